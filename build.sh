@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ./build.sh run   installs, builds the optimised player and runs it on the built-in sample content
 # ./build.sh test  installs, builds and runs every test (ASan+UBSan, TSan for concurrency suites,
-#                  and a plain optimised build for what cannot run under a sanitizer)
+#                  a plain optimised build for what cannot run under a sanitizer, and a short run
+#                  of every fuzz target)
 # ./build.sh bench builds the benchmarks (optimised) without running them
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -39,6 +40,30 @@ run_tests() # <dir> <sanitizer> <build type>
 }
 failures=()
 
+# Each fuzz target runs briefly from its seed corpus (if any); a crash or leak fails the run.
+run_fuzz() # <dir>
+{
+    CC=clang CXX=clang++ configure "$1" fuzz RelWithDebInfo
+    cmake --build "$1" --target ovrin_fuzz -j "$jobs"
+    local target corpus
+    while read -r target corpus; do
+        [[ -n "$target" ]] || continue
+        local work="$1/corpus/$target"
+        mkdir -p "$work"
+        local seeds=()
+        [[ -d "$corpus" ]] && seeds=("$corpus")
+        if "$1/bin/$target" -max_total_time="${OVRIN_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 \
+            "$work" "${seeds[@]}" >"$1/$target.log" 2>&1; then
+            passed=$((passed + 1))
+            echo "fuzz $target: clean"
+        else
+            failed=$((failed + 1))
+            failures+=("$target")
+            tail -40 "$1/$target.log"
+        fi
+    done <"$1/fuzz-targets.txt"
+}
+
 case "${1:-}" in
 run)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
@@ -51,6 +76,7 @@ test)
     run_tests build/asan address Debug
     run_tests build/tsan thread RelWithDebInfo
     run_tests build/plain none RelWithDebInfo
+    run_fuzz build/fuzz
     echo "tests: $passed passed, $failed failed"
     [[ ${#failures[@]} -eq 0 ]] || { echo "failing builds: ${failures[*]}" >&2; exit 1; }
     ;;
