@@ -7,7 +7,7 @@ typedef void (*GlobalCallback)();
 class GlobalCallbackList
 {
 public:
-    static const int kSlotCount = 6;
+    static constexpr int kSlotCount = 6;
 
     // Stores the callback in the first free slot; does nothing when all slots are in use. The same
     // callback registered twice takes two slots.

@@ -50,5 +50,3 @@ private:
     Mutex& m_Mutex;
 };
 
-inline bool IsMainThread() { return true; }
-inline void RecordMainThreadID() {}

@@ -9,7 +9,7 @@ typedef void (*RuntimeInitCleanupCallback)();
 class RuntimeInitCleanupList
 {
 public:
-    static const int kCapacity = 40;
+    static constexpr int kCapacity = 40;
 
     // Appends an entry; false (and the entry is dropped, counted in DroppedCount) when full.
     bool Add(RuntimeInitCleanupCallback init, RuntimeInitCleanupCallback cleanup, int order);
