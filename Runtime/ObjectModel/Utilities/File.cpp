@@ -110,6 +110,34 @@ bool File::SeekIfMoved(int64_t position)
     return true;
 }
 
+size_t File::ReadHere(void* buffer, size_t length, bool forgetPositionOnError)
+{
+    PrepareFor(LastTransfer::kRead);
+    std::clearerr(m_Handle);
+    size_t read = std::fread(buffer, 1, length, m_Handle);
+    if (read != length && std::ferror(m_Handle))
+    {
+        if (forgetPositionOnError)
+            m_Position = -1;
+        return 0;
+    }
+    m_Position += static_cast<int64_t>(read);
+    return read;
+}
+
+bool File::WriteHere(const void* buffer, size_t length, bool forgetPositionOnError)
+{
+    PrepareFor(LastTransfer::kWrite);
+    if (std::fwrite(buffer, 1, length, m_Handle) != length)
+    {
+        if (forgetPositionOnError)
+            m_Position = -1;
+        return false;
+    }
+    m_Position += static_cast<int64_t>(length);
+    return true;
+}
+
 size_t File::ReadSequential(void* buffer, size_t length)
 {
     if (m_Handle == nullptr)
@@ -117,13 +145,7 @@ size_t File::ReadSequential(void* buffer, size_t length)
         LogFileError(kReadNotOpenMessage, kReadSequentialNotOpenLine);
         return 0;
     }
-    PrepareFor(LastTransfer::kRead);
-    std::clearerr(m_Handle);
-    size_t read = std::fread(buffer, 1, length, m_Handle);
-    if (read != length && std::ferror(m_Handle))
-        return 0;
-    m_Position += static_cast<int64_t>(read);
-    return read;
+    return ReadHere(buffer, length, false);
 }
 
 size_t File::Read(int64_t position, void* buffer, size_t length)
@@ -133,18 +155,7 @@ size_t File::Read(int64_t position, void* buffer, size_t length)
         LogFileError(kReadNotOpenMessage, kReadNotOpenLine);
         return 0;
     }
-    if (!SeekIfMoved(position))
-        return 0;
-    PrepareFor(LastTransfer::kRead);
-    std::clearerr(m_Handle);
-    size_t read = std::fread(buffer, 1, length, m_Handle);
-    if (read != length && std::ferror(m_Handle))
-    {
-        m_Position = -1;
-        return 0;
-    }
-    m_Position += static_cast<int64_t>(read);
-    return read;
+    return SeekIfMoved(position) ? ReadHere(buffer, length, true) : 0;
 }
 
 bool File::Write(const void* buffer, size_t length)
@@ -154,11 +165,7 @@ bool File::Write(const void* buffer, size_t length)
         LogFileError(kWriteNotOpenMessage, kWriteNotOpenLine);
         return false;
     }
-    PrepareFor(LastTransfer::kWrite);
-    if (std::fwrite(buffer, 1, length, m_Handle) != length)
-        return false;
-    m_Position += static_cast<int64_t>(length);
-    return true;
+    return WriteHere(buffer, length, false);
 }
 
 bool File::WriteAt(int64_t position, const void* buffer, size_t length)
@@ -168,16 +175,7 @@ bool File::WriteAt(int64_t position, const void* buffer, size_t length)
         LogFileError(kWriteNotOpenMessage, kWriteAtNotOpenLine);
         return false;
     }
-    if (!SeekIfMoved(position))
-        return false;
-    PrepareFor(LastTransfer::kWrite);
-    if (std::fwrite(buffer, 1, length, m_Handle) != length)
-    {
-        m_Position = -1;
-        return false;
-    }
-    m_Position += static_cast<int64_t>(length);
-    return true;
+    return SeekIfMoved(position) && WriteHere(buffer, length, true);
 }
 
 bool File::Lock(FileLockMode mode, bool wait)

@@ -76,6 +76,9 @@ private:
 
     bool SeekIfMoved(int64_t position);
     void PrepareFor(LastTransfer transfer);
+    // The transfer at the current position; a positioned one forgets the position on failure.
+    size_t ReadHere(void* buffer, size_t length, bool forgetPositionOnError);
+    bool WriteHere(const void* buffer, size_t length, bool forgetPositionOnError);
 
     int64_t m_Position = 0;
     std::string m_Path;
