@@ -33,6 +33,7 @@ Thread::~Thread() = default;
 bool Thread::Run(Routine routine, void* userData, uint32_t stackSize, int processorHint)
 {
     m_QuitRequested.store(false);
+    m_HandlePublished.store(false);
     m_UserData = userData;
     m_Routine = routine;
     m_Running.store(true);
@@ -69,6 +70,7 @@ bool Thread::CreatePthread(uint32_t stackSize, int processorHint)
         return false;
     }
     m_HasThread = true;
+    m_HandlePublished.store(true);
     m_ProcessorHint = processorHint;
     int policy = 0;
     sched_param parameters{};
@@ -80,6 +82,9 @@ bool Thread::CreatePthread(uint32_t stackSize, int processorHint)
 void* Thread::EntryTrampoline(void* argument)
 {
     Thread* thread = static_cast<Thread*>(argument);
+    // The routine may use its own Thread (even join it): wait until Run has stored the handle.
+    while (!thread->m_HandlePublished.load())
+        sched_yield();
     if (thread->m_Name != nullptr)
         SetCurrentThreadName(thread->m_Name);
     const int result = thread->m_Routine(thread->m_UserData);

@@ -70,6 +70,7 @@ private:
     Routine m_Routine = nullptr;
     std::atomic<bool> m_Running{false};
     std::atomic<bool> m_QuitRequested{false};
+    std::atomic<bool> m_HandlePublished{false};
     int m_Priority = kNormalPriority;
     int m_ExitCode = 0;
     const char* m_Name = nullptr;
