@@ -3,7 +3,7 @@
 // loads objects that are referenced but not in memory and forgets destroyed persistent objects.
 // With no serialized files opened yet, no instance ID belongs to a file.
 
-#include "Runtime/ObjectModel/BaseClasses/TemporaryShims.h"
+#include "Runtime/ObjectModel/Threads/Mutex.h"
 
 class Object;
 

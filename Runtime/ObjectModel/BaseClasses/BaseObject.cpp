@@ -1,3 +1,4 @@
+#include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
