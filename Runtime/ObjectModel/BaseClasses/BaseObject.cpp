@@ -1,10 +1,10 @@
-#include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/EventManager.h"
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
+#include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
