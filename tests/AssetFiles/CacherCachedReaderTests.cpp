@@ -1,6 +1,7 @@
 #include "Runtime/AssetFiles/Serialize/CachedReader.h"
 #include "Runtime/AssetFiles/Serialize/CachedWriter.h"
-#include "tests/AssetFiles/LogCaptureShim.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/AssetFiles/SerializeTestSupport.h"
 #include "tests/Support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/AssetFiles/Serialize/CacherRead.h"
 #include "Runtime/AssetFiles/Serialize/CacherWrite.h"
-#include "tests/AssetFiles/LogCaptureShim.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/AssetFiles/SerializeTestSupport.h"
 #include "tests/Support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
 #include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
-#include "tests/AssetFiles/LogCaptureShim.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/AssetFiles/SerializeTestSupport.h"
 #include "tests/AssetFiles/TransferTestTypes.h"
 #include "tests/Support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "Runtime/AssetFiles/Serialize/CachedReader.h"
 
-#include "Runtime/AssetFiles/Serialize/LogShim.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
 

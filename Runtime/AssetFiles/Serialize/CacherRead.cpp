@@ -1,7 +1,8 @@
 #include "Runtime/AssetFiles/Serialize/CacherRead.h"
 
-#include "Runtime/AssetFiles/Serialize/LogShim.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/AssetFiles/Serialize/TransferFlags.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,10 +51,10 @@ void ReadThroughBlocks(CacheReaderBase& cacher, void* destination, size_t positi
 }
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t maximumBlocks)
-    : m_BlockSize(blockSize), m_MaximumBlocks(maximumBlocks), m_Path(ShimToAbsolutePath(path))
+    : m_BlockSize(blockSize), m_MaximumBlocks(maximumBlocks), m_Path(ToAbsolutePath(path))
 {
-    m_FileSize = ShimGetFileLength(m_Path);
-    if (!m_File.OpenForRead(m_Path))
+    m_FileSize = size_t(GetFileLength(m_Path));
+    if (!m_File.Open(m_Path, kFileRead, kFileFlagSilent))
     {
         m_FileSize = 0;
         ErrorString(FormatLogMessage("Could not open file %s for read", m_Path.c_str()).c_str());
@@ -65,7 +66,8 @@ FileCacherRead::~FileCacherRead()
     for (auto& entry : m_Blocks)
         ::operator delete(entry.second.data, kFileBlockAlignment);
     m_Blocks.clear();
-    m_File.Close();
+    if (m_File.IsOpen())
+        m_File.Close();
 }
 
 size_t FileCacherRead::BlockLength(size_t index) const
@@ -83,7 +85,7 @@ void FileCacherRead::AcquireBlock(size_t index, const uint8_t** begin, const uin
         CacheBlock block;
         block.data = static_cast<uint8_t*>(::operator new(m_BlockSize, kFileBlockAlignment));
         const size_t length = BlockLength(index);
-        const size_t read = length > 0 ? m_File.Read(index * m_BlockSize, block.data, length) : 0;
+        const size_t read = length > 0 ? m_File.Read(int64_t(index * m_BlockSize), block.data, length) : 0;
         // A file that shrank under us must not expose the block's old contents.
         std::memset(block.data + read, 0, m_BlockSize - read);
         found = m_Blocks.emplace(index, block).first;
@@ -122,7 +124,7 @@ void FileCacherRead::ReadRange(void* destination, size_t position, size_t size)
 {
     if (position > m_FileSize || m_FileSize - position < size)
         LogEngineMessage("m_FileSize - position < size", 0, __FILE__, __LINE__, kLogMaskCriticalError);
-    const size_t read = m_File.Read(position, destination, size);
+    const size_t read = m_File.IsOpen() ? m_File.Read(int64_t(position), destination, size) : 0;
     std::memset(static_cast<uint8_t*>(destination) + read, 0, size - read);
 }
 

@@ -3,7 +3,7 @@
 // reads through raw pointers and unlocks. A file on disk (with a bounded least-recently-used block
 // cache), a stream held in memory as equal blocks, and one byte buffer.
 
-#include "Runtime/AssetFiles/Serialize/FileShim.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,7 +69,7 @@ private:
     size_t m_FileSize;
     uint32_t m_UseCounter = 0;
     std::string m_Path;
-    ShimFile m_File;
+    File m_File;
 };
 
 // A stream already in memory as an array of equal blocks (serialized files inside bundles use

@@ -1,7 +1,7 @@
 #include "Runtime/AssetFiles/Serialize/ResourceImage.h"
 
-#include "Runtime/AssetFiles/Serialize/FileShim.h"
-#include "Runtime/AssetFiles/Serialize/LogShim.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cstring>
 #include <new>
@@ -15,10 +15,10 @@ ResourceImage::ResourceImage(const std::string& path, bool keepPathOnly) : m_Pat
 {
     if (keepPathOnly)
         return;
-    m_Size = ShimGetFileLength(path);
+    m_Size = size_t(GetFileLength(path));
     m_Data = static_cast<uint8_t*>(::operator new(m_Size > 0 ? m_Size : 1, kImageAlignment));
-    ShimFile file;
-    const size_t read = file.OpenForRead(path) ? file.Read(0, m_Data, m_Size) : 0;
+    File file;
+    const size_t read = m_Size > 0 && file.Open(path, kFileRead, kFileFlagSilent) ? file.Read(0, m_Data, m_Size) : 0;
     if (read != m_Size)
     {
         std::memset(m_Data + read, 0, m_Size - read);
