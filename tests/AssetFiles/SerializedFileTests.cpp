@@ -1,6 +1,6 @@
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 #include "tests/AssetFiles/SerializeTestSupport.h"
-#include "tests/AssetFiles/TransferTestTypes.h"
+#include "tools/ContentWriter/SampleTypes.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"
@@ -11,6 +11,7 @@
 #include <memory>
 
 using namespace serializetest;
+using namespace samplecontent;
 using Bytes = std::vector<uint8_t>;
 
 namespace

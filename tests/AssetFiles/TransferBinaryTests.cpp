@@ -2,7 +2,7 @@
 #include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/AssetFiles/SerializeTestSupport.h"
-#include "tests/AssetFiles/TransferTestTypes.h"
+#include "tools/ContentWriter/SampleTypes.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <limits>
 
 using namespace serializetest;
+using namespace samplecontent;
 using Bytes = std::vector<uint8_t>;
 
 namespace

@@ -1,9 +1,9 @@
 #include "Runtime/AssetFiles/Serialize/PPtrRemapTransfer.h"
-#include "tests/AssetFiles/TransferTestTypes.h"
+#include "tools/ContentWriter/SampleTypes.h"
 
 #include <gtest/gtest.h>
 
-using namespace serializetest;
+using namespace samplecontent;
 
 namespace
 {

@@ -1,12 +1,12 @@
 #include "Runtime/AssetFiles/Serialize/TypeTreeBuilder.h"
-#include "tests/AssetFiles/TransferTestTypes.h"
+#include "tools/ContentWriter/SampleTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <functional>
 
-using namespace serializetest;
+using namespace samplecontent;
 
 namespace
 {

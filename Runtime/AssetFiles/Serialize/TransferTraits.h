@@ -82,7 +82,7 @@ concept SerializeExternalArray = SerializeArray<T> && requires(T& array, typenam
 template <class T>
 const char* ScalarTypeName()
 {
-    using Value = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+    using Value = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
     if constexpr (std::same_as<Value, bool>)
         return "bool";
     else if constexpr (std::same_as<Value, char>)

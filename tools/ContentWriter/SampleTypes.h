@@ -1,5 +1,6 @@
 #pragma once
-// Small serializable types for the transfer, type-tree and serialized-file tests.
+// Serializable sample types: one field of every kind, for sample content, tests, fuzzing and
+// benchmarks.
 
 #include "Runtime/AssetFiles/Serialize/TransferTraits.h"
 
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace serializetest
+namespace samplecontent
 {
 // An object reference as engine classes hold them: an instance ID and the referenced class's name.
 template <const char* TypeName>
