@@ -49,6 +49,18 @@ private:
     std::vector<uint8_t*> m_Blocks;
 };
 
+// Runs a shell command; answers its exit status and collects what it printed.
+int RunCommand(const std::string& command, std::string& output)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    return pclose(pipe);
+}
+
 bool OpenBytes(const Bytes& bytes, uint32_t options = 0)
 {
     MemoryStream stream(bytes);
@@ -181,14 +193,8 @@ TEST(SerializedFile, IndependentReadingOfHeaderAndObjectTable)
         "print(t,n,l,c)\n"
         "for i in range(c):\n"
         "  r=struct.unpack('<iIIihH',d[p+17+20*i:p+37+20*i]);print(*r)\n";
-    const std::string command = "python3 -c \"$(cat <<'PY'\n" + script + "PY\n)\" " + path;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string output;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    ASSERT_EQ(pclose(pipe), 0) << output;
+    ASSERT_EQ(RunCommand("python3 -c \"$(cat <<'PY'\n" + script + "PY\n)\" " + path, output), 0) << output;
 
     SerializedFile file;
     ASSERT_TRUE(file.InitFromFile(path, nullptr, kSerializedFileBlockSize, 4, 0, 0));
@@ -565,13 +571,8 @@ TEST(SerializedFile, DumpToolListsWhatTheEngineReads)
     ASSERT_GT(length, 0);
     self[length] = 0;
     const std::string tool = std::string(self).substr(0, std::string(self).rfind('/')) + "/SerializedFileDump";
-    FILE* pipe = popen((tool + " " + path).c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string output;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    ASSERT_EQ(pclose(pipe), 0) << output;
+    ASSERT_EQ(RunCommand(tool + " " + path, output), 0) << output;
     EXPECT_NE(output.find("version 9, data offset "), std::string::npos) << output;
     EXPECT_NE(output.find("engine version: 4.6.3p4\ntarget platform: 9\nobjects: 3\n  path 10 "), std::string::npos) << output;
     EXPECT_NE(output.find("externals: 1\n  path \"library/shared.assets\" type 2 guid 01020304000000000000000"
