@@ -125,6 +125,8 @@ TEST(InternalCalls, RegisteringTheClassLibraryAddsEveryImplementedKey)
     for (const auto& call : tavrec::icalls::ClassLibraryCalls())
     {
         if (call.function != nullptr)
+        {
             EXPECT_EQ(call.function, InternalCalls::FindByName(call.name)) << call.name;
+        }
     }
 }
