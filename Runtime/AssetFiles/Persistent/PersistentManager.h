@@ -9,6 +9,7 @@
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 #include "Runtime/AssetFiles/Serialize/SerializedReferences.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/Threads/Mutex.h"
 
 #include <cstdint>
 #include <map>
