@@ -20,7 +20,8 @@ Bytes DecodeInPieces(const Bytes& body, size_t chunk, uint32_t levelBodySize = 0
     const std::string error = decoder.Begin(body.data(), static_cast<uint32_t>(body.size()), levelBodySize);
     EXPECT_EQ("", error);
     Bytes out;
-    auto store = [&out](const uint8_t* bytes, uint32_t count) {
+    auto store = [&out](const uint8_t* bytes, uint32_t count)
+    {
         out.insert(out.end(), bytes, bytes + count);
         return true;
     };
@@ -64,10 +65,12 @@ TEST(LzmaChunkDecoder, BodiesFromIndependentEncoders)
         std::string command;
     } encoders[] = {
         {"xz", "xz --format=lzma -c " + folder.File("data") + " > " + folder.File("xz.lzma")},
-        {"python", "python3 -c \"import lzma,sys;open(sys.argv[2],'wb').write(lzma.compress(open(sys.argv[1],'rb')"
-                   ".read(),format=lzma.FORMAT_ALONE))\" " +
-                       folder.File("data") + " " + folder.File("python.lzma")},
-        {"lzma_alone", "lzma_alone e " + folder.File("data") + " " + folder.File("lzma_alone.lzma") + " >/dev/null"},
+        {"python",
+         "python3 -c \"import lzma,sys;open(sys.argv[2],'wb').write(lzma.compress(open(sys.argv[1],'rb')"
+         ".read(),format=lzma.FORMAT_ALONE))\" " +
+             folder.File("data") + " " + folder.File("python.lzma")},
+        {"lzma_alone",
+         "lzma_alone e " + folder.File("data") + " " + folder.File("lzma_alone.lzma") + " >/dev/null"},
     };
     for (const auto& encoder : encoders)
     {
@@ -112,13 +115,16 @@ TEST(LzmaChunkDecoder, HeaderMessages)
 
     Bytes badProperties = valid;
     badProperties[0] = 0xE1; // lc/lp/pb beyond 9 * 5 * 5
-    EXPECT_EQ("Invalid Ovrin Web File (Couldn't Decode LZMA Header, Error 4, props: e1"
-              + [&] {
-                    char hex[9];
-                    std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", valid[1], valid[2], valid[3], valid[4]);
-                    return std::string(hex);
-                }() + ")",
-              BeginError(badProperties));
+    EXPECT_EQ(
+        "Invalid Ovrin Web File (Couldn't Decode LZMA Header, Error 4, props: e1" +
+            [&]
+            {
+                char hex[9];
+                std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", valid[1], valid[2], valid[3], valid[4]);
+                return std::string(hex);
+            }() +
+            ")",
+        BeginError(badProperties));
 
     Bytes unknown = valid;
     std::fill(unknown.begin() + 5, unknown.begin() + 13, 0xFF);
@@ -126,7 +132,8 @@ TEST(LzmaChunkDecoder, HeaderMessages)
     EXPECT_EQ("", BeginError(unknown, 1000));
 
     // A stated size beyond what the stream header's levels promise, or beyond 32 bits, is refused.
-    EXPECT_EQ("Invalid Ovrin Web File (LZMA body size 1000 exceeds the stream's 999 bytes).", BeginError(valid, 999));
+    EXPECT_EQ("Invalid Ovrin Web File (LZMA body size 1000 exceeds the stream's 999 bytes).",
+              BeginError(valid, 999));
     Bytes huge = valid;
     huge[9] = 1;
     EXPECT_NE("", BeginError(huge));
@@ -170,7 +177,8 @@ TEST(LzmaChunkDecoder, CorruptDataFailsAndARefusedStepStops)
 
     LzmaChunkDecoder refusing;
     ASSERT_EQ("", refusing.Begin(body.data(), static_cast<uint32_t>(body.size()), 0));
-    EXPECT_FALSE(refusing.Decode(body.data() + 13, body.size() - 13, [](const uint8_t*, uint32_t) { return false; }));
+    EXPECT_FALSE(
+        refusing.Decode(body.data() + 13, body.size() - 13, [](const uint8_t*, uint32_t) { return false; }));
     EXPECT_EQ(0u, refusing.DecodedSize());
 }
 

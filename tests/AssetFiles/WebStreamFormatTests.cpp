@@ -151,9 +151,15 @@ TEST(WebStreamFieldReaders, InnerFileNames)
     {
         const char* name;
         bool safe;
-    } cases[] = {{"CAB-0123456789abcdef", true}, {"BuildPlayer-Level0", true}, {"a..b", true},
-                 {"", false},  {".", false},  {"..", false}, {"../x", false},
-                 {"/etc/passwd", false}, {"a/b", false}};
+    } cases[] = {{"CAB-0123456789abcdef", true},
+                 {"BuildPlayer-Level0", true},
+                 {"a..b", true},
+                 {"", false},
+                 {".", false},
+                 {"..", false},
+                 {"../x", false},
+                 {"/etc/passwd", false},
+                 {"a/b", false}};
     for (const auto& c : cases)
         EXPECT_EQ(c.safe, IsSafeInnerFileName(c.name)) << c.name;
 }

@@ -3,7 +3,9 @@
 
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/AssetFiles/WebStream/MemoryFileStreams.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "WebStreamTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -226,9 +228,10 @@ TEST(WebStreamMemory, CrcCoversOnlyTheInnerFiles)
                 actual = CRC32Update(actual, bytes.data(), bytes.size());
             }
             char expected[200];
-            std::snprintf(expected, sizeof expected,
-                          "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
-                          crc, CRC32Finalize(actual));
+            std::snprintf(
+                expected, sizeof expected,
+                "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
+                crc, CRC32Finalize(actual));
             EXPECT_EQ(expected, stream->GetErrorText());
         }
     }
@@ -240,9 +243,11 @@ TEST(WebStreamMemory, RawBodyLongerThanExpectedIsNotStored)
     UncompressedFileStream stream;
     stream.SetExpectedSize(100);
     stream.Write(body.data(), 100);
-    testing::internal::CaptureStderr();
+    ovrintest::LogCapture log;
     stream.Write(body.data() + 100, 1);
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Processing more than expected, 100 < 101"));
+    ASSERT_EQ(1u, log.EntryCount());
+    EXPECT_EQ("Processing more than expected, 100 < 101", log.Entries()[0].message);
+    EXPECT_EQ(kLogModeError, log.Entries()[0].mode);
     EXPECT_TRUE(stream.HasExceededExpectedSize());
     EXPECT_EQ(100u, stream.GetProcessedSize());
     stream.Write(body.data(), 1); // nothing after the overflow is stored either
@@ -253,12 +258,14 @@ TEST(WebStreamMemory, BlocksAreAllocatedAsBytesArriveAndAFailedAllocationFails)
 {
     static int allocations = 0;
     static int allowed = 0;
-    StreamBlockTable::SetBlockAllocatorForTests([](size_t size) -> uint8_t* {
-        if (allocations >= allowed)
-            return nullptr;
-        ++allocations;
-        return static_cast<uint8_t*>(::operator new(size, std::align_val_t(16)));
-    });
+    StreamBlockTable::SetBlockAllocatorForTests(
+        [](size_t size) -> uint8_t*
+        {
+            if (allocations >= allowed)
+                return nullptr;
+            ++allocations;
+            return static_cast<uint8_t*>(::operator new(size, std::align_val_t(16)));
+        });
 
     // A raw stream that promises 4 GiB allocates only the blocks its bytes reach.
     allocations = 0;
@@ -275,21 +282,18 @@ TEST(WebStreamMemory, BlocksAreAllocatedAsBytesArriveAndAFailedAllocationFails)
     // Running out of memory fails the stream cleanly, with the console message.
     allocations = 0;
     allowed = 1;
-    testing::internal::CaptureStdout();
+    ovrintest::LogCapture log;
     UncompressedFileStream raw;
     raw.SetExpectedSize(static_cast<uint32_t>(body.size()));
     raw.Write(body.data(), static_cast<uint32_t>(body.size()));
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find(
-                                     "Could not allocate small decompress buffer block (size 102400)"));
+    EXPECT_EQ("Could not allocate small decompress buffer block (size 102400)\n", log.ConsoleText());
     EXPECT_EQ(kOutOfMemoryErrorText, raw.GetErrorText());
     EXPECT_EQ(0u, raw.GetProcessedSize());
 
     allocations = 0;
     const Bytes compressed = streamwriter::LzmaCompress(body, {});
     CompressedFileStreamMemory decoded;
-    testing::internal::CaptureStdout();
     decoded.Write(compressed.data(), static_cast<uint32_t>(compressed.size()));
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(kOutOfMemoryErrorText, decoded.GetErrorText());
     EXPECT_LT(decoded.GetProcessedSize(), body.size());
 

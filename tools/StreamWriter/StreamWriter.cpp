@@ -67,8 +67,9 @@ Bytes LzmaCompress(const Bytes& data, const LzmaOptions& options)
     SizeT codedSize = data.size() + data.size() / 3 + 1024;
     Bytes out(LZMA_PROPS_SIZE + 8 + codedSize);
     SizeT propsSize = LZMA_PROPS_SIZE;
-    const SRes result = LzmaEncode(out.data() + LZMA_PROPS_SIZE + 8, &codedSize, data.data(), data.size(), &props,
-                                   out.data(), &propsSize, endMarker ? 1 : 0, nullptr, &g_Allocator, &g_Allocator);
+    const SRes result =
+        LzmaEncode(out.data() + LZMA_PROPS_SIZE + 8, &codedSize, data.data(), data.size(), &props, out.data(),
+                   &propsSize, endMarker ? 1 : 0, nullptr, &g_Allocator, &g_Allocator);
     if (result != SZ_OK)
         throw std::runtime_error("LZMA encoding failed with code " + std::to_string(result));
     const uint64_t size = endMarker ? UINT64_MAX : data.size();
@@ -116,7 +117,8 @@ Bytes WriteStream(const std::vector<InnerFile>& files, const StreamOptions& opti
 {
     const Bytes body = BuildBody(files);
     const Bytes stored = options.compressed ? LzmaCompress(body, options.lzma) : body;
-    Bytes stream = BuildHeader(options, static_cast<uint32_t>(stored.size()), static_cast<uint32_t>(body.size()));
+    Bytes stream =
+        BuildHeader(options, static_cast<uint32_t>(stored.size()), static_cast<uint32_t>(body.size()));
     stream.insert(stream.end(), stored.begin(), stored.end());
     return stream;
 }

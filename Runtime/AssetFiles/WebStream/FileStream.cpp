@@ -1,8 +1,8 @@
 #include "Runtime/AssetFiles/WebStream/FileStream.h"
 
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
-#include "Runtime/AssetFiles/WebStream/StreamLog.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamFormat.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 std::string FileStream::GetErrorText() const
 {
@@ -34,7 +34,8 @@ void FileStream::ClearFiles()
     m_Files.clear();
 }
 
-void FileStream::ListFile(const std::string& name, uint32_t offset, uint32_t end, const StreamBlockTable* blocks)
+void FileStream::ListFile(const std::string& name, uint32_t offset, uint32_t end,
+                          const StreamBlockTable* blocks)
 {
     std::lock_guard lock(m_Mutex);
     m_Files.push_back(FileStreamEntry{name, end, blocks, offset});
@@ -91,11 +92,12 @@ void FileStream::CheckCRC()
         if (entry.blocks == nullptr)
             continue;
         entry.blocks->VisitRange(entry.offset, entry.end,
-                                 [&crc](const uint8_t* bytes, uint32_t count) { crc = CRC32Update(crc, bytes, count); });
+                                 [&crc](const uint8_t* bytes, uint32_t count)
+                                 { crc = CRC32Update(crc, bytes, count); });
     }
     crc = CRC32Finalize(crc);
     if (crc != m_ExpectedCRC)
-        SetErrorText(FormatStreamMessage(
+        SetErrorText(FormatLogMessage(
             "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
             m_ExpectedCRC, crc));
 }

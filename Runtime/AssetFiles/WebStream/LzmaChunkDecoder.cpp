@@ -1,7 +1,7 @@
 #include "Runtime/AssetFiles/WebStream/LzmaChunkDecoder.h"
 
 #include "Runtime/AssetFiles/WebStream/LzmaAllocation.h"
-#include "Runtime/AssetFiles/WebStream/StreamLog.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,8 +42,8 @@ LzmaChunkDecoder::~LzmaChunkDecoder()
 std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32_t levelBodySize)
 {
     if (length < kLzmaHeaderSize)
-        return FormatStreamMessage("Invalid Ovrin Web File (LZMA header to short, got %d, needed %d).", int(length),
-                                   int(kLzmaHeaderSize));
+        return FormatLogMessage("Invalid Ovrin Web File (LZMA header to short, got %d, needed %d).",
+                                int(length), int(kLzmaHeaderSize));
 
     // An unknown size (all FF) takes the size the stream header promises; a stated size must fit it.
     const uint64_t statedSize = ReadLittleEndian64(data + LZMA_PROPS_SIZE);
@@ -51,8 +51,8 @@ std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32
     if (expected == 0 && statedSize == UINT64_MAX)
         return "Invalid Ovrin Web File (LZMA body of unknown size).";
     if (expected > UINT32_MAX || (levelBodySize != 0 && expected > levelBodySize))
-        return FormatStreamMessage("Invalid Ovrin Web File (LZMA body size %llu exceeds the stream's %u bytes).",
-                                   static_cast<unsigned long long>(expected), levelBodySize);
+        return FormatLogMessage("Invalid Ovrin Web File (LZMA body size %llu exceeds the stream's %u bytes).",
+                                static_cast<unsigned long long>(expected), levelBodySize);
 
     // The dictionary is sized from the properties; a body smaller than it can never reach back that
     // far, so a dictionary beyond both the body and the cached size is cut to the body.
@@ -70,15 +70,15 @@ std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32
 
     const SRes result = LzmaDec_Allocate(&m_Decoder, properties, LZMA_PROPS_SIZE, &g_StreamAllocator);
     if (result != SZ_OK)
-        return FormatStreamMessage(
-            "Invalid Ovrin Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)", result,
-            data[0], data[1], data[2], data[3], data[4]);
+        return FormatLogMessage(
+            "Invalid Ovrin Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
+            result, data[0], data[1], data[2], data[3], data[4]);
     LzmaDec_Init(&m_Decoder);
     m_Output.reset(new (std::nothrow) uint8_t[kLzmaOutputStepSize]);
     if (m_Output == nullptr)
     {
         LzmaDec_Free(&m_Decoder, &g_StreamAllocator);
-        return FormatStreamMessage(
+        return FormatLogMessage(
             "Invalid Ovrin Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
             int(SZ_ERROR_MEM), data[0], data[1], data[2], data[3], data[4]);
     }
@@ -102,8 +102,8 @@ bool LzmaChunkDecoder::Step(const uint8_t* data, size_t* length, uint32_t* produ
     }
     SizeT read = *length;
     ELzmaStatus status;
-    const SRes result = LzmaDec_DecodeToBuf(&m_Decoder, m_Output.get(), &capacity, data, &read, LZMA_FINISH_ANY,
-                                            &status);
+    const SRes result =
+        LzmaDec_DecodeToBuf(&m_Decoder, m_Output.get(), &capacity, data, &read, LZMA_FINISH_ANY, &status);
     *length = read;
     *produced = static_cast<uint32_t>(capacity);
     return result == SZ_OK;

@@ -30,8 +30,7 @@ public:
 
     // Decodes length coded bytes in steps of at most 262,144 output bytes and hands each step to
     // store(bytes, count), which answers whether it kept them. False on a decoder error or a refused step.
-    template <typename Store>
-    bool Decode(const uint8_t* data, size_t length, Store&& store);
+    template <typename Store> bool Decode(const uint8_t* data, size_t length, Store&& store);
 
     // Frees the decoder state and the output buffer; repeating it is harmless.
     void Release();
@@ -47,8 +46,7 @@ private:
     std::unique_ptr<uint8_t[]> m_Output;
 };
 
-template <typename Store>
-bool LzmaChunkDecoder::Decode(const uint8_t* data, size_t length, Store&& store)
+template <typename Store> bool LzmaChunkDecoder::Decode(const uint8_t* data, size_t length, Store&& store)
 {
     size_t consumed = 0;
     for (;;)

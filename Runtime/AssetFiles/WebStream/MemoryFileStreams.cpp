@@ -1,6 +1,6 @@
 #include "Runtime/AssetFiles/WebStream/MemoryFileStreams.h"
 
-#include "Runtime/AssetFiles/WebStream/StreamLog.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 void CompressedFileStream::Write(const uint8_t* data, uint32_t length)
 {
@@ -20,12 +20,16 @@ void CompressedFileStream::Write(const uint8_t* data, uint32_t length)
         data += kLzmaHeaderSize;
         length -= kLzmaHeaderSize;
     }
-    const bool decoded = m_Decoder.Decode(data, length, [this](const uint8_t* bytes, uint32_t count) {
-        if (!WriteDecompressed(bytes, count))
-            return false;
-        m_ProcessedSize.store(m_ProcessedSize.load(std::memory_order_relaxed) + count, std::memory_order_release);
-        return true;
-    });
+    const bool decoded =
+        m_Decoder.Decode(data, length,
+                         [this](const uint8_t* bytes, uint32_t count)
+                         {
+                             if (!WriteDecompressed(bytes, count))
+                                 return false;
+                             m_ProcessedSize.store(m_ProcessedSize.load(std::memory_order_relaxed) + count,
+                                                   std::memory_order_release);
+                             return true;
+                         });
     if (!decoded && !HasError())
         SetErrorText("Invalid Ovrin Web File (Decompression Failure).");
 }
@@ -74,7 +78,9 @@ void UncompressedFileStream::Write(const uint8_t* data, uint32_t length)
     const uint64_t total = uint64_t(received) + length;
     if (total > m_ExpectedSize)
     {
-        LogStreamError(FormatStreamMessage("Processing more than expected, %d < %d", int(m_ExpectedSize), int(total)));
+        ErrorString(
+            FormatLogMessage("Processing more than expected, %d < %d", int(m_ExpectedSize), int(total))
+                .c_str());
         m_ExceededExpectedSize = true;
         return;
     }

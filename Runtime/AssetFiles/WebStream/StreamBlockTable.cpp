@@ -1,6 +1,6 @@
 #include "Runtime/AssetFiles/WebStream/StreamBlockTable.h"
 
-#include "Runtime/AssetFiles/WebStream/StreamLog.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <atomic>
 #include <cstring>
@@ -44,8 +44,8 @@ bool StreamBlockTable::Store(uint32_t position, const uint8_t* data, uint32_t co
             m_Blocks[index] = g_BlockAllocator.load()(kFileStreamBlockSize);
             if (m_Blocks[index] == nullptr)
             {
-                PrintStreamConsole("Could not allocate small decompress buffer block (size %d)\n",
-                                   int(kFileStreamBlockSize));
+                LogPrintf("Could not allocate small decompress buffer block (size %d)\n",
+                          int(kFileStreamBlockSize));
                 return false;
             }
         }
@@ -62,8 +62,10 @@ bool StreamBlockTable::Store(uint32_t position, const uint8_t* data, uint32_t co
 void StreamBlockTable::Read(uint32_t position, void* destination, uint32_t count) const
 {
     uint8_t* out = static_cast<uint8_t*>(destination);
-    VisitRange(position, position + count, [&out](const uint8_t* bytes, uint32_t n) {
-        std::memcpy(out, bytes, n);
-        out += n;
-    });
+    VisitRange(position, position + count,
+               [&out](const uint8_t* bytes, uint32_t n)
+               {
+                   std::memcpy(out, bytes, n);
+                   out += n;
+               });
 }

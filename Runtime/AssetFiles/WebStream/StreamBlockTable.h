@@ -33,8 +33,7 @@ public:
     void Read(uint32_t position, void* destination, uint32_t count) const;
 
     // Calls visit(pointer, count) for each stored piece of [begin, end), block by block.
-    template <typename Visit>
-    void VisitRange(uint32_t begin, uint32_t end, Visit&& visit) const;
+    template <typename Visit> void VisitRange(uint32_t begin, uint32_t end, Visit&& visit) const;
 
     // The first block, null until a byte was stored.
     const uint8_t* FirstBlock() const { return m_Blocks.empty() ? nullptr : m_Blocks[0]; }
@@ -47,8 +46,7 @@ private:
     std::vector<uint8_t*> m_Blocks;
 };
 
-template <typename Visit>
-void StreamBlockTable::VisitRange(uint32_t begin, uint32_t end, Visit&& visit) const
+template <typename Visit> void StreamBlockTable::VisitRange(uint32_t begin, uint32_t end, Visit&& visit) const
 {
     while (begin < end)
     {

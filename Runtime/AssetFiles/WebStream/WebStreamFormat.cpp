@@ -20,7 +20,8 @@ bool ReadBigEndianU32(const uint8_t*& cursor, const uint8_t* end, uint32_t& out)
 {
     if (end - cursor < 4)
         return false;
-    out = uint32_t(cursor[0]) << 24 | uint32_t(cursor[1]) << 16 | uint32_t(cursor[2]) << 8 | uint32_t(cursor[3]);
+    out = uint32_t(cursor[0]) << 24 | uint32_t(cursor[1]) << 16 | uint32_t(cursor[2]) << 8 |
+          uint32_t(cursor[3]);
     cursor += 4;
     return true;
 }
@@ -44,15 +45,17 @@ int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const ui
     header.isParsed = false;
     header.isCompressed = signature == kWebStreamSignatureCompressed;
 
-    if (!ReadBigEndianU32(cursor, end, header.formatVersion) || !ReadCString(cursor, end, header.versionText1) ||
-        !ReadCString(cursor, end, header.versionText2) || !ReadBigEndianU32(cursor, end, header.spareValue) ||
+    if (!ReadBigEndianU32(cursor, end, header.formatVersion) ||
+        !ReadCString(cursor, end, header.versionText1) || !ReadCString(cursor, end, header.versionText2) ||
+        !ReadBigEndianU32(cursor, end, header.spareValue) ||
         !ReadBigEndianU32(cursor, end, header.headerSize))
         return kWebStreamHeaderNeedsMoreData;
     if (header.headerSize > static_cast<size_t>(end - begin))
         return kWebStreamHeaderNeedsMoreData;
 
     uint32_t levelCount = 0;
-    if (!ReadBigEndianU32(cursor, end, header.requiredLevelCount) || !ReadBigEndianU32(cursor, end, levelCount))
+    if (!ReadBigEndianU32(cursor, end, header.requiredLevelCount) ||
+        !ReadBigEndianU32(cursor, end, levelCount))
         return kWebStreamHeaderNeedsMoreData;
     if (header.requiredLevelCount > levelCount)
         return kWebStreamHeaderNotAStream;
