@@ -82,7 +82,7 @@ Bytes LzmaCompress(const Bytes& data, const LzmaOptions& options)
 Bytes BuildHeader(const StreamOptions& options, uint32_t bodyLength, uint32_t uncompressedSize)
 {
     std::vector<uint32_t> ends = options.levelBodyEnds;
-    if (ends.empty())
+    if (ends.empty() && !options.withoutLevels)
         ends.push_back(uncompressedSize);
 
     Bytes fields;

@@ -37,8 +37,9 @@ struct StreamOptions
     std::string versionText1 = "3.x.x";
     std::string versionText2 = "4.6.3p4";
     uint32_t spareValue = 0;
-    // Body ends of the levels; empty means one level covering the whole body.
+    // Body ends of the levels; empty means one level covering the whole body, unless withoutLevels.
     std::vector<uint32_t> levelBodyEnds;
+    bool withoutLevels = false;
     uint32_t requiredLevelCount = 1;
     // Extra bytes between the header fields and the body (ignored by readers).
     uint32_t headerPadding = 0;
