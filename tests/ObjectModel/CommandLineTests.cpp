@@ -32,7 +32,8 @@ TEST_F(CommandLine, FlagsIgnoreCase)
     EXPECT_TRUE(HasCommandLineArgument("prog"));
     EXPECT_TRUE(IsInteractiveRun());
     EXPECT_EQ(GetCommandLineArgCount(), 1);
-    EXPECT_EQ(GetCommandLineArgs(), std::vector<std::string>{"-prog"});
+    EXPECT_STREQ(GetCommandLineArgs()[0], "-prog");
+    EXPECT_EQ(GetCommandLineArgs()[1], nullptr);
 }
 
 TEST_F(CommandLine, ValuesFollowTheFirstOccurrence)
@@ -57,6 +58,7 @@ TEST_F(CommandLine, StoresACopy)
     SetupCommandLine(2, arguments);
     argument = "-changed!!";
     EXPECT_TRUE(HasCommandLineArgument("automated"));
+    EXPECT_STREQ(GetCommandLineArgs()[1], "-automated");
 }
 
 TEST(SystemCopyBuffer, HoldsTheLastText)

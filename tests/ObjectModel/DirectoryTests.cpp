@@ -131,7 +131,7 @@ TEST(Directory, RenameResolvesBothPaths)
     EXPECT_TRUE(RenamePath("from", "to"));
     EXPECT_FALSE(IsRegularFile(folder.File("from")));
     std::string contents;
-    EXPECT_TRUE(ReadFileToString(contents, folder.File("to")));
+    EXPECT_TRUE(ReadFileToString(&contents, folder.File("to")));
     EXPECT_EQ(contents, "moved");
     EXPECT_FALSE(RenamePath("from", "again"));
 }

@@ -18,7 +18,7 @@ namespace
 std::string ReadAll(const std::string& path)
 {
     std::string contents;
-    ReadFileToString(contents, path);
+    ReadFileToString(&contents, path);
     return contents;
 }
 
@@ -166,7 +166,7 @@ TEST(File, WholeFileHelpers)
     EXPECT_EQ(GetFileLength(path), 8);
 
     std::string read = "stale";
-    EXPECT_TRUE(ReadFileToString(read, path));
+    EXPECT_TRUE(ReadFileToString(&read, path));
     EXPECT_EQ(read, contents);
 
     char buffer[8];
@@ -175,11 +175,11 @@ TEST(File, WholeFileHelpers)
     EXPECT_TRUE(ReadFileIntoBuffer(path, buffer, 8));
     EXPECT_FALSE(ReadFileIntoBuffer(path, buffer, 9)); // the file is shorter
 
-    EXPECT_FALSE(ReadFileToString(read, folder.File("missing")));
+    EXPECT_FALSE(ReadFileToString(&read, folder.File("missing")));
     EXPECT_EQ(read, "");
     EXPECT_EQ(GetFileLength(folder.File("missing")), 0);
     // A directory opens as a stream on this system but has no byte length to read.
-    EXPECT_FALSE(ReadFileToString(read, folder.Path()));
+    EXPECT_FALSE(ReadFileToString(&read, folder.Path()));
     EXPECT_EQ(GetFileLength(folder.Path()), 0);
 
     LogCapture log;

@@ -5,6 +5,7 @@
 namespace
 {
 std::vector<std::string> g_Arguments;
+std::vector<const char*> g_ArgumentVector{nullptr};
 bool g_BatchMode = false;
 bool g_Automated = false;
 std::string g_SystemCopyBuffer;
@@ -21,6 +22,10 @@ void SetupCommandLine(int argc, const char* const* argv)
     g_Arguments.clear();
     for (int i = 0; i < argc && argv != nullptr; ++i)
         g_Arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
+    g_ArgumentVector.clear();
+    for (const std::string& argument : g_Arguments)
+        g_ArgumentVector.push_back(argument.c_str());
+    g_ArgumentVector.push_back(nullptr);
     g_BatchMode = HasCommandLineArgument("batchmode");
     g_Automated = HasCommandLineArgument("automated");
 }
@@ -30,9 +35,9 @@ int GetCommandLineArgCount()
     return static_cast<int>(g_Arguments.size());
 }
 
-const std::vector<std::string>& GetCommandLineArgs()
+const char* const* GetCommandLineArgs()
 {
-    return g_Arguments;
+    return g_ArgumentVector.data();
 }
 
 bool HasCommandLineArgument(std::string_view name)

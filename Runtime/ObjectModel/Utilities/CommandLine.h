@@ -10,7 +10,8 @@
 // Stores a copy of the arguments (the program path first) and sets the two flags.
 void SetupCommandLine(int argc, const char* const* argv);
 int GetCommandLineArgCount();
-const std::vector<std::string>& GetCommandLineArgs();
+// The stored arguments in the form main received them, ending with a null pointer.
+const char* const* GetCommandLineArgs();
 
 // Whether any argument, the program path included, is "-" + name ignoring ASCII case.
 bool HasCommandLineArgument(std::string_view name);

@@ -230,19 +230,19 @@ bool ReadFileIntoBuffer(const std::string& path, void* buffer, size_t length)
     return std::fread(buffer, 1, length, file.stream) == length;
 }
 
-bool ReadFileToString(std::string& contents, const std::string& path)
+bool ReadFileToString(std::string* contents, const std::string& path)
 {
-    contents.clear();
+    contents->clear();
     StreamCloser file{FileOpenByMode(path, kFileRead)};
     if (file.stream == nullptr)
         return false;
     int64_t length = StreamLength(file.stream);
     if (length < 0)
         return false;
-    contents.resize(static_cast<size_t>(length));
-    if (std::fread(contents.data(), 1, contents.size(), file.stream) != contents.size())
+    contents->resize(static_cast<size_t>(length));
+    if (std::fread(contents->data(), 1, contents->size(), file.stream) != contents->size())
     {
-        contents.clear();
+        contents->clear();
         return false;
     }
     return true;

@@ -88,8 +88,9 @@ private:
 
 // True when the file holds at least length bytes and the first length were read into buffer.
 bool ReadFileIntoBuffer(const std::string& path, void* buffer, size_t length);
-// The whole file; on failure the string is left empty.
-bool ReadFileToString(std::string& contents, const std::string& path);
+// The whole file; on failure the string is left empty. The output is a pointer so that a call
+// with the two strings swapped does not compile.
+bool ReadFileToString(std::string* contents, const std::string& path);
 // Creates or truncates the file and writes the buffer; an open failure is logged.
 bool WriteBufferToFile(const void* buffer, size_t length, const std::string& path);
 bool WriteStringToFile(const std::string& contents, const std::string& path);
