@@ -70,14 +70,6 @@ std::vector<Bytes> BytesOf(const std::vector<InnerFile>& files)
     return bytes;
 }
 
-uint32_t CrcOf(const std::vector<InnerFile>& files)
-{
-    uint32_t crc = CRC32InitialValue();
-    for (const InnerFile& file : files)
-        crc = CRC32Update(crc, file.bytes.data(), file.bytes.size());
-    return CRC32Finalize(crc);
-}
-
 // A stream whose writes wait until the test opens the gate, and then fail or pass.
 struct Gate
 {
@@ -142,7 +134,7 @@ TEST(WebStreamDownloadConcurrency, PiecesOfAnySizeGiveTheSameInnerFiles)
         {
             SCOPED_TRACE(testing::Message()
                          << (compressed ? "compressed" : "raw") << ", pieces of " << piece);
-            DownloadHolder download(CrcOf(files));
+            DownloadHolder download(CrcOfFiles(files));
             Feed(*download.download, stream, piece);
             download->FinishAndRegister();
             ASSERT_FALSE(download->HasError()) << download->GetErrorText();
@@ -181,7 +173,7 @@ TEST(WebStreamDownloadConcurrency, RequiredLevelsMakeADownloadWithoutCrcDoneEarl
         options.levelBodyEnds = {2000, 290000, static_cast<uint32_t>(body.size())};
         options.requiredLevelCount = 1;
         const Bytes stream = streamwriter::WriteStream(files, options);
-        DownloadHolder download(withCrc ? CrcOf(files) : 0);
+        DownloadHolder download(withCrc ? CrcOfFiles(files) : 0);
         // Two full blocks reach the worker; the rest is held back.
         Feed(*download.download, Bytes(stream.begin(), stream.begin() + 2 * kStreamBlockSize), 0, false);
         WaitFor([&] { return download->GetLevelsReady() >= 1; });
@@ -228,15 +220,15 @@ TEST(WebStreamDownloadConcurrency, Failures)
         {"compressed body cut short", Bytes(compressedStream.begin(), compressedStream.end() - 20), 0,
          kBadLengthErrorText},
         {"raw body one byte longer", rawLonger, 0, kBadLengthErrorText},
-        {"CRC mismatch", corruptFile, CrcOf(files),
+        {"CRC mismatch", corruptFile, CrcOfFiles(files),
          FormatLogMessage(
              "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
-             CrcOf(files),
+             CrcOfFiles(files),
              [&]
              {
                  std::vector<InnerFile> changed = files;
                  changed.back().bytes.back() ^= 1;
-                 return CrcOf(changed);
+                 return CrcOfFiles(changed);
              }())},
     };
     for (const auto& c : cases)
@@ -321,7 +313,7 @@ TEST(WebStreamDownloadConcurrency, FullCacheFallsBackToMemory)
     const std::vector<InnerFile> files = MakeFiles({3000, 70000});
     StreamOptions options;
     options.compressed = false;
-    DownloadHolder download(CrcOf(files), &CreateFullCacheStream, "http://localhost/bundle");
+    DownloadHolder download(CrcOfFiles(files), &CreateFullCacheStream, "http://localhost/bundle");
     Feed(*download.download, streamwriter::WriteStream(files, options), 0);
     download->FinishAndRegister();
     ASSERT_FALSE(download->HasError()) << download->GetErrorText();

@@ -32,14 +32,6 @@ std::unique_ptr<UncompressedFileStream> RawStream(const Bytes& body, uint32_t ex
     return stream;
 }
 
-uint32_t CrcOfFiles(const std::vector<InnerFile>& files)
-{
-    uint32_t crc = CRC32InitialValue();
-    for (const InnerFile& file : files)
-        crc = CRC32Update(crc, file.bytes.data(), file.bytes.size());
-    return CRC32Finalize(crc);
-}
-
 // A directory entry written by hand: name, offset, size.
 Bytes Directory(std::initializer_list<std::tuple<std::string, uint32_t, uint32_t>> entries, size_t bodySize)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared content of the stream tests: inner files made from a seed, and reading an inner file back.
 
+#include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/AssetFiles/WebStream/FileStream.h"
 #include "tools/StreamWriter/StreamWriter.h"
 
@@ -38,6 +39,15 @@ inline Bytes ReadEntry(const FileStreamEntry& entry)
     Bytes bytes(entry.end - entry.offset);
     entry.blocks->Read(entry.offset, bytes.data(), static_cast<uint32_t>(bytes.size()));
     return bytes;
+}
+
+// The CRC a stream of these inner files must match.
+inline uint32_t CrcOfFiles(const std::vector<streamwriter::InnerFile>& files)
+{
+    uint32_t crc = CRC32InitialValue();
+    for (const streamwriter::InnerFile& file : files)
+        crc = CRC32Update(crc, file.bytes.data(), file.bytes.size());
+    return CRC32Finalize(crc);
 }
 
 inline bool WriteFile(const std::string& path, const Bytes& bytes)

@@ -7,6 +7,7 @@ namespace
 {
 struct CachedDictionary
 {
+    ~CachedDictionary() { ::operator delete(buffer, std::align_val_t(16)); }
     std::mutex mutex;
     void* buffer = nullptr;
     bool inUse = false;

@@ -31,9 +31,14 @@ void Unlink(WebStreamDownload* download)
     active.list.erase(std::remove(active.list.begin(), active.list.end(), download), active.list.end());
 }
 
-// Spare 128 KB blocks shared by all downloads.
+// Spare 128 KB blocks shared by all downloads; what is still pooled at exit goes with the pool.
 struct StreamBlockPool
 {
+    ~StreamBlockPool()
+    {
+        for (uint8_t* block : spares)
+            delete[] block;
+    }
     std::mutex mutex;
     std::vector<uint8_t*> spares;
 };
