@@ -59,3 +59,8 @@ std::string GetCachesDirectory()
 {
     return UserDataFolder("Caches");
 }
+
+std::string GetLibraryDirectory()
+{
+    return UserDataFolder("Library");
+}

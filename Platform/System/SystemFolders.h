@@ -3,7 +3,7 @@
 // (read-only packaged content), a documents folder and a caches folder; here they are plain
 // folders, each overridable through the environment so that tests and installs can move them:
 //   OVRIN_BUNDLE_PATH     the bundle; default: the folder holding the running executable
-//   OVRIN_USER_DATA_PATH  the root of "Documents" and "Caches"; default: "ovrin" under
+//   OVRIN_USER_DATA_PATH  the root of "Documents", "Caches" and "Library"; default: "ovrin" under
 //                         $XDG_DATA_HOME, else under $HOME/.local/share
 // None of these creates anything; callers create the folders they need.
 
@@ -17,3 +17,7 @@ std::string GetDocumentsDirectory();
 
 // The user caches folder; empty when the machine gives no home for user data.
 std::string GetCachesDirectory();
+
+// The user library folder (it holds "Preferences"); empty when the machine gives no home for
+// user data.
+std::string GetLibraryDirectory();
