@@ -6,44 +6,44 @@
 
 std::string FileStream::GetErrorText() const
 {
-    std::lock_guard lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     return m_ErrorText;
 }
 
 bool FileStream::HasError() const
 {
-    std::lock_guard lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     return !m_ErrorText.empty();
 }
 
 void FileStream::SetErrorText(const std::string& text)
 {
-    std::lock_guard lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     m_ErrorText = text;
 }
 
 std::vector<FileStreamEntry> FileStream::GetFiles() const
 {
-    std::lock_guard lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     return m_Files;
 }
 
 void FileStream::ClearFiles()
 {
-    std::lock_guard lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     m_Files.clear();
 }
 
 void FileStream::ListFile(const std::string& name, uint32_t offset, uint32_t end,
                           const StreamBlockTable* blocks)
 {
-    std::lock_guard lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     m_Files.push_back(FileStreamEntry{name, end, blocks, offset});
 }
 
 bool FileStream::ParseDirectory(const uint8_t* data, uint32_t length)
 {
-    std::lock_guard lock(m_Mutex);
+    MutexLock lock(m_Mutex);
     m_Files.clear();
     const uint8_t* cursor = data;
     const uint8_t* end = data + length;

@@ -4,9 +4,9 @@
 // sizes and the file list while it writes.
 
 #include "Runtime/AssetFiles/WebStream/StreamBlockTable.h"
+#include "Runtime/ObjectModel/Threads/Mutex.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -82,7 +82,7 @@ protected:
 
 private:
     std::vector<FileStreamEntry> m_Files;
-    mutable std::recursive_mutex m_Mutex; // guards the file list and the error text
+    mutable Mutex m_Mutex; // guards the file list and the error text
     std::string m_ErrorText;
     uint32_t m_ExpectedCRC = 0;
 };

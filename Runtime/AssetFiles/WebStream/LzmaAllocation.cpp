@@ -1,6 +1,7 @@
 #include "Runtime/AssetFiles/WebStream/LzmaAllocation.h"
 
-#include <mutex>
+#include "Runtime/ObjectModel/Threads/Mutex.h"
+
 #include <new>
 
 namespace
@@ -8,7 +9,7 @@ namespace
 struct CachedDictionary
 {
     ~CachedDictionary() { ::operator delete(buffer, std::align_val_t(16)); }
-    std::mutex mutex;
+    Mutex mutex;
     void* buffer = nullptr;
     bool inUse = false;
 };
@@ -30,7 +31,7 @@ void* LzmaAllocForStreams(size_t size)
     if (size == kCachedLzmaDictionarySize)
     {
         CachedDictionary& cache = Cache();
-        std::lock_guard lock(cache.mutex);
+        MutexLock lock(cache.mutex);
         if (!cache.inUse)
         {
             if (cache.buffer == nullptr)
@@ -51,7 +52,7 @@ void LzmaFreeForStreams(void* pointer)
         return;
     CachedDictionary& cache = Cache();
     {
-        std::lock_guard lock(cache.mutex);
+        MutexLock lock(cache.mutex);
         if (pointer == cache.buffer)
         {
             cache.inUse = false;
@@ -64,7 +65,7 @@ void LzmaFreeForStreams(void* pointer)
 void FreeCachedLzmaDictionary()
 {
     CachedDictionary& cache = Cache();
-    std::lock_guard lock(cache.mutex);
+    MutexLock lock(cache.mutex);
     if (cache.inUse)
         return;
     ::operator delete(cache.buffer, std::align_val_t(16));
@@ -74,6 +75,6 @@ void FreeCachedLzmaDictionary()
 bool IsCachedLzmaDictionaryInUse()
 {
     CachedDictionary& cache = Cache();
-    std::lock_guard lock(cache.mutex);
+    MutexLock lock(cache.mutex);
     return cache.inUse;
 }

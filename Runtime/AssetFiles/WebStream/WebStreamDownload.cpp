@@ -3,18 +3,16 @@
 #include "Runtime/AssetFiles/WebStream/MemoryFileStreams.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace
 {
-constexpr auto kPollInterval = std::chrono::milliseconds(50);
+constexpr double kPollSeconds = 0.05;
 
 struct ActiveDownloads
 {
-    std::recursive_mutex mutex;
+    Mutex mutex;
     std::vector<WebStreamDownload*> list;
 };
 
@@ -27,7 +25,7 @@ ActiveDownloads& Active()
 void Unlink(WebStreamDownload* download)
 {
     ActiveDownloads& active = Active();
-    std::lock_guard lock(active.mutex);
+    MutexLock lock(active.mutex);
     active.list.erase(std::remove(active.list.begin(), active.list.end(), download), active.list.end());
 }
 
@@ -39,7 +37,7 @@ struct StreamBlockPool
         for (uint8_t* block : spares)
             delete[] block;
     }
-    std::mutex mutex;
+    Mutex mutex;
     std::vector<uint8_t*> spares;
 };
 
@@ -71,7 +69,7 @@ uint32_t RawBodySize(const WebStreamHeader& header)
 }
 }
 
-std::recursive_mutex& WebStreamListLock()
+Mutex& WebStreamListLock()
 {
     return Active().mutex;
 }
@@ -95,8 +93,10 @@ WebStreamDownload::WebStreamDownload(const char* cacheName, int cacheVersion, ui
     : m_CacheName(cacheName != nullptr ? cacheName : ""), m_CacheVersion(cacheVersion),
       m_ExpectedCRC(expectedCRC), m_Factory(factory != nullptr ? factory : &CreateMemoryFileStream)
 {
-    m_Worker.Run(&WebStreamDownload::WorkerMain, this);
-    std::lock_guard lock(WebStreamListLock());
+    m_Worker.SetName("WebStreamWorker");
+    if (!m_Worker.Run(&WebStreamDownload::WorkerMain, this))
+        SetError(kWorkerErrorText);
+    MutexLock lock(WebStreamListLock());
     Active().list.push_back(this);
 }
 
@@ -111,7 +111,7 @@ WebStreamDownload::~WebStreamDownload()
 
 void WebStreamDownload::Retain()
 {
-    std::lock_guard lock(WebStreamListLock());
+    MutexLock lock(WebStreamListLock());
     ++m_ReferenceCount;
 }
 
@@ -120,7 +120,7 @@ void WebStreamDownload::Release()
     bool last;
     {
         // Unlinked under the same lock, so the frame update never visits a dying download.
-        std::lock_guard lock(WebStreamListLock());
+        MutexLock lock(WebStreamListLock());
         last = m_ReferenceCount-- <= 1;
         if (last)
             Unlink(this);
@@ -142,7 +142,7 @@ void WebStreamDownload::FeedData(const uint8_t* data, size_t count, bool complet
     {
         StreamBlock block{0, nullptr};
         {
-            std::unique_lock lock(m_QueueMutex);
+            MutexLock lock(m_QueueMutex);
             if (!m_Queue.empty() && m_Queue.back().used < kStreamBlockSize)
             {
                 block = m_Queue.back();
@@ -159,7 +159,7 @@ void WebStreamDownload::FeedData(const uint8_t* data, size_t count, bool complet
         std::memcpy(block.bytes + block.used, data + position, n);
         block.used += static_cast<uint32_t>(n);
         {
-            std::lock_guard lock(m_QueueMutex);
+            MutexLock lock(m_QueueMutex);
             m_Queue.push_back(block);
         }
         position += n;
@@ -175,11 +175,11 @@ uint8_t* WebStreamDownload::AcquireStreamBlock()
         m_BlocksInFlight.fetch_sub(1);
         if (HasError())
             return nullptr;
-        std::this_thread::sleep_for(kPollInterval);
+        ThreadSleep(kPollSeconds);
     }
     StreamBlockPool& pool = Pool();
     {
-        std::lock_guard lock(pool.mutex);
+        MutexLock lock(pool.mutex);
         if (!pool.spares.empty())
         {
             uint8_t* block = pool.spares.back();
@@ -195,7 +195,7 @@ void WebStreamDownload::ReleaseStreamBlock(uint8_t* block)
     m_BlocksInFlight.fetch_sub(1);
     StreamBlockPool& pool = Pool();
     {
-        std::lock_guard lock(pool.mutex);
+        MutexLock lock(pool.mutex);
         if (pool.spares.size() < kMaxSpareStreamBlocks)
         {
             pool.spares.push_back(block);
@@ -205,9 +205,10 @@ void WebStreamDownload::ReleaseStreamBlock(uint8_t* block)
     delete[] block;
 }
 
-void WebStreamDownload::WorkerMain(void* download)
+int WebStreamDownload::WorkerMain(void* download)
 {
     static_cast<WebStreamDownload*>(download)->RunWorker();
+    return 0;
 }
 
 void WebStreamDownload::RunWorker()
@@ -219,7 +220,7 @@ void WebStreamDownload::RunWorker()
         {
             StreamBlock block;
             {
-                std::lock_guard lock(m_QueueMutex);
+                MutexLock lock(m_QueueMutex);
                 if (m_Queue.empty())
                 {
                     if (!done)
@@ -238,7 +239,7 @@ void WebStreamDownload::RunWorker()
             if (!processed)
                 return;
         }
-        std::this_thread::sleep_for(kPollInterval);
+        ThreadSleep(kPollSeconds);
     }
     if (m_FileStream != nullptr)
         m_FileStream->Abort();
@@ -284,7 +285,7 @@ bool WebStreamDownload::ProcessBlock(const uint8_t* block, uint32_t used)
         // A cache stream that cannot take its first bytes (no room in the cache): go on in memory.
         m_FileStream->Abort();
         {
-            std::lock_guard lock(WebStreamListLock());
+            MutexLock lock(WebStreamListLock());
             m_FileStream.reset();
             m_CacheName.clear();
         }
@@ -302,7 +303,7 @@ void WebStreamDownload::CreateFileStream()
 {
     std::unique_ptr<FileStream> stream = m_Factory(m_Header, m_CacheName, m_CacheVersion);
     stream->SetExpectedCRC(m_ExpectedCRC);
-    std::lock_guard lock(WebStreamListLock());
+    MutexLock lock(WebStreamListLock());
     m_FileStream = std::move(stream);
 }
 
@@ -345,7 +346,7 @@ void WebStreamDownload::FinishAndRegister()
 
 void WebStreamDownload::RegisterArrivedFiles()
 {
-    std::lock_guard lock(WebStreamListLock());
+    MutexLock lock(WebStreamListLock());
     if (HasError() || m_FileStream == nullptr)
         return;
     const int levelCount = static_cast<int>(m_Header.levels.size());
@@ -390,7 +391,7 @@ bool WebStreamDownload::IsDone() const
 
 void UpdateWebStreamsForPlayerLoop()
 {
-    std::lock_guard lock(WebStreamListLock());
+    MutexLock lock(WebStreamListLock());
     // A snapshot: registering may unlink the download it visits.
     const std::vector<WebStreamDownload*> downloads = Active().list;
     for (WebStreamDownload* download : downloads)
@@ -399,7 +400,7 @@ void UpdateWebStreamsForPlayerLoop()
 
 void ShutdownWebStreams()
 {
-    std::lock_guard lock(WebStreamListLock());
+    MutexLock lock(WebStreamListLock());
     for (WebStreamDownload* download : Active().list)
         download->StopWorker();
     Active().list.clear();
@@ -408,7 +409,7 @@ void ShutdownWebStreams()
 void ShutdownStreamBlockPool()
 {
     StreamBlockPool& pool = Pool();
-    std::lock_guard lock(pool.mutex);
+    MutexLock lock(pool.mutex);
     for (uint8_t* block : pool.spares)
         delete[] block;
     pool.spares.clear();
@@ -417,6 +418,6 @@ void ShutdownStreamBlockPool()
 size_t StreamBlockPoolSpareCount()
 {
     StreamBlockPool& pool = Pool();
-    std::lock_guard lock(pool.mutex);
+    MutexLock lock(pool.mutex);
     return pool.spares.size();
 }

@@ -6,14 +6,14 @@
 // Release destroys it.
 
 #include "Runtime/AssetFiles/WebStream/FileStream.h"
-#include "Runtime/AssetFiles/WebStream/StreamWorkerThread.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamFormat.h"
+#include "Runtime/ObjectModel/Threads/Mutex.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 
 inline constexpr uint32_t kStreamBlockSize = 131072;
@@ -23,6 +23,7 @@ inline constexpr size_t kMaxSpareStreamBlocks = 4;
 
 inline constexpr char kHeaderErrorText[] = "Invalid Ovrin Web File (Can't parse header).";
 inline constexpr char kBadLengthErrorText[] = "Bad file length.";
+inline constexpr char kWorkerErrorText[] = "Couldn't start the web stream worker thread.";
 
 class WebStreamDownload
 {
@@ -80,7 +81,7 @@ private:
     };
 
     ~WebStreamDownload();
-    static void WorkerMain(void* download);
+    static int WorkerMain(void* download);
     void RunWorker();
     bool ProcessBlock(const uint8_t* block, uint32_t used);
     // Reads the header from the first block; answers the number of header bytes, 0 on failure.
@@ -107,14 +108,14 @@ private:
     std::string m_ErrorText;
     WebStreamHeader m_Header;
     FileStreamFactory m_Factory;
-    StreamWorkerThread m_Worker;
+    Thread m_Worker;
     std::unique_ptr<FileStream> m_FileStream; // created and replaced under the list lock
     std::deque<StreamBlock> m_Queue;
-    std::mutex m_QueueMutex;
+    Mutex m_QueueMutex;
 };
 
 // The lock that guards the list of active downloads, reference counts and file-stream creation.
-std::recursive_mutex& WebStreamListLock();
+Mutex& WebStreamListLock();
 // Once per frame from the player loop: registers arrived files of every active download.
 void UpdateWebStreamsForPlayerLoop();
 // Engine shutdown: stops every active download's worker and empties the list.
