@@ -117,7 +117,7 @@ std::unique_ptr<FileStream> CreateFullCacheStream(const WebStreamHeader& header,
         FileStreamKind GetKind() const override { return kUncompressedDiskCache; }
     };
     if (cacheName.empty())
-        return CreateMemoryFileStream(header, cacheName, cacheVersion);
+        return CreateFileStreamForHeader(header, {}, cacheVersion);
     return std::make_unique<FullCache>();
 }
 }

@@ -66,6 +66,13 @@ public:
     void SetExpectedSize(uint32_t size) { m_ExpectedSize = size; }
     bool RefreshDirectory(bool transient);
 
+protected:
+    // For writers that keep the bytes elsewhere: the received size grows after they are stored.
+    void AddReceivedSize(uint32_t count)
+    {
+        m_ReceivedSize.store(GetProcessedSize() + count, std::memory_order_release);
+    }
+
 private:
     uint32_t m_ExpectedSize = 0;
     std::atomic<uint32_t> m_ReceivedSize{0};

@@ -1,6 +1,6 @@
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 
-#include "Runtime/AssetFiles/WebStream/MemoryFileStreams.h"
+#include "Runtime/AssetFiles/WebStream/DiskCacheFileStreams.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,16 +74,25 @@ Mutex& WebStreamListLock()
     return Active().mutex;
 }
 
-std::unique_ptr<FileStream> CreateMemoryFileStream(const WebStreamHeader& header, const std::string&, int)
+std::unique_ptr<FileStream> CreateFileStreamForHeader(const WebStreamHeader& header,
+                                                      const std::string& cacheName, int cacheVersion)
 {
-    // Disk-cache streams join here with the download cache; until then every download stays in memory.
+    const bool cached = !cacheName.empty();
     if (header.isCompressed)
     {
-        auto stream = std::make_unique<CompressedFileStreamMemory>();
+        std::unique_ptr<CompressedFileStream> stream;
+        if (cached)
+            stream = std::make_unique<CompressedFileStreamDiskCache>(cacheName, cacheVersion);
+        else
+            stream = std::make_unique<CompressedFileStreamMemory>();
         stream->SetLevelBodySize(header.LevelBodySize());
         return stream;
     }
-    auto stream = std::make_unique<UncompressedFileStream>();
+    std::unique_ptr<UncompressedFileStream> stream;
+    if (cached)
+        stream = std::make_unique<UncompressedFileStreamDiskCache>(cacheName, cacheVersion);
+    else
+        stream = std::make_unique<UncompressedFileStream>();
     stream->SetExpectedSize(RawBodySize(header));
     return stream;
 }
@@ -91,7 +100,7 @@ std::unique_ptr<FileStream> CreateMemoryFileStream(const WebStreamHeader& header
 WebStreamDownload::WebStreamDownload(const char* cacheName, int cacheVersion, uint32_t expectedCRC,
                                      FileStreamFactory factory)
     : m_CacheName(cacheName != nullptr ? cacheName : ""), m_CacheVersion(cacheVersion),
-      m_ExpectedCRC(expectedCRC), m_Factory(factory != nullptr ? factory : &CreateMemoryFileStream)
+      m_ExpectedCRC(expectedCRC), m_Factory(factory != nullptr ? factory : &CreateFileStreamForHeader)
 {
     m_Worker.SetName("WebStreamWorker");
     if (!m_Worker.Run(&WebStreamDownload::WorkerMain, this))

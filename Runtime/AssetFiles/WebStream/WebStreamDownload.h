@@ -123,6 +123,7 @@ void ShutdownWebStreams();
 // Frees the spare blocks of the block pool.
 void ShutdownStreamBlockPool();
 size_t StreamBlockPoolSpareCount();
-// The memory stream a header asks for (the factory downloads use by default).
-std::unique_ptr<FileStream> CreateMemoryFileStream(const WebStreamHeader& header,
-                                                   const std::string& cacheName, int cacheVersion);
+// The stream a header asks for: in the download cache under cacheName, in memory when it is empty
+// (the factory downloads use by default).
+std::unique_ptr<FileStream> CreateFileStreamForHeader(const WebStreamHeader& header,
+                                                      const std::string& cacheName, int cacheVersion);
