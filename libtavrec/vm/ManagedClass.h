@@ -139,7 +139,12 @@ public:
     // The whole value of a primitive value type as its one field.
     ClassBuilder& ValueField(const char* name)
     {
-        m_Description.fields.push_back({name, TypeOf<T>(), static_cast<int32_t>(kObjectHeaderSize), false});
+        const TavrecType* type;
+        if constexpr (std::is_enum_v<T>)
+            type = TypeOf<std::underlying_type_t<T>>();
+        else
+            type = TypeOf<T>();
+        m_Description.fields.push_back({name, type, static_cast<int32_t>(kObjectHeaderSize), false});
         return *this;
     }
     // A static field: a member of T::Statics, the class's static block.
