@@ -7,6 +7,8 @@
 // Kept in malloc/new memory or thread_local storage they must go through gc::StrongHandle.
 // Coroutines and enumerators are explicit classes with a state field and a MoveNext switch.
 
+#include "libtavrec/gc/GCHandle.h"
+#include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
