@@ -91,6 +91,30 @@ MethodParameterRecords& MethodParameters()
 
 uint32_t s_NextToken = 1;
 
+// Type records are hashed when they enter the caches, so the classes they name must be complete
+// first. A record still zero is the by-value type of a declared class that has not completed yet.
+void CompleteType(const ClassDescription& d, const TavrecType* type)
+{
+    if (type->kind == 0)
+    {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        auto* record = reinterpret_cast<TavrecClass*>(reinterpret_cast<uintptr_t>(type) - offsetof(TavrecClass, byValueType));
+#pragma GCC diagnostic pop
+        CompleteClass(record);
+        if (type->kind == 0)
+            DeclarationFault(d, "uses a type whose class is declared nowhere", "");
+    }
+    if (type->kind == kTypeSzArray || type->kind == kTypePointer)
+        CompleteType(d, static_cast<const TavrecType*>(type->data));
+}
+
+void CompleteTypes(const ClassDescription& d, const std::vector<const TavrecType*>& types)
+{
+    for (const TavrecType* type : types)
+        CompleteType(d, type);
+}
+
 void BuildMethods(ClassDescription& d, TavrecClass* k)
 {
     // Records live as long as the description (static storage), so pointers into them are stable.
@@ -120,6 +144,7 @@ void BuildMethods(ClassDescription& d, TavrecClass* k)
     {
         if (entry.definitionIndex >= d.methods.size())
             DeclarationFault(d, "generic method instance without definition: ", d.methods[entry.instantiationIndex].method.name);
+        CompleteTypes(d, entry.arguments);
         TavrecMethod& definition = d.methods[entry.definitionIndex].method;
         definition.genericMethodOrContainer = &MethodParameters().container;
         auto* genericMethod = new TavrecGenericMethod{};
@@ -236,6 +261,7 @@ void BuildGenerics(ClassDescription& d, TavrecClass* k)
     if (d.genericDefinition != nullptr)
     {
         CompleteClass(d.genericDefinition);
+        CompleteTypes(d, d.genericArguments);
         auto* genericClass = new TavrecGenericClass{};
         genericClass->typeDefinition = d.genericDefinition;
         genericClass->context.classInstance =
