@@ -1,0 +1,36 @@
+#include "Platform/System/PlayerPrefs.h"
+
+#include "Platform/System/UserDefaults.h"
+
+namespace
+{
+std::string PreferenceKeyFromText(std::string_view key)
+{
+    std::string converted(key);
+    for (char& c : converted)
+    {
+        if (c == '@')
+            c = '_';
+    }
+    return converted;
+}
+}
+
+std::string PlayerPrefsGetString(std::string_view key, std::string_view defaultValue)
+{
+    std::string value;
+    if (!GetStandardUserDefaults().GetText(PreferenceKeyFromText(key), value))
+        value = defaultValue;
+    return value;
+}
+
+bool PlayerPrefsSetString(std::string_view key, std::string_view value)
+{
+    GetStandardUserDefaults().SetText(PreferenceKeyFromText(key), value);
+    return true;
+}
+
+void PlayerPrefsSave()
+{
+    GetStandardUserDefaults().Synchronize();
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The player preferences: the engine's and the game's small settings between runs, kept in the
+// standard user defaults. Keys are UTF-8 text; every '@' in a key reads as '_', so the two
+// spellings name the same preference. No operation fails towards its caller.
+
+#include <string>
+#include <string_view>
+
+// The text stored under key, else defaultValue (also when the key holds a number).
+std::string PlayerPrefsGetString(std::string_view key, std::string_view defaultValue);
+bool PlayerPrefsSetString(std::string_view key, std::string_view value);
+// Writes the preferences to storage.
+void PlayerPrefsSave();

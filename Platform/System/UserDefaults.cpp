@@ -1,0 +1,307 @@
+#include "Platform/System/UserDefaults.h"
+
+#include "Platform/System/SystemFolders.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+const char kMagic[4] = {'O', 'V', 'U', 'D'};
+const uint32_t kVersion = 1;
+const size_t kSmallestEntry = 1 + 4 + 4;
+
+void PutU32(std::string& out, uint32_t value)
+{
+    for (int b = 0; b < 4; ++b)
+        out.push_back(static_cast<char>(value >> (8 * b)));
+}
+
+// Reads from a byte range; every length is checked against what remains before it is used.
+class Reader
+{
+public:
+    explicit Reader(std::string_view bytes) : m_Bytes(bytes) {}
+    bool U8(uint8_t& value)
+    {
+        if (m_Bytes.empty())
+            return false;
+        value = static_cast<uint8_t>(m_Bytes[0]);
+        m_Bytes.remove_prefix(1);
+        return true;
+    }
+    bool U32(uint32_t& value)
+    {
+        if (m_Bytes.size() < 4)
+            return false;
+        value = 0;
+        for (int b = 0; b < 4; ++b)
+            value |= uint32_t(static_cast<uint8_t>(m_Bytes[b])) << (8 * b);
+        m_Bytes.remove_prefix(4);
+        return true;
+    }
+    bool Bytes(size_t length, std::string_view& value)
+    {
+        if (m_Bytes.size() < length)
+            return false;
+        value = m_Bytes.substr(0, length);
+        m_Bytes.remove_prefix(length);
+        return true;
+    }
+    bool Sized(std::string_view& value)
+    {
+        uint32_t length;
+        return U32(length) && Bytes(length, value);
+    }
+    size_t Remaining() const { return m_Bytes.size(); }
+
+private:
+    std::string_view m_Bytes;
+};
+
+bool IsValidValue(UserDefaultType type, size_t size)
+{
+    switch (type)
+    {
+    case kUserDefaultInteger:
+    case kUserDefaultFloat:
+        return size == 4;
+    case kUserDefaultText:
+        return true;
+    }
+    return false;
+}
+
+std::string NumberBytes(uint32_t bits)
+{
+    std::string bytes;
+    PutU32(bytes, bits);
+    return bytes;
+}
+
+uint32_t NumberBits(const std::string& bytes)
+{
+    uint32_t bits = 0;
+    for (int b = 0; b < 4; ++b)
+        bits |= uint32_t(static_cast<uint8_t>(bytes[b])) << (8 * b);
+    return bits;
+}
+
+bool WriteWhole(int fd, const std::string& bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size())
+    {
+        ssize_t result = write(fd, bytes.data() + written, bytes.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            return false;
+        written += static_cast<size_t>(result);
+    }
+    return true;
+}
+
+bool MakeFoldersAbove(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    {
+        std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+// Written next to the file and renamed over it: readers see the old file or the new one, whole.
+bool ReplaceFile(const std::string& path, const std::string& bytes)
+{
+    if (!MakeFoldersAbove(path))
+        return false;
+    std::string temporary = path + ".new";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool written = WriteWhole(fd, bytes) && fsync(fd) == 0;
+    written = close(fd) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadWhole(const std::string& path, std::string& bytes)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof(buffer))) != 0)
+    {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    return got == 0;
+}
+}
+
+bool ParseUserDefaults(std::string_view file, UserDefaultMap& values)
+{
+    values.clear();
+    Reader reader(file);
+    std::string_view magic;
+    uint32_t version = 0, count = 0;
+    if (!reader.Bytes(4, magic) || magic != std::string_view(kMagic, 4) || !reader.U32(version) ||
+        version != kVersion || !reader.U32(count) || count > reader.Remaining() / kSmallestEntry)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint8_t type = 0;
+        std::string_view key, value;
+        if (!reader.U8(type) || !reader.Sized(key) || !reader.Sized(value) ||
+            !IsValidValue(static_cast<UserDefaultType>(type), value.size()))
+        {
+            values.clear();
+            return false;
+        }
+        values[std::string(key)] = {static_cast<UserDefaultType>(type), std::string(value)};
+    }
+    if (reader.Remaining() != 0)
+    {
+        values.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string SerializeUserDefaults(const UserDefaultMap& values)
+{
+    std::string out(kMagic, 4);
+    PutU32(out, kVersion);
+    PutU32(out, static_cast<uint32_t>(values.size()));
+    for (const auto& [key, value] : values)
+    {
+        out.push_back(static_cast<char>(value.type));
+        PutU32(out, static_cast<uint32_t>(key.size()));
+        out.append(key);
+        PutU32(out, static_cast<uint32_t>(value.bytes.size()));
+        out.append(value.bytes);
+    }
+    return out;
+}
+
+UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
+{
+    std::string bytes;
+    if (!m_Path.empty() && ReadWhole(m_Path, bytes))
+        ParseUserDefaults(bytes, m_Values);
+}
+
+const UserDefaultValue* UserDefaults::Find(std::string_view key, UserDefaultType type) const
+{
+    auto found = m_Values.find(key);
+    return found != m_Values.end() && found->second.type == type ? &found->second : nullptr;
+}
+
+void UserDefaults::Set(std::string_view key, UserDefaultType type, std::string bytes)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Values[std::string(key)] = {type, std::move(bytes)};
+    m_Dirty = true;
+}
+
+bool UserDefaults::GetText(std::string_view key, std::string& value) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const UserDefaultValue* found = Find(key, kUserDefaultText);
+    if (found != nullptr)
+        value = found->bytes;
+    return found != nullptr;
+}
+
+bool UserDefaults::GetInteger(std::string_view key, int32_t& value) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const UserDefaultValue* found = Find(key, kUserDefaultInteger);
+    if (found != nullptr)
+        value = static_cast<int32_t>(NumberBits(found->bytes));
+    return found != nullptr;
+}
+
+bool UserDefaults::GetFloat(std::string_view key, float& value) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const UserDefaultValue* found = Find(key, kUserDefaultFloat);
+    if (found != nullptr)
+    {
+        uint32_t bits = NumberBits(found->bytes);
+        std::memcpy(&value, &bits, sizeof(value));
+    }
+    return found != nullptr;
+}
+
+void UserDefaults::SetText(std::string_view key, std::string_view value)
+{
+    Set(key, kUserDefaultText, std::string(value));
+}
+
+void UserDefaults::SetInteger(std::string_view key, int32_t value)
+{
+    Set(key, kUserDefaultInteger, NumberBytes(static_cast<uint32_t>(value)));
+}
+
+void UserDefaults::SetFloat(std::string_view key, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    Set(key, kUserDefaultFloat, NumberBytes(bits));
+}
+
+bool UserDefaults::HasKey(std::string_view key) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Values.find(key) != m_Values.end();
+}
+
+void UserDefaults::Remove(std::string_view key)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    auto found = m_Values.find(key);
+    if (found == m_Values.end())
+        return;
+    m_Values.erase(found);
+    m_Dirty = true;
+}
+
+bool UserDefaults::Synchronize()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Dirty)
+        return true;
+    if (m_Path.empty() || !ReplaceFile(m_Path, SerializeUserDefaults(m_Values)))
+        return false;
+    m_Dirty = false;
+    return true;
+}
+
+UserDefaults& GetStandardUserDefaults()
+{
+    static UserDefaults standard(
+        []
+        {
+            std::string library = GetLibraryDirectory();
+            return library.empty() ? library : library + "/Preferences/defaults";
+        }());
+    return standard;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The application's user defaults: small typed values (integer, float, text) under text keys,
+// kept in memory and written to one file through a temporary file and a rename, so a crash
+// during a save leaves the previous file whole. Thread-safe.
+//
+// File layout (little-endian): "OVUD", version (u32, 1), entry count (u32), then per entry
+// type (u8: 1 integer, 2 float, 3 text), key length (u32), key, value length (u32), value.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+enum UserDefaultType : uint8_t
+{
+    kUserDefaultInteger = 1,
+    kUserDefaultFloat = 2,
+    kUserDefaultText = 3,
+};
+
+struct UserDefaultValue
+{
+    UserDefaultType type;
+    std::string bytes; // 4 little-endian bytes for numbers, the UTF-8 text otherwise
+};
+
+using UserDefaultMap = std::map<std::string, UserDefaultValue, std::less<>>;
+
+// Parses a defaults file; false, with values emptied, when it is not one.
+bool ParseUserDefaults(std::string_view file, UserDefaultMap& values);
+std::string SerializeUserDefaults(const UserDefaultMap& values);
+
+class UserDefaults
+{
+public:
+    // Reads the file at path when there is one; a damaged file reads as empty and is replaced at
+    // the next save.
+    explicit UserDefaults(std::string path);
+
+    // Each getter answers false, leaving value alone, when the key is absent or holds another type.
+    bool GetText(std::string_view key, std::string& value) const;
+    bool GetInteger(std::string_view key, int32_t& value) const;
+    bool GetFloat(std::string_view key, float& value) const;
+    void SetText(std::string_view key, std::string_view value);
+    void SetInteger(std::string_view key, int32_t value);
+    void SetFloat(std::string_view key, float value);
+    bool HasKey(std::string_view key) const;
+    void Remove(std::string_view key);
+
+    // Writes the values when they changed since the last save (creating the folder); false when
+    // changed values could not be written (or there is no file to write).
+    bool Synchronize();
+
+    const std::string& Path() const { return m_Path; }
+
+private:
+    const UserDefaultValue* Find(std::string_view key, UserDefaultType type) const;
+    void Set(std::string_view key, UserDefaultType type, std::string bytes);
+
+    std::string m_Path;
+    mutable std::mutex m_Mutex;
+    UserDefaultMap m_Values;
+    bool m_Dirty = false;
+};
+
+// The process's store, at "Preferences/defaults" under the user library folder (in memory only
+// when the machine gives no such folder).
+UserDefaults& GetStandardUserDefaults();

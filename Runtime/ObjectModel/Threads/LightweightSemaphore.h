@@ -1,0 +1,27 @@
+#pragma once
+// A lock made of an atomic counter that only reaches the kernel semaphore under contention. Not
+// recursive: a second Wait by the holder blocks until someone signals.
+
+#include <atomic>
+#include <semaphore.h>
+
+class LightweightSemaphore
+{
+public:
+    LightweightSemaphore();
+    ~LightweightSemaphore();
+    LightweightSemaphore(const LightweightSemaphore&) = delete;
+    LightweightSemaphore& operator=(const LightweightSemaphore&) = delete;
+
+    void Wait();
+    void Signal();
+    // Threads that hold the lock or wait for it.
+    int Count() const { return m_Count.load(); }
+
+private:
+    std::atomic<int> m_Count{0};
+    sem_t m_Kernel;
+};
+
+// Logs a failed kernel semaphore operation ("open", "close", "wait on", "post to").
+void LogSemaphoreFailure(const char* operation, int error, int line);

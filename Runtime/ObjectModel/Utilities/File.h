@@ -1,0 +1,98 @@
+#pragma once
+// The engine's files: a File for positioned reads and writes over a C stream, advisory locks that
+// other processes see, and whole-file helpers. Relative paths resolve against the working
+// directory (ToAbsolutePath). Open and close failures and use of a closed File are logged;
+// failed transfers on an open file answer 0 or false without a message.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+enum FileMode
+{
+    kFileRead = 0,      // "rb"
+    kFileWrite = 1,     // "wb"
+    kFileReadWrite = 2, // "r+b"
+    kFileAppend = 3,    // "ab"
+};
+
+enum FileOpenFlags
+{
+    kFileFlagSilent = 1, // no message when the open fails
+    kFileFlagRetry = 2,  // up to four further attempts, 0.2 s apart
+};
+
+enum FileLockMode
+{
+    kFileLockShared,
+    kFileLockExclusive,
+    kFileUnlock,
+};
+
+// fopen of ToAbsolutePath(path) with the mode's string; null on failure or an unknown mode.
+FILE* FileOpenByMode(const std::string& path, int mode);
+
+class File
+{
+public:
+    File() = default;
+    // Closes a file its owner left open, so that buffered writes are not lost.
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Closes any earlier file first. In append mode the position starts at the end of the file.
+    bool Open(const std::string& path, int mode, int flags = 0);
+    // Always true; a failing close is logged.
+    bool Close();
+    // Hands buffered writes to the system; false when that fails (a full disk, for one).
+    bool Flush();
+
+    // Reads up to length bytes at the position; answers the count, 0 on a read error.
+    size_t ReadSequential(void* buffer, size_t length);
+    // Reads at position, seeking only when it differs from the current one. A failed seek or read
+    // answers 0 and leaves the position at -1.
+    size_t Read(int64_t position, void* buffer, size_t length);
+    // Writes all of buffer at the position; false on a short write.
+    bool Write(const void* buffer, size_t length);
+    // Writes at position (seeking as Read does); a failure leaves the position at -1.
+    bool WriteAt(int64_t position, const void* buffer, size_t length);
+
+    // An advisory lock on the whole file that other processes (and other File objects) see; held
+    // until unlocked or closed. Without wait, answers false at once when the lock is taken.
+    bool Lock(FileLockMode mode, bool wait);
+
+    bool IsOpen() const { return m_Handle != nullptr; }
+    int64_t GetPosition() const { return m_Position; }
+    const std::string& GetPath() const { return m_Path; }
+
+private:
+    enum class LastTransfer
+    {
+        kNone,
+        kRead,
+        kWrite,
+    };
+
+    bool SeekIfMoved(int64_t position);
+    void PrepareFor(LastTransfer transfer);
+    // The transfer at the current position; a positioned one forgets the position on failure.
+    size_t ReadHere(void* buffer, size_t length, bool forgetPositionOnError);
+    bool WriteHere(const void* buffer, size_t length, bool forgetPositionOnError);
+
+    int64_t m_Position = 0;
+    std::string m_Path;
+    FILE* m_Handle = nullptr;
+    LastTransfer m_LastTransfer = LastTransfer::kNone;
+};
+
+// True when the file holds at least length bytes and the first length were read into buffer.
+bool ReadFileIntoBuffer(const std::string& path, void* buffer, size_t length);
+// The whole file; on failure the string is left empty. The output is a pointer so that a call
+// with the two strings swapped does not compile.
+bool ReadFileToString(std::string* contents, const std::string& path);
+// Creates or truncates the file and writes the buffer; an open failure is logged.
+bool WriteBufferToFile(const void* buffer, size_t length, const std::string& path);
+bool WriteStringToFile(const std::string& contents, const std::string& path);
+// The file's size in bytes; 0 when it cannot be opened.
+int64_t GetFileLength(const std::string& path);
