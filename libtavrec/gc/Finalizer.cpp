@@ -8,71 +8,24 @@
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Object.h"
 
+#include "libtavrec/os/Event.h"
+#include "libtavrec/os/Semaphore.h"
+#include "libtavrec/os/Thread.h"
+
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace tavrec::gc
 {
 namespace
 {
-// SHIM until the runtime's operating-system layer lands: a semaphore of maximum 1 and a
-// manual-reset event over the standard library, and a std::thread for the finalizer thread.
-class BinarySemaphoreShim
-{
-public:
-    void Post()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Count = 1; // a post beyond the maximum of 1 is dropped
-        m_Condition.notify_one();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_Mutex);
-        m_Condition.wait(lock, [this] { return m_Count > 0; });
-        m_Count = 0;
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::condition_variable m_Condition;
-    int m_Count = 0;
-};
-
-class ManualResetEventShim
-{
-public:
-    void Set()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Signalled = true;
-        m_Condition.notify_all();
-    }
-    void Reset()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Signalled = false;
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_Mutex);
-        m_Condition.wait(lock, [this] { return m_Signalled; });
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::condition_variable m_Condition;
-    bool m_Signalled = false;
-};
-
 std::atomic<bool> s_StopFlag{false};
-BinarySemaphoreShim s_WakeUp;
-ManualResetEventShim s_Started;
-ManualResetEventShim s_Done;
-std::thread s_FinalizerThread;
-std::atomic<std::thread::id> s_FinalizerThreadId{};
+// Created before start-up and kept for the process: a post beyond the maximum of 1 is dropped, so
+// notifications during a pass merge into one further pass.
+os::Semaphore s_WakeUp = os::Semaphore::Create(0, 1);
+os::Event s_Started = os::Event::Create(false, false);
+os::Event s_Done = os::Event::Create(true, false);
+os::Thread* s_FinalizerThread = nullptr;
+std::atomic<uint64_t> s_FinalizerThreadId{0};
 
 void RunFinalizer(void* object, void*)
 {
@@ -90,15 +43,15 @@ void RunFinalizer(void* object, void*)
     }
 }
 
-void FinalizerThreadMain()
+void FinalizerThreadMain(void*)
 {
     int marker = 0;
     RegisterThread(&marker);
-    s_FinalizerThreadId.store(std::this_thread::get_id());
+    s_FinalizerThreadId.store(os::Thread::CurrentThreadId());
     s_Started.Set();
     while (!s_StopFlag.load())
     {
-        s_WakeUp.Wait();
+        s_WakeUp.Wait(false);
         InvokeFinalizers();
         s_Done.Set();
     }
@@ -132,40 +85,43 @@ bool HasPendingFinalizers()
 
 void NotifyFinalizers()
 {
-    s_WakeUp.Post();
+    s_WakeUp.Post(1);
 }
 
 void StartFinalizerThread()
 {
     Initialize();
-    if (s_FinalizerThread.joinable())
+    if (s_FinalizerThread != nullptr)
         return;
     s_StopFlag.store(false);
-    s_FinalizerThread = std::thread(FinalizerThreadMain);
-    s_Started.Wait();
+    s_FinalizerThread = os::Thread::Create();
+    s_FinalizerThread->Run(&FinalizerThreadMain, nullptr);
+    s_Started.Wait(false);
 }
 
 void StopFinalizerThread()
 {
-    if (!s_FinalizerThread.joinable())
+    if (s_FinalizerThread == nullptr)
         return;
     s_StopFlag.store(true);
-    s_WakeUp.Post();
-    s_FinalizerThread.join();
-    s_FinalizerThreadId.store(std::thread::id{});
+    s_WakeUp.Post(1);
+    s_FinalizerThread->Join();
+    os::Thread::Destroy(s_FinalizerThread);
+    s_FinalizerThread = nullptr;
+    s_FinalizerThreadId.store(0);
 }
 
 bool IsFinalizerThread()
 {
-    return s_FinalizerThreadId.load() == std::this_thread::get_id();
+    return s_FinalizerThreadId.load() == os::Thread::CurrentThreadId();
 }
 
 void WaitForPendingFinalizers()
 {
-    if (!HasPendingFinalizers() || IsFinalizerThread() || !s_FinalizerThread.joinable())
+    if (!HasPendingFinalizers() || IsFinalizerThread() || s_FinalizerThread == nullptr)
         return;
     s_Done.Reset();
-    s_WakeUp.Post();
-    s_Done.Wait();
+    s_WakeUp.Post(1);
+    s_Done.Wait(false);
 }
 }

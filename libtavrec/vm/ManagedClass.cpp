@@ -6,8 +6,8 @@
 #include "libtavrec/vm/Assembly.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/MetadataCache.h"
-#include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/Type.h"
+#include "libtavrec/utils/ModuleInitializers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -404,8 +404,8 @@ void ManagedAssembly::Register()
     MetadataCache::RegisterCompiledTables(tables);
 }
 
-void AddAssemblyInitializer(void (*callback)())
+void AddAssemblyInitializer(const void* registration, void (*callback)())
 {
-    detail::AddModuleInitializerShim(callback);
+    utils::ModuleInitializers::Add(registration, callback);
 }
 }

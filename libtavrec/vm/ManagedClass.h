@@ -392,12 +392,12 @@ private:
     static void Initialize() { GetAssembly().Register(); }
 };
 
-void AddAssemblyInitializer(void (*callback)());
+void AddAssemblyInitializer(const void* registration, void (*callback)());
 
 template <ManagedAssembly& (*GetAssembly)()>
 AssemblyRegistration<GetAssembly>::AssemblyRegistration()
 {
-    AddAssemblyInitializer(&Initialize);
+    AddAssemblyInitializer(this, &Initialize);
 }
 
 // Completes a class record from its declaration (parents and interfaces first); fatal for a

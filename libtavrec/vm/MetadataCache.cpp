@@ -6,6 +6,7 @@
 #include "libtavrec/vm/Assembly.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Type.h"
+#include "libtavrec/utils/StringUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,13 +21,9 @@ namespace
 {
 constexpr uint32_t kMultiplier = 486187739u;
 
-// SHIM until the runtime utilities' StringHash lands: djb2 over the bytes.
-uint32_t StringHashShim(const char* text)
+uint32_t NameHash(const char* name)
 {
-    uint32_t hash = 5381;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c)
-        hash = hash * 33 + *c;
-    return hash;
+    return static_cast<uint32_t>(utils::StringHash(name));
 }
 
 const TavrecType* ElementOf(const TavrecType* type)
@@ -47,14 +44,14 @@ uint32_t TypeHash(const TavrecType* type)
     {
     case kTypeValueType:
     case kTypeClass:
-        return base * kMultiplier + StringHashShim(ClassData(type)->name);
+        return base * kMultiplier + NameHash(ClassData(type)->name);
     case kTypePointer:
     case kTypeSzArray:
         return base * kMultiplier + TypeHash(ElementOf(type));
     case kTypeGenericInst:
     {
         const TavrecGenericClass* genericClass = Type::GetGenericClass(type);
-        uint32_t hash = base * kMultiplier + StringHashShim(genericClass->typeDefinition->name);
+        uint32_t hash = base * kMultiplier + NameHash(genericClass->typeDefinition->name);
         const TavrecGenericInstance* arguments = genericClass->context.classInstance;
         for (uint32_t i = 0; arguments != nullptr && i < arguments->typeArgumentCount; ++i)
             hash = hash * kMultiplier + TypeHash(arguments->typeArguments[i]);

@@ -2,18 +2,16 @@
 
 #include "libtavrec/gc/GCHandle.h"
 #include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/os/Thread.h"
+#include "libtavrec/utils/ModuleInitializers.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/MetadataCache.h"
 #include "libtavrec/vm/Type.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <mutex>
-#include <pthread.h>
-#include <set>
-#include <thread>
 
 namespace tavrec::vm
 {
@@ -23,11 +21,6 @@ std::atomic<bool> s_RuntimeInitialized{false};
 std::mutex s_InitializeMutex;
 // Held only to decide who runs a static constructor, never while one runs.
 std::mutex s_TypeInitializationLock;
-
-uint64_t CurrentThreadId()
-{
-    return static_cast<uint64_t>(pthread_self());
-}
 
 int32_t LoadAcquire(const int32_t& value)
 {
@@ -62,22 +55,6 @@ const TavrecMethod* FindStaticConstructor(const TavrecClass* klass)
     Exception::Throw(Exception::CreateInvalidCast(Exception::FormatInvalidCastMessage(klass, interfaceClass).c_str()));
 }
 
-std::set<void (*)()>& ModuleInitializers()
-{
-    static std::set<void (*)()> initializers;
-    return initializers;
-}
-}
-
-void detail::AddModuleInitializerShim(void (*callback)())
-{
-    ModuleInitializers().insert(callback);
-}
-
-void detail::RunModuleInitializersShim()
-{
-    for (void (*callback)() : ModuleInitializers())
-        callback();
 }
 
 void Runtime::Initialize(const char*, const char*)
@@ -85,7 +62,8 @@ void Runtime::Initialize(const char*, const char*)
     std::lock_guard<std::mutex> lock(s_InitializeMutex);
     if (s_RuntimeInitialized.load())
         return;
-    detail::RunModuleInitializersShim();
+    os::Thread::Init();
+    utils::ModuleInitializers::RunAll();
     MetadataCache::BuildMethodAddressTable();
     gc::Initialize();
     s_RuntimeInitialized.store(true);
@@ -115,15 +93,15 @@ void Runtime::RunClassConstructorOnce(TavrecClass* klass)
         {
             lock.unlock();
             // Re-entry from the constructor itself sees the class as it is.
-            if (__atomic_load_n(&klass->constructorThread, __ATOMIC_ACQUIRE) == CurrentThreadId())
+            if (__atomic_load_n(&klass->constructorThread, __ATOMIC_ACQUIRE) == os::Thread::CurrentThreadId())
                 return;
             while (LoadAcquire(klass->staticConstructorFinished) == 0 && FailureHandle(klass) == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                os::Thread::Sleep(1, false);
             if (uint32_t failure = FailureHandle(klass))
                 ThrowStoredFailure(failure);
             return;
         }
-        __atomic_store_n(&klass->constructorThread, CurrentThreadId(), __ATOMIC_RELEASE);
+        __atomic_store_n(&klass->constructorThread, os::Thread::CurrentThreadId(), __ATOMIC_RELEASE);
         __atomic_store_n(&klass->staticConstructorStarted, 1, __ATOMIC_RELEASE);
     }
 

@@ -42,12 +42,4 @@ const TavrecMethod* InterfaceMethodOf(const TavrecClass* klass, const TavrecMeth
 // and the result is null. Nothing propagates.
 TavrecObjectHeader* Invoke(const TavrecMethod* method, void* target, void** arguments, TavrecException** exception);
 }
-
-namespace detail
-{
-// SHIM until the runtime utilities' module-initialiser set lands: callbacks ordered by address,
-// each stored once, run once by Runtime::Initialize.
-void AddModuleInitializerShim(void (*callback)());
-void RunModuleInitializersShim();
-}
 }

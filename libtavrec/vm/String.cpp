@@ -3,7 +3,7 @@
 #include "libtavrec/gc/GCHandle.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
-#include "libtavrec/vm/TextConversionShim.h"
+#include "libtavrec/utils/Utf8.h"
 
 #include <cstring>
 #include <limits>
@@ -78,7 +78,7 @@ TavrecString* NewSize(int32_t count)
 
 TavrecString* FromUtf8Length(const char* bytes, size_t byteCount)
 {
-    std::u16string units = detail::Utf8ToUtf16(bytes, byteCount);
+    std::u16string units = utils::Utf8::ToUtf16(bytes, byteCount);
     if (units.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         Exception::ThrowOutOfMemory();
     return FromUtf16(units.data(), static_cast<int32_t>(units.size()));
@@ -109,7 +109,7 @@ int32_t GetHash(const TavrecString* string)
 
 std::string ToUtf8(const TavrecString* string)
 {
-    return detail::Utf16ToUtf8(string->chars, static_cast<size_t>(string->length));
+    return utils::Utf8::FromUtf16(string->chars, string->length);
 }
 
 TavrecString* InternChars(const char16_t* units, int32_t count)

@@ -21,6 +21,7 @@ inline char16_t* GetChars(TavrecString* string) { return string->chars; }
 // h = 31 h + unit over the units; 0 for the empty string.
 int32_t GetHash(const TavrecString* string);
 uint32_t HashUnits(const char16_t* units, int32_t count);
+// The text as UTF-8, up to the first 0 unit.
 std::string ToUtf8(const TavrecString* string);
 
 // The one interned string of a text, made on first use and pinned for the process.
