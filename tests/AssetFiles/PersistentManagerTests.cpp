@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace serializetest;
 
 namespace
@@ -268,4 +270,36 @@ TEST_F(PersistentManagerTest, ForgettingAndReloading)
     EXPECT_TRUE(m_Manager->ForgetFileObjects(folder.File("b.assets")));
     EXPECT_FALSE(m_Manager->ForgetFileObjects("unknown"));
     EXPECT_NE(m_Manager->InstanceIDFromPathAndLocalID(folder.File("b.assets"), 1), first);
+}
+
+TEST_F(PersistentManagerTest, ConcurrencyReadsFromTwoThreadsShareOneIdentityPerObject)
+{
+    // Two threads ask for the same identities and read different objects; the manager's lock keeps
+    // one instance ID per (file, local ID) and one object per ID.
+    const std::string a = folder.File("a.assets");
+    const std::string b = folder.File("b.assets");
+    int32_t fromFirst[2] = {};
+    int32_t fromSecond[2] = {};
+    Object* firstObject = nullptr;
+    Object* secondObject = nullptr;
+    std::thread first([&] {
+        fromFirst[0] = m_Manager->InstanceIDFromPathAndLocalID(a, 2);
+        fromFirst[1] = m_Manager->InstanceIDFromPathAndLocalID(b, 1);
+        firstObject = m_Manager->ReadObject(fromFirst[0]);
+    });
+    std::thread second([&] {
+        fromSecond[1] = m_Manager->InstanceIDFromPathAndLocalID(b, 1);
+        fromSecond[0] = m_Manager->InstanceIDFromPathAndLocalID(a, 2);
+        secondObject = m_Manager->ReadObject(fromSecond[1]);
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(fromFirst[0], fromSecond[0]);
+    EXPECT_EQ(fromFirst[1], fromSecond[1]);
+    ASSERT_NE(firstObject, nullptr);
+    ASSERT_NE(secondObject, nullptr);
+    m_Loaded.push_back(fromFirst[0]);
+    m_Loaded.push_back(fromFirst[1]);
+    EXPECT_EQ(static_cast<SerializeProbe*>(firstObject)->m_Title, "a2");
+    EXPECT_EQ(static_cast<SerializeProbe*>(secondObject)->m_Title, "b1");
 }
