@@ -138,6 +138,10 @@ bool RegisterThread(void* fallbackStackBase)
 
 bool UnregisterThread()
 {
+    // A thread may be registered both by the thread layer's hook and by its own code: the second
+    // unregistration is a no-op rather than the collector's undefined behaviour.
+    if (!GC_thread_is_registered())
+        return true;
     return GC_unregister_my_thread() == GC_SUCCESS;
 }
 

@@ -6,6 +6,7 @@
 #include "libtavrec/utils/ModuleInitializers.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/MetadataCache.h"
 #include "libtavrec/vm/Type.h"
 
@@ -50,6 +51,23 @@ const TavrecMethod* FindStaticConstructor(const TavrecClass* klass)
     return nullptr;
 }
 
+// Threads the operating-system layer starts may touch managed objects: the collector must know them.
+void RegisterStartedThread()
+{
+    int marker = 0;
+    gc::RegisterThread(&marker);
+}
+
+void UnregisterStartedThread()
+{
+    gc::UnregisterThread();
+}
+
+void RaiseNotSupportedInternalCall(const char* message)
+{
+    Exception::Throw(Exception::CreateNotSupported(message));
+}
+
 [[noreturn]] void ThrowNotImplemented(const TavrecClass* klass, const TavrecClass* interfaceClass)
 {
     Exception::Throw(Exception::CreateInvalidCast(Exception::FormatInvalidCastMessage(klass, interfaceClass).c_str()));
@@ -66,6 +84,9 @@ void Runtime::Initialize(const char*, const char*)
     utils::ModuleInitializers::RunAll();
     MetadataCache::BuildMethodAddressTable();
     gc::Initialize();
+    os::Thread::SetHooks({&RegisterStartedThread, &UnregisterStartedThread});
+    InternalCalls::SetNotSupportedRaiser(&RaiseNotSupportedInternalCall);
+    InternalCalls::RegisterClassLibraryCalls();
     s_RuntimeInitialized.store(true);
 }
 
