@@ -3,6 +3,7 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -58,7 +59,11 @@ bool InitializeEngine()
     RecordMainThreadID();
     RegisterAllClassCallbacks();
     RunClassRegistrationCallbacks();
+    MessageRegistry::Create();
     RunClassInitializeCallbacks();
+    // Stands in for graphics initialisation, which finalises the registry after the class
+    // post-initialise callbacks once it exists.
+    MessageRegistry::Get()->Build();
     return true;
 }
 
@@ -67,6 +72,7 @@ void CleanupEngine()
     if (!s_EngineInitialized)
         return;
     s_EngineInitialized = false;
+    MessageRegistry::Cleanup();
     RunClassCleanupCallbacks();
 }
 
