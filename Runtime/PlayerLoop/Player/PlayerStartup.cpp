@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -62,7 +63,11 @@ bool InitializeEngine()
     RecordMainThreadID();
     RegisterAllClassCallbacks();
     RunClassRegistrationCallbacks();
+    MessageRegistry::Create();
     RunClassInitializeCallbacks();
+    // Stands in for graphics initialisation, which finalises the registry after the class
+    // post-initialise callbacks once it exists.
+    MessageRegistry::Get()->Build();
     return true;
 }
 
@@ -82,6 +87,7 @@ void CleanupEngine()
     if (!s_EngineInitialized)
         return;
     s_EngineInitialized = false;
+    MessageRegistry::Cleanup();
     RunClassCleanupCallbacks();
 }
 
