@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 using ovrintest::TemporaryFolder;
 
@@ -138,5 +140,40 @@ TEST(PlayerPrefsUserDefaults, TheStandardStoreLivesUnderTheLibraryFolder)
     UserDefaults reread(GetStandardUserDefaults().Path());
     EXPECT_TRUE(reread.HasKey("StatsDone"));
     unsetenv("OVRIN_USER_DATA_PATH");
+}
+}
+
+namespace
+{
+TEST(PlayerPrefsConcurrency, ThreadsSetAndReadTheirOwnKeys)
+{
+    TemporaryFolder folder;
+    UserDefaults defaults(folder.File("defaults"));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [&defaults, t]
+            {
+                for (int i = 0; i < 200; ++i)
+                {
+                    std::string key = "k" + std::to_string(t) + "_" + std::to_string(i);
+                    defaults.SetInteger(key, i);
+                    int32_t value = -1;
+                    EXPECT_TRUE(defaults.GetInteger(key, value));
+                    EXPECT_EQ(value, i);
+                    if (i % 50 == 0)
+                    {
+                        EXPECT_TRUE(defaults.Synchronize());
+                    }
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_TRUE(defaults.Synchronize());
+    UserDefaults reread(folder.File("defaults"));
+    for (int t = 0; t < 4; ++t)
+        EXPECT_TRUE(reread.HasKey("k" + std::to_string(t) + "_199"));
 }
 }

@@ -30,6 +30,14 @@ public:
 
     bool operator==(const AABB& b) const { return m_Center == b.m_Center && m_Extent == b.m_Extent; }
 
+    static const char* GetTypeString() { return "AABB"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Extent, "m_Extent");
+    }
+
     static const AABB zero;
 
     Vector3f m_Center;

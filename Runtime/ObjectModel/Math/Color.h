@@ -31,6 +31,17 @@ struct ColorRGBA32
         return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
     }
 
+    // Serialized as one packed "rgba" value.
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        uint32_t rgba = GetPacked();
+        transfer.Transfer(rgba, "rgba");
+        if (transfer.IsReading())
+            *this = FromPacked(rgba);
+    }
+
     bool operator==(const ColorRGBA32& c) const { return GetPacked() == c.GetPacked(); }
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 

@@ -109,6 +109,20 @@ public:
                         m_Data[2] * d.x + m_Data[6] * d.y + m_Data[10] * d.z);
     }
 
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    // Written row by row as "e00", "e01", ... "e33" (row, then column).
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const names[4][4] = {{"e00", "e01", "e02", "e03"},
+                                                {"e10", "e11", "e12", "e13"},
+                                                {"e20", "e21", "e22", "e23"},
+                                                {"e30", "e31", "e32", "e33"}};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                transfer.Transfer(Get(row, column), names[row][column]);
+    }
+
     static const Matrix4x4f identity;
 
     float m_Data[16];

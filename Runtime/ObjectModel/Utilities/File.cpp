@@ -1,13 +1,12 @@
 #include "Runtime/ObjectModel/Utilities/File.h"
 
+#include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cerrno>
-#include <chrono>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 
 namespace
 {
@@ -20,7 +19,7 @@ const int kWriteNotOpenLine = 423;
 const int kWriteAtNotOpenLine = 465;
 
 const int kOpenRetries = 4;
-const auto kOpenRetryDelay = std::chrono::milliseconds(200);
+const double kOpenRetrySeconds = 0.2;
 
 const char* const kReadNotOpenMessage = "Reading failed because the file was not opened";
 const char* const kWriteNotOpenMessage = "Writing failed because the file was not opened";
@@ -65,7 +64,7 @@ bool File::Open(const std::string& path, int mode, int flags)
                 LogFileError("Failed to open file at path: " + path, kOpenFailedLine);
             return false;
         }
-        std::this_thread::sleep_for(kOpenRetryDelay);
+        ThreadSleep(kOpenRetrySeconds);
         m_Handle = FileOpenByMode(path, mode);
     }
     if (mode == kFileAppend)
