@@ -1,7 +1,8 @@
-#include <cstdio>
+// The application entry. On this machine the shell runs headless: it starts the engine and exits.
+
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
 int main()
 {
-    std::printf("Ovrin player: nothing to start yet\n");
-    return 0;
+    return RunHeadlessPlayer();
 }

@@ -62,6 +62,16 @@ AnimationCurve RandomCurve(RandomValues& random, int count)
 }
 }
 
+TEST(CurveEvaluate, RecordLayout)
+{
+    static_assert(offsetof(Keyframe, outSlope) == 3 * sizeof(float));
+    static_assert(offsetof(Vector3Curve::Keyframe, outSlope) == sizeof(float) + 2 * sizeof(Vector3f));
+    static_assert(offsetof(AnimationCurve::Cache, coefficients) == 3 * sizeof(float));
+    static_assert(sizeof(Vector3Curve::Cache) == 3 * sizeof(float) + 4 * sizeof(Vector3f));
+    static_assert(offsetof(AnimationCurve, m_ClampCache) == sizeof(AnimationCurve::Cache));
+    SUCCEED();
+}
+
 TEST(CurveEvaluate, EmptyAndSingleKeyCurves)
 {
     AnimationCurve empty;

@@ -44,6 +44,15 @@ Gradient Deserialize(const std::vector<uint8_t>& bytes)
 constexpr size_t kColorCountOffset = 64, kAlphaCountOffset = 65;
 }
 
+TEST(GradientBuild, RecordLayout)
+{
+    static_assert(offsetof(Gradient, m_ColorTimes) == Gradient::kMaxKeys * sizeof(ColorRGBA32));
+    static_assert(offsetof(Gradient, m_AlphaTimes) == offsetof(Gradient, m_ColorTimes) + Gradient::kMaxKeys * 2);
+    static_assert(offsetof(Gradient, m_NumAlphaKeys) == offsetof(Gradient, m_NumColorKeys) + 1);
+    static_assert(offsetof(OptimizedGradient, keyCount) == 3 * OptimizedGradient::kMaxKeys * sizeof(uint32_t));
+    SUCCEED();
+}
+
 TEST(GradientBuild, DefaultGradient)
 {
     Gradient gradient;

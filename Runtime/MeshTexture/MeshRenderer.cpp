@@ -1,0 +1,10 @@
+#include "Runtime/MeshTexture/MeshRenderer.h"
+
+#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+
+OVRIN_IMPLEMENT_OBJECT_CLASS(MeshRenderer)
+
+void RegisterClassCallbacks_MeshRenderer()
+{
+    RegisterClassCallbacks(MeshRenderer::kClassID, &MeshRenderer::RegisterClass, nullptr, nullptr, nullptr);
+}

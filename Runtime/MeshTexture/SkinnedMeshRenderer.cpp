@@ -1,0 +1,10 @@
+#include "Runtime/MeshTexture/SkinnedMeshRenderer.h"
+
+#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+
+OVRIN_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer)
+
+void RegisterClassCallbacks_SkinnedMeshRenderer()
+{
+    RegisterClassCallbacks(SkinnedMeshRenderer::kClassID, &SkinnedMeshRenderer::RegisterClass, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,10 @@
+#include "Runtime/MeshTexture/TrailRenderer.h"
+
+#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+
+OVRIN_IMPLEMENT_OBJECT_CLASS(TrailRenderer)
+
+void RegisterClassCallbacks_TrailRenderer()
+{
+    RegisterClassCallbacks(TrailRenderer::kClassID, &TrailRenderer::RegisterClass, nullptr, nullptr, nullptr);
+}

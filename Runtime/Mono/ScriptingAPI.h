@@ -1,0 +1,29 @@
+#pragma once
+// The engine's view of managed objects: wrappers of engine objects and the collector handles that
+// keep them alive. A wrapper is a managed object whose first field is the engine reference data
+// (instance ID, then the cached native pointer).
+
+#include <cstdint>
+
+class Object;
+struct ScriptingObject;
+
+// The layout every managed wrapper of an engine object starts with.
+struct ScriptingObjectWrapperLayout
+{
+    void* klass;
+    void* monitor;
+    int32_t instanceID;     // 0: no engine object
+    Object* cachedPtr;      // the engine object while bound, null once it is destroyed
+};
+
+// 0 / null for a null wrapper.
+int ScriptingObjectGetInstanceID(ScriptingObject* wrapper);
+Object* ScriptingObjectGetNativePointer(ScriptingObject* wrapper);
+// Null clears it.
+void ScriptingObjectSetNativePointer(ScriptingObject* wrapper, Object* object);
+
+// A handle keeping the wrapper alive until freed; never 0.
+uint32_t ScriptingGCHandleNew(ScriptingObject* wrapper);
+ScriptingObject* ScriptingGCHandleGetTarget(uint32_t handle);
+void ScriptingGCHandleFree(uint32_t handle);

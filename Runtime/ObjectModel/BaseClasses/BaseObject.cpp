@@ -1,0 +1,577 @@
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/BaseClasses/EventManager.h"
+#include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/PlayerLoop/Player/LevelLoading.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace
+{
+struct CStringLess
+{
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+
+const int kMatrixWordBits = 32;
+const int kMatrixWordCount = (kClassCount * kClassCount + kMatrixWordBits - 1) / kMatrixWordBits;
+
+struct ClassRegistry
+{
+    std::map<int, ClassRecord> records; // nodes never move: base pointers stay valid
+    std::map<const char*, int, CStringLess> nameToID; // keys point into the records' names
+    uint32_t derivedMatrix[kMatrixWordCount] = {};
+};
+
+// Created and released by the runtime initialisation list.
+ClassRegistry* s_Registry = nullptr;
+InstanceIDMap* s_InstanceIDMap = nullptr;
+Mutex s_ObjectMutex;
+int32_t s_FreshInstanceID = -10;
+bool s_DisallowImmediateDestroy = false;
+
+const std::string s_EmptyName;
+
+void CreateObjectModelState()
+{
+    s_Registry = new ClassRegistry();
+    s_InstanceIDMap = new InstanceIDMap(kInstanceIDMapInitialBuckets);
+}
+
+void ReleaseObjectModelState()
+{
+    delete s_InstanceIDMap;
+    s_InstanceIDMap = nullptr;
+    delete s_Registry;
+    s_Registry = nullptr;
+}
+
+[[maybe_unused]] const int s_ObjectModelStateEntry =
+    AddRuntimeInitCleanupEntry(0, &CreateObjectModelState, &ReleaseObjectModelState, 0);
+
+bool MatrixBit(int derived, int base)
+{
+    unsigned bit = static_cast<unsigned>(derived) * kClassCount + static_cast<unsigned>(base);
+    return (s_Registry->derivedMatrix[bit / kMatrixWordBits] >> (bit % kMatrixWordBits)) & 1u;
+}
+
+int NextFreshInstanceID()
+{
+    s_FreshInstanceID -= 2;
+    return s_FreshInstanceID;
+}
+
+// Walks the map in bucket order and hands every live object of the class (or a derived one) to
+// visit; answers the count.
+template <class Visit>
+int VisitLiveObjectsOfClass(int classID, Visit visit)
+{
+    if (s_InstanceIDMap == nullptr || s_Registry == nullptr || classID < 0 || classID >= kClassCount)
+        return 0;
+    int count = 0;
+    for (const auto& [instanceID, object] : *s_InstanceIDMap)
+    {
+        if (object != nullptr && MatrixBit(object->GetCachedClassID(), classID))
+        {
+            ++count;
+            visit(object);
+        }
+    }
+    return count;
+}
+}
+
+bool IsDerivedFromClassID(int derived, int base)
+{
+    if (s_Registry == nullptr || derived < 0 || derived >= kClassCount || base < 0 || base >= kClassCount)
+        return false;
+    return MatrixBit(derived, base);
+}
+
+Object::Object(MemoryLabel label, ObjectCreationMode /*mode*/)
+    : m_InstanceID(0), m_MemoryLabel(static_cast<uint32_t>(label) % 0x2000), m_IsBlock(0), m_TemporaryFlag(0),
+      m_HideFlags(0), m_IsPersistent(0), m_CachedClassID(0), m_EventList(nullptr), m_ScriptHandle(0),
+      m_ScriptObject(nullptr)
+{
+}
+
+Object::~Object()
+{
+    SetCachedScriptObject(nullptr);
+}
+
+bool Object::ReleaseOwnedResources()
+{
+    return false;
+}
+
+void Object::AfterLoad(int)
+{
+}
+
+void Object::AfterLoadThreaded()
+{
+}
+
+void Object::CheckConsistency()
+{
+}
+
+void Object::Reset()
+{
+}
+
+void Object::PostReset()
+{
+}
+
+const char* Object::GetName() const
+{
+    return "";
+}
+
+void Object::SetName(const char*)
+{
+}
+
+bool Object::SpecialClassFlag() const
+{
+    return false;
+}
+
+void Object::SetHideFlags(unsigned flags)
+{
+    m_HideFlags = flags & 0xF;
+}
+
+int Object::GetExtraMemorySize() const
+{
+    return 0;
+}
+
+int Object::GetClassID() const
+{
+    return kClassID;
+}
+
+bool Object::IsScriptBehaviour() const
+{
+    return false;
+}
+
+void Object::VirtualTransfer(BinaryWriteTransfer&)
+{
+}
+
+void Object::VirtualTransfer(BinaryReadTransfer&)
+{
+}
+
+void Object::VirtualTransfer(PPtrRemapTransfer&)
+{
+}
+
+void Object::VirtualTransfer(TypeTreeBuilder&)
+{
+}
+
+void Object::RegisterClass()
+{
+    AddClassRecord(kClassID, kNoClassID, GetClassStringStatic(), sizeof(Object), nullptr, true);
+}
+
+// Class registry
+
+void Object::AddClassRecord(int classID, int baseClassID, const char* name, int instanceSize, ObjectFactory factory,
+                            bool isAbstract)
+{
+    if (s_Registry == nullptr)
+    {
+        ErrorString(FormatLogMessage("Class %s registered before the runtime was initialised", name).c_str());
+        return;
+    }
+    if (classID < 0 || classID >= kClassCount)
+    {
+        ErrorString(FormatLogMessage("Class %s has the class ID %d, outside 0 to %d", name, classID, kClassCount - 1)
+                        .c_str());
+        return;
+    }
+    if (s_Registry->records.count(classID) != 0)
+        return;
+    ClassRecord& record = s_Registry->records[classID];
+    record = ClassRecord{FindClassRecord(baseClassID), factory, classID, name, instanceSize, isAbstract};
+    s_Registry->nameToID.emplace(record.name.c_str(), classID);
+}
+
+const ClassRecord* Object::FindClassRecord(int classID)
+{
+    if (s_Registry == nullptr)
+        return nullptr;
+    auto found = s_Registry->records.find(classID);
+    return found != s_Registry->records.end() ? &found->second : nullptr;
+}
+
+const std::string& Object::ClassIDToName(int classID)
+{
+    const ClassRecord* record = FindClassRecord(classID);
+    return record != nullptr ? record->name : s_EmptyName;
+}
+
+int Object::ClassNameToID(const char* name)
+{
+    if (s_Registry == nullptr || name == nullptr)
+        return kNoClassID;
+    auto found = s_Registry->nameToID.find(name);
+    return found != s_Registry->nameToID.end() ? found->second : kNoClassID;
+}
+
+int Object::ClassNameToID(const std::string& name)
+{
+    return ClassNameToID(name.c_str());
+}
+
+int Object::GetBaseClassID(int classID)
+{
+    const ClassRecord* record = FindClassRecord(classID);
+    return record != nullptr && record->base != nullptr ? record->base->classID : 0;
+}
+
+void Object::CollectDerivedClassIDs(int baseClassID, std::vector<int>& output, bool onlyCreatable)
+{
+    if (s_Registry == nullptr)
+        return;
+    for (const auto& [classID, record] : s_Registry->records)
+    {
+        if (IsDerivedFromClassID(classID, baseClassID) && !(onlyCreatable && record.isAbstract))
+            output.push_back(classID);
+    }
+}
+
+void Object::BuildDerivedClassMatrix()
+{
+    if (s_Registry == nullptr)
+        return;
+    std::fill(std::begin(s_Registry->derivedMatrix), std::end(s_Registry->derivedMatrix), 0u);
+    for (const auto& [derived, record] : s_Registry->records)
+    {
+        // Every base along the chain, the class itself included.
+        for (const ClassRecord* base = &record; base != nullptr; base = base->base)
+        {
+            unsigned bit = static_cast<unsigned>(derived) * kClassCount + static_cast<unsigned>(base->classID);
+            s_Registry->derivedMatrix[bit / kMatrixWordBits] |= 1u << (bit % kMatrixWordBits);
+        }
+    }
+}
+
+int Object::FindObjectsOfClassID(int classID, std::vector<Object*>* output, bool sorted)
+{
+    int count = VisitLiveObjectsOfClass(classID, [output](Object* object) {
+        if (output != nullptr)
+            output->push_back(object);
+    });
+    if (output != nullptr && sorted)
+        std::sort(output->begin(), output->end(),
+                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    return count;
+}
+
+int Object::FindInstanceIDsOfClassID(int classID, std::vector<int>* output, bool sorted)
+{
+    int count = VisitLiveObjectsOfClass(classID, [output](Object* object) {
+        if (output != nullptr)
+            output->push_back(object->GetInstanceID());
+    });
+    if (output != nullptr && sorted)
+        std::sort(output->begin(), output->end());
+    return count;
+}
+
+// Production and registration
+
+void Object::CacheClassID()
+{
+    m_CachedClassID = static_cast<uint32_t>(GetClassID()) & 0xFFF;
+}
+
+Object* Object::CreateByClassID(int classID, int instanceID, MemoryLabel label, ObjectCreationMode mode)
+{
+    const ClassRecord* record = FindClassRecord(classID);
+    if (record == nullptr || record->factory == nullptr)
+        return nullptr;
+    Object* object = record->factory(label, mode);
+    if (object == nullptr)
+        return nullptr;
+    if (instanceID != 0)
+    {
+        object->m_InstanceID = instanceID;
+        object->CacheClassID();
+        if (mode == kCreateObjectDefault)
+        {
+            MutexLock lock(s_ObjectMutex);
+            InsertIntoInstanceIDMap(object);
+        }
+        else if (mode == kCreateObjectDefaultNoLock)
+            InsertIntoInstanceIDMap(object);
+    }
+    else if (mode == kCreateObjectDefaultNoLock)
+    {
+        object->m_InstanceID = NextFreshInstanceID();
+        object->CacheClassID();
+        InsertIntoInstanceIDMap(object);
+    }
+    else
+        AssignFreshInstanceID(object);
+    return object;
+}
+
+Object* Object::AssignFreshInstanceID(Object* object)
+{
+    MutexLock lock(s_ObjectMutex);
+    object->m_InstanceID = NextFreshInstanceID();
+    object->CacheClassID();
+    InsertIntoInstanceIDMap(object);
+    return object;
+}
+
+void Object::InsertIntoInstanceIDMap(Object* object)
+{
+    if (s_InstanceIDMap == nullptr)
+    {
+        ErrorString("Object registered before the runtime was initialised");
+        return;
+    }
+    if (object->m_InstanceID == 0 || IsReservedInstanceIDKey(object->m_InstanceID))
+    {
+        ErrorString(FormatLogMessage("%d is not a valid instance ID", object->m_InstanceID).c_str());
+        return;
+    }
+    s_InstanceIDMap->insert(InstanceIDMap::value_type(object->m_InstanceID, object));
+}
+
+void Object::RegisterInstanceIDLocked(Object* object)
+{
+    MutexLock lock(s_ObjectMutex);
+    RegisterInstanceIDUnlocked(object);
+}
+
+void Object::RegisterInstanceIDUnlocked(Object* object)
+{
+    object->CacheClassID();
+    InsertIntoInstanceIDMap(object);
+}
+
+void Object::EnsureInstanceIDCounterBelow()
+{
+    MutexLock lock(s_ObjectMutex);
+    if (s_FreshInstanceID > -10000)
+        s_FreshInstanceID = -10000;
+}
+
+// Lookup
+
+Object* Object::FindByInstanceIDUnlocked(int instanceID)
+{
+    if (s_InstanceIDMap == nullptr || IsReservedInstanceIDKey(instanceID))
+        return nullptr;
+    auto found = s_InstanceIDMap->find(instanceID);
+    return found != s_InstanceIDMap->end() ? found->second : nullptr;
+}
+
+Object* Object::FindByInstanceIDLocked(int instanceID)
+{
+    MutexLock lock(s_ObjectMutex);
+    return FindByInstanceIDUnlocked(instanceID);
+}
+
+Object* Object::FindOrLoadByInstanceID(int instanceID)
+{
+    if (IsMainThread())
+        return InstanceIDToObjectOrLoad(instanceID);
+    Object* object = FindByInstanceIDLocked(instanceID);
+    if (object != nullptr)
+        return object;
+    PersistentManager* manager = GetPersistentManager();
+    return manager != nullptr ? manager->LoadObjectByInstanceID(instanceID) : nullptr;
+}
+
+Object* LoadPersistentObject(int instanceID)
+{
+    if (instanceID <= 0)
+        return nullptr;
+    PersistentManager* manager = GetPersistentManager();
+    return manager != nullptr ? manager->ReadObject(instanceID) : nullptr;
+}
+
+bool Object::IsObjectAvailable(int instanceID)
+{
+    if (FindByInstanceIDUnlocked(instanceID) != nullptr)
+        return true;
+    PersistentManager* manager = GetPersistentManager();
+    return manager != nullptr && manager->IsObjectAvailable(instanceID);
+}
+
+void Object::ClearLoadedInstanceIDs(int* instanceIDs, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (FindByInstanceIDUnlocked(instanceIDs[i]) != nullptr)
+            instanceIDs[i] = 0;
+    }
+}
+
+void LockObjectMutex()
+{
+    s_ObjectMutex.Lock();
+}
+
+void UnlockObjectMutex()
+{
+    s_ObjectMutex.Unlock();
+}
+
+// Destruction
+
+void Object::DeleteObject(Object* object)
+{
+    if (object == nullptr)
+        return;
+    // The persistent manager takes its own lock; it must come before the object mutex.
+    if (object->IsPersistent())
+    {
+        if (PersistentManager* manager = GetPersistentManager())
+            manager->ForgetObject(object->m_InstanceID, 1);
+    }
+    MutexLock lock(s_ObjectMutex);
+    DeleteUnlocked(object);
+}
+
+void Object::DestroyByInstanceID(int instanceID)
+{
+    if (PersistentManager* manager = GetPersistentManager())
+        manager->ForgetObject(instanceID, 0);
+    Object* object = FindByInstanceIDUnlocked(instanceID);
+    if (object == nullptr)
+        return;
+    MutexLock lock(s_ObjectMutex);
+    DeleteUnlocked(object);
+}
+
+void Object::DeleteUnlocked(Object* object)
+{
+    if (object == nullptr)
+        return;
+    NotifyDestroyAndUnregister(object);
+    DestroyAndFree(object);
+}
+
+void Object::NotifyDestroyAndUnregister(Object* object)
+{
+    if (object->m_EventList != nullptr)
+    {
+        object->InvokeEventCallbacks(kWillDestroyEvent);
+        EventManager::Get().FreeList(object->m_EventList);
+        object->m_EventList = nullptr;
+    }
+    if (s_InstanceIDMap != nullptr && !IsReservedInstanceIDKey(object->m_InstanceID))
+    {
+        // Only the object's own entry: another object may hold the ID after a refused duplicate.
+        auto found = s_InstanceIDMap->find(object->m_InstanceID);
+        if (found != s_InstanceIDMap->end() && found->second == object)
+            s_InstanceIDMap->erase(found);
+    }
+    object->m_InstanceID = 0;
+}
+
+void Object::DestroyAndFree(Object* object)
+{
+    if (object == nullptr)
+        return;
+    MemoryLabel label = object->GetMemoryLabel();
+    object->~Object();
+    FreeLabelled(object, label);
+}
+
+// Script wrapper
+
+void Object::SetCachedScriptObject(ScriptingObject* wrapper)
+{
+    if (wrapper != nullptr)
+    {
+        if (m_ScriptObject != nullptr)
+            SetCachedScriptObject(nullptr);
+        m_ScriptHandle = ScriptingGCHandleNew(wrapper);
+        m_ScriptObject = wrapper;
+        return;
+    }
+    if (m_ScriptObject == nullptr)
+        return;
+    ScriptingObjectSetNativePointer(m_ScriptObject, nullptr);
+    ScriptingGCHandleFree(m_ScriptHandle);
+    m_ScriptHandle = 0;
+    m_ScriptObject = nullptr;
+}
+
+bool IsScriptReferenceAlive(ScriptingObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return false;
+    if (ScriptingObjectGetNativePointer(wrapper) != nullptr)
+        return true;
+    Object* object = InstanceIDToObjectOrLoad(ScriptingObjectGetInstanceID(wrapper));
+    if (object == nullptr)
+        return false;
+    // A script behaviour whose wrapper lost its pointer counts as destroyed.
+    const int kMonoBehaviourClassID = 114;
+    int classID = object->GetCachedClassID();
+    return Object::FindClassRecord(classID) != nullptr && classID != kMonoBehaviourClassID;
+}
+
+bool Object::ScriptReferencesEqual(ScriptingObject* a, ScriptingObject* b)
+{
+    int idA = ScriptingObjectGetInstanceID(a);
+    int idB = ScriptingObjectGetInstanceID(b);
+    bool aliveA = IsScriptReferenceAlive(a);
+    bool aliveB = IsScriptReferenceAlive(b);
+    if (!aliveA || !aliveB)
+        return aliveA == aliveB;
+    return idA == idB;
+}
+
+// Event callbacks
+
+void Object::AddEventCallback(ObjectEventCallback callback, void* userData)
+{
+    m_EventList = EventManager::Get().AddEvent(callback, userData, m_EventList);
+}
+
+void Object::RemoveEventCallback(ObjectEventCallback callback, void* userData)
+{
+    m_EventList = EventManager::Get().RemoveEvent(m_EventList, callback, userData);
+}
+
+bool Object::HasEventCallback(ObjectEventCallback callback, void* userData) const
+{
+    return EventManager::HasEvent(m_EventList, callback, userData);
+}
+
+void Object::InvokeEventCallbacks(int eventCode)
+{
+    EventManager::Get().InvokeEvents(&m_EventList, this, eventCode);
+}
+
+void SetDisallowImmediateDestroy(bool disallow)
+{
+    s_DisallowImmediateDestroy = disallow;
+}
+
+bool GetDisallowImmediateDestroy()
+{
+    return s_DisallowImmediateDestroy;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// How the class registry is filled at start-up. Each class contributes its class callbacks (register,
+// initialise, post-initialise, clean-up), stored by class ID; the engine runs the register callbacks
+// once (base classes first, then the derived-class matrix is built), the initialise and
+// post-initialise callbacks later in start-up, and the clean-up callbacks at shutdown. The classes of
+// the optional engine modules register through the module table.
+
+typedef void (*ClassCallback)();
+
+struct ClassCallbacksRecord
+{
+    ClassCallback registerClass;
+    ClassCallback initialize;
+    ClassCallback postInitialize;
+    ClassCallback cleanup;
+};
+
+// Stores the callbacks at index classID; a class ID registered twice is logged and the later
+// callbacks win. Null for callbacks a class does not have.
+void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallback initialize,
+                            ClassCallback postInitialize, ClassCallback cleanup);
+// The stored callbacks of a class ID; null when none are stored.
+const ClassCallbacksRecord* FindClassCallbacks(int classID);
+
+// Each runner walks the class IDs in ascending order and re-reads the bounds after every call, so a
+// callback may register further class callbacks.
+void RunClassRegistrationCallbacks(); // then builds the derived-class matrix
+void RunClassInitializeCallbacks();
+void RunClassPostInitializeCallbacks();
+void RunClassCleanupCallbacks(); // then frees the callbacks; a later registration starts anew
+
+// Registers the callbacks of every core class, then InitializeModules.
+void RegisterAllClassCallbacks();
+
+// An optional engine module: its register-classes callback registers its classes' callbacks.
+struct EngineModuleEntry
+{
+    void (*registerClasses)(void* context);
+    void (*initialize)();
+};
+
+const int kMaxEngineModules = 10;
+
+// Appends an entry; entries beyond kMaxEngineModules are refused with an error.
+void AddEngineModule(const EngineModuleEntry& entry);
+// Adds the engine's modules in their fixed order: navigation, animation, 3D physics, terrain,
+// 2D physics, audio, UI canvas.
+void CollectEngineModules();
+// Collects the modules when the table is empty, then runs each register-classes callback.
+void InitializeModules(void* context);
+// Collects the modules when the table is empty, then runs each initialise callback.
+void RunEngineModuleInits();
+int GetEngineModuleCount();

@@ -1,0 +1,22 @@
+#include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+
+#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+
+OVRIN_IMPLEMENT_ABSTRACT_OBJECT_CLASS(GameManager)
+OVRIN_IMPLEMENT_ABSTRACT_OBJECT_CLASS(LevelGameManager)
+OVRIN_IMPLEMENT_ABSTRACT_OBJECT_CLASS(GlobalGameManager)
+
+void RegisterClassCallbacks_GameManager()
+{
+    RegisterClassCallbacks(GameManager::kClassID, &GameManager::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void RegisterClassCallbacks_LevelGameManager()
+{
+    RegisterClassCallbacks(LevelGameManager::kClassID, &LevelGameManager::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void RegisterClassCallbacks_GlobalGameManager()
+{
+    RegisterClassCallbacks(GlobalGameManager::kClassID, &GlobalGameManager::RegisterClass, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// CharacterController: the class record so far; the behaviour comes with its subsystem.
+
+#include "Runtime/Physics/Collider.h"
+
+class CharacterController : public Collider
+{
+    OVRIN_DECLARE_OBJECT_CLASS(CharacterController, Collider, 143)
+public:
+    using Super::Super;
+};
+
+void RegisterClassCallbacks_CharacterController();

@@ -1,0 +1,13 @@
+#pragma once
+// MeshCollider: the class record so far; the behaviour comes with its subsystem.
+
+#include "Runtime/Physics/Collider.h"
+
+class MeshCollider : public Collider
+{
+    OVRIN_DECLARE_OBJECT_CLASS(MeshCollider, Collider, 64)
+public:
+    using Super::Super;
+};
+
+void RegisterClassCallbacks_MeshCollider();

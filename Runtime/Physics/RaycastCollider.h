@@ -1,0 +1,13 @@
+#pragma once
+// RaycastCollider: the class record so far; the behaviour comes with its subsystem.
+
+#include "Runtime/Physics/Collider.h"
+
+class RaycastCollider : public Collider
+{
+    OVRIN_DECLARE_OBJECT_CLASS(RaycastCollider, Collider, 140)
+public:
+    using Super::Super;
+};
+
+void RegisterClassCallbacks_RaycastCollider();

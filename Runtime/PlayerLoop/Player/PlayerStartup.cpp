@@ -1,0 +1,91 @@
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+bool s_RuntimeInitialized = false;
+bool s_EngineInitialized = false;
+
+// One line per class, indented under its base, children in ascending class-ID order.
+void AppendClassSubtree(std::string& text, int classID, int depth)
+{
+    const ClassRecord* record = Object::FindClassRecord(classID);
+    text.append(static_cast<size_t>(depth) * 2, ' ');
+    text += FormatLogMessage("%s (%d)%s\n", record->name.c_str(), classID, record->isAbstract ? " abstract" : "");
+    std::vector<int> derived;
+    Object::CollectDerivedClassIDs(classID, derived, false);
+    for (int child : derived)
+    {
+        if (child != classID && Object::GetBaseClassID(child) == classID)
+            AppendClassSubtree(text, child, depth + 1);
+    }
+}
+}
+
+void InitEngineRuntimeOnce()
+{
+    if (s_RuntimeInitialized)
+        return;
+    s_RuntimeInitialized = true;
+    RecordMainThreadID();
+    RunRuntimeInitEntries();
+    std::atexit(&ReleaseEngineRuntimeAtExit);
+}
+
+void ReleaseEngineRuntimeAtExit()
+{
+    if (!s_RuntimeInitialized)
+        return;
+    s_RuntimeInitialized = false;
+    RunRuntimeCleanupEntries();
+}
+
+bool InitializeEngine()
+{
+    if (s_EngineInitialized)
+        return true;
+    s_EngineInitialized = true;
+    RecordMainThreadID();
+    RegisterAllClassCallbacks();
+    RunClassRegistrationCallbacks();
+    RunClassInitializeCallbacks();
+    return true;
+}
+
+void CleanupEngine()
+{
+    if (!s_EngineInitialized)
+        return;
+    s_EngineInitialized = false;
+    RunClassCleanupCallbacks();
+}
+
+void ReportEngineClassesAndLabels()
+{
+    std::vector<int> classes;
+    Object::CollectDerivedClassIDs(Object::kClassID, classes, false);
+    std::string tree = FormatLogMessage("Registered engine classes: %d\n", static_cast<int>(classes.size()));
+    AppendClassSubtree(tree, Object::kClassID, 0);
+    LogString(tree.c_str());
+}
+
+int RunHeadlessPlayer()
+{
+    InitEngineRuntimeOnce();
+    CreatePersistentManager();
+    InitializeEngine();
+    ReportEngineClassesAndLabels();
+    CleanupEngine();
+    DestroyPersistentManager();
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// ProceduralTexture: the class record so far; the behaviour comes with its subsystem.
+
+#include "Runtime/MeshTexture/Texture.h"
+
+class ProceduralTexture : public Texture
+{
+    OVRIN_DECLARE_OBJECT_CLASS(ProceduralTexture, Texture, 186)
+public:
+    using Super::Super;
+};
+
+void AddClassCallbacks_ProceduralTexture();

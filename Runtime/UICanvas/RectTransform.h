@@ -1,0 +1,13 @@
+#pragma once
+// RectTransform: the class record so far; the behaviour comes with its subsystem.
+
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+
+class RectTransform : public Transform
+{
+    OVRIN_DECLARE_OBJECT_CLASS(RectTransform, Transform, 224)
+public:
+    using Super::Super;
+};
+
+void RegisterClassCallbacks_RectTransform();
