@@ -6,6 +6,8 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tests/Support/LogCapture.h"
 
+#include "tests/ObjectModel/EngineThreadsForTests.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -87,14 +89,18 @@ TEST(MemoryLabelTests, NamesAndCustomLabels)
                           {56, "StaticString"}, {78, "TempAlloc"}, {85, "WinRTTLS"},   {86, "Custom"},
                           {90, "Custom"},       {-1, "Custom"}};
     for (const Case& c : cases)
+    {
         EXPECT_STREQ(GetMemoryLabelName(c.label), c.name) << c.label;
+    }
 }
 
 TEST(MemoryManagerTests, AlignmentIsRoundedToMultiplesOfSixteen)
 {
     const size_t cases[][2] = {{1, 16}, {16, 16}, {17, 32}, {20, 32}, {0, 16}, {48, 48}, {64, 64}};
     for (const auto& c : cases)
+    {
         EXPECT_EQ(RoundMemoryAlignment(c[0]), c[1]) << c[0];
+    }
 
     EnsureActive();
     for (size_t alignment : {size_t(1), size_t(20), size_t(48), size_t(64), size_t(256)})
@@ -152,7 +158,9 @@ TEST(MemoryManagerTests, LabelsWithoutAllocatorGoToTheDefaultAllocatorAndAreLogg
     // Logged at most once per process: earlier tests may have used the message already.
     EXPECT_LE(capture.EntryCount(), 1u);
     for (const ovrintest::CapturedLogEntry& entry : capture.Entries())
+    {
         EXPECT_NE(entry.message.find("has no allocator"), std::string::npos);
+    }
 }
 
 TEST(MemoryManagerTests, TemporaryMemoryOnTheMainThreadUsesItsStack)
@@ -221,7 +229,9 @@ TEST(MemoryManagerTests, ReallocationMovesBetweenAllocatorsWithItsContent)
         EXPECT_STREQ(OwnerName(moved), c.owner);
         const size_t kept = c.size < 100 ? c.size : 100;
         for (size_t i = 0; i < kept; ++i)
+        {
             ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 7)) << i;
+        }
         FreeLabelled(moved, c.to);
     }
 }
@@ -437,38 +447,35 @@ TEST(MemoryManagerConcurrencyTests, EngineThreadsGetTemporaryMemoryAndShareTheHe
     {
         std::atomic<int> failures{0};
     } context;
-    std::vector<Thread> threads(6);
-    for (Thread& thread : threads)
-        ASSERT_TRUE(thread.Run(
-            [](void* data)
+    ASSERT_TRUE(ovrintest::RunOnEngineThreads(
+        6,
+        [](void* data)
+        {
+            Context* context = static_cast<Context*>(data);
+            StackAllocator* stack = TLSAllocator<StackAllocator>::Current();
+            if (stack == nullptr || stack->GetBlockSize() != 64u * 1024u)
+                context->failures.fetch_add(1);
+            for (int round = 0; round < 300; ++round)
             {
-                Context* context = static_cast<Context*>(data);
-                StackAllocator* stack = TLSAllocator<StackAllocator>::Current();
-                if (stack == nullptr || stack->GetBlockSize() != 64u * 1024u)
+                void* temporary = AllocLabelled(64 + round, kMemTempAlloc, 16, "", 0);
+                if (stack == nullptr || !stack->HoldsInBlock(temporary))
                     context->failures.fetch_add(1);
-                for (int round = 0; round < 300; ++round)
-                {
-                    void* temporary = AllocLabelled(64 + round, kMemTempAlloc, 16, "", 0);
-                    if (stack == nullptr || !stack->HoldsInBlock(temporary))
+                void* blocks[4] = {AllocLabelled(48, kMemDefault, 16, "", 0),
+                                   AllocLabelled(80, kMemBaseObject, 32, "", 0), operator new(24),
+                                   AllocLabelled(16, kMemTexture, 16, "", 0)};
+                blocks[0] = ReallocLabelled(blocks[0], 400, 16, kMemDefault, 0, "", 0);
+                for (void* block : blocks)
+                    if (block == nullptr)
                         context->failures.fetch_add(1);
-                    void* blocks[4] = {AllocLabelled(48, kMemDefault, 16, "", 0),
-                                       AllocLabelled(80, kMemBaseObject, 32, "", 0), operator new(24),
-                                       AllocLabelled(16, kMemTexture, 16, "", 0)};
-                    blocks[0] = ReallocLabelled(blocks[0], 400, 16, kMemDefault, 0, "", 0);
-                    for (void* block : blocks)
-                        if (block == nullptr)
-                            context->failures.fetch_add(1);
-                    FreeLabelled(blocks[0], kMemDefault);
-                    FreeLabelled(blocks[1], kMemBaseObject);
-                    operator delete(blocks[2]);
-                    FreeLabelled(blocks[3], kMemTexture);
-                    FreeLabelled(temporary, kMemTempAlloc);
-                }
-                return 0;
-            },
-            &context));
-    for (Thread& thread : threads)
-        thread.WaitForExit();
+                FreeLabelled(blocks[0], kMemDefault);
+                FreeLabelled(blocks[1], kMemBaseObject);
+                operator delete(blocks[2]);
+                FreeLabelled(blocks[3], kMemTexture);
+                FreeLabelled(temporary, kMemTempAlloc);
+            }
+            return 0;
+        },
+        &context));
     EXPECT_EQ(context.failures.load(), 0);
 }
 
