@@ -1,0 +1,206 @@
+#pragma once
+// The binary read transfer: the mirror of BinaryWriteTransfer. It reads by position only, so the
+// class routine must make exactly the calls that wrote the data. Counts read from the data are
+// checked against the bytes left in the object's range before anything is allocated; a count that
+// cannot fit marks the reader corrupt and leaves the container empty.
+
+#include "Runtime/AssetFiles/Serialize/CachedReader.h"
+#include "Runtime/AssetFiles/Serialize/SerializedReferences.h"
+#include "Runtime/AssetFiles/Serialize/TransferFlags.h"
+#include "Runtime/AssetFiles/Serialize/TransferTraits.h"
+
+#include <cstdint>
+#include <utility>
+
+class BinaryReadTransfer
+{
+public:
+    static constexpr bool IsReading() { return true; }
+    static constexpr bool IsWriting() { return false; }
+    static constexpr bool IsRemapping() { return false; }
+    static constexpr bool IsBuildingTypeTree() { return false; }
+
+    // Attach GetCachedReader() to a reader cacher before transferring.
+    explicit BinaryReadTransfer(uint32_t options) : m_Options(options) {}
+
+    template <class T>
+    void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone);
+    void Align() { m_Reader.Align(); }
+    void SetVersion(int32_t) {}
+
+    // Opaque bytes: count, bytes, alignment to 4.
+    template <class Bytes>
+    void TransferTypelessData(Bytes& bytes, const char* name, uint32_t metaFlags = kMetaNone);
+    // The count, checked against the bytes left (0 when it cannot fit).
+    uint32_t ReadTypelessDataSize();
+    // Copies size bytes to destination, or skips them when it is null; then aligns.
+    void ReadTypelessDataBytes(void* destination, uint32_t size);
+    // One block copy of a run of plain values.
+    void ReadDirect(void* destination, size_t size) { m_Reader.ReadBlock(destination, size); }
+
+    uint32_t GetOptions() const { return m_Options; }
+    bool ConvertsFileReferences() const { return (m_Options & kTransferFileReferences) != 0; }
+    CachedReader& GetCachedReader() { return m_Reader; }
+
+private:
+    template <class T>
+    void ReadValue(T& data);
+    // Reads a count and checks count × minimumElementSize against the bytes left in the range.
+    bool ReadCount(uint32_t& count, size_t minimumElementSize);
+    // Consumes a pending resource-image mark: count and offset instead of the elements.
+    template <class T>
+    void ReadFromResourceImage(T& data);
+
+    uint32_t m_Options;
+    CachedReader m_Reader;
+};
+
+inline bool BinaryReadTransfer::ReadCount(uint32_t& count, size_t minimumElementSize)
+{
+    int32_t stored = 0;
+    m_Reader.ReadValue(stored);
+    // A negative count is as impossible as one larger than the data: both fail the bounds check.
+    count = uint32_t(stored);
+    if (!m_Reader.CheckBounds(m_Reader.GetPosition(), size_t(count) * minimumElementSize))
+    {
+        count = 0;
+        return false;
+    }
+    return true;
+}
+
+template <class T>
+inline void BinaryReadTransfer::Transfer(T& data, const char*, uint32_t)
+{
+    ReadValue(data);
+}
+
+template <class T>
+void BinaryReadTransfer::ReadFromResourceImage(T& data)
+{
+    using Element = typename T::value_type;
+    int32_t count = 0;
+    uint32_t offset = 0;
+    m_Reader.ReadValue(count);
+    m_Reader.ReadValue(offset);
+    const uint8_t* bytes = m_Reader.GetResourceImageData(offset, size_t(uint32_t(count)) * sizeof(Element));
+    m_Reader.ClearPendingResourceImage();
+    // A string or a standard vector cannot point into the image and stays as it was.
+    if constexpr (SerializeExternalArray<T> && SerializePlainElement<Element>)
+    {
+        if (bytes != nullptr)
+            data.AssignExternal(reinterpret_cast<Element*>(const_cast<uint8_t*>(bytes)), size_t(count));
+    }
+}
+
+template <class T>
+void BinaryReadTransfer::ReadValue(T& data)
+{
+    if constexpr (SerializeScalar<T>)
+    {
+        if constexpr (std::same_as<T, bool>)
+        {
+            // Any byte other than 0 is true; a bool must never hold another bit pattern.
+            uint8_t byte = 0;
+            m_Reader.ReadValue(byte);
+            data = byte != 0;
+        }
+        else
+            m_Reader.ReadValue(data);
+    }
+    else if constexpr (SerializeString<T>)
+    {
+        if (m_Reader.HasPendingResourceImage())
+        {
+            ReadFromResourceImage(data);
+            return;
+        }
+        uint32_t length = 0;
+        ReadCount(length, 1);
+        data.resize(length);
+        m_Reader.ReadBlock(data.data(), length);
+    }
+    else if constexpr (SerializeArray<T>)
+    {
+        using Element = typename T::value_type;
+        if (m_Reader.HasPendingResourceImage())
+        {
+            ReadFromResourceImage(data);
+            return;
+        }
+        uint32_t count = 0;
+        ReadCount(count, MinimumEncodedSize<Element>());
+        data.resize(count);
+        if constexpr (SerializePlainElement<Element>)
+            m_Reader.ReadBlock(data.data(), size_t(count) * sizeof(Element));
+        else
+            for (Element& element : data)
+            {
+                ReadValue(element);
+                if constexpr (SerializeString<Element>)
+                    m_Reader.Align();
+            }
+    }
+    else if constexpr (SerializeMap<T>)
+    {
+        using Key = typename T::key_type;
+        using Mapped = typename T::mapped_type;
+        uint32_t count = 0;
+        ReadCount(count, MinimumEncodedSize<Key>() + MinimumEncodedSize<Mapped>());
+        data.clear();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            std::pair<Key, Mapped> entry{};
+            ReadValue(entry.first);
+            ReadValue(entry.second);
+            data.emplace(std::move(entry.first), std::move(entry.second));
+        }
+    }
+    else if constexpr (SerializePair<T>)
+    {
+        ReadValue(data.first);
+        ReadValue(data.second);
+    }
+    else if constexpr (SerializeReference<T>)
+    {
+        int32_t fileID = 0;
+        int32_t pathID = 0;
+        m_Reader.ReadValue(fileID);
+        m_Reader.ReadValue(pathID);
+        int32_t instanceID = fileID;
+        if (ConvertsFileReferences())
+            SerializedReferenceToInstanceID(fileID, pathID, instanceID);
+        data.SetInstanceID(instanceID);
+    }
+    else
+    {
+        static_assert(SerializeStruct<T>, "a field must be a scalar, string, array, map, pair, reference or struct");
+        data.Transfer(*this);
+    }
+}
+
+template <class Bytes>
+void BinaryReadTransfer::TransferTypelessData(Bytes& bytes, const char*, uint32_t)
+{
+    const uint32_t size = ReadTypelessDataSize();
+    bytes.resize(size);
+    ReadTypelessDataBytes(bytes.data(), size);
+}
+
+inline uint32_t BinaryReadTransfer::ReadTypelessDataSize()
+{
+    uint32_t size = 0;
+    ReadCount(size, 1);
+    return size;
+}
+
+inline void BinaryReadTransfer::ReadTypelessDataBytes(void* destination, uint32_t size)
+{
+    if (size == 0)
+        return;
+    if (destination != nullptr)
+        m_Reader.ReadBlock(destination, size);
+    else
+        m_Reader.Skip(size);
+    m_Reader.Align();
+}

@@ -1,0 +1,242 @@
+#include "Runtime/AssetFiles/Serialize/CachedReader.h"
+
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+namespace
+{
+void LogPositionOutOfBounds(const std::string& path, size_t position, const char* relation, size_t bound)
+{
+    std::string message = FormatLogMessage(
+        "The file '%s' is corrupted! Remove it and launch ovrin again!\n[Position out of bounds! %zu %s %zu]",
+        path.c_str(), position, relation, bound);
+    LogEngineMessage(message.c_str(), 0, __FILE__, __LINE__, kLogMaskCorruptFile);
+}
+}
+
+CachedReader::~CachedReader()
+{
+    ReleaseCurrentBlock();
+}
+
+void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t size)
+{
+    ReleaseCurrentBlock();
+    m_Cacher = &cacher;
+    m_BlockSize = cacher.GetBlockSize();
+    m_RangeStart = start;
+    m_RangeEnd = start + size;
+    m_Corrupt = false;
+    LockBlock(start / m_BlockSize);
+    SetPosition(start);
+}
+
+size_t CachedReader::End()
+{
+    const size_t position = GetPosition();
+    CheckBounds(position, 0);
+    ReleaseCurrentBlock();
+    return position;
+}
+
+void CachedReader::LockBlock(size_t index)
+{
+    const uint8_t* begin = nullptr;
+    const uint8_t* end = nullptr;
+    m_Cacher->AcquireBlock(index, &begin, &end);
+    // Clamp every block, not just the first: an object must never be served its neighbour's bytes.
+    const size_t blockStart = index * m_BlockSize;
+    const size_t inRange = m_RangeEnd > blockStart ? m_RangeEnd - blockStart : 0;
+    if (size_t(end - begin) > inRange)
+        end = begin + inRange;
+    m_BlockIndex = int64_t(index);
+    m_BlockBegin = begin;
+    m_BlockEnd = end;
+    m_Position = begin;
+}
+
+void CachedReader::ReleaseCurrentBlock()
+{
+    if (m_BlockIndex >= 0)
+        m_Cacher->ReleaseBlock(size_t(m_BlockIndex));
+    m_BlockIndex = -1;
+    m_Position = m_BlockBegin = m_BlockEnd = nullptr;
+}
+
+size_t CachedReader::GetPosition() const
+{
+    if (m_BlockIndex < 0)
+        return 0;
+    return size_t(m_BlockIndex) * m_BlockSize + size_t(m_Position - m_BlockBegin);
+}
+
+size_t CachedReader::GetBytesLeftInRange() const
+{
+    const size_t position = GetPosition();
+    return position < m_RangeEnd ? m_RangeEnd - position : 0;
+}
+
+bool CachedReader::CheckBounds(size_t position, size_t size)
+{
+    if (m_Corrupt)
+        return false;
+    const std::string path = m_Cacher->GetSourceName();
+    // Sizes come from the data: add in 64 bits so that a huge count cannot wrap into range.
+    const uint64_t end = uint64_t(position) + uint64_t(size);
+    if (end > m_Cacher->GetLength())
+    {
+        LogPositionOutOfBounds(path, size_t(end), ">", m_Cacher->GetLength());
+        m_Corrupt = true;
+    }
+    if (end > m_RangeEnd)
+    {
+        LogPositionOutOfBounds(path, size_t(end), ">", m_RangeEnd);
+        m_Corrupt = true;
+    }
+    if (position < m_RangeStart)
+    {
+        LogPositionOutOfBounds(path, position, "<", m_RangeStart);
+        m_Corrupt = true;
+    }
+    return !m_Corrupt;
+}
+
+void CachedReader::SetPosition(size_t position)
+{
+    if (!CheckBounds(position, 0))
+        return;
+    const size_t index = position / m_BlockSize;
+    if (int64_t(index) != m_BlockIndex)
+    {
+        ReleaseCurrentBlock();
+        LockBlock(index);
+    }
+    m_Position = m_BlockBegin + (position - index * m_BlockSize);
+}
+
+void CachedReader::Read(void* destination, size_t size)
+{
+    const size_t position = GetPosition();
+    if (!CheckBounds(position, size))
+    {
+        std::memset(destination, 0, size);
+        return;
+    }
+    // In bounds, so every block on the way holds its bytes up to the range end.
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    size_t done = 0;
+    while (done < size)
+    {
+        if (m_Position >= m_BlockEnd)
+            SetPosition(position + done);
+        const size_t count = m_Position < m_BlockEnd ? std::min(size - done, size_t(m_BlockEnd - m_Position)) : 0;
+        if (count == 0)
+        {
+            std::memset(out + done, 0, size - done);
+            return;
+        }
+        std::memcpy(out + done, m_Position, count);
+        m_Position += count;
+        done += count;
+    }
+}
+
+void CachedReader::ReadByte(uint8_t* destination)
+{
+    ReadValue(*destination);
+}
+
+void CachedReader::ReadBlock(void* destination, size_t size)
+{
+    if (size == 0)
+        return;
+    if (m_BlockEnd - m_Position >= ptrdiff_t(size))
+    {
+        std::memcpy(destination, m_Position, size);
+        m_Position += size;
+        return;
+    }
+    size_t position = GetPosition();
+    if (!CheckBounds(position, size))
+    {
+        std::memset(destination, 0, size);
+        return;
+    }
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    size_t remaining = size;
+    if (position % m_BlockSize != 0)
+    {
+        const size_t head = std::min(remaining, m_BlockSize - position % m_BlockSize);
+        Read(out, head);
+        out += head;
+        position += head;
+        remaining -= head;
+    }
+    const size_t wholeBlocks = (std::min(m_Cacher->GetLength(), position + remaining) - position) / m_BlockSize;
+    if (wholeBlocks > 0)
+    {
+        m_Cacher->ReadRange(out, position, wholeBlocks * m_BlockSize);
+        out += wholeBlocks * m_BlockSize;
+        position += wholeBlocks * m_BlockSize;
+        remaining -= wholeBlocks * m_BlockSize;
+        SetPosition(position);
+    }
+    while (remaining > 0)
+    {
+        const size_t piece = std::min(remaining, m_BlockSize);
+        Read(out, piece);
+        out += piece;
+        remaining -= piece;
+    }
+}
+
+void CachedReader::Skip(size_t size)
+{
+    if (m_BlockEnd - m_Position >= ptrdiff_t(size))
+        m_Position += size;
+    else
+        SetPosition(GetPosition() + size);
+}
+
+void CachedReader::Align()
+{
+    const size_t offset = size_t(m_Position - m_BlockBegin);
+    m_Position = m_BlockBegin + ((offset + 3) & ~size_t(3));
+}
+
+void CachedReader::SetResourceImageSource(ResourceImage* const images[kResourceImageCount])
+{
+    std::copy(images, images + kResourceImageCount, m_Images);
+}
+
+void CachedReader::SetPendingResourceImage(ResourceImageKind kind)
+{
+    m_PendingImage = m_Images[kind];
+    m_PendingRequested = true;
+}
+
+void CachedReader::ClearPendingResourceImage()
+{
+    m_PendingImage = nullptr;
+    m_PendingRequested = false;
+}
+
+const uint8_t* CachedReader::GetResourceImageData(size_t offset, size_t size)
+{
+    // The offset and size come from the data: only bytes the image really holds are handed out.
+    const uint8_t* data = m_PendingImage != nullptr ? m_PendingImage->GetRange(offset, size) : nullptr;
+    if (data == nullptr)
+    {
+        std::string message = "Resource image for '" + m_Cacher->GetSourceName() + "' couldn't be loaded!";
+        ErrorString(message.c_str());
+    }
+    return data;
+}
+
+void CachedReader::AssignSourceFileName(uint32_t offset, uint32_t size, StreamedResourceLocation& location) const
+{
+    location.offset = offset;
+    location.size = size;
+    location.path = m_PendingImage != nullptr ? m_PendingImage->GetPath() : std::string();
+}

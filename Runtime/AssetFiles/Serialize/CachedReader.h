@@ -1,0 +1,94 @@
+#pragma once
+// Reads one object's bytes through a reader cacher, one locked block at a time. The current block
+// is a pointer pair, so reading a value is a compare, a copy and an advance; block crossings, bulk
+// reads and errors go out of line. Every block is clamped to the object's byte range: a read
+// outside it, or past the stream, marks the reader corrupt, logs once per violated bound and from
+// then on yields zeros.
+
+#include "Runtime/AssetFiles/Serialize/CacherRead.h"
+#include "Runtime/AssetFiles/Serialize/ResourceImage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class CachedReader
+{
+public:
+    CachedReader() = default;
+    CachedReader(const CachedReader&) = delete;
+    CachedReader& operator=(const CachedReader&) = delete;
+    ~CachedReader();
+
+    // Attaches to [start, start + size) of the cacher and positions at start.
+    void InitRead(CacheReaderBase& cacher, size_t start, size_t size);
+    // Releases the block; answers the absolute position reached.
+    size_t End();
+
+    // Moves to an absolute position; out of range marks corrupt and does not move.
+    void SetPosition(size_t position);
+    size_t GetPosition() const;
+    // Bytes from the current position to the end of the object's range (0 past it).
+    size_t GetBytesLeftInRange() const;
+
+    template <class T>
+    void ReadValue(T& value);
+    // A run of at most one block size.
+    void Read(void* destination, size_t size);
+    void ReadByte(uint8_t* destination);
+    // A run of any size; whole blocks bypass the block cache.
+    void ReadBlock(void* destination, size_t size);
+    void Skip(size_t size);
+    // To the next multiple of 4 of the absolute position.
+    void Align();
+
+    // Checks [position, position + size) against the stream and the range; logs and marks corrupt
+    // when it leaves either. Answers whether the reader is still sound.
+    bool CheckBounds(size_t position, size_t size);
+    bool IsCorrupt() const { return m_Corrupt; }
+    CacheReaderBase* GetCacher() const { return m_Cacher; }
+    size_t GetRangeStart() const { return m_RangeStart; }
+    size_t GetRangeEnd() const { return m_RangeEnd; }
+
+    // The serialized file's three images (null where absent).
+    void SetResourceImageSource(ResourceImage* const images[kResourceImageCount]);
+    // A class routine marks the next array or string as stored in one of the images.
+    void SetPendingResourceImage(ResourceImageKind kind);
+    bool HasPendingResourceImage() const { return m_PendingRequested; }
+    void ClearPendingResourceImage();
+    // The pending image's bytes at [offset, offset + size); logs and answers null when nothing is
+    // pending or the image does not hold them.
+    const uint8_t* GetResourceImageData(size_t offset, size_t size);
+    // Where a streamed field lies, without reading it.
+    void AssignSourceFileName(uint32_t offset, uint32_t size, StreamedResourceLocation& location) const;
+
+private:
+    void LockBlock(size_t index);
+    void ReleaseCurrentBlock();
+
+    const uint8_t* m_Position = nullptr;
+    const uint8_t* m_BlockBegin = nullptr;
+    const uint8_t* m_BlockEnd = nullptr;
+    CacheReaderBase* m_Cacher = nullptr;
+    int64_t m_BlockIndex = -1;
+    size_t m_BlockSize = 0;
+    size_t m_RangeStart = 0;
+    size_t m_RangeEnd = 0;
+    bool m_Corrupt = false;
+    // Set with the mark even when the chosen image is absent, so the next array still consumes it.
+    bool m_PendingRequested = false;
+    ResourceImage* m_PendingImage = nullptr;
+    ResourceImage* m_Images[kResourceImageCount] = {};
+};
+
+template <class T>
+inline void CachedReader::ReadValue(T& value)
+{
+    if (m_BlockEnd - m_Position >= static_cast<ptrdiff_t>(sizeof(T)))
+    {
+        std::memcpy(&value, m_Position, sizeof(T));
+        m_Position += sizeof(T);
+    }
+    else
+        Read(&value, sizeof(T));
+}

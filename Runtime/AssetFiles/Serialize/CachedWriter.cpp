@@ -1,0 +1,67 @@
+#include "Runtime/AssetFiles/Serialize/CachedWriter.h"
+
+#include <algorithm>
+
+void CachedWriter::InitWrite(CacheWriterBase& cacher)
+{
+    m_Cacher = &cacher;
+    LockBlock(0);
+}
+
+void CachedWriter::LockBlock(size_t index)
+{
+    m_BlockIndex = index;
+    m_Cacher->AcquireBlock(index, &m_BlockBegin, &m_BlockEnd);
+    m_Position = m_BlockBegin;
+}
+
+bool CachedWriter::CompleteWriting()
+{
+    const size_t length = GetPosition();
+    m_Cacher->ReleaseBlock(m_BlockIndex);
+    m_Position = m_BlockBegin = m_BlockEnd = nullptr;
+    return m_Cacher->Finish(length);
+}
+
+void CachedWriter::Write(const void* source, size_t size)
+{
+    const uint8_t* in = static_cast<const uint8_t*>(source);
+    while (true)
+    {
+        const size_t count = std::min(size, size_t(m_BlockEnd - m_Position));
+        if (count > 0)
+            std::memcpy(m_Position, in, count);
+        m_Position += count;
+        in += count;
+        size -= count;
+        if (m_Position < m_BlockEnd)
+            return;
+        m_Cacher->ReleaseBlock(m_BlockIndex);
+        LockBlock(m_BlockIndex + 1);
+        if (size == 0)
+            return;
+    }
+}
+
+void CachedWriter::Align()
+{
+    while ((GetPosition() & 3) != 0)
+        WriteSingleByte(0);
+}
+
+void CachedWriter::SetPosition(size_t position)
+{
+    const size_t blockSize = m_Cacher->GetBlockSize();
+    const size_t index = position / blockSize;
+    if (index != m_BlockIndex)
+    {
+        m_Cacher->ReleaseBlock(m_BlockIndex);
+        LockBlock(index);
+    }
+    m_Position = m_BlockBegin + (position - index * blockSize);
+}
+
+size_t CachedWriter::GetPosition() const
+{
+    return m_BlockIndex * m_Cacher->GetBlockSize() + size_t(m_Position - m_BlockBegin);
+}

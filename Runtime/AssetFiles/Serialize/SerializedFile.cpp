@@ -1,0 +1,349 @@
+#include "Runtime/AssetFiles/Serialize/SerializedFile.h"
+
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t kMetadataSizeInvalid = 0xFFFFFFFF;
+constexpr int16_t kMonoBehaviourClassID = 114;
+constexpr int32_t kObsoleteTypeID = 1012;
+constexpr int32_t kCurrentTypeID = 1011;
+constexpr size_t kObjectRecordSize = 20;
+constexpr size_t kLongIDObjectRecordSize = 24;
+
+uint32_t ReadBigEndian32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+}
+
+// Reads the metadata block in the file's byte order; every read is bounded by the block's end and a
+// number that would pass it fails the whole parse.
+class MetadataReader
+{
+public:
+    MetadataReader(const uint8_t* data, size_t size, bool bigEndian)
+        : m_Position(data), m_End(data + size), m_BigEndian(bigEndian)
+    {
+    }
+
+    template <class T>
+    bool Read(T& value)
+    {
+        static_assert(sizeof(T) == 2 || sizeof(T) == 4);
+        if (size_t(m_End - m_Position) < sizeof(T))
+            return m_Failed = true, false;
+        uint8_t bytes[sizeof(T)];
+        std::memcpy(bytes, m_Position, sizeof(T));
+        if (m_BigEndian)
+            std::reverse(bytes, bytes + sizeof(T));
+        std::memcpy(&value, bytes, sizeof(T));
+        m_Position += sizeof(T);
+        return true;
+    }
+
+    // Low 32 bits of a 64-bit value: the first four bytes little-endian, the second four big-endian.
+    bool ReadLow32Of64(uint32_t& value)
+    {
+        if (size_t(m_End - m_Position) < 8)
+            return m_Failed = true, false;
+        if (m_BigEndian)
+            m_Position += 4;
+        Read(value);
+        if (!m_BigEndian)
+            m_Position += 4;
+        return true;
+    }
+
+    // Up to the zero byte or the end of the block; the position moves past the terminator.
+    void ReadString(std::string& text)
+    {
+        const uint8_t* terminator = std::find(m_Position, m_End, uint8_t(0));
+        text.assign(reinterpret_cast<const char*>(m_Position), size_t(terminator - m_Position));
+        m_Position = terminator == m_End ? m_End : terminator + 1;
+    }
+
+    size_t BytesLeft() const { return size_t(m_End - m_Position); }
+    bool Failed() const { return m_Failed; }
+
+private:
+    const uint8_t* m_Position;
+    const uint8_t* m_End;
+    bool m_BigEndian;
+    bool m_Failed = false;
+};
+
+bool IsAcceptedEngineVersion(const std::string& version)
+{
+    const size_t lineFeed = version.find('\n');
+    if (lineFeed != std::string::npos)
+        return version.compare(lineFeed + 1, std::string::npos, "1") == 0;
+    return version == kSerializedEngineVersion;
+}
+
+int32_t CurrentTypeID(int32_t id)
+{
+    return id == kObsoleteTypeID ? kCurrentTypeID : id;
+}
+}
+
+SerializedFile::~SerializedFile()
+{
+    m_Cacher.reset();
+}
+
+bool SerializedFile::InitFromFile(const std::string& path, ResourceImage* const images[kResourceImageCount],
+                                  size_t blockSize, size_t blockCount, uint32_t options, uint32_t startOffset)
+{
+    m_Cacher = std::make_unique<FileCacherRead>(path, blockSize, blockCount);
+    if (images != nullptr)
+        std::copy(images, images + kResourceImageCount, m_Images);
+    m_StartOffset = startOffset;
+    m_Options = options | kTransferFromSerializedFile;
+    m_Swapped = (options & kTransferSwapEndianness) != 0;
+    return ReadHeaderAndMetadata();
+}
+
+bool SerializedFile::InitFromMemory(const std::string&, uint8_t* const* blocks, size_t totalSize, uint32_t startOffset,
+                                    uint32_t options)
+{
+    m_MemoryFile = true;
+    m_Cacher = std::make_unique<MemoryCacherReadBlocks>(blocks, totalSize, kSerializedMemoryBlockSize);
+    m_StartOffset = startOffset;
+    m_Options = options | kTransferFromSerializedFile;
+    m_Swapped = (options & kTransferSwapEndianness) != 0;
+    return ReadHeaderAndMetadata();
+}
+
+bool SerializedFile::ReadHeaderAndMetadata()
+{
+    const uint64_t streamLength = m_Cacher->GetLength();
+    // The header must lie in the stream wherever the file starts in it.
+    if (streamLength < uint64_t(m_StartOffset) + kSerializedHeaderSize)
+        return false;
+    uint8_t raw[kSerializedHeaderSize];
+    ReadThroughBlocks(*m_Cacher, raw, m_StartOffset, sizeof raw);
+    SerializedFileHeader& header = m_Header;
+    header.metadataSize = ReadBigEndian32(raw);
+    header.fileSize = ReadBigEndian32(raw + 4);
+    header.version = ReadBigEndian32(raw + 8);
+    header.dataOffset = ReadBigEndian32(raw + 12);
+    header.endianness = raw[16];
+
+    if (header.metadataSize == kMetadataSizeInvalid || header.version == 1 || header.version > kSerializedFormatVersion)
+        return false;
+
+    const uint64_t fileEnd = uint64_t(m_StartOffset) + header.fileSize;
+    uint64_t metadataStart;
+    uint64_t metadataSize;
+    uint64_t objectDataBound;
+    uint32_t dataOffset;
+    if (header.version == kSerializedFormatVersion)
+    {
+        if (fileEnd > streamLength || header.dataOffset > header.fileSize)
+            return false;
+        metadataStart = m_StartOffset + kSerializedHeaderSize;
+        metadataSize = header.metadataSize;
+        objectDataBound = header.fileSize;
+        dataOffset = header.dataOffset;
+    }
+    else
+    {
+        if (header.metadataSize == 0 || fileEnd > streamLength || header.metadataSize > header.fileSize)
+            return false;
+        const uint64_t blockStart = fileEnd - header.metadataSize;
+        ReadThroughBlocks(*m_Cacher, &header.endianness, size_t(blockStart), 1);
+        metadataStart = blockStart + 1;
+        metadataSize = header.metadataSize - 1;
+        objectDataBound = header.fileSize - header.metadataSize;
+        dataOffset = 0;
+        header.dataOffset = 0;
+    }
+    if (header.endianness > 1)
+        return false;
+    m_Swapped = header.endianness != 0;
+    if (metadataStart + metadataSize > streamLength)
+        return false;
+
+    std::vector<uint8_t> metadata(static_cast<size_t>(metadataSize));
+    ReadThroughBlocks(*m_Cacher, metadata.data(), size_t(metadataStart), metadata.size());
+    if (!ParseMetadata(metadata.data(), metadata.size(), dataOffset, objectDataBound))
+    {
+        const std::string path = m_Cacher->GetSourceName();
+        ErrorString(FormatLogMessage("Failed to read file '%s' because it is corrupted.", path.c_str()).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_t dataOffset, uint64_t objectDataBound)
+{
+    const uint32_t version = m_Header.version;
+    MetadataReader reader(metadata, size, m_Swapped);
+    if (version >= 7)
+        reader.ReadString(m_EngineVersion);
+    if (version >= 8)
+    {
+        if (!reader.Read(m_TargetPlatform))
+            return false;
+        if (m_TargetPlatform != kSerializedTargetPlatform)
+        {
+            ErrorString(FormatLogMessage(
+                            "The file can not be loaded because it was created for another build target that is not "
+                            "compatible with this platform.\nPlease make sure to build asset bundles using the build "
+                            "target platform that it is used by.\nFile's Build target is: %d\n",
+                            m_TargetPlatform)
+                            .c_str());
+            return false;
+        }
+    }
+
+    uint32_t typeTreeCount = 0;
+    if (!reader.Read(typeTreeCount))
+        return false;
+    if (typeTreeCount != 0)
+        ErrorString("Serialized file contains typetrees but the target can't use them. Will ignore typetrees.");
+
+    uint32_t longIDs = 0;
+    if (version >= 7 && !reader.Read(longIDs))
+        return false;
+    int32_t objectCount = 0;
+    if (!reader.Read(objectCount))
+        return false;
+    // The count comes from the file: it must fit in the bytes that are there before we reserve.
+    const size_t recordSize = longIDs != 0 ? kLongIDObjectRecordSize : kObjectRecordSize;
+    if (objectCount < 0 || size_t(objectCount) > reader.BytesLeft() / recordSize)
+        return false;
+    m_Objects.reserve(size_t(objectCount));
+    for (int32_t i = 0; i < objectCount; ++i)
+    {
+        SerializedObjectEntry entry;
+        uint32_t pathID = 0;
+        if (longIDs != 0)
+            reader.ReadLow32Of64(pathID);
+        else
+            reader.Read(pathID);
+        reader.Read(entry.byteStart);
+        reader.Read(entry.byteSize);
+        reader.Read(entry.typeID);
+        reader.Read(entry.classID);
+        if (!reader.Read(entry.isDestroyed))
+            return false;
+        entry.pathID = int32_t(pathID);
+        entry.byteStart += dataOffset;
+        entry.typeID = CurrentTypeID(entry.typeID);
+        entry.classID = int16_t(CurrentTypeID(entry.classID));
+        if (int32_t(entry.byteStart) < 0 || int32_t(entry.byteSize) < 0 ||
+            uint64_t(entry.byteStart) + entry.byteSize > objectDataBound)
+            return false;
+        m_Objects.push_back(entry);
+    }
+
+    if (typeTreeCount == 0 && !m_Objects.empty() && (m_Options & kTransferHideLoadedObjects) == 0 &&
+        !IsAcceptedEngineVersion(m_EngineVersion))
+    {
+        const std::string path = m_Cacher->GetSourceName();
+        ErrorString(FormatLogMessage("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual "
+                                     "version: %s.",
+                                     path.c_str(), kSerializedEngineVersion, m_EngineVersion.c_str())
+                        .c_str());
+        return false;
+    }
+
+    int32_t externalCount = 0;
+    if (!reader.Read(externalCount))
+        return false;
+    // Each record takes at least its terminators (and GUID and type from version 5 on).
+    const size_t minimumExternalSize = version >= 6 ? 22 : version >= 5 ? 21 : 1;
+    if (externalCount < 0 || size_t(externalCount) > reader.BytesLeft() / minimumExternalSize)
+        return false;
+    m_Externals.resize(size_t(externalCount));
+    for (SerializedFileExternal& external : m_Externals)
+    {
+        if (version >= 6)
+        {
+            std::string ignored;
+            reader.ReadString(ignored);
+        }
+        if (version >= 5)
+        {
+            for (uint32_t& word : external.guid)
+                reader.Read(word);
+            reader.Read(external.type);
+        }
+        reader.ReadString(external.pathName);
+    }
+    if (version >= 5)
+    {
+        std::string ignored;
+        reader.ReadString(ignored);
+    }
+    return !reader.Failed();
+}
+
+std::vector<SerializedObjectEntry>::const_iterator SerializedFile::LowerBound(int32_t pathID) const
+{
+    return std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
+                            [](const SerializedObjectEntry& entry, int32_t id) { return entry.pathID < id; });
+}
+
+const SerializedObjectEntry* SerializedFile::FindObject(int32_t pathID) const
+{
+    auto found = LowerBound(pathID);
+    return found != m_Objects.end() && found->pathID == pathID ? &*found : nullptr;
+}
+
+bool SerializedFile::IsAvailable(int32_t pathID) const
+{
+    const SerializedObjectEntry* entry = FindObject(pathID);
+    return entry != nullptr && entry->isDestroyed == 0;
+}
+
+int16_t SerializedFile::GetClassIDOfObject(int32_t pathID) const
+{
+    const SerializedObjectEntry* entry = FindObject(pathID);
+    return entry != nullptr ? entry->classID : int16_t(0);
+}
+
+int32_t SerializedFile::GetHighestPathID() const
+{
+    return m_Objects.empty() ? 0 : m_Objects.back().pathID;
+}
+
+bool SerializedFile::MarkObjectDestroyed(int32_t pathID)
+{
+    m_Modified = true;
+    auto found = m_Objects.begin() + (LowerBound(pathID) - m_Objects.cbegin());
+    if (found != m_Objects.end() && found->pathID == pathID)
+    {
+        found->isDestroyed = 1;
+        return true;
+    }
+    SerializedObjectEntry destroyed;
+    destroyed.pathID = pathID;
+    destroyed.isDestroyed = 1;
+    m_Objects.insert(found, destroyed);
+    return false;
+}
+
+void SerializedFile::AddExternal(const SerializedFileExternal& external)
+{
+    m_Externals.push_back(external);
+}
+
+void SerializedFile::LogReadSizeMismatch(int16_t classID, const char* className, size_t read, uint32_t expected) const
+{
+    std::string message;
+    if (classID == kMonoBehaviourClassID)
+        message = FormatLogMessage("A script behaviour has a different serialization layout when loading. (Read %d "
+                                   "bytes but expected %d bytes)\nDid you #ifdef OVRIN_EDITOR a section of your "
+                                   "serialized properties in any of your scripts?",
+                                   int(read), int(expected));
+    else
+        message = FormatLogMessage("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d "
+                                   "bytes)",
+                                   className, int(read), int(expected));
+    ErrorString(message.c_str());
+}

@@ -1,0 +1,140 @@
+#pragma once
+// One opened serialized file: the big-endian header, the metadata (engine version, target
+// platform, object table, external references) and the objects' byte ranges, read over a reader
+// cacher of a file on disk or of blocks in memory.
+
+#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
+#include "Runtime/AssetFiles/Serialize/CacherRead.h"
+#include "Runtime/AssetFiles/Serialize/ResourceImage.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The engine version and target platform every file must carry.
+constexpr const char* kSerializedEngineVersion = "4.6.3p4";
+constexpr int32_t kSerializedTargetPlatform = 9;
+constexpr uint32_t kSerializedFormatVersion = 9;
+constexpr size_t kSerializedHeaderSize = 20;
+// Blocks of a serialized file held in memory.
+constexpr size_t kSerializedMemoryBlockSize = 102400;
+// Blocks of the file cache of a serialized file on disk.
+constexpr size_t kSerializedFileBlockSize = 7168;
+
+struct SerializedFileHeader
+{
+    uint32_t metadataSize = 0;
+    uint32_t fileSize = 0;
+    uint32_t version = 0;
+    uint32_t dataOffset = 0;
+    uint8_t endianness = 0;
+};
+
+struct SerializedObjectEntry
+{
+    int32_t pathID = 0;
+    // Already increased by the data offset.
+    uint32_t byteStart = 0;
+    uint32_t byteSize = 0;
+    int32_t typeID = 0;
+    int16_t classID = 0;
+    uint16_t isDestroyed = 0;
+};
+
+struct SerializedFileExternal
+{
+    std::string pathName;
+    int32_t type = 0;
+    // Four 32-bit words, in the file's word order after any byte swap.
+    uint32_t guid[4] = {};
+};
+
+class SerializedFile
+{
+public:
+    SerializedFile() = default;
+    ~SerializedFile();
+    SerializedFile(const SerializedFile&) = delete;
+    SerializedFile& operator=(const SerializedFile&) = delete;
+
+    // Opens a file on disk and reads its header and metadata; false when it is not a readable file.
+    bool InitFromFile(const std::string& path, ResourceImage* const images[kResourceImageCount], size_t blockSize,
+                      size_t blockCount, uint32_t options, uint32_t startOffset);
+    // The same over blocks of 102,400 bytes in memory (not owned); messages name such a file "none".
+    bool InitFromMemory(const std::string& path, uint8_t* const* blocks, size_t totalSize, uint32_t startOffset,
+                        uint32_t options);
+
+    // The path ID is in the table and not destroyed.
+    bool IsAvailable(int32_t pathID) const;
+    // Ask only after IsAvailable.
+    int16_t GetClassIDOfObject(int32_t pathID) const;
+    // The path ID of the last record, 0 for an empty table.
+    int32_t GetHighestPathID() const;
+    // Marks the ID destroyed, adding a destroyed record at its sorted place when it is absent;
+    // answers whether it was there.
+    bool MarkObjectDestroyed(int32_t pathID);
+    void AddExternal(const SerializedFileExternal& external);
+
+    // Runs read (a callable taking BinaryReadTransfer&) over the object's byte range and logs when it
+    // consumes another number of bytes than the record holds. Answers false, doing nothing, for an
+    // absent or destroyed ID; big-endian data is never read (false as well).
+    template <class Read>
+    bool ReadObjectData(int32_t pathID, int16_t classID, const char* className, uint32_t extraOptions, Read&& read);
+
+    const SerializedFileHeader& GetHeader() const { return m_Header; }
+    const std::string& GetEngineVersion() const { return m_EngineVersion; }
+    int32_t GetTargetPlatform() const { return m_TargetPlatform; }
+    const std::vector<SerializedObjectEntry>& GetObjects() const { return m_Objects; }
+    const std::deque<SerializedFileExternal>& GetExternals() const { return m_Externals; }
+    uint32_t GetOptions() const { return m_Options; }
+    uint32_t GetStartOffset() const { return m_StartOffset; }
+    bool IsSwapped() const { return m_Swapped; }
+    bool IsModified() const { return m_Modified; }
+    bool IsMemoryFile() const { return m_MemoryFile; }
+    bool ShouldKeepOpen() const { return m_KeepOpen; }
+    CacheReaderBase* GetCacher() const { return m_Cacher.get(); }
+
+private:
+    bool ReadHeaderAndMetadata();
+    bool ParseMetadata(const uint8_t* metadata, size_t size, uint32_t dataOffset, uint64_t objectDataBound);
+    // Binary search of the table as stored (sorted by path ID in well-formed files).
+    std::vector<SerializedObjectEntry>::const_iterator LowerBound(int32_t pathID) const;
+    const SerializedObjectEntry* FindObject(int32_t pathID) const;
+    void LogReadSizeMismatch(int16_t classID, const char* className, size_t read, uint32_t expected) const;
+
+    uint32_t m_StartOffset = 0;
+    std::vector<SerializedObjectEntry> m_Objects;
+    bool m_Swapped = false;
+    bool m_Modified = false;
+    bool m_MemoryFile = false;
+    bool m_KeepOpen = false;
+    uint32_t m_Options = 0;
+    int32_t m_TargetPlatform = -2;
+    // A deque: a record never moves once added.
+    std::deque<SerializedFileExternal> m_Externals;
+    std::unique_ptr<CacheReaderBase> m_Cacher;
+    ResourceImage* m_Images[kResourceImageCount] = {};
+    SerializedFileHeader m_Header;
+    std::string m_EngineVersion;
+};
+
+template <class Read>
+bool SerializedFile::ReadObjectData(int32_t pathID, int16_t classID, const char* className, uint32_t extraOptions,
+                                    Read&& read)
+{
+    const SerializedObjectEntry* entry = FindObject(pathID);
+    if (entry == nullptr || entry->isDestroyed != 0 || m_Swapped)
+        return false;
+    const size_t start = size_t(m_StartOffset) + entry->byteStart;
+    BinaryReadTransfer transfer(m_Options | kTransferFileReferences | extraOptions);
+    CachedReader& reader = transfer.GetCachedReader();
+    reader.InitRead(*m_Cacher, start, entry->byteSize);
+    reader.SetResourceImageSource(m_Images);
+    read(transfer);
+    const size_t bytesRead = reader.End() - start;
+    if (bytesRead != entry->byteSize)
+        LogReadSizeMismatch(classID, className, bytesRead, entry->byteSize);
+    return true;
+}

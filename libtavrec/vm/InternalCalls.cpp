@@ -1,0 +1,97 @@
+#include "libtavrec/vm/InternalCalls.h"
+
+#include "libtavrec/icalls/ClassLibraryCalls.h"
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string_view>
+
+namespace tavrec::vm
+{
+namespace
+{
+// std::string orders byte by byte over the shorter length, the shorter first on a tie.
+using Table = std::map<std::string, const void*, std::less<>>;
+
+// Made on first use and never destroyed: bindings may register from static initialisers, and
+// lookups may come from threads still running at exit.
+Table& TheTable()
+{
+    static auto* table = new Table();
+    return *table;
+}
+
+std::atomic<InternalCalls::NotSupportedRaiser> g_NotSupportedRaiser{nullptr};
+}
+
+void InternalCalls::Add(const char* name, const void* function)
+{
+    TheTable().insert_or_assign(std::string(name), function);
+}
+
+const void* InternalCalls::FindByName(const char* name)
+{
+    const Table& table = TheTable();
+    const std::string_view whole(name);
+    if (auto found = table.find(whole); found != table.end())
+        return found->second;
+    const size_t parameters = whole.find('(');
+    if (parameters == std::string_view::npos)
+        return nullptr;
+    auto found = table.find(whole.substr(0, parameters));
+    return found != table.end() ? found->second : nullptr;
+}
+
+const void* InternalCalls::Resolve(const char* name)
+{
+    if (const void* function = FindByName(name))
+        return function;
+    RaiseNotSupported(std::string("No native function is registered for the internal call ") + name);
+}
+
+void InternalCalls::RegisterClassLibraryCalls()
+{
+    for (const icalls::ClassLibraryCall& call : icalls::ClassLibraryCalls())
+        if (call.function != nullptr)
+            Add(call.name, call.function);
+}
+
+size_t InternalCalls::Count()
+{
+    return TheTable().size();
+}
+
+void InternalCalls::SetNotSupportedRaiser(NotSupportedRaiser raiser)
+{
+    g_NotSupportedRaiser.store(raiser);
+}
+
+void InternalCalls::RaiseNotSupported(const std::string& message)
+{
+    if (NotSupportedRaiser raiser = g_NotSupportedRaiser.load())
+        raiser(message.c_str());
+    throw std::runtime_error(message);
+}
+
+std::string InternalCalls::UnsupportedMessage(const char* sourceFile, int line, const char* shortName,
+                                              const char* reason)
+{
+    std::string_view file(sourceFile);
+    if (const size_t root = file.rfind("libtavrec/"); root != std::string_view::npos)
+        file.remove_prefix(root);
+    std::string message(file);
+    message += "(" + std::to_string(line) + ") : Unsupported internal call for TAVREC:";
+    message += shortName;
+    message += " - \"";
+    message += reason;
+    message += "\"";
+    return message;
+}
+
+void InternalCalls::RaiseUnsupported(const char* sourceFile, int line, const char* shortName, const char* reason)
+{
+    RaiseNotSupported(UnsupportedMessage(sourceFile, line, shortName, reason));
+}
+}

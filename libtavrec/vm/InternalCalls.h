@@ -1,0 +1,42 @@
+#pragma once
+// The process-wide table from internal-call names to native functions. Engine bindings register
+// in short form ("Class::method"), the class library with full signatures; compiled code asks
+// with the full signature once per call site. Written only during start-up, then read unlocked.
+
+#include <cstddef>
+#include <string>
+
+namespace tavrec::vm
+{
+class InternalCalls
+{
+public:
+    // Stores a copy of the name; a name already present gets the new function.
+    static void Add(const char* name, const void* function);
+    // The function of the whole name, else of the name cut before its first "("; null when neither.
+    static const void* FindByName(const char* name);
+    // As FindByName, but a name nobody registered raises System.NotSupportedException naming it,
+    // so that a call site never calls through null.
+    static const void* Resolve(const char* name);
+    // Adds the class library's calls that the runtime implements; start-up calls it once.
+    static void RegisterClassLibraryCalls();
+    static size_t Count();
+
+    // How System.NotSupportedException is raised; the runtime installs its exception factory here.
+    // Without one, the message is thrown as a std::runtime_error.
+    using NotSupportedRaiser = void (*)(const char* message);
+    static void SetNotSupportedRaiser(NotSupportedRaiser raiser);
+    [[noreturn]] static void RaiseNotSupported(const std::string& message);
+
+    // The message of an unsupported call: "<file>(<line>) : Unsupported internal call for
+    // TAVREC:<Class::method> - "<reason>"", the file from "libtavrec/" on.
+    static std::string UnsupportedMessage(const char* sourceFile, int line, const char* shortName,
+                                          const char* reason);
+    [[noreturn]] static void RaiseUnsupported(const char* sourceFile, int line, const char* shortName,
+                                              const char* reason);
+};
+}
+
+// Raises the unsupported-call exception of the internal call this line belongs to.
+#define TAVREC_RAISE_UNSUPPORTED_ICALL(shortName, reason)                                                  \
+    ::tavrec::vm::InternalCalls::RaiseUnsupported(__FILE__, __LINE__, shortName, reason)

@@ -1,0 +1,269 @@
+#include "Runtime/AssetFiles/Serialize/CachedReader.h"
+#include "Runtime/AssetFiles/Serialize/CachedWriter.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/AssetFiles/SerializeTestSupport.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace serializetest;
+
+namespace
+{
+const char* kCorrupted = "The file '%s' is corrupted! Remove it and launch ovrin again!\n[Position out of bounds! %zu %s %zu]";
+
+std::string OutOfBounds(const std::string& path, size_t position, const char* relation, size_t bound)
+{
+    return FormatLogMessage(kCorrupted, path.c_str(), position, relation, bound);
+}
+
+uint32_t ReadUInt32(CachedReader& reader)
+{
+    uint32_t value = 0xFFFFFFFF;
+    reader.ReadValue(value);
+    return value;
+}
+
+uint32_t PatternWord(size_t position)
+{
+    const std::vector<uint8_t> bytes = PatternBytes(position + 4);
+    uint32_t value;
+    std::memcpy(&value, bytes.data() + position, 4);
+    return value;
+}
+}
+
+TEST(CacherCachedReader, ReadEndingAtTheBlockEndStaysInTheBlock)
+{
+    RecordingCacher cacher(PatternBytes(64), 16);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 64);
+    reader.Skip(12);
+    EXPECT_EQ(ReadUInt32(reader), PatternWord(12));
+    EXPECT_EQ(cacher.acquired, std::vector<size_t>{0});
+    EXPECT_EQ(reader.GetPosition(), 16u);
+
+    // One byte more crosses into the next block.
+    reader.SetPosition(13);
+    EXPECT_EQ(ReadUInt32(reader), PatternWord(13));
+    EXPECT_EQ(cacher.acquired, (std::vector<size_t>{0, 1}));
+    EXPECT_EQ(reader.End(), 17u);
+    EXPECT_EQ(cacher.locks, 0);
+}
+
+TEST(CacherCachedReader, BulkReadsBypassTheCacheForWholeBlocks)
+{
+    const size_t blockSize = 16;
+    const std::vector<uint8_t> bytes = PatternBytes(128);
+    RecordingCacher cacher(bytes, blockSize);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, bytes.size());
+    reader.SetPosition(2 * blockSize - 6);
+    std::vector<uint8_t> out(3 * blockSize + 10);
+    reader.ReadBlock(out.data(), out.size());
+    EXPECT_EQ(0, std::memcmp(out.data(), bytes.data() + 2 * blockSize - 6, out.size()));
+    // 6 bytes through block 1, three whole blocks directly, 4 bytes through block 5.
+    EXPECT_EQ(cacher.directReads, (std::vector<RecordingCacher::Range>{{2 * blockSize, 3 * blockSize}}));
+    EXPECT_EQ(cacher.acquired.back(), 5u);
+    EXPECT_EQ(reader.End(), 2 * blockSize - 6 + out.size());
+}
+
+TEST(CacherCachedReader, ReadPastARangeInsideTheFirstBlockIsCorrupt)
+{
+    ovrintest::LogCapture log;
+    const std::vector<uint8_t> bytes = PatternBytes(256);
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    CachedReader reader;
+    reader.InitRead(cacher, 8, 16);
+    reader.Skip(16);
+    EXPECT_EQ(ReadUInt32(reader), 0u);
+    ASSERT_EQ(log.EntryCount(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, OutOfBounds("MemoryStream", 28, ">", 24));
+    EXPECT_EQ(log.Entries()[0].mode, 0x11);
+    EXPECT_EQ(reader.GetPosition(), 24u);
+
+    // Once corrupt: zeros, no further message, no movement.
+    EXPECT_EQ(ReadUInt32(reader), 0u);
+    EXPECT_EQ(log.EntryCount(), 1u);
+    EXPECT_EQ(reader.End(), 24u);
+    EXPECT_TRUE(reader.IsCorrupt());
+}
+
+TEST(CacherCachedReader, EveryBlockIsClampedToTheRange)
+{
+    // The object's range ends inside its third block; its neighbour follows directly.
+    ovrintest::LogCapture log;
+    const std::vector<uint8_t> bytes = PatternBytes(1024);
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    CachedReader reader;
+    reader.InitRead(cacher, 100, 500);
+    reader.SetPosition(600);
+    EXPECT_EQ(log.EntryCount(), 0u);
+    EXPECT_EQ(ReadUInt32(reader), 0u) << "the neighbour's bytes must not be served";
+    ASSERT_EQ(log.EntryCount(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, OutOfBounds("MemoryStream", 604, ">", 600));
+    EXPECT_EQ(reader.End(), 600u);
+}
+
+TEST(CacherCachedReader, ExactReadOfTheRangeEndsCleanly)
+{
+    ovrintest::LogCapture log;
+    const std::vector<uint8_t> bytes = PatternBytes(1024);
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    CachedReader reader;
+    reader.InitRead(cacher, 100, 500);
+    std::vector<uint8_t> out(500);
+    reader.ReadBlock(out.data(), out.size());
+    EXPECT_EQ(0, std::memcmp(out.data(), bytes.data() + 100, 500));
+    EXPECT_EQ(reader.End(), 600u);
+    EXPECT_EQ(log.EntryCount(), 0u);
+    EXPECT_EQ(cacher.GetLockCount(), 0);
+}
+
+TEST(CacherCachedReader, OneBadReadLogsEveryViolatedBound)
+{
+    ovrintest::LogCapture log;
+    const std::vector<uint8_t> bytes = PatternBytes(40);
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    CachedReader reader;
+    // A range that claims more than the stream holds.
+    reader.InitRead(cacher, 0, 100);
+    reader.SetPosition(38);
+    std::vector<uint8_t> out(8, 0xAA);
+    reader.Read(out.data(), out.size());
+    EXPECT_EQ(out, std::vector<uint8_t>(8, 0));
+    ASSERT_EQ(log.EntryCount(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, OutOfBounds("MemoryStream", 46, ">", 40));
+
+    log.Clear();
+    CachedReader second;
+    second.InitRead(cacher, 20, 4);
+    second.SetPosition(10);
+    ASSERT_EQ(log.EntryCount(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, OutOfBounds("MemoryStream", 10, "<", 20));
+    EXPECT_EQ(second.End(), 20u);
+
+    log.Clear();
+    CachedReader third;
+    third.InitRead(cacher, 30, 4);
+    third.SetPosition(30);
+    std::vector<uint8_t> wide(20);
+    third.ReadBlock(wide.data(), wide.size());
+    EXPECT_EQ(log.EntryCount(), 2u) << "past the stream and past the range";
+}
+
+TEST(CacherCachedReader, AlignMovesToTheNextMultipleOfFour)
+{
+    const std::vector<uint8_t> bytes = PatternBytes(64);
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 64);
+    const size_t cases[][2] = {{0, 0}, {1, 4}, {3, 4}, {4, 4}, {13, 16}};
+    for (const auto& c : cases)
+    {
+        reader.SetPosition(c[0]);
+        reader.Align();
+        EXPECT_EQ(reader.GetPosition(), c[1]) << c[0];
+    }
+    reader.End();
+}
+
+TEST(CacherCachedReader, ResourceImageDataNeedsAPendingImageThatHoldsTheBytes)
+{
+    ovrintest::LogCapture log;
+    const std::vector<uint8_t> bytes = PatternBytes(16);
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 16);
+    EXPECT_EQ(reader.GetResourceImageData(0, 4), nullptr);
+    EXPECT_TRUE(log.HasMessageContaining("Resource image for 'MemoryStream' couldn't be loaded!"));
+
+    ovrintest::TemporaryFolder folder;
+    WriteFile(folder.File("image.resS"), PatternBytes(32));
+    ResourceImage image(folder.File("image.resS"), false);
+    ResourceImage* images[kResourceImageCount] = {nullptr, &image, nullptr};
+    reader.SetResourceImageSource(images);
+    reader.SetPendingResourceImage(kResourceImageDefault);
+    ASSERT_NE(reader.GetResourceImageData(8, 24), nullptr);
+    EXPECT_EQ(reader.GetResourceImageData(8, 24)[0], 8);
+
+    // Offsets come from the data: a range the image does not hold is refused.
+    log.Clear();
+    EXPECT_EQ(reader.GetResourceImageData(8, 25), nullptr);
+    EXPECT_EQ(log.EntryCount(), 1u);
+
+    StreamedResourceLocation location;
+    reader.AssignSourceFileName(4, 12, location);
+    EXPECT_EQ(location.path, folder.File("image.resS"));
+    EXPECT_EQ(location.offset, 4u);
+    EXPECT_EQ(location.size, 12u);
+    reader.End();
+
+    uint8_t* block = const_cast<uint8_t*>(bytes.data());
+    MemoryCacherReadBlocks blocks(&block, bytes.size(), 102400);
+    CachedReader blockReader;
+    blockReader.InitRead(blocks, 0, 16);
+    log.Clear();
+    blockReader.GetResourceImageData(0, 4);
+    EXPECT_TRUE(log.HasMessageContaining("Resource image for 'none' couldn't be loaded!"));
+    blockReader.End();
+}
+
+TEST(CacherCachedReader, PathOnlyResourceImageHoldsNoData)
+{
+    ovrintest::LogCapture log;
+    ovrintest::TemporaryFolder folder;
+    ResourceImage pathOnly(folder.File("x.resS"), true);
+    EXPECT_EQ(pathOnly.GetData(), nullptr);
+    EXPECT_EQ(log.EntryCount(), 0u);
+    EXPECT_EQ(pathOnly.GetPath(), folder.File("x.resS"));
+}
+
+TEST(CacherCachedWriter, WritesAcrossBlocksAndAligns)
+{
+    std::vector<uint8_t> buffer;
+    MemoryCacheWriter cacher(buffer);
+    CachedWriter writer;
+    writer.InitWrite(cacher);
+    const std::vector<uint8_t> bytes = PatternBytes(13);
+    writer.Write(bytes.data(), bytes.size());
+    writer.Align();
+    EXPECT_EQ(writer.GetPosition(), 16u) << "13 plus 3 zero bytes";
+    writer.Align();
+    EXPECT_EQ(writer.GetPosition(), 16u);
+
+    const std::vector<uint8_t> large = PatternBytes(1000);
+    writer.Write(large.data(), large.size());
+    for (uint32_t i = 0; i < 100; ++i)
+        writer.WriteValue(i);
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_EQ(cacher.GetLockCount(), 0);
+    ASSERT_EQ(buffer.size(), 16u + 1000 + 400);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 13, buffer.begin() + 16), std::vector<uint8_t>(3, 0));
+    EXPECT_EQ(0, std::memcmp(buffer.data() + 16, large.data(), large.size()));
+    for (uint32_t i = 0; i < 100; ++i)
+    {
+        uint32_t value;
+        std::memcpy(&value, buffer.data() + 1016 + 4 * i, 4);
+        EXPECT_EQ(value, i);
+    }
+}
+
+TEST(CacherCachedWriter, SetPositionRewritesEarlierBytes)
+{
+    std::vector<uint8_t> buffer;
+    MemoryCacheWriter cacher(buffer);
+    CachedWriter writer;
+    writer.InitWrite(cacher);
+    const std::vector<uint8_t> bytes = PatternBytes(600);
+    writer.Write(bytes.data(), bytes.size());
+    writer.SetPosition(4);
+    writer.WriteValue(uint32_t(0xDEADBEEF));
+    writer.SetPosition(600);
+    EXPECT_TRUE(writer.CompleteWriting());
+    ASSERT_EQ(buffer.size(), 600u);
+    uint32_t value;
+    std::memcpy(&value, buffer.data() + 4, 4);
+    EXPECT_EQ(value, 0xDEADBEEFu);
+}

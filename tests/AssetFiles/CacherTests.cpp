@@ -1,0 +1,239 @@
+#include "Runtime/AssetFiles/Serialize/CacherRead.h"
+#include "Runtime/AssetFiles/Serialize/CacherWrite.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/AssetFiles/SerializeTestSupport.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace serializetest;
+
+namespace
+{
+size_t BlockLength(CacheReaderBase& cacher, size_t index)
+{
+    const uint8_t* begin = nullptr;
+    const uint8_t* end = nullptr;
+    cacher.AcquireBlock(index, &begin, &end);
+    cacher.ReleaseBlock(index);
+    return size_t(end - begin);
+}
+}
+
+TEST(CacherFileRead, BlocksCoverTheFileAndTheLastOneIsShort)
+{
+    ovrintest::TemporaryFolder folder;
+    const std::vector<uint8_t> bytes = PatternBytes(10000);
+    WriteFile(folder.File("data"), bytes);
+    FileCacherRead cacher(folder.File("data"), 7168, 4);
+    EXPECT_EQ(cacher.GetLength(), 10000u);
+    EXPECT_EQ(cacher.GetSourceName(), folder.File("data"));
+    EXPECT_EQ(BlockLength(cacher, 0), 7168u);
+    EXPECT_EQ(BlockLength(cacher, 1), 2832u);
+    EXPECT_EQ(BlockLength(cacher, 2), 0u);
+
+    const uint8_t* begin = nullptr;
+    const uint8_t* end = nullptr;
+    cacher.AcquireBlock(1, &begin, &end);
+    EXPECT_EQ(0, std::memcmp(begin, bytes.data() + 7168, 2832));
+    cacher.ReleaseBlock(1);
+}
+
+TEST(CacherFileRead, EvictsTheLeastRecentlyUsedUnlockedBlockOnly)
+{
+    ovrintest::TemporaryFolder folder;
+    WriteFile(folder.File("data"), PatternBytes(300));
+    FileCacherRead cacher(folder.File("data"), 100, 2);
+    const uint8_t* begin = nullptr;
+    const uint8_t* end = nullptr;
+    cacher.AcquireBlock(0, &begin, &end);
+    cacher.AcquireBlock(1, &begin, &end);
+    cacher.AcquireBlock(2, &begin, &end);
+    // Every block is locked: the cache grows past its maximum.
+    EXPECT_EQ(cacher.GetCachedBlockCount(), 3u);
+
+    cacher.ReleaseBlock(0);
+    EXPECT_EQ(cacher.GetCachedBlockCount(), 2u);
+    EXPECT_FALSE(cacher.IsBlockCached(0));
+
+    // Acquiring block 0 again reads the file anew.
+    WriteFile(folder.File("data"), PatternBytes(300, 7));
+    cacher.AcquireBlock(0, &begin, &end);
+    EXPECT_EQ(begin[0], 7);
+    cacher.ReleaseBlock(0);
+    cacher.ReleaseBlock(1);
+    cacher.ReleaseBlock(2);
+}
+
+TEST(CacherFileRead, PrefersTheOldestStampAmongUnlockedBlocks)
+{
+    ovrintest::TemporaryFolder folder;
+    WriteFile(folder.File("data"), PatternBytes(400));
+    FileCacherRead cacher(folder.File("data"), 100, 2);
+    BlockLength(cacher, 1);
+    BlockLength(cacher, 0);
+    // Block 1 was used longest ago: taking a third block evicts it.
+    BlockLength(cacher, 3);
+    EXPECT_TRUE(cacher.IsBlockCached(0));
+    EXPECT_FALSE(cacher.IsBlockCached(1));
+    EXPECT_TRUE(cacher.IsBlockCached(3));
+}
+
+TEST(CacherFileRead, MissingFileLogsAndServesNothing)
+{
+    ovrintest::LogCapture log;
+    ovrintest::TemporaryFolder folder;
+    FileCacherRead cacher(folder.File("absent"), 7168, 4);
+    EXPECT_TRUE(log.HasMessageContaining("Could not open file " + folder.File("absent") + " for read"));
+    EXPECT_EQ(cacher.GetLength(), 0u);
+    EXPECT_EQ(BlockLength(cacher, 0), 0u);
+}
+
+TEST(CacherFileRead, DirectReadPastTheEndLogsAndZeroFillsTheTail)
+{
+    ovrintest::LogCapture log;
+    ovrintest::TemporaryFolder folder;
+    WriteFile(folder.File("data"), PatternBytes(10));
+    FileCacherRead cacher(folder.File("data"), 7168, 4);
+    uint8_t bytes[8];
+    std::memset(bytes, 0xAA, sizeof bytes);
+    cacher.ReadRange(bytes, 6, sizeof bytes);
+    ASSERT_EQ(log.EntryCount(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "m_FileSize - position < size");
+    EXPECT_EQ(log.Entries()[0].mode, 0x8011);
+    const uint8_t expected[8] = {6, 7, 8, 9, 0, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(bytes, expected, sizeof bytes));
+}
+
+TEST(CacherFileRead, HasNoAddressOfMemory)
+{
+    ovrintest::LogCapture log;
+    ovrintest::TemporaryFolder folder;
+    WriteFile(folder.File("data"), PatternBytes(10));
+    FileCacherRead cacher(folder.File("data"), 7168, 4);
+    EXPECT_EQ(cacher.GetAddressOfMemory(), nullptr);
+    EXPECT_TRUE(log.HasMessageContaining("GetAddressOfMemory called on CacheReaderBase which does not support it"));
+}
+
+TEST(CacherMemoryRead, BlocksOfABufferAreClippedToItsEnd)
+{
+    const std::vector<uint8_t> bytes = PatternBytes(300);
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    EXPECT_EQ(BlockLength(cacher, 0), 256u);
+    EXPECT_EQ(BlockLength(cacher, 1), 44u);
+    EXPECT_EQ(BlockLength(cacher, 2), 0u);
+    EXPECT_EQ(cacher.GetLockCount(), 0);
+    EXPECT_EQ(cacher.GetSourceName(), "MemoryStream");
+    EXPECT_EQ(cacher.GetAddressOfMemory(), bytes.data());
+
+    uint8_t out[20];
+    cacher.ReadRange(out, 250, sizeof out);
+    EXPECT_EQ(0, std::memcmp(out, bytes.data() + 250, sizeof out));
+}
+
+TEST(CacherMemoryReadBlocks, ServesEqualBlocksAndCopiesAcrossThem)
+{
+    std::vector<uint8_t> first = PatternBytes(100);
+    std::vector<uint8_t> second = PatternBytes(100, 100);
+    std::vector<uint8_t> third = PatternBytes(30, 200);
+    uint8_t* blocks[] = {first.data(), second.data(), third.data()};
+    MemoryCacherReadBlocks cacher(blocks, 230, 100);
+    EXPECT_EQ(BlockLength(cacher, 2), 30u);
+    EXPECT_EQ(BlockLength(cacher, 3), 0u);
+    EXPECT_EQ(cacher.GetSourceName(), "none");
+    EXPECT_EQ(cacher.GetAddressOfMemory(), first.data());
+
+    uint8_t out[140];
+    cacher.ReadRange(out, 80, sizeof out);
+    const std::vector<uint8_t> expected = PatternBytes(230);
+    EXPECT_EQ(0, std::memcmp(out, expected.data() + 80, sizeof out));
+
+    // Nothing to copy for an empty range, even at the very end.
+    ReadThroughBlocks(cacher, out, 230, 0);
+}
+
+TEST(CacherMemoryWrite, GrowsToTheLockedBlockAndFinishesAtTheLength)
+{
+    ovrintest::LogCapture log;
+    std::vector<uint8_t> buffer;
+    MemoryCacheWriter cacher(buffer);
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    cacher.AcquireBlock(3, &begin, &end);
+    EXPECT_EQ(buffer.size(), 1024u);
+    EXPECT_EQ(begin, buffer.data() + 768);
+    EXPECT_EQ(end - begin, 256);
+    EXPECT_EQ(cacher.GetLockCount(), 1);
+    cacher.ReleaseBlock(3);
+    EXPECT_TRUE(cacher.Finish(1000));
+    EXPECT_EQ(buffer.size(), 1000u);
+    EXPECT_EQ(buffer.capacity(), 1000u);
+    EXPECT_EQ(cacher.GetLength(), 1000u);
+    EXPECT_EQ(cacher.GetSourceName(), "MemoryStream");
+    EXPECT_EQ(cacher.GetAddressOfMemory(), nullptr);
+    EXPECT_TRUE(log.HasMessageContaining("GetAddressOfMemory called on CacheWriterBase which does not support it"));
+}
+
+TEST(CacherBlockMemoryWrite, KeepsLengthOver256PlusOneBlocks)
+{
+    struct Case
+    {
+        std::vector<size_t> writes;
+        size_t blocks;
+        size_t length;
+    };
+    const Case cases[] = {
+        {{600}, 3, 600},
+        {{512}, 3, 512},
+        {{600, 100}, 1, 100},
+        {{0}, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        BlockMemoryCacheWriter cacher;
+        for (size_t size : c.writes)
+        {
+            CachedWriter writer;
+            writer.InitWrite(cacher);
+            const std::vector<uint8_t> bytes = PatternBytes(size);
+            writer.Write(bytes.data(), bytes.size());
+            EXPECT_TRUE(writer.CompleteWriting());
+        }
+        EXPECT_EQ(cacher.GetBlockCount(), c.blocks) << c.writes.back();
+        EXPECT_EQ(cacher.GetLength(), c.length) << c.writes.back();
+    }
+}
+
+TEST(CacherBlockMemoryWrite, LockingNeverDropsBlocks)
+{
+    BlockMemoryCacheWriter cacher;
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    cacher.AcquireBlock(1, &begin, &end);
+    cacher.ReleaseBlock(1);
+    EXPECT_EQ(cacher.GetBlockCount(), 2u);
+    cacher.AcquireBlock(5, &begin, &end);
+    cacher.ReleaseBlock(5);
+    EXPECT_EQ(cacher.GetBlockCount(), 6u);
+    cacher.AcquireBlock(0, &begin, &end);
+    cacher.ReleaseBlock(0);
+    EXPECT_EQ(cacher.GetBlockCount(), 6u);
+    EXPECT_EQ(cacher.GetSourceName(), "MemoryStream");
+}
+
+TEST(CacherBlockMemoryWrite, BlocksReadBackInPlace)
+{
+    BlockMemoryCacheWriter cacher;
+    CachedWriter writer;
+    writer.InitWrite(cacher);
+    const std::vector<uint8_t> bytes = PatternBytes(700);
+    writer.Write(bytes.data(), bytes.size());
+    ASSERT_TRUE(writer.CompleteWriting());
+
+    MemoryCacherReadBlocks reader(cacher.GetBlocks(), cacher.GetLength(), cacher.GetBlockSize());
+    std::vector<uint8_t> out(700);
+    reader.ReadRange(out.data(), 0, out.size());
+    EXPECT_EQ(out, bytes);
+}

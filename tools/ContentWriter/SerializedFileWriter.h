@@ -1,0 +1,79 @@
+#pragma once
+// Writes serialized files: header, metadata (engine version, target platform, object table,
+// externals) and the object data, each object's bytes produced by the engine's own binary write
+// transfer. Version 9 by default; older layouts, big-endian metadata and 64-bit path IDs on request
+// so that readers can be tested against every form.
+
+#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/AssetFiles/Serialize/SerializedFile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SerializedFileLayout
+{
+    uint32_t version = kSerializedFormatVersion;
+    bool bigEndian = false;
+    bool longIDs = false;
+    std::string engineVersion = kSerializedEngineVersion;
+    int32_t targetPlatform = kSerializedTargetPlatform;
+    uint32_t typeTreeCount = 0;
+    // Keep the objects in the order they were added instead of sorting them by path ID.
+    bool keepObjectOrder = false;
+};
+
+struct WrittenObject
+{
+    int64_t pathID = 0;
+    int32_t typeID = 0;
+    int16_t classID = 0;
+    uint16_t isDestroyed = 0;
+    std::vector<uint8_t> bytes;
+};
+
+struct WrittenExternal
+{
+    std::string pathName;
+    int32_t type = 0;
+    uint32_t guid[4] = {};
+};
+
+// The bytes a struct's binary write transfer produces, starting at stream position 0.
+template <class T>
+std::vector<uint8_t> WriteTransferBytes(T& object, uint32_t options = kTransferNoOptions)
+{
+    std::vector<uint8_t> bytes;
+    MemoryCacheWriter cacher(bytes);
+    BinaryWriteTransfer transfer(options);
+    transfer.GetCachedWriter().InitWrite(cacher);
+    object.Transfer(transfer);
+    transfer.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+class SerializedFileWriter
+{
+public:
+    explicit SerializedFileWriter(SerializedFileLayout layout = {}) : m_Layout(std::move(layout)) {}
+
+    template <class T>
+    void AddObject(int64_t pathID, int16_t classID, T& object)
+    {
+        AddObjectBytes(pathID, classID, WriteTransferBytes(object));
+    }
+    void AddObjectBytes(int64_t pathID, int16_t classID, std::vector<uint8_t> bytes);
+    void AddObject(WrittenObject object) { m_Objects.push_back(std::move(object)); }
+    void AddExternal(WrittenExternal external) { m_Externals.push_back(std::move(external)); }
+
+    // The whole file. Object data lies at 4-aligned positions from a 16-aligned data offset.
+    std::vector<uint8_t> Build() const;
+    bool WriteToFile(const std::string& path) const;
+
+private:
+    std::vector<uint8_t> BuildMetadata(const std::vector<WrittenObject>& objects, const std::vector<uint32_t>& starts) const;
+
+    SerializedFileLayout m_Layout;
+    std::vector<WrittenObject> m_Objects;
+    std::vector<WrittenExternal> m_Externals;
+};
