@@ -7,15 +7,18 @@
 
 namespace ovrintest
 {
-// False when a thread could not be started (the others are still joined).
+// False when a thread could not be started or a routine answered other than 0 (all are joined).
 inline bool RunOnEngineThreads(int count, Thread::Routine routine, void* context)
 {
     std::vector<Thread> threads(count);
-    bool started = true;
+    bool succeeded = true;
     for (Thread& thread : threads)
-        started = thread.Run(routine, context) && started;
+        succeeded = thread.Run(routine, context) && succeeded;
     for (Thread& thread : threads)
+    {
         thread.WaitForExit();
-    return started;
+        succeeded = thread.GetExitCode() == 0 && succeeded;
+    }
+    return succeeded;
 }
 }
