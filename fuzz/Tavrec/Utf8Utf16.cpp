@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size != 0)
         std::memcpy(bytes.get(), data, size);
     const std::u16string units = Utf8::ToUtf16(bytes.get(), size);
-    if (IsWellFormed(data, size) && Utf8::FromUtf16(units.data(), static_cast<int64_t>(units.size())) !=
-                                        std::string(bytes.get(), size))
+    if (IsWellFormed(data, size) &&
+        Utf8::FromUtf16(units.data(), static_cast<int64_t>(units.size())) != std::string(bytes.get(), size))
         abort();
     bytes[size] = '\0';
     StringUtils::CaseInsensitiveEquals(bytes.get(), bytes.get() + size / 2);

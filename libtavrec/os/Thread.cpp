@@ -16,7 +16,9 @@ constexpr size_t kMaxThreadNameBytes = 15;
 
 std::atomic<void (*)()> g_OnThreadStart{nullptr};
 std::atomic<void (*)()> g_OnThreadExit{nullptr};
-struct sigaction g_PreviousInterruptAction{};
+struct sigaction g_PreviousInterruptAction
+{
+};
 
 struct StartRecord
 {
@@ -34,7 +36,8 @@ void OnInterruptSignal(int signalNumber, siginfo_t* info, void* context)
         if (previous.sa_sigaction != nullptr)
             previous.sa_sigaction(signalNumber, info, context);
     }
-    else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler != nullptr)
+    else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
+             previous.sa_handler != nullptr)
     {
         previous.sa_handler(signalNumber);
     }
@@ -44,13 +47,17 @@ void OnInterruptSignal(int signalNumber, siginfo_t* info, void* context)
 void InstallInterruptHandler()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction action{};
-        action.sa_sigaction = OnInterruptSignal;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGUSR1, &action, &g_PreviousInterruptAction);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       struct sigaction action
+                       {
+                       };
+                       action.sa_sigaction = OnInterruptSignal;
+                       action.sa_flags = SA_SIGINFO;
+                       sigemptyset(&action.sa_mask);
+                       sigaction(SIGUSR1, &action, &g_PreviousInterruptAction);
+                   });
 }
 
 void* ThreadEntry(void* argument)

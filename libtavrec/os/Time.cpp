@@ -16,10 +16,15 @@ static int64_t TickBase()
 {
     static int64_t base = 0;
     static std::once_flag once;
-    std::call_once(once, [] {
-        struct sysinfo info{};
-        base = sysinfo(&info) == 0 ? static_cast<int64_t>(info.uptime) * kTicksPerSecond : kFallbackBase;
-    });
+    std::call_once(once,
+                   []
+                   {
+                       struct sysinfo info
+                       {
+                       };
+                       base = sysinfo(&info) == 0 ? static_cast<int64_t>(info.uptime) * kTicksPerSecond
+                                                  : kFallbackBase;
+                   });
     return base;
 }
 

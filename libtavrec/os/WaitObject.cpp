@@ -144,7 +144,8 @@ WaitStatus WaitObject::Wait(uint32_t timeoutMs, bool alertable)
         if (state != 0)
             break;
         waiters += 1;
-        const int error = infinite ? pthread_cond_wait(&condition, &lock) : TimedWait(condition, lock, deadlineMs);
+        const int error =
+            infinite ? pthread_cond_wait(&condition, &lock) : TimedWait(condition, lock, deadlineMs);
         waiters -= 1;
         if (error != 0)
         {

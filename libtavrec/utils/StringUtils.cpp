@@ -22,11 +22,10 @@ constexpr CaseFoldingPair kCaseFoldingPairs[] = {
 #include "libtavrec/utils/CaseFoldingTable.inc"
 };
 
-constexpr char32_t kLowTableEnd = 0x24D0;   // U+0000..U+24CF
+constexpr char32_t kLowTableEnd = 0x24D0;    // U+0000..U+24CF
 constexpr char32_t kHighTableStart = 0xFF21; // U+FF21..U+FFFF
 
-template <size_t Size>
-constexpr std::array<char16_t, Size> BuildFoldingTable(char32_t first)
+template <size_t Size> constexpr std::array<char16_t, Size> BuildFoldingTable(char32_t first)
 {
     std::array<char16_t, Size> table{};
     for (size_t i = 0; i < Size; ++i)

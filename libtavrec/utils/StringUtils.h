@@ -20,7 +20,8 @@ public:
     // The formatted text; empty when the format cannot be produced.
     static std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // As Printf, cut to at most sizeLimit - 1 bytes.
-    static std::string NPrintf(const char* format, size_t sizeLimit, ...) __attribute__((format(printf, 1, 3)));
+    static std::string NPrintf(const char* format, size_t sizeLimit, ...)
+        __attribute__((format(printf, 1, 3)));
 
     // The lower-case unit of one UTF-16 unit; units outside the folding tables map to themselves.
     static char16_t FoldCase(char16_t unit);

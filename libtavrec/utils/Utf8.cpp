@@ -25,7 +25,8 @@ std::string Utf8::FromUtf16(const char16_t* units, int64_t count)
         if (IsHighSurrogate(unit) && hasNext)
         {
             const int32_t next = units[i + 1];
-            codePoint = static_cast<uint32_t>((static_cast<int32_t>(unit) - 0xD800) * 1024 + (next - 0xDC00) + 0x10000);
+            codePoint = static_cast<uint32_t>((static_cast<int32_t>(unit) - 0xD800) * 1024 + (next - 0xDC00) +
+                                              0x10000);
             ++i;
         }
         AppendCodePoint(text, codePoint);
@@ -35,7 +36,8 @@ std::string Utf8::FromUtf16(const char16_t* units, int64_t count)
 
 void Utf8::AppendCodePoint(std::string& text, uint32_t codePoint)
 {
-    auto put = [&text](uint32_t byte) { text.push_back(static_cast<char>(static_cast<unsigned char>(byte))); };
+    auto put = [&text](uint32_t byte)
+    { text.push_back(static_cast<char>(static_cast<unsigned char>(byte))); };
     if (codePoint < 0x80)
     {
         put(codePoint);
@@ -62,7 +64,8 @@ void Utf8::AppendCodePoint(std::string& text, uint32_t codePoint)
 
 uint32_t Utf8::DecodeCodePoint(const char*& cursor, const char* end)
 {
-    const auto byteAt = [cursor](size_t index) { return static_cast<uint32_t>(static_cast<unsigned char>(cursor[index])); };
+    const auto byteAt = [cursor](size_t index)
+    { return static_cast<uint32_t>(static_cast<unsigned char>(cursor[index])); };
     const uint32_t lead = byteAt(0);
     size_t length = 1;
     uint32_t codePoint = lead;
@@ -79,7 +82,8 @@ uint32_t Utf8::DecodeCodePoint(const char*& cursor, const char* end)
     else if (length == 3)
         codePoint = (lead & 0x0F) << 12 | (byteAt(1) & 0x3F) << 6 | (byteAt(2) & 0x3F);
     else if (length == 4)
-        codePoint = (lead & 0x07) << 18 | (byteAt(1) & 0x3F) << 12 | (byteAt(2) & 0x3F) << 6 | (byteAt(3) & 0x3F);
+        codePoint =
+            (lead & 0x07) << 18 | (byteAt(1) & 0x3F) << 12 | (byteAt(2) & 0x3F) << 6 | (byteAt(3) & 0x3F);
     cursor += length;
     return codePoint;
 }

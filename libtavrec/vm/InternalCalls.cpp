@@ -82,7 +82,9 @@ std::string InternalCalls::UnsupportedMessage(const char* sourceFile, int line, 
     if (const size_t root = file.rfind("libtavrec/"); root != std::string_view::npos)
         file.remove_prefix(root);
     std::string message(file);
-    message += "(" + std::to_string(line) + ") : Unsupported internal call for TAVREC:";
+    message += '(';
+    message += std::to_string(line);
+    message += ") : Unsupported internal call for TAVREC:";
     message += shortName;
     message += " - \"";
     message += reason;
@@ -90,7 +92,8 @@ std::string InternalCalls::UnsupportedMessage(const char* sourceFile, int line, 
     return message;
 }
 
-void InternalCalls::RaiseUnsupported(const char* sourceFile, int line, const char* shortName, const char* reason)
+void InternalCalls::RaiseUnsupported(const char* sourceFile, int line, const char* shortName,
+                                     const char* reason)
 {
     RaiseNotSupported(UnsupportedMessage(sourceFile, line, shortName, reason));
 }

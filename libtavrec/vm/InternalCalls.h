@@ -38,5 +38,5 @@ public:
 }
 
 // Raises the unsupported-call exception of the internal call this line belongs to.
-#define TAVREC_RAISE_UNSUPPORTED_ICALL(shortName, reason)                                                  \
+#define TAVREC_RAISE_UNSUPPORTED_ICALL(shortName, reason)                                                    \
     ::tavrec::vm::InternalCalls::RaiseUnsupported(__FILE__, __LINE__, shortName, reason)

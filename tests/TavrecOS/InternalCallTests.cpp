@@ -29,7 +29,8 @@ TEST(InternalCalls, ShortFormEntryIsFoundWithAnyParameterList)
 {
     InternalCalls::Add("OvrinEngine.Transform::INTERNAL_get_position", kA);
     EXPECT_EQ(kA, InternalCalls::FindByName("OvrinEngine.Transform::INTERNAL_get_position"));
-    EXPECT_EQ(kA, InternalCalls::FindByName("OvrinEngine.Transform::INTERNAL_get_position(OvrinEngine.Vector3&)"));
+    EXPECT_EQ(
+        kA, InternalCalls::FindByName("OvrinEngine.Transform::INTERNAL_get_position(OvrinEngine.Vector3&)"));
     EXPECT_EQ(kA, InternalCalls::FindByName("OvrinEngine.Transform::INTERNAL_get_position()"));
     EXPECT_EQ(nullptr, InternalCalls::FindByName("OvrinEngine.Transform::INTERNAL_get_positio"));
     EXPECT_EQ(nullptr, InternalCalls::FindByName("OvrinEngine.Transform::INTERNAL_get_position2()"));
@@ -75,16 +76,16 @@ TEST(InternalCalls, UnsupportedCallMessageNamesFileLineCallAndReason)
 {
     EXPECT_EQ("libtavrec/icalls/mscorlib/System.Threading/Semaphore.cpp(42) : Unsupported internal call for "
               "TAVREC:Semaphore::OpenSemaphore_internal - \"Named semaphores are not supported.\"",
-              InternalCalls::UnsupportedMessage("/build/tree/libtavrec/icalls/mscorlib/System.Threading/Semaphore.cpp",
-                                                42, "Semaphore::OpenSemaphore_internal",
-                                                "Named semaphores are not supported."));
+              InternalCalls::UnsupportedMessage(
+                  "/build/tree/libtavrec/icalls/mscorlib/System.Threading/Semaphore.cpp", 42,
+                  "Semaphore::OpenSemaphore_internal", "Named semaphores are not supported."));
 
     InternalCalls::SetNotSupportedRaiser(CaptureRaise);
     const int line = __LINE__ + 1;
     EXPECT_THROW(TAVREC_RAISE_UNSUPPORTED_ICALL("Test::Call", "no reason"), std::logic_error);
     InternalCalls::SetNotSupportedRaiser(nullptr);
-    const std::string suffix =
-        "InternalCallTests.cpp(" + std::to_string(line) + ") : Unsupported internal call for TAVREC:Test::Call - \"no reason\"";
+    const std::string suffix = "InternalCallTests.cpp(" + std::to_string(line) +
+                               ") : Unsupported internal call for TAVREC:Test::Call - \"no reason\"";
     ASSERT_GE(g_RaisedMessage.size(), suffix.size());
     EXPECT_EQ(suffix, g_RaisedMessage.substr(g_RaisedMessage.size() - suffix.size()));
 }
@@ -124,6 +125,8 @@ TEST(InternalCalls, RegisteringTheClassLibraryAddsEveryImplementedKey)
     for (const auto& call : tavrec::icalls::ClassLibraryCalls())
     {
         if (call.function != nullptr)
+        {
             EXPECT_EQ(call.function, InternalCalls::FindByName(call.name)) << call.name;
+        }
     }
 }

@@ -44,8 +44,8 @@ TEST(ModuleInitializers, RunInAddressOrderAndOnceEach)
     ModuleInitializers::RunAll();
 
     std::vector<ModuleInitializer> expected = {First, Second, Third};
-    std::sort(expected.begin(), expected.end(), [](ModuleInitializer a, ModuleInitializer b) {
-        return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
-    });
+    std::sort(expected.begin(), expected.end(),
+              [](ModuleInitializer a, ModuleInitializer b)
+              { return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b); });
     EXPECT_EQ(expected, g_Runs);
 }

@@ -37,20 +37,24 @@ TEST(StringUtils, CaseInsensitiveEquals)
         {"a", "", false},
         {"abc", "abd", false},
         {"Get", "GetType", false},
-        {"stra\xC3\x9F" "e", "STRASSE", false},              // no unit folds to two
-        {"\xEF\xBC\xA1", "\xEF\xBD\x81", true},              // fullwidth A and a
-        {"\xCE\xA3", "\xCF\x83", true},                      // capital and small sigma
-        {"\xE2\x84\xAA", "k", false},                        // the Kelvin sign keeps its case
-        {"\xC4\xB0", "i", false},                            // capital I with dot keeps its case
+        {"stra\xC3\x9F"
+         "e",
+         "STRASSE", false},                     // no unit folds to two
+        {"\xEF\xBC\xA1", "\xEF\xBD\x81", true}, // fullwidth A and a
+        {"\xCE\xA3", "\xCF\x83", true},         // capital and small sigma
+        {"\xE2\x84\xAA", "k", false},           // the Kelvin sign keeps its case
+        {"\xC4\xB0", "i", false},               // capital I with dot keeps its case
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", true},
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81", false},
-        {"\xC3", "\xC3", true},                              // truncated sequences end cleanly
+        {"\xC3", "\xC3", true}, // truncated sequences end cleanly
         {"x\xE6\x97", "X\xE6\x97", true},
     };
     for (const CompareCase& test : cases)
     {
-        EXPECT_EQ(test.equal, StringUtils::CaseInsensitiveEquals(test.a, test.b)) << test.a << " / " << test.b;
-        EXPECT_EQ(test.equal, StringUtils::CaseInsensitiveEquals(test.b, test.a)) << test.b << " / " << test.a;
+        EXPECT_EQ(test.equal, StringUtils::CaseInsensitiveEquals(test.a, test.b))
+            << test.a << " / " << test.b;
+        EXPECT_EQ(test.equal, StringUtils::CaseInsensitiveEquals(test.b, test.a))
+            << test.b << " / " << test.a;
     }
 }
 
@@ -82,7 +86,8 @@ TEST(StringUtils, NPrintfCutsToTheSizeLimit)
         size_t limit;
         const char* expected;
     };
-    const LimitCase cases[] = {{16, "255.255.255.255"}, {100, "255.255.255.255"}, {8, "255.255"}, {1, ""}, {0, ""}};
+    const LimitCase cases[] = {
+        {16, "255.255.255.255"}, {100, "255.255.255.255"}, {8, "255.255"}, {1, ""}, {0, ""}};
     for (const LimitCase& test : cases)
         EXPECT_EQ(test.expected, StringUtils::NPrintf("%u.%u.%u.%u", test.limit, 255u, 255u, 255u, 255u))
             << test.limit;

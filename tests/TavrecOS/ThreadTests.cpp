@@ -122,9 +122,9 @@ TEST(Thread, NamesAreCutToFifteenBytesOutsideUtf8Sequences)
         {"exactly15bytes!", "exactly15bytes!"},
         {"sixteen bytes!!!", "sixteen bytes!!"},
         {"Socket I/O Polling Thread", "Socket I/O Poll"},
-        {"fourteen bytes\xC3\xA9", "fourteen bytes"},          // a 2-byte letter across the limit
-        {"thirteen byte\xE6\x97\xA5x", "thirteen byte"},        // a 3-byte letter across the limit
-        {"twelve bytes\xC3\xA9zz", "twelve bytes\xC3\xA9z"},    // a letter that fits
+        {"fourteen bytes\xC3\xA9", "fourteen bytes"},        // a 2-byte letter across the limit
+        {"thirteen byte\xE6\x97\xA5x", "thirteen byte"},     // a 3-byte letter across the limit
+        {"twelve bytes\xC3\xA9zz", "twelve bytes\xC3\xA9z"}, // a letter that fits
     };
     for (const NameCase& test : cases)
         EXPECT_EQ(test.expected, ShortenThreadName(test.name)) << test.name;
@@ -159,12 +159,14 @@ TEST(ThreadConcurrency, StartedThreadHasItsRecordAndRunsTheHooks)
     Thread* seen = nullptr;
     int32_t stateInside = -1;
     {
-        RuntimeThread thread([&] {
-            seen = Thread::CurrentOrNull();
-            stateInside = seen->Native()->state.load();
-            EXPECT_EQ(1, g_Starts.load());
-            EXPECT_EQ(0, g_Exits.load());
-        });
+        RuntimeThread thread(
+            [&]
+            {
+                seen = Thread::CurrentOrNull();
+                stateInside = seen->Native()->state.load();
+                EXPECT_EQ(1, g_Starts.load());
+                EXPECT_EQ(0, g_Exits.load());
+            });
         EXPECT_TRUE(thread.JoinWithin(10000));
         EXPECT_EQ(thread.Get(), seen);
         EXPECT_TRUE(WaitFor([&] { return thread.Get()->Native()->state.load() == kThreadFinished; }));
@@ -205,12 +207,14 @@ TEST(ThreadConcurrency, SetNameNamesTheRecordsPlatformThread)
     Event release = Event::Create(true, false);
     std::string ownName;
     {
-        RuntimeThread thread([&] {
-            Thread::GetCurrent()->SetName("Async I/O Pool Thread #0");
-            ownName = PlatformName(pthread_self());
-            named.Set();
-            release.Wait(false);
-        });
+        RuntimeThread thread(
+            [&]
+            {
+                Thread::GetCurrent()->SetName("Async I/O Pool Thread #0");
+                ownName = PlatformName(pthread_self());
+                named.Set();
+                release.Wait(false);
+            });
         ASSERT_EQ(kWaitSignalled, named.Wait(false));
         EXPECT_EQ("Async I/O Pool ", ownName);
         thread.Get()->SetName("renamed");
@@ -226,10 +230,12 @@ TEST(ThreadConcurrency, LastErrorIsKeptPerThread)
     LastError::Set(5);
     int32_t seenThere = -1;
     {
-        RuntimeThread thread([&] {
-            seenThere = LastError::Get();
-            LastError::Set(7);
-        });
+        RuntimeThread thread(
+            [&]
+            {
+                seenThere = LastError::Get();
+                LastError::Set(7);
+            });
     }
     EXPECT_EQ(0, seenThere);
     EXPECT_EQ(5, LastError::Get());
@@ -241,10 +247,12 @@ TEST(ThreadConcurrency, AlertableSleepRunsCallbacksQueuedDuringIt)
     g_CallbackRuns = 0;
     Event release = Event::Create(true, false);
     {
-        RuntimeThread sleeper([&] {
-            while (release.Wait(0, false) != kWaitSignalled)
-                Thread::Sleep(50, true);
-        });
+        RuntimeThread sleeper(
+            [&]
+            {
+                while (release.Wait(0, false) != kWaitSignalled)
+                    Thread::Sleep(50, true);
+            });
         ASSERT_TRUE(WaitFor([&] { return sleeper.Get()->Native()->waitingOn.load() != nullptr; }));
         sleeper.Get()->QueueCallback(CountCallback);
         EXPECT_TRUE(WaitFor([&] { return g_CallbackRuns == 1; }));
@@ -260,10 +268,12 @@ TEST(ThreadConcurrency, PollRunsCallbacksQueuedWhileItBlocks)
     g_CallbackRuns = 0;
     int result = -2;
     {
-        RuntimeThread poller([&] {
-            pollfd entry{pipe.ReadEnd(), POLLIN, 0};
-            result = Poll(&entry, 1, -1);
-        });
+        RuntimeThread poller(
+            [&]
+            {
+                pollfd entry{pipe.ReadEnd(), POLLIN, 0};
+                result = Poll(&entry, 1, -1);
+            });
         // Whether the callback arrives before the call or interrupts it, it runs on the poller and
         // its byte ends the poll.
         poller.Get()->QueueCallback(CountAndWakePoll);
@@ -280,12 +290,14 @@ TEST(ThreadConcurrency, PollRunsCallbacksQueuedJustBeforeItBlocks)
     Event go = Event::Create(true, false);
     int result = -2;
     {
-        RuntimeThread poller([&] {
-            // Not alertable: the queued callback and its signal arrive while this thread is here.
-            go.Wait(false);
-            pollfd entry{pipe.ReadEnd(), POLLIN, 0};
-            result = Poll(&entry, 1, -1);
-        });
+        RuntimeThread poller(
+            [&]
+            {
+                // Not alertable: the queued callback and its signal arrive while this thread is here.
+                go.Wait(false);
+                pollfd entry{pipe.ReadEnd(), POLLIN, 0};
+                result = Poll(&entry, 1, -1);
+            });
         ASSERT_TRUE(WaitFor([&] { return tavrectest::Waiters(go.Object()) == 1; }));
         poller.Get()->QueueCallback(CountCallback);
         go.Set();

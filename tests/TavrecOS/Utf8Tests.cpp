@@ -41,8 +41,7 @@ std::string IconvToUtf8(const std::u16string& units)
 }
 
 // A heap copy of exactly the given bytes, so that ASan reports any read past the end.
-template <typename T>
-std::unique_ptr<T[]> Exact(const T* data, size_t count)
+template <typename T> std::unique_ptr<T[]> Exact(const T* data, size_t count)
 {
     auto copy = std::make_unique<T[]>(count);
     std::memcpy(copy.get(), data, count * sizeof(T));
@@ -55,18 +54,19 @@ TEST(Utf8, ConversionsAgreeWithIconvOnValidText)
     const char* const texts[] = {
         "",
         "Assembly-CSharp",
-        "caf\xC3\xA9 na\xC3\xAFve",                            // two-byte letters
-        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",                // three-byte letters
-        "\xF0\x9F\x98\x80 and \xF0\x9D\x84\x9E",               // pairs
-        "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF",        // the edges of each length
-        "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",                    // first and last supplementary
+        "caf\xC3\xA9 na\xC3\xAFve",                     // two-byte letters
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",         // three-byte letters
+        "\xF0\x9F\x98\x80 and \xF0\x9D\x84\x9E",        // pairs
+        "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF", // the edges of each length
+        "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",             // first and last supplementary
         "mixed \xD0\x96 \xE2\x82\xAC \xF0\x9F\x8E\xAE end",
     };
     for (const char* text : texts)
     {
         const std::u16string units = Utf8::ToUtf16(text, strlen(text));
         EXPECT_EQ(IconvToUtf16(text), units) << text;
-        EXPECT_EQ(IconvToUtf8(units), Utf8::FromUtf16(units.c_str(), static_cast<int64_t>(units.size()))) << text;
+        EXPECT_EQ(IconvToUtf8(units), Utf8::FromUtf16(units.c_str(), static_cast<int64_t>(units.size())))
+            << text;
         EXPECT_EQ(text, Utf8::FromUtf16Terminated(units.c_str())) << text;
     }
 }
@@ -88,12 +88,12 @@ TEST(Utf8, MalformedBytesDecodeToTheirOwnValues)
     };
     const DecodeCase cases[] = {
         {"\xC3\xA9", 2, u"\u00E9"},
-        {"\x80", 1, u"\u0080"},                     // stray continuation byte
+        {"\x80", 1, u"\u0080"}, // stray continuation byte
         {"\xFF\xF8", 2, u"\u00FF\u00F8"},
-        {"\xC3\x41", 2, u"\u00C1"},                 // continuation bytes are not checked
-        {"\xC0\x80", 2, std::u16string(1, u'\0')},  // overlong forms are decoded as they are
-        {"\xED\xA0\x80", 3, u"\xD800"},             // an encoded surrogate gives that unit
-        {"\xC3", 1, u"\u00C3"},                     // truncated: lead bytes stand alone
+        {"\xC3\x41", 2, u"\u00C1"},                // continuation bytes are not checked
+        {"\xC0\x80", 2, std::u16string(1, u'\0')}, // overlong forms are decoded as they are
+        {"\xED\xA0\x80", 3, u"\xD800"},            // an encoded surrogate gives that unit
+        {"\xC3", 1, u"\u00C3"},                    // truncated: lead bytes stand alone
         {"a\xE6\x97", 3, u"a\u00E6\u0097"},
         {"\xF0\x9F\x98", 3, u"\u00F0\u009F\u0098"},
     };
@@ -124,13 +124,13 @@ TEST(Utf8, FromUtf16FollowsSurrogateRulesWithoutReadingPastTheEnd)
     };
     const EncodeCase cases[] = {
         {u"\xD83D\xDE00", -1, "\xF0\x9F\x98\x80"},
-        {u"\xDC00", -1, "\xED\xB0\x80"},             // lone low surrogate
-        {u"\xD800", -1, "\xED\xA0\x80"},             // high surrogate before the terminator
-        {u"\xD800", 1, "\xED\xA0\x80"},              // high surrogate as the last counted unit
+        {u"\xDC00", -1, "\xED\xB0\x80"}, // lone low surrogate
+        {u"\xD800", -1, "\xED\xA0\x80"}, // high surrogate before the terminator
+        {u"\xD800", 1, "\xED\xA0\x80"},  // high surrogate as the last counted unit
         {u"\xD83D\xDE00", 1, "\xED\xA0\xBD"},
-        {u"\xD800\x0041", -1, "\xE2\x91\x81"},       // a high surrogate takes whatever follows
+        {u"\xD800\x0041", -1, "\xE2\x91\x81"}, // a high surrogate takes whatever follows
         {u"ABC", 2, "AB"},
-        {std::u16string(u"A\0B", 3), 3, "A"},        // the first 0 unit ends the text
+        {std::u16string(u"A\0B", 3), 3, "A"}, // the first 0 unit ends the text
         {u"\u00E9\u20AC", -1, "\xC3\xA9\xE2\x82\xAC"},
     };
     for (const EncodeCase& test : cases)
@@ -151,8 +151,13 @@ TEST(Utf8, AppendCodePointWritesOneToFourBytes)
         const char* expected;
     };
     const AppendCase cases[] = {
-        {0x41, "A"}, {0x7FF, "\xDF\xBF"}, {0x800, "\xE0\xA0\x80"}, {0xDC00, "\xED\xB0\x80"},
-        {0xFFFF, "\xEF\xBF\xBF"}, {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x41, "A"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xDC00, "\xED\xB0\x80"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
     };
     for (const AppendCase& test : cases)
     {

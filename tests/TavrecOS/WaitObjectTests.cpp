@@ -12,8 +12,8 @@
 using namespace tavrec::os;
 using tavrectest::RuntimeThread;
 using tavrectest::State;
-using tavrectest::WaitFor;
 using tavrectest::Waiters;
+using tavrectest::WaitFor;
 
 namespace
 {
@@ -131,7 +131,8 @@ TEST(WaitObject, SemaphorePostRefusesPastTheMaximumOrTheCountRange)
     {
         Semaphore semaphore = Semaphore::Create(test.count, test.maximum);
         uint32_t previous = 12345;
-        EXPECT_EQ(test.accepted, semaphore.Post(test.release, &previous)) << test.count << "+" << test.release;
+        EXPECT_EQ(test.accepted, semaphore.Post(test.release, &previous))
+            << test.count << "+" << test.release;
         EXPECT_EQ(test.accepted ? test.count : 12345u, previous);
         EXPECT_EQ(test.countAfter, State(semaphore.Object()));
         semaphore.Destroy();
@@ -174,10 +175,12 @@ TEST(WaitConcurrency, AutoResetEventLetsOneWaiterThroughPerSetThoughSetWakesAll)
     std::atomic<int> passed{0};
     std::vector<std::unique_ptr<RuntimeThread>> waiters;
     for (int i = 0; i < 3; ++i)
-        waiters.push_back(std::make_unique<RuntimeThread>([&] {
-            EXPECT_EQ(kWaitSignalled, event.Wait(false));
-            passed += 1;
-        }));
+        waiters.push_back(std::make_unique<RuntimeThread>(
+            [&]
+            {
+                EXPECT_EQ(kWaitSignalled, event.Wait(false));
+                passed += 1;
+            }));
     ASSERT_TRUE(WaitFor([&] { return Waiters(event.Object()) == 3; }));
     for (int set = 1; set <= 3; ++set)
     {
@@ -197,14 +200,17 @@ TEST(WaitConcurrency, MutexLockedThreeTimesNeedsThreeUnlocks)
     mutex.Lock(false);
     mutex.Lock(true);
     mutex.Lock(false);
-    auto triesOnAnotherThread = [&] {
+    auto triesOnAnotherThread = [&]
+    {
         bool got = true;
         {
-            RuntimeThread other([&] {
-                got = mutex.TryLock(0, false);
-                if (got)
-                    mutex.Unlock();
-            });
+            RuntimeThread other(
+                [&]
+                {
+                    got = mutex.TryLock(0, false);
+                    if (got)
+                        mutex.Unlock();
+                });
         }
         return got;
     };
@@ -212,13 +218,15 @@ TEST(WaitConcurrency, MutexLockedThreeTimesNeedsThreeUnlocks)
     uint32_t waiterRecursion = 0;
     Thread* waiterOwner = nullptr;
     {
-        RuntimeThread waiter([&] {
-            mutex.Lock(true);
-            waiterThread = Thread::GetCurrent();
-            waiterOwner = mutex.Object()->owner.load();
-            waiterRecursion = mutex.Object()->recursion;
-            mutex.Unlock();
-        });
+        RuntimeThread waiter(
+            [&]
+            {
+                mutex.Lock(true);
+                waiterThread = Thread::GetCurrent();
+                waiterOwner = mutex.Object()->owner.load();
+                waiterRecursion = mutex.Object()->recursion;
+                mutex.Unlock();
+            });
         ASSERT_TRUE(WaitFor([&] { return Waiters(mutex.Object()) == 1; }));
         mutex.Unlock();
         EXPECT_FALSE(triesOnAnotherThread());
@@ -239,14 +247,18 @@ TEST(WaitConcurrency, SemaphoreReleasedByTwoWakesOneWhichWakesTheSecond)
     Semaphore semaphore = Semaphore::Create(0, 2);
     std::atomic<int> passed{0};
     {
-        RuntimeThread first([&] {
-            EXPECT_EQ(kWaitSignalled, semaphore.Wait(false));
-            passed += 1;
-        });
-        RuntimeThread second([&] {
-            EXPECT_EQ(kWaitSignalled, semaphore.Wait(true));
-            passed += 1;
-        });
+        RuntimeThread first(
+            [&]
+            {
+                EXPECT_EQ(kWaitSignalled, semaphore.Wait(false));
+                passed += 1;
+            });
+        RuntimeThread second(
+            [&]
+            {
+                EXPECT_EQ(kWaitSignalled, semaphore.Wait(true));
+                passed += 1;
+            });
         ASSERT_TRUE(WaitFor([&] { return Waiters(semaphore.Object()) == 2; }));
         uint32_t previous = 9;
         EXPECT_TRUE(semaphore.Post(2, &previous));
@@ -268,11 +280,13 @@ TEST(WaitConcurrency, CallbackQueuedToAnAlertableWaiterRunsThereAndTheWaitGoesOn
     std::atomic<bool> returned{false};
     WaitStatus status = kWaitFailed;
     {
-        RuntimeThread waiter([&] {
-            waiterId = Thread::CurrentThreadId();
-            status = event.Wait(true);
-            returned = true;
-        });
+        RuntimeThread waiter(
+            [&]
+            {
+                waiterId = Thread::CurrentThreadId();
+                status = event.Wait(true);
+                returned = true;
+            });
         ASSERT_TRUE(WaitFor([&] { return waiter.Get()->Native()->waitingOn.load() == event.Object(); }));
         waiter.Get()->QueueCallback(CountCallback);
         ASSERT_TRUE(WaitFor([&] { return g_CallbackRuns == 1; }));
@@ -305,16 +319,18 @@ TEST(WaitConcurrency, CallbackThatThrowsLeavesTheObjectUnlockedAndTheMarkCleared
     Mutex mutex = Mutex::Create(true);
     bool threw = false;
     {
-        RuntimeThread waiter([&] {
-            try
+        RuntimeThread waiter(
+            [&]
             {
-                mutex.Lock(true);
-            }
-            catch (const std::runtime_error&)
-            {
-                threw = true;
-            }
-        });
+                try
+                {
+                    mutex.Lock(true);
+                }
+                catch (const std::runtime_error&)
+                {
+                    threw = true;
+                }
+            });
         ASSERT_TRUE(WaitFor([&] { return Waiters(mutex.Object()) == 1; }));
         waiter.Get()->QueueCallback(ThrowingCallback);
         EXPECT_TRUE(waiter.JoinWithin(10000));
@@ -334,14 +350,16 @@ TEST(WaitConcurrency, MutexKeepsCountsOfManyThreadsExact)
     {
         std::vector<std::unique_ptr<RuntimeThread>> threads;
         for (int t = 0; t < 4; ++t)
-            threads.push_back(std::make_unique<RuntimeThread>([&] {
-                for (int i = 0; i < 2000; ++i)
+            threads.push_back(std::make_unique<RuntimeThread>(
+                [&]
                 {
-                    MutexLock outer(mutex);
-                    MutexLock inner(mutex);
-                    counter += 1;
-                }
-            }));
+                    for (int i = 0; i < 2000; ++i)
+                    {
+                        MutexLock outer(mutex);
+                        MutexLock inner(mutex);
+                        counter += 1;
+                    }
+                }));
     }
     EXPECT_EQ(8000, counter);
     mutex.Destroy();
@@ -354,13 +372,15 @@ TEST(WaitConcurrency, SemaphoreHandsEveryPostToExactlyOneTaker)
     {
         std::vector<std::unique_ptr<RuntimeThread>> takers;
         for (int t = 0; t < 4; ++t)
-            takers.push_back(std::make_unique<RuntimeThread>([&] {
-                for (int i = 0; i < 250; ++i)
+            takers.push_back(std::make_unique<RuntimeThread>(
+                [&]
                 {
-                    EXPECT_EQ(kWaitSignalled, semaphore.Wait(true));
-                    taken += 1;
-                }
-            }));
+                    for (int i = 0; i < 250; ++i)
+                    {
+                        EXPECT_EQ(kWaitSignalled, semaphore.Wait(true));
+                        taken += 1;
+                    }
+                }));
         for (int i = 0; i < 1000; ++i)
             while (!semaphore.Post(1))
                 Thread::Sleep(1, false);

@@ -1,5 +1,8 @@
 #include "tools/ContentWriter/SerializedFileWriter.h"
 
+#include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -43,6 +46,13 @@ private:
     std::vector<uint8_t>& m_Out;
     bool m_BigEndian;
 };
+}
+
+void SerializedFileWriter::AddEngineObject(int64_t pathID, Object& object, uint32_t options)
+{
+    std::vector<uint8_t> bytes;
+    WriteObjectToBuffer(object, bytes, options);
+    AddObjectBytes(pathID, int16_t(object.GetClassID()), std::move(bytes));
 }
 
 void SerializedFileWriter::AddObjectBytes(int64_t pathID, int16_t classID, std::vector<uint8_t> bytes)

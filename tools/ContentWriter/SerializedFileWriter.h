@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class Object;
+
 struct SerializedFileLayout
 {
     uint32_t version = kSerializedFormatVersion;
@@ -62,6 +64,8 @@ public:
     {
         AddObjectBytes(pathID, classID, WriteTransferBytes(object));
     }
+    // An engine object, through its own write transfer (references converted when the options ask).
+    void AddEngineObject(int64_t pathID, Object& object, uint32_t options = kTransferNoOptions);
     void AddObjectBytes(int64_t pathID, int16_t classID, std::vector<uint8_t> bytes);
     void AddObject(WrittenObject object) { m_Objects.push_back(std::move(object)); }
     void AddExternal(WrittenExternal external) { m_Externals.push_back(std::move(external)); }

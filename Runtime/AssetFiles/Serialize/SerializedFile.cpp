@@ -328,6 +328,45 @@ bool SerializedFile::MarkObjectDestroyed(int32_t pathID)
     return false;
 }
 
+void SerializedFile::CollectLoadableObjects(std::vector<int32_t>& pathIDs) const
+{
+    for (const SerializedObjectEntry& entry : m_Objects)
+    {
+        const ClassRecord* record = Object::FindClassRecord(entry.classID);
+        if (entry.isDestroyed == 0 && record != nullptr && record->factory != nullptr)
+            pathIDs.push_back(entry.pathID);
+    }
+}
+
+void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreationMode mode, bool persistent,
+                                bool* pendingRead, Object*& object)
+{
+    const SerializedObjectEntry* entry = FindObject(pathID);
+    if (entry == nullptr || entry->isDestroyed != 0)
+        return;
+    if (object == nullptr)
+    {
+        object = Object::CreateByClassID(entry->classID, instanceID, kMemBaseObject, mode);
+        if (object == nullptr)
+        {
+            ErrorString(("Could not produce class with ID " + std::to_string(entry->classID)).c_str());
+            return;
+        }
+    }
+    object->SetPersistentFlag(persistent);
+    const uint32_t extraOptions = mode == kCreateObjectFromNonMainThread ? uint32_t(kTransferObjectNotRegistered) : 0u;
+    const bool read = ReadObjectData(pathID, entry->classID, Object::ClassIDToName(entry->classID).c_str(),
+                                     extraOptions, [&](BinaryReadTransfer& transfer) { object->VirtualTransfer(transfer); });
+    if (read)
+    {
+        object->CheckConsistency();
+        if (pendingRead != nullptr)
+            *pendingRead = false;
+    }
+    if ((m_Options & kTransferHideLoadedObjects) != 0)
+        object->SetHideFlags(kHideInHierarchy | kHideInInspector | kDontSave | kNotEditable);
+}
+
 void SerializedFile::AddExternal(const SerializedFileExternal& external)
 {
     m_Externals.push_back(external);

@@ -6,6 +6,7 @@
 #include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
 #include "Runtime/AssetFiles/Serialize/CacherRead.h"
 #include "Runtime/AssetFiles/Serialize/ResourceImage.h"
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
 #include <cstdint>
 #include <deque>
@@ -76,6 +77,17 @@ public:
     // answers whether it was there.
     bool MarkObjectDestroyed(int32_t pathID);
     void AddExternal(const SerializedFileExternal& external);
+
+    // Every record that is not destroyed and whose class can be produced, in table order.
+    void CollectLoadableObjects(std::vector<int32_t>& pathIDs) const;
+
+    // Reads the object stored under pathID into object, producing it first (from the record's class,
+    // with the instance ID and creation mode) when object is null. Runs the object's read transfer,
+    // then CheckConsistency, so that loaded values are repaired before anyone wakes the object.
+    // Big-endian data is not read. Clears *pendingRead (when given) once the data is in. Does
+    // nothing for an absent or destroyed ID.
+    void ReadObject(int32_t pathID, int32_t instanceID, ObjectCreationMode mode, bool persistent, bool* pendingRead,
+                    Object*& object);
 
     // Runs read (a callable taking BinaryReadTransfer&) over the object's byte range and logs when it
     // consumes another number of bytes than the record holds. Answers false, doing nothing, for an

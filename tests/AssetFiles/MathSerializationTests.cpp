@@ -1,0 +1,133 @@
+// The math records, curves and gradients through the engine's own transfers: type trees and binary forms.
+
+#include "tests/AssetFiles/SerializeTestSupport.h"
+
+#include "Runtime/AssetFiles/Serialize/TypeTreeBuilder.h"
+#include "Runtime/ObjectModel/Math/AnimationCurve.h"
+#include "Runtime/ObjectModel/Math/Gradient.h"
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+
+#include <gtest/gtest.h>
+
+using namespace serializetest;
+
+namespace
+{
+const TypeTreeNode& Child(const TypeTreeNode& node, size_t index)
+{
+    auto it = node.m_Children.begin();
+    std::advance(it, index);
+    return *it;
+}
+
+const TypeTreeNode& Path(const TypeTreeNode& node, const char* path)
+{
+    const TypeTreeNode* found = TypeTreeFindChildByPath(node, path);
+    EXPECT_NE(found, nullptr) << path;
+    static const TypeTreeNode missing;
+    return found ? *found : missing;
+}
+}
+
+TEST(MathSerialization, GradientTypeTree)
+{
+    Gradient gradient;
+    TypeTreeNode tree;
+    GenerateTypeTree(gradient, tree);
+    EXPECT_EQ(tree.m_Type, "Gradient");
+    ASSERT_EQ(tree.m_Children.size(), 26u);
+    const TypeTreeNode& key0 = Child(tree, 0);
+    EXPECT_EQ(key0.m_Name, "key0");
+    EXPECT_EQ(key0.m_Type, "ColorRGBA");
+    EXPECT_EQ(key0.m_MetaFlags & kMetaHidden, uint32_t(kMetaHidden));
+    ASSERT_EQ(key0.m_Children.size(), 1u);
+    EXPECT_EQ(Child(key0, 0).m_Name, "rgba");
+    EXPECT_EQ(Child(key0, 0).m_Type, "unsigned int");
+    EXPECT_EQ(key0.m_ByteSize, 4);
+    EXPECT_EQ(Child(tree, 8).m_Name, "ctime0");
+    EXPECT_EQ(Child(tree, 8).m_Type, "UInt16");
+    EXPECT_EQ(Child(tree, 8).m_ByteSize, 2);
+    EXPECT_EQ(Child(tree, 16).m_Name, "atime0");
+    const TypeTreeNode& alphaCount = Child(tree, 25);
+    EXPECT_EQ(alphaCount.m_Name, "m_NumAlphaKeys");
+    EXPECT_EQ(alphaCount.m_Type, "UInt8");
+    EXPECT_EQ(alphaCount.m_ByteSize, 1);
+    EXPECT_EQ(alphaCount.m_MetaFlags, uint32_t(kMetaHidden | kMetaAlignAfter));
+    EXPECT_EQ(tree.m_MetaFlags & kMetaAnyChildAligned, uint32_t(kMetaAnyChildAligned));
+    EXPECT_EQ(tree.m_ByteSize, 66);
+}
+
+TEST(MathSerialization, GradientBinaryFormAndBoundedCounts)
+{
+    Gradient gradient;
+    gradient.m_Keys[0] = ColorRGBA32(1, 2, 3, 4);
+    std::vector<uint8_t> bytes = WriteField(gradient);
+    ASSERT_EQ(bytes.size(), 68u);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[3], 4);
+    EXPECT_EQ(bytes[64], 2);
+
+    bytes[64] = 200; // more colour keys than the record holds
+    bytes[65] = 1;   // too few alpha keys
+    Gradient read;
+    EXPECT_EQ(ReadField(bytes, read), 68u);
+    EXPECT_EQ(read.GetNumColorKeys(), Gradient::kMaxKeys);
+    EXPECT_EQ(read.GetNumAlphaKeys(), 2);
+    EXPECT_EQ(read.m_Keys[1].a, 4);
+    OptimizedGradient optimized;
+    OptimizedGradient::Build(read, optimized);
+    EXPECT_LE(optimized.keyCount, uint32_t(OptimizedGradient::kMaxKeys));
+}
+
+TEST(MathSerialization, CurveTypeTreeAndRoundTrip)
+{
+    AnimationCurve curve;
+    Keyframe a(0, 1), b(2, 5);
+    a.outSlope = 3;
+    curve.AddKey(a);
+    curve.AddKey(b);
+    curve.SetPreInfinity(2);
+    curve.SetPostInfinity(4);
+
+    TypeTreeNode tree;
+    GenerateTypeTree(curve, tree);
+    EXPECT_EQ(tree.m_Type, "AnimationCurve");
+    EXPECT_EQ(tree.m_Version, 2);
+    EXPECT_EQ(Path(tree, "m_Curve").m_Type, "vector");
+    EXPECT_EQ(Path(tree, "m_Curve.Array.data").m_Type, "Keyframe");
+    for (const char* field : {"time", "value", "inSlope", "outSlope"})
+        EXPECT_EQ(Path(tree, (std::string("m_Curve.Array.data.") + field).c_str()).m_Type, "float") << field;
+    EXPECT_EQ(Path(tree, "m_PreInfinity").m_Type, "int");
+    EXPECT_EQ(Path(tree, "m_PostInfinity").m_ByteSize, 4);
+
+    std::vector<uint8_t> bytes = WriteField(curve);
+    EXPECT_EQ(bytes.size(), 4 + 2 * 16 + 8u);
+    AnimationCurve read;
+    read.Evaluate(1);
+    ReadField(bytes, read);
+    ASSERT_EQ(read.GetKeyCount(), 2);
+    EXPECT_EQ(read.GetKey(0).outSlope, 3.0f);
+    EXPECT_EQ(read.GetPreInfinity(), kInternalWrapModeRepeat);
+    EXPECT_EQ(read.GetPostInfinity(), kInternalWrapModePingPong);
+    EXPECT_EQ(read.GetCache().time, kInfinity);
+    EXPECT_EQ(read.Evaluate(1.25f), curve.Evaluate(1.25f));
+
+    Vector3Curve vectors;
+    TypeTreeNode vectorTree;
+    GenerateTypeTree(vectors, vectorTree);
+    EXPECT_EQ(Path(vectorTree, "m_Curve.Array.data.value").m_Type, "Vector3f");
+    EXPECT_EQ(Path(vectorTree, "m_Curve.Array.data.inSlope.z").m_Type, "float");
+}
+
+TEST(MathSerialization, MatrixTypeTreeNamesRowsThenColumns)
+{
+    Matrix4x4f m = Matrix4x4f::identity;
+    TypeTreeNode tree;
+    GenerateTypeTree(m, tree);
+    EXPECT_EQ(tree.m_Type, "Matrix4x4f");
+    ASSERT_EQ(tree.m_Children.size(), 16u);
+    EXPECT_EQ(Child(tree, 1).m_Name, "e01");
+    EXPECT_EQ(Child(tree, 4).m_Name, "e10");
+    EXPECT_EQ(Child(tree, 1).m_BytePosition, int32_t(4 * sizeof(float))); // e01 is memory index 4
+    EXPECT_EQ(tree.m_ByteSize, 64);
+}

@@ -1,0 +1,177 @@
+#include "Runtime/AssetFiles/Serialize/SerializedFile.h"
+#include "tests/AssetFiles/SerializeObjectProbe.h"
+#include "tests/Support/LogCapture.h"
+#include "tools/ContentWriter/SerializedFileWriter.h"
+
+#include <gtest/gtest.h>
+
+using namespace serializetest;
+
+namespace
+{
+// Objects of path IDs 1 and 2 of this file are instance IDs 1002 and 1004.
+class ProbeFileTranslation : public SerializedReferenceTranslation
+{
+public:
+    ProbeFileTranslation() { m_Previous = SetSerializedReferenceTranslation(this); }
+    ~ProbeFileTranslation() override { SetSerializedReferenceTranslation(m_Previous); }
+    void InstanceIDToLocation(int32_t instanceID, int32_t& fileID, int32_t& pathID) override
+    {
+        fileID = 0;
+        pathID = (instanceID - 1000) / 2;
+    }
+    int32_t LocationToInstanceID(int32_t, int32_t pathID) override { return 1000 + 2 * pathID; }
+
+private:
+    SerializedReferenceTranslation* m_Previous;
+};
+
+class SerializedFileObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { StartSerializationRuntime(); }
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            Object::DeleteObject(object);
+    }
+    Object* Keep(Object* object)
+    {
+        if (object != nullptr)
+            m_Objects.push_back(object);
+        return object;
+    }
+    // A file with a probe under path IDs 1 (negative speed, strong reference to 2) and 2.
+    std::vector<uint8_t> ProbeFile(SerializedFileLayout layout = {})
+    {
+        ProbeFileTranslation translation;
+        SerializeProbe* first = CreateObjectFromCode<SerializeProbe>();
+        SerializeProbe* second = CreateObjectFromCode<SerializeProbe>();
+        first->m_Speed = -5;
+        first->m_Title = "first";
+        first->m_Strong.instanceID = 1004;
+        second->m_Speed = 8;
+        SerializedFileWriter writer(std::move(layout));
+        writer.AddEngineObject(1, *first, kTransferFileReferences);
+        writer.AddEngineObject(2, *second, kTransferFileReferences);
+        writer.AddObjectBytes(3, 77, std::vector<uint8_t>(4));
+        writer.AddObjectBytes(4, 0, std::vector<uint8_t>(4));
+        writer.AddObject({5, 200, 200, 1, std::vector<uint8_t>(4)});
+        Object::DeleteObject(first);
+        Object::DeleteObject(second);
+        return writer.Build();
+    }
+    bool Open(SerializedFile& file, std::vector<uint8_t>& bytes, uint32_t options = 0)
+    {
+        m_Block = bytes.data();
+        return file.InitFromMemory("probe", &m_Block, bytes.size(), 0, options);
+    }
+
+private:
+    std::vector<Object*> m_Objects;
+    uint8_t* m_Block = nullptr;
+};
+}
+
+TEST_F(SerializedFileObjectTest, ReadsAnObjectThenRepairsItBeforeAnyoneWakesIt)
+{
+    std::vector<uint8_t> bytes = ProbeFile();
+    SerializedFile file;
+    ASSERT_TRUE(Open(file, bytes));
+    ProbeFileTranslation translation;
+    Object* object = nullptr;
+    bool pending = true;
+    ovrintest::LogCapture log;
+    file.ReadObject(1, 1002, kCreateObjectDefault, true, &pending, object);
+    Keep(object);
+    EXPECT_EQ(log.EntryCount(), 0u);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(1002), object);
+    SerializeProbe* probe = ObjectCast<SerializeProbe>(object);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->m_Title, "first");
+    EXPECT_EQ(probe->m_Speed, 0) << "CheckConsistency clamped the loaded value";
+    EXPECT_EQ(probe->m_Calls, std::vector<std::string>{"CheckConsistency"}) << "AfterLoad is the caller's, later";
+    EXPECT_EQ(probe->m_Strong.instanceID, 1004);
+    EXPECT_EQ(probe->m_LastReadOptions, uint32_t(kTransferFileReferences | kTransferFromSerializedFile));
+    EXPECT_TRUE(probe->IsPersistent());
+    EXPECT_FALSE(pending);
+    EXPECT_EQ(probe->GetHideFlags(), 0u);
+
+    // Reading again goes into the existing object.
+    probe->m_Title = "changed";
+    file.ReadObject(1, 1002, kCreateObjectDefault, false, nullptr, object);
+    EXPECT_EQ(object, probe);
+    EXPECT_EQ(probe->m_Title, "first");
+    EXPECT_FALSE(probe->IsPersistent());
+}
+
+TEST_F(SerializedFileObjectTest, ObjectsReadOffTheMainThreadStayUnregistered)
+{
+    std::vector<uint8_t> bytes = ProbeFile();
+    SerializedFile file;
+    ASSERT_TRUE(Open(file, bytes));
+    Object* object = nullptr;
+    file.ReadObject(2, 1004, kCreateObjectFromNonMainThread, true, nullptr, object);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(1004), nullptr);
+    EXPECT_EQ(static_cast<SerializeProbe*>(object)->m_LastReadOptions,
+              uint32_t(kTransferFileReferences | kTransferFromSerializedFile | kTransferObjectNotRegistered));
+    EXPECT_EQ(static_cast<SerializeProbe*>(object)->m_Speed, 8);
+    Object::RegisterInstanceIDLocked(object);
+    Keep(object);
+}
+
+TEST_F(SerializedFileObjectTest, AbsentDestroyedAndUnproducibleObjects)
+{
+    std::vector<uint8_t> bytes = ProbeFile();
+    SerializedFile file;
+    ASSERT_TRUE(Open(file, bytes));
+    ovrintest::LogCapture log;
+    Object* object = nullptr;
+    file.ReadObject(9, 1018, kCreateObjectDefault, true, nullptr, object);
+    file.ReadObject(5, 1010, kCreateObjectDefault, true, nullptr, object);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(log.EntryCount(), 0u);
+
+    file.ReadObject(3, 1006, kCreateObjectDefault, true, nullptr, object);
+    EXPECT_EQ(object, nullptr);
+    ASSERT_EQ(log.EntryCount(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "Could not produce class with ID 77");
+}
+
+TEST_F(SerializedFileObjectTest, LoadableObjectsHaveAFactoryAndAreNotDestroyed)
+{
+    std::vector<uint8_t> bytes = ProbeFile();
+    SerializedFile file;
+    ASSERT_TRUE(Open(file, bytes));
+    std::vector<int32_t> loadable;
+    file.CollectLoadableObjects(loadable);
+    EXPECT_EQ(loadable, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(SerializedFileObjectTest, HiddenLoadsAndBigEndianFiles)
+{
+    std::vector<uint8_t> bytes = ProbeFile();
+    SerializedFile hidden;
+    ASSERT_TRUE(Open(hidden, bytes, kTransferHideLoadedObjects));
+    Object* object = nullptr;
+    hidden.ReadObject(2, 1004, kCreateObjectDefault, true, nullptr, object);
+    Keep(object);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetHideFlags(), 15u);
+
+    SerializedFileLayout layout;
+    layout.bigEndian = true;
+    std::vector<uint8_t> swapped = ProbeFile(layout);
+    SerializedFile file;
+    ASSERT_TRUE(Open(file, swapped));
+    Object* unread = nullptr;
+    bool pending = true;
+    file.ReadObject(1, 1002, kCreateObjectDefault, true, &pending, unread);
+    Keep(unread);
+    ASSERT_NE(unread, nullptr);
+    EXPECT_EQ(static_cast<SerializeProbe*>(unread)->m_Title, "") << "big-endian data is never read";
+    EXPECT_TRUE(static_cast<SerializeProbe*>(unread)->m_Calls.empty());
+    EXPECT_TRUE(pending);
+}
