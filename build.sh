@@ -11,6 +11,9 @@ jobs=$(nproc)
 
 ./setup.sh
 
+# Share compiler-cache entries between checkouts of the tree (worktrees, CI's fresh clone).
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+
 configure() # <dir> <sanitizer> <build type> [extra cmake args]
 {
     local dir=$1 sanitize=$2 type=$3

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 
-#include "Runtime/ObjectModel/BaseClasses/TemporaryShims.h"
+#include "Runtime/ObjectModel/Threads/Mutex.h"
 
 #include <vector>
 

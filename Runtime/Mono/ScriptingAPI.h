@@ -3,6 +3,7 @@
 // keep them alive. A wrapper is a managed object whose first field is the engine reference data
 // (instance ID, then the cached native pointer).
 
+#include <cstddef>
 #include <cstdint>
 
 class Object;
@@ -16,6 +17,9 @@ struct ScriptingObjectWrapperLayout
     int32_t instanceID;     // 0: no engine object
     Object* cachedPtr;      // the engine object while bound, null once it is destroyed
 };
+// The reference data follows the two-word managed object header.
+static_assert(offsetof(ScriptingObjectWrapperLayout, instanceID) == 2 * sizeof(void*));
+static_assert(offsetof(ScriptingObjectWrapperLayout, cachedPtr) == 3 * sizeof(void*));
 
 // 0 / null for a null wrapper.
 int ScriptingObjectGetInstanceID(ScriptingObject* wrapper);

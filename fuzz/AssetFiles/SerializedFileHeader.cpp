@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                             [&](BinaryReadTransfer& transfer) { object.Transfer(transfer); });
     }
     file.IsAvailable(1);
-    file.MarkObjectDestroyed(file.GetHighestPathID() + 1);
+    // A path ID one past the highest is never listed; the highest itself may be INT32_MAX.
+    const int32_t highest = file.GetHighestPathID();
+    if (highest < INT32_MAX)
+        file.MarkObjectDestroyed(highest + 1);
     return 0;
 }

@@ -28,11 +28,15 @@ std::atomic<InternalCalls::NotSupportedRaiser> g_NotSupportedRaiser{nullptr};
 
 void InternalCalls::Add(const char* name, const void* function)
 {
+    if (name == nullptr)
+        return;
     TheTable().insert_or_assign(std::string(name), function);
 }
 
 const void* InternalCalls::FindByName(const char* name)
 {
+    if (name == nullptr)
+        return nullptr;
     const Table& table = TheTable();
     const std::string_view whole(name);
     if (auto found = table.find(whole); found != table.end())
@@ -48,7 +52,8 @@ const void* InternalCalls::Resolve(const char* name)
 {
     if (const void* function = FindByName(name))
         return function;
-    RaiseNotSupported(std::string("No native function is registered for the internal call ") + name);
+    RaiseNotSupported(std::string("No native function is registered for the internal call ") +
+                      (name != nullptr ? name : "(null)"));
 }
 
 void InternalCalls::RegisterClassLibraryCalls()

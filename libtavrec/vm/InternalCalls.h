@@ -11,9 +11,10 @@ namespace tavrec::vm
 class InternalCalls
 {
 public:
-    // Stores a copy of the name; a name already present gets the new function.
+    // Stores a copy of the name; a name already present gets the new function; a null name is ignored.
     static void Add(const char* name, const void* function);
-    // The function of the whole name, else of the name cut before its first "("; null when neither.
+    // The function of the whole name, else of the name cut before its first "("; null when neither
+    // (and for a null name).
     static const void* FindByName(const char* name);
     // As FindByName, but a name nobody registered raises System.NotSupportedException naming it,
     // so that a call site never calls through null.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -52,6 +53,31 @@ size_t ReadField(const std::vector<uint8_t>& bytes, T& value, uint32_t options =
     transfer.Align();
     return transfer.GetCachedReader().End();
 }
+
+// Installs a reference translation made of two functions for the scope, then restores the one before.
+class ScopedReferenceTranslation : public SerializedReferenceTranslation
+{
+public:
+    using ToLocation = std::function<void(int32_t instanceID, int32_t& fileID, int32_t& pathID)>;
+    using ToInstanceID = std::function<int32_t(int32_t fileID, int32_t pathID)>;
+
+    ScopedReferenceTranslation(ToLocation toLocation, ToInstanceID toInstanceID)
+        : m_ToLocation(std::move(toLocation)), m_ToInstanceID(std::move(toInstanceID))
+    {
+        m_Previous = SetSerializedReferenceTranslation(this);
+    }
+    ~ScopedReferenceTranslation() override { SetSerializedReferenceTranslation(m_Previous); }
+    void InstanceIDToLocation(int32_t instanceID, int32_t& fileID, int32_t& pathID) override
+    {
+        m_ToLocation(instanceID, fileID, pathID);
+    }
+    int32_t LocationToInstanceID(int32_t fileID, int32_t pathID) override { return m_ToInstanceID(fileID, pathID); }
+
+private:
+    ToLocation m_ToLocation;
+    ToInstanceID m_ToInstanceID;
+    SerializedReferenceTranslation* m_Previous;
+};
 
 // An in-memory reader cacher with any block size that records what its users ask of it.
 class RecordingCacher : public CacheReaderBase

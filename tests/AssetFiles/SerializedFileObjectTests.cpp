@@ -1,5 +1,6 @@
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 #include "tests/AssetFiles/SerializeObjectProbe.h"
+#include "tests/AssetFiles/SerializeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"
 
@@ -10,20 +11,17 @@ using namespace serializetest;
 namespace
 {
 // Objects of path IDs 1 and 2 of this file are instance IDs 1002 and 1004.
-class ProbeFileTranslation : public SerializedReferenceTranslation
+struct ProbeFileTranslation : ScopedReferenceTranslation
 {
-public:
-    ProbeFileTranslation() { m_Previous = SetSerializedReferenceTranslation(this); }
-    ~ProbeFileTranslation() override { SetSerializedReferenceTranslation(m_Previous); }
-    void InstanceIDToLocation(int32_t instanceID, int32_t& fileID, int32_t& pathID) override
+    ProbeFileTranslation()
+        : ScopedReferenceTranslation(
+              [](int32_t instanceID, int32_t& fileID, int32_t& pathID) {
+                  fileID = 0;
+                  pathID = (instanceID - 1000) / 2;
+              },
+              [](int32_t, int32_t pathID) { return 1000 + 2 * pathID; })
     {
-        fileID = 0;
-        pathID = (instanceID - 1000) / 2;
     }
-    int32_t LocationToInstanceID(int32_t, int32_t pathID) override { return 1000 + 2 * pathID; }
-
-private:
-    SerializedReferenceTranslation* m_Previous;
 };
 
 class SerializedFileObjectTest : public ::testing::Test

@@ -35,20 +35,17 @@ Bytes Text(const std::string& text)
 }
 
 // Turns references into (file ID, path ID) = (instance ID / 100, instance ID % 100) and back.
-class TestTranslation : public SerializedReferenceTranslation
+struct TestTranslation : ScopedReferenceTranslation
 {
-public:
-    TestTranslation() { m_Previous = SetSerializedReferenceTranslation(this); }
-    ~TestTranslation() override { SetSerializedReferenceTranslation(m_Previous); }
-    void InstanceIDToLocation(int32_t instanceID, int32_t& fileID, int32_t& pathID) override
+    TestTranslation()
+        : ScopedReferenceTranslation(
+              [](int32_t instanceID, int32_t& fileID, int32_t& pathID) {
+                  fileID = instanceID / 100;
+                  pathID = instanceID % 100;
+              },
+              [](int32_t fileID, int32_t pathID) { return fileID * 100 + pathID; })
     {
-        fileID = instanceID / 100;
-        pathID = instanceID % 100;
     }
-    int32_t LocationToInstanceID(int32_t fileID, int32_t pathID) override { return fileID * 100 + pathID; }
-
-private:
-    SerializedReferenceTranslation* m_Previous;
 };
 
 template <class T>

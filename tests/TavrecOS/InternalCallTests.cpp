@@ -59,6 +59,11 @@ TEST(InternalCalls, MissingNamesGiveNullAndResolveRaisesNamingThem)
     EXPECT_EQ(nullptr, InternalCalls::FindByName("Test.Missing::Call"));
     EXPECT_EQ(nullptr, InternalCalls::FindByName(""));
     EXPECT_EQ(nullptr, InternalCalls::FindByName("("));
+    EXPECT_EQ(nullptr, InternalCalls::FindByName(nullptr));
+    const size_t count = InternalCalls::Count();
+    InternalCalls::Add(nullptr, kA);
+    EXPECT_EQ(count, InternalCalls::Count());
+    EXPECT_THROW(InternalCalls::Resolve(nullptr), std::runtime_error);
     try
     {
         InternalCalls::Resolve("Test.Missing::Call()");

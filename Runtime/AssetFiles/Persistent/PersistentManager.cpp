@@ -1,52 +1,419 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 
-#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
 
-static PersistentManager* s_PersistentManager = nullptr;
+#include <algorithm>
 
-PersistentManager::PersistentManager()
+namespace
+{
+PersistentManager* s_PersistentManager = nullptr;
+
+constexpr int32_t kReservedInstanceIDs = 10000;
+constexpr int kAfterLoadReadOnMainThread = 1;
+// Side files of a serialized file, in the order they are looked for; the last is streamed.
+const char* const kResourceImageExtensions[kResourceImageCount] = {"resG", "res", "resS"};
+const char* const kBuiltinResourceFiles[] = {"library/ovrin default resources", "library/ovrin_web_old",
+                                             "library/ovrin editor resources"};
+
+std::string LowerCaseAscii(const std::string& text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), ToLowerAscii);
+    return lower;
+}
+
+bool IsBuiltinResourceFile(const std::string& path)
+{
+    for (const char* name : kBuiltinResourceFiles)
+        if (CompareStringsCaseInsensitive(path, name) == 0)
+            return true;
+    return false;
+}
+
+uint32_t OpenOptionsForPath(const std::string& path)
+{
+    return IsBuiltinResourceFile(path) ? uint32_t(kTransferHideLoadedObjects) : 0u;
+}
+}
+
+bool PersistentManager::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
+{
+    return CompareStringsCaseInsensitive(a, b) < 0;
+}
+
+bool PersistentManager::FileIDTable::Find(int32_t key, int32_t& value) const
+{
+    auto found = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
+                                  [](const std::pair<int32_t, int32_t>& pair, int32_t k) { return pair.first < k; });
+    if (found == m_Pairs.end() || found->first != key)
+        return false;
+    value = found->second;
+    return true;
+}
+
+void PersistentManager::FileIDTable::Set(int32_t key, int32_t value)
+{
+    auto found = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
+                                  [](const std::pair<int32_t, int32_t>& pair, int32_t k) { return pair.first < k; });
+    if (found != m_Pairs.end() && found->first == key)
+        found->second = value;
+    else
+        m_Pairs.insert(found, {key, value});
+}
+
+PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(cacheBlockCount)
 {
     s_PersistentManager = this;
+    SetSerializedReferenceTranslation(this);
     Object::EnsureInstanceIDCounterBelow();
 }
 
 PersistentManager::~PersistentManager()
 {
+    MutexLock lock(m_Mutex);
+    m_Streams.clear();
     if (s_PersistentManager == this)
+    {
         s_PersistentManager = nullptr;
+        SetSerializedReferenceTranslation(nullptr);
+    }
 }
 
-void PersistentManager::ForgetObject(int instanceID, int /*mode*/)
+int32_t PersistentManager::PathToFileIndex(const std::string& path, bool create)
 {
-    Object* object = Object::FindByInstanceIDUnlocked(instanceID);
-    if (object != nullptr && !object->IsPersistent())
+    const std::string key = LowerCaseAscii(path);
+    auto found = m_PathToIndex.find(key);
+    if (found != m_PathToIndex.end())
+        return found->second;
+    if (!create)
+        return -1;
+    const int32_t index = int32_t(m_Paths.size());
+    m_PathToIndex.emplace(key, index);
+    m_Paths.push_back(path);
+    m_Streams.emplace_back();
+    m_GlobalToLocal.emplace_back();
+    m_LocalToGlobal.emplace_back();
+    return index;
+}
+
+std::string PersistentManager::FileIndexToPath(int32_t fileIndex) const
+{
+    return fileIndex >= 0 && size_t(fileIndex) < m_Paths.size() ? m_Paths[size_t(fileIndex)] : std::string();
+}
+
+void PersistentManager::AddPathRemap(const std::string& requestedPath, const std::string& actualPath)
+{
+    if (actualPath.empty())
+        m_PathRemaps.erase(requestedPath);
+    else
+        m_PathRemaps.emplace(requestedPath, actualPath);
+}
+
+std::string PersistentManager::ResolveActualPath(const std::string& path) const
+{
+    auto found = m_PathRemaps.find(path);
+    return found != m_PathRemaps.end() ? found->second : ToAbsolutePath(path);
+}
+
+SerializedFile* PersistentManager::GetStreamSlot(int32_t fileIndex)
+{
+    if (fileIndex < 0 || size_t(fileIndex) >= m_Streams.size())
+        return nullptr;
+    if (m_Streams[size_t(fileIndex)].file != nullptr)
+        return m_Streams[size_t(fileIndex)].file.get();
+    const std::string path = m_Paths[size_t(fileIndex)];
+    if (path.empty())
+        return nullptr;
+    const std::string actualPath = ResolveActualPath(path);
+    if (!IsRegularFile(actualPath))
+        return nullptr;
+
+    StreamSlot opened;
+    ResourceImage* images[kResourceImageCount] = {};
+    for (int kind = 0; kind < kResourceImageCount; ++kind)
+    {
+        const std::string imagePath = actualPath + "." + kResourceImageExtensions[kind];
+        if (IsRegularFile(imagePath))
+        {
+            opened.images[kind] = std::make_unique<ResourceImage>(imagePath, kind == kResourceImageStreamed);
+            images[kind] = opened.images[kind].get();
+        }
+    }
+    opened.file = std::make_unique<SerializedFile>();
+    if (!opened.file->InitFromFile(actualPath, images, kSerializedFileBlockSize, size_t(m_CacheBlockCount),
+                                   OpenOptionsForPath(path), 0))
+        return nullptr;
+    // Building the tables may add indexes (and slots): keep the index, not a reference into m_Streams.
+    m_Streams[size_t(fileIndex)] = std::move(opened);
+    BuildExternalTables(fileIndex);
+    return m_Streams[size_t(fileIndex)].file.get();
+}
+
+SerializedFile* PersistentManager::GetSerializedFileOfPath(const std::string& path)
+{
+    return GetStreamSlot(PathToFileIndex(path, true));
+}
+
+bool PersistentManager::RegisterMemoryStream(const std::string& path, uint8_t* const* blocks, size_t byteCount,
+                                             uint32_t startOffset)
+{
+    MutexLock lock(m_Mutex);
+    const int32_t fileIndex = PathToFileIndex(path, true);
+    if (fileIndex < 0)
+        return false;
+    auto file = std::make_unique<SerializedFile>();
+    if (!file->InitFromMemory(ResolveActualPath(path), blocks, byteCount, startOffset,
+                              kTransferFromSerializedFile | OpenOptionsForPath(path)))
+        return false;
+    m_Streams[size_t(fileIndex)] = StreamSlot{std::move(file), {}};
+    BuildExternalTables(fileIndex);
+    MutexLock pathsLock(m_MemoryStreamPathsMutex);
+    m_MemoryStreamPaths.insert(path);
+    return true;
+}
+
+bool PersistentManager::IsFileOpen(const std::string& path)
+{
+    MutexLock lock(m_Mutex);
+    const int32_t fileIndex = PathToFileIndex(path, false);
+    return fileIndex >= 0 && m_Streams[size_t(fileIndex)].file != nullptr;
+}
+
+bool PersistentManager::HasStreamPath(const std::string& path)
+{
+    MutexLock lock(m_MemoryStreamPathsMutex);
+    return m_MemoryStreamPaths.count(path) != 0;
+}
+
+void PersistentManager::CloseSlot(int32_t fileIndex)
+{
+    m_Streams[size_t(fileIndex)] = StreamSlot();
+    m_GlobalToLocal[size_t(fileIndex)].Clear();
+    m_LocalToGlobal[size_t(fileIndex)].Clear();
+}
+
+void PersistentManager::CloseSerializedFile(const std::string& path)
+{
+    MutexLock lock(m_Mutex);
+    const int32_t fileIndex = PathToFileIndex(path, false);
+    if (fileIndex < 0 || m_Streams[size_t(fileIndex)].file == nullptr)
         return;
-    MutexLock lock(m_Mutex);
-    if (object != nullptr)
-        object->SetPersistentFlag(false);
+    CloseSlot(fileIndex);
+    MutexLock pathsLock(m_MemoryStreamPathsMutex);
+    m_MemoryStreamPaths.erase(path);
 }
 
-Object* PersistentManager::ReadObject(int instanceID)
+void PersistentManager::CloseUnusedStreams()
 {
     MutexLock lock(m_Mutex);
-    return Object::FindByInstanceIDUnlocked(instanceID);
+    int closed = 0;
+    int stillLoaded = 0;
+    for (size_t index = 0; index < m_Streams.size(); ++index)
+    {
+        if (m_Streams[index].file == nullptr)
+            continue;
+        if (m_Streams[index].file->IsMemoryFile())
+        {
+            ++stillLoaded;
+            continue;
+        }
+        CloseSlot(int32_t(index));
+        ++closed;
+    }
+    LogPrintf("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
+              closed, stillLoaded, 0);
 }
 
-Object* PersistentManager::LoadObjectByInstanceID(int instanceID)
+void PersistentManager::BuildExternalTables(int32_t fileIndex)
+{
+    // Copy the paths first: giving them indexes grows the arrays the file's slot lives in.
+    std::vector<std::string> externals;
+    for (const SerializedFileExternal& external : m_Streams[size_t(fileIndex)].file->GetExternals())
+        externals.push_back(external.pathName);
+    for (size_t n = 0; n < externals.size(); ++n)
+    {
+        const int32_t global = PathToFileIndex(externals[n], true);
+        m_GlobalToLocal[size_t(fileIndex)].Set(global, int32_t(n + 1));
+        m_LocalToGlobal[size_t(fileIndex)].Set(int32_t(n + 1), global);
+    }
+    m_GlobalToLocal[size_t(fileIndex)].Set(fileIndex, 0);
+    m_LocalToGlobal[size_t(fileIndex)].Set(0, fileIndex);
+}
+
+int32_t PersistentManager::ReferenceToInstanceID(int32_t fileID, int32_t pathID)
+{
+    const int32_t activeFile = ActiveFile();
+    if (pathID == 0 || activeFile < 0)
+        return 0;
+    int32_t global = activeFile;
+    if (fileID != 0 && !m_LocalToGlobal[size_t(activeFile)].Find(fileID, global))
+        return 0;
+    return m_Remapper.GetOrGenerateInstanceID({global, pathID});
+}
+
+void PersistentManager::InstanceIDToReference(int32_t instanceID, int32_t& fileID, int32_t& pathID)
+{
+    fileID = pathID = 0;
+    FileObjectKey key;
+    const int32_t activeFile = ActiveFile();
+    if (instanceID == 0 || activeFile < 0 || !m_Remapper.InstanceIDToFileObject(instanceID, key))
+        return;
+    int32_t local = 0;
+    if (!m_GlobalToLocal[size_t(activeFile)].Find(key.serializedFileIndex, local))
+    {
+        SerializedFile* file = m_Streams[size_t(activeFile)].file.get();
+        if (file == nullptr)
+            return;
+        SerializedFileExternal external;
+        external.pathName = FileIndexToPath(key.serializedFileIndex);
+        file->AddExternal(external);
+        local = int32_t(file->GetExternals().size());
+        m_GlobalToLocal[size_t(activeFile)].Set(key.serializedFileIndex, local);
+        m_LocalToGlobal[size_t(activeFile)].Set(local, key.serializedFileIndex);
+    }
+    fileID = local;
+    pathID = key.localID;
+}
+
+void PersistentManager::InstanceIDToLocation(int32_t instanceID, int32_t& fileID, int32_t& pathID)
+{
+    InstanceIDToReference(instanceID, fileID, pathID);
+}
+
+int32_t PersistentManager::LocationToInstanceID(int32_t fileID, int32_t pathID)
+{
+    return ReferenceToInstanceID(fileID, pathID);
+}
+
+void PersistentManager::ReserveInstanceIDs()
+{
+    m_Remapper.ReserveInstanceIDsUpTo(kReservedInstanceIDs);
+    Object::EnsureInstanceIDCounterBelow();
+}
+
+void PersistentManager::ReadFromFile(SerializedFile& file, const FileObjectKey& key, int32_t instanceID, Object*& object)
+{
+    PushActiveFile(key.serializedFileIndex);
+    file.ReadObject(key.localID, instanceID, kCreateObjectDefault, true, nullptr, object);
+    PopActiveFile();
+}
+
+Object* PersistentManager::ReadObject(int32_t instanceID)
+{
+    MutexLock lock(m_Mutex);
+    // A second object under a live object's ID would corrupt the instance-ID map.
+    if (Object* live = Object::FindByInstanceIDUnlocked(instanceID))
+        return live;
+    FileObjectKey key;
+    if (!m_Remapper.InstanceIDToFileObject(instanceID, key))
+        return nullptr;
+    SerializedFile* file = GetStreamSlot(key.serializedFileIndex);
+    if (file == nullptr)
+        return nullptr;
+    Object* object = nullptr;
+    ReadFromFile(*file, key, instanceID, object);
+    if (object != nullptr)
+        object->AfterLoad(kAfterLoadReadOnMainThread);
+    return object;
+}
+
+bool PersistentManager::ReloadFromDisk(Object& object)
+{
+    MutexLock lock(m_Mutex);
+    FileObjectKey key;
+    if (!m_Remapper.InstanceIDToFileObject(object.GetInstanceID(), key))
+    {
+        ErrorString("Trying to reload asset from disk that is not stored on disk");
+        return false;
+    }
+    SerializedFile* file = GetStreamSlot(key.serializedFileIndex);
+    if (file == nullptr)
+    {
+        ErrorString("Trying to reload asset but can't find object on disk");
+        return false;
+    }
+    Object* target = &object;
+    ReadFromFile(*file, key, object.GetInstanceID(), target);
+    object.AfterLoad(kAfterLoadReadOnMainThread);
+    return true;
+}
+
+bool PersistentManager::IsObjectAvailable(int32_t instanceID)
+{
+    MutexLock lock(m_Mutex);
+    FileObjectKey key;
+    if (!m_Remapper.InstanceIDToFileObject(instanceID, key))
+        return false;
+    SerializedFile* file = GetStreamSlot(key.serializedFileIndex);
+    if (file == nullptr || !file->IsAvailable(key.localID))
+        return false;
+    const ClassRecord* record = Object::FindClassRecord(file->GetClassIDOfObject(key.localID));
+    return record != nullptr && !record->isAbstract;
+}
+
+void PersistentManager::CollectInstanceIDsOfFile(const std::string& path, std::set<int32_t>& ids)
+{
+    MutexLock lock(m_Mutex);
+    const int32_t fileIndex = PathToFileIndex(path, false);
+    if (fileIndex >= 0)
+        m_Remapper.CollectLoadedInstanceIDsOfFile(fileIndex, ids);
+}
+
+int32_t PersistentManager::GetClassIDFromPathAndLocalID(const std::string& path, int32_t localID)
+{
+    MutexLock lock(m_Mutex);
+    SerializedFile* file = GetStreamSlot(PathToFileIndex(path, true));
+    if (file == nullptr || !file->IsAvailable(localID))
+        return -1;
+    return file->GetClassIDOfObject(localID);
+}
+
+int32_t PersistentManager::InstanceIDFromPathAndLocalID(const std::string& path, int32_t localID)
+{
+    MutexLock lock(m_Mutex);
+    return m_Remapper.GetOrGenerateInstanceID({PathToFileIndex(path, true), localID});
+}
+
+Object* PersistentManager::LoadObjectByInstanceID(int32_t instanceID)
 {
     MutexLock lock(m_Mutex);
     return Object::FindByInstanceIDLocked(instanceID);
 }
 
-bool PersistentManager::IsObjectAvailable(int instanceID)
+void PersistentManager::ForgetObject(int32_t instanceID, int mode)
 {
-    return Object::FindByInstanceIDUnlocked(instanceID) != nullptr;
+    Object* live = Object::FindByInstanceIDUnlocked(instanceID);
+    if (live != nullptr && !live->IsPersistent())
+        return;
+    MutexLock lock(m_Mutex);
+    FileObjectKey key;
+    if (mode == 1 && m_Remapper.InstanceIDToFileObject(instanceID, key))
+    {
+        if (SerializedFile* file = GetStreamSlot(key.serializedFileIndex))
+            file->MarkObjectDestroyed(key.localID);
+    }
+    m_Remapper.Remove(instanceID);
+    if (live != nullptr)
+        live->SetPersistentFlag(false);
+}
+
+bool PersistentManager::ForgetFileObjects(const std::string& path)
+{
+    MutexLock lock(m_Mutex);
+    const int32_t fileIndex = PathToFileIndex(path, false);
+    if (fileIndex < 0)
+        return false;
+    std::vector<int32_t> removed;
+    m_Remapper.RemoveFile(fileIndex, removed);
+    return true;
 }
 
 void CreatePersistentManager()
 {
     if (s_PersistentManager == nullptr)
-        new PersistentManager();
+        new PersistentManager(2);
 }
 
 void DestroyPersistentManager()

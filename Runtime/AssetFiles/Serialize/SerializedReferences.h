@@ -2,8 +2,6 @@
 // Conversion of object references between instance IDs and the (m_FileID, m_PathID) pairs of the
 // file being read or written. The persistent manager installs the translation when it starts;
 // without one every reference converts to null.
-//
-// Stand-in for the object layer's hooks of the same names until they land on main.
 
 #include <cstdint>
 

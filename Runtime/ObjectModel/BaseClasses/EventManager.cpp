@@ -56,10 +56,10 @@ void EventManager::InvokeEvents(EventEntry* const* head, Object* sender, int eve
     std::vector<Call> calls;
     for (const EventEntry* entry = *head; entry != nullptr; entry = entry->next)
         calls.push_back(Call{entry->callback, entry->userData});
-    for (size_t i = 0; i < calls.size(); ++i)
+    for (const Call& call : calls)
     {
-        if (i == 0 || HasEvent(*head, calls[i].callback, calls[i].userData))
-            calls[i].callback(calls[i].userData, sender, eventCode);
+        if (HasEvent(*head, call.callback, call.userData))
+            call.callback(call.userData, sender, eventCode);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -15,6 +16,9 @@ namespace
 {
 bool s_RuntimeInitialized = false;
 bool s_EngineInitialized = false;
+bool s_EngineGraphicsInitialized = false;
+
+const char* const kEngineVersion = "4.6.3p4 (66769f7e5263)";
 
 // One line per class, indented under its base, children in ascending class-ID order.
 void AppendClassSubtree(std::string& text, int classID, int depth)
@@ -62,6 +66,17 @@ bool InitializeEngine()
     return true;
 }
 
+bool InitializeEngineGraphics()
+{
+    if (s_EngineGraphicsInitialized)
+        return true;
+    LogPrintf("Initialize engine version: %s\n", kEngineVersion);
+    RunClassPostInitializeCallbacks();
+    s_EngineGraphicsInitialized = true;
+    GetGlobalCallbacks()[kGlobalCallbacksGraphicsInitialized].Invoke();
+    return true;
+}
+
 void CleanupEngine()
 {
     if (!s_EngineInitialized)
@@ -84,6 +99,7 @@ int RunHeadlessPlayer()
     InitEngineRuntimeOnce();
     CreatePersistentManager();
     InitializeEngine();
+    InitializeEngineGraphics();
     ReportEngineClassesAndLabels();
     CleanupEngine();
     DestroyPersistentManager();

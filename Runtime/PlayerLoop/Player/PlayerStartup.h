@@ -12,6 +12,9 @@ void ReleaseEngineRuntimeAtExit();
 // Registers every engine class and module, builds the class tree and runs the class initialise
 // callbacks. Always true.
 bool InitializeEngine();
+// Once per process: prints the engine version, runs the class post-initialise callbacks and
+// announces through the global callback list that graphics are initialised. Always true.
+bool InitializeEngineGraphics();
 // Runs the class clean-up callbacks.
 void CleanupEngine();
 

@@ -1,0 +1,335 @@
+#include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
+
+#include "Platform/System/SystemFolders.h"
+#include "Runtime/AssetFiles/WebStream/Checksums.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <sys/random.h>
+
+namespace
+{
+constexpr char kInfoFileName[] = "__info";
+constexpr char kLockFileName[] = "__lock";
+
+// Numbers in information files read leniently: optional sign and leading digits, 0 when none.
+int32_t ParseInt(const std::string& text)
+{
+    return static_cast<int32_t>(std::strtoll(text.c_str(), nullptr, 10));
+}
+
+bool ReadInfoLines(const std::string& folder, std::vector<std::string>& lines)
+{
+    std::string text;
+    if (!ReadFileToString(&text, JoinPath(folder, kInfoFileName)))
+        return false;
+    lines = SplitString(text, '\n');
+    return !lines.empty();
+}
+
+// Information files are written through the file layer's retries, silently.
+uint32_t WriteInfoText(const std::string& folder, const std::string& text)
+{
+    File file;
+    if (!file.Open(JoinPath(folder, kInfoFileName), kFileWrite, kFileFlagRetry | kFileFlagSilent))
+        return 0;
+    // Device backup exclusion has no counterpart on this host.
+    const bool written = file.Write(text.data(), text.size());
+    return file.Close() && written ? static_cast<uint32_t>(text.size()) : 0;
+}
+}
+
+int32_t CurrentUnixTime()
+{
+    return static_cast<int32_t>(std::time(nullptr));
+}
+
+AssetBundleCache::~AssetBundleCache()
+{
+    m_ScanFinished = true;
+    m_ScanThread.WaitForExit(kRequestQuitAndJoin);
+}
+
+std::string AssetBundleCache::GetCacheRoot()
+{
+    const std::string library = GetLibraryDirectory();
+    return library.empty() ? std::string() : JoinPath(library, "OvrinCache");
+}
+
+std::string AssetBundleCache::GetCachePath(const std::string& name, bool create)
+{
+    const std::string path = name.empty() ? GetCacheRoot() : JoinPath(GetCacheRoot(), name);
+    if (create && !CreateDirectoryRecursive(path))
+        return {};
+    return path;
+}
+
+std::string AssetBundleCache::GetEntryPath(const std::string& name, bool create) const
+{
+    return GetCachePath(JoinPath(m_Name, name), create);
+}
+
+std::string AssetBundleCache::CacheNameFromURL(const std::string& url, int version)
+{
+    std::string text = PathLastComponent(url);
+    text = text.substr(0, text.find('?'));
+    if (version != 0)
+        text += "@" + std::to_string(version);
+    std::string hex;
+    ComputeSHA1HexString(hex, text.data(), text.size());
+    return hex;
+}
+
+std::string AssetBundleCache::NewTempPath()
+{
+    uint32_t words[4];
+    if (getrandom(words, sizeof words, 0) != sizeof words)
+        return {};
+    words[1] = (words[1] & 0xFFFF0FFFu) | 0x00004000u; // a version-4 UUID
+    char name[33];
+    std::snprintf(name, sizeof name, "%08x%08x%08x%08x", words[0], words[1], words[2], words[3]);
+    const std::string path = JoinPath(JoinPath(GetCacheRoot(), "Temp"), name);
+    return CreateDirectoryRecursive(path) ? path : std::string();
+}
+
+int32_t AssetBundleCache::DirectorySize(const std::string& folder)
+{
+    if (!IsDirectory(folder))
+        return 0;
+    std::set<std::string> entries;
+    CollectDirectoryEntries(folder, entries, true);
+    int64_t size = 0;
+    for (const std::string& entry : entries)
+        if (IsRegularFile(entry))
+            size += GetFileLength(entry);
+    return static_cast<int32_t>(size);
+}
+
+bool AssetBundleCache::RenameFolder(const std::string& from, const std::string& to)
+{
+    return RenamePath(from, to);
+}
+
+uint32_t AssetBundleCache::WriteInfoFile(const std::string& folder, const std::vector<std::string>& names,
+                                         int32_t lastUsed)
+{
+    std::string text = "-1\n" + std::to_string(lastUsed) + "\n" + std::to_string(names.size()) + "\n";
+    for (const std::string& name : names)
+        text += name + "\n";
+    return WriteInfoText(folder, text);
+}
+
+uint32_t AssetBundleCache::TouchInfoFile(const std::string& folder, const std::vector<std::string>& names)
+{
+    return WriteInfoFile(folder, names, CurrentUnixTime());
+}
+
+bool AssetBundleCache::ReadInfoFile(const std::string& folder, int32_t* lastUsed,
+                                    std::vector<std::string>* names)
+{
+    std::vector<std::string> lines;
+    if (!ReadInfoLines(folder, lines) || ParseInt(lines[0]) >= 0 || lines.size() < 2)
+        return false;
+    if (lastUsed != nullptr)
+        *lastUsed = ParseInt(lines[1]);
+    if (lines.size() < 3)
+        return false;
+    if (names == nullptr)
+        return true;
+    const int32_t count = ParseInt(lines[2]);
+    names->assign(count > 0 ? size_t(count) : 0, std::string());
+    if (lines.size() < 4)
+        return false;
+    for (size_t i = 0; i < names->size(); ++i)
+    {
+        if (3 + i >= lines.size())
+            return false; // the lines ran out before the last name
+        (*names)[i] = lines[3 + i];
+    }
+    return true;
+}
+
+void AssetBundleCache::WriteCacheInfo(bool renew)
+{
+    MutexLock lock(m_Mutex);
+    WriteCacheInfoUnlocked(renew);
+}
+
+void AssetBundleCache::WriteCacheInfoUnlocked(bool renew)
+{
+    const std::string folder = GetCachePath(m_Name, false);
+    if (!IsDirectory(folder))
+        return;
+    if (renew)
+        m_Expiration = CurrentUnixTime() + m_ExpirationDelay;
+    const int32_t oldest = m_Index.empty() ? 0 : m_Index.begin()->first;
+    char text[80];
+    std::snprintf(text, sizeof text, "%llu\n%d\n%llu\n",
+                  static_cast<unsigned long long>(int64_t(m_Expiration.load())), 1,
+                  static_cast<unsigned long long>(int64_t(oldest)));
+    WriteInfoText(folder, text);
+}
+
+bool AssetBundleCache::ReadCacheInfo(const std::string& folder, int32_t* expiration, int32_t* oldestLastUsed)
+{
+    std::vector<std::string> lines;
+    if (!ReadInfoLines(folder, lines))
+        return false;
+    if (expiration != nullptr)
+        *expiration = ParseInt(lines[0]);
+    if (lines.size() < 2)
+        return true;
+    if (ParseInt(lines[1]) < 1 || lines.size() < 3)
+        return false;
+    if (oldestLastUsed != nullptr)
+        *oldestLastUsed = ParseInt(lines[2]);
+    return true;
+}
+
+void AssetBundleCache::AddEntry(const std::string& folder, uint32_t size)
+{
+    int32_t lastUsed = 0;
+    if (!ReadInfoFile(folder, &lastUsed, nullptr))
+        lastUsed = 0;
+    if (lastUsed >= 1 && int64_t(lastUsed) < int64_t(CurrentUnixTime()) - m_ExpirationDelay)
+    {
+        DeleteFileOrDirectory(folder);
+        return;
+    }
+    const std::string name = PathLastComponent(folder);
+    const size_t at = name.rfind('@');
+    CacheEntry entry{folder, size, at == std::string::npos ? 0 : ParseInt(name.substr(at + 1)), lastUsed};
+    MutexLock lock(m_Mutex);
+    m_BytesUsed += int64_t(int32_t(size));
+    m_Index.emplace(lastUsed, std::move(entry));
+}
+
+void AssetBundleCache::UpdateEntry(const std::string& folder, int32_t lastUsed)
+{
+    MutexLock lock(m_Mutex);
+    for (auto it = m_Index.begin(); it != m_Index.end(); ++it)
+    {
+        if (it->second.path != folder)
+            continue;
+        CacheEntry entry = std::move(it->second);
+        m_Index.erase(it);
+        entry.lastUsed = lastUsed;
+        m_Index.emplace(lastUsed, std::move(entry));
+        return;
+    }
+}
+
+bool AssetBundleCache::MakeRoom(uint32_t needed)
+{
+    MutexLock lock(m_Mutex);
+    auto fits = [&] { return m_MaximumBytes - m_BytesUsed >= int64_t(needed); };
+    for (auto it = m_Index.begin(); it != m_Index.end() && !fits();)
+    {
+        const std::string& folder = it->second.path;
+        const bool gone = !IsDirectory(folder);
+        if (!gone && (IsPathLocked(folder) || !DeleteFileOrDirectory(folder)))
+        {
+            ++it;
+            continue;
+        }
+        m_BytesUsed -= int64_t(int32_t(it->second.size));
+        it = m_Index.erase(it);
+    }
+    return fits();
+}
+
+void AssetBundleCache::OpenCache(const std::string& name, bool startScan)
+{
+    m_Name = name;
+    int32_t expiration = CurrentUnixTime() + m_ExpirationDelay;
+    ReadCacheInfo(GetCachePath(name, false), &expiration, nullptr);
+    m_Expiration = expiration;
+    if (!startScan)
+    {
+        m_ScanFinished = true;
+        return;
+    }
+    m_ScanFinished = false;
+    {
+        MutexLock lock(m_Mutex);
+        m_BytesUsed = 0;
+        m_Index.clear();
+    }
+    m_ScanThread.WaitForExit(kRequestQuitAndJoin);
+    if (!m_ScanThread.Run(&AssetBundleCache::ScanThread, this))
+        m_ScanFinished = true;
+}
+
+int AssetBundleCache::ScanThread(void* cache)
+{
+    static_cast<AssetBundleCache*>(cache)->Scan();
+    return 0;
+}
+
+void AssetBundleCache::Scan()
+{
+    std::set<std::string> entries;
+    CollectDirectoryEntries(GetCachePath(m_Name, false), entries, false);
+    for (const std::string& entry : entries)
+    {
+        if (!IsDirectory(entry))
+            continue;
+        if (m_ScanThread.IsQuitRequested() || m_ScanFinished)
+            break;
+        AddEntry(entry, static_cast<uint32_t>(DirectorySize(entry)));
+    }
+    MutexLock lock(m_Mutex);
+    WriteCacheInfoUnlocked(false);
+    m_ScanFinished = true;
+}
+
+void AssetBundleCache::CleanTempFolder()
+{
+    const std::string temp = JoinPath(GetCacheRoot(), "Temp");
+    if (!IsDirectory(temp))
+        return;
+    std::set<std::string> entries;
+    CollectDirectoryEntries(temp, entries, false);
+    for (const std::string& entry : entries)
+        if (!IsRegularFile(JoinPath(entry, kLockFileName)) || !IsPathLocked(entry))
+            DeleteFileOrDirectory(entry);
+}
+
+std::vector<CacheEntry> AssetBundleCache::GetEntries() const
+{
+    MutexLock lock(m_Mutex);
+    std::vector<CacheEntry> entries;
+    for (const auto& [time, entry] : m_Index)
+        entries.push_back(entry);
+    return entries;
+}
+
+void AssetBundleCacheHolder::SelectCache(const std::string& name, int64_t maximumBytes)
+{
+    m_Current = std::make_unique<AssetBundleCache>();
+    m_Current->SetName(name);
+    if (IsDirectory(AssetBundleCache::GetCachePath(name, false)))
+        m_Current->WriteCacheInfo(true);
+    m_Current->SetMaximumBytes(maximumBytes);
+    m_Current->OpenCache(name, true);
+}
+
+AssetBundleCacheHolder& GetAssetBundleCache()
+{
+    // Never destroyed: downloads may still reach it while the process ends.
+    static AssetBundleCacheHolder* holder = []
+    {
+        auto* created = new AssetBundleCacheHolder;
+        created->Reset();
+        created->SelectCache("Shared", INT64_MAX);
+        AssetBundleCache::CleanTempFolder();
+        return created;
+    }();
+    return *holder;
+}

@@ -1,0 +1,103 @@
+#include "Runtime/AssetFiles/WebStream/FileStream.h"
+
+#include "Runtime/AssetFiles/WebStream/Checksums.h"
+#include "Runtime/AssetFiles/WebStream/WebStreamFormat.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+std::string FileStream::GetErrorText() const
+{
+    MutexLock lock(m_Mutex);
+    return m_ErrorText;
+}
+
+bool FileStream::HasError() const
+{
+    MutexLock lock(m_Mutex);
+    return !m_ErrorText.empty();
+}
+
+void FileStream::SetErrorText(const std::string& text)
+{
+    MutexLock lock(m_Mutex);
+    m_ErrorText = text;
+}
+
+std::vector<FileStreamEntry> FileStream::GetFiles() const
+{
+    MutexLock lock(m_Mutex);
+    return m_Files;
+}
+
+void FileStream::ClearFiles()
+{
+    MutexLock lock(m_Mutex);
+    m_Files.clear();
+}
+
+void FileStream::ListFile(const std::string& name, uint32_t offset, uint32_t end,
+                          const StreamBlockTable* blocks)
+{
+    MutexLock lock(m_Mutex);
+    m_Files.push_back(FileStreamEntry{name, end, blocks, offset});
+}
+
+bool FileStream::ParseDirectory(const uint8_t* data, uint32_t length)
+{
+    MutexLock lock(m_Mutex);
+    m_Files.clear();
+    const uint8_t* cursor = data;
+    const uint8_t* end = data + length;
+    uint32_t count = 0;
+    if (!ReadBigEndianU32(cursor, end, count))
+        return false;
+    const uint64_t bodySize = GetExpectedSize();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::string name;
+        uint32_t offset = 0, size = 0;
+        if (!ReadCString(cursor, end, name) || !ReadBigEndianU32(cursor, end, offset) ||
+            !ReadBigEndianU32(cursor, end, size))
+            return false;
+        if (!IsSafeInnerFileName(name) || uint64_t(offset) + size > bodySize)
+            return false;
+        AddFile(name, offset, offset + size);
+    }
+    return true;
+}
+
+bool FileStream::ReadDirectory(const uint8_t* data, uint32_t length)
+{
+    if (ParseDirectory(data, length))
+        return true;
+    SetErrorText(kDirectoryErrorText);
+    return false;
+}
+
+bool FileStream::RefreshDirectoryFromBlocks(const StreamBlockTable& blocks, uint32_t stored, bool transient)
+{
+    const uint8_t* first = blocks.FirstBlock();
+    if (first == nullptr)
+        return true;
+    const uint32_t length = std::min(stored, kFileStreamBlockSize);
+    return transient ? ParseDirectory(first, length) : ReadDirectory(first, length);
+}
+
+void FileStream::CheckCRC()
+{
+    if (m_ExpectedCRC == 0)
+        return;
+    uint32_t crc = CRC32InitialValue();
+    for (const FileStreamEntry& entry : GetFiles())
+    {
+        if (entry.blocks == nullptr)
+            continue;
+        entry.blocks->VisitRange(entry.offset, entry.end,
+                                 [&crc](const uint8_t* bytes, uint32_t count)
+                                 { crc = CRC32Update(crc, bytes, count); });
+    }
+    crc = CRC32Finalize(crc);
+    if (crc != m_ExpectedCRC)
+        SetErrorText(FormatLogMessage(
+            "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
+            m_ExpectedCRC, crc));
+}

@@ -1,0 +1,80 @@
+#include "Runtime/AssetFiles/WebStream/LzmaAllocation.h"
+
+#include "Runtime/ObjectModel/Threads/Mutex.h"
+
+#include <new>
+
+namespace
+{
+struct CachedDictionary
+{
+    ~CachedDictionary() { ::operator delete(buffer, std::align_val_t(16)); }
+    Mutex mutex;
+    void* buffer = nullptr;
+    bool inUse = false;
+};
+
+CachedDictionary& Cache()
+{
+    static CachedDictionary cache;
+    return cache;
+}
+
+void* AllocateAligned(size_t size)
+{
+    return ::operator new(size, std::align_val_t(16), std::nothrow);
+}
+}
+
+void* LzmaAllocForStreams(size_t size)
+{
+    if (size == kCachedLzmaDictionarySize)
+    {
+        CachedDictionary& cache = Cache();
+        MutexLock lock(cache.mutex);
+        if (!cache.inUse)
+        {
+            if (cache.buffer == nullptr)
+                cache.buffer = AllocateAligned(size);
+            if (cache.buffer != nullptr)
+            {
+                cache.inUse = true;
+                return cache.buffer;
+            }
+        }
+    }
+    return AllocateAligned(size);
+}
+
+void LzmaFreeForStreams(void* pointer)
+{
+    if (pointer == nullptr)
+        return;
+    CachedDictionary& cache = Cache();
+    {
+        MutexLock lock(cache.mutex);
+        if (pointer == cache.buffer)
+        {
+            cache.inUse = false;
+            return;
+        }
+    }
+    ::operator delete(pointer, std::align_val_t(16));
+}
+
+void FreeCachedLzmaDictionary()
+{
+    CachedDictionary& cache = Cache();
+    MutexLock lock(cache.mutex);
+    if (cache.inUse)
+        return;
+    ::operator delete(cache.buffer, std::align_val_t(16));
+    cache.buffer = nullptr;
+}
+
+bool IsCachedLzmaDictionaryInUse()
+{
+    CachedDictionary& cache = Cache();
+    MutexLock lock(cache.mutex);
+    return cache.inUse;
+}

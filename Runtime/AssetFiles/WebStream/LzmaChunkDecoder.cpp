@@ -1,0 +1,120 @@
+#include "Runtime/AssetFiles/WebStream/LzmaChunkDecoder.h"
+
+#include "Runtime/AssetFiles/WebStream/LzmaAllocation.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+void* AllocCallback(void*, size_t size)
+{
+    return LzmaAllocForStreams(size);
+}
+
+void FreeCallback(void*, void* address)
+{
+    LzmaFreeForStreams(address);
+}
+
+ISzAlloc g_StreamAllocator = {&AllocCallback, &FreeCallback};
+
+uint64_t ReadLittleEndian64(const uint8_t* bytes)
+{
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+}
+
+LzmaChunkDecoder::LzmaChunkDecoder()
+{
+    LzmaDec_Construct(&m_Decoder);
+}
+
+LzmaChunkDecoder::~LzmaChunkDecoder()
+{
+    Release();
+}
+
+std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32_t levelBodySize)
+{
+    if (length < kLzmaHeaderSize)
+        return FormatLogMessage("Invalid Ovrin Web File (LZMA header to short, got %d, needed %d).",
+                                int(length), int(kLzmaHeaderSize));
+
+    // An unknown size (all FF) takes the size the stream header promises; a stated size must fit it.
+    const uint64_t statedSize = ReadLittleEndian64(data + LZMA_PROPS_SIZE);
+    uint64_t expected = statedSize == UINT64_MAX ? levelBodySize : statedSize;
+    if (expected == 0 && statedSize == UINT64_MAX)
+        return "Invalid Ovrin Web File (LZMA body of unknown size).";
+    if (expected > UINT32_MAX || (levelBodySize != 0 && expected > levelBodySize))
+        return FormatLogMessage("Invalid Ovrin Web File (LZMA body size %llu exceeds the stream's %u bytes).",
+                                static_cast<unsigned long long>(expected), levelBodySize);
+
+    // The dictionary is sized from the properties; a body smaller than it can never reach back that
+    // far, so a dictionary beyond both the body and the cached size is cut to the body.
+    uint8_t properties[LZMA_PROPS_SIZE];
+    std::memcpy(properties, data, LZMA_PROPS_SIZE);
+    const uint32_t dictionary = uint32_t(properties[1]) | uint32_t(properties[2]) << 8 |
+                                uint32_t(properties[3]) << 16 | uint32_t(properties[4]) << 24;
+    const uint64_t dictionaryLimit = std::max<uint64_t>(expected, kCachedLzmaDictionarySize);
+    if (dictionary > dictionaryLimit)
+    {
+        const uint32_t cut = static_cast<uint32_t>(dictionaryLimit);
+        for (int i = 0; i < 4; ++i)
+            properties[1 + i] = static_cast<uint8_t>(cut >> (8 * i));
+    }
+
+    const SRes result = LzmaDec_Allocate(&m_Decoder, properties, LZMA_PROPS_SIZE, &g_StreamAllocator);
+    if (result != SZ_OK)
+        return FormatLogMessage(
+            "Invalid Ovrin Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
+            result, data[0], data[1], data[2], data[3], data[4]);
+    LzmaDec_Init(&m_Decoder);
+    m_Output.reset(new (std::nothrow) uint8_t[kLzmaOutputStepSize]);
+    if (m_Output == nullptr)
+    {
+        LzmaDec_Free(&m_Decoder, &g_StreamAllocator);
+        return FormatLogMessage(
+            "Invalid Ovrin Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
+            int(SZ_ERROR_MEM), data[0], data[1], data[2], data[3], data[4]);
+    }
+    m_ExpectedSize = static_cast<uint32_t>(expected);
+    m_DecodedSize = 0;
+    m_Active = true;
+    return {};
+}
+
+bool LzmaChunkDecoder::Step(const uint8_t* data, size_t* length, uint32_t* produced)
+{
+    // Finishing "anywhere" even on the last step: whatever follows the expected size (an end marker
+    // or not) is never decoded, so the result cannot depend on where the input was cut.
+    SizeT capacity = std::min(kLzmaOutputStepSize, m_ExpectedSize - m_DecodedSize);
+    // Called with no input too: a match cut by the previous step's output limit still has bytes.
+    if (capacity == 0)
+    {
+        *length = 0;
+        *produced = 0;
+        return true;
+    }
+    SizeT read = *length;
+    ELzmaStatus status;
+    const SRes result =
+        LzmaDec_DecodeToBuf(&m_Decoder, m_Output.get(), &capacity, data, &read, LZMA_FINISH_ANY, &status);
+    *length = read;
+    *produced = static_cast<uint32_t>(capacity);
+    return result == SZ_OK;
+}
+
+void LzmaChunkDecoder::Release()
+{
+    m_Output.reset();
+    if (m_Active)
+    {
+        LzmaDec_Free(&m_Decoder, &g_StreamAllocator);
+        m_Active = false;
+    }
+}

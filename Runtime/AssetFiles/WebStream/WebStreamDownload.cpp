@@ -1,0 +1,432 @@
+#include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
+
+#include "Runtime/AssetFiles/WebStream/DiskCacheFileStreams.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr double kPollSeconds = 0.05;
+
+struct ActiveDownloads
+{
+    Mutex mutex;
+    std::vector<WebStreamDownload*> list;
+};
+
+ActiveDownloads& Active()
+{
+    static ActiveDownloads active;
+    return active;
+}
+
+void Unlink(WebStreamDownload* download)
+{
+    ActiveDownloads& active = Active();
+    MutexLock lock(active.mutex);
+    active.list.erase(std::remove(active.list.begin(), active.list.end(), download), active.list.end());
+}
+
+// Spare 128 KB blocks shared by all downloads; what is still pooled at exit goes with the pool.
+struct StreamBlockPool
+{
+    ~StreamBlockPool()
+    {
+        for (uint8_t* block : spares)
+            delete[] block;
+    }
+    Mutex mutex;
+    std::vector<uint8_t*> spares;
+};
+
+StreamBlockPool& Pool()
+{
+    static StreamBlockPool pool;
+    return pool;
+}
+
+bool IsMemoryStream(FileStreamKind kind)
+{
+    return kind == kCompressedMemory || kind == kUncompressedMemory;
+}
+
+bool RefreshMemoryDirectory(FileStream& stream)
+{
+    if (stream.GetKind() == kCompressedMemory)
+        return static_cast<CompressedFileStreamMemory&>(stream).RefreshDirectory(true);
+    return static_cast<UncompressedFileStream&>(stream).RefreshDirectory(true);
+}
+
+// The raw body size the header describes; headers that give none (format 1, or a file size below
+// the header size) fall back to the levels' size rather than a wrapped-around difference.
+uint32_t RawBodySize(const WebStreamHeader& header)
+{
+    if (header.formatVersion >= 2 && header.completeFileSize >= header.headerSize)
+        return header.completeFileSize - header.headerSize;
+    return header.LevelBodySize();
+}
+}
+
+Mutex& WebStreamListLock()
+{
+    return Active().mutex;
+}
+
+std::unique_ptr<FileStream> CreateFileStreamForHeader(const WebStreamHeader& header,
+                                                      const std::string& cacheName, int cacheVersion)
+{
+    const bool cached = !cacheName.empty();
+    if (header.isCompressed)
+    {
+        std::unique_ptr<CompressedFileStream> stream;
+        if (cached)
+            stream = std::make_unique<CompressedFileStreamDiskCache>(cacheName, cacheVersion);
+        else
+            stream = std::make_unique<CompressedFileStreamMemory>();
+        stream->SetLevelBodySize(header.LevelBodySize());
+        return stream;
+    }
+    std::unique_ptr<UncompressedFileStream> stream;
+    if (cached)
+        stream = std::make_unique<UncompressedFileStreamDiskCache>(cacheName, cacheVersion);
+    else
+        stream = std::make_unique<UncompressedFileStream>();
+    stream->SetExpectedSize(RawBodySize(header));
+    return stream;
+}
+
+WebStreamDownload::WebStreamDownload(const char* cacheName, int cacheVersion, uint32_t expectedCRC,
+                                     FileStreamFactory factory)
+    : m_CacheName(cacheName != nullptr ? cacheName : ""), m_CacheVersion(cacheVersion),
+      m_ExpectedCRC(expectedCRC), m_Factory(factory != nullptr ? factory : &CreateFileStreamForHeader)
+{
+    m_Worker.SetName("WebStreamWorker");
+    if (!m_Worker.Run(&WebStreamDownload::WorkerMain, this))
+        SetError(kWorkerErrorText);
+    MutexLock lock(WebStreamListLock());
+    Active().list.push_back(this);
+}
+
+WebStreamDownload::~WebStreamDownload()
+{
+    StopWorker();
+    m_FileStream.reset();
+    for (const StreamBlock& block : m_Queue)
+        ReleaseStreamBlock(block.bytes);
+    m_Queue.clear();
+}
+
+void WebStreamDownload::Retain()
+{
+    MutexLock lock(WebStreamListLock());
+    ++m_ReferenceCount;
+}
+
+void WebStreamDownload::Release()
+{
+    bool last;
+    {
+        // Unlinked under the same lock, so the frame update never visits a dying download.
+        MutexLock lock(WebStreamListLock());
+        last = m_ReferenceCount-- <= 1;
+        if (last)
+            Unlink(this);
+    }
+    if (last)
+        delete this;
+}
+
+void WebStreamDownload::StopWorker()
+{
+    m_QuitRequested = true;
+    m_Worker.WaitForExit();
+}
+
+void WebStreamDownload::FeedData(const uint8_t* data, size_t count, bool complete)
+{
+    size_t position = 0;
+    while (position < count)
+    {
+        StreamBlock block{0, nullptr};
+        {
+            MutexLock lock(m_QueueMutex);
+            if (!m_Queue.empty() && m_Queue.back().used < kStreamBlockSize)
+            {
+                block = m_Queue.back();
+                m_Queue.pop_back();
+            }
+        }
+        if (block.bytes == nullptr)
+        {
+            block.bytes = AcquireStreamBlock();
+            if (block.bytes == nullptr)
+                return;
+        }
+        const size_t n = std::min<size_t>(kStreamBlockSize - block.used, count - position);
+        std::memcpy(block.bytes + block.used, data + position, n);
+        block.used += static_cast<uint32_t>(n);
+        {
+            MutexLock lock(m_QueueMutex);
+            m_Queue.push_back(block);
+        }
+        position += n;
+    }
+    if (complete)
+        m_DownloadComplete.store(true, std::memory_order_release);
+}
+
+uint8_t* WebStreamDownload::AcquireStreamBlock()
+{
+    while (m_BlocksInFlight.fetch_add(1) + 1 >= kStreamBlocksInFlightLimit)
+    {
+        m_BlocksInFlight.fetch_sub(1);
+        if (HasError())
+            return nullptr;
+        ThreadSleep(kPollSeconds);
+    }
+    StreamBlockPool& pool = Pool();
+    {
+        MutexLock lock(pool.mutex);
+        if (!pool.spares.empty())
+        {
+            uint8_t* block = pool.spares.back();
+            pool.spares.pop_back();
+            return block;
+        }
+    }
+    return new uint8_t[kStreamBlockSize];
+}
+
+void WebStreamDownload::ReleaseStreamBlock(uint8_t* block)
+{
+    m_BlocksInFlight.fetch_sub(1);
+    StreamBlockPool& pool = Pool();
+    {
+        MutexLock lock(pool.mutex);
+        if (pool.spares.size() < kMaxSpareStreamBlocks)
+        {
+            pool.spares.push_back(block);
+            return;
+        }
+    }
+    delete[] block;
+}
+
+int WebStreamDownload::WorkerMain(void* download)
+{
+    static_cast<WebStreamDownload*>(download)->RunWorker();
+    return 0;
+}
+
+void WebStreamDownload::RunWorker()
+{
+    while (!m_QuitRequested.load())
+    {
+        const bool done = m_DownloadComplete.load(std::memory_order_acquire);
+        for (;;)
+        {
+            StreamBlock block;
+            {
+                MutexLock lock(m_QueueMutex);
+                if (m_Queue.empty())
+                {
+                    if (!done)
+                        break;
+                    EndOfStream();
+                    return;
+                }
+                // A block is taken only when full, or once the last byte was fed.
+                if (!done && m_Queue.front().used < kStreamBlockSize)
+                    break;
+                block = m_Queue.front();
+                m_Queue.pop_front();
+            }
+            const bool processed = ProcessBlock(block.bytes, block.used);
+            ReleaseStreamBlock(block.bytes);
+            if (!processed)
+                return;
+        }
+        ThreadSleep(kPollSeconds);
+    }
+    if (m_FileStream != nullptr)
+        m_FileStream->Abort();
+}
+
+uint32_t WebStreamDownload::ConsumeHeader(const uint8_t* block, uint32_t used)
+{
+    if (ParseWebStreamHeader(m_Header, block, block + used) != kWebStreamHeaderParsed)
+    {
+        SetError(kHeaderErrorText);
+        m_QuitRequested = true;
+        return 0;
+    }
+    m_HeaderConsumed.store(true, std::memory_order_release);
+    return m_Header.headerSize;
+}
+
+bool WebStreamDownload::ProcessBlock(const uint8_t* block, uint32_t used)
+{
+    if (!m_HeaderConsumed.load(std::memory_order_relaxed))
+    {
+        const uint32_t headerSize = ConsumeHeader(block, used);
+        if (headerSize == 0)
+            return true;
+        block += headerSize;
+        used -= headerSize;
+    }
+    bool created = false;
+    if (m_FileStream == nullptr)
+    {
+        CreateFileStream();
+        created = true;
+    }
+    if (used == 0)
+        return true;
+
+    m_FileStream->Write(block, used);
+    if (!m_FileStream->HasError())
+        return true;
+
+    if (created && !m_CacheName.empty())
+    {
+        // A cache stream that cannot take its first bytes (no room in the cache): go on in memory.
+        m_FileStream->Abort();
+        {
+            MutexLock lock(WebStreamListLock());
+            m_FileStream.reset();
+            m_CacheName.clear();
+        }
+        CreateFileStream();
+        m_FileStream->Write(block, used);
+        if (!m_FileStream->HasError())
+            return true;
+    }
+    SetError(m_FileStream->GetErrorText());
+    m_FileStream->Abort();
+    return false;
+}
+
+void WebStreamDownload::CreateFileStream()
+{
+    std::unique_ptr<FileStream> stream = m_Factory(m_Header, m_CacheName, m_CacheVersion);
+    stream->SetExpectedCRC(m_ExpectedCRC);
+    MutexLock lock(WebStreamListLock());
+    m_FileStream = std::move(stream);
+}
+
+void WebStreamDownload::EndOfStream()
+{
+    if (m_FileStream == nullptr)
+        return; // the header could not be read: the error is already set
+    if (m_FileStream->GetProcessedSize() != m_FileStream->GetExpectedSize() ||
+        m_FileStream->HasExceededExpectedSize())
+    {
+        SetError(kBadLengthErrorText);
+        m_Finished.store(true, std::memory_order_release);
+        m_FileStream->Abort();
+        return;
+    }
+    m_FileStream->Finish();
+    if (m_FileStream->HasError())
+        SetError(m_FileStream->GetErrorText());
+    m_Finished.store(true, std::memory_order_release);
+}
+
+void WebStreamDownload::SetError(const std::string& text)
+{
+    if (HasError())
+        return;
+    m_ErrorText = text;
+    m_Error.store(true, std::memory_order_release);
+}
+
+uint32_t WebStreamDownload::GetCompleteFileSize() const
+{
+    return m_HeaderConsumed.load(std::memory_order_acquire) ? m_Header.completeFileSize : 0;
+}
+
+void WebStreamDownload::FinishAndRegister()
+{
+    m_Worker.WaitForExit();
+    RegisterArrivedFiles();
+}
+
+void WebStreamDownload::RegisterArrivedFiles()
+{
+    MutexLock lock(WebStreamListLock());
+    if (HasError() || m_FileStream == nullptr)
+        return;
+    const int levelCount = static_cast<int>(m_Header.levels.size());
+    if (levelCount == 0)
+    {
+        // Without levels, the whole body is the one thing to wait for.
+        if (IsFinished() &&
+            (!IsMemoryStream(m_FileStream->GetKind()) || RefreshMemoryDirectory(*m_FileStream)))
+        {
+            m_EnoughLevels.store(true, std::memory_order_release);
+            Unlink(this);
+        }
+        return;
+    }
+    int ready = m_LevelsReady.load();
+    if (ready >= levelCount)
+        return;
+    const uint32_t processed = m_FileStream->GetProcessedSize();
+    while (ready < levelCount && processed >= m_Header.levels[ready].bodyEnd)
+        ++ready;
+    if (ready == m_LevelsReady.load())
+        return;
+    if (IsMemoryStream(m_FileStream->GetKind()))
+    {
+        if (!RefreshMemoryDirectory(*m_FileStream))
+            return;
+    }
+    else if (!IsFinished())
+        return;
+    m_LevelsReady.store(ready, std::memory_order_release);
+    m_EnoughLevels.store(uint32_t(ready) >= m_Header.requiredLevelCount, std::memory_order_release);
+    if (ready >= levelCount)
+        Unlink(this);
+}
+
+bool WebStreamDownload::IsDone() const
+{
+    if (HasError())
+        return true;
+    return HasEnoughLevels() && (m_ExpectedCRC == 0 || IsFinished());
+}
+
+void UpdateWebStreamsForPlayerLoop()
+{
+    MutexLock lock(WebStreamListLock());
+    // A snapshot: registering may unlink the download it visits.
+    const std::vector<WebStreamDownload*> downloads = Active().list;
+    for (WebStreamDownload* download : downloads)
+        download->RegisterArrivedFiles();
+}
+
+void ShutdownWebStreams()
+{
+    MutexLock lock(WebStreamListLock());
+    for (WebStreamDownload* download : Active().list)
+        download->StopWorker();
+    Active().list.clear();
+}
+
+void ShutdownStreamBlockPool()
+{
+    StreamBlockPool& pool = Pool();
+    MutexLock lock(pool.mutex);
+    for (uint8_t* block : pool.spares)
+        delete[] block;
+    pool.spares.clear();
+}
+
+size_t StreamBlockPoolSpareCount()
+{
+    StreamBlockPool& pool = Pool();
+    MutexLock lock(pool.mutex);
+    return pool.spares.size();
+}

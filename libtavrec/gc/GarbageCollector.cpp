@@ -1,0 +1,191 @@
+// Configuration of the collector, thread registration, weak links and descriptors.
+
+#include "libtavrec/gc/GarbageCollector.h"
+
+#include "libtavrec/gc/CollectorLibrary.h"
+
+#include <atomic>
+#include <link.h>
+#include <mutex>
+
+namespace tavrec::gc
+{
+namespace
+{
+std::atomic<bool> s_Initialized{false};
+std::mutex s_InitializeMutex;
+
+// Turning off the scan of loaded libraries also turns off the scan of the program's own data and
+// bss on glibc: register the main program's writable segments ourselves, so globals stay roots.
+int AddMainProgramRoots(dl_phdr_info* info, size_t, void*)
+{
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+    {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) == 0)
+            continue;
+        char* start = reinterpret_cast<char*>(info->dlpi_addr + segment.p_vaddr);
+        GC_add_roots(start, start + segment.p_memsz);
+    }
+    return 1; // the first entry is the main program: stop there
+}
+}
+
+void Initialize()
+{
+    std::lock_guard<std::mutex> lock(s_InitializeMutex);
+    if (s_Initialized.load(std::memory_order_acquire))
+        return;
+    GC_set_no_dls(1);
+    GC_init();
+    dl_iterate_phdr(AddMainProgramRoots, nullptr);
+    GC_set_finalize_on_demand(1);
+    GC_set_finalizer_notifier(NotifyFinalizers);
+    GC_allow_register_threads();
+    GC_init_gcj_malloc(0, nullptr);
+    s_Initialized.store(true, std::memory_order_release);
+}
+
+bool IsInitialized()
+{
+    return s_Initialized.load(std::memory_order_acquire);
+}
+
+void Collect(int32_t)
+{
+    GC_gcollect();
+}
+
+int32_t GetMaxGeneration()
+{
+    return 0;
+}
+
+int32_t GetGeneration(TavrecObjectHeader*)
+{
+    return 0;
+}
+
+int32_t GetCollectionCount(int32_t)
+{
+    return static_cast<int32_t>(GC_get_gc_no());
+}
+
+int64_t GetUsedHeapSize()
+{
+    return static_cast<int64_t>(GC_get_heap_size()) - static_cast<int64_t>(GC_get_free_bytes());
+}
+
+void AddMemoryPressure(int64_t)
+{
+}
+
+void Disable()
+{
+    GC_disable();
+}
+
+void Enable()
+{
+    GC_enable();
+}
+
+void StopWorld()
+{
+    GC_alloc_lock();
+    GC_stop_world_external();
+}
+
+void StartWorld()
+{
+    GC_start_world_external();
+    GC_alloc_unlock();
+}
+
+void* AllocateUncollectable(size_t size)
+{
+    return GC_malloc_uncollectable(size);
+}
+
+void FreeUncollectable(void* memory)
+{
+    GC_free(memory);
+}
+
+void* AllocateScanned(size_t size)
+{
+    return GC_malloc(size);
+}
+
+void* AllocatePointerFree(size_t size)
+{
+    return GC_malloc_atomic(size);
+}
+
+void* AllocateTyped(size_t size, const void* classRecord)
+{
+    return GC_gcj_malloc(size, const_cast<void*>(classRecord));
+}
+
+bool RegisterThread(void* fallbackStackBase)
+{
+    GC_stack_base base{};
+    if (GC_get_stack_base(&base) != GC_SUCCESS)
+        base.mem_base = fallbackStackBase;
+    int result = GC_register_my_thread(&base);
+    return result == GC_SUCCESS || result == GC_DUPLICATE;
+}
+
+bool UnregisterThread()
+{
+    return GC_unregister_my_thread() == GC_SUCCESS;
+}
+
+ThreadRegistration::ThreadRegistration()
+    : m_Registered(false)
+{
+    if (GC_thread_is_registered())
+        return;
+    int marker = 0;
+    m_Registered = RegisterThread(&marker);
+}
+
+ThreadRegistration::~ThreadRegistration()
+{
+    if (m_Registered)
+        UnregisterThread();
+}
+
+int32_t RegisterWeakLink(void** slot, TavrecObjectHeader* object, bool)
+{
+    *slot = reinterpret_cast<void*>(~reinterpret_cast<uintptr_t>(object));
+    return GC_general_register_disappearing_link(slot, object);
+}
+
+void RemoveWeakLink(void** slot)
+{
+    GC_unregister_disappearing_link(slot);
+    *slot = nullptr;
+}
+
+TavrecObjectHeader* GetWeakLink(void** slot)
+{
+    // Under the allocation lock, so a collection cannot clear the slot half-way through the read.
+    void* revealed = GC_call_with_alloc_lock(
+        [](void* data) -> void* {
+            uintptr_t hidden = reinterpret_cast<uintptr_t>(*static_cast<void**>(data));
+            return reinterpret_cast<void*>(~hidden);
+        },
+        slot);
+    // A cleared slot (0) reveals as all ones.
+    return revealed == reinterpret_cast<void*>(~uintptr_t{0}) ? nullptr : static_cast<TavrecObjectHeader*>(revealed);
+}
+
+uintptr_t MakeDescriptorForObject(const uintptr_t* bitmap, int32_t bitCount)
+{
+    // Past 30 bits the collector's descriptor would need extra words at the end of the object.
+    if (bitCount >= 30)
+        return 0;
+    return static_cast<uintptr_t>(GC_make_descriptor(reinterpret_cast<const GC_word*>(bitmap), static_cast<size_t>(bitCount)));
+}
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The runtime's only layer over the collector library. Nothing else calls the library directly,
+// except object allocation, which uses the typed allocation configured here.
+//
+// Every thread that touches managed objects must be registered (RegisterThread) before it does.
+
+#include <cstddef>
+#include <cstdint>
+
+struct TavrecObjectHeader;
+
+namespace tavrec::gc
+{
+// Configures the collector once: no scan of loaded libraries' data (but the program's own globals
+// stay scanned), finalizers on demand, explicit thread registration, typed allocation.
+void Initialize();
+bool IsInitialized();
+
+void Collect(int32_t generation);
+int32_t GetMaxGeneration();
+int32_t GetGeneration(TavrecObjectHeader* object);
+int32_t GetCollectionCount(int32_t generation);
+int64_t GetUsedHeapSize();
+void AddMemoryPressure(int64_t bytes);
+void Disable();
+void Enable();
+// Suspends every other registered thread with the allocation lock held, and resumes them.
+void StopWorld();
+void StartWorld();
+
+// Zeroed memory that is scanned for references and never freed by the collector.
+void* AllocateUncollectable(size_t size);
+void FreeUncollectable(void* memory);
+// The three managed allocation kinds (the typed one reads the descriptor from the record's second word).
+void* AllocateScanned(size_t size);
+void* AllocatePointerFree(size_t size);
+void* AllocateTyped(size_t size, const void* classRecord);
+
+// Registers the calling thread; the fallback stack base is used only when the platform query fails.
+// True when the thread is registered (newly or already).
+bool RegisterThread(void* fallbackStackBase);
+bool UnregisterThread();
+
+// Weak links hold the complement of the address, so the collector does not see them as references.
+int32_t RegisterWeakLink(void** slot, TavrecObjectHeader* object, bool trackResurrection);
+void RemoveWeakLink(void** slot);
+TavrecObjectHeader* GetWeakLink(void** slot);
+
+// A descriptor from a bitmap of reference-holding words; 0 (scan whole) for 30 bits or more.
+uintptr_t MakeDescriptorForObject(const uintptr_t* bitmap, int32_t bitCount);
+inline void** StoreObjectReference(void** slot, TavrecObjectHeader* object)
+{
+    *slot = object; // this collector needs no write barrier
+    return slot;
+}
+
+// Finalizers: registration for new objects, and the finalizer thread that runs them all.
+void RegisterFinalizer(TavrecObjectHeader* object);
+void SuppressFinalizer(TavrecObjectHeader* object);
+int32_t InvokeFinalizers();
+// The collector's notifier after a collection that found finalizable objects: wakes the thread.
+void NotifyFinalizers();
+bool HasPendingFinalizers();
+void StartFinalizerThread();
+void StopFinalizerThread();
+void WaitForPendingFinalizers();
+bool IsFinalizerThread();
+
+// Registers the calling thread for the lifetime of the object, for threads the runtime does not start.
+class ThreadRegistration
+{
+public:
+    ThreadRegistration();
+    ~ThreadRegistration();
+    ThreadRegistration(const ThreadRegistration&) = delete;
+    ThreadRegistration& operator=(const ThreadRegistration&) = delete;
+
+private:
+    bool m_Registered;
+};
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Managed arrays: allocation by array class or element class, any rank with or without lower
+// bounds, element addresses and sizes. Byte sizes are computed in 64 bits; a size that does not
+// fit in 32 bits is refused with System.OutOfMemoryException, as for strings.
+
+#include "libtavrec/vm/Object.h"
+
+namespace tavrec::vm::Array
+{
+TavrecArray* AllocateOfArrayClass(TavrecClass* arrayClass, int32_t length);
+TavrecArray* AllocateOfElementClass(TavrecClass* elementClass, int32_t length);
+TavrecArray* AllocateRank2(TavrecClass* arrayClass, int32_t length0, int32_t length1);
+// lengths: one per dimension; lowerBounds: one per dimension or null.
+TavrecArray* AllocateMultiDimensional(TavrecClass* arrayClass, const int32_t* lengths, const int32_t* lowerBounds);
+
+// No bounds check: callers check the index against maxLength first.
+inline void* GetElementAddress(TavrecArray* array, size_t elementSize, size_t index)
+{
+    return reinterpret_cast<char*>(array) + kArrayDataOffset + elementSize * index;
+}
+inline int32_t GetLength(const TavrecArray* array) { return array->maxLength; }
+// Element size times the product of the bound lengths (or maxLength for a vector), 32-bit.
+uint32_t GetByteLength(const TavrecArray* array);
+
+// The array class of an element class and rank: the compiled one when registered, else made once.
+// bounded asks for a rank-1 array with bounds (not a vector).
+TavrecClass* GetArrayClass(TavrecClass* elementClass, uint32_t rank, bool bounded);
+// Fills an array class record in place (for compiled array classes and ones made at run time).
+void MakeArrayClass(TavrecClass* record, TavrecClass* elementClass, uint32_t rank, bool bounded);
+// "Int32[]", "Int32[,]": a new text that lives for the process.
+const char* MakeArrayClassName(const TavrecClass* elementClass, uint32_t rank);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Managed exceptions: thrown across native frames as TavrecExceptionWrapper, with the factories
+// of the class library's standard exceptions.
+
+#include "libtavrec/vm/Object.h"
+
+#include <string>
+
+// The native exception that carries a managed exception. Native exception objects live in memory
+// the collector does not scan, so the reference sits in a one-word uncollectable cell.
+class TavrecExceptionWrapper
+{
+public:
+    explicit TavrecExceptionWrapper(TavrecException* exception);
+    TavrecExceptionWrapper(const TavrecExceptionWrapper& other);
+    TavrecExceptionWrapper& operator=(const TavrecExceptionWrapper&) = delete;
+    ~TavrecExceptionWrapper();
+
+    TavrecException* GetException() const { return *m_Cell; }
+
+private:
+    TavrecException** m_Cell;
+};
+
+namespace tavrec::vm::Exception
+{
+// Fills "trace_ips" when empty (a rethrown exception keeps its trace), then throws the wrapper.
+[[noreturn]] void Throw(TavrecException* exception);
+[[noreturn]] void ThrowNullReference();
+[[noreturn]] void ThrowOutOfMemory();
+
+// Each finds its class in the core library, runs its parameterless constructor (an exception from
+// it is dropped) and stores the given texts; a null text leaves the field as the constructor set it.
+TavrecException* CreateByName(const TavrecImage* image, const char* nameSpace, const char* name, const char* message);
+TavrecException* CreateArgument(const char* parameterName, const char* message);
+TavrecException* CreateArgumentNull(const char* parameterName);
+TavrecException* CreateTypeInitialization(const char* message, TavrecException* innerException);
+TavrecException* CreateInvalidCast(const char* message);
+TavrecException* CreateIndexOutOfRange();
+TavrecException* CreateTypeLoad();
+TavrecException* CreateTypeLoadWithMessage(const char* message);
+TavrecException* CreateOverflow(const char* message);
+TavrecException* CreateFormat(const char* message);
+TavrecException* CreateSystem();
+TavrecException* CreateNotSupported(const char* message);
+TavrecException* CreateArrayTypeMismatch();
+TavrecException* CreateEntryPointNotFound(const char* message);
+TavrecException* CreateDllNotFound(const char* message);
+TavrecException* CreateInvalidOperation(const char* message);
+TavrecException* CreateThreadInterrupted();
+TavrecException* CreateThreadState();
+TavrecException* CreateSynchronizationLock(const char* message);
+TavrecException* CreateMissingMethod(const char* message);
+TavrecException* CreateTarget(const char* message);
+TavrecException* CreateNullReference();
+TavrecException* CreateOutOfMemory();
+
+// "Unable to cast object of type 'From' to type 'To'." (class names only); empty when either is null.
+std::string FormatInvalidCastMessage(const TavrecClass* from, const TavrecClass* to);
+// Throws InvalidCastException unless object is null or assignable to klass; returns the object.
+TavrecObjectHeader* CheckedCast(TavrecObjectHeader* object, TavrecClass* klass);
+}

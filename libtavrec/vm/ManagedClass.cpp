@@ -1,0 +1,411 @@
+// Completion of hand-written class records and registration of hand-written assemblies.
+
+#include "libtavrec/vm/ManagedClass.h"
+
+#include "libtavrec/vm/Array.h"
+#include "libtavrec/vm/Assembly.h"
+#include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/MetadataCache.h"
+#include "libtavrec/vm/Type.h"
+#include "libtavrec/utils/ModuleInitializers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+
+namespace tavrec::vm
+{
+namespace
+{
+std::unordered_map<const TavrecClass*, ClassDescription*>& Declarations()
+{
+    static std::unordered_map<const TavrecClass*, ClassDescription*> declarations;
+    return declarations;
+}
+
+[[noreturn]] void DeclarationFault(const ClassDescription& d, const char* what, const char* detail)
+{
+    std::fprintf(stderr, "managed class %s.%s: %s%s\n", d.nameSpace, d.name, what, detail);
+    std::abort();
+}
+
+template <class T>
+T* CopyToArray(const std::vector<T>& items)
+{
+    if (items.empty())
+        return nullptr;
+    T* copy = new T[items.size()];
+    std::copy(items.begin(), items.end(), copy);
+    return copy;
+}
+
+uint8_t DefaultElementTypeCode(const ClassDescription& d)
+{
+    if (d.elementTypeCode != 0)
+        return d.elementTypeCode;
+    if (d.genericDefinition != nullptr)
+        return kTypeGenericInst;
+    return d.kind == ClassDescription::Kind::Reference ? kTypeClass : kTypeValueType;
+}
+
+TavrecClass* DefaultParent(const ClassDescription& d)
+{
+    if (d.isInterface)
+        return nullptr;
+    switch (d.kind)
+    {
+    case ClassDescription::Kind::Enum:
+        return g_CoreClasses.enumClass;
+    case ClassDescription::Kind::Value:
+        return g_CoreClasses.valueTypeClass;
+    default:
+        return d.record == g_CoreClasses.objectClass ? nullptr : g_CoreClasses.objectClass;
+    }
+}
+
+int32_t FindSlotByName(const std::vector<const TavrecMethod*>& vtable, const char* name)
+{
+    for (size_t i = vtable.size(); i-- > 0;)
+        if (std::strcmp(vtable[i]->name, name) == 0)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+// Generic method definitions share one container per parameter number: the runtime compares
+// method type parameters by record identity.
+struct MethodParameterRecords
+{
+    TavrecGenericContainer container{nullptr, TavrecGenericContainer::kMethodOwnerBit, nullptr};
+    std::deque<TavrecGenericParameter> parameters;
+    std::deque<TavrecType> types;
+    std::deque<std::string> names;
+};
+
+MethodParameterRecords& MethodParameters()
+{
+    static MethodParameterRecords records;
+    return records;
+}
+
+uint32_t s_NextToken = 1;
+
+// Type records are hashed when they enter the caches, so the classes they name must be complete
+// first. A record still zero is the by-value type of a declared class that has not completed yet.
+void CompleteType(const ClassDescription& d, const TavrecType* type)
+{
+    if (type->kind == 0)
+    {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        auto* record = reinterpret_cast<TavrecClass*>(reinterpret_cast<uintptr_t>(type) - offsetof(TavrecClass, byValueType));
+#pragma GCC diagnostic pop
+        CompleteClass(record);
+        if (type->kind == 0)
+            DeclarationFault(d, "uses a type whose class is declared nowhere", "");
+    }
+    if (type->kind == kTypeSzArray || type->kind == kTypePointer)
+        CompleteType(d, static_cast<const TavrecType*>(type->data));
+}
+
+void CompleteTypes(const ClassDescription& d, const std::vector<const TavrecType*>& types)
+{
+    for (const TavrecType* type : types)
+        CompleteType(d, type);
+}
+
+void BuildMethods(ClassDescription& d, TavrecClass* k)
+{
+    // Records live as long as the description (static storage), so pointers into them are stable.
+    std::vector<const TavrecMethod*> methods;
+    for (ClassDescription::MethodEntry& entry : d.methods)
+    {
+        TavrecMethod& method = entry.method;
+        method.declaringClass = k;
+        method.token = 0x06000000u | s_NextToken++;
+        method.parameterCount = static_cast<uint8_t>(entry.parameterTypes.size());
+        auto* parameters = new TavrecParameter[entry.parameterTypes.size() + 1]{};
+        for (size_t i = 0; i < entry.parameterTypes.size(); ++i)
+        {
+            char* name = new char[24];
+            std::snprintf(name, 24, "arg%zu", i);
+            parameters[i] = TavrecParameter{name, static_cast<int32_t>(i), 0, nullptr, entry.parameterTypes[i]};
+        }
+        method.parameters = parameters;
+        if (std::strcmp(method.name, ".cctor") == 0)
+            k->hasStaticConstructor = 1;
+        methods.push_back(&method);
+    }
+    k->methods = CopyToArray(methods);
+    k->methodCount = static_cast<uint16_t>(methods.size());
+
+    for (ClassDescription::GenericMethodEntry& entry : d.genericMethods)
+    {
+        if (entry.definitionIndex >= d.methods.size())
+            DeclarationFault(d, "generic method instance without definition: ", d.methods[entry.instantiationIndex].method.name);
+        CompleteTypes(d, entry.arguments);
+        TavrecMethod& definition = d.methods[entry.definitionIndex].method;
+        definition.genericMethodOrContainer = &MethodParameters().container;
+        auto* genericMethod = new TavrecGenericMethod{};
+        genericMethod->methodDefinition = &definition;
+        genericMethod->context.classInstance = k->genericClass != nullptr ? k->genericClass->context.classInstance : nullptr;
+        genericMethod->context.methodInstance =
+            MetadataCache::InternGenericInstance(entry.arguments.data(), static_cast<uint32_t>(entry.arguments.size()));
+        TavrecMethod& instance = d.methods[entry.instantiationIndex].method;
+        instance.genericMethodOrContainer = genericMethod;
+        genericMethod->method = &instance;
+        TavrecGenericMethod* table[] = {genericMethod};
+        MetadataCache::RegisterHashedTableA(table, 1);
+    }
+}
+
+void BuildVtable(ClassDescription& d, TavrecClass* k)
+{
+    std::vector<const TavrecMethod*> vtable;
+    std::vector<TavrecInterfaceOffset> offsets;
+    if (k->parent != nullptr)
+    {
+        vtable.assign(k->parent->vtable, k->parent->vtable + k->parent->vtableCount);
+        offsets.assign(k->parent->interfaceOffsets, k->parent->interfaceOffsets + k->parent->interfaceOffsetCount);
+        k->hasFinalizer = k->parent->hasFinalizer;
+    }
+    for (const ClassDescription::VirtualEntry& entry : d.virtuals)
+    {
+        TavrecMethod& method = d.methods[entry.methodIndex].method;
+        if (entry.kind == ClassDescription::VirtualKind::NewSlot)
+        {
+            method.slot = static_cast<uint16_t>(vtable.size());
+            vtable.push_back(&method);
+            continue;
+        }
+        int32_t slot = FindSlotByName(vtable, method.name);
+        if (slot < 0)
+            DeclarationFault(d, "nothing to override named ", method.name);
+        const TavrecMethod* replaced = vtable[slot];
+        method.slot = static_cast<uint16_t>(slot);
+        for (const TavrecMethod*& entryInTable : vtable)
+            if (entryInTable == replaced)
+                entryInTable = &method;
+        if (std::strcmp(method.name, "Finalize") == 0)
+            k->hasFinalizer = 1;
+    }
+    for (TavrecClass* interfaceClass : d.interfaces)
+    {
+        CompleteClass(interfaceClass);
+        if (Class::GetInterfaceOffset(k->parent != nullptr ? k->parent : k, interfaceClass) >= 0 && k->parent != nullptr)
+            continue; // inherited with its slots; overrides above already replaced them
+        offsets.push_back({interfaceClass, static_cast<int32_t>(vtable.size())});
+        size_t own = vtable.size();
+        for (uint16_t i = 0; i < interfaceClass->vtableCount; ++i)
+        {
+            int32_t slot = FindSlotByName(std::vector<const TavrecMethod*>(vtable.begin(), vtable.begin() + own), interfaceClass->vtable[i]->name);
+            if (slot < 0)
+                DeclarationFault(d, "no virtual method implements ", interfaceClass->vtable[i]->name);
+            vtable.push_back(vtable[slot]);
+        }
+    }
+    if (d.isInterface)
+    {
+        // An interface's slots are its own methods, numbered from 0.
+        vtable.clear();
+        for (const ClassDescription::VirtualEntry& entry : d.virtuals)
+        {
+            TavrecMethod& method = d.methods[entry.methodIndex].method;
+            method.slot = static_cast<uint16_t>(vtable.size());
+            vtable.push_back(&method);
+        }
+        offsets.clear();
+    }
+    if (vtable.size() >= kNoSlot)
+        DeclarationFault(d, "too many virtual slots", "");
+    k->vtable = CopyToArray(vtable);
+    k->vtableCount = static_cast<uint16_t>(vtable.size());
+    k->interfaceOffsets = CopyToArray(offsets);
+    k->interfaceOffsetCount = static_cast<uint16_t>(offsets.size());
+    k->interfaces = CopyToArray(d.interfaces);
+    k->interfaceCount = static_cast<uint16_t>(d.interfaces.size());
+}
+
+void BuildFields(ClassDescription& d, TavrecClass* k)
+{
+    std::vector<const TavrecField*> fields;
+    for (const ClassDescription::FieldEntry& entry : d.fields)
+    {
+        const TavrecType* type = entry.type;
+        if (entry.isStatic)
+        {
+            auto* staticType = new TavrecType(*type);
+            staticType->attributes = kFieldAttrStatic;
+            type = staticType;
+        }
+        fields.push_back(new TavrecField{entry.name, type, k, entry.offset, nullptr});
+    }
+    k->fields = CopyToArray(fields);
+    k->fieldCount = static_cast<uint16_t>(fields.size());
+    k->staticFieldsSize = d.staticFieldsSize;
+}
+
+void BuildGenerics(ClassDescription& d, TavrecClass* k)
+{
+    if (!d.genericParameterNames.empty())
+    {
+        auto* container = new TavrecGenericContainer{k, static_cast<uint32_t>(d.genericParameterNames.size()), nullptr};
+        auto* parameters = new TavrecGenericParameter[d.genericParameterNames.size()];
+        for (size_t i = 0; i < d.genericParameterNames.size(); ++i)
+            parameters[i] = TavrecGenericParameter{container, d.genericParameterNames[i], static_cast<uint16_t>(i), 0};
+        container->parameters = parameters;
+        k->genericContainer = container;
+        k->isGeneric = 1;
+    }
+    if (d.genericDefinition != nullptr)
+    {
+        CompleteClass(d.genericDefinition);
+        CompleteTypes(d, d.genericArguments);
+        auto* genericClass = new TavrecGenericClass{};
+        genericClass->typeDefinition = d.genericDefinition;
+        genericClass->context.classInstance =
+            MetadataCache::InternGenericInstance(d.genericArguments.data(), static_cast<uint32_t>(d.genericArguments.size()));
+        genericClass->cachedClass = k;
+        k->genericClass = genericClass;
+        k->isGeneric = 1;
+        k->byValueType.data = genericClass;
+        k->thisType.data = genericClass;
+    }
+}
+}
+
+TavrecClass* ClassOfType(const TavrecType* type)
+{
+    return Type::GetClass(type);
+}
+
+const TavrecType* MethodTypeParameter(uint16_t number)
+{
+    MethodParameterRecords& records = MethodParameters();
+    while (records.types.size() <= number)
+    {
+        uint16_t n = static_cast<uint16_t>(records.types.size());
+        records.names.push_back("T" + std::to_string(n));
+        records.parameters.push_back(TavrecGenericParameter{&records.container, records.names.back().c_str(), n, 0});
+        records.types.push_back(TavrecType{&records.parameters.back(), 0, kTypeMethodVar, 0, 0, 0});
+    }
+    return &records.types[number];
+}
+
+void CompleteClass(TavrecClass* record)
+{
+    auto found = Declarations().find(record);
+    if (found == Declarations().end())
+        return; // a record made by the runtime, or completed elsewhere
+    ClassDescription& d = *found->second;
+    if (d.completed || d.completing)
+        return;
+    d.completing = true;
+    TavrecClass* k = record;
+    k->parent = d.parentSet ? d.parent : DefaultParent(d);
+    if (k->parent != nullptr)
+        CompleteClass(k->parent);
+
+    k->image = d.assembly->GetImage();
+    k->name = d.name;
+    k->nameSpace = d.nameSpace;
+    k->elementClass = d.kind == ClassDescription::Kind::Enum ? d.underlyingClass : k;
+    k->castClass = k;
+    k->byValueType = TavrecType{k, 0, DefaultElementTypeCode(d), 0, 0, 0};
+    k->thisType = k->byValueType;
+    k->thisType.byReference = 1;
+    k->isValueType = d.kind != ClassDescription::Kind::Reference;
+    k->isEnum = d.kind == ClassDescription::Kind::Enum;
+    k->isInterface = d.isInterface;
+    k->instanceSize = static_cast<uint32_t>(d.kind == ClassDescription::Kind::Reference ? d.valueSize : kObjectHeaderSize + d.valueSize);
+    if (d.isInterface)
+        k->instanceSize = static_cast<uint32_t>(kObjectHeaderSize);
+    k->elementSize = k->isEnum ? d.valueSize : 0;
+    k->nativeSize = -1;
+    k->threadStaticIndex = -1;
+    uint32_t flags = kTypeAttrPublic;
+    if (d.isInterface)
+        flags |= kTypeAttrInterface | kTypeAttrAbstract;
+    if (d.isAbstract)
+        flags |= kTypeAttrAbstract;
+    if (d.sealed || k->isValueType)
+        flags |= kTypeAttrSealed;
+    k->flags = flags;
+    k->blittable = k->isValueType;
+    if (k->parent != nullptr && k->instanceSize < k->parent->instanceSize && !k->isValueType)
+        DeclarationFault(d, "smaller than its parent", "");
+
+    BuildGenerics(d, k);
+    BuildFields(d, k);
+    BuildMethods(d, k);
+    BuildVtable(d, k);
+    d.completed = true;
+    d.completing = false;
+}
+
+ManagedAssembly::ManagedAssembly(const char* name)
+    : m_FileName(std::string(name) + ".dll")
+{
+    m_Assembly.name.name = name;
+    m_Assembly.name.hashAlgorithm = 0x8004;
+    m_Assembly.image = &m_Image;
+    m_Image.name = m_FileName.c_str();
+    m_Image.assembly = &m_Assembly;
+}
+
+void ManagedAssembly::Add(ClassDescription* description)
+{
+    description->assembly = this;
+    m_Classes.push_back(description);
+    Declarations()[description->record] = description;
+}
+
+void ManagedAssembly::AddArrayClass(TavrecClass* elementClass, uint32_t rank)
+{
+    m_ArrayClasses.emplace_back(elementClass, rank);
+}
+
+void ManagedAssembly::Register()
+{
+    if (m_Registered)
+        return;
+    m_Registered = true;
+    std::vector<TavrecClass*> classes;
+    std::vector<TavrecClass*> genericInstances;
+    for (ClassDescription* description : m_Classes)
+    {
+        CompleteClass(description->record);
+        classes.push_back(description->record);
+        if (description->record->genericClass != nullptr)
+            genericInstances.push_back(description->record);
+    }
+    m_Image.classCount = static_cast<uint32_t>(classes.size());
+    classes.push_back(nullptr);
+    m_Image.classes = CopyToArray(classes);
+    Assembly::AddToLoadedList(&m_Assembly);
+
+    std::vector<TavrecClass*> vectors;
+    std::vector<TavrecClass*> multiDimensional;
+    for (auto [elementClass, rank] : m_ArrayClasses)
+    {
+        CompleteClass(elementClass);
+        auto* record = new TavrecClass{};
+        Array::MakeArrayClass(record, elementClass, rank, false);
+        (rank == 1 ? vectors : multiDimensional).push_back(record);
+    }
+    TavrecCompiledTables tables{};
+    tables.genericClasses = genericInstances.data();
+    tables.genericClassCount = static_cast<int32_t>(genericInstances.size());
+    tables.arrayClasses = vectors.data();
+    tables.arrayClassCount = static_cast<int32_t>(vectors.size());
+    tables.multiDimensionalArrayClasses = multiDimensional.data();
+    tables.multiDimensionalArrayClassCount = static_cast<int32_t>(multiDimensional.size());
+    MetadataCache::RegisterCompiledTables(tables);
+}
+
+void AddAssemblyInitializer(const void* registration, void (*callback)())
+{
+    utils::ModuleInitializers::Add(registration, callback);
+}
+}

@@ -1,0 +1,182 @@
+// Allocation, boxing, cloning and type tests of managed objects.
+
+#include "libtavrec/vm/Object.h"
+
+#include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/Runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace tavrec::vm::Object
+{
+namespace
+{
+thread_local bool t_ReportingOutOfMemory = false;
+
+void* CheckAllocation(void* memory)
+{
+    if (memory != nullptr)
+        return memory;
+    if (t_ReportingOutOfMemory)
+    {
+        std::fputs("out of memory while creating System.OutOfMemoryException\n", stderr);
+        std::abort();
+    }
+    t_ReportingOutOfMemory = true;
+    TavrecException* exception = nullptr;
+    try
+    {
+        exception = Exception::CreateOutOfMemory();
+    }
+    catch (...)
+    {
+        t_ReportingOutOfMemory = false;
+        throw;
+    }
+    t_ReportingOutOfMemory = false;
+    Exception::Throw(exception);
+}
+
+TavrecObjectHeader* StoreClass(void* memory, TavrecClass* klass)
+{
+    auto* object = static_cast<TavrecObjectHeader*>(CheckAllocation(memory));
+    object->klass = klass;
+    return object;
+}
+}
+
+TavrecObjectHeader* AllocateScanned(size_t size, TavrecClass* klass)
+{
+    return StoreClass(gc::AllocateScanned(size), klass);
+}
+
+TavrecObjectHeader* AllocateSized(size_t size, TavrecClass* klass)
+{
+    return AllocateScanned(size, klass);
+}
+
+TavrecObjectHeader* AllocatePointerFree(size_t size, TavrecClass* klass)
+{
+    TavrecObjectHeader* object = StoreClass(gc::AllocatePointerFree(size), klass);
+    object->monitor = nullptr;
+    return object;
+}
+
+TavrecObjectHeader* AllocateTyped(size_t size, TavrecClass* klass)
+{
+    // The collector stores the class itself in the first word and reads its descriptor from there.
+    return static_cast<TavrecObjectHeader*>(CheckAllocation(gc::AllocateTyped(size, klass)));
+}
+
+TavrecObjectHeader* AllocateForClass(size_t size, TavrecClass* klass)
+{
+    if (!klass->hasReferences)
+    {
+        // Pointer-free memory is not cleared by the collector.
+        TavrecObjectHeader* object = AllocatePointerFree(size, klass);
+        std::memset(reinterpret_cast<char*>(object) + sizeof(TavrecClass*), 0, size - sizeof(TavrecClass*));
+        return object;
+    }
+    if (klass->collectorDescriptor != 0)
+        return AllocateTyped(size, klass);
+    return AllocateScanned(size, klass);
+}
+
+TavrecObjectHeader* Allocate(TavrecClass* klass)
+{
+    Class::EnsureInitialized(klass);
+    TavrecObjectHeader* object = AllocateForClass(klass->instanceSize, klass);
+    if (klass->hasFinalizer)
+        gc::RegisterFinalizer(object);
+    return object;
+}
+
+TavrecObjectHeader* New(TavrecClass* klass)
+{
+    return Allocate(klass);
+}
+
+TavrecObjectHeader* Clone(TavrecObjectHeader* object)
+{
+    TavrecClass* klass = object->klass;
+    TavrecObjectHeader* clone = AllocateScanned(klass->instanceSize, klass);
+    std::memcpy(UnboxedData(clone), UnboxedData(object), klass->instanceSize - kObjectHeaderSize);
+    if (klass->hasFinalizer)
+        gc::RegisterFinalizer(clone);
+    return clone;
+}
+
+int32_t GetHash(const TavrecObjectHeader* object)
+{
+    uintptr_t address = reinterpret_cast<uintptr_t>(object);
+    return static_cast<int32_t>(static_cast<uint32_t>((address / 4) * 2654435761u));
+}
+
+TavrecObjectHeader* BoxValue(TavrecClass* klass, const void* value)
+{
+    if (!klass->isValueType)
+        return *static_cast<TavrecObjectHeader* const*>(value);
+    if (Class::IsNullable(klass))
+    {
+        TavrecClass* argument = Class::GetNullableArgument(klass);
+        Class::EnsureInitialized(argument);
+        if (static_cast<const uint8_t*>(value)[Class::GetValueDataSize(argument)] == 0)
+            return nullptr;
+        klass = argument;
+    }
+    TavrecObjectHeader* boxed = Allocate(klass);
+    std::memcpy(UnboxedData(boxed), value, Class::GetValueDataSize(klass));
+    return boxed;
+}
+
+int32_t UnboxNullable(TavrecObjectHeader* boxed, TavrecClass* nullableClass, void* storage)
+{
+    TavrecClass* argument = Class::GetNullableArgument(nullableClass);
+    uint32_t size = Class::GetValueDataSize(argument);
+    uint8_t* bytes = static_cast<uint8_t*>(storage);
+    if (boxed == nullptr)
+    {
+        bytes[size] = 0;
+        return 0;
+    }
+    std::memcpy(bytes, UnboxedData(boxed), size);
+    bytes[size] = 1;
+    return 1;
+}
+
+TavrecObjectHeader* AsInstanceOf(TavrecObjectHeader* object, TavrecClass* klass)
+{
+    if (object == nullptr)
+        return nullptr;
+    return Class::CanAssignFrom(klass, object->klass) ? object : nullptr;
+}
+
+const TavrecMethod* GetVirtualMethod(TavrecObjectHeader* object, const TavrecMethod* method)
+{
+    if ((method->flags & kMethodAttrVirtualMask) != kMethodAttrVirtual)
+        return method;
+    if (method->declaringClass->isInterface)
+        return Runtime::InterfaceMethodOf(object->klass, method);
+    return object->klass->vtable[method->slot];
+}
+
+void RunDefaultConstructor(TavrecObjectHeader* object)
+{
+    const TavrecMethod* constructor = Class::GetMethodFromName(object->klass, ".ctor", 0);
+    if (constructor == nullptr || constructor->invoker == nullptr)
+        return;
+    void* target = object->klass->isValueType ? UnboxedData(object) : object;
+    try
+    {
+        constructor->invoker(constructor, target, nullptr);
+    }
+    catch (const TavrecExceptionWrapper&)
+    {
+        // dropped: the object is returned as the constructor left it
+    }
+}
+}

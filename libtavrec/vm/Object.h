@@ -1,0 +1,125 @@
+#pragma once
+// Managed object layouts (header, string, array, delegate, exception) and the object operations
+// compiled code calls on every new, box, unbox and type test.
+//
+// Collector rules, written once: the collector scans the stacks and registers of registered
+// threads and the program's globals, so raw local pointers to managed objects need nothing more.
+// It does not see memory from malloc/new (containers, engine objects, lambda captures, C++
+// exception objects) nor thread_local storage: a managed reference kept there must live in a
+// collector handle (tavrec::gc::GCHandle) or in uncollectable memory (tavrec::gc::AllocateUncollectable).
+// Objects never move, so addresses are stable and may be hashed.
+
+#include "libtavrec/vm/Metadata.h"
+
+struct TavrecMonitor;
+
+struct TavrecObjectHeader
+{
+    TavrecClass* klass;
+    TavrecMonitor* monitor; // null until the object is first locked
+};
+
+struct TavrecString : TavrecObjectHeader
+{
+    int32_t length; // UTF-16 units, the terminating 0 unit not counted
+    char16_t chars[1];
+};
+
+struct TavrecArrayBounds
+{
+    int32_t length;
+    int32_t lowerBound;
+};
+
+struct TavrecArray : TavrecObjectHeader
+{
+    TavrecArrayBounds* bounds; // null for a vector (one dimension, lower bound 0)
+    int32_t maxLength;         // elements over all dimensions
+    int32_t padding;           // keeps the elements 8-byte aligned
+};
+
+struct TavrecDelegate : TavrecObjectHeader
+{
+    TavrecMethodPointer methodPtr;
+    TavrecInvoker invokeImpl;
+    TavrecObjectHeader* target; // null for static methods and open instance delegates
+    const TavrecMethod* method;
+    void* delegateTrampoline;
+    void* methodCode;
+    TavrecObjectHeader* methodInfo;
+    TavrecObjectHeader* originalMethodInfo;
+    TavrecObjectHeader* data;
+};
+
+struct TavrecMulticastDelegate : TavrecDelegate
+{
+    TavrecMulticastDelegate* prev;
+    TavrecMulticastDelegate* kpmNext;
+};
+
+struct TavrecException : TavrecObjectHeader
+{
+    TavrecArray* traceIps; // IntPtr[] of method records, innermost first
+    TavrecException* innerException;
+    TavrecString* message;
+    TavrecString* helpLink;
+    TavrecString* className;
+    TavrecString* stackTrace;
+    TavrecString* remoteStackTraceString;
+    int32_t remoteStackIndex;
+    int32_t hresult;
+    TavrecString* source;
+    TavrecObjectHeader* data;
+};
+
+// offsetof on these single-inheritance records is well defined on this compiler.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(sizeof(TavrecObjectHeader) == 16);
+static_assert(offsetof(TavrecString, length) == 16 && offsetof(TavrecString, chars) == 20);
+static_assert(offsetof(TavrecArray, bounds) == 16 && offsetof(TavrecArray, maxLength) == 24);
+static_assert(sizeof(TavrecArray) == 32);
+static_assert(offsetof(TavrecDelegate, methodPtr) == sizeof(TavrecObjectHeader));
+static_assert(offsetof(TavrecMulticastDelegate, prev) == sizeof(TavrecDelegate));
+static_assert(offsetof(TavrecException, traceIps) == sizeof(TavrecObjectHeader));
+#pragma GCC diagnostic pop
+
+namespace tavrec::vm
+{
+constexpr size_t kObjectHeaderSize = sizeof(TavrecObjectHeader);
+constexpr size_t kArrayDataOffset = sizeof(TavrecArray);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr size_t kStringCharsOffset = offsetof(TavrecString, chars);
+#pragma GCC diagnostic pop
+
+namespace Object
+{
+// New zeroed instance of the class; initialises the class first. New is the second entry.
+TavrecObjectHeader* Allocate(TavrecClass* klass);
+TavrecObjectHeader* New(TavrecClass* klass);
+// Sized allocations of the three kinds; each stores the class in the first word.
+TavrecObjectHeader* AllocateScanned(size_t size, TavrecClass* klass);   // zeroed, scanned whole
+TavrecObjectHeader* AllocateSized(size_t size, TavrecClass* klass);     // same as AllocateScanned
+TavrecObjectHeader* AllocatePointerFree(size_t size, TavrecClass* klass); // monitor cleared, rest not
+TavrecObjectHeader* AllocateTyped(size_t size, TavrecClass* klass);     // traced by the class's descriptor
+// Allocates size bytes of the kind the class's references call for, zeroed after the header.
+TavrecObjectHeader* AllocateForClass(size_t size, TavrecClass* klass);
+// Shallow copy; the clone starts unlocked.
+TavrecObjectHeader* Clone(TavrecObjectHeader* object);
+inline TavrecClass* GetClass(const TavrecObjectHeader* object) { return object->klass; }
+// (address / 4) * 2654435761, truncated to 32 bits.
+int32_t GetHash(const TavrecObjectHeader* object);
+// A reference type gives the reference stored at the address; Nullable gives null or a boxed value.
+TavrecObjectHeader* BoxValue(TavrecClass* klass, const void* value);
+inline void* UnboxedData(TavrecObjectHeader* boxed) { return reinterpret_cast<char*>(boxed) + kObjectHeaderSize; }
+// Fills Nullable storage from a box or null; 1 when a value was stored.
+int32_t UnboxNullable(TavrecObjectHeader* boxed, TavrecClass* nullableClass, void* storage);
+// The object when its class can be assigned to the class, else null.
+TavrecObjectHeader* AsInstanceOf(TavrecObjectHeader* object, TavrecClass* klass);
+// The method the object's class runs for method (virtual, not final: through the vtable).
+const TavrecMethod* GetVirtualMethod(TavrecObjectHeader* object, const TavrecMethod* method);
+// Runs the parameterless ".ctor"; a managed exception from it is dropped.
+void RunDefaultConstructor(TavrecObjectHeader* object);
+}
+}

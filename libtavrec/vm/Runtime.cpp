@@ -1,0 +1,185 @@
+#include "libtavrec/vm/Runtime.h"
+
+#include "libtavrec/gc/GCHandle.h"
+#include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/os/Thread.h"
+#include "libtavrec/utils/ModuleInitializers.h"
+#include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/MetadataCache.h"
+#include "libtavrec/vm/Type.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace tavrec::vm
+{
+namespace
+{
+std::atomic<bool> s_RuntimeInitialized{false};
+std::mutex s_InitializeMutex;
+// Held only to decide who runs a static constructor, never while one runs.
+std::mutex s_TypeInitializationLock;
+
+int32_t LoadAcquire(const int32_t& value)
+{
+    return __atomic_load_n(&value, __ATOMIC_ACQUIRE);
+}
+
+// The handle of the TypeInitializationException of a failed static constructor, kept in the
+// record's reserved word; 0 while none failed.
+uint32_t FailureHandle(const TavrecClass* klass)
+{
+    return static_cast<uint32_t>(__atomic_load_n(&klass->reserved, __ATOMIC_ACQUIRE));
+}
+
+[[noreturn]] void ThrowStoredFailure(uint32_t handle)
+{
+    Exception::Throw(static_cast<TavrecException*>(gc::GCHandle::GetTarget(handle)));
+}
+
+const TavrecMethod* FindStaticConstructor(const TavrecClass* klass)
+{
+    for (uint16_t i = 0; i < klass->methodCount; ++i)
+    {
+        const TavrecMethod* method = klass->methods[i];
+        if ((method->flags & kMethodAttrSpecialName) && std::strcmp(method->name, ".cctor") == 0)
+            return method;
+    }
+    return nullptr;
+}
+
+[[noreturn]] void ThrowNotImplemented(const TavrecClass* klass, const TavrecClass* interfaceClass)
+{
+    Exception::Throw(Exception::CreateInvalidCast(Exception::FormatInvalidCastMessage(klass, interfaceClass).c_str()));
+}
+
+}
+
+void Runtime::Initialize(const char*, const char*)
+{
+    std::lock_guard<std::mutex> lock(s_InitializeMutex);
+    if (s_RuntimeInitialized.load())
+        return;
+    os::Thread::Init();
+    utils::ModuleInitializers::RunAll();
+    MetadataCache::BuildMethodAddressTable();
+    gc::Initialize();
+    s_RuntimeInitialized.store(true);
+}
+
+bool Runtime::IsInitialized()
+{
+    return s_RuntimeInitialized.load();
+}
+
+void Runtime::RunClassConstructorOnce(TavrecClass* klass)
+{
+    if (!klass->hasStaticConstructor || LoadAcquire(klass->staticConstructorFinished) == 1)
+        return;
+    if (uint32_t failure = FailureHandle(klass))
+        ThrowStoredFailure(failure);
+    {
+        std::unique_lock<std::mutex> lock(s_TypeInitializationLock);
+        if (LoadAcquire(klass->staticConstructorFinished) == 1)
+            return;
+        if (uint32_t failure = FailureHandle(klass))
+        {
+            lock.unlock();
+            ThrowStoredFailure(failure);
+        }
+        if (LoadAcquire(klass->staticConstructorStarted) == 1)
+        {
+            lock.unlock();
+            // Re-entry from the constructor itself sees the class as it is.
+            if (__atomic_load_n(&klass->constructorThread, __ATOMIC_ACQUIRE) == os::Thread::CurrentThreadId())
+                return;
+            while (LoadAcquire(klass->staticConstructorFinished) == 0 && FailureHandle(klass) == 0)
+                os::Thread::Sleep(1, false);
+            if (uint32_t failure = FailureHandle(klass))
+                ThrowStoredFailure(failure);
+            return;
+        }
+        __atomic_store_n(&klass->constructorThread, os::Thread::CurrentThreadId(), __ATOMIC_RELEASE);
+        __atomic_store_n(&klass->staticConstructorStarted, 1, __ATOMIC_RELEASE);
+    }
+
+    TavrecException* thrown = nullptr;
+    if (const TavrecMethod* constructor = FindStaticConstructor(klass))
+    {
+        try
+        {
+            constructor->invoker(constructor, nullptr, nullptr);
+        }
+        catch (const TavrecExceptionWrapper& wrapper)
+        {
+            thrown = wrapper.GetException();
+        }
+    }
+    if (thrown == nullptr)
+    {
+        __atomic_store_n(&klass->constructorThread, 0, __ATOMIC_RELEASE);
+        __atomic_store_n(&klass->staticConstructorFinished, 1, __ATOMIC_RELEASE);
+        return;
+    }
+    // The class stays unfinished, so compiled code's inline test keeps calling here, and every
+    // access rethrows instead of running on statics the constructor left half set.
+    std::string name = Type::GetName(&klass->byValueType, kTypeNameDisplay);
+    std::string message = "The type initializer for '" + name + "' threw an exception.";
+    TavrecException* failure = Exception::CreateTypeInitialization(message.c_str(), thrown);
+    uint32_t handle = gc::GCHandle::New(failure, false);
+    __atomic_store_n(&klass->reserved, uintptr_t{handle}, __ATOMIC_RELEASE);
+    __atomic_store_n(&klass->constructorThread, 0, __ATOMIC_RELEASE);
+    Exception::Throw(failure);
+}
+
+const TavrecMethod* Runtime::InterfaceMethodOf(const TavrecClass* klass, const TavrecMethod* interfaceMethod)
+{
+    int32_t offset = Class::GetInterfaceOffset(klass, interfaceMethod->declaringClass);
+    if (offset < 0)
+        ThrowNotImplemented(klass, interfaceMethod->declaringClass);
+    uint32_t index = static_cast<uint16_t>(offset + interfaceMethod->slot);
+    if (index >= klass->vtableCount)
+        ThrowNotImplemented(klass, interfaceMethod->declaringClass);
+    return klass->vtable[index];
+}
+
+namespace
+{
+void FillPair(CallPair* pair, const TavrecMethod* resolved, TavrecObjectHeader* target)
+{
+    pair->method = resolved;
+    pair->target = target;
+    const TavrecClass* declaring = resolved->declaringClass;
+    if (declaring->isValueType && !declaring->isEnum)
+        pair->target = Object::UnboxedData(target);
+}
+}
+
+void Runtime::ResolveVirtualCall(CallPair* pair, const TavrecMethod* method, TavrecObjectHeader* target)
+{
+    FillPair(pair, target->klass->vtable[method->slot], target);
+}
+
+void Runtime::ResolveInterfaceCall(CallPair* pair, const TavrecMethod* method, TavrecObjectHeader* target)
+{
+    FillPair(pair, InterfaceMethodOf(target->klass, method), target);
+}
+
+TavrecObjectHeader* Runtime::Invoke(const TavrecMethod* method, void* target, void** arguments, TavrecException** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    try
+    {
+        return method->invoker(method, target, arguments);
+    }
+    catch (const TavrecExceptionWrapper& wrapper)
+    {
+        if (exception != nullptr)
+            *exception = wrapper.GetException();
+        return nullptr;
+    }
+}
+}

@@ -1,0 +1,138 @@
+#include "libtavrec/vm/String.h"
+
+#include "libtavrec/gc/GCHandle.h"
+#include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/utils/Utf8.h"
+
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+namespace tavrec::vm::String
+{
+namespace
+{
+// Key into the intern table: the units point into the interned string itself.
+struct InternKey
+{
+    int32_t length;
+    const char16_t* units;
+};
+
+// Hashed by the characters: a hash of the length alone puts every string of one length in one
+// bucket and makes interning many such strings quadratic.
+struct InternKeyHash
+{
+    size_t operator()(const InternKey& key) const { return HashUnits(key.units, key.length); }
+};
+
+struct InternKeyEqual
+{
+    bool operator()(const InternKey& a, const InternKey& b) const
+    {
+        return a.length == b.length && std::memcmp(a.units, b.units, sizeof(char16_t) * static_cast<size_t>(a.length)) == 0;
+    }
+};
+
+// Map nodes are native memory; each interned string is kept alive by its pinned handle.
+std::mutex s_InternMutex;
+std::unordered_map<InternKey, TavrecString*, InternKeyHash, InternKeyEqual> s_InternTable(10);
+
+TavrecString* AllocateString(int32_t count)
+{
+    if (count < 0)
+        Exception::ThrowOutOfMemory();
+    uint64_t size = kStringCharsOffset + sizeof(char16_t) * (uint64_t{static_cast<uint32_t>(count)} + 1);
+    if (size > std::numeric_limits<uint32_t>::max())
+        Exception::ThrowOutOfMemory();
+    TavrecClass* stringClass = g_CoreClasses.stringClass;
+    Class::EnsureInitialized(stringClass);
+    auto* string = static_cast<TavrecString*>(Object::AllocatePointerFree(static_cast<size_t>(size), stringClass));
+    string->length = count;
+    string->chars[count] = 0;
+    return string;
+}
+}
+
+TavrecString* FromUtf16(const char16_t* units, int32_t count)
+{
+    TavrecString* string = AllocateString(count);
+    if (count > 0)
+        std::memcpy(string->chars, units, sizeof(char16_t) * static_cast<size_t>(count));
+    return string;
+}
+
+TavrecString* NewFromUtf16(const char16_t* units, int32_t count)
+{
+    return FromUtf16(units, count);
+}
+
+TavrecString* NewSize(int32_t count)
+{
+    TavrecString* string = AllocateString(count);
+    std::memset(string->chars, 0, sizeof(char16_t) * static_cast<size_t>(count));
+    return string;
+}
+
+TavrecString* FromUtf8Length(const char* bytes, size_t byteCount)
+{
+    std::u16string units = utils::Utf8::ToUtf16(bytes, byteCount);
+    if (units.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        Exception::ThrowOutOfMemory();
+    return FromUtf16(units.data(), static_cast<int32_t>(units.size()));
+}
+
+TavrecString* FromUtf8(const char* text)
+{
+    return FromUtf8Length(text, std::strlen(text));
+}
+
+TavrecString* New(const char* text)
+{
+    return FromUtf8(text);
+}
+
+uint32_t HashUnits(const char16_t* units, int32_t count)
+{
+    uint32_t hash = 0;
+    for (int32_t i = 0; i < count; ++i)
+        hash = 31 * hash + units[i];
+    return hash;
+}
+
+int32_t GetHash(const TavrecString* string)
+{
+    return static_cast<int32_t>(HashUnits(string->chars, string->length));
+}
+
+std::string ToUtf8(const TavrecString* string)
+{
+    return utils::Utf8::FromUtf16(string->chars, string->length);
+}
+
+TavrecString* InternChars(const char16_t* units, int32_t count)
+{
+    std::lock_guard<std::mutex> lock(s_InternMutex);
+    auto found = s_InternTable.find(InternKey{count, units});
+    if (found != s_InternTable.end())
+        return found->second;
+    TavrecString* interned = FromUtf16(units, count);
+    gc::GCHandle::New(interned, true);
+    s_InternTable.emplace(InternKey{count, interned->chars}, interned);
+    return interned;
+}
+
+TavrecString* Intern(TavrecString* string)
+{
+    return InternChars(string->chars, string->length);
+}
+
+TavrecString* IsInterned(TavrecString* string)
+{
+    std::lock_guard<std::mutex> lock(s_InternMutex);
+    auto found = s_InternTable.find(InternKey{string->length, string->chars});
+    return found != s_InternTable.end() ? found->second : nullptr;
+}
+}

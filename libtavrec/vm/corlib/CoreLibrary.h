@@ -1,0 +1,125 @@
+#pragma once
+// The core library's classes that the runtime itself needs, written as managed code: System.Object,
+// the primitive values, System.String, System.Array, delegates, System.Nullable`1 and the standard
+// exceptions. Its assembly is "mscorlib".
+
+#include "libtavrec/vm/ManagedClass.h"
+#include "libtavrec/vm/Object.h"
+
+namespace tavrec::vm::corlib
+{
+ManagedAssembly& CoreLibrary();
+
+// Abstract bases without fields of their own.
+struct ValueTypeObject : TavrecObjectHeader
+{
+};
+struct EnumObject : ValueTypeObject
+{
+};
+
+struct TypedReference
+{
+    const TavrecType* type;
+    void* value;
+    TavrecClass* klass;
+};
+
+// The generic definition System.Nullable`1 and its instances.
+struct NullableDefinition
+{
+};
+template <class T>
+struct Nullable
+{
+    T value;
+    bool hasValue;
+};
+
+// Standard exceptions (those without fields share the System.Exception layout).
+struct SystemException : TavrecException
+{
+};
+struct ArgumentException : SystemException
+{
+    TavrecString* paramName;
+};
+struct ArgumentNullException : ArgumentException
+{
+};
+struct ArgumentOutOfRangeException : ArgumentException
+{
+};
+struct ArithmeticException : SystemException
+{
+};
+struct OverflowException : ArithmeticException
+{
+};
+struct TypeInitializationException : SystemException
+{
+};
+struct InvalidCastException : SystemException
+{
+};
+struct IndexOutOfRangeException : SystemException
+{
+};
+struct TypeLoadException : SystemException
+{
+};
+struct EntryPointNotFoundException : TypeLoadException
+{
+};
+struct DllNotFoundException : TypeLoadException
+{
+};
+struct FormatException : SystemException
+{
+};
+struct NotSupportedException : SystemException
+{
+};
+struct ArrayTypeMismatchException : SystemException
+{
+};
+struct InvalidOperationException : SystemException
+{
+};
+struct ThreadInterruptedException : SystemException
+{
+};
+struct ThreadStateException : SystemException
+{
+};
+struct SynchronizationLockException : SystemException
+{
+};
+struct MemberAccessException : SystemException
+{
+};
+struct MissingMemberException : MemberAccessException
+{
+};
+struct MissingMethodException : MissingMemberException
+{
+};
+struct TargetException : SystemException
+{
+};
+struct NullReferenceException : SystemException
+{
+};
+struct OutOfMemoryException : SystemException
+{
+};
+
+// Object's virtual slots, in order.
+enum ObjectSlot : uint16_t
+{
+    kSlotEquals = 0,
+    kSlotFinalize = 1,
+    kSlotGetHashCode = 2,
+    kSlotToString = 3,
+};
+}

@@ -1,0 +1,199 @@
+// The chunked LZMA decoder against our encoder and independent encoders and decoders.
+
+#include "Runtime/AssetFiles/WebStream/LzmaAllocation.h"
+#include "Runtime/AssetFiles/WebStream/LzmaChunkDecoder.h"
+#include "WebStreamTestSupport.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace webstreamtest;
+using streamwriter::LzmaOptions;
+using streamwriter::LzmaSizeForm;
+
+namespace
+{
+// Decodes a whole body fed in pieces of chunk bytes (0: at once); fails the test on errors.
+Bytes DecodeInPieces(const Bytes& body, size_t chunk, uint32_t levelBodySize = 0)
+{
+    LzmaChunkDecoder decoder;
+    const std::string error = decoder.Begin(body.data(), static_cast<uint32_t>(body.size()), levelBodySize);
+    EXPECT_EQ("", error);
+    Bytes out;
+    auto store = [&out](const uint8_t* bytes, uint32_t count)
+    {
+        out.insert(out.end(), bytes, bytes + count);
+        return true;
+    };
+    const size_t step = chunk == 0 ? body.size() : chunk;
+    for (size_t at = kLzmaHeaderSize; at < body.size(); at += step)
+        EXPECT_TRUE(decoder.Decode(body.data() + at, std::min(step, body.size() - at), store));
+    EXPECT_EQ(decoder.ExpectedSize(), decoder.DecodedSize());
+    return out;
+}
+
+std::string BeginError(const Bytes& header, uint32_t levelBodySize = 0)
+{
+    LzmaChunkDecoder decoder;
+    return decoder.Begin(header.data(), static_cast<uint32_t>(header.size()), levelBodySize);
+}
+}
+
+TEST(LzmaChunkDecoder, OutputDoesNotDependOnChunking)
+{
+    const Bytes data = MakeBytes(600000, 3);
+    for (LzmaSizeForm form : {LzmaSizeForm::Stated, LzmaSizeForm::UnknownWithEndMarker})
+    {
+        LzmaOptions options;
+        options.sizeForm = form;
+        const Bytes body = streamwriter::LzmaCompress(data, options);
+        const uint32_t levelSize = form == LzmaSizeForm::Stated ? 0 : static_cast<uint32_t>(data.size());
+        for (size_t chunk : {size_t(1), size_t(1000), size_t(0)})
+            EXPECT_EQ(data, DecodeInPieces(body, chunk, levelSize)) << "chunk " << chunk;
+    }
+}
+
+TEST(LzmaChunkDecoder, BodiesFromIndependentEncoders)
+{
+    ovrintest::TemporaryFolder folder;
+    const Bytes data = MakeBytes(300000, 5);
+    ASSERT_TRUE(WriteFile(folder.File("data"), data));
+    // xz and Python write an unknown size and an end marker, lzma_alone the real size.
+    const struct
+    {
+        const char* name;
+        std::string command;
+    } encoders[] = {
+        {"xz", "xz --format=lzma -c " + folder.File("data") + " > " + folder.File("xz.lzma")},
+        {"python",
+         "python3 -c \"import lzma,sys;open(sys.argv[2],'wb').write(lzma.compress(open(sys.argv[1],'rb')"
+         ".read(),format=lzma.FORMAT_ALONE))\" " +
+             folder.File("data") + " " + folder.File("python.lzma")},
+        {"lzma_alone",
+         "lzma_alone e " + folder.File("data") + " " + folder.File("lzma_alone.lzma") + " >/dev/null"},
+    };
+    for (const auto& encoder : encoders)
+    {
+        SCOPED_TRACE(encoder.name);
+        ASSERT_TRUE(RunCommand(encoder.command));
+        const Bytes body = ReadFile(folder.File(std::string(encoder.name) + ".lzma"));
+        for (size_t chunk : {size_t(1000), size_t(0)})
+            EXPECT_EQ(data, DecodeInPieces(body, chunk, static_cast<uint32_t>(data.size())));
+    }
+}
+
+TEST(LzmaChunkDecoder, IndependentDecodersReadOurBodies)
+{
+    ovrintest::TemporaryFolder folder;
+    const Bytes data = MakeBytes(300000, 9);
+    for (LzmaSizeForm form : {LzmaSizeForm::Stated, LzmaSizeForm::UnknownWithEndMarker})
+    {
+        LzmaOptions options;
+        options.sizeForm = form;
+        ASSERT_TRUE(WriteFile(folder.File("body.lzma"), streamwriter::LzmaCompress(data, options)));
+        const std::string decoders[] = {
+            "xz --format=lzma -dc " + folder.File("body.lzma") + " > " + folder.File("out"),
+            "python3 -c \"import lzma,sys;open(sys.argv[2],'wb').write(lzma.decompress(open(sys.argv[1],'rb')"
+            ".read(),format=lzma.FORMAT_ALONE))\" " +
+                folder.File("body.lzma") + " " + folder.File("out"),
+            "lzma_alone d " + folder.File("body.lzma") + " " + folder.File("out") + " >/dev/null",
+        };
+        for (const std::string& command : decoders)
+        {
+            std::remove(folder.File("out").c_str());
+            ASSERT_TRUE(RunCommand(command)) << command;
+            EXPECT_EQ(data, ReadFile(folder.File("out"))) << command;
+        }
+    }
+}
+
+TEST(LzmaChunkDecoder, HeaderMessages)
+{
+    Bytes valid = streamwriter::LzmaCompress(MakeBytes(1000, 1), LzmaOptions{});
+    EXPECT_EQ("Invalid Ovrin Web File (LZMA header to short, got 12, needed 13).",
+              BeginError(Bytes(valid.begin(), valid.begin() + 12)));
+
+    Bytes badProperties = valid;
+    badProperties[0] = 0xE1; // lc/lp/pb beyond 9 * 5 * 5
+    EXPECT_EQ(
+        "Invalid Ovrin Web File (Couldn't Decode LZMA Header, Error 4, props: e1" +
+            [&]
+            {
+                char hex[9];
+                std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", valid[1], valid[2], valid[3], valid[4]);
+                return std::string(hex);
+            }() +
+            ")",
+        BeginError(badProperties));
+
+    Bytes unknown = valid;
+    std::fill(unknown.begin() + 5, unknown.begin() + 13, 0xFF);
+    EXPECT_EQ("Invalid Ovrin Web File (LZMA body of unknown size).", BeginError(unknown));
+    EXPECT_EQ("", BeginError(unknown, 1000));
+
+    // A stated size beyond what the stream header's levels promise, or beyond 32 bits, is refused.
+    EXPECT_EQ("Invalid Ovrin Web File (LZMA body size 1000 exceeds the stream's 999 bytes).",
+              BeginError(valid, 999));
+    Bytes huge = valid;
+    huge[9] = 1;
+    EXPECT_NE("", BeginError(huge));
+}
+
+TEST(LzmaChunkDecoder, HugeDictionaryIsNotAllocated)
+{
+    // A dictionary of nearly 4 GiB for a small body decodes with a dictionary of the cached size.
+    const Bytes data = MakeBytes(5000, 2);
+    Bytes body = streamwriter::LzmaCompress(data, LzmaOptions{});
+    std::fill(body.begin() + 1, body.begin() + 5, 0xFF);
+    {
+        LzmaChunkDecoder decoder;
+        ASSERT_EQ("", decoder.Begin(body.data(), static_cast<uint32_t>(body.size()), 0));
+        EXPECT_TRUE(IsCachedLzmaDictionaryInUse()); // cut to exactly the cached size
+    }
+    EXPECT_FALSE(IsCachedLzmaDictionaryInUse());
+    EXPECT_EQ(data, DecodeInPieces(body, 0));
+}
+
+TEST(LzmaChunkDecoder, InputPastTheExpectedSizeIsIgnored)
+{
+    const Bytes data = MakeBytes(70000, 4);
+    Bytes body = streamwriter::LzmaCompress(data, LzmaOptions{});
+    const Bytes garbage = MakeBytes(5000, 99);
+    body.insert(body.end(), garbage.begin(), garbage.end());
+    for (size_t chunk : {size_t(1), size_t(0)})
+        EXPECT_EQ(data, DecodeInPieces(body, chunk));
+}
+
+TEST(LzmaChunkDecoder, CorruptDataFailsAndARefusedStepStops)
+{
+    const Bytes data = MakeBytes(400000, 6);
+    Bytes body = streamwriter::LzmaCompress(data, LzmaOptions{});
+    Bytes corrupt = body;
+    corrupt[13] = 0xFF; // the range coder's first byte must be 0
+    LzmaChunkDecoder decoder;
+    ASSERT_EQ("", decoder.Begin(corrupt.data(), static_cast<uint32_t>(corrupt.size()), 0));
+    auto keep = [](const uint8_t*, uint32_t) { return true; };
+    EXPECT_FALSE(decoder.Decode(corrupt.data() + 13, corrupt.size() - 13, keep));
+
+    LzmaChunkDecoder refusing;
+    ASSERT_EQ("", refusing.Begin(body.data(), static_cast<uint32_t>(body.size()), 0));
+    EXPECT_FALSE(
+        refusing.Decode(body.data() + 13, body.size() - 13, [](const uint8_t*, uint32_t) { return false; }));
+    EXPECT_EQ(0u, refusing.DecodedSize());
+}
+
+TEST(LzmaChunkDecoder, CachedDictionaryServesOneStreamAtATime)
+{
+    void* first = LzmaAllocForStreams(kCachedLzmaDictionarySize);
+    EXPECT_TRUE(IsCachedLzmaDictionaryInUse());
+    void* second = LzmaAllocForStreams(kCachedLzmaDictionarySize);
+    EXPECT_NE(first, second);
+    LzmaFreeForStreams(second);
+    LzmaFreeForStreams(first);
+    EXPECT_FALSE(IsCachedLzmaDictionaryInUse());
+    void* third = LzmaAllocForStreams(kCachedLzmaDictionarySize);
+    EXPECT_EQ(first, third);
+    LzmaFreeForStreams(third);
+    LzmaFreeForStreams(nullptr);
+    FreeCachedLzmaDictionary();
+}

@@ -1,0 +1,60 @@
+// CRC-32 and SHA-1 against their published vectors and against zlib.
+
+#include "Runtime/AssetFiles/WebStream/Checksums.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+uint32_t Crc(const std::string& text)
+{
+    return CRC32Finalize(CRC32Update(CRC32InitialValue(), text.data(), text.size()));
+}
+
+std::string Sha1(const std::string& text)
+{
+    std::string out;
+    ComputeSHA1HexString(out, text.data(), text.size());
+    return out;
+}
+}
+
+TEST(WebStreamChecksums, Crc32PublishedVectors)
+{
+    EXPECT_EQ(0xFFFFFFFFu, CRC32InitialValue());
+    EXPECT_EQ(0u, Crc(""));
+    EXPECT_EQ(0xCBF43926u, Crc("123456789"));
+    EXPECT_EQ(0x414FA339u, Crc("The quick brown fox jumps over the lazy dog"));
+}
+
+TEST(WebStreamChecksums, Crc32MatchesZlibForEveryLengthAndSplit)
+{
+    std::vector<uint8_t> data(4099);
+    std::mt19937 random(7);
+    for (uint8_t& byte : data)
+        byte = static_cast<uint8_t>(random());
+    for (size_t length : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(63), size_t(4099)})
+    {
+        const uLong expected = crc32(0, data.data(), static_cast<uInt>(length));
+        for (size_t split = 0; split <= length; split += length / 5 + 1)
+        {
+            uint32_t crc = CRC32Update(CRC32InitialValue(), data.data(), split);
+            crc = CRC32Update(crc, data.data() + split, length - split);
+            EXPECT_EQ(expected, CRC32Finalize(crc)) << length << " split " << split;
+        }
+    }
+}
+
+TEST(WebStreamChecksums, Sha1PublishedVectors)
+{
+    EXPECT_EQ("da39a3ee5e6b4b0d3255bfef95601890afd80709", Sha1(""));
+    EXPECT_EQ("a9993e364706816aba3e25717850c26c9cd0d89d", Sha1("abc"));
+    EXPECT_EQ("84983e441c3bd26ebaae4aa1f95129e5e54670f1",
+              Sha1("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"));
+    EXPECT_EQ("34aa973cd4c4daa4f61eeb2bdbad27316534016f", Sha1(std::string(1000000, 'a')));
+}

@@ -1,0 +1,51 @@
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+int s_GraphicsAnnouncements = 0;
+void CountGraphicsAnnouncement() { ++s_GraphicsAnnouncements; }
+
+// Start-up is once per process, so each case runs the player in a fresh one; it exits with 0 when
+// every check held and with the number of the first failed check otherwise.
+TEST(PlayerStartupTest, HeadlessPlayerRegistersEveryClassReportsAndExitsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            GetGlobalCallbacks()[kGlobalCallbacksGraphicsInitialized].Register(&CountGraphicsAnnouncement);
+            int code;
+            std::string console;
+            bool reported;
+            {
+                ovrintest::LogCapture capture;
+                code = RunHeadlessPlayer();
+                console = capture.ConsoleText();
+                reported = capture.HasMessageContaining("Registered engine classes: 158\nObject (0) abstract\n") &&
+                           capture.HasMessageContaining("\n      Transform (4)\n        RectTransform (224)\n");
+            }
+            if (code != 0)
+                _exit(1);
+            if (!reported)
+                _exit(2);
+            if (console.find("Initialize engine version: 4.6.3p4 (66769f7e5263)\n") == std::string::npos)
+                _exit(3);
+            if (s_GraphicsAnnouncements != 1)
+                _exit(4);
+            // The persistent manager lowered the fresh-ID counter when it started.
+            Object* object = Object::CreateByClassID(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+            int id = object->GetInstanceID();
+            Object::DeleteObject(object);
+            _exit(id == -10002 ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+}

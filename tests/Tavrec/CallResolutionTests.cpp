@@ -1,0 +1,139 @@
+#include "libtavrec/vm/Managed.h"
+#include "tests/Tavrec/ZooAssembly.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavrec::vm;
+
+namespace
+{
+const TavrecMethod* MethodOf(TavrecClass* klass, const char* name, int32_t count)
+{
+    return RequireMethod(klass, name, count);
+}
+}
+
+TEST(CallResolution, VirtualCallsReachTheOverride)
+{
+    const TavrecMethod* speak = MethodOf(ClassOf<zoo::Animal>(), "Speak", 0);
+    zoo::Animal* animal = New<zoo::Animal>();
+    zoo::Dog* dog = New<zoo::Dog>();
+    EXPECT_EQ(String::ToUtf8(CallVirtual<TavrecString*>(speak, animal)), "...");
+    EXPECT_EQ(String::ToUtf8(CallVirtual<TavrecString*>(speak, dog)), "Woof");
+    const TavrecMethod* dogSpeak = Object::GetVirtualMethod(dog, speak);
+    EXPECT_EQ(dogSpeak->declaringClass, ClassOf<zoo::Dog>());
+    EXPECT_EQ(dogSpeak->slot, speak->slot);
+}
+
+TEST(CallResolution, InterfaceCallsUseTheInterfaceOffset)
+{
+    const TavrecMethod* greet = MethodOf(ClassOf<zoo::IGreeter>(), "Greet", 0);
+    zoo::Dog* dog = New<zoo::Dog>();
+    dog->name = String::New("Rex");
+    EXPECT_EQ(String::ToUtf8(CallVirtual<TavrecString*>(greet, dog)), "Hello from Rex");
+    EXPECT_GE(Class::GetInterfaceOffset(ClassOf<zoo::Dog>(), ClassOf<zoo::IGreeter>()), 0);
+    EXPECT_EQ(Class::GetInterfaceOffset(ClassOf<zoo::Animal>(), ClassOf<zoo::IGreeter>()), -1);
+}
+
+TEST(CallResolution, InterfaceCallOnANonImplementerIsAnInvalidCast)
+{
+    // Resolving blindly would index the vtable at a negative offset.
+    const TavrecMethod* greet = MethodOf(ClassOf<zoo::IGreeter>(), "Greet", 0);
+    zoo::Animal* animal = New<zoo::Animal>();
+    CallPair pair{};
+    try
+    {
+        Runtime::ResolveInterfaceCall(&pair, greet, animal);
+        FAIL() << "resolved";
+    }
+    catch (const TavrecExceptionWrapper& wrapper)
+    {
+        EXPECT_STREQ(wrapper.GetException()->klass->name, "InvalidCastException");
+        EXPECT_EQ(String::ToUtf8(wrapper.GetException()->message), "Unable to cast object of type 'Animal' to type 'IGreeter'.");
+    }
+    EXPECT_THROW(Object::GetVirtualMethod(animal, greet), TavrecExceptionWrapper);
+}
+
+TEST(CallResolution, BoxedReceivers)
+{
+    const TavrecMethod* toString = MethodOf(g_CoreClasses.objectClass, "ToString", 0);
+
+    // A struct's own override receives the address of the value inside the box.
+    zoo::Point point{2, 5};
+    TavrecObjectHeader* boxedPoint = Object::BoxValue(ClassOf<zoo::Point>(), &point);
+    CallPair pair{};
+    Runtime::ResolveVirtualCall(&pair, toString, boxedPoint);
+    EXPECT_EQ(pair.target, Object::UnboxedData(boxedPoint));
+    EXPECT_EQ(String::ToUtf8(CallVirtual<TavrecString*>(toString, boxedPoint)), "2,5");
+    EXPECT_EQ(zoo::g_LastPointReceiver.load(), Object::UnboxedData(boxedPoint));
+
+    // A method inherited from a reference type receives the box.
+    const TavrecMethod* hash = MethodOf(g_CoreClasses.objectClass, "GetHashCode", 0);
+    Runtime::ResolveVirtualCall(&pair, hash, boxedPoint);
+    EXPECT_EQ(pair.target, boxedPoint);
+
+    // A boxed enum's ToString comes from System.Enum and receives the box.
+    zoo::Color color = zoo::Color::Green;
+    TavrecObjectHeader* boxedColor = Object::BoxValue(ClassOf<zoo::Color>(), &color);
+    Runtime::ResolveVirtualCall(&pair, toString, boxedColor);
+    EXPECT_EQ(pair.target, boxedColor);
+    EXPECT_EQ(String::ToUtf8(CallVirtual<TavrecString*>(toString, boxedColor)), "2");
+
+    int32_t number = -12;
+    EXPECT_EQ(String::ToUtf8(CallVirtual<TavrecString*>(toString, Object::BoxValue(g_CoreClasses.int32Class, &number))), "-12");
+}
+
+TEST(CallResolution, GetVirtualMethodLeavesNonVirtualMethodsAlone)
+{
+    const TavrecMethod* getLegs = MethodOf(ClassOf<zoo::Animal>(), "GetLegs", 0);
+    EXPECT_EQ(Object::GetVirtualMethod(New<zoo::Dog>(), getLegs), getLegs);
+    TavrecMethod sealed = *MethodOf(ClassOf<zoo::Animal>(), "Speak", 0);
+    sealed.flags |= kMethodAttrFinal;
+    EXPECT_EQ(Object::GetVirtualMethod(New<zoo::Dog>(), &sealed), &sealed);
+}
+
+TEST(CallResolution, InvokersUnpackArgumentsAndBoxResults)
+{
+    const TavrecMethod* sum = MethodOf(ClassOf<zoo::Point>(), "Sum", 1);
+    zoo::Point point{3, 4};
+    int32_t extra = 10;
+    void* arguments[] = {&extra};
+    TavrecObjectHeader* result = Runtime::Invoke(sum, &point, arguments, nullptr);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->klass, g_CoreClasses.int32Class);
+    EXPECT_EQ(*static_cast<int32_t*>(Object::UnboxedData(result)), 17);
+
+    const TavrecMethod* speak = MethodOf(ClassOf<zoo::Animal>(), "Speak", 0);
+    TavrecObjectHeader* text = Runtime::Invoke(speak, New<zoo::Animal>(), nullptr, nullptr);
+    EXPECT_EQ(text->klass, g_CoreClasses.stringClass);
+}
+
+TEST(CallResolution, DelegatesCallTheirChain)
+{
+    zoo::Animal* target = New<zoo::Animal>();
+    target->legs = 4;
+    // A delegate over an instance method, chained after another.
+    static TavrecMethod targetMethod{};
+    targetMethod.name = "Target";
+    targetMethod.methodPointer = reinterpret_cast<TavrecMethodPointer>(&zoo::Callback_Target);
+    targetMethod.declaringClass = ClassOf<zoo::Animal>();
+    auto* first = NewDelegate(ClassOf<zoo::Callback>(), target, &targetMethod);
+    auto* second = NewDelegate(ClassOf<zoo::Callback>(), target, &targetMethod);
+    second->prev = first;
+    EXPECT_EQ(first->target, target);
+    EXPECT_EQ(InvokeDelegate<int32_t>(second, 1), 5);
+    const TavrecMethod* invoke = RequireMethod(ClassOf<zoo::Callback>(), "Invoke", 1);
+    EXPECT_EQ(reinterpret_cast<int32_t (*)(zoo::Callback*, int32_t, const TavrecMethod*)>(invoke->methodPointer)(
+                  static_cast<zoo::Callback*>(second), 2, invoke),
+              6);
+}
+
+TEST(CallResolution, EnumeratorIsAStateMachine)
+{
+    zoo::Countdown* countdown = zoo::NewCountdown(3);
+    std::vector<int32_t> seen;
+    while (zoo::Countdown_MoveNext(countdown, nullptr))
+        seen.push_back(countdown->current);
+    EXPECT_EQ(seen, (std::vector<int32_t>{3, 2, 1}));
+    EXPECT_FALSE(zoo::Countdown_MoveNext(countdown, nullptr));
+}

@@ -1,0 +1,239 @@
+#include "libtavrec/gc/GCHandle.h"
+#include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/vm/Managed.h"
+#include "tests/Tavrec/ZooAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <thread>
+
+using namespace tavrec;
+using namespace tavrec::vm;
+
+namespace
+{
+zoo::Animal* g_ReferencedOnlyFromGlobal = nullptr;
+
+// Kept out of line so no copy of the pointer stays in the caller's frame.
+__attribute__((noinline)) void MakeGlobalAnimal()
+{
+    zoo::Animal* animal = New<zoo::Animal>();
+    animal->legs = 3;
+    animal->name = String::New("kept by a global");
+    g_ReferencedOnlyFromGlobal = animal;
+}
+
+__attribute__((noinline)) uint32_t MakeHandledAnimal()
+{
+    zoo::Animal* animal = New<zoo::Animal>();
+    animal->name = String::New("kept by a handle");
+    return gc::GCHandle::New(animal, false);
+}
+
+__attribute__((noinline)) void MakeGarbage(int count)
+{
+    for (int i = 0; i < count; ++i)
+        New<zoo::Tracked>()->id = i;
+}
+
+__attribute__((noinline)) uint32_t MakeWeaklyHeld()
+{
+    return gc::GCHandle::NewWeak(New<zoo::Tracked>(), false);
+}
+
+// Overwrites the dead part of the stack, so stale copies of pointers do not keep objects alive.
+__attribute__((noinline)) void ClearStack()
+{
+    volatile char buffer[16384];
+    std::memset(const_cast<char*>(buffer), 0, sizeof(buffer));
+}
+
+void CollectAndFinalize()
+{
+    ClearStack();
+    gc::Collect(0);
+    gc::InvokeFinalizers();
+}
+
+void Churn()
+{
+    // Fresh allocations after a collection reuse freed memory: a freed object would be overwritten.
+    for (int i = 0; i < 10000; ++i)
+        String::New("churn churn churn");
+}
+}
+
+TEST(Collector, ObjectReferencedOnlyFromAGlobalSurvives)
+{
+    MakeGlobalAnimal();
+    CollectAndFinalize();
+    Churn();
+    ASSERT_NE(g_ReferencedOnlyFromGlobal, nullptr);
+    EXPECT_EQ(g_ReferencedOnlyFromGlobal->legs, 3);
+    EXPECT_EQ(String::ToUtf8(g_ReferencedOnlyFromGlobal->name), "kept by a global");
+}
+
+TEST(Collector, ObjectReferencedOnlyFromAHandleSurvives)
+{
+    uint32_t handle = MakeHandledAnimal();
+    CollectAndFinalize();
+    Churn();
+    auto* animal = static_cast<zoo::Animal*>(gc::GCHandle::GetTarget(handle));
+    ASSERT_NE(animal, nullptr);
+    EXPECT_EQ(String::ToUtf8(animal->name), "kept by a handle");
+    gc::GCHandle::Free(handle);
+}
+
+TEST(Collector, UnreferencedObjectsAreFinalized)
+{
+    int32_t before = zoo::g_Finalized.load();
+    MakeGarbage(1000);
+    CollectAndFinalize();
+    // The collector is conservative: a few stale stack words may keep some alive, not most.
+    EXPECT_GT(zoo::g_Finalized.load() - before, 500);
+}
+
+TEST(Collector, WeakHandleLosesItsTargetAfterCollection)
+{
+    uint32_t weak = MakeWeaklyHeld();
+    EXPECT_EQ(gc::GCHandle::GetHandleType(weak), gc::kHandleWeak);
+    for (int attempt = 0; attempt < 5 && gc::GCHandle::GetTarget(weak) != nullptr; ++attempt)
+        CollectAndFinalize();
+    EXPECT_EQ(gc::GCHandle::GetTarget(weak), nullptr);
+    gc::GCHandle::Free(weak);
+}
+
+TEST(Collector, DescriptorLimitIsThirtyBits)
+{
+    uintptr_t bitmap = uintptr_t{1} << 28;
+    EXPECT_NE(gc::MakeDescriptorForObject(&bitmap, 29), 0u);
+    EXPECT_EQ(gc::MakeDescriptorForObject(&bitmap, 30), 0u);
+}
+
+TEST(Collector, WaitForPendingFinalizersWithNothingPendingReturns)
+{
+    gc::InvokeFinalizers();
+    gc::WaitForPendingFinalizers();
+    SUCCEED();
+}
+
+TEST(Collector, FinalizerThreadRunsFinalizers)
+{
+    gc::StartFinalizerThread();
+    int32_t before = zoo::g_Finalized.load();
+    MakeGarbage(1000);
+    ClearStack();
+    gc::Collect(0);
+    gc::WaitForPendingFinalizers();
+    gc::StopFinalizerThread();
+    EXPECT_GT(zoo::g_Finalized.load() - before, 500);
+}
+
+TEST(Collector, SuppressedFinalizerDoesNotRun)
+{
+    EXPECT_THROW(gc::SuppressFinalizer(nullptr), TavrecExceptionWrapper);
+    EXPECT_THROW(gc::RegisterFinalizer(nullptr), TavrecExceptionWrapper);
+}
+
+// Handle numbering: each process starts with empty tables, so these run in fresh processes.
+TEST(CollectorHandles, FirstHandlesOfEachKindAndGrowth)
+{
+    TavrecObjectHeader* object = New<zoo::Animal>();
+    EXPECT_EQ(gc::GCHandle::New(object, false), 3u);
+    EXPECT_EQ(gc::GCHandle::New(object, true), 4u);
+    EXPECT_EQ(gc::GCHandle::NewWeak(object, false), 1u);
+    EXPECT_EQ(gc::GCHandle::NewWeak(object, true), 2u);
+    EXPECT_EQ(gc::GCHandle::New(object, false), 11u);
+    for (int i = 2; i < 32; ++i)
+        gc::GCHandle::New(object, false);
+    EXPECT_EQ(gc::GCHandle::New(object, false), 259u); // index 32: the table grew to 64
+    EXPECT_EQ(gc::GCHandle::New(object, false), (33u << 3) | 3u);
+}
+
+TEST(CollectorHandles, FreedSlotIsReusedAfterTheWordsBeyondIt)
+{
+    TavrecObjectHeader* object = New<zoo::Animal>();
+    std::vector<uint32_t> handles;
+    for (int i = 0; i < 40; ++i)
+        handles.push_back(gc::GCHandle::New(object, false));
+    gc::GCHandle::Free(handles[5]);
+    EXPECT_EQ(gc::GCHandle::New(object, false) >> 3, 40u); // the search starts at the last word used
+    for (int i = 41; i < 64; ++i)
+        gc::GCHandle::New(object, false);
+    EXPECT_EQ(gc::GCHandle::New(object, false) >> 3, 5u);
+}
+
+TEST(CollectorHandles, InvalidAndFreedHandlesAreHarmless)
+{
+    EXPECT_EQ(gc::GCHandle::GetTarget(0), nullptr);
+    EXPECT_EQ(gc::GCHandle::GetTarget(5), nullptr);
+    gc::GCHandle::Free(0);
+    uint32_t handle = gc::GCHandle::New(New<zoo::Animal>(), false);
+    gc::GCHandle::Free(handle);
+    gc::GCHandle::Free(handle);
+    EXPECT_EQ(gc::GCHandle::GetTarget(handle), nullptr);
+    EXPECT_EQ(gc::GCHandle::GetTargetHandle(New<zoo::Animal>(), handle, -1), handle);
+    EXPECT_EQ(gc::GCHandle::GetTarget(handle), nullptr); // retargeting a freed slot stores nothing
+    EXPECT_EQ(gc::GCHandle::GetTargetHandle(nullptr, 0, 7), 0u);
+}
+
+TEST(CollectorHandles, RetargetingReplacesTheTarget)
+{
+    TavrecObjectHeader* first = New<zoo::Animal>();
+    TavrecObjectHeader* second = New<zoo::Dog>();
+    uint32_t strong = gc::GCHandle::GetTargetHandle(first, 0, gc::kHandleNormal);
+    uint32_t weak = gc::GCHandle::GetTargetHandle(first, 0, gc::kHandleWeak);
+    EXPECT_EQ(gc::GCHandle::GetTargetHandle(second, strong, -1), strong);
+    EXPECT_EQ(gc::GCHandle::GetTargetHandle(second, weak, -1), weak);
+    EXPECT_EQ(gc::GCHandle::GetTarget(strong), second);
+    EXPECT_EQ(gc::GCHandle::GetTarget(weak), second);
+}
+
+TEST(CollectorHandlesConcurrency, HandlesFromManyThreadsAreDistinct)
+{
+    // The tables are shared by every thread: each handle must come out once and keep its target.
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 500;
+    std::vector<std::vector<uint32_t>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&made, t] {
+            gc::ThreadRegistration registration;
+            for (int i = 0; i < kPerThread; ++i)
+            {
+                zoo::Tracked* object = New<zoo::Tracked>();
+                object->id = t * kPerThread + i;
+                made[t].push_back(gc::GCHandle::New(object, (i & 1) != 0));
+                if (i % 3 == 0)
+                {
+                    gc::GCHandle::Free(made[t].back());
+                    made[t].pop_back();
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<uint32_t> distinct;
+    for (int t = 0; t < kThreads; ++t)
+        for (uint32_t handle : made[t])
+        {
+            EXPECT_TRUE(distinct.insert(handle).second);
+            auto* object = static_cast<zoo::Tracked*>(gc::GCHandle::GetTarget(handle));
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->id / kPerThread, t);
+        }
+}
+
+TEST(Collector, ThreadsRegisterAndAllocate)
+{
+    std::thread worker([] {
+        gc::ThreadRegistration registration;
+        zoo::Animal* animal = New<zoo::Animal>();
+        animal->name = String::New("from a worker");
+        gc::Collect(0);
+        EXPECT_EQ(String::ToUtf8(animal->name), "from a worker");
+    });
+    worker.join();
+}

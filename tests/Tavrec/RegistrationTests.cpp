@@ -1,0 +1,29 @@
+#include "libtavrec/vm/Array.h"
+#include "libtavrec/vm/Assembly.h"
+#include "libtavrec/vm/Class.h"
+#include "tests/Tavrec/ZooAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace tavrec::vm;
+
+TEST(Registration, EveryHandWrittenAssemblyIsLoadedOnce)
+{
+    const std::vector<TavrecAssembly*>& loaded = Assembly::GetLoadedList();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_NE(Assembly::FindLoaded("mscorlib"), nullptr);
+    EXPECT_NE(Assembly::FindLoaded("Zoo"), nullptr);
+    EXPECT_STREQ(Assembly::FindLoaded("Zoo")->image->name, "Zoo.dll");
+}
+
+TEST(Registration, CompiledArrayClassIsFoundRatherThanMade)
+{
+    TavrecClass* objectArray = Array::GetArrayClass(g_CoreClasses.objectClass, 1, false);
+    EXPECT_EQ(objectArray, Array::GetArrayClass(g_CoreClasses.objectClass, 1, false));
+    EXPECT_STREQ(objectArray->name, "Object[]");
+    TavrecClass* animalArray = Array::GetArrayClass(ClassOf<zoo::Animal>(), 1, false);
+    EXPECT_STREQ(animalArray->name, "Animal[]");
+    EXPECT_EQ(animalArray->elementClass, ClassOf<zoo::Animal>());
+}
