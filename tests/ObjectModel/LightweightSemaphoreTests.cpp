@@ -1,6 +1,8 @@
 #include "Runtime/ObjectModel/Threads/LightweightSemaphore.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 
+#include "tests/ObjectModel/EngineThreadsForTests.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -55,23 +57,20 @@ TEST(LightweightSemaphoreConcurrencyTests, GuardsACounterUnderContention)
         LightweightSemaphore semaphore;
         long counter = 0;
     } context;
-    std::vector<Thread> threads(6);
-    for (Thread& thread : threads)
-        ASSERT_TRUE(thread.Run(
-            [](void* data)
+    ASSERT_TRUE(ovrintest::RunOnEngineThreads(
+        6,
+        [](void* data)
+        {
+            Context* context = static_cast<Context*>(data);
+            for (int i = 0; i < 5000; ++i)
             {
-                Context* context = static_cast<Context*>(data);
-                for (int i = 0; i < 5000; ++i)
-                {
-                    context->semaphore.Wait();
-                    ++context->counter;
-                    context->semaphore.Signal();
-                }
-                return 0;
-            },
-            &context));
-    for (Thread& thread : threads)
-        thread.WaitForExit();
+                context->semaphore.Wait();
+                ++context->counter;
+                context->semaphore.Signal();
+            }
+            return 0;
+        },
+        &context));
     EXPECT_EQ(context.counter, 6 * 5000);
     EXPECT_EQ(context.semaphore.Count(), 0);
 }

@@ -1,6 +1,8 @@
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 
+#include "tests/ObjectModel/EngineThreadsForTests.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -48,22 +50,19 @@ TEST(MutexConcurrencyTests, NestedLocksUnderContention)
         long counter = 0;
     } context;
     const int kThreads = 8;
-    std::vector<Thread> threads(kThreads);
-    for (Thread& thread : threads)
-        ASSERT_TRUE(thread.Run(
-            [](void* data)
+    ASSERT_TRUE(ovrintest::RunOnEngineThreads(
+        kThreads,
+        [](void* data)
+        {
+            Context* context = static_cast<Context*>(data);
+            for (int i = 0; i < 5000; ++i)
             {
-                Context* context = static_cast<Context*>(data);
-                for (int i = 0; i < 5000; ++i)
-                {
-                    MutexLock outer(context->mutex);
-                    MutexLock inner(context->mutex);
-                    ++context->counter;
-                }
-                return 0;
-            },
-            &context));
-    for (Thread& thread : threads)
-        thread.WaitForExit();
+                MutexLock outer(context->mutex);
+                MutexLock inner(context->mutex);
+                ++context->counter;
+            }
+            return 0;
+        },
+        &context));
     EXPECT_EQ(context.counter, kThreads * 5000);
 }

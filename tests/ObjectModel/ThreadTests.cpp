@@ -47,7 +47,9 @@ TEST(ThreadTests, PriorityMapsOntoSchedulerRange)
                           {3, 15},
                           {-1, 15}};
     for (const Case& c : cases)
+    {
         EXPECT_EQ(Thread::SchedulerPriorityFor(c.priority, 15, 47, 31), c.expected) << c.priority;
+    }
 }
 
 TEST(ThreadTests, ThreadNameIsShortenedToTheSystemLimit)

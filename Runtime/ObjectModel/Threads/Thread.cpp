@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/Threads/Thread.h"
 
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cerrno>
@@ -85,12 +86,14 @@ void* Thread::EntryTrampoline(void* argument)
     // The routine may use its own Thread (even join it): wait until Run has stored the handle.
     while (!thread->m_HandlePublished.load())
         sched_yield();
+    EngineMemoryManager::Instance().InitThreadAllocators(0);
     if (thread->m_Name != nullptr)
         SetCurrentThreadName(thread->m_Name);
     const int result = thread->m_Routine(thread->m_UserData);
     thread->m_ExitCode = result;
     // The owner may destroy the Thread as soon as it sees running cleared: touch nothing after.
     thread->m_Running.store(false);
+    EngineMemoryManager::Instance().DestroyAllocators();
     return reinterpret_cast<void*>(static_cast<intptr_t>(result));
 }
 

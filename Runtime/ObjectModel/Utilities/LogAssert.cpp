@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -61,19 +62,29 @@ int ConsoleLevelForMode(int mode)
 void LogEngineMessage(const char* message, int errorNumber, const char* file, int line, int mode,
                       int instanceID, int identifier)
 {
-    std::string scriptStackTrace;
-    std::string consoleStackTrace;
     LogEntryHook hook = g_LogEntryHook.load();
     if (hook == nullptr)
     {
         LogWriteFormatted(message, "", "", errorNumber, file, line, mode, instanceID, identifier);
         return;
     }
-    std::string messageCopy = message;
-    std::string fileCopy = file;
-    hook(messageCopy, scriptStackTrace, consoleStackTrace, errorNumber, fileCopy, &line, mode, instanceID);
-    LogWriteFormatted(message, scriptStackTrace.c_str(), consoleStackTrace.c_str(), errorNumber,
-                      fileCopy.c_str(), line, mode, instanceID, identifier);
+    // The copies need memory; when there is none (the out-of-memory report itself comes here) the
+    // entry is written without the hook's traces rather than failing towards the caller.
+    try
+    {
+        std::string scriptStackTrace;
+        std::string consoleStackTrace;
+        std::string messageCopy = message;
+        std::string fileCopy = file;
+        hook(messageCopy, scriptStackTrace, consoleStackTrace, errorNumber, fileCopy, &line, mode,
+             instanceID);
+        LogWriteFormatted(message, scriptStackTrace.c_str(), consoleStackTrace.c_str(), errorNumber,
+                          fileCopy.c_str(), line, mode, instanceID, identifier);
+    }
+    catch (const std::bad_alloc&)
+    {
+        LogWriteFormatted(message, "", "", errorNumber, file, line, mode, instanceID, identifier);
+    }
 }
 
 namespace
@@ -97,28 +108,33 @@ void LogWriteFormatted(const char* message, const char* scriptStackTrace, const 
     if (t_WritingLogEntry)
         return;
     t_WritingLogEntry = true;
-
-    ScriptLogCallback callback = g_ScriptLogCallback.load();
-    if (callback != nullptr && (g_ScriptLogCallbackThreadSafe.load() || IsMainThread()))
+    // Without memory for the copies the entry is dropped: the log never fails towards its caller.
+    try
     {
-        const std::string messageCopy = message;
-        const std::string traceCopy = scriptStackTrace;
-        callback(messageCopy.c_str(), traceCopy.c_str(), type);
+        ScriptLogCallback callback = g_ScriptLogCallback.load();
+        if (callback != nullptr && (g_ScriptLogCallbackThreadSafe.load() || IsMainThread()))
+        {
+            const std::string messageCopy = message;
+            const std::string traceCopy = scriptStackTrace;
+            callback(messageCopy.c_str(), traceCopy.c_str(), type);
+        }
+
+        std::string consoleText = message;
+        consoleText += '\n';
+        consoleText += consoleStackTrace;
+
+        // %li takes a long: the 32-bit values are widened, never passed as int.
+        const int level = ConsoleLevelForMode(mode);
+        if (errorNumber == 0)
+            WriteToConsole(level, "%s \n(Filename: %s Line: %li)\n\n", consoleText.c_str(), file,
+                           static_cast<long>(line));
+        else
+            WriteToConsole(level, "%s \n(Error: %li Filename: %s Line: %li)\n\n", consoleText.c_str(),
+                           static_cast<long>(errorNumber), file, static_cast<long>(line));
     }
-
-    std::string consoleText = message;
-    consoleText += '\n';
-    consoleText += consoleStackTrace;
-
-    // %li takes a long: the 32-bit values are widened, never passed as int.
-    const int level = ConsoleLevelForMode(mode);
-    if (errorNumber == 0)
-        WriteToConsole(level, "%s \n(Filename: %s Line: %li)\n\n", consoleText.c_str(), file,
-                       static_cast<long>(line));
-    else
-        WriteToConsole(level, "%s \n(Error: %li Filename: %s Line: %li)\n\n", consoleText.c_str(),
-                       static_cast<long>(errorNumber), file, static_cast<long>(line));
-
+    catch (const std::bad_alloc&)
+    {
+    }
     t_WritingLogEntry = false;
 }
 

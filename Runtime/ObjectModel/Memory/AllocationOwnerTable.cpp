@@ -1,0 +1,159 @@
+#include "Runtime/ObjectModel/Memory/AllocationOwnerTable.h"
+
+#include "Runtime/ObjectModel/Memory/LowLevelAllocator.h"
+
+namespace
+{
+const int kGranuleShift = 4;
+const int kLeafBits = 9; // 512 granules: 8 KB per leaf
+// Index widths of the node levels from the root down; with the leaf they cover bits 4 to 56.
+const int kLevelBits[] = {12, 11, 11, 10};
+const int kLevelCount = 4;
+
+static_assert(kGranuleShift + kLeafBits + 12 + 11 + 11 + 10 == AllocationOwnerTable::kAddressBits);
+
+int LevelShift(int level)
+{
+    int shift = kGranuleShift + kLeafBits;
+    for (int below = kLevelCount - 1; below > level; --below)
+        shift += kLevelBits[below];
+    return shift;
+}
+
+size_t LevelIndex(uintptr_t address, int level)
+{
+    return (address >> LevelShift(level)) & ((uintptr_t(1) << kLevelBits[level]) - 1);
+}
+}
+
+struct AllocationOwnerTable::Leaf
+{
+    uint64_t bits[(1 << kLeafBits) / 64];
+    uint32_t count;
+};
+
+namespace
+{
+size_t NodeBytes(int level)
+{
+    return sizeof(void*) << kLevelBits[level];
+}
+}
+
+AllocationOwnerTable::~AllocationOwnerTable()
+{
+    if (m_Root != nullptr)
+        FreeNode(m_Root, 0);
+}
+
+void AllocationOwnerTable::FreeNode(void** node, int level)
+{
+    const size_t count = size_t(1) << kLevelBits[level];
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (node[i] == nullptr)
+            continue;
+        if (level + 1 < kLevelCount)
+            FreeNode(static_cast<void**>(node[i]), level + 1);
+        else
+            LowLevelFree(node[i]);
+    }
+    LowLevelFree(node);
+}
+
+AllocationOwnerTable::Leaf* AllocationOwnerTable::FindLeaf(uintptr_t address, bool create)
+{
+    if ((address >> kAddressBits) != 0)
+        return nullptr;
+    void*** slot = &m_Root;
+    for (int level = 0; level < kLevelCount; ++level)
+    {
+        if (*slot == nullptr)
+        {
+            if (!create)
+                return nullptr;
+            *slot = static_cast<void**>(LowLevelCalloc(1, NodeBytes(level)));
+            if (*slot == nullptr)
+                return nullptr;
+            m_TableBytes += NodeBytes(level);
+        }
+        void** entry = &(*slot)[LevelIndex(address, level)];
+        if (level + 1 < kLevelCount)
+        {
+            slot = reinterpret_cast<void***>(entry);
+            continue;
+        }
+        if (*entry == nullptr && create)
+        {
+            *entry = LowLevelCalloc(1, sizeof(Leaf));
+            if (*entry != nullptr)
+                m_TableBytes += sizeof(Leaf);
+        }
+        return static_cast<Leaf*>(*entry);
+    }
+    return nullptr;
+}
+
+namespace
+{
+size_t GranuleInLeaf(uintptr_t address)
+{
+    return (address >> kGranuleShift) & ((uintptr_t(1) << kLeafBits) - 1);
+}
+}
+
+bool AllocationOwnerTable::Insert(const void* pointer)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    Leaf* leaf = FindLeaf(address, true);
+    if (leaf == nullptr)
+        return false;
+    const size_t granule = GranuleInLeaf(address);
+    const uint64_t bit = uint64_t(1) << (granule % 64);
+    if ((leaf->bits[granule / 64] & bit) == 0)
+    {
+        leaf->bits[granule / 64] |= bit;
+        ++leaf->count;
+    }
+    return true;
+}
+
+void AllocationOwnerTable::Remove(const void* pointer)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    if ((address >> kAddressBits) != 0 || m_Root == nullptr)
+        return;
+    // Walk down keeping the slot of the leaf, which goes back to the system once empty.
+    void** node = m_Root;
+    for (int level = 0; level + 1 < kLevelCount; ++level)
+    {
+        node = static_cast<void**>(node[LevelIndex(address, level)]);
+        if (node == nullptr)
+            return;
+    }
+    void*& leafSlot = node[LevelIndex(address, kLevelCount - 1)];
+    Leaf* leaf = static_cast<Leaf*>(leafSlot);
+    if (leaf == nullptr)
+        return;
+    const size_t granule = GranuleInLeaf(address);
+    const uint64_t bit = uint64_t(1) << (granule % 64);
+    if ((leaf->bits[granule / 64] & bit) == 0)
+        return;
+    leaf->bits[granule / 64] &= ~bit;
+    if (--leaf->count == 0)
+    {
+        LowLevelFree(leaf);
+        leafSlot = nullptr;
+        m_TableBytes -= sizeof(Leaf);
+    }
+}
+
+bool AllocationOwnerTable::Contains(const void* pointer) const
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    Leaf* leaf = const_cast<AllocationOwnerTable*>(this)->FindLeaf(address, false);
+    if (leaf == nullptr)
+        return false;
+    const size_t granule = GranuleInLeaf(address);
+    return (leaf->bits[granule / 64] >> (granule % 64)) & 1;
+}

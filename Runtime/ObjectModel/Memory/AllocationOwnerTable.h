@@ -1,0 +1,35 @@
+#pragma once
+// Which 16-byte granules of the address space hold the start of a block an allocator handed out:
+// a radix tree over address bits 4 to 56 (the whole user address space of a 64-bit host), with
+// bitmap leaves of 8 KB each. Tables come from the system heap, never from the memory manager.
+// Not synchronised: the owning allocator locks around it.
+
+#include <cstddef>
+#include <cstdint>
+
+class AllocationOwnerTable
+{
+public:
+    AllocationOwnerTable() = default;
+    ~AllocationOwnerTable();
+    AllocationOwnerTable(const AllocationOwnerTable&) = delete;
+    AllocationOwnerTable& operator=(const AllocationOwnerTable&) = delete;
+
+    // False when a table could not be had or the address lies outside the covered space.
+    bool Insert(const void* pointer);
+    void Remove(const void* pointer);
+    // Whether the pointer's granule holds a recorded start.
+    bool Contains(const void* pointer) const;
+    // Bytes held by the tables themselves.
+    size_t GetTableBytes() const { return m_TableBytes; }
+
+    static const int kAddressBits = 57;
+
+private:
+    struct Leaf;
+    Leaf* FindLeaf(uintptr_t address, bool create);
+    void FreeNode(void** node, int level);
+
+    void** m_Root = nullptr; // each node is an array of child pointers
+    size_t m_TableBytes = 0;
+};

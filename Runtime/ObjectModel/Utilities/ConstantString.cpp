@@ -1,0 +1,183 @@
+#include "Runtime/ObjectModel/Utilities/ConstantString.h"
+
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+
+#include <atomic>
+#include <cstring>
+
+// The count is 32 bits wide so that it cannot wrap with many holders; the label is kept whole.
+struct ConstantString::HeapHeader
+{
+    std::atomic<uint32_t> count;
+    int32_t label;
+};
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+
+namespace
+{
+// The characters follow the header 8-aligned, so bit 0 of their address is free for the flag.
+const size_t kHeaderSize = 8;
+
+CommonStringTable* g_CommonStringTable = nullptr;
+
+[[maybe_unused]] const int g_CommonStringTableEntry =
+    AddRuntimeInitCleanupEntry(0, CommonStringTable::StaticInitialize, CommonStringTable::StaticDestroy, 0);
+}
+
+ConstantString::HeapHeader* ConstantString::Header() const
+{
+    static_assert(sizeof(HeapHeader) == kHeaderSize);
+    return reinterpret_cast<HeapHeader*>((m_Word & ~uintptr_t(1)) - kHeaderSize);
+}
+
+void ConstantString::Create(const char* text, int32_t label)
+{
+    Release();
+    if (text == nullptr)
+        text = "";
+    if (CommonStringTable* table = GetCommonStringTable())
+    {
+        if (const char* entry = table->Find(text))
+        {
+            m_Word = reinterpret_cast<uintptr_t>(entry);
+            return;
+        }
+    }
+    const size_t length = strlen(text);
+    char* block = static_cast<char*>(AllocLabelled(kHeaderSize + length + 1, label, 16, __FILE__, __LINE__));
+    if (block == nullptr)
+        return; // exhausted and reported: the name stays null
+    HeapHeader* header = new (block) HeapHeader{};
+    header->count.store(1);
+    header->label = label;
+    memcpy(block + kHeaderSize, text, length + 1);
+    m_Word = reinterpret_cast<uintptr_t>(block + kHeaderSize) | 1;
+}
+
+void ConstantString::Assign(const ConstantString& other)
+{
+    if (this == &other)
+        return;
+    Release();
+    m_Word = other.m_Word;
+    if (IsHeapOwned())
+        Header()->count.fetch_add(1);
+}
+
+void ConstantString::InitEmpty()
+{
+    Release();
+    CommonStringTable* table = GetCommonStringTable();
+    m_Word = reinterpret_cast<uintptr_t>(table != nullptr ? table->EmptyString() : "");
+}
+
+void ConstantString::Release()
+{
+    if (IsHeapOwned())
+    {
+        HeapHeader* header = Header();
+        if (header->count.fetch_sub(1) == 1)
+        {
+            const int32_t label = header->label;
+            header->~HeapHeader();
+            FreeLabelled(header, label);
+        }
+    }
+    m_Word = 0;
+}
+
+const char* ConstantString::c_str() const
+{
+    return m_Word != 0 ? reinterpret_cast<const char*>(m_Word & ~uintptr_t(1)) : "";
+}
+
+uint32_t ConstantString::GetReferenceCount() const
+{
+    return IsHeapOwned() ? Header()->count.load() : 0;
+}
+
+bool ConstantString::operator==(const char* text) const
+{
+    return strcmp(c_str(), text != nullptr ? text : "") == 0;
+}
+
+struct CommonStringTable::Storage
+{
+    DynamicArray<char*> entries{kMemDynamicArray};
+};
+
+CommonStringTable::CommonStringTable() : m_Storage(OVRIN_NEW(Storage, kMemStaticString)()) {}
+
+CommonStringTable::~CommonStringTable()
+{
+    if (m_Storage == nullptr)
+        return;
+    for (char* entry : m_Storage->entries)
+        FreeLabelled(entry, kMemStaticString);
+    OVRIN_DELETE(m_Storage, kMemStaticString);
+}
+
+const char* CommonStringTable::Find(const char* text) const
+{
+    if (m_Storage == nullptr)
+        return nullptr;
+    for (const char* entry : m_Storage->entries)
+        if (strcmp(entry, text) == 0)
+            return entry;
+    return nullptr;
+}
+
+const char* CommonStringTable::EmptyString() const
+{
+    return m_Storage != nullptr && !m_Storage->entries.Empty() ? m_Storage->entries[0] : "";
+}
+
+bool CommonStringTable::Add(const char* text)
+{
+    if (m_Storage == nullptr)
+        return false;
+    const size_t length = strlen(text);
+    char* copy = static_cast<char*>(AllocLabelled(length + 1, kMemStaticString, 16, __FILE__, __LINE__));
+    if (copy == nullptr)
+        return false;
+    memcpy(copy, text, length + 1);
+    if (!m_Storage->entries.PushBack(copy))
+    {
+        FreeLabelled(copy, kMemStaticString);
+        return false;
+    }
+    return true;
+}
+
+int CommonStringTable::Count() const
+{
+    return m_Storage != nullptr ? static_cast<int>(m_Storage->entries.Size()) : 0;
+}
+
+void CommonStringTable::StaticInitialize()
+{
+    if (g_CommonStringTable != nullptr)
+        return;
+    void* memory = OVRIN_MALLOC(kMemStaticString, sizeof(CommonStringTable));
+    if (memory == nullptr)
+        return;
+    g_CommonStringTable = new (memory) CommonStringTable();
+    g_CommonStringTable->Add("");
+    g_CommonStringTable->Add("TextMesh");
+}
+
+void CommonStringTable::StaticDestroy()
+{
+    if (g_CommonStringTable == nullptr)
+        return;
+    g_CommonStringTable->~CommonStringTable();
+    OVRIN_FREE(kMemStaticString, g_CommonStringTable);
+    g_CommonStringTable = nullptr;
+}
+
+CommonStringTable* GetCommonStringTable()
+{
+    return g_CommonStringTable;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// A name that is set rarely and copied often (game objects, named objects, blend-shape channels):
+// one word, pointing either at an entry of the common-string table (no allocation, never freed)
+// or, with bit 0 set, at the characters of a reference-counted heap block shared by its copies.
+// Copies may be made and released on any thread; one ConstantString must not be written on one
+// thread while another reads it.
+
+#include <cstdint>
+
+class ConstantString
+{
+public:
+    ConstantString() = default;
+    ConstantString(const char* text, int32_t label) { Create(text, label); }
+    ConstantString(const ConstantString& other) { Assign(other); }
+    ConstantString& operator=(const ConstantString& other)
+    {
+        Assign(other);
+        return *this;
+    }
+    ~ConstantString() { Release(); }
+
+    // The table's entry when it holds an equal string, else a new heap block under label.
+    void Create(const char* text, int32_t label);
+    // Shares other's text (one more holder of a heap block).
+    void Assign(const ConstantString& other);
+    // Assign from the ConstantString that is the first field of record.
+    void CopyFromRecord(const void* record) { Assign(*static_cast<const ConstantString*>(record)); }
+    // The table's empty string.
+    void InitEmpty();
+    // Lets go of the text; the last holder of a heap block frees it. The word becomes null.
+    void Release();
+
+    // The text; "" for a released (null) string.
+    const char* c_str() const;
+    bool IsNull() const { return m_Word == 0; }
+    bool IsHeapOwned() const { return (m_Word & 1) != 0; }
+    // Holders of the heap block (0 for table entries and null).
+    uint32_t GetReferenceCount() const;
+    bool operator==(const char* text) const;
+
+private:
+    struct HeapHeader;
+    HeapHeader* Header() const;
+
+    uintptr_t m_Word = 0;
+};
+
+// The process-wide table of strings that names share without allocating: "" and "TextMesh".
+class CommonStringTable
+{
+public:
+    // The first entry equal to text, or null.
+    const char* Find(const char* text) const;
+    const char* EmptyString() const;
+    // Appends a copy of text.
+    bool Add(const char* text);
+    int Count() const;
+
+    // The table's runtime initialisation and clean-up (registered with the runtime list at order 0).
+    static void StaticInitialize();
+    static void StaticDestroy();
+
+private:
+    CommonStringTable();
+    ~CommonStringTable();
+    struct Storage;
+    Storage* m_Storage;
+};
+
+// Null before start-up and after shutdown.
+CommonStringTable* GetCommonStringTable();

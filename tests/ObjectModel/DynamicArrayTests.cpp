@@ -1,0 +1,145 @@
+#include "Runtime/ObjectModel/Memory/BaseAllocator.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+template <class T> std::vector<T> Elements(const DynamicArray<T>& array)
+{
+    return std::vector<T>(array.begin(), array.end());
+}
+
+struct Vector4
+{
+    float x, y, z, w;
+    bool operator==(const Vector4& other) const
+    {
+        return x == other.x && y == other.y && z == other.z && w == other.w;
+    }
+};
+static_assert(sizeof(Vector4) == 16);
+}
+
+TEST(DynamicArrayTests, GrowthDoublesFromOneOrTakesTheNeededSize)
+{
+    DynamicArray<int32_t> array;
+    EXPECT_EQ(array.GetLabel(), kMemDynamicArray);
+    std::vector<uint32_t> capacities;
+    for (int32_t i = 0; i < 9; ++i)
+    {
+        ASSERT_TRUE(array.PushBack(i));
+        capacities.push_back(array.Capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<uint32_t>{1, 2, 4, 4, 8, 8, 8, 8, 16}));
+    EXPECT_EQ(Elements(array), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_TRUE(array.Resize(40)); // more than double: the needed size
+    EXPECT_EQ(array.Capacity(), 40u);
+    EXPECT_EQ(array[39], 0);
+    ASSERT_TRUE(array.Reserve(10)); // already enough
+    EXPECT_EQ(array.Capacity(), 40u);
+    ASSERT_TRUE(array.Reserve(41));
+    EXPECT_EQ(array.Capacity(), 41u);
+}
+
+TEST(DynamicArrayTests, BorrowedStorageIsCopiedOutOnGrowthAndNeverFreed)
+{
+    int32_t external[4] = {10, 20, 30, 0};
+    DynamicArray<int32_t> array;
+    array.Borrow(external, 3, 4);
+    EXPECT_FALSE(array.OwnsStorage());
+    EXPECT_EQ(array.Capacity(), 4u);
+    ASSERT_TRUE(array.PushBack(40)); // room left: written in place
+    EXPECT_EQ(array.Data(), external);
+    EXPECT_EQ(external[3], 40);
+
+    // Reserving one more than the borrowed capacity copies everything into owned storage.
+    ASSERT_TRUE(array.Reserve(5));
+    EXPECT_TRUE(array.OwnsStorage());
+    EXPECT_NE(array.Data(), external);
+    EXPECT_EQ(array.Capacity(), 5u);
+    EXPECT_EQ(Elements(array), (std::vector<int32_t>{10, 20, 30, 40}));
+    array.Data()[0] = 99;
+    EXPECT_EQ(external[0], 10);
+
+    DynamicArray<Vector4> vectors(kMemTempAlloc);
+    Vector4 borrowed[1] = {{1, 2, 3, 4}};
+    vectors.Borrow(borrowed, 1, 1);
+    ASSERT_TRUE(vectors.PushBack({5, 6, 7, 8}));
+    EXPECT_TRUE(vectors.OwnsStorage());
+    EXPECT_EQ(Elements(vectors), (std::vector<Vector4>{{1, 2, 3, 4}, {5, 6, 7, 8}}));
+}
+
+TEST(DynamicArrayTests, StorageIsAccountedToTheLabel)
+{
+    if (!EngineMemoryManager::Instance().IsActive())
+        InitMainThreadAllocators();
+    DynamicArray<int32_t> array(kMemBaseObject);
+    ASSERT_TRUE(array.Reserve(64));
+    BaseAllocator* owner = EngineMemoryManager::Instance().FindOwningAllocator(array.Data());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_STREQ(owner->GetName(), "ALLOC_GAMEOBJECT");
+    array.ClearAndRelease();
+    EXPECT_EQ(array.Data(), nullptr);
+    EXPECT_EQ(array.Capacity(), 0u);
+}
+
+TEST(DynamicArrayTests, AssignInsertEraseAndCopies)
+{
+    const int32_t source[] = {1, 2, 3, 4, 5};
+    DynamicArray<int32_t> array;
+    ASSERT_TRUE(array.Assign(source, source + 5));
+    EXPECT_EQ(array.Capacity(), 5u);
+    ASSERT_TRUE(array.Insert(0, 0));
+    ASSERT_TRUE(array.Insert(6, 6));
+    ASSERT_TRUE(array.Insert(3, array[3])); // an element of the array itself
+    EXPECT_FALSE(array.Insert(100, 7));
+    EXPECT_EQ(Elements(array), (std::vector<int32_t>{0, 1, 2, 3, 3, 4, 5, 6}));
+    array.Erase(0);
+    array.Erase(3);
+    array.PopBack();
+    EXPECT_EQ(Elements(array), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+
+    DynamicArray<int32_t> copy = array;
+    copy[0] = 100;
+    EXPECT_EQ(array[0], 1);
+    DynamicArray<int32_t> moved = std::move(copy);
+    EXPECT_EQ(moved[0], 100);
+    EXPECT_EQ(copy.Size(), 0u);
+    array = moved;
+    EXPECT_EQ(Elements(array), Elements(moved));
+    const uint32_t capacity = array.Capacity();
+    array.Clear();
+    EXPECT_TRUE(array.Empty());
+    EXPECT_EQ(array.Capacity(), capacity);
+}
+
+TEST(DynamicArrayTests, ElementsWithOwnershipAreConstructedAndDestroyed)
+{
+    std::shared_ptr<int> shared = std::make_shared<int>(5);
+    {
+        DynamicArray<std::shared_ptr<int>> array;
+        for (int i = 0; i < 10; ++i)
+        {
+            ASSERT_TRUE(array.PushBack(shared));
+        }
+        EXPECT_EQ(shared.use_count(), 11);
+        array.Erase(2);
+        EXPECT_EQ(shared.use_count(), 10);
+        ASSERT_TRUE(array.Resize(3));
+        EXPECT_EQ(shared.use_count(), 4);
+        ASSERT_TRUE(array.Resize(5));
+        EXPECT_EQ(array[4], nullptr);
+        DynamicArray<std::string> texts;
+        texts.EmplaceBack(200, 'x');
+        texts.Insert(0, "first");
+        EXPECT_EQ(texts[0], "first");
+        EXPECT_EQ(texts[1].size(), 200u);
+    }
+    EXPECT_EQ(shared.use_count(), 1);
+}

@@ -1,0 +1,256 @@
+#include "Runtime/ObjectModel/Memory/AllocationHeader.h"
+#include "Runtime/ObjectModel/Memory/AllocationOwnerTable.h"
+#include "Runtime/ObjectModel/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/ObjectModel/Memory/LowLevelAllocator.h"
+#include "Runtime/ObjectModel/Memory/OvrinDefaultAllocator.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
+
+#include "tests/ObjectModel/EngineThreadsForTests.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+using DefaultAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
+
+const void* Address(uintptr_t value)
+{
+    return reinterpret_cast<const void*>(value);
+}
+}
+
+TEST(AllocationHeaderTests, PaddingHeaderAndSizeForEachAlignment)
+{
+    struct Case
+    {
+        uintptr_t rawOffset; // from a 64-byte boundary
+        size_t alignment;
+        size_t padding;
+    };
+    const Case cases[] = {
+        {0, 16, 8}, {8, 16, 0}, {16, 16, 8}, {0, 32, 24}, {16, 32, 8}, {8, 32, 16}, {0, 64, 56},
+    };
+    alignas(64) unsigned char storage[256];
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rawOffset << "/" << c.alignment);
+        void* raw = storage + c.rawOffset;
+        size_t rawSize = 0;
+        ASSERT_TRUE(AllocationHeader::RawSizeFor(100, c.alignment, &rawSize));
+        EXPECT_EQ(rawSize, 100 + c.alignment + AllocationHeader::kHeaderSize - 1);
+        EXPECT_EQ(AllocationHeader::PaddingFor(raw, c.alignment), c.padding);
+        void* pointer = AllocationHeader::Write(raw, 100, c.alignment);
+        EXPECT_EQ(static_cast<unsigned char*>(pointer), storage + c.rawOffset + c.padding + 8);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer) % c.alignment, 0u);
+        EXPECT_EQ(AllocationHeader::GetSize(pointer), 100u);
+        EXPECT_EQ(AllocationHeader::GetPadding(pointer), c.padding);
+        EXPECT_EQ(AllocationHeader::GetRaw(pointer), raw);
+        // Bit 0 of the header marks a padding, whose length sits in the word before the header.
+        const size_t header = *AllocationHeader::HeaderOf(pointer);
+        EXPECT_EQ(header & 1, c.padding != 0 ? 1u : 0u);
+        if (c.padding != 0)
+        {
+            EXPECT_EQ(AllocationHeader::HeaderOf(pointer)[-1], c.padding);
+        }
+        // The block ends inside the raw size.
+        EXPECT_LE(c.padding + 8 + 100, rawSize);
+    }
+    size_t rawSize = 0;
+    EXPECT_FALSE(AllocationHeader::RawSizeFor(SIZE_MAX - 10, 16, &rawSize));
+}
+
+TEST(AllocationOwnerTableTests, CoversTheWholeUserAddressSpace)
+{
+    AllocationOwnerTable table;
+    // Addresses that agree in bits 4 to 31 but differ above: a table over the low 32 bits would mix
+    // them up.
+    const uintptr_t addresses[] = {0x10,           0x12345670,     0x1012345670,
+                                   0x7f0012345670, 0x7ffffffffff0, 0x1fffffffffffff0};
+    for (uintptr_t address : addresses)
+    {
+        ASSERT_TRUE(table.Insert(Address(address))) << std::hex << address;
+        EXPECT_TRUE(table.Contains(Address(address)));
+        for (uintptr_t other : addresses)
+            if (other != address)
+            {
+                EXPECT_FALSE(table.Contains(Address(other))) << std::hex << address << " " << other;
+            }
+        table.Remove(Address(address));
+        EXPECT_FALSE(table.Contains(Address(address)));
+    }
+    // Beyond the user address space nothing can be recorded.
+    EXPECT_FALSE(table.Insert(Address(uintptr_t(1) << 57)));
+    EXPECT_FALSE(table.Contains(Address(uintptr_t(1) << 57)));
+}
+
+TEST(AllocationOwnerTableTests, GranulesLeavesAndTheirRelease)
+{
+    AllocationOwnerTable table;
+    EXPECT_EQ(table.GetTableBytes(), 0u);
+    const uintptr_t start = 0x7f0000002000;
+    ASSERT_TRUE(table.Insert(Address(start)));
+    const size_t withLeaf = table.GetTableBytes();
+    struct Case
+    {
+        uintptr_t address;
+        bool contained;
+    };
+    const Case cases[] = {
+        {start, true},           {start + 15, true},
+        {start + 16, false},     {start - 1, false},
+        {start + 0x1000, false}, {start + 0x10000, false}, // no leaf there
+        {start + 0x2000, false}, {start ^ (uintptr_t(1) << 40), false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(table.Contains(Address(c.address)), c.contained) << std::hex << c.address;
+    }
+
+    ASSERT_TRUE(table.Insert(Address(start + 0x1ff0))); // the same 8 KB leaf
+    EXPECT_EQ(table.GetTableBytes(), withLeaf);
+    table.Remove(Address(start));
+    table.Remove(Address(start)); // already removed: nothing changes
+    EXPECT_TRUE(table.Contains(Address(start + 0x1ff0)));
+    EXPECT_EQ(table.GetTableBytes(), withLeaf);
+    table.Remove(Address(start + 0x1ff0));
+    // The empty leaf goes back; the upper tables stay.
+    EXPECT_LT(table.GetTableBytes(), withLeaf);
+    EXPECT_GT(table.GetTableBytes(), 0u);
+    table.Remove(Address(0x123450)); // never recorded, no table on the way
+}
+
+TEST(DefaultAllocatorTests, SizesCountersAndOwnership)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    EXPECT_STREQ(allocator.GetName(), "TEST_DEFAULT");
+    EXPECT_GT(allocator.GetAllocatorNumber(), 16);
+    std::vector<void*> blocks;
+    for (size_t alignment : {size_t(16), size_t(32), size_t(64), size_t(48)})
+    {
+        void* pointer = allocator.Allocate(100, alignment);
+        ASSERT_NE(pointer, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer) % alignment, 0u);
+        EXPECT_EQ(allocator.GetPtrSize(pointer), 100u);
+        EXPECT_EQ(allocator.GetBlockAddress(pointer), pointer);
+        EXPECT_TRUE(allocator.Contains(pointer));
+        EXPECT_TRUE(allocator.Contains(static_cast<char*>(pointer) + 15));
+        EXPECT_FALSE(allocator.Contains(static_cast<char*>(pointer) + 16));
+        blocks.push_back(pointer);
+    }
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 400u);
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 400u);
+    EXPECT_GE(allocator.GetReservedMemorySize(), 400u);
+    EXPECT_GT(allocator.GetBookkeepingMemorySize(), 0u);
+    for (void* pointer : blocks)
+    {
+        allocator.Deallocate(pointer);
+        EXPECT_FALSE(allocator.Contains(pointer));
+    }
+    allocator.Deallocate(nullptr);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 400u);
+    int onTheStack = 0;
+    EXPECT_FALSE(allocator.Contains(&onTheStack));
+}
+
+TEST(DefaultAllocatorTests, ReallocateKeepsContentAcrossPaddingChanges)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    unsigned char* pointer = static_cast<unsigned char*>(allocator.Reallocate(nullptr, 64, 64));
+    ASSERT_NE(pointer, nullptr);
+    for (int i = 0; i < 64; ++i)
+        pointer[i] = static_cast<unsigned char>(i + 1);
+    for (size_t size : {size_t(4096), size_t(20), size_t(100000)})
+    {
+        void* old = pointer;
+        pointer = static_cast<unsigned char*>(allocator.Reallocate(pointer, size, 64));
+        ASSERT_NE(pointer, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer) % 64, 0u);
+        EXPECT_EQ(allocator.GetPtrSize(pointer), size);
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), size);
+        EXPECT_TRUE(allocator.Contains(pointer));
+        if (old != pointer)
+        {
+            EXPECT_FALSE(allocator.Contains(old));
+        }
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(pointer[i], i + 1) << size;
+    }
+    allocator.Deallocate(pointer);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+}
+
+TEST(NewDeleteAllocatorTests, OwnsExactlyTheStartsOfItsBlocks)
+{
+    IphoneNewLabelAllocator allocator("TEST new_delete");
+    void* pointer = allocator.Allocate(100, 16);
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_TRUE(allocator.Contains(pointer));
+    EXPECT_FALSE(allocator.Contains(static_cast<char*>(pointer) + 8));
+    EXPECT_FALSE(allocator.Contains(static_cast<char*>(pointer) + 48));
+    EXPECT_GE(allocator.GetSystemBlockSize(pointer), 100u);
+    EXPECT_EQ(allocator.GetPtrSize(pointer), allocator.GetSystemBlockSize(pointer));
+
+    // A block of the system heap that this allocator never handed out is not its own.
+    void* foreign = malloc(100);
+    EXPECT_FALSE(allocator.Contains(foreign));
+    free(foreign);
+
+    memcpy(pointer, "content", 8);
+    for (size_t alignment : {size_t(16), size_t(64)})
+    {
+        void* moved = allocator.Reallocate(pointer, 5000, alignment);
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(moved) % alignment, 0u);
+        EXPECT_STREQ(static_cast<char*>(moved), "content");
+        EXPECT_TRUE(allocator.Contains(moved));
+        if (moved != pointer)
+        {
+            EXPECT_FALSE(allocator.Contains(pointer));
+        }
+        pointer = moved;
+    }
+    allocator.Deallocate(pointer);
+    EXPECT_FALSE(allocator.Contains(pointer));
+    allocator.Deallocate(nullptr);
+    EXPECT_FALSE(allocator.Contains(nullptr));
+}
+
+TEST(HeapAllocatorConcurrencyTests, DefaultAllocatorUnderContention)
+{
+    struct Context
+    {
+        DefaultAllocator allocator{"TEST_SHARED"};
+        std::atomic<int> failures{0};
+    } context;
+    ASSERT_TRUE(ovrintest::RunOnEngineThreads(
+        6,
+        [](void* data)
+        {
+            Context* context = static_cast<Context*>(data);
+            std::vector<void*> held;
+            for (int i = 0; i < 2000; ++i)
+            {
+                void* pointer = context->allocator.Allocate(16 + i % 200, 16);
+                if (pointer == nullptr || !context->allocator.Contains(pointer))
+                    context->failures.fetch_add(1);
+                held.push_back(pointer);
+                if (held.size() > 32)
+                {
+                    context->allocator.Deallocate(held.front());
+                    held.erase(held.begin());
+                }
+            }
+            for (void* pointer : held)
+                context->allocator.Deallocate(pointer);
+            return 0;
+        },
+        &context));
+    EXPECT_EQ(context.failures.load(), 0);
+    EXPECT_EQ(context.allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(context.allocator.GetReservedMemorySize(), 0u);
+}
