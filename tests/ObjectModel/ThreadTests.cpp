@@ -128,26 +128,22 @@ TEST(ThreadTests, ThreadThatCannotStartIsLoggedAndReportsFailure)
 TEST(ThreadTests, JoinFromTheThreadItselfLogsAndClearsTheHandle)
 {
     LogCapture capture;
-    Thread thread;
-    thread.SetName("Selfish");
-    LightweightSemaphore done;
-    struct Context
-    {
-        Thread* thread;
-        LightweightSemaphore* done;
-    } context{&thread, &done};
-    done.Wait(); // held until the routine has tried to join itself
-    ASSERT_TRUE(thread.Run(
-        [](void* data)
+    // The thread detaches itself and still touches its Thread and the semaphore after signalling,
+    // and nobody can join it: both must outlive the test, so they are never freed.
+    static Thread* const thread = new Thread;
+    static LightweightSemaphore* const done = new LightweightSemaphore;
+    thread->SetName("Selfish");
+    done->Wait(); // held until the routine has tried to join itself
+    ASSERT_TRUE(thread->Run(
+        [](void*)
         {
-            Context* context = static_cast<Context*>(data);
-            context->thread->WaitForExit();
-            context->done->Signal();
+            thread->WaitForExit();
+            done->Signal();
             return 0;
         },
-        &context));
-    done.Wait();
-    done.Signal();
+        nullptr));
+    done->Wait();
+    done->Signal();
     const std::vector<ovrintest::CapturedLogEntry> entries = capture.Entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].message, "***Thread 'Selfish' tried to join itself!***");
@@ -155,7 +151,7 @@ TEST(ThreadTests, JoinFromTheThreadItselfLogsAndClearsTheHandle)
     EXPECT_EQ(entries[1].message, "Error joining threads: 35");
     EXPECT_EQ(entries[1].line, 110);
     // The handle is gone: the owner's join does nothing more.
-    thread.WaitForExit();
+    thread->WaitForExit();
     EXPECT_EQ(capture.EntryCount(), 2u);
 }
 

@@ -5,7 +5,8 @@
 // ID becomes a pointer. Objects are made only through the registry or CreateObjectFromCode and
 // destroyed only through the destruction operations below, never with a plain delete.
 
-#include "Runtime/ObjectModel/BaseClasses/TemporaryShims.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Threads/Mutex.h"
 
 #include <cstdint>
 #include <new>

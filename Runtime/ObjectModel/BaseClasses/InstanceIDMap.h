@@ -2,7 +2,8 @@
 // The process-wide map from instance ID to object: an open-addressing dense hash map with triangular
 // probing, keyed through an integer mix, its buckets accounted to the "STL" label.
 
-#include "Runtime/ObjectModel/BaseClasses/TemporaryShims.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Threads/Mutex.h"
 
 #include <sparsehash/dense_hash_map>
 

@@ -1,6 +1,6 @@
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 
-#include "Runtime/ObjectModel/BaseClasses/TemporaryShims.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 namespace
 {

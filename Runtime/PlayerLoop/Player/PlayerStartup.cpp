@@ -5,6 +5,8 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/Memory/BaseAllocator.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -43,6 +45,7 @@ void InitEngineRuntimeOnce()
         return;
     s_RuntimeInitialized = true;
     RecordMainThreadID();
+    InitMainThreadAllocators();
     RunRuntimeInitEntries();
     std::atexit(&ReleaseEngineRuntimeAtExit);
 }
@@ -98,6 +101,16 @@ void ReportEngineClassesAndLabels()
     std::string tree = FormatLogMessage("Registered engine classes: %d\n", static_cast<int>(classes.size()));
     AppendClassSubtree(tree, Object::kClassID, 0);
     LogString(tree.c_str());
+
+    EngineMemoryManager& memory = EngineMemoryManager::Instance();
+    std::string labels = FormatLogMessage("Memory labels: %d\n", static_cast<int>(kMemLabelCount));
+    for (int32_t label = 0; label < kMemLabelCount; ++label)
+    {
+        const BaseAllocator* allocator = memory.AllocatorForLabel(label);
+        labels += FormatLogMessage("%2d %s -> %s\n", static_cast<int>(label), GetMemoryLabelName(label),
+                                   allocator != nullptr ? allocator->GetName() : "(none)");
+    }
+    LogString(labels.c_str());
 }
 
 int RunHeadlessPlayer()
