@@ -45,6 +45,12 @@ void LogRegistrationNote(const std::string& message)
     LogStringObject(message.c_str(), manager != nullptr ? manager->GetInstanceID() : 0);
 }
 
+int32_t NumberOfName(const std::map<std::string, int32_t>& table, const std::string& name)
+{
+    auto found = table.find(name);
+    return found != table.end() ? found->second : -1;
+}
+
 std::string LayerFieldName(uint32_t index)
 {
     return FormatToString(index < TagManager::kFirstUserLayer ? "Builtin Layer %d" : "User Layer %d", int(index));
@@ -146,10 +152,7 @@ std::vector<std::string> TagManager::CollectSerializedTags()
 
 int32_t TagManager::NameToTag(const std::string& name)
 {
-    if (s_Tables == nullptr)
-        return -1;
-    auto found = s_Tables->tagByName.find(name);
-    return found != s_Tables->tagByName.end() ? found->second : -1;
+    return s_Tables != nullptr ? NumberOfName(s_Tables->tagByName, name) : -1;
 }
 
 const std::string& TagManager::TagToName(uint32_t tag)
@@ -162,10 +165,7 @@ const std::string& TagManager::TagToName(uint32_t tag)
 
 int32_t TagManager::NameToLayer(const std::string& name)
 {
-    if (s_Tables == nullptr)
-        return -1;
-    auto found = s_Tables->layerByName.find(name);
-    return found != s_Tables->layerByName.end() ? found->second : -1;
+    return s_Tables != nullptr ? NumberOfName(s_Tables->layerByName, name) : -1;
 }
 
 const std::string& TagManager::LayerToName(uint32_t index)
