@@ -382,6 +382,15 @@ Object* PersistentManager::LoadObjectByInstanceID(int32_t instanceID)
     return Object::FindByInstanceIDLocked(instanceID);
 }
 
+void PersistentManager::IntegrateQueuedObjects(double)
+{
+}
+
+bool PersistentManager::HasObjectsToIntegrate()
+{
+    return false;
+}
+
 void PersistentManager::ForgetObject(int32_t instanceID, int mode)
 {
     Object* live = Object::FindByInstanceIDUnlocked(instanceID);

@@ -70,6 +70,10 @@ public:
     // The object read on the loading path. Until the activation queue exists this answers the live
     // object only.
     Object* LoadObjectByInstanceID(int32_t instanceID);
+    // Main thread: integrates objects the loading thread read, for at most the given time. Until
+    // the activation queue exists nothing is queued.
+    void IntegrateQueuedObjects(double timeBudgetSeconds);
+    bool HasObjectsToIntegrate();
 
     // Forgetting. Mode 1 also marks the object destroyed in its file. A live object that is not
     // persistent is left alone.
