@@ -40,7 +40,7 @@ void AsyncOperation::CancelCompletion()
 
 void PreloadManagerOperation::FinishOperation()
 {
-    m_Progress.store(1.0f);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_Done.store(true);
+    // Both stores are sequentially consistent: a full barrier lies between them.
+    m_Progress.store(1.0f, std::memory_order_seq_cst);
+    m_Done.store(true, std::memory_order_seq_cst);
 }

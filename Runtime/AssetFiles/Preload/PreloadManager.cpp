@@ -168,7 +168,7 @@ void PreloadManager::RunIntegrationRequest(bool force)
         return;
     m_IntegrationRequest.store(nullptr);
     operation->IntegrateMainThread();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The semaphore orders the main thread's writes before the loading thread goes on.
     m_IntegrationDone.Signal();
 }
 
