@@ -1,13 +1,50 @@
 #pragma once
-// MonoManager: the class record so far; the behaviour comes with its subsystem.
+// MonoManager: the scripting manager. It holds the project's script assets (found by managed class
+// or by class name), the managed class registered for each engine class, the managed MonoBehaviour
+// class, and answers the component attributes of script classes. Sits in manager slot 5.
 
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class MonoScript;
+struct ScriptingClass;
 
 class MonoManager : public GlobalGameManager
 {
     OVRIN_DECLARE_OBJECT_CLASS(MonoManager, GlobalGameManager, 116)
 public:
     using Super::Super;
+
+    void AddScript(MonoScript& script) { m_Scripts.push_back(PPtr<MonoScript>(&script)); }
+    // The first script, in set order, whose class is klass; null for a null class. Entries whose
+    // script no longer exists are dropped on the way.
+    MonoScript* FindScriptByClass(const ScriptingClass* klass);
+    // The first script whose "m_ClassName" equals the name; same clean-up.
+    MonoScript* FindScriptByPointer(const char* className);
+
+    // The managed class that stands for an engine class; null when none is registered.
+    ScriptingClass* GetCommonClass(int classID) const;
+    void RegisterCommonClass(int classID, ScriptingClass* klass) { m_CommonClasses[classID] = klass; }
+    ScriptingClass* GetMonoBehaviourClass() const { return GetCommonClass(114); }
+
+    // The class in klass's ancestry (itself included) that forbids a second instance; null when none.
+    static ScriptingClass* GetScriptTypeDisallowingMultiple(const ScriptingClass* klass);
+    // The component types klass and its ancestors require, nearest class first.
+    static std::vector<ScriptingClass*> GetRequiredComponents(const ScriptingClass* klass);
+
+private:
+    template <class Matches>
+    MonoScript* FindScript(Matches matches);
+
+    std::vector<PPtr<MonoScript>> m_Scripts;
+    std::map<int, ScriptingClass*> m_CommonClasses;
 };
+
+// The scripting manager of slot 5; null before the global managers are loaded.
+MonoManager* AccessMonoManager();
 
 void RegisterClassCallbacks_MonoManager();

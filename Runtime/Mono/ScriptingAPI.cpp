@@ -80,3 +80,23 @@ ScriptingThread* ScriptingThreadAttach(void* domain)
 void ScriptingThreadDetach(ScriptingThread*)
 {
 }
+
+bool ScriptingClassIsSubclassOf(const ScriptingClass* klass, const ScriptingClass* base)
+{
+    if (base == nullptr)
+        return false;
+    for (const ScriptingClass* level = klass; level != nullptr; level = level->parent)
+        if (level == base)
+            return true;
+    return false;
+}
+
+const char* ScriptingClassName(const ScriptingClass* klass)
+{
+    return klass != nullptr && klass->name != nullptr ? klass->name : "";
+}
+
+const char* ScriptingClassNamespace(const ScriptingClass* klass)
+{
+    return klass != nullptr && klass->nameSpace != nullptr ? klass->nameSpace : "";
+}

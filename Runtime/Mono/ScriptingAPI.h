@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class Object;
 struct ScriptingObject;
@@ -38,3 +39,22 @@ struct ScriptingThread;
 // runtime's record of it; detaching frees the thread's per-thread runtime state.
 ScriptingThread* ScriptingThreadAttach(void* domain);
 void ScriptingThreadDetach(ScriptingThread* thread);
+
+// A managed class. The engine does not link the script runtime yet: until the scripting bridge
+// maps it onto the runtime's class records, a class is this record of its names, its parent and the
+// two component attributes the engine asks about.
+struct ScriptingClass
+{
+    const char* nameSpace;
+    const char* name;
+    ScriptingClass* parent;
+    // The class forbids a second instance of itself (or of a subclass) on one game object.
+    bool disallowMultiple;
+    // The component types the class requires, in attribute order.
+    std::vector<ScriptingClass*> requiredComponents;
+};
+
+// Whether klass is base or derives from it; false when either is null.
+bool ScriptingClassIsSubclassOf(const ScriptingClass* klass, const ScriptingClass* base);
+const char* ScriptingClassName(const ScriptingClass* klass);
+const char* ScriptingClassNamespace(const ScriptingClass* klass);

@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tests/ObjectModel/ComponentRuleProbe.h"
 #include "tests/ObjectModel/SceneTestSupport.h"
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(ObjectTestProbe)
@@ -22,6 +23,7 @@ void StartEngineForTests()
     s_Started = true;
     InitEngineRuntimeOnce();
     RegisterSceneTestClasses();
+    RegisterComponentRuleProbe();
     InitializeEngine();
     RegisterClassCallbacks(ObjectTestProbe::kClassID, &ObjectTestProbe::RegisterClass, nullptr, nullptr, nullptr);
     RunClassRegistrationCallbacks();

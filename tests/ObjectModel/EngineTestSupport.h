@@ -10,8 +10,9 @@ namespace ovrintest
 // class, and builds the class tree (idempotent).
 void StartEngineForTests();
 
-// The probe classes the tests register beside the engine's: this file's and the scene tests'.
-inline constexpr int kTestProbeClassIDs[] = {31, 176, 177};
+// The probe classes the tests register beside the engine's: this file's, the scene tests' and the
+// component-rule tests'.
+inline constexpr int kTestProbeClassIDs[] = {31, 176, 177, 178};
 inline bool IsTestProbeClass(int classID)
 {
     for (int probe : kTestProbeClassIDs)

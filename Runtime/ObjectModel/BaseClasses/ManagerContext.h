@@ -8,6 +8,7 @@ class GameManager;
 enum ManagerSlot
 {
     kTagManagerSlot = 2,
+    kMonoManagerSlot = 5,
     kTimeManagerSlot = 7,
     kDelayedCallManagerSlot = 8,
     kManagerSlotCount = 22,

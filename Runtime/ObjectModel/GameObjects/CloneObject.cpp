@@ -1,0 +1,241 @@
+#include "Runtime/ObjectModel/GameObjects/CloneObject.h"
+
+#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
+#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
+#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/AssetFiles/Serialize/CacherRead.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/ObjectModel/GameObjects/BlockMemoryCacheWriter.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+constexpr int kRectTransformClassID = 224;
+constexpr uint32_t kInitialRemapCapacity = 64;
+constexpr const char* kCloneSuffix = "(Clone)";
+
+// The live object of an instance ID, or the one loaded for it; script code may have destroyed it.
+Object* LookUp(int32_t instanceID)
+{
+    return instanceID != 0 ? Object::FindOrLoadByInstanceID(instanceID) : nullptr;
+}
+
+void NameClone(Object& clone)
+{
+    clone.SetName((std::string(clone.GetName()) + kCloneSuffix).c_str());
+}
+
+// One object's state: written by the source's transfer into the blocks, read back by the clone's,
+// then the clone's references are remapped.
+void CopySerializedStateThroughBlocks(Object& source, Object& clone, BlockMemoryCacheWriter& blocks,
+                                      PPtrRemapTransfer& remap)
+{
+    BinaryWriteTransfer write(kTransferObjectCopy);
+    CachedWriter& writer = write.GetCachedWriter();
+    writer.InitWrite(blocks);
+    source.VirtualTransfer(write);
+    const size_t length = writer.GetPosition();
+    writer.CompleteWriting();
+
+    MemoryCacherReadBlocks cacher(blocks.GetBlockCount() != 0 ? blocks.GetBlocks() : nullptr,
+                                  size_t(blocks.GetFileLength()), size_t(BlockMemoryCacheWriter::kBlockSize));
+    BinaryReadTransfer read(kTransferObjectCopy);
+    CachedReader& reader = read.GetCachedReader();
+    reader.InitRead(cacher, 0, length);
+    clone.VirtualTransfer(read);
+    reader.End();
+
+    clone.VirtualTransfer(remap);
+}
+}
+
+TempRemapTable::TempRemapTable() : m_Pairs(kMemTempAlloc)
+{
+}
+
+void TempRemapTable::Insert(int32_t sourceID, int32_t cloneID)
+{
+    const Pair* place = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), sourceID,
+                                         [](const Pair& pair, int32_t key) { return pair.first < key; });
+    if (place != m_Pairs.end() && place->first == sourceID)
+        return;
+    m_Pairs.Insert(uint32_t(place - m_Pairs.begin()), Pair{sourceID, cloneID});
+}
+
+int32_t TempRemapTable::Find(int32_t sourceID) const
+{
+    const Pair* place = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), sourceID,
+                                         [](const Pair& pair, int32_t key) { return pair.first < key; });
+    return place != m_Pairs.end() && place->first == sourceID ? place->second : 0;
+}
+
+int32_t RemapFunctorTempRemapTable::MapInstanceID(int32_t instanceID, uint32_t)
+{
+    const int32_t cloneID = m_Table.Find(instanceID);
+    return cloneID != 0 ? cloneID : instanceID;
+}
+
+Object* CloneProduceSameClass(Object& source)
+{
+    Object* clone = Object::CreateByClassID(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+    MonoBehaviour* cloneBehaviour = DynamicCastToMonoBehaviour(clone);
+    MonoBehaviour* sourceBehaviour = DynamicCastToMonoBehaviour(&source);
+    if (cloneBehaviour == nullptr || sourceBehaviour == nullptr)
+        return clone;
+    // Creating the script instance runs script code, which may destroy either object; the caller
+    // checks the source.
+    const int32_t cloneID = clone->GetInstanceID();
+    MonoBehaviour::ReloadScript(*cloneBehaviour, *sourceBehaviour);
+    return LookUp(cloneID);
+}
+
+Transform* CloneGameObjectHierarchy(GameObject& gameObject, Transform* transform, TempRemapTable& table)
+{
+    GameObject* clone = ObjectCast<GameObject>(
+        Object::CreateByClassID(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (clone == nullptr)
+        return nullptr;
+    table.Insert(gameObject.GetInstanceID(), clone->GetInstanceID());
+
+    const int32_t sourceID = gameObject.GetInstanceID();
+    const int32_t transformID = transform != nullptr ? transform->GetInstanceID() : 0;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentAtIndex(i);
+        if (component == nullptr)
+            continue;
+        Component* componentClone = DynamicCastToComponent(CloneProduceSameClass(*component));
+        // Script code run by the clone's script instance may have destroyed the source.
+        if (LookUp(sourceID) != &gameObject)
+            return nullptr;
+        if (componentClone == nullptr)
+            continue;
+        clone->AddComponentToList(*componentClone);
+        table.Insert(component->GetInstanceID(), componentClone->GetInstanceID());
+    }
+
+    if (transform == nullptr || LookUp(transformID) != transform)
+        return nullptr;
+    Transform* cloneTransform = clone->FindTransform();
+    if (cloneTransform == nullptr)
+        return nullptr;
+    cloneTransform->GetChildrenInternal().Reserve(uint32_t(transform->GetChildrenCount()));
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject == nullptr)
+            continue;
+        Transform* childClone = CloneGameObjectHierarchy(*childObject, childObject->FindTransform(), table);
+        if (LookUp(transformID) != transform)
+            return cloneTransform;
+        if (childClone == nullptr)
+            continue;
+        childClone->SetParentInternal(cloneTransform);
+        cloneTransform->GetChildrenInternal().PushBack(childClone);
+    }
+    return cloneTransform;
+}
+
+void CollectAndCloneHierarchy(Object& source, TempRemapTable& table)
+{
+    table.Reserve(kInitialRemapCapacity);
+    GameObject* gameObject = ObjectCast<GameObject>(&source);
+    if (gameObject == nullptr)
+        if (Component* component = DynamicCastToComponent(&source))
+            gameObject = component->GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        CloneGameObjectHierarchy(*gameObject, gameObject->FindTransform(), table);
+        return;
+    }
+    if (Object* clone = CloneProduceSameClass(source))
+        table.Insert(source.GetInstanceID(), clone->GetInstanceID());
+}
+
+Object* CloneObjectsAndRemap(Object& source, TempRemapTable& table)
+{
+    const int32_t sourceID = source.GetInstanceID();
+    CollectAndCloneHierarchy(source, table);
+
+    BlockMemoryCacheWriter blocks(kMemTempAlloc);
+    RemapFunctorTempRemapTable functor(table);
+    PPtrRemapTransfer remap(kTransferObjectCopy, true);
+    remap.SetFunctor(&functor);
+    for (const TempRemapTable::Pair& pair : table)
+    {
+        // Either side may be gone: script code ran while the clones were made.
+        Object* original = LookUp(pair.first);
+        Object* clone = LookUp(pair.second);
+        if (original != nullptr && clone != nullptr)
+            CopySerializedStateThroughBlocks(*original, *clone, blocks, remap);
+    }
+    return LookUp(table.Find(sourceID));
+}
+
+void AwakeClonedObjects(TempRemapTable& table)
+{
+    ObjectBuckets buckets(kMemTempAlloc);
+    buckets.ReserveAllButFirst(table.Size());
+    for (const TempRemapTable::Pair& pair : table)
+    {
+        Object* clone = Object::FindByInstanceIDUnlocked(pair.second);
+        if (clone == nullptr)
+            continue;
+        clone->SetHideFlags(0);
+        buckets.Add(*clone);
+    }
+    buckets.AwakeInOrder(kAfterLoadCloned);
+}
+
+namespace
+{
+// Waking runs script code, which may destroy the clone it returns.
+Object* AwakeAndLookUp(TempRemapTable& table, Object* clone)
+{
+    const int32_t cloneID = clone != nullptr ? clone->GetInstanceID() : 0;
+    AwakeClonedObjects(table);
+    return cloneID != 0 ? Object::FindByInstanceIDUnlocked(cloneID) : nullptr;
+}
+}
+
+Object* CloneObject(Object& source)
+{
+    TempRemapTable table;
+    Object* clone = CloneObjectsAndRemap(source, table);
+    if (clone != nullptr)
+        NameClone(*clone);
+    return AwakeAndLookUp(table, clone);
+}
+
+Object* CloneObjectAtPositionRotation(Object& source, const Vector3f& position, const Quaternionf& rotation,
+                                      TempRemapTable& table)
+{
+    Object* clone = CloneObjectsAndRemap(source, table);
+    if (clone == nullptr)
+        return nullptr;
+    GameObject* gameObject = ObjectCast<GameObject>(clone);
+    if (Component* component = DynamicCastToComponent(clone))
+        gameObject = component->GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->FindTransform() : nullptr;
+    NameClone(*clone);
+    if (transform != nullptr)
+    {
+        if (transform->GetClassID() == kRectTransformClassID)
+            transform->AfterLoad(0);
+        transform->SetPosition(position);
+        transform->SetRotation(rotation);
+    }
+    return clone;
+}
+
+Object* InstantiateObjectAt(Object& source, const Vector3f& position, const Quaternionf& rotation)
+{
+    TempRemapTable table;
+    return AwakeAndLookUp(table, CloneObjectAtPositionRotation(source, position, rotation, table));
+}

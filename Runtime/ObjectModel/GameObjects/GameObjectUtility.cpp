@@ -1,0 +1,818 @@
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/ComponentRequirement.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <set>
+
+namespace
+{
+constexpr int kGameObjectClassID = 1;
+constexpr int kComponentClassID = 2;
+constexpr int kTransformClassID = 4;
+constexpr int kCameraClassID = 20;
+constexpr int kMonoBehaviourClassID = 114;
+constexpr int kAssetBundleClassID = 142;
+constexpr int kRectTransformClassID = 224;
+constexpr uint16_t kMainCameraTag = 5;
+constexpr const char* kEngineNamespacePrefix = "OvrinEngine.";
+
+// After-load modes of this file: woken as added to a running scene.
+constexpr int kAfterLoadAdded = 4;
+// Deactivation modes handed to components.
+constexpr int kDeactivateSingleComponent = 2;
+constexpr int kDeactivateDestroying = 3;
+
+const char* const kDestroyedTwice =
+    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+const char* const kGameObjectBeingActivated = "Cannot destroy GameObject while it is being activated or deactivated.";
+
+const char* ClassName(int32_t classID)
+{
+    return Object::ClassIDToName(classID).c_str();
+}
+
+// The object still named by the instance ID after script code may have run, as T; else null.
+template <class T>
+T* StillAlive(int32_t instanceID)
+{
+    return ObjectCast<T>(Object::FindByInstanceIDUnlocked(instanceID));
+}
+
+void LogDestroyRefusal(const std::string& message, int32_t contextID)
+{
+    OVRIN_LOG_AT_SITE(message.c_str(), kLogModeError, contextID);
+}
+
+Transform* ParentOf(GameObject& gameObject)
+{
+    Transform* transform = gameObject.FindTransform();
+    return transform != nullptr ? transform->GetParent() : nullptr;
+}
+
+// The game objects of the transform's children, in child order, read at the time of the call.
+std::vector<GameObject*> ChildGameObjects(GameObject& gameObject)
+{
+    std::vector<GameObject*> children;
+    if (Transform* transform = gameObject.FindTransform())
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            if (Transform* child = transform->GetChild(i))
+                if (GameObject* childObject = child->GetGameObjectPtr())
+                    children.push_back(childObject);
+    return children;
+}
+
+bool IsAbstractClass(int32_t classID)
+{
+    const ClassRecord* record = Object::FindClassRecord(classID);
+    return record == nullptr || record->isAbstract;
+}
+
+MonoScript* FindScriptAssetOfClass(ScriptingClass* scriptClass)
+{
+    MonoManager* manager = AccessMonoManager();
+    return manager != nullptr ? manager->FindScriptByClass(scriptClass) : nullptr;
+}
+
+// The managed class that stands for a native class, or a script request's own class.
+ScriptingClass* ManagedClassOfRequest(const AddComponentRequest& request)
+{
+    if (request.scriptClass != nullptr)
+        return request.scriptClass;
+    MonoManager* manager = AccessMonoManager();
+    return manager != nullptr ? manager->GetCommonClass(request.classID) : nullptr;
+}
+
+const char* ScriptKindRefusal(const MonoScript& script)
+{
+    if (script.GetScriptKind() == -3)
+        return "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!";
+    if (script.IsEditorScript())
+        return "Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the 'Editor' folder.";
+    switch (script.GetScriptKind())
+    {
+    case -5:
+        return "Can't add script behaviour %s. The script can't be an interface!";
+    case -4:
+        return "Can't add script behaviour %s. The script class can't be abstract!";
+    case -1:
+        return "Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.";
+    case -6:
+        return "Can't add script behaviour %s. Generic MonoBehaviours are not supported!";
+    default:
+        return "Can't add script behaviour %s. The script needs to derive from MonoBehaviour!";
+    }
+}
+
+// A single-instance script already on the game object; null when there is none.
+MonoBehaviour* FindDisallowedDuplicateScript(GameObject& gameObject, ScriptingClass* scriptClass,
+                                             ScriptingClass*& disallowing)
+{
+    disallowing = MonoManager::GetScriptTypeDisallowingMultiple(scriptClass);
+    if (disallowing == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(gameObject.GetComponentAtIndex(i));
+        if (behaviour != nullptr && ScriptingClassIsSubclassOf(behaviour->GetScriptClass(), disallowing))
+            return behaviour;
+    }
+    return nullptr;
+}
+
+int CheckScriptComponentAddable(GameObject& gameObject, ScriptingClass* scriptClass, AddComponentRequestList& creation,
+                                AddComponentRequestList& pending, std::string& errorText)
+{
+    MonoScript* script = FindScriptAssetOfClass(scriptClass);
+    if (script != nullptr && script->GetScriptKind() != 0)
+    {
+        errorText = FormatLogMessage(ScriptKindRefusal(*script), script->GetName());
+        return 0;
+    }
+
+    ScriptingClass* disallowing = nullptr;
+    if (MonoBehaviour* existing = FindDisallowedDuplicateScript(gameObject, scriptClass, disallowing))
+    {
+        // Without a script asset the class's own name stands for it.
+        const std::string added = script != nullptr ? script->GetScriptClassName() : ScriptingClassName(scriptClass);
+        const char* existingName = ScriptingClassName(existing->GetScriptClass());
+        if (disallowing == existing->GetScriptClass())
+            errorText = FormatLogMessage("Can't add '%s' to %s because a '%s' is already added to the game object!",
+                                         added.c_str(), gameObject.GetName(), existingName);
+        else
+            errorText = FormatLogMessage("Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject can only contain one '%s' component",
+                                         added.c_str(), gameObject.GetName(), existingName,
+                                         ScriptingClassName(disallowing));
+        return 0;
+    }
+
+    for (ScriptingClass* required : MonoManager::GetRequiredComponents(scriptClass))
+    {
+        if (required == nullptr)
+            continue;
+        bool provided = false;
+        for (const AddComponentRequest& request : pending)
+            provided = provided || ScriptingClassIsSubclassOf(ManagedClassOfRequest(request), required);
+        for (int i = 0; !provided && i < gameObject.GetComponentCount(); ++i)
+            provided = IsObjectOfScriptingClass(gameObject.GetComponentAtIndex(i), required);
+        if (provided)
+            continue;
+
+        int32_t classID = kMonoBehaviourClassID;
+        ScriptingClass* requiredScript = nullptr;
+        const int nativeID = Object::ClassNameToID(ScriptingClassName(required));
+        if (strcasecmp(ScriptingClassNamespace(required), "OvrinEngine") == 0 && nativeID != kNoClassID &&
+            IsDerivedFromClassID(nativeID, kComponentClassID))
+            classID = nativeID;
+        else if (MonoScript* requiredAsset = FindScriptAssetOfClass(required))
+            requiredScript = requiredAsset->GetScriptClass();
+        else
+            continue;
+        if (!CheckRequiredClassAddable(gameObject, classID, errorText) ||
+            !AddComponentResolvingRequirements(gameObject, classID, requiredScript, creation, pending, errorText))
+            return 0;
+    }
+    return 1;
+}
+}
+
+// Adding components
+
+Component* FindConflictingComponent(GameObject& gameObject, int32_t classID)
+{
+    const SortedClassIDList& conflicts = GetComponentConflicts(classID);
+    if (conflicts.Empty())
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        for (int32_t conflict : conflicts)
+            if (IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), conflict))
+                return gameObject.GetComponentAtIndex(i);
+    return nullptr;
+}
+
+bool CanAddComponentToGameObject(GameObject& gameObject, int32_t classID)
+{
+    if (gameObject.CountComponentsDerivedFrom(classID) != 0 && !AllowsMultipleComponents(classID))
+        return false;
+    return FindConflictingComponent(gameObject, classID) == nullptr;
+}
+
+int CheckRequiredClassAddable(GameObject& gameObject, int32_t requiredClassID, std::string& errorText)
+{
+    if (!IsAbstractClass(requiredClassID))
+        return 1;
+    std::vector<int> concrete;
+    Object::CollectDerivedClassIDs(requiredClassID, concrete, true);
+    std::string list;
+    for (int classID : concrete)
+    {
+        if (!list.empty())
+            list += " or ";
+        list += "'" + Object::ClassIDToName(classID) + "'";
+    }
+    errorText = FormatLogMessage("Adding component failed. Add required component of type %s to the game object '%s' first.",
+                                 list.c_str(), gameObject.GetName());
+    return 0;
+}
+
+int AddComponentResolvingRequirements(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass,
+                                      AddComponentRequestList& creation, AddComponentRequestList& pending,
+                                      std::string& errorText)
+{
+    const char* name = gameObject.GetName();
+    if (!IsDerivedFromClassID(classID, kComponentClassID))
+    {
+        errorText = FormatLogMessage("Can't add component because '%s' is not derived from Component.", ClassName(classID));
+        return 0;
+    }
+    if (Component* conflicting = FindConflictingComponent(gameObject, classID))
+    {
+        errorText = FormatLogMessage("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                                     ClassName(classID), name, conflicting->GetClassName().c_str());
+        return 0;
+    }
+    if (!pending.Empty())
+    {
+        const SortedClassIDList& conflicts = GetComponentConflicts(classID);
+        for (const AddComponentRequest& request : pending)
+            for (int32_t conflict : conflicts)
+                if (IsDerivedFromClassID(request.classID, conflict))
+                {
+                    errorText = FormatLogMessage("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                                                 ClassName(classID), name, ClassName(conflict));
+                    return 0;
+                }
+    }
+    if (!CanAddComponentToGameObject(gameObject, classID))
+    {
+        errorText = FormatLogMessage("Can't add component '%s' to %s because such a component is already added to the game object!",
+                                     ClassName(classID), name);
+        return 0;
+    }
+    if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & kNotEditable) != 0)
+    {
+        errorText = FormatLogMessage("Can't add component '%s' to %s because the game object is a generated prefab and can only be modified through an AssetPostprocessor.",
+                                     ClassName(classID), name);
+        return 0;
+    }
+    if (IsAbstractClass(classID))
+    {
+        errorText = FormatLogMessage("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from '%s' instead.",
+                                     ClassName(classID), ClassName(classID));
+        return 0;
+    }
+
+    pending.PushBack(AddComponentRequest{classID, scriptClass});
+
+    for (int32_t required : GetComponentRequirements(classID))
+    {
+        if (gameObject.CountComponentsDerivedFrom(required) != 0)
+            continue;
+        bool planned = false;
+        for (const AddComponentRequest& request : pending)
+            planned = planned || IsDerivedFromClassID(request.classID, required);
+        if (planned)
+            continue;
+        if (!CheckRequiredClassAddable(gameObject, required, errorText) ||
+            !AddComponentResolvingRequirements(gameObject, required, nullptr, creation, pending, errorText))
+            return 0;
+    }
+
+    if (classID == kMonoBehaviourClassID &&
+        !CheckScriptComponentAddable(gameObject, scriptClass, creation, pending, errorText))
+        return 0;
+
+    creation.PushBack(AddComponentRequest{classID, scriptClass});
+    return 1;
+}
+
+Component* AddComponentChecked(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass,
+                               std::string& errorText)
+{
+    AddComponentRequestList creation(kMemTempAlloc);
+    AddComponentRequestList pending(kMemTempAlloc);
+    if (!AddComponentResolvingRequirements(gameObject, classID, scriptClass, creation, pending, errorText))
+        return nullptr;
+    const int32_t gameObjectID = gameObject.GetInstanceID();
+    Component* created = nullptr;
+    for (const AddComponentRequest& request : creation)
+    {
+        // Script code of an earlier creation may have destroyed the game object.
+        GameObject* live = StillAlive<GameObject>(gameObjectID);
+        if (live == nullptr)
+            return nullptr;
+        std::string creationError;
+        created = AddComponentProduceForScript(*live, request.classID, request.scriptClass, &creationError);
+        errorText += creationError;
+    }
+    return created;
+}
+
+Component* AddComponentProduce(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass,
+                               MonoScript* scriptAsset, std::string* errorText)
+{
+    if (classID == kTransformClassID && gameObject.FindComponentOfClassID(kTransformClassID) != nullptr)
+    {
+        if (errorText != nullptr)
+            *errorText = FormatLogMessage("Can't add a %s component because one is already added.",
+                                          ClassName(kTransformClassID));
+        return nullptr;
+    }
+    Object* produced = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    Component* component = ObjectCast<Component>(produced);
+    if (component == nullptr)
+    {
+        // A class that produces something other than a component is no component class.
+        Object::DeleteObject(produced);
+        if (errorText != nullptr)
+            *errorText = FormatLogMessage("Can't add component because the component '%s' can't be produced.",
+                                          ClassName(classID));
+        return nullptr;
+    }
+    component->Reset();
+    gameObject.AddComponentInternal(*component);
+
+    const int32_t componentID = component->GetInstanceID();
+    if (MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(component))
+    {
+        // Creating the script instance runs script code.
+        if (scriptAsset != nullptr)
+            behaviour->SetScript(scriptAsset);
+        else
+            behaviour->SetScriptClassAndInstance(scriptClass);
+        component = StillAlive<Component>(componentID);
+        if (component == nullptr)
+            return nullptr;
+    }
+    component->Reset();
+    component->PostReset();
+
+    if (classID == kTransformClassID || classID == kRectTransformClassID)
+    {
+        gameObject.EnsureUniqueTransform(classID == kTransformClassID, true);
+        // Merging may have deleted the new transform (a second one of the same class).
+        component = StillAlive<Component>(componentID);
+        if (component == nullptr)
+            return nullptr;
+    }
+    component->AfterLoad(kAfterLoadAdded);
+    return component;
+}
+
+Component* AddComponentProduceForScript(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass,
+                                        std::string* errorText)
+{
+    return AddComponentProduce(gameObject, classID, scriptClass,
+                               scriptClass != nullptr ? FindScriptAssetOfClass(scriptClass) : nullptr, errorText);
+}
+
+Component* AddComponentByClassName(GameObject& gameObject, const char* name, std::string& errorText)
+{
+    const size_t prefixLength = std::strlen(kEngineNamespacePrefix);
+    if (std::strncmp(name, kEngineNamespacePrefix, prefixLength) == 0)
+        name += prefixLength;
+    const int classID = Object::ClassNameToID(name);
+    if (classID != kNoClassID && IsDerivedFromClassID(classID, kComponentClassID))
+        return AddComponentChecked(gameObject, classID, nullptr, errorText);
+    MonoManager* manager = AccessMonoManager();
+    if (MonoScript* script = manager != nullptr ? manager->FindScriptByPointer(name) : nullptr)
+        return AddComponentChecked(gameObject, kMonoBehaviourClassID, script->GetScriptClass(), errorText);
+    if (classID == kNoClassID)
+        errorText = FormatLogMessage("Can't add component because class '%s' doesn't exist!", name);
+    else
+        errorText = FormatLogMessage("Can't add component because '%s' is not derived from Component.", name);
+    return nullptr;
+}
+
+void AddComponentsByNameListV(GameObject& gameObject, const char* firstName, va_list furtherNames)
+{
+    const int32_t gameObjectID = gameObject.GetInstanceID();
+    for (const char* name = firstName; name != nullptr; name = va_arg(furtherNames, const char*))
+    {
+        GameObject* live = StillAlive<GameObject>(gameObjectID);
+        if (live == nullptr)
+            return;
+        std::string errorText;
+        if (AddComponentByClassName(*live, name, errorText) == nullptr && !errorText.empty())
+            ErrorString(errorText.c_str());
+    }
+}
+
+void AddComponentsByNameList(GameObject& gameObject, const char* firstName, ...)
+{
+    va_list names;
+    va_start(names, firstName);
+    AddComponentsByNameListV(gameObject, firstName, names);
+    va_end(names);
+}
+
+namespace
+{
+GameObject* CreateGameObjectWithComponents(const std::string& name, bool activate, int hideFlags,
+                                           const char* firstComponentName, va_list furtherNames)
+{
+    GameObject* gameObject = CreateObjectFromCode<GameObject>(kMemBaseObject, kAfterLoadAdded);
+    if (gameObject == nullptr)
+        return nullptr;
+    if (hideFlags != 0)
+        gameObject->SetHideFlags(unsigned(hideFlags));
+    gameObject->SetName(name.c_str());
+    if (activate)
+        gameObject->Activate();
+    const int32_t gameObjectID = gameObject->GetInstanceID();
+    AddComponentsByNameListV(*gameObject, firstComponentName, furtherNames);
+    return StillAlive<GameObject>(gameObjectID);
+}
+}
+
+GameObject* CreateActiveGameObjectWithComponents(const std::string& name, const char* firstComponentName, ...)
+{
+    va_list names;
+    va_start(names, firstComponentName);
+    GameObject* gameObject = CreateGameObjectWithComponents(name, true, 0, firstComponentName, names);
+    va_end(names);
+    return gameObject;
+}
+
+GameObject* CreateGameObjectWithComponentList(const std::string& name, int activate, int hideFlags,
+                                              const char* firstComponentName, ...)
+{
+    va_list names;
+    va_start(names, firstComponentName);
+    GameObject* gameObject = CreateGameObjectWithComponents(name, activate == 1, hideFlags, firstComponentName, names);
+    va_end(names);
+    return gameObject;
+}
+
+bool IsObjectOfScriptingClass(Object* object, ScriptingClass* scriptingClass)
+{
+    if (object == nullptr || scriptingClass == nullptr)
+        return false;
+    ScriptingClass* managedClass = nullptr;
+    if (MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(object))
+        managedClass = behaviour->GetScriptClass();
+    else if (MonoManager* manager = AccessMonoManager())
+        managedClass = manager->GetCommonClass(object->GetClassID());
+    return managedClass != nullptr && ScriptingClassIsSubclassOf(managedClass, scriptingClass);
+}
+
+MonoBehaviour* DynamicCastToMonoBehaviour(Object* object)
+{
+    return ObjectCast<MonoBehaviour>(object);
+}
+
+Component* DynamicCastToComponent(Object* object)
+{
+    return ObjectCast<Component>(object);
+}
+
+// Removing and destroying
+
+void GetComponentDisplayName(std::string& out, Component& component)
+{
+    if (MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(&component))
+        out = behaviour->GetScriptClassNameString() + " (Script)";
+    else
+        out = component.GetClassName();
+}
+
+int CanRemoveComponent(Component& component, std::string& errorText)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetComponentIndex(&component) == -1)
+        return 0;
+    const int32_t classID = component.GetClassID();
+    if (classID == kTransformClassID)
+    {
+        errorText = FormatLogMessage("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+                                     gameObject->GetName());
+        return 0;
+    }
+    // Only exact class IDs depend: a requirement on an abstract base never blocks removal.
+    ScriptingClass* scriptClass =
+        classID == kMonoBehaviourClassID ? static_cast<MonoBehaviour&>(component).GetScriptClass() : nullptr;
+    std::string dependents;
+    int sameKind = 0;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const int32_t otherClassID = gameObject->GetComponentClassIDAtIndex(i);
+        if (GetComponentRequirements(otherClassID).Contains(classID))
+        {
+            if (!dependents.empty())
+                dependents += ", ";
+            dependents += Object::ClassIDToName(otherClassID);
+        }
+        if (classID == kMonoBehaviourClassID)
+        {
+            MonoBehaviour* other = DynamicCastToMonoBehaviour(gameObject->GetComponentAtIndex(i));
+            sameKind += other != nullptr && scriptClass != nullptr && other->GetScriptClass() == scriptClass ? 1 : 0;
+        }
+        else
+            sameKind += otherClassID == classID ? 1 : 0;
+    }
+    if (!dependents.empty() && sameKind < 2)
+    {
+        std::string displayName;
+        GetComponentDisplayName(displayName, component);
+        errorText = FormatLogMessage("Can't remove %s because %s depends on it", displayName.c_str(), dependents.c_str());
+        return 0;
+    }
+    errorText.clear();
+    return 1;
+}
+
+namespace
+{
+void DestroyComponentImmediate(Component& component, int skipDependencyCheck)
+{
+    if (MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(&component); behaviour != nullptr && behaviour->IsDestroying())
+    {
+        LogDestroyRefusal(kDestroyedTwice, 0);
+        return;
+    }
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr)
+    {
+        component.PrepareForGameObjectDestroy();
+        Object::DeleteObject(&component);
+        return;
+    }
+    if (GetDisallowImmediateDestroy())
+    {
+        LogDestroyRefusal("Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
+                          component.GetInstanceID());
+        return;
+    }
+    if (gameObject->IsDestroying())
+    {
+        LogDestroyRefusal(kDestroyedTwice, 0);
+        return;
+    }
+    if (gameObject->IsActivating())
+    {
+        LogDestroyRefusal("Cannot destroy Component while GameObject is being activated or deactivated.",
+                          gameObject->GetInstanceID());
+        return;
+    }
+    std::string errorText;
+    if (!skipDependencyCheck && !CanRemoveComponent(component, errorText))
+    {
+        LogDestroyRefusal(errorText, component.GetInstanceID());
+        return;
+    }
+    if (component.GetClassID() == kRectTransformClassID)
+    {
+        LogDestroyRefusal(FormatLogMessage("Can't destroy RectTransform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the RectTransform component is not allowed.",
+                                           gameObject->GetName()),
+                          component.GetInstanceID());
+        return;
+    }
+
+    const int32_t componentID = component.GetInstanceID();
+    if (gameObject->IsActiveInHierarchy())
+    {
+        component.Deactivate(kDeactivateSingleComponent);
+        if (StillAlive<Component>(componentID) != &component)
+            return;
+    }
+    component.PrepareForGameObjectDestroy();
+    if (StillAlive<Component>(componentID) != &component)
+        return;
+    // The callbacks may have detached the component or destroyed its game object.
+    gameObject = component.GetGameObjectPtr();
+    const int index = gameObject != nullptr ? gameObject->GetComponentIndex(&component) : -1;
+    if (index == -1)
+        LogDestroyRefusal("Component Removing internal failure", 0);
+    else
+        gameObject->RemoveComponentAtIndex(index);
+    Object::DeleteObject(&component);
+}
+
+void DestroyGameObjectChecked(GameObject& gameObject)
+{
+    if (GetDisallowImmediateDestroy())
+    {
+        LogDestroyRefusal("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
+                          gameObject.GetInstanceID());
+        return;
+    }
+    if (gameObject.IsDestroying())
+    {
+        LogDestroyRefusal(kDestroyedTwice, 0);
+        return;
+    }
+    Transform* parent = ParentOf(gameObject);
+    GameObject* parentObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    if (gameObject.IsActivating() || (parentObject != nullptr && parentObject->IsActivating()))
+    {
+        LogDestroyRefusal(kGameObjectBeingActivated, gameObject.GetInstanceID());
+        return;
+    }
+    DestroyGameObjectImmediate(gameObject);
+}
+
+// Detaches the transform from its parent, with the parent told, and leaves it a root.
+void DetachFromParent(GameObject& gameObject)
+{
+    if (Transform* transform = gameObject.FindTransform())
+    {
+        transform->RemoveFromParent(true);
+        transform->SetParentInternal(nullptr);
+    }
+}
+}
+
+void DestroyObjectImmediate(Object* object, int skipDependencyCheck)
+{
+    if (object == nullptr)
+        return;
+    if (Component* component = DynamicCastToComponent(object))
+        DestroyComponentImmediate(*component, skipDependencyCheck);
+    else if (GameObject* gameObject = ObjectCast<GameObject>(object))
+        DestroyGameObjectChecked(*gameObject);
+    else if (IsDerivedFromClassID(object->GetCachedClassID(), kAssetBundleClassID))
+        LogDestroyRefusal("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.",
+                          object->GetInstanceID());
+    else
+        Object::DeleteObject(object);
+}
+
+void DestroyGameObjectRecursive(GameObject& gameObject, int32_t& count)
+{
+    if (gameObject.IsActivating())
+    {
+        LogDestroyRefusal(kGameObjectBeingActivated, gameObject.GetInstanceID());
+        return;
+    }
+    gameObject.MarkDestroying();
+    count += gameObject.GetComponentCount() + 1;
+    for (GameObject* child : ChildGameObjects(gameObject))
+        DestroyGameObjectRecursive(*child, count);
+}
+
+void DestroyGameObjectHierarchy(GameObject& gameObject, std::vector<Object*>& batch)
+{
+    if (gameObject.IsActivating())
+    {
+        // The subtree the count pass skipped stays alive, as a root of its own.
+        DetachFromParent(gameObject);
+        LogDestroyRefusal(kGameObjectBeingActivated, gameObject.GetInstanceID());
+        return;
+    }
+    for (GameObject* child : ChildGameObjects(gameObject))
+        DestroyGameObjectHierarchy(*child, batch);
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Component* component = gameObject.GetComponentAtIndex(i))
+            AddObjectToDestroyBatch(*component, batch);
+    AddObjectToDestroyBatch(gameObject, batch);
+}
+
+void AddObjectToDestroyBatch(Object& object, std::vector<Object*>& batch)
+{
+    if (object.IsPersistent())
+        if (PersistentManager* manager = GetPersistentManager())
+            manager->ForgetObject(object.GetInstanceID(), 1);
+    batch.push_back(&object);
+}
+
+void DestroyGameObjectImmediate(GameObject& gameObject)
+{
+    const int32_t gameObjectID = gameObject.GetInstanceID();
+    gameObject.Deactivate(kDeactivateDestroying);
+    if (StillAlive<GameObject>(gameObjectID) != &gameObject)
+        return;
+    int32_t count = 0;
+    DestroyGameObjectRecursive(gameObject, count);
+    if (StillAlive<GameObject>(gameObjectID) != &gameObject)
+        return;
+    DetachFromParent(gameObject);
+
+    std::vector<Object*> batch;
+    batch.reserve(size_t(count));
+    DestroyGameObjectHierarchy(gameObject, batch);
+    // One lock for the batch: the deepest descendants first, components before their game object.
+    LockObjectMutex();
+    for (Object* object : batch)
+    {
+        Object::NotifyDestroyAndUnregister(object);
+        Object::DestroyAndFree(object);
+    }
+    UnlockObjectMutex();
+}
+
+// Searches, broadcast and display text
+
+void BroadcastMessageToActiveObjects(const MessageIdentifier& message, MessageData& data)
+{
+    std::vector<Object*> gameObjects;
+    Object::FindObjectsOfClassID(kGameObjectClassID, &gameObjects, false);
+    std::set<int32_t> active;
+    for (Object* object : gameObjects)
+        if (static_cast<GameObject*>(object)->IsActiveInHierarchy())
+            active.insert(object->GetInstanceID());
+    for (int32_t instanceID : active)
+    {
+        GameObject* gameObject = StillAlive<GameObject>(instanceID);
+        if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+            gameObject->SendMessageToComponents(message, data);
+    }
+}
+
+void FindTaggedActiveGameObjects(int32_t tag, std::vector<GameObject*>& out)
+{
+    GameObjectLists* lists = GetGameObjectLists();
+    if (lists == nullptr)
+        return;
+    for (ListNode<GameObject>* node = lists->tagged.First(); node != nullptr; node = lists->tagged.Next(*node))
+        if (node->GetOwner()->GetTag() == tag)
+            out.push_back(node->GetOwner());
+}
+
+Component* FindMainCameraComponent()
+{
+    std::vector<GameObject*> tagged;
+    FindTaggedActiveGameObjects(kMainCameraTag, tagged);
+    for (GameObject* gameObject : tagged)
+    {
+        Behaviour* camera = static_cast<Behaviour*>(gameObject->FindComponentOfClassID(kCameraClassID));
+        if (camera != nullptr && camera->GetEnabled())
+            return camera;
+    }
+    return nullptr;
+}
+
+Component* FindComponentByClassOrScript(GameObject& gameObject, int32_t classID, MonoScript* scriptAsset)
+{
+    if (classID != kMonoBehaviourClassID)
+        return gameObject.FindComponentDerivedFrom(classID);
+    ScriptingClass* scriptClass = scriptAsset != nullptr ? scriptAsset->GetScriptClass() : nullptr;
+    if (scriptClass == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), kMonoBehaviourClassID))
+            continue;
+        MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(gameObject.GetComponentAtIndex(i));
+        if (behaviour != nullptr && behaviour->GetInstanceClass() != nullptr &&
+            ScriptingClassIsSubclassOf(behaviour->GetInstanceClass(), scriptClass))
+            return behaviour;
+    }
+    return nullptr;
+}
+
+void CollectComponentsInChildren(GameObject& gameObject, bool includeInactive, int32_t classID, ComponentPtrArray& out)
+{
+    if (includeInactive || gameObject.IsActiveInHierarchy())
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            if (IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), classID))
+                out.PushBack(gameObject.GetComponentAtIndex(i));
+    for (GameObject* child : ChildGameObjects(gameObject))
+        CollectComponentsInChildren(*child, includeInactive, classID, out);
+}
+
+void CollectComponentsOfClassRecursive(GameObject& gameObject, int32_t classID, ComponentPtrArray& out)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (gameObject.GetComponentClassIDAtIndex(i) == classID)
+            out.PushBack(gameObject.GetComponentAtIndex(i));
+    for (GameObject* child : ChildGameObjects(gameObject))
+        CollectComponentsOfClassRecursive(*child, classID, out);
+}
+
+Component* FindComponentInParents(GameObject& gameObject, int32_t classID)
+{
+    for (Transform* level = gameObject.FindTransform(); level != nullptr; level = level->GetParent())
+    {
+        GameObject* levelObject = level->GetGameObjectPtr();
+        if (levelObject == nullptr)
+            continue;
+        if (Component* found = levelObject->FindComponentOfClassID(classID))
+            return found;
+    }
+    return nullptr;
+}
+
+void ToDisplayString(std::string& out, Object* object)
+{
+    if (object == nullptr)
+    {
+        out = "null";
+        return;
+    }
+    std::string type;
+    if (object->GetCachedClassID() == kMonoBehaviourClassID)
+        type = static_cast<MonoBehaviour*>(object)->GetScriptFullName();
+    else
+        type = std::string(kEngineNamespacePrefix) + object->GetClassName();
+    out = FormatLogMessage("%s (%s)", object->GetName(), type.c_str());
+}

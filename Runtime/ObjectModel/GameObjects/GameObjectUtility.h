@@ -1,0 +1,115 @@
+#pragma once
+// The rules and operations around game objects' components: adding them (native rules, script
+// rules, requirements added first), creating game objects from lists of class names, removing and
+// destroying components and whole hierarchies, and the searches, broadcast and display text over
+// game objects. Refusals of adds and removal checks go into the caller's error text; immediate
+// destruction logs them. Every step that may run script code is followed by a check that the
+// objects still in use are alive. Main thread only.
+
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Object;
+class Component;
+class GameObject;
+class MonoBehaviour;
+class MonoScript;
+class Transform;
+struct ScriptingClass;
+
+// One entry of an add plan: a native class, or class 114 with the script class to attach.
+struct AddComponentRequest
+{
+    int32_t classID;
+    ScriptingClass* scriptClass;
+};
+
+using AddComponentRequestList = DynamicArray<AddComponentRequest>;
+
+// Adding components.
+
+// Plans the add, then creates every planned component, requirements first. Answers the requested
+// component; null when the plan was refused or its creation failed (errorText holds why).
+Component* AddComponentChecked(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass,
+                               std::string& errorText);
+// The recursive planner: 1 accepted, 0 refused. Creates nothing.
+int AddComponentResolvingRequirements(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass,
+                                      AddComponentRequestList& creation, AddComponentRequestList& pending,
+                                      std::string& errorText);
+// Creates and attaches one component; no rule checks but the one on a second Transform.
+Component* AddComponentProduce(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass,
+                               MonoScript* scriptAsset, std::string* errorText);
+// AddComponentProduce with the script asset of scriptClass, when there is one.
+Component* AddComponentProduceForScript(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass,
+                                        std::string* errorText);
+// An engine class name (with or without the "OvrinEngine." prefix) or a script's class name.
+Component* AddComponentByClassName(GameObject& gameObject, const char* name, std::string& errorText);
+// Adds each named component up to a null name; every refusal is logged as an error.
+void AddComponentsByNameList(GameObject& gameObject, const char* firstName, ...);
+void AddComponentsByNameListV(GameObject& gameObject, const char* firstName, va_list furtherNames);
+// A game object activated before its components (named up to a null) are added.
+GameObject* CreateActiveGameObjectWithComponents(const std::string& name, const char* firstComponentName, ...);
+// The same with hide flags set first; activated only when activate is 1.
+GameObject* CreateGameObjectWithComponentList(const std::string& name, int activate, int hideFlags,
+                                              const char* firstComponentName, ...);
+
+// Rule queries.
+
+// False when a non-repeatable class is present already or a component conflicts with classID.
+bool CanAddComponentToGameObject(GameObject& gameObject, int32_t classID);
+// The first component, in list order, whose class derives from a conflict of classID.
+Component* FindConflictingComponent(GameObject& gameObject, int32_t classID);
+// 1 when the required class can be added automatically (it is concrete); else 0 with the list of
+// its concrete subclasses in errorText.
+int CheckRequiredClassAddable(GameObject& gameObject, int32_t requiredClassID, std::string& errorText);
+// Whether the object's managed class (its script class for a script behaviour) is the class or
+// derives from it.
+bool IsObjectOfScriptingClass(Object* object, ScriptingClass* scriptingClass);
+MonoBehaviour* DynamicCastToMonoBehaviour(Object* object);
+Component* DynamicCastToComponent(Object* object);
+
+// Removing and destroying.
+
+// 1 when the component may be removed (errorText emptied), else 0 with the reason.
+int CanRemoveComponent(Component& component, std::string& errorText);
+// The class name; for a script behaviour its script's class name and " (Script)".
+void GetComponentDisplayName(std::string& out, Component& component);
+// Destroys at once; refusals are logged and destroy nothing.
+void DestroyObjectImmediate(Object* object, int skipDependencyCheck = 0);
+// The game object, its components and its whole transform subtree, as one batch.
+void DestroyGameObjectImmediate(GameObject& gameObject);
+// The count pass: marks the subtree destroying and adds its object count to count.
+void DestroyGameObjectRecursive(GameObject& gameObject, int32_t& count);
+// The collect pass: the subtree depth first, components before their game object.
+void DestroyGameObjectHierarchy(GameObject& gameObject, std::vector<Object*>& batch);
+// A persistent object is first forgotten by the persistent manager.
+void AddObjectToDestroyBatch(Object& object, std::vector<Object*>& batch);
+
+// Searches, broadcast and display text.
+
+using ComponentPtrArray = DynamicArray<Component*>;
+
+// Sends the message to every game object active in the hierarchy, by ascending instance ID,
+// skipping those an earlier handler destroyed or deactivated.
+void BroadcastMessageToActiveObjects(const MessageIdentifier& message, MessageData& data);
+// Appends the game objects of the tagged active list that carry the tag, in list order.
+void FindTaggedActiveGameObjects(int32_t tag, std::vector<GameObject*>& out);
+// The enabled camera of the first game object tagged "MainCamera" that has one; null when none.
+Component* FindMainCameraComponent();
+// For class 114, the first behaviour whose script instance is of the asset's class.
+Component* FindComponentByClassOrScript(GameObject& gameObject, int32_t classID, MonoScript* scriptAsset);
+// Components derived from classID of the game object (when active or includeInactive) and of all
+// its descendants (always visited).
+void CollectComponentsInChildren(GameObject& gameObject, bool includeInactive, int32_t classID,
+                                 ComponentPtrArray& out);
+// Components of exactly classID, in the game object and every descendant.
+void CollectComponentsOfClassRecursive(GameObject& gameObject, int32_t classID, ComponentPtrArray& out);
+// The first component of exactly classID on the game object or its ancestors.
+Component* FindComponentInParents(GameObject& gameObject, int32_t classID);
+// "null", or the name and, in parentheses, the type text.
+void ToDisplayString(std::string& out, Object* object);
