@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
@@ -67,6 +68,7 @@ bool InitializeEngine()
     RegisterAllClassCallbacks();
     RunClassRegistrationCallbacks();
     MessageRegistry::Create();
+    InitManagerClassIDTable();
     RunClassInitializeCallbacks();
     // Stands in for graphics initialisation, which finalises the registry after the class
     // post-initialise callbacks once it exists.
