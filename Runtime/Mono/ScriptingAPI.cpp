@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 
 #include "Runtime/ObjectModel/Threads/Mutex.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
 
 #include <vector>
 
@@ -59,4 +60,23 @@ void ScriptingGCHandleFree(uint32_t handle)
     MutexLock lock(s_HandleMutex);
     if (handle != 0 && handle <= s_HandleTargets.size())
         s_HandleTargets[handle - 1] = nullptr;
+}
+
+// Until the script runtime's own thread attach is linked into the engine, the record only
+// identifies the calling thread and detaching has nothing to free.
+struct ScriptingThread
+{
+    ThreadID nativeThread;
+    void* domain;
+};
+
+ScriptingThread* ScriptingThreadAttach(void* domain)
+{
+    thread_local ScriptingThread record;
+    record = ScriptingThread{CurrentThreadID(), domain};
+    return &record;
+}
+
+void ScriptingThreadDetach(ScriptingThread*)
+{
 }

@@ -31,3 +31,10 @@ void ScriptingObjectSetNativePointer(ScriptingObject* wrapper, Object* object);
 uint32_t ScriptingGCHandleNew(ScriptingObject* wrapper);
 ScriptingObject* ScriptingGCHandleGetTarget(uint32_t handle);
 void ScriptingGCHandleFree(uint32_t handle);
+
+// The script runtime's record of a native thread attached to it.
+struct ScriptingThread;
+// Attaches the calling native thread to the script runtime (in the given domain) and answers the
+// runtime's record of it; detaching frees the thread's per-thread runtime state.
+ScriptingThread* ScriptingThreadAttach(void* domain);
+void ScriptingThreadDetach(ScriptingThread* thread);

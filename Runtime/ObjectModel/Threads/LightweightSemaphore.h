@@ -2,14 +2,14 @@
 // A lock made of an atomic counter that only reaches the kernel semaphore under contention. Not
 // recursive: a second Wait by the holder blocks until someone signals.
 
+#include "Runtime/ObjectModel/Threads/Semaphore.h"
+
 #include <atomic>
-#include <semaphore.h>
 
 class LightweightSemaphore
 {
 public:
-    LightweightSemaphore();
-    ~LightweightSemaphore();
+    LightweightSemaphore() = default;
     LightweightSemaphore(const LightweightSemaphore&) = delete;
     LightweightSemaphore& operator=(const LightweightSemaphore&) = delete;
 
@@ -20,8 +20,5 @@ public:
 
 private:
     std::atomic<int> m_Count{0};
-    sem_t m_Kernel;
+    Semaphore m_Kernel;
 };
-
-// Logs a failed kernel semaphore operation ("open", "close", "wait on", "post to").
-void LogSemaphoreFailure(const char* operation, int error, int line);

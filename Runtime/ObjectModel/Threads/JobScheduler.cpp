@@ -1,0 +1,266 @@
+#include "Runtime/ObjectModel/Threads/JobScheduler.h"
+
+#include "Platform/System/SystemInfo.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+namespace
+{
+// The log lines under which scheduler misuse is reported.
+const int kInvalidSubmitLine = 272;
+const int kTooManyGroupsLine = 301;
+const int kInvalidWaitLine = 351;
+const int kGroupOverflowLine = 280;
+
+// Job arrays grow in these steps so that a reopened group seldom reallocates.
+const uint32_t kJobArrayStep = 256;
+
+JobScheduler* g_JobScheduler = nullptr;
+
+void LogSchedulerError(const char* message, int line)
+{
+    LogEngineMessage(message, 0, "", line, kLogModeError);
+}
+
+void CallJob(const Job& job)
+{
+    const int result = job.function(job.userData);
+    if (job.result != nullptr)
+    {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        *job.result = result;
+    }
+}
+}
+
+JobGroup::JobGroup() : jobs(kMemDynamicArray) {}
+
+void JobScheduler::Init(int workerCount, int groupCount, int firstProcessor)
+{
+    m_WorkerCount = std::max(workerCount, 0);
+    m_GroupCount = groupCount;
+    m_Quit.store(false);
+    m_SleepingWorkers.store(0);
+    m_ActiveGroup.store(0);
+    m_Groups = new JobGroup[groupCount];
+    if (m_WorkerCount == 0)
+        return;
+    m_Workers = new Thread[m_WorkerCount];
+    for (int i = 0; i < m_WorkerCount; ++i)
+    {
+        m_Workers[i].SetName("OvrinWorker");
+        m_Workers[i].Run(WorkerLoop, this, 0, firstProcessor < 0 ? -1 : firstProcessor + i);
+    }
+}
+
+void JobScheduler::Shutdown()
+{
+    if (m_Workers != nullptr)
+    {
+        m_Quit.store(true);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_WorkerSemaphore.Signal();
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_Workers[i].WaitForExit(kRequestQuitAndJoin);
+        delete[] m_Workers;
+        m_Workers = nullptr;
+    }
+    m_WorkerCount = 0;
+    delete[] m_Groups;
+    m_Groups = nullptr;
+    m_GroupCount = 0;
+}
+
+int JobScheduler::BeginGroup(int expectedJobCount)
+{
+    int group = FindFreeGroup(expectedJobCount, false);
+    if (group == -1)
+        group = FindFreeGroup(expectedJobCount, true);
+    if (group == -1)
+        LogSchedulerError("JobScheduler: too many job groups", kTooManyGroupsLine);
+    return group;
+}
+
+int JobScheduler::FindFreeGroup(int expectedJobCount, bool secondPass)
+{
+    m_TableLock.Wait();
+    int found = -1;
+    for (int i = 0; i < m_GroupCount && found == -1; ++i)
+    {
+        if (m_Groups[i].counter.load() == -1 && (secondPass || m_Groups[i].workersInside == 0))
+            found = i;
+    }
+    if (found == -1)
+    {
+        m_TableLock.Signal();
+        return -1;
+    }
+    JobGroup& group = m_Groups[found];
+    group.counter.store(1);
+    // Workers still inside may claim from the group without the lock: let them leave before the
+    // claim indexes are reset.
+    while (group.workersInside != 0)
+    {
+        m_TableLock.Signal();
+        m_TableLock.Wait();
+    }
+    group.jobCount.store(0);
+    group.nextJob.store(0);
+    const uint32_t count = static_cast<uint32_t>(std::max(expectedJobCount, 0));
+    group.jobs.Reserve((count + kJobArrayStep - 1) / kJobArrayStep * kJobArrayStep);
+    group.jobs.Resize(count);
+    m_TableLock.Signal();
+    return found;
+}
+
+bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, int* result)
+{
+    const Job job = {function, userData, result};
+    if (m_WorkerCount == 0)
+    {
+        CallJob(job);
+        return true;
+    }
+    if (!IsValidGroup(groupID))
+    {
+        LogSchedulerError("Invalid job group ID", kInvalidSubmitLine);
+        return false;
+    }
+    JobGroup& group = m_Groups[groupID];
+    const int slot = group.jobCount.load();
+    // The slots were sized when the group opened and workers may be reading them: never grow
+    // them here. An extra job still runs, on the submitting thread.
+    if (slot < 0 || static_cast<uint32_t>(slot) >= group.jobs.Size())
+    {
+        LogSchedulerError("JobScheduler: more jobs submitted than the group was opened for", kGroupOverflowLine);
+        CallJob(job);
+        return true;
+    }
+    group.counter.fetch_add(1);
+    group.jobs[static_cast<uint32_t>(slot)] = job;
+    const int published = group.jobCount.fetch_add(1) + 1;
+    WakeWorkers(published - group.nextJob.load());
+    return true;
+}
+
+void JobScheduler::WakeWorkers(int count)
+{
+    for (int i = 0; i < count && m_SleepingWorkers.load() > 0; ++i)
+    {
+        if (m_SleepingWorkers.fetch_sub(1) - 1 < 0)
+        {
+            m_SleepingWorkers.fetch_add(1);
+            return;
+        }
+        m_WorkerSemaphore.Signal();
+    }
+}
+
+Job* JobScheduler::ClaimJobInGroup(JobGroup& group)
+{
+    int next = group.nextJob.load();
+    while (next < group.jobCount.load())
+    {
+        if (group.nextJob.compare_exchange_strong(next, next + 1))
+            return &group.jobs[static_cast<uint32_t>(next)];
+    }
+    return nullptr;
+}
+
+Job* JobScheduler::FetchNextJob(int& currentGroup)
+{
+    if (currentGroup == m_ActiveGroup.load())
+    {
+        if (Job* job = ClaimJobInGroup(m_Groups[currentGroup]))
+            return job;
+    }
+    m_TableLock.Wait();
+    if (currentGroup != -1)
+        --m_Groups[currentGroup].workersInside;
+    Job* job = nullptr;
+    const int first = m_ActiveGroup.load();
+    currentGroup = -1;
+    for (int i = 0; i < m_GroupCount && job == nullptr; ++i)
+    {
+        const int index = (first + i) % m_GroupCount;
+        job = ClaimJobInGroup(m_Groups[index]);
+        if (job != nullptr)
+        {
+            ++m_Groups[index].workersInside;
+            m_ActiveGroup.store(index);
+            currentGroup = index;
+        }
+    }
+    m_TableLock.Signal();
+    return job;
+}
+
+void JobScheduler::RunJob(const Job& job, JobGroup& group)
+{
+    CallJob(job);
+    if (group.counter.fetch_sub(1) - 1 == 0)
+        group.finished.Signal();
+}
+
+void JobScheduler::WaitForGroup(int groupID)
+{
+    if (!IsValidGroup(groupID))
+    {
+        LogSchedulerError("Invalid job group ID", kInvalidWaitLine);
+        return;
+    }
+    JobGroup& group = m_Groups[groupID];
+    if (group.counter.fetch_sub(1) - 1 != 0)
+    {
+        m_ActiveGroup.store(groupID);
+        while (Job* job = ClaimJobInGroup(group))
+            RunJob(*job, group);
+        group.finished.Wait();
+    }
+    group.counter.fetch_sub(1);
+}
+
+int JobScheduler::WorkerLoop(void* data)
+{
+    JobScheduler* scheduler = static_cast<JobScheduler*>(data);
+    int currentGroup = -1;
+    while (!scheduler->m_Quit.load())
+    {
+        if (Job* job = scheduler->FetchNextJob(currentGroup))
+        {
+            scheduler->RunJob(*job, scheduler->m_Groups[currentGroup]);
+            continue;
+        }
+        scheduler->m_SleepingWorkers.fetch_add(1);
+        scheduler->m_WorkerSemaphore.Wait();
+    }
+    return 0;
+}
+
+int JobWorkerCountForProcessors(int processorCount)
+{
+    return std::min(processorCount - 1, JobScheduler::kMaxWorkers);
+}
+
+void CreateJobScheduler()
+{
+    JobScheduler* scheduler = new JobScheduler;
+    scheduler->Init(JobWorkerCountForProcessors(GetProcessorCount()), JobScheduler::kGroupCount, -1);
+    g_JobScheduler = scheduler;
+}
+
+void DestroyJobScheduler()
+{
+    if (g_JobScheduler == nullptr)
+        return;
+    g_JobScheduler->Shutdown();
+    delete g_JobScheduler;
+    g_JobScheduler = nullptr;
+}
+
+JobScheduler* GetJobScheduler()
+{
+    return g_JobScheduler;
+}

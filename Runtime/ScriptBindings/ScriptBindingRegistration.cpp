@@ -1,0 +1,6 @@
+#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
+
+// The bindings join this list as the managed engine API's native halves are written.
+void RegisterScriptBindings()
+{
+}

@@ -1,0 +1,255 @@
+#include "Runtime/ObjectModel/Threads/JobScheduler.h"
+#include "Platform/System/SystemInfo.h"
+
+#include "tests/ObjectModel/EngineThreadsForTests.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+using ovrintest::LogCapture;
+
+namespace
+{
+int Square(void* data)
+{
+    const int value = *static_cast<int*>(data);
+    return value * value;
+}
+
+int CountRun(void* data)
+{
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+    return 1;
+}
+
+// A scheduler that lives for one test.
+class ScopedScheduler
+{
+public:
+    explicit ScopedScheduler(int workerCount) { m_Scheduler.Init(workerCount, JobScheduler::kGroupCount, -1); }
+    ~ScopedScheduler() { m_Scheduler.Shutdown(); }
+    JobScheduler* operator->() { return &m_Scheduler; }
+    JobScheduler& operator*() { return m_Scheduler; }
+
+private:
+    JobScheduler m_Scheduler;
+};
+
+// Submits count squaring jobs to one group, waits and checks every result.
+void ExpectGroupSquares(JobScheduler& scheduler, int count)
+{
+    std::vector<int> inputs(count);
+    std::vector<int> results(count, -1);
+    const int group = scheduler.BeginGroup(count);
+    ASSERT_NE(group, -1);
+    for (int i = 0; i < count; ++i)
+    {
+        inputs[i] = i;
+        ASSERT_TRUE(scheduler.SubmitJob(group, Square, &inputs[i], &results[i]));
+    }
+    scheduler.WaitForGroup(group);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(results[i], i * i) << i;
+}
+}
+
+TEST(JobSchedulerTests, WorkerCountLeavesOneProcessorAndIsCapped)
+{
+    const struct
+    {
+        int processors;
+        int workers;
+    } cases[] = {{0, -1}, {1, 0}, {2, 1}, {8, 7}, {129, 128}, {200, 128}};
+    for (const auto& c : cases)
+        EXPECT_EQ(JobWorkerCountForProcessors(c.processors), c.workers) << c.processors;
+}
+
+TEST(JobSchedulerTests, WithoutWorkersJobsRunBeforeSubmitReturns)
+{
+    for (int workers : {0, -1})
+    {
+        ScopedScheduler scheduler(workers);
+        EXPECT_EQ(scheduler->GetWorkerCount(), 0);
+        const int group = scheduler->BeginGroup(2);
+        ASSERT_NE(group, -1);
+        int input = 7;
+        int result = 0;
+        EXPECT_TRUE(scheduler->SubmitJob(group, Square, &input, &result));
+        EXPECT_EQ(result, 49);
+        EXPECT_TRUE(scheduler->SubmitJob(group, Square, &input, nullptr)); // no result wanted
+        scheduler->WaitForGroup(group);
+        // The group is free again: all sixteen can be opened.
+        for (int i = 0; i < JobScheduler::kGroupCount; ++i)
+            EXPECT_NE(scheduler->BeginGroup(1), -1);
+    }
+}
+
+TEST(JobSchedulerTests, SeventeenthOpenGroupIsRefused)
+{
+    ScopedScheduler scheduler(0);
+    for (int i = 0; i < JobScheduler::kGroupCount; ++i)
+        EXPECT_EQ(scheduler->BeginGroup(1), i);
+    LogCapture log;
+    EXPECT_EQ(scheduler->BeginGroup(1), -1);
+    ASSERT_EQ(log.EntryCount(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "JobScheduler: too many job groups");
+    EXPECT_EQ(log.Entries()[0].line, 301);
+    scheduler->WaitForGroup(3);
+    EXPECT_EQ(scheduler->BeginGroup(1), 3); // freed groups are taken in index order
+}
+
+TEST(JobSchedulerTests, JobSlotsAreReservedInStepsOf256AndKept)
+{
+    ScopedScheduler scheduler(0);
+    const struct
+    {
+        int expected;
+        uint32_t capacity;
+    } cases[] = {{0, 0}, {1, 256}, {256, 256}, {257, 512}, {300, 512}};
+    for (const auto& c : cases)
+    {
+        ScopedScheduler fresh(0);
+        const int group = fresh->BeginGroup(c.expected);
+        EXPECT_EQ(fresh->GetGroupCapacity(group), c.capacity) << c.expected;
+        fresh->WaitForGroup(group);
+    }
+    const int group = scheduler->BeginGroup(600);
+    scheduler->WaitForGroup(group);
+    EXPECT_EQ(scheduler->BeginGroup(10), group);
+    EXPECT_EQ(scheduler->GetGroupCapacity(group), 768u); // a reopened group keeps its room
+}
+
+TEST(JobSchedulerTests, InvalidGroupIDOnWaitIsLogged)
+{
+    ScopedScheduler scheduler(0);
+    for (int group : {-1, 16, 1000})
+    {
+        LogCapture log;
+        scheduler->WaitForGroup(group);
+        ASSERT_EQ(log.EntryCount(), 1u) << group;
+        EXPECT_EQ(log.Entries()[0].message, "Invalid job group ID");
+        EXPECT_EQ(log.Entries()[0].line, 351);
+    }
+}
+
+TEST(JobSchedulerConcurrencyTests, InvalidGroupIDOnSubmitIsRefused)
+{
+    ScopedScheduler scheduler(2);
+    int input = 3;
+    int result = 0;
+    for (int group : {-1, 16})
+    {
+        LogCapture log;
+        EXPECT_FALSE(scheduler->SubmitJob(group, Square, &input, &result)) << group;
+        ASSERT_EQ(log.EntryCount(), 1u);
+        EXPECT_EQ(log.Entries()[0].message, "Invalid job group ID");
+        EXPECT_EQ(log.Entries()[0].line, 272);
+    }
+    EXPECT_EQ(result, 0);
+}
+
+TEST(JobSchedulerConcurrencyTests, EveryJobRunsExactlyOnceAndPublishesItsResult)
+{
+    for (int workers : {1, 3, 7})
+    {
+        SCOPED_TRACE(workers);
+        ScopedScheduler scheduler(workers);
+        EXPECT_EQ(scheduler->GetWorkerCount(), workers);
+        const int count = 2000;
+        std::vector<std::atomic<int>> runs(count);
+        std::vector<int> results(count, 0);
+        const int group = scheduler->BeginGroup(count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(scheduler->SubmitJob(group, CountRun, &runs[i], &results[i]));
+        scheduler->WaitForGroup(group);
+        for (int i = 0; i < count; ++i)
+        {
+            ASSERT_EQ(runs[i].load(), 1) << i;
+            ASSERT_EQ(results[i], 1) << i;
+        }
+    }
+}
+
+TEST(JobSchedulerConcurrencyTests, GroupsAreReusedRoundAfterRound)
+{
+    ScopedScheduler scheduler(3);
+    for (int round = 0; round < 300; ++round)
+        ExpectGroupSquares(*scheduler, 1 + round % 40);
+    // Every group came back free.
+    for (int i = 0; i < JobScheduler::kGroupCount; ++i)
+        EXPECT_NE(scheduler->BeginGroup(1), -1);
+}
+
+TEST(JobSchedulerConcurrencyTests, SeveralThreadsUseTheirOwnGroupsAtOnce)
+{
+    ScopedScheduler scheduler(3);
+    JobScheduler* shared = &*scheduler;
+    EXPECT_TRUE(ovrintest::RunOnEngineThreads(
+        4,
+        [](void* data)
+        {
+            JobScheduler& scheduler = *static_cast<JobScheduler*>(data);
+            for (int round = 0; round < 100; ++round)
+            {
+                ExpectGroupSquares(scheduler, 64);
+                if (testing::Test::HasFailure())
+                    return 1;
+            }
+            return 0;
+        },
+        shared));
+}
+
+TEST(JobSchedulerConcurrencyTests, JobsBeyondTheAnnouncedCountRunOnTheSubmitter)
+{
+    // The group's slots are exactly full at 256: a further slot write would land past them.
+    ScopedScheduler scheduler(2);
+    const int announced = 256;
+    std::vector<std::atomic<int>> runs(announced + 2);
+    std::vector<int> results(announced + 2, 0);
+    const int group = scheduler->BeginGroup(announced);
+    ASSERT_EQ(scheduler->GetGroupCapacity(group), 256u);
+    LogCapture log;
+    for (int i = 0; i < announced + 2; ++i)
+        EXPECT_TRUE(scheduler->SubmitJob(group, CountRun, &runs[i], &results[i]));
+    // The extra jobs ran before their submit returned.
+    EXPECT_EQ(runs[announced].load(), 1);
+    EXPECT_EQ(runs[announced + 1].load(), 1);
+    scheduler->WaitForGroup(group);
+    for (int i = 0; i < announced + 2; ++i)
+    {
+        ASSERT_EQ(runs[i].load(), 1) << i;
+        ASSERT_EQ(results[i], 1) << i;
+    }
+    ASSERT_EQ(log.EntryCount(), 2u);
+    EXPECT_EQ(log.Entries()[0].message, "JobScheduler: more jobs submitted than the group was opened for");
+}
+
+TEST(JobSchedulerConcurrencyTests, WaitingOnAFinishedGroupFreesIt)
+{
+    ScopedScheduler scheduler(2);
+    std::atomic<int> runs{0};
+    const int group = scheduler->BeginGroup(4);
+    for (int i = 0; i < 4; ++i)
+        scheduler->SubmitJob(group, CountRun, &runs, nullptr);
+    while (runs.load() != 4)
+        ThreadSleep(0.0005);
+    scheduler->WaitForGroup(group);
+    EXPECT_EQ(scheduler->BeginGroup(1), group);
+}
+
+TEST(JobSchedulerConcurrencyTests, ProcessSchedulerFollowsTheProcessorCount)
+{
+    EXPECT_EQ(GetJobScheduler(), nullptr);
+    CreateJobScheduler();
+    ASSERT_NE(GetJobScheduler(), nullptr);
+    const int expected = JobWorkerCountForProcessors(GetProcessorCount());
+    EXPECT_EQ(GetJobScheduler()->GetWorkerCount(), expected < 0 ? 0 : expected);
+    ExpectGroupSquares(*GetJobScheduler(), 100);
+    DestroyJobScheduler();
+    EXPECT_EQ(GetJobScheduler(), nullptr);
+    DestroyJobScheduler(); // nothing to destroy: no effect
+}
