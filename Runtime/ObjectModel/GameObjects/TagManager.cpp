@@ -1,8 +1,295 @@
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 
+#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
+
+#include <map>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(TagManager)
+
+namespace
+{
+// Type-tree flags of the serialized form: the tag list and the fields of the built-in layers.
+constexpr uint32_t kTagListMetaFlags = 0x800;
+constexpr uint32_t kBuiltinLayerMetaFlags = 0x10;
+
+struct TagAndLayerTables
+{
+    std::map<std::string, int32_t> tagByName;
+    std::map<uint32_t, std::string> nameByTag;
+    std::map<std::string, int32_t> layerByName;
+};
+
+TagAndLayerTables* s_Tables = nullptr;
+std::string s_LayerNames[TagManager::kLayerCount];
+const std::string s_EmptyName;
+
+[[maybe_unused]] const int s_RegisterTables =
+    AddRuntimeInitCleanupEntry(0, &TagManager::CreateNameTables, &TagManager::DestroyNameTables, 0);
+
+TagManager* GetTagManagerInSlot()
+{
+    GameManager* manager = GetGameManagerBySlot(kTagManagerSlot);
+    return manager != nullptr && manager->IsDerivedFrom<TagManager>() ? static_cast<TagManager*>(manager) : nullptr;
+}
+
+// Registration notes name the manager in slot 2 when there is one.
+void LogRegistrationNote(const std::string& message)
+{
+    TagManager* manager = GetTagManagerInSlot();
+    LogStringObject(message.c_str(), manager != nullptr ? manager->GetInstanceID() : 0);
+}
+
+int32_t NumberOfName(const std::map<std::string, int32_t>& table, const std::string& name)
+{
+    auto found = table.find(name);
+    return found != table.end() ? found->second : -1;
+}
+
+std::string LayerFieldName(uint32_t index)
+{
+    return FormatToString(index < TagManager::kFirstUserLayer ? "Builtin Layer %d" : "User Layer %d", int(index));
+}
+
+using LayerNames = std::string[TagManager::kLayerCount];
+
+// The fields of the serialized form, in order; read, write and type tree all list them here.
+template <class TransferFunction>
+void TransferTagManagerFields(TransferFunction& transfer, std::vector<std::string>& tags, LayerNames& layers,
+                              std::vector<SortingLayerEntry>& sortingLayers)
+{
+    transfer.Transfer(tags, "tags", kTagListMetaFlags);
+    for (uint32_t i = 0; i < TagManager::kLayerCount; ++i)
+    {
+        const std::string fieldName = LayerFieldName(i);
+        transfer.Transfer(layers[i], fieldName.c_str(), i < TagManager::kFirstUserLayer ? kBuiltinLayerMetaFlags : 0);
+        transfer.Align();
+    }
+    transfer.Transfer(sortingLayers, "m_SortingLayers");
+}
+}
+
+template <class TransferFunction>
+void SortingLayerEntry::Transfer(TransferFunction& transfer)
+{
+    TRANSFER(name);
+    transfer.Align();
+    TRANSFER(userID);
+    TRANSFER(uniqueID);
+    transfer.Align();
+}
+
+TagManager::TagManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+{
+}
+
+void TagManager::VirtualTransfer(BinaryWriteTransfer& transfer)
+{
+    TransferForWrite(transfer);
+}
+
+void TagManager::VirtualTransfer(BinaryReadTransfer& transfer)
+{
+    TransferForRead(transfer);
+}
+
+void TagManager::VirtualTransfer(PPtrRemapTransfer&)
+{
+    // No field refers to another object.
+}
+
+void TagManager::VirtualTransfer(TypeTreeBuilder& transfer)
+{
+    std::vector<std::string> tags;
+    LayerNames layers;
+    transfer.BeginField("Base", GetClassStringStatic(), this, kMetaNone);
+    TransferTagManagerFields(transfer, tags, layers, m_SortingLayers);
+    transfer.EndField();
+}
+
+void TagManager::TransferForWrite(BinaryWriteTransfer& transfer)
+{
+    std::vector<std::string> tags = CollectSerializedTags();
+    LayerNames layers;
+    for (uint32_t i = 0; i < kLayerCount; ++i)
+        layers[i] = LayerToName(i);
+    TransferTagManagerFields(transfer, tags, layers, m_SortingLayers);
+}
+
+void TagManager::TransferForRead(BinaryReadTransfer& transfer)
+{
+    ResetDefaultTagsAndLayers();
+    std::vector<std::string> tags;
+    LayerNames layers;
+    TransferTagManagerFields(transfer, tags, layers, m_SortingLayers);
+    for (size_t i = 0; i < tags.size(); ++i)
+        RegisterDefaultTag(kFirstUserTag + uint32_t(i), tags[i]);
+    // Built-in layer names never come from data.
+    for (uint32_t i = kFirstUserLayer; i < kLayerCount; ++i)
+        RegisterDefaultLayer(i, layers[i]);
+    EnsureDefaultSortingLayer();
+    UpdateDefaultSortingLayerIndex();
+}
+
+std::vector<std::string> TagManager::CollectSerializedTags()
+{
+    std::vector<std::string> tags;
+    if (s_Tables != nullptr)
+    {
+        auto last = s_Tables->nameByTag.upper_bound(kLastSerializedTag);
+        for (auto it = s_Tables->nameByTag.lower_bound(kFirstUserTag); it != last; ++it)
+            tags.push_back(it->second);
+    }
+    if (tags.empty() || !tags.back().empty())
+        tags.emplace_back();
+    return tags;
+}
+
+int32_t TagManager::NameToTag(const std::string& name)
+{
+    return s_Tables != nullptr ? NumberOfName(s_Tables->tagByName, name) : -1;
+}
+
+const std::string& TagManager::TagToName(uint32_t tag)
+{
+    if (s_Tables == nullptr)
+        return s_EmptyName;
+    auto found = s_Tables->nameByTag.find(tag);
+    return found != s_Tables->nameByTag.end() ? found->second : s_EmptyName;
+}
+
+int32_t TagManager::NameToLayer(const std::string& name)
+{
+    return s_Tables != nullptr ? NumberOfName(s_Tables->layerByName, name) : -1;
+}
+
+const std::string& TagManager::LayerToName(uint32_t index)
+{
+    if (index >= kLayerCount)
+    {
+        ErrorString("Layer index out of bounds");
+        return s_EmptyName;
+    }
+    return s_LayerNames[index];
+}
+
+void TagManager::RegisterDefaultTag(uint32_t tag, const std::string& name)
+{
+    if (s_Tables == nullptr)
+        CreateNameTables();
+    if (!s_Tables->tagByName.emplace(name, int32_t(tag)).second && !name.empty())
+        LogRegistrationNote("Default GameObject Tag: " + name + " already registered");
+    if (!s_Tables->nameByTag.emplace(tag, name).second)
+        LogRegistrationNote("Default GameObject Tag for name: " + name + " already registered");
+}
+
+void TagManager::RegisterDefaultLayer(uint32_t index, const std::string& name)
+{
+    if (index >= kLayerCount)
+    {
+        ErrorString("Layer index out of bounds");
+        return;
+    }
+    if (s_Tables == nullptr)
+        CreateNameTables();
+    if (!s_Tables->layerByName.emplace(name, int32_t(index)).second && !name.empty())
+        LogRegistrationNote("Default GameObject BitMask: " + name + " already registered");
+    if (!s_LayerNames[index].empty())
+        LogRegistrationNote("Default GameObject BitMask for name: " + name + " already registered");
+    else
+        s_LayerNames[index] = name;
+}
+
+void TagManager::ResetDefaultTagsAndLayers()
+{
+    if (s_Tables == nullptr)
+        CreateNameTables();
+    s_Tables->tagByName.clear();
+    s_Tables->nameByTag.clear();
+    s_Tables->layerByName.clear();
+    for (std::string& name : s_LayerNames)
+        name.clear();
+
+    if (TagManager* manager = GetTagManagerInSlot())
+    {
+        manager->m_SortingLayers.assign(1, SortingLayerEntry{"Default", 0, 0});
+        manager->m_DefaultSortingLayerIndex = 0;
+    }
+
+    RegisterDefaultTag(0, "Untagged");
+    RegisterDefaultTag(1, "Respawn");
+    RegisterDefaultTag(2, "Finish");
+    RegisterDefaultTag(3, "EditorOnly");
+    RegisterDefaultTag(5, "MainCamera");
+    RegisterDefaultTag(7, "GameController");
+    RegisterDefaultTag(6, "Player");
+
+    RegisterDefaultLayer(0, "Default");
+    RegisterDefaultLayer(1, "TransparentFX");
+    RegisterDefaultLayer(2, "Ignore Raycast");
+    RegisterDefaultLayer(4, "Water");
+    RegisterDefaultLayer(5, "UI");
+}
+
+void TagManager::EnsureDefaultSortingLayer()
+{
+    for (const SortingLayerEntry& entry : m_SortingLayers)
+        if (entry.userID == 0)
+            return;
+    m_SortingLayers.insert(m_SortingLayers.begin(), SortingLayerEntry{"Default", 0, 0});
+    m_DefaultSortingLayerIndex = 0;
+}
+
+void TagManager::UpdateDefaultSortingLayerIndex()
+{
+    for (size_t i = 0; i < m_SortingLayers.size(); ++i)
+        if (m_SortingLayers[i].userID == 0)
+        {
+            m_DefaultSortingLayerIndex = int32_t(i);
+            return;
+        }
+}
+
+uint32_t TagManager::SortingLayerUserIDFromValue(int32_t value)
+{
+    const TagManager* manager = GetTagManagerInSlot();
+    if (manager == nullptr)
+        return 0;
+    const int64_t index = int64_t(manager->m_DefaultSortingLayerIndex) + value;
+    if (index < 0 || index >= int64_t(manager->m_SortingLayers.size()))
+        return 0;
+    return manager->m_SortingLayers[size_t(index)].userID;
+}
+
+int32_t TagManager::SortingLayerValueFromUniqueID(uint32_t uniqueID)
+{
+    const TagManager* manager = GetTagManagerInSlot();
+    if (uniqueID == 0 || manager == nullptr)
+        return 0;
+    for (size_t i = 0; i < manager->m_SortingLayers.size(); ++i)
+        if (manager->m_SortingLayers[i].uniqueID == uniqueID)
+            return int32_t(i) - manager->m_DefaultSortingLayerIndex;
+    return 0;
+}
+
+void TagManager::CreateNameTables()
+{
+    if (s_Tables == nullptr)
+        s_Tables = OVRIN_NEW(TagAndLayerTables, kMemManager)();
+}
+
+void TagManager::DestroyNameTables()
+{
+    OVRIN_DELETE(s_Tables, kMemManager);
+    s_Tables = nullptr;
+    for (std::string& name : s_LayerNames)
+        name.clear();
+}
 
 void RegisterClassCallbacks_TagManager()
 {

@@ -1,13 +1,88 @@
 #pragma once
-// TagManager: the class record so far; the behaviour comes with its subsystem.
+// TagManager: the global manager that owns the project's tag and layer names and its sorting
+// layers. The name tables are process-wide tables of this module, not members of the object: they
+// are empty until a TagManager has been read and are rebuilt from scratch by every read. The
+// sorting layers are members; the manager sits in manager slot 2.
 
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BinaryWriteTransfer;
+class BinaryReadTransfer;
+
+struct SortingLayerEntry
+{
+    static const char* GetTypeString() { return "SortingLayerEntry"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    std::string name;
+    uint32_t userID = 1;   // 0 marks the default layer
+    uint32_t uniqueID = 1; // what renderers and canvases store; 0 stands for the default layer
+};
 
 class TagManager : public GlobalGameManager
 {
     OVRIN_DECLARE_OBJECT_CLASS(TagManager, GlobalGameManager, 78)
 public:
-    using Super::Super;
+    static constexpr uint32_t kFirstUserTag = 20000;
+    static constexpr uint32_t kLastSerializedTag = 30000;
+    static constexpr uint32_t kLayerCount = 32;
+    static constexpr uint32_t kFirstUserLayer = 8;
+
+    TagManager(MemoryLabel label, ObjectCreationMode mode);
+
+    bool SpecialClassFlag() const override { return true; }
+    void VirtualTransfer(BinaryWriteTransfer& transfer) override;
+    void VirtualTransfer(BinaryReadTransfer& transfer) override;
+    void VirtualTransfer(PPtrRemapTransfer& transfer) override;
+    void VirtualTransfer(TypeTreeBuilder& transfer) override;
+
+    // Name lookups over the process-wide tables; they work with or without a TagManager object.
+    // -1 for an unknown name.
+    static int32_t NameToTag(const std::string& name);
+    // The shared empty string when the number has no name.
+    static const std::string& TagToName(uint32_t tag);
+    static int32_t NameToLayer(const std::string& name);
+    // Logs "Layer index out of bounds" and answers the empty string for 32 and above.
+    static const std::string& LayerToName(uint32_t index);
+
+    // Registration, used by the reset and the read. The first registration of a key stays; later
+    // ones are logged as notes.
+    static void RegisterDefaultTag(uint32_t tag, const std::string& name);
+    static void RegisterDefaultLayer(uint32_t index, const std::string& name);
+    // Empties the tables and registers the built-in tags and layers; resets the sorting layers of
+    // the manager in slot 2, when there is one.
+    static void ResetDefaultTagsAndLayers();
+    // Inserts a "Default" layer at the front when no entry has userID 0.
+    void EnsureDefaultSortingLayer();
+
+    // Sorting-layer conversions through the manager in slot 2; 0 when there is none, the value is
+    // out of range or the unique ID unknown.
+    static uint32_t SortingLayerUserIDFromValue(int32_t value);
+    static int32_t SortingLayerValueFromUniqueID(uint32_t uniqueID);
+
+    const std::vector<SortingLayerEntry>& GetSortingLayers() const { return m_SortingLayers; }
+    int32_t GetDefaultSortingLayerIndex() const { return m_DefaultSortingLayerIndex; }
+
+    // The runtime initialisation and clean-up steps of the name tables.
+    static void CreateNameTables();
+    static void DestroyNameTables();
+
+private:
+    void TransferForWrite(BinaryWriteTransfer& transfer);
+    void TransferForRead(BinaryReadTransfer& transfer);
+    // The serialized tag list: the names of the tags numbered 20000 to 30000, then one empty name
+    // unless the list already ends with one.
+    static std::vector<std::string> CollectSerializedTags();
+    // The sorting-layer list's value offset: the index of the first entry with userID 0.
+    void UpdateDefaultSortingLayerIndex();
+
+    std::vector<SortingLayerEntry> m_SortingLayers;
+    int32_t m_DefaultSortingLayerIndex = 0;
 };
 
 void RegisterClassCallbacks_TagManager();

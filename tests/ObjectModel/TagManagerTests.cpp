@@ -1,0 +1,308 @@
+#include "Runtime/ObjectModel/GameObjects/TagManager.h"
+
+#include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "tests/ObjectModel/EngineTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The manager's serialized form, written by hand: counts and lengths as 32-bit little-endian,
+// strings padded to 4.
+class TagManagerBytes
+{
+public:
+    TagManagerBytes& Tags(const std::vector<std::string>& tags)
+    {
+        m_Tags = tags;
+        return *this;
+    }
+    TagManagerBytes& Layer(int index, const std::string& name)
+    {
+        m_Layers[index] = name;
+        return *this;
+    }
+    TagManagerBytes& SortingLayer(const std::string& name, uint32_t userID, uint32_t uniqueID)
+    {
+        m_Sorting.push_back({name, userID, uniqueID});
+        return *this;
+    }
+    std::vector<uint8_t> Build() const
+    {
+        std::vector<uint8_t> bytes;
+        AppendU32(bytes, uint32_t(m_Tags.size()));
+        for (const std::string& tag : m_Tags)
+            AppendString(bytes, tag);
+        for (const std::string& layer : m_Layers)
+            AppendString(bytes, layer);
+        AppendU32(bytes, uint32_t(m_Sorting.size()));
+        for (const SortingLayerEntry& entry : m_Sorting)
+        {
+            AppendString(bytes, entry.name);
+            AppendU32(bytes, entry.userID);
+            AppendU32(bytes, entry.uniqueID);
+        }
+        return bytes;
+    }
+
+    static void AppendU32(std::vector<uint8_t>& bytes, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(value >> (8 * i)));
+    }
+    static void AppendString(std::vector<uint8_t>& bytes, const std::string& text)
+    {
+        AppendU32(bytes, uint32_t(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+    }
+
+private:
+    std::vector<std::string> m_Tags;
+    std::string m_Layers[32];
+    std::vector<SortingLayerEntry> m_Sorting;
+};
+
+class TagManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ovrintest::StartEngineForTests();
+        // Every test starts from tables as start-up leaves them: nothing read yet.
+        TagManager::DestroyNameTables();
+        TagManager::CreateNameTables();
+        m_Manager = CreateObjectFromCode<TagManager>();
+    }
+    void TearDown() override
+    {
+        SetGameManagerSlot(kTagManagerSlot, nullptr);
+        Object::DeleteObject(m_Manager);
+    }
+
+    void Read(const std::vector<uint8_t>& bytes) { ReadObjectFromBuffer(*m_Manager, bytes, 0); }
+    std::vector<uint8_t> Write()
+    {
+        std::vector<uint8_t> bytes;
+        WriteObjectToBuffer(*m_Manager, bytes, 0);
+        return bytes;
+    }
+    void InstallInSlot() { SetGameManagerSlot(kTagManagerSlot, m_Manager); }
+
+    TagManager* m_Manager = nullptr;
+};
+
+TEST_F(TagManagerTest, LookupsFailBeforeAnyManagerWasRead)
+{
+    EXPECT_EQ(TagManager::NameToTag("Untagged"), -1);
+    EXPECT_EQ(TagManager::LayerToName(0), "");
+    EXPECT_EQ(TagManager::TagToName(0), "");
+    EXPECT_EQ(TagManager::NameToLayer("Default"), -1);
+    // A manager made from code and never read knows no sorting layer either.
+    InstallInSlot();
+    EXPECT_EQ(TagManager::SortingLayerUserIDFromValue(0), 0u);
+    EXPECT_EQ(TagManager::SortingLayerValueFromUniqueID(7), 0);
+    EXPECT_TRUE(m_Manager->GetSortingLayers().empty());
+}
+
+TEST_F(TagManagerTest, EmptyDataGivesTheBuiltInNames)
+{
+    Read(TagManagerBytes().Build());
+    const struct
+    {
+        uint32_t tag;
+        const char* name;
+    } tags[] = {{0, "Untagged"},   {1, "Respawn"}, {2, "Finish"},         {3, "EditorOnly"},
+                {4, ""},           {5, "MainCamera"}, {6, "Player"}, {7, "GameController"}};
+    for (const auto& t : tags)
+    {
+        EXPECT_EQ(TagManager::TagToName(t.tag), t.name) << t.tag;
+        if (t.name[0] != 0)
+        {
+            EXPECT_EQ(TagManager::NameToTag(t.name), int32_t(t.tag));
+        }
+    }
+    const char* layers[] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", ""};
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(TagManager::LayerToName(i), layers[i]) << i;
+    EXPECT_EQ(TagManager::NameToLayer("Ignore Raycast"), 2);
+    // The read sorting layers lacked a default one: it is added.
+    ASSERT_EQ(m_Manager->GetSortingLayers().size(), 1u);
+    EXPECT_EQ(m_Manager->GetSortingLayers()[0].name, "Default");
+    EXPECT_EQ(m_Manager->GetSortingLayers()[0].userID, 0u);
+}
+
+TEST_F(TagManagerTest, UserTagsAreNumberedFrom20000AndWrittenBackWithOneTrailingEmptyName)
+{
+    const std::vector<uint8_t> bytes = TagManagerBytes().Tags({"Enemy", ""}).Build();
+    Read(bytes);
+    EXPECT_EQ(TagManager::NameToTag("Enemy"), 20000);
+    EXPECT_EQ(TagManager::TagToName(20001), "");
+    EXPECT_EQ(TagManager::NameToTag(""), 20001);
+    // The sorting-layer part differs (a default layer was added), the tags and layers do not.
+    const std::vector<uint8_t> written = Write();
+    const std::vector<uint8_t> expected =
+        TagManagerBytes().Tags({"Enemy", ""}).Layer(0, "Default").Layer(1, "TransparentFX").Layer(2, "Ignore Raycast")
+            .Layer(4, "Water").Layer(5, "UI").SortingLayer("Default", 0, 0).Build();
+    EXPECT_EQ(written, expected);
+}
+
+TEST_F(TagManagerTest, WritingAppendsAnEmptyNameOnlyWhenTheListDoesNotEndWithOne)
+{
+    Read(TagManagerBytes().Tags({"A", "B"}).Build());
+    const std::vector<uint8_t> written = Write();
+    std::vector<uint8_t> tagPart(written.begin(), written.begin() + 4 + 8 + 8 + 4);
+    std::vector<uint8_t> expected;
+    TagManagerBytes::AppendU32(expected, 3);
+    for (const char* name : {"A", "B", ""})
+        TagManagerBytes::AppendString(expected, name);
+    EXPECT_EQ(tagPart, expected);
+}
+
+TEST_F(TagManagerTest, DuplicateNamesKeepTheFirstRegistrationAndAreNoted)
+{
+    InstallInSlot();
+    ovrintest::LogCapture log;
+    Read(TagManagerBytes().Tags({"A", "A"}).Layer(9, "Water").Layer(4, "Lava").Build());
+    EXPECT_EQ(TagManager::NameToTag("A"), 20000);
+    EXPECT_EQ(TagManager::TagToName(20001), "A");
+    EXPECT_EQ(TagManager::NameToLayer("Water"), 4);
+    EXPECT_EQ(TagManager::LayerToName(9), "Water");
+    // Built-in layer names never come from data.
+    EXPECT_EQ(TagManager::LayerToName(4), "Water");
+    EXPECT_EQ(TagManager::NameToLayer("Lava"), -1);
+
+    int tagNotes = 0;
+    int layerNotes = 0;
+    for (const ovrintest::CapturedLogEntry& entry : log.Entries())
+    {
+        tagNotes += entry.message == "Default GameObject Tag: A already registered" ? 1 : 0;
+        layerNotes += entry.message == "Default GameObject BitMask: Water already registered" ? 1 : 0;
+        EXPECT_EQ(entry.mode, 0x4) << entry.message;
+        EXPECT_EQ(entry.instanceID, m_Manager->GetInstanceID()) << entry.message;
+    }
+    EXPECT_EQ(tagNotes, 1);
+    EXPECT_EQ(layerNotes, 1);
+}
+
+TEST_F(TagManagerTest, TheEmptyLayerNameFindsTheLowestUnnamedUserLayer)
+{
+    Read(TagManagerBytes().Layer(8, "Ground").Build());
+    EXPECT_EQ(TagManager::NameToLayer(""), 9);
+
+    TagManagerBytes allNamed;
+    for (int i = 8; i < 32; ++i)
+        allNamed.Layer(i, "L" + std::to_string(i));
+    Read(allNamed.Build());
+    EXPECT_EQ(TagManager::NameToLayer(""), -1);
+    EXPECT_EQ(TagManager::NameToLayer("L31"), 31);
+    // The earlier read left nothing behind.
+    EXPECT_EQ(TagManager::NameToLayer("Ground"), -1);
+}
+
+TEST_F(TagManagerTest, TagsNumberedAbove30000WorkButAreNotWrittenBack)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 10003; ++i)
+        names.push_back("T" + std::to_string(i));
+    Read(TagManagerBytes().Tags(names).Build());
+    EXPECT_EQ(TagManager::NameToTag("T10002"), 30002);
+    EXPECT_EQ(TagManager::TagToName(30000), "T10000");
+
+    const std::vector<uint8_t> written = Write();
+    uint32_t count = 0;
+    std::memcpy(&count, written.data(), 4);
+    EXPECT_EQ(count, 10001u + 1u); // 20000..30000, then the trailing empty name
+}
+
+TEST_F(TagManagerTest, SortingLayerValuesCountFromTheDefaultLayer)
+{
+    InstallInSlot();
+    Read(TagManagerBytes().SortingLayer("Back", 5, 50).SortingLayer("Middle", 6, 60).SortingLayer("Front", 7, 70).Build());
+    // No entry with userID 0: "Default" goes in front, and is the value origin.
+    ASSERT_EQ(m_Manager->GetSortingLayers().size(), 4u);
+    EXPECT_EQ(m_Manager->GetDefaultSortingLayerIndex(), 0);
+    EXPECT_EQ(TagManager::SortingLayerValueFromUniqueID(70), 3);
+
+    Read(TagManagerBytes().SortingLayer("Back", 5, 50).SortingLayer("Middle", 6, 50).SortingLayer("Default", 0, 0)
+             .SortingLayer("Front", 7, 70).Build());
+    EXPECT_EQ(m_Manager->GetDefaultSortingLayerIndex(), 2);
+    const struct
+    {
+        int32_t value;
+        uint32_t userID;
+    } values[] = {{-3, 0}, {-2, 5}, {-1, 6}, {0, 0}, {1, 7}, {2, 0}};
+    for (const auto& v : values)
+        EXPECT_EQ(TagManager::SortingLayerUserIDFromValue(v.value), v.userID) << v.value;
+    EXPECT_EQ(TagManager::SortingLayerValueFromUniqueID(50), -2); // the first of two entries wins
+    EXPECT_EQ(TagManager::SortingLayerValueFromUniqueID(70), 1);
+    EXPECT_EQ(TagManager::SortingLayerValueFromUniqueID(0), 0);
+    EXPECT_EQ(TagManager::SortingLayerValueFromUniqueID(99), 0);
+}
+
+TEST_F(TagManagerTest, ResetReplacesTheSlotManagersSortingLayers)
+{
+    InstallInSlot();
+    Read(TagManagerBytes().SortingLayer("Default", 0, 0).SortingLayer("Front", 7, 70).Build());
+    TagManager::ResetDefaultTagsAndLayers();
+    ASSERT_EQ(m_Manager->GetSortingLayers().size(), 1u);
+    EXPECT_EQ(m_Manager->GetSortingLayers()[0].name, "Default");
+    EXPECT_EQ(TagManager::NameToTag("Player"), 6);
+}
+
+TEST_F(TagManagerTest, LayerIndexOutOfBoundsIsAnError)
+{
+    for (uint32_t index : {32u, uint32_t(-1)})
+    {
+        ovrintest::LogCapture log;
+        EXPECT_EQ(TagManager::LayerToName(index), "");
+        ASSERT_EQ(log.EntryCount(), 1u);
+        EXPECT_EQ(log.Entries()[0].message, "Layer index out of bounds");
+        EXPECT_EQ(log.Entries()[0].mode, 0x1);
+    }
+}
+
+TEST_F(TagManagerTest, CountsBeyondTheDataAllocateNothing)
+{
+    // Counts that claim far more than the bytes hold: the reader reports the data, nothing huge is
+    // allocated and the tables hold at most the built-ins.
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"tag count", {0xff, 0xff, 0xff, 0x7f, 1, 0, 0, 0, 'A', 0, 0, 0}},
+        {"tag length", {1, 0, 0, 0, 0xf0, 0xff, 0xff, 0xff}},
+        {"sorting count", [] {
+             std::vector<uint8_t> b = TagManagerBytes().Build();
+             b.resize(b.size() - 4);
+             TagManagerBytes::AppendU32(b, 0x40000000);
+             return b;
+         }()},
+        {"truncated", {2, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        ovrintest::LogCapture log;
+        Read(c.bytes);
+        EXPECT_TRUE(log.HasMessageContaining("Position out of bounds")) << c.what;
+        EXPECT_LE(m_Manager->GetSortingLayers().size(), 1u) << c.what;
+        EXPECT_EQ(TagManager::NameToTag("Untagged"), 0) << c.what;
+    }
+}
+
+TEST_F(TagManagerTest, DestroyingTheManagerKeepsTheNameTables)
+{
+    Read(TagManagerBytes().Tags({"Enemy"}).Build());
+    Object::DeleteObject(m_Manager);
+    m_Manager = nullptr;
+    EXPECT_EQ(TagManager::NameToTag("Enemy"), 20000);
+}
+}
