@@ -161,17 +161,17 @@ TEST(CacherMemoryWrite, GrowsToTheLockedBlockAndFinishesAtTheLength)
     MemoryCacheWriter cacher(buffer);
     uint8_t* begin = nullptr;
     uint8_t* end = nullptr;
-    cacher.AcquireBlock(3, &begin, &end);
+    cacher.LockCacheBlock(3, &begin, &end);
     EXPECT_EQ(buffer.size(), 1024u);
     EXPECT_EQ(begin, buffer.data() + 768);
     EXPECT_EQ(end - begin, 256);
     EXPECT_EQ(cacher.GetLockCount(), 1);
-    cacher.ReleaseBlock(3);
-    EXPECT_TRUE(cacher.Finish(1000));
+    cacher.UnlockCacheBlock(3);
+    EXPECT_TRUE(cacher.CompleteWriting(1000));
     EXPECT_EQ(buffer.size(), 1000u);
     EXPECT_EQ(buffer.capacity(), 1000u);
-    EXPECT_EQ(cacher.GetLength(), 1000u);
-    EXPECT_EQ(cacher.GetSourceName(), "MemoryStream");
+    EXPECT_EQ(cacher.GetFileLength(), 1000);
+    EXPECT_EQ(cacher.GetPathName(), "MemoryStream");
     EXPECT_EQ(cacher.GetAddressOfMemory(), nullptr);
     EXPECT_TRUE(log.HasMessageContaining("GetAddressOfMemory called on CacheWriterBase which does not support it"));
 }
@@ -192,7 +192,7 @@ TEST(CacherBlockMemoryWrite, KeepsLengthOver256PlusOneBlocks)
     };
     for (const Case& c : cases)
     {
-        BlockMemoryCacheWriter cacher;
+        BlockMemoryCacheWriter cacher(kMemTempAlloc);
         for (size_t size : c.writes)
         {
             CachedWriter writer;
@@ -202,37 +202,37 @@ TEST(CacherBlockMemoryWrite, KeepsLengthOver256PlusOneBlocks)
             EXPECT_TRUE(writer.CompleteWriting());
         }
         EXPECT_EQ(cacher.GetBlockCount(), c.blocks) << c.writes.back();
-        EXPECT_EQ(cacher.GetLength(), c.length) << c.writes.back();
+        EXPECT_EQ(cacher.GetFileLength(), int32_t(c.length)) << c.writes.back();
     }
 }
 
 TEST(CacherBlockMemoryWrite, LockingNeverDropsBlocks)
 {
-    BlockMemoryCacheWriter cacher;
+    BlockMemoryCacheWriter cacher(kMemTempAlloc);
     uint8_t* begin = nullptr;
     uint8_t* end = nullptr;
-    cacher.AcquireBlock(1, &begin, &end);
-    cacher.ReleaseBlock(1);
+    cacher.LockCacheBlock(1, &begin, &end);
+    cacher.UnlockCacheBlock(1);
     EXPECT_EQ(cacher.GetBlockCount(), 2u);
-    cacher.AcquireBlock(5, &begin, &end);
-    cacher.ReleaseBlock(5);
+    cacher.LockCacheBlock(5, &begin, &end);
+    cacher.UnlockCacheBlock(5);
     EXPECT_EQ(cacher.GetBlockCount(), 6u);
-    cacher.AcquireBlock(0, &begin, &end);
-    cacher.ReleaseBlock(0);
+    cacher.LockCacheBlock(0, &begin, &end);
+    cacher.UnlockCacheBlock(0);
     EXPECT_EQ(cacher.GetBlockCount(), 6u);
-    EXPECT_EQ(cacher.GetSourceName(), "MemoryStream");
+    EXPECT_EQ(cacher.GetPathName(), "MemoryStream");
 }
 
 TEST(CacherBlockMemoryWrite, BlocksReadBackInPlace)
 {
-    BlockMemoryCacheWriter cacher;
+    BlockMemoryCacheWriter cacher(kMemTempAlloc);
     CachedWriter writer;
     writer.InitWrite(cacher);
     const std::vector<uint8_t> bytes = PatternBytes(700);
     writer.Write(bytes.data(), bytes.size());
     ASSERT_TRUE(writer.CompleteWriting());
 
-    MemoryCacherReadBlocks reader(cacher.GetBlocks(), cacher.GetLength(), cacher.GetBlockSize());
+    MemoryCacherReadBlocks reader(cacher.GetBlocks(), size_t(cacher.GetFileLength()), size_t(cacher.GetCacheSize()));
     std::vector<uint8_t> out(700);
     reader.ReadRange(out.data(), 0, out.size());
     EXPECT_EQ(out, bytes);

@@ -11,16 +11,16 @@ void CachedWriter::InitWrite(CacheWriterBase& cacher)
 void CachedWriter::LockBlock(size_t index)
 {
     m_BlockIndex = index;
-    m_Cacher->AcquireBlock(index, &m_BlockBegin, &m_BlockEnd);
+    m_Cacher->LockCacheBlock(static_cast<int32_t>(index), &m_BlockBegin, &m_BlockEnd);
     m_Position = m_BlockBegin;
 }
 
 bool CachedWriter::CompleteWriting()
 {
     const size_t length = GetPosition();
-    m_Cacher->ReleaseBlock(m_BlockIndex);
+    m_Cacher->UnlockCacheBlock(static_cast<int32_t>(m_BlockIndex));
     m_Position = m_BlockBegin = m_BlockEnd = nullptr;
-    return m_Cacher->Finish(length);
+    return m_Cacher->CompleteWriting(static_cast<uint32_t>(length));
 }
 
 void CachedWriter::Write(const void* source, size_t size)
@@ -36,7 +36,7 @@ void CachedWriter::Write(const void* source, size_t size)
         size -= count;
         if (m_Position < m_BlockEnd)
             return;
-        m_Cacher->ReleaseBlock(m_BlockIndex);
+        m_Cacher->UnlockCacheBlock(static_cast<int32_t>(m_BlockIndex));
         LockBlock(m_BlockIndex + 1);
         if (size == 0)
             return;
@@ -51,11 +51,11 @@ void CachedWriter::Align()
 
 void CachedWriter::SetPosition(size_t position)
 {
-    const size_t blockSize = m_Cacher->GetBlockSize();
+    const size_t blockSize = static_cast<size_t>(m_Cacher->GetCacheSize());
     const size_t index = position / blockSize;
     if (index != m_BlockIndex)
     {
-        m_Cacher->ReleaseBlock(m_BlockIndex);
+        m_Cacher->UnlockCacheBlock(static_cast<int32_t>(m_BlockIndex));
         LockBlock(index);
     }
     m_Position = m_BlockBegin + (position - index * blockSize);
@@ -63,5 +63,5 @@ void CachedWriter::SetPosition(size_t position)
 
 size_t CachedWriter::GetPosition() const
 {
-    return m_BlockIndex * m_Cacher->GetBlockSize() + size_t(m_Position - m_BlockBegin);
+    return m_BlockIndex * static_cast<size_t>(m_Cacher->GetCacheSize()) + size_t(m_Position - m_BlockBegin);
 }

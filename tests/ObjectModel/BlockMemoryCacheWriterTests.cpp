@@ -1,0 +1,116 @@
+#include "Runtime/ObjectModel/GameObjects/BlockMemoryCacheWriter.h"
+
+#include "Runtime/ObjectModel/Memory/BaseAllocator.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+namespace
+{
+// A host allocator for a custom label that counts what it serves and what comes back.
+class CountingAllocator : public BaseAllocator
+{
+public:
+    CountingAllocator() : BaseAllocator("COUNTING") {}
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        ++allocations;
+        lastSize = size;
+        void* pointer = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+        served.insert(pointer);
+        return pointer;
+    }
+    void Deallocate(void* pointer) override
+    {
+        ++deallocations;
+        served.erase(pointer);
+        std::free(pointer);
+    }
+    // The manager frees through the allocator that owns the block.
+    bool Contains(const void* pointer) override { return served.count(const_cast<void*>(pointer)) != 0; }
+
+    std::set<void*> served;
+
+    int allocations = 0;
+    int deallocations = 0;
+    size_t lastSize = 0;
+};
+
+const int32_t kCountingLabel = 97;
+
+CountingAllocator& CountingLabelAllocator()
+{
+    static CountingAllocator* allocator = []
+    {
+        static CountingAllocator instance;
+        EngineMemoryManager& manager = EngineMemoryManager::Instance();
+        if (!manager.IsActive())
+            InitMainThreadAllocators();
+        manager.RegisterCustomLabelAllocator(kCountingLabel, &instance);
+        return &instance;
+    }();
+    return *allocator;
+}
+}
+
+TEST(BlockMemoryCacheWriterTests, BlocksComeFromTheWritersLabelAndAllGoBack)
+{
+    CountingAllocator& allocator = CountingLabelAllocator();
+    ASSERT_EQ(EngineMemoryManager::Instance().AllocatorForLabel(kCountingLabel), &allocator);
+    const int before = allocator.allocations;
+    {
+        BlockMemoryCacheWriter writer(kCountingLabel);
+        EXPECT_EQ(writer.GetMemoryLabel(), kCountingLabel);
+        EXPECT_EQ(writer.GetBlockCount(), 0u); // nothing allocated until a lock
+        EXPECT_EQ(allocator.allocations, before);
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        writer.LockCacheBlock(3, &begin, &end);
+        EXPECT_EQ(allocator.allocations - before, 4);
+        EXPECT_EQ(allocator.lastSize, 256u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(begin) % 16, 0u);
+        writer.UnlockCacheBlock(3);
+        writer.CompleteWriting(100); // trims to one block
+        EXPECT_EQ(allocator.deallocations - (allocator.allocations - 4), 3);
+    }
+    EXPECT_EQ(allocator.allocations, allocator.deallocations);
+}
+
+TEST(BlockMemoryCacheWriterTests, LocksAreCountedAndBlockListGrowsPastItsFirstRoom)
+{
+    BlockMemoryCacheWriter writer(kMemTempAlloc);
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    EXPECT_EQ(writer.LockCacheBlock(0, &begin, &end), 1);
+    EXPECT_EQ(end - begin, 256);
+    EXPECT_EQ(writer.LockCacheBlock(1, &begin, &end), 2);
+    writer.UnlockCacheBlock(1);
+    writer.UnlockCacheBlock(0);
+    EXPECT_EQ(writer.GetLockCount(), 0);
+    EXPECT_EQ(writer.GetCacheSize(), 256);
+    // Beyond the 256 block pointers reserved at construction.
+    writer.LockCacheBlock(600, &begin, &end);
+    begin[255] = 0x5A; // the whole block is writable
+    writer.UnlockCacheBlock(600);
+    EXPECT_EQ(writer.GetBlockCount(), 601u);
+    EXPECT_TRUE(writer.CompleteWriting(256 * 600 + 10));
+    EXPECT_EQ(writer.GetBlockCount(), 601u);
+    EXPECT_EQ(writer.GetBlocks()[600][255], 0x5A); // kept blocks keep their bytes
+    EXPECT_EQ(writer.GetFileLength(), 256 * 600 + 10);
+}
+
+TEST(BlockMemoryCacheWriterTests, MemoryAddressIsNotSupported)
+{
+    BlockMemoryCacheWriter writer(kMemTempAlloc);
+    ovrintest::LogCapture log;
+    EXPECT_EQ(writer.GetAddressOfMemory(), nullptr);
+    ASSERT_EQ(log.EntryCount(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "GetAddressOfMemory called on CacheWriterBase which does not support it");
+    EXPECT_EQ(log.Entries()[0].mode, kLogModeError);
+    EXPECT_EQ(writer.GetPathName(), "MemoryStream");
+}
