@@ -1,3 +1,4 @@
+#include "Runtime/AssetFiles/Serialize/AlignedString.h"
 #include "Runtime/PlayerLoop/Input/InputAxis.h"
 
 #include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
@@ -21,7 +22,7 @@ void TransferButton(TransferFunction& transfer, int& code, const char* name)
     std::string keyName;
     if constexpr (!TransferFunction::IsReading())
         keyName = KeyCodeToKeyName(code);
-    transfer.Transfer(keyName, name, kAxisFieldMetaFlags);
+    TransferAlignedString(transfer, keyName, name, kAxisFieldMetaFlags);
     if constexpr (TransferFunction::IsReading())
         code = KeyNameToKeyCode(keyName);
 }
@@ -31,9 +32,9 @@ template <class TransferFunction>
 void InputAxis::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(3);
-    TRANSFER(m_Name);
-    TRANSFER(descriptiveName);
-    TRANSFER(descriptiveNegativeName);
+    TransferAlignedString(transfer, m_Name, "m_Name");
+    TransferAlignedString(transfer, descriptiveName, "descriptiveName");
+    TransferAlignedString(transfer, descriptiveNegativeName, "descriptiveNegativeName");
     TransferButton(transfer, negativeButton, "negativeButton");
     TransferButton(transfer, positiveButton, "positiveButton");
     TransferButton(transfer, altNegativeButton, "altNegativeButton");

@@ -1,3 +1,4 @@
+#include "Runtime/AssetFiles/Serialize/AlignedString.h"
 #include "Runtime/PlayerLoop/Settings/BuildSettings.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
@@ -44,8 +45,8 @@ void BuildSettings::Transfer(TransferFunction& transfer)
     TRANSFER(usesOnMouseEvents);
     TRANSFER(hasOculusPlugin);
     transfer.Align();
-    TRANSFER(m_Version);
-    TRANSFER(m_AuthToken);
+    TransferAlignedString(transfer, m_Version, "m_Version");
+    TransferAlignedString(transfer, m_AuthToken, "m_AuthToken");
     TRANSFER(runtimeClassHashes);
 }
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(BuildSettings)

@@ -1,3 +1,4 @@
+#include "Runtime/AssetFiles/Serialize/AlignedString.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
@@ -83,8 +84,8 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     ConvertTargetResolution(targetResolution);
     TRANSFER(accelerometerFrequency);
     transfer.Align();
-    TRANSFER(companyName);
-    TRANSFER(productName);
+    TransferAlignedString(transfer, companyName, "companyName");
+    TransferAlignedString(transfer, productName, "productName");
     TRANSFER(defaultCursor);
     // Marks the hotspot for the editor's own property drawing; nothing here reads the flag.
     transfer.Transfer(cursorHotspot, "cursorHotspot", 0x200000);
@@ -140,7 +141,7 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Align();
     TRANSFER(videoMemoryForVertexBuffers);
     TRANSFER(m_SupportedAspectRatios);
-    TRANSFER(iPhoneBundleIdentifier);
+    TransferAlignedString(transfer, iPhoneBundleIdentifier, "iPhoneBundleIdentifier");
     TRANSFER(metroEnableIndependentInputSource);
     TRANSFER(metroEnableLowLatencyPresentationAPI);
     transfer.Align();

@@ -1,3 +1,4 @@
+#include "Runtime/AssetFiles/Serialize/AlignedString.h"
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
 
 #include "Platform/System/PlayerPrefs.h"
@@ -100,7 +101,7 @@ template <class TransferFunction>
 void QualitySetting::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
-    transfer.Transfer(name, "name", kQualityFieldMetaFlags);
+    TransferAlignedString(transfer, name, "name", kQualityFieldMetaFlags);
     transfer.Transfer(pixelLightCount, "pixelLightCount", kQualityFieldMetaFlags);
     transfer.Transfer(shadows, "shadows", kQualityFieldMetaFlags);
     transfer.Transfer(shadowResolution, "shadowResolution", kQualityFieldMetaFlags);
