@@ -8,6 +8,13 @@ class MonoScript : public TextAsset
     OVRIN_DECLARE_OBJECT_CLASS(MonoScript, TextAsset, 115)
 public:
     using Super::Super;
+
+    // Scripts wake in ascending execution order ("m_ExecutionOrder").
+    int32_t GetExecutionOrder() const { return m_ExecutionOrder; }
+    void SetExecutionOrder(int32_t order) { m_ExecutionOrder = order; }
+
+private:
+    int32_t m_ExecutionOrder = 0;
 };
 
 void RegisterClassCallbacks_MonoScript();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <thread>
 
 using namespace serializetest;
@@ -65,6 +67,15 @@ protected:
         b.AddEngineObject(1, *probe, kTransferFileReferences);
         ASSERT_TRUE(b.WriteToFile(folder.File("b.assets")));
         m_BBytes = b.Build();
+        // "c.assets": probes 1 (weak reference to its own object 5), 2 and 5.
+        SerializedFileWriter c;
+        for (int64_t local : {1, 2, 5})
+        {
+            probe->m_Title = "c" + std::to_string(local);
+            probe->m_Weak.instanceID = local == 1 ? 5 : 0;
+            c.AddEngineObject(local, *probe, kTransferFileReferences);
+        }
+        ASSERT_TRUE(c.WriteToFile(folder.File("c.assets")));
         Object::DeleteObject(probe);
     }
     SerializeProbe* Read(int32_t instanceID)
@@ -73,6 +84,30 @@ protected:
         if (object != nullptr)
             m_Loaded.push_back(instanceID);
         return ObjectCast<SerializeProbe>(object);
+    }
+    int32_t IDOf(const char* file, int32_t localID)
+    {
+        return m_Manager->InstanceIDFromPathAndLocalID(folder.File(file), localID);
+    }
+    // Runs work on a thread of its own, as the loading thread would, and waits for it.
+    static void OnLoadingThread(const std::function<void()>& work)
+    {
+        std::thread loader(work);
+        loader.join();
+    }
+    // The activation-queue entries among ids.
+    size_t QueuedCount(const std::vector<int32_t>& ids)
+    {
+        size_t count = 0;
+        for (int32_t id : ids)
+            count += m_Manager->FindInActivationQueue(id) != nullptr ? 1 : 0;
+        return count;
+    }
+    // Integrates everything queued (registering and waking it) and keeps it for destruction.
+    void IntegrateAll(const std::vector<int32_t>& ids)
+    {
+        m_Manager->IntegrateAllQueuedObjects();
+        m_Loaded.insert(m_Loaded.end(), ids.begin(), ids.end());
     }
 
     ovrintest::TemporaryFolder folder;
@@ -131,6 +166,9 @@ TEST_F(PersistentManagerTest, ReservingMovesLaterIdentitiesAbove10000)
     m_Manager->ReserveInstanceIDs();
     EXPECT_EQ(m_Manager->InstanceIDFromPathAndLocalID(folder.File("a.assets"), 2), 10002);
     EXPECT_EQ(m_Manager->InstanceIDFromPathAndLocalID(folder.File("a.assets"), 1), early);
+    SerializeProbe* runtime = CreateObjectFromCode<SerializeProbe>();
+    EXPECT_LE(runtime->GetInstanceID(), -10002) << "run-time objects count down from -10,000";
+    Object::DeleteObject(runtime);
 }
 
 TEST_F(PersistentManagerTest, ReadsObjectsAndResolvesReferencesAcrossFiles)
@@ -302,4 +340,192 @@ TEST_F(PersistentManagerTest, ConcurrencyReadsFromTwoThreadsShareOneIdentityPerO
     m_Loaded.push_back(fromFirst[1]);
     EXPECT_EQ(static_cast<SerializeProbe*>(firstObject)->m_Title, "a2");
     EXPECT_EQ(static_cast<SerializeProbe*>(secondObject)->m_Title, "b1");
+}
+
+TEST_F(PersistentManagerTest, ConcurrencyLoadingThreadQueuesObjectsForTheMainThread)
+{
+    const int32_t id = IDOf("a.assets", 1);
+    Object* first = nullptr;
+    Object* second = nullptr;
+    OnLoadingThread([&] {
+        first = m_Manager->LoadObjectByInstanceID(id);
+        second = m_Manager->LoadObjectByInstanceID(id);
+    });
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(second, first) << "the queued object is answered, not read again";
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), nullptr) << "unregistered until integrated";
+    EXPECT_EQ(m_Manager->FindInActivationQueue(id), first);
+    EXPECT_TRUE(m_Manager->IsQueuedOrBeingLoaded(id));
+    EXPECT_TRUE(m_Manager->IsObjectAvailable(id));
+    SerializeProbe* probe = static_cast<SerializeProbe*>(first);
+    EXPECT_TRUE(probe->m_Calls.empty()) << "repairs and wake-up wait for the main thread";
+    EXPECT_EQ(probe->m_Speed, -1);
+
+    // Asking for it on the main thread activates the queued object instead of reading the file.
+    ovrintest::LogCapture log;
+    EXPECT_EQ(Read(id), probe);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), probe);
+    EXPECT_EQ(probe->m_Calls, (std::vector<std::string>{"CheckConsistency", "AfterLoad 3"}));
+    EXPECT_EQ(probe->m_Speed, 0);
+    EXPECT_TRUE(probe->IsPersistent());
+    EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
+    EXPECT_EQ(log.EntryCount(), 0u);
+}
+
+TEST_F(PersistentManagerTest, ConcurrencyListLoadsSkipLiveAndQueuedObjectsButStillAdvance)
+{
+    const int32_t live = IDOf("a.assets", 1);
+    const int32_t queued = IDOf("a.assets", 2);
+    const int32_t fresh = IDOf("b.assets", 1);
+    const int32_t missing = IDOf("b.assets", 9);
+    ASSERT_NE(Read(live), nullptr);
+    Object* queuedObject = nullptr;
+    float reported = -1.0f;
+    LoadProgress progress{&reported, 1.0f, 5.0f, 0.0f};
+    OnLoadingThread([&] {
+        queuedObject = m_Manager->LoadObjectByInstanceID(queued);
+        const int32_t ids[] = {live, queued, 0, fresh, missing};
+        m_Manager->LoadObjectListThreaded(ids, 5, &progress);
+    });
+    EXPECT_EQ(progress.done, 5.0f);
+    EXPECT_EQ(reported, 1.0f);
+    EXPECT_EQ(m_Manager->FindInActivationQueue(queued), queuedObject) << "not read a second time";
+    EXPECT_EQ(QueuedCount({live, queued, fresh, missing}), 2u);
+
+    IntegrateAll({queued, fresh});
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(queued), queuedObject);
+    SerializeProbe* b1 = ObjectCast<SerializeProbe>(Object::FindByInstanceIDUnlocked(fresh));
+    ASSERT_NE(b1, nullptr);
+    EXPECT_EQ(b1->m_Title, "b1");
+    EXPECT_EQ(b1->m_Calls, (std::vector<std::string>{"CheckConsistency", "AfterLoad 3"}));
+    EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
+    EXPECT_FALSE(m_Manager->IsQueuedOrBeingLoaded(queued)) << "the being-loaded set ends with the bulk load";
+}
+
+TEST_F(PersistentManagerTest, ConcurrencyWholeFileLoadsWithAPreallocatedRange)
+{
+    m_Manager->ReserveInstanceIDs();
+    ASSERT_EQ(m_Manager->GetRemapper().GetHighestInstanceID(), 10000);
+    LoadProgress progress;
+    bool failed = true;
+    OnLoadingThread([&] { failed = m_Manager->LoadWholeFileThreaded(folder.File("c.assets"), nullptr, nullptr, -1, true, &progress); });
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(progress.total, 3.0f);
+    EXPECT_EQ(progress.done, 3.0f);
+    EXPECT_EQ(m_Manager->GetRemapper().GetHighestInstanceID(), 10012);
+    const std::vector<int32_t> ids = {10004, 10006, 10012};
+    EXPECT_EQ(QueuedCount(ids), 3u);
+    IntegrateAll(ids);
+    for (int32_t local : {1, 2, 5})
+    {
+        SerializeProbe* probe = ObjectCast<SerializeProbe>(Object::FindByInstanceIDUnlocked(10002 + 2 * local));
+        ASSERT_NE(probe, nullptr) << local;
+        EXPECT_EQ(probe->m_Title, "c" + std::to_string(local));
+        EXPECT_FALSE(probe->IsPersistent()) << "objects of a range have no file identity";
+    }
+    FileObjectKey key;
+    EXPECT_FALSE(m_Manager->GetRemapper().InstanceIDToFileObject(10004, key)) << "the range closed";
+    EXPECT_TRUE(m_Manager->LoadWholeFileThreaded(folder.File("none.assets"), nullptr, nullptr, -1, true, nullptr));
+}
+
+TEST_F(PersistentManagerTest, ConcurrencyARangeCoversTheWholeFileNotOnlyTheListedObjects)
+{
+    // Only c.assets' object 1 is loaded, but its reference to object 5 of the same file takes the
+    // range's arithmetic ID: no identity handed out later may take that ID as well.
+    m_Manager->ReserveInstanceIDs();
+    const int32_t locals[] = {1};
+    int32_t ids[1] = {};
+    OnLoadingThread([&] { m_Manager->LoadWholeFileThreaded(folder.File("c.assets"), locals, ids, 1, true, nullptr); });
+    EXPECT_EQ(ids[0], 10004);
+    IntegrateAll({ids[0]});
+    SerializeProbe* c1 = ObjectCast<SerializeProbe>(Object::FindByInstanceIDUnlocked(ids[0]));
+    ASSERT_NE(c1, nullptr);
+    EXPECT_EQ(c1->m_Weak.instanceID, 10012);
+    for (int32_t local = 1; local <= 6; ++local)
+        EXPECT_GT(IDOf("b.assets", local), c1->m_Weak.instanceID);
+}
+
+TEST_F(PersistentManagerTest, LoadProgressSteps)
+{
+    float reported = -1.0f;
+    LoadProgress empty{&reported, 0.5f, 0.0f, 0.0f};
+    empty.Step();
+    EXPECT_EQ(reported, 1.0f);
+    LoadProgress four{&reported, 0.9f, 4.0f, 0.0f};
+    for (float expected : {0.225f, 0.45f, 0.675f, 0.9f, 0.9f})
+    {
+        four.Step();
+        EXPECT_FLOAT_EQ(reported, expected);
+    }
+    EXPECT_EQ(four.done, 4.0f);
+    StepLoadProgress(nullptr);
+}
+
+TEST_F(PersistentManagerTest, ConcurrencyTimeSlicedIntegrationRunsOnlyWhileTheLoaderWaits)
+{
+    const int32_t locals[] = {1, 2, 5};
+    int32_t ids[3] = {};
+    OnLoadingThread([&] { m_Manager->LoadWholeFileThreaded(folder.File("c.assets"), locals, ids, 3, false, nullptr); });
+    const std::vector<int32_t> queued(ids, ids + 3);
+    m_Manager->IntegrateQueuedObjects(1.0);
+    EXPECT_EQ(QueuedCount(queued), 3u) << "nobody waits for integration";
+
+    // With a budget shorter than any activation, each call that runs activates exactly one object.
+    std::thread loader([&] { m_Manager->AllowIntegrationAndWait(); });
+    std::vector<size_t> counts;
+    for (size_t left = 3; left > 0;)
+    {
+        m_Manager->IntegrateQueuedObjects(0.0);
+        const size_t now = QueuedCount(queued);
+        if (now != left)
+            counts.push_back(left = now);
+        else
+            std::this_thread::yield();
+    }
+    loader.join();
+    m_Loaded.insert(m_Loaded.end(), queued.begin(), queued.end());
+    EXPECT_EQ(counts, (std::vector<size_t>{2, 1, 0}));
+    for (int32_t id : queued)
+        ASSERT_NE(Object::FindByInstanceIDUnlocked(id), nullptr);
+    EXPECT_EQ(static_cast<SerializeProbe*>(Object::FindByInstanceIDUnlocked(ids[0]))->m_Calls,
+              (std::vector<std::string>{"CheckConsistency", "AfterLoad 3"}));
+}
+
+TEST_F(PersistentManagerTest, ConcurrencyIntegrationStallsAtAnEntryStillBeingRead)
+{
+    const int32_t id = IDOf("a.assets", 2);
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    SerializeProbe::OnRead() = [&] {
+        entered.set_value();
+        released.wait();
+    };
+    std::thread reader([&] { m_Manager->LoadObjectByInstanceID(id); });
+    entered.get_future().wait();
+    std::thread waiter([&] { m_Manager->AllowIntegrationAndWait(); });
+    {
+        ovrintest::LogCapture log;
+        while (!log.HasMessageContaining("Stalling Integration because ThreadAwake for object is not completed"))
+        {
+            m_Manager->IntegrateQueuedObjects(1.0);
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), nullptr) << "nothing is activated past a stalled entry";
+        release.set_value();
+        reader.join();
+        while (m_Manager->HasObjectsToIntegrate())
+            m_Manager->IntegrateQueuedObjects(1.0);
+    }
+    waiter.join();
+    SerializeProbe::OnRead() = nullptr;
+    m_Loaded.push_back(id);
+    EXPECT_NE(Object::FindByInstanceIDUnlocked(id), nullptr);
+}
+
+TEST_F(PersistentManagerTest, ObjectsNeverIntegratedAreFreedWithTheManager)
+{
+    OnLoadingThread([&] { m_Manager->LoadObjectByInstanceID(IDOf("b.assets", 1)); });
+    EXPECT_TRUE(m_Manager->HasObjectsToIntegrate());
+    m_Manager.reset(); // the leak checker sees a queued object that is not freed
 }

@@ -2,8 +2,10 @@
 // Engine classes of the serialization tests, registered on a started runtime.
 
 #include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "tools/ContentWriter/SampleTypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,12 +16,47 @@ using ProbeReference = samplecontent::TestReference<kProbeName>;
 
 // Runs the runtime initialisation list and registers the probe classes (once per process).
 void StartSerializationRuntime();
+
+// Wake-ups of the wake probes, in order: instance ID, after-load mode, and whether the object had
+// been repaired (CheckConsistency) before.
+struct WakeRecord
+{
+    int32_t instanceID;
+    int mode;
+    bool repaired;
+    bool operator==(const WakeRecord&) const = default;
+};
+std::vector<WakeRecord>& WakeLog();
 }
+
+// Stands under the class ID of Real (or its own ID) so that the wake order of each kind of object
+// can be observed; casts to Real stay valid.
+template <class Real, int ClassIDValue>
+class WakeProbe : public Real
+{
+public:
+    static constexpr int kClassID = ClassIDValue;
+    WakeProbe(MemoryLabel label, ObjectCreationMode mode) : Real(label, mode) {}
+    int GetClassID() const override { return ClassIDValue; }
+    void CheckConsistency() override { m_Repaired = true; }
+    void AfterLoad(int mode) override
+    {
+        serializetest::WakeLog().push_back({this->GetInstanceID(), mode, m_Repaired});
+    }
+
+private:
+    bool m_Repaired = false;
+};
 
 // An engine object with fields of several kinds and two references, one strong. It records the
 // order of its repair and wake-up calls.
 class SerializeProbe : public Object
 {
+public:
+    // While set, called at the start of every read transfer (on the reading thread).
+    static std::function<void()>& OnRead();
+
+private:
     OVRIN_DECLARE_OBJECT_CLASS(SerializeProbe, Object, 200)
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:

@@ -40,11 +40,12 @@ TEST(PlayerStartupTest, HeadlessPlayerRegistersEveryClassReportsAndExitsCleanly)
                 _exit(3);
             if (s_GraphicsAnnouncements != 1)
                 _exit(4);
-            // The persistent manager lowered the fresh-ID counter when it started.
+            // Only loading the global managers lowers the fresh-ID counter; starting the
+            // persistent manager leaves it alone.
             Object* object = Object::CreateByClassID(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
             int id = object->GetInstanceID();
             Object::DeleteObject(object);
-            _exit(id == -10002 ? 0 : 5);
+            _exit(id < 0 && id > -10000 ? 0 : 5);
         },
         ::testing::ExitedWithCode(0), "");
 }

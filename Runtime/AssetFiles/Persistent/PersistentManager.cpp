@@ -1,17 +1,20 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 
+#include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 
 namespace
 {
 PersistentManager* s_PersistentManager = nullptr;
 
 constexpr int32_t kReservedInstanceIDs = 10000;
-constexpr int kAfterLoadReadOnMainThread = 1;
+constexpr double kIntegrationPollSeconds = 0.1;
 // Side files of a serialized file, in the order they are looked for; the last is streamed.
 const char* const kResourceImageExtensions[kResourceImageCount] = {"resG", "res", "resS"};
 const char* const kBuiltinResourceFiles[] = {"library/ovrin default resources", "library/ovrin_web_old",
@@ -67,13 +70,16 @@ PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(ca
 {
     s_PersistentManager = this;
     SetSerializedReferenceTranslation(this);
-    Object::EnsureInstanceIDCounterBelow();
 }
 
 PersistentManager::~PersistentManager()
 {
     MutexLock lock(m_Mutex);
     m_Streams.clear();
+    // Objects read but never integrated are in no map: nobody else can free them.
+    for (const ActivationEntry& entry : m_ActivationQueue)
+        if (entry.object != nullptr)
+            Object::DestroyAndFree(entry.object);
     if (s_PersistentManager == this)
     {
         s_PersistentManager = nullptr;
@@ -306,10 +312,10 @@ Object* PersistentManager::ReadObject(int32_t instanceID)
     // A second object under a live object's ID would corrupt the instance-ID map.
     if (Object* live = Object::FindByInstanceIDUnlocked(instanceID))
         return live;
+    if (Object* queued = TakeFromActivationQueue(instanceID))
+        return queued;
     FileObjectKey key;
-    if (!m_Remapper.InstanceIDToFileObject(instanceID, key))
-        return nullptr;
-    SerializedFile* file = GetStreamSlot(key.serializedFileIndex);
+    SerializedFile* file = FileOfInstanceID(instanceID, key);
     if (file == nullptr)
         return nullptr;
     Object* object = nullptr;
@@ -317,6 +323,13 @@ Object* PersistentManager::ReadObject(int32_t instanceID)
     if (object != nullptr)
         object->AfterLoad(kAfterLoadReadOnMainThread);
     return object;
+}
+
+SerializedFile* PersistentManager::FileOfInstanceID(int32_t instanceID, FileObjectKey& key)
+{
+    if (!m_Remapper.InstanceIDToFileObject(instanceID, key))
+        return nullptr;
+    return GetStreamSlot(key.serializedFileIndex);
 }
 
 bool PersistentManager::ReloadFromDisk(Object& object)
@@ -343,10 +356,10 @@ bool PersistentManager::ReloadFromDisk(Object& object)
 bool PersistentManager::IsObjectAvailable(int32_t instanceID)
 {
     MutexLock lock(m_Mutex);
+    if (IsQueuedOrBeingLoaded(instanceID))
+        return true;
     FileObjectKey key;
-    if (!m_Remapper.InstanceIDToFileObject(instanceID, key))
-        return false;
-    SerializedFile* file = GetStreamSlot(key.serializedFileIndex);
+    SerializedFile* file = FileOfInstanceID(instanceID, key);
     if (file == nullptr || !file->IsAvailable(key.localID))
         return false;
     const ClassRecord* record = Object::FindClassRecord(file->GetClassIDOfObject(key.localID));
@@ -379,7 +392,264 @@ int32_t PersistentManager::InstanceIDFromPathAndLocalID(const std::string& path,
 Object* PersistentManager::LoadObjectByInstanceID(int32_t instanceID)
 {
     MutexLock lock(m_Mutex);
-    return Object::FindByInstanceIDLocked(instanceID);
+    {
+        MutexLock integration(m_IntegrationMutex);
+        auto queued = m_ActivationIndex.find(instanceID);
+        if (queued != m_ActivationIndex.end())
+            return queued->second->object;
+    }
+    FileObjectKey key;
+    SerializedFile* file = FileOfInstanceID(instanceID, key);
+    if (file == nullptr)
+        return nullptr;
+    PushActiveFile(key.serializedFileIndex);
+    {
+        MutexLock integration(m_IntegrationMutex);
+        m_BeingLoaded.insert(instanceID);
+    }
+    Object* object = ReadIntoActivationQueue(*file, key.localID, instanceID, !m_Remapper.IsInPreallocatedRange(instanceID));
+    PopActiveFile();
+    return object;
+}
+
+Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, int32_t localID, int32_t instanceID,
+                                                   bool persistent)
+{
+    ActivationQueue::iterator entry;
+    {
+        MutexLock integration(m_IntegrationMutex);
+        entry = m_ActivationQueue.insert(m_ActivationQueue.end(), {instanceID, nullptr, false});
+        m_ActivationIndex[instanceID] = entry;
+    }
+    Object* object = nullptr;
+    file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, nullptr, object);
+    if (object != nullptr)
+        object->AfterLoadThreaded();
+    // The main thread looks at entries under the integration mutex; it never removes one that is
+    // not completed, so the iterator stays valid until here.
+    MutexLock integration(m_IntegrationMutex);
+    entry->object = object;
+    entry->completed = true;
+    return object;
+}
+
+void PersistentManager::FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count)
+{
+    {
+        MutexLock integration(m_IntegrationMutex);
+        for (int i = 0; i < count; ++i)
+            if (m_ActivationIndex.count(instanceIDs[i]) != 0)
+                instanceIDs[i] = 0;
+    }
+    LockObjectMutex();
+    Object::ClearLoadedInstanceIDs(instanceIDs, count);
+    UnlockObjectMutex();
+}
+
+bool PersistentManager::IsBeingLoaded(int32_t instanceID)
+{
+    MutexLock integration(m_IntegrationMutex);
+    return m_BeingLoaded.count(instanceID) != 0;
+}
+
+void PersistentManager::EndBulkLoad()
+{
+    MutexLock integration(m_IntegrationMutex);
+    m_BeingLoaded.clear();
+}
+
+void PersistentManager::LoadObjectListThreaded(const int32_t* instanceIDs, int count, LoadProgress* progress)
+{
+    if (count <= 0)
+        return;
+    MutexLock lock(m_Mutex);
+    std::vector<int32_t> ids(instanceIDs, instanceIDs + count);
+    FilterQueuedAndLoadedIDs(ids.data(), count);
+    for (int32_t instanceID : ids)
+    {
+        FileObjectKey key;
+        SerializedFile* file = nullptr;
+        if (instanceID != 0 && !IsBeingLoaded(instanceID))
+            file = FileOfInstanceID(instanceID, key);
+        if (file != nullptr)
+        {
+            PushActiveFile(key.serializedFileIndex);
+            ReadIntoActivationQueue(*file, key.localID, instanceID, true);
+            PopActiveFile();
+        }
+        StepLoadProgress(progress);
+    }
+    EndBulkLoad();
+}
+
+bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int32_t* localIDs,
+                                              int32_t* instanceIDsOut, int count, bool preallocate,
+                                              LoadProgress* progress)
+{
+    MutexLock lock(m_Mutex);
+    const int32_t fileIndex = PathToFileIndex(path, true);
+    SerializedFile* file = GetStreamSlot(fileIndex);
+    if (file == nullptr)
+        return true;
+    std::vector<int32_t> locals;
+    if (count == -1)
+    {
+        file->CollectLoadableObjects(locals);
+        if (progress != nullptr)
+            progress->total += float(locals.size());
+    }
+    else if (count > 0)
+        locals.assign(localIDs, localIDs + count);
+    std::vector<int32_t> ids(locals.size());
+
+    // The range covers every local ID of the file, not only the listed ones: an object that is
+    // not listed still gets start + 2 x its local ID, which must not be handed out again later.
+    int32_t largest = std::max<int32_t>(file->GetHighestPathID(), 0);
+    for (int32_t local : locals)
+        largest = std::max(largest, local);
+    const int64_t rangeEnd = int64_t(m_Remapper.GetHighestInstanceID()) + 2 + 2 * int64_t(largest);
+    if (preallocate && rangeEnd > std::numeric_limits<int32_t>::max())
+        preallocate = false; // a corrupt path ID must not wrap the IDs around
+    if (preallocate)
+        m_Remapper.OpenPreallocatedRange(fileIndex, largest);
+    for (size_t i = 0; i < locals.size(); ++i)
+        ids[i] = m_Remapper.GetOrGenerateInstanceID({fileIndex, locals[i]});
+    if (!preallocate)
+        FilterQueuedAndLoadedIDs(ids.data(), int(ids.size()));
+    if (instanceIDsOut != nullptr && count > 0)
+        std::copy(ids.begin(), ids.end(), instanceIDsOut);
+
+    PushActiveFile(fileIndex);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        if (ids[i] != 0 && !IsBeingLoaded(ids[i]))
+            ReadIntoActivationQueue(*file, locals[i], ids[i], !preallocate);
+        StepLoadProgress(progress);
+    }
+    PopActiveFile();
+    EndBulkLoad();
+    if (preallocate)
+        m_Remapper.ClosePreallocatedRange();
+    return false;
+}
+
+Object* PersistentManager::TakeFromActivationQueue(int32_t instanceID)
+{
+    m_IntegrationMutex.Lock();
+    auto queued = m_ActivationIndex.find(instanceID);
+    if (queued == m_ActivationIndex.end())
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    if (!queued->second->completed)
+    {
+        ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    const ActivationEntry entry = *queued->second;
+    m_ActivationQueue.erase(queued->second);
+    m_ActivationIndex.erase(queued);
+    ActivateQueuedObject(entry);
+    return entry.object;
+}
+
+void PersistentManager::ActivateQueuedObject(const ActivationEntry& entry)
+{
+    if (entry.object != nullptr)
+        Object::RegisterInstanceIDLocked(entry.object);
+    m_IntegrationMutex.Unlock();
+    if (entry.object != nullptr)
+        WakeLoadedObject(*entry.object, kAfterLoadReadOnLoadingThread);
+}
+
+Object* PersistentManager::FindInActivationQueue(int32_t instanceID)
+{
+    MutexLock integration(m_IntegrationMutex);
+    auto queued = m_ActivationIndex.find(instanceID);
+    return queued != m_ActivationIndex.end() ? queued->second->object : nullptr;
+}
+
+bool PersistentManager::IsQueuedOrBeingLoaded(int32_t instanceID)
+{
+    MutexLock integration(m_IntegrationMutex);
+    return m_ActivationIndex.count(instanceID) != 0 || m_BeingLoaded.count(instanceID) != 0;
+}
+
+bool PersistentManager::HasObjectsToIntegrate()
+{
+    MutexLock integration(m_IntegrationMutex);
+    return !m_ActivationQueue.empty();
+}
+
+void PersistentManager::AllowIntegrationAndWait()
+{
+    {
+        MutexLock integration(m_IntegrationMutex);
+        m_IntegrationRequested = true;
+    }
+    while (HasObjectsToIntegrate())
+        ThreadSleep(kIntegrationPollSeconds);
+    MutexLock integration(m_IntegrationMutex);
+    m_IntegrationRequested = false;
+}
+
+void PersistentManager::IntegrateQueuedObjects(double budgetSeconds)
+{
+    if (!m_IntegrationRequested || !m_IntegrationMutex.TryLock())
+        return;
+    if (m_ActivationQueue.empty() || !m_IntegrationRequested)
+    {
+        m_IntegrationMutex.Unlock();
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (;;)
+    {
+        const ActivationEntry entry = m_ActivationQueue.front();
+        if (!entry.completed)
+        {
+            ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+            m_IntegrationMutex.Unlock();
+            return;
+        }
+        m_ActivationIndex.erase(entry.instanceID);
+        m_ActivationQueue.pop_front();
+        ActivateQueuedObject(entry);
+        if (!m_IntegrationRequested || !m_IntegrationMutex.TryLock())
+            return;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        if (m_ActivationQueue.empty() || elapsed.count() >= budgetSeconds)
+        {
+            m_IntegrationMutex.Unlock();
+            return;
+        }
+    }
+}
+
+void PersistentManager::ExtractQueuedObjectsIntoBuckets(ObjectBuckets& buckets)
+{
+    MutexLock integration(m_IntegrationMutex);
+    buckets.ReserveAllButFirst(uint32_t(m_ActivationQueue.size()));
+    for (const ActivationEntry& entry : m_ActivationQueue)
+        if (entry.object != nullptr)
+            buckets.Add(*entry.object);
+    m_ActivationQueue.clear();
+    m_ActivationIndex.clear();
+}
+
+void PersistentManager::IntegrateAllQueuedObjects()
+{
+    ObjectBuckets buckets(kMemTempAlloc);
+    ExtractQueuedObjectsIntoBuckets(buckets);
+    buckets.RegisterAllInstanceIDs();
+    AwakeLoadedBuckets(buckets);
+}
+
+void PersistentManager::AwakeLoadedBuckets(ObjectBuckets& buckets)
+{
+    buckets.SortAndAwakeAll(kAfterLoadReadOnLoadingThread);
 }
 
 void PersistentManager::ForgetObject(int32_t instanceID, int mode)

@@ -2,8 +2,11 @@
 // The single owner of every serialized file the player reads. It gives each path a permanent file
 // index, opens a file when something first needs it, maps (file index, local ID) to instance IDs
 // and back through its Remapper, translates references while a file is read or written, and reads
-// objects on request on the main thread.
+// objects on request: at once on the main thread, or on the loading thread into an activation queue
+// from which the main thread registers and wakes them.
 
+#include "Runtime/AssetFiles/Persistent/LoadProgress.h"
+#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/Remapper.h"
 #include "Runtime/AssetFiles/Serialize/ResourceImage.h"
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
@@ -11,7 +14,9 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 
+#include <atomic>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -55,8 +60,9 @@ public:
     void CloseUnusedStreams();
 
     // Objects (main thread).
-    // The live object, else the object read from its file now and woken with mode 1; null when no
-    // open file has it.
+    // The live object; else the object completed in the activation queue, registered and woken now
+    // with mode 3; else the object read from its file now and woken with mode 1. Null when no file
+    // has it.
     Object* ReadObject(int32_t instanceID);
     // Reads the object's stored data again into it; false (logged) when it is not stored on disk.
     bool ReloadFromDisk(Object& object);
@@ -67,9 +73,35 @@ public:
     // -1 when the file cannot be had or has no such local ID.
     int32_t GetClassIDFromPathAndLocalID(const std::string& path, int32_t localID);
     int32_t InstanceIDFromPathAndLocalID(const std::string& path, int32_t localID);
-    // The object read on the loading path. Until the activation queue exists this answers the live
-    // object only.
+
+    // Loading thread. Objects are read unregistered into the activation queue, where they wait for
+    // the main thread; each read advances the progress record (may be null) by one step.
+    // The queued object of the ID (even when not completed), else the object read and queued now.
     Object* LoadObjectByInstanceID(int32_t instanceID);
+    // Skips IDs that are live, queued or read during this bulk load.
+    void LoadObjectListThreaded(const int32_t* instanceIDs, int count, LoadProgress* progress);
+    // Reads the listed local IDs of the path's file; count -1 reads every loadable object and adds
+    // their number to the progress total. With preallocate the file's identities come from a range
+    // and the objects are read as not persistent. instanceIDsOut (count entries, may be null for -1)
+    // receives the IDs. Answers true when the file cannot be had, false otherwise.
+    bool LoadWholeFileThreaded(const std::string& path, const int32_t* localIDs, int32_t* instanceIDsOut, int count,
+                               bool preallocate, LoadProgress* progress);
+
+    // Integration of the activation queue.
+    // Loading thread: lets the main thread integrate and returns once the queue is empty.
+    void AllowIntegrationAndWait();
+    // Main thread, once per frame: activates completed entries in queue order for about budget
+    // seconds (at least one when any is ready), only while the loading thread waits for it.
+    void IntegrateQueuedObjects(double budgetSeconds);
+    // Loading thread, inside a level load: moves every queued object, unregistered, into buckets.
+    void ExtractQueuedObjectsIntoBuckets(ObjectBuckets& buckets);
+    // Main thread: registers and wakes (mode 3, sorted per bucket) every queued object.
+    void IntegrateAllQueuedObjects();
+    void AwakeLoadedBuckets(ObjectBuckets& buckets);
+    // Any thread.
+    Object* FindInActivationQueue(int32_t instanceID);
+    bool IsQueuedOrBeingLoaded(int32_t instanceID);
+    bool HasObjectsToIntegrate();
 
     // Forgetting. Mode 1 also marks the object destroyed in its file. A live object that is not
     // persistent is left alone.
@@ -118,11 +150,33 @@ private:
         bool operator()(const std::string& a, const std::string& b) const;
     };
 
+    struct ActivationEntry
+    {
+        int32_t instanceID;
+        Object* object;  // null when the read produced none
+        bool completed;  // the loading thread has read and prepared the object
+    };
+    using ActivationQueue = std::list<ActivationEntry>;
+
     // Fills the two tables of a file that has just opened; gives every external path an index.
     void BuildExternalTables(int32_t fileIndex);
     void CloseSlot(int32_t fileIndex);
     // Reads one stored object into (or producing) object with the file pushed as active.
     void ReadFromFile(SerializedFile& file, const FileObjectKey& key, int32_t instanceID, Object*& object);
+    // The open file of a known identity, null when there is none.
+    SerializedFile* FileOfInstanceID(int32_t instanceID, FileObjectKey& key);
+    // Loading thread, file pushed: queues the ID, reads the object unregistered, prepares it and
+    // marks the entry completed.
+    Object* ReadIntoActivationQueue(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent);
+    // Sets to 0 the IDs that are queued or live.
+    void FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count);
+    bool IsBeingLoaded(int32_t instanceID);
+    void EndBulkLoad();
+    // Main thread: the completed queued object, registered and woken; null when it is not queued
+    // (or not completed, which is logged).
+    Object* TakeFromActivationQueue(int32_t instanceID);
+    // Entered holding the integration mutex, which it releases before the object wakes.
+    void ActivateQueuedObject(const ActivationEntry& entry);
     int32_t ActiveFile() const { return m_ActiveFiles.empty() ? -1 : m_ActiveFiles.back(); }
 
     std::vector<StreamSlot> m_Streams;
@@ -132,7 +186,12 @@ private:
     std::map<std::string, std::string, CaseInsensitiveLess> m_PathRemaps;
     std::vector<int32_t> m_ActiveFiles;
     Mutex m_Mutex;
+    Mutex m_IntegrationMutex; // the activation queue, its index and the being-loaded set
     Mutex m_MemoryStreamPathsMutex;
+    std::atomic<bool> m_IntegrationRequested{false};
+    ActivationQueue m_ActivationQueue;
+    std::map<int32_t, ActivationQueue::iterator> m_ActivationIndex;
+    std::set<int32_t> m_BeingLoaded;
     std::set<std::string> m_MemoryStreamPaths;
     int m_CacheBlockCount;
     std::map<std::string, int32_t> m_PathToIndex;

@@ -29,7 +29,8 @@ public:
     // Adds the instance IDs of the file's objects that are live now.
     void CollectLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<int32_t>& ids) const;
 
-    // Opens a range for the file's local IDs 0 to largestLocalID; answers its start.
+    // Opens a range for the file's local IDs 0 to largestLocalID, which must be the file's highest
+    // local ID (any higher one would collide with later identities); answers its start.
     int32_t OpenPreallocatedRange(int32_t fileIndex, int32_t largestLocalID);
     void ClosePreallocatedRange();
     bool IsInPreallocatedRange(int32_t instanceID) const;

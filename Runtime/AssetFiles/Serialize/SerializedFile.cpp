@@ -359,7 +359,10 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
                                      extraOptions, [&](BinaryReadTransfer& transfer) { object->VirtualTransfer(transfer); });
     if (read)
     {
-        object->CheckConsistency();
+        // Repairs may reach other objects: those read on the loading path are repaired when the
+        // main thread integrates them.
+        if (mode != kCreateObjectFromNonMainThread)
+            object->CheckConsistency();
         if (pendingRead != nullptr)
             *pendingRead = false;
     }

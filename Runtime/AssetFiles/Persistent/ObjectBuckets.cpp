@@ -1,0 +1,153 @@
+#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/GameObjects/Component.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kAnimatorClassID = 95;
+constexpr int kTerrainDataClassID = 156;
+constexpr int kRigidbody2DClassID = 50;
+constexpr int kRigidbodyClassID = 54;
+constexpr int kCanvasClassID = 223;
+
+// The live object, else (for a positive ID) the one read now.
+Object* FindOrReadOnMainThread(int32_t instanceID)
+{
+    Object* object = Object::FindByInstanceIDUnlocked(instanceID);
+    return object != nullptr ? object : LoadPersistentObject(instanceID);
+}
+
+// Each entry is looked up by its ID when it is woken: an earlier wake-up may have destroyed it.
+void AwakeEntries(const ObjectBucketEntry* begin, const ObjectBucketEntry* end, int mode)
+{
+    for (const ObjectBucketEntry* entry = begin; entry != end; ++entry)
+        if (Object* object = FindOrReadOnMainThread(entry->instanceID))
+            WakeLoadedObject(*object, mode);
+}
+
+bool LessByInstanceID(const ObjectBucketEntry& a, const ObjectBucketEntry& b)
+{
+    return a.instanceID < b.instanceID;
+}
+
+bool LessByExecutionOrder(const ObjectBucketEntry& a, const ObjectBucketEntry& b)
+{
+    const int32_t orderA = ScriptExecutionOrderOf(a.instanceID);
+    const int32_t orderB = ScriptExecutionOrderOf(b.instanceID);
+    if (orderA != orderB)
+        return orderA < orderB;
+    return a.instanceID > b.instanceID;
+}
+}
+
+ObjectBuckets::ObjectBuckets(MemoryLabel label) : m_Label(label)
+{
+    for (DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
+        bucket.SetLabel(label);
+}
+
+ObjectBucket ObjectBuckets::BucketOfClass(int classID)
+{
+    if (classID == kAnimatorClassID)
+        return kAnimatorBucket;
+    if (classID == MonoBehaviour::kClassID)
+        return kScriptBucket;
+    if (classID == kTerrainDataClassID)
+        return kTerrainDataBucket;
+    if (classID == kRigidbody2DClassID || classID == kRigidbodyClassID)
+        return kPhysicsBodyBucket;
+    if (classID == GameObject::kClassID)
+        return kGameObjectBucket;
+    if (classID == kCanvasClassID)
+        return kCanvasBucket;
+    if (IsDerivedFromClassID(classID, Component::kClassID))
+        return kGameObjectBucket;
+    if (IsDerivedFromClassID(classID, GameManager::kClassID))
+        return kManagerBucket;
+    return kAssetBucket;
+}
+
+void ObjectBuckets::Add(Object& object)
+{
+    // Objects read on the loading thread carry their class ID before they enter the map.
+    const int classID = object.GetClassID();
+    m_Buckets[BucketOfClass(classID)].PushBack({&object, object.GetInstanceID(), classID});
+}
+
+void ObjectBuckets::ReserveAllButFirst(uint32_t count)
+{
+    for (int bucket = kManagerBucket + 1; bucket < kObjectBucketCount; ++bucket)
+        m_Buckets[bucket].Reserve(count);
+}
+
+void ObjectBuckets::RegisterAllInstanceIDs()
+{
+    LockObjectMutex();
+    for (const DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
+        for (const ObjectBucketEntry& entry : bucket)
+            Object::RegisterInstanceIDUnlocked(entry.object);
+    UnlockObjectMutex();
+}
+
+void ObjectBuckets::SortAndAwake(int bucket, int mode)
+{
+    DynamicArray<ObjectBucketEntry>& entries = m_Buckets[bucket];
+    std::sort(entries.begin(), entries.end(), LessByInstanceID);
+    AwakeEntries(entries.begin(), entries.end(), mode);
+}
+
+void ObjectBuckets::SortAndAwakeAll(int mode)
+{
+    for (int bucket = 0; bucket < kObjectBucketCount; ++bucket)
+        SortAndAwake(bucket, mode);
+}
+
+void ObjectBuckets::AwakeInOrder(int mode)
+{
+    for (int bucket = 0; bucket < kScriptBucket; ++bucket)
+        AwakeEntries(m_Buckets[bucket].begin(), m_Buckets[bucket].end(), mode);
+    DynamicArray<ObjectBucketEntry>& scripts = m_Buckets[kScriptBucket];
+    std::sort(scripts.begin(), scripts.end(), LessByExecutionOrder);
+    AwakeEntries(scripts.begin(), scripts.end(), mode);
+}
+
+void ObjectBuckets::Clear(int bucket)
+{
+    m_Buckets[bucket].ClearAndRelease();
+}
+
+void ObjectBuckets::ClearAll()
+{
+    for (int bucket = 0; bucket < kObjectBucketCount; ++bucket)
+        Clear(bucket);
+}
+
+uint32_t ObjectBuckets::GetTotalCount() const
+{
+    uint32_t count = 0;
+    for (const DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
+        count += bucket.Size();
+    return count;
+}
+
+void WakeLoadedObject(Object& object, int mode)
+{
+    if (mode == kAfterLoadReadOnLoadingThread)
+        object.CheckConsistency();
+    object.AfterLoad(mode);
+}
+
+int32_t ScriptExecutionOrderOf(int32_t instanceID)
+{
+    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(FindOrReadOnMainThread(instanceID));
+    if (behaviour == nullptr)
+        return 0;
+    MonoScript* script = ObjectCast<MonoScript>(FindOrReadOnMainThread(behaviour->GetScriptInstanceID()));
+    return script != nullptr ? script->GetExecutionOrder() : 0;
+}

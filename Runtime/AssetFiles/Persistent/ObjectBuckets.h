@@ -1,0 +1,77 @@
+#pragma once
+// The order in which a batch of new objects (read from files, cloned, or activated with their game
+// object) is registered and woken: eight buckets by class, so that managers wake before assets,
+// assets before physics bodies, canvases and game objects, and scripts last in their script
+// execution order.
+
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+
+#include <cstdint>
+
+// After-load modes: how an object came to be.
+enum AfterLoadMode
+{
+    kAfterLoadFromCode = 0,
+    kAfterLoadReadOnMainThread = 1,
+    kAfterLoadReadOnLoadingThread = 3,
+    kAfterLoadCloned = 4,
+    kAfterLoadActivated = 8,
+};
+
+struct ObjectBucketEntry
+{
+    Object* object;
+    int32_t instanceID;
+    int32_t classID;
+};
+
+enum ObjectBucket
+{
+    kManagerBucket = 0,
+    kAssetBucket = 1,
+    kPhysicsBodyBucket = 2,
+    kCanvasBucket = 3,
+    kGameObjectBucket = 4,
+    kAnimatorBucket = 5,
+    kTerrainDataBucket = 6,
+    kScriptBucket = 7,
+    kObjectBucketCount = 8,
+};
+
+class ObjectBuckets
+{
+public:
+    explicit ObjectBuckets(MemoryLabel label = kMemTempAlloc);
+
+    static ObjectBucket BucketOfClass(int classID);
+
+    // Appends the object, its instance ID and class ID to the bucket of its class.
+    void Add(Object& object);
+    // Room for count entries in each bucket but the managers'.
+    void ReserveAllButFirst(uint32_t count);
+    // Under the object mutex, enters every object in the instance-ID map, buckets in order.
+    void RegisterAllInstanceIDs();
+    // One bucket by ascending instance ID.
+    void SortAndAwake(int bucket, int mode);
+    void SortAndAwakeAll(int mode);
+    // Buckets 0 to 6 in insertion order, then the scripts by execution order (higher IDs first
+    // among equals).
+    void AwakeInOrder(int mode);
+    void Clear(int bucket);
+    void ClearAll();
+
+    const DynamicArray<ObjectBucketEntry>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
+    uint32_t GetTotalCount() const;
+
+private:
+    MemoryLabel m_Label;
+    DynamicArray<ObjectBucketEntry> m_Buckets[kObjectBucketCount];
+};
+
+// Wakes one loaded object. Objects read on the loading thread are repaired here, on the main
+// thread, since repairs may touch other objects.
+void WakeLoadedObject(Object& object, int mode);
+
+// The execution order of a script behaviour's script; 0 for anything else or a missing script.
+int32_t ScriptExecutionOrderOf(int32_t instanceID);
