@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/PlayerLoop/Player/ScreenManager.h"
 
 #include <cstdlib>
 #include <string>
@@ -69,6 +70,7 @@ bool InitializeEngine()
     RunClassRegistrationCallbacks();
     MessageRegistry::Create();
     InitManagerClassIDTable();
+    InitScreenManager();
     RunClassInitializeCallbacks();
     // Stands in for graphics initialisation, which finalises the registry after the class
     // post-initialise callbacks once it exists.
@@ -94,6 +96,7 @@ void CleanupEngine()
     s_EngineInitialized = false;
     MessageRegistry::Cleanup();
     RunClassCleanupCallbacks();
+    ReleaseScreenManager();
 }
 
 void ReportEngineClassesAndLabels()
