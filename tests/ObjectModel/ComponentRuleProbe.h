@@ -16,7 +16,7 @@ class GameObject;
 
 class ComponentRuleProbe : public Component
 {
-    OVRIN_DECLARE_OBJECT_CLASS(ComponentRuleProbe, Component, 178)
+    OVRIN_DECLARE_OBJECT_CLASS(ComponentRuleProbe, Component, 179)
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     using Super::Super;

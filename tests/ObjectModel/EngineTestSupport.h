@@ -12,7 +12,7 @@ void StartEngineForTests();
 
 // The probe classes the tests register beside the engine's: this file's, the scene tests' and the
 // component-rule tests'.
-inline constexpr int kTestProbeClassIDs[] = {31, 176, 177, 178};
+inline constexpr int kTestProbeClassIDs[] = {31, 176, 177, 178, 179};
 inline bool IsTestProbeClass(int classID)
 {
     for (int probe : kTestProbeClassIDs)
