@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
+#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "tests/ObjectModel/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -296,6 +297,42 @@ TEST_F(TagManagerTest, CountsBeyondTheDataAllocateNothing)
         EXPECT_LE(m_Manager->GetSortingLayers().size(), 1u) << c.what;
         EXPECT_EQ(TagManager::NameToTag("Untagged"), 0) << c.what;
     }
+}
+
+TEST_F(TagManagerTest, TypeTreeNamesEveryFieldOfTheSerializedForm)
+{
+    TypeTreeNode tree;
+    GenerateObjectTypeTree(*m_Manager, tree, 0);
+    EXPECT_EQ(tree.m_Name, "Base");
+    EXPECT_EQ(tree.m_Type, "TagManager");
+    std::vector<std::string> names;
+    for (const TypeTreeNode& child : tree.m_Children)
+        names.push_back(child.m_Name);
+    ASSERT_EQ(names.size(), 34u);
+    EXPECT_EQ(names[0], "tags");
+    EXPECT_EQ(names[1], "Builtin Layer 0");
+    EXPECT_EQ(names[8], "Builtin Layer 7");
+    EXPECT_EQ(names[9], "User Layer 8");
+    EXPECT_EQ(names[32], "User Layer 31");
+    EXPECT_EQ(names[33], "m_SortingLayers");
+
+    const TypeTreeNode* tags = TypeTreeFindChildByPath(tree, "tags.Array.data");
+    ASSERT_NE(tags, nullptr);
+    EXPECT_EQ(tags->m_Type, "string");
+    EXPECT_EQ(tree.m_Children.front().m_MetaFlags & 0x800u, 0x800u);
+    const TypeTreeNode* builtin = TypeTreeFindChildByPath(tree, "Builtin Layer 3");
+    const TypeTreeNode* user = TypeTreeFindChildByPath(tree, "User Layer 8");
+    ASSERT_NE(builtin, nullptr);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(builtin->m_MetaFlags & 0x10u, 0x10u);
+    EXPECT_EQ(user->m_MetaFlags & 0x10u, 0u);
+    const TypeTreeNode* entry = TypeTreeFindChildByPath(tree, "m_SortingLayers.Array.data");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_Type, "SortingLayerEntry");
+    std::vector<std::string> entryFields;
+    for (const TypeTreeNode& child : entry->m_Children)
+        entryFields.push_back(child.m_Name + ":" + child.m_Type);
+    EXPECT_EQ(entryFields, (std::vector<std::string>{"name:string", "userID:unsigned int", "uniqueID:unsigned int"}));
 }
 
 TEST_F(TagManagerTest, DestroyingTheManagerKeepsTheNameTables)
