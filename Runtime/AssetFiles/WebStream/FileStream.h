@@ -70,6 +70,8 @@ public:
 
 protected:
     void SetErrorText(const std::string& text);
+    // Sets the mismatch error when a CRC is expected and the calculated one differs.
+    void CompareCRC(uint32_t calculated);
     void ClearFiles();
     void ListFile(const std::string& name, uint32_t offset, uint32_t end, const StreamBlockTable* blocks);
     // Parses the directory without touching the error text.
