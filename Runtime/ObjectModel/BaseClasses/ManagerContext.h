@@ -8,6 +8,8 @@ class GameManager;
 enum ManagerSlot
 {
     kTagManagerSlot = 2,
+    kTimeManagerSlot = 7,
+    kDelayedCallManagerSlot = 8,
     kManagerSlotCount = 22,
 };
 

@@ -91,6 +91,7 @@ void FixedBlockPool::Free(void* block)
 namespace
 {
 DynamicArray<FixedBlockPool*>* g_PoolRegistry = nullptr;
+int g_PoolRegistryCleanups = 0;
 
 [[maybe_unused]] const int g_PoolRegistryEntry =
     AddRuntimeInitCleanupEntry(0, InitializeFixedBlockPoolRegistry, CleanupFixedBlockPoolRegistry, 0);
@@ -110,6 +111,7 @@ void CleanupFixedBlockPoolRegistry()
         OVRIN_DELETE(pool, kMemPoolAlloc);
     OVRIN_DELETE(g_PoolRegistry, kMemPoolAlloc);
     g_PoolRegistry = nullptr;
+    ++g_PoolRegistryCleanups;
 }
 
 void RegisterFixedBlockPool(FixedBlockPool* pool)
@@ -123,4 +125,9 @@ void RegisterFixedBlockPool(FixedBlockPool* pool)
 int GetRegisteredFixedBlockPoolCount()
 {
     return g_PoolRegistry != nullptr ? static_cast<int>(g_PoolRegistry->Size()) : 0;
+}
+
+int GetFixedBlockPoolRegistryCleanupCount()
+{
+    return g_PoolRegistryCleanups;
 }

@@ -44,6 +44,9 @@ private:
 // Hands the pool to the process-wide registry, which destroys it at runtime clean-up.
 void RegisterFixedBlockPool(FixedBlockPool* pool);
 int GetRegisteredFixedBlockPoolCount();
+// How often the registry destroyed its pools: a holder of a registered pool compares it with the
+// count at registration to tell whether its pool is gone.
+int GetFixedBlockPoolRegistryCleanupCount();
 // The registry's runtime initialisation and clean-up (registered with the runtime list at order 0).
 void InitializeFixedBlockPoolRegistry();
 void CleanupFixedBlockPoolRegistry();
