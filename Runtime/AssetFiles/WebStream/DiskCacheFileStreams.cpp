@@ -77,6 +77,11 @@ std::string DiskCacheStreamWriter::Distribute(const std::vector<FileStreamEntry>
     return error;
 }
 
+std::string DiskCacheStreamWriter::CachedFilePath(const std::string& name) const
+{
+    return JoinPath(FinalFolder(), name);
+}
+
 uint32_t DiskCacheStreamWriter::GetWrittenCRC() const
 {
     return CRC32Finalize(m_CRC);

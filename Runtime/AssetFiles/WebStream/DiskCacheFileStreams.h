@@ -30,6 +30,8 @@ public:
                            uint32_t count);
     // Records the entry and moves the folder into place; answers an error text.
     std::string Publish(const std::vector<FileStreamEntry>& files);
+    // The path of an inner file in the published entry folder.
+    std::string CachedFilePath(const std::string& name) const;
     // The CRC-32 of the inner files' bytes written so far, in directory order.
     uint32_t GetWrittenCRC() const;
     // Removes an older cached copy of the same name and version; answers an error text.
@@ -59,6 +61,7 @@ public:
     void Finish() override;
     void Abort() override;
     FileStreamKind GetKind() const override { return kCompressedDiskCache; }
+    std::string GetCachedFilePath(const std::string& name) const override { return m_Writer.CachedFilePath(name); }
     const std::string& GetTemporaryFolder() const { return m_Writer.GetTemporaryFolder(); }
 
 protected:
@@ -78,6 +81,7 @@ public:
     // Writes the next raw bytes straight to the cache files.
     void Write(const uint8_t* data, uint32_t length) override;
     FileStreamKind GetKind() const override { return kUncompressedDiskCache; }
+    std::string GetCachedFilePath(const std::string& name) const override { return m_Writer.CachedFilePath(name); }
     const std::string& GetTemporaryFolder() const { return m_Writer.GetTemporaryFolder(); }
 
 private:
