@@ -5,7 +5,9 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
 #include "tests/AssetFiles/SerializeObjectProbe.h"
 #include "tests/AssetFiles/WebStreamTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -65,7 +67,8 @@ protected:
     // "CAB-main": the directory (1), probe "hero" (2), script probe (3), probe "sword" (4) and probe
     // "capital" (5); it lists "CAB-extra", whose probe 1 is in the slices of "icons/sword" and of the
     // main asset (sword, whose slice also holds "capital").
-    static InnerFile MainFile(uint32_t runtimeCompatibility = 1)
+    static InnerFile MainFile(uint32_t runtimeCompatibility = 1,
+                              std::vector<std::pair<int32_t, uint32_t>> classes = {})
     {
         BundleDirectory directory;
         directory.name = "heroes";
@@ -76,6 +79,7 @@ protected:
                                {"Icons/Sword", 0, 0, {0, 5}}};
         directory.mainAsset = {"", 0, 2, {0, 4}};
         directory.runtimeCompatibility = runtimeCompatibility;
+        directory.classes = std::move(classes);
         SerializedFileWriter file;
         file.AddObjectBytes(1, AssetBundle::kClassID, bundlewriter::WriteBundleDirectory(directory));
         AddProbe(file, 2, "hero");
@@ -94,9 +98,10 @@ protected:
         AddProbe(file, 1, "extra");
         return {"CAB-extra", file.Build()};
     }
-    static std::vector<InnerFile> Bundle(uint32_t runtimeCompatibility = 1)
+    static std::vector<InnerFile> Bundle(uint32_t runtimeCompatibility = 1,
+                                         std::vector<std::pair<int32_t, uint32_t>> classes = {})
     {
-        return {MainFile(runtimeCompatibility), ExtraFile()};
+        return {MainFile(runtimeCompatibility, std::move(classes)), ExtraFile()};
     }
 
     // A finished download of the files, in memory or (with a cache name) in the download cache.
@@ -357,4 +362,39 @@ TEST_F(AssetBundleTest, AFirstFileWithoutABundleObjectGetsABlankOne)
     EXPECT_EQ(blank->GetRuntimeCompatibility(), 0u);
     EXPECT_EQ(blank->LoadNamed("lonely", SerializeProbe::kClassID), nullptr);
     AssetBundle::Unload(blank, true);
+}
+
+TEST_F(AssetBundleTest, ClassHashesAreComparedForTheClassesTheBuildLists)
+{
+    BuildSettings* settings = CreateObjectFromCode<BuildSettings>();
+    settings->runtimeClassHashes.emplace(SerializeProbe::kClassID, 0x1234);
+    SetGameManagerSlot(kBuildSettingsSlot, settings);
+    const struct
+    {
+        std::vector<std::pair<int32_t, uint32_t>> classes;
+        bool accepted;
+    } cases[] = {
+        {{{SerializeProbe::kClassID, 0x1234}}, true},
+        {{{SerializeScriptProbe::kClassID, 0x9999}}, true}, // not listed by the build
+        {{{SerializeScriptProbe::kClassID, 0x9999}, {SerializeProbe::kClassID, 0xabcd}}, false},
+    };
+    for (const auto& c : cases)
+    {
+        ovrintest::LogCapture log;
+        AssetBundle* bundle = Open(Download(Bundle(1, c.classes)));
+        EXPECT_EQ(bundle != nullptr, c.accepted);
+        if (bundle != nullptr)
+        {
+            AssetBundle::Unload(bundle, true);
+            continue;
+        }
+        EXPECT_TRUE(log.HasMessageContaining("AssetBundle loading failed because the SerializeProbe class "
+                                             "serialization hash does not match. Supported: 00001234, loading: "
+                                             "0000abcd\n"));
+        EXPECT_TRUE(log.HasMessageContaining("could not be loaded because it contains run-time classes of "
+                                             "incompatible version."));
+        EXPECT_FALSE(m_Manager->IsFileOpen("CAB-main"));
+    }
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    Object::DeleteObject(settings);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
+#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
 
 #include <algorithm>
 #include <memory>
@@ -191,9 +192,29 @@ void LoadAssetBundlePreloadEntries(const AssetBundle& bundle, const std::string&
 bool AssetBundle::CheckCompatibility(const std::string& name, std::string& error) const
 {
     error.clear();
-    // The scripts' and classes' serialization hashes cannot be compared yet: the scripting manager
-    // has no lookup of scripts by name and the build settings keep no class hashes. Every record
-    // passes, as one for a script or class the player does not list does.
+    // Scripts: the scripting manager has no lookup of scripts by class, namespace and assembly name
+    // yet, so every record is skipped as one for a script the player does not have.
+    const BuildSettings* settings = PeekBuildSettings();
+    bool classesMatch = true;
+    for (const auto& [classID, hash] : m_ClassCompatibility)
+    {
+        // A class the build does not list always passes.
+        const uint32_t supported = settings != nullptr ? settings->FindClassHash(classID) : 0;
+        if (supported == 0 || supported == hash)
+            continue;
+        WarningString(FormatLogMessage("AssetBundle loading failed because the %s class serialization hash does not "
+                                       "match. Supported: %08x, loading: %08x\n",
+                                       Object::ClassIDToName(classID).c_str(), supported, hash)
+                          .c_str());
+        classesMatch = false;
+    }
+    if (!classesMatch)
+    {
+        error = FormatLogMessage("The asset bundle '%s' could not be loaded because it contains run-time classes of "
+                                 "incompatible version. Rebuild the AssetBundle to fix this error.",
+                                 name.c_str());
+        return false;
+    }
     if (m_RuntimeCompatibility != 0)
         return true;
     error = FormatLogMessage("The asset bundle '%s' could not be loaded because it is not compatible with this newer "
