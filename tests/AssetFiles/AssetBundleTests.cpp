@@ -398,3 +398,20 @@ TEST_F(AssetBundleTest, ClassHashesAreComparedForTheClassesTheBuildLists)
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(settings);
 }
+
+TEST_F(AssetBundleTest, SlicesReachingPastThePreloadTableAreClipped)
+{
+    BundleDirectory directory;
+    directory.preloadTable = {{0, 5}};
+    directory.container = {{"before", -3, 4, {0, 2}}, {"after", 0, 1000, {0, 4}}};
+    SerializedFileWriter file;
+    file.AddObjectBytes(1, AssetBundle::kClassID, bundlewriter::WriteBundleDirectory(directory));
+    AddProbe(file, 2, "hero");
+    AddProbe(file, 4, "sword");
+    AddProbe(file, 5, "capital");
+    AssetBundle* bundle = Open(Download({{"CAB-main", file.Build()}}));
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(Title(bundle->LoadNamed("before", SerializeProbe::kClassID)), "hero");
+    EXPECT_EQ(Title(Live("CAB-main", 5)), "capital") << "the part of the slice inside the table";
+    EXPECT_EQ(Title(bundle->LoadNamed("after", SerializeProbe::kClassID)), "sword");
+}
