@@ -3,7 +3,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
-#include "Runtime/AssetFiles/AssetBundles/PreloadData.h"
+#include "Runtime/AssetFiles/Preload/PreloadData.h"
 #include "Runtime/IMGUI/GUIElement.h"
 #include "Runtime/IMGUI/GUILayer.h"
 #include "Runtime/IMGUI/GUIText.h"

@@ -1,4 +1,4 @@
-#include "Runtime/AssetFiles/AssetBundles/PreloadData.h"
+#include "Runtime/AssetFiles/Preload/PreloadData.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 

@@ -1,0 +1,80 @@
+#pragma once
+// What the preloading, level-loading and start-up tests share: the engine started once, and an
+// operation whose halves record themselves and can be held at a gate by the test.
+
+#include "Runtime/AssetFiles/Preload/AsyncOperation.h"
+
+#include <atomic>
+#include <mutex>
+#include <semaphore>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+// Runs the runtime initialisation list and registers every engine class (idempotent).
+void StartEngineForPreloadTests();
+
+// Lines appended from any thread, read by the test once the threads are quiet.
+class Journal
+{
+public:
+    void Add(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Lines.push_back(line);
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Lines;
+    }
+
+private:
+    mutable std::mutex m_Mutex;
+    std::vector<std::string> m_Lines;
+};
+
+class RecordingOperation : public PreloadManagerOperation
+{
+public:
+    RecordingOperation(Journal& journal, std::string name) : m_Journal(journal), m_Name(std::move(name)) {}
+    ~RecordingOperation() override
+    {
+        if (destroyed != nullptr)
+            destroyed->store(true);
+    }
+
+    void Perform() override
+    {
+        m_Journal.Add("perform " + m_Name);
+        started.release();
+        if (holdPerform)
+            gate.acquire();
+        if (!needsIntegration)
+            FinishOperation();
+    }
+    void IntegrateMainThread() override
+    {
+        m_Journal.Add("integrate " + m_Name);
+        FinishOperation();
+    }
+    bool HasIntegrateMainThread() const override { return needsIntegration; }
+    bool MustCompleteNextFrame() const override { return mustCompleteNextFrame; }
+    bool GetAllowSceneActivation() const override { return allowActivation.load(); }
+    void SetAllowSceneActivation(bool allow) override { allowActivation.store(allow); }
+
+    bool needsIntegration = false;
+    bool mustCompleteNextFrame = false;
+    bool holdPerform = false;
+    std::atomic<bool> allowActivation{true};
+    std::atomic<bool>* destroyed = nullptr;
+    // Released when Perform begins; Perform waits on gate when holdPerform is set.
+    std::binary_semaphore started{0};
+    std::binary_semaphore gate{0};
+
+private:
+    Journal& m_Journal;
+    std::string m_Name;
+};
+}
