@@ -4,12 +4,14 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/PlayerLoop/Player/ScreenManager.h"
 
 #include <cstdlib>
 #include <string>
@@ -67,6 +69,8 @@ bool InitializeEngine()
     RegisterAllClassCallbacks();
     RunClassRegistrationCallbacks();
     MessageRegistry::Create();
+    InitManagerClassIDTable();
+    InitScreenManager();
     RunClassInitializeCallbacks();
     // Stands in for graphics initialisation, which finalises the registry after the class
     // post-initialise callbacks once it exists.
@@ -92,6 +96,7 @@ void CleanupEngine()
     s_EngineInitialized = false;
     MessageRegistry::Cleanup();
     RunClassCleanupCallbacks();
+    ReleaseScreenManager();
 }
 
 void ReportEngineClassesAndLabels()
