@@ -225,7 +225,7 @@ TEST_F(ClassRegistrationTest, IDsWithoutAClassStayUnregistered)
 {
     for (int classID = 0; classID < kClassCount; ++classID)
     {
-        if (FindRow(classID) == nullptr && classID != ObjectTestProbe::kClassID)
+        if (FindRow(classID) == nullptr && !ovrintest::IsTestProbeClass(classID))
         {
             EXPECT_EQ(Object::FindClassRecord(classID), nullptr) << classID;
             EXPECT_EQ(Object::ClassIDToName(classID), "") << classID;
@@ -250,11 +250,11 @@ TEST_F(ClassRegistrationTest, DerivedClassMatrixAgreesWithTheTableForEveryPair)
 {
     for (int derived = -1; derived <= kClassCount; ++derived)
     {
-        if (derived == ObjectTestProbe::kClassID)
+        if (ovrintest::IsTestProbeClass(derived))
             continue;
         for (int base = -1; base <= kClassCount; ++base)
         {
-            if (base == ObjectTestProbe::kClassID)
+            if (ovrintest::IsTestProbeClass(base))
                 continue;
             ASSERT_EQ(IsDerivedFromClassID(derived, base), TableDerives(derived, base))
                 << derived << " from " << base;
@@ -297,7 +297,7 @@ TEST_F(ClassRegistrationTest, CollectDerivedClassIDsLeavesOutAbstractClassesWhen
         EXPECT_FALSE(Object::FindClassRecord(classID)->isAbstract);
     std::vector<int> everything;
     Object::CollectDerivedClassIDs(0, everything, false);
-    EXPECT_EQ(everything.size(), std::size(kEngineClasses) + 1); // and the probe class
+    EXPECT_EQ(everything.size(), std::size(kEngineClasses) + std::size(ovrintest::kTestProbeClassIDs));
 }
 
 TEST_F(ClassRegistrationTest, EveryConcreteClassCanBeMadeAndDestroyed)

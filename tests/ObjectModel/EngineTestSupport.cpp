@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tests/ObjectModel/SceneTestSupport.h"
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(ObjectTestProbe)
 
@@ -20,6 +21,7 @@ void StartEngineForTests()
         return;
     s_Started = true;
     InitEngineRuntimeOnce();
+    RegisterSceneTestClasses();
     InitializeEngine();
     RegisterClassCallbacks(ObjectTestProbe::kClassID, &ObjectTestProbe::RegisterClass, nullptr, nullptr, nullptr);
     RunClassRegistrationCallbacks();

@@ -9,6 +9,16 @@ namespace ovrintest
 // Runs the runtime initialisation list, registers every engine class and module and the probe
 // class, and builds the class tree (idempotent).
 void StartEngineForTests();
+
+// The probe classes the tests register beside the engine's: this file's and the scene tests'.
+inline constexpr int kTestProbeClassIDs[] = {31, 176, 177};
+inline bool IsTestProbeClass(int classID)
+{
+    for (int probe : kTestProbeClassIDs)
+        if (probe == classID)
+            return true;
+    return false;
+}
 }
 
 // Records its Reset and AfterLoad calls, and destroys its child object when it is destroyed.

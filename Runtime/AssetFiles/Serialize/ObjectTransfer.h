@@ -38,6 +38,14 @@ private:
         transfer.EndField();                                                                                 \
     }
 
+// For a base class whose Transfer routine lives in its .cpp: instantiates it for the four transfer
+// kinds, so that derived classes can run Super::Transfer.
+#define OVRIN_INSTANTIATE_TRANSFER(ClassName)                                                                \
+    template void ClassName::Transfer(BinaryWriteTransfer&);                                                 \
+    template void ClassName::Transfer(BinaryReadTransfer&);                                                  \
+    template void ClassName::Transfer(PPtrRemapTransfer&);                                                   \
+    template void ClassName::Transfer(TypeTreeBuilder&);
+
 // Resets tree and describes the object, with byte positions inside its registered instance size.
 void GenerateObjectTypeTree(Object& object, TypeTreeNode& tree, uint32_t options);
 

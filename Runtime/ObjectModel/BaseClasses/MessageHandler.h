@@ -13,6 +13,7 @@
 #include <vector>
 
 class Object;
+class GameObject;
 
 typedef void (*MessageHandlerFunction)(Object* receiver, int messageID, MessageData& data);
 // Non-zero when the receiver would act on the message.
@@ -67,6 +68,9 @@ public:
     // 1 for a handler of the class's own; through the default handler, for kMessageToScripts
     // messages only, the can-handle test's answer for a zeroed MessageData; else 0.
     int WillHandle(Object* receiver, int classID, int messageID) const;
+    // Whether some component of the game object, in list order, will handle the message (defined
+    // beside GameObject, whose list it walks).
+    static bool AnyComponentHandles(GameObject& gameObject, const MessageIdentifier& message);
 
     // By message ID; a null name, parameter class 0 and an identifier with ID -1 out of range.
     const char* MessageName(int messageID) const;

@@ -1,8 +1,95 @@
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(Component)
+
+Component::Component(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+}
+
+GameObject* Component::GetGameObjectPtr() const
+{
+    return m_GameObject.Get();
+}
+
+int32_t Component::GetGameObjectInstanceID() const
+{
+    return m_GameObject.GetInstanceID();
+}
+
+void Component::AfterLoad(int)
+{
+    m_GameObject.Get();
+}
+
+void Component::CheckConsistency()
+{
+    GameObject* gameObject = m_GameObject.Get();
+    if (gameObject == nullptr)
+        return;
+    if (gameObject->GetComponentIndex(this) != -1)
+        return;
+    LogEngineMessage(FormatLogMessage("CheckConsistency: GameObject does not reference component %s. Fixing.",
+                                      GetClassName().c_str())
+                         .c_str(),
+                     0, __FILE__, __LINE__, kLogModeError, gameObject->GetInstanceID());
+    gameObject->AddComponentInternal(*this);
+}
+
+const char* Component::GetName() const
+{
+    GameObject* gameObject = m_GameObject.Get();
+    return gameObject != nullptr ? gameObject->GetName() : GetClassName().c_str();
+}
+
+void Component::SetName(const char* name)
+{
+    if (GameObject* gameObject = m_GameObject.Get())
+        gameObject->SetName(name);
+}
+
+uint32_t Component::GetSupportedMessages()
+{
+    return 0;
+}
+
+void Component::SupportedMessagesChanged(uint32_t)
+{
+}
+
+void Component::PrepareForGameObjectDestroy()
+{
+}
+
+void Component::Deactivate(int)
+{
+}
+
+bool Component::IsActiveInHierarchy() const
+{
+    GameObject* gameObject = m_GameObject.Get();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+void Component::SendMessageToGameObject(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* gameObject = m_GameObject.Get())
+        gameObject->SendMessageToComponents(message, data);
+}
+
+template <class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    // A clone's links are set by the cloner.
+    if ((transfer.GetOptions() & kTransferObjectCopy) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", kMetaLinkReference);
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Component)
+OVRIN_INSTANTIATE_TRANSFER(Component)
 
 void RegisterClassCallbacks_Component()
 {

@@ -1,10 +1,640 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/BaseClasses/NameTransfer.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+const int kRectTransformClassID = 224;
+const int kMonoBehaviourClassID = 114;
+const int kAnimatorClassID = 95;
+const int kTerrainDataClassID = 156;
+const int kRigidbody2DClassID = 50;
+const int kRigidbodyClassID = 54;
+const int kCanvasClassID = 223;
+const int kGameManagerClassID = 9;
+const unsigned kHideAndDontSaveFlags = 13;
+
+GameObjectLists* s_GameObjectLists = nullptr;
+
+bool IsTransformClass(int classID)
+{
+    return classID == Transform::kClassID || classID == kRectTransformClassID;
+}
+
+// Script code may run inside a component's callbacks and destroy the object: whoever goes on using
+// it afterwards checks that its ID still names it.
+bool IsStillAlive(const Object* object, int32_t instanceID)
+{
+    return Object::FindByInstanceIDUnlocked(instanceID) == object;
+}
+
+void LogGameObjectError(const std::string& message, const GameObject& gameObject)
+{
+    LogEngineMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, gameObject.GetInstanceID());
+}
+
+void CreateGameObjectLists()
+{
+    if (s_GameObjectLists == nullptr)
+        s_GameObjectLists = new GameObjectLists();
+}
+
+void CleanupGameObjectClass()
+{
+    if (s_GameObjectLists != nullptr)
+    {
+        s_GameObjectLists->tagged.Clear();
+        s_GameObjectLists->untagged.Clear();
+        delete s_GameObjectLists;
+        s_GameObjectLists = nullptr;
+    }
+    MessageRegistry::Destroy();
+}
+}
+
+// Components woken once the whole activation pass is over, in the order loaded objects are woken:
+// by bucket of their class, each bucket in insertion order. Entries hold instance IDs, so a
+// component destroyed by an earlier awake is skipped.
+struct GameObject::AwakeQueue
+{
+    static const int kBucketCount = 8;
+
+    static int BucketOfClass(int classID)
+    {
+        switch (classID)
+        {
+        case kAnimatorClassID:
+            return 5;
+        case kMonoBehaviourClassID:
+            return 7;
+        case kTerrainDataClassID:
+            return 6;
+        case kRigidbody2DClassID:
+        case kRigidbodyClassID:
+            return 2;
+        case kCanvasClassID:
+            return 3;
+        default:
+            break;
+        }
+        if (classID == GameObject::kClassID || IsDerivedFromClassID(classID, Component::kClassID))
+            return 4;
+        return IsDerivedFromClassID(classID, kGameManagerClassID) ? 0 : 1;
+    }
+
+    void Add(Object& object) { buckets[BucketOfClass(object.GetClassID())].push_back(object.GetInstanceID()); }
+
+    void AwakeInOrder(int mode)
+    {
+        for (std::vector<int32_t>& bucket : buckets)
+        {
+            for (int32_t instanceID : bucket)
+            {
+                if (Object* object = ResolveInstanceID(instanceID))
+                    object->AfterLoad(mode);
+            }
+        }
+    }
+
+    std::vector<int32_t> buckets[kBucketCount];
+};
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(GameObject)
 
+GameObjectLists* GetGameObjectLists()
+{
+    return s_GameObjectLists;
+}
+
+GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_Components(kMemBaseObject), m_ActiveListNode(this)
+{
+    m_Name.InitEmpty();
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveListNode.RemoveFromList();
+}
+
+void GameObject::AfterLoad(int)
+{
+    UpdateSupportedMessages();
+    RelinkInActiveList();
+}
+
+void GameObject::Reset()
+{
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name.Create(name, GetMemoryLabel());
+}
+
+void GameObject::SetHideFlags(unsigned flags)
+{
+    Super::SetHideFlags(flags);
+    for (uint32_t i = 0; i < m_Components.Size(); ++i)
+    {
+        if (Component* component = m_Components[i].second.Get())
+            component->SetHideFlags(flags);
+    }
+}
+
+// Queries
+
+int GameObject::GetComponentIndex(const Component* component) const
+{
+    for (uint32_t i = 0; i < m_Components.Size(); ++i)
+    {
+        if (m_Components[i].second.Get() == component)
+            return int(i);
+    }
+    return -1;
+}
+
+Component* GameObject::FindComponentOfClassID(int classID) const
+{
+    for (const ComponentPair& entry : m_Components)
+    {
+        if (entry.first != classID)
+            continue;
+        Component* component = entry.second.Get();
+        // The entry's class ID comes from data: the object's own class decides.
+        if (component != nullptr && component->GetClassID() == classID)
+            return component;
+    }
+    return nullptr;
+}
+
+Component* GameObject::FindComponentDerivedFrom(int classID) const
+{
+    for (const ComponentPair& entry : m_Components)
+    {
+        if (!IsDerivedFromClassID(entry.first, classID))
+            continue;
+        Component* component = entry.second.Get();
+        if (component != nullptr && IsDerivedFromClassID(component->GetClassID(), classID))
+            return component;
+    }
+    return nullptr;
+}
+
+Transform* GameObject::FindTransform() const
+{
+    for (const ComponentPair& entry : m_Components)
+    {
+        if (!IsTransformClass(entry.first))
+            continue;
+        if (Transform* transform = ObjectCast<Transform>(entry.second.Get()))
+            return transform;
+    }
+    return nullptr;
+}
+
+int GameObject::CountComponentsDerivedFrom(int classID) const
+{
+    int count = 0;
+    for (const ComponentPair& entry : m_Components)
+    {
+        if (IsDerivedFromClassID(entry.first, classID))
+            ++count;
+    }
+    return count;
+}
+
+// List edits
+
+void GameObject::AddComponentToList(Component& component)
+{
+    m_Components.PushBack(ComponentPair(component.GetClassID(), &component));
+    component.SetGameObjectInternal(this);
+}
+
+void GameObject::AddComponentInternal(Component& component)
+{
+    if (!m_Components.PushBack(ComponentPair(component.GetClassID(), &component)))
+        return;
+    component.SetHideFlags(GetHideFlags());
+    component.SetGameObjectInternal(this);
+    const int32_t instanceID = GetInstanceID();
+    component.AfterLoad(IsActiveInHierarchy() ? 8 : 0);
+    if (!IsStillAlive(this, instanceID))
+        return;
+    MessageData data{Component::kClassID, reinterpret_cast<intptr_t>(&component), nullptr};
+    SendMessageToComponents(kMsgOnDidAddComponent, data);
+    if (IsStillAlive(this, instanceID))
+        UpdateSupportedMessages();
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    Component* component = m_Components[uint32_t(index)].second.Get();
+    m_Components.Erase(uint32_t(index));
+    if (component != nullptr)
+        component->SetGameObjectInternal(nullptr);
+    UpdateSupportedMessages();
+}
+
+void GameObject::EraseComponentEntry(int index)
+{
+    m_Components.Erase(uint32_t(index));
+}
+
+void GameObject::SwapComponentEntries(int a, int b)
+{
+    std::swap(m_Components[uint32_t(a)], m_Components[uint32_t(b)]);
+}
+
+// Activation
+
+bool GameObject::IsActiveInHierarchy()
+{
+    if (m_ActiveCache != kActiveNotComputed)
+        return m_ActiveCache == 1;
+    // Set before the parent is asked, so that even a looping parent chain ends here.
+    m_ActiveCache = m_IsActive && !IsPersistent() ? 1 : 0;
+    if (m_ActiveCache == 1)
+    {
+        Transform* transform = FindTransform();
+        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+        if (parent != nullptr)
+        {
+            GameObject* parentObject = parent->GetGameObjectPtr();
+            m_ActiveCache = parentObject != nullptr && parentObject->IsActiveInHierarchy() ? 1 : 0;
+        }
+    }
+    return m_ActiveCache == 1;
+}
+
+void GameObject::SetActive(bool value)
+{
+    if (value)
+        Activate();
+    else
+        Deactivate(0);
+}
+
+void GameObject::Activate()
+{
+    if (IsActiveInHierarchy())
+        return;
+    m_IsActive = true;
+    ActivateAwakeRecursively(0);
+}
+
+void GameObject::Deactivate(int mode)
+{
+    if (!IsActiveInHierarchy())
+    {
+        m_IsActive = false;
+        return;
+    }
+    m_IsActive = false;
+    ActivateAwakeRecursively(mode);
+}
+
+void GameObject::ActivateAwakeRecursively(int mode)
+{
+    AwakeQueue queue;
+    ActivateAwakeRecursivelyInternal(mode, queue);
+    queue.AwakeInOrder(8);
+}
+
+void GameObject::ActivateAwakeRecursivelyInternal(int mode, AwakeQueue& queue)
+{
+    if (m_IsActivating)
+    {
+        LogGameObjectError("GameObject is already being activated or deactivated.", *this);
+        return;
+    }
+    m_IsActivating = true;
+    const int32_t instanceID = GetInstanceID();
+
+    bool changed = true;
+    if (m_ActiveCache != kActiveNotComputed)
+    {
+        const uint8_t before = m_ActiveCache;
+        m_ActiveCache = kActiveNotComputed;
+        IsActiveInHierarchy();
+        changed = before != m_ActiveCache;
+    }
+    const bool active = IsActiveInHierarchy();
+
+    // Children first: each one computes its state from this game object's fresh cache.
+    if (Transform* transform = FindTransform())
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            Transform* child = transform->GetChild(i);
+            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childObject != nullptr)
+                childObject->ActivateAwakeRecursivelyInternal(mode, queue);
+            if (!IsStillAlive(this, instanceID))
+                return;
+        }
+    }
+
+    if (changed)
+    {
+        for (uint32_t i = 0; i < m_Components.Size(); ++i)
+        {
+            Component* component = m_Components[i].second.Get();
+            if (component == nullptr)
+                continue;
+            if (active)
+            {
+                component->SetGameObjectInternal(this);
+                queue.Add(*component);
+            }
+            else
+            {
+                component->Deactivate(mode);
+                if (!IsStillAlive(this, instanceID))
+                    return;
+            }
+        }
+        if (active)
+            RelinkInActiveList();
+        else
+            m_ActiveListNode.RemoveFromList();
+    }
+    m_IsActivating = false;
+}
+
+void GameObject::UpdateActiveAfterParentChange()
+{
+    if (m_ActiveCache == kActiveNotComputed)
+        return;
+    ActivateAwakeRecursively(0);
+}
+
+void GameObject::MarkDestroying()
+{
+    m_IsDestroying = true;
+    for (uint32_t i = 0; i < m_Components.Size(); ++i)
+    {
+        if (Component* component = m_Components[i].second.Get())
+            component->PrepareForGameObjectDestroy();
+    }
+}
+
+// Messages
+
+void GameObject::SendMessageToComponents(const MessageIdentifier& message, MessageData& data)
+{
+    MessageRegistry* registry = MessageRegistry::Get();
+    if (registry == nullptr)
+        return;
+    const int32_t instanceID = GetInstanceID();
+    const int messageID = message.messageID;
+    // By index with the size read at every step: handlers may add components.
+    for (uint32_t i = 0; i < m_Components.Size(); ++i)
+    {
+        const int classID = m_Components[i].first;
+        if (!registry->IsSupported(classID, messageID))
+            continue;
+        Component* component = m_Components[i].second.Get();
+        if (component == nullptr)
+            continue;
+        registry->HandleMessage(component, classID, messageID, data);
+        if (!IsStillAlive(this, instanceID))
+            return;
+    }
+}
+
+void SendMessageToObject(Object& object, const MessageIdentifier& message, MessageData& data)
+{
+    MessageRegistry* registry = MessageRegistry::Get();
+    const int classID = object.GetCachedClassID();
+    if (registry != nullptr && registry->IsSupported(classID, message.messageID))
+        registry->HandleMessage(&object, classID, message.messageID, data);
+}
+
+bool MessageRegistry::AnyComponentHandles(GameObject& gameObject, const MessageIdentifier& message)
+{
+    MessageRegistry* registry = Get();
+    if (registry == nullptr)
+        return false;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const int classID = gameObject.GetComponentClassIDAtIndex(i);
+        if (!registry->IsSupported(classID, message.messageID))
+            continue;
+        Component* component = gameObject.GetComponentAtIndex(i);
+        if (component != nullptr && registry->WillHandle(component, classID, message.messageID) != 0)
+            return true;
+    }
+    return false;
+}
+
+void GameObject::RecomputeSupportedMessages()
+{
+    uint32_t mask = 0;
+    for (uint32_t i = 0; i < m_Components.Size(); ++i)
+    {
+        if (Component* component = m_Components[i].second.Get())
+            mask |= component->GetSupportedMessages();
+    }
+    m_SupportedMessages = mask;
+}
+
+void GameObject::UpdateSupportedMessages()
+{
+    const uint32_t before = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (m_IsDestroying)
+        return;
+    RecomputeSupportedMessages();
+    if (m_SupportedMessages == before)
+        return;
+    for (uint32_t i = 0; i < m_Components.Size(); ++i)
+    {
+        if (Component* component = m_Components[i].second.Get())
+            component->SupportedMessagesChanged(m_SupportedMessages);
+    }
+}
+
+void GameObject::SetLayer(uint32_t layer)
+{
+    if (layer >= 32)
+    {
+        ErrorString("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        return;
+    }
+    m_Layer = layer;
+    MessageData data = MakeEmptyMessageData();
+    SendMessageToComponents(kMsgOnLayersChanged, data);
+}
+
+void GameObject::SetTag(uint16_t tag)
+{
+    m_Tag = tag;
+    if (IsInActiveList())
+        RelinkInActiveList();
+}
+
+void GameObject::RelinkInActiveList()
+{
+    m_ActiveListNode.RemoveFromList();
+    if (s_GameObjectLists == nullptr || !IsActiveInHierarchy())
+        return;
+    (m_Tag != 0 ? s_GameObjectLists->tagged : s_GameObjectLists->untagged).PushBack(m_ActiveListNode);
+}
+
+// Load repair
+
+void GameObject::CheckConsistency()
+{
+    // Entries whose object is neither loaded nor loadable.
+    for (uint32_t i = 0; i < m_Components.Size();)
+    {
+        if (Object::IsObjectAvailable(m_Components[i].second.GetInstanceID()))
+        {
+            ++i;
+            continue;
+        }
+        LogGameObjectError(FormatLogMessage("Component %s could not be loaded when loading game object. Cleaning up!",
+                                            Object::ClassIDToName(m_Components[i].first).c_str()),
+                           *this);
+        m_Components.Erase(i);
+    }
+
+    for (uint32_t i = 0; i < m_Components.Size(); ++i)
+        m_Components[i].second.Get();
+
+    for (uint32_t i = 0; i < m_Components.Size();)
+    {
+        ComponentPair& entry = m_Components[i];
+        Component* component = entry.second.Get();
+        if (component == nullptr)
+        {
+            LogGameObjectError("Failed to load component (" + Object::ClassIDToName(entry.first) + ")! Removing it!",
+                               *this);
+            m_Components.Erase(i);
+            continue;
+        }
+        GameObject* owner = component->GetGameObjectPtr();
+        if (owner == this)
+        {
+            // The class ID came from data; the component's own class is what every query relies on.
+            entry.first = component->GetClassID();
+            ++i;
+            continue;
+        }
+        if (owner == nullptr)
+        {
+            component->SetGameObjectInternal(this);
+            LogGameObjectError("Component (" + component->GetClassName() + ") has a broken GameObject reference. Fixing!",
+                               *this);
+            continue;
+        }
+        LogGameObjectError("Failed to load component (" + component->GetClassName() + ")! Removing it!", *this);
+        component->SetHideFlags(kHideAndDontSaveFlags);
+        m_Components.Erase(i);
+    }
+
+    EnsureUniqueTransform(false, false);
+}
+
+// With preferLater false a RectTransform wins over a Transform; with it the later of the two wins.
+// Further transforms of the winning class merge into it.
+void GameObject::EnsureUniqueTransform(bool preferLater, bool evenIfPersistent)
+{
+    int kept = -1;
+    bool conflictSettled = false;
+    for (uint32_t i = 0; i < m_Components.Size();)
+    {
+        Component* component = m_Components[i].second.Get();
+        if (component == nullptr || !IsTransformClass(component->GetClassID()))
+        {
+            ++i;
+            continue;
+        }
+        if (kept < 0)
+        {
+            kept = int(i);
+            ++i;
+            continue;
+        }
+        if (!evenIfPersistent && IsPersistent())
+            return;
+        Transform& keptTransform = static_cast<Transform&>(*GetComponentAtIndex(kept));
+        Transform& further = static_cast<Transform&>(*component);
+        const bool keepKept = keptTransform.GetClassID() == further.GetClassID() || conflictSettled ||
+                              (keptTransform.GetClassID() == kRectTransformClassID && !preferLater);
+        const bool fullCopy = keptTransform.GetClassID() != further.GetClassID() && !conflictSettled;
+        if (keptTransform.GetClassID() != further.GetClassID())
+            conflictSettled = true;
+        if (keepKept)
+        {
+            MoveTransformLinks(further, keptTransform, fullCopy);
+            m_Components.Erase(i);
+            Object::DeleteObject(&further);
+            continue;
+        }
+        MoveTransformLinks(keptTransform, further, true);
+        m_Components.Erase(uint32_t(kept));
+        Object::DeleteObject(&keptTransform);
+        kept = int(i) - 1;
+    }
+
+    if (kept < 0)
+    {
+        LogGameObjectError("Transform component could not be found on game object. Adding one!", *this);
+        // Transform is concrete and registered at start-up: production fails only when memory is exhausted.
+        Object* produced = Object::CreateByClassID(Transform::kClassID, 0, GetMemoryLabel(), kCreateObjectDefault);
+        Transform* transform = ObjectCast<Transform>(produced);
+        if (transform == nullptr)
+            return;
+        transform->Reset();
+        AddComponentInternal(*transform);
+        kept = GetComponentIndex(transform);
+        if (kept < 0)
+            return;
+    }
+    if (kept != 0)
+        SwapComponentEntries(0, kept);
+}
+
+// Serialization
+
+template <class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(4);
+    // A clone's component list is built by the cloner.
+    if ((transfer.GetOptions() & kTransferObjectCopy) == 0)
+    {
+        std::vector<ComponentPair> components(m_Components.begin(), m_Components.end());
+        transfer.Transfer(components, "m_Component", kMetaLinkReference);
+        bool storeBack = TransferFunction::IsReading();
+        if constexpr (TransferFunction::IsRemapping())
+            storeBack = transfer.WritesBack();
+        if (storeBack)
+            m_Components.Assign(components.data(), components.data() + components.size());
+    }
+    TRANSFER(m_Layer);
+    TransferConstantString(transfer, m_Name, "m_Name", kMetaNone, GetMemoryLabel());
+    TRANSFER(m_Tag);
+    TRANSFER(m_IsActive);
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(GameObject)
+
 void RegisterClassCallbacks_GameObject()
 {
-    RegisterClassCallbacks(GameObject::kClassID, &GameObject::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(GameObject::kClassID, &GameObject::RegisterClass, &CreateGameObjectLists, nullptr,
+                           &CleanupGameObjectClass);
 }

@@ -1,13 +1,159 @@
 #pragma once
-// GameObject: the class record so far; the behaviour comes with its subsystem.
+// GameObject: the node of every scene. It owns an ordered list of components (its transform first
+// once loaded or checked), a layer, a tag and its own active flag, and caches whether it is active in
+// the hierarchy. Activation walks the transform's children and wakes or deactivates the components
+// whose state changed. Messages reach each component whose class handles them, as the message
+// registry decides; the game object keeps the OR of its components' supported-message masks. Game
+// objects active in the hierarchy are linked in two process-wide lists, tagged and untagged.
 
+#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/EditorExtension.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/GameObjects/Component.h"
+#include "Runtime/ObjectModel/Utilities/ConstantString.h"
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+#include "Runtime/ObjectModel/Utilities/LinkedList.h"
+
+#include <cstdint>
+#include <utility>
+
+class Transform;
+
+// One entry of the component list: the class ID taken when the entry was made, and the component.
+using ComponentPair = std::pair<int32_t, LazyRef<Component>>;
+
+const uint8_t kActiveNotComputed = 255;
 
 class GameObject : public EditorExtension
 {
     OVRIN_DECLARE_OBJECT_CLASS(GameObject, EditorExtension, 1)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
-    using Super::Super;
+    GameObject(MemoryLabel label, ObjectCreationMode mode);
+    // Unlinks from the active list; the components are not touched.
+    ~GameObject() override;
+
+    // Updates the message mask and relinks in the active list.
+    void AfterLoad(int mode) override;
+    // Load repair: drops components that cannot be loaded or belong elsewhere, fixes broken back
+    // references and makes sure exactly one transform sits first.
+    void CheckConsistency() override;
+    void Reset() override;
+    const char* GetName() const override { return m_Name.c_str(); }
+    void SetName(const char* name) override;
+    // Also on every component, in list order.
+    void SetHideFlags(unsigned flags) override;
+
+    // Component queries; each resolves the entry it returns.
+    int GetComponentCount() const { return int(m_Components.Size()); }
+    // No range check: callers pass an index below the count.
+    Component* GetComponentAtIndex(int index) const { return m_Components[uint32_t(index)].second.Get(); }
+    int GetComponentClassIDAtIndex(int index) const { return m_Components[uint32_t(index)].first; }
+    // The entries as stored (unresolved references stay unresolved).
+    const DynamicArray<ComponentPair>& GetComponentEntries() const { return m_Components; }
+    // -1 when the component is not listed.
+    int GetComponentIndex(const Component* component) const;
+    // The first entry whose class is exactly classID.
+    Component* FindComponentOfClassID(int classID) const;
+    // The first entry whose class is classID or derives from it.
+    Component* FindComponentDerivedFrom(int classID) const;
+    // The first Transform or RectTransform.
+    Transform* FindTransform() const;
+    // Counts without resolving.
+    int CountComponentsDerivedFrom(int classID) const;
+    template <class T>
+    T* QueryComponent() const
+    {
+        return static_cast<T*>(FindComponentDerivedFrom(T::kClassID));
+    }
+
+    // List edits. AddComponentToList only appends and links (no AfterLoad, message or mask update).
+    void AddComponentToList(Component& component);
+    // Appends and attaches: hide flags, link, AfterLoad (8 when active, else 0), "OnDidAddComponent",
+    // mask update.
+    void AddComponentInternal(Component& component);
+    // Erases the entry, unlinks its component and updates the mask; the component is not destroyed.
+    void RemoveComponentAtIndex(int index);
+    // Drops the entry without touching its component.
+    void EraseComponentEntry(int index);
+    void SwapComponentEntries(int a, int b);
+
+    // Activation.
+    bool IsSelfActive() const { return m_IsActive; }
+    bool IsActiveInHierarchy();
+    void SetActive(bool value);
+    void Activate();
+    void Deactivate(int mode);
+    // One activation pass over this game object and its transform descendants.
+    void ActivateAwakeRecursively(int mode);
+    // Reruns the activation pass when the active state had been computed (the parent changed).
+    void UpdateActiveAfterParentChange();
+    void MarkDestroying();
+    bool IsDestroying() const { return m_IsDestroying; }
+    bool IsActivating() const { return m_IsActivating; }
+
+    // Messages.
+    void SendMessageToComponents(const MessageIdentifier& message, MessageData& data);
+    void RecomputeSupportedMessages();
+    void UpdateSupportedMessages();
+    uint32_t GetSupportedMessages() const { return m_SupportedMessages; }
+
+    uint32_t GetLayer() const { return m_Layer; }
+    // 32 or more is refused with an error; "OnLayersChanged" is sent even when the layer is unchanged.
+    void SetLayer(uint32_t layer);
+    uint16_t GetTag() const { return m_Tag; }
+    // Stores the tag and moves an active game object into the list that matches it.
+    void SetTag(uint16_t tag);
+    void SetIsStatic(bool) {}
+
+    // Unlinks, then appends to the tagged or untagged list when active in the hierarchy.
+    void RelinkInActiveList();
+    bool IsInActiveList() const { return m_ActiveListNode.IsInList(); }
+
+    // Exactly one component of class 4 or 224, at index 0 (see the rules in the .cpp).
+    void EnsureUniqueTransform(bool preferLater, bool evenIfPersistent);
+
+private:
+    struct AwakeQueue;
+    void ActivateAwakeRecursivelyInternal(int mode, AwakeQueue& queue);
+
+    DynamicArray<ComponentPair> m_Components;
+    uint32_t m_Layer = 0;
+    uint16_t m_Tag = 0;
+    bool m_IsActive = false;
+    uint8_t m_ActiveCache = kActiveNotComputed;
+    bool m_IsDestroying = false;
+    bool m_IsActivating = false;
+    uint32_t m_SupportedMessages = 0;
+    ConstantString m_Name;
+    ListNode<GameObject> m_ActiveListNode;
 };
+
+// The game objects active in the hierarchy, in the order they were (re)linked.
+struct GameObjectLists
+{
+    List<GameObject> tagged;
+    List<GameObject> untagged;
+};
+
+// Null before class initialisation and after clean-up.
+GameObjectLists* GetGameObjectLists();
+
+// Sends to one engine object when its class handles the message.
+void SendMessageToObject(Object& object, const MessageIdentifier& message, MessageData& data);
+
+// A MessageData carrying nothing.
+inline MessageData MakeEmptyMessageData()
+{
+    return MessageData{0, 0, nullptr};
+}
+
+template <class T>
+T* Component::QueryComponent() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<T>() : nullptr;
+}
 
 void RegisterClassCallbacks_GameObject();

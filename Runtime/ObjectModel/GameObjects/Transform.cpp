@@ -1,8 +1,1023 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+namespace
+{
+const int kRectTransformClassID = 224;
+// Meta flags of the three vectors (0x200000 marks their nodes for the animation binder).
+const uint32_t kMetaTransformValue = 0x200800;
+const uint32_t kMetaFatherReference = 0x10001;
+const float kScaleEpsilon = 1e-4f;
+const float kInverseScaleEpsilon = 1e-5f;
+const float kUnchangedSquaredDistance = 1e-10f;
+const int kMatrixStackSize = 32;
+const int kMaxPathNesting = 2000;
+
+int s_PathSearchNesting = 0;
+
+// 1/s, or 0 where a scale component is too small to divide by.
+Vector3f InverseScaleSafe(const Vector3f& scale)
+{
+    auto inverse = [](float s) { return std::fabs(s) <= kInverseScaleEpsilon ? 0.0f : 1.0f / s; };
+    return Vector3f(inverse(scale.x), inverse(scale.y), inverse(scale.z));
+}
+
+void SendToGameObject(Transform& transform, const MessageIdentifier& message)
+{
+    if (GameObject* gameObject = transform.GetGameObjectPtr())
+    {
+        MessageData data = MakeEmptyMessageData();
+        gameObject->SendMessageToComponents(message, data);
+    }
+}
+
+// The game object is null when the transform is detached; its activation and destruction state then
+// block nothing.
+bool GameObjectIsDestroying(const Transform* transform)
+{
+    GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr && gameObject->IsDestroying();
+}
+
+bool GameObjectIsActivating(const Transform* transform)
+{
+    GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr && gameObject->IsActivating();
+}
+
+bool IsStillAlive(const Object* object, int32_t instanceID)
+{
+    return Object::FindByInstanceIDUnlocked(instanceID) == object;
+}
+
+void ZeroIfNotFinite(float& value)
+{
+    if (!std::isfinite(value))
+        value = 0.0f;
+}
+
+// The length of the first path segment (up to "/" or the end).
+size_t SegmentLength(const char* path)
+{
+    const char* slash = std::strchr(path, '/');
+    return slash != nullptr ? size_t(slash - path) : std::strlen(path);
+}
+
+bool NameMatchesSegment(const char* name, const char* segment, size_t length)
+{
+    return std::strlen(name) == length && std::memcmp(name, segment, length) == 0;
+}
+}
+
+TransformScaleKind CombineScaleKind(uint32_t orOfKinds, bool oddNegative)
+{
+    uint32_t kind = orOfKinds & (kTransformUniformScale | kTransformNonUniformScale);
+    if ((kind & kTransformNonUniformScale) != 0)
+        kind &= ~uint32_t(kTransformUniformScale);
+    if (oddNegative)
+        kind |= kTransformOddNegativeScale;
+    return TransformScaleKind(kind);
+}
+
+// The world kind of a level from its parent's world kind and its own local kind.
+static TransformScaleKind CombineWithParent(uint32_t parentKind, uint32_t localKind)
+{
+    return CombineScaleKind(parentKind | localKind, ((parentKind ^ localKind) & kTransformOddNegativeScale) != 0);
+}
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(Transform)
+
+Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_LocalRotation(Quaternionf::identity), m_LocalPosition(Vector3f::zero),
+      m_LocalScale(Vector3f::zero), m_Children(kMemDynamicArray)
+{
+    m_CachedLocalToWorld.SetIdentity();
+}
+
+void Transform::Reset()
+{
+    Super::Reset();
+    m_LocalRotation = Quaternionf::identity;
+    m_LocalPosition = Vector3f::zero;
+    m_LocalScale = Vector3f::one;
+    RecomputeScaleKind();
+    m_CacheValid = false;
+    m_HasChanged = true;
+    if (GetGameObjectPtr() != nullptr)
+        SendTransformChanged(kPositionRotationScaleChanged);
+}
+
+void Transform::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    InvalidateHierarchy();
+    if ((mode & 1) == 0)
+    {
+        RecomputeScaleKind();
+        SendTransformChanged(kLoadedChanged | kPositionRotationScaleChanged);
+    }
+}
+
+uint32_t Transform::GetSupportedMessages()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && MessageRegistry::AnyComponentHandles(*gameObject, kMsgOnTransformChanged) ? 8u : 0u;
+}
+
+void Transform::SupportedMessagesChanged(uint32_t mask)
+{
+    m_HasTransformChangedListeners = (mask & 8u) != 0;
+}
+
+// Local values
+
+void Transform::NotifyStored(uint32_t mask)
+{
+    SendTransformChanged(mask);
+}
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    NotifyStored(kPositionChanged);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    m_LocalRotation = NormalizeSafe(rotation);
+    NotifyStored(kRotationChanged);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    m_LocalScale = scale;
+    RecomputeScaleKind();
+    NotifyStored(kPositionRotationScaleChanged);
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees)
+{
+    SetLocalRotation(QuaternionFromEuler(degrees * 0.017453294f));
+}
+
+Vector3f Transform::GetLocalEulerAngles() const
+{
+    Vector3f radians;
+    QuaternionToEuler(NormalizeSafe(m_LocalRotation), radians);
+    return radians * 57.295776f;
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    m_LocalPosition = position;
+    m_LocalRotation = NormalizeSafe(rotation);
+    m_LocalScale = scale;
+    RecomputeScaleKind();
+    NotifyStored(kPositionRotationScaleChanged);
+}
+
+// The setters without notification still clear the cached matrices below, so that world queries
+// made before the pending changes are delivered do not answer the old placement.
+
+void Transform::SetLocalPositionWithoutNotify(const Vector3f& position)
+{
+    if (SqrMagnitude(position - m_LocalPosition) < kUnchangedSquaredDistance)
+        return;
+    m_LocalPosition = position;
+    m_PendingChanges |= kPositionChanged;
+    InvalidateHierarchy();
+}
+
+void Transform::SetLocalRotationWithoutNotify(const Quaternionf& rotation)
+{
+    if (SqrMagnitude(rotation - m_LocalRotation) < kUnchangedSquaredDistance ||
+        SqrMagnitude(rotation + m_LocalRotation) < kUnchangedSquaredDistance)
+        return;
+    m_LocalRotation = rotation;
+    m_PendingChanges |= kRotationChanged;
+    InvalidateHierarchy();
+}
+
+void Transform::SetLocalScaleWithoutNotify(const Vector3f& scale)
+{
+    if (SqrMagnitude(scale - m_LocalScale) < kUnchangedSquaredDistance)
+        return;
+    m_LocalScale = scale;
+    m_PendingChanges |= kScaleChanged;
+    RecomputeScaleKind();
+    InvalidateHierarchy();
+}
+
+void Transform::RecomputeScaleKind()
+{
+    const Vector3f& s = m_LocalScale;
+    if (std::fabs(s.x - s.y) < kScaleEpsilon && std::fabs(s.y - s.z) < kScaleEpsilon)
+    {
+        if (std::fabs(s.x - 1.0f) < kScaleEpsilon)
+            m_ScaleKind = kTransformNoScale;
+        else
+            m_ScaleKind = s.x < 0.0f ? kTransformNonUniformScale | kTransformOddNegativeScale : kTransformUniformScale;
+    }
+    else
+        m_ScaleKind = s.x * s.y * s.z < 0.0f ? kTransformNonUniformScale | kTransformOddNegativeScale
+                                             : kTransformNonUniformScale;
+}
+
+// World values
+
+Vector3f Transform::GetPosition() const
+{
+    Vector3f position = m_LocalPosition;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+        position = parent->m_LocalPosition +
+                   RotateVectorByQuat(parent->m_LocalRotation, Scale(parent->m_LocalScale, position));
+    return position;
+}
+
+Quaternionf Transform::GetRotation() const
+{
+    Quaternionf rotation = m_LocalRotation;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+        rotation = parent->m_LocalRotation * rotation;
+    return rotation;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        position = parent->m_LocalPosition +
+                   RotateVectorByQuat(parent->m_LocalRotation, Scale(parent->m_LocalScale, position));
+        rotation = parent->m_LocalRotation * rotation;
+    }
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale3x3() const
+{
+    Matrix3x3f rotation;
+    QuaternionToMatrix3x3(m_LocalRotation, rotation);
+    Matrix3x3f scale;
+    scale.SetScale(m_LocalScale);
+    Matrix3x3f local = rotation * scale;
+    const Transform* parent = GetParent();
+    return parent != nullptr ? parent->GetWorldRotationAndScale3x3() * local : local;
+}
+
+Matrix3x3f Transform::GetWorldScale3x3() const
+{
+    Matrix3x3f rotation;
+    QuaternionToMatrix3x3(GetRotation(), rotation);
+    rotation.Transpose();
+    return rotation * GetWorldRotationAndScale3x3();
+}
+
+Vector3f Transform::GetLossyScale() const
+{
+    Matrix3x3f scale = GetWorldScale3x3();
+    return Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+}
+
+void Transform::SetPositionWithoutNotify(const Vector3f& position)
+{
+    const Transform* parent = GetParent();
+    m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    InvalidateHierarchy();
+}
+
+void Transform::SetPosition(const Vector3f& position)
+{
+    const Transform* parent = GetParent();
+    m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    NotifyStored(kPositionChanged);
+}
+
+void Transform::SetRotationWithoutNotify(const Quaternionf& rotation)
+{
+    const Transform* parent = GetParent();
+    m_LocalRotation = parent != nullptr ? Conjugate(parent->GetRotation()) * rotation : rotation;
+    InvalidateHierarchy();
+}
+
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    const Transform* parent = GetParent();
+    m_LocalRotation = NormalizeSafe(parent != nullptr ? Conjugate(parent->GetRotation()) * rotation : rotation);
+    NotifyStored(kRotationChanged);
+}
+
+void Transform::SetRotationFromPhysics(const Quaternionf& rotation)
+{
+    const Transform* parent = GetParent();
+    m_LocalRotation = parent != nullptr ? Conjugate(parent->GetRotation()) * rotation : rotation;
+    NotifyStored(kRotationChanged);
+}
+
+void Transform::SetPositionAndRotationNoNotify(const Vector3f& position, const Quaternionf& rotation)
+{
+    const Transform* parent = GetParent();
+    if (parent != nullptr)
+    {
+        m_LocalPosition = parent->InverseTransformPoint(position);
+        m_LocalRotation = NormalizeSafe(Conjugate(parent->GetRotation()) * rotation);
+    }
+    else
+    {
+        m_LocalPosition = position;
+        m_LocalRotation = NormalizeSafe(rotation);
+    }
+    InvalidateHierarchy();
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionAndRotationNoNotify(position, rotation);
+    NotifyStored(kPositionChanged | kRotationChanged);
+}
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const
+{
+    Vector3f result = point;
+    for (const Transform* level = this; level != nullptr; level = level->GetParent())
+        result = level->m_LocalPosition + RotateVectorByQuat(level->m_LocalRotation, Scale(level->m_LocalScale, result));
+    return result;
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+{
+    const Transform* parent = GetParent();
+    Vector3f local = parent != nullptr ? parent->InverseTransformPoint(point) : point;
+    local = RotateVectorByQuat(Conjugate(m_LocalRotation), local - m_LocalPosition);
+    if (m_ScaleKind != kTransformNoScale)
+        local = Scale(local, InverseScaleSafe(m_LocalScale));
+    return local;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(GetRotation(), direction);
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(Conjugate(GetRotation()), direction);
+}
+
+void Transform::ComputePositionForLocalPoint(Vector3f& position, const Vector3f& worldTarget,
+                                             const Vector3f& localPoint) const
+{
+    position = worldTarget - TransformPoint(localPoint) + GetPosition();
+}
+
+void Transform::MoveLocalPointTo(const Vector3f& worldTarget, const Vector3f& localPoint)
+{
+    Vector3f position;
+    ComputePositionForLocalPoint(position, worldTarget, localPoint);
+    SetPosition(position);
+}
+
+void Transform::SetLocalScaleFromWorldMatrix(const Matrix3x3f& worldRotationAndScale)
+{
+    Matrix3x3f unitScale;
+    QuaternionToMatrix3x3(m_LocalRotation, unitScale);
+    if (const Transform* parent = GetParent())
+        unitScale = parent->GetWorldRotationAndScale3x3() * unitScale;
+    // A degenerate parent scale leaves the local scale as it was.
+    if (!unitScale.Invert())
+        return;
+    Matrix3x3f scale = unitScale * worldRotationAndScale;
+    m_LocalScale = Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+    RecomputeScaleKind();
+}
+
+// Matrices
+
+void Transform::LocalMatrix(Matrix4x4f& matrix) const
+{
+    if (m_ScaleKind == kTransformNoScale)
+        matrix.SetTR(m_LocalPosition, m_LocalRotation);
+    else
+        matrix.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+}
+
+TransformScaleKind Transform::ComputeLocalToWorldUncached(Matrix4x4f& matrix) const
+{
+    LocalMatrix(matrix);
+    uint32_t kinds = m_ScaleKind;
+    bool oddNegative = (m_ScaleKind & kTransformOddNegativeScale) != 0;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        Matrix4x4f product;
+        if (parent->m_CacheValid)
+        {
+            MultiplyMatrices4x4(parent->m_CachedLocalToWorld, matrix, product);
+            matrix = product;
+            kinds |= parent->m_CachedWorldScaleKind;
+            oddNegative ^= (parent->m_CachedWorldScaleKind & kTransformOddNegativeScale) != 0;
+            break;
+        }
+        Matrix4x4f parentLocal;
+        parent->LocalMatrix(parentLocal);
+        MultiplyMatrices4x4(parentLocal, matrix, product);
+        matrix = product;
+        kinds |= parent->m_ScaleKind;
+        oddNegative ^= (parent->m_ScaleKind & kTransformOddNegativeScale) != 0;
+    }
+    m_CachedLocalToWorld = matrix;
+    m_CachedWorldScaleKind = CombineScaleKind(kinds, oddNegative);
+    m_CacheValid = true;
+    return TransformScaleKind(m_CachedWorldScaleKind);
+}
+
+TransformScaleKind Transform::GetLocalToWorldMatrix(Matrix4x4f& matrix) const
+{
+    if (m_CacheValid)
+    {
+        matrix = m_CachedLocalToWorld;
+        return TransformScaleKind(m_CachedWorldScaleKind);
+    }
+    // Parents before children, on a fixed stack; a longer invalid chain is closed from above.
+    const Transform* stack[kMatrixStackSize];
+    int count = 0;
+    const Transform* top = this;
+    while (top != nullptr && !top->m_CacheValid && count < kMatrixStackSize - 1)
+    {
+        stack[count++] = top;
+        top = top->GetParent();
+    }
+    if (top != nullptr && !top->m_CacheValid)
+    {
+        Matrix4x4f ignored;
+        top->ComputeLocalToWorldUncached(ignored);
+    }
+    const Transform* parent = top;
+    for (int i = count - 1; i >= 0; --i)
+    {
+        const Transform* entry = stack[i];
+        Matrix4x4f local;
+        entry->LocalMatrix(local);
+        if (parent != nullptr)
+        {
+            MultiplyMatrices4x4(parent->m_CachedLocalToWorld, local, entry->m_CachedLocalToWorld);
+            entry->m_CachedWorldScaleKind = CombineWithParent(parent->m_CachedWorldScaleKind, entry->m_ScaleKind);
+        }
+        else
+        {
+            entry->m_CachedLocalToWorld = local;
+            entry->m_CachedWorldScaleKind = CombineWithParent(0, entry->m_ScaleKind);
+        }
+        entry->m_CacheValid = true;
+        parent = entry;
+    }
+    matrix = m_CachedLocalToWorld;
+    return TransformScaleKind(m_CachedWorldScaleKind);
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixByValue() const
+{
+    Matrix4x4f matrix;
+    GetLocalToWorldMatrix(matrix);
+    return matrix;
+}
+
+void Transform::GetWorldToLocalMatrix(Matrix4x4f& matrix) const
+{
+    matrix.SetTRInverse(m_LocalPosition, m_LocalRotation);
+    if (m_ScaleKind != kTransformNoScale)
+    {
+        Matrix4x4f inverseScale;
+        inverseScale.SetScale(InverseScaleSafe(m_LocalScale));
+        matrix = inverseScale * matrix;
+    }
+    if (const Transform* parent = GetParent())
+    {
+        Matrix4x4f parentWorldToLocal;
+        parent->GetWorldToLocalMatrix(parentWorldToLocal);
+        matrix = matrix * parentWorldToLocal;
+    }
+}
+
+void Transform::GetLocalToWorldMatrixNoScale(Matrix4x4f& matrix) const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    matrix.SetTR(position, rotation);
+}
+
+void Transform::GetWorldToLocalMatrixNoScale(Matrix4x4f& matrix) const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    matrix.SetTRInverse(position, rotation);
+}
+
+// inverse(TR(world position, world rotation)) * world, without translation: what scale and shear remain.
+static Matrix4x4f RemainingScaleMatrix(const Vector3f& position, const Quaternionf& rotation, const Matrix4x4f& world)
+{
+    Matrix4x4f inverseTR;
+    inverseTR.SetTRInverse(position, rotation);
+    Matrix4x4f scale = inverseTR * world;
+    scale.SetPosition(Vector3f::zero);
+    return scale;
+}
+
+TransformScaleKind Transform::GetWorldScaleMatrix(Matrix4x4f& matrix) const
+{
+    Matrix4x4f world;
+    TransformScaleKind kind = GetLocalToWorldMatrix(world);
+    if ((kind & (kTransformUniformScale | kTransformNonUniformScale)) == 0)
+    {
+        matrix.SetIdentity();
+        return kind;
+    }
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    matrix = RemainingScaleMatrix(position, rotation, world);
+    return kind;
+}
+
+TransformScaleKind Transform::GetWorldMatrixAndScaleKind(Matrix4x4f& matrix, Matrix4x4f& scaleMatrix,
+                                                         float& uniformScale) const
+{
+    LocalMatrix(matrix);
+    uniformScale = m_LocalScale.x;
+    uint32_t kinds = m_ScaleKind;
+    bool oddNegative = (m_ScaleKind & kTransformOddNegativeScale) != 0;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        Matrix4x4f parentLocal;
+        parent->LocalMatrix(parentLocal);
+        matrix = parentLocal * matrix;
+        uniformScale *= parent->m_LocalScale.x;
+        kinds |= parent->m_ScaleKind;
+        oddNegative ^= (parent->m_ScaleKind & kTransformOddNegativeScale) != 0;
+    }
+    TransformScaleKind kind = CombineScaleKind(kinds, oddNegative);
+    if ((kind & kTransformNonUniformScale) != 0)
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        GetPositionAndRotation(position, rotation);
+        scaleMatrix = RemainingScaleMatrix(position, rotation, matrix);
+        matrix.SetTR(position, rotation);
+        uniformScale = 1.0f;
+    }
+    else
+        scaleMatrix.SetIdentity();
+    return kind;
+}
+
+TransformScaleKind Transform::GetPositionRotationAndScaleKind(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    uint32_t kinds = m_ScaleKind;
+    bool oddNegative = (m_ScaleKind & kTransformOddNegativeScale) != 0;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        position = parent->m_LocalPosition +
+                   RotateVectorByQuat(parent->m_LocalRotation, Scale(parent->m_LocalScale, position));
+        rotation = parent->m_LocalRotation * rotation;
+        kinds |= parent->m_ScaleKind;
+        oddNegative ^= (parent->m_ScaleKind & kTransformOddNegativeScale) != 0;
+    }
+    return CombineScaleKind(kinds, oddNegative);
+}
+
+// Hierarchy
+
+int Transform::FindChildSlot(const Transform* child) const
+{
+    for (uint32_t i = 0; i < m_Children.Size(); ++i)
+    {
+        if (m_Children[i].Get() == child)
+            return int(i);
+    }
+    return int(m_Children.Size());
+}
+
+void Transform::RemoveChildNoNotify(Transform* child)
+{
+    const int slot = FindChildSlot(child);
+    if (slot < int(m_Children.Size()))
+        m_Children.Erase(uint32_t(slot));
+}
+
+bool Transform::IsChildOf(const Transform& other) const
+{
+    for (const Transform* level = this; level != nullptr; level = level->GetParent())
+    {
+        if (level == &other)
+            return true;
+    }
+    return false;
+}
+
+int Transform::GetDepth() const
+{
+    int depth = 0;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+        ++depth;
+    return depth;
+}
+
+Transform& Transform::GetRoot()
+{
+    Transform* root = this;
+    while (Transform* parent = root->GetParent())
+        root = parent;
+    return *root;
+}
+
+void Transform::SendBeforeParentChange()
+{
+    SendToGameObject(*this, kMsgOnBeforeTransformParentChanged);
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        if (Transform* child = GetChild(i))
+            child->SendBeforeParentChange();
+    }
+}
+
+bool Transform::SetParent(Transform* newParent, int options)
+{
+    if (GameObjectIsDestroying(this) || GameObjectIsDestroying(newParent))
+        return false;
+    Transform* oldParent = GetParent();
+    if (GameObjectIsActivating(oldParent) || GameObjectIsActivating(newParent))
+    {
+        ErrorStringObject("Cannot change GameObject hierarchy while activating or deactivating the parent.",
+                          GetInstanceID());
+        return false;
+    }
+    // The new parent may not lie in this subtree: that would close a loop.
+    if (newParent != nullptr && newParent->IsChildOf(*this))
+        return false;
+
+    const int32_t instanceID = GetInstanceID();
+    const int32_t newParentID = newParent != nullptr ? newParent->GetInstanceID() : 0;
+    SendBeforeParentChange();
+    // Handlers may run script code: the transforms may be gone or the hierarchy changed.
+    if (!IsStillAlive(this, instanceID) || (newParent != nullptr && !IsStillAlive(newParent, newParentID)))
+        return false;
+    if (newParent != nullptr && newParent->IsChildOf(*this))
+        return false;
+    oldParent = GetParent();
+
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    GetPositionAndRotation(worldPosition, worldRotation);
+    const Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale3x3();
+
+    if (oldParent != nullptr)
+        oldParent->RemoveChildNoNotify(this);
+    if (newParent != nullptr)
+        newParent->m_Children.PushBack(LazyRef<Transform>(this));
+    m_Father.Set(newParent);
+
+    if ((options & kWorldPositionStays) != 0)
+    {
+        SetPositionAndRotationNoNotify(worldPosition, worldRotation);
+        SetLocalScaleFromWorldMatrix(worldRotationAndScale);
+        SendTransformChanged(kParentingChanged);
+    }
+    else
+        SendTransformChanged(kPositionRotationScaleChanged | kParentingChanged);
+
+    if (oldParent != nullptr)
+        SendToGameObject(*oldParent, kMsgOnTransformChildrenChanged);
+    if (newParent != nullptr)
+        SendToGameObject(*newParent, kMsgOnTransformChildrenChanged);
+    InvalidateHierarchy();
+    return true;
+}
+
+void Transform::SetAsFirstSibling()
+{
+    Transform* parent = GetParent();
+    if (parent == nullptr || parent->GetChildrenCount() < 2)
+        return;
+    const int slot = parent->FindChildSlot(this);
+    if (slot == 0 || slot >= parent->GetChildrenCount())
+        return;
+    parent->m_Children.Erase(uint32_t(slot));
+    parent->m_Children.Insert(0, LazyRef<Transform>(this));
+    SendTransformChanged(kSiblingOrderChanged);
+}
+
+void Transform::RemoveFromParent(bool notify)
+{
+    Transform* parent = GetParent();
+    if (parent == nullptr)
+        return;
+    const bool sendMessages = notify && GetGameObjectPtr() != nullptr;
+    if (sendMessages)
+        SendBeforeParentChange();
+    parent->RemoveChildNoNotify(this);
+    if (sendMessages)
+    {
+        SendTransformChanged(kParentingChanged);
+        SendToGameObject(*parent, kMsgOnTransformChildrenChanged);
+    }
+}
+
+Transform* Transform::FindTransformByPathRecursive(const char* path)
+{
+    struct Nesting
+    {
+        Nesting() { ++s_PathSearchNesting; }
+        ~Nesting() { --s_PathSearchNesting; }
+    } nesting;
+    if (s_PathSearchNesting > kMaxPathNesting)
+        return nullptr;
+    if (path == nullptr || *path == '\0')
+        return this;
+    if (*path == '/')
+        return FindByPath(path);
+
+    const size_t length = SegmentLength(path);
+    const char* rest = path[length] == '/' ? path + length + 1 : path + length;
+    if (length == 2 && path[0] == '.' && path[1] == '.')
+    {
+        Transform* parent = GetParent();
+        if (path[length] == '\0')
+            return parent;
+        return parent != nullptr ? parent->FindTransformByPathRecursive(rest) : nullptr;
+    }
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        Transform* child = GetChild(i);
+        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject == nullptr || !NameMatchesSegment(childObject->GetName(), path, length))
+            continue;
+        if (path[length] == '\0')
+            return child;
+        if (Transform* found = child->FindTransformByPathRecursive(rest))
+            return found;
+    }
+    return nullptr;
+}
+
+Transform* Transform::FindByPath(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    const bool absolute = *path == '/';
+    if (absolute)
+        ++path;
+    GameObjectLists* lists = GetGameObjectLists();
+    if (*path == '\0' || lists == nullptr)
+        return nullptr;
+    const size_t length = SegmentLength(path);
+    const char* rest = path[length] == '/' ? path + length + 1 : path + length;
+    for (List<GameObject>* list : {&lists->tagged, &lists->untagged})
+    {
+        for (ListNode<GameObject>* node = list->First(); node != nullptr; node = list->Next(*node))
+        {
+            GameObject& gameObject = *node->GetOwner();
+            if (!NameMatchesSegment(gameObject.GetName(), path, length))
+                continue;
+            Transform* transform = gameObject.FindTransform();
+            if (transform == nullptr || (absolute && transform->GetParent() != nullptr))
+                continue;
+            Transform* found = *rest == '\0' && path[length] == '\0' ? transform : transform->FindTransformByPathRecursive(rest);
+            if (found != nullptr && gameObject.IsActiveInHierarchy())
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+void Transform::BroadcastMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SendMessageToComponents(message, data);
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        if (Transform* child = GetChild(i))
+            child->BroadcastMessageToHierarchy(message, data);
+    }
+}
+
+// Notification
+
+void Transform::SendTransformChanged(uint32_t mask)
+{
+    mask |= m_PendingChanges;
+    m_PendingChanges = 0;
+    m_CacheValid = false;
+    m_HasChanged = true;
+    if (m_HasTransformChangedListeners || (mask & kParentingChanged) != 0)
+    {
+        if (GameObject* gameObject = GetGameObjectPtr())
+        {
+            if (m_HasTransformChangedListeners)
+            {
+                MessageData data{kMessageParameterInteger, intptr_t(mask), nullptr};
+                gameObject->SendMessageToComponents(kMsgOnTransformChanged, data);
+            }
+            if ((mask & (kParentingChanged | kSiblingOrderChanged)) != 0)
+            {
+                gameObject->UpdateActiveAfterParentChange();
+                MessageData data = MakeEmptyMessageData();
+                gameObject->SendMessageToComponents(kMsgOnTransformParentChanged, data);
+            }
+        }
+    }
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        if (Transform* child = GetChild(i))
+            child->SendTransformChanged(mask | kPositionChanged);
+    }
+}
+
+void Transform::SendPendingChanges()
+{
+    if (m_PendingChanges != 0)
+    {
+        SendTransformChanged(m_PendingChanges);
+        return;
+    }
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        if (Transform* child = GetChild(i))
+            child->SendPendingChanges();
+    }
+}
+
+void Transform::InvalidateHierarchy()
+{
+    m_CacheValid = false;
+    m_HasChanged = true;
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        if (Transform* child = GetChild(i))
+            child->InvalidateHierarchy();
+    }
+}
+
+// Load repair
+
+bool Transform::BreakParentCycle()
+{
+    // Walk up; the first link that points back into the walked chain closes a loop.
+    std::unordered_set<const Transform*> visited;
+    for (Transform* level = this; level != nullptr; level = level->GetParent())
+    {
+        visited.insert(level);
+        Transform* parent = level->GetParent();
+        if (parent == nullptr || visited.count(parent) == 0)
+            continue;
+        ErrorStringObject("CheckConsistency: Transform parent chain loops back to itself; detaching it from its parent",
+                          level->GetInstanceID());
+        parent->RemoveChildNoNotify(level);
+        level->m_Father.Set(nullptr);
+        return true;
+    }
+    return false;
+}
+
+void Transform::CheckConsistency()
+{
+    Super::CheckConsistency();
+    for (float* value : {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                         &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x,
+                         &m_LocalScale.y, &m_LocalScale.z})
+        ZeroIfNotFinite(*value);
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    RecomputeScaleKind();
+
+    BreakParentCycle();
+    if (Transform* father = GetParent())
+    {
+        if (father->FindChildSlot(this) == father->GetChildrenCount())
+            father->m_Children.PushBack(LazyRef<Transform>(this));
+    }
+
+    for (uint32_t i = 0; i < m_Children.Size();)
+    {
+        Transform* child = m_Children[i].Get();
+        if (child == nullptr)
+        {
+            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            m_Children.Erase(i);
+            continue;
+        }
+        // A child whose own link names no parent or another one: the child's view wins, so the
+        // parent and children links always describe the same tree.
+        if (child->GetParent() != this)
+        {
+            ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            m_Children.Erase(i);
+            continue;
+        }
+        bool repeated = false;
+        for (uint32_t j = i + 1; j < m_Children.Size();)
+        {
+            if (m_Children[j].Get() == child)
+            {
+                m_Children.Erase(j);
+                repeated = true;
+            }
+            else
+                ++j;
+        }
+        if (repeated)
+            ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed "
+                              "extraneous links from parent",
+                              child->GetInstanceID());
+        ++i;
+    }
+}
+
+// Links between two transforms of one game object when one of them is dropped.
+void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy)
+{
+    const Quaternionf rotation = source.GetLocalRotation();
+    const Vector3f position = source.GetLocalPosition();
+    const Vector3f scale = source.GetLocalScale();
+    destination.SetHasTransformChangedListeners(source.HasTransformChangedListeners());
+
+    if (Transform* parent = source.GetParent())
+    {
+        source.SetParentInternal(nullptr);
+        Transform::TransformList& siblings = parent->GetChildrenInternal();
+        const int slot = parent->FindChildSlot(&source);
+        if (slot < int(siblings.Size()))
+        {
+            if (destination.GetParent() != nullptr)
+                parent->RemoveChildNoNotify(&source);
+            else
+            {
+                siblings[uint32_t(slot)].Set(&destination);
+                destination.SetParentInternal(parent);
+            }
+        }
+    }
+
+    Transform::TransformList& children = source.GetChildrenInternal();
+    for (uint32_t i = 0; i < children.Size(); ++i)
+    {
+        Transform* child = children[i].Get();
+        if (child == nullptr || child == &destination)
+            continue;
+        if (destination.FindChildSlot(child) == destination.GetChildrenCount())
+        {
+            child->SetParentInternal(&destination);
+            destination.GetChildrenInternal().PushBack(LazyRef<Transform>(child));
+        }
+    }
+    children.ClearAndRelease();
+
+    if (fullCopy)
+    {
+        // Pending bits only: the next notification delivers them.
+        destination.SetLocalPositionWithoutNotify(position);
+        destination.AddPendingChanges(kPositionChanged);
+        destination.SetLocalRotationWithoutNotify(rotation);
+        destination.SetLocalScaleWithoutNotify(scale);
+        destination.AddPendingChanges(kRotationChanged | kScaleChanged);
+        destination.RecomputeScaleKind();
+    }
+}
+
+template <class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", kMetaTransformValue);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", kMetaTransformValue);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kMetaTransformValue);
+    if constexpr (TransferFunction::IsReading())
+        RecomputeScaleKind();
+    // A clone's hierarchy is linked by the cloner.
+    if ((transfer.GetOptions() & kTransferObjectCopy) != 0)
+        return;
+    std::vector<LazyRef<Transform>> children(m_Children.begin(), m_Children.end());
+    transfer.Transfer(children, "m_Children", kMetaLinkReference);
+    bool storeBack = TransferFunction::IsReading();
+    if constexpr (TransferFunction::IsRemapping())
+        storeBack = transfer.WritesBack();
+    if (storeBack)
+        m_Children.Assign(children.data(), children.data() + children.size());
+    transfer.Transfer(m_Father, "m_Father", kMetaFatherReference);
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Transform)
+OVRIN_INSTANTIATE_TRANSFER(Transform)
 
 void RegisterClassCallbacks_Transform()
 {

@@ -1,13 +1,193 @@
 #pragma once
-// Transform: the class record so far; the behaviour comes with its subsystem.
+// Transform: places a game object in the scene. It holds a local position, rotation and scale
+// relative to its parent, the ordered list of its children, and a lazily computed local-to-world
+// matrix. The scene hierarchy is nothing but these parent and children links. Changes are reported
+// to the components of the game object ("OnTransformChanged") only when one of them listens.
+// Main thread only.
 
+#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
+#include "Runtime/ObjectModel/Math/Matrix3x3.h"
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+
+#include <cstdint>
+
+// What changed, as the integer data of "OnTransformChanged".
+enum TransformChangeMask : uint8_t
+{
+    kPositionChanged = 0x1,
+    kRotationChanged = 0x2,
+    kScaleChanged = 0x8,
+    kPositionRotationScaleChanged = 0xB,
+    kParentingChanged = 0x20,
+    kLoadedChanged = 0x40,
+    kSiblingOrderChanged = 0x80,
+};
+
+// Scale of a local scale or of a world matrix: 0 none, 1 uniform, 2 non-uniform, bit 4 mirrored.
+enum TransformScaleKind : uint8_t
+{
+    kTransformNoScale = 0,
+    kTransformUniformScale = 1,
+    kTransformNonUniformScale = 2,
+    kTransformOddNegativeScale = 4,
+};
+
+// SetParent options.
+enum SetParentOption
+{
+    kWorldPositionStays = 1,
+    kLocalPositionStays = 2,
+};
 
 class Transform : public Component
 {
     OVRIN_DECLARE_OBJECT_CLASS(Transform, Component, 4)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
-    using Super::Super;
+    using TransformList = DynamicArray<LazyRef<Transform>>;
+
+    // Zero position and scale: the identity values come from Reset.
+    Transform(MemoryLabel label, ObjectCreationMode mode);
+    ~Transform() override = default;
+
+    // Identity values, then notifies with 11 when attached.
+    void Reset() override;
+    // Invalidates the hierarchy's caches and notifies with 0x4B.
+    void AfterLoad(int mode) override;
+    // Load repair: non-finite values become 0, the father lists this transform, the children lists
+    // hold no unloadable, foreign or repeated entries, and no parent chain loops.
+    void CheckConsistency() override;
+    uint32_t GetSupportedMessages() override;
+    void SupportedMessagesChanged(uint32_t mask) override;
+
+    // Local values.
+    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    void SetLocalPosition(const Vector3f& position);
+    // Normalised (identity under length 1e-5).
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalScale(const Vector3f& scale);
+    void SetLocalEulerAngles(const Vector3f& degrees);
+    Vector3f GetLocalEulerAngles() const;
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    // For animation writers: store only changes of at least 1e-5 and collect a pending bit.
+    void SetLocalPositionWithoutNotify(const Vector3f& position);
+    // q and -q are the same rotation: neither counts as a change.
+    void SetLocalRotationWithoutNotify(const Quaternionf& rotation);
+    void SetLocalScaleWithoutNotify(const Vector3f& scale);
+
+    // World values.
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    Vector3f GetLossyScale() const;
+    void SetPosition(const Vector3f& position);
+    void SetPositionWithoutNotify(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    void SetRotationWithoutNotify(const Quaternionf& rotation);
+    // Un-normalised product, notified.
+    void SetRotationFromPhysics(const Quaternionf& rotation);
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionAndRotationNoNotify(const Vector3f& position, const Quaternionf& rotation);
+    Vector3f TransformPoint(const Vector3f& point) const;
+    // A scale component of magnitude 1e-5 or less divides to 0 instead of infinity.
+    Vector3f InverseTransformPoint(const Vector3f& point) const;
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    // Moves the transform so that localPoint lands on worldTarget.
+    void MoveLocalPointTo(const Vector3f& worldTarget, const Vector3f& localPoint);
+    void ComputePositionForLocalPoint(Vector3f& position, const Vector3f& worldTarget, const Vector3f& localPoint) const;
+    Matrix3x3f GetWorldRotationAndScale3x3() const;
+    Matrix3x3f GetWorldScale3x3() const;
+
+    // Matrices. The local-to-world matrix is cached; the others are computed on each call.
+    TransformScaleKind GetLocalToWorldMatrix(Matrix4x4f& matrix) const;
+    Matrix4x4f GetLocalToWorldMatrixByValue() const;
+    void GetWorldToLocalMatrix(Matrix4x4f& matrix) const;
+    void GetLocalToWorldMatrixNoScale(Matrix4x4f& matrix) const;
+    void GetWorldToLocalMatrixNoScale(Matrix4x4f& matrix) const;
+    TransformScaleKind GetWorldScaleMatrix(Matrix4x4f& matrix) const;
+    TransformScaleKind GetWorldMatrixAndScaleKind(Matrix4x4f& matrix, Matrix4x4f& scaleMatrix, float& uniformScale) const;
+    TransformScaleKind GetPositionRotationAndScaleKind(Vector3f& position, Quaternionf& rotation) const;
+    TransformScaleKind GetScaleKind() const { return TransformScaleKind(m_ScaleKind); }
+    void RecomputeScaleKind();
+
+    // Hierarchy.
+    Transform* GetParent() const { return m_Father.Get(); }
+    int GetChildrenCount() const { return int(m_Children.Size()); }
+    // No bounds check.
+    Transform* GetChild(int index) const { return m_Children[uint32_t(index)].Get(); }
+    TransformList& GetChildrenInternal() { return m_Children; }
+    void SetParentInternal(Transform* parent) { m_Father.Set(parent); }
+    // Refused (false, nothing changed) while a game object involved is being destroyed or a parent's
+    // game object is being activated, and when the new parent lies in this transform's subtree.
+    bool SetParent(Transform* newParent, int options = kWorldPositionStays);
+    void SetAsFirstSibling();
+    // Takes the transform out of its parent's children; m_Father is left for the caller.
+    void RemoveFromParent(bool notify);
+    // Removes the first entry naming child, without messages.
+    void RemoveChildNoNotify(Transform* child);
+    // The index of child among the children, or the count when it is not there.
+    int FindChildSlot(const Transform* child) const;
+    // True when other is this transform or one of its ancestors.
+    bool IsChildOf(const Transform& other) const;
+    int GetDepth() const;
+    Transform& GetRoot();
+    // "a/b" below this transform; ".." is the parent; a leading "/" searches from the scene roots.
+    Transform* FindTransformByPathRecursive(const char* path);
+    // From the roots of the active game objects, tagged first.
+    static Transform* FindByPath(const char* path);
+    // Depth first, this game object first.
+    void BroadcastMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
+
+    // Notification.
+    void SendTransformChanged(uint32_t mask);
+    void SendPendingChanges();
+    void InvalidateHierarchy();
+    bool GetHasChanged() const { return m_HasChanged; }
+    void SetHasChanged(bool changed) { m_HasChanged = changed; }
+    uint8_t GetPendingChanges() const { return m_PendingChanges; }
+    void AddPendingChanges(uint8_t mask) { m_PendingChanges |= mask; }
+    bool HasTransformChangedListeners() const { return m_HasTransformChangedListeners; }
+    void SetHasTransformChangedListeners(bool listeners) { m_HasTransformChangedListeners = listeners; }
+    bool IsCacheValid() const { return m_CacheValid; }
+
+    // Local scale from a world rotation-and-scale, keeping the world rotation.
+    void SetLocalScaleFromWorldMatrix(const Matrix3x3f& worldRotationAndScale);
+
+private:
+    void SendBeforeParentChange();
+    void NotifyStored(uint32_t mask);
+    TransformScaleKind ComputeLocalToWorldUncached(Matrix4x4f& matrix) const;
+    void LocalMatrix(Matrix4x4f& matrix) const;
+    // Repairs a parent chain that leads back into itself; true when one was broken.
+    bool BreakParentCycle();
+
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    mutable Matrix4x4f m_CachedLocalToWorld;
+    mutable uint8_t m_CachedWorldScaleKind = 0;
+    mutable bool m_CacheValid = false;
+    bool m_HasChanged = false;
+    uint8_t m_PendingChanges = kPositionRotationScaleChanged;
+    uint8_t m_ScaleKind = 0;
+    bool m_HasTransformChangedListeners = false;
+    TransformList m_Children;
+    LazyRef<Transform> m_Father;
 };
+
+// Combined kind of a chain of local kinds (mirrored when an odd number of levels are).
+TransformScaleKind CombineScaleKind(uint32_t orOfKinds, bool oddNegative);
+
+// Moves links (parent slot, children) from source to destination; with fullCopy also the local
+// position, rotation and scale, as pending changes.
+void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy);
 
 void RegisterClassCallbacks_Transform();

@@ -1,0 +1,454 @@
+#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/UICanvas/RectTransform.h"
+#include "tests/ObjectModel/EngineTestSupport.h"
+#include "tests/ObjectModel/SceneTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using ovrintest::LogCapture;
+using ovrintest::ReadObject;
+using ovrintest::WriteObject;
+using ovrintest::SceneEvents;
+using ovrintest::TestScene;
+
+namespace
+{
+using Events = std::vector<std::string>;
+
+class GameObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ovrintest::StartEngineForTests(); }
+
+    static int Count(const std::string& text, const LogCapture& log)
+    {
+        int count = 0;
+        for (const auto& entry : log.Entries())
+            count += entry.message.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    // The recorded events that contain text.
+    static Events Only(const std::string& text)
+    {
+        Events picked;
+        for (const std::string& event : SceneEvents())
+            if (event.find(text) != std::string::npos)
+                picked.push_back(event);
+        return picked;
+    }
+    static std::vector<GameObject*> Members(List<GameObject>& list)
+    {
+        std::vector<GameObject*> members;
+        for (ListNode<GameObject>* node = list.First(); node != nullptr; node = list.Next(*node))
+            members.push_back(node->GetOwner());
+        return members;
+    }
+
+    TestScene scene;
+};
+
+TEST_F(GameObjectTest, ActivatingARootLinksItLastAndWakesItsComponentsAfterTheWholeHierarchy)
+{
+    GameObject& root = scene.MakeGameObject("root");
+    GameObject& child = scene.MakeGameObject("child");
+    child.SetActive(true);
+    child.FindTransform()->SetParent(root.FindTransform());
+    scene.AddComponent<SceneProbe>(root);
+    scene.AddComponent<SceneProbe>(child);
+    EXPECT_FALSE(root.IsSelfActive());
+    EXPECT_FALSE(root.IsActiveInHierarchy());
+    EXPECT_FALSE(root.IsInActiveList());
+    GameObject& other = scene.MakeActive("other");
+    SceneEvents().clear();
+
+    root.SetActive(true);
+
+    EXPECT_TRUE(root.IsSelfActive());
+    EXPECT_TRUE(root.IsActiveInHierarchy());
+    EXPECT_TRUE(child.IsActiveInHierarchy());
+    // The child was visited first; each component woke with mode 8 once the pass was over.
+    EXPECT_EQ(Only("AfterLoad"), (Events{"child.AfterLoad:8", "root.AfterLoad:8"}));
+    std::vector<GameObject*> untagged = Members(GetGameObjectLists()->untagged);
+    ASSERT_GE(untagged.size(), 3u);
+    EXPECT_EQ(untagged[untagged.size() - 3], &other);
+    EXPECT_EQ(untagged[untagged.size() - 2], &child);
+    EXPECT_EQ(untagged[untagged.size() - 1], &root);
+}
+
+TEST_F(GameObjectTest, ActivatingAChildOfAnInactiveParentOnlySetsItsFlag)
+{
+    GameObject& parent = scene.MakeGameObject("parent");
+    GameObject& child = scene.MakeGameObject("child");
+    child.FindTransform()->SetParent(parent.FindTransform());
+    scene.AddComponent<SceneProbe>(child);
+    EXPECT_FALSE(child.IsActiveInHierarchy());
+    SceneEvents().clear();
+
+    child.SetActive(true);
+
+    EXPECT_TRUE(child.IsSelfActive());
+    EXPECT_FALSE(child.IsActiveInHierarchy());
+    EXPECT_FALSE(child.IsInActiveList());
+    EXPECT_TRUE(SceneEvents().empty());
+}
+
+TEST_F(GameObjectTest, DeactivatingAParentDeactivatesDescendantsFirstAndUnlinksThemAll)
+{
+    GameObject& parent = scene.MakeActive("parent");
+    GameObject& child = scene.MakeActive("child", &parent);
+    GameObject& grandchild = scene.MakeActive("grandchild", &child);
+    scene.AddComponent<SceneProbe>(parent);
+    scene.AddComponent<SceneProbe>(child);
+    scene.AddComponent<SceneProbe>(grandchild);
+    SceneEvents().clear();
+
+    parent.SetActive(false);
+
+    EXPECT_EQ(SceneEvents(), (Events{"grandchild.Deactivate:0", "child.Deactivate:0", "parent.Deactivate:0"}));
+    for (GameObject* gameObject : {&parent, &child, &grandchild})
+    {
+        EXPECT_FALSE(gameObject->IsActiveInHierarchy()) << gameObject->GetName();
+        EXPECT_FALSE(gameObject->IsInActiveList()) << gameObject->GetName();
+    }
+    EXPECT_TRUE(child.IsSelfActive());
+}
+
+TEST_F(GameObjectTest, ActivatingFromInsideADeactivationIsRefusedOnce)
+{
+    GameObject& gameObject = scene.MakeActive("busy");
+    SceneProbe& probe = scene.AddComponent<SceneProbe>(gameObject);
+    probe.onDeactivate = [&gameObject] { gameObject.SetActive(true); };
+    LogCapture log;
+
+    gameObject.SetActive(false);
+
+    EXPECT_EQ(Count("GameObject is already being activated or deactivated.", log), 1);
+    EXPECT_TRUE(gameObject.IsSelfActive());
+    EXPECT_FALSE(gameObject.IsActiveInHierarchy());
+    EXPECT_FALSE(gameObject.IsInActiveList());
+    probe.onDeactivate = nullptr;
+}
+
+TEST_F(GameObjectTest, PersistentGameObjectIsNeverActiveInTheHierarchy)
+{
+    GameObject& gameObject = scene.MakeGameObject("asset");
+    gameObject.SetPersistentFlag(true);
+    gameObject.SetActive(true);
+    EXPECT_TRUE(gameObject.IsSelfActive());
+    EXPECT_FALSE(gameObject.IsActiveInHierarchy());
+    gameObject.SetPersistentFlag(false);
+}
+
+TEST_F(GameObjectTest, TaggedGameObjectsAreKeptInTheTaggedList)
+{
+    GameObject& gameObject = scene.MakeActive("tagged");
+    gameObject.SetTag(5);
+    std::vector<GameObject*> tagged = Members(GetGameObjectLists()->tagged);
+    ASSERT_FALSE(tagged.empty());
+    EXPECT_EQ(tagged.back(), &gameObject);
+    gameObject.SetTag(0);
+    EXPECT_EQ(Members(GetGameObjectLists()->untagged).back(), &gameObject);
+}
+
+TEST_F(GameObjectTest, LayerOutOfRangeIsRefusedAndEveryValidSetSendsTheMessage)
+{
+    GameObject& gameObject = scene.MakeActive("layered");
+    scene.AddComponent<SceneProbe>(gameObject);
+    SceneEvents().clear();
+    {
+        LogCapture log;
+        gameObject.SetLayer(32);
+        EXPECT_EQ(Count("A game object can only be in one layer. The layer needs to be in the range [0...31]", log), 1);
+    }
+    EXPECT_EQ(gameObject.GetLayer(), 0u);
+    gameObject.SetLayer(5);
+    gameObject.SetLayer(5);
+    EXPECT_EQ(gameObject.GetLayer(), 5u);
+    EXPECT_EQ(SceneEvents(), (Events{"layered.OnLayersChanged", "layered.OnLayersChanged"}));
+}
+
+TEST_F(GameObjectTest, ComponentQueriesByExactAndDerivedClass)
+{
+    GameObject& gameObject = scene.MakeGameObject("ui", false);
+    RectTransform& rect = scene.AddComponent<RectTransform>(gameObject);
+    SceneProbe& probe = scene.AddComponent<SceneProbe>(gameObject);
+
+    EXPECT_EQ(gameObject.FindTransform(), &rect);
+    EXPECT_EQ(gameObject.FindComponentOfClassID(Transform::kClassID), nullptr);
+    EXPECT_EQ(gameObject.FindComponentDerivedFrom(Transform::kClassID), &rect);
+    EXPECT_EQ(gameObject.QueryComponent<SceneProbe>(), &probe);
+    EXPECT_EQ(gameObject.CountComponentsDerivedFrom(Component::kClassID), 2);
+    EXPECT_EQ(gameObject.GetComponentIndex(&probe), 1);
+    EXPECT_EQ(gameObject.GetComponentIndex(nullptr), -1);
+    EXPECT_EQ(probe.QueryComponent<Transform>(), &rect);
+}
+
+TEST_F(GameObjectTest, AddingAComponentTellsEveryHandlerIncludingTheNewOne)
+{
+    GameObject& gameObject = scene.MakeActive("host");
+    SceneProbe& first = scene.AddComponent<SceneProbe>(gameObject);
+    EXPECT_EQ(first.GetGameObjectPtr(), &gameObject);
+    SceneEvents().clear();
+
+    scene.AddComponent<SceneProbe>(gameObject);
+
+    // The mask is unchanged (the first probe already made the transform listen): no change notices.
+    EXPECT_EQ(Only("host."), (Events{"host.AfterLoad:8", "host.OnDidAddComponent", "host.OnDidAddComponent"}));
+}
+
+TEST_F(GameObjectTest, AfterMarkDestroyingTheMaskStaysZero)
+{
+    GameObject& gameObject = scene.MakeActive("dying");
+    scene.AddComponent<SceneProbe>(gameObject);
+    EXPECT_NE(gameObject.GetSupportedMessages(), 0u);
+    gameObject.MarkDestroying();
+    SceneEvents().clear();
+
+    scene.AddComponent<SceneProbe>(gameObject);
+    gameObject.RemoveComponentAtIndex(gameObject.GetComponentCount() - 1);
+
+    EXPECT_EQ(gameObject.GetSupportedMessages(), 0u);
+    for (const std::string& event : SceneEvents())
+        EXPECT_EQ(event.find("SupportedMessagesChanged"), std::string::npos) << event;
+}
+
+TEST_F(GameObjectTest, MessagesSkipEntriesWhoseClassDoesNotHandleThemWithoutResolvingThem)
+{
+    GameObject& gameObject = scene.MakeActive("lazy");
+    SilentProbe& silent = scene.MakeDetached<SilentProbe>();
+    gameObject.AddComponentToList(silent);
+    // Rewrite the entry as a load leaves it: an instance ID not yet resolved.
+    GameObject& reread = scene.MakeGameObject("reread", false);
+    ReadObject(reread, WriteObject(gameObject));
+    ASSERT_EQ(reread.GetComponentCount(), 2);
+    ASSERT_FALSE(reread.GetComponentEntries()[1].second.IsResolved());
+
+    MessageData data = MakeEmptyMessageData();
+    reread.SendMessageToComponents(kMsgOnLayersChanged, data);
+
+    EXPECT_FALSE(reread.GetComponentEntries()[1].second.IsResolved());
+    EXPECT_EQ(reread.GetComponentAtIndex(1), &silent);
+    EXPECT_TRUE(reread.GetComponentEntries()[1].second.IsResolved());
+    // The read copy is not the owner: only unlink its entries so the scene destroys each once.
+    reread.EraseComponentEntry(1);
+    reread.EraseComponentEntry(0);
+}
+
+TEST_F(GameObjectTest, ComponentNameFollowsItsGameObject)
+{
+    SilentProbe& component = scene.MakeDetached<SilentProbe>();
+    EXPECT_STREQ(component.GetName(), "SilentProbe");
+    component.SetName("ignored");
+    EXPECT_STREQ(component.GetName(), "SilentProbe");
+
+    GameObject& gameObject = scene.MakeGameObject("owner");
+    gameObject.AddComponentInternal(component);
+    EXPECT_STREQ(component.GetName(), "owner");
+    component.SetName("renamed");
+    EXPECT_STREQ(gameObject.GetName(), "renamed");
+}
+
+TEST_F(GameObjectTest, ComponentRepairsAGameObjectThatDoesNotListIt)
+{
+    GameObject& gameObject = scene.MakeGameObject("forgetful");
+    SilentProbe& component = scene.MakeDetached<SilentProbe>();
+    component.SetGameObjectInternal(&gameObject);
+    LogCapture log;
+
+    component.CheckConsistency();
+    component.CheckConsistency();
+
+    EXPECT_EQ(Count("CheckConsistency: GameObject does not reference component SilentProbe. Fixing.", log), 1);
+    EXPECT_EQ(gameObject.GetComponentIndex(&component), 1);
+    EXPECT_EQ(gameObject.GetComponentCount(), 2);
+}
+
+// Load repair of the component list.
+
+TEST_F(GameObjectTest, LoadRepairDropsForeignAndUnloadableEntriesAndFixesBrokenBackReferences)
+{
+    GameObject& loaded = scene.MakeGameObject("loaded");
+    GameObject& other = scene.MakeGameObject("other");
+    SilentProbe& foreign = scene.AddComponent<SilentProbe>(other);
+    SilentProbe& orphan = scene.MakeDetached<SilentProbe>();
+    loaded.AddComponentToList(foreign);
+    foreign.SetGameObjectInternal(&other);
+    loaded.AddComponentToList(orphan);
+    orphan.SetGameObjectInternal(nullptr);
+    // An entry naming an object that is neither live nor loadable.
+    std::vector<uint8_t> bytes = WriteObject(loaded);
+    GameObject& reread = scene.MakeGameObject("reread", false);
+    ReadObject(reread, bytes);
+    Object::DestroyByInstanceID(loaded.GetComponentAtIndex(0)->GetInstanceID());
+    loaded.EraseComponentEntry(0);
+    LogCapture log;
+
+    reread.CheckConsistency();
+
+    EXPECT_EQ(Count("Component Transform could not be loaded when loading game object. Cleaning up!", log), 1);
+    EXPECT_EQ(Count("Failed to load component (SilentProbe)! Removing it!", log), 1);
+    EXPECT_EQ(Count("Component (SilentProbe) has a broken GameObject reference. Fixing!", log), 1);
+    EXPECT_EQ(Count("Transform component could not be found on game object. Adding one!", log), 1);
+    EXPECT_EQ(foreign.GetHideFlags(), 13u);
+    EXPECT_EQ(foreign.GetGameObjectPtr(), &other);
+    ASSERT_EQ(reread.GetComponentCount(), 2);
+    EXPECT_EQ(reread.GetComponentClassIDAtIndex(0), Transform::kClassID);
+    EXPECT_EQ(reread.GetComponentAtIndex(1), &orphan);
+    EXPECT_EQ(orphan.GetGameObjectPtr(), &reread);
+    scene.Track(*reread.GetComponentAtIndex(0));
+    // The original still lists both probes: unlink so each is destroyed once.
+    while (loaded.GetComponentCount() > 0)
+        loaded.EraseComponentEntry(0);
+}
+
+TEST_F(GameObjectTest, DuplicateTransformsMergeIntoTheFirst)
+{
+    GameObject& gameObject = scene.MakeGameObject("twice", false);
+    Transform& first = scene.MakeDetached<Transform>();
+    Transform* second = CreateObjectFromCode<Transform>();
+    GameObject& child = scene.MakeGameObject("child");
+    gameObject.AddComponentToList(first);
+    gameObject.AddComponentToList(*second);
+    child.FindTransform()->SetParent(second);
+
+    gameObject.EnsureUniqueTransform(false, false);
+
+    ASSERT_EQ(gameObject.GetComponentCount(), 1);
+    EXPECT_EQ(gameObject.GetComponentAtIndex(0), &first);
+    ASSERT_EQ(first.GetChildrenCount(), 1);
+    EXPECT_EQ(first.GetChild(0), child.FindTransform());
+    EXPECT_EQ(child.FindTransform()->GetParent(), &first);
+}
+
+TEST_F(GameObjectTest, RectTransformWinsOverTransformAndTakesItsLinksAndValues)
+{
+    GameObject& parent = scene.MakeGameObject("parent");
+    GameObject& gameObject = scene.MakeGameObject("mixed", false);
+    GameObject& child = scene.MakeGameObject("child");
+    Transform* plain = CreateObjectFromCode<Transform>();
+    SilentProbe& middle = scene.MakeDetached<SilentProbe>();
+    RectTransform& rect = scene.MakeDetached<RectTransform>();
+    gameObject.AddComponentToList(*plain);
+    gameObject.AddComponentToList(middle);
+    gameObject.AddComponentToList(rect);
+    plain->SetParent(parent.FindTransform());
+    child.FindTransform()->SetParent(plain);
+    plain->SetLocalTRS(Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(2, 2, 2));
+    const Quaternionf rotation = plain->GetLocalRotation();
+
+    gameObject.EnsureUniqueTransform(false, false);
+
+    ASSERT_EQ(gameObject.GetComponentCount(), 2);
+    EXPECT_EQ(gameObject.GetComponentAtIndex(0), &rect);
+    EXPECT_EQ(gameObject.GetComponentAtIndex(1), &middle);
+    EXPECT_EQ(rect.GetParent(), parent.FindTransform());
+    ASSERT_EQ(parent.FindTransform()->GetChildrenCount(), 1);
+    EXPECT_EQ(parent.FindTransform()->GetChild(0), &rect);
+    ASSERT_EQ(rect.GetChildrenCount(), 1);
+    EXPECT_EQ(child.FindTransform()->GetParent(), &rect);
+    EXPECT_EQ(rect.GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(rect.GetLocalRotation(), rotation);
+    EXPECT_EQ(rect.GetLocalScale(), Vector3f(2, 2, 2));
+    EXPECT_NE(rect.GetPendingChanges() & kPositionRotationScaleChanged, 0);
+}
+
+TEST_F(GameObjectTest, WithPreferLaterTheLaterTransformWins)
+{
+    GameObject& gameObject = scene.MakeGameObject("later", false);
+    RectTransform* rect = CreateObjectFromCode<RectTransform>();
+    Transform& plain = scene.MakeDetached<Transform>();
+    gameObject.AddComponentToList(*rect);
+    gameObject.AddComponentToList(plain);
+
+    gameObject.EnsureUniqueTransform(true, false);
+
+    ASSERT_EQ(gameObject.GetComponentCount(), 1);
+    EXPECT_EQ(gameObject.GetComponentAtIndex(0), &plain);
+}
+
+TEST_F(GameObjectTest, TransformMovesToTheFront)
+{
+    GameObject& gameObject = scene.MakeGameObject("back", false);
+    SilentProbe& probe = scene.MakeDetached<SilentProbe>();
+    Transform& transform = scene.MakeDetached<Transform>();
+    gameObject.AddComponentToList(probe);
+    gameObject.AddComponentToList(transform);
+
+    gameObject.EnsureUniqueTransform(false, false);
+
+    EXPECT_EQ(gameObject.GetComponentAtIndex(0), &transform);
+    EXPECT_EQ(gameObject.GetComponentAtIndex(1), &probe);
+}
+
+// Serialization
+
+TEST_F(GameObjectTest, BinaryFormRoundTripsAndCloningLeavesTheComponentListOut)
+{
+    GameObject& gameObject = scene.MakeGameObject("Hero");
+    gameObject.SetLayer(9);
+    gameObject.SetTag(6);
+    gameObject.SetActive(true);
+    const int32_t transformID = gameObject.FindTransform()->GetInstanceID();
+
+    std::vector<uint8_t> bytes = WriteObject(gameObject);
+    // count, (class ID, file ID, path ID), layer, name length + "Hero", tag, active, no trailing padding.
+    ASSERT_EQ(bytes.size(), 4u + 12u + 4u + 4u + 4u + 2u + 1u);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[4], Transform::kClassID);
+    EXPECT_EQ(std::string(bytes.begin() + 24, bytes.begin() + 28), "Hero");
+    EXPECT_EQ(bytes.back(), 1);
+
+    GameObject& copy = scene.MakeGameObject("copy", false);
+    ReadObject(copy, bytes);
+    EXPECT_STREQ(copy.GetName(), "Hero");
+    EXPECT_EQ(copy.GetLayer(), 9u);
+    EXPECT_EQ(copy.GetTag(), 6);
+    EXPECT_TRUE(copy.IsSelfActive());
+    ASSERT_EQ(copy.GetComponentCount(), 1);
+    EXPECT_EQ(copy.GetComponentEntries()[0].second.GetInstanceID(), transformID);
+    copy.EraseComponentEntry(0);
+
+    std::vector<uint8_t> cloned = WriteObject(gameObject, kTransferObjectCopy);
+    EXPECT_EQ(cloned.size(), bytes.size() - 16u);
+    EXPECT_EQ(WriteObject(*gameObject.FindTransform(), kTransferObjectCopy).size(), 40u);
+}
+
+TEST_F(GameObjectTest, TypeTreeDescribesTheFields)
+{
+    GameObject& gameObject = scene.MakeGameObject("typed");
+    TypeTreeNode root;
+    GenerateObjectTypeTree(gameObject, root, 0);
+    EXPECT_EQ(root.m_Name, "Base");
+    EXPECT_EQ(root.m_Type, "GameObject");
+    EXPECT_EQ(root.m_Version, 4);
+    struct Row
+    {
+        const char* name;
+        const char* type;
+        uint32_t metaFlags;
+    };
+    const Row rows[] = {{"m_Component", "vector", kMetaLinkReference},
+                        {"m_Layer", "unsigned int", 0},
+                        {"m_Name", "string", kMetaAnyChildAligned},
+                        {"m_Tag", "UInt16", 0},
+                        {"m_IsActive", "bool", 0}};
+    ASSERT_EQ(root.m_Children.size(), std::size(rows));
+    auto field = root.m_Children.begin();
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(field->m_Name, row.name);
+        EXPECT_EQ(field->m_Type, row.type);
+        EXPECT_EQ(field->m_MetaFlags, row.metaFlags) << row.name;
+        ++field;
+    }
+    const TypeTreeNode& pair = root.m_Children.front().m_Children.front().m_Children.back();
+    EXPECT_EQ(pair.m_Type, "pair");
+    EXPECT_EQ(pair.m_Children.back().m_Type, "PPtr<Component>");
+}
+}
