@@ -1,5 +1,7 @@
 #include "Platform/System/DisplayLink.h"
 
+#include "Platform/System/MonotonicClock.h"
+
 #include <cerrno>
 #include <ctime>
 
@@ -10,19 +12,6 @@ const int kTicksPerSecond = 60;
 
 int s_FrameInterval = 2;
 double s_NextFrameTime = -1.0;
-
-double MonotonicSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-}
-
-double GetMachTimeSeconds()
-{
-    static const double s_Start = MonotonicSeconds();
-    return MonotonicSeconds() - s_Start;
 }
 
 void OvrinNotifyFramerateChange(int rate)

@@ -3,9 +3,6 @@
 // clock, and the application waits for it between frames. The frame interval (in ticks) follows the
 // target frame rate the engine announces; 2 ticks, 30 frames a second, until one is announced.
 
-// Seconds of the monotonic clock since its first use.
-double GetMachTimeSeconds();
-
 // Sets the frame interval to 60 / rate ticks (1 for a rate of 0 or below, at least 1).
 void OvrinNotifyFramerateChange(int rate);
 int GetDisplayLinkFrameInterval();

@@ -30,6 +30,19 @@ bool PlayerPrefsSetString(std::string_view key, std::string_view value)
     return true;
 }
 
+int PlayerPrefsGetInt(std::string_view key, int defaultValue)
+{
+    int32_t value = defaultValue;
+    GetStandardUserDefaults().GetInteger(PreferenceKeyFromText(key), value);
+    return value;
+}
+
+bool PlayerPrefsSetInt(std::string_view key, int value)
+{
+    GetStandardUserDefaults().SetInteger(PreferenceKeyFromText(key), value);
+    return true;
+}
+
 void PlayerPrefsSave()
 {
     GetStandardUserDefaults().Synchronize();

@@ -9,5 +9,8 @@
 // The text stored under key, else defaultValue (also when the key holds a number).
 std::string PlayerPrefsGetString(std::string_view key, std::string_view defaultValue);
 bool PlayerPrefsSetString(std::string_view key, std::string_view value);
+// The integer stored under key, else defaultValue (also when the key holds another type).
+int PlayerPrefsGetInt(std::string_view key, int defaultValue);
+bool PlayerPrefsSetInt(std::string_view key, int value);
 // Writes the preferences to storage.
 void PlayerPrefsSave();

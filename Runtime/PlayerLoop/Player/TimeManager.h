@@ -1,28 +1,91 @@
 #pragma once
-// TimeManager: the least of it that its readers need so far (the active clock's time and the frame
-// count); the behaviour comes with its subsystem.
+// TimeManager: the single source of game time. The player loop advances the frame clock once per
+// frame and steps the fixed clock behind it; every reader sees the active clock, which is the
+// fixed clock during a fixed step and the frame clock otherwise. A frame never advances time by
+// more than the maximum allowed timestep times the time scale; the first frame after a reset or a
+// level load holds time, and the next (and the first after a pause change) steps exactly 0.02 s
+// times the scale. Main thread only.
 
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+
+struct TimeClock
+{
+    double current;
+    double previous;
+    float delta;
+    float smoothedDelta;
+    float smoothingWeight; // 0 after a reset, moves towards 1
+    float inverseDelta;    // 1 when delta is too small to invert
+};
 
 class TimeManager : public GlobalGameManager
 {
     OVRIN_DECLARE_OBJECT_CLASS(TimeManager, GlobalGameManager, 5)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
-    using Super::Super;
+    TimeManager(MemoryLabel label, ObjectCreationMode mode);
 
-    // Per frame: counts the frame.
-    virtual void Update() { ++m_FrameCount; }
-    void SetTime(double time) { m_Time = time; }
+    void AfterLoad(int mode) override;
+    // Fixed timestep into 0.0001..10, the maximum step at least the fixed timestep.
+    void CheckConsistency() override;
 
-    double GetCurTime() const { return m_Time; }
+    // Per frame, from the player loop.
+    virtual void Update();
+    // Starts time anew at 0, holding the next frame.
+    void ResetTime();
+    // Sets the frame clock to an absolute time; game time continues from there.
+    void SetTime(double time);
+    // True when one more fixed step is due; the fixed clock is then the active clock. False ends the
+    // fixed loop and makes the frame clock active again.
+    bool StepFixedTime();
+    // Refuses, with an error, a scale outside 0..100 (NaN included).
+    void SetTimeScale(float scale);
+    void NotifyLevelLoaded();
+    void NotifyPauseChanged() { m_StepAfterPause = true; }
+
+    // What readers see.
+    double GetCurTime() const { return m_ActiveClock.current; }
+    float GetDeltaTime() const { return m_ActiveClock.delta; }
+    float GetInvDeltaTime() const { return m_ActiveClock.inverseDelta; }
+    float GetSmoothDeltaTime() const { return m_ActiveClock.smoothedDelta; }
+    float GetFixedDeltaTime() const { return m_FixedClock.delta; }
+    double GetFixedTime() const { return m_FixedClock.current; }
+    float GetTimeScale() const { return m_TimeScale; }
+    float GetMaximumTimestep() const { return m_MaximumTimestep; }
+    double GetRealtime() const { return m_FrameRealtime; }
+    double GetUnscaledDeltaTime() const { return m_UnscaledDelta; }
     int GetFrameCount() const { return m_FrameCount; }
+    int GetRenderFrameCount() const { return m_SecondFrameCount; }
+    bool IsUsingFixedTimeStep() const { return m_InFixedStep; }
+    double GetTimeSinceLevelLoad() const { return m_ActiveClock.current + m_LevelLoadOffset; }
+    // Reads the platform clock at every call.
+    double GetRealtimeSinceStartup() const;
+    const TimeClock& GetFrameClock() const { return m_FrameClock; }
 
 private:
-    double m_Time = 0.0;
-    int m_FrameCount = 0;
+    // Delta, inverse and smoothing of the frame clock after its current time moved.
+    void ApplyFrameAdvance(float delta);
+
+    TimeClock m_FixedClock;
+    TimeClock m_FrameClock;
+    TimeClock m_ActiveClock;
+    bool m_HoldFirstFrame;
+    bool m_StepAfterPause;
+    bool m_FirstFixedStep;
+    int m_FrameCount;
+    int m_SecondFrameCount;
+    double m_GameTimeOrigin;
+    double m_StartupRealtime;
+    double m_LevelLoadOffset;
+    double m_FrameRealtime;
+    double m_UnscaledDelta;
+    bool m_InFixedStep;
+    float m_TimeScale;
+    float m_MaximumTimestep;
 };
 
 // The manager in slot 7.
 TimeManager& GetTimeManager();
+TimeManager* PeekTimeManager();
 
 void RegisterTimeManagerClass();

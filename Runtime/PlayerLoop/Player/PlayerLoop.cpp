@@ -1,0 +1,324 @@
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
+
+#include "Platform/System/MonotonicClock.h"
+#include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
+#include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/PlayerLoop/Player/ScreenManager.h"
+#include "Runtime/PlayerLoop/Player/TimeManager.h"
+#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
+
+#include <cmath>
+
+namespace
+{
+PlayerLoopModuleHooks s_ModuleHooks = {};
+PlayerLoopEngineSteps s_EngineSteps = {};
+FrameTimingStats s_TimingStats = {};
+bool s_InPlayerLoop = false;
+bool s_FrameAwaitingPresent = false;
+int s_TargetFrameRate = -1;
+void (*s_TargetFrameRateListener)(int) = nullptr;
+
+// Below this time scale the physics world is stepped with zero length every frame.
+const float kTimeScaleAtRest = 1e-6f;
+// Frames a temporary render texture may stay unused before it is released.
+const int kRenderBufferUnusedFrames = 15;
+
+void Run(PlayerLoopHook hook)
+{
+    if (hook != nullptr)
+        hook();
+}
+
+// Adds the ticks the work takes to the accumulator; the ticks wrap like the clock.
+template <class Work>
+void Timed(uint64_t FrameTimingStats::*accumulator, Work&& work)
+{
+    uint64_t start = GetMonotonicTicks();
+    work();
+    uint64_t end = GetMonotonicTicks();
+    s_TimingStats.*accumulator += end - start;
+}
+
+void UpdateDelayedCalls(int mask)
+{
+    if (s_EngineSteps.DelayedCallUpdate != nullptr)
+        s_EngineSteps.DelayedCallUpdate(mask);
+}
+
+bool DeviceIsValid()
+{
+    return s_EngineSteps.device.IsValidState == nullptr || s_EngineSteps.device.IsValidState();
+}
+
+bool DeviceRecovers()
+{
+    return s_EngineSteps.device.HandleInvalidState == nullptr || s_EngineSteps.device.HandleInvalidState();
+}
+
+void DeviceEndFrame()
+{
+    Run(s_EngineSteps.device.EndFrame);
+}
+
+void DevicePresentFrame()
+{
+    if (s_EngineSteps.device.PresentFrame != nullptr)
+        s_EngineSteps.device.PresentFrame(0);
+}
+
+void UpdateCursorInsideWindow()
+{
+    ScreenManager* screen = GetScreenManager();
+    InputManager* input = PeekInputManager();
+    if (screen == nullptr || input == nullptr)
+        return;
+    const Vector2f& position = input->GetMousePosition();
+    bool inside = position.x >= 0.0f && position.x <= static_cast<float>(screen->GetWidth()) &&
+                  position.y >= 0.0f && position.y <= static_cast<float>(screen->GetHeight());
+    screen->SetCursorInsideWindow(inside);
+}
+
+void RunFixedSteps(TimeManager* time)
+{
+    int steps = 0;
+    while (time != nullptr && time->StepFixedTime())
+    {
+        if (steps == 0)
+            Run(s_ModuleHooks.PhysicsRestoreBodyPoses);
+        Run(s_EngineSteps.AudioFixedUpdate);
+        Timed(&FrameTimingStats::fixedBehaviourTicks, [] { Run(s_EngineSteps.FixedBehaviourUpdate); });
+        Timed(&FrameTimingStats::animationTicks, [] {
+            Run(s_ModuleHooks.AnimatorFixedUpdatePass1);
+            Run(s_ModuleHooks.AnimationUpdate);
+        });
+        Timed(&FrameTimingStats::physicsTicks, [] {
+            Run(s_ModuleHooks.PhysicsFixedUpdate);
+            Run(s_ModuleHooks.Physics2DFixedUpdate);
+        });
+        Run(s_ModuleHooks.AnimatorFixedUpdatePass2);
+        Timed(&FrameTimingStats::coroutineTicks, [] { UpdateDelayedCalls(kRunFixedFrameRate); });
+        ++steps;
+    }
+    s_TimingStats.fixedStepCount = steps;
+}
+
+void SendMouseEventsToScripts()
+{
+    BuildSettings* build = PeekBuildSettings();
+    if (build == nullptr || !build->usesOnMouseEvents || s_EngineSteps.SendMouseEvents == nullptr)
+        return;
+    bool used = s_EngineSteps.GUIEventWasUsed != nullptr && s_EngineSteps.GUIEventWasUsed();
+    s_EngineSteps.SendMouseEvents(used ? 1 : 0, 1);
+}
+
+void UpdateNetworkManagers()
+{
+    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+    {
+        if (GameManager* manager = GetGameManagerBySlot(slot))
+            manager->NetworkUpdate();
+    }
+}
+
+// The frame after input: everything up to rendering.
+void UpdateFrame(TimeManager* time)
+{
+    UpdateCursorInsideWindow();
+    if (time != nullptr)
+        time->Update();
+    UpdateWebStreamsForPlayerLoop();
+    Run(s_EngineSteps.PreloadUpdateOnMainThread);
+    Run(s_EngineSteps.RendererSceneApplyPendingChanges);
+    if (s_EngineSteps.RenderBufferGarbageCollect != nullptr)
+        s_EngineSteps.RenderBufferGarbageCollect(kRenderBufferUnusedFrames);
+    Run(s_EngineSteps.TextMeshGarbageCollect);
+    Run(s_ModuleHooks.CanvasUpdateRectTransforms);
+    if (InputManager* input = PeekInputManager())
+        input->ProcessInput();
+    Timed(&FrameTimingStats::coroutineTicks, [] { UpdateDelayedCalls(kRunBeforeFixedSteps); });
+    if (time != nullptr && std::fabs(time->GetTimeScale()) < kTimeScaleAtRest)
+        Run(s_ModuleHooks.PhysicsZeroTimeStep);
+    Run(s_EngineSteps.DispatchPendingPlatformScriptEvents);
+
+    RunFixedSteps(time);
+    Run(s_ModuleHooks.PhysicsInterpolate);
+    Run(s_ModuleHooks.Physics2DInterpolate);
+
+    Run(s_EngineSteps.GUIEventDispatch);
+    SendMouseEventsToScripts();
+    Run(s_ModuleHooks.NavMeshUpdate);
+    Timed(&FrameTimingStats::behaviourTicks, [] { Run(s_EngineSteps.BehaviourUpdate); });
+    Timed(&FrameTimingStats::coroutineTicks, [] { UpdateDelayedCalls(kRunDynamicFrameRate); });
+    Timed(&FrameTimingStats::animationTicks, [] {
+        Run(s_ModuleHooks.AnimatorUpdatePass1);
+        Run(s_ModuleHooks.AnimationUpdate);
+        Run(s_ModuleHooks.AnimatorUpdatePass2);
+    });
+    UpdateNetworkManagers();
+    Run(s_EngineSteps.ParticleSystemBeginUpdateAll);
+    Timed(&FrameTimingStats::behaviourTicks, [] { Run(s_EngineSteps.LateBehaviourUpdate); });
+    Timed(&FrameTimingStats::coroutineTicks, [] { UpdateDelayedCalls(kRunDynamicFrameRate); });
+    Run(s_EngineSteps.AudioUpdate);
+    Run(s_EngineSteps.ParticleEmitterUpdateAll);
+    if (DeviceIsValid())
+        Run(s_ModuleHooks.PhysicsClothUpdate);
+    Run(s_EngineSteps.ParticleSystemEndUpdateAll);
+    Run(s_EngineSteps.UpdateAllRenderers);
+    // The clock is read even when the device cannot skin.
+    Timed(&FrameTimingStats::skinningTicks, [] {
+        if (DeviceIsValid())
+            Run(s_EngineSteps.UpdateAllSkinning);
+    });
+    Run(s_EngineSteps.DispatchQueuedSendMessages);
+    Run(s_EngineSteps.UpdateManagerUpdate);
+    if (DeviceIsValid())
+        Run(s_EngineSteps.AudioVideoTextureUpdate);
+    Run(s_ModuleHooks.CanvasCameraPlacementUpdate);
+    Run(s_ModuleHooks.CanvasWillRenderCanvases);
+    Run(s_ModuleHooks.CanvasWorldSpacePass);
+    Run(s_ModuleHooks.CanvasCameraSpacePass);
+}
+
+void RenderAndPresent()
+{
+    uint64_t start = GetMonotonicTicks();
+    RenderPlayerFrame(false);
+    UpdateDelayedCalls(kRunEndOfFrame);
+    DeviceEndFrame();
+    PresentPendingFrame();
+    // Added after the present zeroed the record: a frame's render time shows in the next frame's.
+    s_TimingStats.renderTicks += GetMonotonicTicks() - start;
+}
+
+void FinishFrame()
+{
+    Run(s_EngineSteps.IntermediateRenderersClear);
+    if (ScreenManager* screen = GetScreenManager())
+    {
+        if (screen->ApplyRequestedResolution())
+            s_FrameAwaitingPresent = false;
+    }
+    if (InputManager* input = PeekInputManager())
+        input->InputEndFrame();
+    Run(s_EngineSteps.GUIEventQueueClear);
+    Run(s_EngineSteps.FontFrameAdvance);
+    Run(s_EngineSteps.DeleteAllParsedShaders);
+    EngineMemoryManager::Instance().FrameMaintenance(false);
+    Run(s_EngineSteps.DispatchQueuedSocialCallbacks);
+    Run(s_EngineSteps.device.ResetFrameStats);
+}
+
+// Clears the in-loop flag on every way out, exceptions included.
+struct InPlayerLoopScope
+{
+    InPlayerLoopScope() { s_InPlayerLoop = true; }
+    ~InPlayerLoopScope() { s_InPlayerLoop = false; }
+};
+}
+
+PlayerLoopModuleHooks& GetPlayerLoopModuleHooks()
+{
+    return s_ModuleHooks;
+}
+
+PlayerLoopEngineSteps& GetPlayerLoopEngineSteps()
+{
+    return s_EngineSteps;
+}
+
+FrameTimingStats* GetFrameTimingStats()
+{
+    return &s_TimingStats;
+}
+
+void PlayerLoop()
+{
+    if (s_InPlayerLoop)
+    {
+        ErrorString("PlayerLoop called recursively!");
+        return;
+    }
+    InPlayerLoopScope scope;
+
+    if (!DeviceIsValid())
+    {
+        s_FrameAwaitingPresent = false;
+        if (!DeviceRecovers())
+        {
+            LogString("Skipped frame because GfxDevice is in invalid state (device lost)");
+            return;
+        }
+    }
+    Run(s_EngineSteps.SubstanceUpdate);
+    UpdateFrame(PeekTimeManager());
+    RenderAndPresent();
+    FinishFrame();
+}
+
+void RenderPlayerFrame(bool presentNow)
+{
+    const PlayerLoopGfxDevice& device = s_EngineSteps.device;
+    for (;;)
+    {
+        if (device.IsInsideFrame == nullptr || !device.IsInsideFrame())
+            Run(device.BeginFrame);
+        if (DeviceIsValid())
+            break;
+        if (!DeviceRecovers())
+        {
+            LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+            return;
+        }
+    }
+    Run(s_EngineSteps.RenderOffscreenCameras);
+    Run(s_EngineSteps.RenderCameras);
+    Run(s_ModuleHooks.CanvasOverlayRender);
+    Run(s_EngineSteps.GUISendRepaintEvent);
+    s_FrameAwaitingPresent = true;
+    if (presentNow)
+    {
+        DeviceEndFrame();
+        DevicePresentFrame();
+        s_FrameAwaitingPresent = false;
+    }
+}
+
+void PresentPendingFrame()
+{
+    DevicePresentFrame();
+    s_FrameAwaitingPresent = false;
+    s_TimingStats = {};
+}
+
+bool IsFrameAwaitingPresent()
+{
+    return s_FrameAwaitingPresent;
+}
+
+void SetTargetFrameRate(int frameRate)
+{
+    s_TargetFrameRate = frameRate;
+    if (s_TargetFrameRateListener != nullptr)
+        s_TargetFrameRateListener(frameRate);
+}
+
+int GetTargetFrameRateSetting()
+{
+    return s_TargetFrameRate;
+}
+
+void SetTargetFrameRateListener(void (*listener)(int frameRate))
+{
+    s_TargetFrameRateListener = listener;
+}
+
+void SleepBriefly()
+{
+    ThreadSleep(static_cast<double>(0.02f));
+}

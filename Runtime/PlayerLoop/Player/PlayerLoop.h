@@ -1,0 +1,130 @@
+#pragma once
+// PlayerLoop: one whole frame of the player, on the main thread. The order of its steps is the
+// contract every engine feature relies on. Optional feature modules take part through
+// PlayerLoopModuleHooks; the engine subsystems that this build does not have yet take part through
+// PlayerLoopEngineSteps. Both are tables of function pointers, null until installed; the loop reads
+// them afresh at every call site and skips an empty entry.
+
+#include <cstdint>
+
+using PlayerLoopHook = void (*)();
+
+// Filled by the feature modules during engine start-up; never cleared.
+struct PlayerLoopModuleHooks
+{
+    PlayerLoopHook AnimatorFixedUpdatePass2;
+    PlayerLoopHook AnimatorUpdatePass2;
+    PlayerLoopHook AnimatorUpdatePass1;
+    PlayerLoopHook AnimatorFixedUpdatePass1;
+    PlayerLoopHook PhysicsFixedUpdate;
+    PlayerLoopHook PhysicsInterpolate;
+    PlayerLoopHook PhysicsZeroTimeStep;
+    PlayerLoopHook PhysicsClothUpdate;
+    PlayerLoopHook PhysicsRestoreBodyPoses;
+    PlayerLoopHook Physics2DInterpolate;
+    PlayerLoopHook Physics2DFixedUpdate;
+    PlayerLoopHook NavMeshUpdate;
+    PlayerLoopHook AnimationUpdate;
+    PlayerLoopHook CanvasWorldSpacePass;
+    PlayerLoopHook CanvasCameraSpacePass;
+    PlayerLoopHook CanvasOverlayRender;
+    PlayerLoopHook CanvasUpdateRectTransforms;
+    PlayerLoopHook CanvasCameraPlacementUpdate;
+    PlayerLoopHook CanvasWillRenderCanvases;
+};
+
+// The graphics device as the loop sees it. With no device installed the loop behaves as with a
+// device that is always valid and does nothing.
+struct PlayerLoopGfxDevice
+{
+    bool (*IsValidState)();
+    // True when the device recovered.
+    bool (*HandleInvalidState)();
+    bool (*IsInsideFrame)();
+    void (*BeginFrame)();
+    void (*EndFrame)();
+    void (*PresentFrame)(int);
+    void (*ResetFrameStats)();
+};
+
+// Steps owned by subsystems this build does not have yet, in frame order.
+struct PlayerLoopEngineSteps
+{
+    PlayerLoopGfxDevice device;
+    PlayerLoopHook SubstanceUpdate;
+    PlayerLoopHook PreloadUpdateOnMainThread;
+    PlayerLoopHook RendererSceneApplyPendingChanges;
+    void (*RenderBufferGarbageCollect)(int frames);
+    PlayerLoopHook TextMeshGarbageCollect;
+    void (*DelayedCallUpdate)(int mask);
+    PlayerLoopHook DispatchPendingPlatformScriptEvents;
+    PlayerLoopHook AudioFixedUpdate; // null while no audio module is registered
+    PlayerLoopHook FixedBehaviourUpdate;
+    PlayerLoopHook GUIEventDispatch;
+    bool (*GUIEventWasUsed)();
+    // The scripts' mouse events: (event used, 1).
+    void (*SendMouseEvents)(int eventUsed, int one);
+    PlayerLoopHook BehaviourUpdate;
+    PlayerLoopHook ParticleSystemBeginUpdateAll;
+    PlayerLoopHook LateBehaviourUpdate;
+    PlayerLoopHook AudioUpdate;
+    PlayerLoopHook ParticleEmitterUpdateAll;
+    PlayerLoopHook ParticleSystemEndUpdateAll;
+    PlayerLoopHook UpdateAllRenderers;
+    PlayerLoopHook UpdateAllSkinning;
+    PlayerLoopHook DispatchQueuedSendMessages;
+    PlayerLoopHook UpdateManagerUpdate;
+    PlayerLoopHook AudioVideoTextureUpdate;
+    PlayerLoopHook RenderOffscreenCameras;
+    PlayerLoopHook RenderCameras;
+    PlayerLoopHook GUISendRepaintEvent;
+    PlayerLoopHook IntermediateRenderersClear;
+    PlayerLoopHook GUIEventQueueClear;
+    PlayerLoopHook FontFrameAdvance;
+    PlayerLoopHook DeleteAllParsedShaders;
+    PlayerLoopHook DispatchQueuedSocialCallbacks;
+};
+
+// Elapsed monotonic ticks per kind of work since the last present, when the record is zeroed.
+struct FrameTimingStats
+{
+    uint64_t fixedBehaviourTicks;
+    uint64_t physicsTicks;
+    uint64_t behaviourTicks;
+    uint64_t coroutineTicks;
+    uint64_t skinningTicks;
+    uint64_t animationTicks;
+    uint64_t renderTicks;
+    int32_t fixedStepCount; // of the last frame, stored not added
+};
+
+// Delayed-call masks: where in the frame a scheduled call may run.
+enum DelayedCallMask
+{
+    kRunFixedFrameRate = 1,
+    kRunDynamicFrameRate = 2,
+    kRunBeforeFixedSteps = 4,
+    kRunAfterLevelLoad = 0x10,
+    kRunEndOfFrame = 0x20,
+};
+
+PlayerLoopModuleHooks& GetPlayerLoopModuleHooks();
+PlayerLoopEngineSteps& GetPlayerLoopEngineSteps();
+FrameTimingStats* GetFrameTimingStats();
+
+// One frame. A call while a frame runs logs "PlayerLoop called recursively!" and returns.
+void PlayerLoop();
+// Renders every camera and the GUI; with presentNow also ends and presents the frame.
+void RenderPlayerFrame(bool presentNow);
+// Presents, then zeroes the timing statistics.
+void PresentPendingFrame();
+bool IsFrameAwaitingPresent();
+
+// Any value; -1 until set. The platform layer re-times its display link from it.
+void SetTargetFrameRate(int frameRate);
+int GetTargetFrameRateSetting();
+// Told of every new target frame rate; null when none is installed.
+void SetTargetFrameRateListener(void (*listener)(int frameRate));
+
+// Sleeps the calling thread for 0.02 s.
+void SleepBriefly();

@@ -1,0 +1,444 @@
+#include "Platform/System/MonotonicClock.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Player/ScreenManager.h"
+#include "Runtime/PlayerLoop/Player/TimeManager.h"
+#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
+#include "tests/PlayerLoop/PlayerLoopTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+std::vector<std::string> s_Calls;
+bool s_DeviceValid = true;
+bool s_DeviceRecovers = true;
+int s_RecoveryAttempts = 0;
+FrameTimingStats s_StatsAtPresent = {};
+void (*s_BehaviourUpdateAction)() = nullptr;
+
+void Record(const std::string& call)
+{
+    s_Calls.push_back(call);
+}
+
+#define OVRIN_RECORDING_STEP(Name)                                                                           \
+    void Name() { Record(#Name); }
+OVRIN_RECORDING_STEP(AnimatorFixedUpdatePass2)
+OVRIN_RECORDING_STEP(AnimatorUpdatePass2)
+OVRIN_RECORDING_STEP(AnimatorUpdatePass1)
+OVRIN_RECORDING_STEP(AnimatorFixedUpdatePass1)
+OVRIN_RECORDING_STEP(PhysicsFixedUpdate)
+OVRIN_RECORDING_STEP(PhysicsInterpolate)
+OVRIN_RECORDING_STEP(PhysicsZeroTimeStep)
+OVRIN_RECORDING_STEP(PhysicsClothUpdate)
+OVRIN_RECORDING_STEP(PhysicsRestoreBodyPoses)
+OVRIN_RECORDING_STEP(Physics2DInterpolate)
+OVRIN_RECORDING_STEP(Physics2DFixedUpdate)
+OVRIN_RECORDING_STEP(NavMeshUpdate)
+OVRIN_RECORDING_STEP(AnimationUpdate)
+OVRIN_RECORDING_STEP(CanvasWorldSpacePass)
+OVRIN_RECORDING_STEP(CanvasCameraSpacePass)
+OVRIN_RECORDING_STEP(CanvasOverlayRender)
+OVRIN_RECORDING_STEP(CanvasUpdateRectTransforms)
+OVRIN_RECORDING_STEP(CanvasCameraPlacementUpdate)
+OVRIN_RECORDING_STEP(CanvasWillRenderCanvases)
+OVRIN_RECORDING_STEP(BeginFrame)
+OVRIN_RECORDING_STEP(EndFrame)
+OVRIN_RECORDING_STEP(ResetFrameStats)
+OVRIN_RECORDING_STEP(SubstanceUpdate)
+OVRIN_RECORDING_STEP(PreloadUpdateOnMainThread)
+OVRIN_RECORDING_STEP(RendererSceneApplyPendingChanges)
+OVRIN_RECORDING_STEP(TextMeshGarbageCollect)
+OVRIN_RECORDING_STEP(DispatchPendingPlatformScriptEvents)
+OVRIN_RECORDING_STEP(AudioFixedUpdate)
+OVRIN_RECORDING_STEP(FixedBehaviourUpdate)
+OVRIN_RECORDING_STEP(GUIEventDispatch)
+OVRIN_RECORDING_STEP(ParticleSystemBeginUpdateAll)
+OVRIN_RECORDING_STEP(LateBehaviourUpdate)
+OVRIN_RECORDING_STEP(AudioUpdate)
+OVRIN_RECORDING_STEP(ParticleEmitterUpdateAll)
+OVRIN_RECORDING_STEP(ParticleSystemEndUpdateAll)
+OVRIN_RECORDING_STEP(UpdateAllRenderers)
+OVRIN_RECORDING_STEP(UpdateAllSkinning)
+OVRIN_RECORDING_STEP(DispatchQueuedSendMessages)
+OVRIN_RECORDING_STEP(UpdateManagerUpdate)
+OVRIN_RECORDING_STEP(AudioVideoTextureUpdate)
+OVRIN_RECORDING_STEP(RenderOffscreenCameras)
+OVRIN_RECORDING_STEP(RenderCameras)
+OVRIN_RECORDING_STEP(GUISendRepaintEvent)
+OVRIN_RECORDING_STEP(IntermediateRenderersClear)
+OVRIN_RECORDING_STEP(GUIEventQueueClear)
+OVRIN_RECORDING_STEP(FontFrameAdvance)
+OVRIN_RECORDING_STEP(DeleteAllParsedShaders)
+OVRIN_RECORDING_STEP(DispatchQueuedSocialCallbacks)
+#undef OVRIN_RECORDING_STEP
+
+void BehaviourUpdate()
+{
+    Record("BehaviourUpdate");
+    if (s_BehaviourUpdateAction != nullptr)
+        s_BehaviourUpdateAction();
+}
+void DelayedCallUpdate(int mask)
+{
+    Record("DelayedCalls " + std::to_string(mask));
+}
+void RenderBufferGarbageCollect(int frames)
+{
+    Record("RenderBufferGarbageCollect " + std::to_string(frames));
+}
+void SendMouseEvents(int used, int one)
+{
+    Record("SendMouseEvents " + std::to_string(used) + " " + std::to_string(one));
+}
+bool GUIEventWasUsed()
+{
+    return true;
+}
+bool IsValidState()
+{
+    return s_DeviceValid;
+}
+bool HandleInvalidState()
+{
+    ++s_RecoveryAttempts;
+    if (s_DeviceRecovers)
+        s_DeviceValid = true;
+    return s_DeviceRecovers;
+}
+bool IsInsideFrame()
+{
+    return false;
+}
+void PresentFrame(int)
+{
+    Record("PresentFrame");
+    s_StatsAtPresent = *GetFrameTimingStats();
+}
+
+const std::vector<std::string> kFixedStep = {
+    "AudioFixedUpdate",     "FixedBehaviourUpdate", "AnimatorFixedUpdatePass1", "AnimationUpdate",
+    "PhysicsFixedUpdate",   "Physics2DFixedUpdate", "AnimatorFixedUpdatePass2", "DelayedCalls 1",
+};
+
+std::vector<std::string> ExpectedFrame(int fixedSteps, bool zeroTimeStep)
+{
+    std::vector<std::string> calls = {"SubstanceUpdate",
+                                      "PreloadUpdateOnMainThread",
+                                      "RendererSceneApplyPendingChanges",
+                                      "RenderBufferGarbageCollect 15",
+                                      "TextMeshGarbageCollect",
+                                      "CanvasUpdateRectTransforms",
+                                      "DelayedCalls 4"};
+    if (zeroTimeStep)
+        calls.push_back("PhysicsZeroTimeStep");
+    calls.push_back("DispatchPendingPlatformScriptEvents");
+    for (int step = 0; step < fixedSteps; ++step)
+    {
+        if (step == 0)
+            calls.push_back("PhysicsRestoreBodyPoses");
+        calls.insert(calls.end(), kFixedStep.begin(), kFixedStep.end());
+    }
+    const std::vector<std::string> rest = {
+        "PhysicsInterpolate", "Physics2DInterpolate", "GUIEventDispatch", "SendMouseEvents 1 1", "NavMeshUpdate",
+        "BehaviourUpdate", "DelayedCalls 2", "AnimatorUpdatePass1", "AnimationUpdate", "AnimatorUpdatePass2",
+        "ParticleSystemBeginUpdateAll", "LateBehaviourUpdate", "DelayedCalls 2", "AudioUpdate",
+        "ParticleEmitterUpdateAll", "PhysicsClothUpdate", "ParticleSystemEndUpdateAll", "UpdateAllRenderers",
+        "UpdateAllSkinning", "DispatchQueuedSendMessages", "UpdateManagerUpdate", "AudioVideoTextureUpdate",
+        "CanvasCameraPlacementUpdate", "CanvasWillRenderCanvases", "CanvasWorldSpacePass", "CanvasCameraSpacePass",
+        "BeginFrame", "RenderOffscreenCameras", "RenderCameras", "CanvasOverlayRender", "GUISendRepaintEvent",
+        "DelayedCalls 32", "EndFrame", "PresentFrame", "IntermediateRenderersClear", "GUIEventQueueClear",
+        "FontFrameAdvance", "DeleteAllParsedShaders", "DispatchQueuedSocialCallbacks", "ResetFrameStats"};
+    calls.insert(calls.end(), rest.begin(), rest.end());
+    return calls;
+}
+
+int Count(const std::vector<std::string>& calls, const std::string& call)
+{
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
+
+class PlayerLoopTest : public ManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        s_Calls.clear();
+        s_DeviceValid = s_DeviceRecovers = true;
+        s_RecoveryAttempts = 0;
+        s_BehaviourUpdateAction = nullptr;
+        InstallEverything();
+        m_Time = CreateObjectFromCode<TimeManager>();
+        SetGameManagerSlot(kTimeManagerSlot, m_Time);
+        m_Input = CreateObjectFromCode<InputManager>();
+        SetGameManagerSlot(kInputManagerSlot, m_Input);
+        m_Build = CreateObjectFromCode<BuildSettings>();
+        SetGameManagerSlot(kBuildSettingsSlot, m_Build);
+        InitScreenManager();
+    }
+
+    void TearDown() override
+    {
+        GetPlayerLoopModuleHooks() = {};
+        GetPlayerLoopEngineSteps() = {};
+        ReleaseScreenManager();
+        ManagerTest::TearDown();
+    }
+
+    static void InstallEverything()
+    {
+        GetPlayerLoopModuleHooks() = {
+            AnimatorFixedUpdatePass2,  AnimatorUpdatePass2,   AnimatorUpdatePass1,         AnimatorFixedUpdatePass1,
+            PhysicsFixedUpdate,        PhysicsInterpolate,    PhysicsZeroTimeStep,         PhysicsClothUpdate,
+            PhysicsRestoreBodyPoses,   Physics2DInterpolate,  Physics2DFixedUpdate,        NavMeshUpdate,
+            AnimationUpdate,           CanvasWorldSpacePass,  CanvasCameraSpacePass,       CanvasOverlayRender,
+            CanvasUpdateRectTransforms, CanvasCameraPlacementUpdate, CanvasWillRenderCanvases,
+        };
+        PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
+        steps.device = {IsValidState, HandleInvalidState, IsInsideFrame, BeginFrame, EndFrame, PresentFrame,
+                        ResetFrameStats};
+        steps.SubstanceUpdate = SubstanceUpdate;
+        steps.PreloadUpdateOnMainThread = PreloadUpdateOnMainThread;
+        steps.RendererSceneApplyPendingChanges = RendererSceneApplyPendingChanges;
+        steps.RenderBufferGarbageCollect = RenderBufferGarbageCollect;
+        steps.TextMeshGarbageCollect = TextMeshGarbageCollect;
+        steps.DelayedCallUpdate = DelayedCallUpdate;
+        steps.DispatchPendingPlatformScriptEvents = DispatchPendingPlatformScriptEvents;
+        steps.AudioFixedUpdate = AudioFixedUpdate;
+        steps.FixedBehaviourUpdate = FixedBehaviourUpdate;
+        steps.GUIEventDispatch = GUIEventDispatch;
+        steps.GUIEventWasUsed = GUIEventWasUsed;
+        steps.SendMouseEvents = SendMouseEvents;
+        steps.BehaviourUpdate = BehaviourUpdate;
+        steps.ParticleSystemBeginUpdateAll = ParticleSystemBeginUpdateAll;
+        steps.LateBehaviourUpdate = LateBehaviourUpdate;
+        steps.AudioUpdate = AudioUpdate;
+        steps.ParticleEmitterUpdateAll = ParticleEmitterUpdateAll;
+        steps.ParticleSystemEndUpdateAll = ParticleSystemEndUpdateAll;
+        steps.UpdateAllRenderers = UpdateAllRenderers;
+        steps.UpdateAllSkinning = UpdateAllSkinning;
+        steps.DispatchQueuedSendMessages = DispatchQueuedSendMessages;
+        steps.UpdateManagerUpdate = UpdateManagerUpdate;
+        steps.AudioVideoTextureUpdate = AudioVideoTextureUpdate;
+        steps.RenderOffscreenCameras = RenderOffscreenCameras;
+        steps.RenderCameras = RenderCameras;
+        steps.GUISendRepaintEvent = GUISendRepaintEvent;
+        steps.IntermediateRenderersClear = IntermediateRenderersClear;
+        steps.GUIEventQueueClear = GUIEventQueueClear;
+        steps.FontFrameAdvance = FontFrameAdvance;
+        steps.DeleteAllParsedShaders = DeleteAllParsedShaders;
+        steps.DispatchQueuedSocialCallbacks = DispatchQueuedSocialCallbacks;
+    }
+
+    // One frame; answers its calls.
+    std::vector<std::string> Frame()
+    {
+        s_Calls.clear();
+        PlayerLoop();
+        return s_Calls;
+    }
+
+    ManualClock m_Clock;
+    TimeManager* m_Time = nullptr;
+    InputManager* m_Input = nullptr;
+    BuildSettings* m_Build = nullptr;
+};
+
+TEST_F(PlayerLoopTest, AFrameRunsEveryStepInItsPlace)
+{
+    // The first frame after a reset takes exactly one fixed step, at time 0.
+    EXPECT_EQ(Frame(), ExpectedFrame(1, false));
+    EXPECT_EQ(s_StatsAtPresent.fixedStepCount, 1);
+
+    m_Clock.Advance(0.05);
+    Frame(); // the fixed 0.02 step
+    m_Clock.Advance(0.05);
+    std::vector<std::string> calls = Frame();
+    int steps = Count(calls, "FixedBehaviourUpdate");
+    EXPECT_TRUE(steps == 2 || steps == 3) << steps;
+    EXPECT_EQ(calls, ExpectedFrame(steps, false));
+    EXPECT_EQ(s_StatsAtPresent.fixedStepCount, steps);
+}
+
+TEST_F(PlayerLoopTest, EmptyTablesStillRunAFrame)
+{
+    GetPlayerLoopModuleHooks() = {};
+    GetPlayerLoopEngineSteps() = {};
+    PlayerLoop();
+    PlayerLoop();
+    EXPECT_EQ(m_Time->GetFrameCount(), 2);
+    EXPECT_TRUE(s_Calls.empty());
+}
+
+TEST_F(PlayerLoopTest, FramesWithoutFixedStepsSkipRestoringBodyPoses)
+{
+    Frame();
+    m_Clock.Advance(0.001);
+    Frame(); // steps 0.02: one fixed step at 0.02
+    m_Clock.Advance(0.001);
+    std::vector<std::string> calls = Frame();
+    EXPECT_EQ(Count(calls, "FixedBehaviourUpdate"), 0);
+    EXPECT_EQ(Count(calls, "PhysicsRestoreBodyPoses"), 0);
+    EXPECT_EQ(calls, ExpectedFrame(0, false));
+}
+
+TEST_F(PlayerLoopTest, StoppedTimeRunsTheZeroStepAndNoFixedStep)
+{
+    m_Time->SetTimeScale(0.0f);
+    Frame(); // the step at fixed time 0 still runs once
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        m_Clock.Advance(0.1);
+        std::vector<std::string> calls = Frame();
+        EXPECT_EQ(calls, ExpectedFrame(0, true));
+        EXPECT_EQ(s_StatsAtPresent.fixedStepCount, 0);
+    }
+}
+
+TEST_F(PlayerLoopTest, ARecursiveCallIsRefusedAndTheOuterFrameGoesOn)
+{
+    s_BehaviourUpdateAction = [] { PlayerLoop(); };
+    LogCapture capture;
+    std::vector<std::string> calls = Frame();
+    EXPECT_EQ(calls, ExpectedFrame(1, false));
+    EXPECT_TRUE(capture.HasMessageContaining("PlayerLoop called recursively!"));
+    EXPECT_EQ(m_Time->GetFrameCount(), 1);
+}
+
+TEST_F(PlayerLoopTest, AnExceptionLeavesTheLoopFreeForTheNextFrame)
+{
+    s_BehaviourUpdateAction = [] { throw std::runtime_error("script"); };
+    EXPECT_THROW(PlayerLoop(), std::runtime_error);
+    s_BehaviourUpdateAction = nullptr;
+    LogCapture capture;
+    PlayerLoop();
+    EXPECT_FALSE(capture.HasMessageContaining("PlayerLoop called recursively!"));
+    EXPECT_EQ(m_Time->GetFrameCount(), 2);
+}
+
+TEST_F(PlayerLoopTest, ALostDeviceSkipsTheWholeFrameAndTimeCatchesUpByOneStepAtMost)
+{
+    Frame();
+    Frame();
+    double before = m_Time->GetCurTime();
+    int frames = m_Time->GetFrameCount();
+    s_DeviceValid = s_DeviceRecovers = false;
+    {
+        LogCapture capture;
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            m_Clock.Advance(1.0);
+            EXPECT_TRUE(Frame().empty());
+        }
+        EXPECT_TRUE(capture.HasMessageContaining("Skipped frame because GfxDevice is in invalid state (device lost)"));
+    }
+    EXPECT_EQ(m_Time->GetFrameCount(), frames);
+    EXPECT_EQ(s_RecoveryAttempts, 5);
+
+    s_DeviceRecovers = true;
+    Frame();
+    EXPECT_EQ(m_Time->GetFrameCount(), frames + 1);
+    EXPECT_LE(m_Time->GetCurTime() - before, static_cast<double>(m_Time->GetMaximumTimestep()) + 1e-9);
+}
+
+TEST_F(PlayerLoopTest, ADeviceLostWhileRenderingStillEndsAndPresentsTheFrame)
+{
+    Frame();
+    s_BehaviourUpdateAction = [] {
+        s_DeviceValid = false;
+        s_DeviceRecovers = false;
+    };
+    LogCapture capture;
+    std::vector<std::string> calls = Frame();
+    EXPECT_TRUE(capture.HasMessageContaining("Skipped rendering frame because GfxDevice is in invalid state (device lost)"));
+    EXPECT_EQ(Count(calls, "RenderCameras"), 0);
+    EXPECT_EQ(Count(calls, "PhysicsClothUpdate"), 0);
+    EXPECT_EQ(Count(calls, "UpdateAllSkinning"), 0);
+    EXPECT_EQ(Count(calls, "AudioVideoTextureUpdate"), 0);
+    for (const char* call : {"DelayedCalls 32", "EndFrame", "PresentFrame", "ResetFrameStats"})
+        EXPECT_EQ(Count(calls, call), 1) << call;
+    EXPECT_FALSE(IsFrameAwaitingPresent());
+}
+
+TEST_F(PlayerLoopTest, MouseEventsReachScriptsOnlyWhenTheBuildUsesThem)
+{
+    EXPECT_EQ(Count(Frame(), "SendMouseEvents 1 1"), 1);
+    m_Build->usesOnMouseEvents = false;
+    EXPECT_EQ(Count(Frame(), "SendMouseEvents 1 1"), 0);
+}
+
+TEST_F(PlayerLoopTest, TimedSpansReachTheStatisticsTheFrameIsPresentedWith)
+{
+    s_BehaviourUpdateAction = [] { ManualClock::Advance(0.000001); };
+    GetPlayerLoopEngineSteps().RenderCameras = [] { ManualClock::Advance(0.000003); };
+    Frame();
+    EXPECT_EQ(s_StatsAtPresent.behaviourTicks, 1000u);
+    EXPECT_EQ(s_StatsAtPresent.renderTicks, 0u);
+    // The render span lands in the statistics after the present zeroed them.
+    EXPECT_EQ(GetFrameTimingStats()->renderTicks, 3000u);
+    EXPECT_EQ(GetFrameTimingStats()->behaviourTicks, 0u);
+}
+
+class RecordingScreen : public ScreenManager
+{
+public:
+    void SetResolutionImmediate(int width, int height, bool fullscreen, int) override
+    {
+        Record("SetResolutionImmediate " + std::to_string(width) + "x" + std::to_string(height) +
+               (fullscreen ? " full" : ""));
+    }
+};
+
+TEST_F(PlayerLoopTest, TheCursorCountsAsInsideUpToTheScreenEdges)
+{
+    GetScreenManager()->SetScreenSize(320.0f, 480.0f);
+    struct Case
+    {
+        float x, y;
+        bool inside;
+    };
+    const Case cases[] = {{0, 0, true}, {320, 480, true}, {320.5f, 10, false}, {-0.5f, 10, false}, {10, 481, false}};
+    for (const Case& c : cases)
+    {
+        m_Input->SetMousePosition(Vector2f(c.x, c.y));
+        Frame();
+        EXPECT_EQ(GetScreenManager()->GetCursorInsideWindow(), c.inside) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(PlayerLoopTest, AResolutionRequestIsAppliedAfterTheFrameIsPresented)
+{
+    InitScreenManager(std::make_unique<RecordingScreen>());
+    GetScreenManager()->RequestResolution(640, 960, 1, 60);
+    std::vector<std::string> calls = Frame();
+    std::vector<std::string> expected = ExpectedFrame(1, false);
+    expected.insert(std::find(expected.begin(), expected.end(), "GUIEventQueueClear"), "SetResolutionImmediate 640x960 full");
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(Count(Frame(), "SetResolutionImmediate 640x960 full"), 0);
+}
+
+TEST(PlayerLoopSettingsTest, TargetFrameRateIsStoredAndAnnounced)
+{
+    static int s_Announced = 0;
+    EXPECT_EQ(GetTargetFrameRateSetting(), -1);
+    SetTargetFrameRateListener([](int rate) { s_Announced = rate; });
+    SetTargetFrameRate(-7);
+    EXPECT_EQ(GetTargetFrameRateSetting(), -7);
+    EXPECT_EQ(s_Announced, -7);
+    SetTargetFrameRate(30);
+    EXPECT_EQ(s_Announced, 30);
+    SetTargetFrameRateListener(nullptr);
+}
+}
+}
