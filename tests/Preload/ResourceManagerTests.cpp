@@ -2,6 +2,7 @@
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "tests/Preload/PreloadTestSupport.h"
@@ -87,7 +88,7 @@ TEST_F(ResourceManagerTest, PathsMatchAfterLoweringTheQueryOnlyAndKeepFileOrder)
 
     // A copy through the binary transfers keeps equal keys in the order they were stored.
     ResourceManager* copy = CreateObjectFromCode<ResourceManager>();
-    CopySerializedState(*m_Manager, *copy);
+    CopyObjectSerializedState(*m_Manager, *copy);
     const std::vector<int32_t> login = {second->GetInstanceID(), first->GetInstanceID()};
     struct Case
     {
@@ -141,7 +142,7 @@ TEST_F(ResourceManagerTest, DependenciesLoadDepthFirstAndCyclesEnd)
             manager->AddDependency(Dependency(ids[static_cast<size_t>(it->first)], dependencies));
         }
         ResourceManager* copy = CreateObjectFromCode<ResourceManager>();
-        CopySerializedState(*manager, *copy);
+        CopyObjectSerializedState(*manager, *copy);
         copy->PreloadDependencies(ids[static_cast<size_t>(c.preload)]);
         for (size_t i = 0; i < ids.size(); ++i)
             EXPECT_EQ(IsLoaded(ids[i]), c.loadedAfter[i]) << i;

@@ -3,6 +3,7 @@
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"

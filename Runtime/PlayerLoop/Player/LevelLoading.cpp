@@ -101,9 +101,9 @@ void RunAfterLoadManagers()
 {
     if (GameManager* physics = GetGameManagerBySlot(kPhysicsManagerSlot))
         physics->AfterLoad(0);
-    if (DelayedCallManager* delayed = GetDelayedCallManagerIfExists())
+    if (auto* delayed = static_cast<DelayedCallManager*>(GetGameManagerBySlot(kDelayedCallManagerSlot)))
         delayed->Update(kDelayedAfterLevelLoad);
-    if (QualitySettings* quality = GetQualitySettingsIfExists())
+    if (QualitySettings* quality = PeekQualitySettings())
         quality->ApplySettings(-1, false);
 }
 
@@ -159,7 +159,7 @@ bool ResolveLevelToLoad(const std::string& name, int buildIndex, std::string& le
     levelPath.clear();
     sharedAssetsPath.clear();
     resolvedIndex = -1;
-    BuildSettings* buildSettings = GetBuildSettingsIfExists();
+    BuildSettings* buildSettings = PeekBuildSettings();
     int index = buildIndex;
     if (index == -1)
     {
@@ -217,7 +217,7 @@ std::string GetLoadedLevelName()
     const LoadedLevelInfo& info = LoadedLevel();
     if (info.levelIndex >= 0)
     {
-        BuildSettings* buildSettings = GetBuildSettingsIfExists();
+        BuildSettings* buildSettings = PeekBuildSettings();
         return buildSettings != nullptr ? buildSettings->GetLevelName(info.levelIndex) : std::string();
     }
     return info.levelNameValid ? info.levelName : std::string();
@@ -271,9 +271,10 @@ void CompleteLevelLoad(int buildIndex, const std::string& levelPath, ObjectBucke
         info.pendingLevelName.clear();
     }
     IntegrateLoadedLevel(levelPath, buckets);
-    BroadcastMessageToActiveObjects(kOnLevelWasLoaded, buildIndex);
+    MessageData data{kMessageParameterInteger, buildIndex, nullptr};
+    BroadcastMessageToActiveObjects(kMsgOnLevelWasLoaded, data);
     GetGlobalCallbacks()[kGlobalCallbacksDidLoadLevel].Invoke();
-    if (TimeManager* time = GetTimeManagerIfExists())
+    if (TimeManager* time = PeekTimeManager())
         time->NotifyLevelLoaded();
 }
 

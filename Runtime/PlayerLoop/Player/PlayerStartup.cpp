@@ -50,9 +50,6 @@ const char* const kFirstSharedAssets = "sharedassets0.assets";
 const char* const kLastVersionWithoutFocusEvents = "2.6.1f3";
 const int kRuntimePlatform = 8;
 const int kPaused = 2;
-const int kFirstLevelSlot = 17;
-const int kNetworkManagerSlotIndex = 13;
-const int kMasterServerInterfaceSlotIndex = 14;
 const int kPlayerSettingsSlotIndex = 0;
 
 // One line per class, indented under its base, children in ascending class-ID order.
@@ -143,8 +140,11 @@ void RegisterBuiltinResourcePaths(const std::string& applicationFolder)
 {
     PersistentManager& persistent = *GetPersistentManager();
     persistent.AddPathRemap("library/ovrin default resources", JoinPath(applicationFolder, "Data/ovrin default resources"));
-    std::string extra = "Resources/ovrin_builtin_extra";
-    persistent.AddPathRemap(ToLowerAsciiCopy(extra), extra);
+    const std::string extra = "Resources/ovrin_builtin_extra";
+    std::string lowered = extra;
+    for (char& c : lowered)
+        c = ToLowerAscii(c);
+    persistent.AddPathRemap(lowered, extra);
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
