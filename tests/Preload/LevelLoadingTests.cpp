@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/PlayerLoop/Player/TimeManager.h"
 #include "tests/Preload/PreloadTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
@@ -156,6 +157,34 @@ TEST_F(LevelLoadingTest, AReplacingLoadKeepsOnlyTheSurvivorsAndWhatTheyReference
     DestroyObjectImmediate(holder);
     DestroyObjectImmediate(alreadyKept);
     Object::DestroyByInstanceID(assetID);
+}
+
+TEST_F(LevelLoadingTest, EveryActiveGameObjectHearsOfLoadsPausesAndFocus)
+{
+    GameObject* listener =
+        CreateActiveGameObjectWithComponents("Listener", "Transform", "ReferenceProbeComponent", nullptr);
+    auto* probe = listener->QueryComponent<ReferenceProbeComponent>();
+    MarkDontDestroyOnLoad(listener);
+    LoadLevel("Second", kLoadReplacingLevel);
+    LoadLevel("Main", kLoadAdditiveLevel);
+    TimeManager& time = GetTimeManager();
+    // The two frames after a level load: one holds time, one steps it.
+    time.Update();
+    time.Update();
+    std::vector<float> deltas;
+    for (int state : {2, 2, 0, 0})
+    {
+        SetPlayerPause(state);
+        time.Update();
+        deltas.push_back(time.GetDeltaTime());
+    }
+    HandlePlayerFocusChange(false);
+    EXPECT_EQ(probe->received, (std::vector<std::string>{"OnLevelWasLoaded 1", "OnApplicationPause 1",
+                                                          "OnApplicationPause 0", "OnApplicationFocus 0"}));
+    EXPECT_FLOAT_EQ(deltas[0], 0.02f * time.GetTimeScale());
+    EXPECT_FLOAT_EQ(deltas[2], 0.02f * time.GetTimeScale());
+    EXPECT_EQ(GetPlayerPause(), 0);
+    DestroyObjectImmediate(listener);
 }
 
 TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsTheSceneItsRecordAndItsManagers)

@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(ReferenceProbeAsset)
@@ -23,6 +24,21 @@ void ReferenceProbeComponent::Transfer(TransferFunction& transfer)
 }
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(ReferenceProbeComponent)
 
+namespace
+{
+void RecordMessage(Object* receiver, int messageID, MessageData& data)
+{
+    static_cast<ReferenceProbeComponent*>(receiver)->received.push_back(
+        std::string(MessageRegistry::Get()->MessageName(messageID)) + " " + std::to_string(data.data));
+}
+
+void RegisterProbeHandlers()
+{
+    for (const MessageIdentifier* message : {&kMsgOnApplicationPause, &kMsgOnApplicationFocus, &kMsgOnLevelWasLoaded})
+        MessageRegistry::Get()->RegisterHandler(ReferenceProbeComponent::kClassID, *message, &RecordMessage, 0);
+}
+}
+
 namespace ovrintest
 {
 void StartEngineForPreloadTests()
@@ -32,11 +48,11 @@ void StartEngineForPreloadTests()
         return;
     s_Started = true;
     InitEngineRuntimeOnce();
-    InitializeEngine();
+    // Before the engine starts, so that the probe's handlers are in the registry it builds.
     RegisterClassCallbacks(ReferenceProbeAsset::kClassID, &ReferenceProbeAsset::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(ReferenceProbeComponent::kClassID, &ReferenceProbeComponent::RegisterClass, nullptr, nullptr,
-                           nullptr);
-    RunClassRegistrationCallbacks();
+    RegisterClassCallbacks(ReferenceProbeComponent::kClassID, &ReferenceProbeComponent::RegisterClass,
+                           &RegisterProbeHandlers, nullptr, nullptr);
+    InitializeEngine();
 }
 
 void EnsurePersistentManagerForTests()

@@ -96,6 +96,7 @@ public:
     PPtr<Object> target;
 };
 
+// Also records the application messages it receives, with their integer argument.
 class ReferenceProbeComponent : public Component
 {
     OVRIN_DECLARE_OBJECT_CLASS(ReferenceProbeComponent, Component, 35)
@@ -103,4 +104,5 @@ class ReferenceProbeComponent : public Component
 public:
     using Super::Super;
     PPtr<Object> target;
+    std::vector<std::string> received;
 };
