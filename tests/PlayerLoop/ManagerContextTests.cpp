@@ -1,6 +1,8 @@
+#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tests/PlayerLoop/PlayerLoopTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -166,8 +168,18 @@ TEST_F(ManagerContextTest, InstallingLevelManagersPicksOneAndCreatesWhatIsMissin
     GameManager* first = MakeManager("RenderSettings");
     GameManager* second = MakeManager("RenderSettings");
     GameManager* lower = first < second ? first : second;
+    // A manager read with the scene: woken (an input manager's wake resets its input state) and
+    // taken out of the buckets.
+    InputManager* input = static_cast<InputManager*>(MakeManager("InputManager"));
+    input->SetKeyState(32, 1);
+    ObjectBuckets buckets;
+    buckets.Add(*input);
+    ASSERT_EQ(buckets.GetBucket(kManagerBucket).Size(), 1u);
     LogCapture capture;
-    InstallLevelGameManagers();
+    InstallLevelGameManagers(buckets);
+    EXPECT_EQ(buckets.GetBucket(kManagerBucket).Size(), 0u);
+    EXPECT_FALSE(input->GetKey(32));
+    EXPECT_EQ(GetGameManagerBySlot(kInputManagerSlot), input);
     EXPECT_EQ(capture.EntryCount(), 1u);
     EXPECT_TRUE(capture.HasMessageContaining("Multiple managers are loaded of type: RenderSettings"));
     EXPECT_EQ(GetGameManagerBySlot(kRenderSettingsSlot), lower);

@@ -1,5 +1,7 @@
 #include "Platform/System/MonotonicClock.h"
+#include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,23 +59,19 @@ OVRIN_RECORDING_STEP(BeginFrame)
 OVRIN_RECORDING_STEP(EndFrame)
 OVRIN_RECORDING_STEP(ResetFrameStats)
 OVRIN_RECORDING_STEP(SubstanceUpdate)
-OVRIN_RECORDING_STEP(PreloadUpdateOnMainThread)
 OVRIN_RECORDING_STEP(RendererSceneApplyPendingChanges)
 OVRIN_RECORDING_STEP(TextMeshGarbageCollect)
 OVRIN_RECORDING_STEP(DispatchPendingPlatformScriptEvents)
-OVRIN_RECORDING_STEP(AudioFixedUpdate)
 OVRIN_RECORDING_STEP(FixedBehaviourUpdate)
 OVRIN_RECORDING_STEP(GUIEventDispatch)
 OVRIN_RECORDING_STEP(ParticleSystemBeginUpdateAll)
 OVRIN_RECORDING_STEP(LateBehaviourUpdate)
-OVRIN_RECORDING_STEP(AudioUpdate)
 OVRIN_RECORDING_STEP(ParticleEmitterUpdateAll)
 OVRIN_RECORDING_STEP(ParticleSystemEndUpdateAll)
 OVRIN_RECORDING_STEP(UpdateAllRenderers)
 OVRIN_RECORDING_STEP(UpdateAllSkinning)
 OVRIN_RECORDING_STEP(DispatchQueuedSendMessages)
 OVRIN_RECORDING_STEP(UpdateManagerUpdate)
-OVRIN_RECORDING_STEP(AudioVideoTextureUpdate)
 OVRIN_RECORDING_STEP(RenderOffscreenCameras)
 OVRIN_RECORDING_STEP(RenderCameras)
 OVRIN_RECORDING_STEP(GUISendRepaintEvent)
@@ -89,10 +88,23 @@ void BehaviourUpdate()
     if (s_BehaviourUpdateAction != nullptr)
         s_BehaviourUpdateAction();
 }
-void DelayedCallUpdate(int mask)
+// One call per mode that schedules itself again, so each pass of its mode runs it once.
+void RecordDelayedPass(Object* target, void* mode)
 {
-    Record("DelayedCalls " + std::to_string(mask));
+    int bits = static_cast<int>(reinterpret_cast<intptr_t>(mode));
+    Record("DelayedCalls " + std::to_string(bits));
+    static_cast<DelayedCallManager*>(GetGameManagerBySlot(kDelayedCallManagerSlot))
+        ->CallDelayed(RecordDelayedPass, target->GetInstanceID(), 0.0f, mode, 0.0f, nullptr, bits);
 }
+
+class RecordingAudio : public IAudio
+{
+public:
+    void FixedUpdate() override { Record("AudioFixedUpdate"); }
+    void Update() override { Record("AudioUpdate"); }
+    void UpdateVideoTextures() override { Record("AudioVideoTextureUpdate"); }
+};
+RecordingAudio s_Audio;
 void RenderBufferGarbageCollect(int frames)
 {
     Record("RenderBufferGarbageCollect " + std::to_string(frames));
@@ -134,7 +146,6 @@ const std::vector<std::string> kFixedStep = {
 std::vector<std::string> ExpectedFrame(int fixedSteps, bool zeroTimeStep)
 {
     std::vector<std::string> calls = {"SubstanceUpdate",
-                                      "PreloadUpdateOnMainThread",
                                       "RendererSceneApplyPendingChanges",
                                       "RenderBufferGarbageCollect 15",
                                       "TextMeshGarbageCollect",
@@ -186,13 +197,20 @@ protected:
         m_Build = CreateObjectFromCode<BuildSettings>();
         SetGameManagerSlot(kBuildSettingsSlot, m_Build);
         InitScreenManager();
+        m_DelayedCalls = CreateObjectFromCode<DelayedCallManager>();
+        SetGameManagerSlot(kDelayedCallManagerSlot, m_DelayedCalls);
+        for (int mode : {kRunFixedFrameRate, kRunDynamicFrameRate, kRunStartupFrame, kEndOfFrame})
+            m_DelayedCalls->CallDelayed(RecordDelayedPass, m_Time->GetInstanceID(), 0.0f,
+                                        reinterpret_cast<void*>(static_cast<intptr_t>(mode)), 0.0f, nullptr, mode);
+        SetIAudio(&s_Audio);
     }
 
     void TearDown() override
     {
         GetPlayerLoopModuleHooks() = {};
         GetPlayerLoopEngineSteps() = {};
-        ReleaseScreenManager();
+        SetIAudio(nullptr);
+        InitScreenManager();
         ManagerTest::TearDown();
     }
 
@@ -209,13 +227,10 @@ protected:
         steps.device = {IsValidState, HandleInvalidState, IsInsideFrame, BeginFrame, EndFrame, PresentFrame,
                         ResetFrameStats};
         steps.SubstanceUpdate = SubstanceUpdate;
-        steps.PreloadUpdateOnMainThread = PreloadUpdateOnMainThread;
         steps.RendererSceneApplyPendingChanges = RendererSceneApplyPendingChanges;
         steps.RenderBufferGarbageCollect = RenderBufferGarbageCollect;
         steps.TextMeshGarbageCollect = TextMeshGarbageCollect;
-        steps.DelayedCallUpdate = DelayedCallUpdate;
         steps.DispatchPendingPlatformScriptEvents = DispatchPendingPlatformScriptEvents;
-        steps.AudioFixedUpdate = AudioFixedUpdate;
         steps.FixedBehaviourUpdate = FixedBehaviourUpdate;
         steps.GUIEventDispatch = GUIEventDispatch;
         steps.GUIEventWasUsed = GUIEventWasUsed;
@@ -223,14 +238,12 @@ protected:
         steps.BehaviourUpdate = BehaviourUpdate;
         steps.ParticleSystemBeginUpdateAll = ParticleSystemBeginUpdateAll;
         steps.LateBehaviourUpdate = LateBehaviourUpdate;
-        steps.AudioUpdate = AudioUpdate;
         steps.ParticleEmitterUpdateAll = ParticleEmitterUpdateAll;
         steps.ParticleSystemEndUpdateAll = ParticleSystemEndUpdateAll;
         steps.UpdateAllRenderers = UpdateAllRenderers;
         steps.UpdateAllSkinning = UpdateAllSkinning;
         steps.DispatchQueuedSendMessages = DispatchQueuedSendMessages;
         steps.UpdateManagerUpdate = UpdateManagerUpdate;
-        steps.AudioVideoTextureUpdate = AudioVideoTextureUpdate;
         steps.RenderOffscreenCameras = RenderOffscreenCameras;
         steps.RenderCameras = RenderCameras;
         steps.GUISendRepaintEvent = GUISendRepaintEvent;
@@ -253,6 +266,7 @@ protected:
     TimeManager* m_Time = nullptr;
     InputManager* m_Input = nullptr;
     BuildSettings* m_Build = nullptr;
+    DelayedCallManager* m_DelayedCalls = nullptr;
 };
 
 TEST_F(PlayerLoopTest, AFrameRunsEveryStepInItsPlace)
@@ -275,6 +289,8 @@ TEST_F(PlayerLoopTest, EmptyTablesStillRunAFrame)
 {
     GetPlayerLoopModuleHooks() = {};
     GetPlayerLoopEngineSteps() = {};
+    SetIAudio(nullptr);
+    Object::DeleteObject(m_DelayedCalls);
     PlayerLoop();
     PlayerLoop();
     EXPECT_EQ(m_Time->GetFrameCount(), 2);

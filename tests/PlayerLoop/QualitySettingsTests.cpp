@@ -82,7 +82,7 @@ protected:
     {
         GetQualitySettingsTargets() = {};
         GetStandardUserDefaults().Remove(kGraphicsQualityPreference);
-        ReleaseScreenManager();
+        InitScreenManager();
         ManagerTest::TearDown();
     }
 

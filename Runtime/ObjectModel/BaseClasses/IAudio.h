@@ -7,6 +7,14 @@ class IAudio
 {
 public:
     virtual ~IAudio() = default;
+    // In this order; the audio module overrides them, the bodies here do nothing.
+    virtual void SetPause(bool) {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void StopVideoTextures() {}
+    // Each playing video texture advances.
+    virtual void UpdateVideoTextures() {}
+    virtual void LevelWasLoaded() {}
 };
 
 // The process-wide slot: null until the audio module's start-up sets it.

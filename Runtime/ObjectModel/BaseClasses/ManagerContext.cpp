@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 
+#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -219,8 +220,11 @@ void DestroyLevelGameManagers()
         Object::DeleteObject(Object::FindByInstanceIDUnlocked(instanceID));
 }
 
-void InstallLevelGameManagers()
+void InstallLevelGameManagers(ObjectBuckets& buckets)
 {
+    buckets.SortAndAwake(kManagerBucket, kAfterLoadReadOnLoadingThread);
+    buckets.Clear(kManagerBucket);
+
     // Exact class -> its live managers, lowest address first.
     std::map<int, std::vector<GameManager*>> byClass;
     for (Object* object : LiveGameManagers())

@@ -9,6 +9,7 @@
 
 class GameManager;
 class Object;
+class ObjectBuckets;
 
 enum ManagerSlot
 {
@@ -81,9 +82,10 @@ GameManager* CreateGameManagerFromCode(int classID);
 void CollectLevelGameManagerIDs(std::vector<int>& instanceIDs);
 // Destroys the scene's managers; their destructors empty their slots.
 void DestroyLevelGameManagers();
-// After a scene's objects are awake: fills all 22 slots from the live managers, creating missing
-// ones silently; several of one class are logged and the one at the lowest address is used.
-void InstallLevelGameManagers();
+// After a scene's objects were read into buckets: wakes and empties the managers' bucket, then fills
+// all 22 slots from the live managers, creating missing ones silently; several of one class are
+// logged and the one at the lowest address is used.
+void InstallLevelGameManagers(ObjectBuckets& buckets);
 
 // The live object of the ID, else the one read from its file; null when neither.
 Object* ResolveInstanceIDOrLoad(int instanceID);

@@ -107,17 +107,10 @@ void RunAfterLoadManagers()
         quality->ApplySettings(-1, false);
 }
 
-void InstallSceneManagers(ObjectBuckets& buckets)
-{
-    buckets.SortAndAwake(kManagerBucket, kAfterLoadReadOnLoadingThread);
-    buckets.Clear(kManagerBucket);
-    InstallLevelGameManagers();
-}
-
 void IntegrateLoadedLevel(const std::string& levelPath, ObjectBuckets& buckets)
 {
     buckets.RegisterAllInstanceIDs();
-    InstallSceneManagers(buckets);
+    InstallLevelGameManagers(buckets);
     AwakeLevelObjects(levelPath, buckets);
     CollectAndUnloadUnusedAssets(true);
     RunAfterLoadManagers();
@@ -289,7 +282,7 @@ void CompleteMainDataLoad(ObjectBuckets& buckets)
 {
     DestroyLevelGameManagers();
     buckets.RegisterAllInstanceIDs();
-    InstallSceneManagers(buckets);
+    InstallLevelGameManagers(buckets);
     AwakeLevelObjects(kMainDataPath, buckets);
     RunAfterLoadManagers();
 }

@@ -1,9 +1,12 @@
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 
 #include "Platform/System/MonotonicClock.h"
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -47,8 +50,8 @@ void Timed(uint64_t FrameTimingStats::*accumulator, Work&& work)
 
 void UpdateDelayedCalls(int mask)
 {
-    if (s_EngineSteps.DelayedCallUpdate != nullptr)
-        s_EngineSteps.DelayedCallUpdate(mask);
+    if (GameManager* calls = GetGameManagerBySlot(kDelayedCallManagerSlot))
+        static_cast<DelayedCallManager*>(calls)->Update(mask);
 }
 
 bool DeviceIsValid()
@@ -91,7 +94,8 @@ void RunFixedSteps(TimeManager* time)
     {
         if (steps == 0)
             Run(s_ModuleHooks.PhysicsRestoreBodyPoses);
-        Run(s_EngineSteps.AudioFixedUpdate);
+        if (IAudio* audio = GetIAudio())
+            audio->FixedUpdate();
         Timed(&FrameTimingStats::fixedBehaviourTicks, [] { Run(s_EngineSteps.FixedBehaviourUpdate); });
         Timed(&FrameTimingStats::animationTicks, [] {
             Run(s_ModuleHooks.AnimatorFixedUpdatePass1);
@@ -133,7 +137,7 @@ void UpdateFrame(TimeManager* time)
     if (time != nullptr)
         time->Update();
     UpdateWebStreamsForPlayerLoop();
-    Run(s_EngineSteps.PreloadUpdateOnMainThread);
+    PreloadManager::Get().UpdateOnMainThread();
     Run(s_EngineSteps.RendererSceneApplyPendingChanges);
     if (s_EngineSteps.RenderBufferGarbageCollect != nullptr)
         s_EngineSteps.RenderBufferGarbageCollect(kRenderBufferUnusedFrames);
@@ -141,7 +145,7 @@ void UpdateFrame(TimeManager* time)
     Run(s_ModuleHooks.CanvasUpdateRectTransforms);
     if (InputManager* input = PeekInputManager())
         input->ProcessInput();
-    Timed(&FrameTimingStats::coroutineTicks, [] { UpdateDelayedCalls(kRunBeforeFixedSteps); });
+    Timed(&FrameTimingStats::coroutineTicks, [] { UpdateDelayedCalls(kRunStartupFrame); });
     if (time != nullptr && std::fabs(time->GetTimeScale()) < kTimeScaleAtRest)
         Run(s_ModuleHooks.PhysicsZeroTimeStep);
     Run(s_EngineSteps.DispatchPendingPlatformScriptEvents);
@@ -164,7 +168,8 @@ void UpdateFrame(TimeManager* time)
     Run(s_EngineSteps.ParticleSystemBeginUpdateAll);
     Timed(&FrameTimingStats::behaviourTicks, [] { Run(s_EngineSteps.LateBehaviourUpdate); });
     Timed(&FrameTimingStats::coroutineTicks, [] { UpdateDelayedCalls(kRunDynamicFrameRate); });
-    Run(s_EngineSteps.AudioUpdate);
+    if (IAudio* audio = GetIAudio())
+        audio->Update();
     Run(s_EngineSteps.ParticleEmitterUpdateAll);
     if (DeviceIsValid())
         Run(s_ModuleHooks.PhysicsClothUpdate);
@@ -177,8 +182,9 @@ void UpdateFrame(TimeManager* time)
     });
     Run(s_EngineSteps.DispatchQueuedSendMessages);
     Run(s_EngineSteps.UpdateManagerUpdate);
-    if (DeviceIsValid())
-        Run(s_EngineSteps.AudioVideoTextureUpdate);
+    IAudio* audio = GetIAudio();
+    if (DeviceIsValid() && audio != nullptr)
+        audio->UpdateVideoTextures();
     Run(s_ModuleHooks.CanvasCameraPlacementUpdate);
     Run(s_ModuleHooks.CanvasWillRenderCanvases);
     Run(s_ModuleHooks.CanvasWorldSpacePass);
@@ -189,7 +195,7 @@ void RenderAndPresent()
 {
     uint64_t start = GetMonotonicTicks();
     RenderPlayerFrame(false);
-    UpdateDelayedCalls(kRunEndOfFrame);
+    UpdateDelayedCalls(kEndOfFrame);
     DeviceEndFrame();
     PresentPendingFrame();
     // Added after the present zeroed the record: a frame's render time shows in the next frame's.

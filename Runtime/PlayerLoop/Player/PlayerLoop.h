@@ -52,13 +52,10 @@ struct PlayerLoopEngineSteps
 {
     PlayerLoopGfxDevice device;
     PlayerLoopHook SubstanceUpdate;
-    PlayerLoopHook PreloadUpdateOnMainThread;
     PlayerLoopHook RendererSceneApplyPendingChanges;
     void (*RenderBufferGarbageCollect)(int frames);
     PlayerLoopHook TextMeshGarbageCollect;
-    void (*DelayedCallUpdate)(int mask);
     PlayerLoopHook DispatchPendingPlatformScriptEvents;
-    PlayerLoopHook AudioFixedUpdate; // null while no audio module is registered
     PlayerLoopHook FixedBehaviourUpdate;
     PlayerLoopHook GUIEventDispatch;
     bool (*GUIEventWasUsed)();
@@ -67,14 +64,12 @@ struct PlayerLoopEngineSteps
     PlayerLoopHook BehaviourUpdate;
     PlayerLoopHook ParticleSystemBeginUpdateAll;
     PlayerLoopHook LateBehaviourUpdate;
-    PlayerLoopHook AudioUpdate;
     PlayerLoopHook ParticleEmitterUpdateAll;
     PlayerLoopHook ParticleSystemEndUpdateAll;
     PlayerLoopHook UpdateAllRenderers;
     PlayerLoopHook UpdateAllSkinning;
     PlayerLoopHook DispatchQueuedSendMessages;
     PlayerLoopHook UpdateManagerUpdate;
-    PlayerLoopHook AudioVideoTextureUpdate;
     PlayerLoopHook RenderOffscreenCameras;
     PlayerLoopHook RenderCameras;
     PlayerLoopHook GUISendRepaintEvent;
@@ -96,16 +91,6 @@ struct FrameTimingStats
     uint64_t animationTicks;
     uint64_t renderTicks;
     int32_t fixedStepCount; // of the last frame, stored not added
-};
-
-// Delayed-call masks: where in the frame a scheduled call may run.
-enum DelayedCallMask
-{
-    kRunFixedFrameRate = 1,
-    kRunDynamicFrameRate = 2,
-    kRunBeforeFixedSteps = 4,
-    kRunAfterLevelLoad = 0x10,
-    kRunEndOfFrame = 0x20,
 };
 
 PlayerLoopModuleHooks& GetPlayerLoopModuleHooks();

@@ -1,6 +1,7 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
 #include "Platform/System/PlayerPrefs.h"
+#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
@@ -24,7 +25,6 @@
 #include "Runtime/ObjectModel/Utilities/VersionNumber.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
-#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/PlayerLoop/Player/TimeManager.h"
 #include "Runtime/PlayerLoop/Settings/BuildSettings.h"
@@ -71,11 +71,6 @@ void BroadcastInteger(const MessageIdentifier& message, int value)
 {
     MessageData data{kMessageParameterInteger, value, nullptr};
     BroadcastMessageToActiveObjects(message, data);
-}
-
-void PreloadUpdateStep()
-{
-    PreloadManager::Get().UpdateOnMainThread();
 }
 
 // Every live object's instance ID, taken afresh for each destruction pass.
@@ -177,9 +172,7 @@ bool InitializeEngine()
     RunClassRegistrationCallbacks();
     MessageRegistry::Create();
     InitManagerClassIDTable();
-    if (GetScreenManager() == nullptr)
-        InitScreenManager();
-    GetPlayerLoopEngineSteps().PreloadUpdateOnMainThread = &PreloadUpdateStep;
+    InitScreenManager();
     RunClassInitializeCallbacks();
     // Stands in for graphics initialisation, which finalises the registry after the class
     // post-initialise callbacks once it exists.
@@ -225,7 +218,8 @@ void LoadFirstSceneSynchronously()
 
 void PlayerLoadFirstScene()
 {
-    InstallLevelGameManagers();
+    ObjectBuckets noObjects;
+    InstallLevelGameManagers(noObjects);
     LoadFirstSceneSynchronously();
     if (TimeManager* time = PeekTimeManager())
         time->ResetTime();
