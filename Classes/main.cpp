@@ -1,8 +1,10 @@
 // The application entry. On this machine the shell runs headless: it starts the player from the
 // bundle's data folder, runs a number of frames ("-frames <n>", 60 by default) and terminates.
+// "-report" also logs the registered engine classes and the memory labels once the engine is up.
 
 #include "Classes/ApplicationShell.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,8 @@ int main(int argc, char** argv)
     ParseCommandLine(argc, argv);
     InitApplicationNoGraphics();
     InitApplicationGraphics();
+    if (HasCommandLineArgument("report"))
+        ReportEngineClassesAndLabels();
     LoadApplication();
     const int frames = IntegerOption("frames", 60);
     for (int frame = 0; frame < frames; ++frame)
