@@ -11,6 +11,7 @@
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Player/TimeManager.h"
+#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
 #include "tests/Preload/PreloadTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
@@ -54,7 +55,12 @@ protected:
         ASSERT_EQ(PlayerLoadGlobalManagers("mainData"), "");
         PlayerLoadFirstScene();
     }
-    static void TearDownTestSuite() { s_Bundle.reset(); }
+    // The player's own shutdown pass: nothing the levels brought is left behind.
+    static void TearDownTestSuite()
+    {
+        DestroyAllObjects();
+        s_Bundle.reset();
+    }
 
     // Loads a level by name and waits for it.
     static void LoadLevel(const std::string& name, LevelLoadType type)
@@ -201,6 +207,11 @@ TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsTheSceneItsRecordAndItsManagers)
     for (int slot = kGlobalManagerSlotCount; slot < kManagerSlotCount; ++slot)
         EXPECT_EQ(GetGameManagerBySlot(slot), managers[static_cast<size_t>(slot - kGlobalManagerSlotCount)]) << slot;
     EXPECT_EQ(log.ConsoleText().find("UnloadTime: "), std::string::npos);
+    // The main data's global managers never come from a level load; the added level's lightmap
+    // settings are read, merged and dropped, and its other level managers are not read at all.
+    EXPECT_EQ(Object::FindObjectsOfClassID(BuildSettings::kClassID, nullptr, false), 1);
+    for (int slot = kGlobalManagerSlotCount; slot < kManagerSlotCount; ++slot)
+        EXPECT_EQ(Object::FindObjectsOfClassID(GetManagerSlotClassID(slot), nullptr, false), 1) << slot;
 }
 
 TEST_F(LevelLoadingTest, ProgressHoldsAtNineTenthsUntilTheLevelMayActivate)

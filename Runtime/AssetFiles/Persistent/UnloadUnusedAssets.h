@@ -8,7 +8,9 @@
 
 class Object;
 
-// Main thread. Prints how many objects went and the timings of the four phases.
+// Main thread. Prints how many objects went and the timings of the four phases. Script instances
+// and static fields add no roots yet: the player has no script runtime behind its behaviours, so
+// includeScripts changes nothing.
 void CollectAndUnloadUnusedAssets(bool includeScripts);
 
 // Destroys the live objects among the IDs under the object mutex, in order. Each ID is looked up
