@@ -97,6 +97,11 @@ void RecordDelayedPass(Object* target, void* mode)
         ->CallDelayed(RecordDelayedPass, target->GetInstanceID(), 0.0f, mode, 0.0f, nullptr, bits);
 }
 
+void RecordFixedOrFrameCall(Object*, void*)
+{
+    Record("fixed-or-frame call");
+}
+
 class RecordingAudio : public IAudio
 {
 public:
@@ -307,6 +312,33 @@ TEST_F(PlayerLoopTest, FramesWithoutFixedStepsSkipRestoringBodyPoses)
     EXPECT_EQ(Count(calls, "FixedBehaviourUpdate"), 0);
     EXPECT_EQ(Count(calls, "PhysicsRestoreBodyPoses"), 0);
     EXPECT_EQ(calls, ExpectedFrame(0, false));
+}
+
+TEST_F(PlayerLoopTest, ACallForFixedStepsOrFramesRunsOnceAtTheFirstOfItsPlaces)
+{
+    auto scheduleCall = [this] {
+        m_DelayedCalls->CallDelayed(RecordFixedOrFrameCall, m_Time->GetInstanceID(), 0.0f, nullptr, 0.0f, nullptr,
+                                    kRunFixedFrameRate | kRunDynamicFrameRate);
+    };
+    auto position = [](const std::vector<std::string>& calls, const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    scheduleCall();
+    std::vector<std::string> withFixedStep = Frame();
+    EXPECT_EQ(Count(withFixedStep, "fixed-or-frame call"), 1);
+    EXPECT_GT(position(withFixedStep, "fixed-or-frame call"), position(withFixedStep, "Physics2DFixedUpdate"));
+    EXPECT_LT(position(withFixedStep, "fixed-or-frame call"), position(withFixedStep, "PhysicsInterpolate"));
+
+    m_Clock.Advance(0.001);
+    Frame(); // the 0.02 step takes a fixed step
+    m_Clock.Advance(0.001);
+    scheduleCall();
+    std::vector<std::string> withoutFixedStep = Frame();
+    ASSERT_EQ(Count(withoutFixedStep, "FixedBehaviourUpdate"), 0);
+    EXPECT_EQ(Count(withoutFixedStep, "fixed-or-frame call"), 1);
+    EXPECT_GT(position(withoutFixedStep, "fixed-or-frame call"), position(withoutFixedStep, "BehaviourUpdate"));
+    EXPECT_LT(position(withoutFixedStep, "fixed-or-frame call"), position(withoutFixedStep, "AnimatorUpdatePass1"));
+    EXPECT_EQ(Count(Frame(), "fixed-or-frame call"), 0);
 }
 
 TEST_F(PlayerLoopTest, StoppedTimeRunsTheZeroStepAndNoFixedStep)
