@@ -11,7 +11,7 @@ namespace ovrintest
 void StartEngineForTests();
 
 // The probe classes the tests register beside the engine's: this file's and the scene tests'.
-inline constexpr int kTestProbeClassIDs[] = {31, 176, 177};
+inline constexpr int kTestProbeClassIDs[] = {31, 176, 177, 178};
 inline bool IsTestProbeClass(int classID)
 {
     for (int probe : kTestProbeClassIDs)

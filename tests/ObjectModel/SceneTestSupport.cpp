@@ -7,6 +7,7 @@
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(SceneProbe)
 OVRIN_IMPLEMENT_OBJECT_CLASS(SilentProbe)
+OVRIN_IMPLEMENT_OBJECT_CLASS(UpdateProbe)
 
 namespace
 {
@@ -64,6 +65,36 @@ void SceneProbe::SupportedMessagesChanged(uint32_t mask)
     Record(this, "SupportedMessagesChanged:" + std::to_string(mask));
 }
 
+UpdateProbe::UpdateProbe(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), updateNode(this), fixedNode(this)
+{
+}
+
+void UpdateProbe::AddToManager()
+{
+    GetBehaviourManager()->AddBehaviour(updateNode, queueIndex);
+    if (joinsFixedUpdate)
+        GetFixedBehaviourManager()->AddBehaviour(fixedNode, queueIndex);
+}
+
+void UpdateProbe::RemoveFromManager()
+{
+    updateNode.RemoveFromList();
+    fixedNode.RemoveFromList();
+}
+
+void UpdateProbe::Update()
+{
+    Record(this, "Update");
+    if (onUpdate)
+        onUpdate();
+}
+
+void UpdateProbe::FixedUpdate()
+{
+    Record(this, "FixedUpdate");
+}
+
 namespace ovrintest
 {
 void RegisterSceneTestClasses()
@@ -71,6 +102,7 @@ void RegisterSceneTestClasses()
     RegisterClassCallbacks(SceneProbe::kClassID, &SceneProbe::RegisterClass, &RegisterSceneProbeHandlers, nullptr,
                            nullptr);
     RegisterClassCallbacks(SilentProbe::kClassID, &SilentProbe::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(UpdateProbe::kClassID, &UpdateProbe::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 std::vector<std::string>& SceneEvents()

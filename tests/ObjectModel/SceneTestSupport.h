@@ -3,6 +3,7 @@
 // reaches it, a scene that owns the game objects a test makes and destroys them afterwards, and
 // transfers of one object over memory.
 
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -81,4 +82,22 @@ class SilentProbe : public Component
     OVRIN_DECLARE_OBJECT_CLASS(SilentProbe, Component, 177)
 public:
     using Super::Super;
+};
+
+// Joins the update list (and the fixed one when asked) with its queue index and records its runs.
+class UpdateProbe : public Behaviour
+{
+    OVRIN_DECLARE_OBJECT_CLASS(UpdateProbe, Behaviour, 178)
+public:
+    UpdateProbe(MemoryLabel label, ObjectCreationMode mode);
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+    int queueIndex = 0;
+    bool joinsFixedUpdate = false;
+    std::function<void()> onUpdate;
+    BehaviourListNode updateNode;
+    BehaviourListNode fixedNode;
 };

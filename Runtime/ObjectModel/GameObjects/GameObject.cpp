@@ -29,13 +29,6 @@ bool IsTransformClass(int classID)
     return classID == Transform::kClassID || classID == kRectTransformClassID;
 }
 
-// Script code may run inside a component's callbacks and destroy the object: whoever goes on using
-// it afterwards checks that its ID still names it.
-bool IsStillAlive(const Object* object, int32_t instanceID)
-{
-    return Object::FindByInstanceIDUnlocked(instanceID) == object;
-}
-
 void LogGameObjectError(const std::string& message, const GameObject& gameObject)
 {
     LogEngineMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, gameObject.GetInstanceID());

@@ -143,6 +143,13 @@ GameObjectLists* GetGameObjectLists();
 // Sends to one engine object when its class handles the message.
 void SendMessageToObject(Object& object, const MessageIdentifier& message, MessageData& data);
 
+// Script code run from a callback may destroy an object: whoever goes on using it afterwards checks
+// that its ID still names it.
+inline bool IsStillAlive(const Object* object, int32_t instanceID)
+{
+    return Object::FindByInstanceIDUnlocked(instanceID) == object;
+}
+
 // A MessageData carrying nothing.
 inline MessageData MakeEmptyMessageData()
 {

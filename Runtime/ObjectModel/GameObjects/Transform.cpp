@@ -54,11 +54,6 @@ bool GameObjectIsActivating(const Transform* transform)
     return gameObject != nullptr && gameObject->IsActivating();
 }
 
-bool IsStillAlive(const Object* object, int32_t instanceID)
-{
-    return Object::FindByInstanceIDUnlocked(instanceID) == object;
-}
-
 void ZeroIfNotFinite(float& value)
 {
     if (!std::isfinite(value))

@@ -1,0 +1,445 @@
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "tests/ObjectModel/EngineTestSupport.h"
+#include "tests/ObjectModel/SceneTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using ovrintest::LogCapture;
+using ovrintest::ReadObject;
+using ovrintest::SceneEvents;
+using ovrintest::TestScene;
+using ovrintest::WriteObject;
+
+namespace
+{
+using Events = std::vector<std::string>;
+
+void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+void ExpectNear(const Matrix4x4f& actual, const Matrix4x4f& expected, float tolerance = 1e-3f)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
+}
+
+int Count(const std::string& text, const LogCapture& log)
+{
+    int count = 0;
+    for (const auto& entry : log.Entries())
+        count += entry.message.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+class TransformTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ovrintest::StartEngineForTests(); }
+
+    Transform& Make(const char* name, Transform* parent = nullptr)
+    {
+        GameObject& gameObject = scene.MakeActive(name, parent != nullptr ? parent->GetGameObjectPtr() : nullptr);
+        return *gameObject.FindTransform();
+    }
+    // A transform whose game object records the scene messages.
+    Transform& MakeListening(const char* name, Transform* parent = nullptr)
+    {
+        Transform& transform = Make(name, parent);
+        scene.AddComponent<SceneProbe>(*transform.GetGameObjectPtr());
+        return transform;
+    }
+
+    TestScene scene;
+};
+
+TEST_F(TransformTest, ScaleIsClassified)
+{
+    struct Row
+    {
+        Vector3f scale;
+        int kind;
+    };
+    const Row rows[] = {{{1, 1, 1.00005f}, 0}, {{2, 2, 2}, 1}, {{-2, -2, -2}, 6}, {{1, 2, 3}, 2}, {{-1, 2, 3}, 6},
+                        {{-1, -2, 3}, 2}};
+    Transform& transform = Make("scaled");
+    for (const Row& row : rows)
+    {
+        transform.SetLocalScale(row.scale);
+        EXPECT_EQ(transform.GetScaleKind(), row.kind) << row.scale.x << " " << row.scale.y << " " << row.scale.z;
+    }
+}
+
+TEST_F(TransformTest, WorldValuesAgreeWithTheMatrices)
+{
+    Transform& parent = Make("parent");
+    Transform& child = Make("child", &parent);
+    parent.SetLocalTRS(Vector3f(1, 2, 3), AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.7f), Vector3f(2, 1, 0.5f));
+    child.SetLocalTRS(Vector3f(0.5f, -1, 4), AxisAngleToQuaternion(Vector3f(1, 0, 0), -0.3f), Vector3f(1, 3, 1));
+
+    Matrix4x4f world;
+    EXPECT_EQ(child.GetLocalToWorldMatrix(world), kTransformNonUniformScale);
+    ExpectNear(world.MultiplyPoint3(Vector3f::zero), child.GetPosition());
+    const Vector3f point(0.25f, 2, -1);
+    ExpectNear(world.MultiplyPoint3(point), child.TransformPoint(point));
+    ExpectNear(child.InverseTransformPoint(child.TransformPoint(point)), point);
+    Matrix4x4f worldToLocal;
+    child.GetWorldToLocalMatrix(worldToLocal);
+    ExpectNear(worldToLocal.MultiplyPoint3(child.TransformPoint(point)), point);
+    const Vector3f direction(0, 0, 1);
+    ExpectNear(child.InverseTransformDirection(child.TransformDirection(direction)), direction);
+
+    Matrix4x4f uncached, scaleMatrix;
+    float uniformScale = 0;
+    EXPECT_EQ(child.GetWorldMatrixAndScaleKind(uncached, scaleMatrix, uniformScale), kTransformNonUniformScale);
+    EXPECT_EQ(uniformScale, 1.0f);
+    ExpectNear(uncached * scaleMatrix, world);
+
+    // Setting the world position through the parent lands on it.
+    child.SetPosition(Vector3f(7, 8, 9));
+    ExpectNear(child.GetPosition(), Vector3f(7, 8, 9));
+    child.GetLocalToWorldMatrix(world);
+    ExpectNear(world.GetPosition(), Vector3f(7, 8, 9));
+}
+
+TEST_F(TransformTest, InverseOfAZeroScaleGivesZeroNotInfinity)
+{
+    Transform& parent = Make("flat");
+    Transform& child = Make("child", &parent);
+    parent.SetLocalScale(Vector3f(0, 1, 1));
+    Vector3f local = parent.InverseTransformPoint(Vector3f(5, 2, 3));
+    EXPECT_EQ(local.x, 0.0f);
+    EXPECT_EQ(local.y, 2.0f);
+    child.SetPosition(Vector3f(5, 2, 3));
+    EXPECT_TRUE(std::isfinite(child.GetLocalPosition().x));
+}
+
+TEST_F(TransformTest, ALongInvalidChainGivesTheSameMatrixAsAShortOne)
+{
+    std::vector<Transform*> chain{&Make("level0")};
+    for (int i = 1; i < 45; ++i)
+    {
+        chain.push_back(&Make(("level" + std::to_string(i)).c_str(), chain.back()));
+        chain.back()->SetLocalTRS(Vector3f(1, 0, 0.5f), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.1f),
+                                  Vector3f(1, 1, 1));
+    }
+    Matrix4x4f expected = Matrix4x4f().SetIdentity();
+    for (Transform* level : chain)
+    {
+        Matrix4x4f local;
+        local.SetTR(level->GetLocalPosition(), level->GetLocalRotation());
+        expected = expected * local;
+    }
+    chain.front()->SetLocalPosition(Vector3f::zero); // invalidates every cache below
+    ASSERT_FALSE(chain.back()->IsCacheValid());
+
+    Matrix4x4f world;
+    chain.back()->GetLocalToWorldMatrix(world);
+    ExpectNear(world, expected);
+    // A second query answers from the cache.
+    EXPECT_TRUE(chain.back()->IsCacheValid());
+    Matrix4x4f again;
+    chain.back()->GetLocalToWorldMatrix(again);
+    ExpectNear(again, expected);
+    Matrix4x4f middle;
+    chain[20]->GetLocalToWorldMatrix(middle);
+    ExpectNear(middle.GetPosition(), chain[20]->GetPosition());
+}
+
+TEST_F(TransformTest, SettersWithoutNotifyStillInvalidateTheCachedMatrix)
+{
+    Transform& parent = Make("parent");
+    Transform& child = Make("child", &parent);
+    Matrix4x4f world;
+    child.GetLocalToWorldMatrix(world);
+
+    parent.SetLocalPositionWithoutNotify(Vector3f(3, 0, 0));
+    child.GetLocalToWorldMatrix(world);
+    ExpectNear(world.GetPosition(), Vector3f(3, 0, 0));
+    parent.SetPositionAndRotationNoNotify(Vector3f(0, 4, 0), Quaternionf::identity);
+    child.GetLocalToWorldMatrix(world);
+    ExpectNear(world.GetPosition(), Vector3f(0, 4, 0));
+}
+
+TEST_F(TransformTest, RotationWithoutNotifyTreatsTheNegationAsUnchanged)
+{
+    Transform& transform = Make("spun");
+    transform.SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.0f));
+    transform.SendPendingChanges();
+    const Quaternionf before = transform.GetLocalRotation();
+
+    transform.SetLocalRotationWithoutNotify(-before);
+    EXPECT_EQ(transform.GetLocalRotation(), before);
+    EXPECT_EQ(transform.GetPendingChanges(), 0);
+    transform.SetLocalPositionWithoutNotify(Vector3f(0, 0, 0.000001f));
+    EXPECT_EQ(transform.GetPendingChanges(), 0);
+}
+
+TEST_F(TransformTest, PendingChangesAreDeliveredAsOneMask)
+{
+    Transform& transform = MakeListening("animated");
+    transform.SetLocalPositionWithoutNotify(Vector3f(1, 0, 0));
+    transform.SetLocalScaleWithoutNotify(Vector3f(2, 2, 2));
+    SceneEvents().clear();
+
+    transform.SendPendingChanges();
+    transform.SendPendingChanges();
+
+    EXPECT_EQ(SceneEvents(), (Events{"animated.OnTransformChanged:9"}));
+}
+
+TEST_F(TransformTest, ReparentingSendsItsMessagesInOrderAndKeepsTheWorldPlacement)
+{
+    Transform& oldParent = MakeListening("old");
+    Transform& newParent = MakeListening("new");
+    Transform& moved = MakeListening("moved", &oldParent);
+    MakeListening("below", &moved);
+    oldParent.SetLocalPosition(Vector3f(1, 0, 0));
+    newParent.SetLocalTRS(Vector3f(0, 5, 0), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.5f), Vector3f(2, 2, 2));
+    const Vector3f worldPosition = moved.GetPosition();
+    SceneEvents().clear();
+
+    ASSERT_TRUE(moved.SetParent(&newParent, kWorldPositionStays));
+
+    EXPECT_EQ(SceneEvents(), (Events{"moved.OnBeforeTransformParentChanged", "below.OnBeforeTransformParentChanged",
+                                     "moved.OnTransformChanged:32", "moved.OnTransformParentChanged",
+                                     "below.OnTransformChanged:33", "below.OnTransformParentChanged",
+                                     "old.OnTransformChildrenChanged", "new.OnTransformChildrenChanged"}));
+    ExpectNear(moved.GetPosition(), worldPosition);
+    ExpectNear(moved.GetLossyScale(), Vector3f(1, 1, 1));
+    EXPECT_EQ(moved.GetParent(), &newParent);
+    EXPECT_EQ(oldParent.GetChildrenCount(), 0);
+    EXPECT_EQ(newParent.GetChild(0), &moved);
+
+    // Keeping the local values instead.
+    const Vector3f local = moved.GetLocalPosition();
+    SceneEvents().clear();
+    ASSERT_TRUE(moved.SetParent(nullptr, kLocalPositionStays));
+    EXPECT_EQ(SceneEvents()[2], "moved.OnTransformChanged:43");
+    ExpectNear(moved.GetPosition(), local);
+}
+
+TEST_F(TransformTest, SettingTheSameParentMovesToTheLastPlaceAndSendsEverything)
+{
+    Transform& parent = MakeListening("parent");
+    Transform& first = MakeListening("first", &parent);
+    Transform& second = Make("second", &parent);
+    SceneEvents().clear();
+
+    ASSERT_TRUE(first.SetParent(&parent));
+
+    EXPECT_EQ(parent.GetChild(0), &second);
+    EXPECT_EQ(parent.GetChild(1), &first);
+    EXPECT_EQ(SceneEvents(), (Events{"first.OnBeforeTransformParentChanged", "first.OnTransformChanged:32",
+                                     "first.OnTransformParentChanged", "parent.OnTransformChildrenChanged",
+                                     "parent.OnTransformChildrenChanged"}));
+}
+
+TEST_F(TransformTest, ReparentingThatWouldCorruptTheTreeIsRefusedSilently)
+{
+    Transform& root = MakeListening("root");
+    Transform& child = MakeListening("child", &root);
+    Transform& grandchild = Make("grandchild", &child);
+    Transform& other = Make("other");
+    SceneEvents().clear();
+    LogCapture log;
+
+    EXPECT_FALSE(root.SetParent(&grandchild));
+    EXPECT_FALSE(root.SetParent(&root));
+    other.GetGameObjectPtr()->MarkDestroying();
+    EXPECT_FALSE(child.SetParent(&other));
+
+    EXPECT_TRUE(SceneEvents().empty());
+    EXPECT_EQ(log.EntryCount(), 0u);
+    EXPECT_EQ(root.GetParent(), nullptr);
+    EXPECT_EQ(child.GetParent(), &root);
+    EXPECT_EQ(root.GetChildrenCount(), 1);
+}
+
+TEST_F(TransformTest, ReparentingDuringTheParentsActivationIsRefusedWithAnError)
+{
+    Transform& parent = Make("parent");
+    Transform& child = Make("child", &parent);
+    Transform& elsewhere = Make("elsewhere");
+    SceneProbe& probe = scene.AddComponent<SceneProbe>(*child.GetGameObjectPtr());
+    bool answer = true;
+    probe.onDeactivate = [&] { answer = child.SetParent(&elsewhere); };
+    LogCapture log;
+
+    parent.GetGameObjectPtr()->SetActive(false);
+
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(Count("Cannot change GameObject hierarchy while activating or deactivating the parent.", log), 1);
+    EXPECT_EQ(child.GetParent(), &parent);
+    probe.onDeactivate = nullptr;
+}
+
+TEST_F(TransformTest, MovingUnderAnInactiveParentDeactivatesTheSubtree)
+{
+    GameObject& inactive = scene.MakeGameObject("inactive");
+    Transform& moved = MakeListening("moved");
+    SceneEvents().clear();
+
+    moved.SetParent(inactive.FindTransform());
+
+    EXPECT_FALSE(moved.GetGameObjectPtr()->IsActiveInHierarchy());
+    EXPECT_EQ(SceneEvents(), (Events{"moved.OnBeforeTransformParentChanged", "moved.OnTransformChanged:32",
+                                     "moved.Deactivate:0", "moved.OnTransformParentChanged"}));
+}
+
+TEST_F(TransformTest, SetAsFirstSibling)
+{
+    Transform& parent = Make("parent");
+    Transform& first = MakeListening("first", &parent);
+    Transform& last = MakeListening("last", &parent);
+    Transform& root = MakeListening("root");
+    SceneEvents().clear();
+
+    first.SetAsFirstSibling();
+    root.SetAsFirstSibling();
+    EXPECT_TRUE(SceneEvents().empty());
+
+    last.SetAsFirstSibling();
+    EXPECT_EQ(parent.GetChild(0), &last);
+    EXPECT_EQ(parent.GetChild(1), &first);
+    EXPECT_EQ(SceneEvents(), (Events{"last.OnTransformChanged:128", "last.OnTransformParentChanged"}));
+}
+
+TEST_F(TransformTest, PathSearchBelowATransform)
+{
+    Transform& root = Make("root");
+    Transform& ab = Make("ab", &root);
+    Transform& a = Make("a", &root);
+    Transform& b = Make("b", &a);
+    struct Row
+    {
+        Transform* from;
+        const char* path;
+        Transform* expected;
+    };
+    const Row rows[] = {{&root, "", &root},  {&root, "a", &a},    {&root, "a/b", &b},    {&root, "ab", &ab},
+                        {&root, "a/c", nullptr}, {&b, "..", &a}, {&b, "../..", &root}, {&root, "../", nullptr},
+                        {&root, "..", nullptr},  {&b, "../../ab", &ab}};
+    for (const Row& row : rows)
+        EXPECT_EQ(row.from->FindTransformByPathRecursive(row.path), row.expected) << row.path;
+}
+
+TEST_F(TransformTest, PathSearchFromTheRoots)
+{
+    Transform& root = Make("PathRoot");
+    Transform& child = Make("Child", &root);
+    GameObject& hidden = scene.MakeGameObject("HiddenRoot");
+    scene.MakeGameObject("Inner").FindTransform()->SetParent(hidden.FindTransform());
+
+    EXPECT_EQ(Transform::FindByPath("PathRoot/Child"), &child);
+    EXPECT_EQ(Transform::FindByPath("/PathRoot/Child"), &child);
+    EXPECT_EQ(Transform::FindByPath("Child"), &child);
+    EXPECT_EQ(Transform::FindByPath("/Child"), nullptr);
+    EXPECT_EQ(Transform::FindByPath("HiddenRoot/Inner"), nullptr);
+    EXPECT_EQ(Transform::FindByPath("/"), nullptr);
+    EXPECT_EQ(Transform::FindByPath(""), nullptr);
+}
+
+// Load repair
+
+TEST_F(TransformTest, ConsistencyRemovesRepeatedForeignAndUnloadableChildren)
+{
+    Transform& parent = Make("parent");
+    Transform& child = Make("child", &parent);
+    Transform& other = Make("other");
+    Transform& foreign = Make("foreign", &other);
+    Transform::TransformList& children = parent.GetChildrenInternal();
+    children.PushBack(LazyRef<Transform>(&child));
+    children.PushBack(LazyRef<Transform>(&foreign));
+    LazyRef<Transform> missing;
+    missing.SetInstanceID(-999998);
+    children.PushBack(missing);
+    LogCapture log;
+
+    parent.CheckConsistency();
+
+    ASSERT_EQ(parent.GetChildrenCount(), 1);
+    EXPECT_EQ(parent.GetChild(0), &child);
+    EXPECT_EQ(Count("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous "
+                    "links from parent",
+                    log),
+              1);
+    EXPECT_EQ(Count("CheckConsistency: Transform child has another parent", log), 1);
+    EXPECT_EQ(Count("CheckConsistency: Transform child can't be loaded", log), 1);
+}
+
+TEST_F(TransformTest, ConsistencyRelinksAFatherThatDoesNotListTheChildAndZeroesNonFiniteValues)
+{
+    Transform& parent = Make("parent");
+    Transform& child = Make("child", &parent);
+    parent.RemoveChildNoNotify(&child);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    child.SetLocalPositionWithoutNotify(Vector3f(nan, 1, std::numeric_limits<float>::infinity()));
+
+    child.CheckConsistency();
+
+    EXPECT_EQ(parent.GetChildrenCount(), 1);
+    EXPECT_EQ(child.GetLocalPosition(), Vector3f(0, 1, 0));
+}
+
+TEST_F(TransformTest, AParentLoopReadFromDataIsBrokenWhenChecked)
+{
+    Transform& a = Make("a");
+    Transform& b = Make("b", &a);
+    Transform& c = Make("c", &b);
+    // As a corrupt file leaves it: a's father is c.
+    a.SetParentInternal(&c);
+    c.GetChildrenInternal().PushBack(LazyRef<Transform>(&a));
+    LogCapture log;
+
+    a.CheckConsistency();
+
+    EXPECT_EQ(Count("CheckConsistency: Transform parent chain loops back to itself", log), 1);
+    for (Transform* transform : {&a, &b, &c})
+    {
+        EXPECT_LT(transform->GetDepth(), 3) << transform->GetGameObjectPtr()->GetName();
+        transform->GetPosition();
+    }
+    EXPECT_EQ(a.GetChildrenCount() + b.GetChildrenCount() + c.GetChildrenCount(), 2);
+    b.CheckConsistency();
+    c.CheckConsistency();
+    EXPECT_EQ(Count("loops back", log), 1);
+}
+
+TEST_F(TransformTest, BinaryFormRoundTrips)
+{
+    Transform& parent = Make("parent");
+    Transform& transform = Make("saved", &parent);
+    Transform& child = Make("child", &transform);
+    transform.SetLocalTRS(Vector3f(1, 2, 3), Quaternionf(0, 0, 0.6f, 0.8f), Vector3f(-1, 2, 3));
+
+    std::vector<uint8_t> bytes = WriteObject(transform);
+    // game object, ten floats, one child, the father.
+    ASSERT_EQ(bytes.size(), 8u + 40u + 4u + 8u + 8u);
+
+    Transform& copy = scene.MakeDetached<Transform>();
+    ReadObject(copy, bytes);
+    EXPECT_EQ(copy.GetLocalPosition(), transform.GetLocalPosition());
+    EXPECT_EQ(copy.GetLocalRotation(), transform.GetLocalRotation());
+    EXPECT_EQ(copy.GetLocalScale(), transform.GetLocalScale());
+    EXPECT_EQ(copy.GetScaleKind(), 6);
+    EXPECT_EQ(copy.GetParent(), &parent);
+    ASSERT_EQ(copy.GetChildrenCount(), 1);
+    EXPECT_EQ(copy.GetChild(0), &child);
+    EXPECT_EQ(copy.GetGameObjectPtr(), transform.GetGameObjectPtr());
+    // The copy is no member of the tree: unlink it so the scene takes the tree apart cleanly.
+    copy.GetChildrenInternal().ClearAndRelease();
+    copy.SetParentInternal(nullptr);
+    copy.SetGameObjectInternal(nullptr);
+}
+}
