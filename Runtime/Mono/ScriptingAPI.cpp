@@ -26,6 +26,11 @@ void ScriptingObjectSetNativePointer(ScriptingObject* wrapper, Object* object)
         Layout(wrapper)->cachedPtr = object;
 }
 
+void ScriptingThrowNullReference(ScriptingObject* wrapper)
+{
+    throw ScriptingNullReference{wrapper};
+}
+
 // Until the script runtime's collector provides handles, a handle is an index into this table;
 // the wrappers are then plain memory that nothing collects.
 namespace

@@ -27,6 +27,15 @@ Object* ScriptingObjectGetNativePointer(ScriptingObject* wrapper);
 // Null clears it.
 void ScriptingObjectSetNativePointer(ScriptingObject* wrapper, Object* object);
 
+// What ScriptingThrowNullReference raises until the bridge links the script runtime and raises its
+// System.NullReferenceException instead.
+struct ScriptingNullReference
+{
+    ScriptingObject* wrapper;
+};
+// Raises the managed NullReferenceException for a use of wrapper; does not return.
+[[noreturn]] void ScriptingThrowNullReference(ScriptingObject* wrapper);
+
 // A handle keeping the wrapper alive until freed; never 0.
 uint32_t ScriptingGCHandleNew(ScriptingObject* wrapper);
 ScriptingObject* ScriptingGCHandleGetTarget(uint32_t handle);
