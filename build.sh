@@ -71,7 +71,9 @@ case "${1:-}" in
 run)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
     cmake --build build/release -j "$jobs"
-    ./build/release/bin/OvrinPlayer
+    rm -rf build/release/SampleBundle
+    ./build/release/bin/WriteSampleDataFolder build/release/SampleBundle
+    OVRIN_BUNDLE_PATH="$root/build/release/SampleBundle" ./build/release/bin/OvrinPlayer
     ;;
 test)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <functional>
 #include <future>
 #include <thread>
@@ -380,7 +382,7 @@ TEST_F(PersistentManagerTest, ConcurrencyListLoadsSkipLiveAndQueuedObjectsButSti
     const int32_t missing = IDOf("b.assets", 9);
     ASSERT_NE(Read(live), nullptr);
     Object* queuedObject = nullptr;
-    float reported = -1.0f;
+    std::atomic<float> reported{-1.0f};
     LoadProgress progress{&reported, 1.0f, 5.0f, 0.0f};
     OnLoadingThread([&] {
         queuedObject = m_Manager->LoadObjectByInstanceID(queued);
@@ -388,7 +390,7 @@ TEST_F(PersistentManagerTest, ConcurrencyListLoadsSkipLiveAndQueuedObjectsButSti
         m_Manager->LoadObjectListThreaded(ids, 5, &progress);
     });
     EXPECT_EQ(progress.done, 5.0f);
-    EXPECT_EQ(reported, 1.0f);
+    EXPECT_EQ(reported.load(), 1.0f);
     EXPECT_EQ(m_Manager->FindInActivationQueue(queued), queuedObject) << "not read a second time";
     EXPECT_EQ(QueuedCount({live, queued, fresh, missing}), 2u);
 
@@ -447,15 +449,15 @@ TEST_F(PersistentManagerTest, ConcurrencyARangeCoversTheWholeFileNotOnlyTheListe
 
 TEST_F(PersistentManagerTest, LoadProgressSteps)
 {
-    float reported = -1.0f;
+    std::atomic<float> reported{-1.0f};
     LoadProgress empty{&reported, 0.5f, 0.0f, 0.0f};
     empty.Step();
-    EXPECT_EQ(reported, 1.0f);
+    EXPECT_EQ(reported.load(), 1.0f);
     LoadProgress four{&reported, 0.9f, 4.0f, 0.0f};
     for (float expected : {0.225f, 0.45f, 0.675f, 0.9f, 0.9f})
     {
         four.Step();
-        EXPECT_FLOAT_EQ(reported, expected);
+        EXPECT_FLOAT_EQ(reported.load(), expected);
     }
     EXPECT_EQ(four.done, 4.0f);
     StepLoadProgress(nullptr);

@@ -1,11 +1,16 @@
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshRenderer.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/BaseClasses/ScriptingWrapperConverters.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "tests/ObjectModel/EngineTestSupport.h"
 #include "tests/ObjectModel/SceneTestSupport.h"
+#include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -121,5 +126,50 @@ TEST_F(PersistentReferenceTest, WrapperToPPtrKeepsTheIDUnresolved)
     TestWrapper wrapper(&transform);
     EXPECT_EQ(ScriptingWrapperToPPtr<Transform>(wrapper.Get()).GetInstanceID(), transform.GetInstanceID());
     EXPECT_TRUE(ScriptingWrapperToPPtr<Transform>(nullptr).IsNull());
+}
+
+TEST_F(PersistentReferenceTest, ColorToRGBA32ClampsAndRounds)
+{
+    ColorRGBA32 out;
+    Object::ColorToRGBA32(out, ColorRGBAf(1, 0.5f, -1, 2));
+    EXPECT_EQ(out.r, 255);
+    EXPECT_EQ(out.g, 128);
+    EXPECT_EQ(out.b, 0);
+    EXPECT_EQ(out.a, 255);
+    Object::ColorToRGBA32(out, ColorRGBAf(0.999f, 0.001f, 0, 1));
+    EXPECT_EQ(out.r, 255);
+    EXPECT_EQ(out.g, 0);
+}
+
+TEST_F(PersistentReferenceTest, AnUnloadedPersistentObjectIsReadBackOnTheNextResolution)
+{
+    ovrintest::TemporaryFolder folder;
+    const std::string path = folder.File("rocks.assets");
+    {
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        mesh->SetName("Boulder");
+        SerializedFileWriter writer;
+        writer.AddEngineObject(1, *mesh, kTransferFileReferences);
+        ASSERT_TRUE(writer.WriteToFile(path));
+        Object::DeleteObject(mesh);
+    }
+    auto manager = std::make_unique<PersistentManager>(2);
+    PPtr<Mesh> reference(manager->InstanceIDFromPathAndLocalID(path, 1));
+    ASSERT_GT(reference.GetInstanceID(), 0);
+
+    Mesh* first = reference.Resolve();
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetName(), "Boulder");
+    EXPECT_EQ(PPtr<Transform>(reference.GetInstanceID()).Resolve(), nullptr);
+    // Unloaded as unused assets are: gone from memory, identity kept.
+    LockObjectMutex();
+    Object::DeleteUnlocked(first);
+    UnlockObjectMutex();
+    ASSERT_EQ(Object::FindByInstanceIDUnlocked(reference.GetInstanceID()), nullptr);
+
+    Mesh* second = reference.Resolve();
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->GetName(), "Boulder");
+    Object::DestroyByInstanceID(reference.GetInstanceID());
 }
 }

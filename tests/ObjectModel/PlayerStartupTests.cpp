@@ -1,5 +1,6 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -16,7 +17,7 @@ void CountGraphicsAnnouncement() { ++s_GraphicsAnnouncements; }
 
 // Start-up is once per process, so each case runs the player in a fresh one; it exits with 0 when
 // every check held and with the number of the first failed check otherwise.
-TEST(PlayerStartupTest, HeadlessPlayerRegistersEveryClassReportsAndExitsCleanly)
+TEST(PlayerStartupTest, EngineStartRegistersEveryClassReportsAndShutsDownCleanly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -27,7 +28,12 @@ TEST(PlayerStartupTest, HeadlessPlayerRegistersEveryClassReportsAndExitsCleanly)
             bool reported;
             {
                 ovrintest::LogCapture capture;
-                code = RunHeadlessPlayer();
+                InitEngineRuntimeOnce();
+                CreatePersistentManager();
+                code = InitializeEngine() && InitializeEngineGraphics() ? 0 : 1;
+                ReportEngineClassesAndLabels();
+                CleanupEngine();
+                DestroyPersistentManager();
                 console = capture.ConsoleText();
                 reported = capture.HasMessageContaining("Registered engine classes: 158\nObject (0) abstract\n") &&
                            capture.HasMessageContaining("\n      Transform (4)\n        RectTransform (224)\n");

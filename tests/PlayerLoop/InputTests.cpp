@@ -305,6 +305,12 @@ TEST_F(InputManagerTest, KeyEventsWithinAFrame)
     m_Input->SetMouseDelta(Vector2f(1.0f, 2.0f));
     m_Input->InputEndFrame();
     EXPECT_EQ(m_Input->GetMouseDelta(), Vector2f(0.0f, 0.0f));
+
+    for (int outside : {-1, kKeyCodeCount, 100000})
+    {
+        m_Input->SetKeyState(outside, 1);
+        EXPECT_FALSE(m_Input->GetKey(outside) || m_Input->GetKeyDown(outside) || m_Input->GetKeyUp(outside));
+    }
 }
 
 TEST_F(InputManagerTest, JoysticksMergeByLargestMagnitude)

@@ -1,6 +1,7 @@
 #include "Platform/System/MonotonicClock.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
@@ -62,16 +63,13 @@ OVRIN_RECORDING_STEP(SubstanceUpdate)
 OVRIN_RECORDING_STEP(RendererSceneApplyPendingChanges)
 OVRIN_RECORDING_STEP(TextMeshGarbageCollect)
 OVRIN_RECORDING_STEP(DispatchPendingPlatformScriptEvents)
-OVRIN_RECORDING_STEP(FixedBehaviourUpdate)
 OVRIN_RECORDING_STEP(GUIEventDispatch)
 OVRIN_RECORDING_STEP(ParticleSystemBeginUpdateAll)
-OVRIN_RECORDING_STEP(LateBehaviourUpdate)
 OVRIN_RECORDING_STEP(ParticleEmitterUpdateAll)
 OVRIN_RECORDING_STEP(ParticleSystemEndUpdateAll)
 OVRIN_RECORDING_STEP(UpdateAllRenderers)
 OVRIN_RECORDING_STEP(UpdateAllSkinning)
 OVRIN_RECORDING_STEP(DispatchQueuedSendMessages)
-OVRIN_RECORDING_STEP(UpdateManagerUpdate)
 OVRIN_RECORDING_STEP(RenderOffscreenCameras)
 OVRIN_RECORDING_STEP(RenderCameras)
 OVRIN_RECORDING_STEP(GUISendRepaintEvent)
@@ -82,12 +80,39 @@ OVRIN_RECORDING_STEP(DeleteAllParsedShaders)
 OVRIN_RECORDING_STEP(DispatchQueuedSocialCallbacks)
 #undef OVRIN_RECORDING_STEP
 
-void BehaviourUpdate()
+// Stands for the scripts: joined straight to the behaviour managers, it records each pass.
+class LoopProbe : public Behaviour
 {
-    Record("BehaviourUpdate");
-    if (s_BehaviourUpdateAction != nullptr)
-        s_BehaviourUpdateAction();
-}
+public:
+    using Behaviour::Behaviour;
+    // Joins the per-frame, fixed-step and late lists, or the update manager's alone.
+    void Join(bool updateManager)
+    {
+        if (updateManager)
+        {
+            m_UpdateLabel = "UpdateManagerUpdate";
+            GetUpdateManager()->AddBehaviour(m_UpdateNode, 0);
+            return;
+        }
+        GetBehaviourManager()->AddBehaviour(m_UpdateNode, 0);
+        GetFixedBehaviourManager()->AddBehaviour(m_FixedNode, 0);
+        GetLateBehaviourManager()->AddBehaviour(m_LateNode, 0);
+    }
+    void Update() override
+    {
+        Record(m_UpdateLabel);
+        if (m_UpdateLabel == "BehaviourUpdate" && s_BehaviourUpdateAction != nullptr)
+            s_BehaviourUpdateAction();
+    }
+    void FixedUpdate() override { Record("FixedBehaviourUpdate"); }
+    void LateUpdate() override { Record("LateBehaviourUpdate"); }
+
+private:
+    std::string m_UpdateLabel = "BehaviourUpdate";
+    BehaviourListNode m_UpdateNode{this};
+    BehaviourListNode m_FixedNode{this};
+    BehaviourListNode m_LateNode{this};
+};
 // One call per mode that schedules itself again, so each pass of its mode runs it once.
 void RecordDelayedPass(Object* target, void* mode)
 {
@@ -95,6 +120,11 @@ void RecordDelayedPass(Object* target, void* mode)
     Record("DelayedCalls " + std::to_string(bits));
     static_cast<DelayedCallManager*>(GetGameManagerBySlot(kDelayedCallManagerSlot))
         ->CallDelayed(RecordDelayedPass, target->GetInstanceID(), 0.0f, mode, 0.0f, nullptr, bits);
+}
+
+void RecordFixedOrFrameCall(Object*, void*)
+{
+    Record("fixed-or-frame call");
 }
 
 class RecordingAudio : public IAudio
@@ -203,6 +233,10 @@ protected:
             m_DelayedCalls->CallDelayed(RecordDelayedPass, m_Time->GetInstanceID(), 0.0f,
                                         reinterpret_cast<void*>(static_cast<intptr_t>(mode)), 0.0f, nullptr, mode);
         SetIAudio(&s_Audio);
+        m_Scripts = CreateObjectFromCode<LoopProbe>();
+        m_Scripts->Join(false);
+        m_Updater = CreateObjectFromCode<LoopProbe>();
+        m_Updater->Join(true);
     }
 
     void TearDown() override
@@ -211,6 +245,8 @@ protected:
         GetPlayerLoopEngineSteps() = {};
         SetIAudio(nullptr);
         InitScreenManager();
+        Object::DeleteObject(m_Scripts);
+        Object::DeleteObject(m_Updater);
         ManagerTest::TearDown();
     }
 
@@ -231,19 +267,15 @@ protected:
         steps.RenderBufferGarbageCollect = RenderBufferGarbageCollect;
         steps.TextMeshGarbageCollect = TextMeshGarbageCollect;
         steps.DispatchPendingPlatformScriptEvents = DispatchPendingPlatformScriptEvents;
-        steps.FixedBehaviourUpdate = FixedBehaviourUpdate;
         steps.GUIEventDispatch = GUIEventDispatch;
         steps.GUIEventWasUsed = GUIEventWasUsed;
         steps.SendMouseEvents = SendMouseEvents;
-        steps.BehaviourUpdate = BehaviourUpdate;
         steps.ParticleSystemBeginUpdateAll = ParticleSystemBeginUpdateAll;
-        steps.LateBehaviourUpdate = LateBehaviourUpdate;
         steps.ParticleEmitterUpdateAll = ParticleEmitterUpdateAll;
         steps.ParticleSystemEndUpdateAll = ParticleSystemEndUpdateAll;
         steps.UpdateAllRenderers = UpdateAllRenderers;
         steps.UpdateAllSkinning = UpdateAllSkinning;
         steps.DispatchQueuedSendMessages = DispatchQueuedSendMessages;
-        steps.UpdateManagerUpdate = UpdateManagerUpdate;
         steps.RenderOffscreenCameras = RenderOffscreenCameras;
         steps.RenderCameras = RenderCameras;
         steps.GUISendRepaintEvent = GUISendRepaintEvent;
@@ -267,6 +299,8 @@ protected:
     InputManager* m_Input = nullptr;
     BuildSettings* m_Build = nullptr;
     DelayedCallManager* m_DelayedCalls = nullptr;
+    LoopProbe* m_Scripts = nullptr;
+    LoopProbe* m_Updater = nullptr;
 };
 
 TEST_F(PlayerLoopTest, AFrameRunsEveryStepInItsPlace)
@@ -291,6 +325,9 @@ TEST_F(PlayerLoopTest, EmptyTablesStillRunAFrame)
     GetPlayerLoopEngineSteps() = {};
     SetIAudio(nullptr);
     Object::DeleteObject(m_DelayedCalls);
+    Object::DeleteObject(m_Scripts);
+    Object::DeleteObject(m_Updater);
+    m_Scripts = m_Updater = nullptr;
     PlayerLoop();
     PlayerLoop();
     EXPECT_EQ(m_Time->GetFrameCount(), 2);
@@ -307,6 +344,33 @@ TEST_F(PlayerLoopTest, FramesWithoutFixedStepsSkipRestoringBodyPoses)
     EXPECT_EQ(Count(calls, "FixedBehaviourUpdate"), 0);
     EXPECT_EQ(Count(calls, "PhysicsRestoreBodyPoses"), 0);
     EXPECT_EQ(calls, ExpectedFrame(0, false));
+}
+
+TEST_F(PlayerLoopTest, ACallForFixedStepsOrFramesRunsOnceAtTheFirstOfItsPlaces)
+{
+    auto scheduleCall = [this] {
+        m_DelayedCalls->CallDelayed(RecordFixedOrFrameCall, m_Time->GetInstanceID(), 0.0f, nullptr, 0.0f, nullptr,
+                                    kRunFixedFrameRate | kRunDynamicFrameRate);
+    };
+    auto position = [](const std::vector<std::string>& calls, const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    scheduleCall();
+    std::vector<std::string> withFixedStep = Frame();
+    EXPECT_EQ(Count(withFixedStep, "fixed-or-frame call"), 1);
+    EXPECT_GT(position(withFixedStep, "fixed-or-frame call"), position(withFixedStep, "Physics2DFixedUpdate"));
+    EXPECT_LT(position(withFixedStep, "fixed-or-frame call"), position(withFixedStep, "PhysicsInterpolate"));
+
+    m_Clock.Advance(0.001);
+    Frame(); // the 0.02 step takes a fixed step
+    m_Clock.Advance(0.001);
+    scheduleCall();
+    std::vector<std::string> withoutFixedStep = Frame();
+    ASSERT_EQ(Count(withoutFixedStep, "FixedBehaviourUpdate"), 0);
+    EXPECT_EQ(Count(withoutFixedStep, "fixed-or-frame call"), 1);
+    EXPECT_GT(position(withoutFixedStep, "fixed-or-frame call"), position(withoutFixedStep, "BehaviourUpdate"));
+    EXPECT_LT(position(withoutFixedStep, "fixed-or-frame call"), position(withoutFixedStep, "AnimatorUpdatePass1"));
+    EXPECT_EQ(Count(Frame(), "fixed-or-frame call"), 0);
 }
 
 TEST_F(PlayerLoopTest, StoppedTimeRunsTheZeroStepAndNoFixedStep)

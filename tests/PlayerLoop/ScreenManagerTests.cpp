@@ -1,4 +1,5 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/PlayerLoop/Player/LowerResBlitTexture.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 #include "tests/PlayerLoop/PlayerLoopTestSupport.h"
@@ -132,6 +133,30 @@ TEST_F(ScreenSettingsTest, EngineStartUpMakesTheOneScreenManager)
     InitScreenManager(std::make_unique<PlatformScreen>());
     EXPECT_NE(dynamic_cast<PlatformScreen*>(GetScreenManager()), nullptr);
     InitScreenManager();
+}
+
+TEST_F(ScreenSettingsTest, TheLowerResolutionBlitTextureLivesWithTheScreenManager)
+{
+    int id = 0;
+    {
+        ScreenManager screen;
+        LowerResBlitTexture& texture = screen.GetLowerResBlitTexture();
+        EXPECT_EQ(&screen.GetLowerResBlitTexture(), &texture);
+        EXPECT_EQ(texture.GetHideFlags(), 13u);
+        EXPECT_EQ(texture.GetDimension(), 2);
+        EXPECT_EQ(texture.CountMipmaps(), 1);
+        texture.SetDataSize(160, 240);
+        EXPECT_EQ(texture.GetDataWidth(), 160);
+        id = texture.GetInstanceID();
+        EXPECT_LT(id, 0);
+
+        // Destroyed by someone else: the next request makes a new one.
+        Object::DeleteObject(&texture);
+        LowerResBlitTexture& again = screen.GetLowerResBlitTexture();
+        EXPECT_NE(again.GetInstanceID(), id);
+        id = again.GetInstanceID();
+    }
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), nullptr);
 }
 }
 }

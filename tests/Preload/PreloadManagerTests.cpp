@@ -350,6 +350,8 @@ TEST(PreloadManagerConcurrency, DestroyCancelsQueuedOperationsAndHoldersKeepThem
     auto* kept = new RecordingOperation(journal, "kept");
     kept->destroyed = &keptDestroyed;
     kept->SetCompletionCallback(&CountCompletion, owner, &counts, &CountCleanup);
+    // A fresh singleton: its thread starts only on its first step, so nothing queued here runs.
+    PreloadManager::Destroy();
     PreloadManager::Get().AddToQueue(dropped);
     PreloadManager::Get().AddToQueue(kept);
     dropped->Release();

@@ -1,7 +1,43 @@
 #include "tests/Preload/PreloadTestSupport.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+
+OVRIN_IMPLEMENT_OBJECT_CLASS(ReferenceProbeAsset)
+OVRIN_IMPLEMENT_OBJECT_CLASS(ReferenceProbeComponent)
+
+template <class TransferFunction>
+void ReferenceProbeAsset::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TRANSFER(target);
+}
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(ReferenceProbeAsset)
+
+template <class TransferFunction>
+void ReferenceProbeComponent::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TRANSFER(target);
+}
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(ReferenceProbeComponent)
+
+namespace
+{
+void RecordMessage(Object* receiver, int messageID, MessageData& data)
+{
+    static_cast<ReferenceProbeComponent*>(receiver)->received.push_back(
+        std::string(MessageRegistry::Get()->MessageName(messageID)) + " " + std::to_string(data.data));
+}
+
+void RegisterProbeHandlers()
+{
+    for (const MessageIdentifier* message : {&kMsgOnApplicationPause, &kMsgOnApplicationFocus, &kMsgOnLevelWasLoaded})
+        MessageRegistry::Get()->RegisterHandler(ReferenceProbeComponent::kClassID, *message, &RecordMessage, 0);
+}
+}
 
 namespace ovrintest
 {
@@ -12,6 +48,16 @@ void StartEngineForPreloadTests()
         return;
     s_Started = true;
     InitEngineRuntimeOnce();
+    // Before the engine starts, so that the probe's handlers are in the registry it builds.
+    RegisterClassCallbacks(ReferenceProbeAsset::kClassID, &ReferenceProbeAsset::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ReferenceProbeComponent::kClassID, &ReferenceProbeComponent::RegisterClass,
+                           &RegisterProbeHandlers, nullptr, nullptr);
     InitializeEngine();
+}
+
+void EnsurePersistentManagerForTests()
+{
+    if (GetPersistentManager() == nullptr)
+        CreatePersistentManager();
 }
 }

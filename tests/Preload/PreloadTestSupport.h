@@ -3,6 +3,10 @@
 // operation whose halves record themselves and can be held at a gate by the test.
 
 #include "Runtime/AssetFiles/Preload/AsyncOperation.h"
+#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/BaseClasses/NamedObject.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/GameObjects/Component.h"
 
 #include <atomic>
 #include <mutex>
@@ -12,8 +16,11 @@
 
 namespace ovrintest
 {
-// Runs the runtime initialisation list and registers every engine class (idempotent).
+// Runs the runtime initialisation list and registers every engine class and the probes below
+// (idempotent).
 void StartEngineForPreloadTests();
+// Creates the persistent manager unless one exists.
+void EnsurePersistentManagerForTests();
 
 // Lines appended from any thread, read by the test once the threads are quiet.
 class Journal
@@ -78,3 +85,24 @@ private:
     std::string m_Name;
 };
 }
+
+// An asset and a component that refer to one object, for what the unused-asset collection follows.
+class ReferenceProbeAsset : public NamedObject
+{
+    OVRIN_DECLARE_OBJECT_CLASS(ReferenceProbeAsset, NamedObject, 34)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
+public:
+    using Super::Super;
+    PPtr<Object> target;
+};
+
+// Also records the application messages it receives, with their integer argument.
+class ReferenceProbeComponent : public Component
+{
+    OVRIN_DECLARE_OBJECT_CLASS(ReferenceProbeComponent, Component, 35)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
+public:
+    using Super::Super;
+    PPtr<Object> target;
+    std::vector<std::string> received;
+};

@@ -1,9 +1,12 @@
 #pragma once
 // The progress record the threaded loaders advance one step per object.
 
+#include <atomic>
+
 struct LoadProgress
 {
-    float* output = nullptr; // the operation's reported progress; may be null
+    // The operation's reported progress, which the main thread reads while the loader writes; may be null.
+    std::atomic<float>* output = nullptr;
     float weight = 1.0f;
     float total = 0.0f;
     float done = 0.0f;

@@ -4,6 +4,7 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/EventManager.h"
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
+#include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
@@ -543,6 +544,15 @@ bool Object::ScriptReferencesEqual(ScriptingObject* a, ScriptingObject* b)
     if (!aliveA || !aliveB)
         return aliveA == aliveB;
     return idA == idB;
+}
+
+void Object::ColorToRGBA32(ColorRGBA32& out, const ColorRGBAf& color)
+{
+    auto channel = [](float value) -> uint8_t {
+        const float clamped = value > 0.0f ? value : 0.0f;
+        return clamped > 1.0f ? 255 : uint8_t(clamped * 255.0f + 0.5f);
+    };
+    out = ColorRGBA32(channel(color.r), channel(color.g), channel(color.b), channel(color.a));
 }
 
 // Event callbacks

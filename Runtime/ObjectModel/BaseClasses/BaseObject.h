@@ -16,6 +16,8 @@
 class Object;
 struct EventEntry;
 struct ScriptingObject;
+struct ColorRGBAf;
+struct ColorRGBA32;
 class BinaryWriteTransfer;
 class BinaryReadTransfer;
 class PPtrRemapTransfer;
@@ -170,6 +172,8 @@ public:
     // The script language's equality of engine objects: dead references (null or not alive) equal
     // each other; live ones are equal when they carry the same instance ID.
     static bool ScriptReferencesEqual(ScriptingObject* a, ScriptingObject* b);
+    // Each channel clamped below at 0; above 1 gives 255, else rounded (0.5 gives 128).
+    static void ColorToRGBA32(ColorRGBA32& out, const ColorRGBAf& color);
 
     // Event callbacks, kept in a list per object; the newest entry is called first.
     void AddEventCallback(ObjectEventCallback callback, void* userData);

@@ -3,6 +3,7 @@
 #include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -255,7 +256,5 @@ void InstallLevelGameManagers(ObjectBuckets& buckets)
 
 Object* ResolveInstanceIDOrLoad(int instanceID)
 {
-    if (Object* live = Object::FindByInstanceIDUnlocked(instanceID))
-        return live;
-    return LoadPersistentObject(instanceID);
+    return ResolveInstanceID(instanceID);
 }

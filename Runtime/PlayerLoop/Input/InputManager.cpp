@@ -212,6 +212,8 @@ float InputManager::GetMouseAxisQuantity(int quantity) const
 
 void InputManager::SetKeyState(int code, int state)
 {
+    if (!IsKeyCode(code))
+        return;
     if (state == 1)
     {
         if (!m_KeysHeld[code])

@@ -40,16 +40,17 @@ public:
     float GetAxis(std::string_view name) const;
     float GetAxisRaw(std::string_view name) const;
     bool GetButtonDown(std::string_view name) const;
-    // Held, or went down this frame.
-    bool GetKey(int code) const { return m_KeysHeld[code] || m_KeysDownThisFrame[code]; }
-    bool GetKeyDown(int code) const { return m_KeysDownThisFrame[code]; }
-    bool GetKeyUp(int code) const { return m_KeysUpThisFrame[code]; }
+    // Held, or went down this frame. Codes outside 0..569 read as never pressed.
+    bool GetKey(int code) const { return IsKeyCode(code) && (m_KeysHeld[code] || m_KeysDownThisFrame[code]); }
+    bool GetKeyDown(int code) const { return IsKeyCode(code) && m_KeysDownThisFrame[code]; }
+    bool GetKeyUp(int code) const { return IsKeyCode(code) && m_KeysUpThisFrame[code]; }
     // 0 for a slot or axis outside the stored range.
     float GetJoystickAxisValue(int joystick, int axis) const;
     // A type 1 axis's quantity of this frame.
     float GetMouseAxisQuantity(int quantity) const;
 
-    // From the platform layer: state 1 pressed, anything else released.
+    // From the platform layer: state 1 pressed, anything else released; codes outside 0..569 are
+    // ignored.
     void SetKeyState(int code, int state);
     // Ignored out of range; slot 0 is rebuilt by every ProcessInput.
     void SetJoystickAxisValue(int joystick, int axis, float value);
@@ -71,6 +72,7 @@ public:
 
 private:
     void AddSubmitCancelAxes();
+    static bool IsKeyCode(int code) { return code >= 0 && code < kKeyCodeCount; }
 
     using KeyBits = std::bitset<kKeyCodeCount>;
 

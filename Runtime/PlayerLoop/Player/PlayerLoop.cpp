@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
@@ -54,6 +55,12 @@ void UpdateDelayedCalls(int mask)
         static_cast<DelayedCallManager*>(calls)->Update(mask);
 }
 
+void UpdateBehaviours(BaseBehaviourManager* manager)
+{
+    if (manager != nullptr)
+        manager->Update();
+}
+
 bool DeviceIsValid()
 {
     return s_EngineSteps.device.IsValidState == nullptr || s_EngineSteps.device.IsValidState();
@@ -96,7 +103,7 @@ void RunFixedSteps(TimeManager* time)
             Run(s_ModuleHooks.PhysicsRestoreBodyPoses);
         if (IAudio* audio = GetIAudio())
             audio->FixedUpdate();
-        Timed(&FrameTimingStats::fixedBehaviourTicks, [] { Run(s_EngineSteps.FixedBehaviourUpdate); });
+        Timed(&FrameTimingStats::fixedBehaviourTicks, [] { UpdateBehaviours(GetFixedBehaviourManager()); });
         Timed(&FrameTimingStats::animationTicks, [] {
             Run(s_ModuleHooks.AnimatorFixedUpdatePass1);
             Run(s_ModuleHooks.AnimationUpdate);
@@ -157,7 +164,7 @@ void UpdateFrame(TimeManager* time)
     Run(s_EngineSteps.GUIEventDispatch);
     SendMouseEventsToScripts();
     Run(s_ModuleHooks.NavMeshUpdate);
-    Timed(&FrameTimingStats::behaviourTicks, [] { Run(s_EngineSteps.BehaviourUpdate); });
+    Timed(&FrameTimingStats::behaviourTicks, [] { UpdateBehaviours(GetBehaviourManager()); });
     Timed(&FrameTimingStats::coroutineTicks, [] { UpdateDelayedCalls(kRunDynamicFrameRate); });
     Timed(&FrameTimingStats::animationTicks, [] {
         Run(s_ModuleHooks.AnimatorUpdatePass1);
@@ -166,7 +173,7 @@ void UpdateFrame(TimeManager* time)
     });
     UpdateNetworkManagers();
     Run(s_EngineSteps.ParticleSystemBeginUpdateAll);
-    Timed(&FrameTimingStats::behaviourTicks, [] { Run(s_EngineSteps.LateBehaviourUpdate); });
+    Timed(&FrameTimingStats::behaviourTicks, [] { UpdateBehaviours(GetLateBehaviourManager()); });
     Timed(&FrameTimingStats::coroutineTicks, [] { UpdateDelayedCalls(kRunDynamicFrameRate); });
     if (IAudio* audio = GetIAudio())
         audio->Update();
@@ -181,7 +188,7 @@ void UpdateFrame(TimeManager* time)
             Run(s_EngineSteps.UpdateAllSkinning);
     });
     Run(s_EngineSteps.DispatchQueuedSendMessages);
-    Run(s_EngineSteps.UpdateManagerUpdate);
+    UpdateBehaviours(GetUpdateManager());
     IAudio* audio = GetIAudio();
     if (DeviceIsValid() && audio != nullptr)
         audio->UpdateVideoTextures();

@@ -56,20 +56,16 @@ struct PlayerLoopEngineSteps
     void (*RenderBufferGarbageCollect)(int frames);
     PlayerLoopHook TextMeshGarbageCollect;
     PlayerLoopHook DispatchPendingPlatformScriptEvents;
-    PlayerLoopHook FixedBehaviourUpdate;
     PlayerLoopHook GUIEventDispatch;
     bool (*GUIEventWasUsed)();
     // The scripts' mouse events: (event used, 1).
     void (*SendMouseEvents)(int eventUsed, int one);
-    PlayerLoopHook BehaviourUpdate;
     PlayerLoopHook ParticleSystemBeginUpdateAll;
-    PlayerLoopHook LateBehaviourUpdate;
     PlayerLoopHook ParticleEmitterUpdateAll;
     PlayerLoopHook ParticleSystemEndUpdateAll;
     PlayerLoopHook UpdateAllRenderers;
     PlayerLoopHook UpdateAllSkinning;
     PlayerLoopHook DispatchQueuedSendMessages;
-    PlayerLoopHook UpdateManagerUpdate;
     PlayerLoopHook RenderOffscreenCameras;
     PlayerLoopHook RenderCameras;
     PlayerLoopHook GUISendRepaintEvent;

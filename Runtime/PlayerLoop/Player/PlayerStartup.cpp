@@ -1,17 +1,35 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
+#include "Platform/System/PlayerPrefs.h"
+#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
+#include "Runtime/ObjectModel/Utilities/VersionNumber.h"
+#include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
+#include "Runtime/PlayerLoop/Player/TimeManager.h"
+#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
+#include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
+#include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 
 #include <cstdlib>
 #include <string>
@@ -22,8 +40,17 @@ namespace
 bool s_RuntimeInitialized = false;
 bool s_EngineInitialized = false;
 bool s_EngineGraphicsInitialized = false;
+int s_PauseState = 0;
+bool s_FocusEventsDecided = false;
+bool s_SendFocusEvents = false;
 
 const char* const kEngineVersion = "4.6.3p4 (66769f7e5263)";
+const char* const kMainDataFileName = "mainData";
+const char* const kFirstSharedAssets = "sharedassets0.assets";
+const char* const kLastVersionWithoutFocusEvents = "2.6.1f3";
+const int kRuntimePlatform = 8;
+const int kPaused = 2;
+const int kPlayerSettingsSlotIndex = 0;
 
 // One line per class, indented under its base, children in ascending class-ID order.
 void AppendClassSubtree(std::string& text, int classID, int depth)
@@ -37,6 +64,48 @@ void AppendClassSubtree(std::string& text, int classID, int depth)
     {
         if (child != classID && Object::GetBaseClassID(child) == classID)
             AppendClassSubtree(text, child, depth + 1);
+    }
+}
+
+void BroadcastInteger(const MessageIdentifier& message, int value)
+{
+    MessageData data{kMessageParameterInteger, value, nullptr};
+    BroadcastMessageToActiveObjects(message, data);
+}
+
+// Every live object's instance ID, taken afresh for each destruction pass.
+std::vector<int> LiveInstanceIDs()
+{
+    std::vector<int> ids;
+    Object::FindInstanceIDsOfClassID(Object::kClassID, &ids, false);
+    return ids;
+}
+
+bool IsKept(const Object& object)
+{
+    return (object.GetHideFlags() & kDontSave) != 0;
+}
+
+// Game objects of the scene: first those not kept, then the rest.
+void DestroySceneGameObjects(bool includeKept)
+{
+    for (int id : LiveInstanceIDs())
+    {
+        Object* object = Object::FindByInstanceIDUnlocked(id);
+        if (object != nullptr && object->IsDerivedFrom<GameObject>() && !object->IsPersistent() &&
+            (includeKept || !IsKept(*object)))
+            DestroyObjectImmediate(object);
+    }
+}
+
+// Everything but the managers, the caller holding the object mutex.
+void DeleteObjectsExceptManagers(bool includeKept)
+{
+    for (int id : LiveInstanceIDs())
+    {
+        Object* object = Object::FindByInstanceIDUnlocked(id);
+        if (object != nullptr && !object->IsDerivedFrom<GameManager>() && (includeKept || !IsKept(*object)))
+            Object::DeleteUnlocked(object);
     }
 }
 }
@@ -58,6 +127,39 @@ void ReleaseEngineRuntimeAtExit()
         return;
     s_RuntimeInitialized = false;
     RunRuntimeCleanupEntries();
+    ClearWorkingDirectoryString();
+    EngineMemoryManager::Instance().FrameMaintenance(true);
+}
+
+void RegisterBuiltinResourcePaths(const std::string& applicationFolder)
+{
+    PersistentManager& persistent = *GetPersistentManager();
+    persistent.AddPathRemap("library/ovrin default resources", JoinPath(applicationFolder, "Data/ovrin default resources"));
+    const std::string extra = "Resources/ovrin_builtin_extra";
+    std::string lowered = extra;
+    for (char& c : lowered)
+        c = ToLowerAscii(c);
+    persistent.AddPathRemap(lowered, extra);
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+{
+    if (!IsRegularFile(JoinPath(dataFolder, kMainDataFileName)))
+    {
+        LogPrintf("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    CreatePersistentManager();
+    SetWorkingDirectoryString(dataFolder);
+    RegisterBuiltinResourcePaths(applicationFolder);
+    InitializeEngine();
+    const std::string error = PreloadGlobalGameManagers(kMainDataFileName);
+    if (!error.empty())
+    {
+        LogPrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool InitializeEngine()
@@ -83,10 +185,133 @@ bool InitializeEngineGraphics()
     if (s_EngineGraphicsInitialized)
         return true;
     LogPrintf("Initialize engine version: %s\n", kEngineVersion);
+    CreateJobScheduler();
     RunClassPostInitializeCallbacks();
+    InitializeBuiltinResources();
     s_EngineGraphicsInitialized = true;
     GetGlobalCallbacks()[kGlobalCallbacksGraphicsInitialized].Invoke();
     return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    InitializeEngineGraphics();
+    const std::string error = PlayerLoadGlobalManagers(kMainDataFileName);
+    if (!error.empty())
+    {
+        LogPrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void LoadFirstSceneSynchronously()
+{
+    ResetLoadedLevel(0);
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel(kMainDataFileName, kFirstSharedAssets, 0, kLoadMainData, true);
+    PreloadManager::Get().WaitForAllOperations();
+    operation->Release();
+    if (TimeManager* time = PeekTimeManager())
+        time->ResetTime();
+}
+
+void PlayerLoadFirstScene()
+{
+    ObjectBuckets noObjects;
+    InstallLevelGameManagers(noObjects);
+    LoadFirstSceneSynchronously();
+    if (TimeManager* time = PeekTimeManager())
+        time->ResetTime();
+}
+
+int GetPlayerPause()
+{
+    return s_PauseState;
+}
+
+void SetPlayerPause(int state)
+{
+    if (state == s_PauseState || PeekBuildSettings() == nullptr)
+        return;
+    if (TimeManager* time = PeekTimeManager())
+        time->NotifyPauseChanged();
+    if (state == kPaused)
+    {
+        if (ScreenManager* screen = GetScreenManager())
+        {
+            screen->SetCursorInsideWindow(false);
+            screen->SetAllowCursorLock(false);
+        }
+        s_PauseState = kPaused;
+    }
+    else
+        s_PauseState = 0;
+    BroadcastInteger(kMsgOnApplicationPause, state == kPaused ? 1 : 0);
+}
+
+void HandlePlayerFocusChange(bool focused)
+{
+    BuildSettings* buildSettings = PeekBuildSettings();
+    if (buildSettings == nullptr)
+        return;
+    if (!s_FocusEventsDecided)
+    {
+        s_FocusEventsDecided = true;
+        s_SendFocusEvents = VersionStringToNumber(kLastVersionWithoutFocusEvents) < buildSettings->GetVersionNumber();
+    }
+    if (s_SendFocusEvents)
+        BroadcastInteger(kMsgOnApplicationFocus, focused ? 1 : 0);
+}
+
+void SetRunInBackground(bool runInBackground)
+{
+    PlayerSettings* settings = PeekPlayerSettings();
+    if (settings == nullptr || settings->runInBackground == runInBackground)
+        return;
+    settings->runInBackground = runInBackground;
+    if (runInBackground)
+        SetPlayerPause(0);
+}
+
+void NotifyApplicationQuit()
+{
+    if (GetGameManagerBySlot(kPlayerSettingsSlotIndex) == nullptr)
+        return;
+    if (InputManager* input = PeekInputManager())
+        input->SetQuitRequested(true);
+    MessageData none{0, 0, nullptr};
+    BroadcastMessageToActiveObjects(kMsgOnApplicationQuit, none);
+    if (ScreenManager* screen = GetScreenManager())
+    {
+        screen->SetShowCursor(true);
+        screen->SetCursorInsideWindow(false);
+        screen->SetCursorLock(false);
+        screen->SetAllowCursorLock(false);
+    }
+    PreloadManager::StopIfCreated();
+}
+
+void DestroyAllObjects()
+{
+    DestroySceneGameObjects(false);
+    DestroySceneGameObjects(true);
+    LockObjectMutex();
+    DeleteObjectsExceptManagers(false);
+    DeleteObjectsExceptManagers(true);
+    for (int slot = kManagerSlotCount - 1; slot >= 1; --slot)
+    {
+        GameManager* manager = GetGameManagerBySlot(slot);
+        if (manager == nullptr)
+            continue;
+        if (PersistentManager* persistent = GetPersistentManager())
+            persistent->ForgetObject(manager->GetInstanceID(), 0);
+        Object::DeleteUnlocked(manager);
+        SetGameManagerSlot(slot, nullptr);
+    }
+    for (int id : LiveInstanceIDs())
+        Object::DeleteUnlocked(Object::FindByInstanceIDUnlocked(id));
+    UnlockObjectMutex();
 }
 
 void CleanupEngine()
@@ -94,9 +319,26 @@ void CleanupEngine()
     if (!s_EngineInitialized)
         return;
     s_EngineInitialized = false;
+    DestroyAllObjects();
     MessageRegistry::Cleanup();
     RunClassCleanupCallbacks();
+    DestroyJobScheduler();
     ReleaseScreenManager();
+}
+
+void PlayerShutdown()
+{
+    s_PauseState = kPaused;
+    NotifyApplicationQuit();
+    PreloadManager::Destroy();
+    PlayerPrefsSave();
+    CleanupEngine();
+    DestroyPersistentManager();
+}
+
+int GetRuntimePlatform()
+{
+    return kRuntimePlatform;
 }
 
 void ReportEngineClassesAndLabels()
@@ -116,16 +358,4 @@ void ReportEngineClassesAndLabels()
                                    allocator != nullptr ? allocator->GetName() : "(none)");
     }
     LogString(labels.c_str());
-}
-
-int RunHeadlessPlayer()
-{
-    InitEngineRuntimeOnce();
-    CreatePersistentManager();
-    InitializeEngine();
-    InitializeEngineGraphics();
-    ReportEngineClassesAndLabels();
-    CleanupEngine();
-    DestroyPersistentManager();
-    return 0;
 }

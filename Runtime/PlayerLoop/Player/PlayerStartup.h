@@ -1,26 +1,54 @@
 #pragma once
-// The engine side of the player's life, as far as it goes today: the once-per-process runtime
-// set-up, engine initialisation with every class registered, the report of what was set up, and
-// the shutdown that undoes it.
+// The engine side of the player's life: the once-per-process runtime set-up, the two start-up phases
+// the platform layer calls around the creation of the graphics device, the first scene, pause and
+// focus, the quit sequence that destroys every engine object in a fixed order, and the release of
+// the runtime at exit. The platform layer owns when these run and the process exit.
+
+#include <string>
 
 // First call per process only: records the main thread, sets up the memory manager's main-thread
 // state, runs the runtime initialisation list and registers ReleaseEngineRuntimeAtExit.
 void InitEngineRuntimeOnce();
-// At exit, once: runs the runtime clean-up list and releases the memory manager's allocators.
+// Once, after InitEngineRuntimeOnce: runs the runtime clean-up list and releases the allocators.
 void ReleaseEngineRuntimeAtExit();
 
+// False, with the message printed, when the data folder has no main data or the settings managers
+// cannot be preloaded from it.
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
+// The names serialized data uses for the built-in resource files, mapped to the files read.
+void RegisterBuiltinResourcePaths(const std::string& applicationFolder);
 // Registers every engine class and module, builds the class tree and runs the class initialise
 // callbacks. Always true.
 bool InitializeEngine();
-// Once per process: prints the engine version, runs the class post-initialise callbacks and
-// announces through the global callback list that graphics are initialised. Always true.
+// False, with the message printed, when the global managers cannot be loaded.
+bool PlayerInitEngineGraphics();
+// Once per process: prints the engine version, runs the class post-initialise callbacks, fills the
+// built-in resource table and announces that graphics are initialised. Always true.
 bool InitializeEngineGraphics();
-// Runs the class clean-up callbacks.
+
+// The level managers' slots first, then level 0 from the main data, synchronously; time restarts.
+void PlayerLoadFirstScene();
+void LoadFirstSceneSynchronously();
+
+// 0 running, 2 paused. Ignored before the build settings are loaded and when unchanged; otherwise
+// every active game object hears "OnApplicationPause".
+void SetPlayerPause(int state);
+int GetPlayerPause();
+// "OnApplicationFocus" to every active game object, for content newer than 2.6.1f3.
+void HandlePlayerFocusChange(bool focused);
+void SetRunInBackground(bool runInBackground);
+
+// Pause state 2, "OnApplicationQuit", the loading thread stopped, preferences saved, every engine
+// object destroyed and the persistent manager gone.
+void PlayerShutdown();
+void NotifyApplicationQuit();
 void CleanupEngine();
+// Game objects, then other objects, then the managers from slot 21 down to 1, then the rest, each
+// group's kept (hide flag 4) members after the others.
+void DestroyAllObjects();
+
+// The runtime platform code the player reports.
+int GetRuntimePlatform();
 
 // Writes the class tree and the memory labels to the engine log.
 void ReportEngineClassesAndLabels();
-
-// Starts the player headless (runtime, persistent manager, engine), reports what was set up and
-// shuts down again; answers the process exit code.
-int RunHeadlessPlayer();

@@ -1,5 +1,7 @@
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 
+#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
+#include "Runtime/PlayerLoop/Player/LowerResBlitTexture.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 
 namespace
@@ -14,11 +16,28 @@ ScreenManager::ScreenManager()
     : m_RequestedWidth(kNotRequested), m_RequestedHeight(kNotRequested), m_RequestedFullscreen(kNotRequested),
       m_RequestedRefreshRate(kNotRequested), m_AllowCursorLock(true), m_CursorInsideWindow(false),
       m_IsFullscreen(false), m_Width(0), m_Height(0), m_AutorotationMask(0), m_ScreenOrientation(kPortrait),
-      m_RequestedOrientation(0)
+      m_RequestedOrientation(0), m_LowerResBlitTexture(nullptr), m_LowerResBlitTextureID(0)
 {
 }
 
-ScreenManager::~ScreenManager() = default;
+ScreenManager::~ScreenManager()
+{
+    // Shutdown may have destroyed it with every other object already.
+    if (m_LowerResBlitTexture != nullptr && Object::FindByInstanceIDUnlocked(m_LowerResBlitTextureID) == m_LowerResBlitTexture)
+        Object::DeleteObject(m_LowerResBlitTexture);
+}
+
+LowerResBlitTexture& ScreenManager::GetLowerResBlitTexture()
+{
+    if (m_LowerResBlitTexture == nullptr ||
+        Object::FindByInstanceIDUnlocked(m_LowerResBlitTextureID) != m_LowerResBlitTexture)
+    {
+        m_LowerResBlitTexture = CreateObjectFromCode<LowerResBlitTexture>(kMemBaseObject, kAfterLoadCloned);
+        m_LowerResBlitTexture->SetHideFlags(kHideAndDontSave);
+        m_LowerResBlitTextureID = m_LowerResBlitTexture->GetInstanceID();
+    }
+    return *m_LowerResBlitTexture;
+}
 
 void ScreenManager::RequestResolution(int width, int height, int fullscreen, int refreshRate)
 {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class LowerResBlitTexture;
+
 struct ScreenResolution
 {
     int width;
@@ -84,6 +86,8 @@ public:
 
     // Start-up orientation from the player settings.
     void InitAutorotationFromPlayerSettings();
+    // Made on first use (and again when something destroyed it); destroyed with the screen manager.
+    LowerResBlitTexture& GetLowerResBlitTexture();
     // The player settings' default orientation (0 portrait, 1 upside down, 2 landscape right,
     // 3 landscape left) as a request; other values request nothing.
     void ApplyDefaultOrientation(int setting);
@@ -101,6 +105,8 @@ protected:
     unsigned m_AutorotationMask;
     int m_ScreenOrientation;
     int m_RequestedOrientation;
+    LowerResBlitTexture* m_LowerResBlitTexture;
+    int m_LowerResBlitTextureID;
 };
 
 // The one screen manager; null before InitScreenManager and after ReleaseScreenManager.

@@ -5,20 +5,13 @@
 // identifier. Many fields serve other platforms only: they are read, kept and written back
 // unchanged so that data files keep their layout. Preloaded first, before graphics exist.
 
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
 
 #include <cstdint>
 #include <string>
-
-// A reference to the default cursor texture: the instance ID, serialized as a file reference.
-struct CursorTextureReference
-{
-    static std::string GetTypeString() { return "PPtr<Texture2D>"; }
-    int32_t GetInstanceID() const { return instanceID; }
-    void SetInstanceID(int32_t id) { instanceID = id; }
-    int32_t instanceID = 0;
-};
 
 // Which screen aspect ratios the standalone resolution dialog offers; carried only.
 struct AspectRatios
@@ -60,7 +53,7 @@ public:
     int accelerometerFrequency;
     std::string companyName;
     std::string productName;
-    CursorTextureReference defaultCursor;
+    PPtr<Texture2D> defaultCursor;
     Vector2f cursorHotspot;
     int defaultScreenWidth;
     int defaultScreenHeight;

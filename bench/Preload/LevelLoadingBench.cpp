@@ -1,0 +1,123 @@
+// Level loading speed: a generated level of 10,000 game objects loaded synchronously, and the same
+// load run asynchronously one frame step at a time, reporting the main thread's time per frame
+// against the integration budget. Start-up to the first frame runs the player executable.
+
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/PlayerLoop/Player/LevelLoading.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tools/ContentWriter/SampleDataFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+const int kLevelGameObjects = 10000;
+
+// A data folder with the large level as level 1, loaded up to the first scene once per process.
+const std::string& PreparedBundle()
+{
+    static const std::string s_Bundle = [] {
+        const std::string bundle =
+            (std::filesystem::temp_directory_path() / ("ovrin-level-bench-" + std::to_string(getpid()))).string();
+        InitEngineRuntimeOnce();
+        InitializeEngine();
+        CreatePersistentManager();
+        WriteSampleDataFolder(bundle, {.level0GameObjects = 3, .level1GameObjects = kLevelGameObjects});
+        SetWorkingDirectoryString(JoinPath(bundle, "Data"));
+        RegisterBuiltinResourcePaths(bundle);
+        InitializeEngineGraphics();
+        PlayerLoadGlobalManagers("mainData");
+        PlayerLoadFirstScene();
+        return bundle;
+    }();
+    return s_Bundle;
+}
+
+PreloadLevelOperation* StartLevelLoad(int index)
+{
+    std::string levelPath, sharedAssetsPath;
+    int resolved = -1;
+    ResolveLevelToLoad("", index, levelPath, sharedAssetsPath, resolved);
+    return PreloadLevelOperation::LoadLevel(levelPath, sharedAssetsPath, resolved, kLoadReplacingLevel, false);
+}
+
+// Back to the small level 0 so that each iteration replaces it with the large one.
+void ResetToSmallLevel()
+{
+    PreloadLevelOperation* operation = StartLevelLoad(0);
+    PreloadManager::Get().WaitForAllOperations();
+    operation->Release();
+}
+
+void BM_LoadLargeLevelSynchronously(benchmark::State& state)
+{
+    PreparedBundle();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ResetToSmallLevel();
+        state.ResumeTiming();
+        PreloadLevelOperation* operation = StartLevelLoad(1);
+        PreloadManager::Get().WaitForAllOperations();
+        operation->Release();
+    }
+    state.counters["gameObjects"] = kLevelGameObjects;
+}
+BENCHMARK(BM_LoadLargeLevelSynchronously)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadLargeLevelAsynchronously(benchmark::State& state)
+{
+    PreparedBundle();
+    using Clock = std::chrono::steady_clock;
+    double worstStep = 0.0, totalSteps = 0.0, stepCount = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ResetToSmallLevel();
+        state.ResumeTiming();
+        PreloadLevelOperation* operation = StartLevelLoad(1);
+        // The frames a script would see: one main-thread step each, until the level is in.
+        while (!operation->IsDone())
+        {
+            const Clock::time_point start = Clock::now();
+            PreloadManager::Get().UpdateOnMainThread();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            worstStep = std::max(worstStep, seconds);
+            totalSteps += seconds;
+            stepCount += 1.0;
+        }
+        operation->Release();
+    }
+    state.counters["frames"] = benchmark::Counter(stepCount, benchmark::Counter::kAvgIterations);
+    state.counters["meanMainThreadMs"] = stepCount > 0 ? totalSteps / stepCount * 1000.0 : 0.0;
+    // The last step integrates the whole level at once; the ones before stay near the budget.
+    state.counters["worstMainThreadMs"] = worstStep * 1000.0;
+    state.counters["budgetMs"] = PreloadManager::IntegrationBudgetSeconds(PreloadManager::Get().GetThreadPriority()) * 1000.0;
+}
+BENCHMARK(BM_LoadLargeLevelAsynchronously)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Start-up to the first frame and shutdown, as the player executable does them.
+void BM_PlayerStartupToFirstFrame(benchmark::State& state)
+{
+    const std::string& bundle = PreparedBundle();
+    const std::string player = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "OvrinPlayer").string();
+    const std::string command = "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + bundle + "/user' '" +
+                                player + "' -frames 1 >/dev/null 2>&1";
+    for (auto _ : state)
+    {
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("the player failed to start");
+    }
+}
+BENCHMARK(BM_PlayerStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+}

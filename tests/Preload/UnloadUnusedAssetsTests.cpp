@@ -1,0 +1,117 @@
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Persistent/UnloadUnusedAssets.h"
+#include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "tests/Preload/PreloadTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/ContentFileSet.h"
+
+#include <gtest/gtest.h>
+
+namespace ovrintest
+{
+namespace
+{
+bool IsLive(int32_t id)
+{
+    return Object::FindByInstanceIDUnlocked(id) != nullptr;
+}
+
+class UnloadUnusedAssetsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartEngineForPreloadTests();
+        EnsurePersistentManagerForTests();
+    }
+};
+
+TEST_F(UnloadUnusedAssetsTest, KeepsWhatRootsReachAndDestroysTheRest)
+{
+    TextAsset* unreferenced = CreateObjectFromCode<TextAsset>();
+    TextAsset* kept = CreateObjectFromCode<TextAsset>();
+    kept->SetHideFlags(kDontSave);
+    TextAsset* fromAsset = CreateObjectFromCode<TextAsset>();
+    TextAsset* onlyFromResources = CreateObjectFromCode<TextAsset>();
+    // A scene component is a root; an asset it refers to is kept, and so is what that asset refers to.
+    ReferenceProbeComponent* component = CreateObjectFromCode<ReferenceProbeComponent>();
+    ReferenceProbeAsset* asset = CreateObjectFromCode<ReferenceProbeAsset>();
+    component->target = PPtr<Object>(asset);
+    asset->target = PPtr<Object>(fromAsset);
+    // The resource manager is a leaf: being listed keeps nothing alive.
+    ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
+    resources->AddResource("only/from/resources", onlyFromResources);
+    resources->SetHideFlags(kDontSave);
+
+    const std::vector<int32_t> survivors = {kept->GetInstanceID(), component->GetInstanceID(), asset->GetInstanceID(),
+                                            fromAsset->GetInstanceID(), resources->GetInstanceID()};
+    const std::vector<int32_t> victims = {unreferenced->GetInstanceID(), onlyFromResources->GetInstanceID()};
+    LogCapture log;
+    const int before = Object::FindObjectsOfClassID(Object::kClassID, nullptr, false);
+    CollectAndUnloadUnusedAssets(true);
+    const int after = Object::FindObjectsOfClassID(Object::kClassID, nullptr, false);
+    for (int32_t id : survivors)
+        EXPECT_TRUE(IsLive(id)) << id;
+    for (int32_t id : victims)
+        EXPECT_FALSE(IsLive(id)) << id;
+    EXPECT_GE(before - after, 2);
+    EXPECT_NE(log.ConsoleText().find(FormatLogMessage(
+                  "\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", before - after, after)),
+              std::string::npos);
+    EXPECT_NE(log.ConsoleText().find("Total: "), std::string::npos);
+    EXPECT_NE(log.ConsoleText().find(" ms  DeleteObjects: "), std::string::npos);
+    for (int32_t id : survivors)
+        Object::DestroyByInstanceID(id);
+}
+
+TEST_F(UnloadUnusedAssetsTest, UnloadedFileObjectsReadAgainOnTheirNextReference)
+{
+    TemporaryFolder folder;
+    {
+        ContentFileSet files;
+        files.AddFile("assets", folder.File("assets"));
+        TextAsset* text = CreateObjectFromCode<TextAsset>();
+        files.Place(*text, "assets", 5);
+        ASSERT_TRUE(files.WriteAll(folder.Path()));
+        Object::DeleteObject(text);
+    }
+    const int32_t id = GetPersistentManager()->InstanceIDFromPathAndLocalID(folder.File("assets"), 5);
+    ASSERT_NE(LoadPersistentObject(id), nullptr);
+    CollectAndUnloadUnusedAssets(true);
+    EXPECT_FALSE(IsLive(id));
+    Object* again = LoadPersistentObject(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetInstanceID(), id);
+    Object::DestroyByInstanceID(id);
+}
+
+TEST_F(UnloadUnusedAssetsTest, QueuedUnloadRunsAfterTheOperationsBeforeIt)
+{
+    Journal journal;
+    TextAsset* unreferenced = CreateObjectFromCode<TextAsset>();
+    const int32_t id = unreferenced->GetInstanceID();
+    auto* earlier = new RecordingOperation(journal, "earlier");
+    earlier->holdPerform = true;
+    PreloadManager::Get().AddToQueue(earlier);
+    UnloadUnusedAssetsOperation* unload = UnloadUnusedAssetsOperation::Start();
+    PreloadManager::Get().UpdateStep(false);
+    earlier->started.acquire();
+    PreloadManager::Get().UpdateStep(false);
+    EXPECT_TRUE(IsLive(id));
+    EXPECT_FALSE(unload->IsDone());
+    earlier->gate.release();
+    PreloadManager::Get().WaitForAllOperations();
+    EXPECT_TRUE(unload->IsDone());
+    EXPECT_FALSE(IsLive(id));
+    earlier->Release();
+    unload->Release();
+}
+}
+}

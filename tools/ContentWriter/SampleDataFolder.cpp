@@ -1,0 +1,160 @@
+#include "tools/ContentWriter/SampleDataFolder.h"
+
+#include "Runtime/AssetFiles/Preload/PreloadData.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
+#include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
+#include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "tools/ContentWriter/ContentFileSet.h"
+
+#include <vector>
+
+const char* const kSampleLevel1File = "level0";
+const char* const kSampleDefaultResourcesFile = "ovrin default resources";
+const char* const kSampleGreetingPath = "sample/greeting";
+
+namespace
+{
+const char* const kMainData = "mainData";
+const char* const kContentVersion = "4.6.3p4";
+const int kPreloadedSlots[] = {0, 1, 10, 6, 11};
+
+// The objects made for writing, destroyed when the folder is written.
+class MadeObjects
+{
+public:
+    ~MadeObjects()
+    {
+        // A game object takes its components and children along.
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyObjectImmediate(Object::FindByInstanceIDUnlocked(*it));
+    }
+    template <class T>
+    T* Keep(T* object)
+    {
+        if (object != nullptr)
+            m_Objects.push_back(object->GetInstanceID());
+        return object;
+    }
+
+private:
+    std::vector<int> m_Objects;
+};
+
+bool IsPreloadedSlot(int slot)
+{
+    for (int preloaded : kPreloadedSlots)
+    {
+        if (preloaded == slot)
+            return true;
+    }
+    return false;
+}
+
+// A root game object with count - 1 children, each with its transform, placed from localID on.
+int32_t PlaceLevelObjects(ContentFileSet& files, MadeObjects& made, const std::string& file, const std::string& prefix,
+                          int count, int32_t localID)
+{
+    Transform* root = nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        GameObject* gameObject =
+            made.Keep(CreateActiveGameObjectWithComponents(prefix + std::to_string(i), "Transform", nullptr));
+        Transform* transform = gameObject->QueryComponent<Transform>();
+        if (root == nullptr)
+            root = transform;
+        else
+            transform->SetParent(root);
+        files.Place(*gameObject, file, localID++);
+        files.Place(*transform, file, localID++);
+    }
+    return localID;
+}
+
+// The level managers of a scene, from slot 17 on.
+int32_t PlaceLevelManagers(ContentFileSet& files, MadeObjects& made, const std::string& file, int32_t localID)
+{
+    for (int slot = kGlobalManagerSlotCount; slot < kManagerSlotCount; ++slot)
+    {
+        const int classID = GetManagerSlotClassID(slot);
+        if (classID <= 0)
+            continue;
+        if (GameManager* manager = made.Keep(CreateGameManagerFromCode(classID)))
+            files.Place(*manager, file, localID++);
+    }
+    return localID;
+}
+}
+
+bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOptions& options)
+{
+    const std::string dataFolder = JoinPath(bundleFolder, "Data");
+    if (!CreateDirectoryRecursive(dataFolder))
+        return false;
+    MadeObjects made;
+    ContentFileSet files;
+    files.AddFile(kMainData, kMainData);
+    files.AddFile("sharedassets0.assets", "sharedassets0.assets");
+    files.AddFile(kSampleLevel1File, kSampleLevel1File);
+    files.AddFile("sharedassets1.assets", "sharedassets1.assets");
+    files.AddFile(kSampleDefaultResourcesFile, "library/ovrin default resources");
+
+    // Shared assets: the preload data at local ID 1 lists what the level needs.
+    TextAsset* greeting = made.Keep(CreateObjectFromCode<TextAsset>());
+    greeting->SetName("greeting");
+    PreloadData* preload0 = made.Keep(CreateObjectFromCode<PreloadData>());
+    preload0->m_Assets.emplace_back(greeting);
+    files.Place(*preload0, "sharedassets0.assets", 1);
+    files.Place(*greeting, "sharedassets0.assets", 2);
+    TextAsset* note = made.Keep(CreateObjectFromCode<TextAsset>());
+    note->SetName("note");
+    PreloadData* preload1 = made.Keep(CreateObjectFromCode<PreloadData>());
+    preload1->m_Assets.emplace_back(note);
+    files.Place(*preload1, "sharedassets1.assets", 1);
+    files.Place(*note, "sharedassets1.assets", 2);
+
+    // Main data: every global manager, then level 0.
+    int32_t localID = 1;
+    for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+    {
+        const int classID = GetManagerSlotClassID(slot);
+        if (classID <= 0 || (options.omitPreloadedManagers && IsPreloadedSlot(slot)))
+            continue;
+        GameManager* manager = made.Keep(CreateGameManagerFromCode(classID));
+        if (manager == nullptr)
+            continue;
+        if (BuildSettings* buildSettings = ObjectCast<BuildSettings>(manager))
+        {
+            buildSettings->levels = {"Assets/Scenes/Main.unity", "Assets/Scenes/Second.unity"};
+            buildSettings->m_Version = kContentVersion;
+        }
+        if (ResourceManager* resources = ObjectCast<ResourceManager>(manager))
+            resources->AddResource(kSampleGreetingPath, greeting);
+        files.Place(*manager, kMainData, localID++);
+    }
+    localID = PlaceLevelManagers(files, made, kMainData, localID);
+    PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
+
+    localID = PlaceLevelManagers(files, made, kSampleLevel1File, 1);
+    PlaceLevelObjects(files, made, kSampleLevel1File, "Level1 Object ", options.level1GameObjects, localID);
+
+    // The default resources: one object of each registered class at its local ID.
+    for (const BuiltinResourceRow& row : BuiltinResourceTable())
+    {
+        Object* object = made.Keep(Object::CreateByClassID(Object::ClassNameToID(row.className), 0, kMemBaseObject,
+                                                           kCreateObjectDefault));
+        if (object == nullptr)
+            continue;
+        object->Reset();
+        object->SetName(row.name);
+        files.Place(*object, kSampleDefaultResourcesFile, row.localFileID);
+    }
+    return files.WriteAll(dataFolder);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Writes a complete player data folder from engine objects, every byte through the engine's own
+// write transfers: the main data with every global manager and level 0, level 1, the shared assets
+// of both levels with their preload data, and the default resources. The engine must be started
+// (every class registered); the objects made for writing are destroyed again.
+
+#include <string>
+
+struct SampleDataOptions
+{
+    // Game objects in each level: one root and its children.
+    int level0GameObjects = 3;
+    int level1GameObjects = 3;
+    // Leave out the global managers of the preloaded slots, for start-up failure tests.
+    bool omitPreloadedManagers = false;
+};
+
+// The data folder is bundleFolder/Data (created when missing). False when a file cannot be written.
+bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOptions& options = {});
+
+// Names of the files, relative to the data folder.
+extern const char* const kSampleLevel1File;
+extern const char* const kSampleDefaultResourcesFile;
+// The text asset that level 0 preloads and the resource manager lists under "sample/greeting".
+extern const char* const kSampleGreetingPath;

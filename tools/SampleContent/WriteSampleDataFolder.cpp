@@ -1,0 +1,24 @@
+// WriteSampleDataFolder <bundle folder>: writes the player's sample content into <bundle folder>/Data,
+// every object made by the engine and written through its own transfers.
+
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tools/ContentWriter/SampleDataFolder.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder>\n");
+        return 2;
+    }
+    InitEngineRuntimeOnce();
+    InitializeEngine();
+    if (!WriteSampleDataFolder(argv[1]))
+    {
+        std::fprintf(stderr, "could not write the sample data folder under %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
