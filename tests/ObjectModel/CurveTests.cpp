@@ -39,10 +39,10 @@ float ReferenceHermite(const Keyframe& l, const Keyframe& r, float t)
 float ReferenceEvaluate(const AnimationCurve& curve, float t)
 {
     const auto& keys = curve.GetKeys();
-    if (t <= keys.front().time)
-        return keys.front().value;
-    if (t >= keys.back().time)
-        return keys.back().value;
+    if (t <= keys[0].time)
+        return keys[0].value;
+    if (t >= keys.Back().time)
+        return keys.Back().value;
     size_t i = 1;
     while (keys[i].time <= t)
         ++i;

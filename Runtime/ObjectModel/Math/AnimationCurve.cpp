@@ -80,29 +80,31 @@ int AnimationCurveTpl<T>::AddKey(const Keyframe& key)
                                      [](const Keyframe& k, float time) { return k.time < time; });
     if (position != m_Curve.end() && position->time == key.time)
         return -1;
-    auto inserted = m_Curve.insert(position, key);
-    return int(inserted - m_Curve.begin());
+    const int index = int(position - m_Curve.begin());
+    if (!m_Curve.Insert(uint32_t(index), key))
+        return -1;
+    return index;
 }
 
 template <class T>
 void AnimationCurveTpl<T>::Assign(const Keyframe* begin, const Keyframe* end)
 {
-    m_Curve.assign(begin, end);
+    m_Curve.Assign(begin, end);
     InvalidateCache();
 }
 
 template <class T>
 std::pair<float, float> AnimationCurveTpl<T>::GetRange() const
 {
-    if (m_Curve.empty())
+    if (m_Curve.Empty())
         return {kInfinity, -kInfinity};
-    return {m_Curve.front().time, m_Curve.back().time};
+    return {m_Curve[0].time, m_Curve.Back().time};
 }
 
 template <class T>
 int AnimationCurveTpl<T>::FindSegment(float time) const
 {
-    if (m_Curve.empty() || time <= m_Curve.front().time || time >= m_Curve.back().time)
+    if (m_Curve.Empty() || time <= m_Curve[0].time || time >= m_Curve.Back().time)
         return -1;
     auto position = std::lower_bound(m_Curve.begin(), m_Curve.end(), time,
                                      [](const Keyframe& k, float t) { return k.time < t; });
@@ -269,7 +271,7 @@ T AnimationCurveTpl<T>::EvaluateAndCache(float time) const
     if (count == 1)
         return m_Curve[0].value;
 
-    float first = m_Curve.front().time, last = m_Curve.back().time;
+    float first = m_Curve[0].time, last = m_Curve.Back().time;
     float sampleTime = time, offset = 0.0f;
     if (time >= last || time < first)
     {
@@ -294,9 +296,9 @@ T AnimationCurveTpl<T>::EvaluateAndCache(float time) const
             return EvaluateWithoutCache(time);
         default:
             if (after)
-                SetConstantCache(m_Cache, last, kInfinity, m_Curve.back().value);
+                SetConstantCache(m_Cache, last, kInfinity, m_Curve.Back().value);
             else
-                SetConstantCache(m_Cache, time - 1000.0f, first, m_Curve.front().value);
+                SetConstantCache(m_Cache, time - 1000.0f, first, m_Curve[0].value);
             return EvaluateCache(m_Cache, time);
         }
     }
@@ -309,17 +311,17 @@ T AnimationCurveTpl<T>::EvaluateAndCache(float time) const
 template <class T>
 T AnimationCurveTpl<T>::EvaluateClampedAndCache(float time) const
 {
-    if (m_Curve.empty())
+    if (m_Curve.Empty())
         return Zero<T>();
-    if (time > m_Curve.back().time)
+    if (time > m_Curve.Back().time)
     {
-        SetConstantCache(m_ClampCache, m_Curve.back().time, kInfinity, m_Curve.back().value);
-        return m_Curve.back().value;
+        SetConstantCache(m_ClampCache, m_Curve.Back().time, kInfinity, m_Curve.Back().value);
+        return m_Curve.Back().value;
     }
-    if (time < m_Curve.front().time)
+    if (time < m_Curve[0].time)
     {
-        SetConstantCache(m_ClampCache, time - 1000.0f, m_Curve.front().time, m_Curve.front().value);
-        return m_Curve.front().value;
+        SetConstantCache(m_ClampCache, time - 1000.0f, m_Curve[0].time, m_Curve[0].value);
+        return m_Curve[0].value;
     }
     int left, right;
     FindIndexForSampling(m_ClampCache, time, left, right);
@@ -330,9 +332,9 @@ T AnimationCurveTpl<T>::EvaluateClampedAndCache(float time) const
 template <class T>
 float AnimationCurveTpl<T>::WrapTime(float time) const
 {
-    if (m_Curve.empty())
+    if (m_Curve.Empty())
         return time;
-    float first = m_Curve.front().time, last = m_Curve.back().time;
+    float first = m_Curve[0].time, last = m_Curve.Back().time;
     int mode;
     if (time < first)
         mode = m_PreInfinity;

@@ -7,10 +7,10 @@
 #include "Runtime/ObjectModel/Math/MathUtility.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 // Wrap modes as stored in curves and their files.
 enum InternalWrapMode
@@ -86,14 +86,14 @@ class AnimationCurveTpl
 public:
     using Keyframe = KeyframeTpl<T>;
     using Cache = AnimationCurveCacheTpl<T>;
-    using KeyframeContainer = std::vector<Keyframe>;
+    using KeyframeContainer = DynamicArray<Keyframe>;
 
     AnimationCurveTpl();
 
     // Keys.
     // Inserts in time order and returns the new index, or -1 (nothing inserted) when a key has exactly that time.
     int AddKey(const Keyframe& key);
-    int GetKeyCount() const { return int(m_Curve.size()); }
+    int GetKeyCount() const { return int(m_Curve.Size()); }
     const Keyframe& GetKey(int index) const { return m_Curve[index]; }
     const KeyframeContainer& GetKeys() const { return m_Curve; }
     // Replaces every key; the caller keeps them sorted by time.

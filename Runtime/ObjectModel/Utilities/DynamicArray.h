@@ -70,6 +70,13 @@ public:
     const T* begin() const { return m_Data; }
     const T* end() const { return m_Data + m_Size; }
 
+    // The standard-library forms the serialization transfers use on any contiguous array.
+    using value_type = T;
+    size_t size() const { return m_Size; }
+    T* data() { return m_Data; }
+    const T* data() const { return m_Data; }
+    void resize(size_t size) { Resize(size > kMaxCapacity ? kMaxCapacity : static_cast<uint32_t>(size)); }
+
     // Uses size elements at data without owning them; capacity elements may be written there.
     void Borrow(T* data, uint32_t size, uint32_t capacity)
     {

@@ -1,0 +1,30 @@
+#pragma once
+// The process-wide record of a pending request for user authorization (a mask of the script enum
+// UserAuthorization) and of the hidden dialog object whose script behaviour asks the question in
+// its GUI pass. The script side answers through Reply and reads the pending modes. Main thread.
+// The dialog itself comes with the adding and destroying of game objects from code.
+
+class AsyncOperation;
+
+class UserAuthorizationState
+{
+public:
+    // Starts a request for modes; completion (may be null) is retained and completed by the reply.
+    // One request at a time: while one is pending a further one is refused with an error.
+    bool Request(int modes, AsyncOperation* completion);
+    // Ends the pending request: no modes pending, the completion's callbacks run once and the state's
+    // reference to it is released. The answer itself is not kept.
+    void Reply();
+    // 0 when no request is pending.
+    int GetRequestedModes() const { return m_RequestedModes; }
+
+    // 0 when there is no dialog object.
+    int GetDialogInstanceID() const { return m_DialogInstanceID; }
+
+private:
+    int m_RequestedModes = 0;
+    AsyncOperation* m_Completion = nullptr;
+    int m_DialogInstanceID = 0;
+};
+
+UserAuthorizationState& GetUserAuthorizationState();
