@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -60,9 +61,13 @@ TEST_F(CacheFolder, EntryNamesFromURLs)
         int version;
         const char* hashed;
     } cases[] = {
-        {"http://host/a/b.bundle?x=1", 3, "b.bundle@3"},
-        {"http://host/a/b.bundle?x=1", 0, "b.bundle"},
-        {"http://host/b.bundle?p=x/y", 0, "y"},
+        {"http://host/a/b.bundle?x=1", 3, "http://host/a/b.bundle@3"},
+        {"http://host/a/b.bundle?x=1", 0, "http://host/a/b.bundle"},
+        {"http://host/b.bundle?p=x/y", 0, "http://host/b.bundle"},
+        {"http://host/b.bundle#part/two", 0, "http://host/b.bundle"},
+        {"HTTPS://Host:8080/A/b.bundle", 0, "https://host:8080/A/b.bundle"},
+        {"https://user:secret@host/a/b.bundle", 0, "https://host/a/b.bundle"},
+        {"http://host", 1, "http://host@1"},
         {"plain", -2, "plain@-2"},
     };
     for (const auto& c : cases)
@@ -247,4 +252,29 @@ TEST_F(CacheFolder, AssetBundleCacheConcurrencyScanBuildsTheIndex)
     int32_t oldest = 0;
     EXPECT_TRUE(AssetBundleCache::ReadCacheInfo(cache.GetEntryPath("", false), nullptr, &oldest));
     EXPECT_EQ(now - 50, oldest);
+}
+
+TEST_F(CacheFolder, ItemsOfTheSameNameFromOtherHostsOrPathsGetTheirOwnEntries)
+{
+    const std::string name = AssetBundleCache::CacheNameFromURL("http://one/a/b.bundle", 1);
+    EXPECT_NE(name, AssetBundleCache::CacheNameFromURL("http://two/a/b.bundle", 1));
+    EXPECT_NE(name, AssetBundleCache::CacheNameFromURL("http://one/c/b.bundle", 1));
+    EXPECT_NE(name, AssetBundleCache::CacheNameFromURL("https://one/a/b.bundle", 1));
+    EXPECT_EQ(name, AssetBundleCache::CacheNameFromURL("http://one/a/b.bundle?session=7", 1));
+}
+
+TEST_F(CacheFolder, FolderSizesBeyondFourGigabytesAreCountedIn64Bits)
+{
+    AssetBundleCache cache;
+    cache.SetName("Shared");
+    const std::string folder = cache.GetEntryPath("big", true);
+    ASSERT_FALSE(folder.empty());
+    // A sparse file: the length counts, not the blocks on disk.
+    const int64_t length = 5000000000LL;
+    ASSERT_TRUE(WriteStringToFile("", JoinPath(folder, "data")));
+    ASSERT_EQ(0, truncate(JoinPath(folder, "data").c_str(), length));
+    EXPECT_EQ(length, AssetBundleCache::DirectorySize(folder));
+    cache.AddEntry(folder, uint64_t(AssetBundleCache::DirectorySize(folder)));
+    cache.AddEntry(cache.GetEntryPath("three", true), 3000000000u);
+    EXPECT_EQ(length + 3000000000LL, cache.GetBytesUsed()) << "sizes above 2^31 are not negative";
 }

@@ -5,6 +5,7 @@
 #include "Runtime/AssetFiles/WebStream/DiskCacheFileStreams.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "WebStreamTestSupport.h"
@@ -60,8 +61,8 @@ protected:
 // A download of the stream under kURL, fed in pieces, finished.
 struct CachedDownload
 {
-    CachedDownload(const Bytes& stream, size_t piece, int version = 1)
-        : download(new WebStreamDownload(kURL, version, 0))
+    CachedDownload(const Bytes& stream, size_t piece, int version = 1, uint32_t expectedCRC = 0)
+        : download(new WebStreamDownload(kURL, version, expectedCRC))
     {
         download->Retain();
         const size_t step = piece == 0 ? stream.size() : piece;
@@ -195,4 +196,32 @@ TEST_F(DiskCacheStream, TemporaryFolderOfARunningDownloadSurvivesCleaning)
     AssetBundleCache::CleanTempFolder();
     EXPECT_TRUE(IsDirectory(running.GetTemporaryFolder()));
     EXPECT_FALSE(IsDirectory(leftover));
+}
+
+TEST_F(DiskCacheStream, TheExpectedCrcIsCheckedBeforeAnythingIsPublished)
+{
+    const std::vector<InnerFile> files = MakeFiles({3000, 0, 150000});
+    const uint32_t crc = CrcOfFiles(files);
+    for (bool compressed : {true, false})
+    {
+        SCOPED_TRACE(compressed ? "compressed" : "raw");
+        StreamOptions options;
+        options.compressed = compressed;
+        const Bytes stream = streamwriter::WriteStream(files, options);
+        DeleteFileOrDirectory(FinalFolder());
+        {
+            CachedDownload wrong(stream, 5000, 1, crc ^ 1);
+            ASSERT_TRUE(wrong.download->HasError());
+            EXPECT_EQ(FormatLogMessage("CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not "
+                                       "load AssetBundle",
+                                       crc ^ 1, crc),
+                      wrong.download->GetErrorText());
+            EXPECT_FALSE(IsDirectory(FinalFolder())) << "a mismatching download is not cached";
+        }
+        EXPECT_TRUE(TempFolders().empty());
+        CachedDownload right(stream, 5000, 1, crc);
+        ASSERT_FALSE(right.download->HasError()) << right.download->GetErrorText();
+        EXPECT_EQ(compressed ? kCompressedDiskCache : kUncompressedDiskCache, right.download->GetFileStream()->GetKind());
+        ExpectCachedFiles(FinalFolder(), files);
+    }
 }

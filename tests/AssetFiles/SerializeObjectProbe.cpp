@@ -1,6 +1,7 @@
 #include "tests/AssetFiles/SerializeObjectProbe.h"
 
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -90,6 +91,7 @@ void StartSerializationRuntime()
     SerializeProbe::RegisterClass();
     SerializeScriptProbe::RegisterClass();
     MonoScript::RegisterClass();
+    AssetBundle::RegisterClass();
     AddProbeRecord<ManagerWakeProbe, GameManager>("ManagerWakeProbe");
     AddProbeRecord<AssetWakeProbe, NamedObject>("AssetWakeProbe");
     AddProbeRecord<RigidbodyWakeProbe, Rigidbody::Super>("Rigidbody");

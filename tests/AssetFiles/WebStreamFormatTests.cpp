@@ -159,7 +159,10 @@ TEST(WebStreamFieldReaders, InnerFileNames)
                  {"..", false},
                  {"../x", false},
                  {"/etc/passwd", false},
-                 {"a/b", false}};
+                 {"a/b", false},
+                 {"__info", false},
+                 {"__lock", false},
+                 {"__info2", true}};
     for (const auto& c : cases)
         EXPECT_EQ(c.safe, IsSafeInnerFileName(c.name)) << c.name;
 }

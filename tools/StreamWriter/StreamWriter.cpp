@@ -35,23 +35,30 @@ void AppendCString(Bytes& out, const std::string& text)
     out.push_back(0);
 }
 
-Bytes BuildBody(const std::vector<InnerFile>& files)
+Bytes BuildBody(const std::vector<InnerFile>& files, uint32_t fileAlignment)
 {
     uint32_t directorySize = 4;
     for (const InnerFile& file : files)
         directorySize += static_cast<uint32_t>(file.name.size()) + 1 + 8;
+    auto aligned = [fileAlignment](uint32_t offset) { return (offset + fileAlignment - 1) / fileAlignment * fileAlignment; };
     Bytes body;
     AppendBigEndianU32(body, static_cast<uint32_t>(files.size()));
+    std::vector<uint32_t> offsets;
     uint32_t offset = directorySize;
     for (const InnerFile& file : files)
     {
+        offset = aligned(offset);
+        offsets.push_back(offset);
         AppendCString(body, file.name);
         AppendBigEndianU32(body, offset);
         AppendBigEndianU32(body, static_cast<uint32_t>(file.bytes.size()));
         offset += static_cast<uint32_t>(file.bytes.size());
     }
-    for (const InnerFile& file : files)
-        body.insert(body.end(), file.bytes.begin(), file.bytes.end());
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        body.resize(offsets[i], 0);
+        body.insert(body.end(), files[i].bytes.begin(), files[i].bytes.end());
+    }
     return body;
 }
 
@@ -115,7 +122,7 @@ Bytes BuildHeader(const StreamOptions& options, uint32_t bodyLength, uint32_t un
 
 Bytes WriteStream(const std::vector<InnerFile>& files, const StreamOptions& options)
 {
-    const Bytes body = BuildBody(files);
+    const Bytes body = BuildBody(files, options.fileAlignment);
     const Bytes stored = options.compressed ? LzmaCompress(body, options.lzma) : body;
     Bytes stream =
         BuildHeader(options, static_cast<uint32_t>(stored.size()), static_cast<uint32_t>(body.size()));

@@ -43,11 +43,15 @@ struct StreamOptions
     uint32_t requiredLevelCount = 1;
     // Extra bytes between the header fields and the body (ignored by readers).
     uint32_t headerPadding = 0;
+    // Where inner files start in the body: serialized files read from memory align their fields
+    // on body positions, so bundles place them at multiples of 4 or more.
+    uint32_t fileAlignment = 1;
     LzmaOptions lzma;
 };
 
-// The directory followed by the files, each directly after the previous one.
-Bytes BuildBody(const std::vector<InnerFile>& files);
+// The directory followed by the files, each directly after the previous one, or at the next multiple
+// of fileAlignment (the gaps zero).
+Bytes BuildBody(const std::vector<InnerFile>& files, uint32_t fileAlignment = 1);
 // A 13-byte-header LZMA body: 5 property bytes, the 64-bit size, the coded data.
 Bytes LzmaCompress(const Bytes& data, const LzmaOptions& options);
 // The whole stream file.

@@ -1,8 +1,356 @@
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
+#include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
+#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(AssetBundle)
+
+namespace
+{
+// Where a name marks a download as a bundle: a build's first (or second) file, or a custom bundle.
+bool HasBundleFileNames(const std::vector<FileStreamEntry>& files)
+{
+    auto startsWith = [](const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    if (files.empty())
+        return false;
+    return startsWith(files[0].name, "BuildPlayer-") || (files.size() >= 2 && startsWith(files[1].name, "BuildPlayer-")) ||
+           startsWith(files[0].name, "CustomAssetBundle") || startsWith(files[0].name, "CAB");
+}
+
+std::string LowerCaseAsciiCopy(const std::string& text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), ToLowerAscii);
+    return lower;
+}
+
+// Registers one inner file: in memory from the stream's blocks, or from its copy in the download
+// cache. The download is kept alive while the file is open.
+bool RegisterInnerFile(PersistentManager& manager, const FileStream& stream, const FileStreamEntry& file,
+                       const std::shared_ptr<void>& owner)
+{
+    if (file.blocks != nullptr)
+        return manager.RegisterMemoryStream(file.name, file.blocks->Blocks(), file.end, file.offset, owner);
+    const std::string cached = stream.GetCachedFilePath(file.name);
+    return !cached.empty() && manager.RegisterCachedFile(file.name, cached, owner);
+}
+
+// Destroys the live objects of the files, then forgets the identities of all their objects. The
+// objects of every file are collected first: the bundle is among them, and destroying it makes
+// its files forget their objects.
+void UnloadFilesAndDestroyObjects(PersistentManager& manager, const std::vector<std::string>& files)
+{
+    std::set<int32_t> ids;
+    for (const std::string& file : files)
+        manager.CollectInstanceIDsOfFile(file, ids);
+    LockObjectMutex();
+    for (int32_t id : ids)
+        Object::DeleteUnlocked(Object::FindByInstanceIDUnlocked(id));
+    UnlockObjectMutex();
+    for (const std::string& file : files)
+        manager.ForgetFileObjects(file);
+}
+
+std::shared_ptr<void> RetainedDownload(WebStreamDownload* download)
+{
+    download->Retain();
+    return std::shared_ptr<void>(download, [](void* retained) { static_cast<WebStreamDownload*>(retained)->Release(); });
+}
+}
+
+AssetBundle::AssetBundle(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    SetHideFlags(kDontSave);
+}
+
+AssetBundle::~AssetBundle()
+{
+    if (m_SourceDownload == nullptr)
+        return;
+    // Destroyed without Unload: its files must not stay open, or no bundle of the same files could
+    // open again. The object mutex is held here and the loading thread takes the two the other way
+    // round, so the manager is only tried; files left open still keep the download alive.
+    PersistentManager* manager = GetPersistentManager();
+    if (manager != nullptr && manager->TryLock())
+    {
+        for (const std::string& file : InnerFileNames())
+        {
+            if (manager->GetStreamOwner(file) != m_SourceDownload)
+                continue;
+            manager->ForgetFileObjects(file);
+            manager->CloseSerializedFile(file);
+        }
+        manager->Unlock();
+    }
+    m_SourceDownload->Release();
+}
+
+template <class TransferFunction>
+void AssetBundle::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::IsBuildingTypeTree())
+        transfer.SetVersion(3);
+    // A file's bundle is compatible only when it says so.
+    if constexpr (TransferFunction::IsReading())
+        m_RuntimeCompatibility = 0;
+    TRANSFER(m_PreloadTable);
+    TRANSFER(m_Container);
+    TRANSFER(m_MainAsset);
+    TRANSFER(m_ScriptCompatibility);
+    TRANSFER(m_ClassCompatibility);
+    TRANSFER(m_RuntimeCompatibility);
+}
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(AssetBundle)
+
+AssetBundle::Range AssetBundle::GetPathRange(const std::string& name) const
+{
+    return m_Container.equal_range(LowerCaseAsciiCopy(name));
+}
+
+AssetBundle::Range AssetBundle::GetAllRange() const
+{
+    return {m_Container.begin(), m_Container.end()};
+}
+
+void AssetBundle::PreloadSlice(const AssetInfo& entry) const
+{
+    const int64_t begin = std::max<int64_t>(entry.preloadIndex, 0);
+    const int64_t end = std::min<int64_t>(int64_t(entry.preloadIndex) + entry.preloadSize, int64_t(m_PreloadTable.size()));
+    for (int64_t i = begin; i < end; ++i)
+        ResolveInstanceID(m_PreloadTable[size_t(i)].GetInstanceID());
+}
+
+void AssetBundle::CollectMatches(Range range, int classID, std::vector<Object*>& result, bool firstOnly) const
+{
+    for (auto entry = range.first; entry != range.second; ++entry)
+    {
+        Object* asset = ResolveInstanceID(entry->second.asset.GetInstanceID());
+        if (asset == nullptr)
+            continue;
+        if (IsDerivedFromClassID(asset->GetCachedClassID(), classID))
+        {
+            PreloadSlice(entry->second);
+            result.push_back(asset);
+            if (firstOnly)
+                return;
+        }
+        GameObject* gameObject = ObjectCast<GameObject>(asset);
+        Component* component = gameObject != nullptr ? gameObject->FindComponentDerivedFrom(classID) : nullptr;
+        if (component != nullptr)
+        {
+            PreloadSlice(entry->second);
+            result.push_back(component);
+            if (firstOnly)
+                return;
+        }
+    }
+}
+
+Object* AssetBundle::LoadNamed(const std::string& name, int classID) const
+{
+    std::vector<Object*> result;
+    CollectMatches(GetPathRange(name), classID, result, true);
+    return result.empty() ? nullptr : result.front();
+}
+
+void AssetBundle::LoadAllOfType(int classID, std::vector<Object*>& result) const
+{
+    CollectMatches(GetAllRange(), classID, result, false);
+}
+
+Object* AssetBundle::GetMainAsset() const
+{
+    LoadAssetBundlePreloadEntries(*this, "");
+    return ResolveInstanceID(m_MainAsset.asset.GetInstanceID());
+}
+
+void LoadAssetBundlePreloadEntries(const AssetBundle& bundle, const std::string& name)
+{
+    const AssetInfo* entry = &bundle.GetMainAssetInfo();
+    if (!name.empty())
+    {
+        const AssetBundle::Range range = bundle.GetPathRange(name);
+        if (range.first == range.second)
+            return;
+        entry = &range.first->second;
+    }
+    if (Object::FindByInstanceIDUnlocked(entry->asset.GetInstanceID()) == nullptr)
+        bundle.PreloadSlice(*entry);
+}
+
+bool AssetBundle::CheckCompatibility(const std::string& name, std::string& error) const
+{
+    error.clear();
+    // Scripts: the scripting manager has no lookup of scripts by class, namespace and assembly name
+    // yet, so every record is skipped as one for a script the player does not have.
+    const BuildSettings* settings = PeekBuildSettings();
+    bool classesMatch = true;
+    for (const auto& [classID, hash] : m_ClassCompatibility)
+    {
+        // A class the build does not list always passes.
+        const uint32_t supported = settings != nullptr ? settings->FindClassHash(classID) : 0;
+        if (supported == 0 || supported == hash)
+            continue;
+        WarningString(FormatLogMessage("AssetBundle loading failed because the %s class serialization hash does not "
+                                       "match. Supported: %08x, loading: %08x\n",
+                                       Object::ClassIDToName(classID).c_str(), supported, hash)
+                          .c_str());
+        classesMatch = false;
+    }
+    if (!classesMatch)
+    {
+        error = FormatLogMessage("The asset bundle '%s' could not be loaded because it contains run-time classes of "
+                                 "incompatible version. Rebuild the AssetBundle to fix this error.",
+                                 name.c_str());
+        return false;
+    }
+    if (m_RuntimeCompatibility != 0)
+        return true;
+    error = FormatLogMessage("The asset bundle '%s' could not be loaded because it is not compatible with this newer "
+                             "version of the Ovrin runtime. Rebuild the AssetBundle to fix this error.",
+                             name.c_str());
+    return false;
+}
+
+void AssetBundle::SetSourceDownload(WebStreamDownload* download)
+{
+    if (download != nullptr)
+        download->Retain();
+    if (m_SourceDownload != nullptr)
+        m_SourceDownload->Release();
+    m_SourceDownload = download;
+}
+
+std::vector<std::string> AssetBundle::InnerFileNames() const
+{
+    std::vector<std::string> names;
+    const FileStream* stream = m_SourceDownload != nullptr ? m_SourceDownload->GetFileStream() : nullptr;
+    if (stream != nullptr)
+        for (const FileStreamEntry& file : stream->GetFiles())
+            names.push_back(file.name);
+    return names;
+}
+
+void AssetBundle::Unload(AssetBundle* bundle, bool unloadAllObjects)
+{
+    PreloadManager::Get().LockPreloading();
+    const std::vector<std::string> files = bundle->InnerFileNames();
+    PersistentManager* manager = GetPersistentManager();
+    if (files.empty() || manager == nullptr)
+    {
+        ErrorString("Resource file has already been unloaded.");
+        PreloadManager::Get().UnlockPreloading();
+        return;
+    }
+    // The bundle may be among the objects destroyed below: nothing of it is used afterwards.
+    const int32_t bundleID = bundle->GetInstanceID();
+    if (unloadAllObjects)
+        UnloadFilesAndDestroyObjects(*manager, files);
+    else
+        for (const std::string& file : files)
+            manager->ForgetFileObjects(file);
+    Object::DestroyByInstanceID(bundleID);
+    for (const std::string& file : files)
+        manager->CloseSerializedFile(file);
+    PreloadManager::Get().UnlockPreloading();
+}
+
+AssetBundle* OpenAssetBundleFromStreamFiles(WebStreamDownload* download, const std::string& name, bool runChecks)
+{
+    PersistentManager* manager = GetPersistentManager();
+    if (download == nullptr || download->GetFileStream() == nullptr || manager == nullptr)
+        return nullptr;
+    const FileStream& stream = *download->GetFileStream();
+    const std::vector<FileStreamEntry> files = stream.GetFiles();
+    if (!files.empty())
+        if (AssetBundle* opened = ObjectCast<AssetBundle>(ResolveInstanceID(download->GetAssetBundleInstanceID())))
+            return opened;
+    if (!HasBundleFileNames(files))
+    {
+        ErrorString("The ovrin3d file is not a valid asset bundle.");
+        return nullptr;
+    }
+
+    manager->Lock();
+    for (const FileStreamEntry& file : files)
+    {
+        std::string refusal;
+        if (manager->IsFileOpen(file.name))
+            refusal = FormatLogMessage("The asset bundle '%s' can't be loaded because another asset bundle with the "
+                                       "same files are already loaded",
+                                       name.c_str());
+        else if (manager->IsPlayerFileName(file.name))
+            refusal = FormatLogMessage("The asset bundle '%s' can't be loaded because its file '%s' has the name of a "
+                                       "file of the player",
+                                       name.c_str(), file.name.c_str());
+        if (!refusal.empty())
+        {
+            manager->Unlock();
+            ErrorString(refusal.c_str());
+            return nullptr;
+        }
+    }
+    const std::shared_ptr<void> owner = RetainedDownload(download);
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        if (RegisterInnerFile(*manager, stream, files[i], owner))
+            continue;
+        // Files registered before this one must not stay open as part of no bundle.
+        for (size_t j = 0; j < i; ++j)
+            manager->CloseSerializedFile(files[j].name);
+        manager->Unlock();
+        ErrorString(FormatLogMessage("The asset bundle '%s' can't be loaded because it was not built with the right "
+                                     "version or build target.",
+                                     name.c_str())
+                        .c_str());
+        return nullptr;
+    }
+    manager->Unlock();
+    return CreateAssetBundleFromFiles(name, files[0].name, download, runChecks);
+}
+
+AssetBundle* CreateAssetBundleFromFiles(const std::string& name, const std::string& firstFile,
+                                        WebStreamDownload* download, bool runChecks)
+{
+    PersistentManager& manager = *GetPersistentManager();
+    AssetBundle* bundle = nullptr;
+    for (int32_t localID : {1, 2})
+    {
+        if (manager.GetClassIDFromPathAndLocalID(firstFile, localID) != AssetBundle::kClassID)
+            continue;
+        bundle = ObjectCast<AssetBundle>(ResolveInstanceID(manager.InstanceIDFromPathAndLocalID(firstFile, localID)));
+        break;
+    }
+    if (bundle == nullptr)
+    {
+        bundle = CreateObjectFromCode<AssetBundle>(kMemBaseObject, kAfterLoadCloned);
+        bundle->SetRuntimeCompatibility(0);
+    }
+    if (download != nullptr)
+    {
+        bundle->SetSourceDownload(download);
+        download->SetAssetBundleInstanceID(bundle->GetInstanceID());
+    }
+    std::string error;
+    if (runChecks && !bundle->CheckCompatibility(name, error))
+    {
+        ErrorString(error.c_str());
+        AssetBundle::Unload(bundle, true);
+        return nullptr;
+    }
+    return bundle;
+}
 
 void RegisterAssetBundleClass()
 {

@@ -163,7 +163,7 @@ SerializedFile* PersistentManager::GetSerializedFileOfPath(const std::string& pa
 }
 
 bool PersistentManager::RegisterMemoryStream(const std::string& path, uint8_t* const* blocks, size_t byteCount,
-                                             uint32_t startOffset)
+                                             uint32_t startOffset, std::shared_ptr<void> owner)
 {
     MutexLock lock(m_Mutex);
     const int32_t fileIndex = PathToFileIndex(path, true);
@@ -175,9 +175,46 @@ bool PersistentManager::RegisterMemoryStream(const std::string& path, uint8_t* c
         return false;
     m_Streams[size_t(fileIndex)] = StreamSlot{std::move(file), {}};
     BuildExternalTables(fileIndex);
+    if (owner != nullptr)
+        m_StreamOwners[path] = std::move(owner);
     MutexLock pathsLock(m_MemoryStreamPathsMutex);
     m_MemoryStreamPaths.insert(path);
     return true;
+}
+
+bool PersistentManager::RegisterCachedFile(const std::string& path, const std::string& actualPath,
+                                           std::shared_ptr<void> owner)
+{
+    MutexLock lock(m_Mutex);
+    AddPathRemap(path, actualPath);
+    if (GetSerializedFileOfPath(path) == nullptr)
+    {
+        AddPathRemap(path, "");
+        return false;
+    }
+    m_CachedFilePaths.insert(path);
+    if (owner != nullptr)
+        m_StreamOwners[path] = std::move(owner);
+    return true;
+}
+
+const void* PersistentManager::GetStreamOwner(const std::string& path)
+{
+    MutexLock lock(m_Mutex);
+    auto found = m_StreamOwners.find(path);
+    return found != m_StreamOwners.end() ? found->second.get() : nullptr;
+}
+
+bool PersistentManager::IsPlayerFileName(const std::string& path)
+{
+    MutexLock lock(m_Mutex);
+    // A bundle's own cached files are remapped too, but name nothing of the player.
+    auto ofThePlayer = [this](const std::string& candidate) {
+        const bool remapped = m_PathRemaps.count(candidate) != 0 && m_CachedFilePaths.count(candidate) == 0;
+        return IsBuiltinResourceFile(candidate) || remapped || IsRegularFile(ResolveActualPath(candidate));
+    };
+    const int32_t fileIndex = PathToFileIndex(path, false);
+    return ofThePlayer(path) || (fileIndex >= 0 && ofThePlayer(FileIndexToPath(fileIndex)));
 }
 
 bool PersistentManager::IsFileOpen(const std::string& path)
@@ -207,6 +244,9 @@ void PersistentManager::CloseSerializedFile(const std::string& path)
     if (fileIndex < 0 || m_Streams[size_t(fileIndex)].file == nullptr)
         return;
     CloseSlot(fileIndex);
+    m_StreamOwners.erase(path);
+    if (m_CachedFilePaths.erase(path) != 0)
+        AddPathRemap(path, "");
     MutexLock pathsLock(m_MemoryStreamPathsMutex);
     m_MemoryStreamPaths.erase(path);
 }

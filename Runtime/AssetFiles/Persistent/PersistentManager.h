@@ -35,6 +35,8 @@ public:
 
     // For callers that chain several calls; every operation below that names no lock runs inside.
     void Lock() { m_Mutex.Lock(); }
+    // For callers that must not wait (holding a lock the loading thread takes after this one).
+    bool TryLock() { return m_Mutex.TryLock(); }
     void Unlock() { m_Mutex.Unlock(); }
 
     // Paths. Two paths that differ only in ASCII case share one index; indexes are never reused.
@@ -50,8 +52,17 @@ public:
     // Files. The file of an index, opened on demand; null when it cannot be opened (tried anew next time).
     SerializedFile* GetStreamSlot(int32_t fileIndex);
     SerializedFile* GetSerializedFileOfPath(const std::string& path);
-    // Opens a file whose bytes lie in memory blocks; the path must not have an open file.
-    bool RegisterMemoryStream(const std::string& path, uint8_t* const* blocks, size_t byteCount, uint32_t startOffset);
+    // Opens a file whose bytes lie in memory blocks; the path must not have an open file. The owner
+    // (may be empty) is held while the file is open: it keeps the blocks alive.
+    bool RegisterMemoryStream(const std::string& path, uint8_t* const* blocks, size_t byteCount, uint32_t startOffset,
+                              std::shared_ptr<void> owner = {});
+    // Opens the path from actualPath on disk, through a remap that closing the file removes again.
+    bool RegisterCachedFile(const std::string& path, const std::string& actualPath, std::shared_ptr<void> owner);
+    // The owner the open file of the path was registered with; null when none.
+    const void* GetStreamOwner(const std::string& path);
+    // Whether the path names a file the player itself reads (a built-in resource, a remapped path or
+    // a file on disk, under this spelling or the one the path's index was first given with).
+    bool IsPlayerFileName(const std::string& path);
     bool IsFileOpen(const std::string& path);
     bool HasStreamPath(const std::string& path);
     // Closes the file; its index and its objects' identities stay, so it reopens on demand.
@@ -193,6 +204,9 @@ private:
     std::map<int32_t, ActivationQueue::iterator> m_ActivationIndex;
     std::set<int32_t> m_BeingLoaded;
     std::set<std::string> m_MemoryStreamPaths;
+    // Owners of registered files by path, and the paths registered as cached files.
+    std::map<std::string, std::shared_ptr<void>> m_StreamOwners;
+    std::set<std::string> m_CachedFilePaths;
     int m_CacheBlockCount;
     std::map<std::string, int32_t> m_PathToIndex;
     std::vector<std::string> m_Paths;

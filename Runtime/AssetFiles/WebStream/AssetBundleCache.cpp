@@ -5,7 +5,9 @@
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,10 +77,32 @@ std::string AssetBundleCache::GetEntryPath(const std::string& name, bool create)
     return GetCachePath(JoinPath(m_Name, name), create);
 }
 
+namespace
+{
+// scheme://host[:port]/path of a URL, the scheme and host lower-cased; the text before any query
+// or fragment for anything that is not an absolute URL.
+std::string CacheKeyOfURL(const std::string& url)
+{
+    std::string text = url.substr(0, url.find_first_of("?#"));
+    const size_t schemeEnd = text.find("://");
+    if (schemeEnd == std::string::npos)
+        return text;
+    const size_t authorityStart = schemeEnd + 3;
+    const size_t pathStart = std::min(text.find('/', authorityStart), text.size());
+    std::string authority = text.substr(authorityStart, pathStart - authorityStart);
+    // Credentials name no other item, and must not decide where it is cached.
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos)
+        authority.erase(0, at + 1);
+    std::string key = text.substr(0, authorityStart) + authority;
+    std::transform(key.begin(), key.end(), key.begin(), ToLowerAscii);
+    return key + text.substr(pathStart);
+}
+}
+
 std::string AssetBundleCache::CacheNameFromURL(const std::string& url, int version)
 {
-    std::string text = PathLastComponent(url);
-    text = text.substr(0, text.find('?'));
+    std::string text = CacheKeyOfURL(url);
     if (version != 0)
         text += "@" + std::to_string(version);
     std::string hex;
@@ -98,7 +122,7 @@ std::string AssetBundleCache::NewTempPath()
     return CreateDirectoryRecursive(path) ? path : std::string();
 }
 
-int32_t AssetBundleCache::DirectorySize(const std::string& folder)
+int64_t AssetBundleCache::DirectorySize(const std::string& folder)
 {
     if (!IsDirectory(folder))
         return 0;
@@ -108,7 +132,7 @@ int32_t AssetBundleCache::DirectorySize(const std::string& folder)
     for (const std::string& entry : entries)
         if (IsRegularFile(entry))
             size += GetFileLength(entry);
-    return static_cast<int32_t>(size);
+    return size;
 }
 
 bool AssetBundleCache::RenameFolder(const std::string& from, const std::string& to)
@@ -192,7 +216,7 @@ bool AssetBundleCache::ReadCacheInfo(const std::string& folder, int32_t* expirat
     return true;
 }
 
-void AssetBundleCache::AddEntry(const std::string& folder, uint32_t size)
+void AssetBundleCache::AddEntry(const std::string& folder, uint64_t size)
 {
     int32_t lastUsed = 0;
     if (!ReadInfoFile(folder, &lastUsed, nullptr))
@@ -206,7 +230,7 @@ void AssetBundleCache::AddEntry(const std::string& folder, uint32_t size)
     const size_t at = name.rfind('@');
     CacheEntry entry{folder, size, at == std::string::npos ? 0 : ParseInt(name.substr(at + 1)), lastUsed};
     MutexLock lock(m_Mutex);
-    m_BytesUsed += int64_t(int32_t(size));
+    m_BytesUsed += int64_t(size);
     m_Index.emplace(lastUsed, std::move(entry));
 }
 
@@ -238,7 +262,7 @@ bool AssetBundleCache::MakeRoom(uint32_t needed)
             ++it;
             continue;
         }
-        m_BytesUsed -= int64_t(int32_t(it->second.size));
+        m_BytesUsed -= int64_t(it->second.size);
         it = m_Index.erase(it);
     }
     return fits();
@@ -282,7 +306,7 @@ void AssetBundleCache::Scan()
             continue;
         if (m_ScanThread.IsQuitRequested() || m_ScanFinished)
             break;
-        AddEntry(entry, static_cast<uint32_t>(DirectorySize(entry)));
+        AddEntry(entry, uint64_t(DirectorySize(entry)));
     }
     MutexLock lock(m_Mutex);
     WriteCacheInfoUnlocked(false);

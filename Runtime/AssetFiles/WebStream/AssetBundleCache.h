@@ -18,7 +18,7 @@
 struct CacheEntry
 {
     std::string path;
-    uint32_t size = 0;
+    uint64_t size = 0;
     int32_t version = 0;
     int32_t lastUsed = 0;
 };
@@ -43,12 +43,14 @@ public:
     static std::string GetCacheRoot();
     static std::string GetCachePath(const std::string& name, bool create);
     std::string GetEntryPath(const std::string& name, bool create) const;
-    // The entry folder name of a downloaded item: SHA-1 hex of the URL's last path component, cut at
-    // its first "?", with "@<version>" appended for a non-zero version.
+    // The entry folder name of a downloaded item: SHA-1 hex of the URL's scheme, host (with its
+    // port) and path, without query, fragment or user information, with "@<version>" appended for
+    // a non-zero version. Items of the same name on other hosts or paths get other entries.
     static std::string CacheNameFromURL(const std::string& url, int version);
     // A new, empty folder under the root's "Temp", named by 32 hex digits of a fresh UUID.
     static std::string NewTempPath();
-    static int32_t DirectorySize(const std::string& folder);
+    // Bytes of every file below the folder; 0 for a path that is not a folder.
+    static int64_t DirectorySize(const std::string& folder);
     static bool RenameFolder(const std::string& from, const std::string& to);
 
     // Entry information files ("__info" in an entry folder): answers the bytes written, 0 on failure.
@@ -61,7 +63,7 @@ public:
     static bool ReadCacheInfo(const std::string& folder, int32_t* expiration, int32_t* oldestLastUsed);
 
     // The index. AddEntry deletes an entry unused for longer than the expiration delay instead.
-    void AddEntry(const std::string& folder, uint32_t size);
+    void AddEntry(const std::string& folder, uint64_t size);
     void UpdateEntry(const std::string& folder, int32_t lastUsed);
     // Evicts least recently used entries that are not in use until needed bytes fit.
     bool MakeRoom(uint32_t needed);

@@ -1,6 +1,7 @@
 #include "Runtime/AssetFiles/WebStream/DiskCacheFileStreams.h"
 
 #include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
+#include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
@@ -16,7 +17,8 @@ AssetBundleCache& CurrentCache()
 }
 
 DiskCacheStreamWriter::DiskCacheStreamWriter(const std::string& cacheName, int cacheVersion)
-    : m_TemporaryFolder(AssetBundleCache::NewTempPath()), m_CacheName(cacheName), m_CacheVersion(cacheVersion)
+    : m_TemporaryFolder(AssetBundleCache::NewTempPath()), m_CacheName(cacheName), m_CacheVersion(cacheVersion),
+      m_CRC(CRC32InitialValue())
 {
     // Held locked while the download runs, so that cleaning the "Temp" folder leaves it alone.
     if (m_LockFile.Open(JoinPath(m_TemporaryFolder, kLockFileName), kFileWrite))
@@ -64,6 +66,7 @@ std::string DiskCacheStreamWriter::Distribute(const std::vector<FileStreamEntry>
         const uint32_t length = std::min(count - inChunk, entry.end - entry.offset - inFile);
         if (length > 0 && !m_DataFile.WriteAt(inFile, data + inChunk, length))
             error = "Couldn't write to cache file!";
+        m_CRC = CRC32Update(m_CRC, data + inChunk, length);
         m_BytesWritten += length;
         if (inFile + length == entry.end - entry.offset)
         {
@@ -72,6 +75,16 @@ std::string DiskCacheStreamWriter::Distribute(const std::vector<FileStreamEntry>
         }
     }
     return error;
+}
+
+std::string DiskCacheStreamWriter::CachedFilePath(const std::string& name) const
+{
+    return JoinPath(FinalFolder(), name);
+}
+
+uint32_t DiskCacheStreamWriter::GetWrittenCRC() const
+{
+    return CRC32Finalize(m_CRC);
 }
 
 std::string DiskCacheStreamWriter::FinalFolder() const
@@ -145,6 +158,7 @@ bool CompressedFileStreamDiskCache::WriteDecompressed(const uint8_t* bytes, uint
 
 void CompressedFileStreamDiskCache::Finish()
 {
+    CompareCRC(m_Writer.GetWrittenCRC());
     if (!HasError())
     {
         const std::string error = m_Writer.Publish(GetFiles());
@@ -195,6 +209,7 @@ void UncompressedFileStreamDiskCache::Write(const uint8_t* data, uint32_t length
 
 void UncompressedFileStreamDiskCache::Finish()
 {
+    CompareCRC(m_Writer.GetWrittenCRC());
     if (HasError())
         return;
     const std::string error = m_Writer.Publish(GetFiles());

@@ -1,8 +1,9 @@
 #pragma once
 // Streams that write a download's inner files into the download cache instead of memory: the files
 // go one by one into a new temporary folder of the cache, which gets its "__info" record and moves
-// into place under the entry name when the stream completes. They keep no blocks, so no CRC is
-// computed for them, and they list every inner file at once.
+// into place under the entry name when the stream completes. They keep no blocks: the CRC of the
+// inner files is computed as their bytes are written, and a mismatch fails the download before
+// anything is published. They list every inner file at once.
 
 #include "Runtime/AssetFiles/WebStream/MemoryFileStreams.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
@@ -29,6 +30,10 @@ public:
                            uint32_t count);
     // Records the entry and moves the folder into place; answers an error text.
     std::string Publish(const std::vector<FileStreamEntry>& files);
+    // The path of an inner file in the published entry folder.
+    std::string CachedFilePath(const std::string& name) const;
+    // The CRC-32 of the inner files' bytes written so far, in directory order.
+    uint32_t GetWrittenCRC() const;
     // Removes an older cached copy of the same name and version; answers an error text.
     std::string RemoveCachedCopy();
     const std::string& GetTemporaryFolder() const { return m_TemporaryFolder; }
@@ -43,6 +48,7 @@ private:
     std::string m_CacheName;
     int m_CacheVersion;
     uint32_t m_BytesWritten = 0;
+    uint32_t m_CRC;
 };
 
 inline constexpr char kCacheFullErrorText[] = "Not enough space in cache to write file.";
@@ -55,6 +61,7 @@ public:
     void Finish() override;
     void Abort() override;
     FileStreamKind GetKind() const override { return kCompressedDiskCache; }
+    std::string GetCachedFilePath(const std::string& name) const override { return m_Writer.CachedFilePath(name); }
     const std::string& GetTemporaryFolder() const { return m_Writer.GetTemporaryFolder(); }
 
 protected:
@@ -74,6 +81,7 @@ public:
     // Writes the next raw bytes straight to the cache files.
     void Write(const uint8_t* data, uint32_t length) override;
     FileStreamKind GetKind() const override { return kUncompressedDiskCache; }
+    std::string GetCachedFilePath(const std::string& name) const override { return m_Writer.CachedFilePath(name); }
     const std::string& GetTemporaryFolder() const { return m_Writer.GetTemporaryFolder(); }
 
 private:

@@ -95,9 +95,13 @@ void FileStream::CheckCRC()
                                  [&crc](const uint8_t* bytes, uint32_t count)
                                  { crc = CRC32Update(crc, bytes, count); });
     }
-    crc = CRC32Finalize(crc);
-    if (crc != m_ExpectedCRC)
+    CompareCRC(CRC32Finalize(crc));
+}
+
+void FileStream::CompareCRC(uint32_t calculated)
+{
+    if (m_ExpectedCRC != 0 && calculated != m_ExpectedCRC)
         SetErrorText(FormatLogMessage(
             "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
-            m_ExpectedCRC, crc));
+            m_ExpectedCRC, calculated));
 }

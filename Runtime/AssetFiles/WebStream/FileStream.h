@@ -50,6 +50,8 @@ public:
     // Uncompressed body bytes expected in all, and stored so far (safe from any thread).
     virtual uint32_t GetExpectedSize() const = 0;
     virtual uint32_t GetProcessedSize() const = 0;
+    // Where a stream that keeps no blocks stored the inner file once it finished; empty otherwise.
+    virtual std::string GetCachedFilePath(const std::string&) const { return {}; }
 
     // Reads the directory at the start of the uncompressed body and offers each inner file to AddFile.
     // Entries that do not lie within the expected body, or whose names are unsafe, are refused.
@@ -70,6 +72,8 @@ public:
 
 protected:
     void SetErrorText(const std::string& text);
+    // Sets the mismatch error when a CRC is expected and the calculated one differs.
+    void CompareCRC(uint32_t calculated);
     void ClearFiles();
     void ListFile(const std::string& name, uint32_t offset, uint32_t end, const StreamBlockTable* blocks);
     // Parses the directory without touching the error text.

@@ -35,6 +35,8 @@ public:
     // Calls visit(pointer, count) for each stored piece of [begin, end), block by block.
     template <typename Visit> void VisitRange(uint32_t begin, uint32_t end, Visit&& visit) const;
 
+    // The block pointers, for readers over the blocks (null entries for blocks not stored yet).
+    uint8_t* const* Blocks() const { return m_Blocks.data(); }
     // The first block, null until a byte was stored.
     const uint8_t* FirstBlock() const { return m_Blocks.empty() ? nullptr : m_Blocks[0]; }
 

@@ -82,5 +82,6 @@ int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const ui
 
 bool IsSafeInnerFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name != "__info" && name != "__lock" &&
+           name.find('/') == std::string::npos;
 }

@@ -51,5 +51,6 @@ bool ReadCString(const uint8_t*& cursor, const uint8_t* end, std::string& out);
 bool ReadBigEndianU32(const uint8_t*& cursor, const uint8_t* end, uint32_t& out);
 
 // Whether a name from a download may be used as an inner file name: the name is later joined to
-// cache folders, so anything that could leave the folder ("/", ".", "..", empty) is refused.
+// cache folders, so anything that could leave the folder ("/", ".", "..", empty) is refused, and so
+// are the cache's own "__info" and "__lock", which an inner file would overwrite or lose.
 bool IsSafeInnerFileName(const std::string& name);

@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 
+#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/BaseClasses/NameTransfer.h"
@@ -13,13 +14,6 @@
 namespace
 {
 const int kRectTransformClassID = 224;
-const int kMonoBehaviourClassID = 114;
-const int kAnimatorClassID = 95;
-const int kTerrainDataClassID = 156;
-const int kRigidbody2DClassID = 50;
-const int kRigidbodyClassID = 54;
-const int kCanvasClassID = 223;
-const int kGameManagerClassID = 9;
 const unsigned kHideAndDontSaveFlags = 13;
 
 GameObjectLists* s_GameObjectLists = nullptr;
@@ -52,53 +46,6 @@ void CleanupGameObjectClass()
     MessageRegistry::Destroy();
 }
 }
-
-// Components woken once the whole activation pass is over, in the order loaded objects are woken:
-// by bucket of their class, each bucket in insertion order. Entries hold instance IDs, so a
-// component destroyed by an earlier awake is skipped.
-struct GameObject::AwakeQueue
-{
-    static const int kBucketCount = 8;
-
-    static int BucketOfClass(int classID)
-    {
-        switch (classID)
-        {
-        case kAnimatorClassID:
-            return 5;
-        case kMonoBehaviourClassID:
-            return 7;
-        case kTerrainDataClassID:
-            return 6;
-        case kRigidbody2DClassID:
-        case kRigidbodyClassID:
-            return 2;
-        case kCanvasClassID:
-            return 3;
-        default:
-            break;
-        }
-        if (classID == GameObject::kClassID || IsDerivedFromClassID(classID, Component::kClassID))
-            return 4;
-        return IsDerivedFromClassID(classID, kGameManagerClassID) ? 0 : 1;
-    }
-
-    void Add(Object& object) { buckets[BucketOfClass(object.GetClassID())].push_back(object.GetInstanceID()); }
-
-    void AwakeInOrder(int mode)
-    {
-        for (std::vector<int32_t>& bucket : buckets)
-        {
-            for (int32_t instanceID : bucket)
-            {
-                if (Object* object = ResolveInstanceID(instanceID))
-                    object->AfterLoad(mode);
-            }
-        }
-    }
-
-    std::vector<int32_t> buckets[kBucketCount];
-};
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(GameObject)
 
@@ -300,12 +247,13 @@ void GameObject::Deactivate(int mode)
 
 void GameObject::ActivateAwakeRecursively(int mode)
 {
-    AwakeQueue queue;
+    // Components wake once the whole pass is over, in the order loaded objects wake.
+    ObjectBuckets queue(kMemTempAlloc);
     ActivateAwakeRecursivelyInternal(mode, queue);
-    queue.AwakeInOrder(8);
+    queue.AwakeInOrder(kAfterLoadActivated);
 }
 
-void GameObject::ActivateAwakeRecursivelyInternal(int mode, AwakeQueue& queue)
+void GameObject::ActivateAwakeRecursivelyInternal(int mode, ObjectBuckets& queue)
 {
     if (m_IsActivating)
     {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <utility>
 
+class ObjectBuckets;
 class Transform;
 
 // One entry of the component list: the class ID taken when the entry was made, and the component.
@@ -115,8 +116,7 @@ public:
     void EnsureUniqueTransform(bool preferLater, bool evenIfPersistent);
 
 private:
-    struct AwakeQueue;
-    void ActivateAwakeRecursivelyInternal(int mode, AwakeQueue& queue);
+    void ActivateAwakeRecursivelyInternal(int mode, ObjectBuckets& queue);
 
     DynamicArray<ComponentPair> m_Components;
     uint32_t m_Layer = 0;
