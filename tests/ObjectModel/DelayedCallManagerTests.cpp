@@ -343,3 +343,21 @@ TEST_F(DelayedCallManagerTests, DestructionCleansUpEveryPendingCall)
     EXPECT_EQ(b.cleanups, 1);
     EXPECT_EQ(nan.cleanups, 1);
 }
+
+TEST_F(DelayedCallManagerTests, DelayedDestructionRunsInTheFixedOrUpdatePassOnceDue)
+{
+    ObjectTestProbe* doomed = CreateObjectFromCode<ObjectTestProbe>();
+    const int doomedID = doomed->GetInstanceID();
+    m_Time->SetTime(10.0);
+    DestroyObjectDelayed(doomed, 1.0f);
+    DestroyObjectDelayed(nullptr, 1.0f); // nothing to destroy: dropped when due
+    m_Time->SetTime(10.5);
+    m_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_NE(Object::FindByInstanceIDUnlocked(doomedID), nullptr);
+    m_Time->SetTime(11.0);
+    m_Manager->Update(kEndOfFrame);
+    EXPECT_NE(Object::FindByInstanceIDUnlocked(doomedID), nullptr);
+    m_Manager->Update(kRunFixedFrameRate);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(doomedID), nullptr);
+    EXPECT_EQ(m_Manager->GetCallCount(), 0u);
+}

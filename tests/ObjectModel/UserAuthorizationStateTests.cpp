@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/Utilities/UserAuthorizationState.h"
 
 #include "Runtime/AssetFiles/Preload/AsyncOperation.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "tests/ObjectModel/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -39,6 +40,7 @@ protected:
     {
         // Leave the process-wide record as start-up made it.
         m_State.Reply();
+        m_State.UpdateDialog();
     }
 
     UserAuthorizationState& m_State = GetUserAuthorizationState();
@@ -48,6 +50,7 @@ protected:
 TEST_F(UserAuthorizationStateTests, NothingPendingAtStart)
 {
     EXPECT_EQ(m_State.GetRequestedModes(), 0);
+    EXPECT_EQ(m_State.UpdateDialog(), nullptr);
     EXPECT_EQ(m_State.GetDialogInstanceID(), 0);
 }
 
@@ -79,4 +82,30 @@ TEST_F(UserAuthorizationStateTests, OneRequestAtATime)
     EXPECT_FALSE(m_State.Request(0x2, nullptr));
     EXPECT_TRUE(log.HasMessageContaining("A user authorization request is already pending"));
     EXPECT_EQ(m_State.GetRequestedModes(), 0x1);
+}
+
+TEST_F(UserAuthorizationStateTests, DialogLivesWhileTheRequestIsPending)
+{
+    ASSERT_TRUE(m_State.Request(0x1, nullptr));
+    {
+        ovrintest::LogCapture log; // the dialog's script class may not be loaded here
+        m_State.UpdateDialog();
+    }
+    const int dialogID = m_State.GetDialogInstanceID();
+    ASSERT_NE(dialogID, 0);
+    GameObject* dialog = ObjectCast<GameObject>(Object::FindByInstanceIDUnlocked(dialogID));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetHideFlags(), 1u);
+    EXPECT_TRUE(dialog->IsSelfActive());
+    EXPECT_STREQ(dialog->GetName(), "");
+    {
+        ovrintest::LogCapture log;
+        m_State.UpdateDialog();
+    }
+    EXPECT_EQ(m_State.GetDialogInstanceID(), dialogID); // made once
+
+    m_State.Reply();
+    EXPECT_EQ(m_State.UpdateDialog(), nullptr);
+    EXPECT_EQ(m_State.GetDialogInstanceID(), 0);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(dialogID), nullptr);
 }

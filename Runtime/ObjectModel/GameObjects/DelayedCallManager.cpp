@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/PlayerLoop/Player/TimeManager.h"
 
 #include <cmath>
@@ -136,6 +137,20 @@ void DelayedCallManager::ClearAll()
 DelayedCallManager& GetDelayedCallManager()
 {
     return *static_cast<DelayedCallManager*>(GetGameManagerBySlot(kDelayedCallManagerSlot));
+}
+
+namespace
+{
+void DestroyObjectDelayedCallback(Object* object, void*)
+{
+    DestroyObjectImmediate(object, 0);
+}
+}
+
+void DestroyObjectDelayed(Object* object, float delay)
+{
+    GetDelayedCallManager().CallDelayed(&DestroyObjectDelayedCallback, object != nullptr ? object->GetInstanceID() : 0,
+                                        delay, nullptr, 0.0f, nullptr, kRunFixedFrameRate | kRunDynamicFrameRate);
 }
 
 void RegisterClassCallbacks_DelayedCallManager()

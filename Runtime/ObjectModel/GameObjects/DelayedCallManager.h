@@ -86,4 +86,8 @@ private:
 // The manager in slot 8.
 DelayedCallManager& GetDelayedCallManager();
 
+// Destroys the object immediately once delay seconds have passed, in the fixed-step or update passes
+// (script Destroy with a positive delay). A null object schedules nothing that could run.
+void DestroyObjectDelayed(Object* object, float delay);
+
 void RegisterClassCallbacks_DelayedCallManager();

@@ -2,9 +2,9 @@
 // The process-wide record of a pending request for user authorization (a mask of the script enum
 // UserAuthorization) and of the hidden dialog object whose script behaviour asks the question in
 // its GUI pass. The script side answers through Reply and reads the pending modes. Main thread.
-// The dialog itself comes with the adding and destroying of game objects from code.
 
 class AsyncOperation;
+class MonoBehaviour;
 
 class UserAuthorizationState
 {
@@ -18,6 +18,11 @@ public:
     // 0 when no request is pending.
     int GetRequestedModes() const { return m_RequestedModes; }
 
+    // Called by the GUI dispatch before it sends events to behaviours. Without a pending request any
+    // dialog object is destroyed and the answer is null; with one, the dialog object is made when
+    // missing (active, hidden, Transform and "UserAuthorizationDialog") and its script behaviour is
+    // the answer.
+    MonoBehaviour* UpdateDialog();
     // 0 when there is no dialog object.
     int GetDialogInstanceID() const { return m_DialogInstanceID; }
 

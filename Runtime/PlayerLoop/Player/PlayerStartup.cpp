@@ -296,18 +296,26 @@ void DestroyAllObjects()
 {
     DestroySceneGameObjects(false);
     DestroySceneGameObjects(true);
+    // The managers' file identities go before the object mutex is taken: the persistent manager's
+    // lock comes first in the lock order.
+    if (PersistentManager* persistent = GetPersistentManager())
+    {
+        for (int slot = kManagerSlotCount - 1; slot >= 1; --slot)
+        {
+            if (GameManager* manager = GetGameManagerBySlot(slot))
+                persistent->ForgetObject(manager->GetInstanceID(), 0);
+        }
+    }
     LockObjectMutex();
     DeleteObjectsExceptManagers(false);
     DeleteObjectsExceptManagers(true);
     for (int slot = kManagerSlotCount - 1; slot >= 1; --slot)
     {
-        GameManager* manager = GetGameManagerBySlot(slot);
-        if (manager == nullptr)
-            continue;
-        if (PersistentManager* persistent = GetPersistentManager())
-            persistent->ForgetObject(manager->GetInstanceID(), 0);
-        Object::DeleteUnlocked(manager);
-        SetGameManagerSlot(slot, nullptr);
+        if (GameManager* manager = GetGameManagerBySlot(slot))
+        {
+            Object::DeleteUnlocked(manager);
+            SetGameManagerSlot(slot, nullptr);
+        }
     }
     for (int id : LiveInstanceIDs())
         Object::DeleteUnlocked(Object::FindByInstanceIDUnlocked(id));
