@@ -46,7 +46,7 @@ bool LessByExecutionOrder(const ObjectBucketEntry& a, const ObjectBucketEntry& b
 }
 }
 
-ObjectBuckets::ObjectBuckets(MemoryLabel label) : m_Label(label)
+ObjectBuckets::ObjectBuckets(MemoryLabel label)
 {
     for (DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
         bucket.SetLabel(label);

@@ -65,7 +65,6 @@ public:
     uint32_t GetTotalCount() const;
 
 private:
-    MemoryLabel m_Label;
     DynamicArray<ObjectBucketEntry> m_Buckets[kObjectBucketCount];
 };
 

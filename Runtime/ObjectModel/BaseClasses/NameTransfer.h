@@ -1,9 +1,7 @@
 #pragma once
-// The serialized form of a ConstantString name: a "string" field whose bytes are followed by
-// padding to 4. The type tree carries that alignment on the string's own array node, so the
-// explicit Align is for the binary passes only.
+// The serialized form of a ConstantString name: an aligned "string" field.
 
-#include "Runtime/AssetFiles/Serialize/TransferFlags.h"
+#include "Runtime/AssetFiles/Serialize/AlignedString.h"
 #include "Runtime/ObjectModel/Utilities/ConstantString.h"
 
 #include <string>
@@ -16,9 +14,7 @@ void TransferConstantString(TransferFunction& transfer, ConstantString& name, co
     std::string text;
     if constexpr (!TransferFunction::IsReading())
         text = name.c_str();
-    transfer.Transfer(text, fieldName, metaFlags);
-    if constexpr (!TransferFunction::IsBuildingTypeTree())
-        transfer.Align();
+    TransferAlignedString(transfer, text, fieldName, metaFlags);
     if constexpr (TransferFunction::IsReading())
         name.Create(text.c_str(), label);
 }
