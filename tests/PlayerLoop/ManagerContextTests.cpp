@@ -167,7 +167,7 @@ TEST_F(ManagerContextTest, InstallingLevelManagersPicksOneAndCreatesWhatIsMissin
 {
     GameManager* first = MakeManager("RenderSettings");
     GameManager* second = MakeManager("RenderSettings");
-    GameManager* lower = first < second ? first : second;
+    GameManager* lower = first->GetInstanceID() < second->GetInstanceID() ? first : second;
     // A manager read with the scene: woken (an input manager's wake resets its input state) and
     // taken out of the buckets.
     InputManager* input = static_cast<InputManager*>(MakeManager("InputManager"));

@@ -226,12 +226,14 @@ void InstallLevelGameManagers(ObjectBuckets& buckets)
     buckets.SortAndAwake(kManagerBucket, kAfterLoadReadOnLoadingThread);
     buckets.Clear(kManagerBucket);
 
-    // Exact class -> its live managers, lowest address first.
+    // Exact class -> its live managers, lowest instance ID first: among duplicates the same one
+    // wins on every run, which an address order would not give.
     std::map<int, std::vector<GameManager*>> byClass;
     for (Object* object : LiveGameManagers())
         byClass[object->GetClassID()].push_back(static_cast<GameManager*>(object));
     for (auto& entry : byClass)
-        std::sort(entry.second.begin(), entry.second.end(), std::less<GameManager*>());
+        std::sort(entry.second.begin(), entry.second.end(), [](const GameManager* a, const GameManager* b)
+                  { return a->GetInstanceID() < b->GetInstanceID(); });
 
     for (int slot = 0; slot < kManagerSlotCount; ++slot)
     {
