@@ -9,13 +9,13 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/UICanvas/RectTransform.h"
 
 #include <algorithm>
 #include <string>
 
 namespace
 {
-constexpr int kRectTransformClassID = 224;
 constexpr uint32_t kInitialRemapCapacity = 64;
 constexpr const char* kCloneSuffix = "(Clone)";
 
@@ -226,7 +226,7 @@ Object* CloneObjectAtPositionRotation(Object& source, const Vector3f& position, 
     NameClone(*clone);
     if (transform != nullptr)
     {
-        if (transform->GetClassID() == kRectTransformClassID)
+        if (transform->GetClassID() == RectTransform::kClassID)
             transform->AfterLoad(0);
         transform->SetPosition(position);
         transform->SetRotation(rotation);

@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 
+#include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -9,6 +10,8 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/UICanvas/RectTransform.h"
 
 #include <strings.h>
 
@@ -17,13 +20,6 @@
 
 namespace
 {
-constexpr int kGameObjectClassID = 1;
-constexpr int kComponentClassID = 2;
-constexpr int kTransformClassID = 4;
-constexpr int kCameraClassID = 20;
-constexpr int kMonoBehaviourClassID = 114;
-constexpr int kAssetBundleClassID = 142;
-constexpr int kRectTransformClassID = 224;
 constexpr uint16_t kMainCameraTag = 5;
 constexpr const char* kEngineNamespacePrefix = "OvrinEngine.";
 
@@ -168,11 +164,11 @@ int CheckScriptComponentAddable(GameObject& gameObject, ScriptingClass* scriptCl
         if (provided)
             continue;
 
-        int32_t classID = kMonoBehaviourClassID;
+        int32_t classID = MonoBehaviour::kClassID;
         ScriptingClass* requiredScript = nullptr;
         const int nativeID = Object::ClassNameToID(ScriptingClassName(required));
         if (strcasecmp(ScriptingClassNamespace(required), "OvrinEngine") == 0 && nativeID != kNoClassID &&
-            IsDerivedFromClassID(nativeID, kComponentClassID))
+            IsDerivedFromClassID(nativeID, Component::kClassID))
             classID = nativeID;
         else if (MonoScript* requiredAsset = FindScriptAssetOfClass(required))
             requiredScript = requiredAsset->GetScriptClass();
@@ -230,7 +226,7 @@ int AddComponentResolvingRequirements(GameObject& gameObject, int32_t classID, S
                                       std::string& errorText)
 {
     const char* name = gameObject.GetName();
-    if (!IsDerivedFromClassID(classID, kComponentClassID))
+    if (!IsDerivedFromClassID(classID, Component::kClassID))
     {
         errorText = FormatLogMessage("Can't add component because '%s' is not derived from Component.", ClassName(classID));
         return 0;
@@ -288,7 +284,7 @@ int AddComponentResolvingRequirements(GameObject& gameObject, int32_t classID, S
             return 0;
     }
 
-    if (classID == kMonoBehaviourClassID &&
+    if (classID == MonoBehaviour::kClassID &&
         !CheckScriptComponentAddable(gameObject, scriptClass, creation, pending, errorText))
         return 0;
 
@@ -321,11 +317,11 @@ Component* AddComponentChecked(GameObject& gameObject, int32_t classID, Scriptin
 Component* AddComponentProduce(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass,
                                MonoScript* scriptAsset, std::string* errorText)
 {
-    if (classID == kTransformClassID && gameObject.FindComponentOfClassID(kTransformClassID) != nullptr)
+    if (classID == Transform::kClassID && gameObject.FindComponentOfClassID(Transform::kClassID) != nullptr)
     {
         if (errorText != nullptr)
             *errorText = FormatLogMessage("Can't add a %s component because one is already added.",
-                                          ClassName(kTransformClassID));
+                                          ClassName(Transform::kClassID));
         return nullptr;
     }
     Object* produced = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
@@ -357,9 +353,9 @@ Component* AddComponentProduce(GameObject& gameObject, int32_t classID, Scriptin
     component->Reset();
     component->PostReset();
 
-    if (classID == kTransformClassID || classID == kRectTransformClassID)
+    if (classID == Transform::kClassID || classID == RectTransform::kClassID)
     {
-        gameObject.EnsureUniqueTransform(classID == kTransformClassID, true);
+        gameObject.EnsureUniqueTransform(classID == Transform::kClassID, true);
         // Merging may have deleted the new transform (a second one of the same class).
         component = StillAlive<Component>(componentID);
         if (component == nullptr)
@@ -382,11 +378,11 @@ Component* AddComponentByClassName(GameObject& gameObject, const char* name, std
     if (std::strncmp(name, kEngineNamespacePrefix, prefixLength) == 0)
         name += prefixLength;
     const int classID = Object::ClassNameToID(name);
-    if (classID != kNoClassID && IsDerivedFromClassID(classID, kComponentClassID))
+    if (classID != kNoClassID && IsDerivedFromClassID(classID, Component::kClassID))
         return AddComponentChecked(gameObject, classID, nullptr, errorText);
     MonoManager* manager = AccessMonoManager();
     if (MonoScript* script = manager != nullptr ? manager->FindScriptByPointer(name) : nullptr)
-        return AddComponentChecked(gameObject, kMonoBehaviourClassID, script->GetScriptClass(), errorText);
+        return AddComponentChecked(gameObject, MonoBehaviour::kClassID, script->GetScriptClass(), errorText);
     if (classID == kNoClassID)
         errorText = FormatLogMessage("Can't add component because class '%s' doesn't exist!", name);
     else
@@ -492,7 +488,7 @@ int CanRemoveComponent(Component& component, std::string& errorText)
     if (gameObject == nullptr || gameObject->GetComponentIndex(&component) == -1)
         return 0;
     const int32_t classID = component.GetClassID();
-    if (classID == kTransformClassID)
+    if (classID == Transform::kClassID)
     {
         errorText = FormatLogMessage("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
                                      gameObject->GetName());
@@ -500,7 +496,7 @@ int CanRemoveComponent(Component& component, std::string& errorText)
     }
     // Only exact class IDs depend: a requirement on an abstract base never blocks removal.
     ScriptingClass* scriptClass =
-        classID == kMonoBehaviourClassID ? static_cast<MonoBehaviour&>(component).GetScriptClass() : nullptr;
+        classID == MonoBehaviour::kClassID ? static_cast<MonoBehaviour&>(component).GetScriptClass() : nullptr;
     std::string dependents;
     int sameKind = 0;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
@@ -512,7 +508,7 @@ int CanRemoveComponent(Component& component, std::string& errorText)
                 dependents += ", ";
             dependents += Object::ClassIDToName(otherClassID);
         }
-        if (classID == kMonoBehaviourClassID)
+        if (classID == MonoBehaviour::kClassID)
         {
             MonoBehaviour* other = DynamicCastToMonoBehaviour(gameObject->GetComponentAtIndex(i));
             sameKind += other != nullptr && scriptClass != nullptr && other->GetScriptClass() == scriptClass ? 1 : 0;
@@ -570,7 +566,7 @@ void DestroyComponentImmediate(Component& component, int skipDependencyCheck)
         LogDestroyRefusal(errorText, component.GetInstanceID());
         return;
     }
-    if (component.GetClassID() == kRectTransformClassID)
+    if (component.GetClassID() == RectTransform::kClassID)
     {
         LogDestroyRefusal(FormatLogMessage("Can't destroy RectTransform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the RectTransform component is not allowed.",
                                            gameObject->GetName()),
@@ -640,7 +636,7 @@ void DestroyObjectImmediate(Object* object, int skipDependencyCheck)
         DestroyComponentImmediate(*component, skipDependencyCheck);
     else if (GameObject* gameObject = ObjectCast<GameObject>(object))
         DestroyGameObjectChecked(*gameObject);
-    else if (IsDerivedFromClassID(object->GetCachedClassID(), kAssetBundleClassID))
+    else if (IsDerivedFromClassID(object->GetCachedClassID(), AssetBundle::kClassID))
         LogDestroyRefusal("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.",
                           object->GetInstanceID());
     else
@@ -715,7 +711,7 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
 void BroadcastMessageToActiveObjects(const MessageIdentifier& message, MessageData& data)
 {
     std::vector<Object*> gameObjects;
-    Object::FindObjectsOfClassID(kGameObjectClassID, &gameObjects, false);
+    Object::FindObjectsOfClassID(GameObject::kClassID, &gameObjects, false);
     std::set<int32_t> active;
     for (Object* object : gameObjects)
         if (static_cast<GameObject*>(object)->IsActiveInHierarchy())
@@ -744,7 +740,7 @@ Component* FindMainCameraComponent()
     FindTaggedActiveGameObjects(kMainCameraTag, tagged);
     for (GameObject* gameObject : tagged)
     {
-        Behaviour* camera = static_cast<Behaviour*>(gameObject->FindComponentOfClassID(kCameraClassID));
+        Behaviour* camera = static_cast<Behaviour*>(gameObject->FindComponentOfClassID(Camera::kClassID));
         if (camera != nullptr && camera->GetEnabled())
             return camera;
     }
@@ -753,14 +749,14 @@ Component* FindMainCameraComponent()
 
 Component* FindComponentByClassOrScript(GameObject& gameObject, int32_t classID, MonoScript* scriptAsset)
 {
-    if (classID != kMonoBehaviourClassID)
+    if (classID != MonoBehaviour::kClassID)
         return gameObject.FindComponentDerivedFrom(classID);
     ScriptingClass* scriptClass = scriptAsset != nullptr ? scriptAsset->GetScriptClass() : nullptr;
     if (scriptClass == nullptr)
         return nullptr;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        if (!IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), kMonoBehaviourClassID))
+        if (!IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), MonoBehaviour::kClassID))
             continue;
         MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(gameObject.GetComponentAtIndex(i));
         if (behaviour != nullptr && behaviour->GetInstanceClass() != nullptr &&
@@ -810,7 +806,7 @@ void ToDisplayString(std::string& out, Object* object)
         return;
     }
     std::string type;
-    if (object->GetCachedClassID() == kMonoBehaviourClassID)
+    if (object->GetCachedClassID() == MonoBehaviour::kClassID)
         type = static_cast<MonoBehaviour*>(object)->GetScriptFullName();
     else
         type = std::string(kEngineNamespacePrefix) + object->GetClassName();
