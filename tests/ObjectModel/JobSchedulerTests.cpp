@@ -262,7 +262,10 @@ TEST(JobSchedulerConcurrencyTests, WaitingOnAFinishedGroupFreesIt)
         scheduler->SubmitJob(group, CountRun, &runs, nullptr);
     ASSERT_TRUE(Eventually([&] { return runs.load() == 4; }));
     scheduler->WaitForGroup(group);
-    EXPECT_EQ(scheduler->BeginGroup(1), group);
+    // Free again, though not necessarily first in line: the worker that ran the last job may not
+    // have left the group yet.
+    for (int i = 0; i < JobScheduler::kGroupCount; ++i)
+        EXPECT_NE(scheduler->BeginGroup(1), -1);
 }
 
 TEST(JobSchedulerConcurrencyTests, ProcessSchedulerFollowsTheProcessorCount)

@@ -153,8 +153,8 @@ void JobScheduler::WakeWorkers(int count)
 
 bool JobScheduler::TakeSleepingWorker()
 {
-    // Never below 0, not even for a moment: a worker withdrawing its sleep relies on a count of 0
-    // meaning that every announced sleeper has a signal on its way.
+    // Never below 0, not even for a moment: a worker withdrawing its sleep takes a failure to mean
+    // that every announced sleeper already has a signal on its way.
     int sleeping = m_SleepingWorkers.load();
     while (sleeping > 0)
     {
@@ -162,14 +162,6 @@ bool JobScheduler::TakeSleepingWorker()
             return true;
     }
     return false;
-}
-
-void JobScheduler::WithdrawSleep()
-{
-    // When a waker already took this worker's announcement its signal is on its way: consume it,
-    // or it would later wake a worker with nothing to do.
-    if (!TakeSleepingWorker())
-        m_WorkerSemaphore.Wait();
 }
 
 Job* JobScheduler::ClaimJobInGroup(JobGroup& group)
@@ -245,6 +237,7 @@ int JobScheduler::WorkerLoop(void* data)
     while (!scheduler->m_Quit.load())
     {
         Job* job = scheduler->FetchNextJob(currentGroup);
+        bool signalOwed = false;
         if (job == nullptr)
         {
             // Announce the sleep, then look once more: a job published after that look finds the
@@ -256,9 +249,14 @@ int JobScheduler::WorkerLoop(void* data)
                 scheduler->m_WorkerSemaphore.Wait();
                 continue;
             }
-            scheduler->WithdrawSleep();
+            // A waker that already took the announcement sends a signal meant for this worker. It
+            // is taken only after the job ran: another worker may consume it first, and then the
+            // wait lasts until the next submit, which must not hold up a claimed job.
+            signalOwed = !scheduler->TakeSleepingWorker();
         }
         scheduler->RunJob(*job, scheduler->m_Groups[currentGroup]);
+        if (signalOwed)
+            scheduler->m_WorkerSemaphore.Wait();
     }
     return 0;
 }

@@ -78,7 +78,6 @@ private:
     void WakeWorkers(int count);
     // Takes one sleep announcement when there is one, for a waker or a worker withdrawing its own.
     bool TakeSleepingWorker();
-    void WithdrawSleep();
     // Opened and not yet waited on: the counter stays at 1 or above until the waiter arrives.
     bool IsOpenGroup(int group) const
     {
