@@ -42,8 +42,7 @@ private:
 
 // Polls until the condition holds. False only when it still fails after a bound far beyond any
 // scheduling delay: the bound tells "never" from "later", it does not time anything.
-template <typename Condition>
-bool Eventually(Condition condition)
+template <typename Condition> bool Eventually(Condition condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition())

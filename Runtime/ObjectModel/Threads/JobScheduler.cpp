@@ -249,9 +249,9 @@ int JobScheduler::WorkerLoop(void* data)
                 scheduler->m_WorkerSemaphore.Wait();
                 continue;
             }
-            // A waker that already took the announcement sends a signal meant for this worker. It
-            // is taken only after the job ran: another worker may consume it first, and then the
-            // wait lasts until the next submit, which must not hold up a claimed job.
+            // No announcement left to withdraw: a waker took it and signals. That signal is
+            // consumed only after the job ran, since another worker may take it first (its own
+            // announcement then stands for this one) and the wait may last until the next submit.
             signalOwed = !scheduler->TakeSleepingWorker();
         }
         scheduler->RunJob(*job, scheduler->m_Groups[currentGroup]);
