@@ -477,7 +477,7 @@ TEST_F(AssetBundleTest, ScriptHashesAreComparedForTheScriptsThePlayerHas)
     Object::DeleteObject(scripts);
 }
 
-TEST_F(AssetBundleTest, AsynchronousLoadsReadTheEntrysSliceOnTheLoadingThread)
+TEST_F(AssetBundleTest, AsynchronousLoadConcurrencyReadsTheEntrysSliceOnTheLoadingThread)
 {
     // "icons/sword" lists the extra file's probe; the empty name stands for the main asset, whose
     // slice is that probe and "capital".
