@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Settings/BuildSettings.h"
@@ -594,4 +595,29 @@ TEST_F(AssetBundleTest, UnloadingABundleOfNoDownloadChangesNothing)
     AssetBundle::Unload(bundle, true);
     EXPECT_TRUE(log.HasMessageContaining("Resource file has already been unloaded."));
     EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), bundle) << "the bundle stays";
+}
+
+TEST_F(AssetBundleTest, MessagesAreLoggedWithoutASourceFile)
+{
+    BuildSettings* settings = CreateObjectFromCode<BuildSettings>();
+    settings->runtimeClassHashes.emplace(SerializeProbe::kClassID, 0x1234);
+    SetGameManagerSlot(kBuildSettingsSlot, settings);
+    ovrintest::LogCapture log;
+    EXPECT_EQ(Open(Download({{"other", Garbage()}})), nullptr);
+    EXPECT_EQ(Open(Download(Bundle(1, {{SerializeProbe::kClassID, 0xabcd}}))), nullptr);
+    AssetBundle* blank = CreateObjectFromCode<AssetBundle>();
+    m_Made.push_back(blank->GetInstanceID());
+    AssetBundle::Unload(blank, false);
+
+    const std::vector<ovrintest::CapturedLogEntry> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    const int modes[] = {kLogModeError, kLogModeWarning, kLogModeError, kLogModeError};
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        SCOPED_TRACE(entries[i].message);
+        EXPECT_EQ(entries[i].file, "");
+        EXPECT_EQ(entries[i].mode, modes[i]);
+    }
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    Object::DeleteObject(settings);
 }
