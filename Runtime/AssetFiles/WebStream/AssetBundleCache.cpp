@@ -279,13 +279,14 @@ void AssetBundleCache::OpenCache(const std::string& name, bool startScan)
         m_ScanFinished = true;
         return;
     }
+    // An earlier scan ends before the index is cleared, or it could add to the new one.
+    m_ScanThread.WaitForExit(kRequestQuitAndJoin);
     m_ScanFinished = false;
     {
         MutexLock lock(m_Mutex);
         m_BytesUsed = 0;
         m_Index.clear();
     }
-    m_ScanThread.WaitForExit(kRequestQuitAndJoin);
     if (!m_ScanThread.Run(&AssetBundleCache::ScanThread, this))
         m_ScanFinished = true;
 }
