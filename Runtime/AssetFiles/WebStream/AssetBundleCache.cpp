@@ -270,6 +270,8 @@ bool AssetBundleCache::MakeRoom(uint32_t needed)
 
 void AssetBundleCache::OpenCache(const std::string& name, bool startScan)
 {
+    // An earlier scan ends first: it reads the name and would add to the new index.
+    m_ScanThread.WaitForExit(kRequestQuitAndJoin);
     m_Name = name;
     int32_t expiration = CurrentUnixTime() + m_ExpirationDelay;
     ReadCacheInfo(GetCachePath(name, false), &expiration, nullptr);
@@ -279,8 +281,6 @@ void AssetBundleCache::OpenCache(const std::string& name, bool startScan)
         m_ScanFinished = true;
         return;
     }
-    // An earlier scan ends before the index is cleared, or it could add to the new one.
-    m_ScanThread.WaitForExit(kRequestQuitAndJoin);
     m_ScanFinished = false;
     {
         MutexLock lock(m_Mutex);
