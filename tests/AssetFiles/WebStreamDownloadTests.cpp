@@ -205,6 +205,10 @@ TEST(WebStreamDownloadConcurrency, Failures)
     Bytes corruptFile = rawStream;
     corruptFile[corruptFile.size() - 1] ^= 1;
     const Bytes notAStream = {'<', 'h', 't', 'm', 'l', '>', 0, 1, 2, 3};
+    // A header that says the body starts at byte 0: the header bytes are then read as the body.
+    Bytes zeroHeaderSize = rawStream;
+    const size_t headerSizeAt = 9 + 4 + raw.versionText1.size() + 1 + raw.versionText2.size() + 1 + 4;
+    std::fill(zeroHeaderSize.begin() + headerSizeAt, zeroHeaderSize.begin() + headerSizeAt + 4, 0);
 
     const struct
     {
@@ -216,6 +220,10 @@ TEST(WebStreamDownloadConcurrency, Failures)
         {"header longer than the first block", streamwriter::WriteStream(files, longHeader), 0,
          kHeaderErrorText},
         {"not a stream", notAStream, 0, kHeaderErrorText},
+        {"header size 0", zeroHeaderSize, 0, kDirectoryErrorText},
+        {"raw stream without a body", streamwriter::BuildHeader(raw, 0, 0), 0, kDirectoryErrorText},
+        {"compressed stream without a body", streamwriter::BuildHeader(StreamOptions{}, 0, 0), 0,
+         "Invalid Ovrin Web File (LZMA header to short, got 0, needed 13)."},
         {"raw body cut short", Bytes(rawStream.begin(), rawStream.end() - 1), 0, kBadLengthErrorText},
         {"compressed body cut short", Bytes(compressedStream.begin(), compressedStream.end() - 20), 0,
          kBadLengthErrorText},

@@ -254,27 +254,26 @@ void WebStreamDownload::RunWorker()
         m_FileStream->Abort();
 }
 
-uint32_t WebStreamDownload::ConsumeHeader(const uint8_t* block, uint32_t used)
+bool WebStreamDownload::ConsumeHeader(const uint8_t* block, uint32_t used)
 {
     if (ParseWebStreamHeader(m_Header, block, block + used) != kWebStreamHeaderParsed)
     {
         SetError(kHeaderErrorText);
         m_QuitRequested = true;
-        return 0;
+        return false;
     }
     m_HeaderConsumed.store(true, std::memory_order_release);
-    return m_Header.headerSize;
+    return true;
 }
 
 bool WebStreamDownload::ProcessBlock(const uint8_t* block, uint32_t used)
 {
     if (!m_HeaderConsumed.load(std::memory_order_relaxed))
     {
-        const uint32_t headerSize = ConsumeHeader(block, used);
-        if (headerSize == 0)
+        if (!ConsumeHeader(block, used))
             return true;
-        block += headerSize;
-        used -= headerSize;
+        block += m_Header.headerSize;
+        used -= m_Header.headerSize;
     }
     bool created = false;
     if (m_FileStream == nullptr)
@@ -282,9 +281,8 @@ bool WebStreamDownload::ProcessBlock(const uint8_t* block, uint32_t used)
         CreateFileStream();
         created = true;
     }
-    if (used == 0)
-        return true;
 
+    // Even a body of no bytes is written: the stream decides what an empty body means.
     m_FileStream->Write(block, used);
     if (!m_FileStream->HasError())
         return true;
