@@ -4,13 +4,16 @@
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/AssetFiles/WebStream/MemoryFileStreams.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "WebStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -361,4 +364,79 @@ TEST(WebStreamDownloadConcurrency, StreamWithoutLevelsIsDoneWhenFinished)
     EXPECT_TRUE(download->IsDone());
     EXPECT_FALSE(download->HasError()) << download->GetErrorText();
     EXPECT_EQ(BytesOf(files), InnerFilesOf(*download.download));
+}
+
+namespace
+{
+std::atomic<bool> g_FactoryEntered{false};
+std::atomic<bool> g_ShutdownStarted{false};
+
+// Enters, then waits for the shutdown to begin and to take the list lock (it holds it only briefly
+// when it works as it should), and only then asks for the list lock itself.
+std::unique_ptr<FileStream> CreateStreamDuringShutdown(const WebStreamHeader& header, const std::string& cacheName,
+                                                       int cacheVersion)
+{
+    g_FactoryEntered = true;
+    while (!g_ShutdownStarted.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int poll = 0; poll < 200 && !WebStreamListLock().IsHeldElsewhere(); ++poll)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return CreateFileStreamForHeader(header, cacheName, cacheVersion);
+}
+
+std::atomic<bool> g_StreamAborted{false};
+
+std::unique_ptr<FileStream> CreateAbortRecordingStream(const WebStreamHeader& header, const std::string&, int)
+{
+    struct AbortRecording : UncompressedFileStream
+    {
+        void Abort() override { g_StreamAborted = true; }
+    };
+    auto stream = std::make_unique<AbortRecording>();
+    stream->SetExpectedSize(header.completeFileSize - header.headerSize);
+    return stream;
+}
+
+Bytes FirstBlockOfALongRawStream()
+{
+    StreamOptions options;
+    options.compressed = false;
+    const Bytes stream = streamwriter::WriteStream(MakeFiles({2 * kStreamBlockSize}), options);
+    return Bytes(stream.begin(), stream.begin() + kStreamBlockSize);
+}
+}
+
+TEST(WebStreamDownloadConcurrency, ShutdownWhileAWorkerCreatesItsStream)
+{
+    g_FactoryEntered = false;
+    g_ShutdownStarted = false;
+    DownloadHolder download(0, &CreateStreamDuringShutdown);
+    Feed(*download.download, FirstBlockOfALongRawStream(), 0, false);
+    WaitFor([] { return g_FactoryEntered.load(); });
+    std::thread shutdown(
+        []
+        {
+            g_ShutdownStarted = true;
+            ShutdownWebStreams();
+        });
+    shutdown.join(); // a shutdown that waited for the worker while holding the list lock never returns
+    EXPECT_NE(nullptr, download->GetFileStream());
+    EXPECT_FALSE(download->IsFinished());
+}
+
+TEST(WebStreamShutdownDeathTest, RuntimeCleanupStopsTheWorkersThenEmptiesTheBlockPool)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a child process: the cleanup tears down every other process-wide state too.
+    EXPECT_EXIT(
+        {
+            RunRuntimeInitEntries();
+            ShutdownStreamBlockPool();
+            DownloadHolder download(0, &CreateAbortRecordingStream);
+            Feed(*download.download, FirstBlockOfALongRawStream(), 0, false);
+            WaitFor([&] { return StreamBlockPoolSpareCount() == 1; }); // the first block came back
+            RunRuntimeCleanupEntries();
+            std::_Exit(g_StreamAborted && StreamBlockPoolSpareCount() == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -1,6 +1,7 @@
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 
 #include "Runtime/AssetFiles/WebStream/DiskCacheFileStreams.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 
 #include <algorithm>
 #include <cstring>
@@ -407,10 +408,20 @@ void UpdateWebStreamsForPlayerLoop()
 
 void ShutdownWebStreams()
 {
-    MutexLock lock(WebStreamListLock());
-    for (WebStreamDownload* download : Active().list)
+    // The workers are waited for outside the lock: a worker creating its stream needs it. The
+    // references keep the downloads alive meanwhile.
+    std::vector<WebStreamDownload*> downloads;
+    {
+        MutexLock lock(WebStreamListLock());
+        downloads.swap(Active().list);
+        for (WebStreamDownload* download : downloads)
+            download->Retain();
+    }
+    for (WebStreamDownload* download : downloads)
+    {
         download->StopWorker();
-    Active().list.clear();
+        download->Release();
+    }
 }
 
 void ShutdownStreamBlockPool()
@@ -421,6 +432,11 @@ void ShutdownStreamBlockPool()
         delete[] block;
     pool.spares.clear();
 }
+
+// At exit the workers stop before the pool they give their blocks back to is emptied.
+[[maybe_unused]] const int s_WebStreamEntries =
+    (AddRuntimeInitCleanupEntry(0, nullptr, &ShutdownStreamBlockPool, 0),
+     AddRuntimeInitCleanupEntry(0, nullptr, &ShutdownWebStreams, 1));
 
 size_t StreamBlockPoolSpareCount()
 {
