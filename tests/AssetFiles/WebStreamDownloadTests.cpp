@@ -368,20 +368,30 @@ TEST(WebStreamDownloadConcurrency, StreamWithoutLevelsIsDoneWhenFinished)
 
 namespace
 {
-std::atomic<bool> g_FactoryEntered{false};
+std::atomic<bool> g_WriteEntered{false};
 std::atomic<bool> g_ShutdownStarted{false};
 
-// Enters, then waits for the shutdown to begin and to take the list lock (it holds it only briefly
-// when it works as it should), and only then asks for the list lock itself.
-std::unique_ptr<FileStream> CreateStreamDuringShutdown(const WebStreamHeader& header, const std::string& cacheName,
-                                                       int cacheVersion)
+// A cache stream that finds no room, but only once the shutdown has begun and taken the list lock
+// (it holds it only briefly when it works as it should); the fallback to memory then needs the lock.
+std::unique_ptr<FileStream> CreateFullCacheStreamDuringShutdown(const WebStreamHeader& header,
+                                                                const std::string& cacheName, int cacheVersion)
 {
-    g_FactoryEntered = true;
-    while (!g_ShutdownStarted.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    for (int poll = 0; poll < 200 && !WebStreamListLock().IsHeldElsewhere(); ++poll)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return CreateFileStreamForHeader(header, cacheName, cacheVersion);
+    struct FullCache : UncompressedFileStream
+    {
+        void Write(const uint8_t*, uint32_t) override
+        {
+            g_WriteEntered = true;
+            while (!g_ShutdownStarted.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int poll = 0; poll < 200 && !WebStreamListLock().IsHeldElsewhere(); ++poll)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            SetErrorText("Not enough space in cache to write file.");
+        }
+        FileStreamKind GetKind() const override { return kUncompressedDiskCache; }
+    };
+    if (cacheName.empty())
+        return CreateFileStreamForHeader(header, {}, cacheVersion);
+    return std::make_unique<FullCache>();
 }
 
 std::atomic<bool> g_StreamAborted{false};
@@ -406,13 +416,13 @@ Bytes FirstBlockOfALongRawStream()
 }
 }
 
-TEST(WebStreamDownloadConcurrency, ShutdownWhileAWorkerCreatesItsStream)
+TEST(WebStreamDownloadConcurrency, ShutdownWhileAWorkerReplacesItsStream)
 {
-    g_FactoryEntered = false;
+    g_WriteEntered = false;
     g_ShutdownStarted = false;
-    DownloadHolder download(0, &CreateStreamDuringShutdown);
+    DownloadHolder download(0, &CreateFullCacheStreamDuringShutdown, "http://localhost/bundle");
     Feed(*download.download, FirstBlockOfALongRawStream(), 0, false);
-    WaitFor([] { return g_FactoryEntered.load(); });
+    WaitFor([] { return g_WriteEntered.load(); });
     std::thread shutdown(
         []
         {
@@ -420,7 +430,8 @@ TEST(WebStreamDownloadConcurrency, ShutdownWhileAWorkerCreatesItsStream)
             ShutdownWebStreams();
         });
     shutdown.join(); // a shutdown that waited for the worker while holding the list lock never returns
-    EXPECT_NE(nullptr, download->GetFileStream());
+    ASSERT_NE(nullptr, download->GetFileStream());
+    EXPECT_EQ(kUncompressedMemory, download->GetFileStream()->GetKind());
     EXPECT_FALSE(download->IsFinished());
 }
 

@@ -309,10 +309,9 @@ bool WebStreamDownload::ProcessBlock(const uint8_t* block, uint32_t used)
 
 void WebStreamDownload::CreateFileStream()
 {
-    std::unique_ptr<FileStream> stream = m_Factory(m_Header, m_CacheName, m_CacheVersion);
-    stream->SetExpectedCRC(m_ExpectedCRC);
     MutexLock lock(WebStreamListLock());
-    m_FileStream = std::move(stream);
+    m_FileStream = m_Factory(m_Header, m_CacheName, m_CacheVersion);
+    m_FileStream->SetExpectedCRC(m_ExpectedCRC);
 }
 
 void WebStreamDownload::EndOfStream()
