@@ -75,10 +75,11 @@ bool FileStream::ReadDirectory(const uint8_t* data, uint32_t length)
 
 bool FileStream::RefreshDirectoryFromBlocks(const StreamBlockTable& blocks, uint32_t stored, bool transient)
 {
-    const uint8_t* first = blocks.FirstBlock();
-    if (first == nullptr)
+    if (!blocks.IsCreated())
         return true;
-    const uint32_t length = std::min(stored, kFileStreamBlockSize);
+    // The first block exists once a byte is stored; before that the directory reads over no bytes.
+    const uint8_t* first = blocks.FirstBlock();
+    const uint32_t length = first != nullptr ? std::min(stored, kFileStreamBlockSize) : 0;
     return transient ? ParseDirectory(first, length) : ReadDirectory(first, length);
 }
 
