@@ -23,24 +23,16 @@ namespace
 // Where a name marks a download as a bundle: a build's first (or second) file, or a custom bundle.
 bool HasBundleFileNames(const std::vector<FileStreamEntry>& files)
 {
-    auto startsWith = [](const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; };
     if (files.empty())
         return false;
-    return startsWith(files[0].name, "BuildPlayer-") || (files.size() >= 2 && startsWith(files[1].name, "BuildPlayer-")) ||
-           startsWith(files[0].name, "CustomAssetBundle") || startsWith(files[0].name, "CAB");
+    return StartsWith(files[0].name, "BuildPlayer-") || (files.size() >= 2 && StartsWith(files[1].name, "BuildPlayer-")) ||
+           StartsWith(files[0].name, "CustomAssetBundle") || StartsWith(files[0].name, "CAB");
 }
 
 // Bundle messages carry no source location.
 void LogBundleMessage(const std::string& message, int mode = kLogModeError)
 {
     LogEngineMessage(message.c_str(), 0, "", 0, mode);
-}
-
-std::string LowerCaseAsciiCopy(const std::string& text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), ToLowerAscii);
-    return lower;
 }
 
 // Registers one inner file: in memory from the stream's blocks, or from its copy in the download
@@ -124,7 +116,7 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(AssetBundle)
 
 AssetBundle::Range AssetBundle::GetPathRange(const std::string& name) const
 {
-    return m_Container.equal_range(LowerCaseAsciiCopy(name));
+    return m_Container.equal_range(ToLowerASCIICopy(name));
 }
 
 AssetBundle::Range AssetBundle::GetAllRange() const

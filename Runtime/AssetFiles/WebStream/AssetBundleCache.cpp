@@ -95,7 +95,7 @@ std::string CacheKeyOfURL(const std::string& url)
     if (at != std::string::npos)
         authority.erase(0, at + 1);
     std::string key = text.substr(0, authorityStart) + authority;
-    std::transform(key.begin(), key.end(), key.begin(), ToLowerAscii);
+    ToLowerAsciiInPlace(key);
     return key + text.substr(pathStart);
 }
 }
