@@ -451,3 +451,45 @@ TEST(WebStreamShutdownDeathTest, RuntimeCleanupStopsTheWorkersThenEmptiesTheBloc
         },
         testing::ExitedWithCode(0), "");
 }
+
+namespace
+{
+std::atomic<bool> g_AllocatingFirstBlock{false};
+std::atomic<bool> g_FrameUpdated{false};
+
+// Holds the first block's allocation (the table exists, no byte is stored) until a frame update ran.
+uint8_t* AllocateBlockAfterAFrameUpdate(size_t size)
+{
+    if (!g_AllocatingFirstBlock.load(std::memory_order_relaxed))
+    {
+        // Relaxed: the signal must not order the table's creation before the frame update.
+        g_AllocatingFirstBlock.store(true, std::memory_order_relaxed);
+        while (!g_FrameUpdated.load(std::memory_order_relaxed))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return static_cast<uint8_t*>(::operator new(size, std::align_val_t(16)));
+}
+}
+
+TEST(WebStreamDownloadConcurrency, FrameUpdateBeforeTheFirstStoredByteLeavesTheBlocksAlone)
+{
+    // A first level that needs no bytes is ready before the first byte is stored.
+    const std::vector<InnerFile> files = MakeFiles({3000});
+    StreamOptions options;
+    options.compressed = false;
+    options.levelBodyEnds = {0, static_cast<uint32_t>(streamwriter::BuildBody(files).size())};
+    g_AllocatingFirstBlock = false;
+    g_FrameUpdated = false;
+    StreamBlockTable::SetBlockAllocatorForTests(&AllocateBlockAfterAFrameUpdate);
+    DownloadHolder download;
+    Feed(*download.download, streamwriter::WriteStream(files, options), 0);
+    WaitFor([] { return g_AllocatingFirstBlock.load(std::memory_order_relaxed); });
+    UpdateWebStreamsForPlayerLoop();
+    EXPECT_EQ(1, download->GetLevelsReady());
+    g_FrameUpdated.store(true, std::memory_order_relaxed);
+    download->FinishAndRegister();
+    StreamBlockTable::SetBlockAllocatorForTests(nullptr);
+    EXPECT_FALSE(download->HasError()) << download->GetErrorText();
+    EXPECT_EQ(2, download->GetLevelsReady());
+    EXPECT_EQ(BytesOf(files), InnerFilesOf(*download.download));
+}
