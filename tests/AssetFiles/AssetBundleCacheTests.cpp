@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "tests/AssetFiles/WebStreamTestSupport.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,10 @@ TEST_F(CacheFolder, EntryInformationFiles)
     ASSERT_TRUE(AssetBundleCache::ReadInfoFile(folder, &lastUsed, &names));
     EXPECT_EQ(123, lastUsed);
     EXPECT_EQ((std::vector<std::string>{"CAB-a", "CAB-b"}), names);
+    if (webstreamtest::FileSystemKeepsBackupMarks())
+    {
+        EXPECT_TRUE(IsExcludedFromBackup(JoinPath(folder, "__info")));
+    }
 
     const struct
     {
@@ -140,6 +145,10 @@ TEST_F(CacheFolder, CacheInformationFile)
     ASSERT_TRUE(AssetBundleCache::ReadCacheInfo(folder, &expiration, &oldest));
     EXPECT_GE(expiration, CurrentUnixTime() + AssetBundleCache::kDefaultExpirationDelay - 5);
     EXPECT_EQ(cache.GetEntries().front().lastUsed, oldest);
+    if (webstreamtest::FileSystemKeepsBackupMarks())
+    {
+        EXPECT_TRUE(IsExcludedFromBackup(JoinPath(folder, "__info")));
+    }
 
     const struct
     {

@@ -59,14 +59,6 @@ protected:
         EXPECT_FALSE(IsRegularFile(JoinPath(folder, "__lock")));
     }
 
-    // Whether the file system of the test folders stores extended attributes at all.
-    static bool FileSystemKeepsBackupMarks()
-    {
-        ovrintest::TemporaryFolder folder;
-        const std::string probe = folder.File("probe");
-        return WriteFile(probe, {1}) && SetExcludedFromBackup(probe) && IsExcludedFromBackup(probe);
-    }
-
     ovrintest::TemporaryFolder m_UserData;
     ovrintest::LogCapture m_Log; // the "cached to" console lines
 };

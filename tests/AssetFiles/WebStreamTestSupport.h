@@ -1,8 +1,10 @@
 #pragma once
 // Shared content of the stream tests: inner files made from a seed, and reading an inner file back.
 
+#include "Platform/System/BackupExclusion.h"
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/AssetFiles/WebStream/FileStream.h"
+#include "tests/Support/TestSupport.h"
 #include "tools/StreamWriter/StreamWriter.h"
 
 #include <cstdlib>
@@ -55,6 +57,14 @@ inline bool WriteFile(const std::string& path, const Bytes& bytes)
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return bool(out);
+}
+
+// Whether the file system of the test folders stores extended attributes at all.
+inline bool FileSystemKeepsBackupMarks()
+{
+    ovrintest::TemporaryFolder folder;
+    const std::string probe = folder.File("probe");
+    return WriteFile(probe, {1}) && SetExcludedFromBackup(probe) && IsExcludedFromBackup(probe);
 }
 
 inline Bytes ReadFile(const std::string& path)

@@ -1,5 +1,6 @@
 #include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
 
+#include "Platform/System/BackupExclusion.h"
 #include "Platform/System/SystemFolders.h"
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
@@ -41,7 +42,7 @@ uint32_t WriteInfoText(const std::string& folder, const std::string& text)
     File file;
     if (!file.Open(JoinPath(folder, kInfoFileName), kFileWrite, kFileFlagRetry | kFileFlagSilent))
         return 0;
-    // Device backup exclusion has no counterpart on this host.
+    SetExcludedFromBackup(JoinPath(folder, kInfoFileName));
     const bool written = file.Write(text.data(), text.size());
     return file.Close() && written ? static_cast<uint32_t>(text.size()) : 0;
 }
