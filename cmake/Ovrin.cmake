@@ -16,7 +16,8 @@ if(OVRIN_SANITIZE STREQUAL "address")
     # a million relocations to the sanitizers' metadata, which halves the cost of each test.
     add_link_options(-fsanitize=address,undefined -no-pie)
 elseif(OVRIN_SANITIZE STREQUAL "thread")
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    # Race reports need only line tables (inlined frames included), which compile much faster.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g1)
     add_link_options(-fsanitize=thread)
 elseif(OVRIN_SANITIZE STREQUAL "fuzz")
     # libFuzzer targets (clang only): everything is instrumented, only fuzz targets get the driver.
