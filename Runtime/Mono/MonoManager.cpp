@@ -7,20 +7,25 @@
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(MonoManager)
 
-template <class Matches>
-MonoScript* MonoManager::FindScript(Matches matches)
+void MonoManager::RegisterScript(const MonoScript& script)
 {
-    for (size_t i = 0; i < m_Scripts.size();)
+    m_Scripts.insert(script.GetInstanceID());
+}
+
+template <class Matches>
+MonoScript* MonoManager::FindFirstScript(Matches matches)
+{
+    for (auto entry = m_Scripts.begin(); entry != m_Scripts.end();)
     {
-        MonoScript* script = m_Scripts[i].Resolve();
+        MonoScript* script = PPtr<MonoScript>(*entry).Resolve();
         if (script == nullptr)
         {
-            m_Scripts.erase(m_Scripts.begin() + std::ptrdiff_t(i));
+            entry = m_Scripts.erase(entry);
             continue;
         }
         if (matches(*script))
             return script;
-        ++i;
+        ++entry;
     }
     return nullptr;
 }
@@ -29,12 +34,21 @@ MonoScript* MonoManager::FindScriptByClass(const ScriptingClass* klass)
 {
     if (klass == nullptr)
         return nullptr;
-    return FindScript([klass](MonoScript& script) { return script.GetScriptClass() == klass; });
+    return FindFirstScript([klass](MonoScript& script) { return script.GetScriptClass() == klass; });
 }
 
-MonoScript* MonoManager::FindScriptByPointer(const char* className)
+MonoScript* MonoManager::FindScriptByClassName(const std::string& className)
 {
-    return FindScript([className](MonoScript& script) { return script.GetScriptClassName() == className; });
+    return FindFirstScript([&](MonoScript& script) { return script.GetScriptClassName() == className; });
+}
+
+MonoScript* MonoManager::FindScript(const std::string& className, const std::string& nameSpace,
+                                    const std::string& assemblyName)
+{
+    return FindFirstScript([&](MonoScript& script) {
+        return script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
+               script.GetAssemblyName() == assemblyName;
+    });
 }
 
 ScriptingClass* MonoManager::GetCommonClass(int classID) const

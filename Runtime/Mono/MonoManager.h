@@ -1,12 +1,13 @@
 #pragma once
-// MonoManager: the scripting manager. It holds the project's script assets (found by managed class
-// or by class name), the managed class registered for each engine class, the managed MonoBehaviour
+// MonoManager: the scripting manager. It holds the project's script assets (found by managed class,
+// by class name or by all three names), the managed class registered for each engine class, the managed MonoBehaviour
 // class, and answers the component attributes of script classes. Sits in manager slot 5.
 
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,16 @@ class MonoManager : public GlobalGameManager
 public:
     using Super::Super;
 
-    void AddScript(MonoScript& script) { m_Scripts.push_back(PPtr<MonoScript>(&script)); }
-    // The first script, in set order, whose class is klass; null for a null class. Entries whose
-    // script no longer exists are dropped on the way.
+    void RegisterScript(const MonoScript& script);
+    // Lookups walk the scripts in instance-ID order, loading each when needed; an entry whose script
+    // no longer exists is dropped on the way.
+    // The first script whose class is klass; null for a null class.
     MonoScript* FindScriptByClass(const ScriptingClass* klass);
-    // The first script whose "m_ClassName" equals the name; same clean-up.
-    MonoScript* FindScriptByPointer(const char* className);
+    // The first script whose "m_ClassName" equals the name.
+    MonoScript* FindScriptByClassName(const std::string& className);
+    // The first script whose class name, namespace and assembly name all equal the given ones.
+    MonoScript* FindScript(const std::string& className, const std::string& nameSpace,
+                           const std::string& assemblyName);
 
     // The managed class that stands for an engine class; null when none is registered.
     ScriptingClass* GetCommonClass(int classID) const;
@@ -38,9 +43,9 @@ public:
 
 private:
     template <class Matches>
-    MonoScript* FindScript(Matches matches);
+    MonoScript* FindFirstScript(Matches matches);
 
-    std::vector<PPtr<MonoScript>> m_Scripts;
+    std::set<int32_t> m_Scripts;
     std::map<int, ScriptingClass*> m_CommonClasses;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
-// MonoScript: the script asset of one managed class. Its cache record (the class and the script
-// kind) is filled by the scripting bridge once the class is known.
+// MonoScript: the script asset of one managed class, named by class name, namespace and assembly
+// name, with its execution order and the serialization hash of its fields. Its cache record (the
+// class and the script kind) is filled by the scripting bridge once the class is known.
 
+#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
 #include "Runtime/Mono/TextAsset.h"
 
 #include <cstdint>
@@ -24,6 +26,7 @@ enum MonoScriptKind
 class MonoScript : public TextAsset
 {
     OVRIN_DECLARE_OBJECT_CLASS(MonoScript, TextAsset, 115)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     using Super::Super;
 
@@ -31,9 +34,19 @@ public:
     int32_t GetExecutionOrder() const { return m_ExecutionOrder; }
     void SetExecutionOrder(int32_t order) { m_ExecutionOrder = order; }
 
-    // "m_ClassName" and "m_IsEditorScript".
+    // Asset bundles built against another layout of the script's fields are refused by this hash.
+    uint32_t GetPropertiesHash() const { return m_PropertiesHash; }
+    void SetPropertiesHash(uint32_t hash) { m_PropertiesHash = hash; }
+
+    // "m_ClassName", "m_Namespace", "m_AssemblyName" (with its extension) and "m_IsEditorScript".
     const std::string& GetScriptClassName() const { return m_ClassName; }
     void SetScriptClassName(const std::string& name) { m_ClassName = name; }
+    const std::string& GetNameSpace() const { return m_Namespace; }
+    void SetNameSpace(const std::string& nameSpace) { m_Namespace = nameSpace; }
+    const std::string& GetAssemblyName() const { return m_AssemblyName; }
+    void SetAssemblyName(const std::string& assemblyName) { m_AssemblyName = assemblyName; }
+    // The namespace and the class name joined by ".", or the class name alone without a namespace.
+    std::string GetFullClassName() const;
     bool IsEditorScript() const { return m_IsEditorScript; }
     void SetEditorScript(bool editorScript) { m_IsEditorScript = editorScript; }
 
@@ -48,10 +61,13 @@ public:
 
 private:
     int32_t m_ExecutionOrder = 0;
-    std::string m_ClassName;
-    bool m_IsEditorScript = false;
+    uint32_t m_PropertiesHash = 0;
     ScriptingClass* m_ScriptClass = nullptr;
     int32_t m_ScriptKind = kScriptNotCompiled;
+    std::string m_ClassName;
+    std::string m_Namespace;
+    std::string m_AssemblyName;
+    bool m_IsEditorScript = false;
 };
 
 void RegisterClassCallbacks_MonoScript();

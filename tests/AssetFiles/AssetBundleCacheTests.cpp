@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -210,6 +213,64 @@ TEST_F(CacheFolder, MakeRoomEvictsTheOldestUnusedEntries)
     ASSERT_EQ(1u, cache.GetEntries().size());
     EXPECT_EQ(inUse, cache.GetEntries()[0].path);
     EXPECT_EQ(100, cache.GetBytesUsed());
+}
+
+// The lock another process holds on one of an entry's files, until Release.
+class LockInOtherProcess
+{
+public:
+    explicit LockInOtherProcess(const std::string& path)
+    {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(m_Release) != 0)
+            return;
+        m_Child = fork();
+        if (m_Child == 0)
+        {
+            const int fd = open(path.c_str(), O_RDONLY);
+            char byte = fd >= 0 && flock(fd, LOCK_SH) == 0 ? 'y' : 'n';
+            (void)!write(ready[1], &byte, 1);
+            (void)!read(m_Release[0], &byte, 1);
+            _exit(0);
+        }
+        char byte = 'n';
+        m_Locked = m_Child > 0 && read(ready[0], &byte, 1) == 1 && byte == 'y';
+        close(ready[0]);
+        close(ready[1]);
+    }
+    ~LockInOtherProcess() { Release(); }
+    bool Locked() const { return m_Locked; }
+    void Release()
+    {
+        if (m_Child <= 0)
+            return;
+        (void)!write(m_Release[1], "x", 1);
+        waitpid(m_Child, nullptr, 0);
+        close(m_Release[0]);
+        close(m_Release[1]);
+        m_Child = -1;
+    }
+
+private:
+    int m_Release[2] = {-1, -1};
+    pid_t m_Child = -1;
+    bool m_Locked = false;
+};
+
+TEST_F(CacheFolder, AnEntryLockedByAnotherProcessIsNeverEvicted)
+{
+    AssetBundleCache cache;
+    cache.SetName("Shared");
+    const std::string entry = MakeEntry("played", CurrentUnixTime() - 100);
+    cache.AddEntry(entry, 100);
+    cache.SetMaximumBytes(100);
+    LockInOtherProcess other(JoinPath(entry, "file0"));
+    ASSERT_TRUE(other.Locked());
+    EXPECT_FALSE(cache.MakeRoom(50));
+    EXPECT_TRUE(IsDirectory(entry));
+    other.Release();
+    EXPECT_TRUE(cache.MakeRoom(50));
+    EXPECT_FALSE(IsDirectory(entry));
 }
 
 TEST_F(CacheFolder, CleanTempFolderKeepsOnlyDownloadsInProgress)

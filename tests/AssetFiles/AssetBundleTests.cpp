@@ -3,6 +3,10 @@
 
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
@@ -52,6 +56,7 @@ protected:
             Object::DestroyByInstanceID(id);
         for (WebStreamDownload* download : m_Downloads)
             download->Release();
+        PreloadManager::Destroy();
         m_Manager.reset();
         unsetenv("OVRIN_USER_DATA_PATH");
     }
@@ -68,7 +73,8 @@ protected:
     // "capital" (5); it lists "CAB-extra", whose probe 1 is in the slices of "icons/sword" and of the
     // main asset (sword, whose slice also holds "capital").
     static InnerFile MainFile(uint32_t runtimeCompatibility = 1,
-                              std::vector<std::pair<int32_t, uint32_t>> classes = {})
+                              std::vector<std::pair<int32_t, uint32_t>> classes = {},
+                              std::vector<bundlewriter::ScriptRecord> scripts = {})
     {
         BundleDirectory directory;
         directory.name = "heroes";
@@ -80,6 +86,7 @@ protected:
         directory.mainAsset = {"", 0, 2, {0, 4}};
         directory.runtimeCompatibility = runtimeCompatibility;
         directory.classes = std::move(classes);
+        directory.scripts = std::move(scripts);
         SerializedFileWriter file;
         file.AddObjectBytes(1, AssetBundle::kClassID, bundlewriter::WriteBundleDirectory(directory));
         AddProbe(file, 2, "hero");
@@ -99,9 +106,10 @@ protected:
         return {"CAB-extra", file.Build()};
     }
     static std::vector<InnerFile> Bundle(uint32_t runtimeCompatibility = 1,
-                                         std::vector<std::pair<int32_t, uint32_t>> classes = {})
+                                         std::vector<std::pair<int32_t, uint32_t>> classes = {},
+                                         std::vector<bundlewriter::ScriptRecord> scripts = {})
     {
-        return {MainFile(runtimeCompatibility, std::move(classes)), ExtraFile()};
+        return {MainFile(runtimeCompatibility, std::move(classes), std::move(scripts)), ExtraFile()};
     }
 
     // A finished download of the files, in memory or (with a cache name) in the download cache.
@@ -414,4 +422,106 @@ TEST_F(AssetBundleTest, SlicesReachingPastThePreloadTableAreClipped)
     EXPECT_EQ(Title(bundle->LoadNamed("before", SerializeProbe::kClassID)), "hero");
     EXPECT_EQ(Title(Live("CAB-main", 5)), "capital") << "the part of the slice inside the table";
     EXPECT_EQ(Title(bundle->LoadNamed("after", SerializeProbe::kClassID)), "sword");
+}
+
+TEST_F(AssetBundleTest, ScriptHashesAreComparedForTheScriptsThePlayerHas)
+{
+    MonoManager* scripts = CreateObjectFromCode<MonoManager>();
+    SetGameManagerSlot(kMonoManagerSlot, scripts);
+    auto addScript = [&](const char* className, const char* nameSpace, uint32_t hash) {
+        MonoScript* script = CreateObjectFromCode<MonoScript>();
+        script->SetScriptClassName(className);
+        script->SetNameSpace(nameSpace);
+        script->SetAssemblyName("Game.dll");
+        script->SetPropertiesHash(hash);
+        scripts->RegisterScript(*script);
+        m_Made.push_back(script->GetInstanceID());
+    };
+    addScript("Hero", "Units", 0x1111);
+    addScript("Shop", "", 0x5);
+    const struct
+    {
+        std::vector<bundlewriter::ScriptRecord> records;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {{{"Hero", "Units", "Game.dll", 0x1111}, {"Shop", "", "Game.dll", 0x5}}, {}},
+        // The player has no script of these exact three names: nothing to compare.
+        {{{"Hero", "Units", "Other.dll", 0x9}, {"Hero", "", "Game.dll", 0x9}, {"Ghost", "", "Game.dll", 0x9}}, {}},
+        {{{"Hero", "Units", "Game.dll", 0x2222}, {"Shop", "", "Game.dll", 0x3}},
+         {"AssetBundle loading failed because the Units.Hero script serialization hash does not match. Supported: "
+          "00001111, loading: 00002222\n",
+          "AssetBundle loading failed because the Shop script serialization hash does not match. Supported: "
+          "00000005, loading: 00000003\n"}},
+    };
+    for (const auto& c : cases)
+    {
+        ovrintest::LogCapture log;
+        // A class mismatch as well: the scripts' verdict comes first.
+        AssetBundle* bundle = Open(Download(Bundle(1, {{SerializeProbe::kClassID, 0xabcd}}, c.records)));
+        EXPECT_EQ(bundle != nullptr, c.warnings.empty());
+        if (bundle != nullptr)
+        {
+            AssetBundle::Unload(bundle, true);
+            continue;
+        }
+        for (const std::string& warning : c.warnings)
+            EXPECT_TRUE(log.HasMessageContaining(warning)) << warning;
+        EXPECT_TRUE(log.HasMessageContaining(std::string("The asset bundle '") + kURL +
+                                             "' could not be loaded because it references scripts that are not "
+                                             "compatible with the currently loaded ones. Rebuild the AssetBundle "
+                                             "to fix this error."));
+        EXPECT_FALSE(log.HasMessageContaining("class serialization hash"));
+        EXPECT_FALSE(m_Manager->IsFileOpen("CAB-main"));
+    }
+    SetGameManagerSlot(kMonoManagerSlot, nullptr);
+    Object::DeleteObject(scripts);
+}
+
+TEST_F(AssetBundleTest, AsynchronousLoadConcurrencyReadsTheEntrysSliceOnTheLoadingThread)
+{
+    // "icons/sword" lists the extra file's probe; the empty name stands for the main asset, whose
+    // slice is that probe and "capital".
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, int32_t>> loaded;
+    } cases[] = {
+        {"ICONS/SWORD", {{"CAB-extra", 1}}},
+        {"", {{"CAB-extra", 1}, {"CAB-main", 5}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AssetBundle* bundle = Open(Download(Bundle()));
+        ASSERT_NE(bundle, nullptr);
+        PreloadLevelOperation* operation = LoadAssetBundleAsync(*bundle, c.name);
+        ASSERT_NE(operation, nullptr);
+        PreloadManager::Get().WaitForAllOperations();
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_EQ(operation->GetProgress(), 1.0f);
+        for (const auto& [file, localID] : c.loaded)
+            EXPECT_NE(Live(file, localID), nullptr) << file << " " << localID;
+        EXPECT_EQ(Live("CAB-main", 4), nullptr) << "the asset itself is loaded when asked for";
+        operation->Release();
+        AssetBundle::Unload(bundle, true);
+    }
+}
+
+TEST_F(AssetBundleTest, AsynchronousLoadsWithNothingToReadAreFinishedAtOnce)
+{
+    AssetBundle* bundle = Open(Download(Bundle()));
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_NE(bundle->LoadNamed("Icons/Sword", SerializeProbe::kClassID), nullptr);
+    Object::DestroyByInstanceID(m_Manager->InstanceIDFromPathAndLocalID("CAB-extra", 1));
+    // No entry; an entry whose slice is empty; an asset that is loaded already (its slice is not).
+    for (const char* name : {"nothing", "hero", "icons/sword"})
+    {
+        SCOPED_TRACE(name);
+        PreloadLevelOperation* operation = LoadAssetBundleAsync(*bundle, name);
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_EQ(operation->GetProgress(), 1.0f);
+        operation->Release();
+    }
+    EXPECT_FALSE(PreloadManager::IsCreated()) << "nothing was queued";
+    EXPECT_EQ(Live("CAB-extra", 1), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -91,6 +92,7 @@ void StartSerializationRuntime()
     SerializeProbe::RegisterClass();
     SerializeScriptProbe::RegisterClass();
     MonoScript::RegisterClass();
+    MonoManager::RegisterClass();
     AssetBundle::RegisterClass();
     AddProbeRecord<ManagerWakeProbe, GameManager>("ManagerWakeProbe");
     AddProbeRecord<AssetWakeProbe, NamedObject>("AssetWakeProbe");

@@ -91,6 +91,12 @@ TEST(TransferBinary, StringsAndArraysAreCountThenElements)
     ExpectGolden(std::map<int32_t, uint8_t>{{2, 9}, {1, 8}}, Concat({LE32(2), LE32(1), {8}, LE32(2), {9, 0, 0}}),
                  "map in key order");
     ExpectGolden(std::pair<uint8_t, int32_t>{1, 2}, Concat({{1}, LE32(2), {0, 0, 0}}), "pair");
+    // Strings inside maps and pairs are aligned on their own, as in string vectors.
+    ExpectGolden(std::map<std::string, int32_t>{{"abc", 7}, {"hello", 8}},
+                 Concat({LE32(2), LE32(3), Text("abc"), {0}, LE32(7), LE32(5), Text("hello"), {0, 0, 0}, LE32(8)}),
+                 "map with string keys");
+    ExpectGolden(std::pair<int32_t, std::string>{1, "x"}, Concat({LE32(1), LE32(1), Text("x"), {0, 0, 0}}),
+                 "pair with a string second");
 }
 
 TEST(TransferBinary, ReferencesWithoutFileOptionCarryTheInstanceID)

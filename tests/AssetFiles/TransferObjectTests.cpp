@@ -1,5 +1,6 @@
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "tests/AssetFiles/SerializeObjectProbe.h"
 #include "tests/Support/LogCapture.h"
 
@@ -158,4 +159,43 @@ TEST(TransferRenamedFields, RegistryKeepsEachRenameOnce)
     EXPECT_EQ(names->size(), 1u);
     EXPECT_STREQ(*names->begin(), "m_BounceTreshold");
     EXPECT_EQ(RenamedFieldRegistry::Get()->Find("Projector", "m_BounceThreshold"), nullptr);
+}
+
+TEST_F(TransferObjectTest, ScriptAssetsStoreTheirNamesOrderAndHashInTheirLayout)
+{
+    MonoScript* source = Make<MonoScript>();
+    source->SetName("Hero");
+    source->SetExecutionOrder(-5);
+    source->SetPropertiesHash(0xA1B2C3D4);
+    source->SetScriptClassName("Knight");
+    source->SetAssemblyName("Game.dll");
+    std::vector<uint8_t> buffer;
+    WriteObjectToBuffer(*source, buffer, kTransferObjectCopy);
+    const std::vector<uint8_t> expected = {
+        4, 0, 0, 0, 'H', 'e', 'r', 'o',                        // m_Name
+        0xFB, 0xFF, 0xFF, 0xFF,                                // m_ExecutionOrder
+        0xD4, 0xC3, 0xB2, 0xA1,                                // m_PropertiesHash
+        6, 0, 0, 0, 'K', 'n', 'i', 'g', 'h', 't', 0, 0,        // m_ClassName, padded to 4
+        0, 0, 0, 0,                                            // m_Namespace, empty
+        8, 0, 0, 0, 'G', 'a', 'm', 'e', '.', 'd', 'l', 'l', 0, // m_AssemblyName, m_IsEditorScript
+    };
+    EXPECT_EQ(buffer, expected);
+
+    MonoScript* target = Make<MonoScript>();
+    ReadObjectFromBuffer(*target, buffer, kTransferObjectCopy);
+    EXPECT_EQ(target->GetExecutionOrder(), -5);
+    EXPECT_EQ(target->GetPropertiesHash(), 0xA1B2C3D4u);
+    EXPECT_EQ(target->GetScriptClassName(), "Knight");
+    EXPECT_EQ(target->GetAssemblyName(), "Game.dll");
+    EXPECT_EQ(target->GetFullClassName(), "Knight") << "no namespace, no dot";
+    target->SetNameSpace("Game.Units");
+    EXPECT_EQ(target->GetFullClassName(), "Game.Units.Knight");
+
+    TypeTreeNode tree;
+    GenerateObjectTypeTree(*source, tree, 0);
+    EXPECT_EQ(tree.m_Type, "MonoScript");
+    EXPECT_EQ(tree.m_Version, 4);
+    const TypeTreeNode* hash = TypeTreeFindChildByPath(tree, "m_PropertiesHash");
+    ASSERT_NE(hash, nullptr);
+    EXPECT_EQ(hash->m_Type, "unsigned int");
 }

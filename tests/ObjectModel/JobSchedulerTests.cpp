@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using ovrintest::LogCapture;
@@ -37,6 +39,28 @@ public:
 private:
     JobScheduler m_Scheduler;
 };
+
+// Polls until the condition holds. False only when it still fails after a bound far beyond any
+// scheduling delay: the bound tells "never" from "later", it does not time anything.
+template <typename Condition> bool Eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Busy work the compiler cannot drop, to shift one thread's steps against another's.
+void SpinFor(int steps)
+{
+    std::atomic<int> sink{0};
+    for (int i = 0; i < steps; ++i)
+        sink.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Submits count squaring jobs to one group, waits and checks every result.
 void ExpectGroupSquares(JobScheduler& scheduler, int count)
@@ -235,10 +259,12 @@ TEST(JobSchedulerConcurrencyTests, WaitingOnAFinishedGroupFreesIt)
     const int group = scheduler->BeginGroup(4);
     for (int i = 0; i < 4; ++i)
         scheduler->SubmitJob(group, CountRun, &runs, nullptr);
-    while (runs.load() != 4)
-        ThreadSleep(0.0005);
+    ASSERT_TRUE(Eventually([&] { return runs.load() == 4; }));
     scheduler->WaitForGroup(group);
-    EXPECT_EQ(scheduler->BeginGroup(1), group);
+    // Free again, though not necessarily first in line: the worker that ran the last job may not
+    // have left the group yet.
+    for (int i = 0; i < JobScheduler::kGroupCount; ++i)
+        EXPECT_NE(scheduler->BeginGroup(1), -1);
 }
 
 TEST(JobSchedulerConcurrencyTests, ProcessSchedulerFollowsTheProcessorCount)
@@ -252,4 +278,81 @@ TEST(JobSchedulerConcurrencyTests, ProcessSchedulerFollowsTheProcessorCount)
     DestroyJobScheduler();
     EXPECT_EQ(GetJobScheduler(), nullptr);
     DestroyJobScheduler(); // nothing to destroy: no effect
+}
+
+TEST(JobSchedulerConcurrencyTests, WaitOnAGroupThatIsNotOpenIsRefusedAndLeavesItFree)
+{
+    for (int workers : {0, 2})
+    {
+        SCOPED_TRACE(workers);
+        ScopedScheduler scheduler(workers);
+        const int neverOpened = 5;
+        const int waited = scheduler->BeginGroup(3);
+        ASSERT_EQ(waited, 0);
+        std::atomic<int> runs{0};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(scheduler->SubmitJob(waited, CountRun, &runs, nullptr));
+        scheduler->WaitForGroup(waited);
+        EXPECT_EQ(runs.load(), 3);
+        for (int group : {waited, waited, neverOpened})
+        {
+            LogCapture log;
+            scheduler->WaitForGroup(group); // returns at once
+            ASSERT_EQ(log.EntryCount(), 1u) << group;
+            EXPECT_EQ(log.Entries()[0].message, "Invalid job group ID");
+            EXPECT_EQ(log.Entries()[0].line, 351);
+        }
+        // Every group is still exactly free: all open again in index order and serve a full round.
+        for (int i = 0; i < JobScheduler::kGroupCount; ++i)
+            ASSERT_EQ(scheduler->BeginGroup(1), i);
+        ASSERT_TRUE(scheduler->SubmitJob(waited, CountRun, &runs, nullptr));
+        scheduler->WaitForGroup(waited);
+        EXPECT_EQ(runs.load(), 4);
+    }
+}
+
+TEST(JobSchedulerConcurrencyTests, SubmitToAGroupThatIsNotOpenIsRefused)
+{
+    ScopedScheduler scheduler(2);
+    const int waited = scheduler->BeginGroup(4);
+    scheduler->WaitForGroup(waited);
+    std::atomic<int> runs{0};
+    for (int group : {waited, 7})
+    {
+        LogCapture log;
+        EXPECT_FALSE(scheduler->SubmitJob(group, CountRun, &runs, nullptr)) << group;
+        ASSERT_EQ(log.EntryCount(), 1u) << group;
+        EXPECT_EQ(log.Entries()[0].message, "Invalid job group ID");
+        EXPECT_EQ(log.Entries()[0].line, 272);
+    }
+    EXPECT_EQ(runs.load(), 0);
+    for (int i = 0; i < JobScheduler::kGroupCount; ++i)
+        ASSERT_EQ(scheduler->BeginGroup(1), i);
+}
+
+// Each round hands one job to the workers and waits on its group only once a worker has run it.
+// The next group is already open, so the next submit follows that run closely and often meets the
+// worker just as it settles down to sleep: it must still be woken for the job. The varying delay
+// before the submit sweeps that moment.
+TEST(JobSchedulerConcurrencyTests, WorkersRunJobsWithoutTheSubmitterWaiting)
+{
+    for (int workers : {1, 2})
+    {
+        SCOPED_TRACE(workers);
+        ScopedScheduler scheduler(workers);
+        std::atomic<int> runs{0};
+        int next = scheduler->BeginGroup(1);
+        for (int round = 0; round < 20000; ++round)
+        {
+            const int group = next;
+            ASSERT_NE(group, -1);
+            SpinFor(round % 256 * 2);
+            ASSERT_TRUE(scheduler->SubmitJob(group, CountRun, &runs, nullptr));
+            next = scheduler->BeginGroup(1);
+            const bool ranOnWorker = Eventually([&] { return runs.load() == round + 1; });
+            scheduler->WaitForGroup(group);
+            ASSERT_TRUE(ranOnWorker) << "round " << round;
+        }
+        scheduler->WaitForGroup(next);
+    }
 }

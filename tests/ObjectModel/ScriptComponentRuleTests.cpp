@@ -51,7 +51,7 @@ protected:
         script->SetScriptClassName(klass.name);
         script->SetEditorScript(editorScript);
         script->SetScriptCacheRecord(&klass, kind);
-        m_Manager->AddScript(*script);
+        m_Manager->RegisterScript(*script);
         return *script;
     }
     MonoBehaviour* AddScript(GameObject& gameObject, ScriptingClass& klass)
@@ -213,4 +213,32 @@ TEST_F(ScriptComponentRuleTest, ClonedScriptsKeepTheirScript)
     EXPECT_EQ(behaviour->GetScript(), &script);
     EXPECT_EQ(behaviour->GetInstanceClass(), &m_Mover);
 }
+}
+
+TEST_F(ScriptComponentRuleTest, ScriptLookupsWalkInInstanceIDOrderAndDropDeadEntries)
+{
+    ScriptingClass units{"Units", "Mover", &m_BehaviourClass, false, {}};
+    MonoScript* game = &Script(m_Mover);
+    MonoScript* unit = &Script(units);
+    game->SetNameSpace("Game");
+    unit->SetNameSpace("Units");
+    for (MonoScript* script : {game, unit})
+        script->SetAssemblyName("Game.dll");
+    MonoScript* lower = game->GetInstanceID() < unit->GetInstanceID() ? game : unit;
+    MonoScript* higher = lower == game ? unit : game;
+    // Registered again, and the higher ID first: the lower instance ID still answers first.
+    m_Manager->RegisterScript(*higher);
+    m_Manager->RegisterScript(*lower);
+    EXPECT_EQ(m_Manager->FindScriptByClassName("Mover"), lower);
+    EXPECT_EQ(m_Manager->FindScript("Mover", "Units", "Game.dll"), unit);
+    EXPECT_EQ(m_Manager->FindScript("Mover", "Game", "Game.dll"), game);
+    EXPECT_EQ(m_Manager->FindScript("Mover", "Units", "Game"), nullptr) << "names compare whole";
+    EXPECT_EQ(m_Manager->FindScript("Mover", "", "Game.dll"), nullptr);
+
+    const int32_t higherID = higher->GetInstanceID();
+    Object::DestroyByInstanceID(lower->GetInstanceID());
+    EXPECT_EQ(m_Manager->FindScriptByClassName("Mover"), higher) << "the dead entry is skipped";
+    Object::DestroyByInstanceID(higherID);
+    EXPECT_EQ(m_Manager->FindScriptByClassName("Mover"), nullptr);
+    EXPECT_EQ(m_Manager->FindScriptByClass(&units), nullptr);
 }

@@ -112,6 +112,26 @@ TEST_F(ResourceManagerTest, PathsMatchAfterLoweringTheQueryOnlyAndKeepFileOrder)
         Object::DeleteObject(object);
 }
 
+TEST_F(ResourceManagerTest, StoredPathsArePaddedBeforeTheirReference)
+{
+    TextAsset* asset = CreateObjectFromCode<TextAsset>();
+    m_Manager->AddResource("ui/a", asset);
+    m_Manager->AddResource("ui/icon", asset);
+    std::vector<uint8_t> bytes;
+    WriteObjectToBuffer(*m_Manager, bytes, kTransferObjectCopy);
+    const int32_t id = asset->GetInstanceID();
+    auto le32 = [](int32_t value) {
+        return std::vector<uint8_t>{uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    };
+    std::vector<uint8_t> expected;
+    for (const std::vector<uint8_t>& part :
+         {le32(2), le32(4), std::vector<uint8_t>{'u', 'i', '/', 'a'}, le32(id), le32(0), le32(7),
+          std::vector<uint8_t>{'u', 'i', '/', 'i', 'c', 'o', 'n', 0}, le32(id), le32(0), le32(0)})
+        expected.insert(expected.end(), part.begin(), part.end());
+    EXPECT_EQ(bytes, expected);
+    Object::DeleteObject(asset);
+}
+
 TEST_F(ResourceManagerTest, DependenciesLoadDepthFirstAndCyclesEnd)
 {
     struct Case

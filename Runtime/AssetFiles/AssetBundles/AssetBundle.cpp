@@ -1,8 +1,11 @@
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -123,12 +126,20 @@ AssetBundle::Range AssetBundle::GetAllRange() const
     return {m_Container.begin(), m_Container.end()};
 }
 
-void AssetBundle::PreloadSlice(const AssetInfo& entry) const
+std::vector<int32_t> AssetBundle::PreloadSliceIDs(const AssetInfo& entry) const
 {
     const int64_t begin = std::max<int64_t>(entry.preloadIndex, 0);
     const int64_t end = std::min<int64_t>(int64_t(entry.preloadIndex) + entry.preloadSize, int64_t(m_PreloadTable.size()));
+    std::vector<int32_t> ids;
     for (int64_t i = begin; i < end; ++i)
-        ResolveInstanceID(m_PreloadTable[size_t(i)].GetInstanceID());
+        ids.push_back(m_PreloadTable[size_t(i)].GetInstanceID());
+    return ids;
+}
+
+void AssetBundle::PreloadSlice(const AssetInfo& entry) const
+{
+    for (int32_t id : PreloadSliceIDs(entry))
+        ResolveInstanceID(id);
 }
 
 void AssetBundle::CollectMatches(Range range, int classID, std::vector<Object*>& result, bool firstOnly) const
@@ -175,25 +186,72 @@ Object* AssetBundle::GetMainAsset() const
     return ResolveInstanceID(m_MainAsset.asset.GetInstanceID());
 }
 
-void LoadAssetBundlePreloadEntries(const AssetBundle& bundle, const std::string& name)
+namespace
+{
+// kind is "script" or "class".
+void WarnHashMismatch(const char* kind, const std::string& name, uint32_t supported, uint32_t loading)
+{
+    WarningString(FormatLogMessage("AssetBundle loading failed because the %s %s serialization hash does not match. "
+                                   "Supported: %08x, loading: %08x\n",
+                                   name.c_str(), kind, supported, loading)
+                      .c_str());
+}
+
+// The entry whose slice a load by name must read (the main asset's for an empty name); null when the
+// name has no entry, its asset is loaded already or its slice is empty.
+const AssetInfo* EntryToPreload(const AssetBundle& bundle, const std::string& name)
 {
     const AssetInfo* entry = &bundle.GetMainAssetInfo();
     if (!name.empty())
     {
         const AssetBundle::Range range = bundle.GetPathRange(name);
         if (range.first == range.second)
-            return;
+            return nullptr;
         entry = &range.first->second;
     }
-    if (Object::FindByInstanceIDUnlocked(entry->asset.GetInstanceID()) == nullptr)
+    if (Object::FindByInstanceIDUnlocked(entry->asset.GetInstanceID()) != nullptr || entry->preloadSize <= 0)
+        return nullptr;
+    return entry;
+}
+}
+
+void LoadAssetBundlePreloadEntries(const AssetBundle& bundle, const std::string& name)
+{
+    if (const AssetInfo* entry = EntryToPreload(bundle, name))
         bundle.PreloadSlice(*entry);
+}
+
+PreloadLevelOperation* LoadAssetBundleAsync(const AssetBundle& bundle, const std::string& name)
+{
+    const AssetInfo* entry = EntryToPreload(bundle, name);
+    if (entry == nullptr)
+        return PreloadLevelOperation::CreateCompleted();
+    const std::vector<int32_t> ids = bundle.PreloadSliceIDs(*entry);
+    return PreloadLevelOperation::LoadAssets(ids.data(), static_cast<int>(ids.size()));
 }
 
 bool AssetBundle::CheckCompatibility(const std::string& name, std::string& error) const
 {
     error.clear();
-    // Scripts: the scripting manager has no lookup of scripts by class, namespace and assembly name
-    // yet, so every record is skipped as one for a script the player does not have.
+    // A script the player does not have cannot be affected by the bundle's layout of it.
+    MonoManager* scripts = AccessMonoManager();
+    bool scriptsMatch = true;
+    for (const AssetBundleScriptInfo& record : m_ScriptCompatibility)
+    {
+        const MonoScript* script =
+            scripts != nullptr ? scripts->FindScript(record.className, record.nameSpace, record.assemblyName) : nullptr;
+        if (script == nullptr || script->GetPropertiesHash() == record.hash)
+            continue;
+        WarnHashMismatch("script", script->GetFullClassName(), script->GetPropertiesHash(), record.hash);
+        scriptsMatch = false;
+    }
+    if (!scriptsMatch)
+    {
+        error = FormatLogMessage("The asset bundle '%s' could not be loaded because it references scripts that are not "
+                                 "compatible with the currently loaded ones. Rebuild the AssetBundle to fix this error.",
+                                 name.c_str());
+        return false;
+    }
     const BuildSettings* settings = PeekBuildSettings();
     bool classesMatch = true;
     for (const auto& [classID, hash] : m_ClassCompatibility)
@@ -202,10 +260,7 @@ bool AssetBundle::CheckCompatibility(const std::string& name, std::string& error
         const uint32_t supported = settings != nullptr ? settings->FindClassHash(classID) : 0;
         if (supported == 0 || supported == hash)
             continue;
-        WarningString(FormatLogMessage("AssetBundle loading failed because the %s class serialization hash does not "
-                                       "match. Supported: %08x, loading: %08x\n",
-                                       Object::ClassIDToName(classID).c_str(), supported, hash)
-                          .c_str());
+        WarnHashMismatch("class", Object::ClassIDToName(classID), supported, hash);
         classesMatch = false;
     }
     if (!classesMatch)

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class PreloadLevelOperation;
 class WebStreamDownload;
 
 struct AssetInfo
@@ -24,10 +25,6 @@ struct AssetInfo
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        // In the container an entry follows its name, which the binary passes pad to 4 here (the
-        // type tree carries that alignment on the name itself). Elsewhere it is a no-op.
-        if constexpr (!TransferFunction::IsBuildingTypeTree())
-            transfer.Align();
         TRANSFER(preloadIndex);
         TRANSFER(preloadSize);
         TRANSFER(asset);
@@ -75,8 +72,9 @@ public:
     // Lookups. A query is lower-cased (ASCII) before it is compared; stored names are used as stored.
     Range GetPathRange(const std::string& name) const;
     Range GetAllRange() const;
-    // Loads the objects of the entry's slice of the preload table (a slice reaching past the table
-    // is clipped).
+    // The instance IDs of the entry's slice of the preload table (a slice reaching past the table is
+    // clipped), and their load.
+    std::vector<int32_t> PreloadSliceIDs(const AssetInfo& entry) const;
     void PreloadSlice(const AssetInfo& entry) const;
     // Objects match a type given as an engine class ID when their class derives from it; a game
     // object entry also offers its first component of the type.
@@ -114,8 +112,11 @@ private:
 };
 
 // Loads the slice of the entry of the name (the main asset for an empty name) unless its asset is
-// already loaded.
+// already loaded or its slice is empty.
 void LoadAssetBundlePreloadEntries(const AssetBundle& bundle, const std::string& name);
+// The same load queued on the loading thread; the caller owns the one reference returned. With
+// nothing to load the operation is finished already and never queued.
+PreloadLevelOperation* LoadAssetBundleAsync(const AssetBundle& bundle, const std::string& name);
 
 // The bundle of a finished download, opened on the first call; null (logged) when the download is
 // not a bundle, its inner files clash with open or shipped files, or it fails its checks.

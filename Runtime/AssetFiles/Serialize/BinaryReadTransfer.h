@@ -45,6 +45,8 @@ public:
 private:
     template <class T>
     void ReadValue(T& data);
+    template <class T>
+    void ReadElement(T& data);
     // Reads a count and checks count × minimumElementSize against the bytes left in the range.
     bool ReadCount(uint32_t& count, size_t minimumElementSize);
     // Consumes a pending resource-image mark: count and offset instead of the elements.
@@ -135,11 +137,7 @@ void BinaryReadTransfer::ReadValue(T& data)
             m_Reader.ReadBlock(data.data(), size_t(count) * sizeof(Element));
         else
             for (Element& element : data)
-            {
-                ReadValue(element);
-                if constexpr (SerializeString<Element>)
-                    m_Reader.Align();
-            }
+                ReadElement(element);
     }
     else if constexpr (SerializeMap<T>)
     {
@@ -151,15 +149,15 @@ void BinaryReadTransfer::ReadValue(T& data)
         for (uint32_t i = 0; i < count; ++i)
         {
             std::pair<Key, Mapped> entry{};
-            ReadValue(entry.first);
-            ReadValue(entry.second);
+            ReadElement(entry.first);
+            ReadElement(entry.second);
             data.emplace(std::move(entry.first), std::move(entry.second));
         }
     }
     else if constexpr (SerializePair<T>)
     {
-        ReadValue(data.first);
-        ReadValue(data.second);
+        ReadElement(data.first);
+        ReadElement(data.second);
     }
     else if constexpr (SerializeReference<T>)
     {
@@ -177,6 +175,15 @@ void BinaryReadTransfer::ReadValue(T& data)
         static_assert(SerializeStruct<T>, "a field must be a scalar, string, array, map, pair, reference or struct");
         data.Transfer(*this);
     }
+}
+
+template <class T>
+void BinaryReadTransfer::ReadElement(T& data)
+{
+    ReadValue(data);
+    // A string inside a container is aligned on its own, as its type tree marks it.
+    if constexpr (SerializeString<T>)
+        m_Reader.Align();
 }
 
 template <class Bytes>

@@ -44,6 +44,8 @@ public:
 private:
     template <class T>
     void WriteValue(const T& data);
+    template <class T>
+    void WriteElement(const T& data);
 
     uint32_t m_Options;
     CachedWriter m_Writer;
@@ -75,26 +77,21 @@ void BinaryWriteTransfer::WriteValue(const T& data)
             m_Writer.Write(data.data(), data.size() * sizeof(Element));
         else
             for (const Element& element : data)
-            {
-                WriteValue(element);
-                // Each string of a string vector is aligned on its own.
-                if constexpr (SerializeString<Element>)
-                    m_Writer.Align();
-            }
+                WriteElement(element);
     }
     else if constexpr (SerializeMap<T>)
     {
         m_Writer.WriteValue(int32_t(data.size()));
         for (const auto& entry : data)
         {
-            WriteValue(entry.first);
-            WriteValue(entry.second);
+            WriteElement(entry.first);
+            WriteElement(entry.second);
         }
     }
     else if constexpr (SerializePair<T>)
     {
-        WriteValue(data.first);
-        WriteValue(data.second);
+        WriteElement(data.first);
+        WriteElement(data.second);
     }
     else if constexpr (SerializeReference<T>)
     {
@@ -110,6 +107,15 @@ void BinaryWriteTransfer::WriteValue(const T& data)
         static_assert(SerializeStruct<T>, "a field must be a scalar, string, array, map, pair, reference or struct");
         const_cast<T&>(data).Transfer(*this);
     }
+}
+
+template <class T>
+void BinaryWriteTransfer::WriteElement(const T& data)
+{
+    WriteValue(data);
+    // A string inside a container is aligned on its own, as its type tree marks it.
+    if constexpr (SerializeString<T>)
+        m_Writer.Align();
 }
 
 template <class Bytes>

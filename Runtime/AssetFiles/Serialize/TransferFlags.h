@@ -28,6 +28,8 @@ enum TransferMetaFlags : uint32_t
 {
     kMetaNone = 0,
     kMetaHidden = 0x1,
+    // A value the build pipeline sets; nothing at run time edits it.
+    kMetaNotEditable = 0x10,
     // References marked so are followed when the objects an object depends on are collected.
     kMetaStrongReference = 0x40,
     kMetaDebugOnly = 0x1000,

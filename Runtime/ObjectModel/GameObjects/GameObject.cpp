@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/BaseClasses/NameTransfer.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -534,14 +535,9 @@ void GameObject::EnsureUniqueTransform(bool preferLater, bool evenIfPersistent)
     if (kept < 0)
     {
         LogGameObjectError("Transform component could not be found on game object. Adding one!", *this);
-        // Transform is concrete and registered at start-up: production fails only when memory is exhausted.
-        Object* produced = Object::CreateByClassID(Transform::kClassID, 0, GetMemoryLabel(), kCreateObjectDefault);
-        Transform* transform = ObjectCast<Transform>(produced);
-        if (transform == nullptr)
-            return;
-        transform->Reset();
-        AddComponentInternal(*transform);
-        kept = GetComponentIndex(transform);
+        // Added like any component, so it is reset and woken; it also comes to the front there.
+        Component* transform = AddComponentProduceForScript(*this, Transform::kClassID, nullptr, nullptr);
+        kept = transform != nullptr ? GetComponentIndex(transform) : -1;
         if (kept < 0)
             return;
     }

@@ -381,7 +381,7 @@ Component* AddComponentByClassName(GameObject& gameObject, const char* name, std
     if (classID != kNoClassID && IsDerivedFromClassID(classID, Component::kClassID))
         return AddComponentChecked(gameObject, classID, nullptr, errorText);
     MonoManager* manager = AccessMonoManager();
-    if (MonoScript* script = manager != nullptr ? manager->FindScriptByPointer(name) : nullptr)
+    if (MonoScript* script = manager != nullptr ? manager->FindScriptByClassName(name) : nullptr)
         return AddComponentChecked(gameObject, MonoBehaviour::kClassID, script->GetScriptClass(), errorText);
     if (classID == kNoClassID)
         errorText = FormatLogMessage("Can't add component because class '%s' doesn't exist!", name);

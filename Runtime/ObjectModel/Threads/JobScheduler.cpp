@@ -123,7 +123,7 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
         CallJob(job);
         return true;
     }
-    if (!IsValidGroup(groupID))
+    if (!IsOpenGroup(groupID))
     {
         LogSchedulerError("Invalid job group ID", kInvalidSubmitLine);
         return false;
@@ -147,15 +147,21 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
 
 void JobScheduler::WakeWorkers(int count)
 {
-    for (int i = 0; i < count && m_SleepingWorkers.load() > 0; ++i)
-    {
-        if (m_SleepingWorkers.fetch_sub(1) - 1 < 0)
-        {
-            m_SleepingWorkers.fetch_add(1);
-            return;
-        }
+    for (int i = 0; i < count && TakeSleepingWorker(); ++i)
         m_WorkerSemaphore.Signal();
+}
+
+bool JobScheduler::TakeSleepingWorker()
+{
+    // Never below 0, not even for a moment: a worker withdrawing its sleep takes a failure to mean
+    // that every announced sleeper already has a signal on its way.
+    int sleeping = m_SleepingWorkers.load();
+    while (sleeping > 0)
+    {
+        if (m_SleepingWorkers.compare_exchange_weak(sleeping, sleeping - 1))
+            return true;
     }
+    return false;
 }
 
 Job* JobScheduler::ClaimJobInGroup(JobGroup& group)
@@ -206,7 +212,9 @@ void JobScheduler::RunJob(const Job& job, JobGroup& group)
 
 void JobScheduler::WaitForGroup(int groupID)
 {
-    if (!IsValidGroup(groupID))
+    // A second wait would push a freed group's counter below -1 and then sleep for a signal that
+    // never comes.
+    if (!IsOpenGroup(groupID))
     {
         LogSchedulerError("Invalid job group ID", kInvalidWaitLine);
         return;
@@ -228,13 +236,27 @@ int JobScheduler::WorkerLoop(void* data)
     int currentGroup = -1;
     while (!scheduler->m_Quit.load())
     {
-        if (Job* job = scheduler->FetchNextJob(currentGroup))
+        Job* job = scheduler->FetchNextJob(currentGroup);
+        bool signalOwed = false;
+        if (job == nullptr)
         {
-            scheduler->RunJob(*job, scheduler->m_Groups[currentGroup]);
-            continue;
+            // Announce the sleep, then look once more: a job published after that look finds the
+            // announcement and signals, one published before it is found here.
+            scheduler->m_SleepingWorkers.fetch_add(1);
+            job = scheduler->FetchNextJob(currentGroup);
+            if (job == nullptr)
+            {
+                scheduler->m_WorkerSemaphore.Wait();
+                continue;
+            }
+            // No announcement left to withdraw: a waker took it and signals. That signal is
+            // consumed only after the job ran, since another worker may take it first (its own
+            // announcement then stands for this one) and the wait may last until the next submit.
+            signalOwed = !scheduler->TakeSleepingWorker();
         }
-        scheduler->m_SleepingWorkers.fetch_add(1);
-        scheduler->m_WorkerSemaphore.Wait();
+        scheduler->RunJob(*job, scheduler->m_Groups[currentGroup]);
+        if (signalOwed)
+            scheduler->m_WorkerSemaphore.Wait();
     }
     return 0;
 }

@@ -56,10 +56,12 @@ public:
 
     // Opens a group for expectedJobCount jobs; -1 (logged) when every group is in use.
     int BeginGroup(int expectedJobCount);
-    // Adds a job to an open group. False (logged) for an invalid group ID. A job beyond the count the
-    // group was opened for is logged and run at once on the calling thread.
+    // Adds a job to an open group. False (logged) for a group ID that is out of range or not open. A
+    // job beyond the count the group was opened for is logged and run at once on the calling thread.
     bool SubmitJob(int group, JobFunction function, void* userData, int* result);
     // Runs the group's unclaimed jobs on the calling thread, waits for the rest and frees the group.
+    // A group that is out of range or not open (never opened, or already waited on) is logged and
+    // the call returns at once.
     void WaitForGroup(int group);
 
     int GetWorkerCount() const { return m_WorkerCount; }
@@ -74,7 +76,13 @@ private:
     Job* FetchNextJob(int& currentGroup);
     void RunJob(const Job& job, JobGroup& group);
     void WakeWorkers(int count);
-    bool IsValidGroup(int group) const { return group >= 0 && group < m_GroupCount; }
+    // Takes one sleep announcement when there is one, for a waker or a worker withdrawing its own.
+    bool TakeSleepingWorker();
+    // Opened and not yet waited on: the counter stays at 1 or above until the waiter arrives.
+    bool IsOpenGroup(int group) const
+    {
+        return group >= 0 && group < m_GroupCount && m_Groups[group].counter.load() >= 1;
+    }
 
     JobGroup* m_Groups = nullptr;
     int m_GroupCount = 0;
