@@ -339,3 +339,21 @@ TEST_F(CacheFolder, FolderSizesBeyondFourGigabytesAreCountedIn64Bits)
     cache.AddEntry(cache.GetEntryPath("three", true), 3000000000u);
     EXPECT_EQ(length + 3000000000LL, cache.GetBytesUsed()) << "sizes above 2^31 are not negative";
 }
+
+TEST_F(CacheFolder, AssetBundleCacheConcurrencyReopeningCountsEveryEntryOnce)
+{
+    const int32_t now = CurrentUnixTime();
+    const int kEntries = 200;
+    for (int i = 0; i < kEntries; ++i)
+        MakeEntry("entry" + std::to_string(i), now);
+    AssetBundleCache cache;
+    cache.OpenCache("Shared", true);
+    cache.OpenCache("Shared", true); // while the first scan still runs
+    cache.WaitForScan();
+    const std::vector<CacheEntry> entries = cache.GetEntries();
+    ASSERT_EQ(size_t(kEntries), entries.size());
+    int64_t bytes = 0;
+    for (const CacheEntry& entry : entries)
+        bytes += AssetBundleCache::DirectorySize(entry.path);
+    EXPECT_EQ(bytes, cache.GetBytesUsed());
+}

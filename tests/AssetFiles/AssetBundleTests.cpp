@@ -5,10 +5,12 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
+#include "Runtime/AssetFiles/Serialize/TypeTree.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Settings/BuildSettings.h"
@@ -524,4 +526,98 @@ TEST_F(AssetBundleTest, AsynchronousLoadsWithNothingToReadAreFinishedAtOnce)
     }
     EXPECT_FALSE(PreloadManager::IsCreated()) << "nothing was queued";
     EXPECT_EQ(Live("CAB-extra", 1), nullptr);
+}
+
+TEST_F(AssetBundleTest, TheClassAndItsTypeTree)
+{
+    const ClassRecord* record = Object::FindClassRecord(AssetBundle::kClassID);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, "AssetBundle");
+    EXPECT_EQ(Object::GetBaseClassID(AssetBundle::kClassID), 130);
+    EXPECT_FALSE(record->isAbstract);
+
+    AssetBundle* bundle = CreateObjectFromCode<AssetBundle>();
+    m_Made.push_back(bundle->GetInstanceID());
+    EXPECT_TRUE(bundle->SpecialClassFlag());
+    EXPECT_EQ(bundle->GetRuntimeCompatibility(), 1u);
+
+    TypeTreeNode tree;
+    GenerateObjectTypeTree(*bundle, tree, kTransferNoOptions);
+    EXPECT_EQ(tree.m_Type, "AssetBundle");
+    EXPECT_EQ(tree.m_Version, 3);
+    const struct
+    {
+        const char* path;
+        const char* type;
+        int32_t byteSize;
+    } fields[] = {
+        {"m_PreloadTable.Array.data", "PPtr<Object>", 8},
+        {"m_Container", "map", -1},
+        {"m_Container.Array.data.first", "string", -1},
+        {"m_Container.Array.data.second", "AssetInfo", 16},
+        {"m_MainAsset.preloadIndex", "int", 4},
+        {"m_MainAsset.preloadSize", "int", 4},
+        {"m_MainAsset.asset", "PPtr<Object>", 8},
+        {"m_ScriptCompatibility.Array.data", "AssetBundleScriptInfo", -1},
+        {"m_ScriptCompatibility.Array.data.className", "string", -1},
+        {"m_ScriptCompatibility.Array.data.nameSpace", "string", -1},
+        {"m_ScriptCompatibility.Array.data.assemblyName", "string", -1},
+        {"m_ScriptCompatibility.Array.data.hash", "unsigned int", 4},
+        {"m_ClassCompatibility.Array.data.first", "int", 4},
+        {"m_ClassCompatibility.Array.data.second", "unsigned int", 4},
+        {"m_RuntimeCompatibility", "unsigned int", 4},
+    };
+    for (const auto& field : fields)
+    {
+        SCOPED_TRACE(field.path);
+        const TypeTreeNode* node = TypeTreeFindChildByPath(tree, field.path);
+        ASSERT_NE(node, nullptr) << tree.Dump();
+        EXPECT_EQ(node->m_Type, field.type);
+        EXPECT_EQ(node->m_ByteSize, field.byteSize);
+    }
+    // A container name is aligned by its string form only, like the element of any container.
+    EXPECT_EQ(TypeTreeFindChildByPath(tree, "m_Container.Array.data.first")->m_MetaFlags & kMetaAlignAfter, 0u);
+    EXPECT_NE(TypeTreeFindChildByPath(tree, "m_Container.Array.data.first.Array")->m_MetaFlags & kMetaAlignAfter, 0u);
+    std::vector<std::string> order;
+    for (const TypeTreeNode& child : tree.m_Children)
+        order.push_back(child.m_Name);
+    EXPECT_EQ(order, (std::vector<std::string>{"m_Name", "m_PreloadTable", "m_Container", "m_MainAsset",
+                                               "m_ScriptCompatibility", "m_ClassCompatibility",
+                                               "m_RuntimeCompatibility"}));
+}
+
+TEST_F(AssetBundleTest, UnloadingABundleOfNoDownloadChangesNothing)
+{
+    AssetBundle* bundle = CreateObjectFromCode<AssetBundle>();
+    const int32_t id = bundle->GetInstanceID();
+    m_Made.push_back(id);
+    ovrintest::LogCapture log;
+    AssetBundle::Unload(bundle, true);
+    EXPECT_TRUE(log.HasMessageContaining("Resource file has already been unloaded."));
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), bundle) << "the bundle stays";
+}
+
+TEST_F(AssetBundleTest, MessagesAreLoggedWithoutASourceFile)
+{
+    BuildSettings* settings = CreateObjectFromCode<BuildSettings>();
+    settings->runtimeClassHashes.emplace(SerializeProbe::kClassID, 0x1234);
+    SetGameManagerSlot(kBuildSettingsSlot, settings);
+    ovrintest::LogCapture log;
+    EXPECT_EQ(Open(Download({{"other", Garbage()}})), nullptr);
+    EXPECT_EQ(Open(Download(Bundle(1, {{SerializeProbe::kClassID, 0xabcd}}))), nullptr);
+    AssetBundle* blank = CreateObjectFromCode<AssetBundle>();
+    m_Made.push_back(blank->GetInstanceID());
+    AssetBundle::Unload(blank, false);
+
+    const std::vector<ovrintest::CapturedLogEntry> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    const int modes[] = {kLogModeError, kLogModeWarning, kLogModeError, kLogModeError};
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        SCOPED_TRACE(entries[i].message);
+        EXPECT_EQ(entries[i].file, "");
+        EXPECT_EQ(entries[i].mode, modes[i]);
+    }
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    Object::DeleteObject(settings);
 }

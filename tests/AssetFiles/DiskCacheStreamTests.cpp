@@ -1,6 +1,7 @@
 // Disk-cache streams: inner files written into a temporary cache folder chunk by chunk, published
 // as a cache entry, the fallback to memory when the cache is full, and cleanup after failures.
 
+#include "Platform/System/BackupExclusion.h"
 #include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
 #include "Runtime/AssetFiles/WebStream/DiskCacheFileStreams.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
@@ -50,8 +51,20 @@ protected:
         {
             EXPECT_EQ(files[i].name, names[i]);
             EXPECT_EQ(files[i].bytes, ReadFile(JoinPath(folder, files[i].name))) << files[i].name;
+            if (FileSystemKeepsBackupMarks())
+            {
+                EXPECT_TRUE(IsExcludedFromBackup(JoinPath(folder, files[i].name))) << files[i].name;
+            }
         }
         EXPECT_FALSE(IsRegularFile(JoinPath(folder, "__lock")));
+    }
+
+    // Whether the file system of the test folders stores extended attributes at all.
+    static bool FileSystemKeepsBackupMarks()
+    {
+        ovrintest::TemporaryFolder folder;
+        const std::string probe = folder.File("probe");
+        return WriteFile(probe, {1}) && SetExcludedFromBackup(probe) && IsExcludedFromBackup(probe);
     }
 
     ovrintest::TemporaryFolder m_UserData;

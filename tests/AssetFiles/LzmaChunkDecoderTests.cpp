@@ -131,12 +131,21 @@ TEST(LzmaChunkDecoder, HeaderMessages)
     EXPECT_EQ("Invalid Ovrin Web File (LZMA body of unknown size).", BeginError(unknown));
     EXPECT_EQ("", BeginError(unknown, 1000));
 
-    // A stated size beyond what the stream header's levels promise, or beyond 32 bits, is refused.
+    // A stated size beyond what the stream header's levels promise is refused.
     EXPECT_EQ("Invalid Ovrin Web File (LZMA body size 1000 exceeds the stream's 999 bytes).",
               BeginError(valid, 999));
-    Bytes huge = valid;
-    huge[9] = 1;
-    EXPECT_NE("", BeginError(huge));
+}
+
+TEST(LzmaChunkDecoder, OnlyTheLowWordOfTheStatedSizeCounts)
+{
+    const Bytes data = MakeBytes(1000, 1);
+    const Bytes valid = streamwriter::LzmaCompress(data, LzmaOptions{});
+    for (uint8_t high : {uint8_t(1), uint8_t(0xFF)})
+    {
+        Bytes body = valid;
+        std::fill(body.begin() + 9, body.begin() + 13, high);
+        EXPECT_EQ(data, DecodeInPieces(body, 0, 1000)) << int(high);
+    }
 }
 
 TEST(LzmaChunkDecoder, HugeDictionaryIsNotAllocated)

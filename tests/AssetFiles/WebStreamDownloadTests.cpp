@@ -4,13 +4,16 @@
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/AssetFiles/WebStream/MemoryFileStreams.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "WebStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -205,6 +208,10 @@ TEST(WebStreamDownloadConcurrency, Failures)
     Bytes corruptFile = rawStream;
     corruptFile[corruptFile.size() - 1] ^= 1;
     const Bytes notAStream = {'<', 'h', 't', 'm', 'l', '>', 0, 1, 2, 3};
+    // A header that says the body starts at byte 0: the header bytes are then read as the body.
+    Bytes zeroHeaderSize = rawStream;
+    const size_t headerSizeAt = 9 + 4 + raw.versionText1.size() + 1 + raw.versionText2.size() + 1 + 4;
+    std::fill(zeroHeaderSize.begin() + headerSizeAt, zeroHeaderSize.begin() + headerSizeAt + 4, 0);
 
     const struct
     {
@@ -216,6 +223,10 @@ TEST(WebStreamDownloadConcurrency, Failures)
         {"header longer than the first block", streamwriter::WriteStream(files, longHeader), 0,
          kHeaderErrorText},
         {"not a stream", notAStream, 0, kHeaderErrorText},
+        {"header size 0", zeroHeaderSize, 0, kDirectoryErrorText},
+        {"raw stream without a body", streamwriter::BuildHeader(raw, 0, 0), 0, kDirectoryErrorText},
+        {"compressed stream without a body", streamwriter::BuildHeader(StreamOptions{}, 0, 0), 0,
+         "Invalid Ovrin Web File (LZMA header to short, got 0, needed 13)."},
         {"raw body cut short", Bytes(rawStream.begin(), rawStream.end() - 1), 0, kBadLengthErrorText},
         {"compressed body cut short", Bytes(compressedStream.begin(), compressedStream.end() - 20), 0,
          kBadLengthErrorText},
@@ -352,5 +363,133 @@ TEST(WebStreamDownloadConcurrency, StreamWithoutLevelsIsDoneWhenFinished)
     download->FinishAndRegister();
     EXPECT_TRUE(download->IsDone());
     EXPECT_FALSE(download->HasError()) << download->GetErrorText();
+    EXPECT_EQ(BytesOf(files), InnerFilesOf(*download.download));
+}
+
+namespace
+{
+std::atomic<bool> g_WriteEntered{false};
+std::atomic<bool> g_ShutdownStarted{false};
+
+// A cache stream that finds no room, but only once the shutdown has begun and taken the list lock
+// (it holds it only briefly when it works as it should); the fallback to memory then needs the lock.
+std::unique_ptr<FileStream> CreateFullCacheStreamDuringShutdown(const WebStreamHeader& header,
+                                                                const std::string& cacheName, int cacheVersion)
+{
+    struct FullCache : UncompressedFileStream
+    {
+        void Write(const uint8_t*, uint32_t) override
+        {
+            g_WriteEntered = true;
+            while (!g_ShutdownStarted.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int poll = 0; poll < 200 && !WebStreamListLock().IsHeldElsewhere(); ++poll)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            SetErrorText("Not enough space in cache to write file.");
+        }
+        FileStreamKind GetKind() const override { return kUncompressedDiskCache; }
+    };
+    if (cacheName.empty())
+        return CreateFileStreamForHeader(header, {}, cacheVersion);
+    return std::make_unique<FullCache>();
+}
+
+std::atomic<bool> g_StreamAborted{false};
+
+std::unique_ptr<FileStream> CreateAbortRecordingStream(const WebStreamHeader& header, const std::string&, int)
+{
+    struct AbortRecording : UncompressedFileStream
+    {
+        void Abort() override { g_StreamAborted = true; }
+    };
+    auto stream = std::make_unique<AbortRecording>();
+    stream->SetExpectedSize(header.completeFileSize - header.headerSize);
+    return stream;
+}
+
+Bytes FirstBlockOfALongRawStream()
+{
+    StreamOptions options;
+    options.compressed = false;
+    const Bytes stream = streamwriter::WriteStream(MakeFiles({2 * kStreamBlockSize}), options);
+    return Bytes(stream.begin(), stream.begin() + kStreamBlockSize);
+}
+}
+
+TEST(WebStreamDownloadConcurrency, ShutdownWhileAWorkerReplacesItsStream)
+{
+    g_WriteEntered = false;
+    g_ShutdownStarted = false;
+    DownloadHolder download(0, &CreateFullCacheStreamDuringShutdown, "http://localhost/bundle");
+    Feed(*download.download, FirstBlockOfALongRawStream(), 0, false);
+    WaitFor([] { return g_WriteEntered.load(); });
+    std::thread shutdown(
+        []
+        {
+            g_ShutdownStarted = true;
+            ShutdownWebStreams();
+        });
+    shutdown.join(); // a shutdown that waited for the worker while holding the list lock never returns
+    ASSERT_NE(nullptr, download->GetFileStream());
+    EXPECT_EQ(kUncompressedMemory, download->GetFileStream()->GetKind());
+    EXPECT_FALSE(download->IsFinished());
+}
+
+TEST(WebStreamShutdownDeathTest, RuntimeCleanupStopsTheWorkersThenEmptiesTheBlockPool)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a child process: the cleanup tears down every other process-wide state too.
+    EXPECT_EXIT(
+        {
+            RunRuntimeInitEntries();
+            ShutdownStreamBlockPool();
+            DownloadHolder download(0, &CreateAbortRecordingStream);
+            Feed(*download.download, FirstBlockOfALongRawStream(), 0, false);
+            WaitFor([&] { return StreamBlockPoolSpareCount() == 1; }); // the first block came back
+            RunRuntimeCleanupEntries();
+            std::_Exit(g_StreamAborted && StreamBlockPoolSpareCount() == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+std::atomic<bool> g_AllocatingFirstBlock{false};
+std::atomic<bool> g_FrameUpdated{false};
+
+// Holds the first block's allocation (the table exists, no byte is stored) until a frame update ran.
+uint8_t* AllocateBlockAfterAFrameUpdate(size_t size)
+{
+    if (!g_AllocatingFirstBlock.load(std::memory_order_relaxed))
+    {
+        // Relaxed: the signal must not order the table's creation before the frame update.
+        g_AllocatingFirstBlock.store(true, std::memory_order_relaxed);
+        while (!g_FrameUpdated.load(std::memory_order_relaxed))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return static_cast<uint8_t*>(::operator new(size, std::align_val_t(16)));
+}
+}
+
+TEST(WebStreamDownloadConcurrency, FrameUpdateBeforeTheFirstStoredByteLeavesTheBlocksAlone)
+{
+    // A first level that needs no bytes is ready before the first byte is stored.
+    const std::vector<InnerFile> files = MakeFiles({3000});
+    StreamOptions options;
+    options.compressed = false;
+    options.levelBodyEnds = {0, static_cast<uint32_t>(streamwriter::BuildBody(files).size())};
+    g_AllocatingFirstBlock = false;
+    g_FrameUpdated = false;
+    StreamBlockTable::SetBlockAllocatorForTests(&AllocateBlockAfterAFrameUpdate);
+    DownloadHolder download;
+    Feed(*download.download, streamwriter::WriteStream(files, options), 0);
+    WaitFor([] { return g_AllocatingFirstBlock.load(std::memory_order_relaxed); });
+    UpdateWebStreamsForPlayerLoop();
+    EXPECT_EQ(1, download->GetLevelsReady());
+    g_FrameUpdated.store(true, std::memory_order_relaxed);
+    download->FinishAndRegister();
+    StreamBlockTable::SetBlockAllocatorForTests(nullptr);
+    EXPECT_FALSE(download->HasError()) << download->GetErrorText();
+    EXPECT_EQ(2, download->GetLevelsReady());
     EXPECT_EQ(BytesOf(files), InnerFilesOf(*download.download));
 }

@@ -23,18 +23,16 @@ namespace
 // Where a name marks a download as a bundle: a build's first (or second) file, or a custom bundle.
 bool HasBundleFileNames(const std::vector<FileStreamEntry>& files)
 {
-    auto startsWith = [](const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; };
     if (files.empty())
         return false;
-    return startsWith(files[0].name, "BuildPlayer-") || (files.size() >= 2 && startsWith(files[1].name, "BuildPlayer-")) ||
-           startsWith(files[0].name, "CustomAssetBundle") || startsWith(files[0].name, "CAB");
+    return StartsWith(files[0].name, "BuildPlayer-") || (files.size() >= 2 && StartsWith(files[1].name, "BuildPlayer-")) ||
+           StartsWith(files[0].name, "CustomAssetBundle") || StartsWith(files[0].name, "CAB");
 }
 
-std::string LowerCaseAsciiCopy(const std::string& text)
+// Bundle messages carry no source location.
+void LogBundleMessage(const std::string& message, int mode = kLogModeError)
 {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), ToLowerAscii);
-    return lower;
+    LogEngineMessage(message.c_str(), 0, "", 0, mode);
 }
 
 // Registers one inner file: in memory from the stream's blocks, or from its copy in the download
@@ -118,7 +116,7 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(AssetBundle)
 
 AssetBundle::Range AssetBundle::GetPathRange(const std::string& name) const
 {
-    return m_Container.equal_range(LowerCaseAsciiCopy(name));
+    return m_Container.equal_range(ToLowerASCIICopy(name));
 }
 
 AssetBundle::Range AssetBundle::GetAllRange() const
@@ -191,10 +189,10 @@ namespace
 // kind is "script" or "class".
 void WarnHashMismatch(const char* kind, const std::string& name, uint32_t supported, uint32_t loading)
 {
-    WarningString(FormatLogMessage("AssetBundle loading failed because the %s %s serialization hash does not match. "
-                                   "Supported: %08x, loading: %08x\n",
-                                   name.c_str(), kind, supported, loading)
-                      .c_str());
+    LogBundleMessage(FormatLogMessage("AssetBundle loading failed because the %s %s serialization hash does not "
+                                      "match. Supported: %08x, loading: %08x\n",
+                                      name.c_str(), kind, supported, loading),
+                     kLogModeWarning);
 }
 
 // The entry whose slice a load by name must read (the main asset's for an empty name); null when the
@@ -304,7 +302,7 @@ void AssetBundle::Unload(AssetBundle* bundle, bool unloadAllObjects)
     PersistentManager* manager = GetPersistentManager();
     if (files.empty() || manager == nullptr)
     {
-        ErrorString("Resource file has already been unloaded.");
+        LogBundleMessage("Resource file has already been unloaded.");
         PreloadManager::Get().UnlockPreloading();
         return;
     }
@@ -333,7 +331,7 @@ AssetBundle* OpenAssetBundleFromStreamFiles(WebStreamDownload* download, const s
             return opened;
     if (!HasBundleFileNames(files))
     {
-        ErrorString("The ovrin3d file is not a valid asset bundle.");
+        LogBundleMessage("The ovrin3d file is not a valid asset bundle.");
         return nullptr;
     }
 
@@ -352,7 +350,7 @@ AssetBundle* OpenAssetBundleFromStreamFiles(WebStreamDownload* download, const s
         if (!refusal.empty())
         {
             manager->Unlock();
-            ErrorString(refusal.c_str());
+            LogBundleMessage(refusal);
             return nullptr;
         }
     }
@@ -365,10 +363,9 @@ AssetBundle* OpenAssetBundleFromStreamFiles(WebStreamDownload* download, const s
         for (size_t j = 0; j < i; ++j)
             manager->CloseSerializedFile(files[j].name);
         manager->Unlock();
-        ErrorString(FormatLogMessage("The asset bundle '%s' can't be loaded because it was not built with the right "
-                                     "version or build target.",
-                                     name.c_str())
-                        .c_str());
+        LogBundleMessage(FormatLogMessage("The asset bundle '%s' can't be loaded because it was not built with the right "
+                                        "version or build target.",
+                                        name.c_str()));
         return nullptr;
     }
     manager->Unlock();
@@ -400,7 +397,7 @@ AssetBundle* CreateAssetBundleFromFiles(const std::string& name, const std::stri
     std::string error;
     if (runChecks && !bundle->CheckCompatibility(name, error))
     {
-        ErrorString(error.c_str());
+        LogBundleMessage(error);
         AssetBundle::Unload(bundle, true);
         return nullptr;
     }

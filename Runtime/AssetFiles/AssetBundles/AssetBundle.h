@@ -68,6 +68,7 @@ public:
     AssetBundle(MemoryLabel label, ObjectCreationMode mode);
     // Forgets and closes inner files still registered for the bundle, then releases its download.
     ~AssetBundle() override;
+    bool SpecialClassFlag() const override { return true; }
 
     // Lookups. A query is lower-cased (ASCII) before it is compared; stored names are used as stored.
     Range GetPathRange(const std::string& name) const;

@@ -20,13 +20,6 @@ const char* const kResourceImageExtensions[kResourceImageCount] = {"resG", "res"
 const char* const kBuiltinResourceFiles[] = {"library/ovrin default resources", "library/ovrin_web_old",
                                              "library/ovrin editor resources"};
 
-std::string LowerCaseAscii(const std::string& text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), ToLowerAscii);
-    return lower;
-}
-
 bool IsBuiltinResourceFile(const std::string& path)
 {
     for (const char* name : kBuiltinResourceFiles)
@@ -89,7 +82,7 @@ PersistentManager::~PersistentManager()
 
 int32_t PersistentManager::PathToFileIndex(const std::string& path, bool create)
 {
-    const std::string key = LowerCaseAscii(path);
+    const std::string key = ToLowerASCIICopy(path);
     auto found = m_PathToIndex.find(key);
     if (found != m_PathToIndex.end())
         return found->second;

@@ -95,7 +95,7 @@ std::string CacheKeyOfURL(const std::string& url)
     if (at != std::string::npos)
         authority.erase(0, at + 1);
     std::string key = text.substr(0, authorityStart) + authority;
-    std::transform(key.begin(), key.end(), key.begin(), ToLowerAscii);
+    ToLowerAsciiInPlace(key);
     return key + text.substr(pathStart);
 }
 }
@@ -270,6 +270,8 @@ bool AssetBundleCache::MakeRoom(uint32_t needed)
 
 void AssetBundleCache::OpenCache(const std::string& name, bool startScan)
 {
+    // An earlier scan ends first: it reads the name and would add to the new index.
+    m_ScanThread.WaitForExit(kRequestQuitAndJoin);
     m_Name = name;
     int32_t expiration = CurrentUnixTime() + m_ExpirationDelay;
     ReadCacheInfo(GetCachePath(name, false), &expiration, nullptr);
@@ -285,7 +287,6 @@ void AssetBundleCache::OpenCache(const std::string& name, bool startScan)
         m_BytesUsed = 0;
         m_Index.clear();
     }
-    m_ScanThread.WaitForExit(kRequestQuitAndJoin);
     if (!m_ScanThread.Run(&AssetBundleCache::ScanThread, this))
         m_ScanFinished = true;
 }

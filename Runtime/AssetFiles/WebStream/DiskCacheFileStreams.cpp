@@ -1,5 +1,7 @@
 #include "Runtime/AssetFiles/WebStream/DiskCacheFileStreams.h"
 
+#include "Platform/System/BackupExclusion.h"
+
 #include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
@@ -121,7 +123,8 @@ std::string DiskCacheStreamWriter::Publish(const std::vector<FileStreamEntry>& f
     const std::string final = FinalFolder();
     if (!AssetBundleCache::RenameFolder(m_TemporaryFolder, final))
         return "Couldn't move cache data into place.";
-    // Device backup exclusion of the inner files has no counterpart on this host.
+    for (const std::string& name : names)
+        SetExcludedFromBackup(JoinPath(final, name));
     LogPrintf("%s cached to %s\n", m_CacheName.c_str(), final.c_str());
     cache.AddEntry(final, m_BytesWritten);
     return {};

@@ -75,11 +75,13 @@ bool FileStream::ReadDirectory(const uint8_t* data, uint32_t length)
 
 bool FileStream::RefreshDirectoryFromBlocks(const StreamBlockTable& blocks, uint32_t stored, bool transient)
 {
-    const uint8_t* first = blocks.FirstBlock();
-    if (first == nullptr)
-        return true;
+    // Until a byte is published the writer may still be creating the table, so the main thread
+    // does not look at it; there is nothing to list yet. The writer's final read of a table without
+    // bytes fails.
+    if (stored == 0)
+        return transient || !blocks.IsCreated() || ReadDirectory(nullptr, 0);
     const uint32_t length = std::min(stored, kFileStreamBlockSize);
-    return transient ? ParseDirectory(first, length) : ReadDirectory(first, length);
+    return transient ? ParseDirectory(blocks.FirstBlock(), length) : ReadDirectory(blocks.FirstBlock(), length);
 }
 
 void FileStream::CheckCRC()

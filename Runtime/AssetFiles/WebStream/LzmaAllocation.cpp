@@ -1,6 +1,7 @@
 #include "Runtime/AssetFiles/WebStream/LzmaAllocation.h"
 
 #include "Runtime/ObjectModel/Threads/Mutex.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 
 #include <new>
 
@@ -71,6 +72,9 @@ void FreeCachedLzmaDictionary()
     ::operator delete(cache.buffer, std::align_val_t(16));
     cache.buffer = nullptr;
 }
+
+[[maybe_unused]] const int s_CachedDictionaryEntry =
+    AddRuntimeInitCleanupEntry(0, nullptr, &FreeCachedLzmaDictionary, 0);
 
 bool IsCachedLzmaDictionaryInUse()
 {

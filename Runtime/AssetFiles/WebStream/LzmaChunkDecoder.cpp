@@ -27,6 +27,11 @@ uint64_t ReadLittleEndian64(const uint8_t* bytes)
         value = value << 8 | bytes[i];
     return value;
 }
+
+uint32_t ReadLittleEndian32(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(ReadLittleEndian64(bytes) & 0xFFFFFFFFu);
+}
 }
 
 LzmaChunkDecoder::LzmaChunkDecoder()
@@ -45,14 +50,15 @@ std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32
         return FormatLogMessage("Invalid Ovrin Web File (LZMA header to short, got %d, needed %d).",
                                 int(length), int(kLzmaHeaderSize));
 
-    // An unknown size (all FF) takes the size the stream header promises; a stated size must fit it.
-    const uint64_t statedSize = ReadLittleEndian64(data + LZMA_PROPS_SIZE);
-    uint64_t expected = statedSize == UINT64_MAX ? levelBodySize : statedSize;
-    if (expected == 0 && statedSize == UINT64_MAX)
+    // Only the low 32 bits of the stated size count. An unknown size (all 64 bits set) takes the
+    // size the stream header promises; a stated size must fit it.
+    const bool unknownSize = ReadLittleEndian64(data + LZMA_PROPS_SIZE) == UINT64_MAX;
+    const uint32_t expected = unknownSize ? levelBodySize : ReadLittleEndian32(data + LZMA_PROPS_SIZE);
+    if (expected == 0 && unknownSize)
         return "Invalid Ovrin Web File (LZMA body of unknown size).";
-    if (expected > UINT32_MAX || (levelBodySize != 0 && expected > levelBodySize))
-        return FormatLogMessage("Invalid Ovrin Web File (LZMA body size %llu exceeds the stream's %u bytes).",
-                                static_cast<unsigned long long>(expected), levelBodySize);
+    if (levelBodySize != 0 && expected > levelBodySize)
+        return FormatLogMessage("Invalid Ovrin Web File (LZMA body size %u exceeds the stream's %u bytes).",
+                                expected, levelBodySize);
 
     // The dictionary is sized from the properties; a body smaller than it can never reach back that
     // far, so a dictionary beyond both the body and the cached size is cut to the body.
@@ -82,7 +88,7 @@ std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32
             "Invalid Ovrin Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
             int(SZ_ERROR_MEM), data[0], data[1], data[2], data[3], data[4]);
     }
-    m_ExpectedSize = static_cast<uint32_t>(expected);
+    m_ExpectedSize = expected;
     m_DecodedSize = 0;
     m_Active = true;
     return {};

@@ -1,6 +1,7 @@
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 
 #include "Runtime/AssetFiles/WebStream/DiskCacheFileStreams.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 
 #include <algorithm>
 #include <cstring>
@@ -254,27 +255,26 @@ void WebStreamDownload::RunWorker()
         m_FileStream->Abort();
 }
 
-uint32_t WebStreamDownload::ConsumeHeader(const uint8_t* block, uint32_t used)
+bool WebStreamDownload::ConsumeHeader(const uint8_t* block, uint32_t used)
 {
     if (ParseWebStreamHeader(m_Header, block, block + used) != kWebStreamHeaderParsed)
     {
         SetError(kHeaderErrorText);
         m_QuitRequested = true;
-        return 0;
+        return false;
     }
     m_HeaderConsumed.store(true, std::memory_order_release);
-    return m_Header.headerSize;
+    return true;
 }
 
 bool WebStreamDownload::ProcessBlock(const uint8_t* block, uint32_t used)
 {
     if (!m_HeaderConsumed.load(std::memory_order_relaxed))
     {
-        const uint32_t headerSize = ConsumeHeader(block, used);
-        if (headerSize == 0)
+        if (!ConsumeHeader(block, used))
             return true;
-        block += headerSize;
-        used -= headerSize;
+        block += m_Header.headerSize;
+        used -= m_Header.headerSize;
     }
     bool created = false;
     if (m_FileStream == nullptr)
@@ -282,9 +282,8 @@ bool WebStreamDownload::ProcessBlock(const uint8_t* block, uint32_t used)
         CreateFileStream();
         created = true;
     }
-    if (used == 0)
-        return true;
 
+    // Even a body of no bytes is written: the stream decides what an empty body means.
     m_FileStream->Write(block, used);
     if (!m_FileStream->HasError())
         return true;
@@ -310,10 +309,9 @@ bool WebStreamDownload::ProcessBlock(const uint8_t* block, uint32_t used)
 
 void WebStreamDownload::CreateFileStream()
 {
-    std::unique_ptr<FileStream> stream = m_Factory(m_Header, m_CacheName, m_CacheVersion);
-    stream->SetExpectedCRC(m_ExpectedCRC);
     MutexLock lock(WebStreamListLock());
-    m_FileStream = std::move(stream);
+    m_FileStream = m_Factory(m_Header, m_CacheName, m_CacheVersion);
+    m_FileStream->SetExpectedCRC(m_ExpectedCRC);
 }
 
 void WebStreamDownload::EndOfStream()
@@ -409,10 +407,20 @@ void UpdateWebStreamsForPlayerLoop()
 
 void ShutdownWebStreams()
 {
-    MutexLock lock(WebStreamListLock());
-    for (WebStreamDownload* download : Active().list)
+    // The workers are waited for outside the lock: a worker creating its stream needs it. The
+    // references keep the downloads alive meanwhile.
+    std::vector<WebStreamDownload*> downloads;
+    {
+        MutexLock lock(WebStreamListLock());
+        downloads.swap(Active().list);
+        for (WebStreamDownload* download : downloads)
+            download->Retain();
+    }
+    for (WebStreamDownload* download : downloads)
+    {
         download->StopWorker();
-    Active().list.clear();
+        download->Release();
+    }
 }
 
 void ShutdownStreamBlockPool()
@@ -423,6 +431,11 @@ void ShutdownStreamBlockPool()
         delete[] block;
     pool.spares.clear();
 }
+
+// At exit the workers stop before the pool they give their blocks back to is emptied.
+[[maybe_unused]] const int s_WebStreamEntries =
+    (AddRuntimeInitCleanupEntry(0, nullptr, &ShutdownStreamBlockPool, 0),
+     AddRuntimeInitCleanupEntry(0, nullptr, &ShutdownWebStreams, 1));
 
 size_t StreamBlockPoolSpareCount()
 {

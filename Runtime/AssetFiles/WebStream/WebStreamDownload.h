@@ -84,8 +84,8 @@ private:
     static int WorkerMain(void* download);
     void RunWorker();
     bool ProcessBlock(const uint8_t* block, uint32_t used);
-    // Reads the header from the first block; answers the number of header bytes, 0 on failure.
-    uint32_t ConsumeHeader(const uint8_t* block, uint32_t used);
+    // Reads the header from the first block; false (with the error set) when it cannot be read.
+    bool ConsumeHeader(const uint8_t* block, uint32_t used);
     void CreateFileStream();
     void EndOfStream();
     void SetError(const std::string& text);

@@ -15,6 +15,19 @@ char ToLowerAscii(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+void ToLowerAsciiInPlace(std::string& text)
+{
+    for (char& c : text)
+        c = ToLowerAscii(c);
+}
+
+std::string ToLowerASCIICopy(std::string_view text)
+{
+    std::string lower(text);
+    ToLowerAsciiInPlace(lower);
+    return lower;
+}
+
 namespace
 {
 template <char (*Fold)(char)> int CompareBytes(std::string_view a, std::string_view b)

@@ -21,6 +21,8 @@ int CStringCompare(std::string_view a, std::string_view b);
 
 // A-Z folded to a-z, every other byte unchanged.
 char ToLowerAscii(char c);
+void ToLowerAsciiInPlace(std::string& text);
+std::string ToLowerASCIICopy(std::string_view text);
 
 // The C library's decimal conversion; out-of-range values saturate instead of overflowing.
 long StringToInt(const char* text);

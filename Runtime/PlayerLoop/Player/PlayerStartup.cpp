@@ -136,10 +136,7 @@ void RegisterBuiltinResourcePaths(const std::string& applicationFolder)
     PersistentManager& persistent = *GetPersistentManager();
     persistent.AddPathRemap("library/ovrin default resources", JoinPath(applicationFolder, "Data/ovrin default resources"));
     const std::string extra = "Resources/ovrin_builtin_extra";
-    std::string lowered = extra;
-    for (char& c : lowered)
-        c = ToLowerAscii(c);
-    persistent.AddPathRemap(lowered, extra);
+    persistent.AddPathRemap(ToLowerASCIICopy(extra), extra);
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)

@@ -33,10 +33,7 @@ ResourceManager* GetResourceManager()
 
 ResourceManager::Range ResourceManager::GetResourcesInPath(const std::string& path) const
 {
-    std::string lowered = path;
-    for (char& c : lowered)
-        c = ToLowerAscii(c);
-    return m_Container.equal_range(lowered);
+    return m_Container.equal_range(ToLowerASCIICopy(path));
 }
 
 void ResourceManager::AddResource(const std::string& path, Object* object)
