@@ -23,10 +23,20 @@ configure() # <dir> <sanitizer> <build type> [extra cmake args]
 
 passed=0
 failed=0
+failures=()
+phase_start=$SECONDS
+phase_done() # <what>: CI's log shows where the time goes
+{
+    echo "phase $1: $((SECONDS - phase_start)) s"
+    phase_start=$SECONDS
+}
+
 run_tests() # <dir> <sanitizer> <build type>
 {
     configure "$1" "$2" "$3"
+    phase_done "$1 configure"
     cmake --build "$1" --target ovrin_tests -j "$jobs"
+    phase_done "$1 build"
     local count
     count=$(ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p')
     [[ "${count:-0}" -gt 0 ]] || return 0
@@ -40,23 +50,40 @@ run_tests() # <dir> <sanitizer> <build type>
     passed=$((passed + ${total:-0} - ${bad:-0}))
     failed=$((failed + ${bad:-0}))
     [[ $status -eq 0 ]] || failures+=("$1")
+    phase_done "$1 test"
 }
-failures=()
 
-# Each fuzz target runs briefly from its seed corpus (if any); a crash or leak fails the run.
+# Runs one fuzz target from its seed corpus (if any) and leaves its exit status beside its log.
+fuzz_one() # <dir> <target> <corpus>
+{
+    local work="$1/corpus/$2"
+    mkdir -p "$work"
+    local seeds=()
+    [[ -d "$3" ]] && seeds=("$3")
+    local status=0
+    "$1/bin/$2" -max_total_time="${OVRIN_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 \
+        "$work" "${seeds[@]}" >"$1/$2.log" 2>&1 || status=$?
+    echo "$status" >"$1/$2.status"
+}
+
+# Each fuzz target runs briefly, one per core at a time; a crash or leak fails the run.
 run_fuzz() # <dir>
 {
     CC=clang CXX=clang++ configure "$1" fuzz RelWithDebInfo
+    phase_done "$1 configure"
     cmake --build "$1" --target ovrin_fuzz -j "$jobs"
-    local target corpus
+    phase_done "$1 build"
+    local target corpus targets=()
     while read -r target corpus; do
         [[ -n "$target" ]] || continue
-        local work="$1/corpus/$target"
-        mkdir -p "$work"
-        local seeds=()
-        [[ -d "$corpus" ]] && seeds=("$corpus")
-        if "$1/bin/$target" -max_total_time="${OVRIN_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 \
-            "$work" "${seeds[@]}" >"$1/$target.log" 2>&1; then
+        [[ $(jobs -rp | wc -l) -lt $jobs ]] || wait -n || true
+        rm -f "$1/$target.status"
+        fuzz_one "$1" "$target" "$corpus" </dev/null &
+        targets+=("$target")
+    done <"$1/fuzz-targets.txt"
+    wait
+    for target in "${targets[@]}"; do
+        if [[ "$(cat "$1/$target.status" 2>/dev/null)" == 0 ]]; then
             passed=$((passed + 1))
             echo "fuzz $target: clean"
         else
@@ -64,7 +91,8 @@ run_fuzz() # <dir>
             failures+=("$target")
             tail -40 "$1/$target.log"
         fi
-    done <"$1/fuzz-targets.txt"
+    done
+    phase_done "$1 test"
 }
 
 case "${1:-}" in

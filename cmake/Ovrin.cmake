@@ -12,17 +12,22 @@ add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 
 if(OVRIN_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    # Every test runs in its own process: a position-dependent executable starts without applying
+    # a million relocations to the sanitizers' metadata, which halves the cost of each test.
+    add_link_options(-fsanitize=address,undefined -no-pie)
 elseif(OVRIN_SANITIZE STREQUAL "thread")
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    # Race reports need only line tables (inlined frames included), which compile much faster.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g1)
     add_link_options(-fsanitize=thread)
 elseif(OVRIN_SANITIZE STREQUAL "fuzz")
     # libFuzzer targets (clang only): everything is instrumented, only fuzz targets get the driver.
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "the fuzz flavour needs clang (CC=clang CXX=clang++)")
     endif()
+    # -O1 with line tables only (whatever the build type) compiles much faster than -O2 -g,
+    # costs the fuzzers little speed and still gives crash reports file and line.
     add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined
-                        -fno-omit-frame-pointer)
+                        -fno-omit-frame-pointer -O1 -gline-tables-only)
     add_link_options(-fsanitize=address,undefined)
 elseif(NOT OVRIN_SANITIZE STREQUAL "none")
     message(FATAL_ERROR "OVRIN_SANITIZE must be address, thread or none")
@@ -68,6 +73,9 @@ function(ovrin_add_test_area area)
         set(filter "*Concurrency*")
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(OVRIN_SANITIZE STREQUAL "thread")
+        ovrin_keep_concurrency_sources(sources)
+    endif()
     if(NOT sources)
         return()
     endif()
@@ -77,6 +85,22 @@ function(ovrin_add_test_area area)
     gtest_discover_tests(${target} TEST_FILTER ${filter} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     set_property(GLOBAL APPEND PROPERTY OVRIN_TEST_TARGETS ${target})
+endfunction()
+
+# The TSan build runs only *Concurrency* tests, so it compiles only the files that name one and
+# the helpers (files without tests) they may use. Editing a test file re-runs this choice.
+function(ovrin_keep_concurrency_sources sources_var)
+    set(kept "")
+    foreach(source ${${sources_var}})
+        file(READ ${source} text)
+        string(FIND "${text}" "Concurrency" named)
+        string(REGEX MATCH "(^|\n)[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\(" has_tests "${text}")
+        if(NOT named EQUAL -1 OR NOT has_tests)
+            list(APPEND kept ${source})
+        endif()
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${${sources_var}})
+    set(${sources_var} ${kept} PARENT_SCOPE)
 endfunction()
 
 # ovrin_add_bench_area(<area> LIBS <libs>...)
