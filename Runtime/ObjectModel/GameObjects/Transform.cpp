@@ -12,7 +12,6 @@
 
 namespace
 {
-const int kRectTransformClassID = 224;
 // Meta flags of the three vectors (0x200000 marks their nodes for the animation binder).
 const uint32_t kMetaTransformValue = 0x200800;
 const uint32_t kMetaFatherReference = 0x10001;

@@ -23,7 +23,8 @@ enum MouseAxisQuantity
     kMouseScrollX = 3,
 };
 
-class InputAxis
+// Held by value and never derived from, so it needs no virtual destructor.
+class InputAxis final
 {
 public:
     InputAxis() = default;
