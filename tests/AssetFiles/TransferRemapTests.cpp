@@ -35,7 +35,7 @@ struct Holder
     TransformReference m_Strong{2};
     std::vector<TransformReference> m_List{{4}, {6}};
     std::vector<std::pair<std::string, TransformReference>> m_Nested{{"a", {8}}};
-    std::map<TransformReference, int32_t> m_ByReference{{{10}, 1}};
+    std::map<TransformReference, std::string> m_ByReference{{{10}, "ten"}};
 };
 }
 
@@ -55,6 +55,7 @@ TEST(TransferRemap, VisitsEveryReferenceWithTheFlagsOfItsEnclosingFields)
     EXPECT_EQ(holder.m_List[1].instanceID, 1006);
     EXPECT_EQ(holder.m_Nested[0].second.instanceID, 1008);
     EXPECT_EQ(holder.m_ByReference.begin()->first.instanceID, 1010);
+    EXPECT_EQ(holder.m_ByReference.begin()->second, "ten");
     EXPECT_EQ(holder.m_Count, 3);
 }
 
@@ -69,6 +70,7 @@ TEST(TransferRemap, WithoutWriteBackNothingChanges)
     EXPECT_EQ(holder.m_Strong.instanceID, 2);
     EXPECT_EQ(holder.m_List[0].instanceID, 4);
     EXPECT_EQ(holder.m_ByReference.begin()->first.instanceID, 10);
+    EXPECT_EQ(holder.m_ByReference.begin()->second, "ten") << "a visit must not move map values out";
 }
 
 TEST(TransferRemap, MetaFlagStackAccumulatesAndKeepsItsBottom)

@@ -1,4 +1,5 @@
 #include "Runtime/AssetFiles/Serialize/TypeTreeBuilder.h"
+#include "Runtime/ObjectModel/Math/Color.h"
 #include "tools/ContentWriter/SampleTypes.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,15 @@ TEST(TypeTree, VersionsAndFlagsOfPackedValues)
     EXPECT_EQ(Child(tree, 0).m_Name, "m_Bits");
     EXPECT_EQ(Child(tree, 0).m_Type, "unsigned int");
     EXPECT_EQ(Child(tree, 0).m_MetaFlags, 0x400001u);
+    EXPECT_EQ(tree.m_ByteSize, 4);
+
+    ColorRGBA32 color(1, 2, 3, 4);
+    GenerateTypeTree(color, tree);
+    EXPECT_EQ(tree.m_Version, 2);
+    ASSERT_EQ(tree.m_Children.size(), 1u);
+    EXPECT_EQ(Child(tree, 0).m_Name, "rgba");
+    EXPECT_EQ(Child(tree, 0).m_Type, "unsigned int");
+    EXPECT_EQ(Child(tree, 0).m_MetaFlags, uint32_t(kMetaHidden));
     EXPECT_EQ(tree.m_ByteSize, 4);
 }
 

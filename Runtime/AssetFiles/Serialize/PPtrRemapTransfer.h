@@ -93,14 +93,16 @@ void PPtrRemapTransfer::Visit(T& data)
     {
         if constexpr (MayHoldReferences<typename T::key_type>())
         {
-            // Keys are const inside the map: remap copies and rebuild it.
+            // Keys are const inside the map: remap copies, and rebuild it only when writing back, so
+            // that a visit alone never moves the values out.
             T remapped;
             for (auto& entry : data)
             {
                 typename T::key_type key = entry.first;
                 Visit(key);
                 Visit(entry.second);
-                remapped.emplace(std::move(key), std::move(entry.second));
+                if (m_WriteBack)
+                    remapped.emplace(std::move(key), std::move(entry.second));
             }
             if (m_WriteBack)
                 data.swap(remapped);

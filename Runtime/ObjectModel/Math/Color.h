@@ -37,7 +37,9 @@ struct ColorRGBA32
     void Transfer(TransferFunction& transfer)
     {
         uint32_t rgba = GetPacked();
-        transfer.Transfer(rgba, "rgba");
+        // Version 2 is the packed layout; the one value stands for the four channels, hence hidden.
+        transfer.SetVersion(2);
+        transfer.Transfer(rgba, "rgba", 1u);
         if (transfer.IsReading())
             *this = FromPacked(rgba);
     }
