@@ -7,6 +7,7 @@
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/CursorRecord.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
@@ -327,6 +328,7 @@ void CleanupEngine()
     DestroyAllObjects();
     MessageRegistry::Cleanup();
     RunClassCleanupCallbacks();
+    ResetCursorRecord();
     DestroyJobScheduler();
     ReleaseScreenManager();
 }
