@@ -6,6 +6,7 @@
 #include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -251,6 +252,8 @@ void UnloadCurrentLevel()
 void CompleteLevelLoad(int buildIndex, const std::string& levelPath, ObjectBuckets& buckets)
 {
     const std::vector<int32_t> marked = MarkSurvivors();
+    if (IAudio* audio = GetIAudio())
+        audio->LevelWasLoaded();
     UnloadCurrentLevel();
     UnmarkSurvivors(marked);
 
