@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -135,10 +136,7 @@ void MergeLightmapSettings(ObjectBuckets& buckets)
 
 Object* InstanceIDToObjectOrLoad(int instanceID)
 {
-    if (instanceID == 0)
-        return nullptr;
-    Object* object = Object::FindByInstanceIDUnlocked(instanceID);
-    return object != nullptr ? object : LoadPersistentObject(instanceID);
+    return ResolveInstanceID(instanceID);
 }
 
 bool IsLevelInLoadedBundle(const std::string& name)
