@@ -313,6 +313,17 @@ TEST_F(InputManagerTest, KeyEventsWithinAFrame)
     }
 }
 
+TEST_F(InputManagerTest, AnUnknownKeyNamePressesNoButton)
+{
+    // The shell names controller buttons; a name without a key looks up to code 0, which the
+    // unbound buttons of every default axis also hold.
+    Press("joystick 12 button 0");
+    EXPECT_FALSE(m_Input->GetKey(kNoKey));
+    EXPECT_FALSE(m_Input->GetButtonDown("Jump"));
+    Process();
+    EXPECT_EQ(m_Input->GetAxisRaw("Fire1"), 0.0f);
+}
+
 TEST_F(InputManagerTest, JoysticksMergeByLargestMagnitude)
 {
     struct Case

@@ -3,11 +3,13 @@
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Player/TimeManager.h"
@@ -191,6 +193,35 @@ TEST_F(LevelLoadingTest, EveryActiveGameObjectHearsOfLoadsPausesAndFocus)
     EXPECT_FLOAT_EQ(deltas[2], 0.02f * time.GetTimeScale());
     EXPECT_EQ(GetPlayerPause(), 0);
     DestroyObjectImmediate(listener);
+}
+
+TEST_F(LevelLoadingTest, TheAudioLayerAndTheNetworkManagersHearOfPausesLoadsAndTheQuit)
+{
+    RecordingAudio audio;
+    SetIAudio(&audio);
+    for (int state : {2, 2, 0})
+        SetPlayerPause(state);
+    LoadLevel("Main", kLoadAdditiveLevel);
+    LoadLevel("Second", kLoadReplacingLevel);
+    const int slots[] = {kNetworkManagerSlot, kMasterServerInterfaceSlot};
+    std::vector<GameManager*> previous;
+    std::vector<NetworkProbeManager*> probes;
+    for (int slot : slots)
+    {
+        previous.push_back(GetGameManagerBySlot(slot));
+        probes.push_back(CreateObjectFromCode<NetworkProbeManager>());
+        SetGameManagerSlot(slot, probes.back());
+    }
+    NotifyApplicationQuit();
+    SetIAudio(nullptr);
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"SetPause 1", "SetPause 0", "LevelWasLoaded", "StopVideoTextures"}));
+    for (size_t i = 0; i < probes.size(); ++i)
+    {
+        EXPECT_EQ(probes[i]->quitNotifications, 1) << slots[i];
+        Object::DeleteObject(probes[i]);
+        SetGameManagerSlot(slots[i], previous[i]);
+    }
+    GetInputManager().SetQuitRequested(false);
 }
 
 TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsTheSceneItsRecordAndItsManagers)

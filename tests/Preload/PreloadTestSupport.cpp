@@ -7,6 +7,7 @@
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(ReferenceProbeAsset)
 OVRIN_IMPLEMENT_OBJECT_CLASS(ReferenceProbeComponent)
+OVRIN_IMPLEMENT_OBJECT_CLASS(NetworkProbeManager)
 
 template <class TransferFunction>
 void ReferenceProbeAsset::Transfer(TransferFunction& transfer)
@@ -52,6 +53,7 @@ void StartEngineForPreloadTests()
     RegisterClassCallbacks(ReferenceProbeAsset::kClassID, &ReferenceProbeAsset::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(ReferenceProbeComponent::kClassID, &ReferenceProbeComponent::RegisterClass,
                            &RegisterProbeHandlers, nullptr, nullptr);
+    RegisterClassCallbacks(NetworkProbeManager::kClassID, &NetworkProbeManager::RegisterClass, nullptr, nullptr, nullptr);
     InitializeEngine();
 }
 

@@ -4,6 +4,8 @@
 
 #include "Runtime/AssetFiles/Preload/AsyncOperation.h"
 #include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
@@ -84,6 +86,17 @@ private:
     Journal& m_Journal;
     std::string m_Name;
 };
+
+// An audio layer that writes down what the player tells it.
+class RecordingAudio : public IAudio
+{
+public:
+    void SetPause(bool paused) override { calls.push_back(paused ? "SetPause 1" : "SetPause 0"); }
+    void StopVideoTextures() override { calls.push_back("StopVideoTextures"); }
+    void LevelWasLoaded() override { calls.push_back("LevelWasLoaded"); }
+
+    std::vector<std::string> calls;
+};
 }
 
 // An asset and a component that refer to one object, for what the unused-asset collection follows.
@@ -105,4 +118,14 @@ public:
     using Super::Super;
     PPtr<Object> target;
     std::vector<std::string> received;
+};
+
+// Stands in for the managers of the network slots; counts the quit notifications it gets.
+class NetworkProbeManager : public GlobalGameManager
+{
+    OVRIN_DECLARE_OBJECT_CLASS(NetworkProbeManager, GlobalGameManager, 36)
+public:
+    using Super::Super;
+    void NetworkOnApplicationQuit() override { ++quitNotifications; }
+    int quitNotifications = 0;
 };

@@ -1,11 +1,14 @@
+#include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Persistent/UnloadUnusedAssets.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "tests/Preload/PreloadTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -69,6 +72,54 @@ TEST_F(UnloadUnusedAssetsTest, KeepsWhatRootsReachAndDestroysTheRest)
     EXPECT_NE(log.ConsoleText().find(" ms  DeleteObjects: "), std::string::npos);
     for (int32_t id : survivors)
         Object::DestroyByInstanceID(id);
+}
+
+// A hierarchy that stands for a prefab read from a file: a game object with its transform and a
+// child game object with its own transform, all persistent.
+std::vector<int32_t> MakePersistentHierarchy(const char* name)
+{
+    GameObject* parent = CreateGameObjectWithComponentList(name, 0, 0, "Transform", nullptr);
+    GameObject* child = CreateGameObjectWithComponentList(std::string(name) + " child", 0, 0, "Transform", nullptr);
+    child->QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>());
+    std::vector<int32_t> ids = {parent->GetInstanceID(), parent->QueryComponent<Transform>()->GetInstanceID(),
+                                child->GetInstanceID(), child->QueryComponent<Transform>()->GetInstanceID()};
+    for (int32_t id : ids)
+        Object::FindByInstanceIDUnlocked(id)->SetPersistentFlag(true);
+    return ids;
+}
+
+TEST_F(UnloadUnusedAssetsTest, PersistentHierarchiesLiveOrGoAsAWhole)
+{
+    const std::vector<int32_t> reached = MakePersistentHierarchy("reached");
+    const std::vector<int32_t> unreached = MakePersistentHierarchy("unreached");
+    // A scene game object and transform are never unloaded, even when nothing refers to them.
+    GameObject* scene = CreateGameObjectWithComponentList("scene", 0, 0, "Transform", nullptr);
+    const std::vector<int32_t> sceneIDs = {scene->GetInstanceID(), scene->QueryComponent<Transform>()->GetInstanceID()};
+    ReferenceProbeComponent* root = CreateObjectFromCode<ReferenceProbeComponent>();
+    root->target = PPtr<Object>(Object::FindByInstanceIDUnlocked(reached[0]));
+    // A script asset (a behaviour without a game object) is no root; one on a game object is.
+    MonoBehaviour* scriptAsset = CreateObjectFromCode<MonoBehaviour>();
+    const int32_t scriptAssetID = scriptAsset->GetInstanceID();
+    GameObject* holder = CreateGameObjectWithComponentList("holder", 0, 0, "Transform", "MonoBehaviour", nullptr);
+    const int32_t attachedID = holder->QueryComponent<MonoBehaviour>()->GetInstanceID();
+    // An asset bundle is a root even when nothing refers to it.
+    const int32_t bundleID = CreateObjectFromCode<AssetBundle>()->GetInstanceID();
+
+    CollectAndUnloadUnusedAssets(true);
+    for (int32_t id : reached)
+        EXPECT_TRUE(IsLive(id)) << id;
+    for (int32_t id : unreached)
+        EXPECT_FALSE(IsLive(id)) << id;
+    for (int32_t id : sceneIDs)
+        EXPECT_TRUE(IsLive(id)) << id;
+    EXPECT_FALSE(IsLive(scriptAssetID));
+    EXPECT_TRUE(IsLive(attachedID));
+    EXPECT_TRUE(IsLive(bundleID));
+
+    Object::DestroyByInstanceID(root->GetInstanceID());
+    Object::DestroyByInstanceID(bundleID);
+    for (int32_t id : {reached[0], sceneIDs[0], holder->GetInstanceID()})
+        DestroyGameObjectImmediate(*static_cast<GameObject*>(Object::FindByInstanceIDUnlocked(id)));
 }
 
 TEST_F(UnloadUnusedAssetsTest, UnloadedFileObjectsReadAgainOnTheirNextReference)

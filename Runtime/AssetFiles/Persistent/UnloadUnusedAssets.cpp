@@ -280,10 +280,10 @@ void CollectAndUnloadUnusedAssets(bool)
 
     if (PersistentManager* persistent = GetPersistentManager())
         persistent->CloseUnusedStreams();
+    const Clock::time_point end = Clock::now();
     const int liveAfter = Object::FindObjectsOfClassID(Object::kClassID, nullptr, false);
     LogPrintf("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", liveBefore - liveAfter,
               liveAfter);
-    const Clock::time_point end = Clock::now();
     LogPrintf("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
               static_cast<double>(ElapsedMilliseconds(start, end)), static_cast<double>(ElapsedMilliseconds(start, found)),
               static_cast<double>(ElapsedMilliseconds(found, mapped)), static_cast<double>(ElapsedMilliseconds(mapped, marked)),

@@ -212,7 +212,8 @@ float InputManager::GetMouseAxisQuantity(int quantity) const
 
 void InputManager::SetKeyState(int code, int state)
 {
-    if (!IsKeyCode(code))
+    // Code 0 is what an unknown key name looks up to; recording it would press every unbound button.
+    if (code == kNoKey || !IsKeyCode(code))
         return;
     if (state == 1)
     {

@@ -49,8 +49,8 @@ public:
     // A type 1 axis's quantity of this frame.
     float GetMouseAxisQuantity(int quantity) const;
 
-    // From the platform layer: state 1 pressed, anything else released; codes outside 0..569 are
-    // ignored.
+    // From the platform layer: state 1 pressed, anything else released; code 0 (no key) and codes
+    // outside 0..569 are ignored.
     void SetKeyState(int code, int state);
     // Ignored out of range; slot 0 is rebuilt by every ProcessInput.
     void SetJoystickAxisValue(int joystick, int axis, float value);

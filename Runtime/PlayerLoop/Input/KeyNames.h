@@ -8,6 +8,7 @@
 #include <string_view>
 
 const int kKeyCodeCount = 570;
+const int kNoKey = 0;
 const int kFirstMouseButtonKey = 323;
 const int kFirstJoystickButtonKey = 330;
 const int kJoystickButtonsPerSlot = 20;

@@ -6,7 +6,9 @@
 #include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -134,10 +136,7 @@ void MergeLightmapSettings(ObjectBuckets& buckets)
 
 Object* InstanceIDToObjectOrLoad(int instanceID)
 {
-    if (instanceID == 0)
-        return nullptr;
-    Object* object = Object::FindByInstanceIDUnlocked(instanceID);
-    return object != nullptr ? object : LoadPersistentObject(instanceID);
+    return ResolveInstanceID(instanceID);
 }
 
 bool IsLevelInLoadedBundle(const std::string& name)
@@ -251,6 +250,8 @@ void UnloadCurrentLevel()
 void CompleteLevelLoad(int buildIndex, const std::string& levelPath, ObjectBuckets& buckets)
 {
     const std::vector<int32_t> marked = MarkSurvivors();
+    if (IAudio* audio = GetIAudio())
+        audio->LevelWasLoaded();
     UnloadCurrentLevel();
     UnmarkSurvivors(marked);
 

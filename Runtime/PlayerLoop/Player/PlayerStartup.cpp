@@ -7,8 +7,10 @@
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/CursorRecord.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -231,6 +233,8 @@ void SetPlayerPause(int state)
 {
     if (state == s_PauseState || PeekBuildSettings() == nullptr)
         return;
+    if (IAudio* audio = GetIAudio())
+        audio->SetPause(state != 0);
     if (TimeManager* time = PeekTimeManager())
         time->NotifyPauseChanged();
     if (state == kPaused)
@@ -279,6 +283,13 @@ void NotifyApplicationQuit()
         input->SetQuitRequested(true);
     MessageData none{0, 0, nullptr};
     BroadcastMessageToActiveObjects(kMsgOnApplicationQuit, none);
+    if (IAudio* audio = GetIAudio())
+        audio->StopVideoTextures();
+    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+    {
+        if (GameManager* manager = GetGameManagerBySlot(slot))
+            manager->NetworkOnApplicationQuit();
+    }
     if (ScreenManager* screen = GetScreenManager())
     {
         screen->SetShowCursor(true);
@@ -327,6 +338,7 @@ void CleanupEngine()
     DestroyAllObjects();
     MessageRegistry::Cleanup();
     RunClassCleanupCallbacks();
+    ResetCursorRecord();
     DestroyJobScheduler();
     ReleaseScreenManager();
 }
