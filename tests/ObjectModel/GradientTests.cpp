@@ -144,15 +144,16 @@ TEST(GradientTransfer, FieldsInOrderWithTheirFlags)
     FieldRecorder recorder;
     gradient.Transfer(recorder);
     const auto& fields = recorder.Fields();
-    ASSERT_EQ(fields.size(), 8 * 2 + 8 + 8 + 2 + 1u);
+    ASSERT_EQ(fields.size(), 8 * 3 + 8 + 8 + 2 + 1u);
     EXPECT_EQ(fields[0], "key0 [1] : ColorRGBA");
-    EXPECT_EQ(fields[1], "key0/rgba");
-    EXPECT_EQ(fields[15], "key7/rgba");
-    EXPECT_EQ(fields[16], "ctime0 [1]");
-    EXPECT_EQ(fields[24], "atime0 [1]");
-    EXPECT_EQ(fields[32], "m_NumColorKeys [1]");
-    EXPECT_EQ(fields[33], "m_NumAlphaKeys [1]");
-    EXPECT_EQ(fields[34], "align");
+    EXPECT_EQ(fields[1], "key0/version 2");
+    EXPECT_EQ(fields[2], "key0/rgba [1]");
+    EXPECT_EQ(fields[23], "key7/rgba [1]");
+    EXPECT_EQ(fields[24], "ctime0 [1]");
+    EXPECT_EQ(fields[32], "atime0 [1]");
+    EXPECT_EQ(fields[40], "m_NumColorKeys [1]");
+    EXPECT_EQ(fields[41], "m_NumAlphaKeys [1]");
+    EXPECT_EQ(fields[42], "align");
 }
 
 TEST(GradientTransfer, BinaryFormRoundTrips)
