@@ -1,5 +1,7 @@
 #include "Runtime/ObjectModel/GameObjects/BlockMemoryCacheWriter.h"
 
+#include "Runtime/AssetFiles/Serialize/CachedWriter.h"
+
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -9,6 +11,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -113,4 +116,33 @@ TEST(BlockMemoryCacheWriterTests, MemoryAddressIsNotSupported)
     EXPECT_EQ(log.Entries()[0].message, "GetAddressOfMemory called on CacheWriterBase which does not support it");
     EXPECT_EQ(log.Entries()[0].mode, kLogModeError);
     EXPECT_EQ(writer.GetPathName(), "MemoryStream");
+}
+
+TEST(BlockMemoryCacheWriterTests, WritingThroughTheCachedWriterKeepsOneBlockPastTheLength)
+{
+    struct Case
+    {
+        std::vector<size_t> writes; // byte counts written one after another through one block writer
+        uint32_t blocks;            // blocks held after the last write completed
+    };
+    const Case cases[] = {
+        {{600}, 3},     {{512}, 3}, // a multiple of 256 keeps an empty last block
+        {{256}, 2},     {{0}, 1},   {{600, 100}, 1}, // a shorter object trims the blocks of the longer one
+        {{100, 600}, 3},
+    };
+    for (const Case& test : cases)
+    {
+        BlockMemoryCacheWriter blocks(kMemTempAlloc);
+        for (size_t size : test.writes)
+        {
+            CachedWriter writer;
+            writer.InitWrite(blocks);
+            const std::vector<uint8_t> bytes(size, 0x3C);
+            writer.Write(bytes.data(), bytes.size());
+            EXPECT_TRUE(writer.CompleteWriting());
+        }
+        EXPECT_EQ(blocks.GetBlockCount(), test.blocks) << test.writes.back();
+        EXPECT_EQ(blocks.GetFileLength(), int32_t(test.writes.back()));
+        EXPECT_EQ(blocks.GetLockCount(), 0);
+    }
 }

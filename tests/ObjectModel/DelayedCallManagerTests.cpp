@@ -250,6 +250,25 @@ TEST_F(DelayedCallManagerTests, RepeatThatCannotAdvanceTimeWaitsForTheNextPass)
     EXPECT_EQ(tag.runs, 2);
 }
 
+TEST_F(DelayedCallManagerTests, RepeatWithANaNRateRunsOnceAndKeepsTheOrderOfTheOthers)
+{
+    // A NaN due time would compare equal to every other and let the order fall apart.
+    CallTag& broken = NewTag("broken");
+    CallTag& late = NewTag("late");
+    CallTag& soon = NewTag("soon");
+    m_Time->SetTime(1.0);
+    Schedule(broken, -1.0f, kRunDynamicFrameRate, std::nanf(""));
+    m_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(broken.runs, 1);
+    Schedule(late, 100.0f, kRunDynamicFrameRate);
+    Schedule(soon, 5.0f, kRunDynamicFrameRate);
+    m_Time->SetTime(10.0);
+    m_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(g_RunOrder, (std::vector<std::string>{"broken", "soon"}));
+    EXPECT_EQ(late.runs, 0);
+    EXPECT_EQ(broken.cleanups, 0); // still pending until cancelled
+}
+
 TEST_F(DelayedCallManagerTests, EqualTimesRunInSchedulingOrder)
 {
     CallTag& a = NewTag("a");

@@ -451,6 +451,20 @@ TEST_F(PlayerLoopTest, ADeviceLostWhileRenderingStillEndsAndPresentsTheFrame)
     EXPECT_FALSE(IsFrameAwaitingPresent());
 }
 
+TEST_F(PlayerLoopTest, AnInvalidDeviceWithoutARecoveryHandlerSkipsInsteadOfRetrying)
+{
+    Frame();
+    GetPlayerLoopEngineSteps().device.HandleInvalidState = nullptr;
+    s_BehaviourUpdateAction = [] { s_DeviceValid = false; };
+    LogCapture capture;
+    std::vector<std::string> calls = Frame();
+    EXPECT_TRUE(capture.HasMessageContaining("Skipped rendering frame because GfxDevice is in invalid state (device lost)"));
+    EXPECT_EQ(Count(calls, "PresentFrame"), 1);
+    s_BehaviourUpdateAction = nullptr;
+    EXPECT_TRUE(Frame().empty()) << "the next frame is skipped whole";
+    EXPECT_TRUE(capture.HasMessageContaining("Skipped frame because GfxDevice is in invalid state (device lost)"));
+}
+
 TEST_F(PlayerLoopTest, MouseEventsReachScriptsOnlyWhenTheBuildUsesThem)
 {
     EXPECT_EQ(Count(Frame(), "SendMouseEvents 1 1"), 1);

@@ -11,6 +11,17 @@
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(DelayedCallManager)
 
+namespace
+{
+// The due time after offset seconds. NaN has no place in the order: such a call never comes due
+// (until cancelled).
+float DueTime(double time, double offset)
+{
+    const float due = static_cast<float>(time + offset);
+    return std::isnan(due) ? std::numeric_limits<float>::infinity() : due;
+}
+}
+
 DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_NextCall(m_Calls.end()), m_UpdateCount(0)
 {
@@ -27,10 +38,7 @@ void DelayedCallManager::CallDelayed(Callback callback, int instanceID, float de
     const TimeManager& time = GetTimeManager();
     DelayedCall call;
     const double effectiveDelay = delay == 0.0f ? -1.0 : static_cast<double>(delay);
-    call.time = static_cast<float>(time.GetCurTime() + effectiveDelay);
-    // NaN has no place in the order: such a call never comes due (until cancelled).
-    if (std::isnan(call.time))
-        call.time = std::numeric_limits<float>::infinity();
+    call.time = DueTime(time.GetCurTime(), effectiveDelay);
     call.frame = (mode & kWaitForNextFrame) ? time.GetFrameCount() + 1 : -1;
     call.repeatRate = repeatRate;
     call.repeat = repeatRate != 0.0f;
@@ -104,7 +112,7 @@ void DelayedCallManager::Update(int modeMask)
         else if (due.repeat)
         {
             DelayedCall next = due;
-            next.time = due.time + due.repeatRate;
+            next.time = DueTime(due.time, due.repeatRate);
             if (due.mode & kWaitForNextFrame)
                 next.frame = frame + 1;
             const Container::iterator placed = m_Calls.insert(next);

@@ -66,9 +66,11 @@ bool DeviceIsValid()
     return s_EngineSteps.device.IsValidState == nullptr || s_EngineSteps.device.IsValidState();
 }
 
+// A device that reports an invalid state but cannot handle it does not recover: taking that as
+// recovered would spin the render step's retry forever.
 bool DeviceRecovers()
 {
-    return s_EngineSteps.device.HandleInvalidState == nullptr || s_EngineSteps.device.HandleInvalidState();
+    return s_EngineSteps.device.HandleInvalidState != nullptr && s_EngineSteps.device.HandleInvalidState();
 }
 
 void DeviceEndFrame()
