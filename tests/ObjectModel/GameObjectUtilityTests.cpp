@@ -206,6 +206,23 @@ TEST_F(GameObjectUtilityTest, CreatedGameObjectsAreActiveBeforeTheirComponentsAr
     EXPECT_EQ(hiddenProbe->GetHideFlags(), unsigned(kHideInHierarchy));
 }
 
+TEST_F(GameObjectUtilityTest, ScriptCreatedGameObjectsAreActiveWithATransform)
+{
+    struct Row
+    {
+        const char* name;
+        const char* expected;
+    };
+    for (const Row& row : {Row{nullptr, "New Game Object"}, Row{"Player", "Player"}})
+    {
+        GameObject* gameObject = m_Sweeper.Keep(CreateGameObjectFromScript(row.name));
+        ASSERT_NE(gameObject, nullptr);
+        EXPECT_STREQ(gameObject->GetName(), row.expected);
+        EXPECT_TRUE(gameObject->IsActiveInHierarchy());
+        EXPECT_EQ(ComponentNames(*gameObject), (std::vector<std::string>{"Transform"}));
+    }
+}
+
 // Removing and destroying
 
 TEST_F(GameObjectUtilityTest, ComponentsOthersRequireCannotBeRemoved)
@@ -230,6 +247,21 @@ TEST_F(GameObjectUtilityTest, ComponentsOthersRequireCannotBeRemoved)
     EXPECT_EQ(CanRemoveComponent(*gameObject.FindTransform(), m_Error), 0);
     EXPECT_EQ(m_Error, "Can't destroy Transform component of 'Hinge'. If you want to destroy the game object, please "
                        "call 'Destroy' on the game object instead. Destroying the transform component is not allowed.");
+}
+
+TEST_F(GameObjectUtilityTest, ATransformDestroyedOnItsOwnLeavesNoLinkToItBehind)
+{
+    GameObject& top = m_Sweeper.MakeGameObject("Top");
+    GameObject& middle = m_Sweeper.MakeGameObject("Middle", true, &top);
+    GameObject& bottom = m_Sweeper.MakeGameObject("Bottom", true, &middle);
+    Transform* middleTransform = middle.FindTransform();
+    ASSERT_EQ(bottom.FindTransform()->GetParent(), middleTransform);
+    ASSERT_EQ(top.FindTransform()->GetChildrenCount(), 1);
+
+    DestroyObjectImmediate(middleTransform, 1);
+    EXPECT_EQ(middle.GetComponentCount(), 0);
+    EXPECT_EQ(top.FindTransform()->GetChildrenCount(), 0);
+    EXPECT_EQ(bottom.FindTransform()->GetParent(), nullptr);
 }
 
 TEST_F(GameObjectUtilityTest, TransformsGoOnlyWithoutTheDependencyCheckAndRectTransformsNever)

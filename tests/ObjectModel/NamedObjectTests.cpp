@@ -1,6 +1,8 @@
 #include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/ObjectModel/BaseClasses/CursorRecord.h"
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"
+#include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 #include "tests/ObjectModel/EngineTestSupport.h"
 #include "tests/ObjectModel/SceneTestSupport.h"
 
@@ -70,5 +72,43 @@ TEST_F(NamedObjectTest, TypeTreeAlignsInsideTheName)
     EXPECT_EQ(name.m_MetaFlags, uint32_t(kMetaHidden | kMetaAnyChildAligned));
     ASSERT_EQ(name.m_Children.size(), 1u);
     EXPECT_EQ(name.m_Children.front().m_MetaFlags, uint32_t(kMetaHidden | kMetaAlignAfter));
+}
+
+TEST(CursorRecordTest, ANullTextureOnlyMakesTheRecord)
+{
+    ovrintest::StartEngineForTests();
+    ResetCursorRecord();
+    EXPECT_EQ(PeekCursorRecord(), nullptr);
+    SetDefaultCursorTexture(nullptr, 3.0f, 4.0f);
+    ASSERT_NE(PeekCursorRecord(), nullptr);
+    EXPECT_FALSE(PeekCursorRecord()->hasDefault);
+    EXPECT_EQ(PeekCursorRecord()->current.textureInstanceID, 0);
+    ResetCursorRecord();
+    EXPECT_EQ(PeekCursorRecord(), nullptr);
+}
+
+TEST(CursorRecordTest, LoadedPlayerSettingsSetTheCurrentAndDefaultCursor)
+{
+    ovrintest::StartEngineForTests();
+    ResetCursorRecord();
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    PlayerSettings* settings = CreateObjectFromCode<PlayerSettings>();
+    settings->defaultCursor = PPtr<Texture2D>(texture);
+    settings->cursorHotspot = Vector2f(2.0f, 5.0f);
+    settings->AfterLoad(0);
+
+    const CursorRecord* record = PeekCursorRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->hasDefault);
+    for (const CursorEntry& entry : {record->current, record->defaultCursor})
+    {
+        EXPECT_EQ(entry.kind, 0);
+        EXPECT_EQ(entry.textureInstanceID, texture->GetInstanceID());
+        EXPECT_EQ(entry.hotspotX, 2.0f);
+        EXPECT_EQ(entry.hotspotY, 5.0f);
+    }
+    Object::DeleteObject(settings);
+    Object::DeleteObject(texture);
+    ResetCursorRecord();
 }
 }

@@ -450,6 +450,11 @@ GameObject* CreateGameObjectWithComponentList(const std::string& name, int activ
     return gameObject;
 }
 
+GameObject* CreateGameObjectFromScript(const char* name)
+{
+    return CreateActiveGameObjectWithComponents(name != nullptr ? name : "New Game Object", "Transform", nullptr);
+}
+
 bool IsObjectOfScriptingClass(Object* object, ScriptingClass* scriptingClass)
 {
     if (object == nullptr || scriptingClass == nullptr)
@@ -529,6 +534,14 @@ int CanRemoveComponent(Component& component, std::string& errorText)
 
 namespace
 {
+// A transform destroyed on its own must leave no link to freed memory behind.
+void DeleteComponent(Component& component)
+{
+    if (Transform* transform = ObjectCast<Transform>(&component))
+        transform->UnlinkFromHierarchy();
+    Object::DeleteObject(&component);
+}
+
 void DestroyComponentImmediate(Component& component, int skipDependencyCheck)
 {
     if (MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(&component); behaviour != nullptr && behaviour->IsDestroying())
@@ -540,7 +553,7 @@ void DestroyComponentImmediate(Component& component, int skipDependencyCheck)
     if (gameObject == nullptr)
     {
         component.PrepareForGameObjectDestroy();
-        Object::DeleteObject(&component);
+        DeleteComponent(component);
         return;
     }
     if (GetDisallowImmediateDestroy())
@@ -591,7 +604,7 @@ void DestroyComponentImmediate(Component& component, int skipDependencyCheck)
         LogDestroyRefusal("Component Removing internal failure", 0);
     else
         gameObject->RemoveComponentAtIndex(index);
-    Object::DeleteObject(&component);
+    DeleteComponent(component);
 }
 
 void DestroyGameObjectChecked(GameObject& gameObject)

@@ -57,6 +57,9 @@ GameObject* CreateActiveGameObjectWithComponents(const std::string& name, const 
 // The same with hide flags set first; activated only when activate is 1.
 GameObject* CreateGameObjectWithComponentList(const std::string& name, int activate, int hideFlags,
                                               const char* firstComponentName, ...);
+// The script constructor of a game object: active, with a Transform; a null name gives
+// "New Game Object".
+GameObject* CreateGameObjectFromScript(const char* name);
 
 // Rule queries.
 

@@ -728,6 +728,20 @@ void Transform::RemoveFromParent(bool notify)
     }
 }
 
+void Transform::UnlinkFromHierarchy()
+{
+    if (Transform* parent = GetParent())
+        parent->RemoveChildNoNotify(this);
+    m_Father.Set(nullptr);
+    for (uint32_t i = 0; i < m_Children.Size(); ++i)
+    {
+        Transform* child = m_Children[i].Get();
+        if (child != nullptr && child->GetParent() == this)
+            child->m_Father.Set(nullptr);
+    }
+    m_Children.ClearAndRelease();
+}
+
 Transform* Transform::FindTransformByPathRecursive(const char* path)
 {
     struct Nesting

@@ -131,6 +131,9 @@ public:
     void SetAsFirstSibling();
     // Takes the transform out of its parent's children; m_Father is left for the caller.
     void RemoveFromParent(bool notify);
+    // Cuts every link to and from this transform, without messages: it leaves its parent's children
+    // and its children become roots. For a transform destroyed without its game object's hierarchy.
+    void UnlinkFromHierarchy();
     // Removes the first entry naming child, without messages.
     void RemoveChildNoNotify(Transform* child);
     // The index of child among the children, or the count when it is not there.

@@ -7,6 +7,7 @@
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/CursorRecord.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
@@ -337,6 +338,7 @@ void CleanupEngine()
     DestroyAllObjects();
     MessageRegistry::Cleanup();
     RunClassCleanupCallbacks();
+    ResetCursorRecord();
     DestroyJobScheduler();
     ReleaseScreenManager();
 }

@@ -3,6 +3,7 @@
 
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/CursorRecord.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -27,6 +28,21 @@ void ConvertTargetResolution(int& value)
         value = 0;
     else if (value == 1)
         value = 6;
+}
+
+// By instance ID: the cursor texture need not be loaded yet. Without settings only the record is made.
+void HandDefaultCursorToRecord(const PlayerSettings* settings)
+{
+    if (settings == nullptr)
+        SetDefaultCursorTexture(nullptr, 0.0f, 0.0f);
+    else
+        SetDefaultCursorTexture(settings->defaultCursor.GetInstanceID(), settings->cursorHotspot.x,
+                                settings->cursorHotspot.y);
+}
+
+void PostInitializePlayerSettingsClass()
+{
+    HandDefaultCursorToRecord(PeekPlayerSettings());
 }
 
 void RegisterOldFieldNames()
@@ -198,8 +214,14 @@ void SetDeviceSupportsLinearColorSpace(bool supported)
     s_DeviceSupportsLinearColorSpace = supported;
 }
 
+void PlayerSettings::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    HandDefaultCursorToRecord(this);
+}
+
 void RegisterPlayerSettingsClass()
 {
-    RegisterClassCallbacks(PlayerSettings::kClassID, &PlayerSettings::RegisterClass, &RegisterOldFieldNames, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(PlayerSettings::kClassID, &PlayerSettings::RegisterClass, &RegisterOldFieldNames,
+                           &PostInitializePlayerSettingsClass, nullptr);
 }

@@ -36,6 +36,8 @@ public:
 
     // Rendering path into 0..2, colour space into 0..1.
     void CheckConsistency() override;
+    // Hands the default cursor to the cursor record.
+    void AfterLoad(int mode) override;
 
     // Orientation 0 portrait, 1 upside down, 2 landscape right, 3 landscape left; any other value
     // logs "orientation out of range" and answers false.
