@@ -344,6 +344,56 @@ TEST_F(DelayedCallManagerTests, CancelCallsByObjectCallbackAndMatch)
     Object::DeleteObject(other);
 }
 
+namespace
+{
+// A clean-up that cancels the calls of another object, as the clean-up of a stopped routine may.
+struct CancellingCleanup
+{
+    DelayedCallManager* manager = nullptr;
+    int otherObject = 0;
+    int cleanups = 0;
+};
+CancellingCleanup* g_CancellingCleanup = nullptr;
+
+void CleanupThatCancelsTheOtherObjectsCalls(void*)
+{
+    ++g_CancellingCleanup->cleanups;
+    g_CancellingCleanup->manager->CancelCalls(g_CancellingCleanup->otherObject, &RecordRun, nullptr, nullptr);
+}
+}
+
+TEST_F(DelayedCallManagerTests, CleanUpsMayCancelFurtherCallsWhileCallsAreCancelledOrCleared)
+{
+    ObjectTestProbe* other = CreateObjectFromCode<ObjectTestProbe>();
+    CancellingCleanup cancelling{m_Manager, other->GetInstanceID()};
+    g_CancellingCleanup = &cancelling;
+    CallTag& mine = NewTag("mine");
+    CallTag& theirs = NewTag("theirs");
+    CallTag& later = NewTag("later");
+    for (bool clearAll : {false, true})
+    {
+        SCOPED_TRACE(clearAll);
+        // Due order: mine, theirs (the next node of the walk), later.
+        m_Manager->CallDelayed(&RecordRun, m_Target->GetInstanceID(), 1.0f, &mine, 0.0f,
+                               &CleanupThatCancelsTheOtherObjectsCalls, kRunDynamicFrameRate);
+        m_Manager->CallDelayed(&RecordRun, other->GetInstanceID(), 2.0f, &theirs, 0.0f, &CountCleanup,
+                               kRunDynamicFrameRate);
+        Schedule(later, 3.0f, kRunDynamicFrameRate);
+        if (clearAll)
+            m_Manager->ClearAll();
+        else
+            m_Manager->CancelCalls(m_Target->GetInstanceID(), &RecordRun, &MatchTag, &mine);
+        EXPECT_EQ(theirs.cleanups, 1) << "cancelled from the clean-up";
+        EXPECT_EQ(m_Manager->GetCallCount(), clearAll ? 0u : 1u);
+        theirs.cleanups = 0;
+        m_Manager->ClearAll();
+    }
+    EXPECT_EQ(cancelling.cleanups, 2);
+    EXPECT_EQ(later.cleanups, 2);
+    g_CancellingCleanup = nullptr;
+    Object::DeleteObject(other);
+}
+
 TEST_F(DelayedCallManagerTests, DestructionCleansUpEveryPendingCall)
 {
     CallTag& a = NewTag("a");

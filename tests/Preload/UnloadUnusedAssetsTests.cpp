@@ -143,6 +143,38 @@ TEST_F(UnloadUnusedAssetsTest, UnloadedFileObjectsReadAgainOnTheirNextReference)
     Object::DestroyByInstanceID(id);
 }
 
+TEST_F(UnloadUnusedAssetsTest, ReferencesReachFileObjectsWithLargeInstanceIDs)
+{
+    // Past the direct table's limit positive IDs are found through the hash map instead.
+    TemporaryFolder folder;
+    {
+        ContentFileSet files;
+        files.AddFile("assets", folder.File("assets"));
+        std::vector<TextAsset*> texts;
+        for (int32_t local : {1, 2})
+        {
+            texts.push_back(CreateObjectFromCode<TextAsset>());
+            files.Place(*texts.back(), "assets", local);
+        }
+        ASSERT_TRUE(files.WriteAll(folder.Path()));
+        for (TextAsset* text : texts)
+            Object::DeleteObject(text);
+    }
+    GetPersistentManager()->GetRemapper().ReserveInstanceIDsUpTo(70000);
+    const int32_t referenced = GetPersistentManager()->InstanceIDFromPathAndLocalID(folder.File("assets"), 1);
+    const int32_t unreferenced = GetPersistentManager()->InstanceIDFromPathAndLocalID(folder.File("assets"), 2);
+    ASSERT_GT(referenced, 64000);
+    ASSERT_NE(LoadPersistentObject(referenced), nullptr);
+    ASSERT_NE(LoadPersistentObject(unreferenced), nullptr);
+    ReferenceProbeComponent* root = CreateObjectFromCode<ReferenceProbeComponent>();
+    root->target = PPtr<Object>(Object::FindByInstanceIDUnlocked(referenced));
+    CollectAndUnloadUnusedAssets(true);
+    EXPECT_TRUE(IsLive(referenced));
+    EXPECT_FALSE(IsLive(unreferenced));
+    Object::DestroyByInstanceID(root->GetInstanceID());
+    Object::DestroyByInstanceID(referenced);
+}
+
 TEST_F(UnloadUnusedAssetsTest, QueuedUnloadRunsAfterTheOperationsBeforeIt)
 {
     Journal journal;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <iterator>
+#include <vector>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(DelayedCallManager)
 
@@ -58,32 +59,36 @@ void DelayedCallManager::Remove(Container::iterator call)
     m_Calls.erase(call);
 }
 
-void DelayedCallManager::CancelCalls(int instanceID, Callback callback, MatchFunction match, void* matchData)
+template <class Matches>
+void DelayedCallManager::CancelMatching(Matches matches)
 {
+    std::vector<DelayedCall> removed;
     for (Container::iterator call = m_Calls.begin(); call != m_Calls.end();)
     {
         Container::iterator current = call++;
-        if (current->instanceID != instanceID || current->callback != callback)
+        if (!matches(*current))
             continue;
-        if (match != nullptr && match(current->userData, matchData) != 1)
-            continue;
-        const DelayedCall removed = *current;
+        removed.push_back(*current);
         Remove(current);
-        removed.Cleanup();
     }
+    // Only once the walk is over: a clean-up may cancel further calls.
+    for (const DelayedCall& call : removed)
+        call.Cleanup();
+}
+
+void DelayedCallManager::CancelCalls(int instanceID, Callback callback, MatchFunction match, void* matchData)
+{
+    CancelMatching([&](const DelayedCall& call) {
+        return call.instanceID == instanceID && call.callback == callback &&
+               (match == nullptr || match(call.userData, matchData) == 1);
+    });
 }
 
 void DelayedCallManager::CancelCallsMatchingEither(int instanceID, Callback first, Callback second)
 {
-    for (Container::iterator call = m_Calls.begin(); call != m_Calls.end();)
-    {
-        Container::iterator current = call++;
-        if (current->instanceID != instanceID || (current->callback != first && current->callback != second))
-            continue;
-        const DelayedCall removed = *current;
-        Remove(current);
-        removed.Cleanup();
-    }
+    CancelMatching([&](const DelayedCall& call) {
+        return call.instanceID == instanceID && (call.callback == first || call.callback == second);
+    });
 }
 
 void DelayedCallManager::Update(int modeMask)
@@ -136,10 +141,7 @@ void DelayedCallManager::Update(int modeMask)
 
 void DelayedCallManager::ClearAll()
 {
-    for (const DelayedCall& call : m_Calls)
-        call.Cleanup();
-    m_Calls.clear();
-    m_NextCall = m_Calls.end();
+    CancelMatching([](const DelayedCall&) { return true; });
 }
 
 DelayedCallManager& GetDelayedCallManager()

@@ -77,6 +77,9 @@ private:
 
     // Erases the call, first moving the running pass's cursor past it.
     void Remove(Container::iterator call);
+    // Erases every call that matches, then runs their clean-ups in due order.
+    template <class Matches>
+    void CancelMatching(Matches matches);
 
     Container m_Calls;
     Container::iterator m_NextCall; // what the running pass visits next
