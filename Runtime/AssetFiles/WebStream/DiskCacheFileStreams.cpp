@@ -1,7 +1,6 @@
 #include "Runtime/AssetFiles/WebStream/DiskCacheFileStreams.h"
 
 #include "Platform/System/BackupExclusion.h"
-
 #include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"

@@ -37,7 +37,6 @@ void SetDefaultCursorTexture(int32_t textureInstanceID, float hotspotX, float ho
 
 void ResetCursorRecord()
 {
-    AccessCursorRecord();
     delete s_CursorRecord;
     s_CursorRecord = nullptr;
 }

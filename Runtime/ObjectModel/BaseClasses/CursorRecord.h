@@ -29,5 +29,5 @@ void SetDefaultCursorTexture(Object* texture, float hotspotX, float hotspotY);
 // The same by the texture's instance ID (0 for none), so that a settings object can name a texture
 // that is not loaded yet.
 void SetDefaultCursorTexture(int32_t textureInstanceID, float hotspotX, float hotspotY);
-// Frees the record (made first when missing, so shutdown always finds one to free).
+// Frees the record; the next use makes a fresh one.
 void ResetCursorRecord();

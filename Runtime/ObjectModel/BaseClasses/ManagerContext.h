@@ -39,6 +39,9 @@ enum ManagerSlot
     kGlobalManagerSlotCount = 17, // slots below this are global, the rest level slots
 };
 
+// The two slots of the legacy networking managers, which hear of every frame and of the quit.
+constexpr int kNetworkManagerSlots[] = {kNetworkManagerSlot, kMasterServerInterfaceSlot};
+
 struct ManagerContext
 {
     GameManager* managers[kManagerSlotCount];

@@ -730,8 +730,7 @@ void Transform::RemoveFromParent(bool notify)
 
 void Transform::UnlinkFromHierarchy()
 {
-    if (Transform* parent = GetParent())
-        parent->RemoveChildNoNotify(this);
+    RemoveFromParent(false);
     m_Father.Set(nullptr);
     for (uint32_t i = 0; i < m_Children.Size(); ++i)
     {

@@ -132,7 +132,7 @@ void SendMouseEventsToScripts()
 
 void UpdateNetworkManagers()
 {
-    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+    for (int slot : kNetworkManagerSlots)
     {
         if (GameManager* manager = GetGameManagerBySlot(slot))
             manager->NetworkUpdate();

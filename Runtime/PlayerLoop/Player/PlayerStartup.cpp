@@ -285,7 +285,7 @@ void NotifyApplicationQuit()
     BroadcastMessageToActiveObjects(kMsgOnApplicationQuit, none);
     if (IAudio* audio = GetIAudio())
         audio->StopVideoTextures();
-    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+    for (int slot : kNetworkManagerSlots)
     {
         if (GameManager* manager = GetGameManagerBySlot(slot))
             manager->NetworkOnApplicationQuit();
