@@ -36,6 +36,8 @@ OvrinAppController::~OvrinAppController()
 {
     releaseViewHierarchy();
     _displayLink.reset();
+    // The displays draw into views this controller owns.
+    DisplayManager::Release();
     if (s_Instance == this)
         s_Instance = nullptr;
 }

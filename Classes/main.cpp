@@ -47,6 +47,16 @@ bool ShouldEnd()
 {
     // Termination runs one more frame (the pause after resigning): the count is taken here.
     s_FramesRun = GetGfxDeviceFrameCount();
+    static bool s_FirstFrameAnnounced = false;
+    DisplayManager* displays = DisplayManager::Instance();
+    OvrinDisplaySurfaceGLES* surface = displays != nullptr ? displays->mainDisplay()->surfaceGLES() : nullptr;
+    if (!s_FirstFrameAnnounced && surface != nullptr && surface->layer != nullptr && surface->layer->GetPresentCount() > 0)
+    {
+        // Scripts and tests watching the output know the window shows a frame from here on.
+        s_FirstFrameAnnounced = true;
+        std::printf("Presented the first frame\n");
+        std::fflush(stdout);
+    }
     if (PollGLESWindowCloseRequest())
         return true;
     return s_Options.frames > 0 && s_FramesRun >= static_cast<uint32_t>(s_Options.frames);

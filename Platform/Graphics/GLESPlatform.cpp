@@ -107,12 +107,10 @@ bool InitializeWindow(const GLESWindowConfig& config)
 {
     if (!HasDisplayServer())
         return Fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    // SDL then picks a window visual that EGL can draw into; the contexts stay ours.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return Fail(std::string("SDL video does not start: ") + SDL_GetError());
     s_Platform.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                         config.width, config.height, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
+                                         config.width, config.height, SDL_WINDOW_SHOWN);
     if (s_Platform.window == nullptr)
     {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -146,15 +144,23 @@ bool InitializeWindow(const GLESWindowConfig& config)
         CloseWindow();
         return Fail("the window system is neither X11 nor Wayland");
     }
-    if (!ChooseConfig(EGL_WINDOW_BIT))
-        return CloseWindow(), false;
-    s_Platform.windowSurface = eglCreatePlatformWindowSurface(s_Platform.display, s_Platform.config, nativeWindow, nullptr);
+    // The window's visual decides which configurations can draw into it: try each.
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                 EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLConfig configs[64];
+    EGLint count = 0;
+    eglChooseConfig(s_Platform.display, attributes, configs, 64, &count);
+    for (EGLint i = 0; i < count && s_Platform.windowSurface == EGL_NO_SURFACE; ++i)
+    {
+        s_Platform.windowSurface = eglCreatePlatformWindowSurface(s_Platform.display, configs[i], nativeWindow, nullptr);
+        s_Platform.config = configs[i];
+    }
     if (s_Platform.windowSurface == EGL_NO_SURFACE)
     {
         eglTerminate(s_Platform.display);
         s_Platform.display = EGL_NO_DISPLAY;
         CloseWindow();
-        return Fail("no EGL surface for the window");
+        return Fail("no EGL surface for the window (EGL error " + std::to_string(eglGetError()) + ")");
     }
     s_Platform.headless = false;
     return true;
