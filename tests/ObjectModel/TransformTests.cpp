@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -376,6 +378,92 @@ TEST_F(TransformTest, ConsistencyRemovesRepeatedForeignAndUnloadableChildren)
               1);
     EXPECT_EQ(Count("CheckConsistency: Transform child has another parent", log), 1);
     EXPECT_EQ(Count("CheckConsistency: Transform child can't be loaded", log), 1);
+}
+
+TEST_F(TransformTest, ConsistencyReportsBadChildEntriesInListOrder)
+{
+    Transform& parent = Make("parent");
+    Transform& first = Make("first", &parent);
+    Transform& second = Make("second", &parent);
+    Transform& other = Make("other");
+    Transform& foreign = Make("foreign", &other);
+    Transform& alsoForeign = Make("alsoForeign", &other);
+    LazyRef<Transform> missing;
+    missing.SetInstanceID(-999998);
+    const LazyRef<Transform> entries[] = {&foreign, &first, &first, missing, &second, &alsoForeign, &second};
+    parent.GetChildrenInternal().Assign(std::begin(entries), std::end(entries));
+    parent.ChildrenChangedFrom(0);
+    LogCapture log;
+
+    parent.CheckConsistency();
+
+    ASSERT_EQ(parent.GetChildrenCount(), 2);
+    EXPECT_EQ(parent.GetChild(0), &first);
+    EXPECT_EQ(parent.GetChild(1), &second);
+    std::vector<std::string> messages;
+    for (const auto& entry : log.Entries())
+        messages.push_back(entry.message.substr(0, entry.message.find(';')));
+    EXPECT_EQ(messages, (std::vector<std::string>{"CheckConsistency: Transform child has another parent",
+                                                  "CheckConsistency: Transform child is linked multiple times to parent",
+                                                  "CheckConsistency: Transform child can't be loaded",
+                                                  "CheckConsistency: Transform child is linked multiple times to parent",
+                                                  "CheckConsistency: Transform child has another parent"}));
+    EXPECT_EQ(parent.FindChildSlot(&second), 1);
+    EXPECT_EQ(parent.FindChildSlot(&foreign), 2);
+}
+
+// The recorded slots that spare a scan of many siblings must answer what a scan answers through
+// every kind of edit of the children.
+TEST_F(TransformTest, ChildSlotsAgreeWithAScanThroughEdits)
+{
+    Transform& parent = Make("parent");
+    Transform& other = Make("other");
+    std::vector<Transform*> made;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        made.push_back(&Make(name, &parent));
+    const auto expectSlotsAsScanned = [&](const char* step) {
+        for (Transform* transform : made)
+        {
+            int scanned = parent.GetChildrenCount();
+            for (int i = 0; i < parent.GetChildrenCount(); ++i)
+            {
+                if (parent.GetChild(i) == transform)
+                {
+                    scanned = i;
+                    break;
+                }
+            }
+            EXPECT_EQ(parent.FindChildSlot(transform), scanned) << step << ": " << transform->GetGameObjectPtr()->GetName();
+        }
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Step steps[] = {
+        {"built", [] {}},
+        {"first removed", [&] { parent.RemoveChildNoNotify(made[0]); }},
+        {"middle moved away", [&] { made[3]->SetParent(&other); }},
+        {"moved back to the end", [&] { made[3]->SetParent(&parent); }},
+        {"last made first", [&] { made[3]->SetAsFirstSibling(); }},
+        {"appended twice from outside", [&] {
+             parent.GetChildrenInternal().PushBack(LazyRef<Transform>(made[2]));
+             parent.GetChildrenInternal().PushBack(LazyRef<Transform>(made[0]));
+         }},
+        {"repaired", [&] { parent.CheckConsistency(); }},
+        {"child unlinked", [&] { made[4]->UnlinkFromHierarchy(); }},
+        {"replaced from outside", [&] {
+             parent.GetChildrenInternal()[0].Set(made[4]);
+             parent.ChildrenChangedFrom(0);
+         }},
+        {"parent unlinked", [&] { parent.UnlinkFromHierarchy(); }},
+    };
+    for (const Step& step : steps)
+    {
+        step.edit();
+        expectSlotsAsScanned(step.name);
+    }
 }
 
 TEST_F(TransformTest, ConsistencyRelinksAFatherThatDoesNotListTheChildAndZeroesNonFiniteValues)
