@@ -195,6 +195,18 @@ TEST_F(PersistentManagerTest, RemapperKeepsFilesApartAtScale)
     EXPECT_EQ(renewed, remapper.GetHighestInstanceID()) << "a new identity";
 }
 
+// The activation queue's index keeps two IDs for its own use; asking for them finds nothing.
+TEST_F(PersistentManagerTest, TheIndexsReservedIDsAreNeverQueued)
+{
+    for (int32_t id : {0, -1, -2})
+    {
+        EXPECT_EQ(m_Manager->FindInActivationQueue(id), nullptr) << id;
+        EXPECT_FALSE(m_Manager->IsQueuedOrBeingLoaded(id)) << id;
+        EXPECT_EQ(m_Manager->LoadObjectByInstanceID(id), nullptr) << id;
+    }
+    EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
+}
+
 TEST_F(PersistentManagerTest, ReservingMovesLaterIdentitiesAbove10000)
 {
     const int32_t early = m_Manager->InstanceIDFromPathAndLocalID(folder.File("a.assets"), 1);
