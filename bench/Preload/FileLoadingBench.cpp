@@ -12,6 +12,7 @@
 #include "bench/Support/BenchRatio.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -143,14 +144,24 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
         manager.CloseSerializedFile(path);
         manager.ForgetFileObjects(path);
 
-        peerSeconds += SecondsOf([&] { ReadAndConstructPlain(path, count, plainGameObjects, plainTransforms, shape); });
-        freeSeconds += SecondsOf([&] {
-            for (int i = 0; i < count; ++i)
-            {
-                delete plainTransforms[size_t(i)];
-                delete plainGameObjects[size_t(i)];
-            }
-        });
+        // The quickest of three peer runs: its short run is the one a loaded machine disturbs most.
+        double bestPeer = 0, bestFree = 0;
+        for (int run = 0; run < 3; ++run)
+        {
+            const double peer =
+                SecondsOf([&] { ReadAndConstructPlain(path, count, plainGameObjects, plainTransforms, shape); });
+            const double freed = SecondsOf([&] {
+                for (int i = 0; i < count; ++i)
+                {
+                    delete plainTransforms[size_t(i)];
+                    delete plainGameObjects[size_t(i)];
+                }
+            });
+            bestPeer = run == 0 ? peer : std::min(bestPeer, peer);
+            bestFree = run == 0 ? freed : std::min(bestFree, freed);
+        }
+        peerSeconds += bestPeer;
+        freeSeconds += bestFree;
         ++iterations;
     }
     ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * count, 3.0);
