@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -457,6 +458,19 @@ TEST_F(TransformTest, ChildSlotsAgreeWithAScanThroughEdits)
              parent.GetChildrenInternal()[0].Set(made[4]);
              parent.ChildrenChangedFrom(0);
          }},
+        {"repaired again", [&] {
+             for (Transform* transform : made)
+                 if (transform != made[4] && transform->GetParent() != &parent)
+                     transform->SetParent(&parent);
+             parent.CheckConsistency();
+         }},
+        {"removed from the middle", [&] { parent.RemoveChildNoNotify(made[2]); }},
+        {"removed from the end", [&] { parent.RemoveChildNoNotify(made[1]); }},
+        {"removed from the start", [&] { parent.RemoveChildNoNotify(parent.GetChild(0)); }},
+        {"appended from outside after removals", [&] {
+             parent.GetChildrenInternal().PushBack(LazyRef<Transform>(made[5]));
+         }},
+        {"removed after the append", [&] { parent.RemoveChildNoNotify(made[2]); }},
         {"parent unlinked", [&] { parent.UnlinkFromHierarchy(); }},
     };
     for (const Step& step : steps)
@@ -464,6 +478,35 @@ TEST_F(TransformTest, ChildSlotsAgreeWithAScanThroughEdits)
         step.edit();
         expectSlotsAsScanned(step.name);
     }
+}
+
+// After a load repair, children removed one by one in scattered order (as quitting removes them)
+// are found where a scan finds them, and the siblings left keep their order.
+TEST_F(TransformTest, ScatteredRemovalsAfterTheRepairFindEachChild)
+{
+    Transform& parent = Make("parent");
+    std::vector<Transform*> children;
+    for (int i = 0; i < 300; ++i)
+        children.push_back(&Make("child", &parent));
+    parent.CheckConsistency();
+    std::vector<Transform*> expected = children;
+    for (int step = 0; step < 200; ++step)
+    {
+        Transform* child = expected[size_t(step * 7919 % int(expected.size()))];
+        const int scanned = int(std::find(expected.begin(), expected.end(), child) - expected.begin());
+        ASSERT_EQ(parent.FindChildSlot(child), scanned) << "step " << step;
+        parent.RemoveChildNoNotify(child);
+        expected.erase(expected.begin() + scanned);
+        child->SetParentInternal(nullptr);
+    }
+    ASSERT_EQ(parent.GetChildrenCount(), int(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(parent.GetChild(int(i)), expected[i]) << i;
+        EXPECT_EQ(parent.FindChildSlot(expected[i]), int(i)) << i;
+    }
+    EXPECT_EQ(parent.FindChildSlot(children[0]) == parent.GetChildrenCount(),
+              std::find(expected.begin(), expected.end(), children[0]) == expected.end());
 }
 
 TEST_F(TransformTest, ConsistencyRelinksAFatherThatDoesNotListTheChildAndZeroesNonFiniteValues)

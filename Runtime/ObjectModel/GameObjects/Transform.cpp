@@ -629,11 +629,40 @@ void Transform::RecordChildSlot(uint32_t index, Transform* child) const
     ++m_ChildSlotsKnown;
 }
 
+int Transform::ShiftedChildSlot(const Transform* child) const
+{
+    if (m_SlotsRecordedCount == 0 || child == nullptr || child->m_SlotParent != this ||
+        m_Children.Size() + m_RemovedSinceRecorded != m_SlotsRecordedCount)
+        return -1;
+    // Every entry is a recorded child, so each is resolved and names a different child, and the
+    // recorded slots rise along the list: search them.
+    const uint32_t recorded = child->m_SlotInParent;
+    uint32_t low = recorded > m_RemovedSinceRecorded ? recorded - m_RemovedSinceRecorded : 0;
+    uint32_t high = std::min(recorded + 1, m_Children.Size());
+    while (low < high)
+    {
+        const uint32_t middle = low + (high - low) / 2;
+        const Transform* entry = m_Children[middle].GetIfResolved();
+        if (entry == nullptr || entry->m_SlotParent != this)
+            return -1;
+        if (entry->m_SlotInParent == recorded)
+            return entry == child ? int(middle) : -1;
+        if (entry->m_SlotInParent < recorded)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return -1;
+}
+
 int Transform::FindChildSlot(const Transform* child) const
 {
     const int known = KnownChildSlot(child);
     if (known >= 0)
         return known;
+    const int shifted = ShiftedChildSlot(child);
+    if (shifted >= 0)
+        return shifted;
     // No known entry names the child, and those entries are resolved: a scan from the start would
     // resolve nothing before here.
     for (uint32_t i = m_ChildSlotsKnown; i < m_Children.Size(); ++i)
@@ -652,7 +681,9 @@ void Transform::RemoveChildNoNotify(Transform* child)
     if (slot < int(m_Children.Size()))
     {
         m_Children.Erase(uint32_t(slot));
-        ChildrenChangedFrom(uint32_t(slot));
+        m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, uint32_t(slot));
+        if (m_SlotsRecordedCount != 0)
+            ++m_RemovedSinceRecorded;
     }
 }
 
@@ -727,6 +758,7 @@ bool Transform::SetParent(Transform* newParent, int options)
     if (newParent != nullptr)
     {
         newParent->m_Children.PushBack(LazyRef<Transform>(this));
+        newParent->m_SlotsRecordedCount = 0;
         newParent->RecordChildSlot(newParent->m_Children.Size() - 1, this);
     }
     m_Father.Set(newParent);
@@ -971,6 +1003,7 @@ void Transform::CheckConsistency()
         if (father->FindChildSlot(this) == father->GetChildrenCount())
         {
             father->m_Children.PushBack(LazyRef<Transform>(this));
+            father->m_SlotsRecordedCount = 0;
             father->RecordChildSlot(father->m_Children.Size() - 1, this);
         }
     }
@@ -1050,6 +1083,8 @@ void Transform::RemoveBadChildEntries()
     if (kept.size() != m_Children.Size())
         m_Children.Assign(kept.data(), kept.data() + kept.size());
     m_ChildSlotsKnown = uint32_t(m_Children.Size());
+    m_SlotsRecordedCount = uint32_t(m_Children.Size());
+    m_RemovedSinceRecorded = 0;
     const int32_t instanceID = GetInstanceID();
     for (const Judged& entry : judged)
     {
@@ -1104,6 +1139,7 @@ void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy
     }
     children.ClearAndRelease();
     source.ChildrenChangedFrom(0);
+    destination.ChildrenChangedFrom(uint32_t(destination.GetChildrenCount()));
 
     if (fullCopy)
     {

@@ -127,7 +127,11 @@ public:
     // For appending children and for edits followed by ChildrenChangedFrom.
     TransformList& GetChildrenInternal() { return m_Children; }
     // Entries from index on were replaced, removed or moved outside the functions below.
-    void ChildrenChangedFrom(uint32_t index) { m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, index); }
+    void ChildrenChangedFrom(uint32_t index)
+    {
+        m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, index);
+        m_SlotsRecordedCount = 0;
+    }
     void SetParentInternal(Transform* parent) { m_Father.Set(parent); }
     // Refused (false, nothing changed) while a game object involved is being destroyed or a parent's
     // game object is being activated, and when the new parent lies in this transform's subtree.
@@ -178,6 +182,9 @@ private:
     bool BreakParentCycle();
     // The child's recorded first slot in this transform's children, or -1 when it is not recorded.
     int KnownChildSlot(const Transform* child) const;
+    // The child's slot found from its recorded slot when only removals happened since the children
+    // were all recorded, or -1.
+    int ShiftedChildSlot(const Transform* child) const;
     // Takes entry index, resolved to child (may be null), into the known slots when it is next.
     void RecordChildSlot(uint32_t index, Transform* child) const;
     // The load repair of the children list (see CheckConsistency).
@@ -201,6 +208,11 @@ private:
     mutable uint32_t m_ChildSlotsKnown = 0;
     mutable uint32_t m_SlotInParent = 0;
     mutable const Transform* m_SlotParent = nullptr;
+    // When the load repair recorded every child (no repeats), and since then entries were only
+    // removed through RemoveChildNoNotify: the recorded slots still rise along the list and each
+    // child stands at most m_RemovedSinceRecorded before its recorded slot. 0 when not so.
+    uint32_t m_SlotsRecordedCount = 0;
+    uint32_t m_RemovedSinceRecorded = 0;
 };
 
 // Combined kind of a chain of local kinds (mirrored when an odd number of levels are).
