@@ -86,6 +86,14 @@ void Remapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& removed)
         m_Reverse.erase(instanceID);
         removed.push_back(instanceID);
     }
+    // Erased buckets stay marked and lengthen every later probe: copies hold only the live ones.
+    if (!ofFile.empty())
+    {
+        decltype(m_Forward) forward(m_Forward);
+        m_Forward.swap(forward);
+        decltype(m_Reverse) reverse(m_Reverse);
+        m_Reverse.swap(reverse);
+    }
 }
 
 void Remapper::CollectLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<int32_t>& ids) const
