@@ -5,6 +5,7 @@
 #include "Runtime/AssetFiles/WebStream/LzmaChunkDecoder.h"
 #include "Runtime/AssetFiles/WebStream/MemoryFileStreams.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/RemovedAtExit.h"
 #include "tools/StreamWriter/StreamWriter.h"
 
 #include <zlib.h>
@@ -57,7 +58,7 @@ const std::string& CompressedFile()
         FILE* file = std::fopen(name.c_str(), "wb");
         std::fwrite(Compressed().data(), 1, Compressed().size(), file);
         std::fclose(file);
-        std::atexit([] { std::remove(CompressedFile().c_str()); });
+        static const RemovedAtExit s_Removal{name};
         return name;
     }();
     return path;
@@ -152,7 +153,7 @@ void BM_WebStreamIntoMemory_VsXz(benchmark::State& state)
         FILE* file = std::fopen(name.c_str(), "wb");
         std::fwrite(compressed.data(), 1, compressed.size(), file);
         std::fclose(file);
-        std::atexit([] { std::remove(path.c_str()); });
+        static const RemovedAtExit s_Removal{name};
         return name;
     }();
     uint32_t crc = CRC32InitialValue();

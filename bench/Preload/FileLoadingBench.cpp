@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/RemovedAtExit.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ const std::string& BenchFolder()
         const std::string path =
             (std::filesystem::temp_directory_path() / ("ovrin-file-bench-" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(path);
-        std::atexit([] { std::filesystem::remove_all(BenchFolder()); });
+        static const RemovedAtExit s_Removal{path};
         InitEngineRuntimeOnce();
         InitializeEngine();
         CreatePersistentManager();

@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "bench/Support/RemovedAtExit.h"
 #include "tools/ContentWriter/SampleDataFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -38,6 +39,7 @@ const std::string& PreparedBundle()
         InitializeEngineGraphics();
         PlayerLoadGlobalManagers("mainData");
         PlayerLoadFirstScene();
+        static const RemovedAtExit s_Removal{bundle};
         return bundle;
     }();
     return s_Bundle;
@@ -131,7 +133,7 @@ void BM_PlayerStartAndQuitOnOneWideLevel(benchmark::State& state)
         const std::string bundle =
             (std::filesystem::temp_directory_path() / ("ovrin-wide-level-bench-" + std::to_string(getpid()))).string();
         WriteSampleDataFolder(bundle, {.level0GameObjects = 100000, .level1GameObjects = 3});
-        std::atexit([] { std::filesystem::remove_all(s_Bundle); });
+        static const RemovedAtExit s_Removal{bundle};
         return bundle;
     }();
     const std::string player = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "OvrinPlayer").string();
