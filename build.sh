@@ -4,7 +4,8 @@
 # ./build.sh test  installs, builds and runs every test (ASan+UBSan, TSan for concurrency suites,
 #                  a plain optimised build for what cannot run under a sanitizer, and a short run
 #                  of every fuzz target)
-# ./build.sh bench builds the benchmarks (optimised) without running them
+# ./build.sh bench builds the benchmarks (optimised), runs each briefly and prints one line per
+#                  ratio of ours against its peer
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -118,6 +119,15 @@ test)
 bench)
     configure build/bench none Release -DOVRIN_BUILD_TESTS=OFF -DOVRIN_BUILD_BENCH=ON
     cmake --build build/bench -j "$jobs"
+    # Brief runs: enough to see where each path stands (OVRIN_BENCH_MIN_TIME runs them longer).
+    reports=()
+    for bench in build/bench/bin/*Bench; do
+        report="build/bench/$(basename "$bench").json"
+        "$bench" --benchmark_min_time="${OVRIN_BENCH_MIN_TIME:-0.05}" --benchmark_out="$report" \
+            --benchmark_out_format=json >"build/bench/$(basename "$bench").log"
+        reports+=("$report")
+    done
+    python3 bench/print_ratios.py "${reports[@]}"
     ;;
 *)
     echo "usage: ./build.sh run [player options]|test|bench" >&2

@@ -1,11 +1,17 @@
-// LZMA decoding of a 20 MB body against xz on the same body, and CRC-32 against zlib's.
+// LZMA decoding of a 20 MB body against xz on the same body, a whole web stream into memory against
+// xz, and CRC-32 against zlib's.
 
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/AssetFiles/WebStream/LzmaChunkDecoder.h"
+#include "Runtime/AssetFiles/WebStream/MemoryFileStreams.h"
+#include "bench/Support/BenchRatio.h"
+#include "bench/Support/RemovedAtExit.h"
 #include "tools/StreamWriter/StreamWriter.h"
 
-#include <benchmark/benchmark.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <chrono>
 #include <cstdio>
@@ -52,7 +58,7 @@ const std::string& CompressedFile()
         FILE* file = std::fopen(name.c_str(), "wb");
         std::fwrite(Compressed().data(), 1, Compressed().size(), file);
         std::fclose(file);
-        std::atexit([] { std::remove(CompressedFile().c_str()); });
+        static const RemovedAtExit s_Removal{name};
         return name;
     }();
     return path;
@@ -103,21 +109,78 @@ void DecodeLzmaBodyWithXz(benchmark::State& state)
 }
 BENCHMARK(DecodeLzmaBodyWithXz)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void Crc32(benchmark::State& state)
+void BM_Crc32_VsZlib(benchmark::State& state)
 {
     const streamwriter::Bytes& body = Body();
+    double oursSeconds = 0, peerSeconds = 0;
+    int iterations = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(CRC32Finalize(CRC32Update(CRC32InitialValue(), body.data(), body.size())));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));
+    {
+        oursSeconds += SecondsOf([&] {
+            benchmark::DoNotOptimize(CRC32Finalize(CRC32Update(CRC32InitialValue(), body.data(), body.size())));
+        });
+        peerSeconds += SecondsOf([&] { benchmark::DoNotOptimize(crc32_z(0, body.data(), body.size())); });
+        ++iterations;
+    }
+    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * double(body.size()), 1.0);
 }
-BENCHMARK(Crc32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32_VsZlib)->Unit(benchmark::kMillisecond);
 
-void Crc32Zlib(benchmark::State& state)
+// A whole compressed web stream (its directory and inner files) arriving in network-sized pieces
+// and decoded into memory with its CRC checked, against xz decoding the same LZMA body. The goal
+// is 0.9 of xz's throughput.
+void BM_WebStreamIntoMemory_VsXz(benchmark::State& state)
 {
-    const streamwriter::Bytes& body = Body();
+    static const std::vector<streamwriter::InnerFile> files = []
+    {
+        const streamwriter::Bytes& body = Body();
+        std::vector<streamwriter::InnerFile> inner;
+        const size_t part = body.size() / 4;
+        for (size_t i = 0; i < 4; ++i)
+            inner.push_back({"CAB-file" + std::to_string(i), streamwriter::Bytes(body.begin() + long(i * part),
+                                                                                  body.begin() + long((i + 1) * part))});
+        return inner;
+    }();
+    static const streamwriter::Bytes compressed = []
+    {
+        streamwriter::LzmaOptions options;
+        options.dictionarySize = 8u << 20;
+        return streamwriter::LzmaCompress(streamwriter::BuildBody(files), options);
+    }();
+    static const std::string path = []
+    {
+        std::string name = "/tmp/ovrin-bench-stream-" + std::to_string(getpid()) + ".lzma";
+        FILE* file = std::fopen(name.c_str(), "wb");
+        std::fwrite(compressed.data(), 1, compressed.size(), file);
+        std::fclose(file);
+        static const RemovedAtExit s_Removal{name};
+        return name;
+    }();
+    uint32_t crc = CRC32InitialValue();
+    for (const streamwriter::InnerFile& file : files)
+        crc = CRC32Update(crc, file.bytes.data(), file.bytes.size());
+    const size_t piece = 128u << 10;
+    double oursSeconds = 0, peerSeconds = 0;
+    int iterations = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(crc32(0, body.data(), static_cast<uInt>(body.size())));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));
+    {
+        oursSeconds += SecondsOf([&] {
+            CompressedFileStreamMemory stream;
+            stream.SetExpectedCRC(CRC32Finalize(crc));
+            for (size_t at = 0; at < compressed.size(); at += piece)
+                stream.Write(compressed.data() + at, uint32_t(std::min(piece, compressed.size() - at)));
+            stream.Finish();
+            if (!stream.GetErrorText().empty())
+                state.SkipWithError(stream.GetErrorText().c_str());
+        });
+        peerSeconds += SecondsOf([&] {
+            const std::string command = "xz --format=lzma -dc " + path + " > /dev/null";
+            if (std::system(command.c_str()) != 0)
+                state.SkipWithError("xz failed");
+        });
+        ++iterations;
+    }
+    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * double(kBodySize), 1.0 / 0.9);
 }
-BENCHMARK(Crc32Zlib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebStreamIntoMemory_VsXz)->Unit(benchmark::kMillisecond)->UseRealTime();
 }

@@ -1,64 +1,91 @@
-// The render thread, skinning and particles split their batches into scheduler jobs: what one job
-// costs on top of its work, against the same work as a plain loop on one thread.
+// The render thread, skinning and particles split their batches into scheduler jobs: a group of jobs
+// run by the workers (and the waiting submitter) against the same jobs run inline on one thread, for
+// jobs of about 1 µs and 100 µs.
 #include "Platform/System/SystemInfo.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
-
-#include <benchmark/benchmark.h>
+#include "bench/Support/BenchRatio.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace
 {
-// A small job: a few hundred dependent multiply-adds.
-int SmallWork(void* data)
+const int kJobsPerGroup = 64;
+
+// Dependent multiply-adds: the job's work, which neither side can vectorise or skip.
+unsigned Churn(unsigned value, int rounds)
 {
-    unsigned value = *static_cast<unsigned*>(data);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < rounds; ++i)
         value = value * 1664525u + 1013904223u;
-    return static_cast<int>(value);
+    return value;
 }
 
-void PlainLoop(benchmark::State& state)
+// Rounds of Churn that take about a microsecond here, measured once.
+int RoundsPerMicrosecond()
 {
-    const int count = static_cast<int>(state.range(0));
-    std::vector<unsigned> inputs(count, 1);
-    std::vector<int> results(count);
-    for (auto _ : state)
+    static const int rounds = []
     {
-        for (int i = 0; i < count; ++i)
-            results[i] = SmallWork(&inputs[i]);
-        benchmark::DoNotOptimize(results.data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+        const int probe = 1 << 22;
+        unsigned sink = 1;
+        const double seconds = SecondsOf([&] { sink = Churn(sink, probe); });
+        benchmark::DoNotOptimize(sink);
+        return std::max(1, int(probe / (seconds * 1e6)));
+    }();
+    return rounds;
 }
-BENCHMARK(PlainLoop)->Arg(64)->Arg(1024);
 
-// Arg 0: jobs per group; arg 1: worker count (0 runs every job inline on the submitter).
-void SchedulerGroup(benchmark::State& state)
+struct JobInput
 {
-    const int count = static_cast<int>(state.range(0));
+    unsigned seed;
+    int rounds;
+};
+
+int ChurnJob(void* data)
+{
+    const JobInput* input = static_cast<const JobInput*>(data);
+    return static_cast<int>(Churn(input->seed, input->rounds));
+}
+
+// Arg 0: microseconds per job; arg 1: worker count (-1: one per processor but the submitter's).
+void BM_JobGroup_VsInline(benchmark::State& state)
+{
+    const int microseconds = int(state.range(0));
+    const int workers = state.range(1) < 0 ? std::max(JobWorkerCountForProcessors(GetProcessorCount()), 0)
+                                           : int(state.range(1));
     JobScheduler scheduler;
-    scheduler.Init(static_cast<int>(state.range(1)), JobScheduler::kGroupCount, -1);
-    std::vector<unsigned> inputs(count, 1);
-    std::vector<int> results(count);
+    scheduler.Init(workers, JobScheduler::kGroupCount, -1);
+    std::vector<JobInput> inputs(kJobsPerGroup, JobInput{1, RoundsPerMicrosecond() * microseconds});
+    std::vector<int> results(kJobsPerGroup);
+    double oursSeconds = 0, peerSeconds = 0;
+    int iterations = 0;
     for (auto _ : state)
     {
-        const int group = scheduler.BeginGroup(count);
-        for (int i = 0; i < count; ++i)
-            scheduler.SubmitJob(group, SmallWork, &inputs[i], &results[i]);
-        scheduler.WaitForGroup(group);
+        oursSeconds += SecondsOf([&] {
+            const int group = scheduler.BeginGroup(kJobsPerGroup);
+            for (int i = 0; i < kJobsPerGroup; ++i)
+                scheduler.SubmitJob(group, ChurnJob, &inputs[size_t(i)], &results[size_t(i)]);
+            scheduler.WaitForGroup(group);
+        });
         benchmark::DoNotOptimize(results.data());
+        peerSeconds += SecondsOf([&] {
+            for (int i = 0; i < kJobsPerGroup; ++i)
+                results[size_t(i)] = ChurnJob(&inputs[size_t(i)]);
+        });
+        benchmark::DoNotOptimize(results.data());
+        ++iterations;
     }
     scheduler.Shutdown();
-    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    state.counters["workers"] = workers;
+    // With workers the group should beat the inline loop once jobs are long enough to share out.
+    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * kJobsPerGroup,
+                workers > 0 && microseconds >= 100 ? 1.0 : 0);
 }
-BENCHMARK(SchedulerGroup)
-    ->Args({64, 0})
-    ->Args({1024, 0})
-    ->Args({64, 1})
-    ->Args({1024, 1})
-    ->Args({64, std::max(JobWorkerCountForProcessors(GetProcessorCount()), 0)})
-    ->Args({1024, std::max(JobWorkerCountForProcessors(GetProcessorCount()), 0)})
+BENCHMARK(BM_JobGroup_VsInline)
+    ->ArgNames({"us", "workers"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({1, -1})
+    ->Args({100, 1})
+    ->Args({100, -1})
     ->UseRealTime();
 }

@@ -1,53 +1,39 @@
-// Producing, destroying and finding engine objects, side by side with plain new/delete and a plain
-// hash-map find of the same count. Each pair runs in one benchmark so that the ratio can be reported.
+// Producing, destroying and finding engine objects, side by side with glibc new/delete of a class of
+// the same size and a std::unordered_map find of the same count.
 
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "bench/Support/BenchRatio.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
 namespace
 {
-const int kObjectCount = 100000;
-
 void StartEngine()
 {
     InitEngineRuntimeOnce();
     InitializeEngine();
 }
 
-// A plain object of the same size as the engine object, made without the registry.
+// A plain object of the same size as the engine object, made without the registry. Its own
+// operators keep it on glibc's heap: the global ones are the engine's.
 struct PlainObject
 {
+    static void* operator new(size_t size) { return std::malloc(size); }
+    static void operator delete(void* pointer) { std::free(pointer); }
     virtual ~PlainObject() = default;
     char payload[sizeof(Transform) - sizeof(void*)];
 };
 
-template <class Work>
-double SecondsOf(Work work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void ReportPair(benchmark::State& state, double engineSeconds, double plainSeconds, int iterations)
-{
-    state.counters["engine_ns_per_object"] = engineSeconds * 1e9 / (double(iterations) * kObjectCount);
-    state.counters["plain_ns_per_object"] = plainSeconds * 1e9 / (double(iterations) * kObjectCount);
-    state.counters["engine_over_plain"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
-}
-
-void BM_CreateDestroy100kObjects_VsNewDelete(benchmark::State& state)
+void BM_CreateDestroyObjects_VsGlibcNewDelete(benchmark::State& state)
 {
     StartEngine();
-    std::vector<Object*> objects(kObjectCount);
-    std::vector<PlainObject*> plain(kObjectCount);
+    const int objectCount = int(state.range(0));
+    std::vector<Object*> objects(objectCount);
+    std::vector<PlainObject*> plain(objectCount);
     double engineSeconds = 0, plainSeconds = 0;
     int iterations = 0;
     for (auto _ : state)
@@ -67,17 +53,18 @@ void BM_CreateDestroy100kObjects_VsNewDelete(benchmark::State& state)
         });
         ++iterations;
     }
-    ReportPair(state, engineSeconds, plainSeconds, iterations);
+    ReportRatio(state, engineSeconds, plainSeconds, double(iterations) * objectCount, 2.0);
 }
-BENCHMARK(BM_CreateDestroy100kObjects_VsNewDelete)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateDestroyObjects_VsGlibcNewDelete)->Arg(1000)->Arg(10000)->Arg(100000);
 
-void BM_FindByInstanceID100k_VsUnorderedMapFind(benchmark::State& state)
+void BM_FindByInstanceID_VsUnorderedMapFind(benchmark::State& state)
 {
     StartEngine();
-    std::vector<Object*> objects(kObjectCount);
-    std::vector<int> ids(kObjectCount);
+    const int objectCount = int(state.range(0));
+    std::vector<Object*> objects(objectCount);
+    std::vector<int> ids(objectCount);
     std::unordered_map<int, Object*> plainMap;
-    for (int i = 0; i < kObjectCount; ++i)
+    for (int i = 0; i < objectCount; ++i)
     {
         objects[i] = Object::CreateByClassID(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
         ids[i] = objects[i]->GetInstanceID();
@@ -97,9 +84,9 @@ void BM_FindByInstanceID100k_VsUnorderedMapFind(benchmark::State& state)
         });
         ++iterations;
     }
-    ReportPair(state, engineSeconds, plainSeconds, iterations);
+    ReportRatio(state, engineSeconds, plainSeconds, double(iterations) * objectCount, 1.0);
     for (Object* object : objects)
         Object::DeleteObject(object);
 }
-BENCHMARK(BM_FindByInstanceID100k_VsUnorderedMapFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindByInstanceID_VsUnorderedMapFind)->Arg(1000)->Arg(10000)->Arg(100000);
 }

@@ -1,23 +1,20 @@
-// World-position queries and world-position writes over a 10,000-transform hierarchy, side by side
-// with the same arithmetic done with GLM on a flat array of local values and parent indices. Each
-// pair runs in one benchmark so that the ratio can be reported.
+// World-position queries and world-position writes over hierarchies of 1,000 to 100,000 transforms,
+// side by side with the same arithmetic done with GLM on a flat array of local values and parent
+// indices.
 
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "bench/Support/BenchRatio.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <vector>
 
 namespace
 {
-const int kTransformCount = 10000;
-const int kBranching = 4; // about seven levels deep
+const int kBranching = 4; // about seven levels deep at 10,000
 
 struct FlatNode
 {
@@ -31,11 +28,11 @@ struct FlatNode
 // (i - 1) / kBranching in both).
 struct Hierarchy
 {
-    Hierarchy()
+    explicit Hierarchy(int count)
     {
         InitEngineRuntimeOnce();
         InitializeEngine();
-        for (int i = 0; i < kTransformCount; ++i)
+        for (int i = 0; i < count; ++i)
         {
             GameObject* gameObject = CreateObjectFromCode<GameObject>(kMemBaseObject, 4);
             Transform* transform = CreateObjectFromCode<Transform>();
@@ -92,25 +89,11 @@ struct Hierarchy
     std::vector<FlatNode> flat;
 };
 
-template <class Work>
-double SecondsOf(Work work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
-void ReportPair(benchmark::State& state, double engineSeconds, double glmSeconds, int iterations)
+void BM_WorldPositionOfTransforms_VsGlmFlatArray(benchmark::State& state)
 {
-    const double operations = double(iterations) * kTransformCount;
-    state.counters["engine_ns_per_transform"] = engineSeconds * 1e9 / operations;
-    state.counters["glm_ns_per_transform"] = glmSeconds * 1e9 / operations;
-    state.counters["engine_over_glm"] = glmSeconds > 0 ? engineSeconds / glmSeconds : 0;
-}
-
-void BM_WorldPositionOf10kTransforms_VsGlmFlatArray(benchmark::State& state)
-{
-    Hierarchy hierarchy;
+    const int count = int(state.range(0));
+    Hierarchy hierarchy(count);
     double engineSeconds = 0, glmSeconds = 0;
     int iterations = 0;
     for (auto _ : state)
@@ -120,19 +103,20 @@ void BM_WorldPositionOf10kTransforms_VsGlmFlatArray(benchmark::State& state)
                 benchmark::DoNotOptimize(transform->GetPosition());
         });
         glmSeconds += SecondsOf([&] {
-            for (int i = 0; i < kTransformCount; ++i)
+            for (int i = 0; i < count; ++i)
                 benchmark::DoNotOptimize(hierarchy.FlatWorldPosition(i));
         });
         ++iterations;
     }
-    ReportPair(state, engineSeconds, glmSeconds, iterations);
+    ReportRatio(state, engineSeconds, glmSeconds, double(iterations) * count, 2.0);
 }
-BENCHMARK(BM_WorldPositionOf10kTransforms_VsGlmFlatArray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldPositionOfTransforms_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Cached world matrices: after one query every later one is a copy until something moves.
-void BM_CachedLocalToWorldOf10kTransforms_VsGlmFlatArray(benchmark::State& state)
+void BM_CachedLocalToWorldOfTransforms_VsGlmFlatArray(benchmark::State& state)
 {
-    Hierarchy hierarchy;
+    const int count = int(state.range(0));
+    Hierarchy hierarchy(count);
     Matrix4x4f matrix;
     for (Transform* transform : hierarchy.transforms)
         transform->GetLocalToWorldMatrix(matrix);
@@ -148,20 +132,21 @@ void BM_CachedLocalToWorldOf10kTransforms_VsGlmFlatArray(benchmark::State& state
             }
         });
         glmSeconds += SecondsOf([&] {
-            for (int i = 0; i < kTransformCount; ++i)
+            for (int i = 0; i < count; ++i)
                 benchmark::DoNotOptimize(hierarchy.FlatWorldPosition(i));
         });
         ++iterations;
     }
-    ReportPair(state, engineSeconds, glmSeconds, iterations);
+    ReportRatio(state, engineSeconds, glmSeconds, double(iterations) * count, 0);
 }
-BENCHMARK(BM_CachedLocalToWorldOf10kTransforms_VsGlmFlatArray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedLocalToWorldOfTransforms_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // World-position writes on the leaves (no listeners: only flags are cleared below each one).
-void BM_SetPositionOf10kTransforms_VsGlmFlatArray(benchmark::State& state)
+void BM_SetPositionOfTransforms_VsGlmFlatArray(benchmark::State& state)
 {
-    Hierarchy hierarchy;
-    std::vector<glm::vec3> flatLocal(kTransformCount);
+    const int count = int(state.range(0));
+    Hierarchy hierarchy(count);
+    std::vector<glm::vec3> flatLocal(static_cast<size_t>(count));
     double engineSeconds = 0, glmSeconds = 0;
     int iterations = 0;
     for (auto _ : state)
@@ -172,13 +157,13 @@ void BM_SetPositionOf10kTransforms_VsGlmFlatArray(benchmark::State& state)
                 transform->SetPosition(Vector3f(offset, 2.0f, 3.0f));
         });
         glmSeconds += SecondsOf([&] {
-            for (int i = 0; i < kTransformCount; ++i)
+            for (int i = 0; i < count; ++i)
                 flatLocal[size_t(i)] = hierarchy.FlatInverseOfParent(i, glm::vec3(offset, 2.0f, 3.0f));
             benchmark::DoNotOptimize(flatLocal.data());
         });
         ++iterations;
     }
-    ReportPair(state, engineSeconds, glmSeconds, iterations);
+    ReportRatio(state, engineSeconds, glmSeconds, double(iterations) * count, 0);
 }
-BENCHMARK(BM_SetPositionOf10kTransforms_VsGlmFlatArray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetPositionOfTransforms_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "bench/Support/RemovedAtExit.h"
 #include "tools/ContentWriter/SampleDataFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -38,6 +39,7 @@ const std::string& PreparedBundle()
         InitializeEngineGraphics();
         PlayerLoadGlobalManagers("mainData");
         PlayerLoadFirstScene();
+        static const RemovedAtExit s_Removal{bundle};
         return bundle;
     }();
     return s_Bundle;
@@ -120,4 +122,29 @@ void BM_PlayerStartupToFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlayerStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Start-up and quit of the player whose first level is one parent with 99,999 children: in
+// proportion to loading the same number of objects, not quadratic in the children.
+void BM_PlayerStartAndQuitOnOneWideLevel(benchmark::State& state)
+{
+    PreparedBundle(); // the engine, started once per process
+    static const std::string s_Bundle = []
+    {
+        const std::string bundle =
+            (std::filesystem::temp_directory_path() / ("ovrin-wide-level-bench-" + std::to_string(getpid()))).string();
+        WriteSampleDataFolder(bundle, {.level0GameObjects = 100000, .level1GameObjects = 3});
+        static const RemovedAtExit s_Removal{bundle};
+        return bundle;
+    }();
+    const std::string player = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "OvrinPlayer").string();
+    const std::string command = "OVRIN_BUNDLE_PATH='" + s_Bundle + "' OVRIN_USER_DATA_PATH='" + s_Bundle + "/user' '" +
+                                player + "' -frames 1 >/dev/null 2>&1";
+    for (auto _ : state)
+    {
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("the player failed to start");
+    }
+    state.counters["gameObjects"] = 100000;
+}
+BENCHMARK(BM_PlayerStartAndQuitOnOneWideLevel)->Unit(benchmark::kMillisecond)->Iterations(2);
 }

@@ -3,7 +3,7 @@
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/vm/Managed.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/Support/BenchRatio.h"
 
 #include <string>
 #include <unordered_set>
@@ -49,12 +49,12 @@ ManagedClass<Square> s_Square(BenchAssembly(), "Bench", "Square", [](ClassBuilde
 struct NativeShape
 {
     virtual ~NativeShape() = default;
-    virtual int32_t Area(int32_t scale) { return sides * scale; }
+    __attribute__((noinline)) virtual int32_t Area(int32_t scale) { return sides * scale; }
     int32_t sides = 4;
 };
 struct NativeSquare : NativeShape
 {
-    int32_t Area(int32_t scale) override { return sides * scale * 2; }
+    __attribute__((noinline)) int32_t Area(int32_t scale) override { return sides * scale * 2; }
 };
 
 void StartRuntime()
@@ -80,34 +80,41 @@ void RawCollectorAllocation(benchmark::State& state)
 }
 BENCHMARK(RawCollectorAllocation);
 
-void VirtualCallThroughSlots(benchmark::State& state)
+// A managed virtual call through the slot table against a C++ virtual call on an object whose type
+// the compiler cannot see (the pointer is laundered on every call), so neither side is inlined.
+void BM_VirtualCallThroughSlots_VsNativeVirtualCall(benchmark::State& state)
 {
     StartRuntime();
     const TavrecMethod* area = RequireMethod(ClassOf<Shape>(), "Area", 1);
     Shape* square = New<Square>();
     square->sides = 4;
+    NativeShape* nativeSquare = new NativeSquare();
+    const int kCalls = 1000;
     int32_t scale = 3;
+    double oursSeconds = 0, peerSeconds = 0;
+    int iterations = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(scale);
-        benchmark::DoNotOptimize(CallVirtual<int32_t>(area, square, scale));
+        oursSeconds += SecondsOf([&] {
+            for (int i = 0; i < kCalls; ++i)
+            {
+                benchmark::DoNotOptimize(square);
+                benchmark::DoNotOptimize(CallVirtual<int32_t>(area, square, scale));
+            }
+        });
+        peerSeconds += SecondsOf([&] {
+            for (int i = 0; i < kCalls; ++i)
+            {
+                benchmark::DoNotOptimize(nativeSquare);
+                benchmark::DoNotOptimize(nativeSquare->Area(scale));
+            }
+        });
+        ++iterations;
     }
+    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * kCalls, 0);
+    delete nativeSquare;
 }
-BENCHMARK(VirtualCallThroughSlots);
-
-void NativeVirtualCall(benchmark::State& state)
-{
-    NativeShape* square = new NativeSquare();
-    benchmark::DoNotOptimize(square);
-    int32_t scale = 3;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(scale);
-        benchmark::DoNotOptimize(square->Area(scale));
-    }
-    delete square;
-}
-BENCHMARK(NativeVirtualCall);
+BENCHMARK(BM_VirtualCallThroughSlots_VsNativeVirtualCall);
 
 std::vector<std::u16string> Texts()
 {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <functional>
@@ -159,6 +160,51 @@ TEST_F(PersistentManagerTest, RemapperHandsOutEvenIDsAndRanges)
     remapper.RemoveFile(0, removed);
     EXPECT_EQ(removed, (std::vector<int32_t>{2, 4}));
     EXPECT_FALSE(remapper.InstanceIDToFileObject(2, key));
+}
+
+// Many identities of interleaved files, negative local IDs among them: a file's removal hands back
+// its instance IDs in local-ID order and leaves the other file whole.
+TEST_F(PersistentManagerTest, RemapperKeepsFilesApartAtScale)
+{
+    Remapper remapper;
+    std::vector<std::pair<int32_t, int32_t>> fileTwo; // (local ID, instance ID)
+    for (int32_t i = 0; i < 5000; ++i)
+    {
+        const int32_t local = (i * 7919) % 5000 - 2500;
+        remapper.GetOrGenerateInstanceID({1, local});
+        fileTwo.emplace_back(local, remapper.GetOrGenerateInstanceID({2, local}));
+    }
+    FileObjectKey key;
+    for (int32_t marker : {0, -1, -2})
+        EXPECT_FALSE(remapper.InstanceIDToFileObject(marker, key)) << marker;
+    remapper.Remove(0);
+    remapper.Remove(-1);
+
+    std::sort(fileTwo.begin(), fileTwo.end());
+    std::vector<int32_t> expected;
+    for (const auto& [local, id] : fileTwo)
+        expected.push_back(id);
+    std::vector<int32_t> removed;
+    remapper.RemoveFile(2, removed);
+    EXPECT_EQ(removed, expected);
+    EXPECT_FALSE(remapper.InstanceIDToFileObject(expected.front(), key));
+    const int32_t kept = remapper.GetOrGenerateInstanceID({1, -2500});
+    ASSERT_TRUE(remapper.InstanceIDToFileObject(kept, key));
+    EXPECT_EQ(key, (FileObjectKey{1, -2500}));
+    const int32_t renewed = remapper.GetOrGenerateInstanceID({2, -2500});
+    EXPECT_EQ(renewed, remapper.GetHighestInstanceID()) << "a new identity";
+}
+
+// The activation queue's index keeps two IDs for its own use; asking for them finds nothing.
+TEST_F(PersistentManagerTest, TheIndexsReservedIDsAreNeverQueued)
+{
+    for (int32_t id : {0, -1, -2})
+    {
+        EXPECT_EQ(m_Manager->FindInActivationQueue(id), nullptr) << id;
+        EXPECT_FALSE(m_Manager->IsQueuedOrBeingLoaded(id)) << id;
+        EXPECT_EQ(m_Manager->LoadObjectByInstanceID(id), nullptr) << id;
+    }
+    EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
 }
 
 TEST_F(PersistentManagerTest, ReservingMovesLaterIdentitiesAbove10000)

@@ -32,7 +32,7 @@ TEST(WebStreamChecksums, Crc32PublishedVectors)
     EXPECT_EQ(0x414FA339u, Crc("The quick brown fox jumps over the lazy dog"));
 }
 
-TEST(WebStreamChecksums, Crc32MatchesZlibForEveryLengthAndSplit)
+TEST(WebStreamChecksums, Crc32MatchesZlibForEveryLengthAndSplitAndEmptyPieces)
 {
     std::vector<uint8_t> data(4099);
     std::mt19937 random(7);
@@ -44,6 +44,7 @@ TEST(WebStreamChecksums, Crc32MatchesZlibForEveryLengthAndSplit)
         for (size_t split = 0; split <= length; split += length / 5 + 1)
         {
             uint32_t crc = CRC32Update(CRC32InitialValue(), data.data(), split);
+            crc = CRC32Update(crc, nullptr, 0); // an empty piece leaves the running value alone
             crc = CRC32Update(crc, data.data() + split, length - split);
             EXPECT_EQ(expected, CRC32Finalize(crc)) << length << " split " << split;
         }

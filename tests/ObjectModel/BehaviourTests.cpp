@@ -71,6 +71,20 @@ TEST_F(BehaviourTest, DisablingDuringThePassSkipsWhatHasNotRunYet)
     static_cast<void>(second);
 }
 
+// The fixed pass runs inside an update: a member that leaves there is skipped by both passes.
+TEST_F(BehaviourTest, LeavingDuringANestedPassOfAnotherListIsSkippedByBoth)
+{
+    UpdateProbe& first = MakeProbe("first", 0, true);
+    UpdateProbe& second = MakeProbe("second", 0, true);
+    MakeProbe("third");
+    first.onUpdate = [&] { GetFixedBehaviourManager()->Update(); };
+    first.onFixedUpdate = [&] { second.SetEnabled(false); };
+
+    EXPECT_EQ(RunPass(), (Events{"first.Update", "first.FixedUpdate", "third.Update"}));
+    first.onUpdate = nullptr;
+    EXPECT_EQ(RunPass(), (Events{"first.Update", "third.Update"}));
+}
+
 TEST_F(BehaviourTest, JoiningDuringThePassRunsFromTheNextOne)
 {
     UpdateProbe& first = MakeProbe("first");

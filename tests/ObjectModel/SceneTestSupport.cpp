@@ -93,6 +93,8 @@ void UpdateProbe::Update()
 void UpdateProbe::FixedUpdate()
 {
     Record(this, "FixedUpdate");
+    if (onFixedUpdate)
+        onFixedUpdate();
 }
 
 namespace ovrintest

@@ -98,6 +98,7 @@ public:
     int queueIndex = 0;
     bool joinsFixedUpdate = false;
     std::function<void()> onUpdate;
+    std::function<void()> onFixedUpdate;
     BehaviourListNode updateNode;
     BehaviourListNode fixedNode;
 };

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -376,6 +379,134 @@ TEST_F(TransformTest, ConsistencyRemovesRepeatedForeignAndUnloadableChildren)
               1);
     EXPECT_EQ(Count("CheckConsistency: Transform child has another parent", log), 1);
     EXPECT_EQ(Count("CheckConsistency: Transform child can't be loaded", log), 1);
+}
+
+TEST_F(TransformTest, ConsistencyReportsBadChildEntriesInListOrder)
+{
+    Transform& parent = Make("parent");
+    Transform& first = Make("first", &parent);
+    Transform& second = Make("second", &parent);
+    Transform& other = Make("other");
+    Transform& foreign = Make("foreign", &other);
+    Transform& alsoForeign = Make("alsoForeign", &other);
+    LazyRef<Transform> missing;
+    missing.SetInstanceID(-999998);
+    const LazyRef<Transform> entries[] = {&foreign, &first, &first, missing, &second, &alsoForeign, &second};
+    parent.GetChildrenInternal().Assign(std::begin(entries), std::end(entries));
+    parent.ChildrenChangedFrom(0);
+    LogCapture log;
+
+    parent.CheckConsistency();
+
+    ASSERT_EQ(parent.GetChildrenCount(), 2);
+    EXPECT_EQ(parent.GetChild(0), &first);
+    EXPECT_EQ(parent.GetChild(1), &second);
+    std::vector<std::string> messages;
+    for (const auto& entry : log.Entries())
+        messages.push_back(entry.message.substr(0, entry.message.find(';')));
+    EXPECT_EQ(messages, (std::vector<std::string>{"CheckConsistency: Transform child has another parent",
+                                                  "CheckConsistency: Transform child is linked multiple times to parent",
+                                                  "CheckConsistency: Transform child can't be loaded",
+                                                  "CheckConsistency: Transform child is linked multiple times to parent",
+                                                  "CheckConsistency: Transform child has another parent"}));
+    EXPECT_EQ(parent.FindChildSlot(&second), 1);
+    EXPECT_EQ(parent.FindChildSlot(&foreign), 2);
+}
+
+// The recorded slots that spare a scan of many siblings must answer what a scan answers through
+// every kind of edit of the children.
+TEST_F(TransformTest, ChildSlotsAgreeWithAScanThroughEdits)
+{
+    Transform& parent = Make("parent");
+    Transform& other = Make("other");
+    std::vector<Transform*> made;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        made.push_back(&Make(name, &parent));
+    const auto expectSlotsAsScanned = [&](const char* step) {
+        for (Transform* transform : made)
+        {
+            int scanned = parent.GetChildrenCount();
+            for (int i = 0; i < parent.GetChildrenCount(); ++i)
+            {
+                if (parent.GetChild(i) == transform)
+                {
+                    scanned = i;
+                    break;
+                }
+            }
+            EXPECT_EQ(parent.FindChildSlot(transform), scanned) << step << ": " << transform->GetGameObjectPtr()->GetName();
+        }
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Step steps[] = {
+        {"built", [] {}},
+        {"first removed", [&] { parent.RemoveChildNoNotify(made[0]); }},
+        {"middle moved away", [&] { made[3]->SetParent(&other); }},
+        {"moved back to the end", [&] { made[3]->SetParent(&parent); }},
+        {"last made first", [&] { made[3]->SetAsFirstSibling(); }},
+        {"appended twice from outside", [&] {
+             parent.GetChildrenInternal().PushBack(LazyRef<Transform>(made[2]));
+             parent.GetChildrenInternal().PushBack(LazyRef<Transform>(made[0]));
+         }},
+        {"repaired", [&] { parent.CheckConsistency(); }},
+        {"child unlinked", [&] { made[4]->UnlinkFromHierarchy(); }},
+        {"replaced from outside", [&] {
+             parent.GetChildrenInternal()[0].Set(made[4]);
+             parent.ChildrenChangedFrom(0);
+         }},
+        {"repaired again", [&] {
+             for (Transform* transform : made)
+                 if (transform != made[4] && transform->GetParent() != &parent)
+                     transform->SetParent(&parent);
+             parent.CheckConsistency();
+         }},
+        {"removed from the middle", [&] { parent.RemoveChildNoNotify(made[2]); }},
+        {"removed from the end", [&] { parent.RemoveChildNoNotify(made[1]); }},
+        {"removed from the start", [&] { parent.RemoveChildNoNotify(parent.GetChild(0)); }},
+        {"appended from outside after removals", [&] {
+             parent.GetChildrenInternal().PushBack(LazyRef<Transform>(made[5]));
+         }},
+        {"removed after the append", [&] { parent.RemoveChildNoNotify(made[2]); }},
+        {"parent unlinked", [&] { parent.UnlinkFromHierarchy(); }},
+    };
+    for (const Step& step : steps)
+    {
+        step.edit();
+        expectSlotsAsScanned(step.name);
+    }
+}
+
+// After a load repair, children removed one by one in scattered order (as quitting removes them)
+// are found where a scan finds them, and the siblings left keep their order.
+TEST_F(TransformTest, ScatteredRemovalsAfterTheRepairFindEachChild)
+{
+    Transform& parent = Make("parent");
+    std::vector<Transform*> children;
+    for (int i = 0; i < 300; ++i)
+        children.push_back(&Make("child", &parent));
+    parent.CheckConsistency();
+    std::vector<Transform*> expected = children;
+    for (int step = 0; step < 200; ++step)
+    {
+        Transform* child = expected[size_t(step * 7919 % int(expected.size()))];
+        const int scanned = int(std::find(expected.begin(), expected.end(), child) - expected.begin());
+        ASSERT_EQ(parent.FindChildSlot(child), scanned) << "step " << step;
+        parent.RemoveChildNoNotify(child);
+        expected.erase(expected.begin() + scanned);
+        child->SetParentInternal(nullptr);
+    }
+    ASSERT_EQ(parent.GetChildrenCount(), int(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(parent.GetChild(int(i)), expected[i]) << i;
+        EXPECT_EQ(parent.FindChildSlot(expected[i]), int(i)) << i;
+    }
+    EXPECT_EQ(parent.FindChildSlot(children[0]) == parent.GetChildrenCount(),
+              std::find(expected.begin(), expected.end(), children[0]) == expected.end());
 }
 
 TEST_F(TransformTest, ConsistencyRelinksAFatherThatDoesNotListTheChildAndZeroesNonFiniteValues)

@@ -5,6 +5,7 @@
 // objects on request: at once on the main thread, or on the loading thread into an activation queue
 // from which the main thread registers and wakes them.
 
+#include "Runtime/AssetFiles/Persistent/InstanceIDIndex.h"
 #include "Runtime/AssetFiles/Persistent/LoadProgress.h"
 #include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/Remapper.h"
@@ -201,7 +202,7 @@ private:
     Mutex m_MemoryStreamPathsMutex;
     std::atomic<bool> m_IntegrationRequested{false};
     ActivationQueue m_ActivationQueue;
-    std::map<int32_t, ActivationQueue::iterator> m_ActivationIndex;
+    InstanceIDIndex<ActivationQueue::iterator> m_ActivationIndex;
     std::set<int32_t> m_BeingLoaded;
     std::set<std::string> m_MemoryStreamPaths;
     // Owners of registered files by path, and the paths registered as cached files.

@@ -1,13 +1,32 @@
 #include "Runtime/AssetFiles/Persistent/Remapper.h"
 
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
-#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
-#include <limits>
+#include <algorithm>
+#include <utility>
 
 namespace
 {
 constexpr int32_t kInstanceIDStep = 2;
+// File index -1 is never stored (it answers 0), so its keys mark free and deleted buckets; stored
+// instance IDs are positive, so 0 and -1 do the same in the reverse map.
+const FileObjectKey kEmptyForwardKey = {-1, 0};
+const FileObjectKey kDeletedForwardKey = {-1, 1};
+const int32_t kEmptyReverseKey = 0;
+const int32_t kDeletedReverseKey = -1;
+
+bool IsReverseMarker(int32_t instanceID)
+{
+    return instanceID == kEmptyReverseKey || instanceID == kDeletedReverseKey;
+}
+}
+
+Remapper::Remapper()
+{
+    m_Forward.set_empty_key(Pack(kEmptyForwardKey));
+    m_Forward.set_deleted_key(Pack(kDeletedForwardKey));
+    m_Reverse.set_empty_key(kEmptyReverseKey);
+    m_Reverse.set_deleted_key(kDeletedReverseKey);
 }
 
 int32_t Remapper::GetOrGenerateInstanceID(const FileObjectKey& key)
@@ -16,12 +35,12 @@ int32_t Remapper::GetOrGenerateInstanceID(const FileObjectKey& key)
         return 0;
     if (m_RangeFileIndex != -1 && key.serializedFileIndex == m_RangeFileIndex)
         return m_RangeStart + kInstanceIDStep * key.localID;
-    auto found = m_Forward.find(key);
+    auto found = m_Forward.find(Pack(key));
     if (found != m_Forward.end())
         return found->second;
     m_HighestInstanceID += kInstanceIDStep;
-    m_Forward.emplace(key, m_HighestInstanceID);
-    m_Reverse.emplace(m_HighestInstanceID, key);
+    m_Forward.insert({Pack(key), m_HighestInstanceID});
+    m_Reverse.insert({m_HighestInstanceID, key});
     return m_HighestInstanceID;
 }
 
@@ -32,41 +51,58 @@ bool Remapper::InstanceIDToFileObject(int32_t instanceID, FileObjectKey& key) co
         key = {m_RangeFileIndex, (instanceID - m_RangeStart) / kInstanceIDStep};
         return true;
     }
-    auto found = m_Reverse.find(instanceID);
+    auto found = IsReverseMarker(instanceID) ? m_Reverse.end() : m_Reverse.find(instanceID);
     key = found != m_Reverse.end() ? found->second : FileObjectKey{};
     return found != m_Reverse.end();
 }
 
 void Remapper::Remove(int32_t instanceID)
 {
+    if (IsReverseMarker(instanceID))
+        return;
     auto found = m_Reverse.find(instanceID);
     if (found == m_Reverse.end())
         return;
-    m_Forward.erase(found->second);
+    m_Forward.erase(Pack(found->second));
     m_Reverse.erase(found);
 }
 
 void Remapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& removed)
 {
-    auto begin = m_Forward.lower_bound({fileIndex, std::numeric_limits<int32_t>::min()});
-    auto end = m_Forward.upper_bound({fileIndex, std::numeric_limits<int32_t>::max()});
-    for (auto it = begin; it != end; ++it)
+    if (fileIndex == -1)
+        return;
+    // Rare (a file's identities dropped at once): one pass over every identity, the file's in
+    // local-ID order as callers have always received them.
+    std::vector<std::pair<int32_t, int32_t>> ofFile; // (local ID, instance ID)
+    for (const auto& [packed, instanceID] : m_Forward)
     {
-        if (it->first.serializedFileIndex != fileIndex)
-            ErrorString("i->first.serializedFileIndex != serializedFileIndex");
-        m_Reverse.erase(it->second);
-        removed.push_back(it->second);
+        if (int32_t(packed >> 32) == fileIndex)
+            ofFile.emplace_back(int32_t(uint32_t(packed)), instanceID);
     }
-    m_Forward.erase(begin, end);
+    std::sort(ofFile.begin(), ofFile.end());
+    for (const auto& [localID, instanceID] : ofFile)
+    {
+        m_Forward.erase(Pack({fileIndex, localID}));
+        m_Reverse.erase(instanceID);
+        removed.push_back(instanceID);
+    }
+    // Erased buckets stay marked and lengthen every later probe: copies hold only the live ones.
+    if (!ofFile.empty())
+    {
+        decltype(m_Forward) forward(m_Forward);
+        m_Forward.swap(forward);
+        decltype(m_Reverse) reverse(m_Reverse);
+        m_Reverse.swap(reverse);
+    }
 }
 
 void Remapper::CollectLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<int32_t>& ids) const
 {
-    auto begin = m_Forward.lower_bound({fileIndex, std::numeric_limits<int32_t>::min()});
-    auto end = m_Forward.upper_bound({fileIndex, std::numeric_limits<int32_t>::max()});
-    for (auto it = begin; it != end; ++it)
-        if (Object::FindByInstanceIDUnlocked(it->second) != nullptr)
-            ids.insert(it->second);
+    for (const auto& [packed, instanceID] : m_Forward)
+    {
+        if (int32_t(packed >> 32) == fileIndex && Object::FindByInstanceIDUnlocked(instanceID) != nullptr)
+            ids.insert(instanceID);
+    }
 }
 
 int32_t Remapper::OpenPreallocatedRange(int32_t fileIndex, int32_t largestLocalID)

@@ -4,8 +4,11 @@
 // are positive and even, handed out in the order identities are first asked for. While a
 // preallocated range is open, one file's identities are pure arithmetic and stored nowhere.
 
+#include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
+
+#include <sparsehash/dense_hash_map>
+
 #include <cstdint>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -19,6 +22,7 @@ struct FileObjectKey
 class Remapper
 {
 public:
+    Remapper();
     // The identity's instance ID, made now when it is new; 0 for file index -1.
     int32_t GetOrGenerateInstanceID(const FileObjectKey& key);
     // False and (-1, 0) for an unknown instance ID.
@@ -40,8 +44,21 @@ public:
     int32_t GetHighestInstanceID() const { return m_HighestInstanceID; }
 
 private:
-    std::map<FileObjectKey, int32_t> m_Forward;
-    std::map<int32_t, FileObjectKey> m_Reverse;
+    // Open-addressing maps: one lookup per reference read, and no allocation per identity. The
+    // forward key packs (file index, local ID).
+    struct PackedKeyHash
+    {
+        size_t operator()(uint64_t key) const
+        {
+            return IntegerHash32(uint32_t(key >> 32) * 0x9E3779B1u ^ IntegerHash32(uint32_t(key)));
+        }
+    };
+    static uint64_t Pack(const FileObjectKey& key)
+    {
+        return (uint64_t(uint32_t(key.serializedFileIndex)) << 32) | uint32_t(key.localID);
+    }
+    google::dense_hash_map<uint64_t, int32_t, PackedKeyHash> m_Forward;
+    google::dense_hash_map<int32_t, FileObjectKey, InstanceIDHash> m_Reverse;
     int32_t m_HighestInstanceID = 0;
     int32_t m_RangeStart = 0;
     int32_t m_RangeEnd = 0;

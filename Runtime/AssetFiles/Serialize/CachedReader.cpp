@@ -81,9 +81,11 @@ bool CachedReader::CheckBounds(size_t position, size_t size)
 {
     if (m_Corrupt)
         return false;
-    const std::string path = m_Cacher->GetSourceName();
     // Sizes come from the data: add in 64 bits so that a huge count cannot wrap into range.
     const uint64_t end = uint64_t(position) + uint64_t(size);
+    if (end <= m_Cacher->GetLength() && end <= m_RangeEnd && position >= m_RangeStart)
+        return true;
+    const std::string path = m_Cacher->GetSourceName(); // for the messages only: a copy per check costs
     if (end > m_Cacher->GetLength())
     {
         LogPositionOutOfBounds(path, size_t(end), ">", m_Cacher->GetLength());

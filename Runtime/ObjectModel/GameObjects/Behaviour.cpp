@@ -70,19 +70,22 @@ void BaseBehaviourManager::RunUpdates(void (Behaviour::*operation)())
 {
     for (auto& [queueIndex, lists] : m_Queues)
         lists.live.SpliceBack(lists.pending);
-    // Map nodes stay put when a member joins a new queue index during the pass.
-    for (auto& [queueIndex, lists] : m_Queues)
-    {
-        // Each node goes back to the live list just before its behaviour runs, so a member that
-        // leaves before its turn drops out of the iteration list and is skipped.
-        List<Behaviour> iteration;
-        iteration.SpliceBack(lists.live);
-        while (BehaviourListNode* node = iteration.First())
-        {
-            lists.live.PushBack(*node);
-            (node->GetOwner()->*operation)();
-        }
-    }
+    // Map nodes stay put when a member joins a new queue index during the pass. Members that join
+    // go to the pending lists, so the pass runs only those that were live when it began; one that
+    // leaves before its turn is skipped.
+    const auto visitAll = [this](auto call) {
+        for (auto& [queueIndex, lists] : m_Queues)
+            lists.live.VisitAllowingRemoval(call);
+    };
+    // A plain virtual call for the three passes the managers run: cheaper than through the pointer.
+    if (operation == &Behaviour::Update)
+        visitAll([](Behaviour* behaviour) { behaviour->Update(); });
+    else if (operation == &Behaviour::FixedUpdate)
+        visitAll([](Behaviour* behaviour) { behaviour->FixedUpdate(); });
+    else if (operation == &Behaviour::LateUpdate)
+        visitAll([](Behaviour* behaviour) { behaviour->LateUpdate(); });
+    else
+        visitAll([operation](Behaviour* behaviour) { (behaviour->*operation)(); });
 }
 
 OVRIN_IMPLEMENT_ABSTRACT_OBJECT_CLASS(Behaviour)

@@ -593,11 +593,83 @@ TransformScaleKind Transform::GetPositionRotationAndScaleKind(Vector3f& position
 
 // Hierarchy
 
+int Transform::KnownChildSlot(const Transform* child) const
+{
+    if (child == nullptr || child->m_SlotParent == nullptr)
+        return -1;
+    const uint32_t slot = child->m_SlotInParent;
+    if (child->m_SlotParent == this)
+    {
+        if (slot >= m_ChildSlotsKnown)
+            return -1;
+        if (m_Children[slot].GetIfResolved() == child)
+            return int(slot);
+    }
+    // Recorded for another parent (a child listed by two of them): look through the known entries.
+    for (uint32_t i = 0; i < m_ChildSlotsKnown; ++i)
+    {
+        if (m_Children[i].GetIfResolved() == child)
+            return int(i);
+    }
+    return -1;
+}
+
+void Transform::RecordChildSlot(uint32_t index, Transform* child) const
+{
+    if (child == nullptr || index != m_ChildSlotsKnown || m_Children[index].GetIfResolved() != child)
+        return;
+    const uint32_t earlier = child->m_SlotInParent;
+    const bool listedEarlier =
+        child->m_SlotParent == this && earlier < index && m_Children[earlier].GetIfResolved() == child;
+    if (!listedEarlier)
+    {
+        child->m_SlotParent = this;
+        child->m_SlotInParent = index;
+    }
+    ++m_ChildSlotsKnown;
+}
+
+int Transform::ShiftedChildSlot(const Transform* child) const
+{
+    if (m_SlotsRecordedCount == 0 || child == nullptr || child->m_SlotParent != this ||
+        m_Children.Size() + m_RemovedSinceRecorded != m_SlotsRecordedCount)
+        return -1;
+    // Every entry is a recorded child, so each is resolved and names a different child, and the
+    // recorded slots rise along the list: search them.
+    const uint32_t recorded = child->m_SlotInParent;
+    uint32_t low = recorded > m_RemovedSinceRecorded ? recorded - m_RemovedSinceRecorded : 0;
+    uint32_t high = std::min(recorded + 1, m_Children.Size());
+    while (low < high)
+    {
+        const uint32_t middle = low + (high - low) / 2;
+        const Transform* entry = m_Children[middle].GetIfResolved();
+        if (entry == nullptr || entry->m_SlotParent != this)
+            return -1;
+        if (entry->m_SlotInParent == recorded)
+            return entry == child ? int(middle) : -1;
+        if (entry->m_SlotInParent < recorded)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return -1;
+}
+
 int Transform::FindChildSlot(const Transform* child) const
 {
-    for (uint32_t i = 0; i < m_Children.Size(); ++i)
+    const int known = KnownChildSlot(child);
+    if (known >= 0)
+        return known;
+    const int shifted = ShiftedChildSlot(child);
+    if (shifted >= 0)
+        return shifted;
+    // No known entry names the child, and those entries are resolved: a scan from the start would
+    // resolve nothing before here.
+    for (uint32_t i = m_ChildSlotsKnown; i < m_Children.Size(); ++i)
     {
-        if (m_Children[i].Get() == child)
+        Transform* entry = m_Children[i].Get();
+        RecordChildSlot(i, entry);
+        if (entry == child)
             return int(i);
     }
     return int(m_Children.Size());
@@ -607,7 +679,12 @@ void Transform::RemoveChildNoNotify(Transform* child)
 {
     const int slot = FindChildSlot(child);
     if (slot < int(m_Children.Size()))
+    {
         m_Children.Erase(uint32_t(slot));
+        m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, uint32_t(slot));
+        if (m_SlotsRecordedCount != 0)
+            ++m_RemovedSinceRecorded;
+    }
 }
 
 bool Transform::IsChildOf(const Transform& other) const
@@ -679,7 +756,11 @@ bool Transform::SetParent(Transform* newParent, int options)
     if (oldParent != nullptr)
         oldParent->RemoveChildNoNotify(this);
     if (newParent != nullptr)
+    {
         newParent->m_Children.PushBack(LazyRef<Transform>(this));
+        newParent->m_SlotsRecordedCount = 0;
+        newParent->RecordChildSlot(newParent->m_Children.Size() - 1, this);
+    }
     m_Father.Set(newParent);
 
     if ((options & kWorldPositionStays) != 0)
@@ -709,6 +790,7 @@ void Transform::SetAsFirstSibling()
         return;
     parent->m_Children.Erase(uint32_t(slot));
     parent->m_Children.Insert(0, LazyRef<Transform>(this));
+    parent->ChildrenChangedFrom(0);
     SendTransformChanged(kSiblingOrderChanged);
 }
 
@@ -739,6 +821,7 @@ void Transform::UnlinkFromHierarchy()
             child->m_Father.Set(nullptr);
     }
     m_Children.ClearAndRelease();
+    ChildrenChangedFrom(0);
 }
 
 Transform* Transform::FindTransformByPathRecursive(const char* path)
@@ -880,6 +963,13 @@ void Transform::InvalidateHierarchy()
 
 bool Transform::BreakParentCycle()
 {
+    // Most chains end within a few levels: only a long one is walked again with a record.
+    const int kShortChain = 1024;
+    int depth = 0;
+    for (const Transform* level = GetParent(); level != nullptr && depth <= kShortChain; level = level->GetParent())
+        ++depth;
+    if (depth <= kShortChain)
+        return false;
     // Walk up; the first link that points back into the walked chain closes a loop.
     std::unordered_set<const Transform*> visited;
     for (Transform* level = this; level != nullptr; level = level->GetParent())
@@ -911,42 +1001,101 @@ void Transform::CheckConsistency()
     if (Transform* father = GetParent())
     {
         if (father->FindChildSlot(this) == father->GetChildrenCount())
+        {
             father->m_Children.PushBack(LazyRef<Transform>(this));
+            father->m_SlotsRecordedCount = 0;
+            father->RecordChildSlot(father->m_Children.Size() - 1, this);
+        }
     }
+    RemoveBadChildEntries();
+}
 
-    for (uint32_t i = 0; i < m_Children.Size();)
+// A child whose own link names no parent or another one goes: the child's view wins, so the parent
+// and children links always describe the same tree. So do entries that cannot be loaded and repeats.
+// Entries are resolved and judged in list order, and the messages come in that order, as a pass that
+// looks at each entry and then at every later one gives them; the work here is linear.
+void Transform::RemoveBadChildEntries()
+{
+    // Up to the first child that stays, each entry is resolved and judged on its own.
+    while (m_Children.Size() != 0)
+    {
+        Transform* child = m_Children[0].Get();
+        if (child == nullptr)
+            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+        else if (child->GetParent() != this)
+            ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+        else
+            break;
+        m_Children.Erase(0);
+    }
+    ChildrenChangedFrom(0);
+    // Then every later entry is resolved, in order, before any of them is judged.
+    for (uint32_t i = 1; i < m_Children.Size(); ++i)
+        m_Children[i].Get();
+
+    enum Verdict : uint8_t
+    {
+        kKeep,
+        kKeepRepeated,
+        kRepeat,
+        kCannotLoad,
+        kOtherParent
+    };
+    struct Judged
+    {
+        Verdict verdict;
+        int32_t childID;
+    };
+    std::vector<Judged> judged;
+    judged.reserve(m_Children.Size());
+    std::vector<LazyRef<Transform>> kept;
+    kept.reserve(m_Children.Size());
+    std::vector<size_t> keptEntry; // the entry each kept child came from
+    keptEntry.reserve(m_Children.Size());
+    for (uint32_t i = 0; i < m_Children.Size(); ++i)
     {
         Transform* child = m_Children[i].Get();
         if (child == nullptr)
         {
-            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
-            m_Children.Erase(i);
+            judged.push_back({kCannotLoad, 0});
             continue;
         }
-        // A child whose own link names no parent or another one: the child's view wins, so the
-        // parent and children links always describe the same tree.
         if (child->GetParent() != this)
         {
-            ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
-            m_Children.Erase(i);
+            judged.push_back({kOtherParent, child->GetInstanceID()});
             continue;
         }
-        bool repeated = false;
-        for (uint32_t j = i + 1; j < m_Children.Size();)
+        const uint32_t slot = child->m_SlotInParent;
+        if (child->m_SlotParent == this && slot < kept.size() && kept[slot].GetIfResolved() == child)
         {
-            if (m_Children[j].Get() == child)
-            {
-                m_Children.Erase(j);
-                repeated = true;
-            }
-            else
-                ++j;
+            judged[keptEntry[slot]].verdict = kKeepRepeated;
+            judged.push_back({kRepeat, 0});
+            continue;
         }
-        if (repeated)
+        child->m_SlotParent = this;
+        child->m_SlotInParent = uint32_t(kept.size());
+        keptEntry.push_back(judged.size());
+        kept.push_back(LazyRef<Transform>(child));
+        judged.push_back({kKeep, child->GetInstanceID()});
+    }
+    // The children are final before any message: a log handler may destroy one of them, which then
+    // leaves this list as it would any other time.
+    if (kept.size() != m_Children.Size())
+        m_Children.Assign(kept.data(), kept.data() + kept.size());
+    m_ChildSlotsKnown = uint32_t(m_Children.Size());
+    m_SlotsRecordedCount = uint32_t(m_Children.Size());
+    m_RemovedSinceRecorded = 0;
+    const int32_t instanceID = GetInstanceID();
+    for (const Judged& entry : judged)
+    {
+        if (entry.verdict == kCannotLoad)
+            ErrorStringObject("CheckConsistency: Transform child can't be loaded", instanceID);
+        else if (entry.verdict == kOtherParent)
+            ErrorStringObject("CheckConsistency: Transform child has another parent", entry.childID);
+        else if (entry.verdict == kKeepRepeated)
             ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed "
                               "extraneous links from parent",
-                              child->GetInstanceID());
-        ++i;
+                              entry.childID);
     }
 }
 
@@ -970,6 +1119,7 @@ void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy
             else
             {
                 siblings[uint32_t(slot)].Set(&destination);
+                parent->ChildrenChangedFrom(uint32_t(slot));
                 destination.SetParentInternal(parent);
             }
         }
@@ -988,6 +1138,8 @@ void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy
         }
     }
     children.ClearAndRelease();
+    source.ChildrenChangedFrom(0);
+    destination.ChildrenChangedFrom(uint32_t(destination.GetChildrenCount()));
 
     if (fullCopy)
     {
@@ -1019,7 +1171,10 @@ void Transform::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsRemapping())
         storeBack = transfer.WritesBack();
     if (storeBack)
+    {
         m_Children.Assign(children.data(), children.data() + children.size());
+        ChildrenChangedFrom(0);
+    }
     transfer.Transfer(m_Father, "m_Father", kMetaFatherReference);
 }
 

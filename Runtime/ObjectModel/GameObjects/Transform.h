@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // What changed, as the integer data of "OnTransformChanged".
@@ -123,7 +124,14 @@ public:
     int GetChildrenCount() const { return int(m_Children.Size()); }
     // No bounds check.
     Transform* GetChild(int index) const { return m_Children[uint32_t(index)].Get(); }
+    // For appending children and for edits followed by ChildrenChangedFrom.
     TransformList& GetChildrenInternal() { return m_Children; }
+    // Entries from index on were replaced, removed or moved outside the functions below.
+    void ChildrenChangedFrom(uint32_t index)
+    {
+        m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, index);
+        m_SlotsRecordedCount = 0;
+    }
     void SetParentInternal(Transform* parent) { m_Father.Set(parent); }
     // Refused (false, nothing changed) while a game object involved is being destroyed or a parent's
     // game object is being activated, and when the new parent lies in this transform's subtree.
@@ -136,7 +144,8 @@ public:
     void UnlinkFromHierarchy();
     // Removes the first entry naming child, without messages.
     void RemoveChildNoNotify(Transform* child);
-    // The index of child among the children, or the count when it is not there.
+    // The index of the first entry naming child, or the count when there is none. Entries are
+    // resolved in order up to the match, as a scan from the start would.
     int FindChildSlot(const Transform* child) const;
     // True when other is this transform or one of its ancestors.
     bool IsChildOf(const Transform& other) const;
@@ -171,6 +180,15 @@ private:
     void LocalMatrix(Matrix4x4f& matrix) const;
     // Repairs a parent chain that leads back into itself; true when one was broken.
     bool BreakParentCycle();
+    // The child's recorded first slot in this transform's children, or -1 when it is not recorded.
+    int KnownChildSlot(const Transform* child) const;
+    // The child's slot found from its recorded slot when only removals happened since the children
+    // were all recorded, or -1.
+    int ShiftedChildSlot(const Transform* child) const;
+    // Takes entry index, resolved to child (may be null), into the known slots when it is next.
+    void RecordChildSlot(uint32_t index, Transform* child) const;
+    // The load repair of the children list (see CheckConsistency).
+    void RemoveBadChildEntries();
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
@@ -184,6 +202,17 @@ private:
     bool m_HasTransformChangedListeners = false;
     TransformList m_Children;
     LazyRef<Transform> m_Father;
+    // Finding a child among many siblings without a scan: the entries before m_ChildSlotsKnown are
+    // resolved and each names a child whose m_SlotParent is this transform and whose m_SlotInParent
+    // is its first entry here. Edits of the children lower the count to the first entry touched.
+    mutable uint32_t m_ChildSlotsKnown = 0;
+    mutable uint32_t m_SlotInParent = 0;
+    mutable const Transform* m_SlotParent = nullptr;
+    // When the load repair recorded every child (no repeats), and since then entries were only
+    // removed through RemoveChildNoNotify: the recorded slots still rise along the list and each
+    // child stands at most m_RemovedSinceRecorded before its recorded slot. 0 when not so.
+    uint32_t m_SlotsRecordedCount = 0;
+    uint32_t m_RemovedSinceRecorded = 0;
 };
 
 // Combined kind of a chain of local kinds (mirrored when an odd number of levels are).

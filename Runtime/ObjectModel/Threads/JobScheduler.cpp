@@ -147,7 +147,10 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
 
 void JobScheduler::WakeWorkers(int count)
 {
-    for (int i = 0; i < count && TakeSleepingWorker(); ++i)
+    // A worker that has not announced a sleep looks for jobs again before it sleeps: only the jobs
+    // beyond those workers need a sleeper woken, so a busy group signals seldom, not once per job.
+    const int awake = m_WorkerCount - m_SleepingWorkers.load();
+    for (int i = awake; i < count && TakeSleepingWorker(); ++i)
         m_WorkerSemaphore.Signal();
 }
 

@@ -19,6 +19,11 @@ public:
     {
         if (!IsInList())
             return;
+        for (VisitCursor* cursor = s_VisitCursors; cursor != nullptr; cursor = cursor->outer)
+        {
+            if (cursor->next == this)
+                cursor->next = m_Next;
+        }
         m_Previous->m_Next = m_Next;
         m_Next->m_Previous = m_Previous;
         m_Previous = nullptr;
@@ -42,6 +47,13 @@ public:
 private:
     template <class>
     friend class List;
+    // The next node of each list being visited, innermost visit first (see List::VisitAllowingRemoval).
+    struct VisitCursor
+    {
+        ListNode* next;
+        VisitCursor* outer;
+    };
+    static inline VisitCursor* s_VisitCursors = nullptr;
 
     ListNode* m_Previous = nullptr;
     ListNode* m_Next = nullptr;
@@ -78,6 +90,28 @@ public:
         last->m_Next = &m_Root;
         m_Root.m_Previous = last;
     }
+    // Calls visit(owner) for each node in order. A node unlinked during a visit before its turn
+    // (destroyed, or moved to another list) is not visited; nodes linked meanwhile may or may not be.
+    // Visits of lists of one owner type may nest; they run on one thread (the main thread).
+    template <class Visit>
+    void VisitAllowingRemoval(Visit&& visit)
+    {
+        typename ListNode<T>::VisitCursor cursor{m_Root.m_Next, ListNode<T>::s_VisitCursors};
+        ListNode<T>::s_VisitCursors = &cursor;
+        struct Unregister
+        {
+            typename ListNode<T>::VisitCursor& cursor;
+            ~Unregister() { ListNode<T>::s_VisitCursors = cursor.outer; }
+        } unregister{cursor};
+        while (cursor.next != &m_Root)
+        {
+            ListNode<T>* node = cursor.next;
+            cursor.next = node->m_Next;
+            __builtin_prefetch(cursor.next); // its link is needed right after this visit
+            visit(node->GetOwner());
+        }
+    }
+
     // Unlinks every node (their links become null).
     void Clear()
     {

@@ -1,0 +1,181 @@
+// A serialized file of game objects with transforms read whole through the persistent manager and
+// integrated (registered, woken, hierarchy repaired), against reading the same file into memory and
+// allocating and constructing the same objects with glibc. Two shapes: a tree (four children per
+// transform) and one parent with every other object as its child, which must load as fast.
+// Destroying the loaded objects, as quitting does, is timed beside against freeing the plain ones.
+
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "bench/Support/BenchRatio.h"
+#include "bench/Support/RemovedAtExit.h"
+#include "tools/ContentWriter/ContentFileSet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+enum Shape
+{
+    kTree,
+    kOneParent
+};
+const int kTreeBranching = 4;
+
+// Plain stand-ins of the engine classes' sizes, allocated with glibc as a user would.
+template <size_t Size>
+struct PlainObject
+{
+    static void* operator new(size_t size) { return std::malloc(size); }
+    static void operator delete(void* pointer) { std::free(pointer); }
+    virtual ~PlainObject() = default;
+    PlainObject* parent = nullptr;
+    char payload[Size - 2 * sizeof(void*)] = {};
+};
+using PlainGameObject = PlainObject<sizeof(GameObject)>;
+using PlainTransform = PlainObject<sizeof(Transform)>;
+
+const std::string& BenchFolder()
+{
+    static const std::string folder = []
+    {
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("ovrin-file-bench-" + std::to_string(getpid()))).string();
+        std::filesystem::create_directories(path);
+        static const RemovedAtExit s_Removal{path};
+        InitEngineRuntimeOnce();
+        InitializeEngine();
+        CreatePersistentManager();
+        return path;
+    }();
+    return folder;
+}
+
+// Game object i at local ID 2i + 1, its transform at 2i + 2; node i's parent is node 0 (one
+// parent) or (i - 1) / 4 (tree). Written once per shape and count.
+std::string LevelFile(Shape shape, int count)
+{
+    static std::map<std::pair<int, int>, std::string> s_Files;
+    std::string& path = s_Files[{shape, count}];
+    if (!path.empty())
+        return path;
+    const std::string name = (shape == kTree ? "tree-" : "one-parent-") + std::to_string(count) + ".assets";
+    path = BenchFolder() + "/" + name;
+    std::vector<GameObject*> gameObjects;
+    std::vector<Transform*> transforms;
+    {
+        ContentFileSet files;
+        files.AddFile(name, name);
+        for (int i = 0; i < count; ++i)
+        {
+            GameObject* gameObject =
+                CreateActiveGameObjectWithComponents("Object " + std::to_string(i), "Transform", nullptr);
+            Transform* transform = gameObject->QueryComponent<Transform>();
+            if (i > 0)
+                transform->SetParent(transforms[size_t(shape == kTree ? (i - 1) / kTreeBranching : 0)]);
+            transform->SetLocalPosition(Vector3f(float(i % 7), 1.0f, float(i % 5)));
+            files.Place(*gameObject, name, 2 * i + 1);
+            files.Place(*transform, name, 2 * i + 2);
+            gameObjects.push_back(gameObject);
+            transforms.push_back(transform);
+        }
+        files.WriteAll(BenchFolder());
+    }
+    DestroyObjectImmediate(gameObjects[0]);
+    return path;
+}
+
+// The peer: the file's bytes in memory, then every object allocated and constructed.
+void ReadAndConstructPlain(const std::string& path, int count, std::vector<PlainGameObject*>& gameObjects,
+                           std::vector<PlainTransform*>& transforms, Shape shape)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    char* bytes = static_cast<char*>(std::malloc(size_t(size)));
+    if (std::fread(bytes, 1, size_t(size), file) != size_t(size))
+        std::abort();
+    std::fclose(file);
+    benchmark::DoNotOptimize(bytes);
+    for (int i = 0; i < count; ++i)
+    {
+        gameObjects[size_t(i)] = new PlainGameObject();
+        transforms[size_t(i)] = new PlainTransform();
+        transforms[size_t(i)]->parent = i == 0 ? nullptr : transforms[size_t(shape == kTree ? (i - 1) / kTreeBranching : 0)];
+    }
+    benchmark::DoNotOptimize(transforms.data());
+    std::free(bytes);
+}
+
+// Arg 0: game objects in the file; arg 1: the shape.
+void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const Shape shape = Shape(state.range(1));
+    const std::string path = LevelFile(shape, count);
+    PersistentManager& manager = *GetPersistentManager();
+    std::vector<PlainGameObject*> plainGameObjects(static_cast<size_t>(count));
+    std::vector<PlainTransform*> plainTransforms(static_cast<size_t>(count));
+    double oursSeconds = 0, peerSeconds = 0, destroySeconds = 0, freeSeconds = 0;
+    int iterations = 0;
+    for (auto _ : state)
+    {
+        oursSeconds += SecondsOf([&] {
+            manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
+            manager.IntegrateAllQueuedObjects();
+        });
+        Object* root = Object::FindByInstanceIDUnlocked(manager.InstanceIDFromPathAndLocalID(path, 1));
+        if (root == nullptr)
+        {
+            state.SkipWithError("the file's root did not load");
+            break;
+        }
+        destroySeconds += SecondsOf([&] { DestroyObjectImmediate(root); });
+        manager.CloseSerializedFile(path);
+        manager.ForgetFileObjects(path);
+
+        // The quickest of three peer runs: its short run is the one a loaded machine disturbs most.
+        double bestPeer = 0, bestFree = 0;
+        for (int run = 0; run < 3; ++run)
+        {
+            const double peer =
+                SecondsOf([&] { ReadAndConstructPlain(path, count, plainGameObjects, plainTransforms, shape); });
+            const double freed = SecondsOf([&] {
+                for (int i = 0; i < count; ++i)
+                {
+                    delete plainTransforms[size_t(i)];
+                    delete plainGameObjects[size_t(i)];
+                }
+            });
+            bestPeer = run == 0 ? peer : std::min(bestPeer, peer);
+            bestFree = run == 0 ? freed : std::min(bestFree, freed);
+        }
+        peerSeconds += bestPeer;
+        freeSeconds += bestFree;
+        ++iterations;
+    }
+    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * count, 3.0);
+    state.counters["destroy_ns"] = destroySeconds * 1e9 / (double(iterations) * count);
+    state.counters["destroy_over_free"] = freeSeconds > 0 ? destroySeconds / freeSeconds : 0;
+}
+BENCHMARK(BM_ReadAndIntegrateFile_VsReadAndConstruct)
+    ->ArgNames({"objects", "oneParent"})
+    ->Args({1000, kTree})
+    ->Args({10000, kTree})
+    ->Args({100000, kTree})
+    ->Args({1000, kOneParent})
+    ->Args({10000, kOneParent})
+    ->Args({100000, kOneParent})
+    ->Unit(benchmark::kMillisecond);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Our path against the peer a user would otherwise use, timed side by side in the same iterations so
+// that a loaded machine slows both alike. `./build.sh bench` prints one line per benchmark that
+// reports these counters: nanoseconds per item for ours and the peer, and ours over the peer (below
+// 1, ours is faster), beside the goal that ratio should stay within.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+template <class Work>
+double SecondsOf(Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline void ReportRatio(benchmark::State& state, double oursSeconds, double peerSeconds, double items, double goal)
+{
+    state.counters["ours_ns"] = items > 0 ? oursSeconds * 1e9 / items : 0;
+    state.counters["peer_ns"] = items > 0 ? peerSeconds * 1e9 / items : 0;
+    state.counters["ratio"] = peerSeconds > 0 ? oursSeconds / peerSeconds : 0;
+    state.counters["goal"] = goal;
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env python3
+"""Prints one line per benchmark that reports a ratio (see bench/Support/BenchRatio.h): nanoseconds
+per item for ours and for the peer, ours over the peer, and the goal. Reads the JSON files that the
+benchmark executables wrote with --benchmark_out."""
+import json
+import sys
+
+
+def main(paths):
+    for path in paths:
+        with open(path) as f:
+            report = json.load(f)
+        for run in report.get("benchmarks", []):
+            if "ratio" not in run or run.get("run_type") == "aggregate":
+                continue
+            goal = run.get("goal", 0)
+            if goal > 0:
+                verdict = "goal <= {:g}, {}".format(goal, "met" if run["ratio"] <= goal else "NOT MET")
+            else:
+                verdict = "no goal"
+            line = "{:<64} ours {:>10.1f} ns  peer {:>10.1f} ns  ratio {:>6.2f}  ({})".format(
+                run["name"], run["ours_ns"], run["peer_ns"], run["ratio"], verdict)
+            extra = [f"{key} {run[key]:.2f}" for key in ("destroy_over_free",) if key in run]
+            print(line + ("  " + ", ".join(extra) if extra else ""))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
