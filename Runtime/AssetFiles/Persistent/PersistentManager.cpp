@@ -584,6 +584,7 @@ Object* PersistentManager::TakeFromActivationQueue(int32_t instanceID)
     const ActivationEntry entry = *queued->second;
     m_ActivationQueue.erase(queued->second);
     m_ActivationIndex.erase(queued);
+    WakeWaiterIfQueueEmpty();
     ActivateQueuedObject(entry);
     return entry.object;
 }
@@ -622,10 +623,30 @@ void PersistentManager::AllowIntegrationAndWait()
         MutexLock integration(m_IntegrationMutex);
         m_IntegrationRequested = true;
     }
-    while (HasObjectsToIntegrate())
-        ThreadSleep(kIntegrationPollSeconds);
+    for (;;)
+    {
+        uint64_t emptied;
+        {
+            std::lock_guard<std::mutex> lock(m_QueueEmptiedMutex);
+            emptied = m_QueueEmptiedCount;
+        }
+        if (!HasObjectsToIntegrate())
+            break;
+        std::unique_lock<std::mutex> lock(m_QueueEmptiedMutex);
+        m_QueueEmptied.wait_for(lock, std::chrono::duration<double>(kIntegrationPollSeconds),
+                                [&] { return m_QueueEmptiedCount != emptied; });
+    }
     MutexLock integration(m_IntegrationMutex);
     m_IntegrationRequested = false;
+}
+
+void PersistentManager::WakeWaiterIfQueueEmpty()
+{
+    if (!m_ActivationQueue.empty())
+        return;
+    std::lock_guard<std::mutex> lock(m_QueueEmptiedMutex);
+    ++m_QueueEmptiedCount;
+    m_QueueEmptied.notify_all();
 }
 
 void PersistentManager::IntegrateQueuedObjects(double budgetSeconds)
@@ -649,6 +670,7 @@ void PersistentManager::IntegrateQueuedObjects(double budgetSeconds)
         }
         m_ActivationIndex.erase(entry.instanceID);
         m_ActivationQueue.pop_front();
+        WakeWaiterIfQueueEmpty();
         ActivateQueuedObject(entry);
         if (!m_IntegrationRequested || !m_IntegrationMutex.TryLock())
             return;
@@ -670,6 +692,7 @@ void PersistentManager::ExtractQueuedObjectsIntoBuckets(ObjectBuckets& buckets)
             buckets.Add(*entry.object);
     m_ActivationQueue.clear();
     m_ActivationIndex.clear();
+    WakeWaiterIfQueueEmpty();
 }
 
 void PersistentManager::IntegrateAllQueuedObjects()

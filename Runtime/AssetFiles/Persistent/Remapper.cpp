@@ -14,7 +14,10 @@ int32_t Remapper::GetOrGenerateInstanceID(const FileObjectKey& key)
 {
     if (key.serializedFileIndex == -1)
         return 0;
-    if (m_RangeFileIndex != -1 && key.serializedFileIndex == m_RangeFileIndex)
+    // Only the local IDs the range was opened for are arithmetic; any other (a damaged reference
+    // near 2^31, a negative one) would wrap around or land on another object's ID.
+    if (m_RangeFileIndex != -1 && key.serializedFileIndex == m_RangeFileIndex && key.localID >= 0 &&
+        int64_t(key.localID) * kInstanceIDStep <= int64_t(m_RangeEnd) - m_RangeStart)
         return m_RangeStart + kInstanceIDStep * key.localID;
     auto found = m_Forward.find(key);
     if (found != m_Forward.end())

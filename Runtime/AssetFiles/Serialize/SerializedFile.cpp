@@ -240,6 +240,7 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
             return false;
         m_Objects.push_back(entry);
     }
+    KeepObjectTableUsable();
 
     if (typeTreeCount == 0 && !m_Objects.empty() && (m_Options & kTransferHideLoadedObjects) == 0 &&
         !IsAcceptedEngineVersion(m_EngineVersion))
@@ -281,6 +282,26 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
         reader.ReadString(ignored);
     }
     return !reader.Failed();
+}
+
+void SerializedFile::KeepObjectTableUsable()
+{
+    // Lookups search the table by path ID; one written by us is sorted, with each ID once.
+    std::stable_sort(m_Objects.begin(), m_Objects.end(),
+                     [](const SerializedObjectEntry& a, const SerializedObjectEntry& b) { return a.pathID < b.pathID; });
+    const size_t listed = m_Objects.size();
+    // Instance IDs are made from path IDs: a negative one would take another object's ID, and a
+    // second entry of one ID would be read into the object of the first.
+    std::erase_if(m_Objects, [](const SerializedObjectEntry& entry) { return entry.pathID < 0; });
+    m_Objects.erase(std::unique(m_Objects.begin(), m_Objects.end(),
+                                [](const SerializedObjectEntry& a, const SerializedObjectEntry& b)
+                                { return a.pathID == b.pathID; }),
+                    m_Objects.end());
+    if (m_Objects.size() != listed)
+        WarningString(FormatLogMessage("The file '%s' is damaged: skipped %d objects listed with a negative path ID "
+                                       "or listed twice.",
+                                       m_Cacher->GetSourceName().c_str(), int(listed - m_Objects.size()))
+                          .c_str());
 }
 
 std::vector<SerializedObjectEntry>::const_iterator SerializedFile::LowerBound(int32_t pathID) const

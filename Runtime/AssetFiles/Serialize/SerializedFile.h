@@ -113,6 +113,8 @@ private:
     bool ReadHeaderAndMetadata();
     bool ParseMetadata(const uint8_t* metadata, size_t size, uint32_t dataOffset, uint64_t objectDataBound);
     // Binary search of the table as stored (sorted by path ID in well-formed files).
+    // Sorts the object table and drops the entries no object can be read for.
+    void KeepObjectTableUsable();
     std::vector<SerializedObjectEntry>::const_iterator LowerBound(int32_t pathID) const;
     const SerializedObjectEntry* FindObject(int32_t pathID) const;
     void LogReadSizeMismatch(int16_t classID, const char* className, size_t read, uint32_t expected) const;

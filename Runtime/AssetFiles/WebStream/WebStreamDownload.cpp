@@ -318,8 +318,9 @@ void WebStreamDownload::EndOfStream()
 {
     if (m_FileStream == nullptr)
         return; // the header could not be read: the error is already set
+    // Levels ending past the stored body could never become ready, and the download never done.
     if (m_FileStream->GetProcessedSize() != m_FileStream->GetExpectedSize() ||
-        m_FileStream->HasExceededExpectedSize())
+        m_FileStream->HasExceededExpectedSize() || m_Header.LevelBodySize() > m_FileStream->GetProcessedSize())
     {
         SetError(kBadLengthErrorText);
         m_Finished.store(true, std::memory_order_release);

@@ -1,0 +1,147 @@
+// Damaged data folders through the player's own start-up and level-load path: every single-byte
+// change (a few values per byte) and every truncation of the main data and of a level is loaded
+// and torn down again in one engine started once, as a player would meet them. Under the
+// sanitizers nothing may be used after it is freed, overflow or leak, and a damaged file is
+// refused with a message that names it.
+
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/PlayerLoop/Player/LevelLoading.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tests/Preload/PreloadTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/SampleDataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ovrintest
+{
+namespace
+{
+// A flipped low bit keeps counts and IDs plausible, a flipped sign bit makes them huge or
+// negative, all bits flipped turns zeros into -1.
+const uint8_t kFlips[] = {0x01, 0x80, 0xFF};
+
+class DamagedDataFolder : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartEngineForPreloadTests();
+        s_Bundle = std::make_unique<TemporaryFolder>();
+        ASSERT_TRUE(WriteSampleDataFolder(s_Bundle->Path()));
+        ASSERT_TRUE(ReadFileToString(&s_MainData, DataFile("mainData")));
+        ASSERT_TRUE(ReadFileToString(&s_Level, DataFile(kSampleLevel1File)));
+    }
+    static void TearDownTestSuite() { s_Bundle.reset(); }
+
+    static std::string DataFile(const std::string& name) { return JoinPath(JoinPath(s_Bundle->Path(), "Data"), name); }
+
+    // Start-up as the player does it and its first scene.
+    static bool StartPlayer()
+    {
+        if (!PlayerInitEngineNoGraphics(JoinPath(s_Bundle->Path(), "Data"), s_Bundle->Path()) ||
+            !PlayerInitEngineGraphics())
+            return false;
+        PlayerLoadFirstScene();
+        return true;
+    }
+    // Level 1 by index, replacing the loaded one, read from its file anew.
+    static void LoadLevel1()
+    {
+        std::string levelPath, sharedAssetsPath;
+        int index = -1;
+        if (!ResolveLevelToLoad("", 1, levelPath, sharedAssetsPath, index))
+            return;
+        GetPersistentManager()->CloseSerializedFile(levelPath);
+        PreloadLevelOperation* operation =
+            PreloadLevelOperation::LoadLevel(levelPath, sharedAssetsPath, index, kLoadReplacingLevel, false);
+        PreloadManager::Get().WaitForAllOperations();
+        PreloadManager::Get().UpdateStep(false);
+        operation->Release();
+    }
+    // Everything destroyed as at quit; the engine itself stays up for the next case.
+    static void DestroyEverything()
+    {
+        NotifyApplicationQuit();
+        PreloadManager::Destroy();
+        DestroyAllObjects();
+        for (int slot = 0; slot < kManagerSlotCount; ++slot)
+            SetGameManagerSlot(slot, nullptr);
+        DestroyPersistentManager();
+    }
+
+    // Each damaged form of the good bytes: byte changes (one of kFlips per byte, in turn) and
+    // every truncation, handed to load as the bytes and what was done to them.
+    template <class Load>
+    static void ForEachDamage(const std::string& good, Load load)
+    {
+        for (size_t at = 0; at < good.size(); ++at)
+        {
+            std::string damaged = good;
+            const uint8_t flip = kFlips[at % std::size(kFlips)];
+            damaged[at] = char(damaged[at] ^ flip);
+            load(damaged, "byte " + std::to_string(at) + " ^ " + std::to_string(flip), false);
+        }
+        for (size_t length = 0; length < good.size(); ++length)
+            load(good.substr(0, length), "cut to " + std::to_string(length) + " bytes", true);
+    }
+
+    static std::unique_ptr<TemporaryFolder> s_Bundle;
+    static std::string s_MainData;
+    static std::string s_Level;
+};
+std::unique_ptr<TemporaryFolder> DamagedDataFolder::s_Bundle;
+std::string DamagedDataFolder::s_MainData;
+std::string DamagedDataFolder::s_Level;
+
+TEST_F(DamagedDataFolder, EveryDamagedMainDataStartsOrIsRefusedAndTearsDownCleanly)
+{
+    const std::string path = DataFile("mainData");
+    ForEachDamage(s_MainData,
+                  [&](const std::string& damaged, const std::string& what, bool truncated)
+                  {
+                      SCOPED_TRACE(what); if (getenv("OVRIN_DAMAGE_TRACE")) fprintf(stderr, "case %s\n", what.c_str());
+                      ASSERT_TRUE(WriteStringToFile(damaged, path));
+                      LogCapture log;
+                      if (StartPlayer())
+                          LoadLevel1();
+                      DestroyEverything();
+                      if (truncated)
+                      {
+                          EXPECT_EQ(log.CountMessagesContaining(path), 1u) << log.ConsoleText();
+                      }
+                  });
+    ASSERT_TRUE(WriteStringToFile(s_MainData, path));
+}
+
+// One player meets every damaged form of a level in turn; each load replaces the one before.
+TEST_F(DamagedDataFolder, EveryDamagedLevelLoadsOrIsRefusedAndIsReplacedCleanly)
+{
+    const std::string path = DataFile(kSampleLevel1File);
+    ASSERT_TRUE(StartPlayer());
+    ForEachDamage(s_Level,
+                  [&](const std::string& damaged, const std::string& what, bool truncated)
+                  {
+                      SCOPED_TRACE(what); if (getenv("OVRIN_DAMAGE_TRACE")) fprintf(stderr, "case %s\n", what.c_str());
+                      ASSERT_TRUE(WriteStringToFile(damaged, path));
+                      LogCapture log;
+                      LoadLevel1();
+                      if (truncated)
+                      {
+                          EXPECT_EQ(log.CountMessagesContaining(path), 1u) << log.ConsoleText();
+                      }
+                  });
+    DestroyEverything();
+    ASSERT_TRUE(WriteStringToFile(s_Level, path));
+}
+}
+}
