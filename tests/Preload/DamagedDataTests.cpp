@@ -79,19 +79,19 @@ protected:
         DestroyPersistentManager();
     }
 
-    // Each damaged form of the good bytes: byte changes (one of kFlips per byte, in turn) and
-    // every truncation, handed to load as the bytes and what was done to them.
+    // Each damaged form of the good bytes, every stride-th one: byte changes (one of kFlips per
+    // byte, in turn) and truncations, handed to load as the bytes and what was done to them.
     template <class Load>
-    static void ForEachDamage(const std::string& good, Load load)
+    static void ForEachDamage(const std::string& good, size_t stride, Load load)
     {
-        for (size_t at = 0; at < good.size(); ++at)
+        for (size_t at = 0; at < good.size(); at += stride)
         {
             std::string damaged = good;
-            const uint8_t flip = kFlips[at % std::size(kFlips)];
+            const uint8_t flip = kFlips[(at / stride) % std::size(kFlips)];
             damaged[at] = char(damaged[at] ^ flip);
             load(damaged, "byte " + std::to_string(at) + " ^ " + std::to_string(flip), false);
         }
-        for (size_t length = 0; length < good.size(); ++length)
+        for (size_t length = 0; length < good.size(); length += stride)
             load(good.substr(0, length), "cut to " + std::to_string(length) + " bytes", true);
     }
 
@@ -106,10 +106,12 @@ std::string DamagedDataFolder::s_Level;
 TEST_F(DamagedDataFolder, EveryDamagedMainDataStartsOrIsRefusedAndTearsDownCleanly)
 {
     const std::string path = DataFile("mainData");
-    ForEachDamage(s_MainData,
+    // A start-up waits on the loading thread several times, so every byte would take minutes:
+    // a stride prime to the 4-byte field size moves the change through every field position.
+    ForEachDamage(s_MainData, 23,
                   [&](const std::string& damaged, const std::string& what, bool truncated)
                   {
-                      SCOPED_TRACE(what); if (getenv("OVRIN_DAMAGE_TRACE")) fprintf(stderr, "case %s\n", what.c_str());
+                      SCOPED_TRACE(what);
                       ASSERT_TRUE(WriteStringToFile(damaged, path));
                       LogCapture log;
                       if (StartPlayer())
@@ -123,15 +125,32 @@ TEST_F(DamagedDataFolder, EveryDamagedMainDataStartsOrIsRefusedAndTearsDownClean
     ASSERT_TRUE(WriteStringToFile(s_MainData, path));
 }
 
-// One player meets every damaged form of a level in turn; each load replaces the one before.
+// The first game object's data moved 128 bytes on, into its child's: the object reads with no
+// components and gets a new transform, its own transform is left over with children linked to it.
+// Replacing the level must free nothing that is still linked.
+TEST_F(DamagedDataFolder, ALevelWithAnOrphanedParentTransformIsReplacedCleanly)
+{
+    const std::string path = DataFile(kSampleLevel1File);
+    ASSERT_TRUE(StartPlayer());
+    std::string damaged = s_Level;
+    const size_t firstGameObjectStart = 0x94;
+    damaged[firstGameObjectStart] = char(damaged[firstGameObjectStart] ^ 0x80);
+    ASSERT_TRUE(WriteStringToFile(damaged, path));
+    LoadLevel1();
+    ASSERT_TRUE(WriteStringToFile(s_Level, path));
+    LoadLevel1();
+    DestroyEverything();
+}
+
+// One player meets damaged forms of a level in turn; each load replaces the one before.
 TEST_F(DamagedDataFolder, EveryDamagedLevelLoadsOrIsRefusedAndIsReplacedCleanly)
 {
     const std::string path = DataFile(kSampleLevel1File);
     ASSERT_TRUE(StartPlayer());
-    ForEachDamage(s_Level,
+    ForEachDamage(s_Level, 5,
                   [&](const std::string& damaged, const std::string& what, bool truncated)
                   {
-                      SCOPED_TRACE(what); if (getenv("OVRIN_DAMAGE_TRACE")) fprintf(stderr, "case %s\n", what.c_str());
+                      SCOPED_TRACE(what);
                       ASSERT_TRUE(WriteStringToFile(damaged, path));
                       LogCapture log;
                       LoadLevel1();

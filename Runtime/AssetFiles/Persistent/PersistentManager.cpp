@@ -143,7 +143,13 @@ SerializedFile* PersistentManager::GetStreamSlot(int32_t fileIndex)
     opened.file = std::make_unique<SerializedFile>();
     if (!opened.file->InitFromFile(actualPath, images, kSerializedFileBlockSize, size_t(m_CacheBlockCount),
                                    OpenOptionsForPath(path), 0))
+    {
+        // Every object of the file asks again: say it once, until the file is closed.
+        if (!opened.file->GetRefusal().empty() && m_RefusedFiles.insert(fileIndex).second)
+            ErrorString(opened.file->GetRefusal().c_str());
         return nullptr;
+    }
+    m_RefusedFiles.erase(fileIndex);
     // Building the tables may add indexes (and slots): keep the index, not a reference into m_Streams.
     m_Streams[size_t(fileIndex)] = std::move(opened);
     BuildExternalTables(fileIndex);
@@ -234,6 +240,8 @@ void PersistentManager::CloseSerializedFile(const std::string& path)
 {
     MutexLock lock(m_Mutex);
     const int32_t fileIndex = PathToFileIndex(path, false);
+    if (fileIndex >= 0)
+        m_RefusedFiles.erase(fileIndex);
     if (fileIndex < 0 || m_Streams[size_t(fileIndex)].file == nullptr)
         return;
     CloseSlot(fileIndex);

@@ -213,6 +213,8 @@ private:
     std::map<int32_t, ActivationQueue::iterator> m_ActivationIndex;
     std::set<int32_t> m_BeingLoaded;
     std::set<std::string> m_MemoryStreamPaths;
+    std::set<int32_t> m_RefusedFiles; // file indexes whose refusal was logged
+
     // Owners of registered files by path, and the paths registered as cached files.
     std::map<std::string, std::shared_ptr<void>> m_StreamOwners;
     std::set<std::string> m_CachedFilePaths;

@@ -680,9 +680,19 @@ void DestroyGameObjectHierarchy(GameObject& gameObject, std::vector<Object*>& ba
     }
     for (GameObject* child : ChildGameObjects(gameObject))
         DestroyGameObjectHierarchy(*child, batch);
+    // Damaged data can leave a second transform on a game object, or a child transform without a
+    // game object: neither goes with the hierarchy, and nothing may stay linked to what is freed.
+    Transform* hierarchy = gameObject.FindTransform();
+    for (int i = 0; hierarchy != nullptr && i < hierarchy->GetChildrenCount(); ++i)
+        if (Transform* child = hierarchy->GetChild(i); child != nullptr && child->GetGameObjectPtr() == nullptr)
+            child->SetParentInternal(nullptr);
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         if (Component* component = gameObject.GetComponentAtIndex(i))
+        {
+            if (Transform* transform = ObjectCast<Transform>(component); transform != nullptr && transform != hierarchy)
+                transform->UnlinkFromHierarchy();
             AddObjectToDestroyBatch(*component, batch);
+        }
     AddObjectToDestroyBatch(gameObject, batch);
 }
 
