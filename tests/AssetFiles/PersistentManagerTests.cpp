@@ -149,9 +149,15 @@ TEST_F(PersistentManagerTest, RemapperHandsOutEvenIDsAndRanges)
     EXPECT_TRUE(remapper.InstanceIDToFileObject(106, key));
     EXPECT_EQ(key, (FileObjectKey{3, 2}));
     EXPECT_FALSE(remapper.InstanceIDToFileObject(113, key));
-    EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, 9}), 120) << "arithmetic even outside the range";
-    remapper.ClosePreallocatedRange();
+    // Local IDs the range does not cover (a reference past the table, damaged ones near 2^31 or
+    // negative) get mapped IDs above it: no wrap-around, no ID of another object.
     EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, 9}), 114);
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, INT32_MAX}), 116);
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, -1}), 118);
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, INT32_MIN}), 120);
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, 5}), 112);
+    remapper.ClosePreallocatedRange();
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, 9}), 114) << "the identity outlives the range";
 
     std::vector<int32_t> removed;
     remapper.RemoveFile(7, removed);

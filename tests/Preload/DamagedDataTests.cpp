@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 
 namespace ovrintest
 {
@@ -161,6 +163,41 @@ TEST_F(DamagedDataFolder, EveryDamagedLevelLoadsOrIsRefusedAndIsReplacedCleanly)
                   });
     DestroyEverything();
     ASSERT_TRUE(WriteStringToFile(s_Level, path));
+}
+// The content tool on a disk that fills at any byte: it reports failure exactly when a file did
+// not fit, and every file in the folder is still the previous good copy, whole.
+TEST_F(DamagedDataFolder, WritingTheDataFolderOnAFullDiskKeepsThePreviousFiles)
+{
+    const char* const names[] = {"mainData", kSampleLevel1File, "sharedassets0.assets", "sharedassets1.assets",
+                                 kSampleDefaultResourcesFile};
+    std::vector<std::string> previous;
+    size_t largest = 0;
+    for (const char* name : names)
+    {
+        previous.emplace_back();
+        ASSERT_TRUE(ReadFileToString(&previous.back(), DataFile(name)));
+        largest = std::max(largest, previous.back().size());
+    }
+    for (size_t room = 0; room <= largest; room += room < 200 ? 7 : 211)
+    {
+        SCOPED_TRACE("room for " + std::to_string(room));
+        bool written;
+        {
+            LogCapture log;
+            FileSizeLimit limit(room);
+            written = WriteSampleDataFolder(s_Bundle->Path());
+        }
+        EXPECT_EQ(written, room >= largest);
+        for (size_t i = 0; i < std::size(names); ++i)
+        {
+            std::string now;
+            EXPECT_TRUE(ReadFileToString(&now, DataFile(names[i])));
+            EXPECT_EQ(now, previous[i]) << names[i];
+        }
+        std::set<std::string> entries;
+        CollectDirectoryEntries(JoinPath(s_Bundle->Path(), "Data"), entries, false);
+        EXPECT_EQ(entries.size(), std::size(names)) << "no temporary file is left behind";
+    }
 }
 }
 }
