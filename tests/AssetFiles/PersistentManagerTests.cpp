@@ -1,4 +1,5 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
 #include "tests/AssetFiles/SerializeObjectProbe.h"
 #include "tests/AssetFiles/SerializeTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <functional>
@@ -536,4 +538,67 @@ TEST_F(PersistentManagerTest, ObjectsNeverIntegratedAreFreedWithTheManager)
     OnLoadingThread([&] { m_Manager->LoadObjectByInstanceID(IDOf("b.assets", 1)); });
     EXPECT_TRUE(m_Manager->HasObjectsToIntegrate());
     m_Manager.reset(); // the leak checker sees a queued object that is not freed
+}
+
+// Every single-byte change (a low bit, the sign bit or all bits, in turn) and every truncation of a
+// small file of each layout, read on a loading thread with a preallocated range, integrated and
+// destroyed: hostile path IDs and counts must neither overflow, collide, nor leak an object.
+TEST_F(PersistentManagerTest, DamagedFilesOfEveryLayoutLoadWithARangeCleanly)
+{
+    m_Manager->ReserveInstanceIDs();
+    struct Layout
+    {
+        const char* name;
+        SerializedFileLayout layout;
+    };
+    const Layout layouts[] = {
+        {"version 9", {}},
+        {"version 9 big-endian", {.bigEndian = true}},
+        {"version 8", {.version = 8}},
+        {"version 7 long IDs", {.version = 7, .longIDs = true}},
+        {"version 5", {.version = 5}},
+    };
+    const uint8_t flips[] = {0x01, 0x80, 0xFF};
+    SerializeProbe* probe = CreateObjectFromCode<SerializeProbe>();
+    const std::string path = folder.File("damaged.assets");
+    for (const Layout& layout : layouts)
+    {
+        WritingTranslation translation;
+        SerializedFileWriter writer(layout.layout);
+        for (int64_t local : {1, 2, 7})
+        {
+            probe->m_Title = "d" + std::to_string(local);
+            probe->m_Weak.instanceID = local == 1 ? 7 : 0;
+            writer.AddEngineObject(local, *probe, kTransferFileReferences);
+        }
+        const std::vector<uint8_t> good = writer.Build();
+        std::vector<std::pair<std::vector<uint8_t>, std::string>> damaged;
+        for (size_t at = 0; at < good.size(); ++at)
+        {
+            std::vector<uint8_t> bytes = good;
+            bytes[at] ^= flips[at % std::size(flips)];
+            damaged.emplace_back(std::move(bytes), "byte " + std::to_string(at));
+        }
+        for (size_t length = 0; length < good.size(); ++length)
+            damaged.emplace_back(std::vector<uint8_t>(good.begin(), good.begin() + long(length)),
+                                 "cut to " + std::to_string(length));
+        for (const auto& [bytes, what] : damaged)
+        {
+            SCOPED_TRACE(std::string(layout.name) + ", " + what);
+            ASSERT_TRUE(WriteBufferToFile(bytes.data(), bytes.size(), path));
+            m_Manager->CloseSerializedFile(path);
+            ovrintest::LogCapture log;
+            std::vector<int> before;
+            Object::FindInstanceIDsOfClassID(Object::kClassID, &before, true);
+            OnLoadingThread([&] { m_Manager->LoadWholeFileThreaded(path, nullptr, nullptr, -1, true, nullptr); });
+            m_Manager->IntegrateAllQueuedObjects();
+            std::vector<int> after;
+            Object::FindInstanceIDsOfClassID(Object::kClassID, &after, true);
+            EXPECT_LE(after.size(), before.size() + 3) << "at most the three listed objects";
+            for (int id : after)
+                if (!std::binary_search(before.begin(), before.end(), id))
+                    Object::DestroyByInstanceID(id);
+        }
+    }
+    Object::DeleteObject(probe);
 }

@@ -1,0 +1,48 @@
+// The download cache's information files ("__info" of an entry or of the cache) read from arbitrary
+// text: no input may crash or allocate beyond what its lines can hold, and an entry record that
+// reads back must hold as many names as it has lines for.
+
+#include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+static int DropConsoleOutput(int, const char*, va_list)
+{
+    return 0;
+}
+
+// One folder for the whole run: each input rewrites its information file.
+static const std::string& Folder()
+{
+    static const std::string folder = []
+    {
+        char pattern[] = "/tmp/ovrin-fuzz-cache-XXXXXX";
+        return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
+    }();
+    return folder;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetPrintfHook(DropConsoleOutput);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (!WriteStringToFile(text, Folder() + "/__info"))
+        return 0;
+    int32_t lastUsed = 0, expiration = 0, oldest = 0;
+    std::vector<std::string> names;
+    if (AssetBundleCache::ReadInfoFile(Folder(), &lastUsed, &names))
+    {
+        size_t lines = 0;
+        for (char c : text)
+            lines += c == '\n' ? 1 : 0;
+        if (names.size() > lines + 1)
+            std::abort();
+    }
+    AssetBundleCache::ReadCacheInfo(Folder(), &expiration, &oldest);
+    return 0;
+}
