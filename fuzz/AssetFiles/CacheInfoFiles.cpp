@@ -3,9 +3,9 @@
 // reads back must hold as many names as it has lines for.
 
 #include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
-#include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -21,8 +21,12 @@ static const std::string& Folder()
 {
     static const std::string folder = []
     {
-        char pattern[] = "/tmp/ovrin-fuzz-cache-XXXXXX";
-        return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
+        // A memory file system where there is one: each input rewrites the file.
+        char pattern[] = "/dev/shm/ovrin-fuzz-cache-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            return std::string(pattern);
+        char fallback[] = "/tmp/ovrin-fuzz-cache-XXXXXX";
+        return std::string(mkdtemp(fallback) != nullptr ? fallback : "/tmp");
     }();
     return folder;
 }
@@ -31,7 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetPrintfHook(DropConsoleOutput);
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!WriteStringToFile(text, Folder() + "/__info"))
+    // Written plainly: the engine's safe replacement syncs to the disk, far too slow per input.
+    FILE* file = std::fopen((Folder() + "/__info").c_str(), "wb");
+    if (file == nullptr)
+        return 0;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written)
         return 0;
     int32_t lastUsed = 0, expiration = 0, oldest = 0;
     std::vector<std::string> names;

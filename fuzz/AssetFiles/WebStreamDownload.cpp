@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > (1u << 20))
         return 0;
     SetPrintfHook(DropConsoleOutput);
-    const size_t piece = size_t(data[0]) * 64 + 1;
+    const size_t piece = (size_t(data[0]) + 1) * 256;
     WebStreamDownload* download = new WebStreamDownload(nullptr, 0, 0);
     download->Retain();
     for (size_t at = 1; at < size; at += piece)

@@ -6,6 +6,7 @@
 #include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -51,10 +52,19 @@ const std::set<int>& StartPlayerOnce()
             std::abort();
         PlayerLoadFirstScene();
         UnloadCurrentLevel();
+        // Before the runtime's own release at exit: the leak check then finds nothing alive.
+        std::atexit(&PlayerShutdown);
         return LiveIDs();
     }();
     return kept;
 }
+}
+
+// Start-up is not part of any input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartPlayerOnce();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -84,8 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int id : LiveIDs())
         {
             Object* object = kept.count(id) == 0 ? Object::FindByInstanceIDUnlocked(id) : nullptr;
-            if (object != nullptr && object->IsDerivedFrom<GameObject>() == gameObjects)
+            if (object == nullptr || object->IsDerivedFrom<GameObject>() != gameObjects)
+                continue;
+            if (gameObjects || object->IsDerivedFrom<Component>())
                 DestroyObjectImmediate(object);
+            else
+                Object::DeleteObject(object); // assets, bundles and managers the level brought
         }
     return 0;
 }

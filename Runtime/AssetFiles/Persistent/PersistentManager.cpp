@@ -15,6 +15,7 @@ PersistentManager* s_PersistentManager = nullptr;
 
 constexpr int32_t kReservedInstanceIDs = 10000;
 constexpr double kIntegrationPollSeconds = 0.1;
+constexpr int64_t kLargestPreallocatedInstanceID = int64_t(1) << 30;
 // Side files of a serialized file, in the order they are looked for; the last is streamed.
 const char* const kResourceImageExtensions[kResourceImageCount] = {"resG", "res", "resS"};
 const char* const kBuiltinResourceFiles[] = {"library/ovrin default resources", "library/ovrin_web_old",
@@ -548,9 +549,11 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
     int32_t largest = std::max<int32_t>(file->GetHighestPathID(), 0);
     for (int32_t local : locals)
         largest = std::max(largest, local);
+    // A corrupt path ID must neither wrap the IDs around nor use up what later identities need:
+    // such a file's identities are mapped one by one instead.
     const int64_t rangeEnd = int64_t(m_Remapper.GetHighestInstanceID()) + 2 + 2 * int64_t(largest);
-    if (preallocate && rangeEnd > std::numeric_limits<int32_t>::max())
-        preallocate = false; // a corrupt path ID must not wrap the IDs around
+    if (preallocate && rangeEnd > kLargestPreallocatedInstanceID)
+        preallocate = false;
     if (preallocate)
         m_Remapper.OpenPreallocatedRange(fileIndex, largest);
     for (size_t i = 0; i < locals.size(); ++i)

@@ -22,6 +22,11 @@ int32_t Remapper::GetOrGenerateInstanceID(const FileObjectKey& key)
     auto found = m_Forward.find(key);
     if (found != m_Forward.end())
         return found->second;
+    if (m_HighestInstanceID > std::numeric_limits<int32_t>::max() - kInstanceIDStep)
+    {
+        ErrorString("No instance IDs are left for objects loaded from files; the reference reads as null.");
+        return 0;
+    }
     m_HighestInstanceID += kInstanceIDStep;
     m_Forward.emplace(key, m_HighestInstanceID);
     m_Reverse.emplace(m_HighestInstanceID, key);
