@@ -1,8 +1,8 @@
-// Damaged data folders through the player's own start-up and level-load path: every single-byte
-// change (a few values per byte) and every truncation of the main data and of a level is loaded
-// and torn down again in one engine started once, as a player would meet them. Under the
-// sanitizers nothing may be used after it is freed, overflow or leak, and a damaged file is
-// refused with a message that names it.
+// Damaged data folders through the player's own start-up and level-load path: single-byte changes
+// (a few values, in turn) and truncations of the main data and of a level, at a stride that keeps
+// the run short yet reaches every position within the 4-byte fields, are loaded and torn down again
+// in one engine started once, as a player would meet them. Under the sanitizers nothing may be used
+// after it is freed, overflow or leak, and a file cut short is refused with one message naming it.
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
@@ -105,7 +105,7 @@ std::unique_ptr<TemporaryFolder> DamagedDataFolder::s_Bundle;
 std::string DamagedDataFolder::s_MainData;
 std::string DamagedDataFolder::s_Level;
 
-TEST_F(DamagedDataFolder, EveryDamagedMainDataStartsOrIsRefusedAndTearsDownCleanly)
+TEST_F(DamagedDataFolder, DamagedMainDataStartsOrIsRefusedAndTearsDownCleanly)
 {
     const std::string path = DataFile("mainData");
     // A start-up waits on the loading thread several times, so every byte would take minutes:
@@ -145,7 +145,7 @@ TEST_F(DamagedDataFolder, ALevelWithAnOrphanedParentTransformIsReplacedCleanly)
 }
 
 // One player meets damaged forms of a level in turn; each load replaces the one before.
-TEST_F(DamagedDataFolder, EveryDamagedLevelLoadsOrIsRefusedAndIsReplacedCleanly)
+TEST_F(DamagedDataFolder, DamagedLevelsLoadOrAreRefusedAndAreReplacedCleanly)
 {
     const std::string path = DataFile(kSampleLevel1File);
     ASSERT_TRUE(StartPlayer());
