@@ -169,6 +169,19 @@ TEST_F(PersistentManagerTest, RemapperHandsOutEvenIDsAndRanges)
     EXPECT_FALSE(remapper.InstanceIDToFileObject(2, key));
 }
 
+// A damaged file may push the highest ID to the end of the range: later identities then read as
+// null references instead of wrapping around.
+TEST_F(PersistentManagerTest, RemapperRunningOutOfIDsAnswersNull)
+{
+    Remapper remapper;
+    remapper.ReserveInstanceIDsUpTo(INT32_MAX - 3);
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({0, 1}), INT32_MAX - 1);
+    ovrintest::LogCapture log;
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({0, 2}), 0);
+    EXPECT_TRUE(log.HasMessageContaining("No instance IDs are left"));
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({0, 1}), INT32_MAX - 1);
+}
+
 TEST_F(PersistentManagerTest, ReservingMovesLaterIdentitiesAbove10000)
 {
     const int32_t early = m_Manager->InstanceIDFromPathAndLocalID(folder.File("a.assets"), 1);
