@@ -43,7 +43,13 @@ bool PlayerPrefsSetInt(std::string_view key, int value)
     return true;
 }
 
-void PlayerPrefsSave()
+bool PlayerPrefsSave(std::string* failure)
 {
-    GetStandardUserDefaults().Synchronize();
+    UserDefaults& defaults = GetStandardUserDefaults();
+    std::string reason;
+    if (defaults.Synchronize(&reason))
+        return true;
+    if (failure != nullptr)
+        *failure = (defaults.Path().empty() ? std::string("the preferences") : defaults.Path()) + ": " + reason;
+    return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The player preferences: the engine's and the game's small settings between runs, kept in the
 // standard user defaults. Keys are UTF-8 text; every '@' in a key reads as '_', so the two
-// spellings name the same preference. No operation fails towards its caller.
+// spellings name the same preference. Only saving can fail towards its caller.
 
 #include <string>
 #include <string_view>
@@ -12,5 +12,6 @@ bool PlayerPrefsSetString(std::string_view key, std::string_view value);
 // The integer stored under key, else defaultValue (also when the key holds another type).
 int PlayerPrefsGetInt(std::string_view key, int defaultValue);
 bool PlayerPrefsSetInt(std::string_view key, int value);
-// Writes the preferences to storage.
-void PlayerPrefsSave();
+// Writes the preferences to storage; false when they could not be written, with failure (when
+// given) naming the file and why. The previous file then stays as it was.
+bool PlayerPrefsSave(std::string* failure = nullptr);

@@ -1,5 +1,6 @@
 #include "Platform/System/UserDefaults.h"
 
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/SystemFolders.h"
 
 #include <cerrno>
@@ -91,21 +92,6 @@ uint32_t NumberBits(const std::string& bytes)
     return bits;
 }
 
-bool WriteWhole(int fd, const std::string& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size())
-    {
-        ssize_t result = write(fd, bytes.data() + written, bytes.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            return false;
-        written += static_cast<size_t>(result);
-    }
-    return true;
-}
-
 bool MakeFoldersAbove(const std::string& path)
 {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
@@ -117,23 +103,14 @@ bool MakeFoldersAbove(const std::string& path)
     return true;
 }
 
-// Written next to the file and renamed over it: readers see the old file or the new one, whole.
-bool ReplaceFile(const std::string& path, const std::string& bytes)
+// Readers see the old file or the new one, whole.
+bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* reason)
 {
-    if (!MakeFoldersAbove(path))
-        return false;
-    std::string temporary = path + ".new";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool written = WriteWhole(fd, bytes) && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    if (MakeFoldersAbove(path))
+        return ReplaceFileContents(path, bytes.data(), bytes.size(), reason);
+    if (reason != nullptr)
+        *reason = std::string("mkdir: ") + std::strerror(errno);
+    return false;
 }
 
 bool ReadWhole(const std::string& path, std::string& bytes)
@@ -284,12 +261,18 @@ void UserDefaults::Remove(std::string_view key)
     m_Dirty = true;
 }
 
-bool UserDefaults::Synchronize()
+bool UserDefaults::Synchronize(std::string* reason)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (!m_Dirty)
         return true;
-    if (m_Path.empty() || !ReplaceFile(m_Path, SerializeUserDefaults(m_Values)))
+    if (m_Path.empty())
+    {
+        if (reason != nullptr)
+            *reason = "no folder for the file";
+        return false;
+    }
+    if (!ReplaceFile(m_Path, SerializeUserDefaults(m_Values), reason))
         return false;
     m_Dirty = false;
     return true;

@@ -49,8 +49,9 @@ public:
     void Remove(std::string_view key);
 
     // Writes the values when they changed since the last save (creating the folder); false when
-    // changed values could not be written (or there is no file to write).
-    bool Synchronize();
+    // changed values could not be written (or there is no file to write), with reason (when
+    // given) saying why; the previous file is then left as it was.
+    bool Synchronize(std::string* reason = nullptr);
 
     const std::string& Path() const { return m_Path; }
 

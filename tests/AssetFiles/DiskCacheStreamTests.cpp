@@ -230,3 +230,59 @@ TEST_F(DiskCacheStream, TheExpectedCrcIsCheckedBeforeAnythingIsPublished)
         ExpectCachedFiles(FinalFolder(), files);
     }
 }
+
+// A disk that fills at any byte of a download: either every inner file and the entry record are
+// published whole, or nothing is published and nothing says it was cached (the download fails, or
+// goes on in memory when the first bytes found no room).
+TEST_F(DiskCacheStream, ADiskThatFillsAtAnyPointPublishesNothingDamaged)
+{
+    struct Case
+    {
+        std::vector<size_t> sizes;
+        uint64_t step;
+    };
+    // Small files let the entry record be the file that overflows; large ones cross stdio's buffer.
+    const Case cases[] = {{{5, 6}, 1}, {{3000, 40000}, 997}};
+    for (const Case& c : cases)
+    {
+        const std::vector<InnerFile> files = MakeFiles({c.sizes[0], c.sizes[1]});
+        const uint64_t largest = 80 + std::max(c.sizes[0], c.sizes[1]);
+        for (bool compressed : {false, true})
+        {
+            StreamOptions options;
+            options.compressed = compressed;
+            const Bytes stream = streamwriter::WriteStream(files, options);
+            for (uint64_t room = 0; room <= largest; room += c.step)
+            {
+                SCOPED_TRACE(std::string(compressed ? "compressed" : "raw") + ", room for " + std::to_string(room));
+                m_Log.Clear();
+                bool failed, inMemory = false;
+                {
+                    ovrintest::FileSizeLimit limit(room);
+                    CachedDownload download(stream, 1000);
+                    EXPECT_TRUE(download.download->IsDone());
+                    failed = download.download->HasError();
+                    if (!failed)
+                    {
+                        const FileStream& body = *download.download->GetFileStream();
+                        inMemory = body.GetKind() == kCompressedMemory || body.GetKind() == kUncompressedMemory;
+                        for (size_t i = 0; inMemory && i < files.size(); ++i)
+                            EXPECT_EQ(files[i].bytes, ReadEntry(body.GetFiles()[i]));
+                    }
+                }
+                if (failed || inMemory)
+                {
+                    EXPECT_FALSE(IsDirectory(FinalFolder()));
+                    EXPECT_EQ(std::string::npos, m_Log.ConsoleText().find("cached to"));
+                }
+                else
+                    ExpectCachedFiles(FinalFolder(), files);
+                EXPECT_TRUE(TempFolders().empty());
+                if (room >= largest)
+                {
+                    EXPECT_FALSE(failed || inMemory);
+                }
+            }
+        }
+    }
+}

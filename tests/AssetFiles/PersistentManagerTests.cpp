@@ -1,4 +1,5 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
 #include "tests/AssetFiles/SerializeObjectProbe.h"
 #include "tests/AssetFiles/SerializeTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -150,9 +151,15 @@ TEST_F(PersistentManagerTest, RemapperHandsOutEvenIDsAndRanges)
     EXPECT_TRUE(remapper.InstanceIDToFileObject(106, key));
     EXPECT_EQ(key, (FileObjectKey{3, 2}));
     EXPECT_FALSE(remapper.InstanceIDToFileObject(113, key));
-    EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, 9}), 120) << "arithmetic even outside the range";
-    remapper.ClosePreallocatedRange();
+    // Local IDs the range does not cover (a reference past the table, damaged ones near 2^31 or
+    // negative) get mapped IDs above it: no wrap-around, no ID of another object.
     EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, 9}), 114);
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, INT32_MAX}), 116);
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, -1}), 118);
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, INT32_MIN}), 120);
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, 5}), 112);
+    remapper.ClosePreallocatedRange();
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({3, 9}), 114) << "the identity outlives the range";
 
     std::vector<int32_t> removed;
     remapper.RemoveFile(7, removed);
@@ -205,6 +212,19 @@ TEST_F(PersistentManagerTest, TheIndexsReservedIDsAreNeverQueued)
         EXPECT_EQ(m_Manager->LoadObjectByInstanceID(id), nullptr) << id;
     }
     EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
+}
+
+// A damaged file may push the highest ID to the end of the range: later identities then read as
+// null references instead of wrapping around.
+TEST_F(PersistentManagerTest, RemapperRunningOutOfIDsAnswersNull)
+{
+    Remapper remapper;
+    remapper.ReserveInstanceIDsUpTo(INT32_MAX - 3);
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({0, 1}), INT32_MAX - 1);
+    ovrintest::LogCapture log;
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({0, 2}), 0);
+    EXPECT_TRUE(log.HasMessageContaining("No instance IDs are left"));
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({0, 1}), INT32_MAX - 1);
 }
 
 TEST_F(PersistentManagerTest, ReservingMovesLaterIdentitiesAbove10000)
@@ -576,4 +596,67 @@ TEST_F(PersistentManagerTest, ObjectsNeverIntegratedAreFreedWithTheManager)
     OnLoadingThread([&] { m_Manager->LoadObjectByInstanceID(IDOf("b.assets", 1)); });
     EXPECT_TRUE(m_Manager->HasObjectsToIntegrate());
     m_Manager.reset(); // the leak checker sees a queued object that is not freed
+}
+
+// Single-byte changes (a low bit, the sign bit or all bits, in turn, at every third byte, so that
+// every position within the 4-byte fields is reached) and truncations of a small file of each
+// layout, read on a loading thread with a preallocated range, integrated and destroyed: hostile
+// path IDs and counts must neither overflow, collide, nor leak an object.
+TEST_F(PersistentManagerTest, DamagedFilesOfEveryLayoutLoadWithARangeCleanly)
+{
+    m_Manager->ReserveInstanceIDs();
+    struct Layout
+    {
+        const char* name;
+        SerializedFileLayout layout;
+    };
+    const Layout layouts[] = {
+        {"version 9", {}},
+        {"version 9 big-endian", {.bigEndian = true}},
+        {"version 7 long IDs", {.version = 7, .longIDs = true}},
+        {"version 5", {.version = 5}},
+    };
+    const uint8_t flips[] = {0x01, 0x80, 0xFF};
+    SerializeProbe* probe = CreateObjectFromCode<SerializeProbe>();
+    const std::string path = folder.File("damaged.assets");
+    for (const Layout& layout : layouts)
+    {
+        WritingTranslation translation;
+        SerializedFileWriter writer(layout.layout);
+        for (int64_t local : {1, 2, 7})
+        {
+            probe->m_Title = "d" + std::to_string(local);
+            probe->m_Weak.instanceID = local == 1 ? 7 : 0;
+            writer.AddEngineObject(local, *probe, kTransferFileReferences);
+        }
+        const std::vector<uint8_t> good = writer.Build();
+        std::vector<std::pair<std::vector<uint8_t>, std::string>> damaged;
+        for (size_t at = 0; at < good.size(); at += 3)
+        {
+            std::vector<uint8_t> bytes = good;
+            bytes[at] ^= flips[(at / 3) % std::size(flips)];
+            damaged.emplace_back(std::move(bytes), "byte " + std::to_string(at));
+        }
+        for (size_t length = 0; length < good.size(); length += 2)
+            damaged.emplace_back(std::vector<uint8_t>(good.begin(), good.begin() + long(length)),
+                                 "cut to " + std::to_string(length));
+        for (const auto& [bytes, what] : damaged)
+        {
+            SCOPED_TRACE(std::string(layout.name) + ", " + what);
+            ASSERT_TRUE(WriteBufferToFile(bytes.data(), bytes.size(), path));
+            m_Manager->CloseSerializedFile(path);
+            ovrintest::LogCapture log;
+            std::vector<int> before;
+            Object::FindInstanceIDsOfClassID(Object::kClassID, &before, true);
+            OnLoadingThread([&] { m_Manager->LoadWholeFileThreaded(path, nullptr, nullptr, -1, true, nullptr); });
+            m_Manager->IntegrateAllQueuedObjects();
+            std::vector<int> after;
+            Object::FindInstanceIDsOfClassID(Object::kClassID, &after, true);
+            EXPECT_LE(after.size(), before.size() + 3) << "at most the three listed objects";
+            for (int id : after)
+                if (!std::binary_search(before.begin(), before.end(), id))
+                    Object::DestroyByInstanceID(id);
+        }
+    }
+    Object::DeleteObject(probe);
 }

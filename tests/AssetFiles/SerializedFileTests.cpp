@@ -341,6 +341,28 @@ TEST(SerializedFile, LongPathIDsKeepTheirLow32Bits)
     }
 }
 
+// Instance IDs are made from path IDs: a damaged table must not give two entries one ID, nor a
+// negative ID that another object's instance ID would be made from.
+TEST(SerializedFile, NegativeAndRepeatedPathIDsAreSkippedAndReported)
+{
+    SerializedFileWriter writer;
+    writer.AddObject({9, 4, 4, 0, Bytes(4, 1)});
+    writer.AddObject({-3, 4, 4, 0, Bytes(4, 2)});
+    writer.AddObject({5, 4, 4, 0, Bytes(8, 3)});
+    writer.AddObject({5, 4, 4, 0, Bytes(4, 4)});
+    writer.AddObject({INT32_MIN, 4, 4, 0, Bytes(4, 5)});
+    MemoryStream stream(writer.Build());
+    SerializedFile file;
+    ovrintest::LogCapture log;
+    ASSERT_TRUE(stream.Open(file));
+    ASSERT_EQ(file.GetObjects().size(), 2u);
+    EXPECT_EQ(file.GetObjects()[0].pathID, 5);
+    EXPECT_EQ(file.GetObjects()[0].byteSize, 8u) << "the first entry of an ID is kept";
+    EXPECT_EQ(file.GetObjects()[1].pathID, 9);
+    EXPECT_EQ(file.GetHighestPathID(), 9);
+    EXPECT_TRUE(log.HasMessageContaining("is damaged: skipped 3 objects listed with a negative path ID or listed twice"));
+}
+
 TEST(SerializedFile, EngineVersionMustMatchUnlessTheTableIsEmptyOrTheCheckIsSkipped)
 {
     struct Case

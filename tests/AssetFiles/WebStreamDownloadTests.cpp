@@ -208,6 +208,11 @@ TEST(WebStreamDownloadConcurrency, Failures)
     Bytes corruptFile = rawStream;
     corruptFile[corruptFile.size() - 1] ^= 1;
     const Bytes notAStream = {'<', 'h', 't', 'm', 'l', '>', 0, 1, 2, 3};
+    // Levels that end past the body: the body is whole, the last level can never be.
+    const uint32_t rawBodySize = static_cast<uint32_t>(streamwriter::BuildBody(files).size());
+    StreamOptions rawOverPromised = raw, overPromised;
+    rawOverPromised.levelBodyEnds = {rawBodySize, rawBodySize + 1};
+    overPromised.levelBodyEnds = {rawBodySize, rawBodySize + 1};
     // A header that says the body starts at byte 0: the header bytes are then read as the body.
     Bytes zeroHeaderSize = rawStream;
     const size_t headerSizeAt = 9 + 4 + raw.versionText1.size() + 1 + raw.versionText2.size() + 1 + 4;
@@ -231,6 +236,9 @@ TEST(WebStreamDownloadConcurrency, Failures)
         {"compressed body cut short", Bytes(compressedStream.begin(), compressedStream.end() - 20), 0,
          kBadLengthErrorText},
         {"raw body one byte longer", rawLonger, 0, kBadLengthErrorText},
+        {"raw levels end past the body", streamwriter::WriteStream(files, rawOverPromised), 0, kBadLengthErrorText},
+        {"compressed levels end past the body", streamwriter::WriteStream(files, overPromised), 0,
+         kBadLengthErrorText},
         {"CRC mismatch", corruptFile, CrcOfFiles(files),
          FormatLogMessage(
              "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,6 +194,48 @@ TEST(File, WriteToAFullDiskIsNotReportedAsWritten)
         GTEST_SKIP() << "no /dev/full";
     LogCapture log;
     EXPECT_FALSE(WriteBufferToFile("data", 4, "/dev/full"));
+}
+
+TEST(File, ACloseThatLosesBufferedBytesIsAFailure)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    LogCapture log;
+    File file;
+    ASSERT_TRUE(file.Open("/dev/full", kFileWrite));
+    ASSERT_TRUE(file.Write("data", 4)); // held in the stream's buffer
+    EXPECT_FALSE(file.Close());
+    EXPECT_TRUE(log.HasMessageContaining("Closing file /dev/full"));
+    EXPECT_TRUE(file.Close()) << "closing a closed file has nothing to lose";
+}
+
+// Every length the new contents could be cut at: the old file stays whole and nothing is left beside.
+TEST(File, ARewriteThatRunsOutOfRoomKeepsThePreviousFile)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("settings.txt");
+    const std::string previous = "the previous good copy";
+    const std::string next(3000, 'n');
+    ASSERT_TRUE(WriteStringToFile(previous, path));
+    for (uint64_t room : {uint64_t(0), uint64_t(1), uint64_t(previous.size()), uint64_t(1024), uint64_t(2999)})
+    {
+        SCOPED_TRACE(room);
+        LogCapture log;
+        {
+            ovrintest::FileSizeLimit limit(room);
+            EXPECT_FALSE(WriteStringToFile(next, path));
+        }
+        EXPECT_TRUE(log.HasMessageContaining("Writing file " + path + " failed"));
+        EXPECT_EQ(ReadAll(path), previous);
+        std::set<std::string> entries;
+        CollectDirectoryEntries(folder.Path(), entries, false);
+        EXPECT_EQ(entries, std::set<std::string>{path});
+    }
+    {
+        ovrintest::FileSizeLimit limit(next.size());
+        EXPECT_TRUE(WriteStringToFile(next, path));
+    }
+    EXPECT_EQ(ReadAll(path), next);
 }
 
 TEST(File, RelativePathsResolveAgainstTheWorkingDirectory)

@@ -104,6 +104,14 @@ bool LogCapture::HasMessageContaining(const std::string& text) const
     return false;
 }
 
+size_t LogCapture::CountMessagesContaining(const std::string& text) const
+{
+    size_t count = 0;
+    for (const CapturedLogEntry& entry : Entries())
+        count += entry.message.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
 size_t LogCapture::EntryCount() const
 {
     CaptureState& state = State();

@@ -39,6 +39,8 @@ public:
     std::string ConsoleText() const;
     // Whether any entry's message contains the text.
     bool HasMessageContaining(const std::string& text) const;
+    // How many entries' messages contain the text.
+    size_t CountMessagesContaining(const std::string& text) const;
     size_t EntryCount() const;
     void Clear();
 };

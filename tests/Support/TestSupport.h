@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers for the test executables.
 
+#include <cstdint>
 #include <string>
 
 namespace ovrintest
@@ -19,6 +20,21 @@ public:
 
 private:
     std::string m_Path;
+};
+
+// While it lives, no file of this process can grow past the given size: a write beyond it fails
+// (EFBIG) as on a full disk, at exactly that byte. Files written earlier keep their size.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    uint64_t m_PreviousLimit;
+    void (*m_PreviousHandler)(int);
 };
 
 // The repository root, for tests that read fixtures checked into the tree.

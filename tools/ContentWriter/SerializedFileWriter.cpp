@@ -2,9 +2,9 @@
 
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace
 {
@@ -164,7 +164,5 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
 bool SerializedFileWriter::WriteToFile(const std::string& path) const
 {
     const std::vector<uint8_t> bytes = Build();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    return WriteBufferToFile(bytes.data(), bytes.size(), path);
 }

@@ -2,6 +2,7 @@
 //   ovrin-stream-writer [--raw] [--unknown-size] -o <out> <file>...   a stream with these inner files
 //   ovrin-stream-writer --lzma [--unknown-size] <in> <out>             an LZMA body of one file
 
+#include "Platform/System/ReplaceFile.h"
 #include "tools/StreamWriter/StreamWriter.h"
 
 #include <cstdio>
@@ -23,9 +24,11 @@ bool ReadFile(const std::string& path, streamwriter::Bytes& out)
 
 bool WriteFile(const std::string& path, const streamwriter::Bytes& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bool(out);
+    std::string reason;
+    if (ReplaceFileContents(path, bytes.data(), bytes.size(), &reason))
+        return true;
+    std::fprintf(stderr, "cannot write %s (%s)\n", path.c_str(), reason.c_str());
+    return false;
 }
 
 int Usage()

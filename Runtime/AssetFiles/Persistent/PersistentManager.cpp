@@ -15,6 +15,7 @@ PersistentManager* s_PersistentManager = nullptr;
 
 constexpr int32_t kReservedInstanceIDs = 10000;
 constexpr double kIntegrationPollSeconds = 0.1;
+constexpr int64_t kLargestPreallocatedInstanceID = int64_t(1) << 30;
 // Side files of a serialized file, in the order they are looked for; the last is streamed.
 const char* const kResourceImageExtensions[kResourceImageCount] = {"resG", "res", "resS"};
 const char* const kBuiltinResourceFiles[] = {"library/ovrin default resources", "library/ovrin_web_old",
@@ -143,7 +144,13 @@ SerializedFile* PersistentManager::GetStreamSlot(int32_t fileIndex)
     opened.file = std::make_unique<SerializedFile>();
     if (!opened.file->InitFromFile(actualPath, images, kSerializedFileBlockSize, size_t(m_CacheBlockCount),
                                    OpenOptionsForPath(path), 0))
+    {
+        // Every object of the file asks again: say it once, until the file is closed.
+        if (!opened.file->GetRefusal().empty() && m_RefusedFiles.insert(fileIndex).second)
+            ErrorString(opened.file->GetRefusal().c_str());
         return nullptr;
+    }
+    m_RefusedFiles.erase(fileIndex);
     // Building the tables may add indexes (and slots): keep the index, not a reference into m_Streams.
     m_Streams[size_t(fileIndex)] = std::move(opened);
     BuildExternalTables(fileIndex);
@@ -234,6 +241,8 @@ void PersistentManager::CloseSerializedFile(const std::string& path)
 {
     MutexLock lock(m_Mutex);
     const int32_t fileIndex = PathToFileIndex(path, false);
+    if (fileIndex >= 0)
+        m_RefusedFiles.erase(fileIndex);
     if (fileIndex < 0 || m_Streams[size_t(fileIndex)].file == nullptr)
         return;
     CloseSlot(fileIndex);
@@ -540,9 +549,11 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
     int32_t largest = std::max<int32_t>(file->GetHighestPathID(), 0);
     for (int32_t local : locals)
         largest = std::max(largest, local);
+    // A corrupt path ID must neither wrap the IDs around nor use up what later identities need:
+    // such a file's identities are mapped one by one instead.
     const int64_t rangeEnd = int64_t(m_Remapper.GetHighestInstanceID()) + 2 + 2 * int64_t(largest);
-    if (preallocate && rangeEnd > std::numeric_limits<int32_t>::max())
-        preallocate = false; // a corrupt path ID must not wrap the IDs around
+    if (preallocate && rangeEnd > kLargestPreallocatedInstanceID)
+        preallocate = false;
     if (preallocate)
         m_Remapper.OpenPreallocatedRange(fileIndex, largest);
     for (size_t i = 0; i < locals.size(); ++i)
@@ -584,6 +595,7 @@ Object* PersistentManager::TakeFromActivationQueue(int32_t instanceID)
     const ActivationEntry entry = *queued->second;
     m_ActivationQueue.erase(queued->second);
     m_ActivationIndex.erase(queued);
+    WakeWaiterIfQueueEmpty();
     ActivateQueuedObject(entry);
     return entry.object;
 }
@@ -622,10 +634,30 @@ void PersistentManager::AllowIntegrationAndWait()
         MutexLock integration(m_IntegrationMutex);
         m_IntegrationRequested = true;
     }
-    while (HasObjectsToIntegrate())
-        ThreadSleep(kIntegrationPollSeconds);
+    for (;;)
+    {
+        uint64_t emptied;
+        {
+            std::lock_guard<std::mutex> lock(m_QueueEmptiedMutex);
+            emptied = m_QueueEmptiedCount;
+        }
+        if (!HasObjectsToIntegrate())
+            break;
+        std::unique_lock<std::mutex> lock(m_QueueEmptiedMutex);
+        m_QueueEmptied.wait_for(lock, std::chrono::duration<double>(kIntegrationPollSeconds),
+                                [&] { return m_QueueEmptiedCount != emptied; });
+    }
     MutexLock integration(m_IntegrationMutex);
     m_IntegrationRequested = false;
+}
+
+void PersistentManager::WakeWaiterIfQueueEmpty()
+{
+    if (!m_ActivationQueue.empty())
+        return;
+    std::lock_guard<std::mutex> lock(m_QueueEmptiedMutex);
+    ++m_QueueEmptiedCount;
+    m_QueueEmptied.notify_all();
 }
 
 void PersistentManager::IntegrateQueuedObjects(double budgetSeconds)
@@ -649,6 +681,7 @@ void PersistentManager::IntegrateQueuedObjects(double budgetSeconds)
         }
         m_ActivationIndex.erase(entry.instanceID);
         m_ActivationQueue.pop_front();
+        WakeWaiterIfQueueEmpty();
         ActivateQueuedObject(entry);
         if (!m_IntegrationRequested || !m_IntegrationMutex.TryLock())
             return;
@@ -670,6 +703,7 @@ void PersistentManager::ExtractQueuedObjectsIntoBuckets(ObjectBuckets& buckets)
             buckets.Add(*entry.object);
     m_ActivationQueue.clear();
     m_ActivationIndex.clear();
+    WakeWaiterIfQueueEmpty();
 }
 
 void PersistentManager::IntegrateAllQueuedObjects()

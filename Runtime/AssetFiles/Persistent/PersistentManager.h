@@ -16,10 +16,12 @@
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -189,6 +191,8 @@ private:
     Object* TakeFromActivationQueue(int32_t instanceID);
     // Entered holding the integration mutex, which it releases before the object wakes.
     void ActivateQueuedObject(const ActivationEntry& entry);
+    // Called holding m_IntegrationMutex after an entry left the queue.
+    void WakeWaiterIfQueueEmpty();
     int32_t ActiveFile() const { return m_ActiveFiles.empty() ? -1 : m_ActiveFiles.back(); }
 
     std::vector<StreamSlot> m_Streams;
@@ -201,10 +205,17 @@ private:
     Mutex m_IntegrationMutex; // the activation queue, its index and the being-loaded set
     Mutex m_MemoryStreamPathsMutex;
     std::atomic<bool> m_IntegrationRequested{false};
+    // Counts the times the main thread emptied the queue, so that the loading thread's wait for it
+    // ends then rather than at its next poll.
+    std::mutex m_QueueEmptiedMutex;
+    std::condition_variable m_QueueEmptied;
+    uint64_t m_QueueEmptiedCount = 0;
     ActivationQueue m_ActivationQueue;
     InstanceIDIndex<ActivationQueue::iterator> m_ActivationIndex;
     std::set<int32_t> m_BeingLoaded;
     std::set<std::string> m_MemoryStreamPaths;
+    std::set<int32_t> m_RefusedFiles; // file indexes whose refusal was logged
+
     // Owners of registered files by path, and the paths registered as cached files.
     std::map<std::string, std::shared_ptr<void>> m_StreamOwners;
     std::set<std::string> m_CachedFilePaths;

@@ -33,11 +33,19 @@ int32_t Remapper::GetOrGenerateInstanceID(const FileObjectKey& key)
 {
     if (key.serializedFileIndex == -1)
         return 0;
-    if (m_RangeFileIndex != -1 && key.serializedFileIndex == m_RangeFileIndex)
+    // Only the local IDs the range was opened for are arithmetic; any other (a damaged reference
+    // near 2^31, a negative one) would wrap around or land on another object's ID.
+    if (m_RangeFileIndex != -1 && key.serializedFileIndex == m_RangeFileIndex && key.localID >= 0 &&
+        int64_t(key.localID) * kInstanceIDStep <= int64_t(m_RangeEnd) - m_RangeStart)
         return m_RangeStart + kInstanceIDStep * key.localID;
     auto found = m_Forward.find(Pack(key));
     if (found != m_Forward.end())
         return found->second;
+    if (m_HighestInstanceID > std::numeric_limits<int32_t>::max() - kInstanceIDStep)
+    {
+        ErrorString("No instance IDs are left for objects loaded from files; the reference reads as null.");
+        return 0;
+    }
     m_HighestInstanceID += kInstanceIDStep;
     m_Forward.insert({Pack(key), m_HighestInstanceID});
     m_Reverse.insert({m_HighestInstanceID, key});

@@ -122,7 +122,7 @@ bool SerializedFile::ReadHeaderAndMetadata()
     const uint64_t streamLength = m_Cacher->GetLength();
     // The header must lie in the stream wherever the file starts in it.
     if (streamLength < uint64_t(m_StartOffset) + kSerializedHeaderSize)
-        return false;
+        return RefuseShortFile(streamLength, uint64_t(m_StartOffset) + kSerializedHeaderSize);
     uint8_t raw[kSerializedHeaderSize];
     ReadThroughBlocks(*m_Cacher, raw, m_StartOffset, sizeof raw);
     SerializedFileHeader& header = m_Header;
@@ -142,7 +142,9 @@ bool SerializedFile::ReadHeaderAndMetadata()
     uint32_t dataOffset;
     if (header.version == kSerializedFormatVersion)
     {
-        if (fileEnd > streamLength || header.dataOffset > header.fileSize)
+        if (fileEnd > streamLength)
+            return RefuseShortFile(streamLength, fileEnd);
+        if (header.dataOffset > header.fileSize)
             return false;
         metadataStart = m_StartOffset + kSerializedHeaderSize;
         metadataSize = header.metadataSize;
@@ -151,7 +153,9 @@ bool SerializedFile::ReadHeaderAndMetadata()
     }
     else
     {
-        if (header.metadataSize == 0 || fileEnd > streamLength || header.metadataSize > header.fileSize)
+        if (fileEnd > streamLength)
+            return RefuseShortFile(streamLength, fileEnd);
+        if (header.metadataSize == 0 || header.metadataSize > header.fileSize)
             return false;
         const uint64_t blockStart = fileEnd - header.metadataSize;
         ReadThroughBlocks(*m_Cacher, &header.endianness, size_t(blockStart), 1);
@@ -165,7 +169,7 @@ bool SerializedFile::ReadHeaderAndMetadata()
         return false;
     m_Swapped = header.endianness != 0;
     if (metadataStart + metadataSize > streamLength)
-        return false;
+        return RefuseShortFile(streamLength, metadataStart + metadataSize);
 
     std::vector<uint8_t> metadata(static_cast<size_t>(metadataSize));
     ReadThroughBlocks(*m_Cacher, metadata.data(), size_t(metadataStart), metadata.size());
@@ -176,6 +180,14 @@ bool SerializedFile::ReadHeaderAndMetadata()
         return false;
     }
     return true;
+}
+
+bool SerializedFile::RefuseShortFile(uint64_t length, uint64_t needed)
+{
+    m_Refusal = FormatLogMessage("The file '%s' is cut short: it holds %llu bytes where its header needs %llu.",
+                                 m_Cacher->GetSourceName().c_str(), static_cast<unsigned long long>(length),
+                                 static_cast<unsigned long long>(needed));
+    return false;
 }
 
 bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_t dataOffset, uint64_t objectDataBound)
@@ -240,6 +252,7 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
             return false;
         m_Objects.push_back(entry);
     }
+    KeepObjectTableUsable();
 
     if (typeTreeCount == 0 && !m_Objects.empty() && (m_Options & kTransferHideLoadedObjects) == 0 &&
         !IsAcceptedEngineVersion(m_EngineVersion))
@@ -281,6 +294,26 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
         reader.ReadString(ignored);
     }
     return !reader.Failed();
+}
+
+void SerializedFile::KeepObjectTableUsable()
+{
+    // Lookups search the table by path ID; one written by us is sorted, with each ID once.
+    std::stable_sort(m_Objects.begin(), m_Objects.end(),
+                     [](const SerializedObjectEntry& a, const SerializedObjectEntry& b) { return a.pathID < b.pathID; });
+    const size_t listed = m_Objects.size();
+    // Instance IDs are made from path IDs: a negative one would take another object's ID, and a
+    // second entry of one ID would be read into the object of the first.
+    std::erase_if(m_Objects, [](const SerializedObjectEntry& entry) { return entry.pathID < 0; });
+    m_Objects.erase(std::unique(m_Objects.begin(), m_Objects.end(),
+                                [](const SerializedObjectEntry& a, const SerializedObjectEntry& b)
+                                { return a.pathID == b.pathID; }),
+                    m_Objects.end());
+    if (m_Objects.size() != listed)
+        WarningString(FormatLogMessage("The file '%s' is damaged: skipped %d objects listed with a negative path ID "
+                                       "or listed twice.",
+                                       m_Cacher->GetSourceName().c_str(), int(listed - m_Objects.size()))
+                          .c_str());
 }
 
 std::vector<SerializedObjectEntry>::const_iterator SerializedFile::LowerBound(int32_t pathID) const

@@ -100,6 +100,8 @@ public:
     const std::string& GetEngineVersion() const { return m_EngineVersion; }
     int32_t GetTargetPlatform() const { return m_TargetPlatform; }
     const std::vector<SerializedObjectEntry>& GetObjects() const { return m_Objects; }
+    // Why opening failed when the file is shorter than its header says; empty otherwise.
+    const std::string& GetRefusal() const { return m_Refusal; }
     const std::deque<SerializedFileExternal>& GetExternals() const { return m_Externals; }
     uint32_t GetOptions() const { return m_Options; }
     uint32_t GetStartOffset() const { return m_StartOffset; }
@@ -113,12 +115,17 @@ private:
     bool ReadHeaderAndMetadata();
     bool ParseMetadata(const uint8_t* metadata, size_t size, uint32_t dataOffset, uint64_t objectDataBound);
     // Binary search of the table as stored (sorted by path ID in well-formed files).
+    // Records why the file was refused: it is shorter than its header says. Answers false.
+    bool RefuseShortFile(uint64_t length, uint64_t needed);
+    // Sorts the object table and drops the entries no object can be read for.
+    void KeepObjectTableUsable();
     std::vector<SerializedObjectEntry>::const_iterator LowerBound(int32_t pathID) const;
     const SerializedObjectEntry* FindObject(int32_t pathID) const;
     void LogReadSizeMismatch(int16_t classID, const char* className, size_t read, uint32_t expected) const;
 
     uint32_t m_StartOffset = 0;
     std::vector<SerializedObjectEntry> m_Objects;
+    std::string m_Refusal;
     bool m_Swapped = false;
     bool m_Modified = false;
     bool m_MemoryFile = false;

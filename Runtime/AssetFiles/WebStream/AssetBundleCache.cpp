@@ -36,15 +36,14 @@ bool ReadInfoLines(const std::string& folder, std::vector<std::string>& lines)
     return !lines.empty();
 }
 
-// Information files are written through the file layer's retries, silently.
+// A rewrite that fails keeps the previous information file whole.
 uint32_t WriteInfoText(const std::string& folder, const std::string& text)
 {
-    File file;
-    if (!file.Open(JoinPath(folder, kInfoFileName), kFileWrite, kFileFlagRetry | kFileFlagSilent))
+    const std::string path = JoinPath(folder, kInfoFileName);
+    if (!WriteStringToFile(text, path))
         return 0;
-    SetExcludedFromBackup(JoinPath(folder, kInfoFileName));
-    const bool written = file.Write(text.data(), text.size());
-    return file.Close() && written ? static_cast<uint32_t>(text.size()) : 0;
+    SetExcludedFromBackup(path);
+    return static_cast<uint32_t>(text.size());
 }
 }
 
@@ -168,6 +167,12 @@ bool AssetBundleCache::ReadInfoFile(const std::string& folder, int32_t* lastUsed
     if (names == nullptr)
         return true;
     const int32_t count = ParseInt(lines[2]);
+    // Each name takes a line: a count beyond the lines left is damage, not a size to allocate.
+    if (count > 0 && size_t(count) > lines.size() - 3)
+    {
+        names->clear();
+        return false;
+    }
     names->assign(count > 0 ? size_t(count) : 0, std::string());
     if (lines.size() < 4)
         return false;

@@ -11,9 +11,18 @@ namespace
 {
 constexpr char kLockFileName[] = "__lock";
 
+constexpr char kCacheWriteErrorText[] = "Couldn't write to cache file!";
+
 AssetBundleCache& CurrentCache()
 {
     return GetAssetBundleCache().GetCurrent();
+}
+
+// The download's error is the fixed text; the log says which file.
+std::string CacheWriteFailed(const std::string& path)
+{
+    ErrorString(("Writing the cache file " + path + " failed").c_str());
+    return kCacheWriteErrorText;
 }
 }
 
@@ -57,7 +66,7 @@ std::string DiskCacheStreamWriter::Distribute(const std::vector<FileStreamEntry>
             if (m_TemporaryFolder.empty() ||
                 !m_DataFile.Open(JoinPath(m_TemporaryFolder, entry.name), kFileWrite))
             {
-                error = "Couldn't write to cache file!";
+                error = kCacheWriteErrorText;
                 continue;
             }
             m_CurrentFileName = entry.name;
@@ -66,12 +75,19 @@ std::string DiskCacheStreamWriter::Distribute(const std::vector<FileStreamEntry>
         const uint32_t inChunk = entry.offset > position ? entry.offset - position : 0;
         const uint32_t length = std::min(count - inChunk, entry.end - entry.offset - inFile);
         if (length > 0 && !m_DataFile.WriteAt(inFile, data + inChunk, length))
-            error = "Couldn't write to cache file!";
+        {
+            error = CacheWriteFailed(m_DataFile.GetPath());
+            continue;
+        }
         m_CRC = CRC32Update(m_CRC, data + inChunk, length);
         m_BytesWritten += length;
         if (inFile + length == entry.end - entry.offset)
         {
-            m_DataFile.Close();
+            // A full disk often shows only here: stdio holds the tail of the file until then.
+            const std::string path = m_DataFile.GetPath();
+            const bool onDisk = m_DataFile.FlushToDisk();
+            if (!m_DataFile.Close() || !onDisk)
+                error = CacheWriteFailed(path);
             m_CurrentFileName.clear();
         }
     }

@@ -61,12 +61,14 @@ std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32
                                 expected, levelBodySize);
 
     // The dictionary is sized from the properties; a body smaller than it can never reach back that
-    // far, so a dictionary beyond both the body and the cached size is cut to the body.
+    // far, so a larger one is cut: to the cached size when it is at least that and the body fits
+    // (the cached buffer serves it), else to the body.
     uint8_t properties[LZMA_PROPS_SIZE];
     std::memcpy(properties, data, LZMA_PROPS_SIZE);
     const uint32_t dictionary = uint32_t(properties[1]) | uint32_t(properties[2]) << 8 |
                                 uint32_t(properties[3]) << 16 | uint32_t(properties[4]) << 24;
-    const uint64_t dictionaryLimit = std::max<uint64_t>(expected, kCachedLzmaDictionarySize);
+    const uint64_t dictionaryLimit =
+        dictionary >= kCachedLzmaDictionarySize ? std::max<uint64_t>(expected, kCachedLzmaDictionarySize) : expected;
     if (dictionary > dictionaryLimit)
     {
         const uint32_t cut = static_cast<uint32_t>(dictionaryLimit);

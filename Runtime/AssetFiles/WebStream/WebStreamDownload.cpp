@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -142,7 +143,15 @@ void WebStreamDownload::Release()
 void WebStreamDownload::StopWorker()
 {
     m_QuitRequested = true;
+    SignalWork();
     m_Worker.WaitForExit();
+}
+
+void WebStreamDownload::SignalWork()
+{
+    std::lock_guard<std::mutex> lock(m_WorkMutex);
+    ++m_WorkCount;
+    m_WorkArrived.notify_all();
 }
 
 void WebStreamDownload::FeedData(const uint8_t* data, size_t count, bool complete)
@@ -172,10 +181,15 @@ void WebStreamDownload::FeedData(const uint8_t* data, size_t count, bool complet
             MutexLock lock(m_QueueMutex);
             m_Queue.push_back(block);
         }
+        if (block.used == kStreamBlockSize)
+            SignalWork();
         position += n;
     }
     if (complete)
+    {
         m_DownloadComplete.store(true, std::memory_order_release);
+        SignalWork();
+    }
 }
 
 uint8_t* WebStreamDownload::AcquireStreamBlock()
@@ -225,6 +239,11 @@ void WebStreamDownload::RunWorker()
 {
     while (!m_QuitRequested.load())
     {
+        uint64_t seen;
+        {
+            std::lock_guard<std::mutex> lock(m_WorkMutex);
+            seen = m_WorkCount;
+        }
         const bool done = m_DownloadComplete.load(std::memory_order_acquire);
         for (;;)
         {
@@ -249,7 +268,8 @@ void WebStreamDownload::RunWorker()
             if (!processed)
                 return;
         }
-        ThreadSleep(kPollSeconds);
+        std::unique_lock<std::mutex> lock(m_WorkMutex);
+        m_WorkArrived.wait_for(lock, std::chrono::duration<double>(kPollSeconds), [&] { return m_WorkCount != seen; });
     }
     if (m_FileStream != nullptr)
         m_FileStream->Abort();
@@ -318,8 +338,9 @@ void WebStreamDownload::EndOfStream()
 {
     if (m_FileStream == nullptr)
         return; // the header could not be read: the error is already set
+    // Levels ending past the stored body could never become ready, and the download never done.
     if (m_FileStream->GetProcessedSize() != m_FileStream->GetExpectedSize() ||
-        m_FileStream->HasExceededExpectedSize())
+        m_FileStream->HasExceededExpectedSize() || m_Header.LevelBodySize() > m_FileStream->GetProcessedSize())
     {
         SetError(kBadLengthErrorText);
         m_Finished.store(true, std::memory_order_release);

@@ -11,9 +11,11 @@
 #include "Runtime/ObjectModel/Threads/Thread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 
 inline constexpr uint32_t kStreamBlockSize = 131072;
@@ -112,6 +114,12 @@ private:
     std::unique_ptr<FileStream> m_FileStream; // created and replaced under the list lock
     std::deque<StreamBlock> m_Queue;
     Mutex m_QueueMutex;
+    // Counts what the worker waits for (a full block, the last bytes, quitting), so that its poll
+    // ends as soon as there is work.
+    std::mutex m_WorkMutex;
+    std::condition_variable m_WorkArrived;
+    uint64_t m_WorkCount = 0;
+    void SignalWork();
 };
 
 // The lock that guards the list of active downloads, reference counts and file-stream creation.

@@ -57,13 +57,21 @@ Transform* ParentOf(GameObject& gameObject)
 }
 
 // The game objects of the transform's children, in child order, read at the time of the call.
+// The game object whose hierarchy the transform is; null for a transform of none, or one its game
+// object does not walk by (damaged data can give a game object a second, stray transform).
+GameObject* HierarchyGameObject(Transform& transform)
+{
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->FindTransform() == &transform ? gameObject : nullptr;
+}
+
 std::vector<GameObject*> ChildGameObjects(GameObject& gameObject)
 {
     std::vector<GameObject*> children;
     if (Transform* transform = gameObject.FindTransform())
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
             if (Transform* child = transform->GetChild(i))
-                if (GameObject* childObject = child->GetGameObjectPtr())
+                if (GameObject* childObject = HierarchyGameObject(*child))
                     children.push_back(childObject);
     return children;
 }
@@ -680,9 +688,19 @@ void DestroyGameObjectHierarchy(GameObject& gameObject, std::vector<Object*>& ba
     }
     for (GameObject* child : ChildGameObjects(gameObject))
         DestroyGameObjectHierarchy(*child, batch);
+    // Damaged data can leave a second transform on a game object, or a child transform without a
+    // game object: neither goes with the hierarchy, and nothing may stay linked to what is freed.
+    Transform* hierarchy = gameObject.FindTransform();
+    for (int i = 0; hierarchy != nullptr && i < hierarchy->GetChildrenCount(); ++i)
+        if (Transform* child = hierarchy->GetChild(i); child != nullptr && HierarchyGameObject(*child) == nullptr)
+            child->SetParentInternal(nullptr);
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         if (Component* component = gameObject.GetComponentAtIndex(i))
+        {
+            if (Transform* transform = ObjectCast<Transform>(component); transform != nullptr && transform != hierarchy)
+                transform->UnlinkFromHierarchy();
             AddObjectToDestroyBatch(*component, batch);
+        }
     AddObjectToDestroyBatch(gameObject, batch);
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/Utilities/File.h"
 
+#include "Platform/System/ReplaceFile.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -74,16 +76,23 @@ bool File::Open(const std::string& path, int mode, int flags)
 
 bool File::Close()
 {
-    if (m_Handle != nullptr && std::fclose(m_Handle) != 0)
+    // The last buffered bytes reach the system only here: a failure means lost data.
+    const bool closed = m_Handle == nullptr || std::fclose(m_Handle) == 0;
+    if (!closed)
         LogFileError("Closing file " + m_Path, kCloseFailedLine);
     m_Handle = nullptr;
     m_Path.clear();
-    return true;
+    return closed;
 }
 
 bool File::Flush()
 {
     return m_Handle != nullptr && std::fflush(m_Handle) == 0;
+}
+
+bool File::FlushToDisk()
+{
+    return Flush() && fsync(fileno(m_Handle)) == 0;
 }
 
 // The C library needs a seek or flush between a write and a read on one stream (and the other way
@@ -249,14 +258,14 @@ bool ReadFileToString(std::string* contents, const std::string& path)
 
 bool WriteBufferToFile(const void* buffer, size_t length, const std::string& path)
 {
-    File file;
-    if (!file.Open(path, kFileWrite))
-        return false;
-    // Flushed before the close, whose failure would only be logged: data that never reached the
-    // disk must not be reported as written.
-    bool written = file.Write(buffer, length) && file.Flush();
-    file.Close();
-    return written;
+    std::string reason;
+    if (ReplaceFileContents(ToAbsolutePath(path), buffer, length, &reason))
+        return true;
+    if (reason.rfind("open", 0) == 0)
+        LogFileError("Failed to open file at path: " + path, kOpenFailedLine);
+    else
+        ErrorString(("Writing file " + path + " failed (" + reason + "); the previous file is unchanged").c_str());
+    return false;
 }
 
 bool WriteStringToFile(const std::string& contents, const std::string& path)

@@ -43,10 +43,13 @@ public:
 
     // Closes any earlier file first. In append mode the position starts at the end of the file.
     bool Open(const std::string& path, int mode, int flags = 0);
-    // Always true; a failing close is logged.
+    // False, with the failure logged, when closing lost buffered writes (a full disk, for one);
+    // true when the file was not open.
     bool Close();
     // Hands buffered writes to the system; false when that fails (a full disk, for one).
     bool Flush();
+    // Flush, then waits until the system has the bytes on the disk; false when either fails.
+    bool FlushToDisk();
 
     // Reads up to length bytes at the position; answers the count, 0 on a read error.
     size_t ReadSequential(void* buffer, size_t length);
@@ -91,7 +94,9 @@ bool ReadFileIntoBuffer(const std::string& path, void* buffer, size_t length);
 // The whole file; on failure the string is left empty. The output is a pointer so that a call
 // with the two strings swapped does not compile.
 bool ReadFileToString(std::string* contents, const std::string& path);
-// Creates or truncates the file and writes the buffer; an open failure is logged.
+// Replaces the file's contents with the buffer through a file beside it, flushed to the disk
+// before it is renamed over the old one: on failure (logged with the path) the previous file is
+// unchanged.
 bool WriteBufferToFile(const void* buffer, size_t length, const std::string& path);
 bool WriteStringToFile(const std::string& contents, const std::string& path);
 // The file's size in bytes; 0 when it cannot be opened.

@@ -348,7 +348,9 @@ void PlayerShutdown()
     s_PauseState = kPaused;
     NotifyApplicationQuit();
     PreloadManager::Destroy();
-    PlayerPrefsSave();
+    std::string failure;
+    if (!PlayerPrefsSave(&failure))
+        ErrorString(("Saving the player preferences failed: " + failure).c_str());
     CleanupEngine();
     DestroyPersistentManager();
 }

@@ -1,0 +1,105 @@
+// A level read from arbitrary bytes into a started player, as a level of a downloaded bundle is:
+// its objects are read with a preallocated ID range, their references resolved and repaired, they
+// are woken into the scene, and the scene is torn down again. No input may crash, use freed memory
+// or leave objects behind. The player starts once, on the sample data folder.
+
+#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/GameObjects/Component.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/PlayerLoop/Player/LevelLoading.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tools/ContentWriter/SampleDataFolder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+const char* const kLevelPath = "fuzzed level";
+
+int DropConsoleOutput(int, const char*, va_list)
+{
+    return 0;
+}
+
+std::set<int> LiveIDs()
+{
+    std::vector<int> ids;
+    Object::FindInstanceIDsOfClassID(Object::kClassID, &ids, false);
+    return std::set<int>(ids.begin(), ids.end());
+}
+
+// The objects of the started player, which every input leaves as it found them.
+const std::set<int>& StartPlayerOnce()
+{
+    static const std::set<int> kept = []
+    {
+        SetPrintfHook(DropConsoleOutput);
+        char pattern[] = "/tmp/ovrin-fuzz-player-XXXXXX";
+        const std::string bundle = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        InitEngineRuntimeOnce();
+        InitializeEngine();
+        if (!WriteSampleDataFolder(bundle) || !PlayerInitEngineNoGraphics(JoinPath(bundle, "Data"), bundle) ||
+            !PlayerInitEngineGraphics())
+            std::abort();
+        PlayerLoadFirstScene();
+        UnloadCurrentLevel();
+        // Before the runtime's own release at exit: the leak check then finds nothing alive.
+        std::atexit(&PlayerShutdown);
+        return LiveIDs();
+    }();
+    return kept;
+}
+}
+
+// Start-up is not part of any input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartPlayerOnce();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::set<int>& kept = StartPlayerOnce();
+    SetPrintfHook(DropConsoleOutput);
+    std::vector<uint8_t> bytes(data, data + size);
+    std::vector<uint8_t*> blocks;
+    for (size_t start = 0; start < bytes.size(); start += kSerializedMemoryBlockSize)
+        blocks.push_back(bytes.data() + start);
+    PersistentManager& persistent = *GetPersistentManager();
+    if (persistent.RegisterMemoryStream(kLevelPath, blocks.data(), bytes.size(), 0))
+    {
+        ObjectBuckets buckets;
+        persistent.Lock();
+        persistent.LoadWholeFileThreaded(kLevelPath, nullptr, nullptr, -1, true, nullptr);
+        persistent.ExtractQueuedObjectsIntoBuckets(buckets);
+        persistent.Unlock();
+        CompleteAdditiveLevelLoad(kLevelPath, buckets);
+        persistent.ForgetFileObjects(kLevelPath);
+        persistent.CloseSerializedFile(kLevelPath);
+        UnloadCurrentLevel();
+    }
+    // Whatever the level brought that the unload leaves (kept game objects, assets, stray
+    // components) goes too: game objects with their components first, then the rest.
+    for (bool gameObjects : {true, false})
+        for (int id : LiveIDs())
+        {
+            Object* object = kept.count(id) == 0 ? Object::FindByInstanceIDUnlocked(id) : nullptr;
+            if (object == nullptr || object->IsDerivedFrom<GameObject>() != gameObjects)
+                continue;
+            if (gameObjects || object->IsDerivedFrom<Component>())
+                DestroyObjectImmediate(object);
+            else
+                Object::DeleteObject(object); // assets, bundles and managers the level brought
+        }
+    return 0;
+}

@@ -1,0 +1,203 @@
+// Damaged data folders through the player's own start-up and level-load path: single-byte changes
+// (a few values, in turn) and truncations of the main data and of a level, at a stride that keeps
+// the run short yet reaches every position within the 4-byte fields, are loaded and torn down again
+// in one engine started once, as a player would meet them. Under the sanitizers nothing may be used
+// after it is freed, overflow or leak, and a file cut short is refused with one message naming it.
+
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/PlayerLoop/Player/LevelLoading.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tests/Preload/PreloadTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/SampleDataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace ovrintest
+{
+namespace
+{
+// A flipped low bit keeps counts and IDs plausible, a flipped sign bit makes them huge or
+// negative, all bits flipped turns zeros into -1.
+const uint8_t kFlips[] = {0x01, 0x80, 0xFF};
+
+class DamagedDataFolder : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartEngineForPreloadTests();
+        s_Bundle = std::make_unique<TemporaryFolder>();
+        ASSERT_TRUE(WriteSampleDataFolder(s_Bundle->Path()));
+        ASSERT_TRUE(ReadFileToString(&s_MainData, DataFile("mainData")));
+        ASSERT_TRUE(ReadFileToString(&s_Level, DataFile(kSampleLevel1File)));
+    }
+    static void TearDownTestSuite() { s_Bundle.reset(); }
+
+    static std::string DataFile(const std::string& name) { return JoinPath(JoinPath(s_Bundle->Path(), "Data"), name); }
+
+    // Start-up as the player does it and its first scene.
+    static bool StartPlayer()
+    {
+        if (!PlayerInitEngineNoGraphics(JoinPath(s_Bundle->Path(), "Data"), s_Bundle->Path()) ||
+            !PlayerInitEngineGraphics())
+            return false;
+        PlayerLoadFirstScene();
+        return true;
+    }
+    // Level 1 by index, replacing the loaded one, read from its file anew.
+    static void LoadLevel1()
+    {
+        std::string levelPath, sharedAssetsPath;
+        int index = -1;
+        if (!ResolveLevelToLoad("", 1, levelPath, sharedAssetsPath, index))
+            return;
+        GetPersistentManager()->CloseSerializedFile(levelPath);
+        PreloadLevelOperation* operation =
+            PreloadLevelOperation::LoadLevel(levelPath, sharedAssetsPath, index, kLoadReplacingLevel, false);
+        PreloadManager::Get().WaitForAllOperations();
+        PreloadManager::Get().UpdateStep(false);
+        operation->Release();
+    }
+    // Everything destroyed as at quit; the engine itself stays up for the next case.
+    static void DestroyEverything()
+    {
+        NotifyApplicationQuit();
+        PreloadManager::Destroy();
+        DestroyAllObjects();
+        for (int slot = 0; slot < kManagerSlotCount; ++slot)
+            SetGameManagerSlot(slot, nullptr);
+        DestroyPersistentManager();
+    }
+
+    // Each damaged form of the good bytes, every stride-th one: byte changes (one of kFlips per
+    // byte, in turn) and truncations, handed to load as the bytes and what was done to them.
+    template <class Load>
+    static void ForEachDamage(const std::string& good, size_t stride, Load load)
+    {
+        for (size_t at = 0; at < good.size(); at += stride)
+        {
+            std::string damaged = good;
+            const uint8_t flip = kFlips[(at / stride) % std::size(kFlips)];
+            damaged[at] = char(damaged[at] ^ flip);
+            load(damaged, "byte " + std::to_string(at) + " ^ " + std::to_string(flip), false);
+        }
+        for (size_t length = 0; length < good.size(); length += stride)
+            load(good.substr(0, length), "cut to " + std::to_string(length) + " bytes", true);
+    }
+
+    static std::unique_ptr<TemporaryFolder> s_Bundle;
+    static std::string s_MainData;
+    static std::string s_Level;
+};
+std::unique_ptr<TemporaryFolder> DamagedDataFolder::s_Bundle;
+std::string DamagedDataFolder::s_MainData;
+std::string DamagedDataFolder::s_Level;
+
+TEST_F(DamagedDataFolder, DamagedMainDataStartsOrIsRefusedAndTearsDownCleanly)
+{
+    const std::string path = DataFile("mainData");
+    // A start-up waits on the loading thread several times, so every byte would take minutes:
+    // a stride prime to the 4-byte field size moves the change through every field position.
+    ForEachDamage(s_MainData, 23,
+                  [&](const std::string& damaged, const std::string& what, bool truncated)
+                  {
+                      SCOPED_TRACE(what);
+                      ASSERT_TRUE(WriteStringToFile(damaged, path));
+                      LogCapture log;
+                      if (StartPlayer())
+                          LoadLevel1();
+                      DestroyEverything();
+                      if (truncated)
+                      {
+                          EXPECT_EQ(log.CountMessagesContaining(path), 1u) << log.ConsoleText();
+                      }
+                  });
+    ASSERT_TRUE(WriteStringToFile(s_MainData, path));
+}
+
+// The first game object's data moved 128 bytes on, into its child's: the object reads with no
+// components and gets a new transform, its own transform is left over with children linked to it.
+// Replacing the level must free nothing that is still linked.
+TEST_F(DamagedDataFolder, ALevelWithAnOrphanedParentTransformIsReplacedCleanly)
+{
+    const std::string path = DataFile(kSampleLevel1File);
+    ASSERT_TRUE(StartPlayer());
+    std::string damaged = s_Level;
+    const size_t firstGameObjectStart = 0x94;
+    damaged[firstGameObjectStart] = char(damaged[firstGameObjectStart] ^ 0x80);
+    ASSERT_TRUE(WriteStringToFile(damaged, path));
+    LoadLevel1();
+    ASSERT_TRUE(WriteStringToFile(s_Level, path));
+    LoadLevel1();
+    DestroyEverything();
+}
+
+// One player meets damaged forms of a level in turn; each load replaces the one before.
+TEST_F(DamagedDataFolder, DamagedLevelsLoadOrAreRefusedAndAreReplacedCleanly)
+{
+    const std::string path = DataFile(kSampleLevel1File);
+    ASSERT_TRUE(StartPlayer());
+    ForEachDamage(s_Level, 5,
+                  [&](const std::string& damaged, const std::string& what, bool truncated)
+                  {
+                      SCOPED_TRACE(what);
+                      ASSERT_TRUE(WriteStringToFile(damaged, path));
+                      LogCapture log;
+                      LoadLevel1();
+                      if (truncated)
+                      {
+                          EXPECT_EQ(log.CountMessagesContaining(path), 1u) << log.ConsoleText();
+                      }
+                  });
+    DestroyEverything();
+    ASSERT_TRUE(WriteStringToFile(s_Level, path));
+}
+// The content tool on a disk that fills at any byte: it reports failure exactly when a file did
+// not fit, and every file in the folder is still the previous good copy, whole.
+TEST_F(DamagedDataFolder, WritingTheDataFolderOnAFullDiskKeepsThePreviousFiles)
+{
+    const char* const names[] = {"mainData", kSampleLevel1File, "sharedassets0.assets", "sharedassets1.assets",
+                                 kSampleDefaultResourcesFile};
+    std::vector<std::string> previous;
+    size_t largest = 0;
+    for (const char* name : names)
+    {
+        previous.emplace_back();
+        ASSERT_TRUE(ReadFileToString(&previous.back(), DataFile(name)));
+        largest = std::max(largest, previous.back().size());
+    }
+    for (size_t room = 0; room <= largest; room += room < 200 ? 7 : 211)
+    {
+        SCOPED_TRACE("room for " + std::to_string(room));
+        bool written;
+        {
+            LogCapture log;
+            FileSizeLimit limit(room);
+            written = WriteSampleDataFolder(s_Bundle->Path());
+        }
+        EXPECT_EQ(written, room >= largest);
+        for (size_t i = 0; i < std::size(names); ++i)
+        {
+            std::string now;
+            EXPECT_TRUE(ReadFileToString(&now, DataFile(names[i])));
+            EXPECT_EQ(now, previous[i]) << names[i];
+        }
+        std::set<std::string> entries;
+        CollectDirectoryEntries(JoinPath(s_Bundle->Path(), "Data"), entries, false);
+        EXPECT_EQ(entries.size(), std::size(names)) << "no temporary file is left behind";
+    }
+}
+}
+}
