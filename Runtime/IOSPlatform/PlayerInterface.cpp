@@ -131,7 +131,9 @@ void SetPlayerFocus(bool focused)
 void PausePlayer(bool paused)
 {
     SetPlayerPause(paused ? 2 : 0);
-    PlayerPrefsSave();
+    std::string failure;
+    if (!PlayerPrefsSave(&failure))
+        ErrorString(("Saving the player preferences failed: " + failure).c_str());
 }
 
 bool IsPlayerPaused()
