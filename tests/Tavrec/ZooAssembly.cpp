@@ -177,8 +177,12 @@ ManagedClass<Callback> s_Callback(ZooAssembly(), "Zoo", "Callback", [](ClassBuil
     c.Parent(ClassOf<TavrecMulticastDelegate>()).Sealed().Method("Invoke", &Callback_Invoke);
 });
 
+std::atomic<void (*)()> g_FinalizeHook{nullptr};
+
 void Tracked_Finalize(Tracked*, const TavrecMethod*)
 {
+    if (void (*hook)() = g_FinalizeHook.load())
+        hook();
     ++g_Finalized;
 }
 ManagedClass<Tracked> s_Tracked(ZooAssembly(), "Zoo", "Tracked", [](ClassBuilder<Tracked>& c) {
