@@ -8,6 +8,7 @@ namespace zoo
 std::atomic<int32_t> g_CounterConstructorRuns{0};
 std::atomic<int32_t> g_SlowConstructorRuns{0};
 std::atomic<int32_t> g_Finalized{0};
+std::atomic<void (*)()> g_FinalizeHook{nullptr};
 std::atomic<void*> g_LastPointReceiver{nullptr};
 
 ManagedAssembly& ZooAssembly()
@@ -177,11 +178,9 @@ ManagedClass<Callback> s_Callback(ZooAssembly(), "Zoo", "Callback", [](ClassBuil
     c.Parent(ClassOf<TavrecMulticastDelegate>()).Sealed().Method("Invoke", &Callback_Invoke);
 });
 
-std::atomic<void (*)()> g_FinalizeHook{nullptr};
-
 void Tracked_Finalize(Tracked*, const TavrecMethod*)
 {
-    if (void (*hook)() = g_FinalizeHook.load())
+    if (void (*hook)() = zoo::g_FinalizeHook.load())
         hook();
     ++g_Finalized;
 }

@@ -438,14 +438,15 @@ void GiveBackCallback()
 }
 
 // A waiter may enter with its object signalled while a callback queued to it takes the object
-// away; a callback queued afterwards must still wake it (the wait times out otherwise).
+// away; a callback queued afterwards must still wake it (the wait times out otherwise). Each round
+// queues the taking callback a varying moment after the waiter was let go, to meet that window.
 TEST(WaitConcurrency, CallbacksThatTakeTheObjectFromAnEnteringWaiterNeverLeaveItAsleep)
 {
     const int kRounds = 1500;
     Event event = Event::Create(false, false);
     g_Contested = &event;
     g_StealRuns = 0;
-    std::atomic<int> arrived{0};
+    std::atomic<int> go{0};
     std::atomic<int> woken{0};
     {
         RuntimeThread waiter(
@@ -453,15 +454,20 @@ TEST(WaitConcurrency, CallbacksThatTakeTheObjectFromAnEnteringWaiterNeverLeaveIt
             {
                 for (int round = 0; round < kRounds; ++round)
                 {
-                    arrived = round + 1;
+                    // A steal left from the round before runs here and finds nothing to take.
+                    while (go.load() != round + 1)
+                        Thread::GetCurrent()->RunQueuedCallbacks();
                     EXPECT_EQ(kWaitSignalled, event.Wait(20000, true)) << "round " << round;
                     woken = round + 1;
                 }
             });
         for (int round = 0; round < kRounds; ++round)
         {
-            ASSERT_TRUE(WaitFor([&] { return arrived.load() == round + 1; }));
             event.Set();
+            go = round + 1;
+            for (volatile int spin = (round * 37) % 4000; spin > 0; spin = spin - 1)
+            {
+            }
             waiter.Get()->QueueCallback(StealCallback);
             ASSERT_TRUE(WaitFor([&] { return g_StealRuns.load() == round + 1 || woken.load() == round + 1; }));
             if (woken.load() != round + 1)
@@ -470,7 +476,6 @@ TEST(WaitConcurrency, CallbacksThatTakeTheObjectFromAnEnteringWaiterNeverLeaveIt
                     waiter.Get()->QueueCallback(GiveBackCallback);
                 ASSERT_TRUE(WaitFor([&] { return woken.load() == round + 1; })) << "round " << round;
             }
-            // A steal still queued runs at the start of the next wait and takes nothing.
             if (round + 1 < kRounds)
             {
                 ASSERT_TRUE(WaitFor([&] { return g_StealRuns.load() == round + 1; }));
