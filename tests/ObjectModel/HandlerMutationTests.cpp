@@ -26,7 +26,7 @@ namespace
 {
 const int kGameObjectsPerRound = 9;
 const int kOperationsPerRound = 24;
-const int kRounds = 60;
+const int kRounds = 150;
 // Changes handlers may make per operation; nested handlers share the budget.
 const int kChangesPerOperation = 4;
 
