@@ -13,6 +13,9 @@
 #include "libtavrec/os/Thread.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 
 namespace tavrec::gc
 {
@@ -23,8 +26,13 @@ std::atomic<bool> s_StopFlag{false};
 // notifications during a pass merge into one further pass.
 os::Semaphore s_WakeUp = os::Semaphore::Create(0, 1);
 os::Event s_Started = os::Event::Create(false, false);
-os::Event s_Done = os::Event::Create(true, false);
 os::Thread* s_FinalizerThread = nullptr;
+// Waits for finalizers are numbered; a pass completes the requests made before it began, so a
+// waiter never returns while a finalizer it may be waiting for still runs.
+std::mutex s_PassLock;
+std::condition_variable s_PassDone;
+uint64_t s_PassesRequested = 0;
+uint64_t s_PassesCompleted = 0;
 std::atomic<uint64_t> s_FinalizerThreadId{0};
 
 void RunFinalizer(void* object, void*)
@@ -52,8 +60,17 @@ void FinalizerThreadMain(void*)
     while (!s_StopFlag.load())
     {
         s_WakeUp.Wait(false);
+        uint64_t requested;
+        {
+            std::lock_guard<std::mutex> lock(s_PassLock);
+            requested = s_PassesRequested;
+        }
         InvokeFinalizers();
-        s_Done.Set();
+        {
+            std::lock_guard<std::mutex> lock(s_PassLock);
+            s_PassesCompleted = requested;
+        }
+        s_PassDone.notify_all();
     }
     UnregisterThread();
 }
@@ -109,6 +126,11 @@ void StopFinalizerThread()
     os::Thread::Destroy(s_FinalizerThread);
     s_FinalizerThread = nullptr;
     s_FinalizerThreadId.store(0);
+    {
+        std::lock_guard<std::mutex> lock(s_PassLock);
+        s_PassesCompleted = s_PassesRequested;
+    }
+    s_PassDone.notify_all();
 }
 
 bool IsFinalizerThread()
@@ -118,10 +140,12 @@ bool IsFinalizerThread()
 
 void WaitForPendingFinalizers()
 {
-    if (!HasPendingFinalizers() || IsFinalizerThread() || s_FinalizerThread == nullptr)
+    // Nothing pending may still mean the last finalizer is running: every wait takes a full pass.
+    if (IsFinalizerThread() || s_FinalizerThread == nullptr)
         return;
-    s_Done.Reset();
+    std::unique_lock<std::mutex> lock(s_PassLock);
+    const uint64_t ticket = ++s_PassesRequested;
     s_WakeUp.Post(1);
-    s_Done.Wait(false);
+    s_PassDone.wait(lock, [ticket] { return s_PassesCompleted >= ticket; });
 }
 }

@@ -103,12 +103,16 @@ private:
     bool m_Marked = false;
 };
 
-int TimedWait(pthread_cond_t& condition, pthread_mutex_t& lock, uint64_t deadlineMs)
+// Now plus the time-out on the monotonic clock, to the nanosecond: a deadline built from a
+// millisecond tick would end waits up to a millisecond early.
+timespec DeadlineAfter(uint32_t timeoutMs)
 {
     timespec deadline{};
-    deadline.tv_sec = static_cast<time_t>(deadlineMs / 1000);
-    deadline.tv_nsec = static_cast<long>(deadlineMs % 1000) * 1000000;
-    return pthread_cond_timedwait(&condition, &lock, &deadline);
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const uint64_t nanoseconds = uint64_t(deadline.tv_nsec) + uint64_t(timeoutMs % 1000) * 1000000;
+    deadline.tv_sec += static_cast<time_t>(timeoutMs / 1000 + nanoseconds / 1000000000);
+    deadline.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
+    return deadline;
 }
 }
 
@@ -119,11 +123,16 @@ WaitStatus WaitObject::Wait(uint32_t timeoutMs, bool alertable)
         self->RunQueuedCallbacks();
 
     const bool infinite = timeoutMs == kInfiniteTimeout;
-    const uint64_t deadlineMs = infinite ? 0 : Time::MonotonicMs() + timeoutMs;
+    const timespec deadline = infinite ? timespec{} : DeadlineAfter(timeoutMs);
     WaitScope scope(*this, *self->Native());
-    if (state == 0 && timeoutMs == 0)
+    // Signalled at entry: taken at once, with no callback run in between that could take it first.
+    // A zero time-out never touches the queue.
+    if (state != 0)
+        return Take();
+    if (timeoutMs == 0)
         return kWaitTimedOut;
-    if (state == 0 && alertable)
+    // Marked before the first look at the queue, so a callback queued from now on wakes the wait.
+    if (alertable)
         scope.MarkWaiting();
 
     // Callbacks run with the object unlocked, so one may signal this object or throw; the object is
@@ -144,8 +153,7 @@ WaitStatus WaitObject::Wait(uint32_t timeoutMs, bool alertable)
         if (state != 0)
             break;
         waiters += 1;
-        const int error =
-            infinite ? pthread_cond_wait(&condition, &lock) : TimedWait(condition, lock, deadlineMs);
+        const int error = infinite ? pthread_cond_wait(&condition, &lock) : pthread_cond_timedwait(&condition, &lock, &deadline);
         waiters -= 1;
         if (error != 0)
         {
@@ -153,7 +161,11 @@ WaitStatus WaitObject::Wait(uint32_t timeoutMs, bool alertable)
             ended = true;
         }
     }
+    return Take();
+}
 
+WaitStatus WaitObject::Take()
+{
     switch (kind)
     {
     case kWaitKindMutex:

@@ -50,6 +50,8 @@ struct WaitObject
 
 protected:
     WaitObject() = default;
+    // Takes what the kind takes from a signalled object; the caller holds the lock.
+    WaitStatus Take();
     ~WaitObject() = default;
 };
 

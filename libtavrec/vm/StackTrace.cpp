@@ -2,27 +2,38 @@
 
 #include "libtavrec/vm/MetadataCache.h"
 
-#include <execinfo.h>
+#include <algorithm>
 #include <unwind.h>
 
 namespace tavrec::vm::StackTrace
 {
+namespace
+{
+// One native frame of the walk: keeps it when its code is a managed method's. The whole stack is
+// walked, however deep, so the outer managed methods of a deep native stack are kept too.
+_Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* collected)
+{
+    int beforeInstruction = 0;
+    const uintptr_t ip = _Unwind_GetIPInfo(context, &beforeInstruction);
+    if (ip == 0)
+        return _URC_END_OF_STACK;
+    // A return address may lie just past a call at a function's end: look one byte back.
+    void* inside = reinterpret_cast<void*>(beforeInstruction != 0 ? ip : ip - 1);
+    // The nearest method below an address is only right when the address is inside that method's
+    // code: compare the enclosing function's start, so native frames are not taken for methods.
+    void* start = _Unwind_FindEnclosingFunction(inside);
+    const TavrecMethod* method = MetadataCache::FindMethodByAddress(start != nullptr ? start : inside);
+    if (method != nullptr && reinterpret_cast<void*>(method->methodPointer) == start)
+        static_cast<std::vector<const TavrecMethod*>*>(collected)->push_back(method);
+    return _URC_NO_REASON;
+}
+}
+
 std::vector<const TavrecMethod*> CaptureCurrent()
 {
-    void* frames[128];
-    int count = backtrace(frames, 128);
     std::vector<const TavrecMethod*> methods;
-    for (int i = count - 1; i >= 0; --i)
-    {
-        // A return address may lie just past a call at a function's end: look one byte back.
-        void* inside = static_cast<char*>(frames[i]) - 1;
-        // The nearest method below an address is only right when the address is inside that method's
-        // code: compare the enclosing function's start, so native frames are not taken for methods.
-        void* start = _Unwind_FindEnclosingFunction(inside);
-        const TavrecMethod* method = MetadataCache::FindMethodByAddress(start != nullptr ? start : inside);
-        if (method != nullptr && reinterpret_cast<void*>(method->methodPointer) == start)
-            methods.push_back(method);
-    }
+    _Unwind_Backtrace(&VisitFrame, &methods);
+    std::reverse(methods.begin(), methods.end());
     return methods;
 }
 }

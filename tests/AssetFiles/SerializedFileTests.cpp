@@ -601,4 +601,17 @@ TEST(SerializedFile, DumpToolListsWhatTheEngineReads)
                           "0a0b0c0d0\n"),
               std::string::npos)
         << output;
+
+    // A file whose engine version the engine refuses still lists, but the tool says so and fails.
+    SerializedFileLayout otherVersion;
+    otherVersion.engineVersion = "4.6.3p5";
+    SerializedFileWriter refused(otherVersion);
+    refused.AddObjectBytes(1, 4, Bytes(4));
+    const std::string refusedPath = folder.File("refused.assets");
+    ASSERT_TRUE(refused.WriteToFile(refusedPath));
+    output.clear();
+    EXPECT_NE(RunCommand(tool + " " + refusedPath + " 2>&1", output), 0) << output;
+    EXPECT_NE(output.find("engine version: 4.6.3p5\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Invalid serialized file version."), std::string::npos) << output;
+    EXPECT_NE(output.find(refusedPath + ": listed, but the engine refuses to load it"), std::string::npos) << output;
 }

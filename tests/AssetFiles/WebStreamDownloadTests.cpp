@@ -6,6 +6,7 @@
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "WebStreamTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -456,6 +457,23 @@ TEST(WebStreamShutdownDeathTest, RuntimeCleanupStopsTheWorkersThenEmptiesTheBloc
             WaitFor([&] { return StreamBlockPoolSpareCount() == 1; }); // the first block came back
             RunRuntimeCleanupEntries();
             std::_Exit(g_StreamAborted && StreamBlockPoolSpareCount() == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// A process that ran a download and leaves main without the engine's release: the clean-up that
+// start-up registered with atexit runs after the static destructors and still finds the download
+// list and the block pool; the memory manager then shuts down and takes the later frees.
+TEST(WebStreamShutdownDeathTest, LeavingMainWithoutTheReleaseExitsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InitEngineRuntimeOnce();
+            DownloadHolder download(0, &CreateAbortRecordingStream);
+            Feed(*download.download, FirstBlockOfALongRawStream(), 0, false);
+            WaitFor([&] { return StreamBlockPoolSpareCount() == 1; });
+            std::exit(0);
         },
         testing::ExitedWithCode(0), "");
 }

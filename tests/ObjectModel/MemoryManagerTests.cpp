@@ -429,8 +429,11 @@ TEST(MemoryManagerTests, LifecycleFromFallbackToLabelAllocatorsAndBack)
                     expect(std::string(OwnerName(pointer)) == "ALLOC_FALLBACK");
                     FreeLabelled(pointer, label);
                 }
-                // A block of a destroyed allocator is left alone.
+                // A block of a label allocator is still taken back by it after the shutdown (static
+                // destructors free after the shutdown at exit).
+                expect(manager.FindOwningAllocator(live) != nullptr);
                 FreeLabelled(live, kMemBaseObject);
+                expect(manager.FindOwningAllocator(live) == nullptr);
                 // Starting threads after shutdown gives them no temporary memory, and no crash.
                 manager.InitThreadAllocators(0);
                 expect(TLSAllocator<StackAllocator>::Current() == nullptr);

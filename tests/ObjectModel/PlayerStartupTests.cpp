@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,29 @@ TEST(PlayerStartupTest, EngineStartRegistersEveryClassReportsAndShutsDownCleanly
             int id = object->GetInstanceID();
             Object::DeleteObject(object);
             _exit(id < 0 && id > -10000 ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The release at exit ends with the memory manager's shutdown; what static destructors free later
+// is still taken back by the allocator that handed it out.
+TEST(PlayerStartupTest, TheReleaseAtExitShutsTheAllocatorsDownAndLaterFreesAreTakenBack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InitEngineRuntimeOnce();
+            EngineMemoryManager& manager = EngineMemoryManager::Instance();
+            void* block = AllocLabelled(64, kMemBaseObject, 16, "", 0);
+            if (!manager.IsActive() || manager.FindOwningAllocator(block) == manager.GetFallbackAllocator())
+                _exit(1);
+            ReleaseEngineRuntimeAtExit();
+            if (manager.IsActive())
+                _exit(2);
+            if (manager.FindOwningAllocator(block) == nullptr)
+                _exit(3);
+            FreeLabelled(block, kMemBaseObject);
+            _exit(manager.FindOwningAllocator(block) == nullptr ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
 }

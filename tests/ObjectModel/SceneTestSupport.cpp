@@ -30,6 +30,8 @@ void RecordMessage(Object* receiver, int, MessageData& data)
     if (data.type == kMessageParameterInteger)
         what += ":" + std::to_string(data.data);
     Record(receiver, what);
+    if (ovrintest::SceneHandler())
+        ovrintest::SceneHandler()(*static_cast<Component*>(receiver), Message->messageName);
 }
 
 void RegisterSceneProbeHandlers()
@@ -58,6 +60,8 @@ void SceneProbe::Deactivate(int mode)
     Record(this, "Deactivate:" + std::to_string(mode));
     if (onDeactivate)
         onDeactivate();
+    if (ovrintest::SceneHandler())
+        ovrintest::SceneHandler()(*this, "Deactivate");
 }
 
 void SceneProbe::SupportedMessagesChanged(uint32_t mask)
@@ -105,6 +109,12 @@ void RegisterSceneTestClasses()
                            nullptr);
     RegisterClassCallbacks(SilentProbe::kClassID, &SilentProbe::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(UpdateProbe::kClassID, &UpdateProbe::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+SceneHandlerHook& SceneHandler()
+{
+    static SceneHandlerHook s_Hook;
+    return s_Hook;
 }
 
 std::vector<std::string>& SceneEvents()

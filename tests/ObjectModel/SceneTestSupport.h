@@ -22,6 +22,11 @@ void RegisterSceneTestClasses();
 // Every call the probes saw, in order: "<game object name>.<what>[:<value>]".
 std::vector<std::string>& SceneEvents();
 
+// Runs, when set, after a probe recorded a message or a deactivation, with the message name or
+// "Deactivate": a stand-in for script handlers that change the scene.
+using SceneHandlerHook = std::function<void(Component& receiver, const std::string& what)>;
+SceneHandlerHook& SceneHandler();
+
 // Game objects made through it are destroyed with their components when it goes.
 class TestScene
 {

@@ -116,4 +116,37 @@ TEST_F(UserListNotifyTest, EveryPartnerOwnerIsToldLastEntryFirst)
     for (auto& node : nodes)
         EXPECT_FALSE(node->IsLinked());
 }
+
+// The list belongs to an object that a handler destroys, together with the list: the walk ends.
+TEST_F(UserListNotifyTest, AHandlerThatDestroysTheListsOwnerEndsTheWalk)
+{
+    GameObject& ownerObject = m_Sweeper.MakeGameObject("Owner");
+    std::string error;
+    Component* owner = AddComponentChecked(ownerObject, ComponentRuleProbe::kClassID, nullptr, error);
+    const int32_t ownerID = owner->GetInstanceID();
+    auto list = std::make_unique<UserList>(owner);
+    std::vector<std::unique_ptr<UserListNode>> nodes;
+    for (const char* name : {"A", "B", "C"})
+    {
+        GameObject& gameObject = m_Sweeper.MakeGameObject(name);
+        auto* probe = AddComponentChecked(gameObject, ComponentRuleProbe::kClassID, nullptr, error);
+        nodes.push_back(std::make_unique<UserListNode>(probe));
+        nodes.back()->SetTarget(*list);
+    }
+    ovrintest::OnProbeMessage() = [&](ComponentRuleProbe&) {
+        DestroyObjectImmediate(Object::FindByInstanceIDUnlocked(ownerID));
+        list.reset();
+    };
+    ovrintest::ProbeEvents().clear();
+    list->NotifyAll(kMsgOnDidModifyMotion);
+    ovrintest::OnProbeMessage() = nullptr;
+    std::vector<std::string> told;
+    for (const std::string& event : ovrintest::ProbeEvents())
+        if (event.find("OnDidModifyMotion") != std::string::npos)
+            told.push_back(event);
+    EXPECT_EQ(told, (std::vector<std::string>{"C.OnDidModifyMotion"}));
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(ownerID), nullptr);
+    for (auto& node : nodes)
+        EXPECT_FALSE(node->IsLinked());
+}
 }

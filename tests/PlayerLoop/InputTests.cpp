@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace ovrintest
 {
@@ -370,6 +371,27 @@ void AppendStoredAxis(ByteFixture& b, const std::string& name, const std::string
     b.Float(3.0f).Float(0.001f).Float(3.0f);              // gravity, dead, sensitivity
     b.Bool(true).Bool(false).Align();                     // snap, invert
     b.Int(type).Int(0).Int(0);                            // type, axis, joyNum
+}
+
+TEST_F(InputManagerTest, StoredNonFiniteAxisValuesBecomeZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    ByteFixture b;
+    b.Int(1);
+    b.String("Throttle").String("").String("");
+    b.String("").String("w").String("").String("");
+    b.Float(nan).Float(infinity).Float(-infinity);
+    b.Bool(true).Bool(false).Align();
+    b.Int(0).Int(0).Int(0);
+    LoadFromBytes(*m_Input, b.Bytes());
+    const InputAxis& axis = m_Input->GetAxes()[0];
+    EXPECT_EQ(axis.gravity, 0.0f);
+    EXPECT_EQ(axis.dead, 0.0f);
+    EXPECT_EQ(axis.sensitivity, 0.0f);
+    Press("w");
+    Process();
+    EXPECT_FALSE(std::isnan(m_Input->GetAxis("Throttle")));
 }
 
 TEST_F(InputManagerTest, StoredAxesReplaceTheDefaultsAndResetBringsThemBack)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace ovrintest
 {
 namespace
@@ -149,6 +152,8 @@ TEST_F(QualitySettingsTest, OutOfRangeValuesAreClampedOnLoad)
         {6, 4, 0, 1, 0, 1, 0.0f, 0.0f, 5.0f, 5.0f},
         {16, 8, 9, 4, 4, 4, 0.5f, 0.5f, 0.0f, 0.0f},
         {1, 0, 2, 2, 2, 2, 2.0f, 2.0f, 100.0f, 100.0f},
+        {1, 0, 2, 2, 2, 2, std::nanf(""), 0.0f, std::nanf(""), 0.0f},
+        {1, 0, 2, 2, 2, 2, 1.0f, 1.0f, std::numeric_limits<float>::infinity(), 0.0f},
     };
     for (const Case& c : cases)
     {

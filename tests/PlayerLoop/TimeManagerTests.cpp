@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ovrintest
 {
@@ -231,6 +232,20 @@ TEST_F(TimeManagerTest, StoredTimestepsAreClampedOnLoad)
         LoadFromBytes(*m_Time, ByteFixture().Float(c.fixed).Float(c.maximum).Float(1.0f).Bytes());
         EXPECT_EQ(m_Time->GetFixedDeltaTime(), c.expectedFixed);
         EXPECT_EQ(m_Time->GetMaximumTimestep(), c.expectedMaximum);
+    }
+}
+
+TEST_F(TimeManagerTest, StoredTimeScaleIsClampedOnLoad)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> cases[] = {
+        {nan, 1.0f}, {-0.5f, 0.0f}, {-infinity, 0.0f}, {150.0f, 100.0f}, {infinity, 100.0f}, {0.0f, 0.0f}, {2.5f, 2.5f},
+    };
+    for (const auto& [stored, expected] : cases)
+    {
+        LoadFromBytes(*m_Time, ByteFixture().Float(0.02f).Float(0.5f).Float(stored).Bytes());
+        EXPECT_EQ(m_Time->GetTimeScale(), expected) << stored;
     }
 }
 

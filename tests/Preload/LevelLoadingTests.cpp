@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -165,6 +166,48 @@ TEST_F(LevelLoadingTest, AReplacingLoadKeepsOnlyTheSurvivorsAndWhatTheyReference
     DestroyObjectImmediate(holder);
     DestroyObjectImmediate(alreadyKept);
     Object::DestroyByInstanceID(assetID);
+}
+
+// A kept child leaves its unkept root as a root of its own, in place, with its own children; a kept
+// root keeps its whole hierarchy.
+TEST_F(LevelLoadingTest, AKeptChildIsDetachedFromItsUnkeptRootAndSurvives)
+{
+    LoadLevel("Main", kLoadReplacingLevel);
+    auto make = [](const char* name, GameObject* parent) {
+        GameObject* gameObject = CreateActiveGameObjectWithComponents(name, "Transform", nullptr);
+        if (parent != nullptr)
+            gameObject->QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>());
+        return gameObject;
+    };
+    GameObject* root = make("Unkept root", nullptr);
+    root->QueryComponent<Transform>()->SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    GameObject* middle = make("Unkept middle", root);
+    GameObject* kept = make("Kept child", middle);
+    kept->QueryComponent<Transform>()->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    GameObject* grandchild = make("Grandchild of the kept", kept);
+    GameObject* keptRoot = make("Kept root", nullptr);
+    GameObject* childOfKeptRoot = make("Child of the kept root", keptRoot);
+    const int32_t rootID = root->GetInstanceID(), middleID = middle->GetInstanceID(), keptID = kept->GetInstanceID(),
+                  grandchildID = grandchild->GetInstanceID(), keptRootID = keptRoot->GetInstanceID(),
+                  childOfKeptRootID = childOfKeptRoot->GetInstanceID();
+    middle->QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.0f, 10.0f, 0.0f));
+    const Vector3f keptPosition = kept->QueryComponent<Transform>()->GetPosition();
+    ASSERT_EQ(keptPosition, Vector3f(6.0f, 12.0f, 3.0f));
+    MarkDontDestroyOnLoad(kept->QueryComponent<Transform>());
+    MarkDontDestroyOnLoad(keptRoot);
+
+    LoadLevel("Second", kLoadReplacingLevel);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(rootID), nullptr);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(middleID), nullptr);
+    for (int32_t id : {keptID, grandchildID, keptRootID, childOfKeptRootID})
+        ASSERT_NE(Object::FindByInstanceIDUnlocked(id), nullptr) << id;
+    Transform* keptTransform = kept->QueryComponent<Transform>();
+    EXPECT_EQ(keptTransform->GetParent(), nullptr);
+    EXPECT_EQ(keptTransform->GetPosition(), keptPosition);
+    EXPECT_EQ(grandchild->QueryComponent<Transform>()->GetParent(), keptTransform);
+    EXPECT_EQ(childOfKeptRoot->QueryComponent<Transform>()->GetParent(), keptRoot->QueryComponent<Transform>());
+    DestroyObjectImmediate(kept);
+    DestroyObjectImmediate(keptRoot);
 }
 
 TEST_F(LevelLoadingTest, EveryActiveGameObjectHearsOfLoadsPausesAndFocus)

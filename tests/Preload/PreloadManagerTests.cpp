@@ -201,8 +201,14 @@ TEST(PreloadManagerConcurrency, OperationWithoutMainThreadPartCompletesAtTheNext
     PreloadManager manager;
     RecordingOperation* operation = operations.Make(journal, "a");
     operation->SetCompletionCallback(&CountCompletion, owner, &counts, &CountCleanup);
+    // Held until the first step is over: on a loaded machine that step could otherwise already see
+    // the operation finished.
+    operation->holdPerform = true;
     manager.AddToQueue(operation);
     manager.UpdateStep(false);
+    operation->started.acquire();
+    EXPECT_EQ(counts.completions, 0);
+    operation->gate.release();
     WaitUntilThreadIdle(manager);
     EXPECT_TRUE(operation->IsDone());
     EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -129,6 +132,55 @@ TEST(Collector, FinalizerThreadRunsFinalizers)
     gc::WaitForPendingFinalizers();
     gc::StopFinalizerThread();
     EXPECT_GT(zoo::g_Finalized.load() - before, 500);
+}
+
+namespace
+{
+// The first finalizer of the test holds its pass until released.
+std::mutex g_GateLock;
+std::condition_variable g_GateChanged;
+bool g_FirstStarted = false;
+bool g_Released = false;
+std::atomic<bool> g_FirstFinished{false};
+
+void HoldFirstFinalizer()
+{
+    std::unique_lock<std::mutex> lock(g_GateLock);
+    if (g_FirstStarted)
+        return;
+    g_FirstStarted = true;
+    g_GateChanged.notify_all();
+    g_GateChanged.wait(lock, [] { return g_Released; });
+    g_FirstFinished = true;
+}
+}
+
+// Once the last finalizer is taken off the queue nothing is pending, yet it still runs.
+TEST(Collector, WaitForPendingFinalizersWaitsForTheFinalizerStillRunning)
+{
+    gc::StartFinalizerThread();
+    zoo::g_FinalizeHook = &HoldFirstFinalizer;
+    MakeGarbage(200);
+    ClearStack();
+    gc::Collect(0);
+    gc::NotifyFinalizers();
+    {
+        std::unique_lock<std::mutex> lock(g_GateLock);
+        ASSERT_TRUE(g_GateChanged.wait_for(lock, std::chrono::seconds(60), [] { return g_FirstStarted; }));
+    }
+    // The release comes from another thread, a little later, so that a wait that does not wait
+    // returns before it; a correct wait passes however the threads are scheduled.
+    std::thread releaser([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> lock(g_GateLock);
+        g_Released = true;
+        g_GateChanged.notify_all();
+    });
+    gc::WaitForPendingFinalizers();
+    EXPECT_TRUE(g_FirstFinished.load());
+    releaser.join();
+    zoo::g_FinalizeHook = nullptr;
+    gc::StopFinalizerThread();
 }
 
 TEST(Collector, SuppressedFinalizerDoesNotRun)

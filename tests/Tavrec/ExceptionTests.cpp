@@ -1,3 +1,4 @@
+#include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/MetadataCache.h"
 #include "tests/Tavrec/ZooAssembly.h"
@@ -52,6 +53,42 @@ TEST(Exception, CrossesNativeFramesWithItsTrace)
     ASSERT_FALSE(trace.empty());
     EXPECT_STREQ(trace.front()->name, "Throw"); // innermost first: the managed method that threw
     EXPECT_EQ(trace.front()->declaringClass, ClassOf<zoo::Util>());
+}
+
+namespace
+{
+int g_NativeDepth = 0;
+
+// Far more native frames than a fixed-size capture holds, between two managed methods.
+__attribute__((noinline)) void DeepNativeFrames(int depth)
+{
+    if (depth == 0)
+        zoo::ThrowFromManaged(String::New("deep"), nullptr);
+    else
+        DeepNativeFrames(depth - 1);
+    ++g_NativeDepth; // not a tail call: every level keeps its frame
+}
+
+void ThrowBelowDeepNativeFrames()
+{
+    DeepNativeFrames(400);
+}
+}
+
+TEST(Exception, ADeepNativeStackKeepsItsOuterManagedMethods)
+{
+    // The managed finalizer of the zoo's Tracked class calls the hook: managed, then native, then
+    // the managed method that throws.
+    const TavrecMethod* finalizer = Class::GetFinalizer(ClassOf<zoo::Tracked>());
+    ASSERT_NE(finalizer, nullptr);
+    zoo::g_FinalizeHook = &ThrowBelowDeepNativeFrames;
+    TavrecException* exception = Caught([&] { finalizer->invoker(finalizer, New<zoo::Tracked>(), nullptr); });
+    zoo::g_FinalizeHook = nullptr;
+    ASSERT_NE(exception, nullptr);
+    std::vector<const TavrecMethod*> trace = Trace(exception);
+    ASSERT_EQ(trace.size(), 2u);
+    EXPECT_STREQ(trace[0]->name, "Throw");
+    EXPECT_EQ(trace[1], finalizer);
 }
 
 TEST(Exception, RethrowKeepsTheFirstTrace)

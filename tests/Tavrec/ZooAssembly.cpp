@@ -8,6 +8,7 @@ namespace zoo
 std::atomic<int32_t> g_CounterConstructorRuns{0};
 std::atomic<int32_t> g_SlowConstructorRuns{0};
 std::atomic<int32_t> g_Finalized{0};
+std::atomic<void (*)()> g_FinalizeHook{nullptr};
 std::atomic<void*> g_LastPointReceiver{nullptr};
 
 ManagedAssembly& ZooAssembly()
@@ -179,6 +180,8 @@ ManagedClass<Callback> s_Callback(ZooAssembly(), "Zoo", "Callback", [](ClassBuil
 
 void Tracked_Finalize(Tracked*, const TavrecMethod*)
 {
+    if (void (*hook)() = zoo::g_FinalizeHook.load())
+        hook();
     ++g_Finalized;
 }
 ManagedClass<Tracked> s_Tracked(ZooAssembly(), "Zoo", "Tracked", [](ClassBuilder<Tracked>& c) {

@@ -133,6 +133,8 @@ struct Tracked : TavrecObjectHeader
 extern std::atomic<int32_t> g_CounterConstructorRuns;
 extern std::atomic<int32_t> g_SlowConstructorRuns;
 extern std::atomic<int32_t> g_Finalized;
+// Runs, when set, at the start of every Tracked finalizer, on the thread that finalizes.
+extern std::atomic<void (*)()> g_FinalizeHook;
 extern std::atomic<void*> g_LastPointReceiver;
 
 Countdown* NewCountdown(int32_t from);

@@ -389,3 +389,99 @@ TEST(WaitConcurrency, SemaphoreHandsEveryPostToExactlyOneTaker)
     EXPECT_EQ(0u, State(semaphore.Object()));
     semaphore.Destroy();
 }
+
+TEST(WaitObject, ZeroTimeoutOnASignalledObjectTakesItAndLeavesTheQueueAlone)
+{
+    Event event = Event::Create(false, true);
+    g_CallbackRuns = 0;
+    Thread::GetCurrent()->QueueCallback(CountCallback);
+    EXPECT_EQ(kWaitSignalled, event.Wait(0, true));
+    EXPECT_EQ(0u, State(event.Object()));
+    EXPECT_EQ(0, g_CallbackRuns);
+    EXPECT_TRUE(Thread::GetCurrent()->HasQueuedCallbacks());
+    Thread::GetCurrent()->RunQueuedCallbacks();
+    event.Destroy();
+}
+
+// One-sided, so load on the machine cannot make it fail: a deadline made from a millisecond tick
+// ended waits up to a millisecond early.
+TEST(WaitObject, TimedWaitNeverEndsBeforeItsTimeOut)
+{
+    Event event = Event::Create(true, false);
+    for (uint32_t timeoutMs : {1u, 1u, 1u, 1u, 2u, 2u, 3u, 5u, 1u, 1u, 1u, 1u})
+    {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(kWaitTimedOut, event.Wait(timeoutMs, false));
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(elapsed, std::chrono::milliseconds(timeoutMs)) << timeoutMs << " ms";
+    }
+    event.Destroy();
+}
+
+namespace
+{
+// The object a meddling callback takes from the waiter it runs on, and gives back later.
+Event* g_Contested = nullptr;
+std::atomic<int> g_StealRuns{0};
+std::atomic<bool> g_Stolen{false};
+
+void StealCallback()
+{
+    g_Stolen = g_Contested->Wait(0, false) == kWaitSignalled;
+    g_StealRuns += 1;
+}
+
+void GiveBackCallback()
+{
+    g_Contested->Set();
+}
+}
+
+// A waiter may enter with its object signalled while a callback queued to it takes the object
+// away; a callback queued afterwards must still wake it (the wait times out otherwise). Each round
+// queues the taking callback a varying moment after the waiter was let go, to meet that window.
+TEST(WaitConcurrency, CallbacksThatTakeTheObjectFromAnEnteringWaiterNeverLeaveItAsleep)
+{
+    const int kRounds = 1500;
+    Event event = Event::Create(false, false);
+    g_Contested = &event;
+    g_StealRuns = 0;
+    std::atomic<int> go{0};
+    std::atomic<int> woken{0};
+    {
+        RuntimeThread waiter(
+            [&]
+            {
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    // A steal left from the round before runs here and finds nothing to take.
+                    while (go.load() != round + 1)
+                        Thread::GetCurrent()->RunQueuedCallbacks();
+                    EXPECT_EQ(kWaitSignalled, event.Wait(20000, true)) << "round " << round;
+                    woken = round + 1;
+                }
+            });
+        for (int round = 0; round < kRounds; ++round)
+        {
+            event.Set();
+            go = round + 1;
+            for (volatile int spin = (round * 37) % 4000; spin > 0; spin = spin - 1)
+            {
+            }
+            waiter.Get()->QueueCallback(StealCallback);
+            ASSERT_TRUE(WaitFor([&] { return g_StealRuns.load() == round + 1 || woken.load() == round + 1; }));
+            if (woken.load() != round + 1)
+            {
+                if (g_Stolen)
+                    waiter.Get()->QueueCallback(GiveBackCallback);
+                ASSERT_TRUE(WaitFor([&] { return woken.load() == round + 1; })) << "round " << round;
+            }
+            if (round + 1 < kRounds)
+            {
+                ASSERT_TRUE(WaitFor([&] { return g_StealRuns.load() == round + 1; }));
+            }
+        }
+    }
+    g_Contested = nullptr;
+    event.Destroy();
+}

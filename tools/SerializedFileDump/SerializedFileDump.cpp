@@ -1,6 +1,6 @@
 // SerializedFileDump <file>: prints the header, engine version, target platform, object table and
 // external references of a serialized file as the engine reads them. Exit code 1 when the file
-// cannot be read.
+// cannot be read, or when it lists but the engine would refuse it (its engine version).
 
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 
@@ -36,5 +36,12 @@ int main(int argc, char** argv)
     for (const SerializedFileExternal& external : file.GetExternals())
         std::printf("  path \"%s\" type %d guid %08x%08x%08x%08x\n", external.pathName.c_str(), int(external.type),
                     external.guid[0], external.guid[1], external.guid[2], external.guid[3]);
+    // Opened again as the engine opens it, with every check: its own error says why it refuses.
+    SerializedFile asTheEngineReadsIt;
+    if (!asTheEngineReadsIt.InitFromFile(argv[1], nullptr, kSerializedFileBlockSize, 16, 0, 0))
+    {
+        std::fprintf(stderr, "%s: listed, but the engine refuses to load it\n", argv[1]);
+        return 1;
+    }
     return 0;
 }

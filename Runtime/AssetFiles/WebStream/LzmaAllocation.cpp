@@ -7,9 +7,10 @@
 
 namespace
 {
+// Never destroyed: the runtime's clean-up at exit, which frees the buffer, may run after the static
+// destructors.
 struct CachedDictionary
 {
-    ~CachedDictionary() { ::operator delete(buffer, std::align_val_t(16)); }
     Mutex mutex;
     void* buffer = nullptr;
     bool inUse = false;
@@ -17,7 +18,7 @@ struct CachedDictionary
 
 CachedDictionary& Cache()
 {
-    static CachedDictionary cache;
+    static CachedDictionary& cache = *new CachedDictionary();
     return cache;
 }
 

@@ -18,9 +18,10 @@ struct ActiveDownloads
     std::vector<WebStreamDownload*> list;
 };
 
+// Never destroyed: the runtime's clean-up at exit may run after the static destructors.
 ActiveDownloads& Active()
 {
-    static ActiveDownloads active;
+    static ActiveDownloads& active = *new ActiveDownloads();
     return active;
 }
 
@@ -31,21 +32,17 @@ void Unlink(WebStreamDownload* download)
     active.list.erase(std::remove(active.list.begin(), active.list.end(), download), active.list.end());
 }
 
-// Spare 128 KB blocks shared by all downloads; what is still pooled at exit goes with the pool.
+// Spare 128 KB blocks shared by all downloads; the runtime's clean-up at exit frees them. Never
+// destroyed, as the downloads' list.
 struct StreamBlockPool
 {
-    ~StreamBlockPool()
-    {
-        for (uint8_t* block : spares)
-            delete[] block;
-    }
     Mutex mutex;
     std::vector<uint8_t*> spares;
 };
 
 StreamBlockPool& Pool()
 {
-    static StreamBlockPool pool;
+    static StreamBlockPool& pool = *new StreamBlockPool();
     return pool;
 }
 

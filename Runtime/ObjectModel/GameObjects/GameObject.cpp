@@ -170,13 +170,19 @@ void GameObject::AddComponentInternal(Component& component)
     component.SetHideFlags(GetHideFlags());
     component.SetGameObjectInternal(this);
     const int32_t instanceID = GetInstanceID();
+    const int32_t componentID = component.GetInstanceID();
     component.AfterLoad(IsActiveInHierarchy() ? 8 : 0);
     if (!IsStillAlive(this, instanceID))
         return;
-    MessageData data{Component::kClassID, reinterpret_cast<intptr_t>(&component), nullptr};
-    SendMessageToComponents(kMsgOnDidAddComponent, data);
-    if (IsStillAlive(this, instanceID))
-        UpdateSupportedMessages();
+    // A component that its own wake-up destroyed is not announced.
+    if (IsStillAlive(&component, componentID))
+    {
+        MessageData data{Component::kClassID, reinterpret_cast<intptr_t>(&component), nullptr};
+        SendMessageToComponents(kMsgOnDidAddComponent, data);
+        if (!IsStillAlive(this, instanceID))
+            return;
+    }
+    UpdateSupportedMessages();
 }
 
 void GameObject::RemoveComponentAtIndex(int index)
@@ -275,11 +281,14 @@ void GameObject::ActivateAwakeRecursivelyInternal(int mode, ObjectBuckets& queue
     const bool active = IsActiveInHierarchy();
 
     // Children first: each one computes its state from this game object's fresh cache.
+    // From a snapshot of IDs: a child's deactivation may run handlers that change the hierarchy.
     if (Transform* transform = FindTransform())
     {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        InstanceIDList children;
+        transform->GetChildIDs(children);
+        for (int32_t childID : children)
         {
-            Transform* child = transform->GetChild(i);
+            Transform* child = transform->FindLiveChild(childID);
             GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
             if (childObject != nullptr)
                 childObject->ActivateAwakeRecursivelyInternal(mode, queue);
@@ -341,7 +350,10 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
         return;
     const int32_t instanceID = GetInstanceID();
     const int messageID = message.messageID;
-    // By index with the size read at every step: handlers may add components.
+    // By index with the size read at every step: handlers may add components. A handler that
+    // removes or reorders entries makes the walk start over, skipping the components already called.
+    InstanceIDList called;
+    bool restarted = false;
     for (uint32_t i = 0; i < m_Components.Size(); ++i)
     {
         const int classID = m_Components[i].first;
@@ -350,9 +362,19 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
         Component* component = m_Components[i].second.Get();
         if (component == nullptr)
             continue;
+        const int32_t componentID = component->GetInstanceID();
+        if (restarted && called.Contains(componentID))
+            continue;
+        called.Add(componentID);
         registry->HandleMessage(component, classID, messageID, data);
         if (!IsStillAlive(this, instanceID))
             return;
+        if (i >= m_Components.Size() || !m_Components[i].second.IsResolved() ||
+            m_Components[i].second.Get() != component)
+        {
+            restarted = true;
+            i = UINT32_MAX;
+        }
     }
 }
 

@@ -150,6 +150,39 @@ inline bool IsStillAlive(const Object* object, int32_t instanceID)
     return Object::FindByInstanceIDUnlocked(instanceID) == object;
 }
 
+// The object the instance ID names now, as T; null when it is gone or of another class.
+template <class T>
+T* StillAlive(int32_t instanceID)
+{
+    return ObjectCast<T>(Object::FindByInstanceIDUnlocked(instanceID));
+}
+
+// Instance IDs taken before a walk whose steps may run handlers: the walk looks each object up again
+// instead of keeping pointers. The first few live on the stack.
+class InstanceIDList
+{
+public:
+    InstanceIDList() : m_IDs(kMemTempAlloc) { m_IDs.Borrow(m_Inline, 0, kInlineCount); }
+    InstanceIDList(const InstanceIDList&) = delete;
+    InstanceIDList& operator=(const InstanceIDList&) = delete;
+
+    void Add(int32_t instanceID) { m_IDs.PushBack(instanceID); }
+    bool Contains(int32_t instanceID) const
+    {
+        for (int32_t listed : m_IDs)
+            if (listed == instanceID)
+                return true;
+        return false;
+    }
+    const int32_t* begin() const { return m_IDs.begin(); }
+    const int32_t* end() const { return m_IDs.end(); }
+
+private:
+    static const uint32_t kInlineCount = 16;
+    int32_t m_Inline[kInlineCount];
+    DynamicArray<int32_t> m_IDs;
+};
+
 // A MessageData carrying nothing.
 inline MessageData MakeEmptyMessageData()
 {

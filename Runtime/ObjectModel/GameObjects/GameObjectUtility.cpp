@@ -38,13 +38,6 @@ const char* ClassName(int32_t classID)
     return Object::ClassIDToName(classID).c_str();
 }
 
-// The object still named by the instance ID after script code may have run, as T; else null.
-template <class T>
-T* StillAlive(int32_t instanceID)
-{
-    return ObjectCast<T>(Object::FindByInstanceIDUnlocked(instanceID));
-}
-
 void LogDestroyRefusal(const std::string& message, int32_t contextID)
 {
     OVRIN_LOG_AT_SITE(message.c_str(), kLogModeError, contextID);
@@ -344,9 +337,14 @@ Component* AddComponentProduce(GameObject& gameObject, int32_t classID, Scriptin
         return nullptr;
     }
     component->Reset();
-    gameObject.AddComponentInternal(*component);
-
+    // Attaching runs handlers ("OnDidAddComponent", wake-ups) that may destroy the component or its
+    // game object: from here on both are looked up again after every such step.
     const int32_t componentID = component->GetInstanceID();
+    const int32_t gameObjectID = gameObject.GetInstanceID();
+    gameObject.AddComponentInternal(*component);
+    component = StillAlive<Component>(componentID);
+    if (component == nullptr || StillAlive<GameObject>(gameObjectID) == nullptr)
+        return nullptr;
     if (MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(component))
     {
         // Creating the script instance runs script code.
@@ -360,10 +358,14 @@ Component* AddComponentProduce(GameObject& gameObject, int32_t classID, Scriptin
     }
     component->Reset();
     component->PostReset();
+    component = StillAlive<Component>(componentID);
+    GameObject* liveGameObject = StillAlive<GameObject>(gameObjectID);
+    if (component == nullptr || liveGameObject == nullptr)
+        return nullptr;
 
     if (classID == Transform::kClassID || classID == RectTransform::kClassID)
     {
-        gameObject.EnsureUniqueTransform(classID == Transform::kClassID, true);
+        liveGameObject->EnsureUniqueTransform(classID == Transform::kClassID, true);
         // Merging may have deleted the new transform (a second one of the same class).
         component = StillAlive<Component>(componentID);
         if (component == nullptr)
@@ -642,10 +644,7 @@ void DestroyGameObjectChecked(GameObject& gameObject)
 void DetachFromParent(GameObject& gameObject)
 {
     if (Transform* transform = gameObject.FindTransform())
-    {
         transform->RemoveFromParent(true);
-        transform->SetParentInternal(nullptr);
-    }
 }
 }
 
@@ -671,10 +670,27 @@ void DestroyGameObjectRecursive(GameObject& gameObject, int32_t& count)
         LogDestroyRefusal(kGameObjectBeingActivated, gameObject.GetInstanceID());
         return;
     }
+    const int32_t gameObjectID = gameObject.GetInstanceID();
     gameObject.MarkDestroying();
+    // A child's destroy step runs handlers that may destroy its siblings or move them away: the
+    // children are walked from a snapshot of IDs, each looked up again.
+    if (!IsStillAlive(&gameObject, gameObjectID))
+        return;
     count += gameObject.GetComponentCount() + 1;
-    for (GameObject* child : ChildGameObjects(gameObject))
-        DestroyGameObjectRecursive(*child, count);
+    Transform* transform = gameObject.FindTransform();
+    if (transform == nullptr)
+        return;
+    const int32_t transformID = transform->GetInstanceID();
+    InstanceIDList children;
+    transform->GetChildIDs(children);
+    for (int32_t childID : children)
+    {
+        if (!IsStillAlive(transform, transformID))
+            return;
+        Transform* child = transform->FindLiveChild(childID);
+        if (GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr)
+            DestroyGameObjectRecursive(*childObject, count);
+    }
 }
 
 void DestroyGameObjectHierarchy(GameObject& gameObject, std::vector<Object*>& batch)
@@ -723,6 +739,8 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
     if (StillAlive<GameObject>(gameObjectID) != &gameObject)
         return;
     DetachFromParent(gameObject);
+    if (StillAlive<GameObject>(gameObjectID) != &gameObject)
+        return;
 
     std::vector<Object*> batch;
     batch.reserve(size_t(count));

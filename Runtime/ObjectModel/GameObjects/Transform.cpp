@@ -39,6 +39,24 @@ void SendToGameObject(Transform& transform, const MessageIdentifier& message)
     }
 }
 
+// Visits the children listed now, each looked up again before its turn, for walks whose steps may run
+// handlers: a child destroyed or moved elsewhere meanwhile is skipped, and the walk ends when parent
+// itself is destroyed.
+template <class Visit>
+void VisitLiveChildren(Transform& parent, Visit visit)
+{
+    const int32_t parentID = parent.GetInstanceID();
+    InstanceIDList children;
+    parent.GetChildIDs(children);
+    for (int32_t childID : children)
+    {
+        if (!IsStillAlive(&parent, parentID))
+            return;
+        if (Transform* child = parent.FindLiveChild(childID))
+            visit(*child);
+    }
+}
+
 // The game object is null when the transform is detached; its activation and destruction state then
 // block nothing.
 bool GameObjectIsDestroying(const Transform* transform)
@@ -675,6 +693,19 @@ int Transform::FindChildSlot(const Transform* child) const
     return int(m_Children.Size());
 }
 
+void Transform::GetChildIDs(InstanceIDList& ids) const
+{
+    for (int i = 0; i < GetChildrenCount(); ++i)
+        if (Transform* child = GetChild(i))
+            ids.Add(child->GetInstanceID());
+}
+
+Transform* Transform::FindLiveChild(int32_t instanceID) const
+{
+    Transform* child = StillAlive<Transform>(instanceID);
+    return child != nullptr && child->GetParent() == this ? child : nullptr;
+}
+
 void Transform::RemoveChildNoNotify(Transform* child)
 {
     const int slot = FindChildSlot(child);
@@ -715,12 +746,10 @@ Transform& Transform::GetRoot()
 
 void Transform::SendBeforeParentChange()
 {
+    const int32_t instanceID = GetInstanceID();
     SendToGameObject(*this, kMsgOnBeforeTransformParentChanged);
-    for (int i = 0; i < GetChildrenCount(); ++i)
-    {
-        if (Transform* child = GetChild(i))
-            child->SendBeforeParentChange();
-    }
+    if (IsStillAlive(this, instanceID))
+        VisitLiveChildren(*this, [](Transform& child) { child.SendBeforeParentChange(); });
 }
 
 bool Transform::SetParent(Transform* newParent, int options)
@@ -747,6 +776,7 @@ bool Transform::SetParent(Transform* newParent, int options)
     if (newParent != nullptr && newParent->IsChildOf(*this))
         return false;
     oldParent = GetParent();
+    const int32_t oldParentID = oldParent != nullptr ? oldParent->GetInstanceID() : 0;
 
     Vector3f worldPosition;
     Quaternionf worldRotation;
@@ -772,11 +802,13 @@ bool Transform::SetParent(Transform* newParent, int options)
     else
         SendTransformChanged(kPositionRotationScaleChanged | kParentingChanged);
 
-    if (oldParent != nullptr)
-        SendToGameObject(*oldParent, kMsgOnTransformChildrenChanged);
-    if (newParent != nullptr)
-        SendToGameObject(*newParent, kMsgOnTransformChildrenChanged);
-    InvalidateHierarchy();
+    // Each message may run handlers that destroy any of the three transforms.
+    if (Transform* liveOldParent = oldParent != nullptr ? StillAlive<Transform>(oldParentID) : nullptr)
+        SendToGameObject(*liveOldParent, kMsgOnTransformChildrenChanged);
+    if (Transform* liveNewParent = StillAlive<Transform>(newParentID))
+        SendToGameObject(*liveNewParent, kMsgOnTransformChildrenChanged);
+    if (IsStillAlive(this, instanceID))
+        InvalidateHierarchy();
     return true;
 }
 
@@ -796,17 +828,24 @@ void Transform::SetAsFirstSibling()
 
 void Transform::RemoveFromParent(bool notify)
 {
-    Transform* parent = GetParent();
-    if (parent == nullptr)
+    if (GetParent() == nullptr)
         return;
+    const int32_t instanceID = GetInstanceID();
     const bool sendMessages = notify && GetGameObjectPtr() != nullptr;
     if (sendMessages)
         SendBeforeParentChange();
+    // The handlers may have destroyed this transform, or moved it to another parent or to the root.
+    Transform* parent = IsStillAlive(this, instanceID) ? GetParent() : nullptr;
+    if (parent == nullptr)
+        return;
+    const int32_t parentID = parent->GetInstanceID();
     parent->RemoveChildNoNotify(this);
+    m_Father.Set(nullptr);
     if (sendMessages)
     {
         SendTransformChanged(kParentingChanged);
-        SendToGameObject(*parent, kMsgOnTransformChildrenChanged);
+        if (Transform* liveParent = StillAlive<Transform>(parentID))
+            SendToGameObject(*liveParent, kMsgOnTransformChildrenChanged);
     }
 }
 
@@ -818,7 +857,11 @@ void Transform::UnlinkFromHierarchy()
     {
         Transform* child = m_Children[i].Get();
         if (child != nullptr && child->GetParent() == this)
+        {
             child->m_Father.Set(nullptr);
+            // Its cached world matrix was made under this transform.
+            child->InvalidateHierarchy();
+        }
     }
     m_Children.ClearAndRelease();
     ChildrenChangedFrom(0);
@@ -893,13 +936,11 @@ Transform* Transform::FindByPath(const char* path)
 
 void Transform::BroadcastMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
+    const int32_t instanceID = GetInstanceID();
     if (GameObject* gameObject = GetGameObjectPtr())
         gameObject->SendMessageToComponents(message, data);
-    for (int i = 0; i < GetChildrenCount(); ++i)
-    {
-        if (Transform* child = GetChild(i))
-            child->BroadcastMessageToHierarchy(message, data);
-    }
+    if (IsStillAlive(this, instanceID))
+        VisitLiveChildren(*this, [&](Transform& child) { child.BroadcastMessageToHierarchy(message, data); });
 }
 
 // Notification
@@ -910,6 +951,8 @@ void Transform::SendTransformChanged(uint32_t mask)
     m_PendingChanges = 0;
     m_CacheValid = false;
     m_HasChanged = true;
+    // Every step below may run handlers that destroy this transform or change its children.
+    const int32_t instanceID = GetInstanceID();
     if (m_HasTransformChangedListeners || (mask & kParentingChanged) != 0)
     {
         if (GameObject* gameObject = GetGameObjectPtr())
@@ -918,20 +961,22 @@ void Transform::SendTransformChanged(uint32_t mask)
             {
                 MessageData data{kMessageParameterInteger, intptr_t(mask), nullptr};
                 gameObject->SendMessageToComponents(kMsgOnTransformChanged, data);
+                if (!IsStillAlive(this, instanceID))
+                    return;
             }
-            if ((mask & (kParentingChanged | kSiblingOrderChanged)) != 0)
+            if ((mask & (kParentingChanged | kSiblingOrderChanged)) != 0 && GetGameObjectPtr() != nullptr)
             {
-                gameObject->UpdateActiveAfterParentChange();
+                GetGameObjectPtr()->UpdateActiveAfterParentChange();
+                if (!IsStillAlive(this, instanceID) || GetGameObjectPtr() == nullptr)
+                    return;
                 MessageData data = MakeEmptyMessageData();
-                gameObject->SendMessageToComponents(kMsgOnTransformParentChanged, data);
+                GetGameObjectPtr()->SendMessageToComponents(kMsgOnTransformParentChanged, data);
+                if (!IsStillAlive(this, instanceID))
+                    return;
             }
         }
     }
-    for (int i = 0; i < GetChildrenCount(); ++i)
-    {
-        if (Transform* child = GetChild(i))
-            child->SendTransformChanged(mask | kPositionChanged);
-    }
+    VisitLiveChildren(*this, [mask](Transform& child) { child.SendTransformChanged(mask | kPositionChanged); });
 }
 
 void Transform::SendPendingChanges()
@@ -941,11 +986,7 @@ void Transform::SendPendingChanges()
         SendTransformChanged(m_PendingChanges);
         return;
     }
-    for (int i = 0; i < GetChildrenCount(); ++i)
-    {
-        if (Transform* child = GetChild(i))
-            child->SendPendingChanges();
-    }
+    VisitLiveChildren(*this, [](Transform& child) { child.SendPendingChanges(); });
 }
 
 void Transform::InvalidateHierarchy()

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdint>
 
+class InstanceIDList;
+
 // What changed, as the integer data of "OnTransformChanged".
 enum TransformChangeMask : uint8_t
 {
@@ -137,13 +139,18 @@ public:
     // game object is being activated, and when the new parent lies in this transform's subtree.
     bool SetParent(Transform* newParent, int options = kWorldPositionStays);
     void SetAsFirstSibling();
-    // Takes the transform out of its parent's children; m_Father is left for the caller.
+    // Takes the transform out of its parent's children and clears m_Father before any message, so
+    // that a handler destroying the old parent leaves no link to it.
     void RemoveFromParent(bool notify);
     // Cuts every link to and from this transform, without messages: it leaves its parent's children
     // and its children become roots. For a transform destroyed without its game object's hierarchy.
     void UnlinkFromHierarchy();
     // Removes the first entry naming child, without messages.
     void RemoveChildNoNotify(Transform* child);
+    // For walks whose steps may run handlers: the IDs of the children listed now, and the transform
+    // an ID names when it is still alive and still a child of this one (else null).
+    void GetChildIDs(InstanceIDList& ids) const;
+    Transform* FindLiveChild(int32_t instanceID) const;
     // The index of the first entry naming child, or the count when there is none. Entries are
     // resolved in order up to the match, as a scan from the start would.
     int FindChildSlot(const Transform* child) const;

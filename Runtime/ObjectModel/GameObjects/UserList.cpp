@@ -44,7 +44,10 @@ void UserList::Clear()
 void UserList::NotifyAll(const MessageIdentifier& message)
 {
     // Handlers may shrink the list: after each call the walk goes on below the smaller of the old
-    // position and the new size, so clearing the list ends it.
+    // position and the new size, so clearing the list ends it. A handler that destroys the list's
+    // owner (and with it the list) ends it too.
+    Object* const listOwner = m_Owner;
+    const int32_t listOwnerID = listOwner != nullptr ? listOwner->GetInstanceID() : 0;
     uint32_t position = m_Entries.Size();
     while (position > 0)
     {
@@ -54,6 +57,8 @@ void UserList::NotifyAll(const MessageIdentifier& message)
         MessageData data = MakeEmptyMessageData();
         if (owner != nullptr)
             SendMessageToObject(*owner, message, data);
+        if (listOwner != nullptr && !IsStillAlive(listOwner, listOwnerID))
+            return;
         position = std::min(position, m_Entries.Size());
     }
 }

@@ -291,6 +291,9 @@ BaseAllocator* EngineMemoryManager::FindOwningAllocator(const void* pointer)
             return m_CustomLabels[i].allocator;
     if (m_Temporary != nullptr && m_Temporary->Contains(pointer))
         return m_Temporary;
+    for (int i = 0; i < m_RetiredCount; ++i)
+        if (m_Retired[i]->Contains(pointer))
+            return m_Retired[i];
     return nullptr;
 }
 
@@ -324,9 +327,9 @@ void EngineMemoryManager::DestroyAllocators()
         return;
     m_Temporary = nullptr;
     m_Active = false;
-    for (int i = m_RegisteredCount - 1; i >= 0; --i)
+    for (int i = 0; i < m_RegisteredCount && m_RetiredCount < kMaxRegisteredAllocators; ++i)
     {
-        m_Registered[i]->~BaseAllocator();
+        m_Retired[m_RetiredCount++] = m_Registered[i];
         m_Registered[i] = nullptr;
     }
     m_RegisteredCount = 0;

@@ -109,6 +109,10 @@ private:
     TLSAllocator<StackAllocator>* m_Temporary = nullptr;
     BaseAllocator* m_Fallback = nullptr;
     BaseAllocator* m_Registered[kMaxRegisteredAllocators] = {};
+    // The label allocators after shutdown: they hand out nothing, but take back their blocks, which
+    // static destructors free after the shutdown at exit.
+    BaseAllocator* m_Retired[kMaxRegisteredAllocators] = {};
+    int m_RetiredCount = 0;
     BaseAllocator* m_LabelTable[kMemLabelCount] = {};
     CustomLabelEntry m_CustomLabels[kMaxCustomLabels] = {};
     int m_CustomLabelCount = 0;

@@ -66,6 +66,11 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(InputManager)
 
 void InputManager::CheckConsistency()
 {
+    // A stored NaN or infinity would reach every value the axis reports.
+    for (InputAxis& axis : m_Axes)
+        for (float* value : {&axis.gravity, &axis.dead, &axis.sensitivity})
+            if (!std::isfinite(*value))
+                *value = 0.0f;
     ResetInputState();
 }
 

@@ -80,6 +80,33 @@ std::vector<int32_t> MarkSurvivors()
     return marked;
 }
 
+// A kept game object (or a kept component's) below a root that is not kept would go with that root:
+// the highest kept level of its chain becomes a root itself, keeping its world placement.
+void DetachSurvivorsFromUnkeptRoots()
+{
+    const DynamicArray<int32_t>& survivors = LoadedLevel().dontDestroyOnLoad;
+    for (uint32_t i = 0; i < survivors.Size(); ++i)
+    {
+        // Re-parenting runs handlers: everything is looked up by ID for each survivor.
+        Object* object = Object::FindByInstanceIDUnlocked(survivors[i]);
+        GameObject* gameObject = ObjectCast<GameObject>(object);
+        if (Component* component = ObjectCast<Component>(object))
+            gameObject = component->GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+        if (transform == nullptr)
+            continue;
+        Transform* highestKept = transform;
+        for (Transform* level = transform->GetParent(); level != nullptr; level = level->GetParent())
+        {
+            GameObject* levelObject = level->GetGameObjectPtr();
+            if (levelObject != nullptr && (levelObject->GetHideFlags() & kDontSave) != 0)
+                highestKept = level;
+        }
+        if (highestKept->GetParent() != nullptr)
+            highestKept->SetParent(nullptr, kWorldPositionStays);
+    }
+}
+
 void UnmarkSurvivors(const std::vector<int32_t>& marked)
 {
     for (int32_t id : marked)
@@ -250,6 +277,7 @@ void UnloadCurrentLevel()
 void CompleteLevelLoad(int buildIndex, const std::string& levelPath, ObjectBuckets& buckets)
 {
     const std::vector<int32_t> marked = MarkSurvivors();
+    DetachSurvivorsFromUnkeptRoots();
     if (IAudio* audio = GetIAudio())
         audio->LevelWasLoaded();
     UnloadCurrentLevel();

@@ -131,6 +131,8 @@ void ReleaseEngineRuntimeAtExit()
     RunRuntimeCleanupEntries();
     ClearWorkingDirectoryString();
     EngineMemoryManager::Instance().FrameMaintenance(true);
+    // Frees that come later (static destructors) find the manager inactive and are accepted.
+    ShutdownThreadAllocators();
 }
 
 void RegisterBuiltinResourcePaths(const std::string& applicationFolder)

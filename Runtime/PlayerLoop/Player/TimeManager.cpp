@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(TimeManager)
@@ -18,6 +19,7 @@ const float kMinimumFrameStep = 1e-5f;
 const float kUnitScaleTolerance = 1e-6f;
 const float kMinimumFixedTimestep = 0.0001f;
 const float kMaximumFixedTimestep = 10.0f;
+const float kMaximumTimeScale = 100.0f;
 // How the three settings are marked in the type tree.
 const uint32_t kTimeFieldMetaFlags = 0x800;
 
@@ -60,6 +62,11 @@ void TimeManager::CheckConsistency()
         m_FixedClock.delta = kMaximumFixedTimestep;
     if (!(m_MaximumTimestep >= m_FixedClock.delta))
         m_MaximumTimestep = m_FixedClock.delta;
+    // The range SetTimeScale accepts; NaN would make game time NaN, a negative scale run it back.
+    if (std::isnan(m_TimeScale))
+        m_TimeScale = 1.0f;
+    else
+        m_TimeScale = std::clamp(m_TimeScale, 0.0f, kMaximumTimeScale);
 }
 
 void TimeManager::ResetTime()
@@ -157,7 +164,7 @@ bool TimeManager::StepFixedTime()
 
 void TimeManager::SetTimeScale(float scale)
 {
-    if (scale >= 0.0f && scale <= 100.0f)
+    if (scale >= 0.0f && scale <= kMaximumTimeScale)
         m_TimeScale = scale;
     else
         ErrorString("Time.timeScale is out of range. Needs to be between 0 and 100.");

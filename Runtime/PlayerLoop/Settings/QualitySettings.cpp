@@ -7,6 +7,7 @@
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(QualitySettings)
 
@@ -85,7 +86,9 @@ void ClampLevel(QualitySetting& level)
     level.shadowResolution = std::clamp(level.shadowResolution, 0, 3);
     level.shadowProjection = std::clamp(level.shadowProjection, 0, 1);
     level.shadowCascades = ClampToOneTwoOrFour(level.shadowCascades);
-    level.shadowDistance = std::max(level.shadowDistance, 0.0f);
+    // Written so that NaN and infinity also end as 0 (std::max keeps a NaN first argument).
+    if (!(level.shadowDistance >= 0.0f && std::isfinite(level.shadowDistance)))
+        level.shadowDistance = 0.0f;
     level.blendWeights = ClampToOneTwoOrFour(level.blendWeights);
     level.textureQuality = std::clamp(level.textureQuality, 0, 10);
     level.anisotropicTextures = std::clamp(level.anisotropicTextures, 0, 3);
