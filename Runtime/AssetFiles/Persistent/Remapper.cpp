@@ -1,8 +1,10 @@
 #include "Runtime/AssetFiles/Persistent/Remapper.h"
 
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace
