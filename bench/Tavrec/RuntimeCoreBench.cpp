@@ -20,42 +20,65 @@ ManagedAssembly& BenchAssembly()
 }
 AssemblyRegistration<&BenchAssembly> s_Registration;
 
-struct Shape : TavrecObjectHeader
+struct IMeasured : Interface
 {
-    int32_t sides;
-    TavrecString* name;
+    TAVREC_INTERFACE(IMeasured);
+    TAVREC_ABSTRACT(int32_t, Perimeter, int32_t scale);
 };
 
-int32_t Shape_Area(Shape* self, int32_t scale, const TavrecMethod*)
+struct Shape : ManagedObject, IMeasured
 {
-    return self->sides * scale;
-}
-int32_t Square_Area(Shape* self, int32_t scale, const TavrecMethod*)
-{
-    return self->sides * scale * 2;
-}
+    TAVREC_FIELDS(Shape, (int32_t) sides, (Ref<TavrecString>) name);
+    TAVREC_INTERFACES(IMeasured);
+    TAVREC_VIRTUAL(int32_t, Area, int32_t scale);
+    TAVREC_IMPLEMENT(IMeasured, Perimeter);
+    TAVREC_STATICS((int32_t) created);
+    TAVREC_STATIC_CONSTRUCTOR();
+};
 struct Square : Shape
 {
+    TAVREC_FIELDS(Square);
+    TAVREC_OVERRIDE(Area);
+    TAVREC_OVERRIDE(Perimeter);
 };
 
-ManagedClass<Shape> s_Shape(BenchAssembly(), "Bench", "Shape", [](ClassBuilder<Shape>& c) {
-    c.Field("sides", &Shape::sides).Field("name", &Shape::name).Virtual("Area", &Shape_Area);
-});
-ManagedClass<Square> s_Square(BenchAssembly(), "Bench", "Square", [](ClassBuilder<Square>& c) {
-    c.Parent(ClassOf<Shape>()).Override("Area", &Square_Area);
-});
+int32_t Shape::AreaBody(int32_t scale)
+{
+    return sides * scale;
+}
+int32_t Shape::PerimeterBody(int32_t scale)
+{
+    return sides + scale;
+}
+void Shape::StaticCtor()
+{
+    Statics()->created = 1;
+}
+int32_t Square::AreaBody(int32_t scale)
+{
+    return sides * scale * 2;
+}
+int32_t Square::PerimeterBody(int32_t scale)
+{
+    return sides * 4 + scale;
+}
+TAVREC_CLASS(BenchAssembly, "Bench", IMeasured);
+TAVREC_CLASS(BenchAssembly, "Bench", Shape);
+TAVREC_CLASS(BenchAssembly, "Bench", Square);
 
-// The same shape of class with C++ virtual functions.
+// The same shape of class with C++ virtual functions. The bodies stay out of line: a call the
+// compiler devirtualises and inlines would measure nothing.
 struct NativeShape
 {
     virtual ~NativeShape() = default;
-    virtual int32_t Area(int32_t scale) { return sides * scale; }
+    __attribute__((noinline)) virtual int32_t Area(int32_t scale) { return sides * scale; }
     int32_t sides = 4;
 };
 struct NativeSquare : NativeShape
 {
-    int32_t Area(int32_t scale) override { return sides * scale * 2; }
+    __attribute__((noinline)) int32_t Area(int32_t scale) override { return sides * scale * 2; }
 };
+int32_t g_PlainGlobal = 7;
 
 void StartRuntime()
 {
@@ -65,7 +88,7 @@ void StartRuntime()
 void ObjectAllocation(benchmark::State& state)
 {
     StartRuntime();
-    TavrecClass* klass = ClassOf<Shape>();
+    TavrecClass* klass = ClassOf<Square>();
     for (auto _ : state)
         benchmark::DoNotOptimize(Object::Allocate(klass));
 }
@@ -83,14 +106,14 @@ BENCHMARK(RawCollectorAllocation);
 void VirtualCallThroughSlots(benchmark::State& state)
 {
     StartRuntime();
-    const TavrecMethod* area = RequireMethod(ClassOf<Shape>(), "Area", 1);
     Shape* square = New<Square>();
     square->sides = 4;
     int32_t scale = 3;
     for (auto _ : state)
     {
+        benchmark::DoNotOptimize(square);
         benchmark::DoNotOptimize(scale);
-        benchmark::DoNotOptimize(CallVirtual<int32_t>(area, square, scale));
+        benchmark::DoNotOptimize(square->Area(scale));
     }
 }
 BENCHMARK(VirtualCallThroughSlots);
@@ -98,16 +121,69 @@ BENCHMARK(VirtualCallThroughSlots);
 void NativeVirtualCall(benchmark::State& state)
 {
     NativeShape* square = new NativeSquare();
-    benchmark::DoNotOptimize(square);
     int32_t scale = 3;
     for (auto _ : state)
     {
+        benchmark::DoNotOptimize(square);
         benchmark::DoNotOptimize(scale);
         benchmark::DoNotOptimize(square->Area(scale));
     }
     delete square;
 }
 BENCHMARK(NativeVirtualCall);
+
+void InterfaceCall(benchmark::State& state)
+{
+    StartRuntime();
+    IMeasured* square = New<Square>();
+    int32_t scale = 3;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(square);
+        benchmark::DoNotOptimize(scale);
+        benchmark::DoNotOptimize(square->Perimeter(scale));
+    }
+}
+BENCHMARK(InterfaceCall);
+
+void StaticFieldRead(benchmark::State& state)
+{
+    StartRuntime();
+    Shape::Statics();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Shape::Statics()->created);
+}
+BENCHMARK(StaticFieldRead);
+
+void PlainGlobalRead(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        benchmark::ClobberMemory();
+        benchmark::DoNotOptimize(g_PlainGlobal);
+    }
+}
+BENCHMARK(PlainGlobalRead);
+
+// Arrays of 64 ints against the collector's own allocation of the same bytes.
+void ArrayAllocation(benchmark::State& state)
+{
+    StartRuntime();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ArrayOf<int32_t>::New(64));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(ArrayAllocation);
+
+void RawCollectorArrayBytes(benchmark::State& state)
+{
+    StartRuntime();
+    size_t size = kArrayDataOffset + 64 * sizeof(int32_t);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GC_malloc_atomic(size));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(RawCollectorArrayBytes);
 
 std::vector<std::u16string> Texts()
 {

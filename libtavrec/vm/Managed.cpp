@@ -2,27 +2,95 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace tavrec::vm
 {
-const TavrecMethod* RequireMethod(const TavrecClass* klass, const char* name, int32_t parameterCount)
+namespace
 {
-    const TavrecMethod* method = Class::GetMethodFromName(klass, name, parameterCount);
-    if (method == nullptr)
-    {
-        std::fprintf(stderr, "managed code needs the missing method %s.%s::%s\n", klass->nameSpace, klass->name, name);
-        std::abort();
-    }
-    return method;
+// The invocation list, first called first. The vector lives on the stack of a call whose
+// arguments keep every entry reachable.
+std::vector<TavrecMulticastDelegate*> InvocationList(TavrecMulticastDelegate* delegate)
+{
+    std::vector<TavrecMulticastDelegate*> list;
+    for (TavrecMulticastDelegate* d = delegate; d != nullptr; d = d->prev)
+        list.push_back(d);
+    return {list.rbegin(), list.rend()};
 }
 
-TavrecMulticastDelegate* NewDelegate(TavrecClass* delegateClass, TavrecObjectHeader* target, const TavrecMethod* method)
+bool SameEntry(const TavrecMulticastDelegate* a, const TavrecMulticastDelegate* b)
 {
+    return a->klass == b->klass && a->target == b->target && a->method == b->method;
+}
+
+// A new chain of copies of the entries (delegates are immutable once made).
+TavrecMulticastDelegate* Chain(const std::vector<TavrecMulticastDelegate*>& entries)
+{
+    TavrecMulticastDelegate* last = nullptr;
+    for (TavrecMulticastDelegate* entry : entries)
+    {
+        TavrecMulticastDelegate* copy = Delegates::Make(entry->klass, entry->target, entry->method);
+        copy->prev = last;
+        last = copy;
+    }
+    return last;
+}
+}
+
+TavrecMulticastDelegate* Delegates::Make(TavrecClass* delegateClass, TavrecObjectHeader* target, const TavrecMethod* method)
+{
+    if (method->declaringClass == nullptr)
+    {
+        std::fprintf(stderr, "managed code makes a delegate to a method that is not declared\n");
+        std::abort();
+    }
     auto* delegate = static_cast<TavrecMulticastDelegate*>(Object::Allocate(delegateClass));
     delegate->methodPtr = method->methodPointer;
     delegate->invokeImpl = method->invoker;
     delegate->target = target;
     delegate->method = method;
     return delegate;
+}
+
+TavrecMulticastDelegate* Delegates::Combine(TavrecMulticastDelegate* a, TavrecMulticastDelegate* b)
+{
+    if (a == nullptr)
+        return b;
+    if (b == nullptr)
+        return a;
+    if (a->klass != b->klass)
+        Exception::Throw(Exception::CreateArgument(nullptr, "Delegates must be of the same type."));
+    std::vector<TavrecMulticastDelegate*> entries = InvocationList(a);
+    std::vector<TavrecMulticastDelegate*> more = InvocationList(b);
+    entries.insert(entries.end(), more.begin(), more.end());
+    return Chain(entries);
+}
+
+TavrecMulticastDelegate* Delegates::Remove(TavrecMulticastDelegate* source, TavrecMulticastDelegate* value)
+{
+    if (source == nullptr || value == nullptr)
+        return source;
+    std::vector<TavrecMulticastDelegate*> entries = InvocationList(source);
+    std::vector<TavrecMulticastDelegate*> removed = InvocationList(value);
+    for (size_t start = entries.size() + 1; start-- > removed.size();)
+    {
+        size_t first = start - removed.size();
+        bool match = true;
+        for (size_t i = 0; match && i < removed.size(); ++i)
+            match = SameEntry(entries[first + i], removed[i]);
+        if (!match)
+            continue;
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.begin() + static_cast<std::ptrdiff_t>(start));
+        return Chain(entries);
+    }
+    return source;
+}
+
+bool Delegates::Equal(const TavrecMulticastDelegate* a, const TavrecMulticastDelegate* b)
+{
+    for (; a != nullptr && b != nullptr; a = a->prev, b = b->prev)
+        if (!SameEntry(a, b))
+            return false;
+    return a == b;
 }
 }

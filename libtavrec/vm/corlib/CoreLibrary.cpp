@@ -43,6 +43,25 @@ CoreClassTable g_CoreClasses = {
 };
 }
 
+namespace tavrec::vm
+{
+bool ManagedObject::EqualsBody(TavrecObjectHeader* other)
+{
+    return this == other;
+}
+void ManagedObject::FinalizeBody()
+{
+}
+int32_t ManagedObject::GetHashCodeBody()
+{
+    return Object::GetHash(this);
+}
+TavrecString* ManagedObject::ToStringBody()
+{
+    return String::New(Type::GetName(&klass->byValueType, kTypeNameReflection).c_str());
+}
+}
+
 namespace tavrec::vm::corlib
 {
 ManagedAssembly& CoreLibrary()
@@ -66,29 +85,8 @@ AssemblyRegistration<&CoreLibrary> s_Registration;
 void Object_ctor(TavrecObjectHeader*, const TavrecMethod*)
 {
 }
-bool Object_Equals(TavrecObjectHeader* self, TavrecObjectHeader* other, const TavrecMethod*)
-{
-    return self == other;
-}
-void Object_Finalize(TavrecObjectHeader*, const TavrecMethod*)
-{
-}
-int32_t Object_GetHashCode(TavrecObjectHeader* self, const TavrecMethod*)
-{
-    return Object::GetHash(self);
-}
-TavrecString* Object_ToString(TavrecObjectHeader* self, const TavrecMethod*)
-{
-    return String::New(Type::GetName(&self->klass->byValueType, kTypeNameReflection).c_str());
-}
-
-ManagedClass<TavrecObjectHeader> s_Object(CoreLibrary(), "System", "Object", [](ClassBuilder<TavrecObjectHeader>& c) {
-    c.ElementTypeCode(kTypeObject)
-        .Constructor(&Object_ctor)
-        .Virtual("Equals", &Object_Equals)
-        .Virtual("Finalize", &Object_Finalize)
-        .Virtual("GetHashCode", &Object_GetHashCode)
-        .Virtual("ToString", &Object_ToString);
+ManagedClass<ManagedObject> s_Object(CoreLibrary(), "System", "Object", [](ClassBuilder<ManagedObject>& c) {
+    c.ElementTypeCode(kTypeObject).Constructor(&Object_ctor);
 });
 ManagedClass<ValueTypeObject> s_ValueType(CoreLibrary(), "System", "ValueType", [](ClassBuilder<ValueTypeObject>& c) {
     c.Abstract();
@@ -120,7 +118,7 @@ TavrecString* Enum_ToString(EnumObject* self, const TavrecMethod*)
     return String::New(text);
 }
 ManagedClass<EnumObject> s_Enum(CoreLibrary(), "System", "Enum", [](ClassBuilder<EnumObject>& c) {
-    c.Parent(ClassOf<ValueTypeObject>()).Abstract().Override("ToString", &Enum_ToString);
+    c.Parent(ClassOf<ValueTypeObject>()).Abstract().Override<&ManagedObject::ToStringBody>("ToString", &Enum_ToString);
 });
 
 // Primitive values: one field "m_value" each. Int32 overrides ToString as a struct method (it
@@ -147,7 +145,7 @@ ManagedClass<int16_t> s_Int16(CoreLibrary(), "System", "Int16", &DescribePrimiti
 ManagedClass<uint16_t> s_UInt16(CoreLibrary(), "System", "UInt16", &DescribePrimitive<uint16_t, kTypeU2>);
 ManagedClass<int32_t> s_Int32(CoreLibrary(), "System", "Int32", [](ClassBuilder<int32_t>& c) {
     DescribePrimitive<int32_t, kTypeI4>(c);
-    c.Override("ToString", &Int32_ToString);
+    c.Override<&ManagedObject::ToStringBody>("ToString", &Int32_ToString);
 });
 ManagedClass<uint32_t> s_UInt32(CoreLibrary(), "System", "UInt32", &DescribePrimitive<uint32_t, kTypeU4>);
 ManagedClass<int64_t> s_Int64(CoreLibrary(), "System", "Int64", &DescribePrimitive<int64_t, kTypeI8>);
@@ -187,9 +185,9 @@ ManagedClass<TavrecString> s_String(CoreLibrary(), "System", "String", [](ClassB
         .Sealed()
         .Field("length", &TavrecString::length)
         .Field("start_char", &TavrecString::chars)
-        .Override("Equals", &String_Equals)
-        .Override("GetHashCode", &String_GetHashCode)
-        .Override("ToString", &String_ToString);
+        .Override<&ManagedObject::EqualsBody>("Equals", &String_Equals)
+        .Override<&ManagedObject::GetHashCodeBody>("GetHashCode", &String_GetHashCode)
+        .Override<&ManagedObject::ToStringBody>("ToString", &String_ToString);
 });
 ManagedClass<TavrecArray> s_Array(CoreLibrary(), "System", "Array", [](ClassBuilder<TavrecArray>& c) { c.Abstract(); });
 
