@@ -37,6 +37,12 @@ TavrecMulticastDelegate* Chain(const std::vector<TavrecMulticastDelegate*>& entr
 }
 }
 
+void FailUndeclaredClass(const char* where)
+{
+    std::fprintf(stderr, "managed code allocates a class that was never declared: %s\n", where);
+    std::abort();
+}
+
 TavrecMulticastDelegate* Delegates::Make(TavrecClass* delegateClass, TavrecObjectHeader* target, const TavrecMethod* method)
 {
     if (method->declaringClass == nullptr)

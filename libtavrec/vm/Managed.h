@@ -43,10 +43,14 @@ struct ManagedObject : TavrecObjectHeader
 };
 
 // A new instance of T after its constructor ran with the arguments (zeroed when T has none).
+[[noreturn]] void FailUndeclaredClass(const char* where);
 template <class T, class... A>
 T* New(A&&... arguments)
 {
-    T* object = static_cast<T*>(Object::Allocate(ClassOf<T>()));
+    TavrecClass* klass = ClassOf<T>();
+    if (klass->name == nullptr) [[unlikely]]
+        FailUndeclaredClass(__PRETTY_FUNCTION__);
+    T* object = static_cast<T*>(Object::Allocate(klass));
     if constexpr (requires { object->Ctor(static_cast<A&&>(arguments)...); })
         object->Ctor(static_cast<A&&>(arguments)...);
     else

@@ -5,6 +5,7 @@
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Assembly.h"
 #include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/ClassRecordCheck.h"
 #include "libtavrec/vm/MetadataCache.h"
 #include "libtavrec/vm/Type.h"
 #include "libtavrec/utils/ModuleInitializers.h"
@@ -138,10 +139,7 @@ void TakePendingMembers(ClassDescription& d)
 // The override or implementation must take and return what its slot does.
 void CheckSameSignature(const ClassDescription& d, const ClassDescription::MethodEntry& entry, const TavrecMethod* slot)
 {
-    bool same = entry.method->returnType == slot->returnType && entry.method->parameterCount == slot->parameterCount;
-    for (uint8_t i = 0; same && i < slot->parameterCount; ++i)
-        same = slot->parameters[i].type == entry.parameterTypes[i];
-    if (!same)
+    if (!ClassRecordCheck::SameSignature(entry.method, slot))
         DeclarationFault(d, "has another signature than its slot: ", entry.method->name);
 }
 

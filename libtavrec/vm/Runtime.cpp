@@ -5,6 +5,7 @@
 #include "libtavrec/os/Thread.h"
 #include "libtavrec/utils/ModuleInitializers.h"
 #include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/ClassRecordCheck.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/MetadataCache.h"
@@ -84,10 +85,17 @@ void Runtime::Initialize(const char*, const char*)
     utils::ModuleInitializers::RunAll();
     MetadataCache::BuildMethodAddressTable();
     gc::Initialize();
+    ClassRecordCheck::CheckAssembliesPresent({"mscorlib"});
+    ClassRecordCheck::CheckLoadedClasses();
     os::Thread::SetHooks({&RegisterStartedThread, &UnregisterStartedThread});
     InternalCalls::SetNotSupportedRaiser(&RaiseNotSupportedInternalCall);
     InternalCalls::RegisterClassLibraryCalls();
     s_RuntimeInitialized.store(true);
+}
+
+void Runtime::ExpectAssemblies(std::initializer_list<const char*> names)
+{
+    ClassRecordCheck::CheckAssembliesPresent(names);
 }
 
 bool Runtime::IsInitialized()
