@@ -151,6 +151,24 @@ private:
     mutable std::atomic<TavrecString*> m_String{nullptr};
 };
 
+// u"text"_managed: the interned string of a literal, made on first use (one per literal).
+template <size_t N>
+struct LiteralText
+{
+    constexpr LiteralText(const char16_t (&text)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            units[i] = text[i];
+    }
+    char16_t units[N];
+};
+template <LiteralText Text>
+TavrecString* operator""_managed()
+{
+    static const StringLiteral literal(Text.units);
+    return literal.Get();
+}
+
 // The static block of T (its TAVREC_STATICS), after its class initialisation and static
 // constructor. Once both are done the block's address is cached: the read is one load.
 template <class T>

@@ -103,15 +103,17 @@
     static inline const ::tavrec::vm::MemberRegistrar<TavrecSelf, Body, ::tavrec::vm::MemberKind::Kind> TAVREC_CAT(        \
         TavrecMember_, __LINE__){__LINE__, Name, Related};
 
-// A method: R Name(parameters). Static methods take no receiver.
+// A method: R Name(parameters). Static methods take no receiver. Plain C++ overloads may sit
+// beside it; the registered one is the one of this signature.
 #define TAVREC_METHOD(Result, Name, ...)                                                                                      \
     using Name##Signature = Result(__VA_ARGS__);                                                                             \
     Name##Signature Name;                                                                                                    \
-    TAVREC_MEMBER_REGISTRATION(Method, #Name, &TavrecSelf::Name, nullptr)
+    using Name##Pointer = ::tavrec::vm::MemberFunctionOf<TavrecSelf, Name##Signature>;                                      \
+    TAVREC_MEMBER_REGISTRATION(Method, #Name, static_cast<Name##Pointer>(&TavrecSelf::Name), nullptr)
 #define TAVREC_STATIC_METHOD(Result, Name, ...)                                                                               \
     using Name##Signature = Result(__VA_ARGS__);                                                                             \
     static Name##Signature Name;                                                                                             \
-    TAVREC_MEMBER_REGISTRATION(StaticMethod, #Name, &TavrecSelf::Name, nullptr)
+    TAVREC_MEMBER_REGISTRATION(StaticMethod, #Name, static_cast<Name##Signature*>(&TavrecSelf::Name), nullptr)
 
 // void Ctor(parameters): New<T>(arguments) runs it; a derived constructor calls Base::Ctor(...) first.
 #define TAVREC_CONSTRUCTOR(...)                                                                                               \

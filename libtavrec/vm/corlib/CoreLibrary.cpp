@@ -7,6 +7,8 @@
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/String.h"
 #include "libtavrec/vm/Type.h"
+#include "libtavrec/vm/corlib/Collections.h"
+#include "libtavrec/vm/corlib/Text.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -131,9 +133,7 @@ void DescribePrimitive(ClassBuilder<V>& c)
 
 TavrecString* Int32_ToString(int32_t* self, const TavrecMethod*)
 {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", *self);
-    return String::New(text);
+    return FormatInt32(*self);
 }
 
 ManagedClass<void> s_Void(CoreLibrary(), "System", "Void", [](ClassBuilder<void>& c) { c.ElementTypeCode(kTypeVoid); });
@@ -150,8 +150,22 @@ ManagedClass<int32_t> s_Int32(CoreLibrary(), "System", "Int32", [](ClassBuilder<
 ManagedClass<uint32_t> s_UInt32(CoreLibrary(), "System", "UInt32", &DescribePrimitive<uint32_t, kTypeU4>);
 ManagedClass<int64_t> s_Int64(CoreLibrary(), "System", "Int64", &DescribePrimitive<int64_t, kTypeI8>);
 ManagedClass<uint64_t> s_UInt64(CoreLibrary(), "System", "UInt64", &DescribePrimitive<uint64_t, kTypeU8>);
-ManagedClass<float> s_Single(CoreLibrary(), "System", "Single", &DescribePrimitive<float, kTypeR4>);
-ManagedClass<double> s_Double(CoreLibrary(), "System", "Double", &DescribePrimitive<double, kTypeR8>);
+TavrecString* Single_ToString(float* self, const TavrecMethod*)
+{
+    return FormatSingle(*self);
+}
+TavrecString* Double_ToString(double* self, const TavrecMethod*)
+{
+    return FormatDouble(*self);
+}
+ManagedClass<float> s_Single(CoreLibrary(), "System", "Single", [](ClassBuilder<float>& c) {
+    DescribePrimitive<float, kTypeR4>(c);
+    c.Override<&ManagedObject::ToStringBody>("ToString", &Single_ToString);
+});
+ManagedClass<double> s_Double(CoreLibrary(), "System", "Double", [](ClassBuilder<double>& c) {
+    DescribePrimitive<double, kTypeR8>(c);
+    c.Override<&ManagedObject::ToStringBody>("ToString", &Double_ToString);
+});
 ManagedClass<IntPtr> s_IntPtr(CoreLibrary(), "System", "IntPtr", [](ClassBuilder<IntPtr>& c) {
     c.ElementTypeCode(kTypeI).Field("m_value", &IntPtr::m_value);
 });
@@ -282,6 +296,17 @@ ManagedClass<MissingMemberException> s_MissingMember(CoreLibrary(), "System", "M
 ManagedClass<MissingMethodException> s_MissingMethod(CoreLibrary(), "System", "MissingMethodException", &DescribeException<MissingMethodException, MissingMemberException>);
 ManagedClass<TargetException> s_Target(CoreLibrary(), "System.Reflection", "TargetException", &DescribeException<TargetException, SystemException>);
 ManagedClass<NullReferenceException> s_NullReference(CoreLibrary(), "System", "NullReferenceException", &DescribeException<NullReferenceException, SystemException>);
+ManagedClass<KeyNotFoundException> s_KeyNotFound(CoreLibrary(), "System.Collections.Generic", "KeyNotFoundException",
+                                                  &DescribeException<KeyNotFoundException, SystemException>);
+
+// Text and collections: their code is in Text.cpp and Collections.h.
+ManagedClass<StringBuilder> s_StringBuilder(CoreLibrary(), "System.Text", "StringBuilder", [](ClassBuilder<StringBuilder>& c) { c.Sealed(); });
+ManagedClass<ListDefinition> s_List(CoreLibrary(), "System.Collections.Generic", "List`1", [](ClassBuilder<ListDefinition>& c) {
+    c.GenericParameters({"T"});
+});
+ManagedClass<DictionaryDefinition> s_Dictionary(CoreLibrary(), "System.Collections.Generic", "Dictionary`2",
+                                                [](ClassBuilder<DictionaryDefinition>& c) { c.GenericParameters({"TKey", "TValue"}); });
+
 ManagedClass<OutOfMemoryException> s_OutOfMemory(CoreLibrary(), "System", "OutOfMemoryException", &DescribeException<OutOfMemoryException, SystemException>);
 }
 }
