@@ -2,6 +2,7 @@
 
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/corlib/Text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -184,6 +185,28 @@ void RawCollectorArrayBytes(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(RawCollectorArrayBytes);
+
+// Three parts into one text, as UI code builds labels.
+void ManagedConcatenation(benchmark::State& state)
+{
+    StartRuntime();
+    TavrecString* name = String::New("Knight of the realm");
+    TavrecString* separator = String::New(": ");
+    TavrecString* value = String::New("1234");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(corlib::Concat(name, separator, value));
+}
+BENCHMARK(ManagedConcatenation);
+
+void U16StringConcatenation(benchmark::State& state)
+{
+    std::u16string name = u"Knight of the realm";
+    std::u16string separator = u": ";
+    std::u16string value = u"1234";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(name + separator + value);
+}
+BENCHMARK(U16StringConcatenation);
 
 std::vector<std::u16string> Texts()
 {
