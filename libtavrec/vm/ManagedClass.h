@@ -23,6 +23,7 @@
 #include "libtavrec/vm/Invoker.h"
 #include "libtavrec/vm/Runtime.h"
 
+#include <atomic>
 #include <bit>
 #include <initializer_list>
 #include <string>
@@ -56,7 +57,7 @@
 
 #define TAVREC_FIELD_LIST(...)                                                                                                \
     TAVREC_FOR_EACH(TAVREC_DECLARE_FIELD, __VA_ARGS__)                                                                       \
-    static constexpr int kTavrecFieldCount = 0 TAVREC_FOR_EACH(TAVREC_COUNT_FIELD, __VA_ARGS__);                             \
+    [[maybe_unused]] static constexpr int kTavrecFieldCount = 0 TAVREC_FOR_EACH(TAVREC_COUNT_FIELD, __VA_ARGS__);                             \
     template <class Sink>                                                                                                    \
     static void TavrecDescribeFields(Sink& sink)                                                                             \
     {                                                                                                                        \
@@ -81,9 +82,7 @@
     TAVREC_FIELD_LIST(__VA_ARGS__)
 
 // First in an interface (a struct deriving from tavrec::vm::Interface; classes list it as a C++ base).
-#define TAVREC_INTERFACE(Self)                                                                                                \
-    using TavrecSelf = Self;                                                                                                 \
-    static constexpr int kTavrecFieldCount = 0;
+#define TAVREC_INTERFACE(Self) using TavrecSelf = Self
 
 // The interfaces a class implements, each also a C++ base of the class.
 #define TAVREC_INTERFACES(...) using TavrecInterfaces = ::tavrec::vm::InterfaceList<TavrecSelf __VA_OPT__(, ) __VA_ARGS__>;
@@ -264,13 +263,32 @@ struct VirtualCall<Slot, R (C::*)(P...)>
     }
 
 private:
+    // The last class seen and its method, in one immutable entry (so no reader sees half of
+    // one); a slot called on many classes stops replacing it after a few misses.
+    struct CacheEntry
+    {
+        const TavrecClass* klass;
+        const TavrecMethod* method;
+    };
+    static inline std::atomic<const CacheEntry*> s_Cache{nullptr};
+    static inline std::atomic<int32_t> s_CacheMisses{0};
+    static constexpr int32_t kCacheReplacements = 16;
+
     static const TavrecMethod* InterfaceMethod(const TavrecClass* klass, const TavrecMethod* declared)
     {
+        const CacheEntry* cached = s_Cache.load(std::memory_order_acquire);
+        if (cached != nullptr && cached->klass == klass) [[likely]]
+            return cached->method;
+        const TavrecMethod* method = nullptr;
         const TavrecClass* interfaceClass = ClassOf<C>();
-        for (uint16_t i = 0; i < klass->interfaceOffsetCount; ++i)
-            if (klass->interfaceOffsets[i].interfaceClass == interfaceClass) [[likely]]
-                return klass->vtable[klass->interfaceOffsets[i].offset + declared->slot];
-        return Runtime::InterfaceMethodOf(klass, declared); // throws
+        for (uint16_t i = 0; i < klass->interfaceOffsetCount && method == nullptr; ++i)
+            if (klass->interfaceOffsets[i].interfaceClass == interfaceClass)
+                method = klass->vtable[klass->interfaceOffsets[i].offset + declared->slot];
+        if (method == nullptr)
+            return Runtime::InterfaceMethodOf(klass, declared); // throws
+        if (s_CacheMisses.fetch_add(1, std::memory_order_relaxed) < kCacheReplacements)
+            s_Cache.store(new CacheEntry{klass, method}, std::memory_order_release); // kept for the process
+        return method;
     }
 };
 

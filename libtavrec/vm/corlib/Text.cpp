@@ -99,7 +99,7 @@ int32_t FormatFloatingPoint(double value, int significantDigits, char16_t* out)
         for (int i = 1; i < count; ++i)
             out[length++] = static_cast<char16_t>(digits[i]);
     }
-    char tail[8];
+    char tail[16];
     std::snprintf(tail, sizeof(tail), "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     return put(length, tail);
 }
