@@ -130,7 +130,7 @@
     template <class... A>                                                                                                    \
     decltype(auto) Name(A&&... arguments)                                                                                    \
     {                                                                                                                        \
-        return ::tavrec::vm::VirtualCall<&TavrecSelf::Name##Body>::Call(this, static_cast<A&&>(arguments)...);             \
+        return ::tavrec::vm::VirtualCall<&TavrecSelf::Name##Body>::CallWith(this, static_cast<A&&>(arguments)...);         \
     }
 
 // A virtual method with a slot of its own: the body is Name##Body, the call receiver->Name(...).
@@ -240,9 +240,23 @@ TavrecObjectHeader* ObjectOf(C* receiver)
 // does not implement the interface System.InvalidCastException.
 template <auto Slot, class F = decltype(Slot)>
 struct VirtualCall;
+// An argument passes as the parameter type without narrowing (integers may become floats, as
+// the class library's languages allow).
+template <class A, class P>
+constexpr bool kPassesAs = requires { P{std::declval<A>()}; } ||
+                           (std::is_integral_v<std::remove_cvref_t<A>> && std::is_floating_point_v<P>);
+
 template <auto Slot, class R, class C, class... P>
 struct VirtualCall<Slot, R (C::*)(P...)>
 {
+    template <class... A>
+    static R CallWith(C* receiver, A&&... arguments)
+    {
+        static_assert(sizeof...(A) == sizeof...(P), "the slot takes another number of arguments");
+        static_assert((kPassesAs<A, P> && ...), "an argument does not convert to the slot's parameter without narrowing");
+        return Call(receiver, static_cast<A&&>(arguments)...);
+    }
+
     static R Call(C* receiver, P... arguments)
     {
         TavrecObjectHeader* object = ObjectOf(receiver);
@@ -588,6 +602,11 @@ private:
     size_t AddMethod(const char* name, F* body, uint16_t flags)
     {
         using Traits = InvokerOf<F*>;
+        if constexpr (!IsStatic)
+        {
+            using Receiver = std::remove_pointer_t<typename Traits::template Parameter<0>>;
+            static_assert(std::is_same_v<Receiver, T> || std::is_base_of_v<Receiver, T>, "an instance method receives its own class");
+        }
         ClassDescription::MethodEntry entry{new TavrecMethod{}, {}};
         entry.method->name = name;
         entry.method->methodPointer = reinterpret_cast<TavrecMethodPointer>(body);

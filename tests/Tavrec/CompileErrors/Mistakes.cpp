@@ -95,4 +95,17 @@ Built* Make()
 {
     return New<Built>(String::New("x"));
 }
+#elif MISTAKE == 11 // a virtual call that narrows its argument
+int32_t Call(Base* base, int64_t bonus)
+{
+    return base->GetPower(bonus);
+}
+#elif MISTAKE == 12 // a method body registered for a class that is not its receiver
+struct Other : ManagedObject
+{
+    TAVREC_FIELDS(Other);
+};
+void Other_Method(Base*, const TavrecMethod*);
+ManagedAssembly& Assembly();
+TAVREC_CLASS(Assembly, "Test", Other, [](ClassBuilder<Other>& c) { c.Method("Method", &Other_Method); });
 #endif
