@@ -8,8 +8,15 @@ namespace tavrec::vm
 {
 namespace
 {
-// The invocation list, first called first. The vector lives on the stack of a call whose
-// arguments keep every entry reachable.
+// Keeps a reference live in a register or stack slot up to this point: the invocation lists
+// below sit in native memory, so the chains they came from must stay visible to the collector
+// until the copies are made.
+inline void KeepReachable(const void* object)
+{
+    __asm__ __volatile__("" : : "g"(object) : "memory");
+}
+
+// The invocation list, first called first.
 std::vector<TavrecMulticastDelegate*> InvocationList(TavrecMulticastDelegate* delegate)
 {
     std::vector<TavrecMulticastDelegate*> list;
@@ -69,7 +76,10 @@ TavrecMulticastDelegate* Delegates::Combine(TavrecMulticastDelegate* a, TavrecMu
     std::vector<TavrecMulticastDelegate*> entries = InvocationList(a);
     std::vector<TavrecMulticastDelegate*> more = InvocationList(b);
     entries.insert(entries.end(), more.begin(), more.end());
-    return Chain(entries);
+    TavrecMulticastDelegate* combined = Chain(entries);
+    KeepReachable(a);
+    KeepReachable(b);
+    return combined;
 }
 
 TavrecMulticastDelegate* Delegates::Remove(TavrecMulticastDelegate* source, TavrecMulticastDelegate* value)
@@ -87,7 +97,9 @@ TavrecMulticastDelegate* Delegates::Remove(TavrecMulticastDelegate* source, Tavr
         if (!match)
             continue;
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.begin() + static_cast<std::ptrdiff_t>(start));
-        return Chain(entries);
+        TavrecMulticastDelegate* rest = Chain(entries);
+        KeepReachable(source);
+        return rest;
     }
     return source;
 }
