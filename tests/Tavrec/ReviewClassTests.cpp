@@ -74,6 +74,9 @@ TEST(ReviewClasses, NullReceiversAndFieldsThrowNullReference)
     EXPECT_EQ(NullReferenceFrom([] { New<Battle>()->Hit(nullptr, 1); }), "NullReferenceException");
     EXPECT_EQ(NullReferenceFrom([] { New<Squad>()->Enlist(nullptr, 1); }), "NullReferenceException");
     EXPECT_EQ(NullReferenceFrom([] { (void)New<DamageLog>(nullptr)->label->length; }), "NullReferenceException");
+    EXPECT_EQ(NullReferenceFrom([] { DamageHandler::New<&DamageLog::OnDamage>(New<DamageLog>(nullptr))->Invoke(nullptr, 1); }),
+              "NullReferenceException");
+    EXPECT_EQ(NullReferenceFrom([] { New<Battle>()->damaged->Invoke(nullptr, 1); }), "NullReferenceException");
 }
 
 TEST(ReviewClasses, SquadKeepsUnitsAndScoresInLists)

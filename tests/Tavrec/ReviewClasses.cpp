@@ -58,13 +58,13 @@ void Squad::Ctor()
     scores = New<List<int32_t>>();
     rankByName = New<Dictionary<Ref<TavrecString>, int32_t>>();
 }
-void Squad::Enlist(Unit* unit, int32_t score)
+void Squad::Enlist(Ref<Unit> unit, int32_t score)
 {
+    rankByName->Set(unit->name, members->Count() + 1);
     members->Add(unit);
     scores->Add(score);
-    rankByName->Set(NotNull(unit)->name, members->Count());
 }
-bool Squad::Dismiss(Unit* unit)
+bool Squad::Dismiss(Ref<Unit> unit)
 {
     int32_t index = members->IndexOf(unit);
     if (index < 0)
@@ -96,7 +96,7 @@ void DamageLog::Ctor(TavrecString* logLabel)
     label = logLabel;
     text = New<StringBuilder>(16);
 }
-void DamageLog::OnDamage(Unit* target, int32_t amount)
+void DamageLog::OnDamage(Ref<Unit> target, int32_t amount)
 {
     text->Append(Concat(label.Get(), u":"_managed, target->name.Get(), kHitSeparator.Get(), FormatInt32(amount), u";"_managed));
 }
@@ -116,7 +116,7 @@ void Battle::Hit(IDamageable* target, int32_t amount)
     if (damaged != nullptr)
         damaged->Invoke(static_cast<Unit*>(target), amount);
 }
-void Battle::CountDamage(Unit*, int32_t amount)
+void Battle::CountDamage(Ref<Unit>, int32_t amount)
 {
     Statics()->totalDamage += amount;
 }

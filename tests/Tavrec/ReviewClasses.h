@@ -46,20 +46,20 @@ struct Squad : ManagedObject
 {
     TAVREC_FIELDS(Squad, (Ref<List<Ref<Unit>>>) members, (Ref<List<int32_t>>) scores, (Ref<Dictionary<Ref<TavrecString>, int32_t>>) rankByName);
     TAVREC_CONSTRUCTOR();
-    TAVREC_METHOD(void, Enlist, Unit* unit, int32_t score);
-    TAVREC_METHOD(bool, Dismiss, Unit* unit);
+    TAVREC_METHOD(void, Enlist, Ref<Unit> unit, int32_t score); // Ref parameters: use on null throws
+    TAVREC_METHOD(bool, Dismiss, Ref<Unit> unit);
     TAVREC_METHOD(int32_t, TotalPower);
     TAVREC_METHOD(Unit*, Strongest);
 };
 
-TAVREC_DELEGATE(DamageHandler, void, Unit* target, int32_t amount);
+TAVREC_DELEGATE(DamageHandler, void, Ref<Unit> target, int32_t amount);
 
 // A listener that writes what it hears.
 struct DamageLog : ManagedObject
 {
     TAVREC_FIELDS(DamageLog, (Ref<StringBuilder>) text, (Ref<TavrecString>) label);
     TAVREC_CONSTRUCTOR(TavrecString* label);
-    TAVREC_METHOD(void, OnDamage, Unit* target, int32_t amount);
+    TAVREC_METHOD(void, OnDamage, Ref<Unit> target, int32_t amount);
 };
 
 struct Battle : ManagedObject
@@ -69,6 +69,6 @@ struct Battle : ManagedObject
     TAVREC_METHOD(void, Subscribe, DamageHandler* handler);
     TAVREC_METHOD(void, Unsubscribe, DamageHandler* handler);
     TAVREC_METHOD(void, Hit, IDamageable* target, int32_t amount);
-    TAVREC_STATIC_METHOD(void, CountDamage, Unit* target, int32_t amount);
+    TAVREC_STATIC_METHOD(void, CountDamage, Ref<Unit> target, int32_t amount);
 };
 }
