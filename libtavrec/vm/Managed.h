@@ -212,10 +212,18 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
     using DelegateSignature = R(P...);
     using DelegateBase = Delegate;
 
-    R Invoke(P... arguments)
+    template <class... A>
+    R Invoke(A&&... arguments)
+    {
+        static_assert(sizeof...(A) == sizeof...(P), "the delegate takes another number of arguments");
+        static_assert((kPassesAs<A, P> && ...), "an argument does not convert to the delegate's parameter without narrowing");
+        return InvokeList(static_cast<A&&>(arguments)...);
+    }
+    // Invoke in the calling convention (its registered body).
+    R InvokeList(P... arguments)
     {
         if (prev != nullptr)
-            static_cast<Delegate*>(prev)->Invoke(arguments...);
+            static_cast<Delegate*>(prev)->InvokeList(arguments...);
         const TavrecMethod* body = method;
         if (body->flags & kMethodAttrStatic)
             return reinterpret_cast<R (*)(P..., const TavrecMethod*)>(methodPtr)(arguments..., body);

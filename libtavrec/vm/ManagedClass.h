@@ -789,7 +789,7 @@ private:
     void DescribeDelegate(ClassBuilder<T>& builder)
     {
         builder.Parent(ClassOf<TavrecMulticastDelegate>()).Sealed();
-        builder.Method("Invoke", &Thunk<&T::DelegateBase::Invoke>::Call);
+        builder.Method("Invoke", &Thunk<&T::DelegateBase::InvokeList>::Call);
     }
 
     ClassDescription m_Description;

@@ -64,4 +64,5 @@ INSTANTIATE_TEST_SUITE_P(ManagedForm, CompileErrors,
                                            Mistake{7, "invalid conversion"}, Mistake{8, "no declaration matches"},
                                            Mistake{9, "every data member of a managed struct is in its field list"},
                                            Mistake{10, "no constructor of the class takes these arguments"},
-                                           Mistake{11, "without narrowing"}, Mistake{12, "an instance method receives its own class"}));
+                                           Mistake{11, "without narrowing"}, Mistake{12, "an instance method receives its own class"},
+                                           Mistake{13, "without narrowing"}));

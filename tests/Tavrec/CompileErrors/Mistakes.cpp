@@ -100,6 +100,11 @@ int32_t Call(Base* base, int64_t bonus)
 {
     return base->GetPower(bonus);
 }
+#elif MISTAKE == 13 // a delegate invoked with a narrowing argument
+void Raise(Handler* handler, double value)
+{
+    handler->Invoke(value);
+}
 #elif MISTAKE == 12 // a method body registered for a class that is not its receiver
 struct Other : ManagedObject
 {
