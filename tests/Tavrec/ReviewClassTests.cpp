@@ -57,8 +57,9 @@ TEST(ReviewClasses, UnitsDispatchThroughTheirSlotsAndInterface)
     EXPECT_EQ(grunt->health, 10);
     EXPECT_EQ(hero->health, 90); // armour took half
     targets[0]->TakeDamage(50);
-    EXPECT_FALSE(targets[0]->IsAlive());
-    EXPECT_TRUE(targets[1]->IsAlive());
+    // Alternating classes miss the interface call's cache until it stops replacing its entry.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(targets[i % 2]->IsAlive(), i % 2 == 1) << i;
 
     // ToString through System.Object's slot builds the text with a float.
     EXPECT_EQ(Text(static_cast<ManagedObject*>(asUnit)->ToString()), "Ayla (hp 90, power 24)");
