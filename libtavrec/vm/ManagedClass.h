@@ -66,7 +66,8 @@
     }
 
 // First in a reference class: its C++ name and its fields. The parent is the class named by the
-// nearest base's TavrecClassSelf.
+// nearest base's TavrecClassSelf, read before the class declares its own (the standard leaves a
+// name whose meaning changes inside a class undiagnosed; GCC and Clang read it in order).
 #define TAVREC_FIELDS(Self, ...)                                                                                              \
     using TavrecParent = TavrecClassSelf;                                                                                    \
     using TavrecClassSelf = Self;                                                                                            \
@@ -393,7 +394,8 @@ constexpr F* AsFunctionPointer(F* function)
     return function;
 }
 
-// What a struct-side macro registers; applied when the class completes, in declaration order.
+// What a struct-side macro registers (a static member's initialiser, during static
+// initialisation); applied when the class completes, in declaration order.
 enum class MemberKind : uint8_t
 {
     Method,
