@@ -83,7 +83,9 @@
     TAVREC_FIELD_LIST(__VA_ARGS__)
 
 // First in an interface (a struct deriving from tavrec::vm::Interface; classes list it as a C++ base).
-#define TAVREC_INTERFACE(Self) using TavrecSelf = Self
+#define TAVREC_INTERFACE(Self)                                                                                                \
+    using TavrecSelf = Self;                                                                                                 \
+    using TavrecInterfaceSelf = Self
 
 // The interfaces a class implements, each also a C++ base of the class.
 #define TAVREC_INTERFACES(...) using TavrecInterfaces = ::tavrec::vm::InterfaceList<TavrecSelf __VA_OPT__(, ) __VA_ARGS__>;
@@ -223,9 +225,10 @@ struct Thunk<Body, R (*)(P...)>
 
 struct ManagedObject;
 
-// Classes derive from their interfaces too; an interface is not an object.
+// Classes and structs derive from their interfaces too: an interface is the struct that
+// TAVREC_INTERFACE names.
 template <class C>
-constexpr bool kIsInterface = std::is_base_of_v<Interface, C> && !std::is_base_of_v<TavrecObjectHeader, C>;
+constexpr bool kIsInterface = requires { requires std::is_same_v<typename C::TavrecInterfaceSelf, C>; };
 // Boxed values reach the slots of System.Object and of interfaces; their bodies declared on a
 // struct receive the address of the value inside the box.
 template <class C>
@@ -260,6 +263,8 @@ struct VirtualCall<Slot, R (C::*)(P...)>
 
     static R Call(C* receiver, P... arguments)
     {
+        if constexpr (!kIsInterface<C> && !std::is_base_of_v<TavrecObjectHeader, C>)
+            return (receiver->*Slot)(arguments...); // a value type's own slot: structs are sealed
         TavrecObjectHeader* object = ObjectOf(receiver);
         if (object == nullptr) [[unlikely]]
             Exception::ThrowNullReference();

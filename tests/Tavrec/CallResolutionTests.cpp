@@ -101,6 +101,19 @@ TEST(CallResolution, BoxedReceivers)
     EXPECT_EQ(Text(static_cast<ManagedObject*>(Object::BoxValue(g_CoreClasses.int32Class, &number))->ToString()), "-12");
 }
 
+TEST(CallResolution, InterfaceCallsOnABoxedStructReachTheValue)
+{
+    zoo::Gauge gauge{};
+    gauge.level = 40;
+    EXPECT_EQ(gauge.Read(2), 42); // on the value itself, through its own slot
+    TavrecObjectHeader* boxed = Object::BoxValue(ClassOf<zoo::Gauge>(), &gauge);
+    auto* reading = reinterpret_cast<zoo::IReading*>(boxed);
+    EXPECT_EQ(reading->Read(1), 41);
+    EXPECT_TRUE(Class::IsValueType(ClassOf<zoo::Gauge>()));
+    EXPECT_TRUE(Class::IsInterface(ClassOf<zoo::IReading>()));
+    EXPECT_EQ(Object::AsInstanceOf(boxed, ClassOf<zoo::IReading>()), boxed);
+}
+
 TEST(CallResolution, GetVirtualMethodLeavesNonVirtualMethodsAlone)
 {
     const TavrecMethod* getLegs = MethodOf(ClassOf<zoo::Animal>(), "GetLegs", 0);

@@ -64,7 +64,14 @@ int32_t Point::Sum(int32_t extra)
     return x + y + extra;
 }
 
+int32_t Gauge::ReadBody(int32_t offset)
+{
+    return level + offset;
+}
+
 TAVREC_CLASS(ZooAssembly, "Zoo", IGreeter);
+TAVREC_CLASS(ZooAssembly, "Zoo", IReading);
+TAVREC_CLASS(ZooAssembly, "Zoo", Gauge);
 TAVREC_CLASS(ZooAssembly, "Zoo", Animal);
 TAVREC_CLASS(ZooAssembly, "Zoo", Dog);
 TAVREC_CLASS(ZooAssembly, "Zoo", Point);

@@ -44,6 +44,18 @@ struct Point
     TAVREC_OVERRIDE_OF(ManagedObject, ToString);
     TAVREC_METHOD(int32_t, Sum, int32_t extra);
 };
+// A struct implementing an interface: calls through the interface receive the unboxed value.
+struct IReading : Interface
+{
+    TAVREC_INTERFACE(IReading);
+    TAVREC_ABSTRACT(int32_t, Read, int32_t offset);
+};
+struct Gauge : IReading
+{
+    TAVREC_STRUCT_FIELDS(Gauge, (int32_t) level);
+    TAVREC_INTERFACES(IReading);
+    TAVREC_IMPLEMENT(IReading, Read);
+};
 struct Labelled
 {
     TAVREC_STRUCT_FIELDS(Labelled, (int32_t) value, (Ref<TavrecString>) label);
