@@ -2,45 +2,38 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace tavrec::vm
 {
 namespace
 {
-// Keeps a reference live in a register or stack slot up to this point: the invocation lists
-// below sit in native memory, so the chains they came from must stay visible to the collector
-// until the copies are made.
-inline void KeepReachable(const void* object)
-{
-    __asm__ __volatile__("" : : "g"(object) : "memory");
-}
-
-// The invocation list, first called first.
-std::vector<TavrecMulticastDelegate*> InvocationList(TavrecMulticastDelegate* delegate)
-{
-    std::vector<TavrecMulticastDelegate*> list;
-    for (TavrecMulticastDelegate* d = delegate; d != nullptr; d = d->prev)
-        list.push_back(d);
-    return {list.rbegin(), list.rend()};
-}
-
 bool SameEntry(const TavrecMulticastDelegate* a, const TavrecMulticastDelegate* b)
 {
     return a->klass == b->klass && a->target == b->target && a->method == b->method;
 }
 
-// A new chain of copies of the entries (delegates are immutable once made).
-TavrecMulticastDelegate* Chain(const std::vector<TavrecMulticastDelegate*>& entries)
+// Chains are immutable once made, so a result may share an operand's older entries. This
+// appends copies of the entries of list newer than stop, first called first, after last; the
+// chain is walked by recursion, so no reference leaves the scanned stack.
+TavrecMulticastDelegate* AppendCopies(TavrecMulticastDelegate* last, TavrecMulticastDelegate* list, const TavrecMulticastDelegate* stop)
 {
-    TavrecMulticastDelegate* last = nullptr;
-    for (TavrecMulticastDelegate* entry : entries)
-    {
-        TavrecMulticastDelegate* copy = Delegates::Make(entry->klass, entry->target, entry->method);
-        copy->prev = last;
-        last = copy;
-    }
-    return last;
+    if (list == stop)
+        return last;
+    last = AppendCopies(last, list->prev, stop);
+    TavrecMulticastDelegate* copy = Delegates::Make(list->klass, list->target, list->method);
+    copy->prev = last;
+    return copy;
+}
+
+// Whether the entries from run backwards match value's entries from value backwards; the entry
+// before the run goes to *before.
+bool MatchesBackwards(TavrecMulticastDelegate* run, const TavrecMulticastDelegate* value, TavrecMulticastDelegate** before)
+{
+    for (; value != nullptr; value = value->prev, run = run->prev)
+        if (run == nullptr || !SameEntry(run, value))
+            return false;
+    *before = run;
+    return true;
 }
 }
 
@@ -73,33 +66,19 @@ TavrecMulticastDelegate* Delegates::Combine(TavrecMulticastDelegate* a, TavrecMu
         return a;
     if (a->klass != b->klass)
         Exception::Throw(Exception::CreateArgument(nullptr, "Delegates must be of the same type."));
-    std::vector<TavrecMulticastDelegate*> entries = InvocationList(a);
-    std::vector<TavrecMulticastDelegate*> more = InvocationList(b);
-    entries.insert(entries.end(), more.begin(), more.end());
-    TavrecMulticastDelegate* combined = Chain(entries);
-    KeepReachable(a);
-    KeepReachable(b);
-    return combined;
+    return AppendCopies(a, b, nullptr);
 }
 
 TavrecMulticastDelegate* Delegates::Remove(TavrecMulticastDelegate* source, TavrecMulticastDelegate* value)
 {
     if (source == nullptr || value == nullptr)
         return source;
-    std::vector<TavrecMulticastDelegate*> entries = InvocationList(source);
-    std::vector<TavrecMulticastDelegate*> removed = InvocationList(value);
-    for (size_t start = entries.size() + 1; start-- > removed.size();)
+    // Walking from the newest entry finds the last occurrence first.
+    for (TavrecMulticastDelegate* run = source; run != nullptr; run = run->prev)
     {
-        size_t first = start - removed.size();
-        bool match = true;
-        for (size_t i = 0; match && i < removed.size(); ++i)
-            match = SameEntry(entries[first + i], removed[i]);
-        if (!match)
-            continue;
-        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.begin() + static_cast<std::ptrdiff_t>(start));
-        TavrecMulticastDelegate* rest = Chain(entries);
-        KeepReachable(source);
-        return rest;
+        TavrecMulticastDelegate* before = nullptr;
+        if (MatchesBackwards(run, value, &before))
+            return AppendCopies(before, source, run);
     }
     return source;
 }
