@@ -84,6 +84,7 @@ int32_t g_PlainGlobal = 7;
 void StartRuntime()
 {
     Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
+    Runtime::ExpectAssemblies({"Bench"});
 }
 
 void ObjectAllocation(benchmark::State& state)
