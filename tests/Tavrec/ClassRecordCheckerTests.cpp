@@ -97,6 +97,18 @@ TEST(ClassRecordChecker, NamesTheClassAndMemberOfEachFault)
         EXPECT_NE(problem.find("signature"), std::string::npos) << problem;
     }
     {
+        // An interface slot filled by a method of another signature.
+        BrokenRecord broken(dog);
+        std::vector<const TavrecMethod*> vtable(dog->vtable, dog->vtable + dog->vtableCount);
+        int32_t offset = Class::GetInterfaceOffset(dog, ClassOf<zoo::IGreeter>());
+        ASSERT_GE(offset, 0);
+        vtable[offset] = &MethodRecord<&zoo::Animal::AddLegs>::record;
+        broken.record.vtable = vtable.data();
+        std::string problem = ClassRecordCheck::FindProblem(&broken.record);
+        EXPECT_NE(problem.find("Greet"), std::string::npos) << problem;
+        EXPECT_NE(problem.find("interface slot"), std::string::npos) << problem;
+    }
+    {
         // A slot number outside the vtable.
         BrokenRecord broken(animal);
         broken.record.vtableCount = speak->slot;
