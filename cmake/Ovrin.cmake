@@ -40,7 +40,9 @@ find_package(Threads REQUIRED)
 # include root, so headers are included as "Runtime/<Area>/<Folder>/<File>.h".
 #  WHOLE_ARCHIVE: everything linking <name> links all of its objects. Managed-code areas need it:
 #  an assembly registers from its module initialiser, so the linker would silently drop a
-#  translation unit that nothing else references, with every class it declares.
+#  translation unit that nothing else references, with every class it declares. Targets that use
+#  none of its managed code (the operating-system layer's tests) may link <name>Archive, the
+#  plain archive, instead.
 function(ovrin_add_library name)
     cmake_parse_arguments(ARG "WHOLE_ARCHIVE" "" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
