@@ -91,6 +91,11 @@ __attribute__((noinline)) uint32_t WeakHandleToRootedString(gc::Root<TavrecStrin
     return gc::GCHandle::NewWeak(root, false);
 }
 
+__attribute__((noinline)) void InternWithoutKeepingIt(const char* text)
+{
+    String::Intern(String::New(text));
+}
+
 // Out of line, so the target read does not stay in the caller's frame.
 __attribute__((noinline)) bool IsAlive(uint32_t weak)
 {
@@ -244,6 +249,17 @@ TEST(ScannedContainers, MapOnTheNativeHeapKeepsKeysAndValues)
     ASSERT_EQ(map->size(), 500u);
     for (const auto& [key, value] : *map)
         ASSERT_EQ("value " + String::ToUtf8(key).substr(4), String::ToUtf8(value));
+}
+
+TEST(ScannedContainers, InternTableKeepsStringsNothingElseReferences)
+{
+    InternWithoutKeepingIt("interned and dropped");
+    CollectAndChurn();
+    TavrecString* again = String::New("interned and dropped");
+    TavrecString* interned = String::IsInterned(again);
+    ASSERT_NE(interned, nullptr);
+    EXPECT_NE(interned, again);
+    EXPECT_EQ(String::ToUtf8(interned), "interned and dropped");
 }
 
 TEST(CollectorStress, CollectsEveryNthAllocation)
