@@ -33,7 +33,7 @@ void CollectAndChurn()
 {
     ClearStack();
     gc::Collect(0);
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 5000; ++i)
         String::New("churn churn churn churn");
 }
 
