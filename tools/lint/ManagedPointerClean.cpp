@@ -23,11 +23,17 @@ struct Unit : TavrecObjectHeader
     };
 };
 
-// Declared to the runtime as a value type: it lives inside managed objects and arrays.
+// Declared to the runtime as a value type: it lives inside managed objects and arrays, and so
+// does what it embeds.
+struct Caption
+{
+    TavrecString* text;
+};
 struct Labelled
 {
     int32_t value;
     TavrecString* label;
+    Caption caption;
 };
 struct Holder : TavrecObjectHeader
 {

@@ -19,6 +19,10 @@ struct Unit : TavrecObjectHeader
 {
     TavrecString* name;
     std::vector<TavrecString*> aliases; // lint: container
+    struct Node // nested, but neither the statics block nor a value type
+    {
+        Unit* next; // lint: native-struct
+    };
 };
 
 std::vector<TavrecString*> g_Names;                         // lint: container
@@ -35,9 +39,15 @@ Names g_Aliased;                                            // lint: container
 std::vector<TavrecString*> Collect();                       // lint: container
 void Consume(const std::vector<TavrecString*>& names);      // lint: container
 
+struct Caption
+{
+    TavrecString* text; // lint: native-struct
+};
+
 struct NativeRecord
 {
     int32_t id;
+    Caption caption; // embedding in a native struct makes nothing a value type
     TavrecString* name; // lint: native-struct
     Unit* units[4];     // lint: native-struct
 };

@@ -10,7 +10,8 @@ kept anywhere else is freed while still in use. This lint reports such pointers 
   thread-local    thread_local storage (use gc::Root),
   exception       thrown or caught C++ exceptions (throw a class holding a gc::Root).
 Value types (structs embedded in managed classes, or declared through a tavrec::vm template) and
-the statics blocks nested in managed classes live in scanned memory and are not reported.
+the statics blocks (a struct Statics nested in a managed class) live in scanned memory and are not
+reported.
 
   managed_pointers.py              lints every source of the tree that uses managed code
   managed_pointers.py FILE...      lints the given files
@@ -58,7 +59,7 @@ let containerUse qualType(anyOf(container, references(container), pointsTo(conta
 let local unless(isExpansionInSystemHeader())
 match declaratorDecl(local, unless(isInstantiated()), hasType(containerUse)).bind("container")
 match functionDecl(local, unless(isInstantiated()), returns(containerUse)).bind("container")
-match fieldDecl(local, unless(isInstantiated()), hasType(managedSlot), hasParent(cxxRecordDecl(unless(managedRecord), unless(isLambda()), unless(hasParent(managedRecord))).bind("owner"))).bind("native-struct")
+match fieldDecl(local, unless(isInstantiated()), hasType(managedSlot), hasParent(cxxRecordDecl(unless(managedRecord), unless(isLambda()), unless(allOf(hasName("Statics"), hasParent(managedRecord)))).bind("owner"))).bind("native-struct")
 match lambdaExpr(local, unless(isInTemplateInstantiation()), has(cxxRecordDecl(has(fieldDecl(hasType(managedSlot)))))).bind("lambda-capture")
 match varDecl(local, hasThreadStorageDuration(), hasType(managedSlot)).bind("thread-local")
 match cxxThrowExpr(local, has(expr(hasType(managedSlot)))).bind("exception")
