@@ -127,7 +127,7 @@ def lint(paths, jobs):
 
 
 def tree_sources():
-    listed = subprocess.run(["git", "-C", ROOT, "ls-files", "*.cpp"], stdout=subprocess.PIPE, text=True, check=True)
+    listed = subprocess.run(["git", "-C", ROOT, "ls-files", "--cached", "--others", "--exclude-standard", "*.cpp"], stdout=subprocess.PIPE, text=True, check=True)
     sources = []
     for relative in listed.stdout.split():
         if relative.startswith("tools/lint/"):
