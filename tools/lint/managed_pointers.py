@@ -127,7 +127,9 @@ def lint(paths, jobs):
 
 
 def tree_sources():
-    listed = subprocess.run(["git", "-C", ROOT, "ls-files", "--cached", "--others", "--exclude-standard", "*.cpp"], stdout=subprocess.PIPE, text=True, check=True)
+    # Tracked files and new ones not yet added.
+    listed = subprocess.run(["git", "-C", ROOT, "ls-files", "--cached", "--others", "--exclude-standard", "*.cpp"],
+                            stdout=subprocess.PIPE, text=True, check=True)
     sources = []
     for relative in listed.stdout.split():
         if relative.startswith("tools/lint/"):
