@@ -17,7 +17,7 @@ namespace
 {
 struct RawHolder
 {
-    TavrecString* name;
+    TavrecString* name; // managed-pointer-lint: allowed (the peer; the benchmark roots its target)
 };
 struct RootHolder
 {
@@ -30,7 +30,8 @@ template <class Holder>
 void ReadThroughNativeStruct(benchmark::State& state)
 {
     Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-    auto holder = std::make_unique<Holder>(Holder{String::New("read")});
+    gc::Root<TavrecString> kept = String::New("read"); // keeps the raw peer's target too
+    auto holder = std::make_unique<Holder>(Holder{kept});
     Holder* reached = holder.get();
     benchmark::DoNotOptimize(reached);
     for (auto _ : state)

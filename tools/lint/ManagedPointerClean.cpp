@@ -62,6 +62,11 @@ struct NativeRecord
     void* cookie;
 };
 
+struct Peer
+{
+    TavrecString* name; // managed-pointer-lint: allowed (only ever on the stack)
+};
+
 thread_local Root<TavrecString> t_Current;
 thread_local int t_Depth;
 

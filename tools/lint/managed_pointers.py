@@ -11,7 +11,8 @@ kept anywhere else is freed while still in use. This lint reports such pointers 
   exception       thrown or caught C++ exceptions (throw a class holding a gc::Root).
 Value types (structs embedded in managed classes, or declared through a tavrec::vm template) and
 the statics blocks (a struct Statics nested in a managed class) live in scanned memory and are not
-reported.
+reported. A line that keeps a managed pointer safely some other way says why after the marker
+"managed-pointer-lint: allowed" (as a benchmark's raw-pointer peer does).
 
   managed_pointers.py              lints every source of the tree that uses managed code
   managed_pointers.py FILE...      lints the given files
@@ -69,6 +70,7 @@ match fieldDecl(hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl
 match fieldDecl(local, hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(unless(managedRecord)).bind("embedded"))))), hasParent(cxxRecordDecl(unless(managedRecord)).bind("embedder")))
 """
 
+ALLOWED = "managed-pointer-lint: allowed"
 BINDING = re.compile(r'^(.+?):(\d+):(\d+): note: "([\w-]+)" binds here$')
 
 
@@ -123,7 +125,14 @@ def lint(paths, jobs):
             if rule in m and not (rule == "native-struct" and m.get("owner") in value_types):
                 file, row, _ = m[rule]
                 reports.add((file, row, rule))
-    return sorted(reports), errors
+    return sorted(report for report in reports if not is_allowed(report)), errors
+
+
+def is_allowed(report):
+    file, row, _ = report
+    with open(file, encoding="utf-8", errors="replace") as text:
+        lines = text.read().splitlines()
+    return row <= len(lines) and ALLOWED in lines[row - 1]
 
 
 def tree_sources():
