@@ -225,8 +225,8 @@ void BuildMethods(ClassDescription& d, TavrecClass* k)
         TavrecMethod& instance = *d.methods[entry.instantiationIndex].method;
         instance.genericMethodOrContainer = genericMethod;
         genericMethod->method = &instance;
-        TavrecGenericMethod* table[] = {genericMethod};
-        MetadataCache::RegisterHashedTableA(table, 1);
+        // The cache keeps the table itself, not a copy: it must outlive this call.
+        MetadataCache::RegisterHashedTableA(new TavrecGenericMethod* [1] { genericMethod }, 1);
     }
 }
 
