@@ -65,17 +65,18 @@ function(ovrin_add_library name)
     target_link_libraries(${archive} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# ovrin_add_test_area(<area> LIBS <libs>... [PLAIN] [CONCURRENCY] [COLLECTOR_STRESS])
+# ovrin_add_test_area(<area> LIBS <libs>... [PLAIN] [CONCURRENCY] [COLLECTOR_STRESS [COLLECTOR_STRESS_EXCLUDE <pattern>]])
 # One test executable per area from tests/<area>/*.cpp.
 #  PLAIN: the area cannot run under ASan (the collector); it runs in the "none" build instead.
 #  CONCURRENCY: suites named *Concurrency* also run in the "thread" build.
 #  COLLECTOR_STRESS: areas using managed code; their tests run a second time, named
 #  CollectorStress.<test>, with a collection every few managed allocations and allocation from an
-#  unregistered thread fatal.
+#  unregistered thread fatal. COLLECTOR_STRESS_EXCLUDE <pattern>: tests left out of that run
+#  (those that run no managed code, such as compiler checks).
 set(OVRIN_COLLECTOR_STRESS_INTERVAL 50 CACHE STRING "Managed allocations between collections in the stress run")
 set_property(GLOBAL PROPERTY OVRIN_TEST_TARGETS "")
 function(ovrin_add_test_area area)
-    cmake_parse_arguments(ARG "PLAIN;CONCURRENCY;COLLECTOR_STRESS" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "PLAIN;CONCURRENCY;COLLECTOR_STRESS" "COLLECTOR_STRESS_EXCLUDE" "LIBS" ${ARGN})
     set(filter "*")
     if(OVRIN_SANITIZE STREQUAL "address" AND ARG_PLAIN)
         return()
@@ -100,7 +101,11 @@ function(ovrin_add_test_area area)
     gtest_discover_tests(${target} TEST_FILTER ${filter} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(ARG_COLLECTOR_STRESS)
-        gtest_discover_tests(${target} TEST_FILTER ${filter} DISCOVERY_MODE PRE_TEST TEST_PREFIX CollectorStress.
+        set(stress_filter ${filter})
+        if(ARG_COLLECTOR_STRESS_EXCLUDE)
+            set(stress_filter "${filter}:-${ARG_COLLECTOR_STRESS_EXCLUDE}")
+        endif()
+        gtest_discover_tests(${target} TEST_FILTER ${stress_filter} DISCOVERY_MODE PRE_TEST TEST_PREFIX CollectorStress.
             PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVREC_GC_STRESS=${OVRIN_COLLECTOR_STRESS_INTERVAL}")
     endif()
     set_property(GLOBAL APPEND PROPERTY OVRIN_TEST_TARGETS ${target})

@@ -4,7 +4,7 @@
 // class cached per element type, interned literals and statics behind the class-initialisation check.
 //
 // Managed references may sit in locals, arguments, managed objects and globals (all scanned).
-// Kept in malloc/new memory or thread_local storage they must go through gc::StrongHandle.
+// Kept in malloc/new memory or thread_local storage they must sit in a gc::Root or a scanned container.
 // Coroutines and enumerators are explicit classes with a state field and a MoveNext switch.
 
 #include "libtavrec/gc/GCHandle.h"
