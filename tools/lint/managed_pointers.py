@@ -2,26 +2,34 @@
 """Finds managed references kept where the collector does not look.
 
 The collector scans stacks of registered threads, globals, managed objects and its own
-uncollectable memory. A pointer to a managed object (a class derived from TavrecObjectHeader)
-kept anywhere else is freed while still in use. This lint reports such pointers in
+uncollectable memory. A managed reference (a T* or tavrec::vm::Ref<T> of a class derived from
+TavrecObjectHeader or an interface, or a value type holding one) kept anywhere else is freed while
+still in use. This lint reports such references in
   container       standard containers and smart pointers (use gc::ScannedVector/ScannedMap or gc::Root),
   native-struct   members of classes that are not managed (use gc::Root),
   lambda-capture  lambdas capturing by copy (capture a gc::Root),
   thread-local    thread_local storage (use gc::Root),
   exception       thrown or caught C++ exceptions (throw a class holding a gc::Root).
-Value types (structs embedded in managed classes, or declared through a tavrec::vm template) and
-the statics blocks (a struct Statics nested in a managed class) live in scanned memory and are not
-reported. A line that keeps a managed pointer safely some other way says why after the marker
-"managed-pointer-lint: allowed" (as a benchmark's raw-pointer peer does).
+Value types (structs declared with TAVREC_STRUCT_FIELDS) and what they embed, and the statics
+blocks (the StaticFields struct TAVREC_STATICS nests in a managed class) live in scanned memory and
+are not reported. NativePtr<T> is a native address, not a reference. A line that keeps a managed
+reference safely some other way says why after the marker "managed-pointer-lint: allowed" (as a
+benchmark's raw-pointer peer does).
 
-  managed_pointers.py              lints every source of the tree that uses managed code
+Sources are parsed with the definitions and include paths of build/*/compile_commands.json when a
+build lists them. A source that does not parse fails the run.
+
+  managed_pointers.py              lints every source of the tree that can see a managed class
   managed_pointers.py FILE...      lints the given files
   managed_pointers.py --self-test  checks the lint against its files of mistakes and safe forms
 """
 
 import concurrent.futures
+import glob
+import json
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -31,10 +39,6 @@ LINT_DIR = os.path.join(ROOT, "tools", "lint")
 CLANG_QUERY = "clang-query-14"
 COMPILE_ARGS = ["-std=c++20", "-I" + ROOT, "-w"]
 
-# Folders whose sources use managed code; other sources are linted when they include a runtime header.
-MANAGED_FOLDERS = ("libtavrec", "Managed", "Game", "tests/Tavrec", "bench/Tavrec")
-INCLUDES_RUNTIME = re.compile(r'#\s*include\s+"(libtavrec/|tests/Tavrec/)')
-
 MESSAGES = {
     "container": "managed pointer in a standard container: use gc::ScannedVector, gc::ScannedMap or gc::Root",
     "native-struct": "managed pointer member of a class that is not managed: use gc::Root",
@@ -43,40 +47,68 @@ MESSAGES = {
     "exception": "managed pointer in a C++ exception: throw a class holding a gc::Root",
 }
 
+# Declarations are matched as spelled (template instantiations are skipped); lambda captures are
+# implicit fields of the closure class, so they are matched as the compiler made them.
 QUERY = r"""
 set bind-root false
 set output diag
-let managedRecord cxxRecordDecl(isSameOrDerivedFrom(hasName("::TavrecObjectHeader")))
-let managedPointer qualType(hasCanonicalType(pointerType(pointee(hasCanonicalType(recordType(hasDeclaration(managedRecord)))))))
-let managedValue qualType(hasCanonicalType(recordType(hasDeclaration(managedRecord))))
-let managedSlot qualType(anyOf(managedPointer, hasCanonicalType(constantArrayType(hasElementType(managedPointer)))))
-let inlineHolder classTemplateSpecializationDecl(hasAnyName("::std::pair", "::std::tuple", "::std::array", "::std::optional", "::std::variant"), hasAnyTemplateArgument(refersToType(anyOf(managedPointer, managedValue))))
-let element qualType(anyOf(managedPointer, managedValue, hasCanonicalType(recordType(hasDeclaration(inlineHolder)))))
+set traversal IgnoreUnlessSpelledInSource
+let local unless(isExpansionInSystemHeader())
+let managed cxxRecordDecl(isSameOrDerivedFrom(hasAnyName("::TavrecObjectHeader", "::tavrec::vm::Interface")))
+let managedType qualType(hasCanonicalType(recordType(hasDeclaration(managed))))
+let reference qualType(anyOf(hasCanonicalType(pointerType(pointee(managedType))), hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(hasName("::tavrec::vm::Ref"), hasTemplateArgument(0, refersToType(managedType))))))))
+let valueType cxxRecordDecl(unless(managed), has(typedefNameDecl(hasName("TavrecParent"), hasType(voidType()))))
+let referenceField fieldDecl(hasType(qualType(anyOf(reference, hasCanonicalType(constantArrayType(hasElementType(reference)))))))
+let referenceValue cxxRecordDecl(valueType, anyOf(has(referenceField), has(fieldDecl(hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(valueType, has(referenceField))))))))))
+let holds qualType(anyOf(reference, managedType, hasCanonicalType(recordType(hasDeclaration(referenceValue)))))
+let inlineHolder classTemplateSpecializationDecl(hasAnyName("::std::pair", "::std::tuple", "::std::array", "::std::optional", "::std::variant"), hasAnyTemplateArgument(refersToType(holds)))
+let element qualType(anyOf(holds, hasCanonicalType(recordType(hasDeclaration(inlineHolder)))))
+let slot qualType(anyOf(element, hasCanonicalType(constantArrayType(hasElementType(element)))))
 let scannedAllocator qualType(hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(hasName("::tavrec::gc::ScannedAllocator"))))))
 let heapOwner hasAnyName("::std::vector", "::std::deque", "::std::list", "::std::forward_list", "::std::map", "::std::multimap", "::std::set", "::std::multiset", "::std::unordered_map", "::std::unordered_multimap", "::std::unordered_set", "::std::unordered_multiset", "::std::queue", "::std::stack", "::std::priority_queue", "::std::shared_ptr", "::std::unique_ptr", "::std::weak_ptr")
 let innerContainer qualType(hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(heapOwner, hasAnyTemplateArgument(refersToType(element)), unless(hasAnyTemplateArgument(refersToType(scannedAllocator))))))))
 let container qualType(hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(heapOwner, hasAnyTemplateArgument(refersToType(anyOf(element, innerContainer))), unless(hasAnyTemplateArgument(refersToType(scannedAllocator))))))))
 let containerUse qualType(anyOf(container, references(container), pointsTo(container)))
-let local unless(isExpansionInSystemHeader())
-match declaratorDecl(local, unless(isInstantiated()), hasType(containerUse)).bind("container")
-match functionDecl(local, unless(isInstantiated()), returns(containerUse)).bind("container")
-match fieldDecl(local, unless(isInstantiated()), hasType(managedSlot), hasParent(cxxRecordDecl(unless(managedRecord), unless(isLambda()), unless(allOf(hasName("Statics"), hasParent(managedRecord)))).bind("owner"))).bind("native-struct")
-match lambdaExpr(local, unless(isInTemplateInstantiation()), has(cxxRecordDecl(has(fieldDecl(hasType(managedSlot)))))).bind("lambda-capture")
-match varDecl(local, hasThreadStorageDuration(), hasType(managedSlot)).bind("thread-local")
-match cxxThrowExpr(local, has(expr(hasType(managedSlot)))).bind("exception")
-match cxxCatchStmt(local, has(varDecl(hasType(qualType(anyOf(managedSlot, references(managedPointer))))))).bind("exception")
-match classTemplateSpecializationDecl(matchesName("^::tavrec::vm::"), hasAnyTemplateArgument(refersToType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(unless(managedRecord)).bind("value-type")))))))
-match fieldDecl(hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(unless(managedRecord)).bind("value-type"))))), hasParent(managedRecord))
-match fieldDecl(local, hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(unless(managedRecord)).bind("embedded"))))), hasParent(cxxRecordDecl(unless(managedRecord)).bind("embedder")))
+let staticsBlock cxxRecordDecl(hasName("StaticFields"), has(typedefNameDecl(hasName("Owner"))), hasDeclContext(managed))
+match decl(local, eachOf(declaratorDecl(hasType(containerUse)).bind("container"), functionDecl(returns(containerUse)).bind("container"), cxxRecordDecl(unless(managed), unless(staticsBlock), forEach(fieldDecl(hasType(slot)).bind("native-struct"))).bind("owner"), varDecl(hasThreadStorageDuration(), hasType(slot)).bind("thread-local"), valueType.bind("value-type"), cxxRecordDecl(unless(managed), forEach(fieldDecl(hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(local).bind("embedded")))))))).bind("embedder")))
+match stmt(local, eachOf(cxxThrowExpr(has(expr(hasType(slot)))).bind("exception"), cxxCatchStmt(has(varDecl(hasType(qualType(anyOf(slot, references(element))))))).bind("exception")))
+set traversal AsIs
+match cxxRecordDecl(local, isLambda(), unless(hasDeclContext(functionDecl(isTemplateInstantiation()))), has(fieldDecl(hasType(slot)))).bind("lambda-capture")
 """
 
 ALLOWED = "managed-pointer-lint: allowed"
 BINDING = re.compile(r'^(.+?):(\d+):(\d+): note: "([\w-]+)" binds here$')
 
 
-def run_query(path, query_file):
+def build_flags():
+    """Per source, the definitions and include paths its build compiles it with (the first
+    build/*/compile_commands.json that lists it)."""
+    flags = {}
+    for database in sorted(glob.glob(os.path.join(ROOT, "build", "*", "compile_commands.json"))):
+        try:
+            with open(database, encoding="utf-8") as text:
+                entries = json.load(text)
+        except (OSError, ValueError) as error:
+            print(f"managed-pointer lint: ignoring {os.path.relpath(database, ROOT)}: {error}", file=sys.stderr)
+            continue
+        for entry in entries:
+            path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+            if path in flags:
+                continue
+            words = entry.get("arguments") or shlex.split(entry["command"])
+            kept = []
+            for index, word in enumerate(words):
+                if word in ("-D", "-U", "-I", "-isystem") and index + 1 < len(words):
+                    kept += [word, words[index + 1]]
+                elif word.startswith(("-D", "-U", "-I")) and len(word) > 2:
+                    kept.append(word)
+            flags[path] = kept
+    return flags
+
+
+def run_query(path, query_file, flags):
     """The matches of one file: a list of {binding: location}, and the errors if it did not parse."""
-    process = subprocess.run([CLANG_QUERY, "-f", query_file, path, "--"] + COMPILE_ARGS,
+    process = subprocess.run([CLANG_QUERY, "-f", query_file, path, "--"] + COMPILE_ARGS + flags,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     errors = [line for line in process.stderr.splitlines() + process.stdout.splitlines() if ": error: " in line]
     if process.returncode != 0 and not errors:
@@ -97,16 +129,16 @@ def lint(paths, jobs):
     """Reports (file, line, rule) over all files, value types judged across all of them."""
     with tempfile.NamedTemporaryFile("w", suffix=".query", delete=False) as query:
         query.write(QUERY)
+    flags = build_flags()
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-            results = list(pool.map(lambda path: run_query(path, query.name), paths))
+            results = list(pool.map(lambda path: run_query(path, query.name, flags.get(path, [])), paths))
     finally:
         os.unlink(query.name)
     errors = [error for _, file_errors in results for error in file_errors]
     matches = [match for file_matches, _ in results for match in file_matches]
 
-    # Value types: declared through a tavrec::vm template or embedded in a managed class, and
-    # whatever they embed in turn.
+    # Value types, and whatever they embed in turn (in any file).
     value_types = {m["value-type"] for m in matches if "value-type" in m}
     embedded_in = {}
     for m in matches:
@@ -135,23 +167,38 @@ def is_allowed(report):
     return row <= len(lines) and ALLOWED in lines[row - 1]
 
 
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def sees_managed_class(path, seen):
+    """Whether the file or a project header it includes, directly or not, names TavrecObjectHeader:
+    every managed class and interface derives from a declaration that does (system headers never do)."""
+    if path in seen:
+        return False
+    seen.add(path)
+    with open(path, encoding="utf-8", errors="replace") as text:
+        source = text.read()
+    if "TavrecObjectHeader" in source:
+        return True
+    for name in INCLUDE.findall(source):
+        for folder in (os.path.dirname(path), ROOT):
+            header = os.path.normpath(os.path.join(folder, name))
+            if os.path.isfile(header):
+                if sees_managed_class(header, seen):
+                    return True
+                break
+    return False
+
+
 def tree_sources():
-    # Tracked files and new ones not yet added.
+    # Tracked files and new ones not yet added; the others cannot hold a managed reference.
     listed = subprocess.run(["git", "-C", ROOT, "ls-files", "--cached", "--others", "--exclude-standard", "*.cpp"],
                             stdout=subprocess.PIPE, text=True, check=True)
     sources = []
     for relative in listed.stdout.split():
-        if relative.startswith("tools/lint/"):
-            continue
         path = os.path.join(ROOT, relative)
-        if not os.path.exists(path):
-            continue
-        if relative.startswith(tuple(folder + "/" for folder in MANAGED_FOLDERS)):
+        if not relative.startswith("tools/lint/") and os.path.isfile(path) and sees_managed_class(path, set()):
             sources.append(path)
-            continue
-        with open(path, encoding="utf-8", errors="replace") as text:
-            if INCLUDES_RUNTIME.search(text.read()):
-                sources.append(path)
     return sources
 
 
