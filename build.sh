@@ -2,8 +2,8 @@
 # ./build.sh run [player options]  installs, builds the optimised player and runs it on the built-in
 #                  sample content (in a window when a display is there), passing the options on
 # ./build.sh test  installs, builds and runs every test (ASan+UBSan, TSan for concurrency suites,
-#                  a plain optimised build for what cannot run under a sanitizer, and a short run
-#                  of every fuzz target)
+#                  a plain optimised build for what cannot run under a sanitizer, the lint of
+#                  managed references, and a short run of every fuzz target)
 # ./build.sh bench builds the benchmarks (optimised), runs each briefly and prints one line per
 #                  ratio of ours against its peer
 set -euo pipefail
@@ -97,6 +97,19 @@ run_fuzz() # <dir>
     phase_done "$1 test"
 }
 
+# The managed-pointer lint: first on its own files of mistakes and safe forms, then on the tree.
+run_lint()
+{
+    export OVRIN_LINT_JOBS=$jobs
+    if tools/lint/managed_pointers.py --self-test && tools/lint/managed_pointers.py; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        failures+=("managed-pointer lint")
+    fi
+    phase_done "managed-pointer lint"
+}
+
 case "${1:-}" in
 run)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
@@ -112,6 +125,7 @@ test)
     run_tests build/asan address Debug
     run_tests build/tsan thread RelWithDebInfo
     run_tests build/plain none RelWithDebInfo
+    run_lint
     run_fuzz build/fuzz
     echo "tests: $passed passed, $failed failed"
     [[ ${#failures[@]} -eq 0 ]] || { echo "failing builds: ${failures[*]}" >&2; exit 1; }

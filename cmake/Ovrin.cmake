@@ -35,11 +35,16 @@ endif()
 
 find_package(Threads REQUIRED)
 
-# ovrin_add_library(<name> [DEPS <libs>...])
+# ovrin_add_library(<name> [WHOLE_ARCHIVE] [DEPS <libs>...])
 # A static library of every source below the calling directory; the repository root is the
 # include root, so headers are included as "Runtime/<Area>/<Folder>/<File>.h".
+#  WHOLE_ARCHIVE: everything linking <name> links all of its objects. Managed-code areas need it:
+#  an assembly registers from its module initialiser, so the linker would silently drop a
+#  translation unit that nothing else references, with every class it declares. Targets that use
+#  none of its managed code (the operating-system layer's tests) may link <name>Archive, the
+#  plain archive, instead.
 function(ovrin_add_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "WHOLE_ARCHIVE" "" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
     if(NOT sources)
@@ -49,18 +54,29 @@ function(ovrin_add_library name)
         target_link_libraries(${name} INTERFACE ${ARG_DEPS} Threads::Threads)
         return()
     endif()
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+    set(archive ${name})
+    if(ARG_WHOLE_ARCHIVE)
+        set(archive ${name}Archive)
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
+    endif()
+    add_library(${archive} STATIC ${sources})
+    target_include_directories(${archive} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${archive} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# ovrin_add_test_area(<area> LIBS <libs>... [PLAIN] [CONCURRENCY])
+# ovrin_add_test_area(<area> LIBS <libs>... [PLAIN] [CONCURRENCY] [COLLECTOR_STRESS [COLLECTOR_STRESS_EXCLUDE <pattern>]])
 # One test executable per area from tests/<area>/*.cpp.
 #  PLAIN: the area cannot run under ASan (the collector); it runs in the "none" build instead.
 #  CONCURRENCY: suites named *Concurrency* also run in the "thread" build.
+#  COLLECTOR_STRESS: areas using managed code; their tests run a second time, named
+#  CollectorStress.<test>, with a collection every few managed allocations and allocation from an
+#  unregistered thread fatal. COLLECTOR_STRESS_EXCLUDE <pattern>: tests left out of that run
+#  (those that run no managed code, such as compiler checks).
+set(OVRIN_COLLECTOR_STRESS_INTERVAL 50 CACHE STRING "Managed allocations between collections in the stress run")
 set_property(GLOBAL PROPERTY OVRIN_TEST_TARGETS "")
 function(ovrin_add_test_area area)
-    cmake_parse_arguments(ARG "PLAIN;CONCURRENCY" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "PLAIN;CONCURRENCY;COLLECTOR_STRESS" "COLLECTOR_STRESS_EXCLUDE" "LIBS" ${ARGN})
     set(filter "*")
     if(OVRIN_SANITIZE STREQUAL "address" AND ARG_PLAIN)
         return()
@@ -84,6 +100,14 @@ function(ovrin_add_test_area area)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} OvrinTestSupport GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${target} TEST_FILTER ${filter} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(ARG_COLLECTOR_STRESS)
+        set(stress_filter ${filter})
+        if(ARG_COLLECTOR_STRESS_EXCLUDE)
+            set(stress_filter "${filter}:-${ARG_COLLECTOR_STRESS_EXCLUDE}")
+        endif()
+        gtest_discover_tests(${target} TEST_FILTER ${stress_filter} DISCOVERY_MODE PRE_TEST TEST_PREFIX CollectorStress.
+            PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVREC_GC_STRESS=${OVRIN_COLLECTOR_STRESS_INTERVAL}")
+    endif()
     set_property(GLOBAL APPEND PROPERTY OVRIN_TEST_TARGETS ${target})
 endfunction()
 

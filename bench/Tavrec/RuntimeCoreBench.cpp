@@ -2,6 +2,7 @@
 
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/corlib/Text.h"
 
 #include "bench/Support/BenchRatio.h"
 
@@ -20,32 +21,54 @@ ManagedAssembly& BenchAssembly()
 }
 AssemblyRegistration<&BenchAssembly> s_Registration;
 
-struct Shape : TavrecObjectHeader
+struct IMeasured : Interface
 {
-    int32_t sides;
-    TavrecString* name;
+    TAVREC_INTERFACE(IMeasured);
+    TAVREC_ABSTRACT(int32_t, Perimeter, int32_t scale);
 };
 
-int32_t Shape_Area(Shape* self, int32_t scale, const TavrecMethod*)
+struct Shape : ManagedObject, IMeasured
 {
-    return self->sides * scale;
-}
-int32_t Square_Area(Shape* self, int32_t scale, const TavrecMethod*)
-{
-    return self->sides * scale * 2;
-}
+    TAVREC_FIELDS(Shape, (int32_t) sides, (Ref<TavrecString>) name);
+    TAVREC_INTERFACES(IMeasured);
+    TAVREC_VIRTUAL(int32_t, Area, int32_t scale);
+    TAVREC_IMPLEMENT(IMeasured, Perimeter);
+    TAVREC_STATICS((int32_t) created);
+    TAVREC_STATIC_CONSTRUCTOR();
+};
 struct Square : Shape
 {
+    TAVREC_FIELDS(Square);
+    TAVREC_OVERRIDE(Area);
+    TAVREC_OVERRIDE(Perimeter);
 };
 
-ManagedClass<Shape> s_Shape(BenchAssembly(), "Bench", "Shape", [](ClassBuilder<Shape>& c) {
-    c.Field("sides", &Shape::sides).Field("name", &Shape::name).Virtual("Area", &Shape_Area);
-});
-ManagedClass<Square> s_Square(BenchAssembly(), "Bench", "Square", [](ClassBuilder<Square>& c) {
-    c.Parent(ClassOf<Shape>()).Override("Area", &Square_Area);
-});
+int32_t Shape::AreaBody(int32_t scale)
+{
+    return sides * scale;
+}
+int32_t Shape::PerimeterBody(int32_t scale)
+{
+    return sides + scale;
+}
+void Shape::StaticCtor()
+{
+    Statics()->created = 1;
+}
+int32_t Square::AreaBody(int32_t scale)
+{
+    return sides * scale * 2;
+}
+int32_t Square::PerimeterBody(int32_t scale)
+{
+    return sides * 4 + scale;
+}
+TAVREC_CLASS(BenchAssembly, "Bench", IMeasured);
+TAVREC_CLASS(BenchAssembly, "Bench", Shape);
+TAVREC_CLASS(BenchAssembly, "Bench", Square);
 
-// The same shape of class with C++ virtual functions.
+// The same shape of class with C++ virtual functions. The bodies stay out of line: a call the
+// compiler devirtualises and inlines would measure nothing.
 struct NativeShape
 {
     virtual ~NativeShape() = default;
@@ -56,16 +79,18 @@ struct NativeSquare : NativeShape
 {
     __attribute__((noinline)) int32_t Area(int32_t scale) override { return sides * scale * 2; }
 };
+int32_t g_PlainGlobal = 7;
 
 void StartRuntime()
 {
     Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
+    Runtime::ExpectAssemblies({"Bench"});
 }
 
 void ObjectAllocation(benchmark::State& state)
 {
     StartRuntime();
-    TavrecClass* klass = ClassOf<Shape>();
+    TavrecClass* klass = ClassOf<Square>();
     for (auto _ : state)
         benchmark::DoNotOptimize(Object::Allocate(klass));
 }
@@ -80,41 +105,114 @@ void RawCollectorAllocation(benchmark::State& state)
 }
 BENCHMARK(RawCollectorAllocation);
 
-// A managed virtual call through the slot table against a C++ virtual call on an object whose type
-// the compiler cannot see (the pointer is laundered on every call), so neither side is inlined.
-void BM_VirtualCallThroughSlots_VsNativeVirtualCall(benchmark::State& state)
+// Times ours and the peer over the same number of repetitions in each iteration, side by side.
+template <class Ours, class Peer>
+void SideBySide(benchmark::State& state, int repetitions, double goal, Ours&& ours, Peer&& peer)
 {
-    StartRuntime();
-    const TavrecMethod* area = RequireMethod(ClassOf<Shape>(), "Area", 1);
-    Shape* square = New<Square>();
-    square->sides = 4;
-    NativeShape* nativeSquare = new NativeSquare();
-    const int kCalls = 1000;
-    int32_t scale = 3;
     double oursSeconds = 0, peerSeconds = 0;
     int iterations = 0;
     for (auto _ : state)
     {
         oursSeconds += SecondsOf([&] {
-            for (int i = 0; i < kCalls; ++i)
-            {
-                benchmark::DoNotOptimize(square);
-                benchmark::DoNotOptimize(CallVirtual<int32_t>(area, square, scale));
-            }
+            for (int i = 0; i < repetitions; ++i)
+                ours();
         });
         peerSeconds += SecondsOf([&] {
-            for (int i = 0; i < kCalls; ++i)
-            {
-                benchmark::DoNotOptimize(nativeSquare);
-                benchmark::DoNotOptimize(nativeSquare->Area(scale));
-            }
+            for (int i = 0; i < repetitions; ++i)
+                peer();
         });
         ++iterations;
     }
-    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * kCalls, 0);
+    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * repetitions, goal);
+}
+
+// A managed virtual call through the slot table against a C++ virtual call whose body stays out
+// of line (the pointer is hidden from the optimiser on every call, so neither side is inlined).
+void BM_VirtualCallThroughSlots_VsNativeVirtualCall(benchmark::State& state)
+{
+    StartRuntime();
+    Shape* square = New<Square>();
+    square->sides = 4;
+    NativeShape* nativeSquare = new NativeSquare();
+    int32_t scale = 3;
+    SideBySide(
+        state, 1000, 1.1,
+        [&] {
+            benchmark::DoNotOptimize(square);
+            benchmark::DoNotOptimize(square->Area(scale));
+        },
+        [&] {
+            benchmark::DoNotOptimize(nativeSquare);
+            benchmark::DoNotOptimize(nativeSquare->Area(scale));
+        });
     delete nativeSquare;
 }
 BENCHMARK(BM_VirtualCallThroughSlots_VsNativeVirtualCall);
+
+void BM_InterfaceCall_VsNativeVirtualCall(benchmark::State& state)
+{
+    StartRuntime();
+    IMeasured* square = New<Square>();
+    NativeShape* nativeSquare = new NativeSquare();
+    int32_t scale = 3;
+    SideBySide(
+        state, 1000, 1.5,
+        [&] {
+            benchmark::DoNotOptimize(square);
+            benchmark::DoNotOptimize(square->Perimeter(scale));
+        },
+        [&] {
+            benchmark::DoNotOptimize(nativeSquare);
+            benchmark::DoNotOptimize(nativeSquare->Area(scale));
+        });
+    delete nativeSquare;
+}
+BENCHMARK(BM_InterfaceCall_VsNativeVirtualCall);
+
+void BM_StaticFieldRead_VsPlainGlobal(benchmark::State& state)
+{
+    StartRuntime();
+    Shape::Statics();
+    SideBySide(
+        state, 1000, 1.5,
+        [&] {
+            benchmark::ClobberMemory();
+            benchmark::DoNotOptimize(Shape::Statics()->created);
+        },
+        [&] {
+            benchmark::ClobberMemory();
+            benchmark::DoNotOptimize(g_PlainGlobal);
+        });
+}
+BENCHMARK(BM_StaticFieldRead_VsPlainGlobal);
+
+// Arrays of 64 ints against the collector's own allocation of the same bytes. The goal is on
+// throughput (at least 0.8 of the peer's), so on time the ratio should stay within 1 / 0.8.
+void BM_ArrayAllocation_VsCollectorBytes(benchmark::State& state)
+{
+    StartRuntime();
+    const size_t size = kArrayDataOffset + 64 * sizeof(int32_t);
+    SideBySide(
+        state, 100, 1.25, [&] { benchmark::DoNotOptimize(ArrayOf<int32_t>::New(64)); },
+        [&] { benchmark::DoNotOptimize(GC_malloc_atomic(size)); });
+}
+BENCHMARK(BM_ArrayAllocation_VsCollectorBytes);
+
+// Three parts into one text, as UI code builds labels.
+void BM_ManagedConcatenation_VsU16String(benchmark::State& state)
+{
+    StartRuntime();
+    TavrecString* name = String::New("Knight of the realm");
+    TavrecString* separator = String::New(": ");
+    TavrecString* value = String::New("1234");
+    std::u16string nativeName = u"Knight of the realm";
+    std::u16string nativeSeparator = u": ";
+    std::u16string nativeValue = u"1234";
+    SideBySide(
+        state, 100, 0, [&] { benchmark::DoNotOptimize(corlib::Concat(name, separator, value)); },
+        [&] { benchmark::DoNotOptimize(nativeName + nativeSeparator + nativeValue); });
+}
+BENCHMARK(BM_ManagedConcatenation_VsU16String);
 
 std::vector<std::u16string> Texts()
 {

@@ -208,46 +208,4 @@ uint32_t GetTargetHandle(TavrecObjectHeader* object, uint32_t handle, int32_t ki
     return handle;
 }
 }
-
-StrongHandle::StrongHandle(TavrecObjectHeader* object)
-    : m_Handle(GCHandle::New(object, false))
-{
-}
-
-StrongHandle::~StrongHandle()
-{
-    GCHandle::Free(m_Handle);
-}
-
-StrongHandle::StrongHandle(const StrongHandle& other)
-    : m_Handle(other.m_Handle == 0 ? 0 : GCHandle::New(other.Get(), false))
-{
-}
-
-StrongHandle& StrongHandle::operator=(const StrongHandle& other)
-{
-    if (this != &other)
-    {
-        StrongHandle copy(other);
-        std::swap(m_Handle, copy.m_Handle);
-    }
-    return *this;
-}
-
-StrongHandle::StrongHandle(StrongHandle&& other) noexcept
-    : m_Handle(other.m_Handle)
-{
-    other.m_Handle = 0;
-}
-
-StrongHandle& StrongHandle::operator=(StrongHandle&& other) noexcept
-{
-    std::swap(m_Handle, other.m_Handle);
-    return *this;
-}
-
-TavrecObjectHeader* StrongHandle::Get() const
-{
-    return GCHandle::GetTarget(m_Handle);
-}
 }

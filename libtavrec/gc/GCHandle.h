@@ -1,6 +1,8 @@
 #pragma once
 // Collector handles: a 32-bit value, kind + 1 in the low three bits and a slot index above them;
-// 0 is never valid. Normal and pinned handles keep their object alive; weak ones do not.
+// 0 is never valid. Normal and pinned handles keep their object alive; weak ones do not. They are
+// for references by number (the managed GCHandle API, weak references); native code keeps a
+// managed reference in a gc::Root.
 
 #include <cstdint>
 
@@ -29,23 +31,4 @@ void Free(uint32_t handle);
 // Kind 0 to 3: a new handle of that kind; kind -1: retargets handle and returns it; else 0.
 uint32_t GetTargetHandle(TavrecObjectHeader* object, uint32_t handle, int32_t kind);
 }
-
-// Owns one normal handle: for managed references kept in native memory.
-class StrongHandle
-{
-public:
-    StrongHandle() = default;
-    explicit StrongHandle(TavrecObjectHeader* object);
-    ~StrongHandle();
-    StrongHandle(const StrongHandle& other);
-    StrongHandle& operator=(const StrongHandle& other);
-    StrongHandle(StrongHandle&& other) noexcept;
-    StrongHandle& operator=(StrongHandle&& other) noexcept;
-
-    TavrecObjectHeader* Get() const;
-    uint32_t Value() const { return m_Handle; }
-
-private:
-    uint32_t m_Handle = 0;
-};
 }

@@ -3,8 +3,11 @@
 #include "libtavrec/gc/GarbageCollector.h"
 
 #include "libtavrec/gc/CollectorLibrary.h"
+#include "libtavrec/gc/Root.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <link.h>
 #include <mutex>
 
@@ -29,6 +32,48 @@ int AddMainProgramRoots(dl_phdr_info* info, size_t, void*)
     }
     return 1; // the first entry is the main program: stop there
 }
+
+// Collector stress: a collection every s_StressInterval managed allocations (0: off), and an
+// allocation from an unregistered thread stops the process instead of losing objects later.
+std::atomic<int32_t> s_StressInterval{0};
+std::atomic<uint32_t> s_StressAllocations{0};
+
+void ReadStressSetting()
+{
+    const char* text = std::getenv(kCollectorStressVariable);
+    if (text == nullptr || *text == 0)
+        return;
+    char* end = nullptr;
+    long interval = std::strtol(text, &end, 10);
+    if (*end != 0 || interval < 0 || interval > INT32_MAX)
+    {
+        std::fprintf(stderr, "%s=\"%s\" is not a number of allocations: collector stress stays off\n", kCollectorStressVariable, text);
+        return;
+    }
+    SetCollectorStress(static_cast<int32_t>(interval));
+}
+
+__attribute__((noinline)) void StressAllocation()
+{
+    if (!GC_thread_is_registered())
+    {
+        std::fputs("fatal: managed allocation from a thread not registered with the collector: its stack is not "
+                   "scanned, so the new object would be freed while in use (register the thread with "
+                   "tavrec::gc::ThreadRegistration or RegisterThread)\n",
+                   stderr);
+        std::abort();
+    }
+    uint32_t interval = static_cast<uint32_t>(s_StressInterval.load(std::memory_order_relaxed));
+    if (interval != 0 && s_StressAllocations.fetch_add(1, std::memory_order_relaxed) % interval == interval - 1)
+        GC_gcollect();
+}
+
+// Every managed allocation passes here first; off, it costs one load and a branch.
+inline void BeforeManagedAllocation()
+{
+    if (__builtin_expect(s_StressInterval.load(std::memory_order_relaxed) != 0, 0))
+        StressAllocation();
+}
 }
 
 void Initialize()
@@ -43,6 +88,8 @@ void Initialize()
     GC_set_finalizer_notifier(NotifyFinalizers);
     GC_allow_register_threads();
     GC_init_gcj_malloc(0, nullptr);
+    InstallRootWalker();
+    ReadStressSetting();
     s_Initialized.store(true, std::memory_order_release);
 }
 
@@ -102,8 +149,21 @@ void StartWorld()
     GC_alloc_unlock();
 }
 
+void SetCollectorStress(int32_t collectEvery)
+{
+    s_StressInterval.store(collectEvery, std::memory_order_relaxed);
+}
+
+int32_t GetCollectorStress()
+{
+    return s_StressInterval.load(std::memory_order_relaxed);
+}
+
 void* AllocateUncollectable(size_t size)
 {
+    // Scanned containers with static storage may allocate before start-up configures the collector.
+    if (!IsInitialized())
+        Initialize();
     return GC_malloc_uncollectable(size);
 }
 
@@ -114,16 +174,19 @@ void FreeUncollectable(void* memory)
 
 void* AllocateScanned(size_t size)
 {
+    BeforeManagedAllocation();
     return GC_malloc(size);
 }
 
 void* AllocatePointerFree(size_t size)
 {
+    BeforeManagedAllocation();
     return GC_malloc_atomic(size);
 }
 
 void* AllocateTyped(size_t size, const void* classRecord)
 {
+    BeforeManagedAllocation();
     return GC_gcj_malloc(size, const_cast<void*>(classRecord));
 }
 

@@ -28,6 +28,14 @@ void Enable();
 void StopWorld();
 void StartWorld();
 
+// Collector stress for tests: with collectEvery > 0 every collectEvery-th managed allocation
+// collects first, and a managed allocation from a thread not registered with the collector stops
+// the process with a message saying so. 0 turns it off. Initialize reads the interval from the
+// environment variable below.
+constexpr const char* kCollectorStressVariable = "TAVREC_GC_STRESS";
+void SetCollectorStress(int32_t collectEvery);
+int32_t GetCollectorStress();
+
 // Zeroed memory that is scanned for references and never freed by the collector.
 void* AllocateUncollectable(size_t size);
 void FreeUncollectable(void* memory);

@@ -9,6 +9,8 @@
 #include "libtavrec/vm/ThreadStatics.h"
 #include "libtavrec/vm/Type.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -159,6 +161,12 @@ int32_t Class::InitializeSlow(TavrecClass* klass)
     std::lock_guard<std::recursive_mutex> lock(s_InitializationLock);
     if (IsInitialized(klass))
         return 1;
+    if (klass->name == nullptr)
+    {
+        // The zero record of a C++ type no ManagedClass declares: a fault of the managed code.
+        std::fprintf(stderr, "managed code uses a class that was never declared (record %p)\n", static_cast<void*>(klass));
+        std::abort();
+    }
     klass->initializationPending = 1;
     if (IsArrayKind(klass) && klass->elementClass != nullptr)
         EnsureInitialized(klass->elementClass);

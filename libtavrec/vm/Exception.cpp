@@ -1,6 +1,5 @@
 #include "libtavrec/vm/Exception.h"
 
-#include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/StackTrace.h"
@@ -8,22 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-TavrecExceptionWrapper::TavrecExceptionWrapper(TavrecException* exception)
-    : m_Cell(static_cast<TavrecException**>(tavrec::gc::AllocateUncollectable(sizeof(TavrecException*))))
-{
-    *m_Cell = exception;
-}
-
-TavrecExceptionWrapper::TavrecExceptionWrapper(const TavrecExceptionWrapper& other)
-    : TavrecExceptionWrapper(other.GetException())
-{
-}
-
-TavrecExceptionWrapper::~TavrecExceptionWrapper()
-{
-    tavrec::gc::FreeUncollectable(m_Cell);
-}
 
 namespace tavrec::vm::Exception
 {

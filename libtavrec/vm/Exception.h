@@ -2,24 +2,27 @@
 // Managed exceptions: thrown across native frames as TavrecExceptionWrapper, with the factories
 // of the class library's standard exceptions.
 
+#include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/Object.h"
 
 #include <string>
 
 // The native exception that carries a managed exception. Native exception objects live in memory
-// the collector does not scan, so the reference sits in a one-word uncollectable cell.
+// the collector does not scan, so the reference sits in a root.
 class TavrecExceptionWrapper
 {
 public:
-    explicit TavrecExceptionWrapper(TavrecException* exception);
-    TavrecExceptionWrapper(const TavrecExceptionWrapper& other);
+    explicit TavrecExceptionWrapper(TavrecException* exception)
+        : m_Exception(exception)
+    {
+    }
+    TavrecExceptionWrapper(const TavrecExceptionWrapper& other) = default;
     TavrecExceptionWrapper& operator=(const TavrecExceptionWrapper&) = delete;
-    ~TavrecExceptionWrapper();
 
-    TavrecException* GetException() const { return *m_Cell; }
+    TavrecException* GetException() const { return m_Exception; }
 
 private:
-    TavrecException** m_Cell;
+    tavrec::gc::Root<TavrecException> m_Exception;
 };
 
 namespace tavrec::vm::Exception

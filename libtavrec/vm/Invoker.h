@@ -4,6 +4,7 @@
 // methods), the arguments, and the method record last.
 
 #include "libtavrec/vm/Object.h"
+#include "libtavrec/vm/Ref.h"
 
 #include <tuple>
 #include <type_traits>
@@ -65,7 +66,11 @@ struct VectorTypeOf
 template <class T>
 constexpr const TavrecType* TypeOf()
 {
-    if constexpr (kIsObjectPointer<T>)
+    if constexpr (IsRef<std::remove_cv_t<T>>::value)
+        return TypeOf<typename T::Pointee*>();
+    else if constexpr (IsNativePtr<std::remove_cv_t<T>>::value)
+        return &ClassOf<IntPtr>()->byValueType;
+    else if constexpr (kIsObjectPointer<T>)
     {
         using Pointee = std::remove_cv_t<std::remove_pointer_t<T>>;
         if constexpr (IsArrayOf<Pointee>::value)
@@ -88,7 +93,9 @@ TavrecClass* ClassOfType(const TavrecType* type);
 template <class R>
 TavrecObjectHeader* BoxResult(R value)
 {
-    if constexpr (kIsObjectPointer<R>)
+    if constexpr (IsRef<R>::value)
+        return reinterpret_cast<TavrecObjectHeader*>(value.Get());
+    else if constexpr (kIsObjectPointer<R>)
         return reinterpret_cast<TavrecObjectHeader*>(value);
     else
         return Object::BoxValue(ClassOfType(TypeOf<R>()), &value);

@@ -5,24 +5,89 @@
 
 namespace tavrec::vm
 {
-const TavrecMethod* RequireMethod(const TavrecClass* klass, const char* name, int32_t parameterCount)
+namespace
 {
-    const TavrecMethod* method = Class::GetMethodFromName(klass, name, parameterCount);
-    if (method == nullptr)
-    {
-        std::fprintf(stderr, "managed code needs the missing method %s.%s::%s\n", klass->nameSpace, klass->name, name);
-        std::abort();
-    }
-    return method;
+bool SameEntry(const TavrecMulticastDelegate* a, const TavrecMulticastDelegate* b)
+{
+    return a->klass == b->klass && a->target == b->target && a->method == b->method;
 }
 
-TavrecMulticastDelegate* NewDelegate(TavrecClass* delegateClass, TavrecObjectHeader* target, const TavrecMethod* method)
+// Chains are immutable once made, so a result may share an operand's older entries. This
+// appends copies of the entries of list newer than stop, first called first, after last; the
+// chain is walked by recursion, so no reference leaves the scanned stack.
+TavrecMulticastDelegate* AppendCopies(TavrecMulticastDelegate* last, TavrecMulticastDelegate* list, const TavrecMulticastDelegate* stop)
 {
+    if (list == stop)
+        return last;
+    last = AppendCopies(last, list->prev, stop);
+    TavrecMulticastDelegate* copy = Delegates::Make(list->klass, list->target, list->method);
+    copy->prev = last;
+    return copy;
+}
+
+// Whether the entries from run backwards match value's entries from value backwards; the entry
+// before the run goes to *before.
+bool MatchesBackwards(TavrecMulticastDelegate* run, const TavrecMulticastDelegate* value, TavrecMulticastDelegate** before)
+{
+    for (; value != nullptr; value = value->prev, run = run->prev)
+        if (run == nullptr || !SameEntry(run, value))
+            return false;
+    *before = run;
+    return true;
+}
+}
+
+void FailUndeclaredClass(const char* where)
+{
+    std::fprintf(stderr, "managed code allocates a class that was never declared: %s\n", where);
+    std::abort();
+}
+
+TavrecMulticastDelegate* Delegates::Make(TavrecClass* delegateClass, TavrecObjectHeader* target, const TavrecMethod* method)
+{
+    if (method->declaringClass == nullptr)
+    {
+        std::fprintf(stderr, "managed code makes a delegate to a method that is not declared\n");
+        std::abort();
+    }
     auto* delegate = static_cast<TavrecMulticastDelegate*>(Object::Allocate(delegateClass));
     delegate->methodPtr = method->methodPointer;
     delegate->invokeImpl = method->invoker;
     delegate->target = target;
     delegate->method = method;
     return delegate;
+}
+
+TavrecMulticastDelegate* Delegates::Combine(TavrecMulticastDelegate* a, TavrecMulticastDelegate* b)
+{
+    if (a == nullptr)
+        return b;
+    if (b == nullptr)
+        return a;
+    if (a->klass != b->klass)
+        Exception::Throw(Exception::CreateArgument(nullptr, "Delegates must be of the same type."));
+    return AppendCopies(a, b, nullptr);
+}
+
+TavrecMulticastDelegate* Delegates::Remove(TavrecMulticastDelegate* source, TavrecMulticastDelegate* value)
+{
+    if (source == nullptr || value == nullptr)
+        return source;
+    // Walking from the newest entry finds the last occurrence first.
+    for (TavrecMulticastDelegate* run = source; run != nullptr; run = run->prev)
+    {
+        TavrecMulticastDelegate* before = nullptr;
+        if (MatchesBackwards(run, value, &before))
+            return AppendCopies(before, source, run);
+    }
+    return source;
+}
+
+bool Delegates::Equal(const TavrecMulticastDelegate* a, const TavrecMulticastDelegate* b)
+{
+    for (; a != nullptr && b != nullptr; a = a->prev, b = b->prev)
+        if (!SameEntry(a, b))
+            return false;
+    return a == b;
 }
 }

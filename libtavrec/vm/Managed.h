@@ -1,10 +1,10 @@
 #pragma once
-// Thin helpers for managed code written in C++: allocation, null-checked references, checked
-// arrays, interned literals, virtual and interface calls by slot, statics behind the
-// class-initialisation check, and delegates.
+// What managed code written in C++ uses besides the class macros (ManagedClass.h): System.Object's
+// slots, typed virtual, interface and delegate calls, New<T>(arguments), checked arrays with their
+// class cached per element type, interned literals and statics behind the class-initialisation check.
 //
 // Managed references may sit in locals, arguments, managed objects and globals (all scanned).
-// Kept in malloc/new memory or thread_local storage they must go through gc::StrongHandle.
+// Kept in malloc/new memory or thread_local storage they must sit in a gc::Root or a scanned container.
 // Coroutines and enumerators are explicit classes with a state field and a MoveNext switch.
 
 #include "libtavrec/gc/GCHandle.h"
@@ -20,11 +20,42 @@
 
 namespace tavrec::vm
 {
-// A new zeroed instance of T (the class is initialised; no constructor runs).
-template <class T>
-T* New()
+// System.Object as managed code sees it: the header and the four virtual slots every class
+// inherits. It shares the class record of TavrecObjectHeader.
+struct ManagedObject;
+template <>
+struct ManagedRecord<ManagedObject>
 {
-    return static_cast<T*>(Object::Allocate(ClassOf<T>()));
+    static constexpr TavrecClass& record = ManagedRecord<TavrecObjectHeader>::record;
+};
+struct ManagedObject : TavrecObjectHeader
+{
+    using TavrecClassSelf = ManagedObject;
+    using TavrecSelf = ManagedObject;
+    using TavrecParent = void;
+    using TavrecFieldOwner = ManagedObject;
+    TAVREC_FIELD_LIST()
+
+    TAVREC_VIRTUAL(bool, Equals, TavrecObjectHeader* other);
+    TAVREC_VIRTUAL(void, Finalize);
+    TAVREC_VIRTUAL(int32_t, GetHashCode);
+    TAVREC_VIRTUAL(TavrecString*, ToString);
+};
+
+// A new instance of T after its constructor ran with the arguments (zeroed when T has none).
+[[noreturn]] void FailUndeclaredClass(const char* where);
+template <class T, class... A>
+T* New(A&&... arguments)
+{
+    TavrecClass* klass = ClassOf<T>();
+    if (klass->name == nullptr) [[unlikely]]
+        FailUndeclaredClass(__PRETTY_FUNCTION__);
+    T* object = static_cast<T*>(Object::Allocate(klass));
+    if constexpr (requires { object->Ctor(static_cast<A&&>(arguments)...); })
+        object->Ctor(static_cast<A&&>(arguments)...);
+    else
+        static_assert(sizeof...(A) == 0, "no constructor of the class takes these arguments");
+    return object;
 }
 
 // The class record of any C++ type used in managed code (ArrayOf<E>* gives the array class).
@@ -34,37 +65,19 @@ TavrecClass* ManagedClassOf()
     return ClassOfType(TypeOf<T>());
 }
 
-// A reference whose use on null throws System.NullReferenceException.
-template <class T>
-class Ref
-{
-public:
-    Ref(T* object = nullptr)
-        : m_Object(object)
-    {
-    }
-    T* operator->() const { return Checked(); }
-    T& operator*() const { return *Checked(); }
-    T* Get() const { return m_Object; }
-    explicit operator bool() const { return m_Object != nullptr; }
-
-private:
-    T* Checked() const
-    {
-        if (m_Object == nullptr)
-            Exception::ThrowNullReference();
-        return m_Object;
-    }
-
-    T* m_Object;
-};
-
 template <class T>
 T* NotNull(T* object)
 {
-    if (object == nullptr)
+    if (object == nullptr) [[unlikely]]
         Exception::ThrowNullReference();
     return object;
+}
+
+// The typed view of an object: null when its class does not derive from (or implement) T.
+template <class T>
+T* As(TavrecObjectHeader* object)
+{
+    return reinterpret_cast<T*>(Object::AsInstanceOf(object, ClassOf<T>()));
 }
 
 // A vector of E with checked access: an index outside [0, length) throws IndexOutOfRangeException
@@ -74,29 +87,43 @@ struct ArrayOf : TavrecArray
 {
     using Element = E;
 
-    static ArrayOf* New(int32_t length)
+    static ArrayOf* New(int32_t length) { return static_cast<ArrayOf*>(Array::AllocateOfArrayClass(GetClass(), length)); }
+    // Found once; later allocations read it without a lock.
+    static TavrecClass* GetClass()
     {
-        return static_cast<ArrayOf*>(Array::AllocateOfArrayClass(ManagedClassOf<ArrayOf*>(), length));
+        TavrecClass* klass = s_Class.load(std::memory_order_acquire);
+        if (klass == nullptr) [[unlikely]]
+        {
+            klass = ManagedClassOf<ArrayOf*>();
+            s_Class.store(klass, std::memory_order_release);
+        }
+        return klass;
     }
     int32_t Length() const { return maxLength; }
     E* Data() { return reinterpret_cast<E*>(reinterpret_cast<char*>(this) + kArrayDataOffset); }
     E Get(int32_t index) { return Data()[CheckIndex(index)]; }
+    E& operator[](int32_t index) { return Data()[CheckIndex(index)]; }
     void Set(int32_t index, E value)
     {
         int32_t checkedIndex = CheckIndex(index);
-        if constexpr (kIsObjectPointer<E>)
-            if (value != nullptr && !Class::CanAssignFrom(klass->elementClass, reinterpret_cast<TavrecObjectHeader*>(value)->klass))
+        if constexpr (kIsObjectPointer<E> || IsRef<E>::value)
+        {
+            auto* element = reinterpret_cast<TavrecObjectHeader*>(static_cast<void*>(value));
+            if (element != nullptr && !Class::CanAssignFrom(klass->elementClass, element->klass))
                 Exception::Throw(Exception::CreateArrayTypeMismatch());
+        }
         Data()[checkedIndex] = value;
     }
 
 private:
     int32_t CheckIndex(int32_t index) const
     {
-        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(maxLength))
+        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(maxLength)) [[unlikely]]
             Exception::Throw(Exception::CreateIndexOutOfRange());
         return index;
     }
+
+    static inline std::atomic<TavrecClass*> s_Class{nullptr};
 };
 
 // An interned string literal, made on first use.
@@ -117,53 +144,121 @@ public:
         }
         return string;
     }
+    operator TavrecString*() const { return Get(); }
 
 private:
     const char16_t* m_Text;
     mutable std::atomic<TavrecString*> m_String{nullptr};
 };
 
-// The static block of T, after its class initialisation and static constructor.
-template <class T>
-typename T::Statics* StaticsOf()
+// u"text"_managed: the interned string of a literal, made on first use (one per literal).
+template <size_t N>
+struct LiteralText
 {
+    constexpr LiteralText(const char16_t (&text)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            units[i] = text[i];
+    }
+    char16_t units[N];
+};
+template <LiteralText Text>
+TavrecString* operator""_managed()
+{
+    static const StringLiteral literal(Text.units);
+    return literal.Get();
+}
+
+// The static block of T (its TAVREC_STATICS), after its class initialisation and static
+// constructor. Once both are done the block's address is cached: the read is one load.
+template <class T>
+struct StaticsCache
+{
+    static inline std::atomic<typename T::StaticFields*> block{nullptr};
+};
+template <class T>
+typename T::StaticFields* StaticsOf()
+{
+    typename T::StaticFields* block = StaticsCache<T>::block.load(std::memory_order_acquire);
+    if (block != nullptr) [[likely]]
+        return block;
     TavrecClass* klass = ClassOf<T>();
     Class::EnsureInitialized(klass);
     Runtime::EnsureClassConstructorRan(klass);
-    return static_cast<typename T::Statics*>(klass->staticFields);
+    block = static_cast<typename T::StaticFields*>(klass->staticFields);
+    if (!klass->hasStaticConstructor || __atomic_load_n(&klass->staticConstructorFinished, __ATOMIC_ACQUIRE) != 0)
+        StaticsCache<T>::block.store(block, std::memory_order_release);
+    return block;
 }
 
-// A method of a class by name, looked up once; fatal when missing (a fault of the caller's code).
-const TavrecMethod* RequireMethod(const TavrecClass* klass, const char* name, int32_t parameterCount);
-
-// Calls a virtual or interface method on target through the target class's slots. R and A are
-// the method's result and argument types; the resolved body gets the resolved method record.
-template <class R, class... A>
-R CallVirtual(const TavrecMethod* method, TavrecObjectHeader* target, A... arguments)
+namespace Delegates
 {
-    NotNull(target);
-    CallPair pair;
-    if (method->declaringClass->isInterface)
-        Runtime::ResolveInterfaceCall(&pair, method, target);
-    else
-        Runtime::ResolveVirtualCall(&pair, method, target);
-    using Body = R (*)(void*, A..., const TavrecMethod*);
-    return reinterpret_cast<Body>(pair.method->methodPointer)(pair.target, arguments..., pair.method);
+// Delegate.Combine: a's invocation list then b's; null when both are null.
+TavrecMulticastDelegate* Combine(TavrecMulticastDelegate* a, TavrecMulticastDelegate* b);
+// Delegate.Remove: source without the last occurrence of value's invocation list (a contiguous run
+// of equal entries); source when it does not occur; null when nothing is left.
+TavrecMulticastDelegate* Remove(TavrecMulticastDelegate* source, TavrecMulticastDelegate* value);
+// Delegate equality: the same class, target and method (and for chains, equal lists).
+bool Equal(const TavrecMulticastDelegate* a, const TavrecMulticastDelegate* b);
+// A single delegate of the class over method and target (null for static methods).
+TavrecMulticastDelegate* Make(TavrecClass* delegateClass, TavrecObjectHeader* target, const TavrecMethod* method);
 }
 
-// A delegate of the class for the method on target (null for a static method).
-TavrecMulticastDelegate* NewDelegate(TavrecClass* delegateClass, TavrecObjectHeader* target, const TavrecMethod* method);
-
-// Calls the chain: the previous delegate first (its result dropped), then this one.
-template <class R, class... A>
-R InvokeDelegate(TavrecMulticastDelegate* delegate, A... arguments)
+// A delegate type: struct Handler : Delegate<Handler, void(int32_t)> {}; (TAVREC_DELEGATE).
+// Invoke calls the invocation list in the order it was combined; the last result is returned.
+template <class Self, class R, class... P>
+struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
 {
-    NotNull(delegate);
-    if (delegate->prev != nullptr)
-        InvokeDelegate<R>(delegate->prev, arguments...);
-    const TavrecMethod* method = delegate->method;
-    if (method->flags & kMethodAttrStatic)
-        return reinterpret_cast<R (*)(A..., const TavrecMethod*)>(delegate->methodPtr)(arguments..., method);
-    return reinterpret_cast<R (*)(void*, A..., const TavrecMethod*)>(delegate->methodPtr)(delegate->target, arguments..., method);
-}
+    using DelegateSignature = R(P...);
+    using DelegateBase = Delegate;
+
+    template <class... A>
+    R Invoke(A&&... arguments)
+    {
+        static_assert(sizeof...(A) == sizeof...(P), "the delegate takes another number of arguments");
+        static_assert((kPassesAs<A, P> && ...), "an argument does not convert to the delegate's parameter without narrowing");
+        return InvokeList(static_cast<A&&>(arguments)...);
+    }
+    // Invoke in the calling convention (its registered body).
+    R InvokeList(P... arguments)
+    {
+        if (prev != nullptr)
+            static_cast<Delegate*>(prev)->InvokeList(arguments...);
+        const TavrecMethod* body = method;
+        if (body->flags & kMethodAttrStatic)
+            return reinterpret_cast<R (*)(P..., const TavrecMethod*)>(methodPtr)(arguments..., body);
+        return reinterpret_cast<R (*)(void*, P..., const TavrecMethod*)>(methodPtr)(target, arguments..., body);
+    }
+
+    // Over an instance method of Target, declared with TAVREC_METHOD or as a slot body.
+    template <auto Body, class Target>
+    static Self* New(Target* receiver)
+    {
+        using Traits = MemberFunctionTraits<decltype(Body)>;
+        static_assert(std::is_same_v<typename Traits::Function, R(P...)>, "the method has the delegate's signature");
+        static_assert(std::is_base_of_v<typename Traits::Class, Target>, "the target has the method");
+        return Make(ObjectOf(static_cast<typename Traits::Class*>(NotNull(receiver))), &MethodRecord<Body>::record);
+    }
+    // Over a static method declared with TAVREC_STATIC_METHOD.
+    template <auto Body>
+    static Self* New()
+    {
+        static_assert(std::is_same_v<std::remove_pointer_t<decltype(Body)>, R(P...)>, "the method has the delegate's signature");
+        return Make(nullptr, &MethodRecord<Body>::record);
+    }
+
+    static Self* Combine(Self* a, Self* b) { return static_cast<Self*>(Delegates::Combine(a, b)); }
+    static Self* Remove(Self* source, Self* value) { return static_cast<Self*>(Delegates::Remove(source, value)); }
+
+private:
+    static Self* Make(TavrecObjectHeader* receiver, const TavrecMethod* body)
+    {
+        return static_cast<Self*>(Delegates::Make(ClassOf<Self>(), receiver, body));
+    }
+};
+
+#define TAVREC_DELEGATE(Name, Result, ...)                                                                                    \
+    struct Name : ::tavrec::vm::Delegate<Name, Result(__VA_ARGS__)>                                                          \
+    {                                                                                                                        \
+    }
 }

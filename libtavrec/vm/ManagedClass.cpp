@@ -5,6 +5,7 @@
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Assembly.h"
 #include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/ClassRecordCheck.h"
 #include "libtavrec/vm/MetadataCache.h"
 #include "libtavrec/vm/Type.h"
 #include "libtavrec/utils/ModuleInitializers.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <unordered_map>
 
@@ -23,6 +25,13 @@ std::unordered_map<const TavrecClass*, ClassDescription*>& Declarations()
 {
     static std::unordered_map<const TavrecClass*, ClassDescription*> declarations;
     return declarations;
+}
+
+// Members the struct-side macros registered during static initialisation, by class.
+std::unordered_map<const TavrecClass*, std::vector<PendingMember>>& PendingMembers()
+{
+    static std::unordered_map<const TavrecClass*, std::vector<PendingMember>> members;
+    return members;
 }
 
 [[noreturn]] void DeclarationFault(const ClassDescription& d, const char* what, const char* detail)
@@ -65,12 +74,73 @@ TavrecClass* DefaultParent(const ClassDescription& d)
     }
 }
 
-int32_t FindSlotByName(const std::vector<const TavrecMethod*>& vtable, const char* name)
+uint16_t FlagsOf(MemberKind kind)
 {
-    for (size_t i = vtable.size(); i-- > 0;)
-        if (std::strcmp(vtable[i]->name, name) == 0)
-            return static_cast<int32_t>(i);
-    return -1;
+    switch (kind)
+    {
+    case MemberKind::StaticMethod:
+        return kMethodAttrPublic | kMethodAttrStatic;
+    case MemberKind::Constructor:
+        return kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRtSpecialName;
+    case MemberKind::StaticConstructor:
+        return kMethodAttrStatic | kMethodAttrSpecialName | kMethodAttrRtSpecialName;
+    case MemberKind::Virtual:
+    case MemberKind::Override:
+    case MemberKind::Implementation:
+        return kMethodAttrPublic | kMethodAttrVirtual;
+    case MemberKind::Abstract:
+        return kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrAbstract;
+    default:
+        return kMethodAttrPublic;
+    }
+}
+
+// Moves the macro-registered members into the description, in declaration order (the
+// registrars of one class may have run in any order).
+void TakePendingMembers(ClassDescription& d)
+{
+    auto found = PendingMembers().find(d.record);
+    if (found == PendingMembers().end())
+        return;
+    std::vector<PendingMember> members = std::move(found->second);
+    PendingMembers().erase(found);
+    std::stable_sort(members.begin(), members.end(), [](const PendingMember& a, const PendingMember& b) { return a.line < b.line; });
+    for (const PendingMember& member : members)
+    {
+        if (member.record->name != nullptr)
+            DeclarationFault(d, "registers one body twice: ", member.name);
+        ClassDescription::MethodEntry entry{member.record, {}};
+        entry.method->name = member.name;
+        entry.method->methodPointer = member.body;
+        entry.method->invoker = member.invoker;
+        entry.method->flags = FlagsOf(member.kind);
+        entry.method->slot = kNoSlot;
+        member.signature(entry);
+        d.methods.push_back(std::move(entry));
+        size_t index = d.methods.size() - 1;
+        switch (member.kind)
+        {
+        case MemberKind::Virtual:
+        case MemberKind::Abstract:
+            d.virtuals.push_back({ClassDescription::VirtualKind::NewSlot, index, nullptr});
+            break;
+        case MemberKind::Override:
+            d.virtuals.push_back({ClassDescription::VirtualKind::Override, index, member.related});
+            break;
+        case MemberKind::Implementation:
+            d.virtuals.push_back({ClassDescription::VirtualKind::Implementation, index, member.related});
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The override or implementation must take and return what its slot does.
+void CheckSameSignature(const ClassDescription& d, const ClassDescription::MethodEntry& entry, const TavrecMethod* slot)
+{
+    if (!ClassRecordCheck::SameSignature(entry.method, slot))
+        DeclarationFault(d, "has another signature than its slot: ", entry.method->name);
 }
 
 // Generic method definitions share one container per parameter number: the runtime compares
@@ -121,7 +191,7 @@ void BuildMethods(ClassDescription& d, TavrecClass* k)
     std::vector<const TavrecMethod*> methods;
     for (ClassDescription::MethodEntry& entry : d.methods)
     {
-        TavrecMethod& method = entry.method;
+        TavrecMethod& method = *entry.method;
         method.declaringClass = k;
         method.token = 0x06000000u | s_NextToken++;
         method.parameterCount = static_cast<uint8_t>(entry.parameterTypes.size());
@@ -143,20 +213,20 @@ void BuildMethods(ClassDescription& d, TavrecClass* k)
     for (ClassDescription::GenericMethodEntry& entry : d.genericMethods)
     {
         if (entry.definitionIndex >= d.methods.size())
-            DeclarationFault(d, "generic method instance without definition: ", d.methods[entry.instantiationIndex].method.name);
+            DeclarationFault(d, "generic method instance without definition: ", d.methods[entry.instantiationIndex].method->name);
         CompleteTypes(d, entry.arguments);
-        TavrecMethod& definition = d.methods[entry.definitionIndex].method;
+        TavrecMethod& definition = *d.methods[entry.definitionIndex].method;
         definition.genericMethodOrContainer = &MethodParameters().container;
         auto* genericMethod = new TavrecGenericMethod{};
         genericMethod->methodDefinition = &definition;
         genericMethod->context.classInstance = k->genericClass != nullptr ? k->genericClass->context.classInstance : nullptr;
         genericMethod->context.methodInstance =
             MetadataCache::InternGenericInstance(entry.arguments.data(), static_cast<uint32_t>(entry.arguments.size()));
-        TavrecMethod& instance = d.methods[entry.instantiationIndex].method;
+        TavrecMethod& instance = *d.methods[entry.instantiationIndex].method;
         instance.genericMethodOrContainer = genericMethod;
         genericMethod->method = &instance;
-        TavrecGenericMethod* table[] = {genericMethod};
-        MetadataCache::RegisterHashedTableA(table, 1);
+        // The cache keeps the table itself, not a copy: it must outlive this call.
+        MetadataCache::RegisterHashedTableA(new TavrecGenericMethod* [1] { genericMethod }, 1);
     }
 }
 
@@ -170,20 +240,31 @@ void BuildVtable(ClassDescription& d, TavrecClass* k)
         offsets.assign(k->parent->interfaceOffsets, k->parent->interfaceOffsets + k->parent->interfaceOffsetCount);
         k->hasFinalizer = k->parent->hasFinalizer;
     }
+    for (TavrecClass* interfaceClass : d.interfaces)
+        CompleteClass(interfaceClass);
     for (const ClassDescription::VirtualEntry& entry : d.virtuals)
     {
-        TavrecMethod& method = d.methods[entry.methodIndex].method;
-        if (entry.kind == ClassDescription::VirtualKind::NewSlot)
+        ClassDescription::MethodEntry& methodEntry = d.methods[entry.methodIndex];
+        TavrecMethod& method = *methodEntry.method;
+        if (entry.kind != ClassDescription::VirtualKind::Override)
         {
             method.slot = static_cast<uint16_t>(vtable.size());
             vtable.push_back(&method);
+            if (entry.kind == ClassDescription::VirtualKind::Implementation)
+            {
+                if (entry.related->declaringClass == nullptr ||
+                    std::find(d.interfaces.begin(), d.interfaces.end(), entry.related->declaringClass) == d.interfaces.end())
+                    DeclarationFault(d, "implements a method of an interface it does not list: ", method.name);
+                CheckSameSignature(d, methodEntry, entry.related);
+            }
             continue;
         }
-        int32_t slot = FindSlotByName(vtable, method.name);
-        if (slot < 0)
-            DeclarationFault(d, "nothing to override named ", method.name);
-        const TavrecMethod* replaced = vtable[slot];
-        method.slot = static_cast<uint16_t>(slot);
+        const TavrecMethod* replaced = entry.related;
+        if (replaced->declaringClass == nullptr || !Class::HasParent(k, replaced->declaringClass) || replaced->slot >= vtable.size())
+            DeclarationFault(d, "overrides no inherited slot: ", method.name);
+        CheckSameSignature(d, methodEntry, replaced);
+        method.slot = replaced->slot;
+        replaced = vtable[method.slot];
         for (const TavrecMethod*& entryInTable : vtable)
             if (entryInTable == replaced)
                 entryInTable = &method;
@@ -193,16 +274,18 @@ void BuildVtable(ClassDescription& d, TavrecClass* k)
     for (TavrecClass* interfaceClass : d.interfaces)
     {
         CompleteClass(interfaceClass);
-        if (Class::GetInterfaceOffset(k->parent != nullptr ? k->parent : k, interfaceClass) >= 0 && k->parent != nullptr)
+        if (k->parent != nullptr && Class::GetInterfaceOffset(k->parent, interfaceClass) >= 0)
             continue; // inherited with its slots; overrides above already replaced them
         offsets.push_back({interfaceClass, static_cast<int32_t>(vtable.size())});
-        size_t own = vtable.size();
         for (uint16_t i = 0; i < interfaceClass->vtableCount; ++i)
         {
-            int32_t slot = FindSlotByName(std::vector<const TavrecMethod*>(vtable.begin(), vtable.begin() + own), interfaceClass->vtable[i]->name);
-            if (slot < 0)
-                DeclarationFault(d, "no virtual method implements ", interfaceClass->vtable[i]->name);
-            vtable.push_back(vtable[slot]);
+            const TavrecMethod* implementation = nullptr;
+            for (const ClassDescription::VirtualEntry& entry : d.virtuals)
+                if (entry.kind == ClassDescription::VirtualKind::Implementation && entry.related == interfaceClass->vtable[i])
+                    implementation = vtable[d.methods[entry.methodIndex].method->slot];
+            if (implementation == nullptr)
+                DeclarationFault(d, "no method implements ", interfaceClass->vtable[i]->name);
+            vtable.push_back(implementation);
         }
     }
     if (d.isInterface)
@@ -211,7 +294,7 @@ void BuildVtable(ClassDescription& d, TavrecClass* k)
         vtable.clear();
         for (const ClassDescription::VirtualEntry& entry : d.virtuals)
         {
-            TavrecMethod& method = d.methods[entry.methodIndex].method;
+            TavrecMethod& method = *d.methods[entry.methodIndex].method;
             method.slot = static_cast<uint16_t>(vtable.size());
             vtable.push_back(&method);
         }
@@ -336,6 +419,7 @@ void CompleteClass(TavrecClass* record)
     if (k->parent != nullptr && k->instanceSize < k->parent->instanceSize && !k->isValueType)
         DeclarationFault(d, "smaller than its parent", "");
 
+    TakePendingMembers(d);
     BuildGenerics(d, k);
     BuildFields(d, k);
     BuildMethods(d, k);
@@ -402,6 +486,11 @@ void ManagedAssembly::Register()
     tables.multiDimensionalArrayClasses = multiDimensional.data();
     tables.multiDimensionalArrayClassCount = static_cast<int32_t>(multiDimensional.size());
     MetadataCache::RegisterCompiledTables(tables);
+}
+
+void AddPendingMember(TavrecClass* klass, const PendingMember& member)
+{
+    PendingMembers()[klass].push_back(member);
 }
 
 void AddAssemblyInitializer(const void* registration, void (*callback)())

@@ -1,31 +1,318 @@
 #pragma once
-// How managed classes are written by hand. Each class is one C++ struct laid out as the object
-// header followed by its fields (no C++ virtual functions: the class record is the first word),
-// and one declaration beside it from which its metadata record is produced:
+// How managed classes are written by hand: one C++ struct per class, laid out as the object header
+// (from the C++ base) followed by its fields, with no C++ virtual functions (the class record is
+// the first word). Macros inside the struct declare each member once and register it:
 //
-//   struct Animal : TavrecObjectHeader { int32_t legs; TavrecString* name; };
-//   TavrecString* Animal_Speak(Animal* self, const TavrecMethod* method);
-//   static ManagedClass<Animal> s_Animal(ZooAssembly(), "Zoo", "Animal", [](ClassBuilder<Animal>& c) {
-//       c.Field("legs", &Animal::legs).Field("name", &Animal::name).Virtual("Speak", &Animal_Speak);
-//   });
+//   struct Animal : ManagedObject
+//   {
+//       TAVREC_FIELDS(Animal, (int32_t) legs, (Ref<TavrecString>) name);
+//       TAVREC_CONSTRUCTOR(int32_t legs);                  // void Ctor(int32_t legs); New<Animal>(4)
+//       TAVREC_METHOD(int32_t, GetLegs);                   // int32_t GetLegs();
+//       TAVREC_VIRTUAL(TavrecString*, Speak);              // body SpeakBody(), call animal->Speak()
+//   };
+//   struct Dog : Animal { TAVREC_FIELDS(Dog); TAVREC_OVERRIDE(Speak); };  // TavrecString* SpeakBody()
+//   TAVREC_CLASS(ZooAssembly, "Zoo", Animal);
 //
-// Value types are plain structs without the header (their fields' offsets gain it); enums are C++
-// enums. Offsets, field types, invokers, parameter types and the collector descriptor all come
-// from the C++ declarations: nothing about a class is written twice. Records are completed when
-// the assembly registers (its module initialiser), parents and interfaces first.
+// The parent is the C++ base; an override is declared with its slot's signature, so a body of
+// another signature does not compile; calls go through typed dispatchers whose method records are
+// filled when the assembly registers. The field list must name every data member: a member
+// outside it, or a raw pointer member, does not compile. Value types use TAVREC_STRUCT_FIELDS;
+// the core library's runtime-fixed records use ClassBuilder directly. Records are completed when
+// the assembly registers (its module initialiser), parents and interfaces first, and checked there.
 
 #include "libtavrec/vm/Invoker.h"
+#include "libtavrec/vm/Runtime.h"
 
+#include <atomic>
 #include <bit>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+// Preprocessor helpers: a for-each over up to a few hundred arguments.
+#define TAVREC_STR2(x) #x
+#define TAVREC_STR(x) TAVREC_STR2(x)
+#define TAVREC_CAT2(a, b) a##b
+#define TAVREC_CAT(a, b) TAVREC_CAT2(a, b)
+#define TAVREC_PARENS ()
+#define TAVREC_EXPAND(...) TAVREC_EXPAND4(TAVREC_EXPAND4(TAVREC_EXPAND4(TAVREC_EXPAND4(__VA_ARGS__))))
+#define TAVREC_EXPAND4(...) TAVREC_EXPAND3(TAVREC_EXPAND3(TAVREC_EXPAND3(TAVREC_EXPAND3(__VA_ARGS__))))
+#define TAVREC_EXPAND3(...) TAVREC_EXPAND2(TAVREC_EXPAND2(TAVREC_EXPAND2(TAVREC_EXPAND2(__VA_ARGS__))))
+#define TAVREC_EXPAND2(...) TAVREC_EXPAND1(TAVREC_EXPAND1(TAVREC_EXPAND1(TAVREC_EXPAND1(__VA_ARGS__))))
+#define TAVREC_EXPAND1(...) __VA_ARGS__
+#define TAVREC_FOR_EACH(macro, ...) __VA_OPT__(TAVREC_EXPAND(TAVREC_FOR_EACH_HELPER(macro, __VA_ARGS__)))
+#define TAVREC_FOR_EACH_HELPER(macro, first, ...) macro(first) __VA_OPT__(TAVREC_FOR_EACH_AGAIN TAVREC_PARENS(macro, __VA_ARGS__))
+#define TAVREC_FOR_EACH_AGAIN() TAVREC_FOR_EACH_HELPER
+// A field is written "(Type) name": the parentheses keep commas inside the type.
+#define TAVREC_UNPAREN(...) __VA_ARGS__
+#define TAVREC_EAT(...)
+#define TAVREC_FIELD_NAME(field) TAVREC_EAT field
+#define TAVREC_DECLARE_FIELD(field) TAVREC_UNPAREN field;
+#define TAVREC_COUNT_FIELD(field) +1
+#define TAVREC_DESCRIBE_FIELD(field)                                                                                          \
+    sink.template Field<decltype(TavrecFieldOwner::TAVREC_FIELD_NAME(field)), offsetof(TavrecFieldOwner, TAVREC_FIELD_NAME(field))>( \
+        TAVREC_STR(TAVREC_FIELD_NAME(field)));
+#define TAVREC_OFFSETOF_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")
+#define TAVREC_OFFSETOF_END _Pragma("GCC diagnostic pop")
+
+#define TAVREC_FIELD_LIST(...)                                                                                                \
+    TAVREC_FOR_EACH(TAVREC_DECLARE_FIELD, __VA_ARGS__)                                                                       \
+    [[maybe_unused]] static constexpr int kTavrecFieldCount = 0 TAVREC_FOR_EACH(TAVREC_COUNT_FIELD, __VA_ARGS__);                             \
+    template <class Sink>                                                                                                    \
+    static void TavrecDescribeFields(Sink& sink)                                                                             \
+    {                                                                                                                        \
+        (void)sink;                                                                                                          \
+        TAVREC_OFFSETOF_BEGIN TAVREC_FOR_EACH(TAVREC_DESCRIBE_FIELD, __VA_ARGS__) TAVREC_OFFSETOF_END                        \
+    }
+
+// First in a reference class: its C++ name and its fields. The parent is the class named by the
+// nearest base's TavrecClassSelf, read before the class declares its own (the standard leaves a
+// name whose meaning changes inside a class undiagnosed; GCC and Clang read it in order).
+#define TAVREC_FIELDS(Self, ...)                                                                                              \
+    using TavrecParent = TavrecClassSelf;                                                                                    \
+    using TavrecClassSelf = Self;                                                                                            \
+    using TavrecSelf = Self;                                                                                                 \
+    using TavrecFieldOwner = Self;                                                                                           \
+    TAVREC_FIELD_LIST(__VA_ARGS__)
+
+// First in a value type (a plain struct without the header).
+#define TAVREC_STRUCT_FIELDS(Self, ...)                                                                                       \
+    using TavrecParent = void;                                                                                               \
+    using TavrecSelf = Self;                                                                                                 \
+    using TavrecFieldOwner = Self;                                                                                           \
+    TAVREC_FIELD_LIST(__VA_ARGS__)
+
+// First in an interface (a struct deriving from tavrec::vm::Interface; classes list it as a C++ base).
+#define TAVREC_INTERFACE(Self)                                                                                                \
+    using TavrecSelf = Self;                                                                                                 \
+    using TavrecInterfaceSelf = Self
+
+// The interfaces a class implements, each also a C++ base of the class.
+#define TAVREC_INTERFACES(...) using TavrecInterfaces = ::tavrec::vm::InterfaceList<TavrecSelf __VA_OPT__(, ) __VA_ARGS__>;
+
+// The class's static fields, in the block StaticsOf<T>() (also Statics()) returns after class
+// initialisation and the static constructor.
+#define TAVREC_STATICS(...)                                                                                                   \
+    struct StaticFields                                                                                                      \
+    {                                                                                                                        \
+        using TavrecFieldOwner = StaticFields;                                                                               \
+        using Owner = TavrecSelf;                                                                                            \
+        TAVREC_FIELD_LIST(__VA_ARGS__)                                                                                       \
+    };                                                                                                                       \
+    static StaticFields* Statics() { return ::tavrec::vm::StaticsOf<TavrecSelf>(); }
+
+#define TAVREC_MEMBER_REGISTRATION(Kind, Name, Body, Related)                                                                 \
+    static inline const ::tavrec::vm::MemberRegistrar<TavrecSelf, Body, ::tavrec::vm::MemberKind::Kind> TAVREC_CAT(        \
+        TavrecMember_, __LINE__){__LINE__, Name, Related};
+
+// A method: R Name(parameters). Static methods take no receiver. Plain C++ overloads may sit
+// beside it; the registered one is the one of this signature.
+#define TAVREC_METHOD(Result, Name, ...)                                                                                      \
+    using Name##Signature = Result(__VA_ARGS__);                                                                             \
+    Name##Signature Name;                                                                                                    \
+    using Name##Pointer = ::tavrec::vm::MemberFunctionOf<TavrecSelf, Name##Signature>;                                      \
+    TAVREC_MEMBER_REGISTRATION(Method, #Name, static_cast<Name##Pointer>(&TavrecSelf::Name), nullptr)
+#define TAVREC_STATIC_METHOD(Result, Name, ...)                                                                               \
+    using Name##Signature = Result(__VA_ARGS__);                                                                             \
+    static Name##Signature Name;                                                                                             \
+    TAVREC_MEMBER_REGISTRATION(StaticMethod, #Name, static_cast<Name##Signature*>(&TavrecSelf::Name), nullptr)
+
+// void Ctor(parameters): New<T>(arguments) runs it; a derived constructor calls Base::Ctor(...) first.
+#define TAVREC_CONSTRUCTOR(...)                                                                                               \
+    using TAVREC_CAT(TavrecCtorSignature, __LINE__) = void(__VA_ARGS__);                                                    \
+    using TAVREC_CAT(TavrecCtorPointer, __LINE__) = ::tavrec::vm::MemberFunctionOf<TavrecSelf, TAVREC_CAT(TavrecCtorSignature, __LINE__)>; \
+    TAVREC_CAT(TavrecCtorSignature, __LINE__) Ctor;                                                                         \
+    TAVREC_MEMBER_REGISTRATION(Constructor, ".ctor", static_cast<TAVREC_CAT(TavrecCtorPointer, __LINE__)>(&TavrecSelf::Ctor), nullptr)
+// static void StaticCtor(): runs once before the first access to Statics().
+#define TAVREC_STATIC_CONSTRUCTOR()                                                                                           \
+    static void StaticCtor();                                                                                                \
+    TAVREC_MEMBER_REGISTRATION(StaticConstructor, ".cctor", &TavrecSelf::StaticCtor, nullptr)
+
+// The typed dispatcher of a slot: receiver->Name(arguments) calls the receiver class's body.
+#define TAVREC_DISPATCHER(Name)                                                                                               \
+    template <class... A>                                                                                                    \
+    decltype(auto) Name(A&&... arguments)                                                                                    \
+    {                                                                                                                        \
+        return ::tavrec::vm::VirtualCall<&TavrecSelf::Name##Body>::CallWith(this, static_cast<A&&>(arguments)...);         \
+    }
+
+// A virtual method with a slot of its own: the body is Name##Body, the call receiver->Name(...).
+#define TAVREC_VIRTUAL(Result, Name, ...)                                                                                     \
+    using Name##Signature = Result(__VA_ARGS__);                                                                             \
+    Name##Signature Name##Body;                                                                                              \
+    TAVREC_DISPATCHER(Name)                                                                                                  \
+    TAVREC_MEMBER_REGISTRATION(Virtual, #Name, &TavrecSelf::Name##Body, nullptr)
+// A slot without a body (abstract classes and interfaces).
+#define TAVREC_ABSTRACT(Result, Name, ...)                                                                                    \
+    using Name##Signature = Result(__VA_ARGS__);                                                                             \
+    Name##Signature Name##Body;                                                                                              \
+    TAVREC_DISPATCHER(Name)                                                                                                  \
+    TAVREC_MEMBER_REGISTRATION(Abstract, #Name, &TavrecSelf::Name##Body, nullptr)
+// Replaces an inherited slot; the body is declared with the slot's own signature.
+#define TAVREC_OVERRIDE_OF(Declaring, Name)                                                                                   \
+    using Name##Signature = typename Declaring::Name##Signature;                                                             \
+    Name##Signature Name##Body;                                                                                              \
+    TAVREC_MEMBER_REGISTRATION(Override, #Name, &TavrecSelf::Name##Body, &::tavrec::vm::MethodRecord<&Declaring::Name##Body>::record)
+#define TAVREC_OVERRIDE(Name) TAVREC_OVERRIDE_OF(TavrecParent, Name)
+// Implements an interface method with a new virtual slot of the interface method's signature.
+#define TAVREC_IMPLEMENT(Interface, Name)                                                                                     \
+    using Name##Signature = typename Interface::Name##Signature;                                                             \
+    Name##Signature Name##Body;                                                                                              \
+    TAVREC_DISPATCHER(Name)                                                                                                  \
+    TAVREC_MEMBER_REGISTRATION(Implementation, #Name, &TavrecSelf::Name##Body,                                             \
+                               &::tavrec::vm::MethodRecord<&Interface::Name##Body>::record)
+
+// Declares the class in an assembly under its C++ name; a describe function may add flags.
+#define TAVREC_CLASS(Assembly, NameSpace, Type, ...)                                                                          \
+    static ::tavrec::vm::ManagedClass<Type> TAVREC_CAT(s_ManagedClass_, __LINE__)(Assembly(), NameSpace, #Type __VA_OPT__(, ) __VA_ARGS__)
+
 namespace tavrec::vm
 {
 class ManagedAssembly;
 
-// The non-template part of a class declaration: what the builder collected.
+// An interface's C++ type: empty, so a class may list any number of them as bases.
+struct Interface
+{
+};
+
+template <class Owner, class... Interfaces>
+struct InterfaceList
+{
+    using OwnerType = Owner;
+    static constexpr int kCount = sizeof...(Interfaces);
+};
+
+// The function type of a member function pointer type, and back.
+template <class F>
+struct MemberFunctionTraits;
+template <class R, class C, class... P>
+struct MemberFunctionTraits<R (C::*)(P...)>
+{
+    using Function = R(P...);
+    using Class = C;
+};
+template <class C, class F>
+struct MemberFunctionOfImpl;
+template <class C, class R, class... P>
+struct MemberFunctionOfImpl<C, R(P...)>
+{
+    using Type = R (C::*)(P...);
+};
+template <class C, class F>
+using MemberFunctionOf = typename MemberFunctionOfImpl<C, F>::Type;
+
+// The one method record of a body, at an address fixed from the start; filled at registration.
+template <auto Body>
+struct MethodRecord
+{
+    static inline TavrecMethod record{};
+};
+
+// The body in the one calling convention: receiver first (instance methods), the arguments, the
+// method record last.
+template <auto Body, class F = decltype(Body)>
+struct Thunk;
+template <auto Body, class R, class C, class... P>
+struct Thunk<Body, R (C::*)(P...)>
+{
+    static R Call(C* self, P... arguments, const TavrecMethod*) { return (self->*Body)(arguments...); }
+};
+template <auto Body, class R, class... P>
+struct Thunk<Body, R (*)(P...)>
+{
+    static R Call(P... arguments, const TavrecMethod*) { return Body(arguments...); }
+};
+
+struct ManagedObject;
+
+// Classes and structs derive from their interfaces too: an interface is the struct that
+// TAVREC_INTERFACE names.
+template <class C>
+constexpr bool kIsInterface = requires { requires std::is_same_v<typename C::TavrecInterfaceSelf, C>; };
+// Boxed values reach the slots of System.Object and of interfaces; their bodies declared on a
+// struct receive the address of the value inside the box.
+template <class C>
+constexpr bool kMayReceiveBox = std::is_same_v<C, ManagedObject> || kIsInterface<C>;
+
+template <class C>
+TavrecObjectHeader* ObjectOf(C* receiver)
+{
+    return reinterpret_cast<TavrecObjectHeader*>(receiver);
+}
+
+// The call through a slot: a null receiver throws System.NullReferenceException, a receiver that
+// does not implement the interface System.InvalidCastException.
+template <auto Slot, class F = decltype(Slot)>
+struct VirtualCall;
+// An argument passes as the parameter type without narrowing (integers may become floats, as
+// the class library's languages allow).
+template <class A, class P>
+constexpr bool kPassesAs = requires { P{std::declval<A>()}; } ||
+                           (std::is_integral_v<std::remove_cvref_t<A>> && std::is_floating_point_v<P>);
+
+template <auto Slot, class R, class C, class... P>
+struct VirtualCall<Slot, R (C::*)(P...)>
+{
+    template <class... A>
+    static R CallWith(C* receiver, A&&... arguments)
+    {
+        static_assert(sizeof...(A) == sizeof...(P), "the slot takes another number of arguments");
+        static_assert((kPassesAs<A, P> && ...), "an argument does not convert to the slot's parameter without narrowing");
+        return Call(receiver, static_cast<A&&>(arguments)...);
+    }
+
+    static R Call(C* receiver, P... arguments)
+    {
+        if constexpr (!kIsInterface<C> && !std::is_base_of_v<TavrecObjectHeader, C>)
+            return (receiver->*Slot)(arguments...); // a value type's own slot: structs are sealed
+        TavrecObjectHeader* object = ObjectOf(receiver);
+        if (object == nullptr) [[unlikely]]
+            Exception::ThrowNullReference();
+        const TavrecMethod* declared = &MethodRecord<Slot>::record;
+        const TavrecClass* klass = object->klass;
+        const TavrecMethod* method;
+        if constexpr (kIsInterface<C>)
+            method = InterfaceMethod(klass, declared);
+        else
+            method = klass->vtable[declared->slot];
+        void* target = object;
+        if constexpr (kMayReceiveBox<C>)
+            if (method->declaringClass->isValueType && !method->declaringClass->isEnum)
+                target = Object::UnboxedData(object);
+        return reinterpret_cast<R (*)(void*, P..., const TavrecMethod*)>(method->methodPointer)(target, arguments..., method);
+    }
+
+private:
+    // The last class seen and its method, in one immutable entry (so no reader sees half of
+    // one); a slot called on many classes stops replacing it after a few misses.
+    struct CacheEntry
+    {
+        const TavrecClass* klass;
+        const TavrecMethod* method;
+    };
+    static inline std::atomic<const CacheEntry*> s_Cache{nullptr};
+    static inline std::atomic<int32_t> s_CacheMisses{0};
+    static constexpr int32_t kCacheReplacements = 16;
+
+    static const TavrecMethod* InterfaceMethod(const TavrecClass* klass, const TavrecMethod* declared)
+    {
+        const CacheEntry* cached = s_Cache.load(std::memory_order_acquire);
+        if (cached != nullptr && cached->klass == klass) [[likely]]
+            return cached->method;
+        const TavrecMethod* method = nullptr;
+        const TavrecClass* interfaceClass = ClassOf<C>();
+        for (uint16_t i = 0; i < klass->interfaceOffsetCount && method == nullptr; ++i)
+            if (klass->interfaceOffsets[i].interfaceClass == interfaceClass)
+                method = klass->vtable[klass->interfaceOffsets[i].offset + declared->slot];
+        if (method == nullptr)
+            return Runtime::InterfaceMethodOf(klass, declared); // throws
+        if (s_CacheMisses.fetch_add(1, std::memory_order_relaxed) < kCacheReplacements)
+            s_Cache.store(new CacheEntry{klass, method}, std::memory_order_release); // kept for the process
+        return method;
+    }
+};
+
+// The non-template part of a class declaration: what the builder and the registrars collected.
 struct ClassDescription
 {
     enum class Kind : uint8_t
@@ -37,24 +324,27 @@ struct ClassDescription
     enum class VirtualKind : uint8_t
     {
         NewSlot,
-        Override
+        Override,       // of the slot of `related`
+        Implementation, // a new slot that also fills the interface slot of `related`
     };
     struct FieldEntry
     {
         const char* name;
         const TavrecType* type;
         int32_t offset;
+        uint32_t size;
         bool isStatic;
     };
     struct MethodEntry
     {
-        TavrecMethod method;
+        TavrecMethod* method;
         std::vector<const TavrecType*> parameterTypes;
     };
     struct VirtualEntry
     {
         VirtualKind kind;
         size_t methodIndex;
+        const TavrecMethod* related;
     };
     struct GenericMethodEntry
     {
@@ -89,6 +379,80 @@ struct ClassDescription
     bool completing = false;
 };
 
+// Fills a method entry's return and parameter types from a body in the calling convention.
+template <class R, class... P>
+void AddSignature(ClassDescription::MethodEntry& entry, R (*)(P...), bool isStatic)
+{
+    entry.method->returnType = TypeOf<R>();
+    if constexpr (sizeof...(P) > 0)
+    {
+        const TavrecType* types[] = {(std::is_same_v<P, const TavrecMethod*> ? nullptr : TypeOf<P>())...};
+        size_t first = isStatic ? 0 : 1;
+        for (size_t i = first; i + 1 < sizeof...(P); ++i)
+            entry.parameterTypes.push_back(types[i]);
+    }
+}
+
+template <class F>
+constexpr F* AsFunctionPointer(F* function)
+{
+    return function;
+}
+
+// What a struct-side macro registers (a static member's initialiser, during static
+// initialisation); applied when the class completes, in declaration order.
+enum class MemberKind : uint8_t
+{
+    Method,
+    StaticMethod,
+    Constructor,
+    StaticConstructor,
+    Virtual,
+    Abstract,
+    Override,
+    Implementation,
+};
+struct PendingMember
+{
+    int line;
+    MemberKind kind;
+    const char* name;
+    TavrecMethod* record;
+    TavrecMethodPointer body;
+    TavrecInvoker invoker;
+    void (*signature)(ClassDescription::MethodEntry&);
+    const TavrecMethod* related;
+};
+void AddPendingMember(TavrecClass* klass, const PendingMember& member);
+
+template <class F>
+struct InvokerOf;
+
+template <class Self, auto Body, MemberKind Kind>
+struct MemberRegistrar
+{
+    MemberRegistrar(int line, const char* name, const TavrecMethod* related)
+    {
+        using Code = decltype(&Thunk<Body>::Call);
+        PendingMember member{line, Kind, name, &MethodRecord<Body>::record, nullptr, nullptr, &FillSignature, related};
+        if constexpr (Kind != MemberKind::Abstract)
+        {
+            member.body = reinterpret_cast<TavrecMethodPointer>(&Thunk<Body>::Call);
+            if constexpr (Kind == MemberKind::StaticMethod || Kind == MemberKind::StaticConstructor)
+                member.invoker = &InvokerOf<Code>::InvokeStatic;
+            else
+                member.invoker = &InvokerOf<Code>::InvokeInstance;
+        }
+        AddPendingMember(ClassOf<Self>(), member);
+    }
+
+private:
+    static void FillSignature(ClassDescription::MethodEntry& entry)
+    {
+        AddSignature(entry, static_cast<decltype(&Thunk<Body>::Call)>(nullptr), !std::is_member_function_pointer_v<decltype(Body)>);
+    }
+};
+
 template <class T>
 class ClassBuilder
 {
@@ -102,11 +466,6 @@ public:
     {
         m_Description.parent = parent;
         m_Description.parentSet = true;
-        return *this;
-    }
-    ClassBuilder& Interface()
-    {
-        m_Description.isInterface = true;
         return *this;
     }
     ClassBuilder& Abstract()
@@ -126,15 +485,20 @@ public:
         return *this;
     }
 
-    // An instance field of T (or of the value T).
+    // An instance field of T (or of the value T), from a member pointer (runtime-fixed records).
     template <class M, class Owner>
     ClassBuilder& Field(const char* name, M Owner::*member)
     {
         static_assert(std::is_base_of_v<Owner, T> || std::is_same_v<Owner, T>);
         M T::*own = member;
-        int32_t offset = static_cast<int32_t>(OffsetOf(own)) + (m_Description.kind == ClassDescription::Kind::Value ? static_cast<int32_t>(kObjectHeaderSize) : 0);
-        m_Description.fields.push_back({name, TypeOf<M>(), offset, false});
-        return *this;
+        return AddField<M>(name, static_cast<int32_t>(std::bit_cast<std::ptrdiff_t>(own)), false);
+    }
+    // An instance field from the struct's field list; managed references are Ref<T>.
+    template <class M, size_t Offset>
+    void Field(const char* name)
+    {
+        static_assert(!std::is_pointer_v<M>, "a managed reference field is Ref<T>, a native address NativePtr<T>");
+        AddField<M>(name, static_cast<int32_t>(Offset), false);
     }
     // The whole value of a primitive value type as its one field.
     ClassBuilder& ValueField(const char* name)
@@ -144,71 +508,37 @@ public:
             type = TypeOf<std::underlying_type_t<T>>();
         else
             type = TypeOf<T>();
-        m_Description.fields.push_back({name, type, static_cast<int32_t>(kObjectHeaderSize), false});
-        return *this;
-    }
-    // A static field: a member of T::Statics, the class's static block.
-    template <class M, class S>
-    ClassBuilder& StaticField(const char* name, M S::*member)
-    {
-        static_assert(std::is_same_v<S, typename T::Statics>, "static fields are members of T::Statics");
-        m_Description.staticFieldsSize = sizeof(S);
-        m_Description.fields.push_back({name, TypeOf<M>(), static_cast<int32_t>(OffsetOf(member)), true});
+        m_Description.fields.push_back({name, type, static_cast<int32_t>(kObjectHeaderSize), static_cast<uint32_t>(sizeof(T)), false});
         return *this;
     }
 
+    // Methods with bodies in the calling convention (runtime-fixed records). The override's body
+    // must have the slot's signature with T as receiver.
     template <class F>
-    ClassBuilder& Method(const char* name, F body)
+    ClassBuilder& Method(const char* name, F* body)
     {
         AddMethod<false>(name, body, kMethodAttrPublic);
         return *this;
     }
     template <class F>
-    ClassBuilder& StaticMethod(const char* name, F body)
+    ClassBuilder& StaticMethod(const char* name, F* body)
     {
         AddMethod<true>(name, body, kMethodAttrPublic | kMethodAttrStatic);
         return *this;
     }
     template <class F>
-    ClassBuilder& Constructor(F body)
+    ClassBuilder& Constructor(F* body)
     {
         AddMethod<false>(".ctor", body, kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRtSpecialName);
         return *this;
     }
-    template <class F>
-    ClassBuilder& StaticConstructor(F body)
+    template <auto Slot, class F>
+    ClassBuilder& Override(const char* name, F* body)
     {
-        AddMethod<true>(".cctor", body, kMethodAttrStatic | kMethodAttrSpecialName | kMethodAttrRtSpecialName);
-        return *this;
-    }
-    // A virtual method with a slot of its own.
-    template <class F>
-    ClassBuilder& Virtual(const char* name, F body)
-    {
+        static_assert(std::is_same_v<F, typename SlotInConvention<decltype(Slot)>::Function>,
+                      "an override has its slot's signature and receives its own class");
         size_t index = AddMethod<false>(name, body, kMethodAttrPublic | kMethodAttrVirtual);
-        m_Description.virtuals.push_back({ClassDescription::VirtualKind::NewSlot, index});
-        return *this;
-    }
-    // Replaces the inherited virtual method of that name (and the interface slots it fills).
-    template <class F>
-    ClassBuilder& Override(const char* name, F body)
-    {
-        size_t index = AddMethod<false>(name, body, kMethodAttrPublic | kMethodAttrVirtual);
-        m_Description.virtuals.push_back({ClassDescription::VirtualKind::Override, index});
-        return *this;
-    }
-    // A method without code (interfaces, abstract classes): the signature is a function type.
-    template <class Signature>
-    ClassBuilder& AbstractVirtual(const char* name)
-    {
-        size_t index = AddMethod<false>(name, static_cast<Signature*>(nullptr), kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrAbstract);
-        m_Description.virtuals.push_back({ClassDescription::VirtualKind::NewSlot, index});
-        return *this;
-    }
-    // The class implements the interface with its virtual methods of the same names.
-    ClassBuilder& Implements(TavrecClass* interfaceClass)
-    {
-        m_Description.interfaces.push_back(interfaceClass);
+        m_Description.virtuals.push_back({ClassDescription::VirtualKind::Override, index, &MethodRecord<Slot>::record});
         return *this;
     }
 
@@ -229,88 +559,101 @@ public:
     // records) and its compiled instantiations: each body serves the argument list it is given.
     ClassBuilder& GenericMethodDefinition(const char* name, const TavrecType* returnType, std::initializer_list<const TavrecType*> parameters)
     {
-        ClassDescription::MethodEntry entry{};
-        entry.method.name = name;
-        entry.method.flags = kMethodAttrPublic | kMethodAttrStatic;
-        entry.method.slot = kNoSlot;
-        entry.method.isGeneric = 1;
-        entry.method.returnType = returnType;
+        ClassDescription::MethodEntry entry{new TavrecMethod{}, {}};
+        entry.method->name = name;
+        entry.method->flags = kMethodAttrPublic | kMethodAttrStatic;
+        entry.method->slot = kNoSlot;
+        entry.method->isGeneric = 1;
+        entry.method->returnType = returnType;
         entry.parameterTypes.assign(parameters);
         m_Description.methods.push_back(std::move(entry));
         return *this;
     }
     template <class F>
-    ClassBuilder& GenericMethodInstance(const char* name, std::initializer_list<const TavrecType*> arguments, F body)
+    ClassBuilder& GenericMethodInstance(const char* name, std::initializer_list<const TavrecType*> arguments, F* body)
     {
-        size_t definition = FindMethod(name);
+        size_t definition = FindGenericMethod(name);
         size_t instance = AddMethod<true>(name, body, kMethodAttrPublic | kMethodAttrStatic);
-        m_Description.methods[instance].method.isInflated = 1;
+        m_Description.methods[instance].method->isInflated = 1;
         m_Description.genericMethods.push_back({definition, std::vector<const TavrecType*>(arguments), instance});
         return *this;
     }
 
-private:
-    template <class M, class Owner>
-    static size_t OffsetOf(M Owner::*member)
+    // A static field from a TAVREC_STATICS list.
+    template <class M, size_t Offset>
+    void StaticField(const char* name)
     {
-        // A data member pointer is its byte offset in this ABI.
-        static_assert(sizeof(member) == sizeof(std::ptrdiff_t));
-        return static_cast<size_t>(std::bit_cast<std::ptrdiff_t>(member));
+        static_assert(!std::is_pointer_v<M>, "a managed reference field is Ref<T>, a native address NativePtr<T>");
+        AddField<M>(name, static_cast<int32_t>(Offset), true);
+    }
+
+private:
+    template <class S>
+    struct SlotInConvention;
+    template <class R, class C, class... P>
+    struct SlotInConvention<R (C::*)(P...)>
+    {
+        using Function = R(T*, P..., const TavrecMethod*);
+    };
+
+    template <class M>
+    ClassBuilder& AddField(const char* name, int32_t offset, bool isStatic)
+    {
+        if (!isStatic && m_Description.kind == ClassDescription::Kind::Value)
+            offset += static_cast<int32_t>(kObjectHeaderSize);
+        m_Description.fields.push_back({name, TypeOf<M>(), offset, static_cast<uint32_t>(sizeof(M)), isStatic});
+        return *this;
     }
 
     template <bool IsStatic, class F>
-    size_t AddMethod(const char* name, F body, uint16_t flags)
+    size_t AddMethod(const char* name, F* body, uint16_t flags)
     {
-        using Traits = InvokerOf<F>;
-        ClassDescription::MethodEntry entry{};
-        entry.method.name = name;
-        entry.method.methodPointer = reinterpret_cast<TavrecMethodPointer>(body);
-        entry.method.flags = flags;
-        entry.method.slot = kNoSlot;
-        if (body != nullptr)
+        using Traits = InvokerOf<F*>;
+        if constexpr (!IsStatic)
         {
-            if constexpr (IsStatic)
-                entry.method.invoker = &Traits::InvokeStatic;
-            else
-                entry.method.invoker = &Traits::InvokeInstance;
+            using Receiver = std::remove_pointer_t<typename Traits::template Parameter<0>>;
+            static_assert(std::is_same_v<Receiver, T> || std::is_base_of_v<Receiver, T>, "an instance method receives its own class");
         }
-        AddSignature(entry, static_cast<F>(nullptr), IsStatic);
+        ClassDescription::MethodEntry entry{new TavrecMethod{}, {}};
+        entry.method->name = name;
+        entry.method->methodPointer = reinterpret_cast<TavrecMethodPointer>(body);
+        entry.method->flags = flags;
+        entry.method->slot = kNoSlot;
+        if constexpr (IsStatic)
+            entry.method->invoker = &Traits::InvokeStatic;
+        else
+            entry.method->invoker = &Traits::InvokeInstance;
+        AddSignature(entry, static_cast<F*>(nullptr), IsStatic);
         m_Description.methods.push_back(std::move(entry));
         return m_Description.methods.size() - 1;
     }
 
-    template <class R, class... P>
-    static void AddSignature(ClassDescription::MethodEntry& entry, R (*)(P...), bool isStatic)
+    size_t FindGenericMethod(const char* name) const
     {
-        entry.method.returnType = TypeOf<R>();
-        const TavrecType* types[] = {TypeOfParameter<P>()...};
-        size_t first = isStatic ? 0 : 1;
-        for (size_t i = first; i + 1 < sizeof...(P); ++i)
-            entry.parameterTypes.push_back(types[i]);
+        for (size_t i = 0; i < m_Description.methods.size(); ++i)
+            if (std::string(m_Description.methods[i].method->name) == name && m_Description.methods[i].method->isGeneric)
+                return i;
+        return static_cast<size_t>(-1);
     }
-
-    template <class P>
-    static const TavrecType* TypeOfParameter()
-    {
-        if constexpr (std::is_same_v<P, const TavrecMethod*>)
-            return nullptr;
-        else
-            return TypeOf<P>();
-    }
-
-    size_t FindMethod(const char* name) const;
 
     ClassDescription& m_Description;
 };
 
-template <class T>
-size_t ClassBuilder<T>::FindMethod(const char* name) const
+// Aggregate initialisation counts a struct's direct bases and data members: with the field list
+// and the bases known, one more element means a member outside the list.
+struct AnyInitializer
 {
-    for (size_t i = 0; i < m_Description.methods.size(); ++i)
-        if (std::string(m_Description.methods[i].method.name) == name && m_Description.methods[i].method.isGeneric)
-            return i;
-    return static_cast<size_t>(-1);
+    template <class U>
+    operator U() const;
+};
+template <class T, size_t... I>
+constexpr bool IsBraceInitializable(std::index_sequence<I...>)
+{
+    return requires { T{((void)I, AnyInitializer{})...}; };
 }
+template <class T, size_t Count>
+constexpr bool kHasExactlyElements = IsBraceInitializable<T>(std::make_index_sequence<Count>()) &&
+                                     !IsBraceInitializable<T>(std::make_index_sequence<Count + 1>());
 
 // A hand-written assembly: its image, its classes and the compiled tables it hands over.
 class ManagedAssembly
@@ -338,14 +681,20 @@ private:
     bool m_Registered = false;
 };
 
-// Declares one managed class: T's record is produced from the builder function when the assembly registers.
+template <class Self, class Signature>
+struct Delegate;
+template <class T>
+constexpr bool kIsDelegate = requires { typename T::DelegateSignature; };
+
+// Declares one managed class: T's record is produced from its struct (fields, members) and the
+// optional describe function when the assembly registers.
 template <class T>
 class ManagedClass
 {
 public:
     using Describe = void (*)(ClassBuilder<T>&);
 
-    ManagedClass(ManagedAssembly& assembly, const char* nameSpace, const char* name, Describe describe)
+    ManagedClass(ManagedAssembly& assembly, const char* nameSpace, const char* name, Describe describe = nullptr)
     {
         ClassDescription& d = m_Description;
         d.record = ClassOf<T>();
@@ -372,11 +721,84 @@ public:
             d.valueSize = std::is_empty_v<T> ? 0 : sizeof(T);
         }
         ClassBuilder<T> builder(d);
-        describe(builder);
+        if constexpr (kIsDelegate<T>)
+            DescribeDelegate(builder);
+        if constexpr (requires { typename T::TavrecSelf; })
+            DescribeStruct(builder);
+        if (describe != nullptr)
+            describe(builder);
         assembly.Add(&d);
     }
 
 private:
+    void DescribeStruct(ClassBuilder<T>& builder)
+    {
+        static_assert(std::is_same_v<typename T::TavrecSelf, T>, "a managed struct begins with TAVREC_FIELDS(ItsName, ...)");
+        ClassDescription& d = m_Description;
+        if constexpr (kIsInterface<T>)
+        {
+            d.isInterface = true;
+        }
+        else
+        {
+            if constexpr (!std::is_void_v<typename T::TavrecParent>)
+            {
+                static_assert(std::is_base_of_v<typename T::TavrecParent, T>);
+                builder.Parent(ClassOf<typename T::TavrecParent>());
+            }
+            T::TavrecDescribeFields(builder);
+            constexpr int bases = std::is_void_v<typename T::TavrecParent> ? (std::is_base_of_v<TavrecObjectHeader, T> ? 1 : 0) : 1;
+            constexpr int interfaces = CountOwnInterfaces();
+            static_assert(kHasExactlyElements<T, bases + interfaces + T::kTavrecFieldCount>,
+                          "every data member of a managed struct is in its field list, and its interfaces in TAVREC_INTERFACES");
+            AddOwnInterfaces();
+        }
+        if constexpr (requires { typename T::StaticFields::Owner; })
+            if constexpr (std::is_same_v<typename T::StaticFields::Owner, T>)
+            {
+                StaticsBuilder statics{builder};
+                T::StaticFields::TavrecDescribeFields(statics);
+                d.staticFieldsSize = sizeof(typename T::StaticFields);
+            }
+    }
+
+    // Field entries of TAVREC_STATICS lists go to the static block.
+    struct StaticsBuilder
+    {
+        ClassBuilder<T>& builder;
+        template <class M, size_t Offset>
+        void Field(const char* name)
+        {
+            builder.template StaticField<M, Offset>(name);
+        }
+    };
+
+    static constexpr int CountOwnInterfaces()
+    {
+        if constexpr (requires { typename T::TavrecInterfaces; })
+            if constexpr (std::is_same_v<typename T::TavrecInterfaces::OwnerType, T>)
+                return T::TavrecInterfaces::kCount;
+        return 0;
+    }
+    void AddOwnInterfaces()
+    {
+        if constexpr (requires { typename T::TavrecInterfaces; })
+            if constexpr (std::is_same_v<typename T::TavrecInterfaces::OwnerType, T>)
+                AddInterfaces(static_cast<typename T::TavrecInterfaces*>(nullptr));
+    }
+    template <class Owner, class... I>
+    void AddInterfaces(InterfaceList<Owner, I...>*)
+    {
+        static_assert((std::is_base_of_v<I, T> && ...), "a class lists the interfaces it derives from");
+        (m_Description.interfaces.push_back(ClassOf<I>()), ...);
+    }
+
+    void DescribeDelegate(ClassBuilder<T>& builder)
+    {
+        builder.Parent(ClassOf<TavrecMulticastDelegate>()).Sealed();
+        builder.Method("Invoke", &Thunk<&T::DelegateBase::InvokeList>::Call);
+    }
+
     ClassDescription m_Description;
 };
 

@@ -6,7 +6,10 @@
 // threads and the program's globals, so raw local pointers to managed objects need nothing more.
 // It does not see memory from malloc/new (containers, engine objects, lambda captures, C++
 // exception objects) nor thread_local storage: a managed reference kept there must live in a
-// collector handle (tavrec::gc::GCHandle) or in uncollectable memory (tavrec::gc::AllocateUncollectable).
+// root (tavrec::gc::Root, libtavrec/gc/Root.h) or a scanned container (gc::ScannedVector,
+// gc::ScannedMap, libtavrec/gc/ScannedContainers.h). tools/lint/managed_pointers.py, run by the
+// tests, reports managed pointers kept anywhere else. A thread that touches managed objects is
+// registered with the collector first (gc::ThreadRegistration).
 // Objects never move, so addresses are stable and may be hashed.
 
 #include "libtavrec/vm/Metadata.h"

@@ -1,10 +1,11 @@
 #include "libtavrec/vm/Runtime.h"
 
-#include "libtavrec/gc/GCHandle.h"
+#include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/os/Thread.h"
 #include "libtavrec/utils/ModuleInitializers.h"
 #include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/ClassRecordCheck.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/MetadataCache.h"
@@ -28,16 +29,17 @@ int32_t LoadAcquire(const int32_t& value)
     return __atomic_load_n(&value, __ATOMIC_ACQUIRE);
 }
 
-// The handle of the TypeInitializationException of a failed static constructor, kept in the
-// record's reserved word; 0 while none failed.
-uint32_t FailureHandle(const TavrecClass* klass)
+// The TypeInitializationException of a failed static constructor, in a root that the record's
+// reserved word points to (kept as long as the record); null while none failed.
+using FailureRoot = gc::Root<TavrecException>;
+const FailureRoot* StoredFailure(const TavrecClass* klass)
 {
-    return static_cast<uint32_t>(__atomic_load_n(&klass->reserved, __ATOMIC_ACQUIRE));
+    return reinterpret_cast<const FailureRoot*>(__atomic_load_n(&klass->reserved, __ATOMIC_ACQUIRE));
 }
 
-[[noreturn]] void ThrowStoredFailure(uint32_t handle)
+[[noreturn]] void ThrowStoredFailure(const FailureRoot* failure)
 {
-    Exception::Throw(static_cast<TavrecException*>(gc::GCHandle::GetTarget(handle)));
+    Exception::Throw(failure->Get());
 }
 
 const TavrecMethod* FindStaticConstructor(const TavrecClass* klass)
@@ -84,10 +86,17 @@ void Runtime::Initialize(const char*, const char*)
     utils::ModuleInitializers::RunAll();
     MetadataCache::BuildMethodAddressTable();
     gc::Initialize();
+    ClassRecordCheck::CheckAssembliesPresent({"mscorlib"});
+    ClassRecordCheck::CheckLoadedClasses();
     os::Thread::SetHooks({&RegisterStartedThread, &UnregisterStartedThread});
     InternalCalls::SetNotSupportedRaiser(&RaiseNotSupportedInternalCall);
     InternalCalls::RegisterClassLibraryCalls();
     s_RuntimeInitialized.store(true);
+}
+
+void Runtime::ExpectAssemblies(std::initializer_list<const char*> names)
+{
+    ClassRecordCheck::CheckAssembliesPresent(names);
 }
 
 bool Runtime::IsInitialized()
@@ -99,13 +108,13 @@ void Runtime::RunClassConstructorOnce(TavrecClass* klass)
 {
     if (!klass->hasStaticConstructor || LoadAcquire(klass->staticConstructorFinished) == 1)
         return;
-    if (uint32_t failure = FailureHandle(klass))
+    if (const FailureRoot* failure = StoredFailure(klass))
         ThrowStoredFailure(failure);
     {
         std::unique_lock<std::mutex> lock(s_TypeInitializationLock);
         if (LoadAcquire(klass->staticConstructorFinished) == 1)
             return;
-        if (uint32_t failure = FailureHandle(klass))
+        if (const FailureRoot* failure = StoredFailure(klass))
         {
             lock.unlock();
             ThrowStoredFailure(failure);
@@ -116,9 +125,9 @@ void Runtime::RunClassConstructorOnce(TavrecClass* klass)
             // Re-entry from the constructor itself sees the class as it is.
             if (__atomic_load_n(&klass->constructorThread, __ATOMIC_ACQUIRE) == os::Thread::CurrentThreadId())
                 return;
-            while (LoadAcquire(klass->staticConstructorFinished) == 0 && FailureHandle(klass) == 0)
+            while (LoadAcquire(klass->staticConstructorFinished) == 0 && StoredFailure(klass) == nullptr)
                 os::Thread::Sleep(1, false);
-            if (uint32_t failure = FailureHandle(klass))
+            if (const FailureRoot* failure = StoredFailure(klass))
                 ThrowStoredFailure(failure);
             return;
         }
@@ -149,8 +158,7 @@ void Runtime::RunClassConstructorOnce(TavrecClass* klass)
     std::string name = Type::GetName(&klass->byValueType, kTypeNameDisplay);
     std::string message = "The type initializer for '" + name + "' threw an exception.";
     TavrecException* failure = Exception::CreateTypeInitialization(message.c_str(), thrown);
-    uint32_t handle = gc::GCHandle::New(failure, false);
-    __atomic_store_n(&klass->reserved, uintptr_t{handle}, __ATOMIC_RELEASE);
+    __atomic_store_n(&klass->reserved, reinterpret_cast<uintptr_t>(new FailureRoot(failure)), __ATOMIC_RELEASE);
     __atomic_store_n(&klass->constructorThread, 0, __ATOMIC_RELEASE);
     Exception::Throw(failure);
 }

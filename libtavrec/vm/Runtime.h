@@ -3,6 +3,8 @@
 
 #include "libtavrec/vm/Object.h"
 
+#include <initializer_list>
+
 namespace tavrec::vm
 {
 // The (target, method) pair a virtual or interface call must use.
@@ -15,8 +17,11 @@ struct CallPair
 namespace Runtime
 {
 // Runs the module initialisers (every hand-written assembly registers), builds the method
-// address table and configures the collector. Once only; later calls do nothing.
+// address table, configures the collector and checks every class record (a fault stops start-up
+// naming the class and member). Once only; later calls do nothing.
 void Initialize(const char* domainName, const char* version);
+// Stops start-up unless each named assembly registered: a program names the ones it links.
+void ExpectAssemblies(std::initializer_list<const char*> names);
 bool IsInitialized();
 
 // Runs the class's static constructor at most once. Re-entry on the running thread returns at

@@ -1,6 +1,6 @@
 #include "libtavrec/vm/String.h"
 
-#include "libtavrec/gc/GCHandle.h"
+#include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/utils/Utf8.h"
@@ -8,7 +8,6 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <unordered_map>
 
 namespace tavrec::vm::String
 {
@@ -36,9 +35,14 @@ struct InternKeyEqual
     }
 };
 
-// Map nodes are native memory; each interned string is kept alive by its pinned handle.
+// Interned strings live for the process: the scanned map keeps them.
 std::mutex s_InternMutex;
-std::unordered_map<InternKey, TavrecString*, InternKeyHash, InternKeyEqual> s_InternTable(10);
+
+gc::ScannedMap<InternKey, TavrecString*, InternKeyHash, InternKeyEqual>& InternTable()
+{
+    static auto* table = new gc::ScannedMap<InternKey, TavrecString*, InternKeyHash, InternKeyEqual>(10);
+    return *table;
+}
 
 TavrecString* AllocateString(int32_t count)
 {
@@ -115,12 +119,11 @@ std::string ToUtf8(const TavrecString* string)
 TavrecString* InternChars(const char16_t* units, int32_t count)
 {
     std::lock_guard<std::mutex> lock(s_InternMutex);
-    auto found = s_InternTable.find(InternKey{count, units});
-    if (found != s_InternTable.end())
+    auto found = InternTable().find(InternKey{count, units});
+    if (found != InternTable().end())
         return found->second;
     TavrecString* interned = FromUtf16(units, count);
-    gc::GCHandle::New(interned, true);
-    s_InternTable.emplace(InternKey{count, interned->chars}, interned);
+    InternTable().emplace(InternKey{count, interned->chars}, interned);
     return interned;
 }
 
@@ -132,7 +135,7 @@ TavrecString* Intern(TavrecString* string)
 TavrecString* IsInterned(TavrecString* string)
 {
     std::lock_guard<std::mutex> lock(s_InternMutex);
-    auto found = s_InternTable.find(InternKey{string->length, string->chars});
-    return found != s_InternTable.end() ? found->second : nullptr;
+    auto found = InternTable().find(InternKey{string->length, string->chars});
+    return found != InternTable().end() ? found->second : nullptr;
 }
 }

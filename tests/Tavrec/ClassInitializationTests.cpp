@@ -93,7 +93,7 @@ TEST(ClassInitialization, FinalizerOnlyForClassesThatOverrideIt)
 
 TEST(StaticConstructor, RunsOnceAndFillsStatics)
 {
-    zoo::Counter::Statics* statics = StaticsOf<zoo::Counter>();
+    zoo::Counter::StaticFields* statics = StaticsOf<zoo::Counter>();
     StaticsOf<zoo::Counter>();
     EXPECT_EQ(zoo::g_CounterConstructorRuns.load(), 1);
     EXPECT_EQ(statics->count, 10);
@@ -102,7 +102,7 @@ TEST(StaticConstructor, RunsOnceAndFillsStatics)
 
 TEST(StaticConstructor, ReentryFromItsOwnConstructorReturnsAtOnce)
 {
-    zoo::SelfReading::Statics* statics = StaticsOf<zoo::SelfReading>();
+    zoo::SelfReading::StaticFields* statics = StaticsOf<zoo::SelfReading>();
     EXPECT_EQ(statics->seenInside, 0);
     EXPECT_EQ(statics->value, 7);
 }

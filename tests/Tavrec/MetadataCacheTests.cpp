@@ -139,7 +139,7 @@ TEST(MetadataCache, InflatingAVectorOfTheClassParameter)
 TEST(MetadataCache, NativeMethodsByExactAddress)
 {
     static TavrecMethod native{};
-    auto address = reinterpret_cast<TavrecMethodPointer>(&zoo::Callback_Target);
+    auto address = reinterpret_cast<TavrecMethodPointer>(&zoo::ThrowFromManaged);
     EXPECT_EQ(MetadataCache::FindNativeMethod(address), nullptr);
     MetadataCache::AddNativeMethod(address, &native);
     EXPECT_EQ(MetadataCache::FindNativeMethod(address), &native);

@@ -7,12 +7,14 @@ using namespace tavrec::vm;
 
 TEST(Object, AllocationIsZeroedAfterTheClassWord)
 {
-    auto* dog = New<zoo::Dog>();
+    auto* dog = static_cast<zoo::Dog*>(Object::Allocate(ClassOf<zoo::Dog>()));
     EXPECT_EQ(dog->klass, ClassOf<zoo::Dog>());
     EXPECT_EQ(dog->monitor, nullptr);
     EXPECT_EQ(dog->legs, 0);
     EXPECT_EQ(dog->name, nullptr);
     EXPECT_EQ(dog->bones, nullptr);
+    // New runs the constructor, which runs the inherited one.
+    EXPECT_EQ(New<zoo::Dog>()->legs, 4);
     // A class without references comes from pointer-free memory, cleared by the runtime.
     auto* tracked = New<zoo::Tracked>();
     EXPECT_EQ(ClassOf<zoo::Tracked>()->hasReferences, 0);

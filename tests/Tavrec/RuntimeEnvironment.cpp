@@ -9,7 +9,11 @@ namespace
 class RuntimeEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { tavrec::vm::Runtime::Initialize("TAVREC Root Domain", "v2.0.50727"); }
+    void SetUp() override
+    {
+        tavrec::vm::Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
+        tavrec::vm::Runtime::ExpectAssemblies({"Zoo"});
+    }
 };
 
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);

@@ -1,3 +1,4 @@
+#include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/Managed.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ TEST(String, InternedStringsOfOneLengthStayDistinct)
 {
     // Many texts of the same length: each keeps its own entry (hashing by length alone would
     // put them in one bucket and make this quadratic).
-    std::vector<TavrecString*> interned;
+    tavrec::gc::ScannedVector<TavrecString*> interned;
     for (int i = 0; i < 20000; ++i)
     {
         char text[16];

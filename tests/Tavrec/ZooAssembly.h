@@ -14,39 +14,55 @@ using namespace tavrec::vm;
 
 ManagedAssembly& ZooAssembly();
 
-struct IGreeter : TavrecObjectHeader
+struct IGreeter : Interface
 {
+    TAVREC_INTERFACE(IGreeter);
+    TAVREC_ABSTRACT(TavrecString*, Greet);
 };
 
-struct Animal : TavrecObjectHeader
+struct Animal : ManagedObject
 {
-    int32_t legs;
-    TavrecString* name;
-    Animal* companion;
+    TAVREC_FIELDS(Animal, (int32_t) legs, (Ref<TavrecString>) name, (Ref<Animal>) companion);
+    TAVREC_CONSTRUCTOR();
+    TAVREC_METHOD(int32_t, GetLegs);
+    TAVREC_METHOD(int32_t, AddLegs, int32_t value);
+    TAVREC_VIRTUAL(TavrecString*, Speak);
 };
 
-struct Dog : Animal
+struct Dog : Animal, IGreeter
 {
-    ArrayOf<int32_t>* bones;
-    int32_t tricks;
+    TAVREC_FIELDS(Dog, (Ref<ArrayOf<int32_t>>) bones, (int32_t) tricks);
+    TAVREC_INTERFACES(IGreeter);
+    TAVREC_OVERRIDE(Speak);
+    TAVREC_IMPLEMENT(IGreeter, Greet);
 };
 
 // A struct that overrides ToString and one that carries a reference.
 struct Point
 {
-    int32_t x;
-    int32_t y;
+    TAVREC_STRUCT_FIELDS(Point, (int32_t) x, (int32_t) y);
+    TAVREC_OVERRIDE_OF(ManagedObject, ToString);
+    TAVREC_METHOD(int32_t, Sum, int32_t extra);
+};
+// A struct implementing an interface: calls through the interface receive the unboxed value.
+struct IReading : Interface
+{
+    TAVREC_INTERFACE(IReading);
+    TAVREC_ABSTRACT(int32_t, Read, int32_t offset);
+};
+struct Gauge : IReading
+{
+    TAVREC_STRUCT_FIELDS(Gauge, (int32_t) level);
+    TAVREC_INTERFACES(IReading);
+    TAVREC_IMPLEMENT(IReading, Read);
 };
 struct Labelled
 {
-    int32_t value;
-    TavrecString* label;
+    TAVREC_STRUCT_FIELDS(Labelled, (int32_t) value, (Ref<TavrecString>) label);
 };
-struct Holder : TavrecObjectHeader
+struct Holder : ManagedObject
 {
-    int64_t id;
-    Labelled labelled; // the embedded reference must be traced
-    Point point;
+    TAVREC_FIELDS(Holder, (int64_t) id, (Labelled) labelled, (Point) point); // the embedded reference must be traced
 };
 
 enum class Color : uint8_t
@@ -58,75 +74,69 @@ enum class Color : uint8_t
 // A reference field past the descriptor's reach: scanned whole.
 struct Block
 {
-    int64_t a, b, c, d, e, f, g, h;
+    TAVREC_STRUCT_FIELDS(Block, (int64_t) a, (int64_t) b, (int64_t) c, (int64_t) d, (int64_t) e, (int64_t) f, (int64_t) g, (int64_t) h);
 };
-struct Wide : TavrecObjectHeader
+struct Wide : ManagedObject
 {
-    Block first, second, third;
-    int64_t p, q, r, s, t;
-    TavrecObjectHeader* far; // word 31
+    TAVREC_FIELDS(Wide, (Block) first, (Block) second, (Block) third, (int64_t) p, (int64_t) q, (int64_t) r, (int64_t) s, (int64_t) t,
+                  (Ref<TavrecObjectHeader>) far); // far is word 31
 };
 
 // Statics behind static constructors.
-struct Counter : TavrecObjectHeader
+struct Counter : ManagedObject
 {
-    struct Statics
-    {
-        int32_t count;
-        TavrecString* label;
-    };
+    TAVREC_FIELDS(Counter);
+    TAVREC_STATICS((int32_t) count, (Ref<TavrecString>) label);
+    TAVREC_STATIC_CONSTRUCTOR();
 };
-struct Faulty : TavrecObjectHeader
+struct Faulty : ManagedObject
 {
-    struct Statics
-    {
-        int32_t half;
-    };
+    TAVREC_FIELDS(Faulty);
+    TAVREC_STATICS((int32_t) half);
+    TAVREC_STATIC_CONSTRUCTOR();
 };
-struct Slow : TavrecObjectHeader
+struct Slow : ManagedObject
 {
-    struct Statics
-    {
-        int32_t ready;
-    };
+    TAVREC_FIELDS(Slow);
+    TAVREC_STATICS((int32_t) ready);
+    TAVREC_STATIC_CONSTRUCTOR();
 };
-struct SelfReading : TavrecObjectHeader
+struct SelfReading : ManagedObject
 {
-    struct Statics
-    {
-        int32_t value;
-        int32_t seenInside;
-    };
+    TAVREC_FIELDS(SelfReading);
+    TAVREC_STATICS((int32_t) value, (int32_t) seenInside);
+    TAVREC_STATIC_CONSTRUCTOR();
 };
 
 // Generic definition Box`1 and two compiled instances; a generic method over references.
-struct BoxDefinition : TavrecObjectHeader
+struct BoxDefinition : ManagedObject
 {
+    TAVREC_FIELDS(BoxDefinition);
 };
 template <class T>
-struct Box : TavrecObjectHeader
+struct Box : ManagedObject
 {
-    T value;
+    TAVREC_FIELDS(Box, (T) value);
 };
-struct Util : TavrecObjectHeader
+struct Util : ManagedObject
 {
+    TAVREC_FIELDS(Util);
 };
 
 // An enumerator as managed code writes one: state plus a MoveNext switch.
-struct Countdown : TavrecObjectHeader
+struct Countdown : ManagedObject
 {
-    int32_t state;
-    int32_t current;
-    int32_t from;
+    TAVREC_FIELDS(Countdown, (int32_t) state, (int32_t) current, (int32_t) from);
+    TAVREC_CONSTRUCTOR(int32_t from);
+    TAVREC_METHOD(bool, MoveNext);
 };
 
-struct Callback : TavrecMulticastDelegate
-{
-};
+TAVREC_DELEGATE(Callback, int32_t, int32_t value);
 
-struct Tracked : TavrecObjectHeader
+struct Tracked : ManagedObject
 {
-    int32_t id;
+    TAVREC_FIELDS(Tracked, (int32_t) id);
+    TAVREC_OVERRIDE(Finalize);
 };
 
 // What the bodies recorded, for the tests.
@@ -137,8 +147,5 @@ extern std::atomic<int32_t> g_Finalized;
 extern std::atomic<void (*)()> g_FinalizeHook;
 extern std::atomic<void*> g_LastPointReceiver;
 
-Countdown* NewCountdown(int32_t from);
-bool Countdown_MoveNext(Countdown* self, const TavrecMethod* method);
-int32_t Callback_Target(TavrecObjectHeader* self, int32_t value, const TavrecMethod* method);
 TavrecString* ThrowFromManaged(TavrecString* message, const TavrecMethod* method);
 }

@@ -7,6 +7,8 @@
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/String.h"
 #include "libtavrec/vm/Type.h"
+#include "libtavrec/vm/corlib/Collections.h"
+#include "libtavrec/vm/corlib/Text.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -43,6 +45,25 @@ CoreClassTable g_CoreClasses = {
 };
 }
 
+namespace tavrec::vm
+{
+bool ManagedObject::EqualsBody(TavrecObjectHeader* other)
+{
+    return this == other;
+}
+void ManagedObject::FinalizeBody()
+{
+}
+int32_t ManagedObject::GetHashCodeBody()
+{
+    return Object::GetHash(this);
+}
+TavrecString* ManagedObject::ToStringBody()
+{
+    return String::New(Type::GetName(&klass->byValueType, kTypeNameReflection).c_str());
+}
+}
+
 namespace tavrec::vm::corlib
 {
 ManagedAssembly& CoreLibrary()
@@ -66,29 +87,8 @@ AssemblyRegistration<&CoreLibrary> s_Registration;
 void Object_ctor(TavrecObjectHeader*, const TavrecMethod*)
 {
 }
-bool Object_Equals(TavrecObjectHeader* self, TavrecObjectHeader* other, const TavrecMethod*)
-{
-    return self == other;
-}
-void Object_Finalize(TavrecObjectHeader*, const TavrecMethod*)
-{
-}
-int32_t Object_GetHashCode(TavrecObjectHeader* self, const TavrecMethod*)
-{
-    return Object::GetHash(self);
-}
-TavrecString* Object_ToString(TavrecObjectHeader* self, const TavrecMethod*)
-{
-    return String::New(Type::GetName(&self->klass->byValueType, kTypeNameReflection).c_str());
-}
-
-ManagedClass<TavrecObjectHeader> s_Object(CoreLibrary(), "System", "Object", [](ClassBuilder<TavrecObjectHeader>& c) {
-    c.ElementTypeCode(kTypeObject)
-        .Constructor(&Object_ctor)
-        .Virtual("Equals", &Object_Equals)
-        .Virtual("Finalize", &Object_Finalize)
-        .Virtual("GetHashCode", &Object_GetHashCode)
-        .Virtual("ToString", &Object_ToString);
+ManagedClass<ManagedObject> s_Object(CoreLibrary(), "System", "Object", [](ClassBuilder<ManagedObject>& c) {
+    c.ElementTypeCode(kTypeObject).Constructor(&Object_ctor);
 });
 ManagedClass<ValueTypeObject> s_ValueType(CoreLibrary(), "System", "ValueType", [](ClassBuilder<ValueTypeObject>& c) {
     c.Abstract();
@@ -120,7 +120,7 @@ TavrecString* Enum_ToString(EnumObject* self, const TavrecMethod*)
     return String::New(text);
 }
 ManagedClass<EnumObject> s_Enum(CoreLibrary(), "System", "Enum", [](ClassBuilder<EnumObject>& c) {
-    c.Parent(ClassOf<ValueTypeObject>()).Abstract().Override("ToString", &Enum_ToString);
+    c.Parent(ClassOf<ValueTypeObject>()).Abstract().Override<&ManagedObject::ToStringBody>("ToString", &Enum_ToString);
 });
 
 // Primitive values: one field "m_value" each. Int32 overrides ToString as a struct method (it
@@ -133,9 +133,7 @@ void DescribePrimitive(ClassBuilder<V>& c)
 
 TavrecString* Int32_ToString(int32_t* self, const TavrecMethod*)
 {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", *self);
-    return String::New(text);
+    return FormatInt32(*self);
 }
 
 ManagedClass<void> s_Void(CoreLibrary(), "System", "Void", [](ClassBuilder<void>& c) { c.ElementTypeCode(kTypeVoid); });
@@ -147,13 +145,27 @@ ManagedClass<int16_t> s_Int16(CoreLibrary(), "System", "Int16", &DescribePrimiti
 ManagedClass<uint16_t> s_UInt16(CoreLibrary(), "System", "UInt16", &DescribePrimitive<uint16_t, kTypeU2>);
 ManagedClass<int32_t> s_Int32(CoreLibrary(), "System", "Int32", [](ClassBuilder<int32_t>& c) {
     DescribePrimitive<int32_t, kTypeI4>(c);
-    c.Override("ToString", &Int32_ToString);
+    c.Override<&ManagedObject::ToStringBody>("ToString", &Int32_ToString);
 });
 ManagedClass<uint32_t> s_UInt32(CoreLibrary(), "System", "UInt32", &DescribePrimitive<uint32_t, kTypeU4>);
 ManagedClass<int64_t> s_Int64(CoreLibrary(), "System", "Int64", &DescribePrimitive<int64_t, kTypeI8>);
 ManagedClass<uint64_t> s_UInt64(CoreLibrary(), "System", "UInt64", &DescribePrimitive<uint64_t, kTypeU8>);
-ManagedClass<float> s_Single(CoreLibrary(), "System", "Single", &DescribePrimitive<float, kTypeR4>);
-ManagedClass<double> s_Double(CoreLibrary(), "System", "Double", &DescribePrimitive<double, kTypeR8>);
+TavrecString* Single_ToString(float* self, const TavrecMethod*)
+{
+    return FormatSingle(*self);
+}
+TavrecString* Double_ToString(double* self, const TavrecMethod*)
+{
+    return FormatDouble(*self);
+}
+ManagedClass<float> s_Single(CoreLibrary(), "System", "Single", [](ClassBuilder<float>& c) {
+    DescribePrimitive<float, kTypeR4>(c);
+    c.Override<&ManagedObject::ToStringBody>("ToString", &Single_ToString);
+});
+ManagedClass<double> s_Double(CoreLibrary(), "System", "Double", [](ClassBuilder<double>& c) {
+    DescribePrimitive<double, kTypeR8>(c);
+    c.Override<&ManagedObject::ToStringBody>("ToString", &Double_ToString);
+});
 ManagedClass<IntPtr> s_IntPtr(CoreLibrary(), "System", "IntPtr", [](ClassBuilder<IntPtr>& c) {
     c.ElementTypeCode(kTypeI).Field("m_value", &IntPtr::m_value);
 });
@@ -187,9 +199,9 @@ ManagedClass<TavrecString> s_String(CoreLibrary(), "System", "String", [](ClassB
         .Sealed()
         .Field("length", &TavrecString::length)
         .Field("start_char", &TavrecString::chars)
-        .Override("Equals", &String_Equals)
-        .Override("GetHashCode", &String_GetHashCode)
-        .Override("ToString", &String_ToString);
+        .Override<&ManagedObject::EqualsBody>("Equals", &String_Equals)
+        .Override<&ManagedObject::GetHashCodeBody>("GetHashCode", &String_GetHashCode)
+        .Override<&ManagedObject::ToStringBody>("ToString", &String_ToString);
 });
 ManagedClass<TavrecArray> s_Array(CoreLibrary(), "System", "Array", [](ClassBuilder<TavrecArray>& c) { c.Abstract(); });
 
@@ -284,6 +296,17 @@ ManagedClass<MissingMemberException> s_MissingMember(CoreLibrary(), "System", "M
 ManagedClass<MissingMethodException> s_MissingMethod(CoreLibrary(), "System", "MissingMethodException", &DescribeException<MissingMethodException, MissingMemberException>);
 ManagedClass<TargetException> s_Target(CoreLibrary(), "System.Reflection", "TargetException", &DescribeException<TargetException, SystemException>);
 ManagedClass<NullReferenceException> s_NullReference(CoreLibrary(), "System", "NullReferenceException", &DescribeException<NullReferenceException, SystemException>);
+ManagedClass<KeyNotFoundException> s_KeyNotFound(CoreLibrary(), "System.Collections.Generic", "KeyNotFoundException",
+                                                  &DescribeException<KeyNotFoundException, SystemException>);
+
+// Text and collections: their code is in Text.cpp and Collections.h.
+ManagedClass<StringBuilder> s_StringBuilder(CoreLibrary(), "System.Text", "StringBuilder", [](ClassBuilder<StringBuilder>& c) { c.Sealed(); });
+ManagedClass<ListDefinition> s_List(CoreLibrary(), "System.Collections.Generic", "List`1", [](ClassBuilder<ListDefinition>& c) {
+    c.GenericParameters({"T"});
+});
+ManagedClass<DictionaryDefinition> s_Dictionary(CoreLibrary(), "System.Collections.Generic", "Dictionary`2",
+                                                [](ClassBuilder<DictionaryDefinition>& c) { c.GenericParameters({"TKey", "TValue"}); });
+
 ManagedClass<OutOfMemoryException> s_OutOfMemory(CoreLibrary(), "System", "OutOfMemoryException", &DescribeException<OutOfMemoryException, SystemException>);
 }
 }

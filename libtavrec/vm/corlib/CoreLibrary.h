@@ -113,6 +113,9 @@ struct NullReferenceException : SystemException
 struct OutOfMemoryException : SystemException
 {
 };
+struct KeyNotFoundException : SystemException
+{
+};
 
 // Object's virtual slots, in order.
 enum ObjectSlot : uint16_t

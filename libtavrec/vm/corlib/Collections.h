@@ -1,0 +1,314 @@
+#pragma once
+// System.Collections.Generic.List`1 and Dictionary`2 for managed code, over references (Ref<T> or
+// T*) and values. Their storage is managed arrays, so the collector sees every element. An
+// instance is declared with its generic arguments once per program:
+//
+//   static ManagedClass<List<Ref<Unit>>> s_Units(GameAssembly(), "System.Collections.Generic", "List`1",
+//                                                &List<Ref<Unit>>::DescribeInstance);
+//
+// Equality is the class library's default: Equals and GetHashCode for references (null equal to
+// null), the value itself for numbers and enums.
+
+#include "libtavrec/vm/Managed.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace tavrec::vm::corlib
+{
+struct ListDefinition : ManagedObject
+{
+    TAVREC_FIELDS(ListDefinition);
+};
+struct DictionaryDefinition : ManagedObject
+{
+    TAVREC_FIELDS(DictionaryDefinition);
+};
+
+template <class T>
+constexpr bool kIsReferenceElement = kIsObjectPointer<T> || IsRef<T>::value;
+
+template <class T>
+bool DefaultEquals(T a, T b)
+{
+    if constexpr (kIsReferenceElement<T>)
+    {
+        auto* left = reinterpret_cast<TavrecObjectHeader*>(static_cast<void*>(a));
+        auto* right = reinterpret_cast<TavrecObjectHeader*>(static_cast<void*>(b));
+        if (left == nullptr || right == nullptr)
+            return left == right;
+        return static_cast<ManagedObject*>(left)->Equals(right);
+    }
+    else
+    {
+        static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "default equality covers references, numbers and enums");
+        return a == b;
+    }
+}
+
+template <class T>
+int32_t DefaultHash(T value)
+{
+    if constexpr (kIsReferenceElement<T>)
+        return static_cast<ManagedObject*>(reinterpret_cast<TavrecObjectHeader*>(static_cast<void*>(value)))->GetHashCode();
+    else if constexpr (std::is_enum_v<T>)
+        return DefaultHash(static_cast<std::underlying_type_t<T>>(value));
+    else if constexpr (std::is_floating_point_v<T>)
+    {
+        if (value == 0)
+            return 0; // +0 and -0 are equal
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(value));
+        return static_cast<int32_t>(bits ^ (bits >> 32));
+    }
+    else if constexpr (sizeof(T) == 8)
+        return static_cast<int32_t>(static_cast<uint64_t>(value) ^ (static_cast<uint64_t>(value) >> 32));
+    else
+        return static_cast<int32_t>(value);
+}
+
+[[noreturn]] void ThrowArgumentOutOfRange();
+[[noreturn]] void ThrowKeyNotFound();
+[[noreturn]] void ThrowDuplicateKey();
+
+template <class T>
+struct List : ManagedObject
+{
+    TAVREC_FIELDS(List, (Ref<ArrayOf<T>>) _items, (int32_t) _size, (int32_t) _version);
+
+    static void DescribeInstance(ClassBuilder<List>& c) { c.GenericInstanceOf(ClassOf<ListDefinition>(), {TypeOf<T>()}); }
+
+    int32_t Count() const { return _size; }
+    T Get(int32_t index)
+    {
+        CheckIndex(index);
+        return _items->Data()[index];
+    }
+    void Set(int32_t index, T item)
+    {
+        CheckIndex(index);
+        _items->Data()[index] = item;
+        ++_version;
+    }
+    void Add(T item)
+    {
+        Reserve(_size + 1);
+        _items->Data()[_size++] = item;
+        ++_version;
+    }
+    int32_t IndexOf(T item)
+    {
+        for (int32_t i = 0; i < _size; ++i)
+            if (DefaultEquals<T>(_items->Data()[i], item))
+                return i;
+        return -1;
+    }
+    bool Contains(T item) { return IndexOf(item) >= 0; }
+    void RemoveAt(int32_t index)
+    {
+        CheckIndex(index);
+        T* data = _items->Data();
+        for (int32_t i = index; i + 1 < _size; ++i)
+            data[i] = data[i + 1];
+        data[--_size] = T{};
+        ++_version;
+    }
+    bool Remove(T item)
+    {
+        int32_t index = IndexOf(item);
+        if (index < 0)
+            return false;
+        RemoveAt(index);
+        return true;
+    }
+    void Clear()
+    {
+        for (int32_t i = 0; i < _size; ++i)
+            _items->Data()[i] = T{}; // drops the references
+        _size = 0;
+        ++_version;
+    }
+
+private:
+    void CheckIndex(int32_t index) const
+    {
+        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(_size))
+            ThrowArgumentOutOfRange();
+    }
+    void Reserve(int32_t count)
+    {
+        int32_t capacity = _items != nullptr ? _items->Length() : 0;
+        if (count <= capacity)
+            return;
+        int32_t grown = capacity == 0 ? 4 : capacity * 2;
+        ArrayOf<T>* items = ArrayOf<T>::New(grown < count ? count : grown);
+        if (_size > 0)
+            std::memcpy(static_cast<void*>(items->Data()), _items->Data(), sizeof(T) * static_cast<size_t>(_size));
+        _items = items;
+    }
+};
+
+// Chained buckets over parallel arrays; a removed entry joins a free list.
+template <class K, class V>
+struct Dictionary : ManagedObject
+{
+    TAVREC_FIELDS(Dictionary, (Ref<ArrayOf<int32_t>>) _buckets, (Ref<ArrayOf<int32_t>>) _next, (Ref<ArrayOf<int32_t>>) _hashes,
+                  (Ref<ArrayOf<K>>) _keys, (Ref<ArrayOf<V>>) _values, (int32_t) _count, (int32_t) _used, (int32_t) _freeList,
+                  (int32_t) _version);
+
+    static void DescribeInstance(ClassBuilder<Dictionary>& c)
+    {
+        c.GenericInstanceOf(ClassOf<DictionaryDefinition>(), {TypeOf<K>(), TypeOf<V>()});
+    }
+
+    int32_t Count() const { return _count; }
+    // Adds; a key already present throws System.ArgumentException.
+    void Add(K key, V value) { Insert(key, value, false); }
+    // The indexer's set: adds or replaces.
+    void Set(K key, V value) { Insert(key, value, true); }
+    // The indexer's get: a missing key throws KeyNotFoundException.
+    V Get(K key)
+    {
+        int32_t entry = Find(key);
+        if (entry < 0)
+            ThrowKeyNotFound();
+        return _values->Data()[entry];
+    }
+    bool TryGetValue(K key, V* value)
+    {
+        int32_t entry = Find(key);
+        *value = entry >= 0 ? _values->Data()[entry] : V{};
+        return entry >= 0;
+    }
+    bool ContainsKey(K key) { return Find(key) >= 0; }
+    bool Remove(K key)
+    {
+        CheckKey(key);
+        if (_buckets == nullptr)
+            return false;
+        int32_t hash = DefaultHash<K>(key) & 0x7fffffff;
+        int32_t* link = &_buckets->Data()[hash % _buckets->Length()];
+        for (int32_t entry = *link - 1; entry >= 0; link = &_next->Data()[entry], entry = *link - 1)
+        {
+            if (_hashes->Data()[entry] != hash || !DefaultEquals<K>(_keys->Data()[entry], key))
+                continue;
+            *link = _next->Data()[entry];
+            _hashes->Data()[entry] = -1;
+            _keys->Data()[entry] = K{};
+            _values->Data()[entry] = V{};
+            _next->Data()[entry] = _freeList + 1;
+            _freeList = entry;
+            --_count;
+            ++_version;
+            return true;
+        }
+        return false;
+    }
+    void Clear()
+    {
+        _buckets = nullptr;
+        _next = nullptr;
+        _hashes = nullptr;
+        _keys = nullptr;
+        _values = nullptr;
+        _count = 0;
+        _used = 0;
+        _freeList = -1;
+        ++_version;
+    }
+    // Visits the entries in slot order: f(key, value).
+    template <class F>
+    void ForEach(F f)
+    {
+        for (int32_t entry = 0; entry < _used; ++entry)
+            if (_hashes->Data()[entry] >= 0)
+                f(_keys->Data()[entry], _values->Data()[entry]);
+    }
+
+private:
+    static void CheckKey(K key)
+    {
+        if constexpr (kIsReferenceElement<K>)
+            if (static_cast<void*>(key) == nullptr)
+                Exception::Throw(Exception::CreateArgumentNull("key"));
+    }
+    // Buckets hold entry + 1 (0 ends a chain), so fresh zeroed arrays are empty.
+    int32_t Find(K key)
+    {
+        CheckKey(key);
+        if (_buckets == nullptr)
+            return -1;
+        int32_t hash = DefaultHash<K>(key) & 0x7fffffff;
+        for (int32_t entry = _buckets->Data()[hash % _buckets->Length()] - 1; entry >= 0; entry = _next->Data()[entry] - 1)
+            if (_hashes->Data()[entry] == hash && DefaultEquals<K>(_keys->Data()[entry], key))
+                return entry;
+        return -1;
+    }
+    void Insert(K key, V value, bool replace)
+    {
+        int32_t found = Find(key);
+        if (found >= 0)
+        {
+            if (!replace)
+                ThrowDuplicateKey();
+            _values->Data()[found] = value;
+            ++_version;
+            return;
+        }
+        if (_buckets == nullptr)
+        {
+            _freeList = -1;
+            Resize(4);
+        }
+        int32_t entry;
+        if (_freeList >= 0)
+        {
+            entry = _freeList;
+            _freeList = _next->Data()[entry] - 1;
+        }
+        else
+        {
+            if (_used == _keys->Length())
+                Resize(_used * 2);
+            entry = _used++;
+        }
+        int32_t hash = DefaultHash<K>(key) & 0x7fffffff;
+        int32_t* bucket = &_buckets->Data()[hash % _buckets->Length()];
+        _hashes->Data()[entry] = hash;
+        _keys->Data()[entry] = key;
+        _values->Data()[entry] = value;
+        _next->Data()[entry] = *bucket;
+        *bucket = entry + 1;
+        ++_count;
+        ++_version;
+    }
+    // Grows every array to the capacity and rebuilds the chains; free entries (hash -1) stay out.
+    void Resize(int32_t capacity)
+    {
+        ArrayOf<int32_t>* buckets = ArrayOf<int32_t>::New(capacity);
+        ArrayOf<int32_t>* next = ArrayOf<int32_t>::New(capacity);
+        ArrayOf<int32_t>* hashes = ArrayOf<int32_t>::New(capacity);
+        ArrayOf<K>* keys = ArrayOf<K>::New(capacity);
+        ArrayOf<V>* values = ArrayOf<V>::New(capacity);
+        for (int32_t i = 0; i < capacity; ++i)
+            hashes->Data()[i] = -1;
+        for (int32_t entry = 0; entry < _used; ++entry)
+        {
+            int32_t hash = _hashes->Data()[entry];
+            hashes->Data()[entry] = hash;
+            keys->Data()[entry] = _keys->Data()[entry];
+            values->Data()[entry] = _values->Data()[entry];
+            if (hash < 0)
+                continue;
+            int32_t* bucket = &buckets->Data()[hash % capacity];
+            next->Data()[entry] = *bucket;
+            *bucket = entry + 1;
+        }
+        _buckets = buckets;
+        _next = next;
+        _hashes = hashes;
+        _keys = keys;
+        _values = values;
+    }
+};
+}

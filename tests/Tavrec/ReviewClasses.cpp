@@ -1,0 +1,135 @@
+#include "tests/Tavrec/ReviewClasses.h"
+
+#include "tests/Tavrec/ZooAssembly.h"
+
+namespace zoo
+{
+using tavrec::vm::corlib::Concat;
+using tavrec::vm::corlib::FormatInt32;
+
+void Unit::StaticCtor()
+{
+    Statics()->powerScale = 1.5f;
+}
+void Unit::Ctor(TavrecString* unitName, int32_t unitHealth, int32_t unitAttack)
+{
+    name = unitName;
+    health = unitHealth;
+    attack = unitAttack;
+    ++Statics()->created;
+}
+int32_t Unit::GetPowerBody()
+{
+    return attack;
+}
+void Unit::TakeDamageBody(int32_t amount)
+{
+    health = amount >= health ? 0 : health - amount;
+}
+bool Unit::IsAliveBody()
+{
+    return health > 0;
+}
+TavrecString* Unit::ToStringBody()
+{
+    StringBuilder* text = New<StringBuilder>(32);
+    text->Append(name.Get())->Append(u" (hp ", 5)->Append(health);
+    text->Append(u", power ", 8)->Append(static_cast<float>(GetPower()) * Statics()->powerScale)->Append(u')');
+    return text->ToString();
+}
+
+void Hero::Ctor(TavrecString* heroName, int32_t heroLevel)
+{
+    Unit::Ctor(heroName, 100, 5);
+    level = heroLevel;
+}
+int32_t Hero::GetPowerBody()
+{
+    return Unit::GetPowerBody() * level + 1;
+}
+void Hero::TakeDamageBody(int32_t amount)
+{
+    Unit::TakeDamageBody(amount / 2);
+}
+
+void Squad::Ctor()
+{
+    members = New<List<Ref<Unit>>>();
+    scores = New<List<int32_t>>();
+    rankByName = New<Dictionary<Ref<TavrecString>, int32_t>>();
+}
+void Squad::Enlist(Ref<Unit> unit, int32_t score)
+{
+    rankByName->Set(unit->name, members->Count() + 1);
+    members->Add(unit);
+    scores->Add(score);
+}
+bool Squad::Dismiss(Ref<Unit> unit)
+{
+    int32_t index = members->IndexOf(unit);
+    if (index < 0)
+        return false;
+    members->RemoveAt(index);
+    scores->RemoveAt(index);
+    rankByName->Remove(unit->name);
+    return true;
+}
+int32_t Squad::TotalPower()
+{
+    int32_t total = 0;
+    for (int32_t i = 0; i < members->Count(); ++i)
+        total += members->Get(i)->GetPower();
+    return total;
+}
+Unit* Squad::Strongest()
+{
+    Unit* best = nullptr;
+    for (int32_t i = 0; i < members->Count(); ++i)
+        if (best == nullptr || members->Get(i)->GetPower() > best->GetPower())
+            best = members->Get(i);
+    return best;
+}
+
+const StringLiteral kHitSeparator(u" hit ");
+void DamageLog::Ctor(TavrecString* logLabel)
+{
+    label = logLabel;
+    text = New<StringBuilder>(16);
+}
+void DamageLog::OnDamage(Ref<Unit> target, int32_t amount)
+{
+    text->Append(Concat(label.Get(), u":"_managed, target->name.Get(), kHitSeparator.Get(), FormatInt32(amount), u";"_managed));
+}
+
+void Battle::Subscribe(DamageHandler* handler)
+{
+    damaged = DamageHandler::Combine(damaged, handler);
+}
+void Battle::Unsubscribe(DamageHandler* handler)
+{
+    damaged = DamageHandler::Remove(damaged, handler);
+}
+void Battle::Hit(IDamageable* target, int32_t amount)
+{
+    target->TakeDamage(amount);
+    ++hits;
+    if (damaged != nullptr)
+        damaged->Invoke(static_cast<Unit*>(target), amount);
+}
+void Battle::CountDamage(Ref<Unit>, int32_t amount)
+{
+    Statics()->totalDamage += amount;
+}
+
+TAVREC_CLASS(ZooAssembly, "Game", IDamageable);
+TAVREC_CLASS(ZooAssembly, "Game", Unit);
+TAVREC_CLASS(ZooAssembly, "Game", Hero);
+TAVREC_CLASS(ZooAssembly, "Game", Squad);
+TAVREC_CLASS(ZooAssembly, "Game", DamageHandler);
+TAVREC_CLASS(ZooAssembly, "Game", DamageLog);
+TAVREC_CLASS(ZooAssembly, "Game", Battle);
+static ManagedClass<List<Ref<Unit>>> s_UnitList(ZooAssembly(), "System.Collections.Generic", "List`1", &List<Ref<Unit>>::DescribeInstance);
+static ManagedClass<List<int32_t>> s_IntList(ZooAssembly(), "System.Collections.Generic", "List`1", &List<int32_t>::DescribeInstance);
+static ManagedClass<Dictionary<Ref<TavrecString>, int32_t>> s_RankMap(ZooAssembly(), "System.Collections.Generic", "Dictionary`2",
+                                                                      &Dictionary<Ref<TavrecString>, int32_t>::DescribeInstance);
+}

@@ -1,0 +1,83 @@
+// Managed text: concatenation, the class library's number texts and the string builder.
+
+#include "libtavrec/vm/corlib/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace tavrec::vm;
+using namespace tavrec::vm::corlib;
+
+namespace
+{
+std::string Text(TavrecString* string)
+{
+    return String::ToUtf8(string);
+}
+}
+
+TEST(Text, SingleAndDoubleTextsOfTheClassLibrary)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    struct SingleCase
+    {
+        float value;
+        const char* text;
+    };
+    const SingleCase singles[] = {
+        {0.1f, "0.1"},          {1.0f / 3, "0.3333333"},    {123456.7f, "123456.7"},  {1234567.0f, "1234567"},
+        {12345678.0f, "1.234568E+07"}, {1e-5f, "1E-05"},    {1.5e-5f, "1.5E-05"},     {0.0001f, "0.0001"},
+        {-2.5f, "-2.5"},        {100.0f, "100"},            {3.4028235e38f, "3.402823E+38"}, {-0.0f, "0"},
+        {std::nanf(""), "NaN"}, {kInfinity, "Infinity"},    {-kInfinity, "-Infinity"}, {9.9999999f, "10"},
+    };
+    for (const SingleCase& c : singles)
+        EXPECT_EQ(Text(FormatSingle(c.value)), c.text) << c.text;
+
+    struct DoubleCase
+    {
+        double value;
+        const char* text;
+    };
+    const DoubleCase doubles[] = {
+        {0.1, "0.1"},          {1.0 / 3, "0.333333333333333"}, {1e15, "1E+15"}, {123456789012345.0, "123456789012345"},
+        {1e-5, "1E-05"},       {0.00001234, "1.234E-05"},      {2.5e-4, "0.00025"}, {3.14159265358979323846, "3.14159265358979"},
+        {-1e100, "-1E+100"},   {4.9e-324, "4.94065645841247E-324"},
+    };
+    for (const DoubleCase& c : doubles)
+        EXPECT_EQ(Text(FormatDouble(c.value)), c.text) << c.text;
+
+    EXPECT_EQ(Text(FormatInt32(std::numeric_limits<int32_t>::min())), "-2147483648");
+    EXPECT_EQ(Text(FormatInt64(std::numeric_limits<int64_t>::max())), "9223372036854775807");
+    // The boxed values' ToString gives the same texts.
+    float single = 0.25f;
+    EXPECT_EQ(Text(static_cast<ManagedObject*>(Object::BoxValue(g_CoreClasses.singleClass, &single))->ToString()), "0.25");
+}
+
+TEST(Text, ConcatenationTreatsNullAsEmpty)
+{
+    EXPECT_EQ(Text(Concat(String::New("a"), nullptr, String::New("bc"))), "abc");
+    TavrecString* none = Concat(static_cast<TavrecString*>(nullptr), static_cast<TavrecString*>(nullptr));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->length, 0);
+    EXPECT_EQ(Text(Concat(u"x"_managed, u"\u00e9"_managed)), "x\xc3\xa9");
+    EXPECT_EQ(u"same"_managed, u"same"_managed); // one interned string per literal
+}
+
+TEST(Text, BuilderGrowsAndCachesItsText)
+{
+    StringBuilder* builder = New<StringBuilder>(2);
+    for (int32_t i = 0; i < 40; ++i)
+        builder->Append(i)->Append(u',');
+    TavrecString* first = builder->ToString();
+    EXPECT_EQ(builder->ToString(), first);
+    EXPECT_EQ(Text(first).substr(0, 12), "0,1,2,3,4,5,");
+    EXPECT_EQ(first->length, builder->Length());
+    builder->Append(static_cast<TavrecString*>(nullptr))->Append(1.5)->Append(2.5f);
+    EXPECT_NE(builder->ToString(), first);
+    EXPECT_EQ(Text(builder->ToString()).substr(first->length), "1.52.5");
+    EXPECT_THROW(New<StringBuilder>(-1), TavrecExceptionWrapper);
+    EXPECT_EQ(Text(New<StringBuilder>(0)->ToString()), "");
+}

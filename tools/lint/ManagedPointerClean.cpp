@@ -1,0 +1,137 @@
+// The safe forms of everything in ManagedPointerMistakes.cpp: nothing here may be reported.
+
+#include "libtavrec/gc/Root.h"
+#include "libtavrec/gc/ScannedContainers.h"
+#include "libtavrec/vm/Managed.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace lintclean
+{
+using namespace tavrec::vm;
+using tavrec::gc::Root;
+
+struct IGreeter : Interface
+{
+    TAVREC_INTERFACE(IGreeter);
+};
+
+struct Unit : ManagedObject
+{
+    TAVREC_FIELDS(Unit, (Ref<TavrecString>) name, (Ref<IGreeter>) greeter, (NativePtr<void>) cookie);
+    TAVREC_STATICS((Ref<TavrecString>) defaultName, (Ref<Unit>) first); // the class's statics block is scanned
+};
+template <class T>
+struct Box : ManagedObject
+{
+    TAVREC_FIELDS(Box, (T) value);
+    TAVREC_STATICS((Ref<Box>) empty);
+};
+
+// Value types live inside managed objects and arrays, and so does what they embed.
+struct Caption // a runtime-fixed record, described without the field list
+{
+    TavrecString* text;
+};
+struct Labelled
+{
+    TAVREC_STRUCT_FIELDS(Labelled, (int32_t) value, (Ref<TavrecString>) label, (Caption) caption);
+};
+struct Framed
+{
+    TAVREC_STRUCT_FIELDS(Framed, (int32_t) width, (Labelled) labelled, (Ref<Unit>) owner);
+};
+struct Holder : ManagedObject
+{
+    TAVREC_FIELDS(Holder, (Framed) framed);
+};
+struct Point // a value type without references may sit anywhere
+{
+    TAVREC_STRUCT_FIELDS(Point, (int32_t) x, (int32_t) y);
+};
+
+tavrec::gc::ScannedVector<TavrecString*> g_Names;
+tavrec::gc::ScannedMap<int, Unit*> g_UnitsById;
+tavrec::gc::ScannedOrderedMap<TavrecString*, int> g_Counts;
+tavrec::gc::ScannedVector<std::pair<int, TavrecArray*>> g_Pairs;
+tavrec::gc::ScannedVector<Ref<TavrecString>> g_RefNames;
+tavrec::gc::ScannedMap<int, Ref<Unit>> g_RefUnitsById;
+tavrec::gc::ScannedVector<Labelled> g_Labelled;
+std::vector<Root<TavrecString>> g_Rooted;
+std::vector<int> g_Plain;
+std::vector<Point> g_Points;
+std::unordered_map<std::string, const TavrecClass*> g_Classes; // metadata, not managed
+std::vector<NativePtr<void>> g_Cookies;                        // native addresses
+TavrecString* g_Global;                                        // globals are scanned
+Ref<TavrecString> g_RefGlobal;
+Labelled g_LabelledGlobal;
+
+struct NativeRecord
+{
+    int32_t id;
+    Root<TavrecString> name;
+    Root<IGreeter> greeter;
+    std::optional<Root<Unit>> maybe;
+    const TavrecClass* klass;
+    void* cookie;
+    NativePtr<Caption> caption;
+    Point point;
+};
+
+struct Peer
+{
+    TavrecString* name; // managed-pointer-lint: allowed (only ever on the stack)
+};
+
+thread_local Root<TavrecString> t_Current;
+thread_local int t_Depth;
+thread_local NativePtr<void> t_Cookie;
+thread_local Point t_Point;
+
+struct ThrownRecord
+{
+    Root<TavrecString> message;
+};
+
+std::function<int()> Capture(TavrecString* name, Ref<TavrecString> title, Point point)
+{
+    Root<TavrecString> rooted = name;
+    auto byRoot = [rooted] { return rooted->length; };
+    auto byReference = [&name] { return name->length; }; // refers to the scanned stack
+    auto refByReference = [&] { return title->length; };
+    auto valueByCopy = [point] { return point.x; };
+    return byRoot;
+}
+
+void Throw(TavrecString* message, Ref<TavrecString> title)
+{
+    if (message == nullptr)
+        throw ThrownRecord{message};
+    if (title == nullptr)
+        throw ThrownRecord{title.Get()};
+    try
+    {
+        throw 1;
+    }
+    catch (const ThrownRecord& caught)
+    {
+    }
+    catch (int)
+    {
+    }
+}
+
+int Locals(TavrecString* name)
+{
+    TavrecString* local = name;
+    Ref<TavrecString> ref = name;
+    TavrecObjectHeader* items[2] = {name, nullptr};
+    Labelled labelled{1, name, {}};
+    return local->length + ref->length + (items[1] == nullptr) + labelled.value;
+}
+}

@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""Finds managed references kept where the collector does not look.
+
+The collector scans stacks of registered threads, globals, managed objects and its own
+uncollectable memory. A managed reference (a T* or tavrec::vm::Ref<T> of a class derived from
+TavrecObjectHeader or an interface, or a value type holding one) kept anywhere else is freed while
+still in use. This lint reports such references in
+  container       standard containers and smart pointers (use gc::ScannedVector/ScannedMap or gc::Root),
+  native-struct   members of classes that are not managed (use gc::Root),
+  lambda-capture  lambdas capturing by copy (capture a gc::Root),
+  thread-local    thread_local storage (use gc::Root),
+  exception       thrown or caught C++ exceptions (throw a class holding a gc::Root).
+Value types (structs declared with TAVREC_STRUCT_FIELDS) and what they embed, and the statics
+blocks (the StaticFields struct TAVREC_STATICS nests in a managed class) live in scanned memory and
+are not reported. NativePtr<T> is a native address, not a reference. A line that keeps a managed
+reference safely some other way says why after the marker "managed-pointer-lint: allowed" (as a
+benchmark's raw-pointer peer does).
+
+Sources are parsed with the definitions and include paths of build/*/compile_commands.json when a
+build lists them. A source that does not parse fails the run.
+
+  managed_pointers.py              lints every source of the tree that can see a managed class
+  managed_pointers.py FILE...      lints the given files
+  managed_pointers.py --self-test  checks the lint against its files of mistakes and safe forms
+"""
+
+import concurrent.futures
+import glob
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+LINT_DIR = os.path.join(ROOT, "tools", "lint")
+CLANG_QUERY = "clang-query-14"
+COMPILE_ARGS = ["-std=c++20", "-I" + ROOT, "-w"]
+
+MESSAGES = {
+    "container": "managed pointer in a standard container: use gc::ScannedVector, gc::ScannedMap or gc::Root",
+    "native-struct": "managed pointer member of a class that is not managed: use gc::Root",
+    "lambda-capture": "managed pointer captured by copy: capture a gc::Root",
+    "thread-local": "managed pointer in thread_local storage: use gc::Root",
+    "exception": "managed pointer in a C++ exception: throw a class holding a gc::Root",
+}
+
+# Declarations are matched as spelled (template instantiations are skipped); lambda captures are
+# implicit fields of the closure class, so they are matched as the compiler made them.
+QUERY = r"""
+set bind-root false
+set output diag
+set traversal IgnoreUnlessSpelledInSource
+let local unless(isExpansionInSystemHeader())
+let managed cxxRecordDecl(isSameOrDerivedFrom(hasAnyName("::TavrecObjectHeader", "::tavrec::vm::Interface")))
+let managedType qualType(hasCanonicalType(recordType(hasDeclaration(managed))))
+let reference qualType(anyOf(hasCanonicalType(pointerType(pointee(managedType))), hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(hasName("::tavrec::vm::Ref"), hasTemplateArgument(0, refersToType(managedType))))))))
+let valueType cxxRecordDecl(unless(managed), has(typedefNameDecl(hasName("TavrecParent"), hasType(voidType()))))
+let referenceField fieldDecl(hasType(qualType(anyOf(reference, hasCanonicalType(constantArrayType(hasElementType(reference)))))))
+let referenceValue cxxRecordDecl(valueType, anyOf(has(referenceField), has(fieldDecl(hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(valueType, has(referenceField))))))))))
+let holds qualType(anyOf(reference, managedType, hasCanonicalType(recordType(hasDeclaration(referenceValue)))))
+let inlineHolder classTemplateSpecializationDecl(hasAnyName("::std::pair", "::std::tuple", "::std::array", "::std::optional", "::std::variant"), hasAnyTemplateArgument(refersToType(holds)))
+let element qualType(anyOf(holds, hasCanonicalType(recordType(hasDeclaration(inlineHolder)))))
+let slot qualType(anyOf(element, hasCanonicalType(constantArrayType(hasElementType(element)))))
+let scannedAllocator qualType(hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(hasName("::tavrec::gc::ScannedAllocator"))))))
+let heapOwner hasAnyName("::std::vector", "::std::deque", "::std::list", "::std::forward_list", "::std::map", "::std::multimap", "::std::set", "::std::multiset", "::std::unordered_map", "::std::unordered_multimap", "::std::unordered_set", "::std::unordered_multiset", "::std::queue", "::std::stack", "::std::priority_queue", "::std::shared_ptr", "::std::unique_ptr", "::std::weak_ptr")
+let innerContainer qualType(hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(heapOwner, hasAnyTemplateArgument(refersToType(element)), unless(hasAnyTemplateArgument(refersToType(scannedAllocator))))))))
+let container qualType(hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(heapOwner, hasAnyTemplateArgument(refersToType(anyOf(element, innerContainer))), unless(hasAnyTemplateArgument(refersToType(scannedAllocator))))))))
+let containerUse qualType(anyOf(container, references(container), pointsTo(container)))
+let staticsBlock cxxRecordDecl(hasName("StaticFields"), has(typedefNameDecl(hasName("Owner"))), hasDeclContext(managed))
+match decl(local, eachOf(declaratorDecl(hasType(containerUse)).bind("container"), functionDecl(returns(containerUse)).bind("container"), cxxRecordDecl(unless(managed), unless(staticsBlock), forEach(fieldDecl(hasType(slot)).bind("native-struct"))).bind("owner"), varDecl(hasThreadStorageDuration(), hasType(slot)).bind("thread-local"), valueType.bind("value-type"), cxxRecordDecl(unless(managed), forEach(fieldDecl(hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(local).bind("embedded")))))))).bind("embedder")))
+match stmt(local, eachOf(cxxThrowExpr(has(expr(hasType(slot)))).bind("exception"), cxxCatchStmt(has(varDecl(hasType(qualType(anyOf(slot, references(element))))))).bind("exception")))
+set traversal AsIs
+match cxxRecordDecl(local, isLambda(), unless(hasDeclContext(functionDecl(isTemplateInstantiation()))), has(fieldDecl(hasType(slot)))).bind("lambda-capture")
+"""
+
+ALLOWED = "managed-pointer-lint: allowed"
+BINDING = re.compile(r'^(.+?):(\d+):(\d+): note: "([\w-]+)" binds here$')
+
+
+def build_flags():
+    """Per source, the definitions and include paths its build compiles it with (the first
+    build/*/compile_commands.json that lists it)."""
+    flags = {}
+    for database in sorted(glob.glob(os.path.join(ROOT, "build", "*", "compile_commands.json"))):
+        try:
+            with open(database, encoding="utf-8") as text:
+                entries = json.load(text)
+        except (OSError, ValueError) as error:
+            print(f"managed-pointer lint: ignoring {os.path.relpath(database, ROOT)}: {error}", file=sys.stderr)
+            continue
+        for entry in entries:
+            path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+            if path in flags:
+                continue
+            words = entry.get("arguments") or shlex.split(entry["command"])
+            kept = []
+            for index, word in enumerate(words):
+                if word in ("-D", "-U", "-I", "-isystem") and index + 1 < len(words):
+                    kept += [word, words[index + 1]]
+                elif word.startswith(("-D", "-U", "-I")) and len(word) > 2:
+                    kept.append(word)
+            flags[path] = kept
+    return flags
+
+
+def run_query(path, query_file, flags):
+    """The matches of one file: a list of {binding: location}, and the errors if it did not parse."""
+    process = subprocess.run([CLANG_QUERY, "-f", query_file, path, "--"] + COMPILE_ARGS + flags,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    errors = [line for line in process.stderr.splitlines() + process.stdout.splitlines() if ": error: " in line]
+    if process.returncode != 0 and not errors:
+        errors = [f"{path}: {CLANG_QUERY} failed: {process.stderr.strip()}"]
+    matches = []
+    for line in process.stdout.splitlines():
+        if line.startswith("Match #"):
+            matches.append({})
+            continue
+        found = BINDING.match(line)
+        if found and matches:
+            file, row, column, name = found.groups()
+            matches[-1][name] = (os.path.normpath(file), int(row), int(column))
+    return matches, errors
+
+
+def lint(paths, jobs):
+    """Reports (file, line, rule) over all files, value types judged across all of them."""
+    with tempfile.NamedTemporaryFile("w", suffix=".query", delete=False) as query:
+        query.write(QUERY)
+    flags = build_flags()
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+            results = list(pool.map(lambda path: run_query(path, query.name, flags.get(path, [])), paths))
+    finally:
+        os.unlink(query.name)
+    errors = [error for _, file_errors in results for error in file_errors]
+    matches = [match for file_matches, _ in results for match in file_matches]
+
+    # Value types, and whatever they embed in turn (in any file).
+    value_types = {m["value-type"] for m in matches if "value-type" in m}
+    embedded_in = {}
+    for m in matches:
+        if "embedded" in m:
+            embedded_in.setdefault(m["embedder"], set()).add(m["embedded"])
+    pending = list(value_types)
+    while pending:
+        for record in embedded_in.get(pending.pop(), ()):
+            if record not in value_types:
+                value_types.add(record)
+                pending.append(record)
+
+    reports = set()
+    for m in matches:
+        for rule in MESSAGES:
+            if rule in m and not (rule == "native-struct" and m.get("owner") in value_types):
+                file, row, _ = m[rule]
+                reports.add((file, row, rule))
+    return sorted(report for report in reports if not is_allowed(report)), errors
+
+
+def is_allowed(report):
+    file, row, _ = report
+    with open(file, encoding="utf-8", errors="replace") as text:
+        lines = text.read().splitlines()
+    return row <= len(lines) and ALLOWED in lines[row - 1]
+
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def sees_managed_class(path, seen):
+    """Whether the file or a project header it includes, directly or not, names TavrecObjectHeader:
+    every managed class and interface derives from a declaration that does (system headers never do)."""
+    if path in seen:
+        return False
+    seen.add(path)
+    with open(path, encoding="utf-8", errors="replace") as text:
+        source = text.read()
+    if "TavrecObjectHeader" in source:
+        return True
+    for name in INCLUDE.findall(source):
+        for folder in (os.path.dirname(path), ROOT):
+            header = os.path.normpath(os.path.join(folder, name))
+            if os.path.isfile(header):
+                if sees_managed_class(header, seen):
+                    return True
+                break
+    return False
+
+
+def tree_sources():
+    # Tracked files and new ones not yet added; the others cannot hold a managed reference.
+    listed = subprocess.run(["git", "-C", ROOT, "ls-files", "--cached", "--others", "--exclude-standard", "*.cpp"],
+                            stdout=subprocess.PIPE, text=True, check=True)
+    sources = []
+    for relative in listed.stdout.split():
+        path = os.path.join(ROOT, relative)
+        if not relative.startswith("tools/lint/") and os.path.isfile(path) and sees_managed_class(path, set()):
+            sources.append(path)
+    return sources
+
+
+def print_reports(reports):
+    for file, row, rule in reports:
+        print(f"{os.path.relpath(file, ROOT)}:{row}: {rule}: {MESSAGES[rule]}")
+
+
+def self_test(jobs):
+    """Every marked line of the mistakes file is reported with its rule, nothing else is, and the
+    file of safe forms gives no report."""
+    mistakes = os.path.join(LINT_DIR, "ManagedPointerMistakes.cpp")
+    clean = os.path.join(LINT_DIR, "ManagedPointerClean.cpp")
+    expected = set()
+    with open(mistakes, encoding="utf-8") as text:
+        for row, line in enumerate(text, 1):
+            marker = re.search(r"// lint: ([\w-]+)", line)
+            if marker:
+                expected.add((mistakes, row, marker.group(1)))
+    reports, errors = lint([mistakes, clean], jobs)
+    failed = bool(errors)
+    for error in errors:
+        print(error)
+    for file, row, rule in sorted(expected - set(reports)):
+        print(f"self-test: not reported: {os.path.relpath(file, ROOT)}:{row}: {rule}")
+        failed = True
+    for file, row, rule in sorted(set(reports) - expected):
+        print(f"self-test: reported wrongly: {os.path.relpath(file, ROOT)}:{row}: {rule}")
+        failed = True
+    print(f"managed-pointer lint self-test: {'failed' if failed else 'passed'} ({len(expected)} mistakes)")
+    return 1 if failed else 0
+
+
+def main(arguments):
+    jobs = int(os.environ.get("OVRIN_LINT_JOBS", os.cpu_count() or 2))
+    if arguments == ["--self-test"]:
+        return self_test(jobs)
+    if any(argument.startswith("-") for argument in arguments):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    paths = [os.path.abspath(path) for path in arguments] or tree_sources()
+    reports, errors = lint(paths, jobs)
+    for error in errors:
+        print(error)
+    print_reports(reports)
+    print(f"managed-pointer lint: {len(paths)} files, {len(reports)} reports, {len(errors)} errors")
+    return 1 if reports or errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
