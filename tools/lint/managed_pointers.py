@@ -3,8 +3,8 @@
 
 The collector scans stacks of registered threads, globals, managed objects and its own
 uncollectable memory. A managed reference (a T* or tavrec::vm::Ref<T> of a class derived from
-TavrecObjectHeader or an interface, or a value type holding one) kept anywhere else is freed while
-still in use. This lint reports such references in
+TavrecObjectHeader or an interface, or a value type holding one directly or in a value type it
+embeds) kept anywhere else is freed while still in use. This lint reports such references in
   container       standard containers and smart pointers (use gc::ScannedVector/ScannedMap or gc::Root),
   native-struct   members of classes that are not managed (use gc::Root),
   lambda-capture  lambdas capturing by copy (capture a gc::Root),
@@ -47,8 +47,10 @@ MESSAGES = {
     "exception": "managed pointer in a C++ exception: throw a class holding a gc::Root",
 }
 
-# Declarations are matched as spelled (template instantiations are skipped); lambda captures are
-# implicit fields of the closure class, so they are matched as the compiler made them.
+# Declarations are matched as spelled (template instantiations are skipped, so a template is
+# checked only where its types are not dependent); lambda captures are implicit fields of the
+# closure class, so they are matched as the compiler made them. Each match is one walk of the AST:
+# the declaration rules share one, the statement rules another.
 QUERY = r"""
 set bind-root false
 set output diag
