@@ -210,17 +210,40 @@ struct MethodRecord
 
 // The body in the one calling convention: receiver first (instance methods), the arguments, the
 // method record last.
+// The thunk keeps a frame of its own (the body is never reached by a tail call), so a stack walk
+// finds the method by the thunk's address, which is the record's method pointer.
+template <class R, class Call>
+inline R CallKeepingFrame(Call&& call)
+{
+    if constexpr (std::is_void_v<R>)
+    {
+        call();
+        asm volatile("" ::: "memory");
+    }
+    else
+    {
+        R result = call();
+        asm volatile("" ::: "memory");
+        return result;
+    }
+}
 template <auto Body, class F = decltype(Body)>
 struct Thunk;
 template <auto Body, class R, class C, class... P>
 struct Thunk<Body, R (C::*)(P...)>
 {
-    static R Call(C* self, P... arguments, const TavrecMethod*) { return (self->*Body)(arguments...); }
+    static R Call(C* self, P... arguments, const TavrecMethod*)
+    {
+        return CallKeepingFrame<R>([&]() -> R { return (self->*Body)(arguments...); });
+    }
 };
 template <auto Body, class R, class... P>
 struct Thunk<Body, R (*)(P...)>
 {
-    static R Call(P... arguments, const TavrecMethod*) { return Body(arguments...); }
+    static R Call(P... arguments, const TavrecMethod*)
+    {
+        return CallKeepingFrame<R>([&]() -> R { return Body(arguments...); });
+    }
 };
 
 struct ManagedObject;
