@@ -1,37 +1,124 @@
-// The application entry. On this machine the shell runs headless: it starts the player from the
-// bundle's data folder, runs a number of frames ("-frames <n>", 60 by default) and terminates.
-// "-report" also logs the registered engine classes and the memory labels once the engine is up.
+// The application entry: the command line, the platform's graphics (a window when a display is
+// there, headless otherwise) and the application's run loop with the shell's controller.
 
-#include "Classes/ApplicationShell.h"
+#include "Classes/Ovrin/DisplayManager.h"
+#include "Classes/OvrinAppController.h"
+#include "Classes/PlayerOptions.h"
+#include "Classes/ShellEngine.h"
+#include "Platform/Application/Application.h"
+#include "Platform/Application/Screen.h"
+#include "Platform/Graphics/GLESPlatform.h"
+#include "Platform/Graphics/PNGFile.h"
+#include "Platform/System/SystemFolders.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/IOSPlatform/PlayerInterface.h"
+#include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <sys/stat.h>
 
 namespace
 {
-int IntegerOption(const char* name, int fallback)
+PlayerOptions s_Options;
+bool s_LastFrameWritten = false;
+uint32_t s_FramesRun = 0;
+
+// The main display's last presented frame, once.
+void WriteLastFrame()
 {
-    const std::string value = GetFirstCommandLineValue(name);
-    return value.empty() ? fallback : std::atoi(value.c_str());
+    if (s_Options.lastFramePath.empty() || s_LastFrameWritten)
+        return;
+    s_LastFrameWritten = true;
+    DisplayManager* displays = DisplayManager::Instance();
+    OvrinDisplaySurfaceGLES* surface = displays != nullptr ? displays->mainDisplay()->surfaceGLES() : nullptr;
+    const GLESDrawable* layer = surface != nullptr ? surface->layer : nullptr;
+    std::string error;
+    if (layer == nullptr || layer->GetPresentCount() == 0)
+        std::fprintf(stderr, "No frame was presented: %s not written\n", s_Options.lastFramePath.c_str());
+    else if (!WritePNGFile(s_Options.lastFramePath, layer->GetWidth(), layer->GetHeight(), layer->LastFramePixels(), error))
+        std::fprintf(stderr, "%s\n", error.c_str());
+}
+
+// Once a turn: the window's close button, or the frame count reached.
+bool ShouldEnd()
+{
+    // Termination runs one more frame (the pause after resigning): the count is taken here.
+    s_FramesRun = GetGfxDeviceFrameCount();
+    static bool s_FirstFrameAnnounced = false;
+    DisplayManager* displays = DisplayManager::Instance();
+    OvrinDisplaySurfaceGLES* surface = displays != nullptr ? displays->mainDisplay()->surfaceGLES() : nullptr;
+    if (!s_FirstFrameAnnounced && surface != nullptr && surface->layer != nullptr && surface->layer->GetPresentCount() > 0)
+    {
+        // Scripts and tests watching the output know the window shows a frame from here on.
+        s_FirstFrameAnnounced = true;
+        std::printf("Presented the first frame\n");
+        std::fflush(stdout);
+    }
+    if (PollGLESWindowCloseRequest())
+        return true;
+    return s_Options.frames > 0 && s_FramesRun >= static_cast<uint32_t>(s_Options.frames);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 }
 
 int main(int argc, char** argv)
 {
+    std::string error;
+    if (!ParsePlayerOptions(argc, argv, s_Options, error))
+    {
+        std::fprintf(stderr, "OvrinPlayer: %s\n%s", error.c_str(), PlayerUsage());
+        return 2;
+    }
+    if (s_Options.help)
+    {
+        std::fputs(PlayerUsage(), stdout);
+        return 0;
+    }
+    const std::string bundle = GetApplicationBundlePath();
+    if (!IsFolder(bundle + "/Data"))
+    {
+        std::fprintf(stderr, "OvrinPlayer: no Data folder in the bundle \"%s\" (OVRIN_BUNDLE_PATH names another bundle)\n", bundle.c_str());
+        return 1;
+    }
+    // Writes to closed sockets return errors instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
     ParseCommandLine(argc, argv);
-    InitApplicationNoGraphics();
-    InitApplicationGraphics();
+    InstallShellHooks();
+    GetShellHooks().willExitOnQuit = WriteLastFrame;
+
+    const GLESPlatformMode mode = s_Options.headless ? kGLESPlatformHeadless : (s_Options.window ? kGLESPlatformWindow : kGLESPlatformAuto);
+    if (!InitializeGLESPlatform(mode, GLESWindowConfig{"Ovrin", s_Options.width, s_Options.height}))
+    {
+        std::fprintf(stderr, "OvrinPlayer: OpenGL ES is not available: %s\n", GetGLESPlatformError().c_str());
+        return 1;
+    }
+    int width = s_Options.width, height = s_Options.height;
+    if (!IsGLESPlatformHeadless())
+        GetGLESWindowSize(width, height);
+    SetMainPlatformScreen(static_cast<float>(width), static_cast<float>(height), 1.0f);
+    std::printf("Rendering %s at %dx%d\n", IsGLESPlatformHeadless() ? "headless" : "in a window", width, height);
+
+    OvrinAppController controller;
+    controller.bundlePath = bundle;
     if (HasCommandLineArgument("report"))
-        ReportEngineClassesAndLabels();
-    LoadApplication();
-    const int frames = IntegerOption("frames", 60);
-    for (int frame = 0; frame < frames; ++frame)
-        RepaintFrame();
-    std::printf("Ran %d frames\n", frames);
+        GetShellEngine().LoadApplication = [] {
+            ReportEngineClassesAndLabels();
+            LoadApplication();
+        };
+    SetApplicationCloseRequestPoller(ShouldEnd);
+    const int status = ApplicationMain(controller);
+    std::printf("Ran %u frames\n", s_FramesRun);
     std::fflush(stdout);
-    ApplicationWillTerminate();
-    return 0;
+    WriteLastFrame();
+    DisplayManager::Release();
+    ShutdownGLESPlatform();
+    return status;
 }

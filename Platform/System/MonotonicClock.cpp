@@ -31,3 +31,8 @@ void SetMonotonicTickSource(MonotonicTickSource source)
 {
     s_Source = source;
 }
+
+bool HasMonotonicTickSource()
+{
+    return s_Source != nullptr;
+}

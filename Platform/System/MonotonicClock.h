@@ -13,3 +13,5 @@ uint64_t GetMonotonicTicks();
 double GetMachTimeSeconds();
 // Null restores the machine's clock.
 void SetMonotonicTickSource(MonotonicTickSource source);
+// Whether a tick source replaces the machine's clock (nothing may then sleep on the clock).
+bool HasMonotonicTickSource();

@@ -5,9 +5,6 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 
-#include "Runtime/ObjectModel/Utilities/LogAssert.h"
-
-#include <cstdlib>
 #include <thread>
 
 namespace
@@ -21,7 +18,6 @@ struct GfxDeviceGlobals
 };
 GfxDeviceGlobals s_Globals;
 int s_ThreadingMode = 0;
-int s_RenderingAPI = 0;
 
 struct CreatorSlot
 {
@@ -68,28 +64,18 @@ bool ShouldUseThreadedGfxDevice(int threadingMode, bool interactive, int process
     return threadingMode != 2 && interactive && processorCount > 1;
 }
 
-bool CreateGfxDeviceForPlayer()
+bool CreateGfxDeviceForPlayer(int renderingAPI)
 {
     // The threading mode is reset before it is read: the player always draws on the real device.
     s_ThreadingMode = 0;
     int mode = s_ThreadingMode;
     bool threaded = ShouldUseThreadedGfxDevice(mode, IsInteractiveRun(), GetProcessorCount());
-    int kind = RendererKindForRenderingAPI(GetRenderingAPIForDevice());
+    int kind = RendererKindForRenderingAPI(renderingAPI);
     const int kDirectRealDevice = 4;
     int flags = (threaded ? 1 : 0) | kDirectRealDevice;
     GfxDevice* device = CreateRealGfxDevice(kind, (flags & 2) != 0);
     SetCurrentGfxDevice(device);
     return device != nullptr;
-}
-
-void SetRenderingAPIForDevice(int renderingAPI)
-{
-    s_RenderingAPI = renderingAPI;
-}
-
-int GetRenderingAPIForDevice()
-{
-    return s_RenderingAPI;
 }
 
 GfxDevice* CurrentGfxDevice()
@@ -154,12 +140,4 @@ void SetGfxDeviceRendererValue(int clientMode)
 int GetGfxDeviceRendererValue()
 {
     return s_Globals.clientMode;
-}
-
-void CreateGfxDeviceForPlayerOrExit()
-{
-    if (CreateGfxDeviceForPlayer())
-        return;
-    LogPrintf("   gfx device intialization failed\n");
-    std::exit(1);
 }

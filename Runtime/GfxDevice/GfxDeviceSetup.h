@@ -5,9 +5,10 @@
 
 class GfxDevice;
 
-// Maps the rendering interface to a renderer kind, creates that device directly and makes it the
-// current device. False (current device null) for an interface no device serves.
-bool CreateGfxDeviceForPlayer();
+// Maps the rendering interface the platform chose (2, 3 or 4) to a renderer kind, creates that
+// device directly and makes it the current device. False (current device null) for an interface
+// no device serves.
+bool CreateGfxDeviceForPlayer(int renderingAPI);
 // Renderer kind 8, 11 or 16 from rendering interface 2, 3 or 4; 4 for any other.
 int RendererKindForRenderingAPI(int renderingAPI);
 // Null for a kind no device of this build serves.
@@ -16,10 +17,6 @@ GfxDevice* CreateRealGfxDevice(int rendererKind, bool option);
 // A device maker per renderer kind; the device areas install theirs at start-up, tests a fake.
 using GfxDeviceCreator = GfxDevice* (*)(bool option);
 void SetGfxDeviceCreator(int rendererKind, GfxDeviceCreator creator);
-
-// The rendering interface the platform layer chose (2, 3 or 4).
-void SetRenderingAPIForDevice(int renderingAPI);
-int GetRenderingAPIForDevice();
 
 GfxDevice* CurrentGfxDevice();
 GfxDevice* GfxDeviceGlobal();
@@ -38,6 +35,3 @@ int GetGfxDeviceRendererValue();
 // The threaded choice the factory computes (it still creates the device directly).
 bool ShouldUseThreadedGfxDevice(int threadingMode, bool interactive, int processorCount);
 
-// Start-up: CreateGfxDeviceForPlayer, and when it fails prints "gfx device intialization failed"
-// on a line of its own, indented by three spaces, and ends the process with status 1.
-void CreateGfxDeviceForPlayerOrExit();

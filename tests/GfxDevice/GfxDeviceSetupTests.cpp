@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 namespace ovrintest
 {
@@ -54,8 +53,7 @@ TEST_F(GfxDeviceSetupTest, TheFactoryMapsEachRenderingInterfaceToItsDeviceKind)
     } cases[] = {{2, 8}, {3, 11}, {4, 16}};
     for (const auto& c : cases)
     {
-        SetRenderingAPIForDevice(c.api);
-        ASSERT_TRUE(CreateGfxDeviceForPlayer()) << c.api;
+        ASSERT_TRUE(CreateGfxDeviceForPlayer(c.api)) << c.api;
         EXPECT_EQ(CurrentGfxDevice(), s_Made);
         EXPECT_EQ(RealGfxDevice(), s_Made) << "no client: the current device is the real one";
         EXPECT_EQ(GfxDeviceGlobal(), s_Made);
@@ -72,25 +70,9 @@ TEST_F(GfxDeviceSetupTest, AnUnknownRenderingInterfaceGivesNoDevice)
     for (int api : {0, 1, 5, -1})
     {
         EXPECT_EQ(RendererKindForRenderingAPI(api), 4);
-        SetRenderingAPIForDevice(api);
-        EXPECT_FALSE(CreateGfxDeviceForPlayer());
+        EXPECT_FALSE(CreateGfxDeviceForPlayer(api));
         EXPECT_EQ(CurrentGfxDevice(), nullptr);
     }
-}
-
-TEST_F(GfxDeviceSetupTest, StartUpWithAnUnknownInterfacePrintsItsLineAndExitsWithOne)
-{
-    SetRenderingAPIForDevice(7);
-    // The console line goes to standard output; the child sends it where the death test reads.
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            CreateGfxDeviceForPlayerOrExit();
-        },
-        ::testing::ExitedWithCode(1), "\n?   gfx device intialization failed\n");
-    SetRenderingAPIForDevice(3);
-    CreateGfxDeviceForPlayerOrExit();
-    EXPECT_NE(CurrentGfxDevice(), nullptr);
 }
 
 TEST_F(GfxDeviceSetupTest, TheThreadedChoiceIsComputedButTheRealDeviceIsMadeDirectly)
@@ -100,8 +82,7 @@ TEST_F(GfxDeviceSetupTest, TheThreadedChoiceIsComputedButTheRealDeviceIsMadeDire
     EXPECT_FALSE(ShouldUseThreadedGfxDevice(0, false, 4));
     EXPECT_TRUE(ShouldUseThreadedGfxDevice(1, false, 1));
     EXPECT_FALSE(ShouldUseThreadedGfxDevice(2, true, 4));
-    SetRenderingAPIForDevice(3);
-    ASSERT_TRUE(CreateGfxDeviceForPlayer());
+    ASSERT_TRUE(CreateGfxDeviceForPlayer(3));
     EXPECT_EQ(RealGfxDevice(), CurrentGfxDevice());
 }
 

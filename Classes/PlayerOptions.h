@@ -1,0 +1,22 @@
+#pragma once
+// The player's command line: what it runs (how many frames, in a window or headless, at which
+// size) and where it writes its last frame. Engine flags ("-batchmode", "-automated", "-report")
+// pass through to the engine's command line.
+
+#include <string>
+
+struct PlayerOptions
+{
+    int frames = 60;     // 0: until the window closes or the process is told to end
+    int width = 640;     // window or headless screen, in pixels
+    int height = 480;
+    bool headless = false;
+    bool window = false;
+    bool help = false;
+    std::string lastFramePath; // empty: not written
+};
+
+// False, with a one-line reason naming the option and the value, on an unknown option, a missing
+// value or a value out of range.
+bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
+const char* PlayerUsage();

@@ -1,0 +1,170 @@
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+
+#include <GLES3/gl3.h>
+
+namespace
+{
+GfxDevicePlatformHooks s_Hooks{};
+uint32_t s_FrameCount = 0;
+RenderSurfaceGLES* s_BackColor = nullptr;
+RenderSurfaceGLES* s_BackDepth = nullptr;
+float s_ClearColor[4] = {49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 1.0f};
+
+RenderSurfaceGLES* FillRecord(RenderSurfaceGLES* record, int api, bool isColor, unsigned texture, unsigned renderbuffer,
+                              int width, int height, bool highPrecision, int samples, int backBuffer)
+{
+    if (record == nullptr)
+        record = new RenderSurfaceGLES();
+    *record = RenderSurfaceGLES{api, isColor, texture, renderbuffer, 0, width, height, samples, highPrecision, backBuffer != 0};
+    return record;
+}
+
+void Forget(RenderSurfaceGLES* surface)
+{
+    if (s_BackColor == surface)
+        s_BackColor = nullptr;
+    if (s_BackDepth == surface)
+        s_BackDepth = nullptr;
+    delete surface;
+}
+
+// Clears the back buffer at frame start and presents through the platform; draws nothing else yet.
+class GfxDeviceGLES : public NullGfxDevice
+{
+public:
+    explicit GfxDeviceGLES(int rendererKind)
+    {
+        m_RendererKind = rendererKind;
+        m_UsesOpenGLTextureCoords = true;
+    }
+
+    void BeginFrame() override
+    {
+        m_InsideFrame = true;
+        if (s_BackColor == nullptr)
+            return;
+        glBindFramebuffer(GL_FRAMEBUFFER, s_BackColor->framebuffer);
+        glViewport(0, 0, s_BackColor->width, s_BackColor->height);
+        glClearColor(s_ClearColor[0], s_ClearColor[1], s_ClearColor[2], s_ClearColor[3]);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    void PresentFrameImpl(const void*) override
+    {
+        s_FrameCount++;
+        if (s_Hooks.present != nullptr)
+            s_Hooks.present();
+    }
+    void FinishRendering() override { glFinish(); }
+};
+
+GfxDevice* CreateDevice(int rendererKind, int api)
+{
+    if (s_Hooks.initRenderingSurface == nullptr || !s_Hooks.initRenderingSurface(api))
+        return nullptr;
+    s_FrameCount = 0;
+    return new GfxDeviceGLES(rendererKind);
+}
+
+GfxDevice* CreateDeviceGLES20(bool)
+{
+    return CreateDevice(kRendererGLES20, 2);
+}
+
+GfxDevice* CreateDeviceGLES30(bool)
+{
+    return CreateDevice(kRendererGLES30, 3);
+}
+}
+
+RenderSurfaceGLES* CreateColorSurfaceRecordGLES(int api, RenderSurfaceGLES* old, unsigned texture, unsigned renderbuffer,
+                                                int width, int height, bool rgba8, int samples, int backBuffer)
+{
+    return FillRecord(old, api, true, texture, renderbuffer, width, height, rgba8, samples, backBuffer);
+}
+
+RenderSurfaceGLES* CreateDepthSurfaceRecordGLES(int api, RenderSurfaceGLES* old, unsigned texture, unsigned renderbuffer,
+                                                int width, int height, bool depth24, int samples, int backBuffer)
+{
+    return FillRecord(old, api, false, texture, renderbuffer, width, height, depth24, samples, backBuffer);
+}
+
+void DestroyColorSurfaceRecordGLES(RenderSurfaceGLES* surface)
+{
+    Forget(surface);
+}
+
+void DestroyDepthSurfaceRecordGLES(RenderSurfaceGLES* surface)
+{
+    Forget(surface);
+}
+
+void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, unsigned framebuffer)
+{
+    if (color != nullptr)
+        color->framebuffer = framebuffer;
+    if (depth != nullptr)
+        depth->framebuffer = framebuffer;
+}
+
+void ActivateBackBufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
+{
+    s_BackColor = color;
+    s_BackDepth = depth;
+    if (color != nullptr && IsGfxDeviceCreated())
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, color->framebuffer);
+        glViewport(0, 0, color->width, color->height);
+    }
+}
+
+RenderSurfaceGLES* GetActiveColorSurfaceGLES()
+{
+    return s_BackColor;
+}
+
+void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks)
+{
+    s_Hooks = hooks;
+    SetGfxDeviceCreator(kRendererGLES20, CreateDeviceGLES20);
+    SetGfxDeviceCreator(kRendererGLES30, CreateDeviceGLES30);
+}
+
+void DestroyGfxDevice()
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return;
+    SetCurrentGfxDevice(nullptr);
+    delete device;
+    s_BackColor = s_BackDepth = nullptr;
+}
+
+int GetGfxDeviceAPI()
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return 0;
+    return device->GetRenderer() == kRendererGLES20 ? 2 : 3;
+}
+
+void SetGfxDeviceClearColor(float r, float g, float b, float a)
+{
+    s_ClearColor[0] = r;
+    s_ClearColor[1] = g;
+    s_ClearColor[2] = b;
+    s_ClearColor[3] = a;
+}
+
+void GfxDeviceFinishRendering()
+{
+    if (GfxDevice* device = CurrentGfxDevice())
+        device->FinishRendering();
+}
+
+uint32_t GetGfxDeviceFrameCount()
+{
+    return s_FrameCount;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The OpenGL ES graphics device as far as this build has one: the engine's records of the
+// surfaces the platform renders into, the back buffer, and a frame that clears the back buffer
+// (no renderer draws into it yet) and presents through the platform at its end. It is the current
+// device (GfxDeviceSetup.h) for renderer kinds 8 and 11 once the platform hooks are set. The
+// platform reaches the device through these functions; the device reaches the platform only
+// through GfxDevicePlatformHooks.
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include <cstdint>
+
+// One colour or depth target the engine renders into: a texture or a renderbuffer, the
+// framebuffer it is attached to, its size and sample count.
+struct RenderSurfaceGLES
+{
+    int api;
+    bool isColor;
+    unsigned textureName;
+    unsigned renderbufferName;
+    unsigned framebuffer;
+    int width;
+    int height;
+    int samples;
+    bool highPrecision; // 32-bit colour or 24-bit depth
+    bool backBuffer;
+};
+
+// Fill (or, with old null, allocate) a record; storage is the platform's.
+RenderSurfaceGLES* CreateColorSurfaceRecordGLES(int api, RenderSurfaceGLES* old, unsigned texture, unsigned renderbuffer,
+                                                int width, int height, bool rgba8, int samples, int backBuffer);
+RenderSurfaceGLES* CreateDepthSurfaceRecordGLES(int api, RenderSurfaceGLES* old, unsigned texture, unsigned renderbuffer,
+                                                int width, int height, bool depth24, int samples, int backBuffer);
+void DestroyColorSurfaceRecordGLES(RenderSurfaceGLES* surface);
+void DestroyDepthSurfaceRecordGLES(RenderSurfaceGLES* surface);
+// Both records render through the framebuffer.
+void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, unsigned framebuffer);
+// The device renders the next frames into these (null: nothing is bound).
+void ActivateBackBufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+RenderSurfaceGLES* GetActiveColorSurfaceGLES();
+
+struct GfxDevicePlatformHooks
+{
+    // The device's creation: the platform sets up the main surface; false fails creation.
+    bool (*initRenderingSurface)(int api);
+    // The device's present step.
+    void (*present)();
+    // Take the main context onto, and give it up from, the calling thread.
+    void (*makeContextCurrent)();
+    void (*clearCurrentContext)();
+};
+// Also installs the device's makers for renderer kinds 8 and 11; CreateGfxDeviceForPlayer then
+// makes the device, and fails when the platform cannot set up the surface.
+void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks);
+
+// Destroys the current device; nothing when there is none.
+void DestroyGfxDevice();
+// The rendering API of the current device (2 or 3), 0 without one.
+int GetGfxDeviceAPI();
+// The colour the frame clears to before anything renders (the default camera background).
+void SetGfxDeviceClearColor(float r, float g, float b, float a);
+// Waits until the GPU has finished every command.
+void GfxDeviceFinishRendering();
+uint32_t GetGfxDeviceFrameCount();

@@ -1,0 +1,300 @@
+#include "Runtime/IOSPlatform/PlayerInterface.h"
+
+#include "Platform/Graphics/GLESPlatform.h"
+#include "Platform/System/PlayerPrefs.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
+#include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/IOSPlatform/ShellHooks.h"
+#include "Runtime/ObjectModel/Utilities/CommandLine.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
+#include "Runtime/PlayerLoop/Settings/QualitySettings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace
+{
+[[noreturn]] void FailStartup(const char* message)
+{
+    LogPrintf("   %s\n", message);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+void RunPlayerLoop()
+{
+    PlayerLoop();
+}
+
+PlayerSettings* Settings()
+{
+    return PeekPlayerSettings();
+}
+}
+
+int ParseCommandLine(int argc, const char* const* argv)
+{
+    static bool s_RuntimeReady = false;
+    if (!s_RuntimeReady)
+    {
+        s_RuntimeReady = true;
+        InitEngineRuntimeOnce();
+        InstallGfxDevicePlatformHooks();
+        SetTargetFrameRateListener(OvrinNotifyFramerateChange);
+    }
+    SetupCommandLine(argc, argv);
+    return 1;
+}
+
+void InitApplicationNoGraphics(const char* bundlePath)
+{
+    const std::string bundle = bundlePath != nullptr ? bundlePath : "";
+    const std::string dataFolder = bundle + "/Data";
+    if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
+    {
+        LogPrintf("Data folder: %s\n", dataFolder.c_str());
+        FailStartup("engine intialization failed");
+    }
+    InitScreenManager(std::make_unique<ScreenManagerIPhone>());
+    SetAttemptRotationToDeviceOrientation(GetShellHooks().attemptRotationToDeviceOrientation);
+    ScreenManager* screen = GetScreenManager();
+    screen->InitAutorotationFromPlayerSettings();
+    PlayerSettings* settings = Settings();
+    if (settings != nullptr && settings->defaultScreenOrientation == 4)
+        screen->RequestOrientation(kAutoRotation);
+    else if (settings != nullptr)
+        screen->ApplyDefaultOrientation(settings->defaultScreenOrientation);
+}
+
+void InitApplicationGraphics()
+{
+    if (!CreateGfxDeviceForPlayer(GetRenderingAPIForDevice()))
+        FailStartup("gfx device intialization failed");
+    if (GetShellHooks().gfxInited != nullptr)
+        GetShellHooks().gfxInited();
+    if (!PlayerInitEngineGraphics())
+        FailStartup("gfx intialization failed");
+}
+
+void LoadApplication()
+{
+    PlayerLoadFirstScene();
+}
+
+void PlayerLoopStep()
+{
+    if (GetPlayerPause() != 0)
+        return;
+    RunPlayerLoop();
+    InputManager* input = PeekInputManager();
+    if (input != nullptr && input->GetQuitRequested())
+    {
+        if (GetShellHooks().willExitOnQuit != nullptr)
+            GetShellHooks().willExitOnQuit();
+        PlayerShutdown();
+        ReleaseEngineRuntimeAtExit();
+        std::fflush(stdout);
+        std::exit(0);
+    }
+}
+
+void PlayerLoopStepUnchecked()
+{
+    RunPlayerLoop();
+}
+
+void ShutdownApplication()
+{
+    PlayerShutdown();
+    DestroyGfxDevice();
+    ReleaseEngineRuntimeAtExit();
+}
+
+void UpdateShellInput()
+{
+    // Touch, motion sensors and game controllers are not read on this machine yet: nothing to
+    // hand over, paused or not.
+}
+
+void SetPlayerFocus(bool focused)
+{
+    HandlePlayerFocusChange(focused);
+}
+
+void PausePlayer(bool paused)
+{
+    SetPlayerPause(paused ? 2 : 0);
+    PlayerPrefsSave();
+}
+
+bool IsPlayerPaused()
+{
+    return GetPlayerPause() == 2;
+}
+
+int GetTargetFrameRate()
+{
+    const int rate = GetTargetFrameRateSetting();
+    return rate < 1 ? 30 : (rate > 60 ? 60 : rate);
+}
+
+bool IsRenderingAPIAllowed(int api)
+{
+    PlayerSettings* settings = Settings();
+    const int highest = settings != nullptr ? settings->targetIOSGraphics : -1;
+    return highest == -1 || highest >= api;
+}
+
+bool GLESExtensionSupportedForShell(const char* extension)
+{
+    return GLESExtensionSupported(extension);
+}
+
+void RequestRenderingResolution(unsigned width, unsigned height)
+{
+    LogPrintf("Requesting Resolution: %ux%u\n", width, height);
+    if (ScreenManager* screen = GetScreenManager())
+        screen->RequestResolution(static_cast<int>(width), static_cast<int>(height), 1, -1);
+}
+
+void GetRenderingResolution(unsigned& width, unsigned& height)
+{
+    const ScreenState& state = GetScreenState();
+    width = static_cast<unsigned>(state.requestedWidth > 0 ? state.requestedWidth : state.currentWidth);
+    height = static_cast<unsigned>(state.requestedHeight > 0 ? state.requestedHeight : state.currentHeight);
+}
+
+void GetSystemResolution(unsigned& width, unsigned& height)
+{
+    width = GetScreenState().systemWidth;
+    height = GetScreenState().systemHeight;
+}
+
+void UpdateSystemSurfaceSize(unsigned width, unsigned height, int orientation)
+{
+    SetSystemScreenSize(width, height, orientation);
+}
+
+void SetMainBackBuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
+{
+    ActivateBackBufferGLES(color, depth);
+    if (color != nullptr)
+        SetCurrentResolution(color->width, color->height);
+}
+
+bool IsAutorotationEnabled(int bit)
+{
+    ScreenManager* screen = GetScreenManager();
+    return screen != nullptr && (screen->GetAutorotationMask() & static_cast<unsigned>(bit)) != 0;
+}
+
+int GetRequestedOrientation()
+{
+    return GetScreenState().requestedOrientation;
+}
+
+bool Use32bitColorBuffer()
+{
+    return Settings() != nullptr && Settings()->use32BitDisplayBuffer;
+}
+
+bool Use24bitDepthBuffer()
+{
+    return Settings() != nullptr && Settings()->use24BitDepthBuffer;
+}
+
+bool UseOSAutorotation()
+{
+    return Settings() != nullptr && Settings()->useOSAutorotation;
+}
+
+int GetTargetResolutionPreset()
+{
+    return Settings() != nullptr ? Settings()->targetResolution : 0;
+}
+
+int GetAntiAliasingLevel(int defaultLevel)
+{
+    int level = defaultLevel;
+    if (QualitySettings* quality = PeekQualitySettings(); quality != nullptr && !quality->GetLevels().empty())
+        level = quality->GetCurrent().antiAliasing;
+    return level < 0 ? 0 : (level > 4 ? 4 : level);
+}
+
+void FinishRenderingBeforeRotation()
+{
+    GfxDeviceFinishRendering();
+}
+
+int GetRenderingAPIForDevice()
+{
+    return GetShellHooks().selectedRenderingAPI != nullptr ? GetShellHooks().selectedRenderingAPI() : 0;
+}
+
+void PresentFrameWithStats()
+{
+    // The record's words belong to the engine; the shell ignores them. Until the device keeps its
+    // counters, the player's timing block fills what it can.
+    int stats[29] = {};
+    if (const FrameTimingStats* timing = GetFrameTimingStats())
+    {
+        const uint64_t ticks[] = {timing->fixedBehaviourTicks, timing->physicsTicks, timing->behaviourTicks, timing->coroutineTicks,
+                                  timing->skinningTicks, timing->animationTicks, timing->renderTicks};
+        for (int i = 0; i < 7; ++i)
+            stats[i] = static_cast<int>(ticks[i] / 1000);
+        stats[7] = timing->fixedStepCount;
+    }
+    if (GetShellHooks().present != nullptr)
+        GetShellHooks().present(stats, 29);
+}
+
+void OvrinNotifyFramerateChange(int frameRate)
+{
+    if (GetShellHooks().framerateChange != nullptr)
+        GetShellHooks().framerateChange(frameRate);
+}
+
+namespace
+{
+bool s_PendingDisplaysUpdated = false;
+void (*s_DisplayListListener)(const void* const*, int) = nullptr;
+void (*s_CameraTargetReset)(RenderSurfaceGLES*, RenderSurfaceGLES*) = nullptr;
+}
+
+void UpdateDisplayListInScripts(const void* const* screens, int count)
+{
+    s_PendingDisplaysUpdated = true;
+    if (s_DisplayListListener != nullptr)
+        s_DisplayListListener(screens, count);
+}
+
+bool ConsumePendingDisplaysUpdated()
+{
+    const bool pending = s_PendingDisplaysUpdated;
+    s_PendingDisplaysUpdated = false;
+    return pending;
+}
+
+void SetDisplayListListener(void (*listener)(const void* const* screens, int count))
+{
+    s_DisplayListListener = listener;
+}
+
+void ResetCamerasOfDisplaySurface(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
+{
+    GfxDeviceFinishRendering();
+    if (s_CameraTargetReset != nullptr)
+        s_CameraTargetReset(color, depth);
+}
+
+void SetCameraTargetResetHook(void (*hook)(RenderSurfaceGLES* color, RenderSurfaceGLES* depth))
+{
+    s_CameraTargetReset = hook;
+}
