@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# ./build.sh run   installs, builds the optimised player and runs it on the built-in sample content
+# ./build.sh run [player options]  installs, builds the optimised player and runs it on the built-in
+#                  sample content (in a window when a display is there), passing the options on
 # ./build.sh test  installs, builds and runs every test (ASan+UBSan, TSan for concurrency suites,
 #                  a plain optimised build for what cannot run under a sanitizer, and a short run
 #                  of every fuzz target)
@@ -101,7 +102,8 @@ run)
     cmake --build build/release -j "$jobs"
     rm -rf build/release/SampleBundle
     ./build/release/bin/WriteSampleDataFolder build/release/SampleBundle
-    OVRIN_BUNDLE_PATH="$root/build/release/SampleBundle" ./build/release/bin/OvrinPlayer
+    shift
+    OVRIN_BUNDLE_PATH="$root/build/release/SampleBundle" ./build/release/bin/OvrinPlayer "$@"
     ;;
 test)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
@@ -118,7 +120,7 @@ bench)
     cmake --build build/bench -j "$jobs"
     ;;
 *)
-    echo "usage: ./build.sh run|test|bench" >&2
+    echo "usage: ./build.sh run [player options]|test|bench" >&2
     exit 2
     ;;
 esac

@@ -18,7 +18,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace
 {
@@ -62,11 +61,6 @@ bool ShouldEnd()
     return s_Options.frames > 0 && s_FramesRun >= static_cast<uint32_t>(s_Options.frames);
 }
 
-bool IsFolder(const std::string& path)
-{
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 }
 
 int main(int argc, char** argv)
@@ -83,11 +77,6 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::string bundle = GetApplicationBundlePath();
-    if (!IsFolder(bundle + "/Data"))
-    {
-        std::fprintf(stderr, "OvrinPlayer: no Data folder in the bundle \"%s\" (OVRIN_BUNDLE_PATH names another bundle)\n", bundle.c_str());
-        return 1;
-    }
     // Writes to closed sockets return errors instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
     ParseCommandLine(argc, argv);

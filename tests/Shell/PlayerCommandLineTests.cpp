@@ -1,0 +1,198 @@
+#include "Classes/PlayerOptions.h"
+#include "Platform/Graphics/PNGFile.h"
+#include "tests/Shell/ShellTestSupport.h"
+#include "tests/Support/TestSupport.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tools/ContentWriter/SampleDataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace ovrintest
+{
+namespace
+{
+struct Parsed
+{
+    bool ok;
+    PlayerOptions options;
+    std::string error;
+};
+
+Parsed Parse(std::vector<const char*> arguments)
+{
+    arguments.insert(arguments.begin(), "OvrinPlayer");
+    Parsed parsed{};
+    parsed.ok = ParsePlayerOptions(static_cast<int>(arguments.size()), arguments.data(), parsed.options, parsed.error);
+    return parsed;
+}
+
+TEST(PlayerCommandLine, OptionsAndTheirValues)
+{
+    Parsed parsed = Parse({"-frames", "5", "-screenshot", "last.png", "-headless", "-width", "320", "-height", "200", "-batchmode"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.frames, 5);
+    EXPECT_EQ(parsed.options.lastFramePath, "last.png");
+    EXPECT_TRUE(parsed.options.headless);
+    EXPECT_EQ(parsed.options.width, 320);
+    EXPECT_EQ(parsed.options.height, 200);
+    EXPECT_TRUE(Parse({"--help"}).options.help);
+    EXPECT_EQ(Parse({}).options.frames, 60);
+    EXPECT_EQ(Parse({"-frames", "0"}).options.frames, 0);
+}
+
+TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
+{
+    const struct
+    {
+        std::vector<const char*> arguments;
+        const char* error;
+    } cases[] = {
+        {{"-frames", "abc"}, "-frames: \"abc\" is not a whole number (0 to 2147483647)"},
+        {{"-frames", "-1"}, "-frames: \"-1\" is out of range (0 to 2147483647)"},
+        {{"-frames", "99999999999999999999"}, "-frames: \"99999999999999999999\" is out of range (0 to 2147483647)"},
+        {{"-frames", "2147483648"}, "-frames: \"2147483648\" is out of range (0 to 2147483647)"},
+        {{"-frames", "5x"}, "-frames: \"5x\" is not a whole number (0 to 2147483647)"},
+        {{"-frames"}, "-frames needs a value"},
+        {{"-width", "0"}, "-width: \"0\" is out of range (1 to 16384)"},
+        {{"-screenshot", ""}, "-screenshot needs a file name"},
+        {{"-fast"}, "unknown option \"-fast\""},
+        {{"stray"}, "unexpected argument \"stray\""},
+        {{"-headless", "-window"}, "-headless and -window exclude each other"},
+    };
+    for (const auto& c : cases)
+    {
+        const Parsed parsed = Parse(c.arguments);
+        EXPECT_FALSE(parsed.ok) << c.error;
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+struct CommandRun
+{
+    int exitCode = -1;
+    std::string output;
+};
+
+CommandRun Shell(const std::string& command)
+{
+    CommandRun run;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    std::array<char, 4096> buffer;
+    size_t count;
+    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.output.append(buffer.data(), count);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string PlayerPath()
+{
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "OvrinPlayer").string();
+}
+
+// The player on a sample bundle with its own user folder; leak checks stay on for the headless
+// player, whose drivers free what they take.
+std::string Player(const TemporaryFolder& bundle, const std::string& arguments)
+{
+    return "OVRIN_BUNDLE_PATH='" + bundle.Path() + "' OVRIN_USER_DATA_PATH='" + bundle.File("user") + "' '" + PlayerPath() + "' " + arguments;
+}
+
+// The sample writer makes engine objects: the engine's classes must be registered.
+void StartEngineForSampleData()
+{
+    static bool s_Started = false;
+    if (!s_Started)
+    {
+        s_Started = true;
+        InitEngineRuntimeOnce();
+        InitializeEngine();
+    }
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST(PlayerExecutable, HelpAndBadValuesExitAtOnce)
+{
+    TemporaryFolder bundle;
+    CommandRun help = Shell(Player(bundle, "--help"));
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Contains(help.output, "-frames <n>")) << help.output;
+    EXPECT_TRUE(Contains(help.output, "-screenshot <file>")) << help.output;
+    for (const char* bad : {"-frames abc", "-frames -1", "-frames 99999999999999999999", "-nosuch"})
+    {
+        CommandRun run = Shell(Player(bundle, bad));
+        EXPECT_EQ(run.exitCode, 2) << bad << "\n" << run.output;
+        EXPECT_TRUE(Contains(run.output, "OvrinPlayer: ")) << run.output;
+        EXPECT_TRUE(Contains(run.output, "Usage: OvrinPlayer")) << run.output;
+    }
+    // A bundle without data names the folder it looked in.
+    CommandRun missing = Shell(Player(bundle, "-frames 1"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Contains(missing.output, "Data folder: " + bundle.Path() + "/Data\n")) << missing.output;
+    EXPECT_TRUE(Contains(missing.output, "   engine intialization failed\n")) << missing.output;
+}
+
+TEST(PlayerExecutable, RunsHeadlessForItsFramesAndWritesTheLastFrame)
+{
+    StartEngineForSampleData();
+    TemporaryFolder bundle;
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    const std::string png = bundle.File("last.png");
+    CommandRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + Player(bundle, "-frames 4 -width 160 -height 120 -screenshot '" + png + "'"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Rendering headless at 160x120")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "-> applicationWillTerminate()")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Ran 4 frames")) << run.output;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::string error;
+    ASSERT_TRUE(ReadPNGFile(png, width, height, pixels, error)) << error;
+    EXPECT_EQ(width, 160);
+    EXPECT_EQ(height, 120);
+    // Nothing renders into the frame yet: it is the cleared background.
+    EXPECT_EQ(PixelAt(pixels, width, 80, 60), (std::vector<uint8_t>{49, 77, 121, 255}));
+}
+
+TEST(PlayerExecutable, ShowsItsFramesInAWindowUnderAVirtualDisplay)
+{
+    if (Shell("command -v xvfb-run && command -v import").exitCode != 0)
+        GTEST_SKIP() << "xvfb-run or ImageMagick missing";
+    StartEngineForSampleData();
+    TemporaryFolder bundle;
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    const std::string out = bundle.File("out.txt"), shot = bundle.File("window.png");
+    // X11 and its driver keep allocations until exit: no leak report for this child.
+    const std::string script = bundle.File("window.sh");
+    std::ofstream(script) << "ASAN_OPTIONS=detect_leaks=0 " << Player(bundle, "-window -frames 0 -width 200 -height 150") << " >'" << out
+                          << "' 2>&1 & p=$!\n"
+                          << "until grep -q 'Presented the first frame' '" << out << "'; do kill -0 $p 2>/dev/null || exit 3; sleep 0.1; done\n"
+                          << "import -window root '" << shot << "'\nkill -TERM $p\nwait $p\n";
+    CommandRun run = Shell("xvfb-run -a -s '-screen 0 400x300x24' bash '" + script + "'");
+    std::ifstream file(out);
+    std::stringstream player;
+    player << file.rdbuf();
+    EXPECT_EQ(run.exitCode, 0) << run.output << player.str();
+    EXPECT_TRUE(Contains(player.str(), "Rendering in a window at 200x150")) << player.str();
+    EXPECT_TRUE(Contains(player.str(), "-> applicationWillTerminate()")) << player.str();
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::string error;
+    ASSERT_TRUE(ReadPNGFile(shot, width, height, pixels, error)) << error;
+    // The window sits centred on the 400 x 300 screen.
+    EXPECT_EQ(PixelAt(pixels, width, 200, 150), (std::vector<uint8_t>{49, 77, 121, 255}));
+}
+}
+}
