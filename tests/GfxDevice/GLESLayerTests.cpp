@@ -2,6 +2,9 @@
 #include "Runtime/GfxDevice/GLES/GLESCaps.h"
 #include "Runtime/GfxDevice/GLES/GLSLFogPatch.h"
 #include "Runtime/GfxDevice/GLES/ProgramBinaryCache.h"
+#include "Runtime/GfxDevice/GLES/UniformCacheGLES.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/LogCapture.h"
@@ -345,6 +348,51 @@ TEST_F(GLESLayerTest, AFogPatchedQuadReadsBackTheExpectedBlend)
         glDeleteProgram(program);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+}
+// An unchanged value sends nothing: a value set behind the cache's back stays.
+TEST_F(GLESLayerTest, UnchangedUniformValuesSendNoCall)
+{
+    const char* fragment = "#version 300 es\nprecision mediump float;\nuniform vec4 _Tint;\nuniform float _Gloss;\n"
+                           "out lowp vec4 c;\nvoid main() { c = _Tint * _Gloss; }\n";
+    std::string error;
+    GLuint program = LinkTestProgram(kVertex300, fragment, error);
+    ASSERT_NE(program, 0u) << error;
+    glUseProgram(program);
+    GLint tint = glGetUniformLocation(program, "_Tint");
+    GLint gloss = glGetUniformLocation(program, "_Gloss");
+    ASSERT_GE(tint, 0);
+    ASSERT_GE(gloss, 0);
+
+    GpuProgramParameters parameters;
+    parameters.AddVectorParam(tint, kShaderParamFloat, 4, "_Tint", -1, nullptr);
+    parameters.AddVectorParam(gloss, kShaderParamFloat, 1, "_Gloss", -1, nullptr);
+    Fragmora::PropertySheet sheet;
+    const float value[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    sheet.SetVector(Fragmora::PropertyID("_Tint"), value);
+    sheet.SetFloat(Fragmora::PropertyID("_Gloss"), 0.75f);
+    std::vector<uint8_t> prepared(static_cast<size_t>(parameters.GetPreparedSize()));
+    parameters.PrepareValues(sheet, prepared.data(), prepared.data() + prepared.size());
+
+    UniformCacheGLES cache;
+    cache.Create(parameters, -1, -1);
+    EXPECT_GT(cache.GetCount(), std::max(tint, gloss));
+    EXPECT_EQ(cache.ApplyValues(parameters, prepared.data()), prepared.data() + prepared.size());
+    float read[4] = {};
+    glGetUniformfv(program, tint, read);
+    EXPECT_EQ(read[2], 0.3f);
+    const float elsewhere[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+    glUniform4fv(tint, 1, elsewhere);
+    cache.ApplyValues(parameters, prepared.data());
+    glGetUniformfv(program, tint, read);
+    EXPECT_EQ(read[0], 9.0f) << "the unchanged value was sent again";
+    const float changed[4] = {0.5f, 0.2f, 0.3f, 0.4f};
+    cache.Set4(false, tint, changed);
+    glGetUniformfv(program, tint, read);
+    EXPECT_EQ(read[0], 0.5f);
+    glGetUniformfv(program, gloss, read);
+    EXPECT_EQ(read[0], 0.75f);
+    glDeleteProgram(program);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 }
 }
