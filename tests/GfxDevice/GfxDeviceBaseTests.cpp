@@ -18,6 +18,16 @@ namespace ovrintest
 {
 namespace
 {
+// Vertex data of positions alone, three floats each, in one stream.
+VertexBufferData PositionsOnly(float* positions)
+{
+    VertexBufferData data = {};
+    data.channels[0] = {0, 0, 0, 3};
+    data.streams[0] = {1u, 0u, 0, 12, 0};
+    data.buffer = reinterpret_cast<uint8_t*>(positions);
+    return data;
+}
+
 class GfxDeviceBaseTest : public ::testing::Test
 {
 protected:
@@ -226,11 +236,7 @@ TEST_F(GfxDeviceBaseTest, ADynamicBatchOfQuadsReservesSixIndicesPerQuadAndExpand
     float positions[8 * 3];
     for (int i = 0; i < 24; ++i)
         positions[i] = static_cast<float>(i);
-    VertexBufferData data = {};
-    data.channels[0] = {0, 0, 0, 3};
-    data.streams[0] = {1u, 0u, 0, 12, 0};
-    data.buffer = reinterpret_cast<uint8_t*>(positions);
-    data.vertexCount = 8;
+    VertexBufferData data = PositionsOnly(positions);
     const uint16_t indices[] = {0, 1, 2, 3, 4, 5, 6, 7};
     Matrix4x4f translate;
     translate.SetTranslate(Vector3f(100.0f, 0.0f, 0.0f));
@@ -256,10 +262,7 @@ TEST_F(GfxDeviceBaseTest, ADynamicBatchWhoseChunkFailsIsSkippedWhole)
 {
     m_Device.dynamicVBO.chunkSucceeds = false;
     float positions[12] = {};
-    VertexBufferData data = {};
-    data.channels[0] = {0, 0, 0, 3};
-    data.streams[0] = {1u, 0u, 0, 12, 0};
-    data.buffer = reinterpret_cast<uint8_t*>(positions);
+    VertexBufferData data = PositionsOnly(positions);
     const uint16_t indices[] = {0, 1, 2};
     Matrix4x4f identity;
     identity.SetIdentity();
@@ -276,10 +279,7 @@ TEST_F(GfxDeviceBaseTest, ADynamicBatchWhoseChunkFailsIsSkippedWhole)
 TEST_F(GfxDeviceBaseTest, ADynamicBatchNeverWritesPastItsChunk)
 {
     float positions[12 * 3] = {};
-    VertexBufferData data = {};
-    data.channels[0] = {0, 0, 0, 3};
-    data.streams[0] = {1u, 0u, 0, 12, 0};
-    data.buffer = reinterpret_cast<uint8_t*>(positions);
+    VertexBufferData data = PositionsOnly(positions);
     const uint16_t indices[] = {0, 1, 2, 3, 4, 5};
     Matrix4x4f identity;
     identity.SetIdentity();
