@@ -104,7 +104,12 @@ struct UniformProgram
         glLinkProgram(program);
         glUseProgram(program);
         for (int i = 0; i < 8; ++i)
-            locations[i] = glGetUniformLocation(program, ("u[" + std::to_string(i) + "]").c_str());
+        {
+            std::string name = "u[";
+            name += std::to_string(i);
+            name += "]";
+            locations[i] = glGetUniformLocation(program, name.c_str());
+        }
     }
 };
 
@@ -139,7 +144,11 @@ void BM_CachedUnchangedOfEight(benchmark::State& state)
     }
     GpuProgramParameters parameters;
     for (int i = 0; i < 8; ++i)
-        parameters.AddVectorParam(program.locations[i], 0, 4, ("u" + std::to_string(i)).c_str(), -1, nullptr);
+    {
+        std::string name = "u";
+        name += std::to_string(i);
+        parameters.AddVectorParam(program.locations[i], 0, 4, name.c_str(), -1, nullptr);
+    }
     UniformCacheGLES cache;
     cache.Create(parameters, -1, -1);
     const float value[4] = {1.0f, 2.0f, 3.0f, 4.0f};
