@@ -267,3 +267,60 @@ TEST_F(FixedFunctionShaderGLTest, EveryGeneratedTextValidatesAndLinksOnMesa)
 }
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+TEST(FixedFunctionKeyTest, TheKeyFollowsTheDeviceState)
+{
+    FixedFunctionDeviceState state;
+    state.lighting = true;
+    state.lightCount = 2;
+    state.lightTypes[0] = 1;
+    state.lightTypes[1] = 2;
+    state.specular = true;
+    state.colorMaterial = 2;
+    state.meshHasColors = false;
+    state.unitCount = 2;
+    for (TextureUnitStateGLES& unit : state.units)
+        unit.Reset();
+    state.units[0].colorCombiner = state.units[0].alphaCombiner = kModulateTexturePrevious;
+    state.units[1].dimension = 4;
+    state.units[1].SetTexGen(4);
+    state.units[1].projected = true;
+    state.alphaFunc = 5;
+    state.topology = 5;
+    FixedFunctionStateGLES key;
+    BuildFixedFunctionStateGLES(state, -1, false, key);
+    EXPECT_EQ(key.lightCount, 2);
+    EXPECT_EQ(key.lightTypes & 0xFFu, 0x21u);
+    EXPECT_EQ(key.flags, FixedFunctionStateGLES::kLighting | FixedFunctionStateGLES::kSpecular |
+                             FixedFunctionStateGLES::kColorMaterialAmbientDiffuse |
+                             FixedFunctionStateGLES::kNoVertexColor | FixedFunctionStateGLES::kPoints);
+    EXPECT_EQ(key.cubeMask, 2);
+    EXPECT_EQ(key.texTransformBits, 0xCu);
+    EXPECT_EQ(key.fogMode, 0);
+    EXPECT_EQ(key.alphaFunc, 5);
+    EXPECT_TRUE(state.units[1].needsNormal);
+    EXPECT_FALSE(state.units[1].needsPosition);
+    EXPECT_EQ(key.colorCombiners[2], 0xFFFFFFFFu);
+
+    BuildFixedFunctionStateGLES(state, 2, true, key);
+    EXPECT_EQ(key.alphaFunc, 0) << "the QCOM alpha test does it";
+    EXPECT_EQ(key.fogMode, 2);
+    for (int function : {-1, 0, 8})
+    {
+        state.alphaFunc = function;
+        BuildFixedFunctionStateGLES(state, 0, false, key);
+        EXPECT_EQ(key.alphaFunc, 0) << function;
+    }
+    state.lightTypes[1] = 1;
+    state.colorMaterial = 3;
+    LogCapture capture;
+    BuildFixedFunctionStateGLES(state, 0, false, key);
+    EXPECT_TRUE(capture.HasMessageContaining("Unsupported color material mode"));
+    EXPECT_TRUE(key.flags & FixedFunctionStateGLES::kAllLightsDirectional);
+}
+}
+}

@@ -166,6 +166,80 @@ FixedFunctionStateGLES::FixedFunctionStateGLES()
     cubeMask = 0;
 }
 
+void TextureUnitStateGLES::Reset()
+{
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    for (float& component : color)
+        component = -1.0f;
+    mipBias = 1000000.0f;
+    texture = -1;
+    colorCombiner = alphaCombiner = 0xFFFFFFFFu;
+    dimension = 0;
+    texGen = -1;
+    identityMatrix = true;
+    projected = needsPosition = needsNormal = false;
+}
+
+void TextureUnitStateGLES::SetTexGen(int mode)
+{
+    texGen = mode;
+    needsPosition = mode == 2 || mode == 3;
+    needsNormal = mode == 1 || mode == 4 || mode == 5;
+}
+
+void BuildFixedFunctionStateGLES(const FixedFunctionDeviceState& state, int fogMode, bool hasAlphaTestQCOM,
+                                 FixedFunctionStateGLES& key)
+{
+    key = FixedFunctionStateGLES();
+    key.flags = state.lighting ? FixedFunctionStateGLES::kLighting : 0;
+    key.lightCount = 0;
+    if (state.lighting)
+    {
+        int lights = state.lightCount < 0 ? 0 : state.lightCount > 8 ? 8 : state.lightCount;
+        key.lightCount = static_cast<uint8_t>(lights);
+        bool allDirectional = true;
+        for (int light = 0; light < lights; ++light)
+        {
+            uint32_t shift = 4u * static_cast<uint32_t>(light);
+            key.lightTypes = (key.lightTypes & ~(15u << shift)) | (static_cast<uint32_t>(state.lightTypes[light]) & 15u) << shift;
+            allDirectional = allDirectional && state.lightTypes[light] == 1;
+        }
+        if (allDirectional)
+            key.flags |= FixedFunctionStateGLES::kAllLightsDirectional;
+        if (state.specular)
+            key.flags |= FixedFunctionStateGLES::kSpecular;
+        if (state.colorMaterial == 1)
+            key.flags |= FixedFunctionStateGLES::kColorMaterialEmission;
+        else if (state.colorMaterial == 2)
+            key.flags |= FixedFunctionStateGLES::kColorMaterialAmbientDiffuse;
+        else if (state.colorMaterial != 0)
+            ErrorString("Unsupported color material mode");
+    }
+    if (!state.meshHasColors)
+        key.flags |= FixedFunctionStateGLES::kNoVertexColor;
+    int units = state.unitCount < 0 ? 0 : state.unitCount > 8 ? 8 : state.unitCount;
+    key.unitCount = static_cast<uint8_t>(units);
+    for (int i = 0; i < units; ++i)
+    {
+        const TextureUnitStateGLES& unit = state.units[i];
+        if (unit.dimension == 4)
+            key.cubeMask |= static_cast<uint8_t>(1u << i);
+        key.colorCombiners[i] = unit.colorCombiner;
+        key.alphaCombiners[i] = unit.alphaCombiner;
+        key.texGen[i] = unit.texGen;
+        if (!unit.identityMatrix || unit.texGen > 0)
+            key.texTransformBits |= 1u << (2 * i);
+        if (unit.projected)
+            key.texTransformBits |= 2u << (2 * i);
+    }
+    key.fogMode = static_cast<int8_t>(fogMode == -1 ? 0 : fogMode);
+    bool noTest = hasAlphaTestQCOM || state.alphaFunc == -1 || state.alphaFunc == 0 || state.alphaFunc == 8;
+    key.alphaFunc = static_cast<int8_t>(noTest ? 0 : state.alphaFunc);
+    if (state.topology == 5)
+        key.flags |= FixedFunctionStateGLES::kPoints;
+}
+
 void EmitTextureCombinerGLSL(std::string& out, int unit, uint32_t combiner, int channelMode)
 {
     int sourceB = combiner & 3;

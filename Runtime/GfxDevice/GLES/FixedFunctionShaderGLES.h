@@ -40,6 +40,48 @@ struct FixedFunctionStateGLES
     int LightType(int light) const { return static_cast<int>((lightTypes >> (4 * light)) & 15); }
 };
 
+// One texture unit of the device's fixed-function state.
+struct TextureUnitStateGLES
+{
+    float matrix[16];
+    float color[4];
+    float mipBias;
+    int32_t texture;
+    uint32_t colorCombiner;
+    uint32_t alphaCombiner;
+    int32_t dimension; // 2 2D, 3 3D, 4 cube
+    int32_t texGen;
+    bool identityMatrix;
+    bool projected;
+    bool needsPosition;
+    bool needsNormal;
+
+    // Identity matrix, colour -1, bias 1000000, texture -1, combiners -1, no dimension, texgen -1.
+    void Reset();
+    // Modes 2 and 3 read vertex positions, modes 1, 4 and 5 normals.
+    void SetTexGen(int mode);
+};
+
+// What the key is built from.
+struct FixedFunctionDeviceState
+{
+    bool lighting = false;
+    int lightCount = 0;
+    int lightTypes[8] = {};
+    bool specular = false;
+    int colorMaterial = 0; // 0 none, 1 emission, 2 ambient and diffuse
+    bool meshHasColors = true;
+    int unitCount = 0;
+    TextureUnitStateGLES units[8];
+    int alphaFunc = 0; // engine comparison numbering, -1 unknown
+    int topology = 0;
+};
+
+// Fills the key from the device state; fog mode -1 counts as 0. With the QCOM alpha test the
+// device tests alpha itself, so the key has none.
+void BuildFixedFunctionStateGLES(const FixedFunctionDeviceState& state, int fogMode, bool hasAlphaTestQCOM,
+                                 FixedFunctionStateGLES& key);
+
 // The names of the generated vertex text's uniform blocks, with uniform buffers.
 struct FixedFunctionBlockNames
 {
