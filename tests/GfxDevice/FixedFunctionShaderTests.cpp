@@ -221,15 +221,8 @@ std::string Validate(const TemporaryFolder& folder, const std::string& text, con
     std::string source = text.rfind("#version", 0) == 0 ? text : "#version 100\n" + text;
     std::string path = folder.File(std::string("shader.") + stage);
     std::ofstream(path) << source;
-    std::string command = "glslangValidator " + path + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return "glslangValidator does not run";
-    std::string output;
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        output += buffer;
-    int status = pclose(pipe);
+    int status = -1;
+    std::string output = RunCommandOutput("glslangValidator " + path, &status);
     return status == 0 ? std::string() : output + "\n" + source;
 }
 

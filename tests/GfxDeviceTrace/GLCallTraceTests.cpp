@@ -46,19 +46,6 @@ GLuint CompileAndLink()
     return program;
 }
 
-std::string Run(const std::string& command)
-{
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return "";
-    std::string output;
-    char buffer[4096];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
-
 int Count(const std::string& text, const std::string& call)
 {
     int count = 0;
@@ -74,8 +61,8 @@ std::string TraceChild(const TemporaryFolder& folder, const char* test, const ch
     std::string command = "OVRIN_TRACE_CHILD=" + std::string(mode) + " OVRIN_USER_DATA_PATH=" + folder.Path() +
                           " apitrace trace --api egl -o " + trace + " /proc/" + std::to_string(getpid()) +
                           "/exe --gtest_filter=" + test;
-    std::string output = Run(command);
-    std::string dump = Run("apitrace dump " + trace);
+    std::string output = RunCommandOutput(command);
+    std::string dump = RunCommandOutput("apitrace dump " + trace);
     EXPECT_NE(Count(dump, "eglMakeCurrent"), 0) << "nothing was traced:\n" << output << dump;
     return dump;
 }
