@@ -2,6 +2,7 @@
 #include "Runtime/IOSPlatform/DeviceModel.h"
 #include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/IOSPlatform/SystemInfo.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,16 @@ TEST(DeviceModel, SystemVersionsCompareNumerically)
     EXPECT_EQ(CompareSystemVersions("8.0", "8.0"), 0);
     EXPECT_LT(CompareSystemVersions("7.1.2", "8.0"), 0);
     EXPECT_GE(CompareSystemVersions("7.1.2", "7.0"), 0);
+}
+
+TEST(SystemInfo, VersionRangesArchitectureAndMemory)
+{
+    EXPECT_TRUE(IsSystemVersionInRange("7.1.2", "7.0", "8.0"));
+    EXPECT_FALSE(IsSystemVersionInRange("8.0", "7.0", "8.0"));
+    EXPECT_FALSE(IsSystemVersionInRange("6.1", "7.0", "8.0"));
+    EXPECT_GT(GetPhysicalMemoryMB(), 0);
+    EXPECT_STRNE(GetProcessorArchitectureName(), "");
+    EXPECT_EQ(GetOperatingSystemString(), std::string(GetOperatingSystemName()) + " " + GetOperatingSystemVersion());
 }
 
 TEST(ScreenManagerIPhone, RequestsKeepTheAspectOfTheirOrientation)

@@ -7,6 +7,7 @@
 #include "Platform/Application/Screen.h"
 #include "Platform/Graphics/PNGFile.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ScreenShot.h"
 #include "tests/Support/TestSupport.h"
@@ -222,6 +223,36 @@ TEST_F(SurfaceTest, OpenGLES2IsChosenWhenTheDriverCannotGiveES3)
     EXPECT_NE(surface->targetFB, 0u);
     DrawRedWithGreenQuarter(surface);
     Present();
+    ExpectRedWithGreenQuarter(*surface->layer);
+}
+
+TEST_F(SurfaceTest, TheDeviceGivesUpAndTakesBackTheMainDisplaysContext)
+{
+    ShellRun run;
+    run.Start();
+    GLES2ClearCurrentContext();
+    EXPECT_EQ(GetCurrentGLESContext(), nullptr);
+    GLES2MakeContextCurrent();
+    EXPECT_EQ(GetCurrentGLESContext(), OvrinMainDisplayContext());
+    EXPECT_NE(OvrinMainDisplayContext(), OvrinGetMainGLContext());
+    EXPECT_EQ(OvrinMainDisplayContext()->GetShareGroup(), OvrinGetMainGLContext()->GetShareGroup());
+}
+
+TEST_F(SurfaceTest, AViewOfANewSizeRebuildsTheSurfaceAtItsNextRotation)
+{
+    ShellRun run;
+    run.Start();
+    OvrinView* view = run.controller->ovrinView();
+    view->boundsWidth = 320.0f;
+    view->boundsHeight = 400.0f;
+    run.controller->rootViewController()->didRotateFromInterfaceOrientation(1);
+    OvrinDisplaySurfaceGLES* surface = MainSurface();
+    EXPECT_EQ(surface->systemW, 320u);
+    EXPECT_EQ(surface->systemH, 400u);
+    EXPECT_FALSE(view->needsRecreate());
+    DrawRedWithGreenQuarter(surface);
+    Present();
+    EXPECT_EQ(surface->layer->GetWidth(), 320);
     ExpectRedWithGreenQuarter(*surface->layer);
 }
 
