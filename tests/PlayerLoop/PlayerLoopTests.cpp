@@ -1,4 +1,5 @@
 #include "Platform/System/MonotonicClock.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
@@ -9,6 +10,7 @@
 #include "Runtime/PlayerLoop/Player/TimeManager.h"
 #include "Runtime/PlayerLoop/Settings/BuildSettings.h"
 #include "tests/PlayerLoop/PlayerLoopTestSupport.h"
+#include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +58,6 @@ OVRIN_RECORDING_STEP(CanvasOverlayRender)
 OVRIN_RECORDING_STEP(CanvasUpdateRectTransforms)
 OVRIN_RECORDING_STEP(CanvasCameraPlacementUpdate)
 OVRIN_RECORDING_STEP(CanvasWillRenderCanvases)
-OVRIN_RECORDING_STEP(BeginFrame)
-OVRIN_RECORDING_STEP(EndFrame)
-OVRIN_RECORDING_STEP(ResetFrameStats)
 OVRIN_RECORDING_STEP(SubstanceUpdate)
 OVRIN_RECORDING_STEP(RendererSceneApplyPendingChanges)
 OVRIN_RECORDING_STEP(TextMeshGarbageCollect)
@@ -147,26 +146,28 @@ bool GUIEventWasUsed()
 {
     return true;
 }
-bool IsValidState()
+// The current device as the loop sees it: frames, presents and statistics resets go to the calls.
+class LoopDevice : public FakeGfxDevice
 {
-    return s_DeviceValid;
-}
-bool HandleInvalidState()
-{
-    ++s_RecoveryAttempts;
-    if (s_DeviceRecovers)
-        s_DeviceValid = true;
-    return s_DeviceRecovers;
-}
-bool IsInsideFrame()
-{
-    return false;
-}
-void PresentFrame(int)
-{
-    Record("PresentFrame");
-    s_StatsAtPresent = *GetFrameTimingStats();
-}
+public:
+    bool IsValidState() override { return s_DeviceValid; }
+    bool HandleInvalidState() override
+    {
+        ++s_RecoveryAttempts;
+        if (s_DeviceRecovers)
+            s_DeviceValid = true;
+        return s_DeviceRecovers;
+    }
+    void BeginFrame() override { Record("BeginFrame"); }
+    void EndFrame() override { Record("EndFrame"); }
+    void PresentFrameImpl(const void*) override
+    {
+        Record("PresentFrame");
+        s_StatsAtPresent = *GetFrameTimingStats();
+    }
+    void ResetFrameStats() override { Record("ResetFrameStats"); }
+};
+LoopDevice s_Device;
 
 const std::vector<std::string> kFixedStep = {
     "AudioFixedUpdate",     "FixedBehaviourUpdate", "AnimatorFixedUpdatePass1", "AnimationUpdate",
@@ -243,6 +244,7 @@ protected:
     {
         GetPlayerLoopModuleHooks() = {};
         GetPlayerLoopEngineSteps() = {};
+        SetCurrentGfxDevice(nullptr);
         SetIAudio(nullptr);
         InitScreenManager();
         Object::DeleteObject(m_Scripts);
@@ -260,8 +262,7 @@ protected:
             CanvasUpdateRectTransforms, CanvasCameraPlacementUpdate, CanvasWillRenderCanvases,
         };
         PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
-        steps.device = {IsValidState, HandleInvalidState, IsInsideFrame, BeginFrame, EndFrame, PresentFrame,
-                        ResetFrameStats};
+        SetCurrentGfxDevice(&s_Device);
         steps.SubstanceUpdate = SubstanceUpdate;
         steps.RendererSceneApplyPendingChanges = RendererSceneApplyPendingChanges;
         steps.RenderBufferGarbageCollect = RenderBufferGarbageCollect;
@@ -319,10 +320,11 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStepInItsPlace)
     EXPECT_EQ(s_StatsAtPresent.fixedStepCount, steps);
 }
 
-TEST_F(PlayerLoopTest, EmptyTablesStillRunAFrame)
+TEST_F(PlayerLoopTest, EmptyTablesAndNoDeviceStillRunAFrame)
 {
     GetPlayerLoopModuleHooks() = {};
     GetPlayerLoopEngineSteps() = {};
+    SetCurrentGfxDevice(nullptr);
     SetIAudio(nullptr);
     Object::DeleteObject(m_DelayedCalls);
     Object::DeleteObject(m_Scripts);
@@ -451,18 +453,31 @@ TEST_F(PlayerLoopTest, ADeviceLostWhileRenderingStillEndsAndPresentsTheFrame)
     EXPECT_FALSE(IsFrameAwaitingPresent());
 }
 
-TEST_F(PlayerLoopTest, AnInvalidDeviceWithoutARecoveryHandlerSkipsInsteadOfRetrying)
+// A device that claims to recover but stays invalid must not keep the render step retrying.
+class ClaimsRecoveryDevice : public LoopDevice
+{
+public:
+    bool HandleInvalidState() override
+    {
+        ++s_RecoveryAttempts;
+        return true;
+    }
+};
+
+TEST_F(PlayerLoopTest, ADeviceThatClaimsRecoveryButStaysInvalidIsRetriedOnceWhileRendering)
 {
     Frame();
-    GetPlayerLoopEngineSteps().device.HandleInvalidState = nullptr;
+    ClaimsRecoveryDevice device;
+    SetCurrentGfxDevice(&device);
     s_BehaviourUpdateAction = [] { s_DeviceValid = false; };
+    s_RecoveryAttempts = 0;
     LogCapture capture;
     std::vector<std::string> calls = Frame();
     EXPECT_TRUE(capture.HasMessageContaining("Skipped rendering frame because GfxDevice is in invalid state (device lost)"));
+    EXPECT_EQ(Count(calls, "BeginFrame"), 2);
     EXPECT_EQ(Count(calls, "PresentFrame"), 1);
-    s_BehaviourUpdateAction = nullptr;
-    EXPECT_TRUE(Frame().empty()) << "the next frame is skipped whole";
-    EXPECT_TRUE(capture.HasMessageContaining("Skipped frame because GfxDevice is in invalid state (device lost)"));
+    EXPECT_EQ(s_RecoveryAttempts, 1);
+    SetCurrentGfxDevice(&s_Device);
 }
 
 TEST_F(PlayerLoopTest, MouseEventsReachScriptsOnlyWhenTheBuildUsesThem)

@@ -9,6 +9,7 @@
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Platform/System/MonotonicClock.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
@@ -34,13 +35,12 @@ void Record(const std::string& call)
 
 void RunOneFrame()
 {
-    PlayerLoopGfxDevice& device = GetPlayerLoopEngineSteps().device;
-    if (device.BeginFrame != nullptr)
-        device.BeginFrame();
-    if (device.EndFrame != nullptr)
-        device.EndFrame();
-    if (device.PresentFrame != nullptr)
-        device.PresentFrame(0);
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return;
+    device->BeginFrame();
+    device->EndFrame();
+    device->PresentFrame(nullptr);
 }
 }
 

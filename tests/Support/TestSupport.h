@@ -39,4 +39,8 @@ private:
 
 // The repository root, for tests that read fixtures checked into the tree.
 std::string SourceDir();
+
+// Runs a shell command and answers what it wrote to standard output and standard error;
+// exitStatus (when given) gets its exit status, -1 when it could not run.
+std::string RunCommandOutput(const std::string& command, int* exitStatus = nullptr);
 }

@@ -1,15 +1,12 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 
-#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 
 #include <GLES3/gl3.h>
 
 namespace
 {
 GfxDevicePlatformHooks s_Hooks{};
-bool s_Created = false;
-int s_API = 0;
-bool s_InsideFrame = false;
 uint32_t s_FrameCount = 0;
 RenderSurfaceGLES* s_BackColor = nullptr;
 RenderSurfaceGLES* s_BackDepth = nullptr;
@@ -33,33 +30,52 @@ void Forget(RenderSurfaceGLES* surface)
     delete surface;
 }
 
-void BeginFrame()
+// Clears the back buffer at frame start and presents through the platform; draws nothing else yet.
+class GfxDeviceGLES : public NullGfxDevice
 {
-    s_InsideFrame = true;
-    if (s_BackColor == nullptr)
-        return;
-    glBindFramebuffer(GL_FRAMEBUFFER, s_BackColor->framebuffer);
-    glViewport(0, 0, s_BackColor->width, s_BackColor->height);
-    glClearColor(s_ClearColor[0], s_ClearColor[1], s_ClearColor[2], s_ClearColor[3]);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+public:
+    explicit GfxDeviceGLES(int rendererKind)
+    {
+        m_RendererKind = rendererKind;
+        m_UsesOpenGLTextureCoords = true;
+    }
+
+    void BeginFrame() override
+    {
+        m_InsideFrame = true;
+        if (s_BackColor == nullptr)
+            return;
+        glBindFramebuffer(GL_FRAMEBUFFER, s_BackColor->framebuffer);
+        glViewport(0, 0, s_BackColor->width, s_BackColor->height);
+        glClearColor(s_ClearColor[0], s_ClearColor[1], s_ClearColor[2], s_ClearColor[3]);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    void PresentFrameImpl(const void*) override
+    {
+        s_FrameCount++;
+        if (s_Hooks.present != nullptr)
+            s_Hooks.present();
+    }
+    void FinishRendering() override { glFinish(); }
+};
+
+GfxDevice* CreateDevice(int rendererKind, int api)
+{
+    if (s_Hooks.initRenderingSurface == nullptr || !s_Hooks.initRenderingSurface(api))
+        return nullptr;
+    s_FrameCount = 0;
+    return new GfxDeviceGLES(rendererKind);
 }
 
-void EndFrame()
+GfxDevice* CreateDeviceGLES20(bool)
 {
-    s_InsideFrame = false;
+    return CreateDevice(kRendererGLES20, 2);
 }
 
-bool IsInsideFrame()
+GfxDevice* CreateDeviceGLES30(bool)
 {
-    return s_InsideFrame;
-}
-
-void PresentFrame(int)
-{
-    s_FrameCount++;
-    if (s_Hooks.present != nullptr)
-        s_Hooks.present();
+    return CreateDevice(kRendererGLES30, 3);
 }
 }
 
@@ -97,7 +113,7 @@ void ActivateBackBufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
 {
     s_BackColor = color;
     s_BackDepth = depth;
-    if (color != nullptr && s_Created)
+    if (color != nullptr && IsGfxDeviceCreated())
     {
         glBindFramebuffer(GL_FRAMEBUFFER, color->framebuffer);
         glViewport(0, 0, color->width, color->height);
@@ -112,44 +128,26 @@ RenderSurfaceGLES* GetActiveColorSurfaceGLES()
 void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks)
 {
     s_Hooks = hooks;
-}
-
-bool CreateGfxDeviceForPlayer(int api)
-{
-    if (s_Created)
-        return true;
-    if (s_Hooks.initRenderingSurface == nullptr || !s_Hooks.initRenderingSurface(api))
-        return false;
-    s_Created = true;
-    s_API = api;
-    s_FrameCount = 0;
-    PlayerLoopGfxDevice& device = GetPlayerLoopEngineSteps().device;
-    device.BeginFrame = BeginFrame;
-    device.EndFrame = EndFrame;
-    device.IsInsideFrame = IsInsideFrame;
-    device.PresentFrame = PresentFrame;
-    return true;
+    SetGfxDeviceCreator(kRendererGLES20, CreateDeviceGLES20);
+    SetGfxDeviceCreator(kRendererGLES30, CreateDeviceGLES30);
 }
 
 void DestroyGfxDevice()
 {
-    if (!s_Created)
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
         return;
-    GetPlayerLoopEngineSteps().device = PlayerLoopGfxDevice{};
-    s_Created = false;
-    s_InsideFrame = false;
-    s_API = 0;
+    SetCurrentGfxDevice(nullptr);
+    delete device;
     s_BackColor = s_BackDepth = nullptr;
-}
-
-bool IsGfxDeviceCreated()
-{
-    return s_Created;
 }
 
 int GetGfxDeviceAPI()
 {
-    return s_API;
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return 0;
+    return device->GetRenderer() == kRendererGLES20 ? 2 : 3;
 }
 
 void SetGfxDeviceClearColor(float r, float g, float b, float a)
@@ -162,8 +160,8 @@ void SetGfxDeviceClearColor(float r, float g, float b, float a)
 
 void GfxDeviceFinishRendering()
 {
-    if (s_Created)
-        glFinish();
+    if (GfxDevice* device = CurrentGfxDevice())
+        device->FinishRendering();
 }
 
 uint32_t GetGfxDeviceFrameCount()

@@ -1,9 +1,12 @@
 #pragma once
 // The OpenGL ES graphics device as far as this build has one: the engine's records of the
 // surfaces the platform renders into, the back buffer, and a frame that clears the back buffer
-// (no renderer draws into it yet) and presents through the platform at its end. The platform
-// reaches the device through these functions; the device reaches the platform only through
-// GfxDevicePlatformHooks.
+// (no renderer draws into it yet) and presents through the platform at its end. It is the current
+// device (GfxDeviceSetup.h) for renderer kinds 8 and 11 once the platform hooks are set. The
+// platform reaches the device through these functions; the device reaches the platform only
+// through GfxDevicePlatformHooks.
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include <cstdint>
 
@@ -46,13 +49,13 @@ struct GfxDevicePlatformHooks
     void (*makeContextCurrent)();
     void (*clearCurrentContext)();
 };
+// Also installs the device's makers for renderer kinds 8 and 11; CreateGfxDeviceForPlayer then
+// makes the device, and fails when the platform cannot set up the surface.
 void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks);
 
-// Creates the device for the rendering API and joins the player loop's frame; false, with
-// nothing installed, when the platform cannot set up the surface.
-bool CreateGfxDeviceForPlayer(int api);
+// Destroys the current device; nothing when there is none.
 void DestroyGfxDevice();
-bool IsGfxDeviceCreated();
+// The rendering API of the current device (2 or 3), 0 without one.
 int GetGfxDeviceAPI();
 // The colour the frame clears to before anything renders (the default camera background).
 void SetGfxDeviceClearColor(float r, float g, float b, float a);

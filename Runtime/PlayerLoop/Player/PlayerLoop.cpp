@@ -3,6 +3,8 @@
 #include "Platform/System/MonotonicClock.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
@@ -61,27 +63,37 @@ void UpdateBehaviours(BaseBehaviourManager* manager)
         manager->Update();
 }
 
+// With no device the loop runs as with one that is always valid and does nothing.
 bool DeviceIsValid()
 {
-    return s_EngineSteps.device.IsValidState == nullptr || s_EngineSteps.device.IsValidState();
+    GfxDevice* device = CurrentGfxDevice();
+    return device == nullptr || device->IsValidState();
 }
 
-// A device that reports an invalid state but cannot handle it does not recover: taking that as
-// recovered would spin the render step's retry forever.
 bool DeviceRecovers()
 {
-    return s_EngineSteps.device.HandleInvalidState != nullptr && s_EngineSteps.device.HandleInvalidState();
+    GfxDevice* device = CurrentGfxDevice();
+    return device != nullptr && device->HandleInvalidState();
 }
 
 void DeviceEndFrame()
 {
-    Run(s_EngineSteps.device.EndFrame);
+    if (GfxDevice* device = CurrentGfxDevice())
+        device->EndFrame();
 }
 
 void DevicePresentFrame()
 {
-    if (s_EngineSteps.device.PresentFrame != nullptr)
-        s_EngineSteps.device.PresentFrame(0);
+    if (GfxDevice* device = CurrentGfxDevice())
+        device->PresentFrame(nullptr);
+}
+
+// The frame statistics are reset after the frame, or before it, as the device asks.
+void DeviceResetFrameStats(bool atFrameEnd)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device != nullptr && device->ResetsStatsAtFrameEnd() == atFrameEnd)
+        device->ResetFrameStats();
 }
 
 void UpdateCursorInsideWindow()
@@ -226,7 +238,7 @@ void FinishFrame()
     Run(s_EngineSteps.DeleteAllParsedShaders);
     EngineMemoryManager::Instance().FrameMaintenance(false);
     Run(s_EngineSteps.DispatchQueuedSocialCallbacks);
-    Run(s_EngineSteps.device.ResetFrameStats);
+    DeviceResetFrameStats(true);
 }
 
 // Clears the in-loop flag on every way out, exceptions included.
@@ -270,6 +282,7 @@ void PlayerLoop()
             return;
         }
     }
+    DeviceResetFrameStats(false);
     Run(s_EngineSteps.SubstanceUpdate);
     UpdateFrame(PeekTimeManager());
     RenderAndPresent();
@@ -278,14 +291,16 @@ void PlayerLoop()
 
 void RenderPlayerFrame(bool presentNow)
 {
-    const PlayerLoopGfxDevice& device = s_EngineSteps.device;
-    for (;;)
+    // One retry after a recovery: a device that claims to recover but stays invalid would
+    // otherwise spin here forever.
+    for (int attempt = 0;; ++attempt)
     {
-        if (device.IsInsideFrame == nullptr || !device.IsInsideFrame())
-            Run(device.BeginFrame);
+        GfxDevice* device = CurrentGfxDevice();
+        if (device != nullptr && !device->IsInsideFrame())
+            device->BeginFrame();
         if (DeviceIsValid())
             break;
-        if (!DeviceRecovers())
+        if (attempt > 0 || !DeviceRecovers())
         {
             LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
             return;

@@ -3,7 +3,8 @@
 // contract every engine feature relies on. Optional feature modules take part through
 // PlayerLoopModuleHooks; the engine subsystems that this build does not have yet take part through
 // PlayerLoopEngineSteps. Both are tables of function pointers, null until installed; the loop reads
-// them afresh at every call site and skips an empty entry.
+// them afresh at every call site and skips an empty entry. The graphics device is the current
+// device (CurrentGfxDevice); with none the loop runs as with a valid device that does nothing.
 
 #include <cstdint>
 
@@ -33,24 +34,9 @@ struct PlayerLoopModuleHooks
     PlayerLoopHook CanvasWillRenderCanvases;
 };
 
-// The graphics device as the loop sees it. With no device installed the loop behaves as with a
-// device that is always valid and does nothing.
-struct PlayerLoopGfxDevice
-{
-    bool (*IsValidState)();
-    // True when the device recovered.
-    bool (*HandleInvalidState)();
-    bool (*IsInsideFrame)();
-    void (*BeginFrame)();
-    void (*EndFrame)();
-    void (*PresentFrame)(int);
-    void (*ResetFrameStats)();
-};
-
 // Steps owned by subsystems this build does not have yet, in frame order.
 struct PlayerLoopEngineSteps
 {
-    PlayerLoopGfxDevice device;
     PlayerLoopHook SubstanceUpdate;
     PlayerLoopHook RendererSceneApplyPendingChanges;
     void (*RenderBufferGarbageCollect)(int frames);

@@ -1,0 +1,35 @@
+#pragma once
+// The capability step both OpenGL ES devices share: driver strings, limits, GPU family and the
+// optional features, and the extension entry points every device loads first.
+
+#include <string>
+
+struct GraphicsCaps;
+
+// Entry points a device may or may not have; null when absent. A slot counts only when its
+// extension is listed (Mesa answers every name with a function).
+struct GLESExtensionFunctions
+{
+    void* pushGroupMarker = nullptr;
+    void* popGroupMarker = nullptr;
+    void* alphaFuncQCOM = nullptr;
+    void* debugMessageControl = nullptr;
+    void* debugMessageCallback = nullptr;
+    void* queryCounter = nullptr;
+    void* getQueryObjectui64v = nullptr;
+};
+
+// Whether the extension string of the current context names the extension and the test hide-list
+// does not.
+bool QueryGLExtension(const char* extension);
+void LoadGLESCommonExtensionFunctions(GLESExtensionFunctions& functions);
+
+// The driver's own version: the version text after "OpenGL ES <number> ", else "n/a".
+std::string ParseGLESDriverVersion(const std::string& versionString);
+// Physical memory rounded up to a power of two, a quarter of it.
+float VideoMemoryMBFromPhysical(int physicalMB);
+// The GPU family flags from the renderer text.
+void DetectGLESFamily(const std::string& rendererString, GraphicsCaps& caps);
+
+// Fills the OpenGL ES section from the current context; prints the driver strings and extensions.
+void InitGLESCapsCommon(GraphicsCaps& caps, const GLESExtensionFunctions& functions);

@@ -1,0 +1,235 @@
+#include "Runtime/GfxDevice/GLES/GLSLFogPatch.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+bool IsGLSLSpace(char c)
+{
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
+
+size_t SkipSpace(const std::string& source, size_t position)
+{
+    while (position < source.size() && IsGLSLSpace(source[position]))
+        ++position;
+    return position;
+}
+
+// Where a comment that starts at position ends (the position after it), or position itself when
+// none starts there.
+size_t SkipComment(const std::string& source, size_t position)
+{
+    if (position + 1 >= source.size() || source[position] != '/')
+        return position;
+    if (source[position + 1] == '/')
+    {
+        size_t end = source.find('\n', position + 2);
+        return end == std::string::npos ? source.size() : end;
+    }
+    if (source[position + 1] == '*')
+    {
+        size_t end = source.find("*/", position + 2);
+        return end == std::string::npos ? source.size() : end + 2;
+    }
+    return position;
+}
+
+// The last occurrence of c outside comments, or npos.
+size_t FindLastOutsideComments(const std::string& source, char c)
+{
+    size_t last = std::string::npos;
+    for (size_t position = 0; position < source.size();)
+    {
+        size_t after = SkipComment(source, position);
+        if (after != position)
+        {
+            position = after;
+            continue;
+        }
+        if (source[position] == c)
+            last = position;
+        ++position;
+    }
+    return last;
+}
+
+// Replaces every occurrence outside comments from start on; the search resumes after each
+// replacement.
+void ReplaceAllOutsideComments(std::string& source, const std::string& search, const std::string& replacement,
+                               size_t start)
+{
+    for (size_t position = FindGLSLOutsideComments(source, search, start); position != std::string::npos;
+         position = FindGLSLOutsideComments(source, search, position + replacement.size()))
+        source.replace(position, search.size(), replacement);
+}
+
+const char* const kFragmentOutputs[] = {"gl_FragData[0]", "gl_FragColor", "_glesFragData[0]", "_glesFragColor"};
+
+struct Declarations
+{
+    const char* vertex;
+    const char* fragment;
+};
+
+// [two varyings][in/out spelling]
+const Declarations kDeclarations[2][2] = {
+    {
+        {"uniform highp vec4 _ovrin_FogParams;\nvarying lowp float _ovrin_FogVar;\n",
+         "uniform lowp vec4 _ovrin_FogColor;\nvarying lowp float _ovrin_FogVar;\n"},
+        {"uniform highp vec4 _ovrin_FogParams;\nout lowp float _ovrin_FogVar;\n",
+         "uniform lowp vec4 _ovrin_FogColor;\nin lowp float _ovrin_FogVar;\n"},
+    },
+    {
+        {"uniform highp vec4 _ovrin_FogParams;\nuniform lowp vec4 _ovrin_FogColor;\nvarying lowp vec4 "
+         "_ovrin_FogColorPreMul;\nvarying lowp vec4 _ovrin_FogVar;\n",
+         "varying lowp vec4 _ovrin_FogColorPreMul;\nvarying lowp vec4 _ovrin_FogVar;\n"},
+        {"uniform highp vec4 _ovrin_FogParams;\nuniform lowp vec4 _ovrin_FogColor;\nout lowp vec4 "
+         "_ovrin_FogColorPreMul;\nout lowp vec4 _ovrin_FogVar;\n",
+         "in lowp vec4 _ovrin_FogColorPreMul;\nin lowp vec4 _ovrin_FogVar;\n"},
+    },
+};
+
+// [two varyings][mode - 1]
+const char* const kVertexFogCode[2][3] = {
+    {
+        "  _ovrin_FogVar = clamp (_ovrin_FogParams.z * gl_Position.z + _ovrin_FogParams.w, 0.0, 1.0);\n",
+        "  float _patchFog = _ovrin_FogParams.y * gl_Position.z;\n  _ovrin_FogVar = clamp (exp2(-_patchFog), 0.0, "
+        "1.0);\n",
+        "  float _patchFog = _ovrin_FogParams.x * gl_Position.z;\n  _patchFog = _patchFog * _patchFog;\n  "
+        "_ovrin_FogVar = clamp (exp2(-_patchFog), 0.0, 1.0);\n",
+    },
+    {
+        "  _ovrin_FogVar = vec4(clamp (_ovrin_FogParams.z * gl_Position.z + _ovrin_FogParams.w, 0.0, 1.0)); "
+        "_ovrin_FogVar.a = 1.0;\n  _ovrin_FogColorPreMul = _ovrin_FogColor * (vec4(1.0)-_ovrin_FogVar);\n",
+        "  float _patchFog = _ovrin_FogParams.y * gl_Position.z;\n  _ovrin_FogVar = vec4(clamp (exp2(-_patchFog), "
+        "0.0, 1.0)); _ovrin_FogVar.a = 1.0;\n  _ovrin_FogColorPreMul = _ovrin_FogColor * "
+        "(vec4(1.0)-_ovrin_FogVar);\n",
+        "  float _patchFog = _ovrin_FogParams.x * gl_Position.z;\n  _patchFog = _patchFog * _patchFog;\n  "
+        "_ovrin_FogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _ovrin_FogVar.a = 1.0;\n  "
+        "_ovrin_FogColorPreMul = _ovrin_FogColor * (vec4(1.0)-_ovrin_FogVar);\n",
+    },
+};
+}
+
+size_t FindGLSLOutsideComments(const std::string& source, const std::string& text, size_t start)
+{
+    if (text.empty())
+        return std::string::npos;
+    // Comments that begin before start still hide what lies inside them.
+    for (size_t position = 0; position < source.size();)
+    {
+        size_t after = SkipComment(source, position);
+        if (after != position)
+        {
+            position = after;
+            continue;
+        }
+        if (position >= start && source.compare(position, text.size(), text) == 0)
+            return position;
+        ++position;
+    }
+    return std::string::npos;
+}
+
+bool SkipToNextStatement(const std::string& source, size_t& position)
+{
+    size_t semicolon = source.find(';', position);
+    if (semicolon == std::string::npos)
+    {
+        position = source.size();
+        return false;
+    }
+    position = semicolon + 1;
+    while (position < source.size() && (source[position] == '\n' || source[position] == '\r'))
+        ++position;
+    return position < source.size();
+}
+
+int ParseGLSLVersion(const std::string& source, size_t start)
+{
+    size_t position = SkipSpace(source, start);
+    if (position >= source.size() || source[position] != '#')
+        return 0;
+    position = SkipSpace(source, position + 1);
+    if (source.compare(position, 7, "version") != 0)
+        return 0;
+    position = SkipSpace(source, position + 7);
+    return std::atoi(source.c_str() + position);
+}
+
+size_t FindGLSLBodyStart(const std::string& source, size_t start)
+{
+    size_t position = start;
+    for (;;)
+    {
+        position = SkipSpace(source, position);
+        if (position >= source.size())
+            return source.size();
+        if (source[position] != '#')
+            return position;
+        size_t end = source.find_first_of("\n\r", position);
+        position = end == std::string::npos ? source.size() : end;
+    }
+}
+
+bool IsGLSLArrayUniformName(const char* name, size_t length, int arraySize, bool* bracket)
+{
+    bool endsInBracket = length >= 4 && std::strncmp(name + length - 3, "[0]", 3) == 0;
+    if (bracket != nullptr)
+        *bracket = endsInBracket;
+    return arraySize > 1 || endsInBracket;
+}
+
+bool CanAddFogVarying(const std::string& vertex, int maxVaryingVectors)
+{
+    int count = 0;
+    for (size_t position = FindGLSLOutsideComments(vertex, "varying ", 0); position != std::string::npos;
+         position = FindGLSLOutsideComments(vertex, "varying ", position + 7))
+        ++count;
+    return count + 2 <= maxVaryingVectors;
+}
+
+bool PatchGLSLForFog(std::string& vertex, std::string& fragment, int fogMode, bool twoVaryings)
+{
+    size_t vertexBody = FindGLSLBodyStart(vertex, 0);
+    size_t fragmentBody = FindGLSLBodyStart(fragment, 0);
+    int version = twoVaryings ? ParseGLSLVersion(vertex, 0) : ParseGLSLVersion(fragment, 0);
+    const Declarations& declarations = kDeclarations[twoVaryings ? 1 : 0][version > 149 ? 1 : 0];
+    vertex.insert(vertexBody, declarations.vertex);
+    fragment.insert(fragmentBody, declarations.fragment);
+
+    size_t position = FindGLSLOutsideComments(vertex, "gl_Position", 0);
+    if (position == std::string::npos || !SkipToNextStatement(vertex, position))
+        return false;
+    if (fogMode >= 1 && fogMode <= 3)
+        vertex.insert(position, kVertexFogCode[twoVaryings ? 1 : 0][fogMode - 1]);
+
+    const char* output = nullptr;
+    for (const char* candidate : kFragmentOutputs)
+    {
+        if (FindGLSLOutsideComments(fragment, candidate, 0) != std::string::npos)
+        {
+            output = candidate;
+            break;
+        }
+    }
+    if (output == nullptr)
+        return false;
+    size_t main = FindGLSLOutsideComments(fragment, "main", 0);
+    size_t brace = main == std::string::npos ? std::string::npos : FindGLSLOutsideComments(fragment, "{", main);
+    if (brace == std::string::npos)
+        return false;
+    fragment.insert(brace + 1, "\nlowp vec4 _patchFragColor;\n");
+    ReplaceAllOutsideComments(fragment, output, "_patchFragColor", brace + 1);
+    size_t end = FindLastOutsideComments(fragment, '}');
+    if (end == std::string::npos || end <= brace)
+        return false;
+    std::string blend = twoVaryings
+                            ? "\n  " + std::string(output) + " = _patchFragColor * _ovrin_FogVar + _ovrin_FogColorPreMul;\n"
+                            : "\n  _patchFragColor.rgb = mix (_ovrin_FogColor.rgb, _patchFragColor.rgb, _ovrin_FogVar); " +
+                                  std::string(output) + " = _patchFragColor;\n";
+    fragment.insert(end - 1, blend);
+    return true;
+}

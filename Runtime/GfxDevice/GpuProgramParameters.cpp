@@ -1,0 +1,322 @@
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/PropertySheet.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr int kVectorBytes = 16;
+constexpr int kTextureBytes = 80;
+constexpr int kBufferBytes = 4;
+// IDs with these bits name built-in values and are not counted in usage sets.
+constexpr int32_t kBuiltinIDFirst = 0x40000000;
+
+void WriteWords(uint8_t*& out, const void* data, size_t bytes)
+{
+    std::memcpy(out, data, bytes);
+    out += bytes;
+}
+}
+
+int ValueParameter::RequestedFloats() const
+{
+    int floats = rows * arraySize * columns;
+    return floats > 16 ? floats : 16;
+}
+
+int ValueParameter::PreparedBytes() const
+{
+    if (rows == 1 && arraySize == 1)
+        return kVectorBytes;
+    // A count word, then the floats: 68 for one 4x4 matrix, more for arrays.
+    return 4 + 4 * RequestedFloats();
+}
+
+BuiltinMatrixParams::BuiltinMatrixParams()
+{
+    for (BuiltinParamEntry& entry : stateMatrices)
+        entry = {-1, 0, 0, -1};
+    objectScale = {-1, 0, -1};
+}
+
+void PropertyUsageSet::Add(int32_t id, int bytes)
+{
+    if (id >= kBuiltinIDFirst || id < -1)
+        return;
+    const int32_t* position = std::lower_bound(ids.begin(), ids.end(), id);
+    if (position != ids.end() && *position == id)
+        return;
+    ids.Insert(static_cast<uint32_t>(position - ids.begin()), id);
+    byteTotal += bytes;
+}
+
+GpuProgramParameters::GpuProgramParameters()
+    : m_ValueParams(kMemDynamicArray), m_NameIndex(kMemDynamicArray), m_TextureParams(kMemDynamicArray),
+      m_BufferParams(kMemDynamicArray), m_ConstantBuffers(kMemDynamicArray)
+{
+}
+
+DynamicArray<ValueParameter>& GpuProgramParameters::ValueListFor(int constantBuffer)
+{
+    if (constantBuffer >= 0 && static_cast<uint32_t>(constantBuffer) < m_ConstantBuffers.Size())
+        return m_ConstantBuffers[constantBuffer].valueParams;
+    return m_ValueParams;
+}
+
+int GpuProgramParameters::AddConstantBuffer(const char* name, int size, int bindPoint)
+{
+    Fragmora::FastPropertyName property;
+    property.AssignFromString(name);
+    ConstantBufferParams* buffer = m_ConstantBuffers.EmplaceBack();
+    buffer->nameID = property.index;
+    buffer->valueParams.SetLabel(kMemDynamicArray);
+    buffer->size = (size + 15) & ~15;
+    buffer->bindPoint = bindPoint;
+    return static_cast<int>(m_ConstantBuffers.Size()) - 1;
+}
+
+void GpuProgramParameters::AddValueParam(const ValueParameter& parameter, int constantBuffer,
+                                         PropertyUsageSet* usage)
+{
+    ValueListFor(constantBuffer).PushBack(parameter);
+    m_PreparedSize += parameter.PreparedBytes();
+    m_Status = kStatusDirty;
+    if (usage != nullptr)
+        usage->Add(parameter.nameID, parameter.PreparedBytes());
+}
+
+void GpuProgramParameters::AddVectorParam(int index, int type, int columns, const char* name, int constantBuffer,
+                                          PropertyUsageSet* usage)
+{
+    int32_t bufferID = constantBuffer >= 0 && static_cast<uint32_t>(constantBuffer) < m_ConstantBuffers.Size()
+                           ? m_ConstantBuffers[constantBuffer].nameID
+                           : -1;
+    if (IsBuiltinPerDrawVector(name))
+    {
+        m_Builtins.objectScale = {index, static_cast<int16_t>(columns), bufferID};
+        return;
+    }
+    Fragmora::FastPropertyName property;
+    property.AssignFromString(name);
+    AddValueParam({property.index, index, 1, type, 1, static_cast<uint8_t>(columns)}, constantBuffer, usage);
+}
+
+void GpuProgramParameters::AddMatrixParam(int index, int type, const char* name, int rows, int columns,
+                                          int constantBuffer, PropertyUsageSet* usage)
+{
+    int32_t bufferID = constantBuffer >= 0 && static_cast<uint32_t>(constantBuffer) < m_ConstantBuffers.Size()
+                           ? m_ConstantBuffers[constantBuffer].nameID
+                           : -1;
+    int builtin = FindBuiltinStateMatrix(name);
+    if (builtin >= 0)
+    {
+        m_Builtins.stateMatrices[builtin] = {index, static_cast<int16_t>(rows), static_cast<int16_t>(columns),
+                                             bufferID};
+        return;
+    }
+    Fragmora::FastPropertyName property;
+    property.AssignFromString(name);
+    AddValueParam({property.index, index, 1, type, static_cast<uint8_t>(rows), static_cast<uint8_t>(columns)},
+                  constantBuffer, usage);
+}
+
+void GpuProgramParameters::AddTextureParam(int index, int samplerUnit, const char* name, int dimension,
+                                           PropertyUsageSet* usage)
+{
+    Fragmora::FastPropertyName property;
+    property.AssignFromString(name);
+    m_TextureParams.PushBack({property.index, index, samplerUnit, dimension});
+    m_PreparedSize += kTextureBytes;
+    m_Status = kStatusDirty;
+    if (usage != nullptr)
+        usage->Add(property.index, kTextureBytes);
+}
+
+void GpuProgramParameters::AddBufferParam(int index, const char* name, PropertyUsageSet* usage)
+{
+    Fragmora::FastPropertyName property;
+    property.AssignFromString(name);
+    m_BufferParams.PushBack({property.index, index});
+    m_PreparedSize += kBufferBytes;
+    if (usage != nullptr)
+        usage->Add(property.index, kBufferBytes);
+}
+
+void GpuProgramParameters::SetArraySize(int constantBuffer, int position, int arraySize)
+{
+    DynamicArray<ValueParameter>& list = ValueListFor(constantBuffer);
+    if (position < 0 || static_cast<uint32_t>(position) >= list.Size() || arraySize < 1)
+        return;
+    ValueParameter& parameter = list[position];
+    m_PreparedSize -= parameter.PreparedBytes();
+    parameter.arraySize = arraySize;
+    m_PreparedSize += parameter.PreparedBytes();
+}
+
+void GpuProgramParameters::ResolveNameIndices()
+{
+    if (m_Status == kStatusDirty)
+    {
+        m_NameIndex.Clear();
+        auto byName = [](const ValueParameter& a, const ValueParameter& b) { return a.nameID < b.nameID; };
+        std::stable_sort(m_ValueParams.begin(), m_ValueParams.end(), byName);
+        for (uint32_t i = 0; i < m_ValueParams.Size(); ++i)
+            m_NameIndex.PushBack({m_ValueParams[i].nameID, -1, static_cast<uint16_t>(i)});
+        for (uint32_t buffer = 0; buffer < m_ConstantBuffers.Size(); ++buffer)
+        {
+            DynamicArray<ValueParameter>& list = m_ConstantBuffers[buffer].valueParams;
+            std::stable_sort(list.begin(), list.end(), byName);
+            for (uint32_t i = 0; i < list.Size(); ++i)
+                m_NameIndex.PushBack({list[i].nameID, static_cast<int16_t>(buffer), static_cast<uint16_t>(i)});
+        }
+        std::stable_sort(m_NameIndex.begin(), m_NameIndex.end(),
+                         [](const ParamNameIndexEntry& a, const ParamNameIndexEntry& b) { return a.nameID < b.nameID; });
+    }
+    m_Status = kStatusResolved;
+}
+
+const ValueParameter* GpuProgramParameters::FindValueParamByName(int32_t nameID, int* constantBuffer) const
+{
+    for (const ParamNameIndexEntry& entry : m_NameIndex)
+    {
+        if (entry.nameID != nameID)
+            continue;
+        if (constantBuffer != nullptr)
+            *constantBuffer = entry.constantBuffer;
+        if (entry.constantBuffer < 0)
+            return &m_ValueParams[entry.position];
+        return &m_ConstantBuffers[entry.constantBuffer].valueParams[entry.position];
+    }
+    return nullptr;
+}
+
+const TextureParameter* GpuProgramParameters::FindTextureParam(int32_t nameID, int dimension) const
+{
+    for (const TextureParameter& texture : m_TextureParams)
+        if (texture.nameID == nameID && texture.dimension == dimension)
+            return &texture;
+    return nullptr;
+}
+
+uint8_t* GpuProgramParameters::PrepareValues(const Fragmora::PropertySheet& sheet, uint8_t* buffer,
+                                             const uint8_t* bufferEnd) const
+{
+    const_cast<GpuProgramParameters*>(this)->EnsureNamesResolved();
+    uint8_t* out = buffer;
+    auto fits = [&](int bytes) { return bufferEnd - out >= bytes; };
+    auto writeValue = [&](const ValueParameter& parameter) {
+        if (!fits(parameter.PreparedBytes()))
+            return false;
+        int source = 0;
+        if (parameter.IsVector() && parameter.columns == 1)
+        {
+            const float* value = sheet.LookupFloat(parameter.nameID, source);
+            const uint32_t zeros[3] = {};
+            WriteWords(out, value, 4);
+            WriteWords(out, zeros, sizeof(zeros));
+        }
+        else if (parameter.IsVector())
+            WriteWords(out, sheet.LookupVector(parameter.nameID, source), 16);
+        else
+        {
+            int count = 0;
+            const float* values = sheet.LookupMatrix(parameter.nameID, parameter.RequestedFloats(), count, source);
+            // Never more than was asked for: that is what the prepared size counts.
+            int32_t written = std::min(count, parameter.RequestedFloats());
+            WriteWords(out, &written, 4);
+            WriteWords(out, values, static_cast<size_t>(written) * 4);
+        }
+        return true;
+    };
+    for (const ValueParameter& parameter : m_ValueParams)
+        if (!writeValue(parameter))
+            return out;
+    for (const ConstantBufferParams& constantBuffer : m_ConstantBuffers)
+        for (const ValueParameter& parameter : constantBuffer.valueParams)
+            if (!writeValue(parameter))
+                return out;
+    for (const TextureParameter& texture : m_TextureParams)
+    {
+        if (!fits(kTextureBytes))
+            return out;
+        int source = 0;
+        TextureBinding binding;
+        sheet.LookupTexEnv(texture.nameID, texture.dimension, source)->PrepareForDevice(-1, binding);
+        WriteWords(out, &binding, kTextureBytes);
+    }
+    for (const BufferParameter& parameter : m_BufferParams)
+    {
+        if (!fits(kBufferBytes))
+            return out;
+        int source = 0;
+        WriteWords(out, sheet.LookupSharedEntryForDevice(parameter.nameID, source), kBufferBytes);
+    }
+    return out;
+}
+
+VertexChannelAssigns::VertexChannelAssigns()
+{
+    std::memset(channelForTarget, 0xFF, sizeof(channelForTarget));
+}
+
+bool VertexChannelAssigns::IsDirectPair(int channel, int target)
+{
+    static const int kDirectTarget[6] = {1, 3, 2, 5, 6, 7};
+    return channel >= 0 && channel < 6 && kDirectTarget[channel] == target;
+}
+
+void VertexChannelAssigns::Bind(int channel, int target)
+{
+    if (target != 0 && target >= 0 && target < 29)
+    {
+        channelForTarget[target] = static_cast<uint8_t>(channel);
+        targetMask |= 1u << target;
+    }
+    if (channel >= 0 && channel < 32)
+        sourceMask |= 1u << channel;
+    if (isDirect)
+        isDirect = IsDirectPair(channel, target);
+}
+
+void VertexChannelAssigns::Unbind(int target)
+{
+    if (target < 0 || target >= 29)
+        return;
+    targetMask &= ~(1u << target);
+    channelForTarget[target] = 0xFF;
+    RecalculateIsDirect();
+}
+
+void VertexChannelAssigns::RecalculateIsDirect()
+{
+    isDirect = true;
+    for (int target = 0; target < 29; ++target)
+        if (channelForTarget[target] != 0xFF && !IsDirectPair(channelForTarget[target], target))
+            isDirect = false;
+}
+
+void ApplyTextureToUnit(int unit, int samplerUnit, const TextureBinding& binding)
+{
+    GfxDevice* device = RealGfxDevice();
+    if (device == nullptr)
+        return;
+    int dimension = static_cast<int>(binding.flags & 0xF);
+    device->SetTexture(2, unit, samplerUnit, binding.textureID, dimension, binding.mipBias);
+    if (unit >= 0 && unit < 8)
+        device->SetTextureTransform(unit, dimension, static_cast<int>((binding.flags >> 4) & 0xF),
+                                    (binding.flags & 0x100) != 0, binding.matrix);
+}
+
+std::string CopyAndFoldString(const std::string& text)
+{
+    std::string folded = text;
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}

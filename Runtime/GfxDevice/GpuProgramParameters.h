@@ -1,0 +1,177 @@
+#pragma once
+// What a GPU program reads: its value, texture and buffer parameters, the built-in matrices the
+// device computes per draw, and the prepared value buffer gathered from a property sheet before a
+// draw. The buffer has no header: per value parameter 16 bytes (scalar or vector) or a count and
+// that many floats (matrix or array), then 80 bytes per texture, then 4 bytes per buffer.
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Fragmora
+{
+class PropertySheet;
+}
+
+struct ValueParameter
+{
+    int32_t nameID;
+    int32_t index;
+    int32_t arraySize;
+    int32_t type;
+    uint8_t rows;
+    uint8_t columns;
+
+    bool IsVector() const { return rows == 1 && arraySize == 1; }
+    // The floats asked of the sheet for a matrix or array.
+    int RequestedFloats() const;
+    // Bytes this parameter takes in the prepared buffer.
+    int PreparedBytes() const;
+};
+
+struct ParamNameIndexEntry
+{
+    int32_t nameID;
+    int16_t constantBuffer; // -1 for valueParams
+    uint16_t position;
+};
+
+struct TextureParameter
+{
+    int32_t nameID;
+    int32_t index;
+    int32_t samplerUnit;
+    int32_t dimension;
+};
+
+struct BufferParameter
+{
+    int32_t nameID;
+    int32_t index;
+};
+
+struct ConstantBufferParams
+{
+    int32_t nameID;
+    DynamicArray<ValueParameter> valueParams;
+    int32_t size;
+    int32_t bindPoint;
+};
+
+struct BuiltinParamEntry
+{
+    int32_t index;
+    int16_t rows;
+    int16_t columns;
+    int32_t constantBuffer;
+};
+
+struct BuiltinVectorEntry
+{
+    int32_t index;
+    int16_t size;
+    int32_t constantBuffer;
+};
+
+// The built-in matrix table of a program: 15 state matrices and the object-scale vector.
+struct BuiltinMatrixParams
+{
+    BuiltinParamEntry stateMatrices[15];
+    BuiltinVectorEntry objectScale;
+
+    BuiltinMatrixParams();
+};
+
+// Property names a set of programs reads, with their prepared bytes.
+struct PropertyUsageSet
+{
+    DynamicArray<int32_t> ids;
+    int32_t byteTotal = 0;
+
+    void Add(int32_t id, int bytes);
+};
+
+class GpuProgramParameters
+{
+public:
+    enum Status : uint8_t
+    {
+        kStatusNew = 0,
+        kStatusDirty = 1,
+        kStatusResolved = 2,
+    };
+
+    GpuProgramParameters();
+
+    // The object-scale vector and the built-in state matrices fill their built-in entry only.
+    void AddVectorParam(int index, int type, int columns, const char* name, int constantBuffer,
+                        PropertyUsageSet* usage);
+    void AddMatrixParam(int index, int type, const char* name, int rows, int columns, int constantBuffer,
+                        PropertyUsageSet* usage);
+    void AddTextureParam(int index, int samplerUnit, const char* name, int dimension, PropertyUsageSet* usage);
+    void AddBufferParam(int index, const char* name, PropertyUsageSet* usage);
+    // A constant buffer to which later parameters may be added by its position; size rounded to 16.
+    int AddConstantBuffer(const char* name, int size, int bindPoint);
+    // An array uniform found by the program: the parameter's array size, and its prepared bytes.
+    void SetArraySize(int constantBuffer, int position, int arraySize);
+
+    void ResolveNameIndices();
+    void EnsureNamesResolved()
+    {
+        if (m_Status == kStatusDirty)
+            ResolveNameIndices();
+    }
+    // The parameter of a name ID, or null; constantBuffer gets its buffer position or -1.
+    const ValueParameter* FindValueParamByName(int32_t nameID, int* constantBuffer) const;
+    const TextureParameter* FindTextureParam(int32_t nameID, int dimension) const;
+
+    // Writes the prepared buffer into [buffer, bufferEnd) and answers the end of what was written.
+    // A buffer shorter than GetPreparedSize() gets only the parameters that fit whole.
+    uint8_t* PrepareValues(const Fragmora::PropertySheet& sheet, uint8_t* buffer, const uint8_t* bufferEnd) const;
+
+    const DynamicArray<ValueParameter>& GetValueParams() const { return m_ValueParams; }
+    const DynamicArray<ParamNameIndexEntry>& GetNameIndex() const { return m_NameIndex; }
+    const DynamicArray<TextureParameter>& GetTextureParams() const { return m_TextureParams; }
+    const DynamicArray<BufferParameter>& GetBufferParams() const { return m_BufferParams; }
+    const DynamicArray<ConstantBufferParams>& GetConstantBuffers() const { return m_ConstantBuffers; }
+    const BuiltinMatrixParams& GetBuiltinParams() const { return m_Builtins; }
+    int GetPreparedSize() const { return m_PreparedSize; }
+    Status GetStatus() const { return m_Status; }
+
+private:
+    DynamicArray<ValueParameter>& ValueListFor(int constantBuffer);
+    void AddValueParam(const ValueParameter& parameter, int constantBuffer, PropertyUsageSet* usage);
+
+    DynamicArray<ValueParameter> m_ValueParams;
+    DynamicArray<ParamNameIndexEntry> m_NameIndex;
+    DynamicArray<TextureParameter> m_TextureParams;
+    DynamicArray<BufferParameter> m_BufferParams;
+    DynamicArray<ConstantBufferParams> m_ConstantBuffers;
+    BuiltinMatrixParams m_Builtins;
+    int32_t m_PreparedSize = 0;
+    Status m_Status = kStatusNew;
+};
+
+// Maps shader vertex inputs (targets) to mesh vertex channels.
+struct VertexChannelAssigns
+{
+    uint32_t targetMask = 0;
+    uint32_t sourceMask = 0;
+    uint8_t channelForTarget[29];
+    bool isDirect = true;
+
+    VertexChannelAssigns();
+    void Bind(int channel, int target);
+    void Unbind(int target);
+    void RecalculateIsDirect();
+    // Whether (channel, target) is one of the six pairs in which each channel takes its own target.
+    static bool IsDirectPair(int channel, int target);
+};
+
+// Binds one prepared texture to a unit of the real device.
+void ApplyTextureToUnit(int unit, int samplerUnit, const TextureBinding& binding);
+
+// ASCII a to z become A to Z; other bytes are unchanged.
+std::string CopyAndFoldString(const std::string& text);

@@ -1,0 +1,95 @@
+#pragma once
+// The vertex-buffer interface the device base drives: live-buffer registry, lost-buffer handling,
+// stream mapping, custom-indexed draws, and the dynamic buffer's chunks.
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/ObjectModel/Utilities/LinkedList.h"
+
+#include <cstdint>
+
+struct VertexChannelAssigns;
+
+// Bytes of each of the six channels in the default layout: position, normal, colour, two texture
+// coordinates, tangent.
+inline constexpr int kVertexChannelCount = 6;
+inline constexpr uint8_t kDefaultVertexChannelSize[kVertexChannelCount] = {12, 12, 4, 8, 8, 16};
+
+inline uint32_t DefaultVertexStride(uint32_t channelMask)
+{
+    uint32_t stride = 0;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+        if (channelMask & (1u << channel))
+            stride += kDefaultVertexChannelSize[channel];
+    return stride;
+}
+
+struct ChannelInfo
+{
+    uint8_t stream;
+    uint8_t offset;
+    uint8_t format;
+    uint8_t dimension; // 0: absent
+};
+
+struct StreamInfo
+{
+    uint32_t channelMask;
+    uint32_t offset;
+    uint16_t frequency;
+    uint8_t stride;
+    uint8_t dividerOp;
+};
+
+struct VertexBufferData
+{
+    ChannelInfo channels[kVertexChannelCount];
+    StreamInfo streams[4];
+    uint8_t* buffer;
+    int vertexCount;
+};
+
+struct VertexStreamData
+{
+    uint8_t* buffer;
+    uint32_t channelMask;
+    uint32_t stride;
+    uint32_t vertexCount;
+};
+
+class VBO
+{
+public:
+    VBO() : m_ListNode(this) {}
+    virtual ~VBO() = default;
+
+    virtual void MarkBuffersLost() = 0;
+    virtual void Recreate() = 0;
+    virtual bool MapVertexStream(VertexStreamData& out, int stream) = 0;
+    virtual void UnmapVertexStream(int stream) = 0;
+    virtual void DrawCustomIndexed(const VertexChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
+                                   int topology, uint32_t firstVertex, uint32_t endVertex, uint32_t vertexCount) = 0;
+
+    ListNode<VBO>& GetListNode() { return m_ListNode; }
+
+private:
+    ListNode<VBO> m_ListNode;
+};
+
+// The dynamic buffer's draw mode for each topology (quads are expanded into triangles).
+inline int DynamicDrawModeForTopology(int topology)
+{
+    static const int kModes[6] = {0, 3, 6, 4, 0, 5};
+    return topology >= 0 && topology < 6 ? kModes[topology] : 0;
+}
+
+class DynamicVBO
+{
+public:
+    virtual ~DynamicVBO() = default;
+    // Maps room for the vertices and indices; false when it cannot (the pointers are then unusable).
+    virtual bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int drawMode,
+                          void** vertices, void** indices) = 0;
+    virtual void ReleaseChunk(uint32_t vertexCount, uint32_t indexCount) = 0;
+    virtual void DrawChunk(const VertexChannelAssigns& channels) = 0;
+    virtual void Recreate() = 0;
+};

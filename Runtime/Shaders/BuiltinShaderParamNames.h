@@ -1,0 +1,87 @@
+#pragma once
+// Built-in shader parameter names and their indices into the device's built-in value record.
+// Stand-in of the shader system's name tables: the indices and names the device layer uses.
+
+#include <cstring>
+
+inline constexpr int kBuiltinVectorCount = 118;
+inline constexpr int kBuiltinMatrixCount = 15;
+inline constexpr int kBuiltinStateMatrixCount = 15;
+inline constexpr int kBuiltinTextureCount = 14;
+
+enum BuiltinVectorIndex
+{
+    kShaderVecLightColor0 = 0,
+    kShaderVecLightPosition0 = 8,
+    kShaderVecSpotDirection0 = 16,
+    kShaderVecLightAtten0 = 24,
+    kShaderVecLightModelAmbient = 32,
+    kShaderVecProjectionParams = 36,
+    kShaderVecFFColor = 101,
+    kShaderVecTextureEnvColor0 = 102,
+    kShaderVecFFMatEmission = 110,
+    kShaderVecFFMatAmbient = 111,
+    kShaderVecFFMatDiffuse = 112,
+    kShaderVecFFMatSpecular = 113,
+    kShaderVecFFMatShininess = 114,
+    kShaderVecFFAlphaTestRef = 115,
+    kShaderVecFFFogColor = 116,
+    kShaderVecFFFogParams = 117,
+};
+
+enum BuiltinMatrixIndex
+{
+    kShaderMatView = 0,
+    kShaderMatProj = 1,
+};
+
+enum BuiltinStateMatrixIndex
+{
+    kShaderInstanceMatMVP = 0,
+    kShaderInstanceMatMV = 1,
+    kShaderInstanceMatM = 2,
+    kShaderInstanceMatInvM = 3,
+    kShaderInstanceMatTransMV = 4,
+    kShaderInstanceMatInvTransMV = 5,
+    kShaderInstanceMatTexture0 = 6,
+    kShaderInstanceMatNormalMatrix = 14,
+};
+
+inline const char* BuiltinStateMatrixName(int index)
+{
+    static const char* const kNames[kBuiltinStateMatrixCount] = {
+        "glstate_matrix_mvp",       "glstate_matrix_modelview0", "_Object2World",
+        "_World2Object",            "glstate_matrix_transpose_modelview0",
+        "glstate_matrix_invtrans_modelview0",
+        "glstate_matrix_texture0",  "glstate_matrix_texture1",   "glstate_matrix_texture2",
+        "glstate_matrix_texture3",  "glstate_matrix_texture4",   "glstate_matrix_texture5",
+        "glstate_matrix_texture6",  "glstate_matrix_texture7",   "_glesNormalMatrix"};
+    return index >= 0 && index < kBuiltinStateMatrixCount ? kNames[index] : nullptr;
+}
+
+// The state-matrix index of a name, or -1.
+inline int FindBuiltinStateMatrix(const char* name)
+{
+    for (int i = 0; i < kBuiltinStateMatrixCount; ++i)
+        if (std::strcmp(BuiltinStateMatrixName(i), name) == 0)
+            return i;
+    return -1;
+}
+
+// The one per-draw vector: the object scale.
+inline constexpr const char* kBuiltinObjectScaleName = "ovrin_Scale";
+
+inline bool IsBuiltinPerDrawVector(const char* name)
+{
+    return std::strcmp(name, kBuiltinObjectScaleName) == 0;
+}
+
+inline const char* BuiltinTextureName(int index)
+{
+    static const char* const kNames[kBuiltinTextureCount] = {
+        "white",   "black",          "red",               "gray",
+        "grey",    "grayscaleRamp",  "greyscaleRamp",     "bump",
+        "lightmap", "ovrin_Lightmap", "ovrin_LightmapInd", "ovrin_LightmapThird",
+        "_DitherMaskLOD", "ovrin_RandomRotation16"};
+    return index >= 0 && index < kBuiltinTextureCount ? kNames[index] : nullptr;
+}

@@ -1,0 +1,319 @@
+#include "Runtime/GfxDevice/GLES/FixedFunctionShaderGLES.h"
+#include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+
+#include <GLES3/gl3.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+// A combiner word: operation (two-operand form), operand A and B sources and modifiers, scale.
+uint32_t Combiner(int operation, int sourceA, int modifierA, int sourceB, int modifierB, int scale = 1)
+{
+    return static_cast<uint32_t>(sourceB) | static_cast<uint32_t>(modifierB) << 2 |
+           static_cast<uint32_t>(operation) << 8 | static_cast<uint32_t>(sourceA) << 16 |
+           static_cast<uint32_t>(modifierA) << 18 | static_cast<uint32_t>(scale) << 24;
+}
+
+// A three-operand word: function 0 lerp, 1 multiply-add, 3 multiply-subtract; C's modifier 2k+1.
+uint32_t Combiner3(int function, int sourceA, int sourceB, int sourceC, int k)
+{
+    return static_cast<uint32_t>(sourceB) | static_cast<uint32_t>(sourceC) << 8 | static_cast<uint32_t>(k) << 11 |
+           static_cast<uint32_t>(function) << 13 | 0x8000u | static_cast<uint32_t>(sourceA) << 16 | 1u << 24;
+}
+
+const uint32_t kModulateTexturePrevious = Combiner(1, 1, 0, 0, 0);
+
+FixedFunctionStateGLES Key(int units = 0)
+{
+    FixedFunctionStateGLES key;
+    key.flags = 0;
+    key.unitCount = static_cast<uint8_t>(units);
+    key.lightCount = 0;
+    key.fogMode = 0;
+    key.alphaFunc = 0;
+    key.lightTypes = 0xFFFFFFFFu;
+    for (int i = 0; i < units; ++i)
+        key.colorCombiners[i] = key.alphaCombiners[i] = kModulateTexturePrevious;
+    return key;
+}
+
+TEST(FixedFunctionShaderTest, TheSimplestKeyGivesElevenLines)
+{
+    std::string vertex = GenerateFixedFunctionVertexShaderGLES(Key(), 200, false);
+    EXPECT_EQ(vertex, "    uniform highp mat4 glstate_matrix_mvp;\n"
+                      "attribute highp vec4 _glesVertex;\n"
+                      "attribute mediump vec3 _glesNormal;\n"
+                      "attribute lowp vec4 _glesColor;\n"
+                      "varying lowp vec4 v_color;\n"
+                      "\nvoid main()\n"
+                      "{\n"
+                      "    gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+                      "    vec4 vertexColor = _glesColor;\n"
+                      "    v_color = vertexColor;\n"
+                      "}\n");
+    EXPECT_EQ(GenerateFixedFunctionFragmentShaderGLES(Key(), 200), "varying lowp vec4 v_color;\n"
+                                                                  "\nvoid main()\n"
+                                                                  "{\n"
+                                                                  "    lowp vec4 color = v_color;\n"
+                                                                  "    gl_FragColor = color;\n"
+                                                                  "}\n");
+}
+
+TEST(FixedFunctionShaderTest, OneTexturedUnitOnVersion300)
+{
+    FixedFunctionStateGLES key = Key(1);
+    key.colorCombiners[0] = Combiner(1, 1, 0, 0, 0, 2);
+    key.alphaCombiners[0] = Combiner(0, 1, 1, 0, 0);
+    key.fogMode = 1;
+    key.alphaFunc = 5;
+    EXPECT_EQ(GenerateFixedFunctionFragmentShaderGLES(key, 300),
+              "#version 300 es\n"
+              "in lowp vec4 v_color;\n"
+              "uniform lowp float _glesAlphaTestReference;\n"
+              "in lowp vec4 _glesFogColorPreMul;\n"
+              "in lowp vec4 _glesFogVar;\n"
+              "in mediump vec2 v_texCoord0;\n"
+              "uniform sampler2D u_sampler0;\n"
+              "uniform lowp vec4 _glesTextureEnvColor0;\n"
+              "out lowp vec4 _glesFragColor;\n"
+              "\nvoid main()\n"
+              "{\n"
+              "    lowp vec4 color = v_color;\n"
+              "    {\n        /* Combiner 0 */\n"
+              "        lowp vec4 texture = texture(u_sampler0, v_texCoord0);\n"
+              "        lowp vec4 prev = v_color;\n"
+              "        color.rgb = (texture).rgb * (prev).rgb * float(2.0);\n"
+              "        color.a = (texture).a;\n"
+              "    }\n"
+              "    _glesFragColor = color * _glesFogVar + _glesFogColorPreMul;\n"
+              "    if (color.a <=_glesAlphaTestReference)\n"
+              "        discard;\n"
+              "}\n");
+}
+
+TEST(FixedFunctionShaderTest, CombinerLinesForEachOperation)
+{
+    const struct
+    {
+        uint32_t word;
+        int mode;
+        const char* line;
+    } cases[] = {
+        {Combiner(0, 3, 0, 0, 0), 0, "        color = (v_color).rgba;\n"},
+        {Combiner(2, 1, 2, 2, 1), 1, "        color.rgb = ((vec4(1.0) - texture).rgb + (_glesTextureEnvColor3).aaa);\n"},
+        {Combiner(3, 1, 0, 0, 3), 2, "        color.a = ((texture).a + (vec4(1.0) - prev).a - float(0.5));\n"},
+        {Combiner(4, 1, 0, 0, 0), 0, "        color = ((texture).rgba - (prev).rgba);\n"},
+        {Combiner(7, 1, 0, 0, 0), 1, "        color = vec4(4.0 * dot((texture).rgb - vec3(0.5), (prev).rgb - vec3(0.5)));\n"},
+        {Combiner(6, 1, 0, 0, 0), 2, ""},
+        {Combiner3(0, 1, 0, 2, 0), 0, "        color = mix((prev).rgba, (texture).rgba, (_glesTextureEnvColor3).a);\n"},
+        {Combiner3(1, 1, 0, 3, 1), 1, "        color.rgb = ((texture).rgb * (vec4(1.0) - v_color).aaa + (prev).rgb);\n"},
+        {Combiner3(3, 1, 0, 3, 0), 0, "        color = ((texture).rgba * (v_color).aaaa - (prev).rgba);\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string line;
+        EmitTextureCombinerGLSL(line, 3, c.word, c.mode);
+        EXPECT_EQ(line, c.line) << std::hex << c.word;
+    }
+    LogCapture capture;
+    std::string line;
+    EmitTextureCombinerGLSL(line, 0, Combiner(20, 1, 0, 0, 0), 1);
+    EXPECT_EQ(line, "        color.rgb = vec3(1.0);\n");
+    line.clear();
+    EmitTextureCombinerGLSL(line, 0, Combiner3(2, 1, 0, 2, 0), 0);
+    EXPECT_EQ(line.rfind("        color = mix(", 0), 0u);
+    EXPECT_TRUE(capture.HasMessageContaining("Error: Unsupported combiner operation 20"));
+    EXPECT_TRUE(capture.HasMessageContaining("Combiner function not supported by OpenGLES, defaulting to LERP!"));
+}
+
+TEST(FixedFunctionShaderTest, LightsBeyondFourAreDeclaredButNotCalled)
+{
+    FixedFunctionStateGLES key = Key();
+    key.flags = FixedFunctionStateGLES::kLighting;
+    key.lightCount = 5;
+    key.lightTypes = 0x22222u;
+    std::string vertex = GenerateFixedFunctionVertexShaderGLES(key, 300, false);
+    EXPECT_NE(vertex.find("uniform vec4 ovrin_LightAtten3;\n"), std::string::npos);
+    EXPECT_EQ(vertex.find("ovrin_LightColor4"), std::string::npos);
+    EXPECT_NE(vertex.find("computePointLight(light3,"), std::string::npos);
+    EXPECT_EQ(vertex.find("light4"), std::string::npos);
+    EXPECT_NE(vertex.find("    highp vec4 eyePosition  = glstate_matrix_modelview0 * _glesVertex;\n"), std::string::npos);
+
+    key.lightCount = 1;
+    key.lightTypes = 0x1u;
+    key.flags |= FixedFunctionStateGLES::kAllLightsDirectional;
+    EXPECT_EQ(GenerateFixedFunctionVertexShaderGLES(key, 300, false).find("eyePosition  ="), std::string::npos);
+}
+
+// A cube unit without a transform never names the texture matrix it does not declare.
+TEST(FixedFunctionShaderTest, ACubeUnitWithoutTransformLeavesItsCoordinates)
+{
+    FixedFunctionStateGLES key = Key(1);
+    key.cubeMask = 1;
+    std::string vertex = GenerateFixedFunctionVertexShaderGLES(key, 300, false);
+    EXPECT_EQ(vertex.find("glstate_matrix_texture0"), std::string::npos);
+    EXPECT_NE(vertex.find("    v_texCoord0 = _glesMultiTexCoord0.xyz;\n"), std::string::npos);
+    key.texTransformBits = 1;
+    vertex = GenerateFixedFunctionVertexShaderGLES(key, 300, false);
+    EXPECT_NE(vertex.find("uniform highp mat4 glstate_matrix_texture0;\n"), std::string::npos);
+    EXPECT_NE(vertex.find("    v_texCoord0 = vec3(glstate_matrix_texture0 * _glesMultiTexCoord0);\n"), std::string::npos);
+}
+
+// The keys of the table, each a case a reader can check.
+std::vector<std::pair<std::string, FixedFunctionStateGLES>> KeyTable()
+{
+    std::vector<std::pair<std::string, FixedFunctionStateGLES>> keys;
+    keys.emplace_back("plain", Key());
+    FixedFunctionStateGLES lit = Key(1);
+    lit.flags = FixedFunctionStateGLES::kLighting | FixedFunctionStateGLES::kSpecular |
+                FixedFunctionStateGLES::kColorMaterialAmbientDiffuse;
+    lit.lightCount = 3;
+    lit.lightTypes = 0x210u;
+    keys.emplace_back("three lights", lit);
+    FixedFunctionStateGLES eight = Key(8);
+    eight.colorCombiners[7] = Combiner3(0, 1, 0, 2, 0);
+    eight.alphaCombiners[2] = Combiner(2, 1, 0, 3, 1);
+    eight.texTransformBits = 0x8004u; // unit 1 transforms, unit 7 projects
+    eight.texTransformBits |= 1u << 14;
+    keys.emplace_back("eight units", eight);
+    FixedFunctionStateGLES texgen = Key(4);
+    texgen.texGen[0] = 1;
+    texgen.texGen[1] = 2;
+    texgen.texGen[2] = 3;
+    texgen.texGen[3] = 4;
+    texgen.cubeMask = 8;
+    texgen.texTransformBits = 0x55u;
+    keys.emplace_back("texgen", texgen);
+    FixedFunctionStateGLES cubes = Key(2);
+    cubes.cubeMask = 3;
+    cubes.texTransformBits = 0x4u;
+    keys.emplace_back("cube units", cubes);
+    for (int fog = 1; fog <= 3; ++fog)
+    {
+        FixedFunctionStateGLES fogged = Key(1);
+        fogged.fogMode = static_cast<int8_t>(fog);
+        fogged.flags = FixedFunctionStateGLES::kNoVertexColor | FixedFunctionStateGLES::kPoints;
+        keys.emplace_back("fog " + std::to_string(fog), fogged);
+    }
+    for (int alpha = 1; alpha <= 8; ++alpha)
+    {
+        FixedFunctionStateGLES tested = Key(1);
+        tested.alphaFunc = static_cast<int8_t>(alpha);
+        keys.emplace_back("alpha " + std::to_string(alpha), tested);
+    }
+    return keys;
+}
+
+// glslangValidator's verdict on a text: the empty string when it passes.
+std::string Validate(const TemporaryFolder& folder, const std::string& text, const char* stage)
+{
+    // Without a version line a text is GLSL ES 100; the validator wants it said.
+    std::string source = text.rfind("#version", 0) == 0 ? text : "#version 100\n" + text;
+    std::string path = folder.File(std::string("shader.") + stage);
+    std::ofstream(path) << source;
+    int status = -1;
+    std::string output = RunCommandOutput("glslangValidator " + path, &status);
+    return status == 0 ? std::string() : output + "\n" + source;
+}
+
+class FixedFunctionShaderGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_Context.IsCurrent()) << m_Context.Error(); }
+
+    GLESTestContext m_Context;
+};
+
+TEST_F(FixedFunctionShaderGLTest, EveryGeneratedTextValidatesAndLinksOnMesa)
+{
+    TemporaryFolder folder;
+    for (const auto& [name, key] : KeyTable())
+    {
+        for (int version : {200, 300})
+        {
+            for (bool uniformBuffers : {false, true})
+            {
+                if (uniformBuffers && version < 300)
+                    continue;
+                SCOPED_TRACE(name + " version " + std::to_string(version) + (uniformBuffers ? " blocks" : ""));
+                std::string vertex = GenerateFixedFunctionVertexShaderGLES(key, version, uniformBuffers);
+                std::string fragment = GenerateFixedFunctionFragmentShaderGLES(key, version);
+                EXPECT_EQ(Validate(folder, vertex, "vert"), "");
+                EXPECT_EQ(Validate(folder, fragment, "frag"), "");
+                std::string error;
+                GLuint program = LinkTestProgram(vertex.c_str(), fragment.c_str(), error);
+                EXPECT_NE(program, 0u) << error << "\n" << vertex << "\n" << fragment;
+                glDeleteProgram(program);
+            }
+        }
+    }
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+TEST(FixedFunctionKeyTest, TheKeyFollowsTheDeviceState)
+{
+    FixedFunctionDeviceState state;
+    state.lighting = true;
+    state.lightCount = 2;
+    state.lightTypes[0] = 1;
+    state.lightTypes[1] = 2;
+    state.specular = true;
+    state.colorMaterial = 2;
+    state.meshHasColors = false;
+    state.unitCount = 2;
+    for (TextureUnitStateGLES& unit : state.units)
+        unit.Reset();
+    state.units[0].colorCombiner = state.units[0].alphaCombiner = kModulateTexturePrevious;
+    state.units[1].dimension = 4;
+    state.units[1].SetTexGen(4);
+    state.units[1].projected = true;
+    state.alphaFunc = 5;
+    state.topology = 5;
+    FixedFunctionStateGLES key;
+    BuildFixedFunctionStateGLES(state, -1, false, key);
+    EXPECT_EQ(key.lightCount, 2);
+    EXPECT_EQ(key.lightTypes & 0xFFu, 0x21u);
+    EXPECT_EQ(key.flags, FixedFunctionStateGLES::kLighting | FixedFunctionStateGLES::kSpecular |
+                             FixedFunctionStateGLES::kColorMaterialAmbientDiffuse |
+                             FixedFunctionStateGLES::kNoVertexColor | FixedFunctionStateGLES::kPoints);
+    EXPECT_EQ(key.cubeMask, 2);
+    EXPECT_EQ(key.texTransformBits, 0xCu);
+    EXPECT_EQ(key.fogMode, 0);
+    EXPECT_EQ(key.alphaFunc, 5);
+    EXPECT_TRUE(state.units[1].needsNormal);
+    EXPECT_FALSE(state.units[1].needsPosition);
+    EXPECT_EQ(key.colorCombiners[2], 0xFFFFFFFFu);
+
+    BuildFixedFunctionStateGLES(state, 2, true, key);
+    EXPECT_EQ(key.alphaFunc, 0) << "the QCOM alpha test does it";
+    EXPECT_EQ(key.fogMode, 2);
+    for (int function : {-1, 0, 8})
+    {
+        state.alphaFunc = function;
+        BuildFixedFunctionStateGLES(state, 0, false, key);
+        EXPECT_EQ(key.alphaFunc, 0) << function;
+    }
+    state.lightTypes[1] = 1;
+    state.colorMaterial = 3;
+    LogCapture capture;
+    BuildFixedFunctionStateGLES(state, 0, false, key);
+    EXPECT_TRUE(capture.HasMessageContaining("Unsupported color material mode"));
+    EXPECT_TRUE(key.flags & FixedFunctionStateGLES::kAllLightsDirectional);
+}
+}
+}

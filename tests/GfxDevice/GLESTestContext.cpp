@@ -1,0 +1,92 @@
+#include "tests/GfxDevice/GLESTestContext.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstdlib>
+
+// Mesa's driver keeps allocations of its own until the process ends (compiler and winsys
+// caches); they are not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libEGL_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\nleak:libGLESv2\n"
+           "leak:libEGL.so\nleak:libdrm\n";
+}
+
+namespace ovrintest
+{
+GLESTestContext::GLESTestContext(GLESAPI api)
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (!InitializeGLESPlatform(kGLESPlatformHeadless, GLESWindowConfig{"", 0, 0}))
+    {
+        m_Error = "no EGL platform: " + GetGLESPlatformError();
+        return;
+    }
+    m_Context = GLESContext::Create(api, nullptr);
+    if (m_Context == nullptr)
+    {
+        m_Error = "no OpenGL ES context";
+        return;
+    }
+    if (!SetCurrentGLESContext(m_Context))
+    {
+        GLESContext::Destroy(m_Context);
+        m_Context = nullptr;
+        m_Error = "the context cannot be made current";
+    }
+}
+
+GLESTestContext::~GLESTestContext()
+{
+    if (m_Context == nullptr)
+        return;
+    SetCurrentGLESContext(nullptr);
+    GLESContext::Destroy(m_Context);
+}
+
+namespace
+{
+unsigned CompileStage(GLenum stage, const char* source, std::string& error)
+{
+    GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE)
+    {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        error += log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+}
+
+unsigned LinkTestProgram(const char* vertex, const char* fragment, std::string& error)
+{
+    GLuint vertexShader = CompileStage(GL_VERTEX_SHADER, vertex, error);
+    GLuint fragmentShader = CompileStage(GL_FRAGMENT_SHADER, fragment, error);
+    if (vertexShader == 0 || fragmentShader == 0)
+        return 0;
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE)
+    {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        error += log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+}

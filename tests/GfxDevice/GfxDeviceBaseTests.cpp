@@ -1,0 +1,411 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/MeshTexture/SkinMeshInfo.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/ObjectModel/Threads/JobScheduler.h"
+#include "Runtime/Rendering/BatchRendering.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
+#include "tests/Support/FakeGfxDevice.h"
+#include "tests/Support/LogCapture.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ovrintest
+{
+namespace
+{
+// Vertex data of positions alone, three floats each, in one stream.
+VertexBufferData PositionsOnly(float* positions)
+{
+    VertexBufferData data = {};
+    data.channels[0] = {0, 0, 0, 3};
+    data.streams[0] = {1u, 0u, 0, 12, 0};
+    data.buffer = reinterpret_cast<uint8_t*>(positions);
+    return data;
+}
+
+class GfxDeviceBaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetCurrentGfxDevice(&m_Device); }
+    void TearDown() override { SetCurrentGfxDevice(nullptr); }
+
+    FakeGfxDevice m_Device;
+};
+
+TEST_F(GfxDeviceBaseTest, TextureIDsStartAtElevenAndResourceIDsAtOne)
+{
+    EXPECT_EQ(m_Device.AllocateTextureID(), 11);
+    EXPECT_EQ(m_Device.AllocateTextureID(), 12);
+    m_Device.ReleaseTextureID(12);
+    EXPECT_EQ(m_Device.AllocateTextureID(), 13) << "IDs are never reused";
+    EXPECT_EQ(m_Device.AllocateResourceID(), 1u);
+    EXPECT_EQ(m_Device.AllocateResourceID(), 2u);
+}
+
+TEST_F(GfxDeviceBaseTest, NativeTexturesKeepOneEntryPerIDWithTheLastValue)
+{
+    const intptr_t wide = static_cast<intptr_t>(0x7FFF12345678LL); // a pointer-wide value survives
+    m_Device.RegisterNativeTexture(40, 5);
+    m_Device.RegisterNativeTexture(40, wide);
+    EXPECT_EQ(m_Device.GetNativeTexturePointerBase(40), wide);
+    EXPECT_EQ(m_Device.GetNativeTexturePointerBase(41), 0);
+    TextureIdMap::Remove(40);
+    EXPECT_EQ(m_Device.GetNativeTexturePointerBase(40), 0);
+}
+
+TEST_F(GfxDeviceBaseTest, InvertingTheProjectionFlipsItOnceAndBackExactly)
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.5f, 0.3f, 1000.0f);
+    projection.Get(1, 3) = 0.25f;
+    m_Device.SetProjectionMatrix(projection);
+    m_Device.SetInvertProjectionMatrix(true);
+    m_Device.SetInvertProjectionMatrix(true);
+    const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    EXPECT_EQ(values.matrices[1].Get(1, 1), -projection.Get(1, 1));
+    EXPECT_EQ(values.matrices[1].Get(1, 3), -0.25f);
+    EXPECT_EQ(values.matrices[1].Get(0, 0), projection.Get(0, 0));
+    EXPECT_EQ(values.vectors[kShaderVecProjectionParams].x, -1.0f);
+    EXPECT_TRUE(m_Device.GetInvertProjectionMatrix());
+    m_Device.SetInvertProjectionMatrix(false);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(values.matrices[1][i], projection[i]) << i;
+    EXPECT_EQ(values.vectors[kShaderVecProjectionParams].x, 1.0f);
+}
+
+TEST_F(GfxDeviceBaseTest, DeviceProjectionMapsClipDepthToZeroOneAsGLMDoes)
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.5f, 0.3f, 1000.0f);
+    Matrix4x4f kept = projection;
+    MakeDeviceProjectionMatrix(kept, true, true);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(kept[i], projection[i]);
+    Matrix4x4f converted = projection;
+    MakeDeviceProjectionMatrix(converted, false, true);
+    glm::mat4 reference = glm::make_mat4(projection.GetPtr());
+    glm::mat4 depthRemap(1.0f);
+    depthRemap[2][2] = 0.5f;
+    depthRemap[3][2] = 0.5f;
+    glm::mat4 flip(1.0f);
+    flip[1][1] = -1.0f;
+    glm::mat4 expected = depthRemap * flip * reference;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            EXPECT_NEAR(converted.Get(row, column), expected[column][row], 1e-6f) << row << " " << column;
+}
+
+TEST_F(GfxDeviceBaseTest, VertexLightsMatchTheViewSpaceValuesGLMComputes)
+{
+    Matrix4x4f view;
+    view.SetTRInverse(Vector3f(1.0f, 2.0f, 3.0f), Quaternionf(0.0f, 0.38268343f, 0.0f, 0.92387953f));
+    m_Device.SetViewMatrix(view.GetPtr());
+    glm::mat4 glmView = glm::make_mat4(view.GetPtr());
+
+    GfxVertexLight point = {{4.0f, 5.0f, 6.0f, 1.0f}, {0, 0, 1, 0}, {1.0f, 0.5f, 0.25f, 1.0f}, 10.0f, 25.0f, 0.0f,
+                            kGfxLightPoint};
+    m_Device.ComputeVertexLightParams(2, point);
+    const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    glm::vec4 position = glmView * glm::vec4(4.0f, 5.0f, 6.0f, 1.0f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(values.vectors[kShaderVecLightPosition0 + 2][i], position[i], 1e-5f);
+    EXPECT_EQ(values.vectors[kShaderVecLightPosition0 + 2].w, 1.0f);
+    EXPECT_EQ(values.vectors[kShaderVecSpotDirection0 + 2].z, 1.0f);
+    const Vector4f& attenuation = values.vectors[kShaderVecLightAtten0 + 2];
+    EXPECT_EQ(attenuation.x, -1.0f);
+    EXPECT_EQ(attenuation.y, 1.0f);
+    EXPECT_EQ(attenuation.z, 25.0f);
+    EXPECT_EQ(attenuation.w, 100.0f);
+    EXPECT_EQ(values.vectors[kShaderVecLightColor0 + 2].y, 0.5f);
+
+    GfxVertexLight directional = point;
+    directional.type = kGfxLightDirectional;
+    directional.position[0] = 0.0f;
+    directional.position[1] = -1.0f;
+    directional.position[2] = 0.0f;
+    m_Device.ComputeVertexLightParams(0, directional);
+    glm::vec3 direction = glm::mat3(glmView) * glm::vec3(0.0f, -1.0f, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(values.vectors[kShaderVecLightPosition0][i], -direction[i], 1e-6f);
+    EXPECT_EQ(values.vectors[kShaderVecLightPosition0].w, 0.0f);
+
+    GfxVertexLight spot = point;
+    spot.spotAngle = 90.0f;
+    spot.spotDirection[0] = 1.0f;
+    spot.spotDirection[2] = 0.0f;
+    m_Device.ComputeVertexLightParams(7, spot);
+    glm::vec3 spotDirection = glm::mat3(glmView) * glm::vec3(1.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(values.vectors[kShaderVecSpotDirection0 + 7][i], -spotDirection[i], 1e-6f);
+    float c1 = std::cos(glm::radians(45.0f));
+    float c2 = std::cos(glm::radians(22.5f));
+    EXPECT_NEAR(values.vectors[kShaderVecLightAtten0 + 7].x, c1, 1e-6f);
+    EXPECT_NEAR(values.vectors[kShaderVecLightAtten0 + 7].y, 1.0f / (c2 - c1), 1e-4f);
+}
+
+TEST_F(GfxDeviceBaseTest, ImmediateShapesSendTheirVertexCountsAndUnknownKindsNothing)
+{
+    m_Device.ImmediateShape(1.0f, 2.0f, 3.0f, 0.5f, kImmediateShapeCube);
+    EXPECT_EQ(m_Device.Count("ImmediateVertex"), 24);
+    EXPECT_EQ(m_Device.log.front(), "ImmediateBegin 2");
+    EXPECT_EQ(m_Device.log.back(), "ImmediateEnd");
+    for (const Vector3f& v : m_Device.immediateVertices)
+        EXPECT_TRUE(std::fabs(std::fabs(v.x - 1.0f) - 0.5f) < 1e-6f && std::fabs(std::fabs(v.z - 3.0f) - 0.5f) < 1e-6f);
+
+    m_Device.log.clear();
+    m_Device.immediateVertices.clear();
+    m_Device.ImmediateShape(0.0f, 0.0f, 0.0f, 1.0f, kImmediateShapeSphere);
+    EXPECT_EQ(m_Device.Count("ImmediateVertex"), 108);
+    EXPECT_EQ(m_Device.log.front(), "ImmediateBegin 0");
+    for (const Vector3f& v : m_Device.immediateVertices)
+        EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 1.258408f, 2e-3f);
+
+    m_Device.log.clear();
+    LogCapture capture;
+    m_Device.ImmediateShape(0.0f, 0.0f, 0.0f, 1.0f, 2);
+    EXPECT_TRUE(capture.HasMessageContaining("Unknown ImmediateShape"));
+    EXPECT_TRUE(m_Device.log.empty());
+}
+
+TEST_F(GfxDeviceBaseTest, TheSphereFacesArePlanarPentagonsOfTheDodecahedron)
+{
+    m_Device.ImmediateShape(0.0f, 0.0f, 0.0f, 1.0f, kImmediateShapeSphere);
+    const std::vector<Vector3f>& v = m_Device.immediateVertices;
+    ASSERT_EQ(v.size(), 108u);
+    for (size_t face = 0; face < 12; ++face)
+    {
+        // Each face's three triangles share one normal that points away from the centre.
+        Vector3f reference;
+        for (size_t triangle = 0; triangle < 3; ++triangle)
+        {
+            const Vector3f* t = &v[face * 9 + triangle * 3];
+            Vector3f normal = Normalize(Cross(t[1] - t[0], t[2] - t[0]));
+            if (triangle == 0)
+                reference = normal;
+            EXPECT_GT(Dot(normal, reference), 0.999f) << face;
+            EXPECT_GT(Dot(normal, t[0]), 0.0f) << face;
+        }
+    }
+}
+
+TEST_F(GfxDeviceBaseTest, AStaticBatchOfQuadsDrawsOnceAndCountsTwoTrianglesPerQuad)
+{
+    VBO* buffer = m_Device.CreateVBO();
+    const uint16_t indices[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    VertexChannelAssigns channels;
+    m_Device.BeginStaticBatching(channels, kPrimitiveQuads);
+    m_Device.StaticBatchMesh(10, 4, indices, 0, 4);
+    m_Device.StaticBatchMesh(2, 4, indices, 4, 4);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    m_Device.log.clear();
+    m_Device.EndStaticBatching(*buffer, identity.GetPtr(), 1, 0);
+    EXPECT_EQ(m_Device.log, (std::vector<std::string>{"SetWorldMatrix", "SetNormalizationBackface 1 0",
+                                                      "VBO::DrawCustomIndexed 8 2 2 14 8"}));
+    const GfxDeviceStats& stats = m_Device.GetFrameStats();
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.batchedDrawCalls, 2);
+    EXPECT_EQ(stats.batchedPrimitives, 4);
+    EXPECT_EQ(stats.batchedVertices, 8);
+    m_Device.DeleteVBO(buffer);
+}
+
+TEST_F(GfxDeviceBaseTest, AStaticBatchOfStripsJoinsThemWithDegenerateTriangles)
+{
+    VBO* buffer = m_Device.CreateVBO();
+    const uint16_t first[] = {0, 1, 2, 3};
+    const uint16_t second[] = {4, 5, 6};
+    VertexChannelAssigns channels;
+    m_Device.BeginStaticBatching(channels, kPrimitiveTriangleStripDeprecated);
+    m_Device.StaticBatchMesh(0, 4, first, 0, 4);
+    m_Device.StaticBatchMesh(4, 3, second, 0, 3);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    m_Device.EndStaticBatching(*buffer, identity.GetPtr(), 0, 0);
+    EXPECT_EQ(static_cast<FakeVBO*>(buffer)->drawnIndices, (std::vector<uint16_t>{0, 1, 2, 3, 3, 4, 4, 5, 6}));
+    m_Device.DeleteVBO(buffer);
+}
+
+TEST_F(GfxDeviceBaseTest, ADynamicBatchOfQuadsReservesSixIndicesPerQuadAndExpandsThem)
+{
+    float positions[8 * 3];
+    for (int i = 0; i < 24; ++i)
+        positions[i] = static_cast<float>(i);
+    VertexBufferData data = PositionsOnly(positions);
+    const uint16_t indices[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    Matrix4x4f translate;
+    translate.SetTranslate(Vector3f(100.0f, 0.0f, 0.0f));
+    VertexChannelAssigns channels;
+    m_Device.BeginDynamicBatching(channels, 1u, 8, 8, kPrimitiveQuads);
+    EXPECT_EQ(m_Device.log.back(), "DynamicVBO::GetChunk 1 8 12 6");
+    m_Device.DynamicBatchMesh(translate.GetPtr(), data, 0, 4, indices, 0, 4);
+    m_Device.DynamicBatchMesh(translate.GetPtr(), data, 4, 4, indices, 4, 4);
+    m_Device.EndDynamicBatching(0);
+    FakeDynamicVBO& dynamic = m_Device.dynamicVBO;
+    EXPECT_EQ(dynamic.releasedVertices, 8u);
+    EXPECT_EQ(dynamic.releasedIndices, 12u);
+    EXPECT_EQ(dynamic.indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 8, 9, 10, 8, 10, 11}));
+    const float* written = reinterpret_cast<const float*>(dynamic.vertices.data());
+    EXPECT_EQ(written[0], 100.0f);
+    EXPECT_EQ(written[3 * 5], 115.0f);
+    EXPECT_EQ(m_Device.GetFrameStats().batchedPrimitives, 4);
+    EXPECT_EQ(m_Device.GetFrameStats().batches, 1);
+    EXPECT_EQ(m_Device.log.back(), "DynamicVBO::DrawChunk");
+}
+
+TEST_F(GfxDeviceBaseTest, ADynamicBatchWhoseChunkFailsIsSkippedWhole)
+{
+    m_Device.dynamicVBO.chunkSucceeds = false;
+    float positions[12] = {};
+    VertexBufferData data = PositionsOnly(positions);
+    const uint16_t indices[] = {0, 1, 2};
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    VertexChannelAssigns channels;
+    m_Device.BeginDynamicBatching(channels, 1u, 3, 3, kPrimitiveTriangles);
+    EXPECT_FALSE(m_Device.IsDynamicBatchValid());
+    m_Device.DynamicBatchMesh(identity.GetPtr(), data, 0, 3, indices, 0, 3);
+    m_Device.EndDynamicBatching(0);
+    EXPECT_EQ(m_Device.Count("DynamicVBO::DrawChunk"), 0);
+    EXPECT_EQ(m_Device.Count("DynamicVBO::ReleaseChunk 0 0"), 0);
+    EXPECT_EQ(m_Device.GetFrameStats().batches, 0);
+}
+
+TEST_F(GfxDeviceBaseTest, ADynamicBatchNeverWritesPastItsChunk)
+{
+    float positions[12 * 3] = {};
+    VertexBufferData data = PositionsOnly(positions);
+    const uint16_t indices[] = {0, 1, 2, 3, 4, 5};
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    VertexChannelAssigns channels;
+    m_Device.BeginDynamicBatching(channels, 1u, 3, 3, kPrimitiveTriangles);
+    m_Device.DynamicBatchMesh(identity.GetPtr(), data, 0, 6, indices, 0, 6); // more than reserved
+    m_Device.DynamicBatchMesh(identity.GetPtr(), data, 0, 3, indices, 0, 3);
+    m_Device.EndDynamicBatching(0);
+    EXPECT_EQ(m_Device.dynamicVBO.releasedVertices, 3u);
+    EXPECT_EQ(m_Device.dynamicVBO.releasedIndices, 3u);
+}
+
+TEST_F(GfxDeviceBaseTest, SkinningJobsWriteIntoMappedStreamsAndUnmapThemAtTheEnd)
+{
+    CreateJobScheduler();
+    VBO* target = m_Device.CreateVBO();
+    VBO* failing = m_Device.CreateVBO();
+    static_cast<FakeVBO*>(failing)->mapSucceeds = false;
+    uint8_t source[36];
+    for (int i = 0; i < 36; ++i)
+        source[i] = static_cast<uint8_t>(i + 1);
+    uint8_t ownOutput[36] = {};
+    SkinMeshInfo toBuffer = {source, nullptr, nullptr, 3, 12};
+    SkinMeshInfo toMemory = {source, ownOutput, nullptr, 3, 12};
+    SkinMeshInfo refused = {source, nullptr, OVRIN_MALLOC(kMemSkinning, 16), 3, 12};
+    m_Device.BeginSkinningJobs(3);
+    EXPECT_TRUE(m_Device.QueueSkinningJob(toBuffer, target));
+    EXPECT_TRUE(m_Device.QueueSkinningJob(toMemory, nullptr));
+    EXPECT_FALSE(m_Device.QueueSkinningJob(refused, failing)) << "its buffers are released";
+    m_Device.EndSkinningJobs();
+    EXPECT_EQ(std::memcmp(static_cast<FakeVBO*>(target)->stream0.data(), source, 36), 0);
+    EXPECT_EQ(std::memcmp(ownOutput, source, 36), 0);
+    EXPECT_EQ(m_Device.Count("VBO::UnmapVertexStream 0"), 1);
+    m_Device.DeleteVBO(target);
+    m_Device.DeleteVBO(failing);
+    DestroyJobScheduler();
+}
+
+TEST_F(GfxDeviceBaseTest, LiveVertexBuffersAreMarkedLostAndRecreated)
+{
+    VBO* first = m_Device.CreateVBO();
+    VBO* second = m_Device.CreateVBO();
+    EXPECT_EQ(m_Device.GetLiveVBOCount(), 2u);
+    m_Device.log.clear();
+    m_Device.ResetAllVBOBuffers();
+    m_Device.RecreateAllVBOs();
+    EXPECT_EQ(m_Device.log, (std::vector<std::string>{"VBO::MarkBuffersLost", "VBO::MarkBuffersLost", "VBO::Recreate",
+                                                      "VBO::Recreate", "DynamicVBO::Recreate"}));
+    m_Device.DeleteVBO(first);
+    EXPECT_EQ(m_Device.GetLiveVBOCount(), 1u);
+    m_Device.DeleteVBO(second);
+}
+
+TEST_F(GfxDeviceBaseTest, MaterialPropertiesAreCopiedAndInverseScaleClearsTheFade)
+{
+    PropertyOverrideBlock block;
+    block.properties.PushBack({7, 1, 0, 1});
+    block.values.PushBack(0x3F800000u);
+    m_Device.SetMaterialProperties(block);
+    block.values[0] = 0;
+    ASSERT_EQ(m_Device.GetPendingValues().Size(), 1u);
+    EXPECT_EQ(m_Device.GetPendingValues()[0], 0x3F800000u);
+    EXPECT_EQ(m_Device.GetPendingProperties()[0].nameID, 7);
+
+    m_Device.GetBuiltinParamValues().objectVector = Vector4f(0.0f, 0.0f, 0.5f, 2.0f);
+    m_Device.SetInverseScale(0.25f);
+    const Vector4f& object = m_Device.GetBuiltinParamValues().objectVector;
+    EXPECT_EQ(object.z, 0.0f);
+    EXPECT_EQ(object.w, 0.25f);
+}
+
+TEST_F(GfxDeviceBaseTest, BuiltinValuesStartWithLightPositionsOnTheXAxis)
+{
+    const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    for (int light = 0; light < 8; ++light)
+        EXPECT_EQ(values.vectors[kShaderVecLightPosition0 + light].x, 1.0f);
+    EXPECT_EQ(values.vectors[0].x, 0.0f);
+    EXPECT_EQ(values.textures[3].dimension, 5);
+    EXPECT_EQ(m_Device.GetBuiltinMatrixParams(5)->stateMatrices[14].index, -1);
+    EXPECT_EQ(m_Device.GetBuiltinMatrixParams(0)->objectScale.constantBuffer, -1);
+}
+
+TEST(GfxDeviceStatsTest, ScreenMemoryFollowsTheScreenParameters)
+{
+    GfxDeviceStats stats;
+    EXPECT_EQ(stats.screenBytes, 49152);
+    EXPECT_EQ(stats.renderTextureBytes, 0);
+    stats.SetScreenParams(1024, 768, -1, -1, -1, -1);
+    EXPECT_EQ(stats.screenBytes, 1024 * 768 * (4 + 1 * (4 + 4)));
+    stats.SetScreenParams(1024, 768, -1, -1, -1, 4);
+    EXPECT_EQ(stats.screenBytes, 1024 * 768 * (4 + 4 * (4 + 4)));
+    stats.SetScreenParams(10, 10, 2, 3, 1, 0);
+    EXPECT_EQ(stats.screenBytes, 10 * 10 * (3 + 1 * (2 + 1)));
+}
+
+TEST_F(GfxDeviceBaseTest, SaveDrawMoreRestoreLeavesTheCountersAsSaved)
+{
+    GfxDeviceStats& stats = m_Device.GetFrameStats();
+    stats.AddDrawCall(30, kPrimitiveTriangles, 12, 5);
+    stats.shadowCasters = 3;
+    m_Device.SaveStats();
+    stats.AddDrawCall(8, kPrimitiveQuads, 8, 5);
+    m_Device.AddBatchingStats(10, 20, 2);
+    stats.shadowCasters = 9;
+    m_Device.RestoreStats();
+    EXPECT_EQ(stats.drawCalls, 1);
+    EXPECT_EQ(stats.primitives, 10);
+    EXPECT_EQ(stats.primitivesSent, 10);
+    EXPECT_EQ(stats.vertices, 12);
+    EXPECT_EQ(stats.batches, 0);
+    EXPECT_EQ(stats.shadowCasters, 3);
+    m_Device.ResetFrameStats();
+    EXPECT_EQ(stats.drawCalls, 0);
+    EXPECT_EQ(stats.shadowCasters, 0);
+}
+
+TEST(GfxDeviceStatsTest, PrimitiveCountsFollowTheTopology)
+{
+    const struct
+    {
+        int topology;
+        int count;
+        int primitives;
+    } cases[] = {{0, 9, 3}, {1, 6, 4}, {2, 8, 4}, {3, 6, 3}, {4, 6, 5}, {5, 6, 6}, {6, 6, 0}, {-1, 6, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetPrimitiveCount(c.count, c.topology), c.primitives) << c.topology;
+}
+}
+}

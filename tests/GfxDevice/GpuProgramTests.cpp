@@ -1,0 +1,364 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+#include "tests/Support/FakeGfxDevice.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+std::string s_MadeFrom;
+
+class MadeProgram : public GpuProgramGL
+{
+};
+
+GpuProgram* MakeProgram(const std::string& source, GpuProgramParameterInfo&)
+{
+    s_MadeFrom = source;
+    return new MadeProgram();
+}
+
+class GpuProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetGlslGpuProgramMaker(MakeProgram);
+        SetMetalGpuProgramMaker(MakeProgram);
+        s_MadeFrom.clear();
+    }
+    void TearDown() override
+    {
+        SetGlslGpuProgramMaker(nullptr);
+        SetMetalGpuProgramMaker(nullptr);
+        SetCurrentGfxDevice(nullptr);
+    }
+    // What the factory makes of a text on a device of a kind: the text handed to the maker, or
+    // "null".
+    std::string Made(int kind, const char* text)
+    {
+        FakeGfxDevice device(kind);
+        SetCurrentGfxDevice(&device);
+        s_MadeFrom = "null";
+        GpuProgramParameterInfo info;
+        GpuProgram* program = device.CreateGpuProgram(text, info);
+        std::string made = program != nullptr ? s_MadeFrom : "null";
+        device.ReleaseProgramObject(program);
+        SetCurrentGfxDevice(nullptr);
+        return made;
+    }
+};
+
+TEST_F(GpuProgramTest, EachPrefixMakesAProgramOnlyOnItsDevice)
+{
+    const struct
+    {
+        int kind;
+        const char* text;
+        const char* made;
+    } cases[] = {
+        {kRendererGLES30, "!!GLES3#version 300 es", "#version 300 es"},
+        {kRendererGLES20, "!!GLES3#version 300 es", "null"},
+        {kRendererGLES20, "!!GLES#ifdef VERTEX", "#ifdef VERTEX"},
+        {kRendererGLES20Desktop, "!!GLESx", "x"},
+        {kRendererGLES30, "!!GLES#ifdef VERTEX", "null"},
+        {kRendererMetal, "metal_vs body", "metal_vs body"},
+        {kRendererMetal, "metal_fs body", "metal_fs body"},
+        {kRendererGLES30, "metal_vs body", "null"},
+        {kRendererGLES30, "!!ARBvp1.0 x", "null"},
+        {kRendererGLES30, "3.0-!!ARBfp1.0", "null"},
+        {kRendererGLES30, "!!GLSL", "null"},
+        {kRendererGLES30, "vs_2_0", "null"},
+        {kRendererGLES30, "sce_gs", "null"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Made(c.kind, c.text), c.made) << c.kind << " " << c.text;
+}
+
+TEST_F(GpuProgramTest, UnknownTextsAreRecordedOtherInterfacesAreNot)
+{
+    FakeGfxDevice device(kRendererGLES30);
+    SetCurrentGfxDevice(&device);
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"abc", "Unrecognized program string: abc ..."},
+        {"0123456789abcdefghijklmno", "Unrecognized program string: 0123456789 ..."},
+        {"", "Empty program string"},
+        {"vs_3_0 body", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        GpuProgramParameterInfo info;
+        EXPECT_EQ(CreateGpuProgram(c.text, info), nullptr);
+        if (c.error == nullptr)
+        {
+            EXPECT_EQ(info.errors, nullptr) << c.text;
+            continue;
+        }
+        ASSERT_NE(info.errors, nullptr) << c.text;
+        ASSERT_EQ(info.errors->GetErrors().size(), 1u);
+        EXPECT_EQ(info.errors->GetErrors()[0].message, c.error);
+        EXPECT_EQ(info.errors->GetErrors()[0].line, -1);
+    }
+    LogCapture capture;
+    GpuProgramParameterInfo info;
+    EXPECT_EQ(CreateGpuProgram("!!error", info), nullptr);
+    EXPECT_EQ(info.errors, nullptr);
+    EXPECT_NE(capture.ConsoleText().find("Shader had programs with errors, disabling subshader\n"), std::string::npos);
+    EXPECT_EQ(CreateGpuProgram("!!ATIfs1.0 x", info), nullptr);
+    EXPECT_NE(capture.ConsoleText().find("@TODO: found ATIfs1.0 shader; those are not supported anymore\n"),
+              std::string::npos);
+}
+
+TEST_F(GpuProgramTest, SupportFollowsThePrefixAndKindFourRunsEverything)
+{
+    const struct
+    {
+        int kind;
+        const char* text;
+        bool supported;
+    } cases[] = {
+        {kRendererGLES30, "!!GLES3x", true},   {kRendererGLES30, "!!GLESx", false}, {kRendererGLES20, "!!GLESx", true},
+        {kRendererGLES20, "!!GLES3x", false},  {kRendererMetal, "metal_fs", true},  {kRendererMetal, "!!GLES3", false},
+        {kRendererGLES30, "anything", true},   {kRendererMetal, "", true},          {kRendererUnknown, "vs_2_0", true},
+        {kRendererUnknown, "!!ARBvp1.0", true}, {kRendererGLES30, "ps_5_0", false},
+    };
+    for (const auto& c : cases)
+    {
+        FakeGfxDevice device(c.kind);
+        SetCurrentGfxDevice(&device);
+        EXPECT_EQ(IsGpuProgramSourceSupported(c.text), c.supported) << c.kind << " " << c.text;
+    }
+}
+
+TEST(GpuProgramBaseTest, NewProgramsHaveNoTypeAndAreSupported)
+{
+    MadeProgram program;
+    EXPECT_EQ(program.GetProgramType(), -1);
+    EXPECT_EQ(program.GetProgramLevel(), 0);
+    EXPECT_TRUE(program.IsSupported());
+    EXPECT_TRUE(program.GetSource().empty());
+}
+
+// The prepared value buffer, byte for byte.
+class PreparedValuesTest : public ::testing::Test
+{
+protected:
+    std::vector<uint8_t> Prepare(const GpuProgramParameters& parameters, size_t capacity)
+    {
+        std::vector<uint8_t> buffer(capacity + 16, 0xCD);
+        uint8_t* end = parameters.PrepareValues(m_Sheet, buffer.data(), buffer.data() + capacity);
+        for (size_t i = capacity; i < buffer.size(); ++i)
+            EXPECT_EQ(buffer[i], 0xCD) << "written past the buffer at " << i;
+        buffer.resize(static_cast<size_t>(end - buffer.data()));
+        return buffer;
+    }
+    static void Append(std::vector<uint8_t>& bytes, const void* data, size_t size)
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+    }
+
+    Fragmora::PropertySheet m_Sheet;
+};
+
+TEST_F(PreparedValuesTest, OneVectorOneMatrixOneTextureTake164Bytes)
+{
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<float>(i) + 0.5f;
+    m_Sheet.SetVector(Fragmora::PropertyID("_Color"), color);
+    m_Sheet.SetFloatArray(Fragmora::PropertyID("_MyMatrix"), matrix, 16);
+    Fragmora::TexEnv texture;
+    texture.textureID = 77;
+    texture.dimension = 2;
+    m_Sheet.SetTexture(Fragmora::PropertyID("_MainTex"), 2, texture);
+
+    GpuProgramParameters parameters;
+    parameters.AddVectorParam(0, 0, 4, "_Color", -1, nullptr);
+    parameters.AddMatrixParam(1, 0, "_MyMatrix", 4, 4, -1, nullptr);
+    parameters.AddTextureParam(2, 0, "_MainTex", 2, nullptr);
+    EXPECT_EQ(parameters.GetPreparedSize(), 164);
+
+    std::vector<uint8_t> expected;
+    // Name order: "_Color" was interned before "_MyMatrix".
+    Append(expected, color, 16);
+    const int32_t count = 16;
+    Append(expected, &count, 4);
+    Append(expected, matrix, 64);
+    TextureBinding binding = {77, 0, 0.0f, 2u | 0x100u, {}};
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    std::memcpy(binding.matrix, identity.GetPtr(), 64);
+    Append(expected, &binding, 80);
+    EXPECT_EQ(Prepare(parameters, 164), expected);
+    EXPECT_EQ(parameters.GetStatus(), GpuProgramParameters::kStatusResolved);
+}
+
+TEST_F(PreparedValuesTest, ScalarsBuffersAndMissingValues)
+{
+    m_Sheet.SetFloat(Fragmora::PropertyID("_Glossiness"), 2.5f);
+    m_Sheet.SetShared(Fragmora::PropertyID("_Lights"), 0xAABBCCDDu);
+    GpuProgramParameters parameters;
+    parameters.AddVectorParam(0, 0, 1, "_Glossiness", -1, nullptr);
+    parameters.AddVectorParam(1, 0, 3, "_Unset", -1, nullptr);
+    parameters.AddBufferParam(2, "_Lights", nullptr);
+    EXPECT_EQ(parameters.GetPreparedSize(), 36);
+    std::vector<uint8_t> expected;
+    const float scalar[4] = {2.5f, 0.0f, 0.0f, 0.0f};
+    const float zero[4] = {};
+    const uint32_t shared = 0xAABBCCDDu;
+    Append(expected, scalar, 16);
+    Append(expected, zero, 16);
+    Append(expected, &shared, 4);
+    EXPECT_EQ(Prepare(parameters, 36), expected);
+}
+
+TEST_F(PreparedValuesTest, GlobalSheetValuesAreFoundAfterTheOwnSheet)
+{
+    const float own[4] = {1, 2, 3, 4};
+    const float global[4] = {5, 6, 7, 8};
+    int32_t id = Fragmora::PropertyID("_Tint");
+    Fragmora::PropertySheet::Global().SetVector(id, global);
+    GpuProgramParameters parameters;
+    parameters.AddVectorParam(0, 0, 4, "_Tint", -1, nullptr);
+    std::vector<uint8_t> fromGlobal = Prepare(parameters, 16);
+    EXPECT_EQ(std::memcmp(fromGlobal.data(), global, 16), 0);
+    int source = -1;
+    m_Sheet.LookupVector(id, source);
+    EXPECT_EQ(source, Fragmora::kPropertyFromGlobalSheet);
+    m_Sheet.SetVector(id, own);
+    EXPECT_EQ(std::memcmp(Prepare(parameters, 16).data(), own, 16), 0);
+    m_Sheet.LookupVector(id, source);
+    EXPECT_EQ(source, Fragmora::kPropertyFromSheet);
+}
+
+TEST_F(PreparedValuesTest, BuiltinMatricesAndTheObjectScaleAddNothing)
+{
+    GpuProgramParameters parameters;
+    parameters.AddMatrixParam(3, 0, "glstate_matrix_mvp", 4, 4, -1, nullptr);
+    parameters.AddMatrixParam(9, 0, "_glesNormalMatrix", 3, 3, -1, nullptr);
+    parameters.AddVectorParam(5, 0, 4, "ovrin_Scale", -1, nullptr);
+    EXPECT_EQ(parameters.GetPreparedSize(), 0);
+    EXPECT_EQ(parameters.GetValueParams().Size(), 0u);
+    const BuiltinMatrixParams& builtins = parameters.GetBuiltinParams();
+    EXPECT_EQ(builtins.stateMatrices[0].index, 3);
+    EXPECT_EQ(builtins.stateMatrices[14].index, 9);
+    EXPECT_EQ(builtins.stateMatrices[14].rows, 3);
+    EXPECT_EQ(builtins.stateMatrices[1].index, -1);
+    EXPECT_EQ(builtins.objectScale.index, 5);
+    EXPECT_EQ(builtins.objectScale.size, 4);
+    EXPECT_TRUE(Prepare(parameters, 0).empty());
+}
+
+// A matrix array is sized by its real count: 68 bytes per matrix whatever the array size would
+// make the buffer too short for what is written.
+TEST_F(PreparedValuesTest, MatrixArraysAreSizedByTheirRealCount)
+{
+    std::vector<float> bones(48);
+    for (size_t i = 0; i < bones.size(); ++i)
+        bones[i] = static_cast<float>(i);
+    m_Sheet.SetFloatArray(Fragmora::PropertyID("_Bones"), bones.data(), 48);
+    GpuProgramParameters parameters;
+    parameters.AddMatrixParam(0, 0, "_Bones", 4, 4, -1, nullptr);
+    parameters.SetArraySize(-1, 0, 3);
+    EXPECT_EQ(parameters.GetPreparedSize(), 4 + 48 * 4);
+    std::vector<uint8_t> written = Prepare(parameters, static_cast<size_t>(parameters.GetPreparedSize()));
+    ASSERT_EQ(written.size(), 196u);
+    int32_t count = 0;
+    std::memcpy(&count, written.data(), 4);
+    EXPECT_EQ(count, 48);
+    EXPECT_EQ(std::memcmp(written.data() + 4, bones.data(), 192), 0);
+    // A buffer too short for the parameter gets nothing of it.
+    EXPECT_TRUE(Prepare(parameters, 68).empty());
+}
+
+TEST(GpuProgramParametersTest, NamesResolveInIDOrderAcrossConstantBuffers)
+{
+    GpuProgramParameters parameters;
+    int buffer = parameters.AddConstantBuffer("Globals", 20, 0);
+    parameters.AddVectorParam(0, 0, 4, "_Zeta", -1, nullptr);
+    parameters.AddVectorParam(16, 0, 4, "_Alpha", buffer, nullptr);
+    parameters.AddVectorParam(4, 0, 4, "_Beta", -1, nullptr);
+    EXPECT_EQ(parameters.GetConstantBuffers()[0].size, 32);
+    parameters.ResolveNameIndices();
+    int where = 5;
+    const ValueParameter* alpha = parameters.FindValueParamByName(Fragmora::PropertyID("_Alpha"), &where);
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->index, 16);
+    EXPECT_EQ(where, 0);
+    const ValueParameter* beta = parameters.FindValueParamByName(Fragmora::PropertyID("_Beta"), &where);
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(where, -1);
+    EXPECT_EQ(parameters.FindValueParamByName(Fragmora::PropertyID("_Nothing"), &where), nullptr);
+    const DynamicArray<ParamNameIndexEntry>& index = parameters.GetNameIndex();
+    ASSERT_EQ(index.Size(), 3u);
+    EXPECT_LT(index[0].nameID, index[1].nameID);
+    EXPECT_LT(index[1].nameID, index[2].nameID);
+    parameters.AddTextureParam(0, 0, "_Tex", 3, nullptr);
+    EXPECT_NE(parameters.FindTextureParam(Fragmora::PropertyID("_Tex"), 3), nullptr);
+    EXPECT_EQ(parameters.FindTextureParam(Fragmora::PropertyID("_Tex"), 2), nullptr);
+}
+
+TEST(GpuProgramParametersTest, UsageSetsCountEachPropertyOnce)
+{
+    PropertyUsageSet usage;
+    GpuProgramParameters first, second;
+    first.AddVectorParam(0, 0, 4, "_Shared", -1, &usage);
+    second.AddVectorParam(0, 0, 4, "_Shared", -1, &usage);
+    second.AddTextureParam(0, 0, "_Tex2", 2, &usage);
+    second.AddBufferParam(0, "_Buf", &usage);
+    EXPECT_EQ(usage.ids.Size(), 3u);
+    EXPECT_EQ(usage.byteTotal, 16 + 80 + 4);
+}
+
+TEST(VertexChannelAssignsTest, DirectFlagFollowsTheBindings)
+{
+    VertexChannelAssigns channels;
+    EXPECT_TRUE(channels.isDirect);
+    channels.Bind(0, 1);
+    channels.Bind(3, 5);
+    EXPECT_TRUE(channels.isDirect);
+    EXPECT_EQ(channels.targetMask, (1u << 1) | (1u << 5));
+    EXPECT_EQ(channels.sourceMask, 1u | (1u << 3));
+    channels.Bind(1, 2);
+    EXPECT_FALSE(channels.isDirect);
+    channels.Unbind(2);
+    EXPECT_TRUE(channels.isDirect);
+    EXPECT_EQ(channels.channelForTarget[2], 0xFF);
+    EXPECT_EQ(channels.sourceMask & 2u, 2u) << "the source mask is left as it was";
+}
+
+TEST(CopyAndFoldStringTest, OnlyLowerCaseLettersChange)
+{
+    EXPECT_EQ(CopyAndFoldString("_main_Tex2d_zZ9"), "_MAIN_TEX2D_ZZ9");
+    EXPECT_EQ(CopyAndFoldString(std::string("\xe9x", 2)), std::string("\xe9X", 2));
+}
+
+TEST(ApplyTextureToUnitTest, BindsOnTheRealDeviceAndSetsTheTransformForTheFirstEightUnits)
+{
+    FakeGfxDevice device;
+    SetCurrentGfxDevice(&device);
+    TextureBinding binding = {21, 0, 0.5f, 3u | (2u << 4) | 0x100u, {}};
+    ApplyTextureToUnit(1, 4, binding);
+    ApplyTextureToUnit(9, 9, binding);
+    EXPECT_EQ(device.log, (std::vector<std::string>{"SetTexture 2 1 4 21 3 0.500000", "SetTextureTransform 1 3 2 1",
+                                                    "SetTexture 2 9 9 21 3 0.500000"}));
+    SetCurrentGfxDevice(nullptr);
+}
+}
+}

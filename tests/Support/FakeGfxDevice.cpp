@@ -1,0 +1,80 @@
+#include "tests/Support/FakeGfxDevice.h"
+
+#include <algorithm>
+
+namespace ovrintest
+{
+bool FakeVBO::MapVertexStream(VertexStreamData& out, int stream)
+{
+    m_Log.push_back("VBO::MapVertexStream " + std::to_string(stream));
+    if (!mapSucceeds)
+        return false;
+    out = {stream0.data(), 1u, 12u, static_cast<uint32_t>(stream0.size() / 12)};
+    return true;
+}
+
+void FakeVBO::DrawCustomIndexed(const VertexChannelAssigns&, const uint16_t* indices, uint32_t indexCount,
+                                int topology, uint32_t firstVertex, uint32_t endVertex, uint32_t vertexCount)
+{
+    m_Log.push_back("VBO::DrawCustomIndexed " + std::to_string(indexCount) + " " + std::to_string(topology) + " " +
+                    std::to_string(firstVertex) + " " + std::to_string(endVertex) + " " +
+                    std::to_string(vertexCount));
+    drawnIndices.assign(indices, indices + indexCount);
+}
+
+bool FakeDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int drawMode,
+                              void** vertexOut, void** indexOut)
+{
+    m_Log.push_back("DynamicVBO::GetChunk " + std::to_string(channelMask) + " " + std::to_string(maxVertices) + " " +
+                    std::to_string(maxIndices) + " " + std::to_string(drawMode));
+    if (!chunkSucceeds)
+        return false;
+    vertices.assign(static_cast<size_t>(maxVertices) * DefaultVertexStride(channelMask), 0);
+    indices.assign(maxIndices, 0);
+    *vertexOut = vertices.data();
+    *indexOut = indices.data();
+    return true;
+}
+
+void FakeDynamicVBO::ReleaseChunk(uint32_t vertexCount, uint32_t indexCount)
+{
+    m_Log.push_back("DynamicVBO::ReleaseChunk " + std::to_string(vertexCount) + " " + std::to_string(indexCount));
+    releasedVertices = vertexCount;
+    releasedIndices = indexCount;
+}
+
+void FakeDynamicVBO::DrawChunk(const VertexChannelAssigns&)
+{
+    m_Log.push_back("DynamicVBO::DrawChunk");
+}
+
+FakeGfxDevice::FakeGfxDevice(int rendererKind)
+{
+    m_RendererKind = rendererKind;
+    m_UsesOpenGLTextureCoords = rendererKind != kRendererMetal;
+}
+
+FakeGfxDevice::~FakeGfxDevice() = default;
+
+int FakeGfxDevice::Count(const std::string& call) const
+{
+    return static_cast<int>(std::count(log.begin(), log.end(), call));
+}
+
+VBO* FakeGfxDevice::CreateVBO()
+{
+    Log("CreateVBO");
+    FakeVBO* buffer = new FakeVBO(log);
+    RegisterVBO(*buffer);
+    return buffer;
+}
+
+void FakeGfxDevice::DeleteVBO(VBO* buffer)
+{
+    Log("DeleteVBO");
+    if (buffer == nullptr)
+        return;
+    UnregisterVBO(*buffer);
+    delete buffer;
+}
+}
