@@ -26,17 +26,9 @@ PlayerRun RunPlayer(const TemporaryFolder& bundle, const std::string& arguments)
 {
     const std::string player = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "OvrinPlayer").string();
     const std::string command = "OVRIN_BUNDLE_PATH='" + bundle.Path() + "' OVRIN_USER_DATA_PATH='" +
-                                bundle.File("user") + "' '" + player + "' " + arguments + " 2>&1";
+                                bundle.File("user") + "' '" + player + "' " + arguments;
     PlayerRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::array<char, 4096> buffer;
-    size_t count;
-    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.output.append(buffer.data(), count);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = RunCommandOutput(command, &run.exitCode);
     return run;
 }
 

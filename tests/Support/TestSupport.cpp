@@ -62,8 +62,9 @@ std::string RunCommandOutput(const std::string& command, int* exitStatus)
     }
     std::string output;
     char buffer[4096];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        output += buffer;
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, count);
     int status = pclose(pipe);
     if (exitStatus != nullptr)
         *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

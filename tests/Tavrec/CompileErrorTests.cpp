@@ -1,6 +1,8 @@
 // Each mistake of CompileErrors/Mistakes.cpp fails to compile, for its own reason; the file
 // without a mistake compiles (so a failure is the mistake's, not the file's).
 
+#include "tests/Support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,20 +25,15 @@ std::string CompileCommand(int number)
     const char* source = std::getenv("OVRIN_SOURCE_DIR");
     std::string root = source != nullptr ? source : ".";
     return std::string("'") + OVRIN_CXX + "' -std=c++20 -fsyntax-only -I'" + root + "' -DMISTAKE=" +
-           std::to_string(number) + " '" + root + "/tests/Tavrec/CompileErrors/Mistakes.cpp' 2>&1";
+           std::to_string(number) + " '" + root + "/tests/Tavrec/CompileErrors/Mistakes.cpp'";
 }
 
 // The exit status and output of the compile.
 std::pair<int, std::string> Compile(int number)
 {
-    std::string output;
-    FILE* pipe = popen(CompileCommand(number).c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, "cannot run the compiler"};
-    std::array<char, 4096> buffer{};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        output.append(buffer.data(), n);
-    return {pclose(pipe), output};
+    int status = -1;
+    std::string output = ovrintest::RunCommandOutput(CompileCommand(number), &status);
+    return {status, output};
 }
 
 class CompileErrors : public ::testing::TestWithParam<Mistake>

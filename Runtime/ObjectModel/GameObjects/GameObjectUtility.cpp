@@ -16,7 +16,9 @@
 #include <strings.h>
 
 #include <cstring>
+#include <algorithm>
 #include <set>
+#include <unordered_set>
 
 namespace
 {
@@ -687,8 +689,10 @@ void DestroyGameObjectRecursive(GameObject& gameObject, int32_t& count)
     {
         if (!IsStillAlive(transform, transformID))
             return;
+        // Only a child that is its game object's own transform brings that game object along: damaged
+        // data can list a second transform of this very game object as a child.
         Transform* child = transform->FindLiveChild(childID);
-        if (GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr)
+        if (GameObject* childObject = child != nullptr ? HierarchyGameObject(*child) : nullptr)
             DestroyGameObjectRecursive(*childObject, count);
     }
 }
@@ -745,6 +749,9 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
     std::vector<Object*> batch;
     batch.reserve(size_t(count));
     DestroyGameObjectHierarchy(gameObject, batch);
+    // Damaged data can list a child twice: each object is destroyed once, at its first place.
+    std::unordered_set<Object*> listed;
+    batch.erase(std::remove_if(batch.begin(), batch.end(), [&](Object* object) { return !listed.insert(object).second; }), batch.end());
     // One lock for the batch: the deepest descendants first, components before their game object.
     LockObjectMutex();
     for (Object* object : batch)

@@ -991,12 +991,44 @@ void Transform::SendPendingChanges()
 
 void Transform::InvalidateHierarchy()
 {
+    InvalidateHierarchyFrom(0);
+}
+
+// Recursion serves every real hierarchy; past this depth the walk is iterative and remembers what
+// it visited, so a loop in damaged child lists ends and a very deep chain cannot exhaust the stack.
+constexpr int kDeepInvalidationDepth = 1024;
+
+void Transform::InvalidateHierarchyFrom(int depth)
+{
     m_CacheValid = false;
     m_HasChanged = true;
+    if (depth == kDeepInvalidationDepth)
+    {
+        InvalidateDeepSubtree();
+        return;
+    }
+    // A child that names another parent (damaged data before its repair) is not of this subtree.
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
-        if (Transform* child = GetChild(i))
-            child->InvalidateHierarchy();
+        if (Transform* child = GetChild(i); child != nullptr && child->m_Father.GetInstanceID() == GetInstanceID())
+            child->InvalidateHierarchyFrom(depth + 1);
+    }
+}
+
+void Transform::InvalidateDeepSubtree()
+{
+    std::unordered_set<Transform*> visited{this};
+    std::vector<Transform*> pending{this};
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        transform->m_CacheValid = false;
+        transform->m_HasChanged = true;
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            if (Transform* child = transform->GetChild(i);
+                child != nullptr && child->m_Father.GetInstanceID() == transform->GetInstanceID() && visited.insert(child).second)
+                pending.push_back(child);
     }
 }
 

@@ -168,6 +168,8 @@ public:
     // Notification.
     void SendTransformChanged(uint32_t mask);
     void SendPendingChanges();
+    // Clears the cached matrices of this transform and its subtree. Each transform is visited once
+    // even when damaged data, not yet repaired, lists a transform among its own descendants.
     void InvalidateHierarchy();
     bool GetHasChanged() const { return m_HasChanged; }
     void SetHasChanged(bool changed) { m_HasChanged = changed; }
@@ -181,6 +183,9 @@ public:
     void SetLocalScaleFromWorldMatrix(const Matrix3x3f& worldRotationAndScale);
 
 private:
+    void InvalidateHierarchyFrom(int depth);
+    void InvalidateDeepSubtree();
+
     void SendBeforeParentChange();
     void NotifyStored(uint32_t mask);
     TransformScaleKind ComputeLocalToWorldUncached(Matrix4x4f& matrix) const;
