@@ -80,6 +80,15 @@ int GpuProgramParameters::AddConstantBuffer(const char* name, int size, int bind
     return static_cast<int>(m_ConstantBuffers.Size()) - 1;
 }
 
+void GpuProgramParameters::ClearConstantBuffers()
+{
+    for (const ConstantBufferParams& buffer : m_ConstantBuffers)
+        for (const ValueParameter& parameter : buffer.valueParams)
+            m_PreparedSize -= parameter.PreparedBytes();
+    m_ConstantBuffers.Clear();
+    m_Status = kStatusDirty;
+}
+
 void GpuProgramParameters::AddValueParam(const ValueParameter& parameter, int constantBuffer,
                                          PropertyUsageSet* usage)
 {

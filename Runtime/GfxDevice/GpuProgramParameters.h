@@ -114,6 +114,8 @@ public:
     void AddBufferParam(int index, const char* name, PropertyUsageSet* usage);
     // A constant buffer to which later parameters may be added by its position; size rounded to 16.
     int AddConstantBuffer(const char* name, int size, int bindPoint);
+    // Drops every constant buffer with its parameters, before a program's blocks are read again.
+    void ClearConstantBuffers();
     // An array uniform found by the program: the parameter's array size, and its prepared bytes.
     void SetArraySize(int constantBuffer, int position, int arraySize);
 

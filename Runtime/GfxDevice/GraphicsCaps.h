@@ -14,6 +14,8 @@ struct GraphicsCaps
     float videoMemoryMB = 0.0f;
     int maxRenderTextureSize = 4096;
     int maxTextureSize = 4096;
+    // Fragment texture units a program may use; the device's caps code sets the real count.
+    int32_t maxTextureImageUnits = 8;
 
     // The OpenGL ES section.
     int32_t glesMaxVertexAttribs = 0;
@@ -33,6 +35,8 @@ struct GraphicsCaps
     bool glesHasMultisampling = false;
     bool glesHasProgramBinaryCache = false;
     bool glesHasUniformBuffers = false;
+    // Fragment texts without a precision line of their own get highp instead of mediump.
+    bool glesHighpFragmentDefault = false;
 };
 
 GraphicsCaps& GetGraphicsCaps();

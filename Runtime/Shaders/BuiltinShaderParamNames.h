@@ -2,7 +2,10 @@
 // Built-in shader parameter names and their indices into the device's built-in value record.
 // Stand-in of the shader system's name tables: the indices and names the device layer uses.
 
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <strings.h>
 
 inline constexpr int kBuiltinVectorCount = 118;
 inline constexpr int kBuiltinMatrixCount = 15;
@@ -84,4 +87,71 @@ inline const char* BuiltinTextureName(int index)
         "lightmap", "ovrin_Lightmap", "ovrin_LightmapInd", "ovrin_LightmapThird",
         "_DitherMaskLOD", "ovrin_RandomRotation16"};
     return index >= 0 && index < kBuiltinTextureCount ? kNames[index] : nullptr;
+}
+
+// The names of the built-in vectors the device fills (null for indices without one). Lights use
+// eight slots per kind; the fixed-function values are the generated programs' own uniforms.
+inline const char* BuiltinShaderVectorName(int index)
+{
+    static const std::string* const kNames = [] {
+        static std::string names[kBuiltinVectorCount];
+        for (int light = 0; light < 8; ++light)
+        {
+            std::string n = std::to_string(light);
+            names[kShaderVecLightColor0 + light] = "ovrin_LightColor" + n;
+            names[kShaderVecLightPosition0 + light] = "ovrin_LightPosition" + n;
+            names[kShaderVecSpotDirection0 + light] = "ovrin_SpotDirection" + n;
+            names[kShaderVecLightAtten0 + light] = "ovrin_LightAtten" + n;
+            names[kShaderVecTextureEnvColor0 + light] = "_glesTextureEnvColor" + n;
+        }
+        names[kShaderVecLightModelAmbient] = "glstate_lightmodel_ambient";
+        names[kShaderVecFFColor] = "_glesFFColor";
+        names[kShaderVecFFMatEmission] = "_glesFrontMaterial.emission";
+        names[kShaderVecFFMatAmbient] = "_glesFrontMaterial.ambient";
+        names[kShaderVecFFMatDiffuse] = "_glesFrontMaterial.diffuse";
+        names[kShaderVecFFMatSpecular] = "_glesFrontMaterial.specular";
+        names[kShaderVecFFMatShininess] = "_glesFrontMaterial.shininess";
+        names[kShaderVecFFAlphaTestRef] = "_glesAlphaTestReference";
+        names[kShaderVecFFFogColor] = "_glesFogColor";
+        names[kShaderVecFFFogParams] = "_glesFogParams";
+        return names;
+    }();
+    if (index < 0 || index >= kBuiltinVectorCount || kNames[index].empty())
+        return nullptr;
+    return kNames[index].c_str();
+}
+
+// The built-in vector index of a name, or -1.
+inline int FindBuiltinShaderVector(const char* name)
+{
+    for (int i = 0; i < kBuiltinVectorCount; ++i)
+    {
+        const char* builtin = BuiltinShaderVectorName(i);
+        if (builtin != nullptr && std::strcmp(builtin, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Property IDs of built-in vectors carry bit 30 over their index, so a device finds the value
+// without a name lookup.
+inline constexpr int32_t kBuiltinVectorPropertyFlag = 0x40000000;
+
+// The built-in vector index of a property ID, or -1.
+inline int BuiltinVectorOfProperty(int32_t id)
+{
+    return id >= kBuiltinVectorPropertyFlag && id < kBuiltinVectorPropertyFlag + kBuiltinVectorCount
+               ? id - kBuiltinVectorPropertyFlag
+               : -1;
+}
+
+// The mesh channel of a vertex semantic name (case-insensitive): 0 vertex, 1 normal, 2 colour,
+// 3 and 4 the texture coordinates, 5 tangent; -1 for any other name.
+inline int FindBuiltinNameIndex(const char* semantic)
+{
+    static const char* const kChannels[] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
+    for (int channel = 0; channel < 6; ++channel)
+        if (strcasecmp(semantic, kChannels[channel]) == 0)
+            return channel;
+    return -1;
 }

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
 
 #include <cstdint>
 #include <map>
@@ -33,6 +34,12 @@ struct FastPropertyName
 
     void AssignFromString(const char* name)
     {
+        int builtin = FindBuiltinShaderVector(name);
+        if (builtin >= 0)
+        {
+            index = kBuiltinVectorPropertyFlag | builtin;
+            return;
+        }
         static std::mutex lock;
         static std::unordered_map<std::string, int32_t> names;
         std::lock_guard<std::mutex> guard(lock);

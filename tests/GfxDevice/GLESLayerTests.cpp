@@ -376,13 +376,13 @@ TEST_F(GLESLayerTest, UnchangedUniformValuesSendNoCall)
     UniformCacheGLES cache;
     cache.Create(parameters, -1, -1);
     EXPECT_GT(cache.GetCount(), std::max(tint, gloss));
-    EXPECT_EQ(cache.ApplyValues(parameters, prepared.data()), prepared.data() + prepared.size());
+    EXPECT_EQ(cache.ApplyValues(parameters, nullptr, prepared.data()), prepared.data() + prepared.size());
     float read[4] = {};
     glGetUniformfv(program, tint, read);
     EXPECT_EQ(read[2], 0.3f);
     const float elsewhere[4] = {9.0f, 9.0f, 9.0f, 9.0f};
     glUniform4fv(tint, 1, elsewhere);
-    cache.ApplyValues(parameters, prepared.data());
+    cache.ApplyValues(parameters, nullptr, prepared.data());
     glGetUniformfv(program, tint, read);
     EXPECT_EQ(read[0], 9.0f) << "the unchanged value was sent again";
     const float changed[4] = {0.5f, 0.2f, 0.3f, 0.4f};

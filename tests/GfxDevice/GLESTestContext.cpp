@@ -1,8 +1,12 @@
 #include "tests/GfxDevice/GLESTestContext.h"
 
+#include "tests/Support/TestSupport.h"
+
 #include <GLES3/gl3.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 // Mesa's driver keeps allocations of its own until the process ends (compiler and winsys
 // caches); they are not ours to free.
@@ -33,7 +37,30 @@ GLESTestContext::GLESTestContext(GLESAPI api)
         GLESContext::Destroy(m_Context);
         m_Context = nullptr;
         m_Error = "the context cannot be made current";
+        return;
     }
+    if (api == kGLESAPI2 && m_Context->GetMajorVersion() != 2)
+    {
+        m_Error = "the driver gave OpenGL ES " + std::to_string(m_Context->GetMajorVersion()) +
+                  ": run the test through InES2ChildProcess";
+        GLESContext::Destroy(m_Context);
+        m_Context = nullptr;
+    }
+}
+
+bool InES2ChildProcess()
+{
+    if (std::getenv("OVRIN_GLES2_CHILD") != nullptr)
+        return true;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    int status = -1;
+    std::string output = RunCommandOutput("OVRIN_GLES2_CHILD=1 MESA_GLES_VERSION_OVERRIDE=2.0 /proc/" +
+                                              std::to_string(getpid()) + "/exe --gtest_filter=" + name,
+                                          &status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    return false;
 }
 
 GLESTestContext::~GLESTestContext()

@@ -11,6 +11,7 @@ namespace ovrintest
 class GLESTestContext
 {
 public:
+    // kGLESAPI2 fails unless the driver gives ES 2.0 (see InES2ChildProcess).
     explicit GLESTestContext(GLESAPI api = kGLESAPI3);
     ~GLESTestContext();
     GLESTestContext(const GLESTestContext&) = delete;
@@ -23,6 +24,12 @@ private:
     GLESContext* m_Context = nullptr;
     std::string m_Error;
 };
+
+// Mesa fixes its OpenGL ES version override at a process's first context, so a test that needs an
+// ES 2.0 context runs its body in a child process of its own. In the test's own process this runs
+// the test again in a child with MESA_GLES_VERSION_OVERRIDE=2.0, checks that it passed and answers
+// false; in the child it answers true and the body goes on.
+bool InES2ChildProcess();
 
 // A linked program of a vertex and fragment text, or 0 with the GL log in error.
 unsigned LinkTestProgram(const char* vertex, const char* fragment, std::string& error);

@@ -1,8 +1,21 @@
 #include "Runtime/GfxDevice/GLES/ConstantBufferSetGLES.h"
 
+#include "Runtime/ObjectModel/Memory/AllocationTracker.h"
+
 #include <GLES3/gl3.h>
 
+#include <cstdint>
+
 #include <cstring>
+
+namespace
+{
+// Uniform buffers are accounted under their GL name with the top nibble 0xB.
+const void* TrackerKey(unsigned buffer)
+{
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(buffer | 0xB0000000u));
+}
+}
 
 int ConstantBufferSetGLES::IndexOf(int32_t nameID, uint32_t size) const
 {
@@ -20,6 +33,7 @@ void ConstantBufferSetGLES::Register(int32_t nameID, uint32_t size)
     glGenBuffers(1, &record.buffer);
     glBindBuffer(GL_UNIFORM_BUFFER, record.buffer);
     glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(size), nullptr, GL_DYNAMIC_DRAW);
+    AllocationTracker::Register(TrackerKey(record.buffer), size, this, __FILE__, __LINE__);
     m_Buffers.push_back(std::move(record));
 }
 
@@ -76,6 +90,9 @@ void ConstantBufferSetGLES::Clear()
         bound = 0;
     for (Buffer& buffer : m_Buffers)
         if (buffer.buffer != 0)
+        {
+            AllocationTracker::Unregister(TrackerKey(buffer.buffer));
             glDeleteBuffers(1, &buffer.buffer);
+        }
     m_Buffers.clear();
 }

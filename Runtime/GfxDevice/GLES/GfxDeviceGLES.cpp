@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
 #include <GLES3/gl3.h>
@@ -130,6 +131,7 @@ void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks)
     s_Hooks = hooks;
     SetGfxDeviceCreator(kRendererGLES20, CreateDeviceGLES20);
     SetGfxDeviceCreator(kRendererGLES30, CreateDeviceGLES30);
+    SetGlslGpuProgramMaker(CreateGlslGpuProgramGLES);
 }
 
 void DestroyGfxDevice()

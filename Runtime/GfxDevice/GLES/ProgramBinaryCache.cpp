@@ -94,10 +94,15 @@ bool WriteProgramBinaryCacheFile(const std::string& path, uint32_t format, const
 bool LoadProgramBinaryFromCache(unsigned program, const std::string& path)
 {
     std::vector<uint8_t> bytes;
+    return ReadProgramBinaryCacheFile(path, bytes) && LoadProgramBinaryFromBytes(program, bytes);
+}
+
+bool LoadProgramBinaryFromBytes(unsigned program, const std::vector<uint8_t>& bytes)
+{
     uint32_t format = 0;
     const uint8_t* binary = nullptr;
     size_t length = 0;
-    if (!ReadProgramBinaryCacheFile(path, bytes) || !ParseProgramBinaryCacheFile(bytes.data(), bytes.size(), format, binary, length))
+    if (!ParseProgramBinaryCacheFile(bytes.data(), bytes.size(), format, binary, length))
         return false;
     glProgramBinary(program, format, binary, static_cast<GLsizei>(length));
     GLint linked = GL_FALSE;

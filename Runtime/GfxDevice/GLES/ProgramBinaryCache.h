@@ -27,5 +27,7 @@ bool WriteProgramBinaryCacheFile(const std::string& path, uint32_t format, const
 // Gives the program the cached binary; true when it then links. The attribute locations must be
 // bound first.
 bool LoadProgramBinaryFromCache(unsigned program, const std::string& path);
+// The same with a cache file already read.
+bool LoadProgramBinaryFromBytes(unsigned program, const std::vector<uint8_t>& bytes);
 // Writes a linked program's binary to its file; nothing when the file cannot be written.
 void StoreProgramBinaryInCache(unsigned program, const std::string& path);

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GLES/UniformCacheGLES.h"
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include <GLES3/gl3.h>
@@ -61,22 +62,33 @@ void UniformCacheGLES::Set(bool isInt, int location, const float* values, int co
     Send(isInt, location, values, components);
 }
 
-const uint8_t* UniformCacheGLES::ApplyValues(const GpuProgramParameters& parameters, const uint8_t* cursor)
+const uint8_t* UniformCacheGLES::ApplyValues(const GpuProgramParameters& parameters,
+                                             const BuiltinShaderParamValues* builtins, const uint8_t* cursor)
 {
     for (const ValueParameter& parameter : parameters.GetValueParams())
     {
+        const bool isInt = parameter.type != kShaderParamFloat;
+        const int columns = std::clamp<int>(parameter.columns, 1, 4);
+        if (cursor == nullptr)
+        {
+            // Built-in matrices reach programs through the state-matrix table, not by name.
+            int builtin = BuiltinVectorOfProperty(parameter.nameID);
+            if (builtins != nullptr && parameter.IsVector() && builtin >= 0)
+                Set(isInt, parameter.index, builtins->vectors[builtin].GetPtr(), columns);
+            continue;
+        }
         if (parameter.IsVector())
         {
             float values[4];
             std::memcpy(values, cursor, 16);
             cursor += 16;
-            Set(parameter.type != kShaderParamFloat, parameter.index, values, std::clamp<int>(parameter.columns, 1, 4));
+            Set(isInt, parameter.index, values, columns);
             continue;
         }
         int32_t count = 0;
         std::memcpy(&count, cursor, 4);
         const float* floats = reinterpret_cast<const float*>(cursor + 4);
-        cursor += 4 + 4 * static_cast<size_t>(count);
+        cursor += 4 + 4 * static_cast<size_t>(count > 0 ? count : 0);
         if (count < 16)
             continue;
         if (parameter.rows == 3 && parameter.columns == 3)

@@ -6,6 +6,7 @@
 #include <vector>
 
 class GpuProgramParameters;
+struct BuiltinShaderParamValues;
 
 class UniformCacheGLES
 {
@@ -22,8 +23,11 @@ public:
     void Set3(bool isInt, int location, const float* values) { Set(isInt, location, values, 3); }
     void Set4(bool isInt, int location, const float* values) { Set(isInt, location, values, 4); }
 
-    // Sends the value parameters from a prepared value buffer; answers the cursor after them.
-    const uint8_t* ApplyValues(const GpuProgramParameters& parameters, const uint8_t* cursor);
+    // Sends the value parameters in table order: from a prepared value buffer at the cursor
+    // (answering the cursor after them), or without one from the device's built-in vectors, which
+    // the parameters name by built-in property ID (other parameters are left alone).
+    const uint8_t* ApplyValues(const GpuProgramParameters& parameters, const BuiltinShaderParamValues* builtins,
+                               const uint8_t* cursor);
 
     int GetCount() const { return static_cast<int>(m_Values.size()); }
 

@@ -1,0 +1,25 @@
+#pragma once
+// The part of the active OpenGL ES device's state block that the shared layer reads: the current
+// program and, on OpenGL ES 3.0, the device's uniform buffers. The device publishes its block in
+// gGLESDeviceState when it builds it.
+
+class ConstantBufferSetGLES;
+
+// No GL program has this name: the next switch always reaches GL.
+inline constexpr unsigned kUnknownGLESProgram = 0xFFFFFFFFu;
+
+struct DeviceStateGLES
+{
+    unsigned activeProgram = 0;
+    // Null on OpenGL ES 2.0, which has no uniform blocks.
+    ConstantBufferSetGLES* constantBuffers = nullptr;
+};
+
+extern DeviceStateGLES* gGLESDeviceState;
+
+// Switches the current program; nothing when it already is. Without a state block every call
+// reaches GL.
+void GLESUseProgram(DeviceStateGLES* state, unsigned program);
+// Deletes a program (nothing for 0). The state forgets it when current, so that a later program
+// given the same name, or program 0, is switched to.
+void GLESDeleteProgram(unsigned program);

@@ -1,0 +1,318 @@
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+
+#include "Runtime/GfxDevice/GLES/ConstantBufferSetGLES.h"
+#include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/GLES/GLSLFogPatch.h"
+#include "Runtime/GfxDevice/GLES/GLSLUtilitiesGLES.h"
+#include "Runtime/GfxDevice/GLES/ProgramBinaryCache.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderLoading.h"
+
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <cstring>
+
+DeviceStateGLES* gGLESDeviceState = nullptr;
+
+namespace
+{
+const char* ShaderName()
+{
+    return Fragmora::ShaderNameBeingLoaded().c_str();
+}
+
+bool UsesVertexTextures(const std::string& vertex)
+{
+    return vertex.find("texture2D") != std::string::npos || vertex.find("tex2D") != std::string::npos;
+}
+
+// x and y serve exp and exp2 fog, z and w linear fog as a scale and offset of the depth.
+void FogParamsVector(const GfxFogParams& fog, int fogMode, float out[4])
+{
+    out[0] = fog.density * 1.2011224f; // 1/sqrt(ln 2)
+    out[1] = fog.density * 1.442695f;  // 1/ln 2
+    out[2] = 0.0f;
+    out[3] = 0.0f;
+    if (fogMode == 1)
+    {
+        float range = fog.end - fog.start;
+        float inverse = std::fabs(range) > 0.0001f ? 1.0f / range : 0.0f;
+        out[2] = -inverse;
+        out[3] = fog.end * inverse;
+    }
+}
+
+// The bytes the cache does not read: values of uniform blocks go to the uniform buffers.
+const uint8_t* SkipConstantBufferValues(const GpuProgramParameters& parameters, const uint8_t* cursor)
+{
+    for (const ConstantBufferParams& buffer : parameters.GetConstantBuffers())
+        for (const ValueParameter& parameter : buffer.valueParams)
+        {
+            if (parameter.IsVector())
+            {
+                cursor += 16;
+                continue;
+            }
+            int32_t count = 0;
+            std::memcpy(&count, cursor, 4);
+            cursor += 4 + 4 * static_cast<size_t>(count > 0 ? count : 0);
+        }
+    return cursor;
+}
+}
+
+void GLESUseProgram(DeviceStateGLES* state, unsigned program)
+{
+    if (state != nullptr)
+    {
+        if (state->activeProgram == program)
+            return;
+        state->activeProgram = program;
+    }
+    glUseProgram(program);
+}
+
+void GLESDeleteProgram(unsigned program)
+{
+    if (program == 0)
+        return;
+    if (gGLESDeviceState != nullptr && gGLESDeviceState->activeProgram == program)
+        gGLESDeviceState->activeProgram = kUnknownGLESProgram;
+    glDeleteProgram(program);
+}
+
+void ReportGLSLInfoLog(unsigned object, int kind, const char* text)
+{
+    char log[4096] = {};
+    if (kind == 2)
+        glGetProgramInfoLog(object, sizeof(log), nullptr, log);
+    else
+        glGetShaderInfoLog(object, sizeof(log), nullptr, log);
+    if (log[0] == '\0')
+        return;
+    if (text != nullptr)
+    {
+        ErrorString(FormatLogMessage("-------- %s\n", ShaderName()).c_str());
+        ErrorString(FormatLogMessage("-------- failed compiling %s:\n", kind == 0 ? "vertex program" : "fragment shader").c_str());
+        PrintLongMessageByLines(text, -1);
+    }
+    ErrorString(FormatLogMessage("-------- GLSL error: %s\n\n", log).c_str());
+}
+
+bool CompileGLSLShader(unsigned shader, int kind, const std::string& text)
+{
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE)
+        ReportGLSLInfoLog(shader, kind, source);
+    return compiled == GL_TRUE;
+}
+
+void RegisterGLESConstantBuffers(const GpuProgramParameters& parameters)
+{
+    if (gGLESDeviceState == nullptr || gGLESDeviceState->constantBuffers == nullptr)
+        return;
+    for (const ConstantBufferParams& buffer : parameters.GetConstantBuffers())
+        gGLESDeviceState->constantBuffers->Register(buffer.nameID, static_cast<uint32_t>(buffer.size));
+}
+
+void GLESFillProgramParameters(unsigned program, GpuProgramParameters& parameters)
+{
+    GLESUseProgram(gGLESDeviceState, program);
+    FillGLSLUniformParams(program, parameters, nullptr, true, GetGraphicsCaps().glesHasUniformBuffers);
+    RegisterGLESConstantBuffers(parameters);
+}
+
+GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, GpuProgramParameterInfo& info)
+{
+    m_ProgramType = kGpuProgramCombinedGLSL;
+    info.programFlag = true;
+    if (source.empty())
+        return;
+    m_NotSupported = true;
+    if (!Create(source, info.GetOrCreateChannels()))
+    {
+        LogPrintf("Warning: Creation of shader '%s' failed.", ShaderName());
+        return;
+    }
+    GpuProgramParameters& parameters = info.GetOrCreateParameters();
+    GLESFillProgramParameters(m_Programs[0], parameters);
+    m_UniformCaches[0].Create(parameters, -1, -1);
+    if (static_cast<int>(parameters.GetTextureParams().Size()) <= GetGraphicsCaps().maxTextureImageUnits)
+        m_NotSupported = false;
+    else
+        LogPrintf("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.",
+                  ShaderName());
+}
+
+GlslGpuProgramGLES::~GlslGpuProgramGLES()
+{
+    for (int index = 0; index < kFogModes; ++index)
+    {
+        DeleteVariant(index);
+        m_UniformCaches[index].Destroy();
+    }
+}
+
+void GlslGpuProgramGLES::DeleteVariant(int index)
+{
+    if (m_VertexShaders[index] != 0)
+        glDeleteShader(m_VertexShaders[index]);
+    if (m_FragmentShaders[index] != 0)
+        glDeleteShader(m_FragmentShaders[index]);
+    GLESDeleteProgram(m_Programs[index]);
+    m_VertexShaders[index] = m_FragmentShaders[index] = m_Programs[index] = 0;
+}
+
+bool GlslGpuProgramGLES::Create(const std::string& source, VertexChannelAssigns& channels)
+{
+    m_Programs[0] = glCreateProgram();
+    std::string vertex, fragment;
+    SplitGLSLSource(source, vertex, fragment);
+    if (!CompileAndLink(0, vertex, fragment, channels))
+    {
+        ReportGLSLInfoLog(m_Programs[0], 2, nullptr);
+        return false;
+    }
+    m_VertexText = vertex;
+    m_Source = fragment;
+    return true;
+}
+
+bool GlslGpuProgramGLES::LoadFromBinaryCache(int index, const std::string& vertex, const std::string& path,
+                                             VertexChannelAssigns& channels)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadProgramBinaryCacheFile(path, bytes))
+        return false;
+    GLuint program = m_Programs[index];
+    if (index == 0)
+    {
+        if (!BindGLSLVertexAttributes(vertex, channels, program, GetGraphicsCaps().glesMaxVertexAttribs))
+            return false;
+    }
+    else
+        CopyGLSLAttributeLocations(program, m_Programs[0]);
+    return LoadProgramBinaryFromBytes(program, bytes);
+}
+
+bool GlslGpuProgramGLES::CompileAndLink(int index, const std::string& vertex, const std::string& fragment,
+                                        VertexChannelAssigns& channels)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    GLuint program = m_Programs[index];
+    std::string cachePath;
+    if (caps.glesHasProgramBinaryCache)
+    {
+        cachePath = ProgramBinaryCacheFilePath(vertex, fragment);
+        if (LoadFromBinaryCache(index, vertex, cachePath, channels))
+            return true;
+    }
+    if (caps.glesMaxVertexTextureUnits == 0 && UsesVertexTextures(vertex))
+    {
+        ErrorString(FormatLogMessage("GLES20: %s:\n", ShaderName()).c_str());
+        ErrorString("GLES20: vprog textures are used, but not supported.\n");
+        return false;
+    }
+
+    m_VertexShaders[index] = glCreateShader(GL_VERTEX_SHADER);
+    if (index == 0)
+        BindGLSLVertexAttributes(vertex, channels, program, caps.glesMaxVertexAttribs);
+    else
+        CopyGLSLAttributeLocations(program, m_Programs[0]);
+    if (!CompileGLSLShader(m_VertexShaders[index], 0, vertex))
+        return false;
+
+    m_FragmentShaders[index] = glCreateShader(GL_FRAGMENT_SHADER);
+    if (!CompileGLSLShader(m_FragmentShaders[index], 1, InsertGLSLDefaultPrecision(fragment, caps.glesHighpFragmentDefault)))
+        return false;
+
+    glAttachShader(program, m_VertexShaders[index]);
+    glAttachShader(program, m_FragmentShaders[index]);
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE)
+    {
+        ReportGLSLInfoLog(program, 2, nullptr);
+        return false;
+    }
+    if (caps.glesHasProgramBinaryCache)
+        StoreProgramBinaryInCache(program, cachePath);
+    return true;
+}
+
+int GlslGpuProgramGLES::GetFogVariant(int fogMode, GpuProgramParameters& parameters, VertexChannelAssigns& channels)
+{
+    if (fogMode <= 0 || fogMode >= kFogModes || m_FogVariantFailed[fogMode] || m_Source.empty())
+        return 0;
+    if (m_Programs[fogMode] != 0)
+        return fogMode;
+    std::string vertex = m_VertexText, fragment = m_Source;
+    bool room = CanAddFogVarying(vertex, GetGraphicsCaps().glesMaxVaryingVectors);
+    if (!PatchGLSLForFog(vertex, fragment, fogMode, room))
+    {
+        LogPrintf("failed to patch fog code into shader");
+        m_FogVariantFailed[fogMode] = true;
+        return 0;
+    }
+    m_Programs[fogMode] = glCreateProgram();
+    if (!CompileAndLink(fogMode, vertex, fragment, channels))
+    {
+        DeleteVariant(fogMode);
+        m_FogVariantFailed[fogMode] = true;
+        return 0;
+    }
+    GLuint program = m_Programs[fogMode];
+    GLESFillProgramParameters(program, parameters);
+    m_FogParamsLocations[fogMode] = glGetUniformLocation(program, "_ovrin_FogParams");
+    m_FogColorLocations[fogMode] = glGetUniformLocation(program, "_ovrin_FogColor");
+    parameters.ResolveNameIndices();
+    m_UniformCaches[fogMode].Create(parameters, m_FogParamsLocations[fogMode], m_FogColorLocations[fogMode]);
+    return fogMode;
+}
+
+int GlslGpuProgramGLES::ApplyForFog(const GpuProgramParameters& parameters, const uint8_t* preparedValues)
+{
+    if (m_Programs[0] == 0)
+        return 0;
+    GfxDevice* device = RealGfxDevice();
+    int fog = device != nullptr ? device->GetFogParams().mode : 0;
+    if (fog < 0 || fog >= kFogModes || m_Programs[fog] == 0)
+        fog = 0;
+    GLESUseProgram(gGLESDeviceState, m_Programs[fog]);
+
+    UniformCacheGLES& cache = m_UniformCaches[fog];
+    const uint8_t* cursor = cache.ApplyValues(parameters, nullptr, preparedValues);
+    cursor = SkipConstantBufferValues(parameters, cursor);
+    for (const TextureParameter& texture : parameters.GetTextureParams())
+    {
+        TextureBinding binding;
+        std::memcpy(&binding, cursor, sizeof(binding));
+        cursor += sizeof(binding);
+        ApplyTextureToUnit(texture.index, texture.samplerUnit, binding);
+    }
+    if (fog > 0)
+    {
+        const GfxFogParams& params = device->GetFogParams();
+        if (m_FogColorLocations[fog] != -1)
+            cache.Set4(false, m_FogColorLocations[fog], params.color);
+        float vector[4];
+        FogParamsVector(params, fog, vector);
+        if (m_FogParamsLocations[fog] != -1)
+            cache.Set4(false, m_FogParamsLocations[fog], vector);
+    }
+    return fog;
+}
+
+GpuProgram* CreateGlslGpuProgramGLES(const std::string& source, GpuProgramParameterInfo& info)
+{
+    return new GlslGpuProgramGLES(source, info);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The GPU program of both OpenGL ES devices: a combined GLSL text compiled and linked into a GL
+// program (or loaded from the program binary cache), its uniforms read into the sub-program's
+// parameter table, and up to three more programs with fog patched in, built when a draw first
+// needs that fog mode. Also the GL routines the layer shares: compiling a shader, logging an info
+// log, and the program maker the factory calls.
+
+#include "Runtime/GfxDevice/GLES/UniformCacheGLES.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+
+#include <string>
+
+struct GpuProgramParameterInfo;
+
+class GlslGpuProgramGLES : public GpuProgramGL
+{
+public:
+    static constexpr int kFogModes = 4; // 0 none, 1 linear, 2 exp, 3 exp2
+
+    // An empty text gives a supported program that applies nothing. A text that does not build
+    // logs why and gives an unsupported program, as does one with more textures than the device's
+    // fragment texture units.
+    GlslGpuProgramGLES(const std::string& source, GpuProgramParameterInfo& info);
+    ~GlslGpuProgramGLES() override;
+
+    // The program index for a fog mode: the mode once its variant is built (filling parameters
+    // for it), 0 when it is 0 or its variant cannot be built. A failed variant is never retried.
+    int GetFogVariant(int fogMode, GpuProgramParameters& parameters, VertexChannelAssigns& channels);
+
+    // Makes the program of the device's fog mode current, sends the changed values of the
+    // prepared buffer, binds its textures and the fog uniforms; answers the fog index used.
+    int ApplyForFog(const GpuProgramParameters& parameters, const uint8_t* preparedValues);
+
+    unsigned GetGLProgram(int fogIndex) const { return m_Programs[fogIndex]; }
+    unsigned GetVertexShader(int fogIndex) const { return m_VertexShaders[fogIndex]; }
+    const UniformCacheGLES& GetUniformCache(int fogIndex) const { return m_UniformCaches[fogIndex]; }
+    const std::string& GetVertexText() const { return m_VertexText; }
+
+private:
+    bool Create(const std::string& source, VertexChannelAssigns& channels);
+    bool CompileAndLink(int index, const std::string& vertex, const std::string& fragment,
+                        VertexChannelAssigns& channels);
+    bool LoadFromBinaryCache(int index, const std::string& vertex, const std::string& path,
+                             VertexChannelAssigns& channels);
+    void DeleteVariant(int index);
+
+    unsigned m_Programs[kFogModes] = {};
+    UniformCacheGLES m_UniformCaches[kFogModes];
+    std::string m_VertexText;
+    unsigned m_VertexShaders[kFogModes] = {};
+    unsigned m_FragmentShaders[kFogModes] = {};
+    int m_FogColorLocations[kFogModes] = {-1, -1, -1, -1};
+    int m_FogParamsLocations[kFogModes] = {-1, -1, -1, -1};
+    bool m_FogVariantFailed[kFogModes] = {};
+};
+
+// Sets the text, compiles and, on failure, logs the shader's info log with the text. Kind 0 is a
+// vertex shader, 1 a fragment shader.
+bool CompileGLSLShader(unsigned shader, int kind, const std::string& text);
+// Logs a shader's (kind 0 or 1) or a program's (kind 2) info log as errors, after the failing text
+// line by line when one is given; nothing when the log is empty.
+void ReportGLSLInfoLog(unsigned object, int kind, const char* text);
+// Reads a linked program's uniforms into the table with samplers assigned and registers its
+// uniform blocks with the device's uniform buffers.
+void GLESFillProgramParameters(unsigned program, GpuProgramParameters& parameters);
+// Registers the table's uniform blocks with the active device's uniform buffers (OpenGL ES 3.0).
+void RegisterGLESConstantBuffers(const GpuProgramParameters& parameters);
+
+// The factory's maker of GLSL programs (the text after its "!!GLES" or "!!GLES3" prefix).
+GpuProgram* CreateGlslGpuProgramGLES(const std::string& source, GpuProgramParameterInfo& info);
