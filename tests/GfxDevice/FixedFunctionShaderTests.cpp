@@ -1,4 +1,9 @@
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GLES/ConstantBufferSetGLES.h"
+#include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/GLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/FixedFunctionShaderGLES.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
@@ -9,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -257,6 +263,112 @@ TEST_F(FixedFunctionShaderGLTest, EveryGeneratedTextValidatesAndLinksOnMesa)
             }
         }
     }
+}
+
+// Every key of the table links through the device's caches, each key once.
+void ExpectEveryKeyLinksThroughTheCache(int version, bool uniformBuffers)
+{
+    GraphicsCaps saved = GetGraphicsCaps();
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &GetGraphicsCaps().glesMaxVertexAttribs);
+    GetGraphicsCaps().glesHasUniformBuffers = uniformBuffers;
+    ConstantBufferSetGLES buffers;
+    DeviceStateGLES state;
+    state.constantBuffers = uniformBuffers ? &buffers : nullptr;
+    gGLESDeviceState = &state;
+    {
+        FixedFunctionProgramCacheGLES cache(version, uniformBuffers);
+        std::vector<FixedFunctionProgramGLES*> made;
+        for (const auto& [name, key] : KeyTable())
+        {
+            LogCapture capture;
+            FixedFunctionProgramGLES* program = cache.FindOrCreate(key);
+            EXPECT_NE(program->GetProgram(), 0u) << name << " version " << version << "\n"
+                                                 << capture.ConsoleText();
+            EXPECT_EQ(capture.EntryCount(), 0u) << name;
+            made.push_back(program);
+        }
+        size_t index = 0;
+        for (const auto& [name, key] : KeyTable())
+            EXPECT_EQ(cache.FindOrCreate(key), made[index++]) << name << ": one object per key";
+        EXPECT_EQ(cache.GetProgramCount(), KeyTable().size());
+        if (uniformBuffers)
+        {
+            EXPECT_GT(buffers.GetBufferCount(), 0u) << "the matrix blocks are registered";
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    buffers.Clear();
+    gGLESDeviceState = nullptr;
+    GetGraphicsCaps() = saved;
+}
+
+TEST_F(FixedFunctionShaderGLTest, EveryKeyLinksThroughTheCacheOnce)
+{
+    ExpectEveryKeyLinksThroughTheCache(300, false);
+    ExpectEveryKeyLinksThroughTheCache(300, true);
+}
+
+TEST(FixedFunctionShaderES2Test, EveryKeyLinksThroughTheCacheOnAnES2Context)
+{
+    if (!InES2ChildProcess())
+        return;
+    GLESTestContext context(kGLESAPI2);
+    ASSERT_TRUE(context.IsCurrent()) << context.Error();
+    ExpectEveryKeyLinksThroughTheCache(200, false);
+}
+
+TEST_F(FixedFunctionShaderGLTest, StagesAreSharedBetweenKeysThatDifferOnlyElsewhere)
+{
+    FixedFunctionProgramCacheGLES cache(300, false);
+    FixedFunctionStateGLES key = Key(1);
+    key.alphaFunc = 5;
+    FixedFunctionProgramGLES* greater = cache.FindOrCreate(key);
+    key.alphaFunc = 2;
+    FixedFunctionProgramGLES* less = cache.FindOrCreate(key);
+    EXPECT_NE(greater, less);
+    EXPECT_EQ(cache.GetVertexShaderCount(), 1u) << "the vertex stage does not test alpha";
+    EXPECT_EQ(cache.GetFragmentShaderCount(), 2u);
+    key.colorCombiners[3] = Combiner(2, 1, 0, 3, 1); // beyond the unit count
+    key.alphaCombiners[5] = 7;
+    EXPECT_EQ(cache.FindOrCreate(key), less);
+    EXPECT_EQ(cache.GetProgramCount(), 2u);
+    cache.Clear();
+    EXPECT_EQ(cache.GetProgramCount() + cache.GetVertexShaderCount() + cache.GetFragmentShaderCount(), 0u);
+}
+
+TEST_F(FixedFunctionShaderGLTest, AProgramSendsTheBuiltinValuesThatChanged)
+{
+    GraphicsCaps saved = GetGraphicsCaps();
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &GetGraphicsCaps().glesMaxVertexAttribs);
+    DeviceStateGLES state;
+    FixedFunctionProgramCacheGLES cache(300, false);
+    FixedFunctionStateGLES key = Key(1);
+    key.flags = FixedFunctionStateGLES::kNoVertexColor;
+    key.alphaFunc = 5;
+    FixedFunctionProgramGLES* program = cache.FindOrCreate(key);
+    GLuint gl = program->GetProgram();
+    ASSERT_NE(gl, 0u);
+    EXPECT_EQ(glGetAttribLocation(gl, "_glesMultiTexCoord0"), 3);
+    GLint sampler = -1;
+    glGetUniformiv(gl, glGetUniformLocation(gl, "u_sampler0"), &sampler);
+    EXPECT_EQ(sampler, 0);
+    auto builtins = std::make_unique<BuiltinShaderParamValues>();
+    builtins->vectors[kShaderVecFFColor] = Vector4f(0.25f, 0.5f, 0.75f, 1.0f);
+    builtins->vectors[kShaderVecFFAlphaTestRef] = Vector4f(0.125f, 0.125f, 0.125f, 0.125f);
+    program->Apply(&state, *builtins);
+    EXPECT_EQ(state.activeProgram, gl);
+    float read[4] = {};
+    glGetUniformfv(gl, glGetUniformLocation(gl, "_glesFFColor"), read);
+    EXPECT_EQ(read[1], 0.5f);
+    glGetUniformfv(gl, glGetUniformLocation(gl, "_glesAlphaTestReference"), read);
+    EXPECT_EQ(read[0], 0.125f);
+    const float elsewhere[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+    glUniform4fv(glGetUniformLocation(gl, "_glesFFColor"), 1, elsewhere);
+    program->Apply(&state, *builtins);
+    glGetUniformfv(gl, glGetUniformLocation(gl, "_glesFFColor"), read);
+    EXPECT_EQ(read[0], 9.0f) << "an unchanged value was sent again";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GetGraphicsCaps() = saved;
 }
 }
 }
