@@ -10,13 +10,21 @@
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderLoading.h"
+#include "Runtime/GfxDevice/GLES/ProgramBinaryCache.h"
+#include "tests/GfxDevice/GLCallCounters.h"
 #include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/Support/TestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -518,6 +526,89 @@ TEST_F(GlslProgramTest, AFogModeThatCannotBePatchedIsNeverTriedAgain)
     EXPECT_EQ(program->GetFogVariant(2, fogParameters, channels), 0);
     EXPECT_EQ(capture.ConsoleText().find("failed to patch"), std::string::npos) << "not retried";
     EXPECT_EQ(program->GetGLProgram(2), 0u);
+}
+
+// The child's part: make the program with the binary cache on and say how many shaders it compiled.
+TEST_F(GlslProgramTest, BinaryCacheRun)
+{
+    if (std::getenv("OVRIN_CACHE_CHILD") == nullptr)
+        return; // run by the test below only
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.rendererString = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    caps.glesHasProgramBinaryCache = InitGLESProgramBinaryCache(caps.rendererString);
+    ASSERT_TRUE(caps.glesHasProgramBinaryCache) << "Mesa offers a binary format without apitrace";
+    int before = GLCompileShaderCalls();
+    std::unique_ptr<GlslGpuProgramGLES> program = Make(kProgram);
+    ASSERT_TRUE(program->IsSupported());
+    EXPECT_NE(Find("_Color"), nullptr) << "a loaded binary enumerates its uniforms";
+    EXPECT_EQ(glGetAttribLocation(program->GetGLProgram(0), "_glesNormal"), 2);
+    std::printf("compiles=%d shader=%u folder=%s\n", GLCompileShaderCalls() - before, program->GetVertexShader(0),
+                GetProgramBinaryCacheFolder().c_str());
+    std::fflush(stdout);
+}
+
+struct CacheRun
+{
+    int compiles = -1;
+    unsigned shader = 0;
+    std::string folder;
+};
+
+CacheRun RunCacheChild(const TemporaryFolder& home)
+{
+    int status = -1;
+    std::string output = RunCommandOutput("OVRIN_CACHE_CHILD=1 OVRIN_USER_DATA_PATH=" + home.Path() + " /proc/" +
+                                              std::to_string(getpid()) + "/exe --gtest_filter=GlslProgramTest.BinaryCacheRun",
+                                          &status);
+    EXPECT_EQ(status, 0) << output;
+    CacheRun run;
+    size_t at = output.find("compiles=");
+    if (at == std::string::npos)
+    {
+        ADD_FAILURE() << output;
+        return run;
+    }
+    char folder[1024] = {};
+    std::sscanf(output.c_str() + at, "compiles=%d shader=%u folder=%1023s", &run.compiles, &run.shader, folder);
+    run.folder = folder;
+    return run;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path().string());
+    return files;
+}
+
+// Each run is a process of its own, as a second start of the player is.
+TEST(GlslProgramCacheTest, ASecondRunLoadsTheBinaryWithoutCompiling)
+{
+    TemporaryFolder home;
+    CacheRun first = RunCacheChild(home);
+    EXPECT_EQ(first.compiles, 2);
+    ASSERT_NE(first.folder.find("/OvrinShaderCache/"), std::string::npos);
+    std::vector<std::string> files = FilesIn(first.folder);
+    ASSERT_EQ(files.size(), 1u);
+    std::vector<uint8_t> stored;
+    ASSERT_TRUE(ReadProgramBinaryCacheFile(files[0], stored));
+
+    CacheRun second = RunCacheChild(home);
+    EXPECT_EQ(second.compiles, 0) << "loaded from the cache";
+    EXPECT_EQ(second.shader, 0u) << "a cache hit creates no shader objects";
+
+    // A binary the driver rejects (another driver's, or damaged) is compiled again and replaced.
+    std::vector<uint8_t> stale = stored;
+    for (size_t i = 4; i < stale.size(); ++i)
+        stale[i] ^= 0x5A;
+    std::ofstream(files[0], std::ios::binary).write(reinterpret_cast<const char*>(stale.data()),
+                                                    static_cast<std::streamsize>(stale.size()));
+    CacheRun third = RunCacheChild(home);
+    EXPECT_EQ(third.compiles, 2);
+    std::vector<uint8_t> replaced;
+    ASSERT_TRUE(ReadProgramBinaryCacheFile(files[0], replaced));
+    EXPECT_EQ(replaced, stored);
 }
 
 // "!!GLES" texts of OpenGL ES 2.0 link on an ES 2.0 context.
