@@ -2,7 +2,13 @@
 // work, then counts the calls in "apitrace dump" of the trace.
 
 #include "Platform/Graphics/GLESPlatform.h"
+#include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/UniformCacheGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "tests/Support/TestSupport.h"
 
@@ -11,7 +17,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace ovrintest
@@ -92,6 +100,63 @@ TEST(GLCallTrace, UnchangedUniformValuesSendNoCall)
     TemporaryFolder folder;
     std::string dump = TraceChild(folder, "GLCallTrace.UnchangedUniformValuesSendNoCall", "uniforms", "uniforms");
     EXPECT_EQ(Count(dump, "glUniform4fv("), 1) << dump;
+}
+
+class ES3Device : public NullGfxDevice
+{
+public:
+    ES3Device() { m_RendererKind = kRendererGLES30; }
+};
+
+// A program made through the factory, drawn three times with the same values and once with one
+// vector changed: four sends of that vector would mean the cache is not consulted.
+TEST(GLCallTrace, AProgramAppliedAgainSendsOnlyChangedValues)
+{
+    if (ChildMode() != nullptr)
+    {
+        ASSERT_TRUE(MakeContextCurrent());
+        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &GetGraphicsCaps().glesMaxVertexAttribs);
+        GetGraphicsCaps().glesHasUniformBuffers = true;
+        ES3Device device;
+        SetCurrentGfxDevice(&device);
+        DeviceStateGLES state;
+        gGLESDeviceState = &state;
+        SetGlslGpuProgramMaker(CreateGlslGpuProgramGLES);
+        GpuProgramParameterInfo info;
+        std::unique_ptr<GpuProgram> made(CreateGpuProgram(
+            "!!GLES3#version 300 es\n#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp vec4 _Offset;\n"
+            "void main() { gl_Position = _glesVertex + _Offset; }\n#endif\n#ifdef FRAGMENT\n"
+            "uniform lowp vec4 _Tint;\nuniform lowp float _Gloss;\nout lowp vec4 c;\n"
+            "void main() { c = _Tint * _Gloss; }\n#endif\n",
+            info));
+        auto* program = static_cast<GlslGpuProgramGLES*>(made.get());
+        ASSERT_TRUE(program != nullptr && program->IsSupported());
+        Fragmora::PropertySheet sheet;
+        const float tint[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        const float offset[4] = {0.0f, 0.0f, 0.5f, 0.0f};
+        sheet.SetVector(Fragmora::PropertyID("_Tint"), tint);
+        sheet.SetVector(Fragmora::PropertyID("_Offset"), offset);
+        sheet.SetFloat(Fragmora::PropertyID("_Gloss"), 0.5f);
+        GpuProgramParameters& parameters = *info.parameters;
+        parameters.EnsureNamesResolved();
+        std::vector<uint8_t> values(static_cast<size_t>(parameters.GetPreparedSize()));
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            if (frame == 3)
+                sheet.SetFloat(Fragmora::PropertyID("_Gloss"), 0.75f);
+            parameters.PrepareValues(sheet, values.data(), values.data() + values.size());
+            program->ApplyForFog(parameters, values.data());
+        }
+        glFinish();
+        made.reset();
+        SetCurrentGfxDevice(nullptr);
+        return;
+    }
+    TemporaryFolder folder;
+    std::string dump = TraceChild(folder, "GLCallTrace.AProgramAppliedAgainSendsOnlyChangedValues", "program", "program");
+    EXPECT_EQ(Count(dump, "glUniform4fv("), 2) << "_Tint and _Offset once each\n" << dump;
+    EXPECT_EQ(Count(dump, "glUniform1fv("), 2) << "_Gloss, and again once changed\n" << dump;
+    EXPECT_EQ(Count(dump, "glUseProgram("), 1) << "the program stays current\n" << dump;
 }
 
 // Under apitrace the driver reports no program binary format (a traced binary could not be
