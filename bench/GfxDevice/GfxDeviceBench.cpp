@@ -6,10 +6,12 @@
 #include "Runtime/GfxDevice/GLES/UniformCacheGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "bench/Support/BenchRatio.h"
 
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,29 +53,35 @@ struct TwelveParameters
     }
 };
 
-void BM_PrepareValues12(benchmark::State& state)
+// Each iteration times both sides, so that a loaded machine slows them alike.
+void BM_PrepareValues12_VsMemcpy(benchmark::State& state)
 {
     TwelveParameters twelve;
     std::vector<uint8_t> out(twelve.prepared.size());
+    constexpr int kRepetitions = 64;
+    double oursSeconds = 0, peerSeconds = 0;
+    int iterations = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(twelve.parameters.PrepareValues(twelve.sheet, out.data(), out.data() + out.size()));
-        benchmark::ClobberMemory();
+        oursSeconds += SecondsOf([&] {
+            for (int i = 0; i < kRepetitions; ++i)
+            {
+                benchmark::DoNotOptimize(twelve.parameters.PrepareValues(twelve.sheet, out.data(), out.data() + out.size()));
+                benchmark::ClobberMemory();
+            }
+        });
+        peerSeconds += SecondsOf([&] {
+            for (int i = 0; i < kRepetitions; ++i)
+            {
+                std::memcpy(out.data(), twelve.prepared.data(), out.size());
+                benchmark::ClobberMemory();
+            }
+        });
+        ++iterations;
     }
+    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * kRepetitions, 0);
 }
-BENCHMARK(BM_PrepareValues12);
-
-void BM_MemcpyOfPreparedBytes(benchmark::State& state)
-{
-    TwelveParameters twelve;
-    std::vector<uint8_t> out(twelve.prepared.size());
-    for (auto _ : state)
-    {
-        std::memcpy(out.data(), twelve.prepared.data(), out.size());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_MemcpyOfPreparedBytes);
+BENCHMARK(BM_PrepareValues12_VsMemcpy);
 
 // A program with eight vec4 uniforms, current on a headless llvmpipe context.
 struct UniformProgram
@@ -84,6 +92,7 @@ struct UniformProgram
 
     UniformProgram()
     {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         if (!InitializeGLESPlatform(kGLESPlatformHeadless, GLESWindowConfig{"", 0, 0}))
             return;
         context = GLESContext::Create(kGLESAPI3, nullptr);
@@ -119,22 +128,9 @@ UniformProgram& Program()
     return program;
 }
 
-void BM_RawUniform4fvOfEight(benchmark::State& state)
-{
-    UniformProgram& program = Program();
-    if (program.program == 0)
-    {
-        state.SkipWithError("no OpenGL ES context");
-        return;
-    }
-    const float value[4] = {1.0f, 2.0f, 3.0f, 4.0f};
-    for (auto _ : state)
-        for (GLint location : program.locations)
-            glUniform4fv(location, 1, value);
-}
-BENCHMARK(BM_RawUniform4fvOfEight);
-
-void BM_CachedUnchangedOfEight(benchmark::State& state)
+// Applying a prepared buffer of eight unchanged vectors through the program's value cache, against
+// sending the same eight vectors with glUniform4fv.
+void BM_ApplyUnchangedValues_VsRawUniform4fv(benchmark::State& state)
 {
     UniformProgram& program = Program();
     if (program.program == 0)
@@ -143,18 +139,37 @@ void BM_CachedUnchangedOfEight(benchmark::State& state)
         return;
     }
     GpuProgramParameters parameters;
+    Fragmora::PropertySheet sheet;
+    const float value[4] = {1.0f, 2.0f, 3.0f, 4.0f};
     for (int i = 0; i < 8; ++i)
     {
         std::string name = "u";
         name += std::to_string(i);
         parameters.AddVectorParam(program.locations[i], 0, 4, name.c_str(), -1, nullptr);
+        sheet.SetVector(Fragmora::PropertyID(name.c_str()), value);
     }
+    std::vector<uint8_t> prepared(static_cast<size_t>(parameters.GetPreparedSize()));
+    parameters.PrepareValues(sheet, prepared.data(), prepared.data() + prepared.size());
     UniformCacheGLES cache;
     cache.Create(parameters, -1, -1);
-    const float value[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    cache.ApplyValues(parameters, nullptr, prepared.data());
+    constexpr int kRepetitions = 64;
+    double oursSeconds = 0, peerSeconds = 0;
+    int iterations = 0;
     for (auto _ : state)
-        for (GLint location : program.locations)
-            cache.Set4(false, location, value);
+    {
+        oursSeconds += SecondsOf([&] {
+            for (int i = 0; i < kRepetitions; ++i)
+                benchmark::DoNotOptimize(cache.ApplyValues(parameters, nullptr, prepared.data()));
+        });
+        peerSeconds += SecondsOf([&] {
+            for (int i = 0; i < kRepetitions; ++i)
+                for (GLint location : program.locations)
+                    glUniform4fv(location, 1, value);
+        });
+        ++iterations;
+    }
+    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * kRepetitions * 8, 1.0);
 }
-BENCHMARK(BM_CachedUnchangedOfEight);
+BENCHMARK(BM_ApplyUnchangedValues_VsRawUniform4fv);
 }
