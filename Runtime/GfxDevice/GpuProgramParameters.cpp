@@ -212,12 +212,45 @@ const TextureParameter* GpuProgramParameters::FindTextureParam(int32_t nameID, i
     return nullptr;
 }
 
+namespace
+{
+uint32_t OffsetIn(const uint8_t* recordStart, const uint8_t* at)
+{
+    return static_cast<uint32_t>(at - recordStart);
+}
+
+void AddValuePatch(DynamicArray<ValuePatch>* list, int32_t id, const void* value, int source, uint32_t offset)
+{
+    if (list == nullptr || !IsPatchedPropertySource(source))
+        return;
+    list->PushBack({static_cast<uint32_t>(id), source == Fragmora::kPropertyNotFound ? nullptr : value, offset});
+}
+}
+
+void ClearPatchLists(GfxPatchLists& lists)
+{
+    lists.floats.Clear();
+    lists.vectors.Clear();
+    lists.matrices.Clear();
+    lists.shared.Clear();
+    lists.textures.Clear();
+}
+
+bool IsPatchedPropertySource(int source)
+{
+    return source >= 0 && source < 32 && ((0x16u >> source) & 1) != 0;
+}
+
 uint8_t* GpuProgramParameters::PrepareValues(const Fragmora::PropertySheet& sheet, uint8_t* buffer,
-                                             const uint8_t* bufferEnd) const
+                                             const uint8_t* bufferEnd, const uint8_t* recordStart,
+                                             GfxPatchLists* patches, bool* cannotRecord) const
 {
     const_cast<GpuProgramParameters*>(this)->EnsureNamesResolved();
     uint8_t* out = buffer;
     auto fits = [&](int bytes) { return bufferEnd - out >= bytes; };
+    auto list = [&](DynamicArray<ValuePatch> GfxPatchLists::*member) {
+        return patches != nullptr ? &(patches->*member) : nullptr;
+    };
     auto writeValue = [&](const ValueParameter& parameter) {
         if (!fits(parameter.PreparedBytes()))
             return false;
@@ -225,12 +258,17 @@ uint8_t* GpuProgramParameters::PrepareValues(const Fragmora::PropertySheet& shee
         if (parameter.IsVector() && parameter.columns == 1)
         {
             const float* value = sheet.LookupFloat(parameter.nameID, source);
+            AddValuePatch(list(&GfxPatchLists::floats), parameter.nameID, value, source, OffsetIn(recordStart, out));
             const uint32_t zeros[3] = {};
             WriteWords(out, value, 4);
             WriteWords(out, zeros, sizeof(zeros));
         }
         else if (parameter.IsVector())
-            WriteWords(out, sheet.LookupVector(parameter.nameID, source), 16);
+        {
+            const float* value = sheet.LookupVector(parameter.nameID, source);
+            AddValuePatch(list(&GfxPatchLists::vectors), parameter.nameID, value, source, OffsetIn(recordStart, out));
+            WriteWords(out, value, 16);
+        }
         else
         {
             int count = 0;
@@ -238,6 +276,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Fragmora::PropertySheet& shee
             // Never more than was asked for: that is what the prepared size counts.
             int32_t written = std::min(count, parameter.RequestedFloats());
             WriteWords(out, &written, 4);
+            AddValuePatch(list(&GfxPatchLists::matrices), parameter.nameID, values, source, OffsetIn(recordStart, out));
             WriteWords(out, values, static_cast<size_t>(written) * 4);
         }
         return true;
@@ -253,6 +292,14 @@ uint8_t* GpuProgramParameters::PrepareValues(const Fragmora::PropertySheet& shee
     {
         if (!fits(kTextureBytes))
             return out;
+        if (patches != nullptr)
+        {
+            if (!RecordTextureValue(*patches, texture.nameID, -1, texture.dimension, out, recordStart, sheet) &&
+                cannotRecord != nullptr)
+                *cannotRecord = true;
+            out += kTextureBytes;
+            continue;
+        }
         int source = 0;
         TextureBinding binding;
         sheet.LookupTexEnv(texture.nameID, texture.dimension, source)->PrepareForDevice(-1, binding);
@@ -263,9 +310,68 @@ uint8_t* GpuProgramParameters::PrepareValues(const Fragmora::PropertySheet& shee
         if (!fits(kBufferBytes))
             return out;
         int source = 0;
-        WriteWords(out, sheet.LookupSharedEntryForDevice(parameter.nameID, source), kBufferBytes);
+        const uint32_t* value = sheet.LookupSharedEntryForDevice(parameter.nameID, source);
+        AddValuePatch(list(&GfxPatchLists::shared), parameter.nameID, value, source, OffsetIn(recordStart, out));
+        WriteWords(out, value, kBufferBytes);
     }
     return out;
+}
+
+bool GpuProgramParameters::RecordTextureValue(GfxPatchLists& patches, int32_t textureID, int32_t matrixID,
+                                              int dimension, uint8_t* bindingOut, const uint8_t* recordStart,
+                                              const Fragmora::PropertySheet& sheet)
+{
+    int source = 0;
+    const Fragmora::TexEnv* environment = sheet.LookupTexEnv(textureID, dimension, source);
+    TextureBinding binding;
+    environment->PrepareForDevice(matrixID, binding);
+    std::memcpy(bindingOut, &binding, kTextureBytes);
+    if (source == Fragmora::kPropertyNotFound)
+        return false;
+    bool shared = source == Fragmora::kPropertyFromGlobalSheet || source == Fragmora::kPropertyBuiltin;
+    uint32_t flags = shared ? 1u : 0u;
+    if (matrixID != -1 || environment->matrixPropertyID != -1)
+    {
+        int matrixSource = 0, count = 0;
+        sheet.LookupMatrix(matrixID != -1 ? matrixID : environment->matrixPropertyID, 16, count, matrixSource);
+        if (IsPatchedPropertySource(matrixSource))
+            flags |= 2u;
+    }
+    if (flags != 0)
+        patches.textures.PushBack({textureID, matrixID, environment, dimension, OffsetIn(recordStart, bindingOut), flags});
+    return true;
+}
+
+void ResolveShaderFloatProperty(DynamicArray<ValuePatch>* floatPatches, const Fragmora::FloatPropertyRef& reference,
+                                float& out, const uint8_t* recordStart, const Fragmora::PropertySheet& sheet)
+{
+    if (reference.id == -1)
+    {
+        out = reference.value;
+        return;
+    }
+    int source = 0;
+    const float* value = sheet.LookupFloat(reference.id, source);
+    out = *value;
+    AddValuePatch(floatPatches, reference.id, value, source,
+                  OffsetIn(recordStart, reinterpret_cast<const uint8_t*>(&out)));
+}
+
+void ResolveShaderVectorProperty(GfxPatchLists* patches, const Fragmora::ColorPropertyRef& reference, float out[4],
+                                 const uint8_t* recordStart, const Fragmora::PropertySheet& sheet)
+{
+    if (reference.id == -1)
+    {
+        for (int i = 0; i < 4; ++i)
+            ResolveShaderFloatProperty(patches != nullptr ? &patches->floats : nullptr, reference.components[i], out[i],
+                                       recordStart, sheet);
+        return;
+    }
+    int source = 0;
+    const float* value = sheet.LookupVector(reference.id, source);
+    std::memcpy(out, value, 16);
+    AddValuePatch(patches != nullptr ? &patches->vectors : nullptr, reference.id, value, source,
+                  OffsetIn(recordStart, reinterpret_cast<const uint8_t*>(out)));
 }
 
 VertexChannelAssigns::VertexChannelAssigns()

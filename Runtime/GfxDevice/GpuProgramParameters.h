@@ -13,7 +13,49 @@
 namespace Fragmora
 {
 class PropertySheet;
+struct TexEnv;
+struct FloatPropertyRef;
+struct ColorPropertyRef;
 }
+
+// A place in recorded command bytes whose value came from a shader property: a replay reads it
+// again, through the pointer to the property's storage or, when that is null (the property was
+// not found), by its ID.
+struct ValuePatch
+{
+    uint32_t propertyID;
+    const void* value;
+    uint32_t offset; // from the start of the recorded bytes
+};
+
+// A recorded texture binding to refill on replay: flag bit 0 the binding's texture, bit 1 its
+// texture matrix.
+struct TexturePatch
+{
+    int32_t textureID;
+    int32_t matrixID; // -1 when the texture has no matrix property of its own
+    const Fragmora::TexEnv* environment;
+    int32_t dimension;
+    uint32_t offset; // of the 80-byte binding
+    uint32_t flags;
+};
+
+// The patches a recording collects while it prepares values.
+struct GfxPatchLists
+{
+    DynamicArray<ValuePatch> floats;
+    DynamicArray<ValuePatch> vectors;
+    DynamicArray<ValuePatch> matrices;
+    DynamicArray<ValuePatch> shared;
+    DynamicArray<TexturePatch> textures;
+};
+
+// Empties the five lists; their storage stays for the next recording.
+void ClearPatchLists(GfxPatchLists& lists);
+
+// Whether a value of this lookup source is patched: one from the global sheet, a built-in value or
+// one not found (looked up again on replay); a value of the caller's sheet is fixed in the bytes.
+bool IsPatchedPropertySource(int source);
 
 struct ValueParameter
 {
@@ -130,8 +172,22 @@ public:
     const TextureParameter* FindTextureParam(int32_t nameID, int dimension) const;
 
     // Writes the prepared buffer into [buffer, bufferEnd) and answers the end of what was written.
-    // A buffer shorter than GetPreparedSize() gets only the parameters that fit whole.
-    uint8_t* PrepareValues(const Fragmora::PropertySheet& sheet, uint8_t* buffer, const uint8_t* bufferEnd) const;
+    // A buffer shorter than GetPreparedSize() gets only the parameters that fit whole. While
+    // recording (patches given) each value read from a patched source gets its patch, at its
+    // offset from recordStart; a texture the sheet cannot find sets cannotRecord (its binding is
+    // still written).
+    uint8_t* PrepareValues(const Fragmora::PropertySheet& sheet, uint8_t* buffer, const uint8_t* bufferEnd) const
+    {
+        return PrepareValues(sheet, buffer, bufferEnd, buffer, nullptr, nullptr);
+    }
+    uint8_t* PrepareValues(const Fragmora::PropertySheet& sheet, uint8_t* buffer, const uint8_t* bufferEnd,
+                           const uint8_t* recordStart, GfxPatchLists* patches, bool* cannotRecord) const;
+
+    // Fills the 80-byte binding at bindingOut from the texture environment and records its patch;
+    // false when the sheet has no such texture.
+    static bool RecordTextureValue(GfxPatchLists& patches, int32_t textureID, int32_t matrixID, int dimension,
+                                   uint8_t* bindingOut, const uint8_t* recordStart,
+                                   const Fragmora::PropertySheet& sheet);
 
     const DynamicArray<ValueParameter>& GetValueParams() const { return m_ValueParams; }
     const DynamicArray<ParamNameIndexEntry>& GetNameIndex() const { return m_NameIndex; }
@@ -171,6 +227,14 @@ struct VertexChannelAssigns
     // Whether (channel, target) is one of the six pairs in which each channel takes its own target.
     static bool IsDirectPair(int channel, int target);
 };
+
+// A fixed-function value that is a literal or a property: out gets its value, and while recording
+// (patch list given) a property from a patched source gets its patch at out's offset.
+void ResolveShaderFloatProperty(DynamicArray<ValuePatch>* floatPatches, const Fragmora::FloatPropertyRef& reference,
+                                float& out, const uint8_t* recordStart, const Fragmora::PropertySheet& sheet);
+// A colour of four such components, or one vector property read whole.
+void ResolveShaderVectorProperty(GfxPatchLists* patches, const Fragmora::ColorPropertyRef& reference, float out[4],
+                                 const uint8_t* recordStart, const Fragmora::PropertySheet& sheet);
 
 // Binds one prepared texture to a unit of the real device.
 void ApplyTextureToUnit(int unit, int samplerUnit, const TextureBinding& binding);

@@ -177,12 +177,12 @@ in highp vec4 _glesMultiTexCoord0;
 struct LightSource { vec4 diffuse; vec4 atten; };
 uniform LightSource _glesLightSource[4];
 uniform highp mat4 glstate_matrix_mvp;
-uniform highp mat4 _MyMatrix;
+uniform highp mat4 _Skew;
 uniform highp vec4 _Offsets[4];
 out mediump vec2 v_uv;
 out lowp vec4 v_light;
 void main() {
-    gl_Position = glstate_matrix_mvp * _MyMatrix * (_glesVertex + _Offsets[0] + _Offsets[1] + _Offsets[2] + _Offsets[3]);
+    gl_Position = glstate_matrix_mvp * _Skew * (_glesVertex + _Offsets[0] + _Offsets[1] + _Offsets[2] + _Offsets[3]);
     v_uv = _glesMultiTexCoord0.xy + _glesNormal.xy;
     v_light = _glesLightSource[0].diffuse + _glesLightSource[1].atten + _glesLightSource[2].atten + _glesLightSource[3].diffuse;
 }
@@ -228,7 +228,7 @@ TEST_F(GlslProgramTest, AProgramTextLinksAndEnumeratesItsUniforms)
         const char* glslName;
         int type, rows, columns;
     } expected[] = {
-        {"_MyMatrix", "_MyMatrix", 0, 4, 4},
+        {"_Skew", "_Skew", 0, 4, 4},
         {"_Offsets0", "_Offsets[0]", 0, 1, 4},
         {"_Offsets3", "_Offsets[3]", 0, 1, 4},
         {"ovrin_LightColor0", "_glesLightSource[0].diffuse", 0, 1, 4},

@@ -287,6 +287,125 @@ TEST_F(PreparedValuesTest, MatrixArraysAreSizedByTheirRealCount)
     EXPECT_TRUE(Prepare(parameters, 68).empty());
 }
 
+// While recording, values of the caller's own sheet are fixed in the bytes; those of the global
+// sheet are patched through their storage and missing ones by ID.
+TEST_F(PreparedValuesTest, RecordingPatchesWhatTheOwnSheetDoesNotHold)
+{
+    Fragmora::PropertySheet& global = Fragmora::PropertySheet::Global();
+    const float own[4] = {1, 2, 3, 4};
+    const float shared[4] = {5, 6, 7, 8};
+    float matrix[16] = {};
+    m_Sheet.SetVector(Fragmora::PropertyID("_RecOwn"), own);
+    global.SetVector(Fragmora::PropertyID("_RecGlobal"), shared);
+    global.SetFloatArray(Fragmora::PropertyID("_RecMatrix"), matrix, 16);
+    global.SetShared(Fragmora::PropertyID("_RecShared"), 9u);
+    Fragmora::TexEnv texture;
+    texture.textureID = 5;
+    texture.dimension = 2;
+    global.SetTexture(Fragmora::PropertyID("_RecTex"), 2, texture);
+    m_Sheet.SetTexture(Fragmora::PropertyID("_RecOwnTex"), 2, texture);
+    Fragmora::TexEnv withMatrix = texture;
+    withMatrix.matrixPropertyID = Fragmora::PropertyID("_RecNoSuchMatrix");
+    m_Sheet.SetTexture(Fragmora::PropertyID("_RecOwnTexMatrix"), 2, withMatrix);
+
+    GpuProgramParameters parameters;
+    parameters.AddVectorParam(0, 0, 4, "_RecOwn", -1, nullptr);
+    parameters.AddVectorParam(1, 0, 4, "_RecGlobal", -1, nullptr);
+    parameters.AddVectorParam(2, 0, 1, "_RecMissing", -1, nullptr);
+    parameters.AddMatrixParam(3, 0, "_RecMatrix", 4, 4, -1, nullptr);
+    parameters.AddTextureParam(0, 0, "_RecTex", 2, nullptr);
+    parameters.AddTextureParam(1, 0, "_RecOwnTex", 2, nullptr);
+    parameters.AddTextureParam(2, 0, "_RecOwnTexMatrix", 2, nullptr);
+    parameters.AddBufferParam(0, "_RecShared", nullptr);
+    parameters.ResolveNameIndices();
+
+    std::vector<uint8_t> bytes(8 + static_cast<size_t>(parameters.GetPreparedSize()));
+    uint8_t* start = bytes.data() + 8; // the recording began before these values
+    GfxPatchLists patches;
+    bool cannotRecord = false;
+    uint8_t* end = parameters.PrepareValues(m_Sheet, start, bytes.data() + bytes.size(), bytes.data(), &patches,
+                                            &cannotRecord);
+    EXPECT_EQ(end, bytes.data() + bytes.size());
+    EXPECT_FALSE(cannotRecord);
+    EXPECT_EQ(std::memcmp(start, own, 16), 0) << "the values are written as without recording";
+
+    // Offsets follow the name order the resolution gave.
+    auto offsetOf = [&](const char* name) {
+        uint32_t offset = 8;
+        for (const ValueParameter& parameter : parameters.GetValueParams())
+        {
+            if (parameter.nameID == Fragmora::PropertyID(name))
+                return offset;
+            offset += static_cast<uint32_t>(parameter.PreparedBytes());
+        }
+        return 0u;
+    };
+    ASSERT_EQ(patches.vectors.Size(), 1u);
+    EXPECT_EQ(patches.vectors[0].propertyID, static_cast<uint32_t>(Fragmora::PropertyID("_RecGlobal")));
+    int source = 0;
+    EXPECT_EQ(patches.vectors[0].value, global.LookupVector(Fragmora::PropertyID("_RecGlobal"), source));
+    EXPECT_EQ(patches.vectors[0].offset, offsetOf("_RecGlobal"));
+    ASSERT_EQ(patches.floats.Size(), 1u);
+    EXPECT_EQ(patches.floats[0].value, nullptr) << "not found: looked up again by ID";
+    EXPECT_EQ(patches.floats[0].offset, offsetOf("_RecMissing"));
+    ASSERT_EQ(patches.matrices.Size(), 1u);
+    EXPECT_EQ(patches.matrices[0].offset, offsetOf("_RecMatrix") + 4) << "after the count";
+    ASSERT_EQ(patches.shared.Size(), 1u);
+    EXPECT_EQ(patches.shared[0].offset, bytes.size() - 4);
+
+    uint32_t texturesAt = 8;
+    for (const ValueParameter& parameter : parameters.GetValueParams())
+        texturesAt += static_cast<uint32_t>(parameter.PreparedBytes());
+    ASSERT_EQ(patches.textures.Size(), 2u) << "the own texture without a matrix is fixed";
+    EXPECT_EQ(patches.textures[0].offset, texturesAt);
+    EXPECT_EQ(patches.textures[0].flags, 1u);
+    EXPECT_EQ(patches.textures[1].offset, texturesAt + 160);
+    EXPECT_EQ(patches.textures[1].flags, 2u) << "its matrix property is not found";
+
+    // A texture the sheets do not have cannot be recorded; its binding is still written.
+    GpuProgramParameters missing;
+    missing.AddTextureParam(0, 0, "_RecNoSuchTex", 2, nullptr);
+    std::vector<uint8_t> binding(80, 0xCD);
+    cannotRecord = false;
+    missing.PrepareValues(m_Sheet, binding.data(), binding.data() + 80, binding.data(), &patches, &cannotRecord);
+    EXPECT_TRUE(cannotRecord);
+    EXPECT_EQ(binding[0], 0) << "the default environment's texture";
+
+    ClearPatchLists(patches);
+    EXPECT_EQ(patches.floats.Size() + patches.vectors.Size() + patches.matrices.Size() + patches.shared.Size() +
+                  patches.textures.Size(),
+              0u);
+}
+
+TEST_F(PreparedValuesTest, FixedFunctionReferencesResolveToLiteralsOrProperties)
+{
+    Fragmora::PropertySheet::Global().SetFloat(Fragmora::PropertyID("_RecShininess"), 0.25f);
+    m_Sheet.SetVector(Fragmora::PropertyID("_RecColor"), std::vector<float>{1, 0, 1, 0}.data());
+    float recorded[8] = {};
+    const uint8_t* start = reinterpret_cast<const uint8_t*>(recorded);
+    GfxPatchLists patches;
+    ResolveShaderFloatProperty(&patches.floats, {0.5f, -1}, recorded[0], start, m_Sheet);
+    ResolveShaderFloatProperty(&patches.floats, {0.5f, Fragmora::PropertyID("_RecShininess")}, recorded[1], start,
+                               m_Sheet);
+    EXPECT_EQ(recorded[0], 0.5f);
+    EXPECT_EQ(recorded[1], 0.25f);
+    ASSERT_EQ(patches.floats.Size(), 1u) << "a literal has no patch";
+    EXPECT_EQ(patches.floats[0].offset, 4u);
+
+    Fragmora::ColorPropertyRef whole{{{0, -1}, {0, -1}, {0, -1}, {0, -1}}, Fragmora::PropertyID("_RecColor")};
+    ResolveShaderVectorProperty(&patches, whole, recorded + 4, start, m_Sheet);
+    EXPECT_EQ(recorded[6], 1.0f);
+    EXPECT_EQ(patches.vectors.Size(), 0u) << "the own sheet's vector is fixed";
+    Fragmora::ColorPropertyRef parts{{{0.1f, -1}, {0.2f, -1}, {0.3f, -1}, {0.0f, Fragmora::PropertyID("_RecShininess")}},
+                                     -1};
+    ResolveShaderVectorProperty(&patches, parts, recorded + 4, start, m_Sheet);
+    EXPECT_EQ(recorded[4], 0.1f);
+    EXPECT_EQ(recorded[7], 0.25f);
+    ASSERT_EQ(patches.floats.Size(), 2u);
+    EXPECT_EQ(patches.floats[1].offset, 28u);
+    ResolveShaderVectorProperty(nullptr, parts, recorded + 4, start, m_Sheet);
+}
+
 TEST(GpuProgramParametersTest, NamesResolveInIDOrderAcrossConstantBuffers)
 {
     GpuProgramParameters parameters;
