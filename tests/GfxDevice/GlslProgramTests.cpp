@@ -14,6 +14,7 @@
 #include "tests/GfxDevice/GLCallCounters.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/TestSupport.h"
+#include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
 
 #include <GLES3/gl3.h>
@@ -95,6 +96,15 @@ TEST(GLSLSourceTest, BuiltinUniformNamesMapToEngineNames)
     EXPECT_EQ(BuiltinVectorOfProperty(Fragmora::PropertyID("ovrin_LightAtten2")), kShaderVecLightAtten0 + 2);
     EXPECT_EQ(BuiltinVectorOfProperty(Fragmora::PropertyID("_glesFFColor")), kShaderVecFFColor);
     EXPECT_EQ(BuiltinVectorOfProperty(Fragmora::PropertyID("_NotBuiltin")), -1);
+}
+
+TEST(GLESParamApplierTest, TexturesReachTheDeviceWithTheirArgumentsInDeviceOrder)
+{
+    FakeGfxDevice device;
+    UniformCacheGLES cache;
+    GLESParamApplier applier(device, cache);
+    applier.SetTexture(2, 3, -1, 4, 42);
+    EXPECT_EQ(device.log, (std::vector<std::string>{"SetTexture 2 3 -1 42 4 inf"}));
 }
 
 // A device of a renderer kind, current and real while it lives.
@@ -297,6 +307,17 @@ TEST_F(GlslProgramTest, UnchangedValuesAreNotSentAgain)
     EXPECT_EQ(std::memcmp(read, changed, sizeof(changed)), 0) << "one float changed: the whole vector";
     glGetUniformiv(gl, glGetUniformLocation(gl, "_Count"), &count);
     EXPECT_EQ(count, -2);
+
+    // Single named values: vectors through the same cache, other column counts send nothing.
+    GLESParamApplier applier(m_Device, program->GetUniformCache(0));
+    applier.SetVector(false, location, changed, 4);
+    applier.SetVector(false, location, elsewhere, 5);
+    glGetUniformfv(gl, location, read);
+    EXPECT_EQ(std::memcmp(read, changed, sizeof(changed)), 0) << "unchanged through the applier";
+    const float seven[4] = {7.9f, 0.0f, 0.0f, 0.0f};
+    applier.SetVector(true, glGetUniformLocation(gl, "_Count"), seven, 1);
+    glGetUniformiv(gl, glGetUniformLocation(gl, "_Count"), &count);
+    EXPECT_EQ(count, 7);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 DeviceStateGLES* gGLESDeviceState = nullptr;
 
@@ -74,6 +75,12 @@ void GLESUseProgram(DeviceStateGLES* state, unsigned program)
         state->activeProgram = program;
     }
     glUseProgram(program);
+}
+
+void GLESSetDrawTopology(int topology)
+{
+    if (gGLESDeviceState != nullptr)
+        gGLESDeviceState->fixedFunction.topology = topology;
 }
 
 void GLESDeleteProgram(unsigned program)
@@ -310,6 +317,28 @@ int GlslGpuProgramGLES::ApplyForFog(const GpuProgramParameters& parameters, cons
             cache.Set4(false, m_FogParamsLocations[fog], vector);
     }
     return fog;
+}
+
+void GLESParamApplier::SetVector(bool isInt, int location, const float* values, int columns)
+{
+    switch (columns)
+    {
+    case 1: m_Cache.Set1(isInt, location, values); break;
+    case 2: m_Cache.Set2(isInt, location, values); break;
+    case 3: m_Cache.Set3(isInt, location, values); break;
+    case 4: m_Cache.Set4(isInt, location, values); break;
+    default: break;
+    }
+}
+
+void GLESParamApplier::SetMatrix(int location, const float matrix[16])
+{
+    glUniformMatrix4fv(location, 1, GL_FALSE, matrix);
+}
+
+void GLESParamApplier::SetTexture(int stage, int unit, int samplerUnit, int dimension, TextureID texture)
+{
+    m_Device.SetTexture(stage, unit, samplerUnit, texture, dimension, std::numeric_limits<float>::infinity());
 }
 
 GpuProgram* CreateGlslGpuProgramGLES(const std::string& source, GpuProgramParameterInfo& info)

@@ -6,10 +6,12 @@
 // log, and the program maker the factory calls.
 
 #include "Runtime/GfxDevice/GLES/UniformCacheGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 
 #include <string>
 
+class GfxDevice;
 struct GpuProgramParameterInfo;
 
 class GlslGpuProgramGLES : public GpuProgramGL
@@ -33,7 +35,7 @@ public:
 
     unsigned GetGLProgram(int fogIndex) const { return m_Programs[fogIndex]; }
     unsigned GetVertexShader(int fogIndex) const { return m_VertexShaders[fogIndex]; }
-    const UniformCacheGLES& GetUniformCache(int fogIndex) const { return m_UniformCaches[fogIndex]; }
+    UniformCacheGLES& GetUniformCache(int fogIndex) { return m_UniformCaches[fogIndex]; }
     const std::string& GetVertexText() const { return m_VertexText; }
 
 private:
@@ -52,6 +54,24 @@ private:
     int m_FogColorLocations[kFogModes] = {-1, -1, -1, -1};
     int m_FogParamsLocations[kFogModes] = {-1, -1, -1, -1};
     bool m_FogVariantFailed[kFogModes] = {};
+};
+
+// Pushes single named values of the OpenGL ES 3.0 device: vectors through the program's value
+// cache, matrices and textures straight to GL and the device.
+class GLESParamApplier
+{
+public:
+    GLESParamApplier(GfxDevice& device, UniformCacheGLES& cache) : m_Device(device), m_Cache(cache) {}
+
+    // Columns 1 to 4; other counts send nothing.
+    void SetVector(bool isInt, int location, const float* values, int columns);
+    void SetMatrix(int location, const float matrix[16]);
+    // The device's texture binding with the texture after its dimension, at an infinite mip bias.
+    void SetTexture(int stage, int unit, int samplerUnit, int dimension, TextureID texture);
+
+private:
+    GfxDevice& m_Device;
+    UniformCacheGLES& m_Cache;
 };
 
 // Sets the text, compiles and, on failure, logs the shader's info log with the text. Kind 0 is a
