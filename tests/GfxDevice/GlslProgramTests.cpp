@@ -321,6 +321,20 @@ TEST_F(GlslProgramTest, UnchangedValuesAreNotSentAgain)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A fragment text sampling n textures.
+std::string Samplers(int count)
+{
+    std::string text = "#version 300 es\n#ifdef VERTEX\nin highp vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n"
+                       "#endif\n#ifdef FRAGMENT\nout lowp vec4 c;\n";
+    std::string sum = "vec4(0.0)";
+    for (int i = 0; i < count; ++i)
+    {
+        text += "uniform sampler2D _T" + std::to_string(i) + ";\n";
+        sum += " + texture(_T" + std::to_string(i) + ", vec2(0.5))";
+    }
+    return text + "void main() { c = " + sum + "; }\n#endif\n";
+}
+
 TEST_F(GlslProgramTest, ABadTextLogsItsErrorAndIsUnsupported)
 {
     LogCapture capture;
@@ -336,25 +350,20 @@ TEST_F(GlslProgramTest, ABadTextLogsItsErrorAndIsUnsupported)
     EXPECT_NE(console.find("Warning: Creation of shader 'Test/Shader' failed."), std::string::npos) << console;
     EXPECT_EQ(program->ApplyForFog(GpuProgramParameters(), nullptr), 0);
 
+    // Vertex textures on a device without vertex texture units fail before compiling.
+    capture.Clear();
+    GetGraphicsCaps().glesMaxVertexTextureUnits = 0;
+    std::unique_ptr<GlslGpuProgramGLES> sampling = Make(Samplers(1) + "#ifdef VERTEX\n// texture2D\n#endif\n");
+    EXPECT_FALSE(sampling->IsSupported());
+    EXPECT_TRUE(capture.HasMessageContaining("GLES20: Test/Shader:\n"));
+    EXPECT_TRUE(capture.HasMessageContaining("GLES20: vprog textures are used, but not supported.\n"));
+    EXPECT_EQ(sampling->GetVertexShader(0), 0u) << "nothing was compiled";
+
     // An unsupported program is still an object that applies nothing; an empty text is supported.
     std::unique_ptr<GlslGpuProgramGLES> empty = Make("");
     EXPECT_TRUE(empty->IsSupported());
     EXPECT_EQ(empty->GetGLProgram(0), 0u);
     EXPECT_EQ(empty->ApplyForFog(GpuProgramParameters(), nullptr), 0);
-}
-
-// A fragment text sampling n textures.
-std::string Samplers(int count)
-{
-    std::string text = "#version 300 es\n#ifdef VERTEX\nin highp vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n"
-                       "#endif\n#ifdef FRAGMENT\nout lowp vec4 c;\n";
-    std::string sum = "vec4(0.0)";
-    for (int i = 0; i < count; ++i)
-    {
-        text += "uniform sampler2D _T" + std::to_string(i) + ";\n";
-        sum += " + texture(_T" + std::to_string(i) + ", vec2(0.5))";
-    }
-    return text + "void main() { c = " + sum + "; }\n#endif\n";
 }
 
 TEST_F(GlslProgramTest, TexturesBeyondTheDeviceUnitsMakeTheProgramUnsupported)
