@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <string>
 
+// The uniforms the patched code reads: the fog parameters and the fog colour.
+inline constexpr const char* kFogParamsUniformName = "_ovrin_FogParams";
+inline constexpr const char* kFogColorUniformName = "_ovrin_FogColor";
+
 // Edits both sources in place; true when both could be patched. Fog modes 1 to 3 add vertex fog
 // code; other modes only the declarations and the fragment blend. On false either source may
 // already be changed.

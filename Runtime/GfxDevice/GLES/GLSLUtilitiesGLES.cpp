@@ -7,6 +7,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -30,10 +31,7 @@ constexpr int kTangentChannel = 5;
 constexpr int kMaxUniformArraySize = 99;
 constexpr GLsizei kMaxGLSLName = 1024;
 
-const char* const kFogParamsName = "_ovrin_FogParams";
-const char* const kFogColorName = "_ovrin_FogColor";
-
-bool IsDirectiveOrBlank(char c)
+bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -201,7 +199,7 @@ std::string InsertGLSLDefaultPrecision(const std::string& fragment, bool highp)
     size_t at = 0;
     while (at < fragment.size())
     {
-        if (IsDirectiveOrBlank(fragment[at]))
+        if (IsBlank(fragment[at]))
             ++at;
         else if (fragment[at] == '#')
         {
@@ -285,7 +283,7 @@ void FillGLSLUniformParams(unsigned program, GpuProgramParameters& parameters, P
         GLenum type = 0;
         glGetActiveUniform(program, static_cast<GLuint>(i), kMaxGLSLName, &length, &arraySize, &type, buffer);
         std::string name(buffer, static_cast<size_t>(std::max<GLsizei>(length, 0)));
-        if (name == kFogParamsName || name == kFogColorName || name.rfind("gl_", 0) == 0)
+        if (name == kFogParamsUniformName || name == kFogColorUniformName || name.rfind("gl_", 0) == 0)
             continue;
         UniformKind kind = KindOf(type);
         if (kind.what == UniformKind::kNone)

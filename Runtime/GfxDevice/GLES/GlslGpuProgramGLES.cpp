@@ -279,8 +279,8 @@ int GlslGpuProgramGLES::GetFogVariant(int fogMode, GpuProgramParameters& paramet
     }
     GLuint program = m_Programs[fogMode];
     GLESFillProgramParameters(program, parameters);
-    m_FogParamsLocations[fogMode] = glGetUniformLocation(program, "_ovrin_FogParams");
-    m_FogColorLocations[fogMode] = glGetUniformLocation(program, "_ovrin_FogColor");
+    m_FogParamsLocations[fogMode] = glGetUniformLocation(program, kFogParamsUniformName);
+    m_FogColorLocations[fogMode] = glGetUniformLocation(program, kFogColorUniformName);
     parameters.ResolveNameIndices();
     m_UniformCaches[fogMode].Create(parameters, m_FogParamsLocations[fogMode], m_FogColorLocations[fogMode]);
     return fogMode;
