@@ -420,6 +420,17 @@ TEST(FixedFunctionKeyTest, TheKeyFollowsTheDeviceState)
         BuildFixedFunctionStateGLES(state, 0, false, key);
         EXPECT_EQ(key.alphaFunc, 0) << function;
     }
+    // The vertex buffer code sets the topology of its draws through the published state block.
+    DeviceStateGLES published;
+    gGLESDeviceState = &published;
+    GLESSetDrawTopology(5);
+    BuildFixedFunctionStateGLES(published.fixedFunction, 0, false, key);
+    EXPECT_TRUE(key.flags & FixedFunctionStateGLES::kPoints);
+    GLESSetDrawTopology(0);
+    BuildFixedFunctionStateGLES(published.fixedFunction, 0, false, key);
+    EXPECT_FALSE(key.flags & FixedFunctionStateGLES::kPoints);
+    gGLESDeviceState = nullptr;
+
     state.lightTypes[1] = 1;
     state.colorMaterial = 3;
     LogCapture capture;

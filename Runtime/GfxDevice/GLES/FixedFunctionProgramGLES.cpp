@@ -26,7 +26,8 @@ FixedFunctionProgramGLES::FixedFunctionProgramGLES(unsigned vertexShader, unsign
     if (linked != GL_TRUE)
     {
         ReportGLSLInfoLog(m_Program, 2, nullptr);
-        GLESDeleteProgram(m_Program);
+        if (m_Program != 0)
+        glDeleteProgram(m_Program);
         m_Program = 0;
         return;
     }
@@ -44,7 +45,8 @@ FixedFunctionProgramGLES::FixedFunctionProgramGLES(unsigned vertexShader, unsign
 
 FixedFunctionProgramGLES::~FixedFunctionProgramGLES()
 {
-    GLESDeleteProgram(m_Program);
+    if (m_Program != 0)
+        glDeleteProgram(m_Program);
     m_UniformCache.Destroy();
 }
 

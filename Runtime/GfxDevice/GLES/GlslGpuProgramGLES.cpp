@@ -83,15 +83,6 @@ void GLESSetDrawTopology(int topology)
         gGLESDeviceState->fixedFunction.topology = topology;
 }
 
-void GLESDeleteProgram(unsigned program)
-{
-    if (program == 0)
-        return;
-    if (gGLESDeviceState != nullptr && gGLESDeviceState->activeProgram == program)
-        gGLESDeviceState->activeProgram = kUnknownGLESProgram;
-    glDeleteProgram(program);
-}
-
 void ReportGLSLInfoLog(unsigned object, int kind, const char* text)
 {
     char log[4096] = {};
@@ -174,7 +165,8 @@ void GlslGpuProgramGLES::DeleteVariant(int index)
         glDeleteShader(m_VertexShaders[index]);
     if (m_FragmentShaders[index] != 0)
         glDeleteShader(m_FragmentShaders[index]);
-    GLESDeleteProgram(m_Programs[index]);
+    if (m_Programs[index] != 0)
+        glDeleteProgram(m_Programs[index]);
     m_VertexShaders[index] = m_FragmentShaders[index] = m_Programs[index] = 0;
 }
 
