@@ -559,7 +559,7 @@ TEST_F(GlslProgramTest, AFogModeThatCannotBePatchedIsNeverTriedAgain)
 }
 
 // The child's part: make the program with the binary cache on and say how many shaders it compiled.
-TEST_F(GlslProgramTest, BinaryCacheRun)
+TEST_F(GlslProgramTest, ChildOfTheBinaryCacheTest)
 {
     if (std::getenv("OVRIN_CACHE_CHILD") == nullptr)
         return; // run by the test below only
@@ -588,7 +588,7 @@ CacheRun RunCacheChild(const TemporaryFolder& home)
 {
     int status = -1;
     std::string output = RunCommandOutput("OVRIN_CACHE_CHILD=1 OVRIN_USER_DATA_PATH=" + home.Path() + " /proc/" +
-                                              std::to_string(getpid()) + "/exe --gtest_filter=GlslProgramTest.BinaryCacheRun",
+                                              std::to_string(getpid()) + "/exe --gtest_filter=GlslProgramTest.ChildOfTheBinaryCacheTest",
                                           &status);
     EXPECT_EQ(status, 0) << output;
     CacheRun run;

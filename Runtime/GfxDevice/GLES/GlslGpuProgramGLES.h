@@ -36,7 +36,6 @@ public:
     unsigned GetGLProgram(int fogIndex) const { return m_Programs[fogIndex]; }
     unsigned GetVertexShader(int fogIndex) const { return m_VertexShaders[fogIndex]; }
     UniformCacheGLES& GetUniformCache(int fogIndex) { return m_UniformCaches[fogIndex]; }
-    const std::string& GetVertexText() const { return m_VertexText; }
 
 private:
     bool Create(const std::string& source, VertexChannelAssigns& channels);
