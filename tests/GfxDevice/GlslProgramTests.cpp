@@ -117,6 +117,12 @@ public:
         SetCurrentGfxDevice(this);
     }
     ~KindDevice() override { SetCurrentGfxDevice(nullptr); }
+    void SetTexture(int, int unit, int, TextureID texture, int, float) override
+    {
+        boundTextures.push_back({unit, texture});
+    }
+
+    std::vector<std::pair<int, TextureID>> boundTextures;
 };
 
 // A current context, the capability fields the layer reads filled from it, the GLSL maker
@@ -429,8 +435,9 @@ layout(std140) uniform PerDraw { highp vec4 _First; highp vec4 _Second; highp ve
 void main() { gl_Position = _glesVertex + _First + _Second + _Pair[0] + _Pair[1]; }
 #endif
 #ifdef FRAGMENT
+uniform sampler2D _MainTex;
 out lowp vec4 c;
-void main() { c = vec4(1.0); }
+void main() { c = texture(_MainTex, vec2(0.5)); }
 #endif
 )");
     ASSERT_TRUE(program->IsSupported());
@@ -454,6 +461,17 @@ void main() { c = vec4(1.0); }
         EXPECT_EQ(parameter->index, member.offset) << member.name;
         EXPECT_EQ(where, 0) << member.name;
     }
+    // The block's values sit in the prepared buffer before the textures; applying skips them.
+    Fragmora::PropertySheet sheet;
+    Fragmora::TexEnv texture;
+    texture.textureID = 77;
+    texture.dimension = 2;
+    sheet.SetTexture(Fragmora::PropertyID("_MainTex"), 2, texture);
+    std::vector<uint8_t> values = Prepare(sheet);
+    EXPECT_EQ(values.size(), 4u * 16u + 80u);
+    program->ApplyForFog(parameters, values.data());
+    EXPECT_EQ(m_Device.boundTextures, (std::vector<std::pair<int, TextureID>>{{0, 77}}));
+
     ASSERT_EQ(m_Buffers.GetBufferCount(), 1u) << "registered with the device";
     AllocationRecord record;
     const void* key = reinterpret_cast<const void*>(static_cast<uintptr_t>(m_Buffers.GetGLBuffer(0) | 0xB0000000u));
