@@ -417,7 +417,7 @@ TEST(ClassLibraryCalls, EveryKeyResolvesAndUnbuiltOnesNameThemselves)
         std::string className = key.substr(0, key.find("::"));
         className = className.substr(className.rfind('.') + 1);
         const std::string method = key.substr(key.find("::") + 2, key.find('(') - key.find("::") - 2);
-        const auto function = reinterpret_cast<void (*)()>(InternalCalls::FindByName(call.name));
+        const auto function = reinterpret_cast<void (*)()>(reinterpret_cast<uintptr_t>(InternalCalls::FindByName(call.name)));
         const Thrown thrown = ThrownBy([&] { function(); });
         EXPECT_EQ(thrown.className, "NotSupportedException") << key;
         EXPECT_NE(thrown.message.find(" : Unsupported internal call for TAVREC:" + className + "::" + method + " - \""), std::string::npos)
