@@ -49,14 +49,20 @@ struct Wide
     // false when the product no longer fits.
     bool MultiplySmall(uint32_t factor)
     {
+        const int used = Used();
         uint64_t carry = 0;
-        for (uint32_t& word : limb)
+        for (int i = 0; i < used; ++i)
         {
-            const uint64_t product = uint64_t(word) * factor + carry;
-            word = static_cast<uint32_t>(product);
+            const uint64_t product = uint64_t(limb[i]) * factor + carry;
+            limb[i] = static_cast<uint32_t>(product);
             carry = product >> 32;
         }
-        return carry == 0;
+        if (carry == 0)
+            return true;
+        if (used == kLimbs)
+            return false;
+        limb[used] = static_cast<uint32_t>(carry);
+        return true;
     }
     bool MultiplyByPowerOfTen(int32_t places)
     {
@@ -69,7 +75,7 @@ struct Wide
     uint32_t DivideSmall(uint32_t divisor)
     {
         uint64_t remainder = 0;
-        for (int i = kLimbs - 1; i >= 0; --i)
+        for (int i = Used() - 1; i >= 0; --i)
         {
             const uint64_t part = (remainder << 32) | limb[i];
             limb[i] = static_cast<uint32_t>(part / divisor);
