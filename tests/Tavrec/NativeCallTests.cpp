@@ -9,6 +9,7 @@
 #include "libtavrec/os/Random.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Managed.h"
+#include "tests/Support/TestSupport.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -338,12 +339,9 @@ TEST(Base64Calls, FormatErrorsAreExceptions)
     EXPECT_EQ(ThrownBy([&] { ConvertFromBase64CharArray(units, 6, 4); }).className, "ArgumentException");
 }
 
-TEST(TimeCalls, TimeZoneDataAndClocks)
+TEST(TimeCalls, TimeZoneData)
 {
-    const char* old = std::getenv("TZ");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
+    const ovrintest::TimeZoneScope zone("Europe/Berlin");
     TavrecArray* data = nullptr;
     TavrecArray* names = nullptr;
     EXPECT_TRUE(TimeCalls::GetTimeZoneData(2024, &data, &names));
@@ -358,12 +356,10 @@ TEST(TimeCalls, TimeZoneDataAndClocks)
     EXPECT_TRUE(TimeCalls::GetTimeZoneData(2038, &data, &names));
     EXPECT_EQ(static_cast<int64_t*>(Array::GetElementAddress(data, 8, 0))[0], 0);
     EXPECT_EQ(ThrownBy([&] { TimeCalls::GetTimeZoneData(2024, nullptr, &names); }).className, "ArgumentNullException");
-    if (old != nullptr)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
+}
 
+TEST(TimeCalls, Clocks)
+{
     const int64_t now = TimeCalls::GetNow();
     EXPECT_GT(now, 638000000000000000LL); // after 2022
     const int64_t first = TimeCalls::GetTimeMonotonic();

@@ -2,6 +2,7 @@
 #include "libtavrec/icalls/GlobalizationCalls.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/corlib/Globalization.h"
+#include "tests/Support/TestSupport.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -41,36 +42,10 @@ std::vector<std::string> Texts(Strings* list)
 }
 
 // Sets LC_ALL and LANG for the scope.
-class LocaleScope
+struct LocaleScope
 {
-public:
-    LocaleScope(const char* all, const char* lang)
-    {
-        Save("LC_ALL", m_All);
-        Save("LANG", m_Lang);
-        Set("LC_ALL", all);
-        Set("LANG", lang);
-    }
-    ~LocaleScope()
-    {
-        Set("LC_ALL", m_All.second ? m_All.first.c_str() : nullptr);
-        Set("LANG", m_Lang.second ? m_Lang.first.c_str() : nullptr);
-    }
-
-private:
-    static void Save(const char* name, std::pair<std::string, bool>& slot)
-    {
-        const char* value = std::getenv(name);
-        slot = {value != nullptr ? value : "", value != nullptr};
-    }
-    static void Set(const char* name, const char* value)
-    {
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    std::pair<std::string, bool> m_All, m_Lang;
+    LocaleScope(const char* all, const char* lang) : m_All("LC_ALL", all), m_Lang("LANG", lang) {}
+    ovrintest::EnvironmentVariableScope m_All, m_Lang;
 };
 
 int32_t Compare(const char* a, const char* b, int32_t options)

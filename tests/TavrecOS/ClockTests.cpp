@@ -1,12 +1,11 @@
 #include "libtavrec/os/Time.h"
 #include "libtavrec/os/TimeZone.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,31 +22,6 @@ int64_t MonotonicTicksNow()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return int64_t(now.tv_sec) * 10000000 + now.tv_nsec / 100;
 }
-
-// Sets TZ for the scope, restoring the old value after.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_Old = old, m_HadOld = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_HadOld)
-            setenv("TZ", m_Old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string m_Old;
-    bool m_HadOld = false;
-};
 
 struct Transition
 {
@@ -70,16 +44,16 @@ int MonthNumber(const std::string& name)
 // before and the first second after each change.
 std::vector<Transition> ZdumpTransitions(const char* zone, int year)
 {
-    const std::string command = "zdump -v -c " + std::to_string(year) + "," + std::to_string(year + 1) + " " + zone;
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
+    int status = 0;
+    std::istringstream output(ovrintest::RunCommandOutput(
+        "zdump -v -c " + std::to_string(year) + "," + std::to_string(year + 1) + " " + zone, &status));
+    EXPECT_EQ(status, 0);
     std::vector<Transition> transitions;
     long previousOffset = 0;
     bool havePrevious = false;
-    char buffer[512];
-    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    std::string line;
+    while (std::getline(output, line))
     {
-        const std::string line = buffer;
         const size_t gmtoff = line.find("gmtoff=");
         if (gmtoff == std::string::npos)
             continue;
@@ -101,8 +75,6 @@ std::vector<Transition> ZdumpTransitions(const char* zone, int year)
         previousOffset = offset;
         havePrevious = true;
     }
-    if (pipe != nullptr)
-        pclose(pipe);
     return transitions;
 }
 
@@ -143,7 +115,7 @@ TEST(TimeZoneData, AgreesWithZdump)
             SCOPED_TRACE(std::string(zone) + " " + std::to_string(year));
             const std::vector<Transition> transitions = ZdumpTransitions(zone, year);
             ASSERT_EQ(transitions.size(), 2u) << "zdump (tzdata) gave no two changes";
-            const ZoneScope scope(zone);
+            const ovrintest::TimeZoneScope scope(zone);
             const TimeZoneData data = TimeZone::GetTimeZoneData(year);
             ASSERT_TRUE(data.hasData);
             // The first change is the "start" and the second the "end", whatever their direction.
@@ -161,7 +133,7 @@ TEST(TimeZoneData, AgreesWithZdump)
 TEST(TimeZoneData, ZonesWithoutChangesAndYearsOutsideTheRange)
 {
     {
-        const ZoneScope scope("Asia/Tokyo");
+        const ovrintest::TimeZoneScope scope("Asia/Tokyo");
         const TimeZoneData data = TimeZone::GetTimeZoneData(2024);
         EXPECT_TRUE(data.hasData);
         EXPECT_EQ(data.daylightStart, 0);
@@ -172,7 +144,7 @@ TEST(TimeZoneData, ZonesWithoutChangesAndYearsOutsideTheRange)
         EXPECT_EQ(data.daylightName, "JST");
     }
     {
-        const ZoneScope scope("Europe/Berlin");
+        const ovrintest::TimeZoneScope scope("Europe/Berlin");
         for (int year : {1969, 2038})
         {
             const TimeZoneData data = TimeZone::GetTimeZoneData(year);

@@ -1,14 +1,13 @@
 #include "libtavrec/icalls/DeflateStream.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace DeflateStream = tavrec::icalls::DeflateStream;
@@ -106,22 +105,15 @@ Bytes Decompress(const Bytes& compressed, bool gzip, size_t chunk, int32_t* last
     return output;
 }
 
-std::filesystem::path TempPath(const char* name)
-{
-    return std::filesystem::temp_directory_path() / (std::string("tavrec-deflate-") + std::to_string(getpid()) + name);
-}
-
+// Runs a shell filter over the bytes (binary output, so not through the text helper).
 Bytes RunFilter(const std::string& command, const Bytes& input)
 {
-    const auto in = TempPath(".in"), out = TempPath(".out");
-    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), long(input.size()));
-    const std::string line = command + " < '" + in.string() + "' > '" + out.string() + "'";
+    const ovrintest::TemporaryFolder folder;
+    std::ofstream(folder.File("in"), std::ios::binary).write(reinterpret_cast<const char*>(input.data()), long(input.size()));
+    const std::string line = command + " < '" + folder.File("in") + "' > '" + folder.File("out") + "'";
     EXPECT_EQ(std::system(line.c_str()), 0) << line;
-    std::ifstream result(out, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(in);
-    std::filesystem::remove(out);
-    return bytes;
+    std::ifstream result(folder.File("out"), std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
 }
 
 std::vector<size_t> ChunkSizes()

@@ -1,18 +1,17 @@
 #include "libtavrec/icalls/Base64.h"
 #include "libtavrec/icalls/MathCalls.h"
 #include "libtavrec/icalls/NumberParsing.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace tavrec::icalls;
@@ -146,17 +145,11 @@ TEST(NumberParsing, WholeTextInTheCLocale)
 TEST(NumberParsing, ADecimalCommaProcessLocaleDoesNotChangeIt)
 {
     // A locale whose decimal point is ',', compiled for this test.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tavrec-locale-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    {
-        std::ofstream source(folder / "comma");
-        source << "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\n"
-                  "grouping 3;3\nEND LC_NUMERIC\n";
-    }
-    const std::string command = "localedef -c -i '" + (folder / "comma").string() + "' -f UTF-8 '" +
-                                (folder / "xx_XX.UTF-8").string() + "' >/dev/null 2>&1";
-    ASSERT_NE(std::system(command.c_str()), -1);
-    setenv("LOCPATH", folder.c_str(), 1);
+    const ovrintest::TemporaryFolder folder;
+    std::ofstream(folder.File("comma")) << "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\ndecimal_point \",\"\n"
+                                           "thousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n";
+    ovrintest::RunCommandOutput("localedef -c -i '" + folder.File("comma") + "' -f UTF-8 '" + folder.File("xx_XX.UTF-8") + "'");
+    const ovrintest::EnvironmentVariableScope localePath("LOCPATH", folder.Path().c_str());
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     ASSERT_NE(std::setlocale(LC_NUMERIC, "xx_XX.UTF-8"), nullptr) << "localedef (package locales) made no locale";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
@@ -167,8 +160,6 @@ TEST(NumberParsing, ADecimalCommaProcessLocaleDoesNotChangeIt)
     EXPECT_FALSE(DoubleParseImpl(reinterpret_cast<const uint8_t*>("1,5"), &value));
 
     std::setlocale(LC_NUMERIC, previous.c_str());
-    unsetenv("LOCPATH");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(Base64, DecodingTable)
@@ -225,15 +216,15 @@ TEST(Base64, AgreesWithPythonOnRandomBytes)
     const char* command = "python3 -c \"import base64,random; r=random.Random(7); "
                           "[print(base64.b64encode(b:=bytes(r.randrange(256) for _ in range(n))).decode(), b.hex()) "
                           "for n in range(40)]\"";
-    FILE* pipe = popen(command, "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[512];
+    int status = 0;
+    std::istringstream output(ovrintest::RunCommandOutput(command, &status));
+    EXPECT_EQ(status, 0);
+    std::string text;
     int lines = 0;
-    while (std::fgets(line, sizeof line, pipe) != nullptr)
+    while (std::getline(output, text))
     {
-        std::string text(line);
         const size_t space = text.find(' ');
-        const std::string hex = text.substr(space + 1, text.find('\n') - space - 1);
+        const std::string hex = text.substr(space + 1);
         const std::u16string units = Units(text.substr(0, space));
         std::vector<uint8_t> bytes;
         EXPECT_EQ(DecodeBase64(units.data(), int32_t(units.size()), true, bytes), Base64Error::None) << text;
@@ -247,6 +238,5 @@ TEST(Base64, AgreesWithPythonOnRandomBytes)
         EXPECT_EQ(decodedHex, hex) << text;
         ++lines;
     }
-    EXPECT_EQ(pclose(pipe), 0);
     EXPECT_EQ(lines, 40);
 }
