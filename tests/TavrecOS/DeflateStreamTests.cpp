@@ -163,6 +163,18 @@ TEST(DeflateStream, GzipReadsWhatItWroteInEveryChunkSize)
     }
 }
 
+TEST(DeflateStream, OutputStillHeldWhenTheSourceEndsIsDelivered)
+{
+    // A long run is a few bytes of input: zlib takes them all while the copy is still pending.
+    const Bytes run(100000, 'a');
+    const Bytes raw = RunFilter("python3 -c \"import sys,zlib; c=zlib.compressobj(9, zlib.DEFLATED, -15); "
+                                "sys.stdout.buffer.write(c.compress(sys.stdin.buffer.read())+c.flush())\"",
+                                run);
+    ASSERT_LT(raw.size(), 1000u);
+    for (size_t chunk : {size_t(1000), size_t(4096), size_t(257), size_t(1)})
+        EXPECT_EQ(Decompress(raw, false, chunk).size(), run.size()) << chunk;
+}
+
 TEST(DeflateStream, CorruptOrTruncatedInputIsAStatusNotACrash)
 {
     const Bytes data = SampleData(5000);
