@@ -94,17 +94,17 @@ TavrecArray* AllocateMultiDimensional(TavrecClass* arrayClass, const int32_t* le
     return array;
 }
 
-uint32_t GetByteLength(const TavrecArray* array)
+uint64_t GetByteLength(const TavrecArray* array)
 {
     const TavrecClass* klass = array->klass;
-    uint32_t count = static_cast<uint32_t>(array->maxLength);
+    uint64_t count = static_cast<uint32_t>(array->maxLength);
     if (array->bounds != nullptr)
     {
         count = 1;
         for (uint32_t i = 0; i < klass->rank; ++i)
             count *= static_cast<uint32_t>(array->bounds[i].length);
     }
-    return klass->elementSize * count;
+    return uint64_t{klass->elementSize} * count;
 }
 
 const char* MakeArrayClassName(const TavrecClass* elementClass, uint32_t rank)

@@ -19,8 +19,8 @@ inline void* GetElementAddress(TavrecArray* array, size_t elementSize, size_t in
     return reinterpret_cast<char*>(array) + kArrayDataOffset + elementSize * index;
 }
 inline int32_t GetLength(const TavrecArray* array) { return array->maxLength; }
-// Element size times the product of the bound lengths (or maxLength for a vector), 32-bit.
-uint32_t GetByteLength(const TavrecArray* array);
+// Element size times the product of the bound lengths (or maxLength for a vector), in 64 bits.
+uint64_t GetByteLength(const TavrecArray* array);
 
 // The array class of an element class and rank: the compiled one when registered, else made once.
 // bounded asks for a rank-1 array with bounds (not a vector).

@@ -1,6 +1,8 @@
 #include "libtavrec/vm/InternalCalls.h"
 
 #include "libtavrec/icalls/ClassLibraryCalls.h"
+#include "libtavrec/icalls/ImplementedCalls.h"
+#include "libtavrec/icalls/NotBuiltCalls.h"
 
 #include <atomic>
 #include <cstring>
@@ -58,9 +60,18 @@ const void* InternalCalls::Resolve(const char* name)
 
 void InternalCalls::RegisterClassLibraryCalls()
 {
-    for (const icalls::ClassLibraryCall& call : icalls::ClassLibraryCalls())
-        if (call.function != nullptr)
-            Add(call.name, call.function);
+    // The table's own function, else the one an implementation file registered, else one that
+    // raises NotSupportedException naming the call.
+    const auto calls = icalls::ClassLibraryCalls();
+    for (size_t i = 0; i < calls.size(); ++i)
+    {
+        const void* function = calls[i].function;
+        if (function == nullptr)
+            function = icalls::FindImplementedCall(calls[i].name);
+        if (function == nullptr)
+            function = icalls::NotBuiltCallFunction(i);
+        Add(calls[i].name, function);
+    }
 }
 
 size_t InternalCalls::Count()

@@ -19,7 +19,8 @@ public:
     // As FindByName, but a name nobody registered raises System.NotSupportedException naming it,
     // so that a call site never calls through null.
     static const void* Resolve(const char* name);
-    // Adds the class library's calls that the runtime implements; start-up calls it once.
+    // Adds every class-library call; one not implemented raises NotSupportedException naming it.
+    // Start-up calls it once.
     static void RegisterClassLibraryCalls();
     static size_t Count();
 

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sys/resource.h>
 #include <filesystem>
 #include <stdexcept>
@@ -69,5 +70,42 @@ std::string RunCommandOutput(const std::string& command, int* exitStatus)
     if (exitStatus != nullptr)
         *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;
+}
+
+EnvironmentVariableScope::EnvironmentVariableScope(const char* name, const char* value)
+    : m_Name(name)
+{
+    const char* old = std::getenv(name);
+    m_HadValue = old != nullptr;
+    m_OldValue = old != nullptr ? old : "";
+    if (value != nullptr)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+EnvironmentVariableScope::~EnvironmentVariableScope()
+{
+    Restore();
+}
+
+void EnvironmentVariableScope::Restore()
+{
+    if (m_HadValue)
+        setenv(m_Name.c_str(), m_OldValue.c_str(), 1);
+    else
+        unsetenv(m_Name.c_str());
+}
+
+TimeZoneScope::TimeZoneScope(const char* zone)
+    : m_Variable("TZ", zone)
+{
+    tzset();
+}
+
+TimeZoneScope::~TimeZoneScope()
+{
+    m_Variable.Restore();
+    tzset();
 }
 }

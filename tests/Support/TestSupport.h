@@ -37,6 +37,34 @@ private:
     void (*m_PreviousHandler)(int);
 };
 
+// Sets an environment variable (null: removes it) for its lifetime, then restores the old state.
+class EnvironmentVariableScope
+{
+public:
+    EnvironmentVariableScope(const char* name, const char* value);
+    ~EnvironmentVariableScope();
+    EnvironmentVariableScope(const EnvironmentVariableScope&) = delete;
+    EnvironmentVariableScope& operator=(const EnvironmentVariableScope&) = delete;
+    // Puts the old state back now (again at destruction).
+    void Restore();
+
+private:
+    std::string m_Name;
+    std::string m_OldValue;
+    bool m_HadValue;
+};
+
+// Puts the process in another time zone (TZ, read again by the C library) for its lifetime.
+class TimeZoneScope
+{
+public:
+    explicit TimeZoneScope(const char* zone);
+    ~TimeZoneScope();
+
+private:
+    EnvironmentVariableScope m_Variable;
+};
+
 // The repository root, for tests that read fixtures checked into the tree.
 std::string SourceDir();
 

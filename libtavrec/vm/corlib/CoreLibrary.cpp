@@ -298,6 +298,8 @@ ManagedClass<TargetException> s_Target(CoreLibrary(), "System.Reflection", "Targ
 ManagedClass<NullReferenceException> s_NullReference(CoreLibrary(), "System", "NullReferenceException", &DescribeException<NullReferenceException, SystemException>);
 ManagedClass<KeyNotFoundException> s_KeyNotFound(CoreLibrary(), "System.Collections.Generic", "KeyNotFoundException",
                                                   &DescribeException<KeyNotFoundException, SystemException>);
+ManagedClass<CryptographicException> s_Cryptographic(CoreLibrary(), "System.Security.Cryptography", "CryptographicException",
+                                                     &DescribeException<CryptographicException, SystemException>);
 
 // Text and collections: their code is in Text.cpp and Collections.h.
 ManagedClass<StringBuilder> s_StringBuilder(CoreLibrary(), "System.Text", "StringBuilder", [](ClassBuilder<StringBuilder>& c) { c.Sealed(); });

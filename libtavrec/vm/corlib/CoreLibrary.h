@@ -116,6 +116,9 @@ struct OutOfMemoryException : SystemException
 struct KeyNotFoundException : SystemException
 {
 };
+struct CryptographicException : SystemException
+{
+};
 
 // Object's virtual slots, in order.
 enum ObjectSlot : uint16_t
