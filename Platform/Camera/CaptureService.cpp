@@ -1,21 +1,14 @@
 #include "Platform/Camera/CaptureService.h"
 
-#include <atomic>
+#include "Platform/System/InstalledService.h"
 
 namespace capture
 {
 namespace
 {
-std::atomic<Service*> s_Service{nullptr};
+InstalledService<Service> s_Service;
 }
 
-Service* GetService()
-{
-    return s_Service.load();
-}
-
-void SetService(Service* service)
-{
-    s_Service.store(service);
-}
+Service* GetService() { return s_Service.Get(); }
+void SetService(Service* service) { s_Service.Set(service); }
 }

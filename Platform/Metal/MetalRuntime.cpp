@@ -1,6 +1,7 @@
 #include "Platform/Metal/MetalRuntime.h"
 
-#include <atomic>
+#include "Platform/System/InstalledService.h"
+
 #include <unistd.h>
 
 namespace metal
@@ -29,18 +30,18 @@ public:
 };
 
 AbsentRuntime s_Absent;
-std::atomic<Runtime*> s_Installed{nullptr};
+InstalledService<Runtime> s_Installed;
 }
 
 Runtime& CurrentRuntime()
 {
-    Runtime* installed = s_Installed.load();
+    Runtime* installed = s_Installed.Get();
     return installed != nullptr ? *installed : s_Absent;
 }
 
 void SetRuntime(Runtime* runtime)
 {
-    s_Installed.store(runtime);
+    s_Installed.Set(runtime);
 }
 
 Id LookUpClass(const char* name)
@@ -68,7 +69,7 @@ void Release(Id& object)
 
 bool IsMetalAvailable()
 {
-    if (s_Installed.load() == nullptr && access(kMetalFrameworkPath, F_OK) != 0)
+    if (s_Installed.Get() == nullptr && access(kMetalFrameworkPath, F_OK) != 0)
         return false;
     Id device = CurrentRuntime().CreateSystemDefaultDevice();
     const bool available = device != nullptr;

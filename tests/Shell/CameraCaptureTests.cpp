@@ -74,22 +74,13 @@ capture::FrameRateRange Range(double lowest, double highest)
 
 struct CameraTest : ::testing::Test
 {
-    void SetUp() override
-    {
-        ASSERT_TRUE(StartHeadlessGLES());
-        context = GLESContext::Create(kGLESAPI3, nullptr);
-        ASSERT_NE(context, nullptr);
-        SetCurrentGLESContext(context);
-        capture::SetService(&service);
-    }
+    void SetUp() override { capture::SetService(&service); }
     void TearDown() override
     {
         capture::SetService(nullptr);
         RunLoopDiscardPendingCalls();
-        SetCurrentGLESContext(nullptr);
-        GLESContext::Destroy(context);
     }
-    GLESContext* context = nullptr;
+    CurrentGLESContext context;
     FakeCaptureService service;
 };
 

@@ -46,10 +46,6 @@ struct VideoTest : ::testing::Test
 {
     void SetUp() override
     {
-        ASSERT_TRUE(StartHeadlessGLES());
-        context = GLESContext::Create(kGLESAPI3, nullptr);
-        ASSERT_NE(context, nullptr);
-        SetCurrentGLESContext(context);
         std::string error;
         ASSERT_TRUE(WriteSolidColourClip(folder.File("clip.mkv"), 16, 8, kFramesPerSecond, kColours, error)) << error;
         url = "file://" + folder.File("clip.mkv");
@@ -60,8 +56,6 @@ struct VideoTest : ::testing::Test
     {
         player.unloadPlayer();
         RunLoopDiscardPendingCalls();
-        SetCurrentGLESContext(nullptr);
-        GLESContext::Destroy(context);
     }
     // Loads and waits until the player is ready.
     void LoadAndWait()
@@ -74,7 +68,7 @@ struct VideoTest : ::testing::Test
 
     FakeClock clock;
     TemporaryFolder folder;
-    GLESContext* context = nullptr;
+    CurrentGLESContext context;
     std::string url;
     Delegate delegate;
     VideoPlayer player;
