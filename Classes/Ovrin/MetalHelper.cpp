@@ -83,22 +83,22 @@ void RecordsForFrame(OvrinDisplaySurfaceBase* s, RenderSurfaceMetal*& color, Ren
 
 RenderSurfaceMetal*& MetalEngineColorBuffer(OvrinDisplaySurfaceBase* surface)
 {
-    return reinterpret_cast<RenderSurfaceMetal*&>(surface->engineColorBuffer);
+    return MTL(surface)->engineColorRecord;
 }
 
 RenderSurfaceMetal*& MetalEngineDepthBuffer(OvrinDisplaySurfaceBase* surface)
 {
-    return reinterpret_cast<RenderSurfaceMetal*&>(surface->engineDepthBuffer);
+    return MTL(surface)->engineDepthRecord;
 }
 
 RenderSurfaceMetal*& MetalSystemColorBuffer(OvrinDisplaySurfaceBase* surface)
 {
-    return reinterpret_cast<RenderSurfaceMetal*&>(surface->systemColorBuffer);
+    return MTL(surface)->systemColorRecord;
 }
 
 RenderSurfaceMetal*& MetalSystemDepthBuffer(OvrinDisplaySurfaceBase* surface)
 {
-    return reinterpret_cast<RenderSurfaceMetal*&>(surface->systemDepthBuffer);
+    return MTL(surface)->systemDepthRecord;
 }
 
 OvrinDisplaySurfaceMTL* CreateDisplaySurfaceMTL(metal::Id layer, metal::Id device)

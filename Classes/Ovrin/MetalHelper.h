@@ -27,10 +27,13 @@ struct OvrinDisplaySurfaceMTL : OvrinDisplaySurfaceBase
     metal::Id depthRB;
     metal::Id stencilRB;
     uint32_t colorFormat;
-    uint32_t padding;
+    // The engine's records: the head's are typed for OpenGL ES and stay null on Metal.
+    RenderSurfaceMetal* engineColorRecord;
+    RenderSurfaceMetal* engineDepthRecord;
+    RenderSurfaceMetal* systemColorRecord; // only when the engine renders into targetColorRT
+    RenderSurfaceMetal* systemDepthRecord;
 };
 
-// The head's engine records are typed for OpenGL ES; on Metal they hold the bridge's records.
 RenderSurfaceMetal*& MetalEngineColorBuffer(OvrinDisplaySurfaceBase* surface);
 RenderSurfaceMetal*& MetalEngineDepthBuffer(OvrinDisplaySurfaceBase* surface);
 RenderSurfaceMetal*& MetalSystemColorBuffer(OvrinDisplaySurfaceBase* surface);
