@@ -11,6 +11,7 @@
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Application/Screen.h"
 #include "Platform/Graphics/GLESPlatform.h"
+#include "Platform/Metal/MetalRuntime.h"
 #include "Runtime/IOSPlatform/DeviceModel.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
@@ -45,7 +46,11 @@ void OvrinAppController::selectRenderingAPI()
         std::printf("Assertion failed: [OvrinAppController selectRenderingApi] called twice\n");
         return;
     }
-    // This machine has no Metal; OpenGL ES 3, then 2, as the player settings allow.
+    // Metal comes first where the machine has it. This one has no Metal framework
+    // (metal::IsMetalAvailable answers false) and its displays draw through OpenGL ES only, so the
+    // choice is OpenGL ES 3, then 2, as the player settings allow.
+    if (IsRenderingAPIAllowed(apiMetal) && metal::IsMetalAvailable())
+        std::printf("Metal is available but the displays of this build draw through OpenGL ES\n");
     const struct
     {
         int api;

@@ -2,6 +2,7 @@
 
 #include "Classes/Ovrin/DisplayManager.h"
 #include "Classes/ShellEngine.h"
+#include "Classes/UI/MoviePlayerContext.h"
 #include "Classes/UI/OvrinView.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Application/DisplayLink.h"
@@ -136,6 +137,7 @@ void OvrinAppController::WillResignActive()
         ShellEngine& engine = GetShellEngine();
         engine.SetPlayerFocus(false);
         engine.PausePlayer(true);
+        StopCurrentMovie();
         // Scripts see the pause within this activation.
         RepaintFrame(kRepaintAfterPause);
     }

@@ -1,5 +1,6 @@
 #include "Runtime/IOSPlatform/DeviceModel.h"
 
+#include "Platform/Camera/CaptureService.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 
@@ -190,9 +191,10 @@ void GetResolutionForPreset(int& width, int& height)
 
 int OvrinMediaAuthorizationStatus(int kind)
 {
-    // This machine has no capture permission service: nothing is granted.
-    (void)kind;
-    return 2;
+    // This machine has no capture permission service of its own: nothing is granted unless a
+    // capture service is installed.
+    capture::Service* service = capture::GetService();
+    return service != nullptr ? service->AuthorizationStatus(kind) : 2;
 }
 
 const char* OvrinShellSystemLevel()

@@ -6,6 +6,7 @@
 #include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
+#include "Runtime/IOSPlatform/SocialPlatform.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
@@ -48,6 +49,7 @@ int ParseCommandLine(int argc, const char* const* argv)
         InitEngineRuntimeOnce();
         InstallGfxDevicePlatformHooks();
         SetTargetFrameRateListener(OvrinNotifyFramerateChange);
+        GetPlayerLoopEngineSteps().DispatchQueuedSocialCallbacks = DispatchQueuedSocialCallbacks;
     }
     SetupCommandLine(argc, argv);
     return 1;

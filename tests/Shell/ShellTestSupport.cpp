@@ -49,6 +49,20 @@ bool StartHeadlessGLES()
     return InitializeGLESPlatform(kGLESPlatformHeadless, GLESWindowConfig{"", 0, 0});
 }
 
+CurrentGLESContext::CurrentGLESContext()
+{
+    if (StartHeadlessGLES())
+        m_Context = GLESContext::Create(kGLESAPI3, nullptr);
+    EXPECT_NE(m_Context, nullptr) << "no headless OpenGL ES context";
+    SetCurrentGLESContext(m_Context);
+}
+
+CurrentGLESContext::~CurrentGLESContext()
+{
+    SetCurrentGLESContext(nullptr);
+    GLESContext::Destroy(m_Context);
+}
+
 FakeClock::FakeClock()
 {
     SetMonotonicTickSource(FakeTicks);

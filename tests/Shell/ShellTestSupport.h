@@ -52,6 +52,19 @@ struct ShellRun
     std::unique_ptr<OvrinAppController> controller;
 };
 
+// A headless OpenGL ES 3 context, current while it lives (the test fails without one).
+class CurrentGLESContext
+{
+public:
+    CurrentGLESContext();
+    ~CurrentGLESContext();
+    CurrentGLESContext(const CurrentGLESContext&) = delete;
+    CurrentGLESContext& operator=(const CurrentGLESContext&) = delete;
+
+private:
+    GLESContext* m_Context = nullptr;
+};
+
 // RGBA of one pixel of rows top first.
 std::vector<uint8_t> PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y);
 }

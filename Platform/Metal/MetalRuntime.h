@@ -1,0 +1,75 @@
+#pragma once
+// The platform's Metal framework reached the way Objective-C code reaches it: classes looked up
+// by name, messages sent by selector, reference counts, completion blocks on command buffers.
+// Everything that talks to Metal (the shell's drawing surfaces, the engine's Metal device) goes
+// through this one seam. This machine has no Metal: without an installed runtime no class is
+// found, no device is made and every message answers nil.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+namespace metal
+{
+using Id = void*;
+
+// One message argument: an integer, a floating-point value, an object or a C text.
+struct Value
+{
+    enum Kind
+    {
+        kInteger,
+        kFloat,
+        kObject,
+        kText,
+    };
+    Value(int v) : kind(kInteger), integer(v) {}
+    Value(unsigned v) : kind(kInteger), integer(v) {}
+    Value(long v) : kind(kInteger), integer(v) {}
+    Value(unsigned long v) : kind(kInteger), integer(static_cast<int64_t>(v)) {}
+    Value(bool v) : kind(kInteger), integer(v ? 1 : 0) {}
+    Value(double v) : kind(kFloat), real(v) {}
+    Value(Id v) : kind(kObject), object(v) {}
+    Value(const char* v) : kind(kText), text(v) {}
+
+    Kind kind;
+    int64_t integer = 0;
+    double real = 0.0;
+    Id object = nullptr;
+    const char* text = nullptr;
+};
+
+class Runtime
+{
+public:
+    virtual ~Runtime() = default;
+    // The class of that name, or nil.
+    virtual Id LookUpClass(const char* name) = 0;
+    // MTLCreateSystemDefaultDevice: the device, or nil.
+    virtual Id CreateSystemDefaultDevice() = 0;
+    // The answer of the receiver (an object or a class) to the selector; nil to a nil receiver.
+    virtual Id Send(Id receiver, const char* selector, std::initializer_list<Value> arguments) = 0;
+    virtual void Retain(Id object) = 0;
+    virtual void Release(Id object) = 0;
+    // addCompletedHandler: the handler runs once the GPU has finished the buffer, on a thread of
+    // Metal's own.
+    virtual void AddCompletedHandler(Id commandBuffer, std::function<void()> handler) = 0;
+    // CVMetalTextureCacheCreate: 0 and the cache, or an error code.
+    virtual int CreateTextureCache(Id device, Id* cache) = 0;
+};
+
+// The installed runtime, or the machine's own (which has no Metal).
+Runtime& CurrentRuntime();
+// Tests install a fake; null restores the machine's own.
+void SetRuntime(Runtime* runtime);
+
+// Shorthands over the current runtime.
+Id LookUpClass(const char* name);
+Id Send(Id receiver, const char* selector, std::initializer_list<Value> arguments = {});
+void Retain(Id object);
+// Releases and clears; nothing for nil.
+void Release(Id& object);
+// Whether this machine offers Metal at all: its framework bundle and a default device.
+bool IsMetalAvailable();
+}

@@ -1,0 +1,14 @@
+#include "Platform/Social/GameKitService.h"
+
+#include "Platform/System/InstalledService.h"
+
+namespace gamekit
+{
+namespace
+{
+InstalledService<Service> s_Service;
+}
+
+Service* GetService() { return s_Service.Get(); }
+void SetService(Service* service) { s_Service.Set(service); }
+}
