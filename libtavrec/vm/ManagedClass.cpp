@@ -393,6 +393,8 @@ void CompleteClass(TavrecClass* record)
     k->image = d.assembly->GetImage();
     k->name = d.name;
     k->nameSpace = d.nameSpace;
+    k->declaringClass = d.declaringClass;
+    k->customAttributes = d.customAttributes;
     k->elementClass = d.kind == ClassDescription::Kind::Enum ? d.underlyingClass : k;
     k->castClass = k;
     k->byValueType = TavrecType{k, 0, DefaultElementTypeCode(d), 0, 0, 0};
