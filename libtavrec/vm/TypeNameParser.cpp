@@ -2,6 +2,7 @@
 
 #include "libtavrec/vm/TypeNameParser.h"
 
+#include "libtavrec/utils/StringUtils.h"
 #include "libtavrec/vm/Assembly.h"
 
 #include <algorithm>
@@ -391,17 +392,12 @@ std::string FormatAssemblyName(const ParsedAssemblyName& name)
 
 namespace
 {
-bool EndsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 TavrecAssembly* FindByNameOrFile(std::string_view name)
 {
     for (TavrecAssembly* assembly : Assembly::GetLoadedList())
         if (assembly->name.name != nullptr && name == assembly->name.name)
             return assembly;
-    if (!EndsWith(name, ".dll") && !EndsWith(name, ".exe"))
+    if (!utils::StringUtils::EndsWith(name, ".dll") && !utils::StringUtils::EndsWith(name, ".exe"))
         return nullptr;
     for (TavrecAssembly* assembly : Assembly::GetLoadedList())
         if (assembly->image != nullptr && assembly->image->name != nullptr && name == assembly->image->name)
@@ -414,7 +410,7 @@ TavrecAssembly* FindAssembly(std::string_view name)
 {
     if (TavrecAssembly* found = FindByNameOrFile(name))
         return found;
-    if (EndsWith(name, ".dll") || EndsWith(name, ".exe"))
+    if (utils::StringUtils::EndsWith(name, ".dll") || utils::StringUtils::EndsWith(name, ".exe"))
         return nullptr;
     if (TavrecAssembly* found = FindByNameOrFile(std::string(name) + ".dll"))
         return found;
