@@ -1,10 +1,14 @@
 #include "tests/Tavrec/AtlasAssembly.h"
 
 #include "libtavrec/vm/CustomAttributes.h"
+#include "libtavrec/vm/StackTrace.h"
 
 namespace atlas
 {
 std::atomic<int32_t> g_TaggedAttributeGenerations{0};
+std::vector<const TavrecMethod*> g_ProbeTrace;
+const TavrecMethod* g_ProbeFrames[3] = {};
+bool g_ProbeFound[3] = {};
 
 ManagedAssembly& AtlasAssembly()
 {
@@ -86,6 +90,18 @@ void Calls::OnUnhandledThrows(TavrecObjectHeader*, corlib::UnhandledExceptionEve
 int32_t Calls::Add(int32_t extra)
 {
     return value + extra;
+}
+int32_t Calls::Outer()
+{
+    return Probe() + 1;
+}
+int32_t Calls::ProbeBody()
+{
+    g_ProbeTrace = StackTrace::CaptureCurrent();
+    const int32_t levels[] = {0, -1, 1};
+    for (int i = 0; i < 3; ++i)
+        g_ProbeFound[i] = StackTrace::GetFrameAt(levels[i], &g_ProbeFrames[i]);
+    return static_cast<int32_t>(g_ProbeTrace.size());
 }
 
 TAVREC_CLASS(AtlasAssembly, "Atlas", MarkerAttribute);

@@ -9,6 +9,7 @@
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <atomic>
+#include <vector>
 
 namespace atlas
 {
@@ -78,7 +79,13 @@ struct Calls : ManagedObject
     TAVREC_STATIC_METHOD(void, OnUnhandled, TavrecObjectHeader* sender, corlib::UnhandledExceptionEventArgs* arguments);
     TAVREC_STATIC_METHOD(void, OnUnhandledThrows, TavrecObjectHeader* sender, corlib::UnhandledExceptionEventArgs* arguments);
     TAVREC_METHOD(int32_t, Add, int32_t extra);
+    // Calls Probe through its slot; Probe records the managed stack and the frame above its own.
+    TAVREC_METHOD(int32_t, Outer);
+    TAVREC_VIRTUAL(int32_t, Probe);
 };
 
 extern std::atomic<int32_t> g_TaggedAttributeGenerations;
+extern std::vector<const TavrecMethod*> g_ProbeTrace;
+extern const TavrecMethod* g_ProbeFrames[3]; // levels 0, -1 and 1 as Probe asked for them
+extern bool g_ProbeFound[3];
 }
