@@ -85,6 +85,7 @@ void Runtime::ObjectInit(TavrecObjectHeader* object)
 TavrecObjectHeader* Runtime::InvokeReflected(const TavrecMethod* method, void* target, void** arguments, TavrecException** exception)
 {
     TavrecClass* declaring = method->declaringClass;
+    void* givenTarget = target;
     if (Method::IsNonStatic(method) && Class::IsNullable(declaring))
     {
         // Nullable's methods see a Nullable: a value that exists, or none for a null target.
@@ -111,7 +112,7 @@ TavrecObjectHeader* Runtime::InvokeReflected(const TavrecMethod* method, void* t
     else if (declaring->isValueType)
         result = Object::BoxValue(declaring, target); // the value as it was before the constructor
     else
-        result = static_cast<TavrecObjectHeader*>(target);
+        result = static_cast<TavrecObjectHeader*>(givenTarget); // an existing object: answered as constructed
     CallInvoker(method, target, arguments, exception);
     return result;
 }
