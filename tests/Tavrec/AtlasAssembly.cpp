@@ -1,6 +1,7 @@
 #include "tests/Tavrec/AtlasAssembly.h"
 
 #include "libtavrec/vm/CustomAttributes.h"
+#include "libtavrec/vm/Lookup.h"
 #include "libtavrec/vm/StackTrace.h"
 
 namespace atlas
@@ -9,6 +10,8 @@ std::atomic<int32_t> g_TaggedAttributeGenerations{0};
 std::vector<const TavrecMethod*> g_ProbeTrace;
 const TavrecMethod* g_ProbeFrames[3] = {};
 bool g_ProbeFound[3] = {};
+const TavrecType* g_Resolved[2] = {};
+const TavrecImage* g_ResolvedExecutingImage = nullptr;
 
 ManagedAssembly& AtlasAssembly()
 {
@@ -94,6 +97,16 @@ int32_t Calls::Add(int32_t extra)
 int32_t Calls::Outer()
 {
     return Probe() + 1;
+}
+void Calls::ResolveNames()
+{
+    const char* names[] = {"Atlas.Outer", "System.Int32"};
+    for (int i = 0; i < 2; ++i)
+    {
+        ParsedTypeName info;
+        g_Resolved[i] = TypeNameParser::ParseTypeName(names[i], &info) ? Class::GetTypeFromTypeNameInfo(info, false) : nullptr;
+    }
+    g_ResolvedExecutingImage = Image::GetExecutingImage();
 }
 int32_t Calls::ProbeBody()
 {

@@ -82,10 +82,15 @@ struct Calls : ManagedObject
     // Calls Probe through its slot; Probe records the managed stack and the frame above its own.
     TAVREC_METHOD(int32_t, Outer);
     TAVREC_VIRTUAL(int32_t, Probe);
+    // Resolves type names without an assembly from inside this assembly's code (g_Resolved).
+    TAVREC_METHOD(void, ResolveNames);
 };
 
 extern std::atomic<int32_t> g_TaggedAttributeGenerations;
 extern std::vector<const TavrecMethod*> g_ProbeTrace;
 extern const TavrecMethod* g_ProbeFrames[3]; // levels 0, -1 and 1 as Probe asked for them
 extern bool g_ProbeFound[3];
+// What ResolveNames found for "Atlas.Outer" and "System.Int32", and the executing image it saw.
+extern const TavrecType* g_Resolved[2];
+extern const TavrecImage* g_ResolvedExecutingImage;
 }

@@ -110,6 +110,19 @@ TEST(Lookup, TypeNamesResolve)
     EXPECT_STREQ(missing->klass->name, "TypeLoadException");
 }
 
+TEST(Lookup, NamesWithoutAssemblyResolveInTheExecutingImageThenTheCoreLibrary)
+{
+    const TavrecMethod* resolve = Class::GetMethodFromName(ClassOf<atlas::Calls>(), "ResolveNames", 0);
+    TavrecException* exception = nullptr;
+    Runtime::Invoke(resolve, New<atlas::Calls>(0), nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(atlas::g_ResolvedExecutingImage, ClassOf<atlas::Calls>()->image);
+    EXPECT_EQ(atlas::g_Resolved[0], &ClassOf<atlas::Outer>()->byValueType);
+    EXPECT_EQ(atlas::g_Resolved[1], &g_CoreClasses.int32Class->byValueType);
+    EXPECT_EQ(Image::GetExecutingImage(), Image::GetCorlib()); // no managed frame here
+    EXPECT_EQ(Image::GetCallingImage(), Image::GetCorlib());
+}
+
 TEST(Lookup, GenericArgumentCountMustMatchTheDefinition)
 {
     for (bool throwOnError : {false, true})
