@@ -1,9 +1,13 @@
+#include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/CustomAttributes.h"
 #include "libtavrec/vm/Lookup.h"
 #include "libtavrec/vm/Reflection.h"
 #include "tests/Tavrec/AtlasAssembly.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace tavrec::vm;
 
@@ -148,4 +152,52 @@ TEST(Reflection, AnUnfinishedListHandsOutNoObjects)
     TavrecCustomAttributeInfo throwing{1, nullptr, &GenerateThrowing};
     EXPECT_THROW(CustomAttributes::Generate(&throwing), TavrecExceptionWrapper);
     EXPECT_EQ(throwing.objects, nullptr); // the array the generator stored early never became visible
+}
+
+namespace
+{
+std::atomic<int32_t> g_RacedGenerations{0};
+void GenerateRaced(TavrecCustomAttributeInfo* info)
+{
+    ++g_RacedGenerations;
+    info->objects = CustomAttributes::AllocateObjects(info->count);
+    for (int32_t i = 0; i < info->count; ++i)
+        info->objects[i] = New<atlas::OtherAttribute>();
+}
+
+// Runs body on several registered threads released together; answers what each returned.
+template <class Body>
+tavrec::gc::ScannedVector<TavrecObjectHeader*> OnThreads(Body body)
+{
+    constexpr int kThreads = 6;
+    tavrec::gc::ScannedVector<TavrecObjectHeader*> results(kThreads, nullptr);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            tavrec::gc::ThreadRegistration registration;
+            ++ready;
+            while (ready.load() < kThreads)
+                std::this_thread::yield();
+            results[i] = body();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    return results;
+}
+}
+
+TEST(ReflectionConcurrency, OneObjectAndOneGenerationWhateverTheRace)
+{
+    // A type record no test asked for before: every thread gets the one object made for it.
+    TavrecClass* pointer = Class::GetPointerClass(ClassOf<atlas::Tagged>());
+    tavrec::gc::ScannedVector<TavrecObjectHeader*> types = OnThreads([&] { return static_cast<TavrecObjectHeader*>(Reflection::TypeObjectForType(&pointer->byValueType)); });
+    for (TavrecObjectHeader* type : types)
+        EXPECT_EQ(type, types[0]);
+
+    TavrecCustomAttributeInfo raced{3, nullptr, &GenerateRaced};
+    tavrec::gc::ScannedVector<TavrecObjectHeader*> firsts = OnThreads([&] { return CustomAttributes::Objects(CustomAttributes::Generate(&raced))[0]; });
+    EXPECT_EQ(g_RacedGenerations.load(), 1);
+    for (TavrecObjectHeader* first : firsts)
+        EXPECT_EQ(first, firsts[0]);
 }
