@@ -14,28 +14,42 @@ using namespace tavrec::vm;
 
 namespace
 {
-// The function addr2line, reading the test binary's line tables, names at a code address: the
-// outermost of the inlined chain there, which is the function the code belongs to.
-std::string FunctionAt(const void* address)
+// The functions addr2line, reading the test binary's line tables, names at code addresses (one run
+// for all): for each, the outermost of the inlined chain there, which is the function it belongs to.
+std::vector<std::string> FunctionsAt(const std::vector<const void*>& addresses)
 {
     Dl_info info{};
-    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr)
-        return "<no object>";
-    char offset[32];
-    std::snprintf(offset, sizeof(offset), "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(info.dli_fbase));
+    if (addresses.empty() || dladdr(addresses[0], &info) == 0 || info.dli_fname == nullptr)
+        return std::vector<std::string>(addresses.size(), "<no object>");
+    // With -a each address's block starts with the address itself, then function and location
+    // lines, innermost inlined function first.
+    std::string command = std::string("addr2line -a -f -i -C -e '") + info.dli_fname + "'";
+    for (const void* address : addresses)
+    {
+        char offset[32];
+        std::snprintf(offset, sizeof(offset), " 0x%" PRIxPTR, reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(info.dli_fbase));
+        command += offset;
+    }
     int status = -1;
-    std::string output = ovrintest::RunCommandOutput(std::string("addr2line -f -i -C -e '") + info.dli_fname + "' " + offset, &status);
+    std::string output = ovrintest::RunCommandOutput(command, &status);
     EXPECT_EQ(status, 0) << output;
-    // Lines alternate function and location, innermost inlined function first.
-    std::vector<std::string> lines;
+    std::vector<std::vector<std::string>> blocks;
     for (size_t start = 0, end; start < output.size(); start = end + 1)
     {
         end = output.find('\n', start);
         if (end == std::string::npos)
             end = output.size();
-        lines.push_back(output.substr(start, end - start));
+        std::string line = output.substr(start, end - start);
+        if (line.rfind("0x", 0) == 0)
+            blocks.emplace_back();
+        else if (!blocks.empty())
+            blocks.back().push_back(line);
     }
-    return lines.size() >= 2 ? lines[lines.size() - 2] : output;
+    std::vector<std::string> functions;
+    for (const std::vector<std::string>& lines : blocks)
+        functions.push_back(lines.size() >= 2 ? lines[lines.size() - 2] : "??");
+    functions.resize(addresses.size(), "<missing>");
+    return functions;
 }
 
 const void* CodeOf(const TavrecMethod* method)
@@ -65,14 +79,22 @@ TEST(StackTrace, NamesTheManagedMethodsATracePassesThrough)
 
     // The code of each frame is the hand-written function the line tables name for it, inside
     // its body as well as at its first instruction.
+    std::vector<const void*> addresses;
     for (const TavrecMethod* method : atlas::g_ProbeTrace)
     {
-        std::string body = std::string(method->name) + (method == probe ? "Body" : "");
         const void* start = CodeOf(method);
-        EXPECT_NE(FunctionAt(start).find("Calls::" + body), std::string::npos) << FunctionAt(start);
         const void* inside = static_cast<const char*>(start) + 4;
         EXPECT_EQ(MetadataCache::FindMethodByAddress(inside), method);
-        EXPECT_EQ(FunctionAt(inside), FunctionAt(start));
+        addresses.push_back(start);
+        addresses.push_back(inside);
+    }
+    std::vector<std::string> functions = FunctionsAt(addresses);
+    for (size_t i = 0; i < atlas::g_ProbeTrace.size(); ++i)
+    {
+        const TavrecMethod* method = atlas::g_ProbeTrace[i];
+        std::string body = std::string(method->name) + (method == probe ? "Body" : "");
+        EXPECT_NE(functions[2 * i].find("Calls::" + body), std::string::npos) << functions[2 * i];
+        EXPECT_EQ(functions[2 * i + 1], functions[2 * i]);
     }
 }
 
@@ -82,18 +104,21 @@ TEST(StackTrace, SampledMethodAddressesAgreeWithTheLineTables)
     // the line tables know.
     std::vector<const TavrecMethod*> methods = MetadataCache::CollectMethodsWithCode();
     ASSERT_GT(methods.size(), 20u);
-    int checked = 0;
+    std::vector<const TavrecMethod*> sampled;
     for (size_t i = 0; i < methods.size(); i += methods.size() / 6)
+        sampled.push_back(methods[i]);
+    std::vector<const void*> addresses;
+    for (const TavrecMethod* method : sampled)
     {
-        const TavrecMethod* method = methods[i];
         const TavrecMethod* found = MetadataCache::FindMethodByAddress(CodeOf(method));
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->methodPointer, method->methodPointer); // records may share code
-        std::string function = FunctionAt(CodeOf(method));
-        EXPECT_NE(function, "??") << method->name;
-        ++checked;
+        addresses.push_back(CodeOf(method));
     }
-    EXPECT_GT(checked, 2);
+    std::vector<std::string> functions = FunctionsAt(addresses);
+    for (size_t i = 0; i < sampled.size(); ++i)
+        EXPECT_NE(functions[i], "??") << sampled[i]->name;
+    EXPECT_GT(sampled.size(), 2u);
 }
 
 TEST(StackTrace, MethodsByAddress)
