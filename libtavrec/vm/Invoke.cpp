@@ -11,9 +11,11 @@
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Lookup.h"
 #include "libtavrec/vm/Reflection.h"
+#include "libtavrec/vm/Type.h"
 
 #include <alloca.h>
 #include <cstring>
+#include <string>
 
 namespace tavrec::vm
 {
@@ -44,6 +46,27 @@ TavrecObjectHeader* CallInvoker(const TavrecMethod* method, void* target, void**
 size_t ValueSize(const TavrecClass* klass)
 {
     return klass->instanceSize - kObjectHeaderSize;
+}
+
+// Reflection's arguments come from script code: the count, the target of an instance method and
+// each argument's class are checked before the callee reads them, so a wrong argument is an
+// exception and not a read past a box or an object of another layout.
+TavrecException* CheckBoxedArguments(const TavrecMethod* method, const void* target, TavrecObjectHeader* const* arguments, int32_t count)
+{
+    if (count < 0 || static_cast<uint32_t>(count) < method->parameterCount)
+        return Exception::CreateArgument(nullptr, "Parameter count mismatch.");
+    if (target == nullptr && Method::IsNonStatic(method) && std::strcmp(method->name, ".ctor") != 0)
+        return Exception::CreateTarget("Non-static method requires a target.");
+    for (uint32_t i = 0; i < method->parameterCount; ++i)
+    {
+        TavrecClass* expected = Class::FromTypeRecord(method->parameters[i].type);
+        if (arguments[i] == nullptr || expected == nullptr || Class::CanAssignFrom(expected, arguments[i]->klass))
+            continue;
+        std::string message = "Object of type '" + Type::GetName(&arguments[i]->klass->byValueType, kTypeNameFull) +
+                              "' cannot be converted to type '" + Type::GetName(&expected->byValueType, kTypeNameFull) + "'.";
+        return Exception::CreateArgument(nullptr, message.c_str());
+    }
+    return nullptr;
 }
 
 corlib::Pointer* WrapPointer(TavrecObjectHeader* boxedAddress, const TavrecType* type)
@@ -121,12 +144,11 @@ TavrecObjectHeader* Runtime::InvokeWithBoxedArgs(const TavrecMethod* method, voi
                                                  TavrecException** exception)
 {
     uint32_t parameterCount = method->parameterCount;
-    if (static_cast<uint32_t>(count) < parameterCount || count < 0)
+    if (TavrecException* refused = CheckBoxedArguments(method, target, arguments, count))
     {
         ClearException(exception);
-        TavrecException* mismatch = Exception::CreateArgument(nullptr, "Parameter count mismatch.");
         if (exception != nullptr)
-            *exception = mismatch;
+            *exception = refused;
         return nullptr;
     }
     void** vector = parameterCount != 0 ? static_cast<void**>(alloca(sizeof(void*) * parameterCount)) : nullptr;

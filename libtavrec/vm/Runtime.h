@@ -51,7 +51,8 @@ TavrecObjectHeader* Invoke(const TavrecMethod* method, void* target, void** argu
 TavrecObjectHeader* DelegateInvoke(TavrecDelegate* delegate, void** arguments, TavrecException** exception);
 // Reflection's form: boxed arguments (null: null or the default value), by-reference values
 // written back into the array (Nullable ones as null or a boxed value); a pointer result comes
-// back as a System.Reflection.Pointer.
+// back as a System.Reflection.Pointer. Too few arguments or one of another class is an
+// ArgumentException, an instance method without target a TargetException, in *exception.
 TavrecObjectHeader* InvokeWithBoxedArgs(const TavrecMethod* method, void* target, TavrecObjectHeader** arguments, int32_t count,
                                         TavrecException** exception);
 // Over the elements of an object array (none for null).

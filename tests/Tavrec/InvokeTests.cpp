@@ -97,6 +97,21 @@ TEST(Invoke, BoxedArgumentsWriteBackByReferenceValues)
     ASSERT_NE(exception, nullptr);
     EXPECT_STREQ(exception->klass->name, "ArgumentException");
 
+    // An argument of another class, or an instance method without target, is refused before the call.
+    TavrecObjectHeader* wrongValue[] = {Box<uint8_t>(1)};
+    EXPECT_EQ(Runtime::InvokeWithBoxedArgs(CallsMethod("Twice", 1), nullptr, wrongValue, 1, &exception), nullptr);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(Text(exception->message), "Object of type 'System.Byte' cannot be converted to type 'System.Int32'.");
+    TavrecObjectHeader* wrongByReference[] = {Box<uint8_t>(1)};
+    Runtime::InvokeWithBoxedArgs(CallsMethod("SetOut", 1), nullptr, wrongByReference, 1, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(Unbox<uint8_t>(wrongByReference[0]), 1); // the one-byte box was never written as an int
+    TavrecObjectHeader* extra[] = {Box<int32_t>(1)};
+    EXPECT_EQ(Runtime::InvokeWithBoxedArgs(CallsMethod("Add", 1), nullptr, extra, 1, &exception), nullptr);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_STREQ(exception->klass->name, "TargetException");
+    EXPECT_EQ(Text(exception->message), "Non-static method requires a target.");
+
     auto* array = ArrayOf<TavrecObjectHeader*>::New(1);
     array->Set(0, Box<int32_t>(4));
     EXPECT_EQ(Unbox<int32_t>(Runtime::InvokeArray(CallsMethod("Twice", 1), nullptr, array, &exception)), 8);
