@@ -51,15 +51,16 @@ constexpr size_t kMaxReservedArguments = 64;
 }
 
 TypeNameScanner::TypeNameScanner(std::string_view text, ParsedTypeName* target, bool allowTrailingText)
-    : TypeNameScanner(text.data(), text.data() + text.size(), target, allowTrailingText)
+    : TypeNameScanner(text.data(), text.data() + text.size(), target, allowTrailingText, 0)
 {
 }
 
-TypeNameScanner::TypeNameScanner(const char* cursor, const char* end, ParsedTypeName* target, bool allowTrailingText)
+TypeNameScanner::TypeNameScanner(const char* cursor, const char* end, ParsedTypeName* target, bool allowTrailingText, int32_t depth)
     : m_Target(target)
     , m_AllowTrailingText(allowTrailingText)
     , m_Cursor(cursor)
     , m_End(end)
+    , m_Depth(depth)
 {
 }
 
@@ -161,7 +162,7 @@ bool TypeNameScanner::ScanGenericArguments(int64_t arity)
     SkipWhiteSpace();
     if (!NextIs('[') || LooksLikeArrayBracket())
         return true;
-    if (!StepAndSkip())
+    if (m_Depth >= kMaxTypeNameNesting || !StepAndSkip())
         return false;
     m_Target->genericArguments.reserve(static_cast<size_t>(std::min<int64_t>(arity, kMaxReservedArguments)));
     for (;;)
@@ -170,7 +171,7 @@ bool TypeNameScanner::ScanGenericArguments(int64_t arity)
         if (bracketed && !StepAndSkip())
             return false;
         ParsedTypeName argument;
-        TypeNameScanner scanner(m_Cursor, m_End, &argument, true);
+        TypeNameScanner scanner(m_Cursor, m_End, &argument, true, m_Depth + 1);
         if (!scanner.ParseTypeName(bracketed))
             return false;
         m_Cursor = scanner.m_Cursor;

@@ -57,14 +57,15 @@ public:
     // The text must outlive the scanner; it is never read past its end.
     TypeNameScanner(std::string_view text, ParsedTypeName* target, bool allowTrailingText);
 
-    // A type name, optionally assembly-qualified. False for text that is not one; nothing throws.
+    // A type name, optionally assembly-qualified. False for text that is not one (generic
+    // arguments nested deeper than kMaxTypeNameNesting included); nothing throws.
     bool ParseTypeName(bool acceptAssembly);
     // An assembly display name into the target's assembly part. Fails only on empty text: the
     // properties after the name are read as far as they make sense.
     bool ParseAssemblyName();
 
 private:
-    TypeNameScanner(const char* cursor, const char* end, ParsedTypeName* target, bool allowTrailingText);
+    TypeNameScanner(const char* cursor, const char* end, ParsedTypeName* target, bool allowTrailingText, int32_t depth);
 
     bool AtEnd() const { return m_Cursor >= m_End; }
     char Peek() const { return *m_Cursor; }
@@ -86,7 +87,11 @@ private:
     bool m_AcceptAssembly = true;
     const char* m_Cursor;
     const char* m_End;
+    int32_t m_Depth = 0; // generic argument lists around this name
 };
+
+// Generic arguments nest at most this deep: deeper text fails instead of exhausting the stack.
+constexpr int32_t kMaxTypeNameNesting = 64;
 
 namespace TypeNameParser
 {

@@ -174,3 +174,23 @@ TEST(TypeNameParser, NeverReadsPastTheText)
     ParsedTypeName copy = parsed;
     EXPECT_EQ(Describe(copy), Describe(parsed));
 }
+
+TEST(TypeNameParser, NestingIsBounded)
+{
+    // Deeply nested generic arguments fail cleanly instead of exhausting the stack.
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "G`1[[";
+        text += "T";
+        for (int i = 0; i < depth; ++i)
+            text += "]]";
+        return text;
+    };
+    ParsedTypeName parsed;
+    EXPECT_TRUE(TypeNameParser::ParseTypeName(nested(kMaxTypeNameNesting), &parsed));
+    ParsedTypeName deeper;
+    EXPECT_FALSE(TypeNameParser::ParseTypeName(nested(kMaxTypeNameNesting + 1), &deeper));
+    ParsedTypeName huge;
+    EXPECT_FALSE(TypeNameParser::ParseTypeName(nested(200000), &huge));
+}
