@@ -12,6 +12,7 @@ const TavrecMethod* g_ProbeFrames[3] = {};
 bool g_ProbeFound[3] = {};
 const TavrecType* g_Resolved[2] = {};
 const TavrecImage* g_ResolvedExecutingImage = nullptr;
+std::atomic<std::thread::id> g_UnhandledHandlerThread{};
 
 ManagedAssembly& AtlasAssembly()
 {
@@ -85,6 +86,7 @@ void Calls::OnUnhandled(TavrecObjectHeader* sender, corlib::UnhandledExceptionEv
 {
     Statics()->lastSender = sender;
     Statics()->lastArguments = arguments;
+    g_UnhandledHandlerThread = std::this_thread::get_id();
 }
 void Calls::OnUnhandledThrows(TavrecObjectHeader*, corlib::UnhandledExceptionEventArgs*)
 {

@@ -9,6 +9,7 @@
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace atlas
@@ -93,4 +94,6 @@ extern bool g_ProbeFound[3];
 // What ResolveNames found for "Atlas.Outer" and "System.Int32", and the executing image it saw.
 extern const TavrecType* g_Resolved[2];
 extern const TavrecImage* g_ResolvedExecutingImage;
+// The thread OnUnhandled last ran on.
+extern std::atomic<std::thread::id> g_UnhandledHandlerThread;
 }

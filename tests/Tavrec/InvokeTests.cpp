@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace tavrec::vm;
 
 namespace
@@ -211,4 +213,20 @@ TEST(UnhandledException, WithoutAHandlerItIsLogged)
     std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_NE(logged.find("Unhandled Exception: System.InvalidOperationException: nobody caught this"), std::string::npos) << logged;
     EXPECT_NE(logged.find("at Zoo.Util:Throw"), std::string::npos) << logged;
+}
+
+TEST(UnhandledException, HandlersRunOnTheThreadThatReportsIt)
+{
+    corlib::AppDomain* domain = GetAppDomainObject();
+    domain->UnhandledException = corlib::UnhandledExceptionEventHandler::New<&atlas::Calls::OnUnhandled>();
+    std::thread::id reporter;
+    std::thread thread([&reporter] {
+        tavrec::gc::ThreadRegistration registration;
+        reporter = std::this_thread::get_id();
+        ReportUnhandledException(Exception::CreateInvalidOperation("on a worker"), true);
+    });
+    thread.join();
+    EXPECT_EQ(atlas::g_UnhandledHandlerThread.load(), reporter);
+    EXPECT_EQ(Text(reinterpret_cast<TavrecException*>(atlas::Calls::Statics()->lastArguments->exception.Get())->message), "on a worker");
+    domain->UnhandledException = nullptr;
 }
