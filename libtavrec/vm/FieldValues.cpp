@@ -95,7 +95,9 @@ void CopyValue(const TavrecType* type, void* destination, const void* source, bo
         else
             kind = kTypeClass;
     }
-    if (size_t width = NumericWidth(kind); width != 0)
+    // Native integers are one word here; the constant decoder below still leaves them alone.
+    size_t width = kind == kTypeI || kind == kTypeU ? sizeof(void*) : NumericWidth(kind);
+    if (width != 0)
     {
         if (source != nullptr)
             std::memcpy(destination, source, width);

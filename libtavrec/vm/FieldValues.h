@@ -9,8 +9,8 @@ namespace tavrec::vm::Field
 {
 // Copies one value of the type. A by-reference type stores source itself (an address). With
 // sourceIsAddress a reference is read from source, else source is the reference; a null source
-// writes zero (or null). Types without a plain value (generic parameters, typed references,
-// native integers) leave destination unchanged.
+// writes zero (or null). Native integers copy one word. Types without a plain value (generic
+// parameters, typed references) leave destination unchanged.
 void CopyValue(const TavrecType* type, void* destination, const void* source, bool sourceIsAddress);
 void GetInstanceValue(const TavrecObjectHeader* object, const TavrecField* field, void* destination);
 // value: the reference itself for a reference type, else the address of the value's bytes.

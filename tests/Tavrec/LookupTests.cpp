@@ -291,6 +291,12 @@ TEST(FieldValues, CopiesByType)
     EXPECT_EQ(point.x, 0);
     EXPECT_EQ(point.y, 0);
 
+    void* word = nullptr;
+    int marker = 0;
+    IntPtr native{&marker};
+    Field::CopyValue(&g_CoreClasses.intPtrClass->byValueType, &word, &native, true);
+    EXPECT_EQ(word, &marker); // native integers copy a whole word
+
     int64_t untouched = 0x1122334455667788;
     TavrecType typedReference{nullptr, 0, kTypeTypedByRef, 0, 0, 0};
     Field::CopyValue(&typedReference, &untouched, nullptr, true);
