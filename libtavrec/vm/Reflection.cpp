@@ -89,6 +89,11 @@ T* Is(TavrecObjectHeader* object)
 }
 }
 
+void InitializeObjectCache()
+{
+    GetCaches();
+}
+
 MonoType* TypeObjectForType(const TavrecType* type)
 {
     Caches& caches = GetCaches();

@@ -7,6 +7,8 @@
 
 namespace tavrec::vm::Reflection
 {
+// Makes the caches (start-up calls it before other threads exist; the first request would too).
+void InitializeObjectCache();
 // typeof: after the first request one lock, one lookup and one unlock.
 corlib::MonoType* TypeObjectForType(const TavrecType* type);
 corlib::ReflectionAssembly* AssemblyObject(const TavrecAssembly* assembly);
