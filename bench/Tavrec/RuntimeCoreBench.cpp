@@ -35,6 +35,7 @@ struct Shape : ManagedObject, IMeasured
     TAVREC_IMPLEMENT(IMeasured, Perimeter);
     TAVREC_STATICS((int32_t) created);
     TAVREC_STATIC_CONSTRUCTOR();
+    TAVREC_STATIC_METHOD(void, Nothing);
 };
 struct Square : Shape
 {
@@ -50,6 +51,9 @@ int32_t Shape::AreaBody(int32_t scale)
 int32_t Shape::PerimeterBody(int32_t scale)
 {
     return sides + scale;
+}
+void Shape::Nothing()
+{
 }
 void Shape::StaticCtor()
 {
@@ -148,6 +152,32 @@ void BM_VirtualCallThroughSlots_VsNativeVirtualCall(benchmark::State& state)
     delete nativeSquare;
 }
 BENCHMARK(BM_VirtualCallThroughSlots_VsNativeVirtualCall);
+
+__attribute__((noinline)) void NativeNothing()
+{
+    asm volatile("");
+}
+
+// Native code calling an empty managed method by its record (the invoker, the exception guard)
+// against a direct call of an empty function kept out of line.
+void BM_RuntimeInvokeEmptyMethod_VsDirectCall(benchmark::State& state)
+{
+    StartRuntime();
+    const TavrecMethod* nothing = Class::GetMethodFromName(ClassOf<Shape>(), "Nothing", 0);
+    void (*direct)() = &NativeNothing;
+    SideBySide(
+        state, 1000, 5.0,
+        [&] {
+            TavrecException* exception = nullptr;
+            benchmark::DoNotOptimize(nothing);
+            benchmark::DoNotOptimize(Runtime::Invoke(nothing, nullptr, nullptr, &exception));
+        },
+        [&] {
+            benchmark::DoNotOptimize(direct);
+            direct();
+        });
+}
+BENCHMARK(BM_RuntimeInvokeEmptyMethod_VsDirectCall);
 
 void BM_InterfaceCall_VsNativeVirtualCall(benchmark::State& state)
 {

@@ -341,7 +341,7 @@ TavrecClass* Class::FromName(const TavrecImage* image, const char* nameSpace, co
     if (image == nullptr || image->classes == nullptr)
         return nullptr;
     for (TavrecClass** c = image->classes; *c != nullptr; ++c)
-        if (std::strcmp((*c)->name, name) == 0 && std::strcmp((*c)->nameSpace, nameSpace) == 0)
+        if ((*c)->declaringClass == nullptr && std::strcmp((*c)->name, name) == 0 && std::strcmp((*c)->nameSpace, nameSpace) == 0)
             return *c;
     return nullptr;
 }

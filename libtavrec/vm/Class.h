@@ -86,7 +86,7 @@ TavrecClass* GetNullableArgument(const TavrecClass* klass);
 // First vtable slot of the interface's methods in the class, or -1.
 int32_t GetInterfaceOffset(const TavrecClass* klass, const TavrecClass* interfaceClass);
 
-// Lookup by name: exact byte comparison. parameterCount -1 matches any count.
+// Lookup by name: exact byte comparison; FromName skips nested classes. parameterCount -1 matches any count.
 TavrecClass* FromName(const TavrecImage* image, const char* nameSpace, const char* name);
 const TavrecMethod* GetMethodFromName(const TavrecClass* klass, const char* name, int32_t parameterCount);
 const TavrecField* GetFieldFromName(const TavrecClass* klass, const char* name);

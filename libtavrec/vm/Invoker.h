@@ -63,10 +63,32 @@ struct VectorTypeOf
 
 // The by-value type record of a C++ type used in managed code: object pointers are references to
 // their class (ArrayOf<E>* a vector of E), anything else is a value of its own class.
+// The by-reference type record of a C++ reference parameter (out and ref arguments): the class's
+// own by-reference record, so it is complete once the class is.
+template <class T>
+constexpr const TavrecType* ByReferenceTypeOf()
+{
+    using U = std::remove_cv_t<T>;
+    if constexpr (IsRef<U>::value)
+        return &ClassOf<typename U::Pointee>()->thisType;
+    else if constexpr (kIsObjectPointer<U>)
+    {
+        static_assert(!IsArrayOf<std::remove_cv_t<std::remove_pointer_t<U>>>::value, "arrays are not passed by reference");
+        return &ClassOf<std::remove_pointer_t<U>>()->thisType;
+    }
+    else
+    {
+        static_assert(!std::is_pointer_v<U>, "native pointers are not passed by reference");
+        return &ClassOf<U>()->thisType;
+    }
+}
+
 template <class T>
 constexpr const TavrecType* TypeOf()
 {
-    if constexpr (IsRef<std::remove_cv_t<T>>::value)
+    if constexpr (std::is_lvalue_reference_v<T>)
+        return ByReferenceTypeOf<std::remove_reference_t<T>>();
+    else if constexpr (IsRef<std::remove_cv_t<T>>::value)
         return TypeOf<typename T::Pointee*>();
     else if constexpr (IsNativePtr<std::remove_cv_t<T>>::value)
         return &ClassOf<IntPtr>()->byValueType;

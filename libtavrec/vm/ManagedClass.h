@@ -397,6 +397,8 @@ struct ClassDescription
     std::vector<const char*> genericParameterNames;
     TavrecClass* genericDefinition = nullptr;
     std::vector<const TavrecType*> genericArguments;
+    TavrecClass* declaringClass = nullptr; // a nested class's enclosing class
+    TavrecCustomAttributeInfo* customAttributes = nullptr;
     std::vector<GenericMethodEntry> genericMethods;
     bool completed = false;
     bool completing = false;
@@ -499,6 +501,19 @@ public:
     ClassBuilder& Sealed()
     {
         m_Description.sealed = true;
+        return *this;
+    }
+    // A class nested in another: its namespace is empty, its name found through the enclosing class.
+    ClassBuilder& NestedIn(TavrecClass* enclosing)
+    {
+        m_Description.declaringClass = enclosing;
+        m_Description.nameSpace = "";
+        return *this;
+    }
+    // The class's custom attributes, built by the list's generator on first use.
+    ClassBuilder& CustomAttributes(TavrecCustomAttributeInfo* attributes)
+    {
+        m_Description.customAttributes = attributes;
         return *this;
     }
     // For the core library's primitive classes (System.Int32 is kTypeI4).

@@ -233,6 +233,8 @@ struct TavrecMethod
     uintptr_t reserved;
     // Inflated: its TavrecGenericMethod; a generic definition: its TavrecGenericContainer.
     const void* genericMethodOrContainer;
+    // Native code's entry into the method, for methods marked to be called back from native code.
+    TavrecMethodPointer nativeCallWrapper;
 };
 
 struct TavrecClass

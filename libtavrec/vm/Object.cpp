@@ -166,17 +166,6 @@ const TavrecMethod* GetVirtualMethod(TavrecObjectHeader* object, const TavrecMet
 
 void RunDefaultConstructor(TavrecObjectHeader* object)
 {
-    const TavrecMethod* constructor = Class::GetMethodFromName(object->klass, ".ctor", 0);
-    if (constructor == nullptr || constructor->invoker == nullptr)
-        return;
-    void* target = object->klass->isValueType ? UnboxedData(object) : object;
-    try
-    {
-        constructor->invoker(constructor, target, nullptr);
-    }
-    catch (const TavrecExceptionWrapper&)
-    {
-        // dropped: the object is returned as the constructor left it
-    }
+    Runtime::ObjectInit(object);
 }
 }

@@ -195,20 +195,4 @@ void Runtime::ResolveInterfaceCall(CallPair* pair, const TavrecMethod* method, T
 {
     FillPair(pair, InterfaceMethodOf(target->klass, method), target);
 }
-
-TavrecObjectHeader* Runtime::Invoke(const TavrecMethod* method, void* target, void** arguments, TavrecException** exception)
-{
-    if (exception != nullptr)
-        *exception = nullptr;
-    try
-    {
-        return method->invoker(method, target, arguments);
-    }
-    catch (const TavrecExceptionWrapper& wrapper)
-    {
-        if (exception != nullptr)
-            *exception = wrapper.GetException();
-        return nullptr;
-    }
-}
 }

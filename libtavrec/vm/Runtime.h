@@ -43,8 +43,31 @@ void ResolveInterfaceCall(CallPair* pair, const TavrecMethod* method, TavrecObje
 // The class's implementation of an interface method; throws InvalidCastException when missing.
 const TavrecMethod* InterfaceMethodOf(const TavrecClass* klass, const TavrecMethod* interfaceMethod);
 
-// Calls through the method's invoker; a managed exception is stored in *exception (when given)
-// and the result is null. Nothing propagates.
+// Invocation from native code (Invoke.cpp). Each clears *exception (when given), stores a managed
+// exception there instead of letting it propagate, and then answers null unless it says otherwise.
+// arguments: one address per parameter (a reference-type argument by value is the reference).
 TavrecObjectHeader* Invoke(const TavrecMethod* method, void* target, void** arguments, TavrecException** exception);
+// The delegate class's "Invoke" with the delegate as target.
+TavrecObjectHeader* DelegateInvoke(TavrecDelegate* delegate, void** arguments, TavrecException** exception);
+// Reflection's form: boxed arguments (null: null or the default value), by-reference values
+// written back into the array (Nullable ones as null or a boxed value); a pointer result comes
+// back as a System.Reflection.Pointer. Too few arguments or one of another class is an
+// ArgumentException, an instance method without target a TargetException, in *exception.
+TavrecObjectHeader* InvokeWithBoxedArgs(const TavrecMethod* method, void* target, TavrecObjectHeader** arguments, int32_t count,
+                                        TavrecException** exception);
+// Over the elements of an object array (none for null).
+TavrecObjectHeader* InvokeArray(const TavrecMethod* method, void* target, TavrecArray* arguments, TavrecException** exception);
+// A constructor without target allocates its object and answers it, also when the constructor
+// throws (the exception in *exception); one with a target answers it (a value type: a box of the
+// value as it was before the constructor ran).
+TavrecObjectHeader* InvokeReflected(const TavrecMethod* method, void* target, void** arguments, TavrecException** exception);
+// Runs the class's parameterless ".ctor" (on the unboxed value for value types).
+void ObjectInit(TavrecObjectHeader* object);
+void ObjectInitWithException(TavrecObjectHeader* object, TavrecException** exception);
+// Raises System.AppDomain's UnhandledException event for an exception nothing caught, as the
+// runtime terminating; logs it when no handler is registered (UnhandledException.h).
+void UnhandledException(TavrecException* exception);
+// New System.UnhandledExceptionEventArgs(exception, true); an exception from its constructor is dropped.
+TavrecObjectHeader* CreateUnhandledExceptionEventArgs(TavrecException* exception);
 }
 }

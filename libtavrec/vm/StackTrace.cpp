@@ -36,4 +36,16 @@ std::vector<const TavrecMethod*> CaptureCurrent()
     std::reverse(methods.begin(), methods.end());
     return methods;
 }
+
+bool GetFrameAt(int32_t level, const TavrecMethod** method)
+{
+    if (level > 0)
+        return false;
+    std::vector<const TavrecMethod*> methods = CaptureCurrent(); // outermost first
+    int64_t index = static_cast<int64_t>(methods.size()) - 1 + level;
+    if (index < 0)
+        return false;
+    *method = methods[static_cast<size_t>(index)];
+    return true;
+}
 }

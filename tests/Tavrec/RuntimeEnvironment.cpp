@@ -12,7 +12,7 @@ public:
     void SetUp() override
     {
         tavrec::vm::Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-        tavrec::vm::Runtime::ExpectAssemblies({"Zoo"});
+        tavrec::vm::Runtime::ExpectAssemblies({"Zoo", "Atlas"});
     }
 };
 

@@ -1,0 +1,34 @@
+// Fuzzes the type-name and assembly-name scanner: no read past the text, no unbounded allocation
+// from an arity, and a name that parses formats its assembly part without failing.
+
+#include "libtavrec/vm/TypeNameParser.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+using namespace tavrec::vm;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // An exact-size copy, so reading one byte past the text is a heap overflow the fuzzer sees.
+    std::unique_ptr<char[]> text(new char[size]);
+    if (size != 0)
+        std::memcpy(text.get(), data, size);
+    std::string_view view(text.get(), size);
+
+    ParsedTypeName parsed;
+    if (TypeNameParser::ParseTypeName(view, &parsed))
+    {
+        ParsedTypeName copy = parsed;
+        (void)TypeNameParser::FormatAssemblyName(copy.assembly);
+    }
+    ParsedTypeName trailing;
+    TypeNameScanner scanner(view, &trailing, true);
+    (void)scanner.ParseTypeName(false);
+    ParsedAssemblyName assembly;
+    if (TypeNameParser::ParseAssemblyName(view, &assembly))
+        (void)TypeNameParser::FormatAssemblyName(assembly);
+    return 0;
+}

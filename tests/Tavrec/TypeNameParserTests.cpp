@@ -1,0 +1,196 @@
+#include "libtavrec/vm/TypeNameParser.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavrec::vm;
+
+namespace
+{
+std::string Describe(const ParsedTypeName& name)
+{
+    std::string out = "[" + name.nameSpace + "|" + name.name + "]";
+    for (const std::string& nested : name.nestedNames)
+        out += "+" + nested;
+    for (const ParsedTypeName& argument : name.genericArguments)
+        out += "<" + Describe(argument) + ">";
+    for (int32_t modifier : name.modifiers)
+        out += " " + std::to_string(modifier);
+    if (!name.assembly.name.empty())
+        out += " @" + name.assembly.name;
+    return out;
+}
+}
+
+TEST(TypeNameParser, TypeNames)
+{
+    struct Case
+    {
+        std::string text;
+        bool parses;
+        std::string described;
+    };
+    const std::vector<Case> cases = {
+        {"System.Int32", true, "[System|Int32]"},
+        {"Int32", true, "[|Int32]"},
+        {"A.B.C", true, "[A.B|C]"},
+        {"Outer+Inner", true, "[|Outer]+Inner"},
+        {"A.Outer`1+Inner`2[X,Y,Z]", true, "[A|Outer`1]+Inner`2<[|X]><[|Y]><[|Z]>"},
+        {"Outer+", false, ""},
+        {"Outer++Inner", true, "[|Outer]++Inner"},
+        {"List`1[System.Int32]", true, "[|List`1]<[System|Int32]>"},
+        {"List`1[[System.Int32, mscorlib]]", true, "[|List`1]<[System|Int32] @mscorlib>"},
+        {"Dictionary`2[[A, x],[B, y]], z", true, "[|Dictionary`2]<[|A] @x><[|B] @y> @z"},
+        {"List`1[System.Int32, mscorlib]", true, "[|List`1]<[System|Int32]><[|mscorlib]>"},
+        {"List`1[[System.Int32]", false, ""},
+        {"List`1[", false, ""},
+        {"Int32[]", true, "[|Int32] 1"},
+        {"Int32[,]", true, "[|Int32] 2"},
+        {"Int32[*]", true, "[|Int32] -2 1"},
+        {"Int32[][]", true, "[|Int32] 1 1"},
+        {"Int32*[]", true, "[|Int32] -1 1"},
+        {"Int32**", true, "[|Int32] -1 -1"},
+        {"Int32&", true, "[|Int32] 0"},
+        {"Int32[]&", true, "[|Int32] 1 0"},
+        {"Int32&&", false, ""},
+        {"Int32[]*", false, ""},
+        {"Int32[ ]", true, "[|Int32] 1"},
+        {"Int32[  ]", true, "[|Int32]<[|]>"},
+        {"Int32[x", false, ""},
+        {"Int32[,", false, ""},
+        {"Int32 , mscorlib", true, "[|Int32 ] @mscorlib"},
+        {"Int32, ", false, ""},
+        {"List`x", false, ""},
+        {"List`", false, ""},
+        {"A.", false, ""},
+        {"", false, ""},
+        {"   ", false, ""},
+        {"A\\+B", true, "[|A\\+B]"},
+        {"A\\", true, "[|A\\]"},
+        {"Int32 trailing]", false, ""},
+        {"List`99999999999[A]", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        ParsedTypeName parsed;
+        bool parses = TypeNameParser::ParseTypeName(c.text, &parsed);
+        EXPECT_EQ(parses, c.parses) << c.text;
+        if (c.parses && parses)
+        {
+            EXPECT_EQ(Describe(parsed), c.described) << c.text;
+        }
+    }
+}
+
+TEST(TypeNameParser, AssemblyProperties)
+{
+    ParsedTypeName parsed;
+    ASSERT_TRUE(TypeNameParser::ParseTypeName("Int32, mscorlib, Version=2.0.0.0, Culture=neutral", &parsed));
+    EXPECT_EQ(parsed.assembly.name, "mscorlib");
+    EXPECT_EQ(parsed.assembly.major, 2);
+    EXPECT_EQ(parsed.assembly.minor, 0);
+    EXPECT_EQ(parsed.assembly.culture, "neutral");
+
+    ParsedAssemblyName assembly;
+    ASSERT_TRUE(TypeNameParser::ParseAssemblyName("Game, Version=1.2.3.4, Culture=de, PublicKeyToken=B77A5C561934E089, PublicKey=00ff",
+                                                  &assembly));
+    EXPECT_EQ(assembly.name, "Game");
+    EXPECT_EQ(assembly.major, 1);
+    EXPECT_EQ(assembly.minor, 2);
+    EXPECT_EQ(assembly.build, 3);
+    EXPECT_EQ(assembly.revision, 4);
+    EXPECT_EQ(assembly.culture, "de");
+    EXPECT_STREQ(assembly.publicKeyToken, "B77A5C561934E089");
+    EXPECT_EQ(assembly.publicKey, "00ff");
+    EXPECT_EQ(TypeNameParser::FormatAssemblyName(assembly), "Game, Version=1.2.3.4, Culture=de, PublicKeyToken=b77a5c561934e089");
+    EXPECT_FALSE(TypeNameParser::ParseAssemblyName("  ", &assembly));
+
+    // Spaces around '=' and values belong to the key or value.
+    ASSERT_TRUE(TypeNameParser::ParseAssemblyName("Game, Culture= en", &assembly));
+    EXPECT_EQ(assembly.culture, " en");
+    ASSERT_TRUE(TypeNameParser::ParseAssemblyName("Game, Culture =en", &assembly));
+    EXPECT_EQ(assembly.culture, "");
+}
+
+TEST(TypeNameParser, PropertiesThatStopKeepWhatCameBefore)
+{
+    struct Case
+    {
+        std::string text;
+        bool typeParses;
+        uint16_t major, minor, build, revision;
+        std::string token;
+        std::string culture;
+    };
+    const std::vector<Case> cases = {
+        {"T, a, Version=1.2", true, 1, 0, 0, 0, "", ""},
+        {"T, a, Version=1.2.3", true, 1, 2, 0, 0, "", ""},
+        {"T, a, Version=1.2, Culture=de", false, 1, 0, 0, 0, "", ""}, // the stop leaves text behind
+        {"T, a, PublicKeyToken=0123456789abcde", true, 0, 0, 0, 0, "", ""},
+        {"T, a, PublicKeyToken=null, Culture=de", true, 0, 0, 0, 0, "", "de"},
+        {"T, a, Unknown=1, Culture=de", false, 0, 0, 0, 0, "", ""},
+        {"T, a, Culture", false, 0, 0, 0, 0, "", ""},
+        {"T, a, Culture=", false, 0, 0, 0, 0, "", ""},
+        {"T, a, Version=65535.0.0.65535", true, 65535, 0, 0, 65535, "", ""},
+        // Out-of-range and malformed numbers are refused, not wrapped or read as far as they go.
+        {"T, a, Version=65536.1.1.1", true, 0, 0, 0, 0, "", ""},
+        {"T, a, Version=99999999999999999999.1.1.1", true, 0, 0, 0, 0, "", ""},
+        {"T, a, Version=1.2.3.70000", true, 1, 2, 3, 0, "", ""},
+        {"T, a, Version=1.-2.3.4", true, 1, 0, 0, 0, "", ""},
+        {"T, a, Version=1.2x.3.4", true, 1, 0, 0, 0, "", ""},
+        {"T, a, Version=1..3.4", true, 1, 0, 0, 0, "", ""},
+        {"T, a, Version= 1.2.3.4", true, 0, 0, 0, 0, "", ""},
+        {"T, a, Version=1.2.3.4.5", true, 1, 2, 3, 0, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        ParsedTypeName parsed;
+        EXPECT_EQ(TypeNameParser::ParseTypeName(c.text, &parsed), c.typeParses) << c.text;
+        const ParsedAssemblyName& a = parsed.assembly;
+        EXPECT_EQ(a.name, "a") << c.text;
+        EXPECT_EQ(a.major, c.major) << c.text;
+        EXPECT_EQ(a.minor, c.minor) << c.text;
+        EXPECT_EQ(a.build, c.build) << c.text;
+        EXPECT_EQ(a.revision, c.revision) << c.text;
+        EXPECT_EQ(std::string(a.publicKeyToken), c.token) << c.text;
+        EXPECT_EQ(a.culture, c.culture) << c.text;
+    }
+}
+
+TEST(TypeNameParser, NeverReadsPastTheText)
+{
+    // Each prefix of a long name is scanned inside its own bounds (the bytes after it differ).
+    const std::string full = "Ns.List`2+Inner`1[[A.B, asm, Version=1.2.3.4],C*[,][*]&], lib, Culture=x";
+    for (size_t length = 0; length <= full.size(); ++length)
+    {
+        std::string text = full.substr(0, length);
+        ParsedTypeName parsed;
+        TypeNameParser::ParseTypeName(std::string_view(text.data(), length), &parsed);
+        ParsedAssemblyName assembly;
+        TypeNameParser::ParseAssemblyName(std::string_view(text.data(), length), &assembly);
+    }
+    ParsedTypeName parsed;
+    EXPECT_TRUE(TypeNameParser::ParseTypeName(full, &parsed));
+    EXPECT_EQ(parsed.genericArguments.size(), 2u);
+    ParsedTypeName copy = parsed;
+    EXPECT_EQ(Describe(copy), Describe(parsed));
+}
+
+TEST(TypeNameParser, NestingIsBounded)
+{
+    // Deeply nested generic arguments fail cleanly instead of exhausting the stack.
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "G`1[[";
+        text += "T";
+        for (int i = 0; i < depth; ++i)
+            text += "]]";
+        return text;
+    };
+    ParsedTypeName parsed;
+    EXPECT_TRUE(TypeNameParser::ParseTypeName(nested(kMaxTypeNameNesting), &parsed));
+    ParsedTypeName deeper;
+    EXPECT_FALSE(TypeNameParser::ParseTypeName(nested(kMaxTypeNameNesting + 1), &deeper));
+    ParsedTypeName huge;
+    EXPECT_FALSE(TypeNameParser::ParseTypeName(nested(200000), &huge));
+}
