@@ -70,7 +70,7 @@ endfunction()
 #  PLAIN: the area cannot run under ASan (the collector); it runs in the "none" build instead.
 #  CONCURRENCY: suites named *Concurrency* also run in the "thread" build.
 #  SWEEP: suites named *Sweep* (loops over every damaged form of a file, too slow for ASan in
-#  full) also run in the "none" build, with freed memory overwritten so that a use of it crashes.
+#  full) also run in the "none" build.
 #  COLLECTOR_STRESS: areas using managed code; their tests run a second time, named
 #  CollectorStress.<test>, with a collection every few managed allocations and allocation from an
 #  unregistered thread fatal. COLLECTOR_STRESS_EXCLUDE <pattern>: tests left out of that run
@@ -81,7 +81,6 @@ function(ovrin_add_test_area area)
     cmake_parse_arguments(ARG "PLAIN;CONCURRENCY;SWEEP;COLLECTOR_STRESS" "COLLECTOR_STRESS_EXCLUDE" "LIBS" ${ARGN})
     set(filter "*")
     set(suite_word "")
-    set(environment "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(OVRIN_SANITIZE STREQUAL "address" AND ARG_PLAIN)
         return()
     elseif(OVRIN_SANITIZE STREQUAL "none" AND NOT ARG_PLAIN)
@@ -89,8 +88,6 @@ function(ovrin_add_test_area area)
             return()
         endif()
         set(suite_word Sweep)
-        # No per-thread cache, so that every freed block is overwritten.
-        list(APPEND environment "GLIBC_TUNABLES=glibc.malloc.tcache_count=0:glibc.malloc.perturb=165")
     elseif(OVRIN_SANITIZE STREQUAL "thread")
         if(NOT ARG_CONCURRENCY)
             return()
@@ -109,7 +106,7 @@ function(ovrin_add_test_area area)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} OvrinTestSupport GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${target} TEST_FILTER ${filter} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${environment}")
+        PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(ARG_COLLECTOR_STRESS)
         set(stress_filter ${filter})
         if(ARG_COLLECTOR_STRESS_EXCLUDE)

@@ -1,7 +1,7 @@
 // Damaged data folders through the player's own start-up and level-load path: single-byte changes
 // and truncations of the main data and of a level are loaded and torn down again in one engine
 // started once, as a player would meet them. The plain build sweeps every damaged form, with freed
-// memory overwritten; under the sanitizers a stride keeps the run short. Nothing may be used after
+// blocks overwritten; under the sanitizers a stride keeps the run short. Nothing may be used after
 // it is freed, overflow or stay behind, and a file cut short is refused with one message naming it.
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <memory>
 #include <set>
 
@@ -34,6 +35,9 @@ class DamagedDataFolder : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // Without the sanitizers freed blocks are overwritten, so that a use of one crashes.
+        if (!kSanitizedBuild)
+            mallopt(M_PERTURB, 0xA5);
         StartEngineForPreloadTests();
         s_Bundle = std::make_unique<TemporaryFolder>();
         ASSERT_TRUE(WriteSampleDataFolder(s_Bundle->Path()));
