@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using ovrintest::LogCapture;
@@ -245,10 +246,11 @@ TEST(File, ARewriteSyncsTheFileAndThenItsFolder)
     s_RecordSyncs.store(true);
     const bool written = WriteStringToFile("new", path);
     s_RecordSyncs.store(false);
+    const std::vector<std::string> synced = std::exchange(s_Synced, {});
     ASSERT_TRUE(written);
-    ASSERT_EQ(s_Synced.size(), 2u);
-    EXPECT_EQ(s_Synced[0].rfind(path + ".new-", 0), 0u) << s_Synced[0];
-    EXPECT_EQ(s_Synced[1], std::filesystem::canonical(folder.Path()).string());
+    ASSERT_EQ(synced.size(), 2u);
+    EXPECT_EQ(synced[0].rfind(path + ".new-", 0), 0u) << synced[0];
+    EXPECT_EQ(synced[1], std::filesystem::canonical(folder.Path()).string());
 }
 
 TEST(File, ARewriteThatRunsOutOfRoomKeepsThePreviousFile)
