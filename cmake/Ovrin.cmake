@@ -65,10 +65,12 @@ function(ovrin_add_library name)
     target_link_libraries(${archive} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# ovrin_add_test_area(<area> LIBS <libs>... [PLAIN] [CONCURRENCY] [COLLECTOR_STRESS [COLLECTOR_STRESS_EXCLUDE <pattern>]])
+# ovrin_add_test_area(<area> LIBS <libs>... [PLAIN] [CONCURRENCY] [SWEEP] [COLLECTOR_STRESS [COLLECTOR_STRESS_EXCLUDE <pattern>]])
 # One test executable per area from tests/<area>/*.cpp.
 #  PLAIN: the area cannot run under ASan (the collector); it runs in the "none" build instead.
 #  CONCURRENCY: suites named *Concurrency* also run in the "thread" build.
+#  SWEEP: suites named *Sweep* (loops over every damaged form of a file, too slow for ASan in
+#  full) also run in the "none" build.
 #  COLLECTOR_STRESS: areas using managed code; their tests run a second time, named
 #  CollectorStress.<test>, with a collection every few managed allocations and allocation from an
 #  unregistered thread fatal. COLLECTOR_STRESS_EXCLUDE <pattern>: tests left out of that run
@@ -76,21 +78,26 @@ endfunction()
 set(OVRIN_COLLECTOR_STRESS_INTERVAL 50 CACHE STRING "Managed allocations between collections in the stress run")
 set_property(GLOBAL PROPERTY OVRIN_TEST_TARGETS "")
 function(ovrin_add_test_area area)
-    cmake_parse_arguments(ARG "PLAIN;CONCURRENCY;COLLECTOR_STRESS" "COLLECTOR_STRESS_EXCLUDE" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "PLAIN;CONCURRENCY;SWEEP;COLLECTOR_STRESS" "COLLECTOR_STRESS_EXCLUDE" "LIBS" ${ARGN})
     set(filter "*")
+    set(suite_word "")
     if(OVRIN_SANITIZE STREQUAL "address" AND ARG_PLAIN)
         return()
     elseif(OVRIN_SANITIZE STREQUAL "none" AND NOT ARG_PLAIN)
-        return()
+        if(NOT ARG_SWEEP)
+            return()
+        endif()
+        set(suite_word Sweep)
     elseif(OVRIN_SANITIZE STREQUAL "thread")
         if(NOT ARG_CONCURRENCY)
             return()
         endif()
-        set(filter "*Concurrency*")
+        set(suite_word Concurrency)
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    if(OVRIN_SANITIZE STREQUAL "thread")
-        ovrin_keep_concurrency_sources(sources)
+    if(suite_word)
+        set(filter "*${suite_word}*")
+        ovrin_keep_sources_naming(sources ${suite_word})
     endif()
     if(NOT sources)
         return()
@@ -111,13 +118,14 @@ function(ovrin_add_test_area area)
     set_property(GLOBAL APPEND PROPERTY OVRIN_TEST_TARGETS ${target})
 endfunction()
 
-# The TSan build runs only *Concurrency* tests, so it compiles only the files that name one and
-# the helpers (files without tests) they may use. Editing a test file re-runs this choice.
-function(ovrin_keep_concurrency_sources sources_var)
+# The TSan build runs only *Concurrency* tests (the plain build of a SWEEP area only *Sweep*
+# tests), so it compiles only the files that name one and the helpers (files without tests) they
+# may use. Editing a test file re-runs this choice.
+function(ovrin_keep_sources_naming sources_var word)
     set(kept "")
     foreach(source ${${sources_var}})
         file(READ ${source} text)
-        string(FIND "${text}" "Concurrency" named)
+        string(FIND "${text}" "${word}" named)
         string(REGEX MATCH "(^|\n)[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\(" has_tests "${text}")
         if(NOT named EQUAL -1 OR NOT has_tests)
             list(APPEND kept ${source})
@@ -149,7 +157,7 @@ function(ovrin_add_fuzz_area area)
     foreach(source ${sources})
         get_filename_component(stem ${source} NAME_WE)
         set(target ${area}Fuzz${stem})
-        add_executable(${target} ${source})
+        add_executable(${target} ${source} ${PROJECT_SOURCE_DIR}/fuzz/Support/SanitizerOptions.cpp)
         target_link_libraries(${target} PRIVATE ${ARG_LIBS})
         target_link_options(${target} PRIVATE -fsanitize=fuzzer)
         set_property(GLOBAL APPEND PROPERTY OVRIN_FUZZ_TARGETS ${target})

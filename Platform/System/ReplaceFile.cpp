@@ -55,6 +55,25 @@ bool WriteInPlace(const std::string& path, const void* bytes, size_t length, std
     return written || Fail(reason, "write");
 }
 
+// A rename lasts only once the folder holding the entry is on disk. A file system that cannot
+// sync folders (EINVAL) keeps its entries some other way.
+bool SyncFolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int result;
+    while ((result = fsync(fd)) != 0 && errno == EINTR)
+    {
+    }
+    const int savedErrno = errno;
+    close(fd);
+    errno = savedErrno;
+    return result == 0 || errno == EINVAL;
+}
+
 // Unique within the process (threads may replace one file at once) and between processes.
 std::string TemporaryNameBeside(const std::string& path)
 {
@@ -83,6 +102,8 @@ bool ReplaceFileContents(const std::string& path, const void* bytes, size_t leng
         errno = savedErrno;
     if (step == nullptr && std::rename(temporary.c_str(), path.c_str()) != 0)
         step = "rename";
+    else if (step == nullptr && !SyncFolderOf(path))
+        step = "fsync of the folder";
     if (step == nullptr)
         return true;
     Fail(reason, step);

@@ -1,6 +1,7 @@
 #pragma once
 // Replacing a file's contents so that a failed write never costs the previous good copy: the bytes
-// go to a new file beside it, are flushed to the disk, and only then renamed over the old one.
+// go to a new file beside it, are flushed to the disk, and only then renamed over the old one; the
+// folder is synced after the rename, so that the new entry lasts too.
 
 #include <cstddef>
 #include <string>

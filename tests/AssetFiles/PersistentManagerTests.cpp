@@ -2,6 +2,7 @@
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "tests/AssetFiles/SerializeObjectProbe.h"
 #include "tests/AssetFiles/SerializeTestSupport.h"
+#include "tests/Support/DamagedForms.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"
@@ -598,10 +599,10 @@ TEST_F(PersistentManagerTest, ObjectsNeverIntegratedAreFreedWithTheManager)
     m_Manager.reset(); // the leak checker sees a queued object that is not freed
 }
 
-// Single-byte changes (a low bit, the sign bit or all bits, in turn, at every third byte, so that
-// every position within the 4-byte fields is reached) and truncations of a small file of each
+// Every single-byte change (a few values each) and every truncation of a small file of each
 // layout, read on a loading thread with a preallocated range, integrated and destroyed: hostile
-// path IDs and counts must neither overflow, collide, nor leak an object.
+// path IDs and counts must neither overflow, collide, nor leak an object, and a file cut short is
+// reported once by name.
 TEST_F(PersistentManagerTest, DamagedFilesOfEveryLayoutLoadWithARangeCleanly)
 {
     m_Manager->ReserveInstanceIDs();
@@ -616,9 +617,10 @@ TEST_F(PersistentManagerTest, DamagedFilesOfEveryLayoutLoadWithARangeCleanly)
         {"version 7 long IDs", {.version = 7, .longIDs = true}},
         {"version 5", {.version = 5}},
     };
-    const uint8_t flips[] = {0x01, 0x80, 0xFF};
     SerializeProbe* probe = CreateObjectFromCode<SerializeProbe>();
     const std::string path = folder.File("damaged.assets");
+    std::vector<int> before;
+    Object::FindInstanceIDsOfClassID(Object::kClassID, &before, true);
     for (const Layout& layout : layouts)
     {
         WritingTranslation translation;
@@ -629,34 +631,27 @@ TEST_F(PersistentManagerTest, DamagedFilesOfEveryLayoutLoadWithARangeCleanly)
             probe->m_Weak.instanceID = local == 1 ? 7 : 0;
             writer.AddEngineObject(local, *probe, kTransferFileReferences);
         }
-        const std::vector<uint8_t> good = writer.Build();
-        std::vector<std::pair<std::vector<uint8_t>, std::string>> damaged;
-        for (size_t at = 0; at < good.size(); at += 3)
-        {
-            std::vector<uint8_t> bytes = good;
-            bytes[at] ^= flips[(at / 3) % std::size(flips)];
-            damaged.emplace_back(std::move(bytes), "byte " + std::to_string(at));
-        }
-        for (size_t length = 0; length < good.size(); length += 2)
-            damaged.emplace_back(std::vector<uint8_t>(good.begin(), good.begin() + long(length)),
-                                 "cut to " + std::to_string(length));
-        for (const auto& [bytes, what] : damaged)
-        {
-            SCOPED_TRACE(std::string(layout.name) + ", " + what);
-            ASSERT_TRUE(WriteBufferToFile(bytes.data(), bytes.size(), path));
-            m_Manager->CloseSerializedFile(path);
-            ovrintest::LogCapture log;
-            std::vector<int> before;
-            Object::FindInstanceIDsOfClassID(Object::kClassID, &before, true);
-            OnLoadingThread([&] { m_Manager->LoadWholeFileThreaded(path, nullptr, nullptr, -1, true, nullptr); });
-            m_Manager->IntegrateAllQueuedObjects();
-            std::vector<int> after;
-            Object::FindInstanceIDsOfClassID(Object::kClassID, &after, true);
-            EXPECT_LE(after.size(), before.size() + 3) << "at most the three listed objects";
-            for (int id : after)
-                if (!std::binary_search(before.begin(), before.end(), id))
-                    Object::DestroyByInstanceID(id);
-        }
+        ovrintest::ForEachDamagedForm(
+            writer.Build(), 1,
+            [&](const std::vector<uint8_t>& bytes, const std::string& what, bool truncated)
+            {
+                SCOPED_TRACE(std::string(layout.name) + ", " + what);
+                ASSERT_TRUE(ovrintest::OverwriteFile(path, bytes));
+                m_Manager->CloseSerializedFile(path);
+                ovrintest::LogCapture log;
+                OnLoadingThread([&] { m_Manager->LoadWholeFileThreaded(path, nullptr, nullptr, -1, true, nullptr); });
+                m_Manager->IntegrateAllQueuedObjects();
+                std::vector<int> after;
+                Object::FindInstanceIDsOfClassID(Object::kClassID, &after, true);
+                EXPECT_LE(after.size(), before.size() + 3) << "at most the three listed objects";
+                for (int id : after)
+                    if (!std::binary_search(before.begin(), before.end(), id))
+                        Object::DestroyByInstanceID(id);
+                if (truncated)
+                {
+                    EXPECT_EQ(log.CountMessagesContaining(path), 1u) << log.ConsoleText();
+                }
+            });
     }
     Object::DeleteObject(probe);
 }

@@ -5,14 +5,40 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
+#include <filesystem>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using ovrintest::LogCapture;
 using ovrintest::TemporaryFolder;
+
+// Every fsync of this test program, recorded by what the descriptor names while s_RecordSyncs is set.
+namespace
+{
+std::atomic<bool> s_RecordSyncs{false};
+std::mutex s_SyncedMutex;
+std::vector<std::string> s_Synced;
+}
+
+extern "C" int fsync(int fd)
+{
+    if (s_RecordSyncs.load())
+    {
+        char target[4096];
+        const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof(target));
+        std::lock_guard<std::mutex> lock(s_SyncedMutex);
+        s_Synced.emplace_back(target, length > 0 ? size_t(length) : 0);
+    }
+    return int(syscall(SYS_fsync, fd));
+}
 
 namespace
 {
@@ -210,6 +236,23 @@ TEST(File, ACloseThatLosesBufferedBytesIsAFailure)
 }
 
 // Every length the new contents could be cut at: the old file stays whole and nothing is left beside.
+// The new file is synced before the rename, and its folder after it, so that the rename lasts.
+TEST(File, ARewriteSyncsTheFileAndThenItsFolder)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("settings.txt");
+    ASSERT_TRUE(WriteStringToFile("old", path));
+    s_Synced.clear();
+    s_RecordSyncs.store(true);
+    const bool written = WriteStringToFile("new", path);
+    s_RecordSyncs.store(false);
+    const std::vector<std::string> synced = std::exchange(s_Synced, {});
+    ASSERT_TRUE(written);
+    ASSERT_EQ(synced.size(), 2u);
+    EXPECT_EQ(synced[0].rfind(path + ".new-", 0), 0u) << synced[0];
+    EXPECT_EQ(synced[1], std::filesystem::canonical(folder.Path()).string());
+}
+
 TEST(File, ARewriteThatRunsOutOfRoomKeepsThePreviousFile)
 {
     TemporaryFolder folder;

@@ -307,6 +307,26 @@ TEST_F(GameObjectTest, LoadRepairDropsForeignAndUnloadableEntriesAndFixesBrokenB
         loaded.EraseComponentEntry(0);
 }
 
+// Damaged data may list one component twice: the second entry goes, the component stays.
+TEST_F(GameObjectTest, LoadRepairDropsASecondEntryOfTheSameComponent)
+{
+    GameObject& gameObject = scene.MakeGameObject("listed twice");
+    Transform& transform = *gameObject.FindTransform();
+    SilentProbe& probe = scene.AddComponent<SilentProbe>(gameObject);
+    gameObject.AddComponentToList(transform);
+    gameObject.AddComponentToList(probe);
+    LogCapture log;
+
+    gameObject.CheckConsistency();
+
+    EXPECT_EQ(Count("Component (Transform) is listed twice. Removing it!", log), 1);
+    EXPECT_EQ(Count("Component (SilentProbe) is listed twice. Removing it!", log), 1);
+    ASSERT_EQ(gameObject.GetComponentCount(), 2);
+    EXPECT_EQ(gameObject.GetComponentAtIndex(0), &transform);
+    EXPECT_EQ(gameObject.GetComponentAtIndex(1), &probe);
+    EXPECT_EQ(transform.GetGameObjectPtr(), &gameObject);
+}
+
 TEST_F(GameObjectTest, DuplicateTransformsMergeIntoTheFirst)
 {
     GameObject& gameObject = scene.MakeGameObject("twice", false);

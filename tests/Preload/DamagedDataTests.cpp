@@ -1,8 +1,8 @@
 // Damaged data folders through the player's own start-up and level-load path: single-byte changes
-// (a few values, in turn) and truncations of the main data and of a level, at a stride that keeps
-// the run short yet reaches every position within the 4-byte fields, are loaded and torn down again
-// in one engine started once, as a player would meet them. Under the sanitizers nothing may be used
-// after it is freed, overflow or leak, and a file cut short is refused with one message naming it.
+// and truncations of the main data and of a level are loaded and torn down again in one engine
+// started once, as a player would meet them. The plain build sweeps every damaged form, with freed
+// blocks overwritten; under the sanitizers a stride keeps the run short. Nothing may be used after
+// it is freed, overflow or stay behind, and a file cut short is refused with one message naming it.
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
@@ -14,6 +14,7 @@
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tests/Preload/PreloadTestSupport.h"
+#include "tests/Support/DamagedForms.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/SampleDataFolder.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <memory>
 #include <set>
 
@@ -28,15 +30,14 @@ namespace ovrintest
 {
 namespace
 {
-// A flipped low bit keeps counts and IDs plausible, a flipped sign bit makes them huge or
-// negative, all bits flipped turns zeros into -1.
-const uint8_t kFlips[] = {0x01, 0x80, 0xFF};
-
 class DamagedDataFolder : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
+        // Without the sanitizers freed blocks are overwritten, so that a use of one crashes.
+        if (!kSanitizedBuild)
+            mallopt(M_PERTURB, 0xA5);
         StartEngineForPreloadTests();
         s_Bundle = std::make_unique<TemporaryFolder>();
         ASSERT_TRUE(WriteSampleDataFolder(s_Bundle->Path()));
@@ -81,20 +82,11 @@ protected:
         DestroyPersistentManager();
     }
 
-    // Each damaged form of the good bytes, every stride-th one: byte changes (one of kFlips per
-    // byte, in turn) and truncations, handed to load as the bytes and what was done to them.
-    template <class Load>
-    static void ForEachDamage(const std::string& good, size_t stride, Load load)
+    static size_t LiveObjectCount()
     {
-        for (size_t at = 0; at < good.size(); at += stride)
-        {
-            std::string damaged = good;
-            const uint8_t flip = kFlips[(at / stride) % std::size(kFlips)];
-            damaged[at] = char(damaged[at] ^ flip);
-            load(damaged, "byte " + std::to_string(at) + " ^ " + std::to_string(flip), false);
-        }
-        for (size_t length = 0; length < good.size(); length += stride)
-            load(good.substr(0, length), "cut to " + std::to_string(length) + " bytes", true);
+        std::vector<int> ids;
+        Object::FindInstanceIDsOfClassID(Object::kClassID, &ids, false);
+        return ids.size();
     }
 
     static std::unique_ptr<TemporaryFolder> s_Bundle;
@@ -105,25 +97,29 @@ std::unique_ptr<TemporaryFolder> DamagedDataFolder::s_Bundle;
 std::string DamagedDataFolder::s_MainData;
 std::string DamagedDataFolder::s_Level;
 
-TEST_F(DamagedDataFolder, DamagedMainDataStartsOrIsRefusedAndTearsDownCleanly)
+// The loops run in the plain build too (see ovrin_add_test_area's SWEEP).
+using DamagedDataFolderSweep = DamagedDataFolder;
+
+TEST_F(DamagedDataFolderSweep, DamagedMainDataStartsOrIsRefusedAndTearsDownCleanly)
 {
     const std::string path = DataFile("mainData");
-    // A start-up waits on the loading thread several times, so every byte would take minutes:
-    // a stride prime to the 4-byte field size moves the change through every field position.
-    ForEachDamage(s_MainData, 23,
-                  [&](const std::string& damaged, const std::string& what, bool truncated)
-                  {
-                      SCOPED_TRACE(what);
-                      ASSERT_TRUE(WriteStringToFile(damaged, path));
-                      LogCapture log;
-                      if (StartPlayer())
-                          LoadLevel1();
-                      DestroyEverything();
-                      if (truncated)
-                      {
-                          EXPECT_EQ(log.CountMessagesContaining(path), 1u) << log.ConsoleText();
-                      }
-                  });
+    const size_t objectsBefore = LiveObjectCount();
+    // A start-up loads the main data three times over: under ASan every form would take minutes.
+    ForEachDamagedForm(s_MainData, SweepStride(11),
+                       [&](const std::string& damaged, const std::string& what, bool truncated)
+                       {
+                           SCOPED_TRACE(what);
+                           ASSERT_TRUE(OverwriteFile(path, damaged));
+                           LogCapture log;
+                           if (StartPlayer())
+                               LoadLevel1();
+                           DestroyEverything();
+                           if (truncated)
+                           {
+                               EXPECT_EQ(log.CountMessagesContaining(path), 1u) << log.ConsoleText();
+                           }
+                           ASSERT_EQ(LiveObjectCount(), objectsBefore) << "everything loaded is destroyed";
+                       });
     ASSERT_TRUE(WriteStringToFile(s_MainData, path));
 }
 
@@ -137,7 +133,7 @@ TEST_F(DamagedDataFolder, ALevelWithAnOrphanedParentTransformIsReplacedCleanly)
     std::string damaged = s_Level;
     const size_t firstGameObjectStart = 0x94;
     damaged[firstGameObjectStart] = char(damaged[firstGameObjectStart] ^ 0x80);
-    ASSERT_TRUE(WriteStringToFile(damaged, path));
+    ASSERT_TRUE(OverwriteFile(path, damaged));
     LoadLevel1();
     ASSERT_TRUE(WriteStringToFile(s_Level, path));
     LoadLevel1();
@@ -145,23 +141,25 @@ TEST_F(DamagedDataFolder, ALevelWithAnOrphanedParentTransformIsReplacedCleanly)
 }
 
 // One player meets damaged forms of a level in turn; each load replaces the one before.
-TEST_F(DamagedDataFolder, DamagedLevelsLoadOrAreRefusedAndAreReplacedCleanly)
+TEST_F(DamagedDataFolderSweep, DamagedLevelsLoadOrAreRefusedAndAreReplacedCleanly)
 {
     const std::string path = DataFile(kSampleLevel1File);
+    const size_t objectsBefore = LiveObjectCount();
     ASSERT_TRUE(StartPlayer());
-    ForEachDamage(s_Level, 5,
-                  [&](const std::string& damaged, const std::string& what, bool truncated)
-                  {
-                      SCOPED_TRACE(what);
-                      ASSERT_TRUE(WriteStringToFile(damaged, path));
-                      LogCapture log;
-                      LoadLevel1();
-                      if (truncated)
-                      {
-                          EXPECT_EQ(log.CountMessagesContaining(path), 1u) << log.ConsoleText();
-                      }
-                  });
+    ForEachDamagedForm(s_Level, SweepStride(3),
+                       [&](const std::string& damaged, const std::string& what, bool truncated)
+                       {
+                           SCOPED_TRACE(what);
+                           ASSERT_TRUE(OverwriteFile(path, damaged));
+                           LogCapture log;
+                           LoadLevel1();
+                           if (truncated)
+                           {
+                               EXPECT_EQ(log.CountMessagesContaining(path), 1u) << log.ConsoleText();
+                           }
+                       });
     DestroyEverything();
+    EXPECT_EQ(LiveObjectCount(), objectsBefore) << "everything loaded is destroyed";
     ASSERT_TRUE(WriteStringToFile(s_Level, path));
 }
 // The content tool on a disk that fills at any byte: it reports failure exactly when a file did
@@ -170,6 +168,9 @@ TEST_F(DamagedDataFolder, WritingTheDataFolderOnAFullDiskKeepsThePreviousFiles)
 {
     const char* const names[] = {"mainData", kSampleLevel1File, "sharedassets0.assets", "sharedassets1.assets",
                                  kSampleDefaultResourcesFile};
+    // Written again first: the tag manager writes the process's layer table, which a player
+    // started by an earlier test has filled.
+    ASSERT_TRUE(WriteSampleDataFolder(s_Bundle->Path()));
     std::vector<std::string> previous;
     size_t largest = 0;
     for (const char* name : names)

@@ -1,5 +1,6 @@
 #include "tests/Support/TestSupport.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,9 @@
 #include <sys/resource.h>
 #include <filesystem>
 #include <stdexcept>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace ovrintest
 {
@@ -50,6 +53,24 @@ std::string SourceDir()
 {
     const char* dir = std::getenv("OVRIN_SOURCE_DIR");
     return dir != nullptr ? dir : OVRIN_SOURCE_DIR_FALLBACK;
+}
+
+bool OverwriteFile(const std::string& path, const void* bytes, size_t size)
+{
+    // Written over and then cut to size, never emptied first: emptying a file with data not yet
+    // on disk makes some file systems flush it at close.
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0)
+        return false;
+    bool written = true;
+    for (size_t done = 0; written && done < size;)
+    {
+        const ssize_t now = pwrite(file, static_cast<const char*>(bytes) + done, size - done, off_t(done));
+        written = now > 0 || (now < 0 && errno == EINTR);
+        done += now > 0 ? size_t(now) : 0;
+    }
+    written = written && ftruncate(file, off_t(size)) == 0;
+    return close(file) == 0 && written;
 }
 
 std::string RunCommandOutput(const std::string& command, int* exitStatus)

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers for the test executables.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -64,6 +65,15 @@ public:
 private:
     EnvironmentVariableScope m_Variable;
 };
+
+// Replaces the file's contents in place, without the engine's temporary file and sync: for loops
+// that rewrite one file thousands of times. False when a write failed.
+bool OverwriteFile(const std::string& path, const void* bytes, size_t size);
+template <class Bytes>
+bool OverwriteFile(const std::string& path, const Bytes& bytes)
+{
+    return OverwriteFile(path, bytes.data(), bytes.size());
+}
 
 // The repository root, for tests that read fixtures checked into the tree.
 std::string SourceDir();

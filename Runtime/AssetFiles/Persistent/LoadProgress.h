@@ -2,6 +2,7 @@
 // The progress record the threaded loaders advance one step per object.
 
 #include <atomic>
+#include <cstdint>
 
 struct LoadProgress
 {
@@ -26,3 +27,11 @@ inline void StepLoadProgress(LoadProgress* progress)
     if (progress != nullptr)
         progress->Step();
 }
+
+// Hand-overs from the loading thread to the main thread: objects ready for integration, an
+// operation's main-thread half, an operation or the thread itself ended. The main thread's polling
+// waits end at the next hand-over instead of sleeping out their interval.
+uint64_t LoadingHandOverCount();
+void AnnounceLoadingHandOver();
+// Waits at most maxSeconds for a hand-over after the one counted as `seen`.
+void WaitForLoadingHandOver(uint64_t seen, double maxSeconds);

@@ -634,6 +634,7 @@ void PersistentManager::AllowIntegrationAndWait()
         MutexLock integration(m_IntegrationMutex);
         m_IntegrationRequested = true;
     }
+    AnnounceLoadingHandOver();
     for (;;)
     {
         uint64_t emptied;

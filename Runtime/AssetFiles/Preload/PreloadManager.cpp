@@ -1,5 +1,6 @@
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 
+#include "Runtime/AssetFiles/Persistent/LoadProgress.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
@@ -109,6 +110,8 @@ void PreloadManager::ThreadLoop()
         if (m_QuitRequested.load())
         {
             m_QueueMutex.Unlock();
+            m_LoopExited.store(true);
+            AnnounceLoadingHandOver();
             return;
         }
         if (m_Queue.empty())
@@ -132,6 +135,7 @@ void PreloadManager::ThreadLoop()
         {
             m_IntegrationRequest.store(operation);
             m_IntegrationMutex.Unlock();
+            AnnounceLoadingHandOver();
             m_IntegrationDone.Wait();
             m_IntegrationMutex.Lock();
         }
@@ -140,6 +144,7 @@ void PreloadManager::ThreadLoop()
         m_Current = nullptr;
         m_QueueMutex.Unlock();
         m_IntegrationMutex.Unlock();
+        AnnounceLoadingHandOver();
     }
 }
 
@@ -153,7 +158,10 @@ void PreloadManager::UpdateStep(bool force)
             hasWork = !m_Queue.empty();
         }
         if (hasWork)
+        {
+            m_LoopExited.store(false);
             m_Thread.Run(&ThreadEntry, this, kThreadStackSize, kThreadProcessorHint);
+        }
     }
     if (PersistentManager* persistent = GetPersistentManager())
         persistent->IntegrateQueuedObjects(IntegrationBudgetSeconds(m_Thread.GetPriority()));
@@ -212,12 +220,15 @@ bool PreloadManager::IsLoadingOrQueued()
 
 void PreloadManager::WaitForAllOperations()
 {
-    while (IsLoadingOrQueued())
+    for (;;)
     {
+        const uint64_t seen = LoadingHandOverCount();
+        if (!IsLoadingOrQueued())
+            break;
         UpdateStep(true);
         PersistentManager* persistent = GetPersistentManager();
         if (persistent == nullptr || !persistent->HasObjectsToIntegrate())
-            ThreadSleep(kWaitForAllSleep);
+            WaitForLoadingHandOver(seen, kWaitForAllSleep);
     }
 }
 
@@ -238,15 +249,19 @@ void PreloadManager::UnlockPreloading()
 void PreloadManager::Stop()
 {
     m_QuitRequested.store(true);
-    while (m_Thread.IsRunning())
+    for (;;)
     {
+        const uint64_t seen = LoadingHandOverCount();
+        // Once its loop has returned, what is left of the thread ends without the main thread.
+        if (!m_Thread.IsRunning() || m_LoopExited.load())
+            break;
         UpdateStep(true);
         {
             // Under the queue mutex: the thread may be re-creating the semaphore right now.
             MutexLock lock(m_QueueMutex);
             m_Wake->Signal();
         }
-        ThreadSleep(kStopSleep);
+        WaitForLoadingHandOver(seen, kStopSleep);
     }
     m_Thread.WaitForExit(kJoinOnly);
     CompleteFinishedOperations();

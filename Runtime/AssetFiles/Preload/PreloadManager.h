@@ -78,4 +78,6 @@ private:
     PreloadManagerOperation* m_Current = nullptr;
     std::atomic<PreloadManagerOperation*> m_IntegrationRequest{nullptr};
     std::atomic<bool> m_QuitRequested{false};
+    // Set by the thread as its loop returns, before the thread layer clears its running flag.
+    std::atomic<bool> m_LoopExited{false};
 };

@@ -459,6 +459,14 @@ void GameObject::RelinkInActiveList()
 
 // Load repair
 
+bool GameObject::ListsComponentBefore(const Component& component, uint32_t index) const
+{
+    for (uint32_t i = 0; i < index; ++i)
+        if (m_Components[i].second.GetIfResolved() == &component)
+            return true;
+    return false;
+}
+
 void GameObject::CheckConsistency()
 {
     // Entries whose object is neither loaded nor loadable.
@@ -490,6 +498,13 @@ void GameObject::CheckConsistency()
             continue;
         }
         GameObject* owner = component->GetGameObjectPtr();
+        if (owner == this && ListsComponentBefore(*component, i))
+        {
+            // Kept twice, it would be merged with itself (and destroyed) by the transform check.
+            LogGameObjectError("Component (" + component->GetClassName() + ") is listed twice. Removing it!", *this);
+            m_Components.Erase(i);
+            continue;
+        }
         if (owner == this)
         {
             // The class ID came from data; the component's own class is what every query relies on.

@@ -117,6 +117,8 @@ public:
 
 private:
     void ActivateAwakeRecursivelyInternal(int mode, ObjectBuckets& queue);
+    // Whether an entry before index names the component (those entries are resolved).
+    bool ListsComponentBefore(const Component& component, uint32_t index) const;
 
     DynamicArray<ComponentPair> m_Components;
     uint32_t m_Layer = 0;
