@@ -160,11 +160,23 @@ void BM_WebStreamIntoMemory_VsXz(benchmark::State& state)
     for (const streamwriter::InnerFile& file : files)
         crc = CRC32Update(crc, file.bytes.data(), file.bytes.size());
     const size_t piece = 128u << 10;
+    // Each side keeps its quickest of three runs per iteration: a single run swings with the page
+    // faults of its fresh buffers and with what else the machine runs, by up to twice its time.
+    const auto quickestOfThree = [](auto&& work)
+    {
+        double quickest = 0;
+        for (int run = 0; run < 3; ++run)
+        {
+            const double seconds = SecondsOf(work);
+            quickest = run == 0 ? seconds : std::min(quickest, seconds);
+        }
+        return quickest;
+    };
     double oursSeconds = 0, peerSeconds = 0;
     int iterations = 0;
     for (auto _ : state)
     {
-        oursSeconds += SecondsOf([&] {
+        oursSeconds += quickestOfThree([&] {
             CompressedFileStreamMemory stream;
             stream.SetExpectedCRC(CRC32Finalize(crc));
             for (size_t at = 0; at < compressed.size(); at += piece)
@@ -173,7 +185,7 @@ void BM_WebStreamIntoMemory_VsXz(benchmark::State& state)
             if (!stream.GetErrorText().empty())
                 state.SkipWithError(stream.GetErrorText().c_str());
         });
-        peerSeconds += SecondsOf([&] {
+        peerSeconds += quickestOfThree([&] {
             const std::string command = "xz --format=lzma -dc " + path + " > /dev/null";
             if (std::system(command.c_str()) != 0)
                 state.SkipWithError("xz failed");

@@ -34,23 +34,29 @@ void BM_CreateDestroyObjects_VsGlibcNewDelete(benchmark::State& state)
     const int objectCount = int(state.range(0));
     std::vector<Object*> objects(objectCount);
     std::vector<PlainObject*> plain(objectCount);
+    const auto engineRound = [&] {
+        for (Object*& object : objects)
+            object = Object::CreateByClassID(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        for (Object* object : objects)
+            Object::DeleteObject(object);
+    };
+    const auto plainRound = [&] {
+        for (PlainObject*& object : plain)
+            object = new PlainObject();
+        benchmark::DoNotOptimize(plain.data());
+        for (PlainObject* object : plain)
+            delete object;
+    };
+    // One untimed round each first: the first round on a cold heap grows it and, at 100,000
+    // objects, ran ten times slower in glibc's malloc, which made a run of one iteration bimodal.
+    engineRound();
+    plainRound();
     double engineSeconds = 0, plainSeconds = 0;
     int iterations = 0;
     for (auto _ : state)
     {
-        engineSeconds += SecondsOf([&] {
-            for (Object*& object : objects)
-                object = Object::CreateByClassID(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            for (Object* object : objects)
-                Object::DeleteObject(object);
-        });
-        plainSeconds += SecondsOf([&] {
-            for (PlainObject*& object : plain)
-                object = new PlainObject();
-            benchmark::DoNotOptimize(plain.data());
-            for (PlainObject* object : plain)
-                delete object;
-        });
+        engineSeconds += SecondsOf(engineRound);
+        plainSeconds += SecondsOf(plainRound);
         ++iterations;
     }
     ReportRatio(state, engineSeconds, plainSeconds, double(iterations) * objectCount, 2.0);

@@ -48,14 +48,15 @@ const int32_t kCountingLabel = 97;
 
 CountingAllocator& CountingLabelAllocator()
 {
+    // Never destroyed: the manager asks it about blocks freed during static destruction.
     static CountingAllocator* allocator = []
     {
-        static CountingAllocator instance;
+        CountingAllocator* instance = new CountingAllocator();
         EngineMemoryManager& manager = EngineMemoryManager::Instance();
         if (!manager.IsActive())
             InitMainThreadAllocators();
-        manager.RegisterCustomLabelAllocator(kCountingLabel, &instance);
-        return &instance;
+        manager.RegisterCustomLabelAllocator(kCountingLabel, instance);
+        return instance;
     }();
     return *allocator;
 }

@@ -119,6 +119,48 @@ TEST(DynamicArrayTests, AssignInsertEraseAndCopies)
     EXPECT_EQ(array.Capacity(), capacity);
 }
 
+// Erasing in the front half slides the start of the elements: order, capacity and the storage stay,
+// and the freed front slots come back when the array grows again.
+TEST(DynamicArrayTests, ErasingFromTheFrontKeepsOrderAndStorage)
+{
+    DynamicArray<std::string> array;
+    for (int i = 0; i < 8; ++i)
+    {
+        ASSERT_TRUE(array.PushBack(std::to_string(i)));
+    }
+    const uint32_t capacity = array.Capacity();
+    array.Erase(0);
+    array.Erase(1); // "2", still in the front half
+    EXPECT_EQ(Elements(array), (std::vector<std::string>{"1", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(array.Capacity(), capacity);
+    ASSERT_TRUE(array.PushBack("8"));
+    ASSERT_TRUE(array.PushBack("9"));
+    ASSERT_TRUE(array.Insert(0, "0"));
+    EXPECT_EQ(Elements(array), (std::vector<std::string>{"0", "1", "3", "4", "5", "6", "7", "8", "9"}));
+    EXPECT_EQ(array.Capacity(), 2 * capacity);
+
+    DynamicArray<int32_t> numbers;
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        ASSERT_TRUE(numbers.PushBack(i));
+    }
+    const int32_t* numberStorage = numbers.Data();
+    while (numbers.Size() > 1)
+        numbers.Erase(0);
+    EXPECT_EQ(Elements(numbers), (std::vector<int32_t>{5}));
+    for (int32_t i = 6; i < 11; ++i)
+    {
+        ASSERT_TRUE(numbers.PushBack(i)); // fits the storage again, without growing
+    }
+    EXPECT_EQ(Elements(numbers), (std::vector<int32_t>{5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(numbers.Data(), numberStorage);
+    EXPECT_EQ(numbers.Capacity(), 8u);
+    numbers.Clear();
+    EXPECT_EQ(numbers.Data(), numberStorage);
+    ASSERT_TRUE(numbers.Resize(8));
+    EXPECT_EQ(numbers.Capacity(), 8u);
+}
+
 TEST(DynamicArrayTests, ElementsWithOwnershipAreConstructedAndDestroyed)
 {
     std::shared_ptr<int> shared = std::make_shared<int>(5);

@@ -68,11 +68,12 @@ const int32_t kExhaustedLabel = 95;
 
 void RegisterExhaustedLabel()
 {
+    // Never destroyed: the manager asks it about blocks freed during static destruction.
     static ExhaustedAllocator* allocator = []
     {
-        static ExhaustedAllocator instance;
-        Manager().RegisterCustomLabelAllocator(kExhaustedLabel, &instance);
-        return &instance;
+        ExhaustedAllocator* instance = new ExhaustedAllocator();
+        Manager().RegisterCustomLabelAllocator(kExhaustedLabel, instance);
+        return instance;
     }();
     ASSERT_EQ(Manager().AllocatorForLabel(kExhaustedLabel), allocator);
 }

@@ -42,6 +42,8 @@ public:
             m_Table.erase(instanceID);
     }
     void clear() { m_Table.clear(); }
+    // Room for count entries in all without regrowth.
+    void reserve(size_t count) { m_Table.resize(count); }
     bool empty() const { return m_Table.empty(); }
     size_t size() const { return m_Table.size(); }
 

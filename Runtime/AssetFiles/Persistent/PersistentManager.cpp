@@ -556,6 +556,12 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         preallocate = false;
     if (preallocate)
         m_Remapper.OpenPreallocatedRange(fileIndex, largest);
+    else
+        m_Remapper.Reserve(locals.size());
+    {
+        MutexLock integration(m_IntegrationMutex);
+        m_ActivationIndex.reserve(m_ActivationIndex.size() + locals.size());
+    }
     for (size_t i = 0; i < locals.size(); ++i)
         ids[i] = m_Remapper.GetOrGenerateInstanceID({fileIndex, locals[i]});
     if (!preallocate)

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <memory_resource>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -170,7 +171,8 @@ private:
         Object* object;  // null when the read produced none
         bool completed;  // the loading thread has read and prepared the object
     };
-    using ActivationQueue = std::list<ActivationEntry>;
+    // Its nodes come from a pool of the manager's own: a whole file queues one per object.
+    using ActivationQueue = std::pmr::list<ActivationEntry>;
 
     // Fills the two tables of a file that has just opened; gives every external path an index.
     void BuildExternalTables(int32_t fileIndex);
@@ -210,7 +212,8 @@ private:
     std::mutex m_QueueEmptiedMutex;
     std::condition_variable m_QueueEmptied;
     uint64_t m_QueueEmptiedCount = 0;
-    ActivationQueue m_ActivationQueue;
+    std::pmr::unsynchronized_pool_resource m_ActivationNodes; // under m_IntegrationMutex, as the queue
+    ActivationQueue m_ActivationQueue{&m_ActivationNodes};
     InstanceIDIndex<ActivationQueue::iterator> m_ActivationIndex;
     std::set<int32_t> m_BeingLoaded;
     std::set<std::string> m_MemoryStreamPaths;

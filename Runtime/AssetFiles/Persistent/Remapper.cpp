@@ -54,6 +54,12 @@ int32_t Remapper::GetOrGenerateInstanceID(const FileObjectKey& key)
     return m_HighestInstanceID;
 }
 
+void Remapper::Reserve(size_t count)
+{
+    m_Forward.resize(m_Forward.size() + count);
+    m_Reverse.resize(m_Reverse.size() + count);
+}
+
 bool Remapper::InstanceIDToFileObject(int32_t instanceID, FileObjectKey& key) const
 {
     if (IsInPreallocatedRange(instanceID))

@@ -25,6 +25,8 @@ public:
     Remapper();
     // The identity's instance ID, made now when it is new; 0 for file index -1.
     int32_t GetOrGenerateInstanceID(const FileObjectKey& key);
+    // Makes room for count more identities, so that a file's worth of them is added without regrowth.
+    void Reserve(size_t count);
     // False and (-1, 0) for an unknown instance ID.
     bool InstanceIDToFileObject(int32_t instanceID, FileObjectKey& key) const;
     void Remove(int32_t instanceID);

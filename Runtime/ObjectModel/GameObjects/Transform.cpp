@@ -1105,6 +1105,8 @@ void Transform::RemoveBadChildEntries()
     // Then every later entry is resolved, in order, before any of them is judged.
     for (uint32_t i = 1; i < m_Children.Size(); ++i)
         m_Children[i].Get();
+    if (RecordSlotsOfSoundChildList())
+        return;
 
     enum Verdict : uint8_t
     {
@@ -1170,6 +1172,28 @@ void Transform::RemoveBadChildEntries()
                               "extraneous links from parent",
                               entry.childID);
     }
+}
+
+bool Transform::RecordSlotsOfSoundChildList()
+{
+    // The judging pass below in the usual case, where every entry stays: each child is resolved,
+    // names this parent and is listed once. It records the same slots, without the pass's lists.
+    const uint32_t count = m_Children.Size();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* child = m_Children[i].GetIfResolved();
+        if (child == nullptr || child->GetParent() != this)
+            return false;
+        const uint32_t slot = child->m_SlotInParent;
+        if (child->m_SlotParent == this && slot < i && m_Children[slot].GetIfResolved() == child)
+            return false;
+        child->m_SlotParent = this;
+        child->m_SlotInParent = i;
+    }
+    m_ChildSlotsKnown = count;
+    m_SlotsRecordedCount = count;
+    m_RemovedSinceRecorded = 0;
+    return true;
 }
 
 // Links between two transforms of one game object when one of them is dropped.

@@ -201,6 +201,8 @@ private:
     void RecordChildSlot(uint32_t index, Transform* child) const;
     // The load repair of the children list (see CheckConsistency).
     void RemoveBadChildEntries();
+    // True (and the slots recorded) when every entry is a resolved child of this listed once.
+    bool RecordSlotsOfSoundChildList();
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

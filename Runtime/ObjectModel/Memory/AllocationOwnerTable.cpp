@@ -12,7 +12,7 @@ const int kLevelCount = 4;
 
 static_assert(kGranuleShift + kLeafBits + 12 + 11 + 11 + 10 == AllocationOwnerTable::kAddressBits);
 
-int LevelShift(int level)
+constexpr int LevelShift(int level)
 {
     int shift = kGranuleShift + kLeafBits;
     for (int below = kLevelCount - 1; below > level; --below)
@@ -20,9 +20,14 @@ int LevelShift(int level)
     return shift;
 }
 
+// The address bits above one leaf's range: equal keys share a leaf.
+constexpr int kLeafKeyShift = kGranuleShift + kLeafBits;
+
+constexpr int kLevelShifts[] = {LevelShift(0), LevelShift(1), LevelShift(2), LevelShift(3)};
+
 size_t LevelIndex(uintptr_t address, int level)
 {
-    return (address >> LevelShift(level)) & ((uintptr_t(1) << kLevelBits[level]) - 1);
+    return (address >> kLevelShifts[level]) & ((uintptr_t(1) << kLevelBits[level]) - 1);
 }
 }
 
@@ -65,6 +70,21 @@ AllocationOwnerTable::Leaf* AllocationOwnerTable::FindLeaf(uintptr_t address, bo
 {
     if ((address >> kAddressBits) != 0)
         return nullptr;
+    // Neighbouring blocks mostly share a leaf: the last one found answers without the walk.
+    const uintptr_t key = address >> kLeafKeyShift;
+    if (m_LastLeaf != nullptr && m_LastLeafKey == key)
+        return m_LastLeaf;
+    Leaf* leaf = WalkToLeaf(address, create);
+    if (leaf != nullptr)
+    {
+        m_LastLeaf = leaf;
+        m_LastLeafKey = key;
+    }
+    return leaf;
+}
+
+AllocationOwnerTable::Leaf* AllocationOwnerTable::WalkToLeaf(uintptr_t address, bool create)
+{
     void*** slot = &m_Root;
     for (int level = 0; level < kLevelCount; ++level)
     {
@@ -123,16 +143,7 @@ void AllocationOwnerTable::Remove(const void* pointer)
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
     if ((address >> kAddressBits) != 0 || m_Root == nullptr)
         return;
-    // Walk down keeping the slot of the leaf, which goes back to the system once empty.
-    void** node = m_Root;
-    for (int level = 0; level + 1 < kLevelCount; ++level)
-    {
-        node = static_cast<void**>(node[LevelIndex(address, level)]);
-        if (node == nullptr)
-            return;
-    }
-    void*& leafSlot = node[LevelIndex(address, kLevelCount - 1)];
-    Leaf* leaf = static_cast<Leaf*>(leafSlot);
+    Leaf* leaf = FindLeaf(address, false);
     if (leaf == nullptr)
         return;
     const size_t granule = GranuleInLeaf(address);
@@ -140,18 +151,23 @@ void AllocationOwnerTable::Remove(const void* pointer)
     if ((leaf->bits[granule / 64] & bit) == 0)
         return;
     leaf->bits[granule / 64] &= ~bit;
-    if (--leaf->count == 0)
-    {
-        LowLevelFree(leaf);
-        leafSlot = nullptr;
-        m_TableBytes -= sizeof(Leaf);
-    }
+    if (--leaf->count != 0)
+        return;
+    // The empty leaf goes back to the system: walk down again to the slot that holds it.
+    void** node = m_Root;
+    for (int level = 0; level + 1 < kLevelCount; ++level)
+        node = static_cast<void**>(node[LevelIndex(address, level)]);
+    node[LevelIndex(address, kLevelCount - 1)] = nullptr;
+    if (m_LastLeaf == leaf)
+        m_LastLeaf = nullptr;
+    LowLevelFree(leaf);
+    m_TableBytes -= sizeof(Leaf);
 }
 
-bool AllocationOwnerTable::Contains(const void* pointer) const
+bool AllocationOwnerTable::Contains(const void* pointer)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    Leaf* leaf = const_cast<AllocationOwnerTable*>(this)->FindLeaf(address, false);
+    Leaf* leaf = FindLeaf(address, false);
     if (leaf == nullptr)
         return false;
     const size_t granule = GranuleInLeaf(address);

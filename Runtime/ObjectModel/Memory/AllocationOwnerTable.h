@@ -2,7 +2,8 @@
 // Which 16-byte granules of the address space hold the start of a block an allocator handed out:
 // a radix tree over address bits 4 to 56 (the whole user address space of a 64-bit host), with
 // bitmap leaves of 8 KB each. Tables come from the system heap, never from the memory manager.
-// Not synchronised: the owning allocator locks around it.
+// Not synchronised: the owning allocator locks around every call (Contains too, which keeps the
+// last leaf found for the next call).
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,7 @@ public:
     bool Insert(const void* pointer);
     void Remove(const void* pointer);
     // Whether the pointer's granule holds a recorded start.
-    bool Contains(const void* pointer) const;
+    bool Contains(const void* pointer);
     // Bytes held by the tables themselves.
     size_t GetTableBytes() const { return m_TableBytes; }
 
@@ -28,8 +29,11 @@ public:
 private:
     struct Leaf;
     Leaf* FindLeaf(uintptr_t address, bool create);
+    Leaf* WalkToLeaf(uintptr_t address, bool create);
     void FreeNode(void** node, int level);
 
     void** m_Root = nullptr; // each node is an array of child pointers
     size_t m_TableBytes = 0;
+    Leaf* m_LastLeaf = nullptr; // the leaf found last, for the address bits in m_LastLeafKey
+    uintptr_t m_LastLeafKey = 0;
 };

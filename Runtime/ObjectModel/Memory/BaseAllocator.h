@@ -57,6 +57,11 @@ protected:
     void SetReserved(size_t bytes) { m_ReservedBytes.store(bytes, std::memory_order_relaxed); }
     void AddBookkeeping(size_t bytes) { m_BookkeepingBytes.fetch_add(bytes, std::memory_order_relaxed); }
     void RemoveBookkeeping(size_t bytes) { m_BookkeepingBytes.fetch_sub(bytes, std::memory_order_relaxed); }
+    // The same accounting for allocators whose every counter change holds one lock: plain loads and
+    // stores instead of atomic read-modify-writes (readers on other threads still see whole values).
+    void CountBlockUnderLock(size_t requested, size_t bookkeeping, size_t reserved);
+    void UncountBlockUnderLock(size_t requested, size_t bookkeeping, size_t reserved);
+    void ChangeBookkeepingUnderLock(size_t added, size_t removed);
 
 private:
     const char* m_Name;

@@ -21,19 +21,19 @@ size_t PowerOfTwoAtLeast(size_t value)
 
 bool IphoneNewLabelAllocator::Record(const void* pointer)
 {
-    MutexLock lock(m_Lock);
+    SpinLockHold lock(m_Lock);
     const size_t tableBytes = m_Owners.GetTableBytes();
     const bool recorded = m_Owners.Insert(pointer);
-    AddBookkeeping(m_Owners.GetTableBytes() - tableBytes);
+    ChangeBookkeepingUnderLock(m_Owners.GetTableBytes() - tableBytes, 0);
     return recorded;
 }
 
 void IphoneNewLabelAllocator::Forget(const void* pointer)
 {
-    MutexLock lock(m_Lock);
+    SpinLockHold lock(m_Lock);
     const size_t tableBytes = m_Owners.GetTableBytes();
     m_Owners.Remove(pointer);
-    RemoveBookkeeping(tableBytes - m_Owners.GetTableBytes());
+    ChangeBookkeepingUnderLock(0, tableBytes - m_Owners.GetTableBytes());
 }
 
 void* IphoneNewLabelAllocator::AllocateFromSystem(size_t size, size_t alignment)
@@ -101,7 +101,7 @@ bool IphoneNewLabelAllocator::Contains(const void* pointer)
     // System blocks start aligned: anything else is inside a block, never its start.
     if (pointer == nullptr || reinterpret_cast<uintptr_t>(pointer) % kSystemAlignment != 0)
         return false;
-    MutexLock lock(m_Lock);
+    SpinLockHold lock(m_Lock);
     return m_Owners.Contains(pointer);
 }
 

@@ -5,7 +5,7 @@
 
 #include "Runtime/ObjectModel/Memory/AllocationOwnerTable.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
-#include "Runtime/ObjectModel/Threads/Mutex.h"
+#include "Runtime/ObjectModel/Threads/SpinLock.h"
 
 class IphoneNewLabelAllocator : public BaseAllocator
 {
@@ -27,5 +27,5 @@ private:
     void Forget(const void* pointer);
 
     AllocationOwnerTable m_Owners;
-    Mutex m_Lock;
+    SpinLock m_Lock;
 };

@@ -8,25 +8,21 @@
 template <class LLAllocator>
 bool OvrinDefaultAllocator<LLAllocator>::RegisterBlock(const void* pointer, size_t size, size_t overhead)
 {
-    MutexLock lock(m_Lock);
+    SpinLockHold lock(m_Lock);
     const size_t tableBytes = m_Owners.GetTableBytes();
     if (!m_Owners.Insert(pointer))
         return false;
-    AddBookkeeping(m_Owners.GetTableBytes() - tableBytes);
-    AddRequested(size, overhead);
-    AddReserved(size + overhead);
+    CountBlockUnderLock(size, overhead + (m_Owners.GetTableBytes() - tableBytes), size + overhead);
     return true;
 }
 
 template <class LLAllocator>
 void OvrinDefaultAllocator<LLAllocator>::UnregisterBlock(const void* pointer, size_t size, size_t overhead)
 {
-    MutexLock lock(m_Lock);
+    SpinLockHold lock(m_Lock);
     const size_t tableBytes = m_Owners.GetTableBytes();
     m_Owners.Remove(pointer);
-    RemoveBookkeeping(tableBytes - m_Owners.GetTableBytes());
-    RemoveRequested(size, overhead);
-    RemoveReserved(size + overhead);
+    UncountBlockUnderLock(size, overhead + (tableBytes - m_Owners.GetTableBytes()), size + overhead);
 }
 
 template <class LLAllocator> void* OvrinDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
@@ -86,7 +82,7 @@ void* OvrinDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
 
 template <class LLAllocator> bool OvrinDefaultAllocator<LLAllocator>::Contains(const void* pointer)
 {
-    MutexLock lock(m_Lock);
+    SpinLockHold lock(m_Lock);
     return m_Owners.Contains(pointer);
 }
 

@@ -5,7 +5,7 @@
 
 #include "Runtime/ObjectModel/Memory/AllocationOwnerTable.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
-#include "Runtime/ObjectModel/Threads/Mutex.h"
+#include "Runtime/ObjectModel/Threads/SpinLock.h"
 
 template <class LLAllocator> class OvrinDefaultAllocator : public BaseAllocator
 {
@@ -28,5 +28,5 @@ private:
     void UnregisterBlock(const void* pointer, size_t size, size_t overhead);
 
     AllocationOwnerTable m_Owners;
-    Mutex m_Lock;
+    SpinLock m_Lock;
 };

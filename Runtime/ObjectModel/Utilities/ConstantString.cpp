@@ -123,8 +123,9 @@ const char* CommonStringTable::Find(const char* text) const
 {
     if (m_Storage == nullptr)
         return nullptr;
+    // Most names differ from every entry in the first byte: that test spares the call.
     for (const char* entry : m_Storage->entries)
-        if (strcmp(entry, text) == 0)
+        if (entry[0] == text[0] && strcmp(entry, text) == 0)
             return entry;
     return nullptr;
 }

@@ -3,7 +3,9 @@
 // bit 31 marks storage the array does not own (borrowed storage is copied out on the first growth
 // and never freed). Growth doubles the capacity (1 from 0), or takes the needed size when larger.
 // Storage comes from the memory manager under the array's label; when it is exhausted (reported
-// by the manager) the array keeps its old storage and the growing call does nothing.
+// by the manager) the array keeps its old storage and the growing call does nothing. Erasing from
+// the front half moves the elements before the erased one instead of those after it, so a list
+// emptied from either end costs linear time in all.
 
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
@@ -22,11 +24,13 @@ public:
     explicit DynamicArray(int32_t label = kMemDynamicArray) : m_Label(label) {}
     DynamicArray(const DynamicArray& other) : m_Label(other.m_Label) { Assign(other.begin(), other.end()); }
     DynamicArray(DynamicArray&& other) noexcept
-        : m_Data(other.m_Data), m_Label(other.m_Label), m_Size(other.m_Size), m_Capacity(other.m_Capacity)
+        : m_Data(other.m_Data), m_Label(other.m_Label), m_Size(other.m_Size), m_Capacity(other.m_Capacity),
+          m_Front(other.m_Front)
     {
         other.m_Data = nullptr;
         other.m_Size = 0;
         other.m_Capacity = 0;
+        other.m_Front = 0;
     }
     DynamicArray& operator=(const DynamicArray& other)
     {
@@ -42,10 +46,12 @@ public:
             m_Data = other.m_Data;
             m_Size = other.m_Size;
             m_Capacity = other.m_Capacity;
+            m_Front = other.m_Front;
             m_Label = other.m_Label;
             other.m_Data = nullptr;
             other.m_Size = 0;
             other.m_Capacity = 0;
+            other.m_Front = 0;
         }
         return *this;
     }
@@ -101,6 +107,8 @@ public:
     bool PushBack(const T& value) { return EmplaceBack(value) != nullptr; }
     template <class... Arguments> T* EmplaceBack(Arguments&&... arguments)
     {
+        if (m_Front + m_Size == Capacity())
+            MoveToStorageStart();
         if (m_Size == Capacity() && !Grow(m_Size + 1))
             return nullptr;
         T* slot = new (m_Data + m_Size) T(std::forward<Arguments>(arguments)...);
@@ -116,6 +124,8 @@ public:
     // New elements are value-initialised (zero for numbers and pointers).
     bool Resize(uint32_t size)
     {
+        if (size > m_Size)
+            MoveToStorageStart();
         if (size > Capacity() && !Grow(size))
             return false;
         while (m_Size > size)
@@ -152,6 +162,16 @@ public:
     }
     void Erase(uint32_t position)
     {
+        if (position < m_Size / 2 && OwnsStorage())
+        {
+            for (uint32_t i = position; i > 0; --i)
+                m_Data[i] = std::move(m_Data[i - 1]);
+            m_Data[0].~T();
+            ++m_Data;
+            ++m_Front;
+            --m_Size;
+            return;
+        }
         for (uint32_t i = position; i + 1 < m_Size; ++i)
             m_Data[i] = std::move(m_Data[i + 1]);
         PopBack();
@@ -162,6 +182,8 @@ public:
     {
         while (m_Size > 0)
             PopBack();
+        m_Data -= m_Front;
+        m_Front = 0;
     }
     // Destroys the elements and gives owned storage back.
     void ClearAndRelease() { ReleaseStorage(); }
@@ -180,6 +202,7 @@ private:
     {
         if (count < m_Size || count > kMaxCapacity)
             return false;
+        MoveToStorageStart();
         const size_t alignment = alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment;
         const size_t bytes = size_t(count) * sizeof(T);
         T* data = nullptr;
@@ -217,8 +240,24 @@ private:
         m_Capacity = 0;
     }
 
-    T* m_Data = nullptr;
+    // Slides the elements back to the start of the storage after erasures from the front.
+    void MoveToStorageStart()
+    {
+        if (m_Front == 0)
+            return;
+        T* start = m_Data - m_Front;
+        for (uint32_t i = 0; i < m_Size; ++i)
+        {
+            new (start + i) T(std::move(m_Data[i]));
+            m_Data[i].~T();
+        }
+        m_Data = start;
+        m_Front = 0;
+    }
+
+    T* m_Data = nullptr; // the first element; m_Front erased slots of owned storage lie before it
     int32_t m_Label;
     uint32_t m_Size = 0;
-    uint32_t m_Capacity = 0;
+    uint32_t m_Capacity = 0; // counts the storage from its start, erased front slots included
+    uint32_t m_Front = 0;
 };
