@@ -112,8 +112,10 @@ function(ovrin_add_test_area area)
         if(ARG_COLLECTOR_STRESS_EXCLUDE)
             set(stress_filter "${filter}:-${ARG_COLLECTOR_STRESS_EXCLUDE}")
         endif()
+        # One ENVIRONMENT per variable: the discovery script splits a list value into properties.
         gtest_discover_tests(${target} TEST_FILTER ${stress_filter} DISCOVERY_MODE PRE_TEST TEST_PREFIX CollectorStress.
-            PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVREC_GC_STRESS=${OVRIN_COLLECTOR_STRESS_INTERVAL}")
+            PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                ENVIRONMENT "TAVREC_GC_STRESS=${OVRIN_COLLECTOR_STRESS_INTERVAL}")
     endif()
     set_property(GLOBAL APPEND PROPERTY OVRIN_TEST_TARGETS ${target})
 endfunction()
