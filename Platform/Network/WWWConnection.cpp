@@ -40,14 +40,11 @@ struct TransferEvent
 struct Transfer : std::enable_shared_from_this<Transfer>
 {
     CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
+    curl_slist* requestHeaders = nullptr;
     std::atomic<bool> cancelled{false};
 
     // Worker side, touched only on the worker.
-    std::string headerText;
-    std::vector<std::pair<std::string, std::string>> headerFields;
-    size_t headerBytes = 0;
-    bool headersTooLarge = false;
+    HTTPResponseHeaderReader headers{GetWWWConnectionSettings().maxHeaderBytes};
     bool responseSent = false;
     bool statusRefused = false;
     curl_off_t lastUploaded = -1;
@@ -69,7 +66,7 @@ struct Transfer : std::enable_shared_from_this<Transfer>
     ~Transfer()
     {
         FreeHandle();
-        curl_slist_free_all(headers);
+        curl_slist_free_all(requestHeaders);
     }
 };
 
@@ -232,45 +229,10 @@ bool IsHTTPS(const std::string& url)
     return strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
-void AppendHeaderField(Transfer& transfer, std::string_view line)
-{
-    const size_t colon = line.find(':');
-    if (colon == std::string_view::npos)
-        return;
-    std::string name(line.substr(0, colon));
-    std::string_view value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-        value.remove_prefix(1);
-    // A dictionary of fields: a repeated name joins its values.
-    for (auto& [existing, existingValue] : transfer.headerFields)
-    {
-        if (strcasecmp(existing.c_str(), name.c_str()) == 0)
-        {
-            existingValue.append(", ").append(value);
-            return;
-        }
-    }
-    transfer.headerFields.emplace_back(std::move(name), std::string(value));
-}
-
 size_t OnHeader(char* bytes, size_t size, size_t count, void* user)
 {
     Transfer& transfer = *static_cast<Transfer*>(user);
-    const size_t length = size * count;
-    transfer.headerBytes += length;
-    if (transfer.headerBytes > GetWWWConnectionSettings().maxHeaderBytes)
-    {
-        transfer.headersTooLarge = true;
-        return 0;
-    }
-    std::string_view line(bytes, length);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.remove_suffix(1);
-    if (line.substr(0, 5) == "HTTP/")
-        transfer.headerFields.clear(); // a new response (after a redirect or an interim one)
-    else if (!line.empty())
-        AppendHeaderField(transfer, line);
-    return length;
+    return transfer.headers.AddLine(std::string_view(bytes, size * count)) ? size * count : 0;
 }
 
 // Worker side: the final response, once, before its first body byte or its end.
@@ -293,11 +255,7 @@ void SendResponse(const std::shared_ptr<Transfer>& transfer)
         curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         // A length that does not fit the 32-bit field reads as not announced.
         event.expectedLength = length > 0 && length <= std::numeric_limits<uint32_t>::max() ? static_cast<uint32_t>(length) : 0;
-        std::string text;
-        text.reserve(1024);
-        for (const auto& [name, value] : transfer->headerFields)
-            text.append(name).append(": ").append(value).append("\n");
-        event.text = std::move(text);
+        event.text = transfer->headers.Text();
         transfer->statusRefused = static_cast<uint32_t>(event.status - 200) >= 100;
     }
     PostEvent(transfer, std::move(event));
@@ -347,7 +305,7 @@ void TransferWorker::Complete(const std::shared_ptr<Transfer>& transfer, CURLcod
         return;
     }
     TransferEvent event(TransferEvent::kFailed);
-    event.text = transfer->headersTooLarge ? "The response headers are too large." : curl_easy_strerror(result);
+    event.text = transfer->headers.IsTooLarge() ? "The response headers are too large." : curl_easy_strerror(result);
     PostEvent(transfer, std::move(event));
 }
 
@@ -510,19 +468,62 @@ OvrinWWWConnectionDelegate* StartConnection(void* owner, const WWWConnectionCall
         if (post && IsContentLength(name))
             continue; // the body's own length goes instead
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        transfer->headers = curl_slist_append(transfer->headers, line.c_str());
+        transfer->requestHeaders = curl_slist_append(transfer->requestHeaders, line.c_str());
     }
     if (post)
     {
         // The platform sends the body at once, without waiting for a continue answer.
-        transfer->headers = curl_slist_append(transfer->headers, "Expect:");
+        transfer->requestHeaders = curl_slist_append(transfer->requestHeaders, "Expect:");
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(length));
         curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body);
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->requestHeaders);
     TransferWorker::Instance().Start(transfer);
     return connection;
 }
+}
+
+bool HTTPResponseHeaderReader::AddLine(std::string_view line)
+{
+    m_Bytes += line.size();
+    if (m_TooLarge || m_Bytes > m_MaxBytes)
+    {
+        m_TooLarge = true;
+        return false;
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (line.substr(0, 5) == "HTTP/")
+    {
+        m_Fields.clear();
+        return true;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return true;
+    std::string_view name = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    for (auto& [existing, existingValue] : m_Fields)
+    {
+        if (existing.size() == name.size() && strncasecmp(existing.data(), name.data(), name.size()) == 0)
+        {
+            existingValue.append(", ").append(value);
+            return true;
+        }
+    }
+    m_Fields.emplace_back(std::string(name), std::string(value));
+    return true;
+}
+
+std::string HTTPResponseHeaderReader::Text() const
+{
+    std::string text;
+    text.reserve(1024);
+    for (const auto& [name, value] : m_Fields)
+        text.append(name).append(": ").append(value).append("\n");
+    return text;
 }
 
 bool SplitCredentialsFromURL(const std::string& url, std::string& withoutCredentials, std::string& user,

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,26 @@ struct WWWConnectionSettings
     size_t maxBodyReservation = 8 * 1024 * 1024;
 };
 WWWConnectionSettings& GetWWWConnectionSettings();
+
+// Collects the header lines of the responses of one transfer as curl hands them over; a status
+// line starts a new response (after a redirect or an interim answer). Lines without a colon are
+// skipped; a repeated name joins its values with ", ", as a dictionary of fields would.
+class HTTPResponseHeaderReader
+{
+public:
+    explicit HTTPResponseHeaderReader(size_t maxBytes) : m_MaxBytes(maxBytes) {}
+    // False once the transfer's header lines together exceed the limit.
+    bool AddLine(std::string_view line);
+    // "Name: value\n" per field, in arrival order.
+    std::string Text() const;
+    bool IsTooLarge() const { return m_TooLarge; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_Fields;
+    size_t m_MaxBytes;
+    size_t m_Bytes = 0;
+    bool m_TooLarge = false;
+};
 
 // The address split into the address to request and the credentials it carried; false for text
 // that is no address. The rebuilt address keeps scheme, host, port, path, query and fragment.
