@@ -4,6 +4,10 @@
 #include "Platform/System/PlayerPrefs.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
+#include "Runtime/IOSPlatform/HardwareStats.h"
+#include "Runtime/IOSPlatform/PlatformNotifications.h"
+#include "Runtime/IOSPlatform/SendMessageQueue.h"
+#include "Runtime/IOSPlatform/TouchInput.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
@@ -37,6 +41,14 @@ PlayerSettings* Settings()
 {
     return PeekPlayerSettings();
 }
+
+// The hardware report's request, from graphics start to shutdown.
+WWW* s_HardwareStatsRequest = nullptr;
+
+void DispatchSendMessages()
+{
+    DispatchQueuedSendMessages(GetSendMessageQueue());
+}
 }
 
 int ParseCommandLine(int argc, const char* const* argv)
@@ -48,6 +60,10 @@ int ParseCommandLine(int argc, const char* const* argv)
         InitEngineRuntimeOnce();
         InstallGfxDevicePlatformHooks();
         SetTargetFrameRateListener(OvrinNotifyFramerateChange);
+        PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
+        steps.DispatchPendingPlatformScriptEvents = DispatchPendingPlatformScriptEvents;
+        steps.DispatchQueuedSendMessages = DispatchSendMessages;
+        LoadHardwareStatsSettingsFromEnvironment();
     }
     SetupCommandLine(argc, argv);
     return 1;
@@ -62,6 +78,9 @@ void InitApplicationNoGraphics(const char* bundlePath)
         LogPrintf("Data folder: %s\n", dataFolder.c_str());
         FailStartup("engine intialization failed");
     }
+    const std::string preferencesProblem = PlayerPrefsTakeLoadProblem();
+    if (!preferencesProblem.empty())
+        ErrorString(("The player preferences could not be read: " + preferencesProblem).c_str());
     InitScreenManager(std::make_unique<ScreenManagerIPhone>());
     SetAttemptRotationToDeviceOrientation(GetShellHooks().attemptRotationToDeviceOrientation);
     ScreenManager* screen = GetScreenManager();
@@ -81,6 +100,8 @@ void InitApplicationGraphics()
         GetShellHooks().gfxInited();
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
+    StartTouchInput();
+    SendHardwareStats(&s_HardwareStatsRequest);
 }
 
 void LoadApplication()
@@ -112,6 +133,7 @@ void PlayerLoopStepUnchecked()
 
 void ShutdownApplication()
 {
+    ReleaseHeldWWW(&s_HardwareStatsRequest);
     PlayerShutdown();
     DestroyGfxDevice();
     ReleaseEngineRuntimeAtExit();
@@ -119,8 +141,8 @@ void ShutdownApplication()
 
 void UpdateShellInput()
 {
-    // Touch, motion sensors and game controllers are not read on this machine yet: nothing to
-    // hand over, paused or not.
+    UpdateTouchesForFrame();
+    DeliverDueLocalNotifications();
 }
 
 void SetPlayerFocus(bool focused)
