@@ -6,16 +6,23 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <thread>
 
 namespace
 {
+constexpr size_t kBodyBlockSize = 1024 * 1024;
+// Blocks kept for reuse per transfer: enough for the main thread to fall a few frames behind.
+constexpr size_t kMaxSpareBodyBlocks = 32;
+
 // What the worker saw, in order; delivered on the main thread.
 struct TransferEvent
 {
@@ -32,7 +39,7 @@ struct TransferEvent
     int32_t status = 0;
     uint32_t expectedLength = 0;
     bool isHTTP = false;
-    std::string text; // header text, failure text or data bytes
+    std::string text; // header text or failure text
     uint32_t written = 0, toWrite = 0;
 };
 
@@ -49,8 +56,13 @@ struct Transfer : std::enable_shared_from_this<Transfer>
     bool statusRefused = false;
     curl_off_t lastUploaded = -1;
 
-    std::mutex mutex; // guards events and deliveryQueued
+    std::mutex mutex; // guards events, the blocks and deliveryQueued
     std::deque<TransferEvent> events;
+    // Body bytes not yet handed to the main thread, in blocks of kBodyBlockSize that go back to
+    // the spare list once copied, so a long download reuses the same few blocks; a data event
+    // marks where the bytes belong among the other events.
+    std::deque<std::vector<uint8_t>> pendingBlocks;
+    std::vector<std::vector<uint8_t>> spareBlocks;
     bool deliveryQueued = false;
 
     // Main thread only: the connection to tell; null once it is gone.
@@ -78,10 +90,8 @@ void PostEvent(const std::shared_ptr<Transfer>& transfer, TransferEvent event)
     bool queue = false;
     {
         std::lock_guard<std::mutex> lock(transfer->mutex);
-        if (event.kind == TransferEvent::kData && !transfer->events.empty() &&
-            transfer->events.back().kind == TransferEvent::kData)
-            transfer->events.back().text.append(event.text);
-        else
+        if (event.kind != TransferEvent::kData || transfer->events.empty() ||
+            transfer->events.back().kind != TransferEvent::kData)
             transfer->events.push_back(std::move(event));
         queue = !transfer->deliveryQueued;
         transfer->deliveryQueued = true;
@@ -195,6 +205,56 @@ private:
 };
 }
 
+// The body: one mapping grown with mremap, which moves the pages instead of copying them, so a
+// body of unknown size grows without ever being copied again.
+class BodyBuffer
+{
+public:
+    BodyBuffer() = default;
+    BodyBuffer(const BodyBuffer&) = delete;
+    BodyBuffer& operator=(const BodyBuffer&) = delete;
+    ~BodyBuffer()
+    {
+        if (m_Bytes != nullptr)
+            munmap(m_Bytes, m_Capacity);
+    }
+
+    const uint8_t* Bytes() const { return m_Size == 0 ? nullptr : m_Bytes; }
+    size_t Size() const { return m_Size; }
+    size_t Capacity() const { return m_Capacity; }
+    // False (nothing changed) when the memory is not there.
+    bool Reserve(size_t capacity)
+    {
+        if (capacity <= m_Capacity)
+            return true;
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        capacity = (capacity + page - 1) / page * page;
+        void* grown = m_Bytes == nullptr ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                         : mremap(m_Bytes, m_Capacity, capacity, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED)
+            return false;
+        // Large pages: a first touch of fresh memory is what a download of many megabytes
+        // otherwise spends most of its time on.
+        madvise(grown, capacity, MADV_HUGEPAGE);
+        m_Bytes = static_cast<uint8_t*>(grown);
+        m_Capacity = capacity;
+        return true;
+    }
+    bool Append(const uint8_t* bytes, size_t count)
+    {
+        if (m_Size + count > m_Capacity && !Reserve(std::max(m_Size + count, 2 * m_Capacity)))
+            return false;
+        std::memcpy(m_Bytes + m_Size, bytes, count);
+        m_Size += count;
+        return true;
+    }
+
+private:
+    uint8_t* m_Bytes = nullptr;
+    size_t m_Size = 0;
+    size_t m_Capacity = 0;
+};
+
 class OvrinWWWConnectionDelegate
 {
 public:
@@ -206,7 +266,7 @@ public:
     std::string responseHeader;
     int32_t status = 0;
     uint32_t estimatedLength = 0;
-    std::vector<uint8_t> data;
+    BodyBuffer data;
     bool shouldAbort = false;
     std::shared_ptr<Transfer> transfer;
 
@@ -269,9 +329,31 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user)
     SendResponse(transfer);
     if (transfer->statusRefused)
         return 0; // the body of a refused response is not wanted
-    TransferEvent event(TransferEvent::kData);
-    event.text.assign(bytes, size * count);
-    PostEvent(transfer, std::move(event));
+    {
+        std::lock_guard<std::mutex> lock(transfer->mutex);
+        const auto* from = reinterpret_cast<const uint8_t*>(bytes);
+        size_t left = size * count;
+        while (left > 0)
+        {
+            if (transfer->pendingBlocks.empty() || transfer->pendingBlocks.back().size() == kBodyBlockSize)
+            {
+                std::vector<uint8_t> block;
+                if (!transfer->spareBlocks.empty())
+                {
+                    block.swap(transfer->spareBlocks.back());
+                    transfer->spareBlocks.pop_back();
+                }
+                block.reserve(kBodyBlockSize);
+                transfer->pendingBlocks.push_back(std::move(block));
+            }
+            std::vector<uint8_t>& block = transfer->pendingBlocks.back();
+            const size_t take = std::min(left, kBodyBlockSize - block.size());
+            block.insert(block.end(), from, from + take);
+            from += take;
+            left -= take;
+        }
+    }
+    PostEvent(transfer, TransferEvent(TransferEvent::kData));
     return size * count;
 }
 
@@ -309,15 +391,22 @@ void TransferWorker::Complete(const std::shared_ptr<Transfer>& transfer, CURLcod
     PostEvent(transfer, std::move(event));
 }
 
-void AppendBody(OvrinWWWConnectionDelegate& connection, const std::string& bytes)
+// Grows the body by the bytes that arrived; the first reservation follows the announced length up
+// to a cap, so a header cannot make it reserve gigabytes.
+bool AppendBody(OvrinWWWConnectionDelegate& connection, const std::deque<std::vector<uint8_t>>& blocks)
 {
-    std::vector<uint8_t>& data = connection.data;
-    if (data.capacity() == 0)
+    BodyBuffer& data = connection.data;
+    if (data.Capacity() == 0)
     {
         const size_t announced = connection.estimatedLength != 0 ? connection.estimatedLength : 1024;
-        data.reserve(std::min(announced, GetWWWConnectionSettings().maxBodyReservation));
+        data.Reserve(std::min(announced, GetWWWConnectionSettings().maxBodyReservation));
     }
-    data.insert(data.end(), bytes.begin(), bytes.end());
+    for (const std::vector<uint8_t>& block : blocks)
+    {
+        if (!data.Append(block.data(), block.size()))
+            return false;
+    }
+    return true;
 }
 
 // Main thread: hands the queued events to the owner in order; stops as soon as the connection
@@ -330,6 +419,7 @@ void DeliverEvents(const std::shared_ptr<Transfer>& transfer)
         events.swap(transfer->events);
         transfer->deliveryQueued = false;
     }
+    std::deque<std::vector<uint8_t>> arrived;
     for (TransferEvent& event : events)
     {
         OvrinWWWConnectionDelegate* connection = transfer->connection;
@@ -365,22 +455,43 @@ void DeliverEvents(const std::shared_ptr<Transfer>& transfer)
             break;
         }
         case TransferEvent::kData:
-            if (connection->data.size() + event.text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        {
+            {
+                std::lock_guard<std::mutex> lock(transfer->mutex);
+                arrived.swap(transfer->pendingBlocks);
+            }
+            if (arrived.empty())
+                break; // taken with an earlier marker
+            size_t count = 0;
+            for (const std::vector<uint8_t>& block : arrived)
+                count += block.size();
+            const bool tooLarge = connection->data.Size() + count > static_cast<size_t>(std::numeric_limits<int32_t>::max());
+            if (tooLarge || !AppendBody(*connection, arrived))
             {
                 connection->Cancel();
                 if (callbacks.failed != nullptr)
                     callbacks.failed(owner, "The response body is too large.");
                 return;
             }
-            AppendBody(*connection, event.text);
+            {
+                std::lock_guard<std::mutex> lock(transfer->mutex);
+                for (std::vector<uint8_t>& block : arrived)
+                {
+                    block.clear();
+                    if (transfer->spareBlocks.size() < kMaxSpareBodyBlocks)
+                        transfer->spareBlocks.push_back(std::move(block));
+                }
+            }
+            arrived.clear();
             if (callbacks.receivedData != nullptr)
-                callbacks.receivedData(owner, static_cast<uint32_t>(connection->data.size()), connection->estimatedLength);
+                callbacks.receivedData(owner, static_cast<uint32_t>(connection->data.Size()), connection->estimatedLength);
             if (transfer->connection != nullptr && transfer->connection->shouldAbort)
             {
                 transfer->connection->Cancel();
                 return;
             }
             break;
+        }
         case TransferEvent::kSent:
             if (callbacks.sentBodyData != nullptr)
                 callbacks.sentBodyData(owner, event.written, event.toWrite);
@@ -446,6 +557,7 @@ OvrinWWWConnectionDelegate* StartConnection(void* owner, const WWWConnectionCall
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024); // fewer, larger chunks: each crosses threads
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
@@ -584,17 +696,17 @@ void OvrinWWWConnectionDestroy(OvrinWWWConnectionDelegate* connection)
 
 const uint8_t* OvrinWWWConnectionBytes(const OvrinWWWConnectionDelegate* connection)
 {
-    return connection->data.empty() ? nullptr : connection->data.data();
+    return connection->data.Bytes();
 }
 
 uint32_t OvrinWWWConnectionLength(const OvrinWWWConnectionDelegate* connection)
 {
-    return static_cast<uint32_t>(connection->data.size());
+    return static_cast<uint32_t>(connection->data.Size());
 }
 
 size_t OvrinWWWConnectionReservedBytes(const OvrinWWWConnectionDelegate* connection)
 {
-    return connection->data.capacity();
+    return connection->data.Capacity();
 }
 
 const char* OvrinWWWConnectionURL(const OvrinWWWConnectionDelegate* connection)

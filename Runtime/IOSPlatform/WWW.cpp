@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 WWW::~WWW()
 {
@@ -44,6 +45,22 @@ uint32_t WWW::GetStreamExpectedLength() const
     return m_WebStream != nullptr ? m_WebStream->GetCompleteFileSize() : 0;
 }
 
+namespace
+{
+// Whether the bytes so far can still begin a stream: its signature and the zero after it. Without
+// this a body that is no stream, and holds no zero byte, would be scanned whole at every arrival.
+bool MayBeginWebStream(const uint8_t* bytes, size_t size)
+{
+    for (const char* signature : {kWebStreamSignatureCompressed, kWebStreamSignatureRaw})
+    {
+        const size_t length = std::strlen(signature) + 1;
+        if (std::memcmp(bytes, signature, std::min(size, length)) == 0)
+            return true;
+    }
+    return false;
+}
+}
+
 void WWW::FeedWebStream(bool finished)
 {
     if (!m_StreamClassified)
@@ -52,7 +69,11 @@ void WWW::FeedWebStream(bool finished)
         const uint8_t* bytes = GetDataSoFar();
         const int32_t size = GetSizeSoFar();
         WebStreamHeader header;
-        const int result = bytes != nullptr ? ParseWebStreamHeader(header, bytes, bytes + size) : kWebStreamHeaderNeedsMoreData;
+        int result = kWebStreamHeaderNeedsMoreData;
+        if (bytes != nullptr && !MayBeginWebStream(bytes, static_cast<size_t>(size)))
+            result = kWebStreamHeaderNotAStream;
+        else if (bytes != nullptr)
+            result = ParseWebStreamHeader(header, bytes, bytes + size);
         UnlockDataSoFar();
         if (result == kWebStreamHeaderNotAStream)
             m_StreamClassified = true;
