@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
 #include "Runtime/IOSPlatform/HardwareStats.h"
+#include "Runtime/IOSPlatform/MotionSensors.h"
 #include "Runtime/IOSPlatform/PlatformNotifications.h"
 #include "Runtime/IOSPlatform/SendMessageQueue.h"
 #include "Runtime/IOSPlatform/TouchInput.h"
@@ -101,6 +102,7 @@ void InitApplicationGraphics()
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
     StartTouchInput();
+    StartMotionSensors(Settings() != nullptr ? Settings()->accelerometerFrequency : 0);
     SendHardwareStats(&s_HardwareStatsRequest);
 }
 
@@ -134,6 +136,7 @@ void PlayerLoopStepUnchecked()
 void ShutdownApplication()
 {
     ReleaseHeldWWW(&s_HardwareStatsRequest);
+    StopMotionSensors();
     PlayerShutdown();
     DestroyGfxDevice();
     ReleaseEngineRuntimeAtExit();
@@ -141,6 +144,7 @@ void ShutdownApplication()
 
 void UpdateShellInput()
 {
+    PollMotionSensors();
     UpdateTouchesForFrame();
     DeliverDueLocalNotifications();
 }

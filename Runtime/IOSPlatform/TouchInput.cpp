@@ -1,5 +1,6 @@
 #include "Runtime/IOSPlatform/TouchInput.h"
 
+#include "Runtime/IOSPlatform/GameControllers.h"
 #include "Runtime/IOSPlatform/MouseEmulation.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -191,6 +192,7 @@ void UpdateTouchesForFrame()
     std::copy(s_Live.records, s_Live.records + s_Live.count, s_Snapshot.records);
     ++s_InputFrame;
     EmulateMouseFromTouches();
+    UpdateGameControllers();
 }
 
 unsigned GetActiveTouchCount()

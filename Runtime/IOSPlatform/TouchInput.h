@@ -64,7 +64,8 @@ struct TouchRecord
 void SetMainTouchView(const TouchView* view);
 // changed: the touches of the event; all: every touch the event knows (for the stale check).
 void HandleTouchEvent(const PlatformTouch* changed, size_t changedCount, const void* const* all, size_t allCount);
-// Once per frame before the engine reads input; ends with the mouse emulation.
+// Once per frame before the engine reads input; ends with the mouse emulation and the game
+// controllers.
 void UpdateTouchesForFrame();
 
 unsigned GetActiveTouchCount();
