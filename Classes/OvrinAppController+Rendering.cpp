@@ -5,6 +5,7 @@
 #include "Classes/Ovrin/GLESHelper.h"
 #include "Classes/OvrinAppController.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
+#include "Classes/Ovrin/Keyboard.h"
 #include "Classes/ShellEngine.h"
 #include "Classes/UI/OvrinView.h"
 #include "Platform/Application/DisplayLink.h"
@@ -185,6 +186,7 @@ void OvrinInitMainDisplayRendering(int* width, int* height)
 
 void InstallShellHooks()
 {
+    InstallKeyboardHooks();
     ShellHooks& hooks = GetShellHooks();
     hooks.gfxInited = [] {
         if (OvrinAppController* controller = OvrinAppController::Instance())

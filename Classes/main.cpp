@@ -5,6 +5,7 @@
 #include "Classes/OvrinAppController.h"
 #include "Classes/PlayerOptions.h"
 #include "Classes/ShellEngine.h"
+#include "Classes/UI/WindowInput.h"
 #include "Platform/Application/Application.h"
 #include "Platform/Application/Screen.h"
 #include "Platform/Graphics/GLESPlatform.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv)
         GetGLESWindowSize(width, height);
     SetMainPlatformScreen(static_cast<float>(width), static_cast<float>(height), 1.0f);
     std::printf("Rendering %s at %dx%d\n", IsGLESPlatformHeadless() ? "headless" : "in a window", width, height);
+    if (!IsGLESPlatformHeadless())
+        InstallWindowInput(static_cast<float>(width), static_cast<float>(height));
+    InstallGameControllers();
 
     OvrinAppController controller;
     controller.bundlePath = bundle;
@@ -107,6 +111,7 @@ int main(int argc, char** argv)
     std::printf("Ran %u frames\n", s_FramesRun);
     std::fflush(stdout);
     WriteLastFrame();
+    UninstallWindowInput();
     DisplayManager::Release();
     ShutdownGLESPlatform();
     return status;

@@ -7,13 +7,15 @@
 #include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Application/Screen.h"
+#include "Runtime/IOSPlatform/PlatformNotifications.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 
 #include <cstdio>
 
 namespace
 {
-AdScriptEventHooks s_Hooks{};
+// The pending platform events deliver each to scripts once per frame.
+AdScriptEventHooks s_Hooks{SetPendingBannerWasClicked, SetPendingBannerWasLoaded, SetPendingInterstitialWasLoaded};
 int s_InterstitialState = 0;
 
 const int kFlexibleWidthAndHeight = 18;

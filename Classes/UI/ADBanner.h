@@ -11,8 +11,8 @@
 
 class PlatformView;
 
-// The platform script events the ads raise; each is delivered to scripts once per frame by the
-// events' owner, which installs the raisers (null ones are skipped).
+// The platform script events the ads raise, by default the pending platform events that reach
+// scripts once per frame; tests install their own (null ones are skipped).
 struct AdScriptEventHooks
 {
     void (*bannerWasClicked)();

@@ -286,6 +286,16 @@ void GetGLESWindowSize(int& width, int& height)
         SDL_GetWindowSizeInPixels(s_Platform.window, &width, &height);
 }
 
+namespace
+{
+void (*s_WindowEventListener)(const void*) = nullptr;
+}
+
+void SetGLESWindowEventListener(void (*listener)(const void* sdlEvent))
+{
+    s_WindowEventListener = listener;
+}
+
 bool PollGLESWindowCloseRequest()
 {
     if (s_Platform.window == nullptr)
@@ -294,6 +304,8 @@ bool PollGLESWindowCloseRequest()
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {
+        if (s_WindowEventListener != nullptr)
+            s_WindowEventListener(&event);
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             close = true;

@@ -47,6 +47,8 @@ const std::string& GetGLESPlatformError();
 void GetGLESWindowSize(int& width, int& height);
 // Drains the window's events; true once the user asked to close the window.
 bool PollGLESWindowCloseRequest();
+// Told of every window event the poll takes (an SDL_Event), before the close check; null: none.
+void SetGLESWindowEventListener(void (*listener)(const void* sdlEvent));
 
 class GLESShareGroup;
 

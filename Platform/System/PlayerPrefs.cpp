@@ -43,6 +43,34 @@ bool PlayerPrefsSetInt(std::string_view key, int value)
     return true;
 }
 
+float PlayerPrefsGetFloat(std::string_view key, float defaultValue)
+{
+    float value = defaultValue;
+    GetStandardUserDefaults().GetFloat(PreferenceKeyFromText(key), value);
+    return value;
+}
+
+bool PlayerPrefsSetFloat(std::string_view key, float value)
+{
+    GetStandardUserDefaults().SetFloat(PreferenceKeyFromText(key), value);
+    return true;
+}
+
+bool PlayerPrefsHasKey(std::string_view key)
+{
+    return GetStandardUserDefaults().HasKey(PreferenceKeyFromText(key));
+}
+
+void PlayerPrefsDeleteKey(std::string_view key)
+{
+    GetStandardUserDefaults().Remove(PreferenceKeyFromText(key));
+}
+
+std::string PlayerPrefsTakeLoadProblem()
+{
+    return GetStandardUserDefaults().TakeLoadProblem();
+}
+
 bool PlayerPrefsSave(std::string* failure)
 {
     UserDefaults& defaults = GetStandardUserDefaults();

@@ -12,6 +12,15 @@ bool PlayerPrefsSetString(std::string_view key, std::string_view value);
 // The integer stored under key, else defaultValue (also when the key holds another type).
 int PlayerPrefsGetInt(std::string_view key, int defaultValue);
 bool PlayerPrefsSetInt(std::string_view key, int value);
+// The float stored under key, else defaultValue (also when the key holds an integer).
+float PlayerPrefsGetFloat(std::string_view key, float defaultValue);
+bool PlayerPrefsSetFloat(std::string_view key, float value);
+// Whether any value is stored under key.
+bool PlayerPrefsHasKey(std::string_view key);
+void PlayerPrefsDeleteKey(std::string_view key);
+// Why the stored preferences could not be read at start (a damaged file), once; empty when they
+// could.
+std::string PlayerPrefsTakeLoadProblem();
 // Writes the preferences to storage; false when they could not be written, with failure (when
 // given) naming the file and why. The previous file then stays as it was.
 bool PlayerPrefsSave(std::string* failure = nullptr);

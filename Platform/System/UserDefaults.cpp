@@ -180,9 +180,41 @@ std::string SerializeUserDefaults(const UserDefaultMap& values)
 
 UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
 {
+    if (m_Path.empty())
+        return;
     std::string bytes;
-    if (!m_Path.empty() && ReadWhole(m_Path, bytes))
-        ParseUserDefaults(bytes, m_Values);
+    if (!ReadWhole(m_Path, bytes))
+        return; // no file yet
+    if (ParseUserDefaults(bytes, m_Values))
+    {
+        m_FileIsGood = true;
+        return;
+    }
+    // Set aside, never overwritten: the damaged file may still be read by hand.
+    const std::string damaged = m_Path + ".damaged";
+    std::rename(m_Path.c_str(), damaged.c_str());
+    std::string previous;
+    if (ReadWhole(BackupPath(), previous) && ParseUserDefaults(previous, m_Values))
+    {
+        m_LoadProblem = m_Path + " is damaged (kept as " + damaged + "); the last good copy was read instead";
+        m_Dirty = true; // written back at the next save
+        return;
+    }
+    m_Values.clear();
+    m_LoadProblem = m_Path + " is damaged (kept as " + damaged + "); the defaults are used";
+}
+
+std::string UserDefaults::BackupPath() const
+{
+    return m_Path + ".previous";
+}
+
+std::string UserDefaults::TakeLoadProblem()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::string problem;
+    problem.swap(m_LoadProblem);
+    return problem;
 }
 
 const UserDefaultValue* UserDefaults::Find(std::string_view key, UserDefaultType type) const
@@ -272,9 +304,18 @@ bool UserDefaults::Synchronize(std::string* reason)
             *reason = "no folder for the file";
         return false;
     }
+    // The file being replaced was good: it becomes the last good copy, switched in whole.
+    if (m_FileIsGood)
+    {
+        const std::string linkName = BackupPath() + ".link";
+        unlink(linkName.c_str());
+        if (link(m_Path.c_str(), linkName.c_str()) == 0 && std::rename(linkName.c_str(), BackupPath().c_str()) != 0)
+            unlink(linkName.c_str());
+    }
     if (!ReplaceFile(m_Path, SerializeUserDefaults(m_Values), reason))
         return false;
     m_Dirty = false;
+    m_FileIsGood = true;
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The application's user defaults: small typed values (integer, float, text) under text keys,
-// kept in memory and written to one file through a temporary file and a rename, so a crash
-// during a save leaves the previous file whole. Thread-safe.
+// kept in memory and written to one file through a temporary file, fsync and a rename, so a crash
+// during a save leaves the previous file whole; the file a save replaces stays as the last good
+// copy. Thread-safe.
 //
 // File layout (little-endian): "OVUD", version (u32, 1), entry count (u32), then per entry
 // type (u8: 1 integer, 2 float, 3 text), key length (u32), key, value length (u32), value.
@@ -34,9 +35,12 @@ std::string SerializeUserDefaults(const UserDefaultMap& values);
 class UserDefaults
 {
 public:
-    // Reads the file at path when there is one; a damaged file reads as empty and is replaced at
-    // the next save.
+    // Reads the file at path when there is one. A damaged file is renamed to "<path>.damaged" and
+    // the last good copy ("<path>.previous", the file each save replaced) is read instead, or
+    // nothing when there is none; TakeLoadProblem then says what happened.
     explicit UserDefaults(std::string path);
+    // What went wrong reading the file, once; empty when nothing did.
+    std::string TakeLoadProblem();
 
     // Each getter answers false, leaving value alone, when the key is absent or holds another type.
     bool GetText(std::string_view key, std::string& value) const;
@@ -58,11 +62,14 @@ public:
 private:
     const UserDefaultValue* Find(std::string_view key, UserDefaultType type) const;
     void Set(std::string_view key, UserDefaultType type, std::string bytes);
+    std::string BackupPath() const;
 
     std::string m_Path;
     mutable std::mutex m_Mutex;
     UserDefaultMap m_Values;
     bool m_Dirty = false;
+    bool m_FileIsGood = false; // the file at m_Path was read or written whole
+    std::string m_LoadProblem;
 };
 
 // The process's store, at "Preferences/defaults" under the user library folder (in memory only

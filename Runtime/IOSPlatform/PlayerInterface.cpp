@@ -4,6 +4,11 @@
 #include "Platform/System/PlayerPrefs.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
+#include "Runtime/IOSPlatform/HardwareStats.h"
+#include "Runtime/IOSPlatform/MotionSensors.h"
+#include "Runtime/IOSPlatform/PlatformNotifications.h"
+#include "Runtime/IOSPlatform/SendMessageQueue.h"
+#include "Runtime/IOSPlatform/TouchInput.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/IOSPlatform/SocialPlatform.h"
@@ -38,6 +43,14 @@ PlayerSettings* Settings()
 {
     return PeekPlayerSettings();
 }
+
+// The hardware report's request, from graphics start to shutdown.
+WWW* s_HardwareStatsRequest = nullptr;
+
+void DispatchSendMessages()
+{
+    DispatchQueuedSendMessages(GetSendMessageQueue());
+}
 }
 
 int ParseCommandLine(int argc, const char* const* argv)
@@ -49,7 +62,11 @@ int ParseCommandLine(int argc, const char* const* argv)
         InitEngineRuntimeOnce();
         InstallGfxDevicePlatformHooks();
         SetTargetFrameRateListener(OvrinNotifyFramerateChange);
-        GetPlayerLoopEngineSteps().DispatchQueuedSocialCallbacks = DispatchQueuedSocialCallbacks;
+        PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
+        steps.DispatchPendingPlatformScriptEvents = DispatchPendingPlatformScriptEvents;
+        steps.DispatchQueuedSocialCallbacks = DispatchQueuedSocialCallbacks;
+        steps.DispatchQueuedSendMessages = DispatchSendMessages;
+        LoadHardwareStatsSettingsFromEnvironment();
     }
     SetupCommandLine(argc, argv);
     return 1;
@@ -64,6 +81,9 @@ void InitApplicationNoGraphics(const char* bundlePath)
         LogPrintf("Data folder: %s\n", dataFolder.c_str());
         FailStartup("engine intialization failed");
     }
+    const std::string preferencesProblem = PlayerPrefsTakeLoadProblem();
+    if (!preferencesProblem.empty())
+        ErrorString(("The player preferences could not be read: " + preferencesProblem).c_str());
     InitScreenManager(std::make_unique<ScreenManagerIPhone>());
     SetAttemptRotationToDeviceOrientation(GetShellHooks().attemptRotationToDeviceOrientation);
     ScreenManager* screen = GetScreenManager();
@@ -83,6 +103,9 @@ void InitApplicationGraphics()
         GetShellHooks().gfxInited();
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
+    StartTouchInput();
+    StartMotionSensors(Settings() != nullptr ? Settings()->accelerometerFrequency : 0);
+    SendHardwareStats(&s_HardwareStatsRequest);
 }
 
 void LoadApplication()
@@ -114,6 +137,8 @@ void PlayerLoopStepUnchecked()
 
 void ShutdownApplication()
 {
+    ReleaseHeldWWW(&s_HardwareStatsRequest);
+    StopMotionSensors();
     PlayerShutdown();
     DestroyGfxDevice();
     ReleaseEngineRuntimeAtExit();
@@ -121,8 +146,9 @@ void ShutdownApplication()
 
 void UpdateShellInput()
 {
-    // Touch, motion sensors and game controllers are not read on this machine yet: nothing to
-    // hand over, paused or not.
+    PollMotionSensors();
+    UpdateTouchesForFrame();
+    DeliverDueLocalNotifications();
 }
 
 void SetPlayerFocus(bool focused)

@@ -67,13 +67,66 @@ TEST(PlayerPrefsUserDefaults, SavedValuesSurviveAndDamagedFilesReadEmpty)
     ASSERT_TRUE(ReadFileToString(&bytes, path));
     ASSERT_TRUE(WriteStringToFile(bytes.substr(0, bytes.size() - 1), path));
     {
+        // No earlier copy: the defaults, and the damaged file is kept aside, not overwritten.
         UserDefaults defaults(path);
         EXPECT_FALSE(defaults.HasKey("Server1"));
+        EXPECT_NE(defaults.TakeLoadProblem().find("damaged"), std::string::npos);
+        EXPECT_EQ(defaults.TakeLoadProblem(), "") << "reported once";
+        std::string kept;
+        ASSERT_TRUE(ReadFileToString(&kept, path + ".damaged"));
+        EXPECT_EQ(kept, bytes.substr(0, bytes.size() - 1));
         defaults.SetText("Sound", "on");
         EXPECT_TRUE(defaults.Synchronize());
     }
     UserDefaults replaced(path);
     EXPECT_TRUE(replaced.HasKey("Sound"));
+    EXPECT_EQ(replaced.TakeLoadProblem(), "");
+}
+
+TEST(PlayerPrefsUserDefaults, ADamagedFileFallsBackToTheLastGoodCopy)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("defaults");
+    {
+        UserDefaults defaults(path);
+        defaults.SetFloat("Music", 0.25f);
+        ASSERT_TRUE(defaults.Synchronize());
+        defaults.SetFloat("Music", 0.75f);
+        ASSERT_TRUE(defaults.Synchronize()); // the first file is now the last good copy
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadFileToString(&bytes, path));
+    ASSERT_TRUE(WriteStringToFile(bytes.substr(0, 10), path)); // cut as by a crash outside our writes
+    UserDefaults defaults(path);
+    float music = 0;
+    EXPECT_TRUE(defaults.GetFloat("Music", music));
+    EXPECT_EQ(music, 0.25f);
+    EXPECT_NE(defaults.TakeLoadProblem().find("last good copy"), std::string::npos);
+    EXPECT_TRUE(defaults.Synchronize()) << "the recovered values are written back";
+    UserDefaults again(path);
+    EXPECT_TRUE(again.GetFloat("Music", music));
+    EXPECT_EQ(music, 0.25f);
+}
+
+TEST(PlayerPrefsUserDefaults, AFailedSaveLeavesTheFileAsItWas)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("defaults");
+    UserDefaults defaults(path);
+    defaults.SetText("Account", "kept");
+    ASSERT_TRUE(defaults.Synchronize());
+    std::string before;
+    ASSERT_TRUE(ReadFileToString(&before, path));
+    defaults.SetText("Account", std::string(4096, 'x'));
+    {
+        ovrintest::FileSizeLimit limit(before.size() + 16); // the disk fills up during the save
+        std::string reason;
+        EXPECT_FALSE(defaults.Synchronize(&reason));
+        EXPECT_NE(reason.find("write"), std::string::npos) << reason;
+    }
+    std::string after;
+    ASSERT_TRUE(ReadFileToString(&after, path));
+    EXPECT_EQ(after, before);
 }
 
 TEST(PlayerPrefsUserDefaults, ParserRefusesDamagedFiles)
@@ -175,5 +228,27 @@ TEST(PlayerPrefsConcurrency, ThreadsSetAndReadTheirOwnKeys)
     UserDefaults reread(folder.File("defaults"));
     for (int t = 0; t < 4; ++t)
         EXPECT_TRUE(reread.HasKey("k" + std::to_string(t) + "_199"));
+}
+}
+
+namespace
+{
+TEST(PlayerPrefsStore, EachValueReadsOnlyAsItsOwnTypeAndAtSignsReadAsUnderscores)
+{
+    PlayerPrefsSetInt("Prefs@Int", 5);
+    PlayerPrefsSetFloat("Prefs@Float", 1.5f);
+    PlayerPrefsSetString("Prefs@Text", "words");
+    EXPECT_EQ(PlayerPrefsGetInt("Prefs_Int", 0), 5);
+    EXPECT_EQ(PlayerPrefsGetFloat("Prefs@Int", -1.0f), -1.0f);
+    EXPECT_EQ(PlayerPrefsGetFloat("Prefs_Float", 0), 1.5f);
+    EXPECT_EQ(PlayerPrefsGetInt("Prefs@Float", -1), -1);
+    EXPECT_EQ(PlayerPrefsGetString("Prefs@Int", "default"), "default");
+    EXPECT_TRUE(PlayerPrefsHasKey("Prefs@Int"));
+    EXPECT_EQ(PlayerPrefsGetString("Prefs_Text", ""), "words");
+    for (const char* key : {"Prefs@Int", "Prefs_Float", "Prefs@Text"})
+    {
+        PlayerPrefsDeleteKey(key);
+        EXPECT_FALSE(PlayerPrefsHasKey(key)) << key;
+    }
 }
 }
