@@ -253,3 +253,201 @@ TEST(GLES3CapabilityTest, RendererFamiliesChangeTheirFlags)
 }
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+GfxBlendStateDescriptor Blend(int source, int dest, int operation = 0, int alphaTest = 0, int alphaToMask = 0)
+{
+    return {source, dest, source, dest, operation, operation, 15, alphaTest, alphaToMask};
+}
+
+GLint Integer(GLenum name)
+{
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+class GLES3StateTest : public GfxDeviceGLES30Test
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLES30Test::SetUp();
+        LogCapture creationLog;
+        ASSERT_TRUE(CreateGfxDeviceForPlayer(3));
+        m_Device = static_cast<GfxDeviceGLES30*>(CurrentGfxDevice());
+    }
+    GfxDeviceGLES30* m_Device = nullptr;
+};
+
+TEST_F(GLES3StateTest, EqualDescriptorsGiveOneObject)
+{
+    GfxBlendStateDescriptor alpha = Blend(5, 10);
+    DeviceBlendState* first = m_Device->CreateBlendState(&alpha);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(m_Device->CreateBlendState(&alpha), first);
+    GfxBlendStateDescriptor toMask = Blend(5, 10, 0, 0, 1);
+    EXPECT_NE(m_Device->CreateBlendState(&toMask), first) << "the alpha-to-mask word is part of the key";
+
+    GfxDepthStateDescriptor depth = {1, {0, 0, 0}, 4};
+    DeviceDepthState* depthState = m_Device->CreateDepthState(&depth);
+    EXPECT_EQ(m_Device->CreateDepthState(&depth), depthState);
+    EXPECT_EQ(depthState->glComparison, GLenum(GL_LEQUAL));
+    GfxStencilStateDescriptor stencil = {1, 255, 255, 0, 8, 2, 0, 0, 3, 6, 7, 1};
+    DeviceStencilState* stencilState = m_Device->CreateStencilState(&stencil);
+    EXPECT_EQ(m_Device->CreateStencilState(&stencil), stencilState);
+    EXPECT_EQ(stencilState->frontPass, GLenum(GL_REPLACE));
+    EXPECT_EQ(stencilState->backFunction, GLenum(GL_EQUAL));
+    EXPECT_EQ(stencilState->backPass, GLenum(GL_INCR_WRAP));
+    EXPECT_EQ(stencilState->backDepthFail, GLenum(GL_ZERO));
+    GfxRasterStateDescriptor raster = {2, 1, 0.5f};
+    EXPECT_EQ(m_Device->CreateRasterState(&raster), m_Device->CreateRasterState(&raster));
+}
+
+// Values from shader data index the translation tables: out of range, no object is made.
+TEST_F(GLES3StateTest, DescriptorValuesOutsideTheirTablesAreRefused)
+{
+    const GfxBlendStateDescriptor blends[] = {Blend(11, 0), Blend(-1, 0), Blend(1, 0, 5), Blend(1, 0, 0, 9)};
+    for (const auto& blend : blends)
+    {
+        LogCapture log;
+        EXPECT_EQ(m_Device->CreateBlendState(&blend), nullptr);
+        EXPECT_TRUE(log.HasMessageContaining("blend state descriptor holds a value outside its table"));
+    }
+    const GfxDepthStateDescriptor depths[] = {{1, {0, 0, 0}, 9}, {1, {0, 0, 0}, -1}};
+    for (const auto& depth : depths)
+        EXPECT_EQ(m_Device->CreateDepthState(&depth), nullptr);
+    const GfxStencilStateDescriptor stencils[] = {{1, 255, 255, 0, 9, 0, 0, 0, 8, 0, 0, 0},
+                                                  {1, 255, 255, 0, 8, 8, 0, 0, 8, 0, 0, 0},
+                                                  {1, 255, 255, 0, 8, 0, 0, 0, 8, 0, 0, -3}};
+    for (const auto& stencil : stencils)
+        EXPECT_EQ(m_Device->CreateStencilState(&stencil), nullptr);
+    const GfxRasterStateDescriptor rasters[] = {{3, 0, 0.0f}, {-1, 0, 0.0f}};
+    for (const auto& raster : rasters)
+        EXPECT_EQ(m_Device->CreateRasterState(&raster), nullptr);
+    EXPECT_EQ(m_Device->CreateBlendState(nullptr), nullptr);
+}
+
+TEST_F(GLES3StateTest, StatesReachGL)
+{
+    GfxBlendStateDescriptor alpha = Blend(5, 10, 1);
+    alpha.writeMask = 8 | 1;
+    m_Device->SetBlendState(m_Device->CreateBlendState(&alpha), 0.5f);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(Integer(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+    EXPECT_EQ(Integer(GL_BLEND_DST_ALPHA), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(Integer(GL_BLEND_EQUATION_RGB), GL_FUNC_SUBTRACT);
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && !mask[1] && !mask[2] && mask[3]);
+    EXPECT_EQ(m_Device->GetAlphaReference(), 0.5f);
+
+    // One, zero, one, zero is no blending, whatever the operation.
+    GfxBlendStateDescriptor off = Blend(1, 0, 1);
+    m_Device->SetBlendState(m_Device->CreateBlendState(&off), 0.5f);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+    GfxStencilStateDescriptor stencil = {1, 0x0F, 0xF0, 0, 3, 2, 0, 0, 6, 1, 0, 0};
+    m_Device->SetStencilState(m_Device->CreateStencilState(&stencil), 7);
+    EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_EQ(Integer(GL_STENCIL_FUNC), GL_EQUAL);
+    EXPECT_EQ(Integer(GL_STENCIL_BACK_FUNC), GL_NOTEQUAL);
+    EXPECT_EQ(Integer(GL_STENCIL_VALUE_MASK), 0x0F);
+    EXPECT_EQ(Integer(GL_STENCIL_WRITEMASK), 0xF0);
+    EXPECT_EQ(Integer(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+    EXPECT_EQ(Integer(GL_STENCIL_BACK_PASS_DEPTH_PASS), GL_ZERO);
+
+    const struct
+    {
+        GfxRasterStateDescriptor raster;
+        bool cull;
+        GLenum face;
+        bool offset;
+        float units;
+    } rasters[] = {{{2, 0, 0.0f}, true, GL_BACK, false, 0.0f},
+                   {{1, 1, 0.0f}, true, GL_FRONT, true, 1.0f},
+                   {{0, 0, 0.0f}, false, GL_FRONT, false, 0.0f}};
+    for (const auto& c : rasters)
+    {
+        m_Device->SetRasterState(m_Device->CreateRasterState(&c.raster));
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE) != 0, c.cull) << c.raster.cullMode;
+        if (c.cull)
+        {
+            EXPECT_EQ(Integer(GL_CULL_FACE_MODE), static_cast<GLint>(c.face));
+        }
+        EXPECT_EQ(glIsEnabled(GL_POLYGON_OFFSET_FILL) != 0, c.offset) << c.raster.depthBias;
+        GLfloat units = -1.0f;
+        glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+        EXPECT_EQ(units, c.units);
+    }
+
+    EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CW) << "user and transform backface alike";
+    m_Device->SetBackfaceMode(true);
+    EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CCW);
+    m_Device->SetNormalizationBackface(0, true);
+    EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CW);
+
+    m_Device->SetScissorRect(1, 2, 3, 4);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[2], 3);
+    m_Device->DisableScissor();
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(m_Device->IsScissorEnabled());
+}
+
+TEST_F(GLES3StateTest, AfterADepthClearTestingStaysOffUntilAnotherDepthStateIsApplied)
+{
+    GfxDepthStateDescriptor less = {1, {0, 0, 0}, 2};
+    GfxDepthStateDescriptor writeOnly = {1, {0, 0, 0}, 0};
+    DeviceDepthState* lessState = m_Device->CreateDepthState(&less);
+    m_Device->SetDepthState(lessState);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_LESS);
+
+    const float black[4] = {0, 0, 0, 0};
+    m_Device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, black, 1.0f, 0);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    m_Device->SetDepthState(m_Device->CreateDepthState(&writeOnly));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    m_Device->SetDepthState(lessState);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_LESS);
+
+    // A clear after a blend state with a partial mask writes every channel.
+    GfxBlendStateDescriptor red = Blend(1, 0);
+    red.writeMask = 8;
+    m_Device->SetBlendState(m_Device->CreateBlendState(&red), 0.0f);
+    m_Device->Clear(kGfxClearColor, black, 1.0f, 0);
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+    m_Device->SetBlendState(m_Device->CreateBlendState(&red), 0.0f);
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && !mask[1]) << "the clear forgot the current blend state";
+}
+
+TEST_F(GLES3StateTest, InvalidatingPutsGLInItsKnownState)
+{
+    GfxDepthStateDescriptor less = {1, {0, 0, 0}, 2};
+    m_Device->SetDepthState(m_Device->CreateDepthState(&less));
+    m_Device->SetScissorRect(0, 0, 1, 1);
+    m_Device->GetFogParams().mode = 2;
+    m_Device->InvalidateState();
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    GLboolean depthMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_FALSE(depthMask);
+    EXPECT_EQ(m_Device->GetFogParams().mode, -1);
+    EXPECT_EQ(m_Device->GetAlphaReference(), -1.0f);
+    m_Device->SetDepthState(m_Device->CreateDepthState(&less));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}
+}
+}

@@ -23,10 +23,6 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
         gGLESDeviceState = nullptr;
 }
 
-void GfxDeviceGLES30::InvalidateState()
-{
-}
-
 GfxDevice* CreateGfxDeviceGLES30(bool)
 {
     if (!InitRenderingSurfaceForGfxDevice(3))
