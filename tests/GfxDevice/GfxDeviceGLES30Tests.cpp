@@ -438,7 +438,16 @@ TEST_F(GLES3StateTest, InvalidatingPutsGLInItsKnownState)
     m_Device->SetDepthState(m_Device->CreateDepthState(&less));
     m_Device->SetScissorRect(0, 0, 1, 1);
     m_Device->GetFogParams().mode = 2;
+    Vector4f* vectors = m_Device->GetBuiltinParamValues().vectors;
+    vectors[kShaderVecFFMatDiffuse] = Vector4f(0.5f, 0.5f, 0.5f, 0.5f);
+    vectors[kShaderVecFFFogColor] = Vector4f(0.5f, 0.5f, 0.5f, 0.5f);
+    vectors[kShaderVecTextureEnvColor0 + 7] = Vector4f(0.5f, 0.5f, 0.5f, 0.5f);
     m_Device->InvalidateState();
+    EXPECT_EQ(vectors[kShaderVecFFMatDiffuse].x, 1.0f);
+    EXPECT_EQ(vectors[kShaderVecFFMatShininess].w, 1.0f);
+    EXPECT_EQ(vectors[kShaderVecFFColor].y, 1.0f);
+    EXPECT_EQ(vectors[kShaderVecFFFogColor].x, 0.0f);
+    EXPECT_EQ(vectors[kShaderVecTextureEnvColor0 + 7].z, 0.0f);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     GLboolean depthMask = GL_TRUE;

@@ -298,6 +298,15 @@ void GfxDeviceGLES30::InvalidateState()
     glDepthFunc(GL_NEVER);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
+    Vector4f* vectors = m_BuiltinParamValues.vectors;
+    for (int material = kShaderVecFFMatEmission; material <= kShaderVecFFMatShininess; ++material)
+        vectors[material] = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+    for (int cleared : {kShaderVecFFAlphaTestRef, kShaderVecFFFogColor, kShaderVecFFFogParams})
+        vectors[cleared] = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    vectors[kShaderVecFFColor] = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+    for (int unit = 0; unit < 8; ++unit)
+        vectors[kShaderVecTextureEnvColor0 + unit] = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+
     // The flag must tell GL's state: the scissor test is off.
     glDisable(GL_SCISSOR_TEST);
     m_ScissorEnabled = false;
