@@ -104,11 +104,6 @@ bool InitRenderingSurfaceForGfxDevice(int api)
     return true;
 }
 
-const GfxDevicePlatformHooks& GetGfxDevicePlatformHooks()
-{
-    return s_Hooks;
-}
-
 RenderSurfaceGLES* CreateColorSurfaceRecordGLES(int api, RenderSurfaceGLES* old, unsigned texture, unsigned renderbuffer,
                                                 int width, int height, bool rgba8, int samples, int backBuffer)
 {

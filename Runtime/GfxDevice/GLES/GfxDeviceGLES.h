@@ -67,7 +67,6 @@ struct GfxDevicePlatformHooks
 // Also installs the device makers for renderer kinds 8 and 11; CreateGfxDeviceForPlayer then
 // makes the device, and fails when the platform cannot set up the surface.
 void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks);
-const GfxDevicePlatformHooks& GetGfxDevicePlatformHooks();
 // The platform's surface set-up for a device of the API; false without hooks or when it fails.
 // Restarts the frame count.
 bool InitRenderingSurfaceForGfxDevice(int api);
