@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GLES/GLESCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Caps.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -95,6 +96,12 @@ TEST_F(GfxDeviceGLES30Test, API3CreatesTheDeviceWithLlvmpipesCapabilities)
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     EXPECT_EQ(caps.maxTextureSize, size);
+
+    const uint32_t poolFrame = DataBufferPoolGLES30::Get().GetFrame();
+    device->BeginFrame();
+    device->EndFrame();
+    EXPECT_FALSE(device->IsInsideFrame());
+    EXPECT_EQ(DataBufferPoolGLES30::Get().GetFrame(), poolFrame + 1) << "the buffer pool counts the frame";
 
     DestroyGfxDevice();
     EXPECT_EQ(gGLESDeviceState, nullptr) << "the destroyed device's block is no longer published";

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Caps.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -21,6 +22,12 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
 {
     if (gGLESDeviceState == &m_State.shared)
         gGLESDeviceState = nullptr;
+}
+
+void GfxDeviceGLES30::EndFrame()
+{
+    GfxDeviceGLES::EndFrame();
+    DataBufferPoolGLES30::Get().OnFrame();
 }
 
 GfxDevice* CreateGfxDeviceGLES30(bool)

@@ -25,6 +25,8 @@ public:
     // OpenGL gets its known default state; every cached value becomes unknown, so the next
     // state of each kind reaches GL.
     void InvalidateState() override;
+    // Ends the frame for the buffer pool too: its waiting and ageing count these frames.
+    void EndFrame() override;
     void AfterPluginEvent() override { InvalidateState(); }
     void BeforePluginEvent() override {}
 
