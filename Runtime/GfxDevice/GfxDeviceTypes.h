@@ -122,3 +122,55 @@ struct TextureBinding
     float matrix[16];
 };
 static_assert(sizeof(TextureBinding) == 80);
+
+// State-object descriptors. A whole descriptor is its cache key, compared byte by byte: callers
+// zero every byte they do not set.
+struct GfxBlendStateDescriptor
+{
+    int32_t sourceColor; // blend factors: 0 zero, 1 one, 2 dst colour, 3 src colour, 4 1-dst colour,
+    int32_t destColor;   // 5 src alpha, 6 1-src colour, 7 dst alpha, 8 1-dst alpha, 9 src alpha
+    int32_t sourceAlpha; // saturate, 10 1-src alpha
+    int32_t destAlpha;
+    int32_t colorOperation; // 0 add, 1 subtract, 2 reverse subtract, 3 min, 4 max
+    int32_t alphaOperation;
+    uint32_t writeMask; // red 8, green 4, blue 2, alpha 1
+    int32_t alphaTest;  // comparison, 0 off
+    int32_t alphaToMask;
+};
+static_assert(sizeof(GfxBlendStateDescriptor) == 36);
+
+// Comparisons: 0 off, 1 never, 2 less, 3 equal, 4 less-equal, 5 greater, 6 not equal,
+// 7 greater-equal, 8 always.
+struct GfxDepthStateDescriptor
+{
+    uint8_t write;
+    uint8_t padding[3];
+    int32_t comparison;
+};
+static_assert(sizeof(GfxDepthStateDescriptor) == 8);
+
+// Operations: 0 keep, 1 zero, 2 replace, 3 incr, 4 decr, 5 invert, 6 incr wrap, 7 decr wrap.
+struct GfxStencilStateDescriptor
+{
+    uint8_t enabled;
+    uint8_t readMask;
+    uint8_t writeMask;
+    uint8_t padding;
+    int32_t frontComparison;
+    int32_t frontPass;
+    int32_t frontFail;
+    int32_t frontDepthFail;
+    int32_t backComparison;
+    int32_t backPass;
+    int32_t backFail;
+    int32_t backDepthFail;
+};
+static_assert(sizeof(GfxStencilStateDescriptor) == 36);
+
+struct GfxRasterStateDescriptor
+{
+    int32_t cullMode; // 0 off, 1 front, 2 back
+    int32_t depthBias;
+    float slopeScaledDepthBias;
+};
+static_assert(sizeof(GfxRasterStateDescriptor) == 12);

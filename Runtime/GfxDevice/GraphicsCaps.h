@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+inline constexpr int kGraphicsCapsTextureFormatCount = 60;
+inline constexpr int kGraphicsCapsRenderTextureFormatCount = 20;
+
 struct GraphicsCaps
 {
     std::string rendererString;
@@ -37,6 +40,51 @@ struct GraphicsCaps
     bool glesHasUniformBuffers = false;
     // Fragment texts without a precision line of their own get highp instead of mediump.
     bool glesHighpFragmentDefault = false;
+
+    // What the OpenGL ES 3.0 device fills (GLES3Caps.h).
+    int32_t shaderCapsLevel = 0;
+    int32_t maxLights = 0;
+    int32_t maxAnisoLevel = 1;
+    int32_t maxTexUnits = 0;
+    int32_t maxTexCoords = 0;
+    int32_t maxFixedFunctionTextureUnits = 0;
+    int32_t maxCubeMapSize = 0;
+    int32_t maxMRTs = 1;
+    bool hasAnisotropicFiltering = false;
+    bool hasMipLevelBias = false;
+    bool hasMipMaxLevel = false;
+    bool hasMultiSample = false;
+    bool hasSeparateAlphaBlend = false;
+    bool hasBlendSubtract = false;
+    bool hasBlendReverseSubtract = false;
+    bool hasBlendMinMax = false;
+    // Per engine texture format code: its compressed format (or, for BGRA32, the BGRA8888
+    // extension) is there. Only the formats that may lack hardware support read it.
+    bool supportsTextureFormat[kGraphicsCapsTextureFormatCount] = {};
+    // Per render-texture format number.
+    bool supportsRenderTextureFormat[kGraphicsCapsRenderTextureFormatCount] = {};
+    bool hasRenderToTexture = false;
+    int32_t npotTextures = 0;      // 2: full support
+    int32_t npotRenderTextures = 0; // 2: full support
+    bool hasSRGBReadWrite = false;
+    bool glesHasPackedDepthStencil = false;
+    bool glesHasDepthStencilTexture = false;
+    bool glesHasDepth24 = false;
+    bool glesHasDepthTexture = false;
+    bool hasNativeShadowMap = false;
+    bool hasTwoSidedStencil = false;
+    bool hasVertexHalfFloat = false;
+    uint32_t glesHalfFloatType = 0;
+    int32_t maxUniformBlockSize = 0;
+    int32_t maxVertexUniformComponents = 0;
+    bool glesHasProgramBinaryOrEmulator = false;
+    // Buffer contents are written through glMapBufferRange instead of glBufferSubData.
+    bool glesBuffersWrittenByMapping = false;
+    bool hasTransformFeedbackSkinning = false;
+    bool allowUniformBufferSkinning = false;
+    bool glesIsEmulator = false;
+    // Level 30 with depth render textures, shadow maps and enough memory (UpdateFeatureLevelFlag).
+    bool hasHighFeatureLevel = false;
 };
 
 GraphicsCaps& GetGraphicsCaps();

@@ -1,5 +1,5 @@
-// Counts the process's glCompileShader calls: this definition takes the place of the driver's for
-// every caller linked into the test executable and forwards to the driver's own.
+// Counts some of the process's GL calls: these definitions take the place of the driver's for
+// every caller linked into the test executable and forward to the driver's own.
 
 #include "tests/GfxDevice/GLCallCounters.h"
 
@@ -11,14 +11,65 @@
 namespace
 {
 std::atomic<int> s_CompileCalls{0};
+std::atomic<int> s_BufferCalls[ovrintest::kGLBufferCallCount];
+
+template <typename Function> Function Driver(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
 }
 
 extern "C" GL_APICALL void GL_APIENTRY glCompileShader(GLuint shader)
 {
-    using Compile = void(GL_APIENTRY*)(GLuint);
-    static const Compile driver = reinterpret_cast<Compile>(dlsym(RTLD_NEXT, "glCompileShader"));
+    static const auto driver = Driver<void(GL_APIENTRY*)(GLuint)>("glCompileShader");
     s_CompileCalls++;
     driver(shader);
+}
+
+extern "C" GL_APICALL void GL_APIENTRY glGenBuffers(GLsizei n, GLuint* buffers)
+{
+    static const auto driver = Driver<void(GL_APIENTRY*)(GLsizei, GLuint*)>("glGenBuffers");
+    s_BufferCalls[ovrintest::kGLGenBuffers]++;
+    driver(n, buffers);
+}
+
+extern "C" GL_APICALL void GL_APIENTRY glDeleteBuffers(GLsizei n, const GLuint* buffers)
+{
+    static const auto driver = Driver<void(GL_APIENTRY*)(GLsizei, const GLuint*)>("glDeleteBuffers");
+    s_BufferCalls[ovrintest::kGLDeleteBuffers]++;
+    driver(n, buffers);
+}
+
+extern "C" GL_APICALL void GL_APIENTRY glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
+{
+    static const auto driver = Driver<void(GL_APIENTRY*)(GLenum, GLsizeiptr, const void*, GLenum)>("glBufferData");
+    s_BufferCalls[ovrintest::kGLBufferData]++;
+    driver(target, size, data, usage);
+}
+
+extern "C" GL_APICALL void GL_APIENTRY glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size,
+                                                       const void* data)
+{
+    static const auto driver =
+        Driver<void(GL_APIENTRY*)(GLenum, GLintptr, GLsizeiptr, const void*)>("glBufferSubData");
+    s_BufferCalls[ovrintest::kGLBufferSubData]++;
+    driver(target, offset, size, data);
+}
+
+extern "C" GL_APICALL void* GL_APIENTRY glMapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length,
+                                                         GLbitfield access)
+{
+    static const auto driver =
+        Driver<void*(GL_APIENTRY*)(GLenum, GLintptr, GLsizeiptr, GLbitfield)>("glMapBufferRange");
+    s_BufferCalls[ovrintest::kGLMapBufferRange]++;
+    return driver(target, offset, length, access);
+}
+
+extern "C" GL_APICALL GLboolean GL_APIENTRY glUnmapBuffer(GLenum target)
+{
+    static const auto driver = Driver<GLboolean(GL_APIENTRY*)(GLenum)>("glUnmapBuffer");
+    s_BufferCalls[ovrintest::kGLUnmapBuffer]++;
+    return driver(target);
 }
 
 namespace ovrintest
@@ -26,5 +77,10 @@ namespace ovrintest
 int GLCompileShaderCalls()
 {
     return s_CompileCalls.load();
+}
+
+int GLBufferCalls(GLBufferCall call)
+{
+    return s_BufferCalls[call].load();
 }
 }

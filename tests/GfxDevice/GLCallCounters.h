@@ -5,4 +5,17 @@ namespace ovrintest
 {
 // glCompileShader calls since the process started.
 int GLCompileShaderCalls();
+
+// The buffer calls counted the same way.
+enum GLBufferCall
+{
+    kGLGenBuffers,
+    kGLDeleteBuffers,
+    kGLBufferData,
+    kGLBufferSubData,
+    kGLMapBufferRange,
+    kGLUnmapBuffer,
+    kGLBufferCallCount,
+};
+int GLBufferCalls(GLBufferCall call);
 }

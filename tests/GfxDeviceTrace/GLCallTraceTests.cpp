@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3Caps.h"
+#include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "tests/Support/TestSupport.h"
@@ -161,5 +163,41 @@ TEST(GLCallTrace, AProgramAppliedAgainSendsOnlyChangedValues)
 
 // Under apitrace the driver reports no program binary format (a traced binary could not be
 // replayed), so the binary cache is checked in the GL tests of the sanitized build instead.
+
+// States applied three times cost one GL call each; after InvalidateState each kind reaches GL
+// once more, and only once.
+TEST(GLCallTrace, CachedStatesReachGLOncePerInvalidation)
+{
+    if (ChildMode() != nullptr)
+    {
+        ASSERT_TRUE(MakeContextCurrent());
+        InitGLES3Capabilities(GetGraphicsCaps());
+        GfxDeviceGLES30 device;
+        const GfxBlendStateDescriptor blend = {5, 10, 5, 10, 0, 0, 15, 0, 0};
+        const GfxDepthStateDescriptor depth = {1, {0, 0, 0}, 2};
+        const GfxStencilStateDescriptor stencil = {1, 255, 255, 0, 8, 2, 0, 0, 8, 2, 0, 0};
+        const GfxRasterStateDescriptor raster = {2, 1, 1.0f};
+        for (int round = 0; round < 2; ++round)
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                device.SetBlendState(device.CreateBlendState(&blend), 0.5f);
+                device.SetDepthState(device.CreateDepthState(&depth));
+                device.SetStencilState(device.CreateStencilState(&stencil), 1);
+                device.SetRasterState(device.CreateRasterState(&raster));
+            }
+            device.InvalidateState();
+        }
+        glFinish();
+        return;
+    }
+    TemporaryFolder folder;
+    std::string dump = TraceChild(folder, "GLCallTrace.CachedStatesReachGLOncePerInvalidation", "states", "states");
+    for (const char* call : {"glBlendFuncSeparate(", "glBlendEquationSeparate(", "glColorMask(", "glEnable(cap = GL_BLEND)",
+                             "glDepthFunc(func = GL_LESS)", "glEnable(cap = GL_DEPTH_TEST)", "glStencilMask(",
+                             "glCullFace(", "glPolygonOffset(", "glEnable(cap = GL_CULL_FACE)"})
+        EXPECT_EQ(Count(dump, call), 2) << call;
+    EXPECT_EQ(Count(dump, "glStencilFuncSeparate("), 4) << "front and back";
+}
 }
 }

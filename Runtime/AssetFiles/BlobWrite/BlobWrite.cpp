@@ -30,7 +30,7 @@ void StoreLittleEndian(uint8_t* out, uint32_t value)
 
 BlobWrite::BlobWrite(std::vector<uint8_t>& buffer, uint32_t options, int targetPlatform)
     : m_Options(options), m_Buffer(buffer), m_TargetPlatform(targetPlatform),
-      m_WideOffsets(IsWideOffsetTarget(targetPlatform)), m_Swap((options & kSwapBytes) != 0)
+      m_WideOffsets(TargetUsesWideOffsetPointers(static_cast<uint32_t>(targetPlatform))), m_Swap((options & kSwapBytes) != 0)
 {
 }
 

@@ -20,6 +20,8 @@ void* Lookup(const char* extension, const char* function)
 }
 }
 
+const GLESExtensionFunctions* gGLESExtensionFunctions = nullptr;
+
 bool QueryGLExtension(const char* extension)
 {
     return GLESExtensionSupported(extension);

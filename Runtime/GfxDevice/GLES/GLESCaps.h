@@ -17,7 +17,28 @@ struct GLESExtensionFunctions
     void* debugMessageCallback = nullptr;
     void* queryCounter = nullptr;
     void* getQueryObjectui64v = nullptr;
+
+    // Core on OpenGL ES 3.0; the OpenGL ES 2.0 device fills what its extensions give.
+    void* genQueries = nullptr;
+    void* deleteQueries = nullptr;
+    void* beginQuery = nullptr;
+    void* endQuery = nullptr;
+    void* getQueryObjectuiv = nullptr;
+    void* getProgramBinary = nullptr;
+    void* programBinary = nullptr;
+    void* getActiveUniformBlockiv = nullptr;
+    void* getActiveUniformBlockName = nullptr;
+    void* uniformBlockBinding = nullptr;
+    void* getActiveUniformsiv = nullptr;
+    void* flushMappedBufferRange = nullptr;
+    void* bindBufferBase = nullptr;
+    void* mapBufferRange = nullptr;
+    void* unmapBuffer = nullptr;
+    void* renderbufferStorageMultisample = nullptr;
 };
+
+// The active device's table; null before a device loaded one.
+extern const GLESExtensionFunctions* gGLESExtensionFunctions;
 
 // Whether the extension string of the current context names the extension and the test hide-list
 // does not.

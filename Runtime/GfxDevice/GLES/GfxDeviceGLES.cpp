@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 
 #include <GLES3/gl3.h>
 
@@ -31,53 +31,77 @@ void Forget(RenderSurfaceGLES* surface)
     delete surface;
 }
 
-// Clears the back buffer at frame start and presents through the platform; draws nothing else yet.
-class GfxDeviceGLES : public NullGfxDevice
-{
-public:
-    explicit GfxDeviceGLES(int rendererKind)
-    {
-        m_RendererKind = rendererKind;
-        m_UsesOpenGLTextureCoords = true;
-    }
-
-    void BeginFrame() override
-    {
-        m_InsideFrame = true;
-        if (s_BackColor == nullptr)
-            return;
-        glBindFramebuffer(GL_FRAMEBUFFER, s_BackColor->framebuffer);
-        glViewport(0, 0, s_BackColor->width, s_BackColor->height);
-        glClearColor(s_ClearColor[0], s_ClearColor[1], s_ClearColor[2], s_ClearColor[3]);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    void PresentFrameImpl(const void*) override
-    {
-        s_FrameCount++;
-        if (s_Hooks.present != nullptr)
-            s_Hooks.present();
-    }
-    void FinishRendering() override { glFinish(); }
-};
-
-GfxDevice* CreateDevice(int rendererKind, int api)
-{
-    if (s_Hooks.initRenderingSurface == nullptr || !s_Hooks.initRenderingSurface(api))
-        return nullptr;
-    s_FrameCount = 0;
-    return new GfxDeviceGLES(rendererKind);
-}
-
 GfxDevice* CreateDeviceGLES20(bool)
 {
-    return CreateDevice(kRendererGLES20, 2);
+    if (!InitRenderingSurfaceForGfxDevice(2))
+        return nullptr;
+    return new GfxDeviceGLES(kRendererGLES20);
+}
 }
 
-GfxDevice* CreateDeviceGLES30(bool)
+GfxDeviceGLES::GfxDeviceGLES(int rendererKind)
 {
-    return CreateDevice(kRendererGLES30, 3);
+    m_RendererKind = rendererKind;
+    m_UsesOpenGLTextureCoords = true;
 }
+
+void GfxDeviceGLES::BeginFrame()
+{
+    m_InsideFrame = true;
+    if (s_BackColor == nullptr)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, s_BackColor->framebuffer);
+    SetViewport(0, 0, s_BackColor->width, s_BackColor->height);
+    Clear(kGfxClearColor | kGfxClearDepth, s_ClearColor, 1.0f, 0);
+}
+
+void GfxDeviceGLES::PresentFrameImpl(const void*)
+{
+    s_FrameCount++;
+    if (s_Hooks.present != nullptr)
+        s_Hooks.present();
+}
+
+void GfxDeviceGLES::FinishRendering()
+{
+    glFinish();
+}
+
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+    GLbitfield bits = 0;
+    if (clearFlags & kGfxClearColor)
+    {
+        glClearColor(color[0], color[1], color[2], color[3]);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearDepth)
+    {
+        glDepthMask(GL_TRUE);
+        glClearDepthf(depth);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearStencil)
+    {
+        glStencilMask(0xFF);
+        glClearStencil(stencil);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(bits);
+}
+
+void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
+{
+    NullGfxDevice::SetViewport(x, y, width, height);
+    glViewport(x, y, width, height);
+}
+
+bool InitRenderingSurfaceForGfxDevice(int api)
+{
+    if (s_Hooks.initRenderingSurface == nullptr || !s_Hooks.initRenderingSurface(api))
+        return false;
+    s_FrameCount = 0;
+    return true;
 }
 
 RenderSurfaceGLES* CreateColorSurfaceRecordGLES(int api, RenderSurfaceGLES* old, unsigned texture, unsigned renderbuffer,
@@ -130,7 +154,7 @@ void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks)
 {
     s_Hooks = hooks;
     SetGfxDeviceCreator(kRendererGLES20, CreateDeviceGLES20);
-    SetGfxDeviceCreator(kRendererGLES30, CreateDeviceGLES30);
+    SetGfxDeviceCreator(kRendererGLES30, CreateGfxDeviceGLES30);
     SetGlslGpuProgramMaker(CreateGlslGpuProgramGLES);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// The OpenGL ES graphics device as far as this build has one: the engine's records of the
-// surfaces the platform renders into, the back buffer, and a frame that clears the back buffer
-// (no renderer draws into it yet) and presents through the platform at its end. It is the current
-// device (GfxDeviceSetup.h) for renderer kinds 8 and 11 once the platform hooks are set. The
-// platform reaches the device through these functions; the device reaches the platform only
-// through GfxDevicePlatformHooks.
+// The OpenGL ES devices' link to the platform: the engine's records of the surfaces the platform
+// renders into, the back buffer, and the frame both devices share for now: it clears the back
+// buffer (no renderer draws into it yet) and presents through the platform at its end. Renderer
+// kind 11 is the OpenGL ES 3.0 device (OpenGLES30/GfxDeviceGLES30.h); kind 8 is GfxDeviceGLES
+// itself until the OpenGL ES 2.0 device exists. The platform reaches the devices through these
+// functions; the devices reach the platform only through GfxDevicePlatformHooks.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 
 #include <cstdint>
 
@@ -39,6 +40,20 @@ void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth,
 void ActivateBackBufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
 RenderSurfaceGLES* GetActiveColorSurfaceGLES();
 
+// Draws nothing yet: clears the back buffer at frame start and presents through the platform.
+class GfxDeviceGLES : public NullGfxDevice
+{
+public:
+    explicit GfxDeviceGLES(int rendererKind);
+
+    void BeginFrame() override;
+    void PresentFrameImpl(const void*) override;
+    void FinishRendering() override;
+    // Straight to GL: this device keeps no GL state.
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    void SetViewport(int x, int y, int width, int height) override;
+};
+
 struct GfxDevicePlatformHooks
 {
     // The device's creation: the platform sets up the main surface; false fails creation.
@@ -49,9 +64,12 @@ struct GfxDevicePlatformHooks
     void (*makeContextCurrent)();
     void (*clearCurrentContext)();
 };
-// Also installs the device's makers for renderer kinds 8 and 11; CreateGfxDeviceForPlayer then
+// Also installs the device makers for renderer kinds 8 and 11; CreateGfxDeviceForPlayer then
 // makes the device, and fails when the platform cannot set up the surface.
 void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks);
+// The platform's surface set-up for a device of the API; false without hooks or when it fails.
+// Restarts the frame count.
+bool InitRenderingSurfaceForGfxDevice(int api);
 
 // Destroys the current device; nothing when there is none.
 void DestroyGfxDevice();

@@ -1,0 +1,52 @@
+#pragma once
+// The OpenGL ES 3.0 device's state objects: the descriptor with its GL translations, interned per
+// device under the whole descriptor. Descriptor values come from shader data: a value outside its
+// table is refused when the object is made, never used as an index.
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+#include <cstring>
+#include <map>
+
+struct DeviceBlendState
+{
+    GfxBlendStateDescriptor descriptor;
+};
+
+struct DeviceDepthState
+{
+    GfxDepthStateDescriptor descriptor;
+    uint32_t glComparison;
+};
+
+struct DeviceStencilState
+{
+    GfxStencilStateDescriptor descriptor;
+    uint32_t frontFunction, frontFail, frontDepthFail, frontPass;
+    uint32_t backFunction, backFail, backDepthFail, backPass;
+};
+
+struct DeviceRasterState
+{
+    GfxRasterStateDescriptor descriptor;
+};
+
+// The GL enum of an engine value; false for a value outside the table.
+bool TranslateGLES3Comparison(int32_t comparison, uint32_t& out);
+bool TranslateGLES3StencilOperation(int32_t operation, uint32_t& out);
+bool TranslateGLES3BlendFactor(int32_t factor, uint32_t& out);
+bool TranslateGLES3BlendOperation(int32_t operation, uint32_t& out);
+
+// The object of a descriptor; false when a value is out of range.
+bool MakeGLES3BlendState(const GfxBlendStateDescriptor& descriptor, DeviceBlendState& out);
+bool MakeGLES3DepthState(const GfxDepthStateDescriptor& descriptor, DeviceDepthState& out);
+bool MakeGLES3StencilState(const GfxStencilStateDescriptor& descriptor, DeviceStencilState& out);
+bool MakeGLES3RasterState(const GfxRasterStateDescriptor& descriptor, DeviceRasterState& out);
+
+// Ordered by the descriptor's bytes.
+template <typename Descriptor> struct DescriptorBytesLess
+{
+    bool operator()(const Descriptor& a, const Descriptor& b) const { return std::memcmp(&a, &b, sizeof(a)) < 0; }
+};
+template <typename Descriptor, typename Object>
+using GLES3StateCache = std::map<Descriptor, Object, DescriptorBytesLess<Descriptor>>;

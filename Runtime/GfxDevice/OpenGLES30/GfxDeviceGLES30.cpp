@@ -1,0 +1,39 @@
+#include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3Caps.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+GfxDeviceGLES30::GfxDeviceGLES30() : GfxDeviceGLES(kRendererGLES30)
+{
+    m_State.shared.constantBuffers = &m_State.constantBuffers;
+    gGLESDeviceState = &m_State.shared;
+    LogPrintf("Creating OpenGL ES 3.0 graphics device\n");
+    InitCommonState();
+    InvalidateState();
+    m_RendererKind = kRendererGLES30;
+    m_UsesOpenGLTextureCoords = true;
+    m_UsesHalfTexelOffset = false;
+    m_IsThreadable = true;
+}
+
+GfxDeviceGLES30::~GfxDeviceGLES30()
+{
+    if (gGLESDeviceState == &m_State.shared)
+        gGLESDeviceState = nullptr;
+}
+
+void GfxDeviceGLES30::EndFrame()
+{
+    GfxDeviceGLES::EndFrame();
+    DataBufferPoolGLES30::Get().OnFrame();
+}
+
+GfxDevice* CreateGfxDeviceGLES30(bool)
+{
+    if (!InitRenderingSurfaceForGfxDevice(3))
+        return nullptr;
+    InitGLES3Capabilities(GetGraphicsCaps());
+    return new GfxDeviceGLES30();
+}
