@@ -66,7 +66,17 @@ struct VectorTypeOf
 template <class T>
 constexpr const TavrecType* TypeOf()
 {
-    if constexpr (IsRef<std::remove_cv_t<T>>::value)
+    if constexpr (std::is_reference_v<T>)
+    {
+        // A by-reference parameter (T&): the by-reference type record of T's class.
+        using Value = std::remove_cvref_t<T>;
+        static_assert(!IsArrayOf<std::remove_pointer_t<Value>>::value, "by-reference vectors are not supported");
+        if constexpr (kIsObjectPointer<Value>)
+            return &ClassOf<std::remove_cv_t<std::remove_pointer_t<Value>>>()->thisType;
+        else
+            return &ClassOf<Value>()->thisType;
+    }
+    else if constexpr (IsRef<std::remove_cv_t<T>>::value)
         return TypeOf<typename T::Pointee*>();
     else if constexpr (IsNativePtr<std::remove_cv_t<T>>::value)
         return &ClassOf<IntPtr>()->byValueType;

@@ -170,6 +170,9 @@ void CompleteType(const ClassDescription& d, const TavrecType* type)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
         auto* record = reinterpret_cast<TavrecClass*>(reinterpret_cast<uintptr_t>(type) - offsetof(TavrecClass, byValueType));
+        // A by-reference parameter names its class's by-reference type record.
+        if (Declarations().find(record) == Declarations().end())
+            record = reinterpret_cast<TavrecClass*>(reinterpret_cast<uintptr_t>(type) - offsetof(TavrecClass, thisType));
 #pragma GCC diagnostic pop
         CompleteClass(record);
         if (type->kind == 0)
@@ -393,6 +396,7 @@ void CompleteClass(TavrecClass* record)
     k->image = d.assembly->GetImage();
     k->name = d.name;
     k->nameSpace = d.nameSpace;
+    k->declaringClass = d.declaringClass;
     k->elementClass = d.kind == ClassDescription::Kind::Enum ? d.underlyingClass : k;
     k->castClass = k;
     k->byValueType = TavrecType{k, 0, DefaultElementTypeCode(d), 0, 0, 0};

@@ -389,6 +389,7 @@ struct ClassDescription
     bool sealed = false;
     uint8_t elementTypeCode = 0; // 0: derived from the kind
     TavrecClass* underlyingClass = nullptr;
+    TavrecClass* declaringClass = nullptr; // the outer class of a nested class
     uint32_t staticFieldsSize = 0;
     std::vector<FieldEntry> fields;
     std::vector<MethodEntry> methods;
@@ -499,6 +500,12 @@ public:
     ClassBuilder& Sealed()
     {
         m_Description.sealed = true;
+        return *this;
+    }
+    // A nested class: its outer class (lookup by namespace and name does not find it).
+    ClassBuilder& DeclaringClass(TavrecClass* outer)
+    {
+        m_Description.declaringClass = outer;
         return *this;
     }
     // For the core library's primitive classes (System.Int32 is kTypeI4).
