@@ -255,10 +255,14 @@ ThreadPool::Limits ThreadPool::GetLimits()
     return {worker.minimum.load(), worker.maximum.load(), io.minimum.load(), io.maximum.load(), worker.idle.load(), io.idle.load()};
 }
 
-void ThreadPool::SetPoolLimits(PoolKind pool, int32_t minimum, int32_t maximum)
+void ThreadPool::SetPoolLimits(PoolKind kind, int32_t minimum, int32_t maximum)
 {
-    Pool(pool).minimum.store(minimum);
-    Pool(pool).maximum.store(maximum);
+    ThreadPoolRecord& pool = Pool(kind);
+    pool.minimum.store(minimum);
+    pool.maximum.store(maximum);
+    // Idle workers look again: some may be surplus now.
+    if (const int32_t idle = pool.idle.load(); idle > 0)
+        pool.wake.Post(static_cast<uint32_t>(idle));
 }
 
 void ThreadPool::SetIdleTimeout(PoolKind pool, uint32_t milliseconds)
