@@ -87,15 +87,23 @@ static_assert(sizeof(kEntries) / sizeof(kEntries[0]) == 62);
 
 std::string DefaultClasses::Fill()
 {
-    g_DefaultClasses = DefaultClassTable{};
     TavrecAssembly* corlib = Assembly::FindByName("mscorlib.dll");
     if (corlib == nullptr)
+    {
+        g_DefaultClasses = DefaultClassTable{};
         return "its assembly \"mscorlib.dll\"";
-    g_DefaultClasses.corlib = corlib->image;
+    }
+    return FillFrom(corlib->image);
+}
+
+std::string DefaultClasses::FillFrom(const TavrecImage* corlib)
+{
+    g_DefaultClasses = DefaultClassTable{};
+    g_DefaultClasses.corlib = corlib;
     std::string missing;
     for (const Entry& entry : kEntries)
     {
-        TavrecClass* klass = Class::FromName(corlib->image, entry.nameSpace, entry.name);
+        TavrecClass* klass = Class::FromName(corlib, entry.nameSpace, entry.name);
         g_DefaultClasses.*entry.slot = klass;
         if (klass == nullptr && entry.required)
             missing += std::string(missing.empty() ? "" : ", ") + entry.nameSpace + "." + entry.name;

@@ -81,5 +81,7 @@ namespace DefaultClasses
 // the runtime cannot do without that is missing is named in the result ("" when all are there);
 // the others stay null until the class library has them.
 std::string Fill();
+// The same from the given image (the result names the missing required classes).
+std::string FillFrom(const TavrecImage* corlib);
 }
 }

@@ -93,7 +93,7 @@ bool IsFollowedField(const TavrecField* field, bool wantStatic)
         return false;
     if (field->type->kind == kTypeString)
         return false;
-    return Type::IsReference(field->type) || Type::IsStruct(field->type) || Type::IsGenericInstanceOfValueType(field->type);
+    return Type::IsReference(field->type) || Type::IsStruct(field->type);
 }
 }
 }

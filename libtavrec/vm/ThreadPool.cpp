@@ -48,6 +48,7 @@ struct ThreadPoolRecord
     std::condition_variable workersChanged;
     std::deque<AsyncResult*, gc::ScannedAllocator<AsyncResult*>> queue;
     gc::ScannedVector<Thread::ThreadObject*> workers;
+    int32_t starting = 0; // started, not yet in the worker list: they count against the maximum
 };
 
 ThreadPoolRecord& Pool(ThreadPool::PoolKind kind)
@@ -207,6 +208,7 @@ void WorkerMain(void* argument)
     {
         std::lock_guard<std::mutex> lock(pool.lock);
         pool.workers.push_back(self);
+        pool.starting -= 1;
         count = pool.workers.size();
         pool.workersChanged.notify_all();
     }
@@ -308,9 +310,18 @@ void ThreadPool::QueueItem(PoolKind kind, AsyncResult* result)
         std::lock_guard<std::mutex> lock(pool.lock);
         pool.queue.push_back(result);
         // A pool item that queues more work and waits for it always gets a fresh worker.
-        startWorker = (pool.idle.load() == 0 && static_cast<int32_t>(pool.workers.size()) < pool.maximum.load()) || IsPoolThread();
+        const int32_t workers = static_cast<int32_t>(pool.workers.size()) + pool.starting;
+        startWorker = (pool.idle.load() == 0 && workers < pool.maximum.load()) || IsPoolThread();
+        if (startWorker)
+            pool.starting += 1;
     }
-    if (!startWorker || Thread::StartNativeThread(&WorkerMain, &pool) == nullptr)
+    if (startWorker && Thread::StartNativeThread(&WorkerMain, &pool) == nullptr)
+    {
+        std::lock_guard<std::mutex> lock(pool.lock);
+        pool.starting -= 1;
+        startWorker = false;
+    }
+    if (!startWorker)
         pool.wake.Post(1); // refused at the maximum: the item waits for the next worker that looks
 }
 

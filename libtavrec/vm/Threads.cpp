@@ -380,7 +380,7 @@ void Thread::ReleaseFinishedNativeThreads()
         os::Thread::Destroy(native); // joins: the thread has left its function already
 }
 
-bool Thread::StartManaged(ThreadObject* thread, TavrecMulticastDelegate* start)
+bool Thread::StartManaged(ThreadObject* thread, TavrecMulticastDelegate* start, os::Thread** started)
 {
     InitializeLock(thread);
     auto* record = new ManagedStart{thread, start};
@@ -389,9 +389,13 @@ bool Thread::StartManaged(ThreadObject* thread, TavrecMulticastDelegate* start)
     thread->system_thread_handle = native;
     thread->owns_system_thread = false;
     ReleaseFinishedNativeThreads();
+    if (started != nullptr)
+        *started = native;
     if (native->Run(&ManagedThreadMain, record) != 0)
     {
         thread->system_thread_handle = nullptr;
+        if (started != nullptr)
+            *started = nullptr;
         os::Thread::Destroy(native);
         delete record;
         return false;

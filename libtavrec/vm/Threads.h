@@ -58,8 +58,9 @@ os::Thread* StartNativeThread(void (*function)(void*), void* argument);
 void ReleaseFinishedNativeThreads();
 // Runs a script thread: attaches a new native thread as the object, invokes the start delegate
 // (no arguments), reports an exception that escapes it as unhandled, and detaches. False when no
-// native thread could be started.
-bool StartManaged(ThreadObject* thread, TavrecMulticastDelegate* start);
+// native thread could be started. The native thread goes to *started when given; it stays valid
+// until the next start after the thread has ended.
+bool StartManaged(ThreadObject* thread, TavrecMulticastDelegate* start, os::Thread** started = nullptr);
 
 // A thread-static slot of size bytes: every attached thread, and each that attaches later, gets
 // its own zeroed block for it.

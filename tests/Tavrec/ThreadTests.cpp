@@ -66,8 +66,8 @@ std::string RunScriptThread(const char* name, bool throws)
     thread->name = String::New(name);
     ThreadStart* start = ThreadStart::New<&ScriptBody::Run>(New<ScriptBody>());
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(Thread::StartManaged(thread, start));
-    os::Thread* native = thread->system_thread_handle;
+    os::Thread* native = nullptr;
+    EXPECT_TRUE(Thread::StartManaged(thread, start, &native));
     native->Join();
     return testing::internal::GetCapturedStderr();
 }
