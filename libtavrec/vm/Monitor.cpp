@@ -7,10 +7,10 @@
 #include "libtavrec/os/Semaphore.h"
 #include "libtavrec/os/Thread.h"
 #include "libtavrec/os/Time.h"
-#include "libtavrec/vm/Exception.h"
-#include "libtavrec/vm/Threads.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace tavrec::vm
@@ -21,9 +21,21 @@ constexpr int kFreeListPopAttempts = 5;
 constexpr uint32_t kDetachWaitMs = 5000;
 constexpr uint32_t kSemaphoreMaximum = 0x7FFFFFFF;
 
+// Records and nodes are never freed: each is also on a list of every one made, whose untagged
+// links keep them visibly reachable (the free lists' heads carry a change count in their bits).
+template <class T>
+void AddToEveryMade(std::atomic<T*>& head, T* item)
+{
+    T* first = head.load(std::memory_order_relaxed);
+    do
+        item->everyMadeLink = first;
+    while (!head.compare_exchange_weak(first, item, std::memory_order_release, std::memory_order_relaxed));
+}
+
 struct MonitorWaitNode
 {
     MonitorWaitNode* freeLink = nullptr;
+    MonitorWaitNode* everyMadeLink = nullptr;
     std::atomic<MonitorWaitNode*> next{nullptr};
     os::Event event = os::Event::Create(false, false);
 };
@@ -74,6 +86,7 @@ private:
 struct TavrecMonitor
 {
     TavrecMonitor* freeLink = nullptr;
+    TavrecMonitor* everyMadeLink = nullptr;
     std::atomic<uint64_t> owner{0};
     int32_t recursion = 1; // changed only by the owner
     tavrec::os::Semaphore entrySemaphore = tavrec::os::Semaphore::Create(0, tavrec::vm::kSemaphoreMaximum);
@@ -88,6 +101,43 @@ namespace
 {
 FreeList<TavrecMonitor> s_FreeRecords;
 FreeList<MonitorWaitNode> s_FreeNodes;
+std::atomic<TavrecMonitor*> s_EveryRecord{nullptr};
+std::atomic<MonitorWaitNode*> s_EveryNode{nullptr};
+
+// Each thread keeps the last record it released, so a lock taken and released in turn by one
+// thread touches no shared list; the record goes back to the free list when the thread ends.
+struct RecordCache
+{
+    TavrecMonitor* record = nullptr;
+    ~RecordCache()
+    {
+        if (record != nullptr)
+            s_FreeRecords.Push(record);
+    }
+};
+thread_local RecordCache t_RecordCache;
+
+TavrecMonitor* TakeRecord()
+{
+    if (TavrecMonitor* cached = t_RecordCache.record)
+    {
+        t_RecordCache.record = nullptr;
+        return cached;
+    }
+    if (TavrecMonitor* record = s_FreeRecords.Pop(kFreeListPopAttempts))
+        return record;
+    auto* record = new TavrecMonitor();
+    AddToEveryMade(s_EveryRecord, record);
+    return record;
+}
+
+void ReleaseRecord(TavrecMonitor* record)
+{
+    if (t_RecordCache.record == nullptr)
+        t_RecordCache.record = record;
+    else
+        s_FreeRecords.Push(record);
+}
 
 TavrecMonitor* LoadMonitor(TavrecObjectHeader* object)
 {
@@ -104,10 +154,35 @@ uint64_t Self()
     return os::Thread::CurrentThreadId();
 }
 
+Monitor::Hooks s_Hooks;
+
 [[noreturn]] void ThrowLockException(const char* message)
 {
-    Exception::Throw(Exception::CreateSynchronizationLock(message));
+    if (s_Hooks.raiseLockError != nullptr)
+        s_Hooks.raiseLockError(message);
+    std::fprintf(stderr, "fatal: %s (the runtime is not started)\n", message);
+    std::abort();
 }
+
+// WaitSleepJoin on the calling thread for the scope of a blocking wait.
+class WaitState
+{
+public:
+    WaitState()
+        : m_Token(s_Hooks.beginWait != nullptr ? s_Hooks.beginWait() : nullptr)
+    {
+    }
+    ~WaitState()
+    {
+        if (s_Hooks.endWait != nullptr)
+            s_Hooks.endWait(m_Token);
+    }
+    WaitState(const WaitState&) = delete;
+    WaitState& operator=(const WaitState&) = delete;
+
+private:
+    void* m_Token;
+};
 
 // The record the calling thread owns; raises SynchronizationLockException otherwise.
 TavrecMonitor* OwnedRecord(TavrecObjectHeader* object)
@@ -147,7 +222,7 @@ public:
 private:
     TavrecMonitor* m_Record;
     bool m_Counted = true;
-    Thread::WaitSleepJoinScope m_State;
+    WaitState m_State;
 };
 
 // Milliseconds left until the deadline; 0 once it has passed.
@@ -194,7 +269,9 @@ MonitorWaitNode* TakeWaitNode()
 {
     if (MonitorWaitNode* node = s_FreeNodes.Pop(kFreeListPopAttempts))
         return node;
-    return new MonitorWaitNode();
+    auto* node = new MonitorWaitNode();
+    AddToEveryMade(s_EveryNode, node);
+    return node;
 }
 
 // Removes the node from the record's waiter list when a pulse has not taken it; the caller owns the lock.
@@ -237,15 +314,13 @@ bool Monitor::Enter(TavrecObjectHeader* object, int32_t timeoutMs)
         TavrecMonitor* record = LoadMonitor(object);
         if (record == nullptr)
         {
-            TavrecMonitor* fresh = s_FreeRecords.Pop(kFreeListPopAttempts);
-            if (fresh == nullptr)
-                fresh = new TavrecMonitor();
+            TavrecMonitor* fresh = TakeRecord();
             fresh->recursion = 1;
-            fresh->owner.store(self);
+            fresh->owner.store(self, std::memory_order_relaxed); // published by the word's compare-and-swap
             if (CompareAndSwapMonitor(object, nullptr, fresh))
                 return true;
             fresh->owner.store(0);
-            s_FreeRecords.Push(fresh);
+            ReleaseRecord(fresh);
             continue;
         }
         if (record->owner.load() == self)
@@ -292,14 +367,19 @@ void Monitor::Exit(TavrecObjectHeader* object)
     {
     }
     // Threads that counted on the record before it was detached must notice before it is reused.
+    bool waited = false;
     while (int32_t entering = record->entering.load())
     {
         record->entrySemaphore.Post(static_cast<uint32_t>(entering));
         record->flushEvent.Wait(kDetachWaitMs, false);
+        waited = true;
     }
-    record->flushEvent.Reset();
-    record->owner.store(0);
-    s_FreeRecords.Push(record);
+    // An entering thread sets the event only after counting itself, so without a wait here it
+    // can only be set by a thread that already left; the next detach that waits resets it.
+    if (waited)
+        record->flushEvent.Reset();
+    record->owner.store(0, std::memory_order_release);
+    ReleaseRecord(record);
 }
 
 void Monitor::Pulse(TavrecObjectHeader* object)
@@ -332,7 +412,7 @@ bool Monitor::Wait(TavrecObjectHeader* object, int32_t timeoutMs)
         Exit(object);
         try
         {
-            Thread::WaitSleepJoinScope state;
+            WaitState state;
             const uint32_t waitMs = timeoutMs < 0 ? os::kInfiniteTimeout : static_cast<uint32_t>(timeoutMs);
             timedOut = node->event.Wait(waitMs, true) == os::kWaitTimedOut;
         }
@@ -358,6 +438,11 @@ bool Monitor::Wait(TavrecObjectHeader* object, int32_t timeoutMs)
     if (thrown)
         std::rethrow_exception(thrown);
     return !timedOut;
+}
+
+void Monitor::SetHooks(const Hooks& hooks)
+{
+    s_Hooks = hooks;
 }
 
 bool Monitor::IsLocked(TavrecObjectHeader* object)

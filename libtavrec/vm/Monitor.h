@@ -31,6 +31,18 @@ bool Wait(TavrecObjectHeader* object, int32_t timeoutMs);
 // True when some thread, whichever, owns the object's monitor.
 bool IsLocked(TavrecObjectHeader* object);
 
+// What the lock needs of the rest of the runtime, installed by start-up (so the protocol itself
+// links with the OS layer alone): raising SynchronizationLockException (must not return), and
+// marking the calling thread WaitSleepJoin around a blocking wait (the begin returns a token the
+// end gets back; an interruption may raise from the begin).
+struct Hooks
+{
+    void (*raiseLockError)(const char* message) = nullptr;
+    void* (*beginWait)() = nullptr;
+    void (*endWait)(void* token) = nullptr;
+};
+void SetHooks(const Hooks& hooks);
+
 // For tests: the calling thread's recursion count on the object (0 when it does not own it), and
 // the number of threads blocked entering it.
 int32_t GetRecursion(TavrecObjectHeader* object);

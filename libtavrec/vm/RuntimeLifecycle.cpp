@@ -14,6 +14,7 @@
 #include "libtavrec/vm/InteropMemory.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/MetadataCache.h"
+#include "libtavrec/vm/Monitor.h"
 #include "libtavrec/vm/ThreadPool.h"
 #include "libtavrec/vm/Threads.h"
 
@@ -58,6 +59,21 @@ void RaiseNotSupportedInternalCall(const char* message)
     Exception::Throw(Exception::CreateNotSupported(message));
 }
 
+void RaiseSynchronizationLock(const char* message)
+{
+    Exception::Throw(Exception::CreateSynchronizationLock(message));
+}
+
+void* BeginMonitorWait()
+{
+    return Thread::BeginWaitSleepJoin();
+}
+
+void EndMonitorWait(void* token)
+{
+    Thread::EndWaitSleepJoin(static_cast<Thread::ThreadObject*>(token));
+}
+
 [[noreturn]] void FailStartup(const char* what)
 {
     std::fprintf(stderr, "fatal: runtime start-up: %s\n", what);
@@ -82,6 +98,7 @@ void Runtime::Initialize(const char* domainName, const char* version)
     ClassRecordCheck::CheckLoadedClasses();
     os::Thread::SetHooks({&RegisterStartedThread, &UnregisterStartedThread});
     InternalCalls::SetNotSupportedRaiser(&RaiseNotSupportedInternalCall);
+    Monitor::SetHooks({&RaiseSynchronizationLock, &BeginMonitorWait, &EndMonitorWait});
     InternalCalls::RegisterClassLibraryCalls();
     const std::string missing = DefaultClasses::Fill();
     if (!missing.empty())

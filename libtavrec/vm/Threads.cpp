@@ -411,25 +411,36 @@ gc::ScannedVector<Thread::ThreadObject*> Thread::GetAttachedThreads()
     return s_Threads;
 }
 
-Thread::WaitSleepJoinScope::WaitSleepJoinScope()
-    : m_Thread(Current())
+Thread::ThreadObject* Thread::BeginWaitSleepJoin()
 {
-    if (m_Thread == nullptr)
-        return;
+    ThreadObject* thread = Current();
+    if (thread == nullptr)
+        return nullptr;
     bool pending;
     {
-        std::lock_guard<std::recursive_mutex> lock(*m_Thread->synch_cs);
-        m_Thread->state |= kStateWaitSleepJoin;
-        pending = m_Thread->interruption_requested != 0;
+        std::lock_guard<std::recursive_mutex> lock(*thread->synch_cs);
+        thread->state |= kStateWaitSleepJoin;
+        pending = thread->interruption_requested != 0;
     }
     // An interrupt requested while the thread was busy is delivered at the start of its next wait.
     if (pending)
         RunPendingInterrupt();
+    return thread;
+}
+
+void Thread::EndWaitSleepJoin(ThreadObject* thread)
+{
+    if (thread != nullptr)
+        ClrState(thread, kStateWaitSleepJoin);
+}
+
+Thread::WaitSleepJoinScope::WaitSleepJoinScope()
+    : m_Thread(BeginWaitSleepJoin())
+{
 }
 
 Thread::WaitSleepJoinScope::~WaitSleepJoinScope()
 {
-    if (m_Thread != nullptr)
-        ClrState(m_Thread, kStateWaitSleepJoin);
+    EndWaitSleepJoin(m_Thread);
 }
 }

@@ -3,16 +3,18 @@
 
 #include "libtavrec/os/Time.h"
 #include "libtavrec/vm/Monitor.h"
+#include "tests/TavrecOS/OsTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
 using namespace tavrec::vm;
+using tavrectest::RuntimeThread;
 
 namespace
 {
@@ -44,9 +46,9 @@ TEST(MonitorProtocolConcurrency, ContendedLocksHandOverAndDetach)
     constexpr int kThreads = 4;
     constexpr int kRounds = 3000;
     int64_t counters[2] = {0, 0}; // plain: only the lock orders the writes
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<RuntimeThread>> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
+        threads.push_back(std::make_unique<RuntimeThread>([&, t] {
             for (int i = 0; i < kRounds; ++i)
             {
                 TavrecObjectHeader* object = &objects[(i + t) % 2];
@@ -58,9 +60,8 @@ TEST(MonitorProtocolConcurrency, ContendedLocksHandOverAndDetach)
                     Monitor::Exit(object);
                 Monitor::Exit(object);
             }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+        }));
+    threads.clear();
     EXPECT_EQ(counters[0] + counters[1], int64_t{kThreads} * kRounds);
     EXPECT_EQ(objects[0].monitor, nullptr);
     EXPECT_EQ(objects[1].monitor, nullptr);
@@ -73,10 +74,10 @@ TEST(MonitorProtocolConcurrency, WaitPulseAndTimedEnter)
     Counter queued;
     Counter woken;
     std::atomic<int> firstWoken{-1};
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<RuntimeThread>> threads;
     for (int i = 0; i < kWaiters; ++i)
     {
-        threads.emplace_back([&, i] {
+        threads.push_back(std::make_unique<RuntimeThread>([&, i] {
             Monitor::EnterInfinite(&object);
             queued.Add();
             Monitor::Wait(&object, Monitor::kInfinite);
@@ -84,7 +85,7 @@ TEST(MonitorProtocolConcurrency, WaitPulseAndTimedEnter)
             firstWoken.compare_exchange_strong(expected, i);
             Monitor::Exit(&object);
             woken.Add();
-        });
+        }));
         queued.WaitFor(i + 1);
         Monitor::EnterInfinite(&object);
         Monitor::Exit(&object);
@@ -98,13 +99,13 @@ TEST(MonitorProtocolConcurrency, WaitPulseAndTimedEnter)
     Monitor::EnterInfinite(&object);
     Monitor::PulseAll(&object);
     Monitor::Exit(&object);
-    for (std::thread& thread : threads)
-        thread.join();
+    threads.clear();
     // A held lock: a timed Enter from another thread gives up, an untimed one waits for the release.
     Monitor::EnterInfinite(&object);
     bool timedOut = false;
-    std::thread other([&] { timedOut = !Monitor::Enter(&object, 5); });
-    other.join();
+    {
+        RuntimeThread other([&] { timedOut = !Monitor::Enter(&object, 5); });
+    }
     EXPECT_TRUE(timedOut);
     Monitor::Exit(&object);
     EXPECT_EQ(object.monitor, nullptr);
