@@ -6,8 +6,9 @@
 
 struct TavrecDomain
 {
-    TavrecObjectHeader* domainObject; // System.AppDomain
-    TavrecObjectHeader* setupObject;  // System.AppDomainSetup
+    // The record lives in the collector's scanned uncollectable memory.
+    TavrecObjectHeader* domainObject; // System.AppDomain  managed-pointer-lint: allowed (scanned record)
+    TavrecObjectHeader* setupObject;  // System.AppDomainSetup  managed-pointer-lint: allowed (scanned record)
     char* friendlyName;               // malloc'd
     int32_t domainId;
 };

@@ -283,7 +283,7 @@ bool Thread::EndOtherThreads()
     std::unique_lock<std::mutex> lock(s_ThreadsLock);
     for (;;)
     {
-        std::vector<ThreadObject*> others; // each is also in s_Threads, which the collector scans
+        gc::ScannedVector<ThreadObject*> others;
         for (ThreadObject* thread : s_Threads)
             if (thread != self && !IsFinalizer(thread))
                 others.push_back(thread);

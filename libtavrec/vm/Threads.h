@@ -90,7 +90,7 @@ public:
     WaitSleepJoinScope& operator=(const WaitSleepJoinScope&) = delete;
 
 private:
-    ThreadObject* m_Thread;
+    ThreadObject* m_Thread; // managed-pointer-lint: allowed (on the stack only; attached threads are in the scanned list)
 };
 
 // For tests and diagnostics: the attached threads, in order of registration.

@@ -1,6 +1,7 @@
 // The reachable-object search: filters, batches, repeated walks, statics and list growth.
 
 #include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/ReachableObjects.h"
 #include "tests/Tavrec/ZooAssembly.h"
@@ -27,7 +28,7 @@ TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Keeper);
 struct Seen
 {
     Seen() { objects.reserve(20000); }
-    std::vector<TavrecObjectHeader*> objects;
+    gc::ScannedVector<TavrecObjectHeader*> objects; // reserved: the callback must not allocate
     std::vector<int32_t> batches;
 };
 
@@ -51,9 +52,9 @@ zoo::Animal* MakeChain()
     return first;
 }
 
-bool NoMarks(const std::vector<TavrecObjectHeader*>& objects)
+bool IsUnmarked(TavrecObjectHeader* object)
 {
-    return std::all_of(objects.begin(), objects.end(), [](TavrecObjectHeader* o) { return (reinterpret_cast<uintptr_t>(o->klass) & 1) == 0; });
+    return (reinterpret_cast<uintptr_t>(object->klass) & 1) == 0;
 }
 }
 
@@ -71,7 +72,8 @@ TEST(ReachableObjects, FilterReportsSubclassesOnceAcrossWalks)
     for (TavrecObjectHeader* object : seen.objects)
         EXPECT_EQ(object->klass, ClassOf<zoo::Dog>());
     EXPECT_NE(seen.objects[0], seen.objects[1]);
-    EXPECT_TRUE(NoMarks({root, root->companion, root->companion->companion}));
+    for (TavrecObjectHeader* object : {static_cast<TavrecObjectHeader*>(root), static_cast<TavrecObjectHeader*>(root->companion.Get())})
+        EXPECT_TRUE(IsUnmarked(object));
 }
 
 TEST(ReachableObjects, ArraysAreReportedInBatchesOfAtMost64)
@@ -101,7 +103,7 @@ TEST(ReachableObjects, ListsGrowPastTheirFirstCapacity)
     ReachableObjects::End(search);
     EXPECT_EQ(seen.objects.size(), static_cast<size_t>(kCount) + 1);
     EXPECT_EQ(std::set<TavrecObjectHeader*>(seen.objects.begin(), seen.objects.end()).size(), static_cast<size_t>(kCount) + 1);
-    EXPECT_TRUE(NoMarks(seen.objects));
+    EXPECT_TRUE(std::all_of(seen.objects.begin(), seen.objects.end(), &IsUnmarked));
 }
 
 TEST(ReachableObjects, StaticsOfScriptClassesAreWalkedThroughTheExportedEntries)

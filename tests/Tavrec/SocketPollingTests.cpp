@@ -139,7 +139,7 @@ TEST(SocketPollingConcurrency, ReadySocketsFromThePollingThreadStayWithinThePool
     ThreadPool::SetIdleTimeout(ThreadPool::kIoPool, 60000);
     constexpr int kCalls = 4;
     std::vector<LoopbackPair> pairs(kCalls);
-    std::vector<SocketAsyncResult*> calls;
+    gc::ScannedVector<SocketAsyncResult*> calls;
     std::vector<os::SocketHandle*> handles;
     for (LoopbackPair& pair : pairs)
     {

@@ -31,7 +31,7 @@ public:
 
 private:
     bool m_WasAttached;
-    tavrec::vm::Thread::ThreadObject* m_Thread;
+    tavrec::vm::Thread::ThreadObject* m_Thread; // managed-pointer-lint: allowed (attached threads are in the scanned list)
 };
 
 // A counter threads wait on until it reaches a value: a handshake without sleeps.
