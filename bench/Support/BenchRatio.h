@@ -23,3 +23,24 @@ inline void ReportRatio(benchmark::State& state, double oursSeconds, double peer
     state.counters["ratio"] = peerSeconds > 0 ? oursSeconds / peerSeconds : 0;
     state.counters["goal"] = goal;
 }
+
+// Times ours and the peer over the same number of repetitions in each iteration, side by side.
+template <class Ours, class Peer>
+void SideBySide(benchmark::State& state, int repetitions, double goal, Ours&& ours, Peer&& peer)
+{
+    double oursSeconds = 0, peerSeconds = 0;
+    int iterations = 0;
+    for (auto _ : state)
+    {
+        oursSeconds += SecondsOf([&] {
+            for (int i = 0; i < repetitions; ++i)
+                ours();
+        });
+        peerSeconds += SecondsOf([&] {
+            for (int i = 0; i < repetitions; ++i)
+                peer();
+        });
+        ++iterations;
+    }
+    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * repetitions, goal);
+}

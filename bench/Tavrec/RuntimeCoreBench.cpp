@@ -109,27 +109,6 @@ void RawCollectorAllocation(benchmark::State& state)
 }
 BENCHMARK(RawCollectorAllocation);
 
-// Times ours and the peer over the same number of repetitions in each iteration, side by side.
-template <class Ours, class Peer>
-void SideBySide(benchmark::State& state, int repetitions, double goal, Ours&& ours, Peer&& peer)
-{
-    double oursSeconds = 0, peerSeconds = 0;
-    int iterations = 0;
-    for (auto _ : state)
-    {
-        oursSeconds += SecondsOf([&] {
-            for (int i = 0; i < repetitions; ++i)
-                ours();
-        });
-        peerSeconds += SecondsOf([&] {
-            for (int i = 0; i < repetitions; ++i)
-                peer();
-        });
-        ++iterations;
-    }
-    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * repetitions, goal);
-}
-
 // A managed virtual call through the slot table against a C++ virtual call whose body stays out
 // of line (the pointer is hidden from the optimiser on every call, so neither side is inlined).
 void BM_VirtualCallThroughSlots_VsNativeVirtualCall(benchmark::State& state)

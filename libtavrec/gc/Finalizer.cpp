@@ -7,6 +7,7 @@
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Object.h"
+#include "libtavrec/vm/Threads.h"
 
 #include "libtavrec/os/Event.h"
 #include "libtavrec/os/Semaphore.h"
@@ -55,6 +56,13 @@ void FinalizerThreadMain(void*)
 {
     int marker = 0;
     RegisterThread(&marker);
+    // Attached like every thread that runs managed code, once the class library is there.
+    vm::Thread::ThreadObject* thread = nullptr;
+    if (vm::ClassOf<vm::Thread::ThreadObject>()->name != nullptr)
+    {
+        thread = vm::Thread::AttachCurrent();
+        vm::Thread::SetState(thread, vm::Thread::kStateBackground);
+    }
     s_FinalizerThreadId.store(os::Thread::CurrentThreadId());
     s_Started.Set();
     while (!s_StopFlag.load())
@@ -72,6 +80,8 @@ void FinalizerThreadMain(void*)
         }
         s_PassDone.notify_all();
     }
+    if (thread != nullptr)
+        vm::Thread::Detach(thread);
     UnregisterThread();
 }
 }
@@ -131,6 +141,11 @@ void StopFinalizerThread()
         s_PassesCompleted = s_PassesRequested;
     }
     s_PassDone.notify_all();
+}
+
+uint64_t GetFinalizerThreadId()
+{
+    return s_FinalizerThreadId.load();
 }
 
 bool IsFinalizerThread()

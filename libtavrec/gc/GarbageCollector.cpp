@@ -137,16 +137,16 @@ void Enable()
     GC_enable();
 }
 
+// The library's external stop takes the allocation lock itself (and the start releases it):
+// taking it first as well deadlocked.
 void StopWorld()
 {
-    GC_alloc_lock();
     GC_stop_world_external();
 }
 
 void StartWorld()
 {
     GC_start_world_external();
-    GC_alloc_unlock();
 }
 
 void SetCollectorStress(int32_t collectEvery)

@@ -73,6 +73,8 @@ void StartFinalizerThread();
 void StopFinalizerThread();
 void WaitForPendingFinalizers();
 bool IsFinalizerThread();
+// The platform id of the running finalizer thread; 0 when none runs.
+uint64_t GetFinalizerThreadId();
 
 // Registers the calling thread for the lifetime of the object, for threads the runtime does not start.
 class ThreadRegistration

@@ -19,6 +19,8 @@ public:
     WaitStatus Wait(uint32_t timeoutMs, bool alertable) { return m_Object->Wait(timeoutMs, alertable); }
 
     WaitObject* Object() const { return m_Object; }
+    // The event whose record this is (a record an Event made).
+    static Event FromObject(WaitObject* object) { return Event(object); }
 
 private:
     explicit Event(WaitObject* object) : m_Object(object) {}

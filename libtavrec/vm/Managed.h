@@ -204,6 +204,34 @@ bool Equal(const TavrecMulticastDelegate* a, const TavrecMulticastDelegate* b);
 TavrecMulticastDelegate* Make(TavrecClass* delegateClass, TavrecObjectHeader* target, const TavrecMethod* method);
 }
 
+// Asynchronous delegate calls (the thread pool): BeginInvoke hands the arguments boxed (a
+// by-reference argument's current value), EndInvoke the addresses its by-reference values go to.
+namespace AsyncCalls
+{
+TavrecObjectHeader* Begin(TavrecMulticastDelegate* delegate, TavrecObjectHeader* const* arguments, TavrecMulticastDelegate* callback,
+                          TavrecObjectHeader* state);
+TavrecObjectHeader* End(TavrecObjectHeader* result, void* const* outValues);
+
+template <class P>
+TavrecObjectHeader* BoxArgument(P& argument)
+{
+    using Value = std::remove_cvref_t<P>;
+    return Object::BoxValue(ClassOfType(TypeOf<Value>()), &argument);
+}
+template <class R>
+R UnboxResult(TavrecObjectHeader* result)
+{
+    if constexpr (std::is_void_v<R>)
+        return;
+    else if constexpr (kIsObjectPointer<R> || IsRef<R>::value)
+        return R(reinterpret_cast<decltype(static_cast<R>(nullptr).Get())>(result));
+    else
+        return result != nullptr ? *static_cast<R*>(Object::UnboxedData(result)) : R{};
+}
+template <class P>
+constexpr int kIsByReference = std::is_reference_v<P> ? 1 : 0;
+}
+
 // A delegate type: struct Handler : Delegate<Handler, void(int32_t)> {}; (TAVREC_DELEGATE).
 // Invoke calls the invocation list in the order it was combined; the last result is returned.
 template <class Self, class R, class... P>
@@ -245,6 +273,21 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
     {
         static_assert(std::is_same_v<std::remove_pointer_t<decltype(Body)>, R(P...)>, "the method has the delegate's signature");
         return Make(nullptr, &MethodRecord<Body>::record);
+    }
+
+    // Runs Invoke on a pool thread; the callback (an AsyncCallback or null) gets the result.
+    TavrecObjectHeader* BeginInvoke(P... arguments, TavrecMulticastDelegate* callback, TavrecObjectHeader* state)
+    {
+        TavrecObjectHeader* boxed[sizeof...(P) + 1] = {AsyncCalls::BoxArgument<P>(arguments)..., nullptr};
+        return AsyncCalls::Begin(this, boxed, callback, state);
+    }
+    // Waits for the call; by-reference values go to outs, in parameter order; rethrows its exception.
+    template <class... O>
+    R EndInvoke(TavrecObjectHeader* result, O&... outs)
+    {
+        static_assert(sizeof...(O) == (0 + ... + AsyncCalls::kIsByReference<P>), "EndInvoke takes one place per by-reference parameter");
+        void* addresses[sizeof...(O) + 1] = {static_cast<void*>(&outs)..., nullptr};
+        return AsyncCalls::UnboxResult<R>(AsyncCalls::End(result, addresses));
     }
 
     static Self* Combine(Self* a, Self* b) { return static_cast<Self*>(Delegates::Combine(a, b)); }

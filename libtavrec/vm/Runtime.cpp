@@ -19,8 +19,6 @@ namespace tavrec::vm
 {
 namespace
 {
-std::atomic<bool> s_RuntimeInitialized{false};
-std::mutex s_InitializeMutex;
 // Held only to decide who runs a static constructor, never while one runs.
 std::mutex s_TypeInitializationLock;
 
@@ -53,23 +51,6 @@ const TavrecMethod* FindStaticConstructor(const TavrecClass* klass)
     return nullptr;
 }
 
-// Threads the operating-system layer starts may touch managed objects: the collector must know them.
-void RegisterStartedThread()
-{
-    int marker = 0;
-    gc::RegisterThread(&marker);
-}
-
-void UnregisterStartedThread()
-{
-    gc::UnregisterThread();
-}
-
-void RaiseNotSupportedInternalCall(const char* message)
-{
-    Exception::Throw(Exception::CreateNotSupported(message));
-}
-
 [[noreturn]] void ThrowNotImplemented(const TavrecClass* klass, const TavrecClass* interfaceClass)
 {
     Exception::Throw(Exception::CreateInvalidCast(Exception::FormatInvalidCastMessage(klass, interfaceClass).c_str()));
@@ -77,32 +58,6 @@ void RaiseNotSupportedInternalCall(const char* message)
 
 }
 
-void Runtime::Initialize(const char*, const char*)
-{
-    std::lock_guard<std::mutex> lock(s_InitializeMutex);
-    if (s_RuntimeInitialized.load())
-        return;
-    os::Thread::Init();
-    utils::ModuleInitializers::RunAll();
-    MetadataCache::BuildMethodAddressTable();
-    gc::Initialize();
-    ClassRecordCheck::CheckAssembliesPresent({"mscorlib"});
-    ClassRecordCheck::CheckLoadedClasses();
-    os::Thread::SetHooks({&RegisterStartedThread, &UnregisterStartedThread});
-    InternalCalls::SetNotSupportedRaiser(&RaiseNotSupportedInternalCall);
-    InternalCalls::RegisterClassLibraryCalls();
-    s_RuntimeInitialized.store(true);
-}
-
-void Runtime::ExpectAssemblies(std::initializer_list<const char*> names)
-{
-    ClassRecordCheck::CheckAssembliesPresent(names);
-}
-
-bool Runtime::IsInitialized()
-{
-    return s_RuntimeInitialized.load();
-}
 
 void Runtime::RunClassConstructorOnce(TavrecClass* klass)
 {

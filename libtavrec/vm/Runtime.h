@@ -4,6 +4,7 @@
 #include "libtavrec/vm/Object.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace tavrec::vm
 {
@@ -16,10 +17,26 @@ struct CallPair
 
 namespace Runtime
 {
-// Runs the module initialisers (every hand-written assembly registers), builds the method
-// address table, configures the collector and checks every class record (a fault stops start-up
-// naming the class and member). Once only; later calls do nothing.
+// Brings the runtime up once (later calls do nothing): the OS layer, the module initialisers
+// (every hand-written assembly registers), the method address table, the collector, the class
+// record checks, the internal calls, the core classes (a missing required one stops start-up
+// naming it), the domain, the main thread's managed object, the finalizer thread and the pools.
 void Initialize(const char* domainName, const char* version);
+// Takes the runtime down at exit: the other attached threads (bounded, see Thread::EndOtherThreads),
+// the pending finalizers and the finalizer thread, the stored settings.
+void Shutdown();
+
+// Process-wide settings: copies owned by the runtime; a null argument clears.
+const char* GetVersion();
+const char* GetFrameworkVersion(); // "2.0"
+void SetConfigDir(const char* directory);
+const char* GetConfigDir();
+const char* GetBuiltInMachineConfig(); // always null
+// "<config dir>/mono/<framework version>/machine.config"; empty without a configuration directory.
+std::string GetMachineConfigPath();
+void SetCommandLineArguments(char** vector, int32_t count);
+char** GetCommandLineVector();
+int32_t GetCommandLineCount();
 // Stops start-up unless each named assembly registered: a program names the ones it links.
 void ExpectAssemblies(std::initializer_list<const char*> names);
 bool IsInitialized();

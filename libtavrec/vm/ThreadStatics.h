@@ -1,6 +1,6 @@
 #pragma once
-// Per-thread static blocks: one zero-filled uncollectable block per registered size and thread,
-// made on the thread's first access (the collector scans them; thread_local storage it does not).
+// Per-thread static blocks for class initialisation: one zeroed, collector-scanned block per
+// registered size and attached thread (the managed thread registry keeps them).
 
 #include <cstdint>
 

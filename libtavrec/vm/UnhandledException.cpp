@@ -2,8 +2,8 @@
 
 #include "libtavrec/vm/UnhandledException.h"
 
-#include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/Array.h"
+#include "libtavrec/vm/Domain.h"
 #include "libtavrec/vm/Lookup.h"
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/Type.h"
@@ -68,10 +68,7 @@ void Log(TavrecException* exception)
 
 corlib::AppDomain* GetAppDomainObject()
 {
-    static gc::Root<corlib::AppDomain>* domain = [] {
-        return new gc::Root<corlib::AppDomain>(reinterpret_cast<corlib::AppDomain*>(Object::Allocate(ClassOf<corlib::AppDomain>())));
-    }();
-    return domain->Get();
+    return static_cast<corlib::AppDomain*>(Domain::GetOrCreate()->domainObject);
 }
 
 void ReportUnhandledException(TavrecException* exception, bool terminating)
@@ -79,6 +76,11 @@ void ReportUnhandledException(TavrecException* exception, bool terminating)
     if (exception == nullptr || IsThreadAbort(exception))
         return;
     corlib::AppDomain* domain = GetAppDomainObject();
+    if (domain == nullptr)
+    {
+        Log(exception);
+        return;
+    }
     const TavrecField* field = Class::GetFieldFromName(domain->klass, "UnhandledException");
     TavrecDelegate* handler = nullptr;
     if (field != nullptr)

@@ -13,6 +13,6 @@ namespace tavrec::vm
 // the runtime uses to end threads is neither raised nor logged.
 void ReportUnhandledException(TavrecException* exception, bool terminating);
 
-// The domain's System.AppDomain object, made on first request and kept for the process.
+// The domain's System.AppDomain object, made at start-up (null before).
 corlib::AppDomain* GetAppDomainObject();
 }

@@ -12,7 +12,7 @@ using namespace tavrec::vm;
 TEST(Registration, EveryHandWrittenAssemblyIsLoadedOnce)
 {
     const std::vector<TavrecAssembly*>& loaded = Assembly::GetLoadedList();
-    ASSERT_EQ(loaded.size(), 4u); // with Atlas and the one LinkingTests looks for
+    ASSERT_EQ(loaded.size(), 5u); // with Atlas, System and the one LinkingTests looks for
     EXPECT_NE(Assembly::FindLoaded("mscorlib"), nullptr);
     EXPECT_NE(Assembly::FindLoaded("Atlas"), nullptr);
     EXPECT_NE(Assembly::FindLoaded("Zoo"), nullptr);

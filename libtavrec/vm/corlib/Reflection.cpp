@@ -44,6 +44,6 @@ ManagedClass<Attribute> s_Attribute(CoreLibrary(), "System", "Attribute", &Abstr
 ManagedClass<EventArgs> s_EventArgs(CoreLibrary(), "System", "EventArgs");
 ManagedClass<UnhandledExceptionEventArgs> s_UnhandledExceptionEventArgs(CoreLibrary(), "System", "UnhandledExceptionEventArgs");
 ManagedClass<UnhandledExceptionEventHandler> s_UnhandledExceptionEventHandler(CoreLibrary(), "System", "UnhandledExceptionEventHandler");
-ManagedClass<AppDomain> s_AppDomain(CoreLibrary(), "System", "AppDomain");
+ManagedClass<AppDomain> s_AppDomain(CoreLibrary(), "System", "AppDomain", [](ClassBuilder<AppDomain>& c) { c.Sealed(); });
 }
 }

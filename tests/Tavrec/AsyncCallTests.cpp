@@ -1,0 +1,127 @@
+// Asynchronous delegate calls on the thread pools: by-reference results, exceptions, callbacks,
+// repeated EndInvoke and surplus workers.
+
+#include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/ThreadPool.h"
+#include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/ZooAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+
+using namespace tavrec;
+using namespace tavrec::vm;
+using ovrintest::Latch;
+using ovrintest::ManagedExceptionOf;
+
+namespace
+{
+Latch* g_CallbackDone = nullptr;
+std::string g_CallbackSaw;
+
+struct Exchanger : ManagedObject
+{
+    TAVREC_FIELDS(Exchanger, (int32_t) calls);
+    TAVREC_METHOD(int32_t, Exchange, int32_t& number, TavrecString*& text);
+    TAVREC_METHOD(int32_t, Fail);
+    TAVREC_METHOD(void, Done, TavrecObjectHeader* result);
+};
+TAVREC_DELEGATE(ExchangeCall, int32_t, int32_t&, TavrecString*&);
+TAVREC_DELEGATE(FailCall, int32_t);
+
+int32_t Exchanger::Exchange(int32_t& number, TavrecString*& text)
+{
+    calls += 1;
+    number += 1;
+    text = String::New(("seen " + String::ToUtf8(text)).c_str());
+    return number * 2;
+}
+
+int32_t Exchanger::Fail()
+{
+    Exception::Throw(Exception::CreateInvalidOperation("boom"));
+}
+
+// The completion callback: EndInvoke inside it sees the call's own exception.
+void Exchanger::Done(TavrecObjectHeader* result)
+{
+    auto* call = reinterpret_cast<corlib::AsyncResult*>(result);
+    auto* failing = reinterpret_cast<FailCall*>(call->async_delegate.Get());
+    g_CallbackSaw = ManagedExceptionOf([&] { failing->EndInvoke(result); });
+    g_CallbackDone->Add();
+}
+
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Exchanger);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", ExchangeCall);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", FailCall);
+}
+
+TEST(AsyncCallConcurrency, ByReferenceIntAndStringComeBackThroughEndInvoke)
+{
+    auto* target = New<Exchanger>();
+    ExchangeCall* call = ExchangeCall::New<&Exchanger::Exchange>(target);
+    int32_t number = 41;
+    TavrecString* text = String::New("hello");
+    TavrecObjectHeader* result = call->BeginInvoke(number, text, nullptr, nullptr);
+    int32_t numberOut = 0;
+    TavrecString* textOut = nullptr;
+    EXPECT_EQ(call->EndInvoke(result, numberOut, textOut), 84);
+    EXPECT_EQ(numberOut, 42);
+    ASSERT_NE(textOut, nullptr);
+    EXPECT_EQ(String::ToUtf8(textOut), "seen hello");
+    EXPECT_EQ(number, 41) << "BeginInvoke passes copies";
+    EXPECT_EQ(target->calls, 1);
+    EXPECT_EQ(ManagedExceptionOf([&] { call->EndInvoke(result, numberOut, textOut); }),
+              "InvalidOperationException: Cannot call EndInvoke() repeatedly or concurrently on the same AsyncResult!");
+}
+
+TEST(AsyncCallConcurrency, TheCallsExceptionIsRethrownByEndInvoke)
+{
+    FailCall* call = FailCall::New<&Exchanger::Fail>(New<Exchanger>());
+    TavrecObjectHeader* result = call->BeginInvoke(nullptr, nullptr);
+    EXPECT_EQ(ManagedExceptionOf([&] { call->EndInvoke(result); }), "InvalidOperationException: boom");
+}
+
+TEST(AsyncCallConcurrency, CallbackRunsAfterCompletionAndEndInvokeThenNeedsNoWaitHandle)
+{
+    Latch done;
+    g_CallbackDone = &done;
+    auto* receiver = New<Exchanger>();
+    FailCall* call = FailCall::New<&Exchanger::Fail>(receiver);
+    auto* callback = corlib::AsyncCallback::New<&Exchanger::Done>(receiver);
+    auto* result = reinterpret_cast<corlib::AsyncResult*>(call->BeginInvoke(callback, nullptr));
+    done.WaitFor(1);
+    EXPECT_EQ(g_CallbackSaw, "InvalidOperationException: boom");
+    EXPECT_TRUE(result->completed);
+    EXPECT_EQ(result->handle.Get(), nullptr) << "EndInvoke after completion creates no wait handle";
+    g_CallbackDone = nullptr;
+}
+
+// A worker above the pool's minimum that finds no work waits its idle time once, then exits.
+TEST(AsyncCallConcurrency, SurplusWorkerExitsAfterItsIdleTime)
+{
+    ThreadPool::SetIdleTimeout(ThreadPool::kWorkerPool, 1);
+    ThreadPool::SetPoolLimits(ThreadPool::kWorkerPool, 0, 2);
+    ExchangeCall* call = ExchangeCall::New<&Exchanger::Exchange>(New<Exchanger>());
+    int32_t number = 1;
+    TavrecString* text = String::New("x");
+    TavrecObjectHeader* result = call->BeginInvoke(number, text, nullptr, nullptr);
+    call->EndInvoke(result, number, text);
+    EXPECT_TRUE(ThreadPool::WaitForWorkerCount(ThreadPool::kWorkerPool, 0, 60000));
+    ThreadPool::SetIdleTimeout(ThreadPool::kWorkerPool, 2000);
+    ThreadPool::Initialize();
+}
+
+TEST(AsyncCallConcurrency, PoolsAreSizedToTheProcessorsLessOne)
+{
+    const int32_t expected = std::max(1, static_cast<int32_t>(sysconf(_SC_NPROCESSORS_ONLN)) - 1);
+    EXPECT_EQ(ThreadPool::Initialize(), expected);
+    const ThreadPool::Limits limits = ThreadPool::GetLimits();
+    EXPECT_EQ(limits.workerMinimum, expected);
+    EXPECT_EQ(limits.workerMaximum, expected);
+    EXPECT_EQ(limits.ioMinimum, expected);
+    EXPECT_EQ(limits.ioMaximum, expected);
+}

@@ -1,0 +1,308 @@
+// Object locks: ownership errors, recursion, contention, time-outs, Wait/Pulse order and
+// interruption of a waiting thread.
+
+#include "libtavrec/os/Time.h"
+#include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/Monitor.h"
+#include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/ZooAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace tavrec::vm;
+using ovrintest::AttachedThread;
+using ovrintest::Latch;
+using ovrintest::ManagedExceptionOf;
+
+namespace
+{
+TavrecObjectHeader* NewLock()
+{
+    return New<zoo::Animal>();
+}
+}
+
+TEST(MonitorConcurrency, OwnershipIsCheckedBeforeEveryRelease)
+{
+    TavrecObjectHeader* object = NewLock();
+    EXPECT_EQ(ManagedExceptionOf([&] { Monitor::Exit(object); }), "SynchronizationLockException: Object is not locked.");
+    EXPECT_EQ(ManagedExceptionOf([&] { Monitor::Pulse(object); }), "SynchronizationLockException: Object is not locked.");
+    EXPECT_EQ(ManagedExceptionOf([&] { Monitor::Wait(object, 0); }), "SynchronizationLockException: Object is not locked.");
+    ASSERT_TRUE(Monitor::Enter(object, Monitor::kInfinite));
+    std::string fromOther;
+    std::thread other([&] {
+        AttachedThread attached;
+        fromOther = ManagedExceptionOf([&] { Monitor::Exit(object); }) + "|" + ManagedExceptionOf([&] { Monitor::PulseAll(object); }) + "|" +
+                    (Monitor::IsLocked(object) ? "locked" : "free");
+    });
+    other.join();
+    EXPECT_EQ(fromOther, "SynchronizationLockException: Object has not been locked by this thread.|"
+                         "SynchronizationLockException: Object has not been locked by this thread.|locked");
+    Monitor::Exit(object);
+}
+
+TEST(MonitorConcurrency, RecursionIsCountedAndTheLastExitDetachesTheRecord)
+{
+    TavrecObjectHeader* object = NewLock();
+    EXPECT_FALSE(Monitor::IsLocked(object));
+    ASSERT_TRUE(Monitor::Enter(object, 0));
+    ASSERT_TRUE(Monitor::Enter(object, Monitor::kInfinite));
+    EXPECT_EQ(Monitor::GetRecursion(object), 2);
+    Monitor::Exit(object);
+    EXPECT_TRUE(Monitor::IsLocked(object));
+    EXPECT_EQ(Monitor::GetRecursion(object), 1);
+    Monitor::Exit(object);
+    EXPECT_FALSE(Monitor::IsLocked(object));
+    EXPECT_EQ(object->monitor, nullptr);
+    // Released records are recycled: another object reuses one instead of allocating.
+    TavrecObjectHeader* second = NewLock();
+    ASSERT_TRUE(Monitor::Enter(second, 0));
+    EXPECT_NE(second->monitor, nullptr);
+    Monitor::Exit(second);
+}
+
+TEST(MonitorConcurrency, TryEnterOfAHeldLockFailsAtOnceWithoutCountingItself)
+{
+    TavrecObjectHeader* object = NewLock();
+    ASSERT_TRUE(Monitor::Enter(object, Monitor::kInfinite));
+    bool entered = true;
+    int32_t entering = -1;
+    std::thread other([&] {
+        AttachedThread attached;
+        entered = Monitor::Enter(object, 0);
+        entering = Monitor::GetEnteringCount(object);
+    });
+    other.join();
+    EXPECT_FALSE(entered);
+    EXPECT_EQ(entering, 0);
+    Monitor::Exit(object);
+}
+
+TEST(MonitorConcurrency, ContendingThreadsEachHoldTheLockAlone)
+{
+    TavrecObjectHeader* object = NewLock();
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    int64_t counter = 0;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            AttachedThread attached;
+            for (int i = 0; i < kRounds; ++i)
+            {
+                Monitor::EnterInfinite(object);
+                if (inside.fetch_add(1) != 0)
+                    overlapped = true;
+                counter += 1;
+                inside.fetch_sub(1);
+                Monitor::Exit(object);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_EQ(counter, int64_t{kThreads} * kRounds);
+    EXPECT_FALSE(Monitor::IsLocked(object));
+}
+
+// A contended Enter with a time-out gives up when its one deadline passes, however often the
+// owner's releases wake it in between (each wait used to start the whole time-out again).
+TEST(MonitorConcurrency, EnterTimeoutIsOneDeadlineForTheWholeCall)
+{
+    TavrecObjectHeader* object = NewLock();
+    std::atomic<bool> waiterDone{false};
+    std::atomic<bool> hammerGaveUp{false};
+    Latch hammering;
+    std::thread hammer([&] {
+        AttachedThread attached;
+        const uint64_t giveUpAt = tavrec::os::Time::MonotonicMs() + 20000;
+        bool first = true;
+        while (!waiterDone.load())
+        {
+            Monitor::EnterInfinite(object);
+            if (first)
+                hammering.Add();
+            first = false;
+            // Hold the lock for a moment, then hand it over and take it straight back: every
+            // release posts the waiter's semaphore, and the waiter rarely wins the race.
+            const uint64_t until = tavrec::os::Time::MonotonicMs() + 1;
+            while (tavrec::os::Time::MonotonicMs() < until)
+            {
+            }
+            Monitor::Exit(object);
+            if (tavrec::os::Time::MonotonicMs() > giveUpAt)
+            {
+                hammerGaveUp = true;
+                break;
+            }
+        }
+    });
+    hammering.WaitFor(1);
+    // Some attempts find the lock free between two holds; the others wait in the contended loop.
+    for (int attempt = 0; attempt < 20; ++attempt)
+        if (Monitor::Enter(object, 20))
+            Monitor::Exit(object);
+    waiterDone = true;
+    hammer.join();
+    EXPECT_FALSE(hammerGaveUp.load()) << "Enter(20) only returned once the lock stopped changing hands";
+}
+
+TEST(MonitorConcurrency, WaitWithoutTimeReleasesAndRetakesAtOnce)
+{
+    TavrecObjectHeader* object = NewLock();
+    ASSERT_TRUE(Monitor::Enter(object, Monitor::kInfinite));
+    EXPECT_TRUE(Monitor::Wait(object, 0));
+    EXPECT_EQ(Monitor::GetRecursion(object), 1);
+    Monitor::Exit(object);
+}
+
+TEST(MonitorConcurrency, WaitThatTimesOutReturnsFalseWithTheRecursionRestored)
+{
+    TavrecObjectHeader* object = NewLock();
+    ASSERT_TRUE(Monitor::Enter(object, Monitor::kInfinite));
+    ASSERT_TRUE(Monitor::Enter(object, Monitor::kInfinite));
+    EXPECT_FALSE(Monitor::Wait(object, 20));
+    EXPECT_EQ(Monitor::GetRecursion(object), 2);
+    Monitor::Exit(object);
+    Monitor::Exit(object);
+    EXPECT_FALSE(Monitor::IsLocked(object));
+    ASSERT_TRUE(Monitor::Enter(object, 0));
+    Monitor::PulseAll(object); // no waiters: nothing happens
+    Monitor::Exit(object);
+}
+
+// Three threads wait in turn; one pulse wakes the last to start waiting, a pulse-all the others.
+TEST(MonitorConcurrency, PulseWakesTheMostRecentWaiterFirst)
+{
+    TavrecObjectHeader* object = NewLock();
+    constexpr int kWaiters = 3;
+    Latch queued;
+    Latch woken;
+    std::mutex orderLock;
+    std::vector<int> order;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kWaiters; ++i)
+    {
+        threads.emplace_back([&, i] {
+            AttachedThread attached;
+            Monitor::EnterInfinite(object);
+            queued.Add();
+            Monitor::Wait(object, Monitor::kInfinite);
+            {
+                std::lock_guard<std::mutex> lock(orderLock);
+                order.push_back(i);
+            }
+            Monitor::Exit(object);
+            woken.Add();
+        });
+        // Once this thread holds the lock again the waiter has queued itself and let go.
+        queued.WaitFor(i + 1);
+        Monitor::EnterInfinite(object);
+        Monitor::Exit(object);
+    }
+    Monitor::EnterInfinite(object);
+    Monitor::Pulse(object);
+    Monitor::Exit(object);
+    woken.WaitFor(1);
+    Monitor::EnterInfinite(object);
+    Monitor::PulseAll(object);
+    Monitor::Exit(object);
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0], 2);
+    EXPECT_FALSE(Monitor::IsLocked(object));
+}
+
+TEST(MonitorConcurrency, InterruptDuringWaitRaisesWithTheLockHeldAgain)
+{
+    TavrecObjectHeader* object = NewLock();
+    Latch waiting;
+    std::atomic<Thread::ThreadObject*> target{nullptr};
+    std::string raised;
+    int32_t recursionAfter = 0;
+    int32_t stateAfter = -1;
+    std::thread waiter([&] {
+        AttachedThread attached;
+        target = attached.Object();
+        Monitor::EnterInfinite(object);
+        Monitor::EnterInfinite(object);
+        waiting.Add();
+        raised = ManagedExceptionOf([&] { Monitor::Wait(object, Monitor::kInfinite); });
+        recursionAfter = Monitor::GetRecursion(object);
+        stateAfter = Thread::GetState(attached.Object());
+        Monitor::Exit(object);
+        Monitor::Exit(object);
+    });
+    waiting.WaitFor(1);
+    Monitor::EnterInfinite(object); // the waiter is in its wait once it has let go
+    Monitor::Exit(object);
+    Thread::RequestInterrupt(target.load());
+    waiter.join();
+    EXPECT_EQ(raised, "ThreadInterruptedException: ");
+    EXPECT_EQ(recursionAfter, 2);
+    EXPECT_EQ(stateAfter & Thread::kStateWaitSleepJoin, 0);
+    EXPECT_FALSE(Monitor::IsLocked(object));
+}
+
+TEST(MonitorConcurrency, AbortUnwindsAWaitAndLeavesTheLockHeld)
+{
+    TavrecObjectHeader* object = NewLock();
+    Latch waiting;
+    std::atomic<Thread::ThreadObject*> target{nullptr};
+    bool aborted = false;
+    bool heldAfter = false;
+    std::thread waiter([&] {
+        AttachedThread attached;
+        target = attached.Object();
+        Monitor::EnterInfinite(object);
+        waiting.Add();
+        try
+        {
+            Monitor::Wait(object, Monitor::kInfinite);
+        }
+        catch (const Thread::TempAbortWorkaroundException&)
+        {
+            aborted = true;
+        }
+        heldAfter = Monitor::GetRecursion(object) == 1;
+        Monitor::Exit(object);
+    });
+    waiting.WaitFor(1);
+    Monitor::EnterInfinite(object);
+    Monitor::Exit(object);
+    Thread::RequestAbort(target.load());
+    waiter.join();
+    EXPECT_TRUE(aborted);
+    EXPECT_TRUE(heldAfter);
+}
+
+TEST(MonitorConcurrency, WaitingToEnterMarksTheThreadWaitSleepJoin)
+{
+    TavrecObjectHeader* object = NewLock();
+    ASSERT_TRUE(Monitor::Enter(object, Monitor::kInfinite));
+    std::atomic<Thread::ThreadObject*> target{nullptr};
+    int32_t stateAfter = -1;
+    Latch started;
+    std::thread other([&] {
+        AttachedThread attached;
+        target = attached.Object();
+        started.Add();
+        Monitor::EnterInfinite(object);
+        stateAfter = Thread::GetState(attached.Object());
+        Monitor::Exit(object);
+    });
+    started.WaitFor(1);
+    // Released only once the other thread is seen blocked with the bit set.
+    while ((Thread::GetState(target.load()) & Thread::kStateWaitSleepJoin) == 0)
+        std::this_thread::yield();
+    Monitor::Exit(object);
+    other.join();
+    EXPECT_EQ(stateAfter & Thread::kStateWaitSleepJoin, 0);
+}

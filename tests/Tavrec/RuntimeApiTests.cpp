@@ -1,0 +1,124 @@
+// The exported runtime interface as the engine calls it.
+
+#include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/Managed.h"
+#include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/ZooAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+using namespace tavrec;
+using namespace tavrec::vm;
+
+namespace
+{
+struct Thrower : ManagedObject
+{
+    TAVREC_FIELDS(Thrower);
+    TAVREC_STATIC_METHOD(int32_t, Throw);
+    TAVREC_STATIC_METHOD(int32_t, Answer);
+};
+int32_t Thrower::Throw()
+{
+    Exception::Throw(Exception::CreateFormat("bad"));
+}
+int32_t Thrower::Answer()
+{
+    return 42;
+}
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Thrower);
+}
+
+TEST(RuntimeApi, ClassLookupSkipsNestedClassesAndAnswersQueries)
+{
+    const TavrecImage* corlib = api::CorlibImage();
+    ASSERT_NE(corlib, nullptr);
+    EXPECT_EQ(api::ClassFromName(corlib, "System", "Object"), g_CoreClasses.objectClass);
+    const TavrecImage* system = api::AssemblyImage(api::AssemblyOpen(api::RootDomain(), "System"));
+    EXPECT_EQ(api::ClassFromName(system, "", "SocketAsyncResult"), nullptr);
+    EXPECT_NE(api::ClassFromName(system, "System.Net.Sockets", "Socket"), nullptr);
+    TavrecClass* dog = ClassOf<zoo::Dog>();
+    EXPECT_TRUE(api::ClassIsSubclassOf(dog, g_CoreClasses.objectClass, false));
+    EXPECT_TRUE(api::ClassIsSubclassOf(dog, g_CoreClasses.objectClass, true));
+    EXPECT_TRUE(api::ClassIsSubclassOf(dog, dog, false));
+    EXPECT_TRUE(api::ClassIsSubclassOf(dog, ClassOf<zoo::Animal>(), false));
+    EXPECT_FALSE(api::ClassIsSubclassOf(ClassOf<zoo::Animal>(), dog, false));
+    EXPECT_TRUE(api::ClassIsSubclassOf(dog, ClassOf<zoo::IGreeter>(), true));
+    EXPECT_STREQ(api::ClassImageName(dog), "Zoo.dll");
+}
+
+TEST(RuntimeApi, ValueSizesByKind)
+{
+    struct Case
+    {
+        TavrecClass* klass;
+        int32_t size;
+    };
+    for (const Case& c : {Case{g_CoreClasses.int64Class, 8}, Case{g_CoreClasses.booleanClass, 1}, Case{g_CoreClasses.stringClass, 4},
+                          Case{g_CoreClasses.voidClass, 0}, Case{g_CoreClasses.charClass, 2}, Case{g_CoreClasses.int32Class, 4},
+                          Case{g_CoreClasses.doubleClass, 8}, Case{ClassOf<zoo::Point>(), static_cast<int32_t>(sizeof(zoo::Point))}})
+        EXPECT_EQ(api::ClassValueSize(c.klass), c.size) << c.klass->name;
+}
+
+TEST(RuntimeApi, IteratorsAndParameterTypes)
+{
+    void* cookie = nullptr;
+    EXPECT_EQ(api::ClassNextField(ClassOf<Thrower>(), &cookie), nullptr);
+    EXPECT_EQ(cookie, nullptr);
+    cookie = nullptr;
+    const TavrecField* first = api::ClassNextField(ClassOf<zoo::Animal>(), &cookie);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(api::FieldName(first), "legs");
+    EXPECT_STREQ(api::FieldName(api::ClassNextField(ClassOf<zoo::Animal>(), &cookie)), "name");
+    EXPECT_EQ(api::ClassFieldByName(ClassOf<zoo::Dog>(), "companion")->parent, ClassOf<zoo::Animal>());
+    const TavrecMethod* answer = Class::GetMethodFromName(ClassOf<Thrower>(), "Answer", 0);
+    EXPECT_EQ(api::MethodParameterType(answer, api::MethodParameterCount(answer)), nullptr);
+    EXPECT_FALSE(api::MethodIsNonStatic(answer));
+}
+
+TEST(RuntimeApi, InvokeHandsTheExceptionBackAndTheNextCallWorks)
+{
+    const TavrecMethod* throwing = Class::GetMethodFromName(ClassOf<Thrower>(), "Throw", 0);
+    TavrecException* exception = nullptr;
+    EXPECT_EQ(api::MethodInvoke(throwing, nullptr, nullptr, &exception), nullptr);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_STREQ(exception->klass->name, "FormatException");
+    const TavrecMethod* answer = Class::GetMethodFromName(ClassOf<Thrower>(), "Answer", 0);
+    TavrecObjectHeader* boxed = api::MethodInvoke(answer, nullptr, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr);
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(api::ObjectUnbox(boxed)), 42);
+}
+
+TEST(RuntimeApi, TypeNameIsANewBlockEachCall)
+{
+    char* first = api::TypeName(api::ClassType(ClassOf<zoo::Dog>()));
+    char* second = api::TypeName(api::ClassType(ClassOf<zoo::Dog>()));
+    EXPECT_NE(first, second);
+    EXPECT_STREQ(first, second);
+    api::Free(first);
+    api::Free(second);
+}
+
+TEST(RuntimeApiConcurrency, ThreadAttachTwiceGivesOneObject)
+{
+    corlib::ThreadObject* before = reinterpret_cast<corlib::ThreadObject*>(1);
+    corlib::ThreadObject* first = nullptr;
+    corlib::ThreadObject* second = nullptr;
+    corlib::ThreadObject* after = reinterpret_cast<corlib::ThreadObject*>(1);
+    std::thread engine([&] {
+        before = api::ThreadCurrent();
+        first = api::ThreadAttach();
+        second = api::ThreadAttach();
+        api::ThreadDetach(first);
+        after = api::ThreadCurrent();
+    });
+    engine.join();
+    EXPECT_EQ(before, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(after, nullptr);
+}

@@ -1,0 +1,193 @@
+// Asynchronous socket calls through the polling thread and the "Async I/O Pool", over loopback
+// TCP connections the tests open themselves.
+
+#include "libtavrec/os/SocketHandle.h"
+#include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/SocketPolling.h"
+#include "libtavrec/vm/ThreadPool.h"
+#include "libtavrec/vm/system/Sockets.h"
+#include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/ZooAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace tavrec;
+using namespace tavrec::vm;
+using system::SocketAsyncResult;
+
+namespace
+{
+// A connected loopback TCP pair: the accepted end and the client end.
+struct LoopbackPair
+{
+    int server = -1;
+    int client = -1;
+    LoopbackPair()
+    {
+        int listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+        EXPECT_EQ(listen(listener, 1), 0);
+        EXPECT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        client = socket(AF_INET, SOCK_STREAM, 0);
+        EXPECT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), length), 0);
+        server = accept(listener, nullptr, nullptr);
+        close(listener);
+    }
+    ~LoopbackPair()
+    {
+        if (client >= 0)
+            close(client);
+    }
+};
+
+std::string g_CompletedOn;
+ovrintest::Latch* g_Completed = nullptr;
+
+struct Completion : ManagedObject
+{
+    TAVREC_FIELDS(Completion);
+    TAVREC_STATIC_METHOD(void, Done, TavrecObjectHeader* call);
+};
+void Completion::Done(TavrecObjectHeader*)
+{
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    g_CompletedOn = name;
+    if (g_Completed != nullptr)
+        g_Completed->Add();
+}
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Completion);
+
+SocketAsyncResult* BeginReceive(os::SocketHandle* handle, ArrayOf<uint8_t>* buffer, corlib::AsyncCallback* callback = nullptr)
+{
+    return system::BeginTransfer(handle, system::kSocketReceive, buffer, 0, buffer->Length(), callback);
+}
+
+void EndTransfer(SocketAsyncResult* call)
+{
+    ThreadPool::WaitAsyncResult(call->ares, nullptr);
+}
+
+std::string Text(ArrayOf<uint8_t>* buffer, int32_t count)
+{
+    return std::string(reinterpret_cast<const char*>(buffer->Data()), static_cast<size_t>(count));
+}
+
+int FailingPoll(pollfd*, nfds_t, int)
+{
+    errno = ENOMEM;
+    return -1;
+}
+}
+
+TEST(SocketPollingConcurrency, ReceiveCompletesOnAnIoPoolThreadOnceDataArrives)
+{
+    LoopbackPair pair;
+    os::SocketHandle* handle = os::SocketHandle::Create(pair.server);
+    auto* buffer = ArrayOf<uint8_t>::New(16);
+    ovrintest::Latch completed;
+    g_Completed = &completed;
+    auto* callback = corlib::AsyncCallback::New<&Completion::Done>();
+    SocketAsyncResult* call = BeginReceive(handle, buffer, callback);
+    EXPECT_NE(SocketPollingThread::GetThread(), nullptr) << "the first receive starts the polling thread";
+    ASSERT_EQ(send(pair.client, "ping", 4, 0), 4);
+    EndTransfer(call);
+    completed.WaitFor(1);
+    EXPECT_EQ(call->error, 0);
+    ASSERT_EQ(call->total, 4);
+    EXPECT_EQ(Text(buffer, 4), "ping");
+    EXPECT_EQ(g_CompletedOn.rfind("Async I/O Pool", 0), 0u) << g_CompletedOn;
+    g_Completed = nullptr;
+    handle->Release();
+}
+
+TEST(SocketPollingConcurrency, SocketClosedWhileItsReceiveIsPendingEndsTheCall)
+{
+    LoopbackPair pair;
+    os::SocketHandle* handle = os::SocketHandle::Create(pair.server);
+    auto* buffer = ArrayOf<uint8_t>::New(8);
+    SocketAsyncResult* call = BeginReceive(handle, buffer);
+    handle->Close();
+    EndTransfer(call);
+    EXPECT_EQ(call->error, system::kSocketErrorConnectionAborted);
+    EXPECT_EQ(call->total, 0);
+    handle->Release();
+}
+
+// The polling thread carries the pool flag; counted as a pool thread, each ready socket it
+// handed over started a worker past the pool's maximum.
+TEST(SocketPollingConcurrency, ReadySocketsFromThePollingThreadStayWithinThePoolMaximum)
+{
+    ThreadPool::SetIdleTimeout(ThreadPool::kIoPool, 1);
+    ThreadPool::SetPoolLimits(ThreadPool::kIoPool, 0, 1);
+    ASSERT_TRUE(ThreadPool::WaitForWorkerCount(ThreadPool::kIoPool, 0, 60000));
+    ThreadPool::SetIdleTimeout(ThreadPool::kIoPool, 60000);
+    constexpr int kCalls = 4;
+    std::vector<LoopbackPair> pairs(kCalls);
+    gc::ScannedVector<SocketAsyncResult*> calls;
+    std::vector<os::SocketHandle*> handles;
+    for (LoopbackPair& pair : pairs)
+    {
+        ASSERT_EQ(send(pair.client, "ready", 5, 0), 5);
+        handles.push_back(os::SocketHandle::Create(pair.server));
+    }
+    for (os::SocketHandle* handle : handles)
+        calls.push_back(BeginReceive(handle, ArrayOf<uint8_t>::New(8)));
+    for (SocketAsyncResult* call : calls)
+    {
+        EndTransfer(call);
+        EXPECT_EQ(call->total, 5);
+    }
+    EXPECT_LE(ThreadPool::GetWorkerCount(ThreadPool::kIoPool), 1);
+    for (os::SocketHandle* handle : handles)
+        handle->Release();
+    ThreadPool::SetIdleTimeout(ThreadPool::kIoPool, 2000);
+    ThreadPool::Initialize();
+}
+
+TEST(SocketPollingConcurrency, FailingPollIsLoggedAndFailsThePendingCalls)
+{
+    LoopbackPair pair;
+    os::SocketHandle* handle = os::SocketHandle::Create(pair.server);
+    SocketPollingThread::SetPollFunction(&FailingPoll);
+    testing::internal::CaptureStderr();
+    SocketAsyncResult* call = BeginReceive(handle, ArrayOf<uint8_t>::New(8));
+    EndTransfer(call);
+    const std::string log = testing::internal::GetCapturedStderr();
+    SocketPollingThread::SetPollFunction(nullptr);
+    EXPECT_EQ(call->error, system::kSocketErrorConnectionAborted);
+    EXPECT_NE(log.find("poll failed"), std::string::npos) << log;
+    // The next call polls again and works.
+    auto* buffer = ArrayOf<uint8_t>::New(8);
+    SocketAsyncResult* next = BeginReceive(handle, buffer);
+    ASSERT_EQ(send(pair.client, "again", 5, 0), 5);
+    EndTransfer(next);
+    EXPECT_EQ(next->total, 5);
+    handle->Release();
+}
+
+TEST(SocketPollingConcurrency, TransferPastTheArrayMovesNothingAndReportsNoError)
+{
+    LoopbackPair pair;
+    os::SocketHandle* handle = os::SocketHandle::Create(pair.server);
+    auto* buffer = ArrayOf<uint8_t>::New(4);
+    int32_t error = -1;
+    EXPECT_EQ(system::Receive_internal(handle, buffer, 2, 3, 0, &error), 0);
+    EXPECT_EQ(error, 0);
+    handle->Release();
+}
