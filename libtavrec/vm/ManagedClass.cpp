@@ -321,6 +321,8 @@ void BuildFields(ClassDescription& d, TavrecClass* k)
         const TavrecType* type = entry.type;
         if (entry.isStatic)
         {
+            // The copy must see the completed record of the class it names.
+            CompleteType(d, type);
             auto* staticType = new TavrecType(*type);
             staticType->attributes = kFieldAttrStatic;
             type = staticType;

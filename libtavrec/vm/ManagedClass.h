@@ -389,7 +389,6 @@ struct ClassDescription
     bool sealed = false;
     uint8_t elementTypeCode = 0; // 0: derived from the kind
     TavrecClass* underlyingClass = nullptr;
-    TavrecClass* declaringClass = nullptr; // the outer class of a nested class
     uint32_t staticFieldsSize = 0;
     std::vector<FieldEntry> fields;
     std::vector<MethodEntry> methods;
