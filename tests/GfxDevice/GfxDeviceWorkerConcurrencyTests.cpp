@@ -1,0 +1,61 @@
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "tests/GfxDevice/GfxCommandWriter.h"
+#include "tests/Support/FakeGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+namespace ovrintest
+{
+TEST(GfxDeviceWorkerConcurrency, RenderThreadReplaysThroughTheRingAndAnswersSyncCommands)
+{
+    CommandRingBuffer stream;
+    stream.CreateStorage(kRingThreaded, 4096);
+    FakeGfxDevice device;
+    device.log.clear();
+    {
+        GfxDeviceWorker worker(4, &stream);
+        ASSERT_TRUE(worker.Start(&device, true));
+        // Many more bytes than the ring holds, published only now and then.
+        const int viewports = 3000;
+        for (int i = 0; i < viewports; ++i)
+        {
+            WriteCommand(stream, 10025, Ints4Item{{i, 0, 1, 1}});
+            if (i % 100 == 0)
+                stream.WriteSubmitData();
+        }
+        for (int i = 0; i < 3; ++i)
+            WriteCommand(stream, 10078);
+        stream.WriteSubmitData();
+        worker.WaitOnCPUFence(3);
+        EXPECT_EQ(worker.GetPassedFences(), 3);
+
+        WriteCommand(stream, 10077);
+        stream.WriteSubmitData();
+        worker.WaitForReply();
+        EXPECT_EQ(device.Count("SetViewport"), viewports);
+        EXPECT_EQ(device.Count("FinishRendering"), 1);
+
+        WriteCommand(stream, 10099);
+        stream.WriteSubmitData();
+        worker.WaitForReply();
+        EXPECT_TRUE(worker.IsDeviceValid());
+    }
+    EXPECT_EQ(device.log.back(), "FinishRendering");
+}
+
+TEST(GfxDeviceWorkerConcurrency, BrokenStreamReleasesTheWaitingMainThread)
+{
+    CommandRingBuffer stream;
+    stream.CreateStorage(kRingThreaded, 4096);
+    FakeGfxDevice device;
+    device.log.clear();
+    GfxDeviceWorker worker(4, &stream);
+    ASSERT_TRUE(worker.Start(&device, true));
+    WriteCommand(stream, 20000);
+    WriteCommand(stream, 10077);
+    stream.WriteSubmitData();
+    worker.WaitForReply();
+    EXPECT_FALSE(worker.IsDeviceValid());
+    EXPECT_EQ(device.Count("FinishRendering"), 0);
+}
+} // namespace ovrintest
