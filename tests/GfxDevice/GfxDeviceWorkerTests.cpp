@@ -193,3 +193,23 @@ TEST(GfxDeviceWorker, PayloadCutShortOrUnterminatedNameCallsNothing)
     }
 }
 } // namespace ovrintest
+
+namespace ovrintest
+{
+TEST(GfxDeviceWorker, BatchingCountsFromTheStreamWrapInsteadOfOverflowing)
+{
+    CommandRingBuffer recording;
+    recording.CreateStorage(kRingGrowable, 0);
+    for (int i = 0; i < 2; ++i)
+        WriteCommand(recording, 10056, int32_t(2147483647), int32_t(2147483647), int32_t(-2147483647 - 1));
+    CommandRingBuffer view;
+    view.InitOverMemory(recording.GetBuffer(), recording.CurrentSize());
+    FakeGfxDevice device;
+    GfxDeviceWorker worker(4, &view);
+    worker.Start(&device, false);
+    ASSERT_TRUE(worker.RunCommand(view));
+    ASSERT_TRUE(worker.RunCommand(view));
+    EXPECT_EQ(device.GetFrameStats().batchedPrimitives, -2);
+    EXPECT_EQ(device.GetFrameStats().batchedDrawCalls, 0);
+}
+} // namespace ovrintest
