@@ -46,6 +46,18 @@ TEST(CommandRingBuffer, GrowableBufferGrowsByItemOrBlockAndReportsRecordedSize)
     EXPECT_EQ(buffer.CurrentSize(), 28292u);
 }
 
+TEST(CommandRingBuffer, GrowableBufferMakesRoomForAnItemPaddedPastItsEnd)
+{
+    CommandRingBuffer buffer;
+    buffer.CreateStorage(kRingGrowable, 0);
+    ASSERT_NE(buffer.GetWriteDataPointer(20001, 1), nullptr); // grows to 20,001: not a multiple of 16
+    uint8_t* item = static_cast<uint8_t*>(buffer.GetWriteDataPointer(9000, 16)); // 20,016 to 29,016
+    ASSERT_NE(item, nullptr);
+    memset(item, 1, 9000);
+    EXPECT_EQ(buffer.CurrentSize(), 29016u);
+    EXPECT_GE(buffer.WriteCursor().limit, 29016u);
+}
+
 TEST(CommandRingBuffer, SizesAndDestructionOfUnsetBuffers)
 {
     CommandRingBuffer never;

@@ -236,8 +236,9 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& start, uint64_t& end)
     RingCursor& cursor = *m_WriteCursor;
     if (m_Mode == kRingGrowable)
     {
-        const uint64_t grown = uint64_t(m_Size) + std::max<uint64_t>(end - start, m_GrowBlock);
-        if (grown > UINT32_MAX || end > grown)
+        // Alignment padding past the old end can leave the item beyond size plus its length.
+        const uint64_t grown = std::max(uint64_t(m_Size) + std::max<uint64_t>(end - start, m_GrowBlock), end);
+        if (grown > UINT32_MAX)
         {
             ErrorString(FormatLogMessage("Command buffer cannot grow past %u bytes", m_Size).c_str());
             return false;
