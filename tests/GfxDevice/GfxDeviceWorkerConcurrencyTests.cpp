@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <string>
+
 namespace ovrintest
 {
 TEST(GfxDeviceWorkerConcurrency, RenderThreadReplaysThroughTheRingAndAnswersSyncCommands)
@@ -57,5 +60,34 @@ TEST(GfxDeviceWorkerConcurrency, BrokenStreamReleasesTheWaitingMainThread)
     worker.WaitForReply();
     EXPECT_FALSE(worker.IsDeviceValid());
     EXPECT_EQ(device.Count("FinishRendering"), 0);
+}
+
+namespace
+{
+// Notes the name of the thread the worker starts the device on.
+class NamingFakeGfxDevice : public FakeGfxDevice
+{
+public:
+    void ReservedThreadableHook(bool) override
+    {
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        threadName = name;
+    }
+    std::string threadName;
+};
+} // namespace
+
+TEST(GfxDeviceWorkerConcurrency, RenderThreadCarriesItsNameShortenedToTheSystemLimit)
+{
+    CommandRingBuffer stream;
+    stream.CreateStorage(kRingThreaded, 4096);
+    NamingFakeGfxDevice device;
+    GfxDeviceWorker worker(4, &stream);
+    ASSERT_TRUE(worker.Start(&device, true));
+    WriteCommand(stream, 10099);
+    stream.WriteSubmitData();
+    worker.WaitForReply();
+    EXPECT_EQ(device.threadName, "OvrinGfxDeviceW");
 }
 } // namespace ovrintest
