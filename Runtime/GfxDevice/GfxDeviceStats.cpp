@@ -104,22 +104,32 @@ void GfxDeviceStats::EndClientFrameTiming()
         static_cast<float>(static_cast<double>(renderThreadFrameTime) + (GetMachTimeSeconds() - frameStartTime));
 }
 
+namespace
+{
+// Counts come from callers (and, through the render thread, from a command stream): the counters
+// wrap like the 32-bit counters they are instead of overflowing.
+void AddCount(int32_t& counter, int value)
+{
+    counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + static_cast<uint32_t>(value));
+}
+} // namespace
+
 void GfxDeviceStats::AddDrawCall(int count, int topology, int vertexCount, int64_t ticks)
 {
     int primitiveCount = GetPrimitiveCount(count, topology);
-    drawCalls += 1;
-    primitives += primitiveCount;
-    primitivesSent += primitiveCount;
-    vertices += vertexCount;
+    AddCount(drawCalls, 1);
+    AddCount(primitives, primitiveCount);
+    AddCount(primitivesSent, primitiveCount);
+    AddCount(vertices, vertexCount);
     drawTime += ticks;
 }
 
 void GfxDeviceStats::AddBatch(int mergedParts, int primitiveCount, int vertexCount, int64_t ticks)
 {
-    batches += 1;
-    batchedDrawCalls += mergedParts;
-    batchedPrimitives += primitiveCount;
-    batchedVertices += vertexCount;
+    AddCount(batches, 1);
+    AddCount(batchedDrawCalls, mergedParts);
+    AddCount(batchedPrimitives, primitiveCount);
+    AddCount(batchedVertices, vertexCount);
     batchTime += ticks;
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace
 {
@@ -39,6 +40,17 @@ void Semaphore::Wait()
             continue;
         LogSemaphoreFailure("wait on", errno, kWaitLine);
         return;
+    }
+}
+
+void Semaphore::WaitOrAbort()
+{
+    while (sem_wait(&m_Semaphore) != 0)
+    {
+        if (errno == EINTR)
+            continue;
+        LogSemaphoreFailure("wait on", errno, kWaitLine);
+        abort();
     }
 }
 

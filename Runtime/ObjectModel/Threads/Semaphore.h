@@ -14,6 +14,9 @@ public:
     Semaphore& operator=(const Semaphore&) = delete;
 
     void Wait();
+    // As Wait, but a failure other than an interruption aborts: a side that went on as if granted
+    // would use data the other side has not published.
+    void WaitOrAbort();
     void Signal();
 
 private:
