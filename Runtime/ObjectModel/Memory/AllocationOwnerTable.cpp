@@ -4,11 +4,11 @@
 
 namespace
 {
-const int kGranuleShift = 4;
-const int kLeafBits = 9; // 512 granules: 8 KB per leaf
+constexpr int kGranuleShift = 4;
+constexpr int kLeafBits = 9; // 512 granules: 8 KB per leaf
 // Index widths of the node levels from the root down; with the leaf they cover bits 4 to 56.
-const int kLevelBits[] = {12, 11, 11, 10};
-const int kLevelCount = 4;
+constexpr int kLevelBits[] = {12, 11, 11, 10};
+constexpr int kLevelCount = 4;
 
 static_assert(kGranuleShift + kLeafBits + 12 + 11 + 11 + 10 == AllocationOwnerTable::kAddressBits);
 
