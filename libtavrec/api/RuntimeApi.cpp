@@ -11,11 +11,13 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Monitor.h"
 #include "libtavrec/vm/ReachableObjects.h"
+#include "libtavrec/vm/Reflection.h"
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
 #include "libtavrec/vm/ThreadPool.h"
 #include "libtavrec/vm/Threads.h"
 #include "libtavrec/vm/Type.h"
+#include "libtavrec/vm/TypeTests.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -102,6 +104,11 @@ TavrecClass* ClassFromTypeRecord(const TavrecType* type)
     return ClassFromType(type);
 }
 
+TavrecClass* ClassFromSystemType(const corlib::SystemType* type)
+{
+    return Reflection::ClassFromSystemType(type);
+}
+
 TavrecClass* ArrayClassOf(TavrecClass* elementClass, uint32_t rank)
 {
     return Array::GetArrayClass(elementClass, rank, false);
@@ -184,6 +191,8 @@ bool ClassIsSubclassOf(TavrecClass* klass, TavrecClass* candidate, bool checkInt
     return !klass->isInterface && Class::HasParent(klass, candidate);
 }
 
+bool ClassHasAttribute(const TavrecClass* klass, const TavrecClass* attributeClass) { return Class::HasAttribute(klass, attributeClass); }
+
 namespace
 {
 // The cookie holds the index of the next entry plus one, so null starts the walk.
@@ -218,6 +227,7 @@ int32_t FieldFlags(const TavrecField* field) { return static_cast<int32_t>(field
 TavrecClass* FieldParent(const TavrecField* field) { return field->parent; }
 int32_t FieldOffset(const TavrecField* field) { return field->offset; }
 const TavrecType* FieldType(const TavrecField* field) { return field->type; }
+bool FieldHasAttribute(const TavrecField* field, const TavrecClass* attributeClass) { return Field::HasAttribute(field, attributeClass); }
 const char* MethodName(const TavrecMethod* method) { return method->name; }
 TavrecClass* MethodClass(const TavrecMethod* method) { return method->declaringClass; }
 const TavrecType* MethodReturnType(const TavrecMethod* method) { return method->returnType; }
@@ -225,6 +235,7 @@ int32_t MethodParameterCount(const TavrecMethod* method) { return method->parame
 bool MethodIsNonStatic(const TavrecMethod* method) { return (method->flags & kMethodAttrStatic) == 0; }
 bool MethodSearchSkipFlag(const TavrecMethod* method) { return method->isGeneric != 0; }
 bool MethodSearchKeepFlag(const TavrecMethod* method) { return method->isInflated != 0; }
+bool MethodHasAttribute(const TavrecMethod* method, const TavrecClass* attributeClass) { return Method::HasAttribute(method, attributeClass); }
 int32_t TypeKind(const TavrecType* type) { return Type::GetKind(type); }
 TavrecClass* TypeClassOrElementClass(const TavrecType* type) { return Type::GetClassOrElementClass(type); }
 
@@ -233,6 +244,16 @@ const TavrecType* MethodParameterType(const TavrecMethod* method, int32_t index)
     if (index < 0 || index >= method->parameterCount)
         return nullptr;
     return method->parameters[index].type;
+}
+
+TavrecObjectHeader* MethodGetObject(const TavrecMethod* method, TavrecClass* reflectedClass)
+{
+    return Reflection::MethodObject(method, reflectedClass);
+}
+
+corlib::SystemType* TypeGetObject(const TavrecType* type)
+{
+    return Reflection::TypeObjectForType(type);
 }
 
 char* TypeName(const TavrecType* type)
@@ -286,15 +307,15 @@ TavrecObjectHeader* MethodInvoke(const TavrecMethod* method, void* target, void*
     return Runtime::Invoke(method, target, arguments, exception);
 }
 
+TavrecObjectHeader* RuntimeInvokeBoxedArgs(const TavrecMethod* method, void* target, TavrecObjectHeader** arguments, int32_t count,
+                                           TavrecException** exception)
+{
+    return Runtime::InvokeWithBoxedArgs(method, target, arguments, count, exception);
+}
+
 void ObjectRunDefaultConstructor(TavrecObjectHeader* object, TavrecException** exception)
 {
-    if (exception != nullptr)
-        *exception = nullptr;
-    const TavrecMethod* constructor = Class::GetMethodFromName(object->klass, ".ctor", 0);
-    if (constructor == nullptr || constructor->invoker == nullptr)
-        return;
-    void* target = object->klass->isValueType ? Object::UnboxedData(object) : object;
-    Runtime::Invoke(constructor, target, nullptr, exception);
+    Runtime::ObjectInitWithException(object, exception);
 }
 
 corlib::AsyncResult* DelegateBeginInvokeAsync(TavrecMulticastDelegate* delegate, TavrecObjectHeader* const* arguments,

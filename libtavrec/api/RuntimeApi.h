@@ -5,6 +5,7 @@
 
 #include "libtavrec/vm/Domain.h"
 #include "libtavrec/vm/Object.h"
+#include "libtavrec/vm/corlib/Reflection.h"
 #include "libtavrec/vm/corlib/Threading.h"
 
 #include <cstdint>
@@ -34,6 +35,7 @@ TavrecImage* AssemblyImage(TavrecAssembly* assembly);
 TavrecClass* ClassFromName(const TavrecImage* image, const char* nameSpace, const char* name);
 TavrecClass* ClassFromType(const TavrecType* type);
 TavrecClass* ClassFromTypeRecord(const TavrecType* type);
+TavrecClass* ClassFromSystemType(const corlib::SystemType* type);
 TavrecClass* ArrayClassOf(TavrecClass* elementClass, uint32_t rank);
 TavrecClass* ArrayClassOfBounded(TavrecClass* elementClass, uint32_t rank, bool bounded);
 const char* ClassName(const TavrecClass* klass);
@@ -53,6 +55,9 @@ bool ClassIsAbstract(const TavrecClass* klass);
 int32_t ClassFlags(const TavrecClass* klass);
 bool ClassFlagQuery(const TavrecClass* klass);
 bool ClassIsSubclassOf(TavrecClass* klass, TavrecClass* candidate, bool checkInterfaces);
+// Whether one of the class's attributes is of exactly that class (a derived one does not count);
+// builds the attribute list on first use.
+bool ClassHasAttribute(const TavrecClass* klass, const TavrecClass* attributeClass);
 const TavrecField* ClassNextField(const TavrecClass* klass, void** cookie);
 const TavrecMethod* ClassNextMethod(const TavrecClass* klass, void** cookie);
 const TavrecField* ClassFieldByName(const TavrecClass* klass, const char* name);
@@ -63,6 +68,7 @@ int32_t FieldFlags(const TavrecField* field);
 TavrecClass* FieldParent(const TavrecField* field);
 int32_t FieldOffset(const TavrecField* field);
 const TavrecType* FieldType(const TavrecField* field);
+bool FieldHasAttribute(const TavrecField* field, const TavrecClass* attributeClass);
 const char* MethodName(const TavrecMethod* method);
 TavrecClass* MethodClass(const TavrecMethod* method);
 const TavrecType* MethodReturnType(const TavrecMethod* method);
@@ -71,6 +77,11 @@ const TavrecType* MethodParameterType(const TavrecMethod* method, int32_t index)
 bool MethodIsNonStatic(const TavrecMethod* method);
 bool MethodSearchSkipFlag(const TavrecMethod* method);
 bool MethodSearchKeepFlag(const TavrecMethod* method);
+bool MethodHasAttribute(const TavrecMethod* method, const TavrecClass* attributeClass);
+// The cached reflection object of the method as seen from the class (its declaring class for null).
+TavrecObjectHeader* MethodGetObject(const TavrecMethod* method, TavrecClass* reflectedClass);
+// The type's System.Type object: one per type record for the life of the process.
+corlib::SystemType* TypeGetObject(const TavrecType* type);
 int32_t TypeKind(const TavrecType* type);
 TavrecClass* TypeClassOrElementClass(const TavrecType* type);
 // A new malloc'd copy of the type's display name; release it with Free.
@@ -98,6 +109,11 @@ void MonitorExit(TavrecObjectHeader* object);
 
 // Invocation.
 TavrecObjectHeader* MethodInvoke(const TavrecMethod* method, void* target, void** arguments, TavrecException** exception);
+// Every argument boxed (references themselves), checked against the parameters before the call;
+// by-reference results are written back into the array, a pointer result is wrapped in a
+// System.Reflection.Pointer.
+TavrecObjectHeader* RuntimeInvokeBoxedArgs(const TavrecMethod* method, void* target, TavrecObjectHeader** arguments, int32_t count,
+                                           TavrecException** exception);
 void ObjectRunDefaultConstructor(TavrecObjectHeader* object, TavrecException** exception);
 corlib::AsyncResult* DelegateBeginInvokeAsync(TavrecMulticastDelegate* delegate, TavrecObjectHeader* const* arguments,
                                               TavrecMulticastDelegate* callback, TavrecObjectHeader* state);

@@ -26,7 +26,7 @@ const std::vector<TavrecAssembly*>& GetLoadedList()
 TavrecAssembly* FindLoaded(const char* name)
 {
     for (TavrecAssembly* assembly : LoadedList())
-        if (std::strcmp(assembly->name.name, name) == 0)
+        if (assembly->name.name != nullptr && std::strcmp(assembly->name.name, name) == 0)
             return assembly;
     return nullptr;
 }
@@ -44,28 +44,20 @@ bool EndsWith(const char* text, size_t length, const char* suffix)
 TavrecAssembly* FindByImageFileName(const char* name)
 {
     for (TavrecAssembly* assembly : LoadedList())
-        if (assembly->image != nullptr && std::strcmp(assembly->image->name, name) == 0)
+        if (assembly->image != nullptr && assembly->image->name != nullptr && std::strcmp(assembly->image->name, name) == 0)
             return assembly;
     return nullptr;
 }
 
 TavrecAssembly* FindByNameOrFile(const char* name)
 {
-    if (TavrecAssembly* assembly = FindByNameExact(name))
+    if (TavrecAssembly* assembly = FindLoaded(name))
         return assembly;
     const size_t length = std::strlen(name);
     if (EndsWith(name, length, ".dll") || EndsWith(name, length, ".exe"))
         return FindByImageFileName(name);
     return nullptr;
 }
-}
-
-TavrecAssembly* FindByNameExact(const char* name)
-{
-    for (TavrecAssembly* assembly : LoadedList())
-        if (assembly->name.name != nullptr && std::strcmp(assembly->name.name, name) == 0)
-            return assembly;
-    return nullptr;
 }
 
 TavrecAssembly* FindByName(const char* name)

@@ -11,14 +11,12 @@ namespace tavrec::vm::Assembly
 void AddToLoadedList(TavrecAssembly* assembly);
 const std::vector<TavrecAssembly*>& GetLoadedList();
 inline TavrecImage* GetImage(const TavrecAssembly* assembly) { return assembly->image; }
-// The first loaded assembly of that name (without extension), or null.
+// The first loaded assembly whose name equals name (byte comparison, no extension), or null.
 TavrecAssembly* FindLoaded(const char* name);
 }
 
 namespace tavrec::vm::Assembly
 {
-// The first loaded assembly whose name equals name (byte comparison), or null.
-TavrecAssembly* FindByNameExact(const char* name);
 // By assembly name first; a name ending in ".dll" or ".exe" is then compared with the image file
 // names; any other name is tried again with ".dll" and then ".exe" appended.
 TavrecAssembly* FindByName(const char* name);

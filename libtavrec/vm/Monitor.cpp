@@ -225,10 +225,25 @@ private:
     WaitState m_State;
 };
 
+std::atomic<uint64_t (*)()> s_SeamNowMs{nullptr};
+std::atomic<os::WaitStatus (*)(os::Semaphore&, uint32_t)> s_SeamWaitForRelease{nullptr};
+
+uint64_t NowMs()
+{
+    uint64_t (*now)() = s_SeamNowMs.load(std::memory_order_relaxed);
+    return now != nullptr ? now() : os::Time::MonotonicMs();
+}
+
+os::WaitStatus WaitForRelease(TavrecMonitor* record, uint32_t timeoutMs)
+{
+    os::WaitStatus (*wait)(os::Semaphore&, uint32_t) = s_SeamWaitForRelease.load(std::memory_order_relaxed);
+    return wait != nullptr ? wait(record->entrySemaphore, timeoutMs) : record->entrySemaphore.Wait(timeoutMs, true);
+}
+
 // Milliseconds left until the deadline; 0 once it has passed.
 uint32_t RemainingMs(uint64_t deadlineMs)
 {
-    const uint64_t now = os::Time::MonotonicMs();
+    const uint64_t now = NowMs();
     return now >= deadlineMs ? 0 : static_cast<uint32_t>(deadlineMs - now);
 }
 
@@ -249,7 +264,7 @@ EnterResult EnterContended(TavrecObjectHeader* object, TavrecMonitor* record, bo
         if (record->owner.load() == 0 && record->owner.compare_exchange_strong(free, self))
             return EnterResult::Owned;
         const uint32_t waitMs = infinite ? os::kInfiniteTimeout : RemainingMs(deadlineMs);
-        if (waitMs == 0 || record->entrySemaphore.Wait(waitMs, true) == os::kWaitTimedOut)
+        if (waitMs == 0 || WaitForRelease(record, waitMs) == os::kWaitTimedOut)
         {
             // The last one to give up takes a monitor that became free meanwhile. Still counted,
             // so the record cannot have been detached while its owner is 0.
@@ -308,7 +323,7 @@ bool Monitor::Enter(TavrecObjectHeader* object, int32_t timeoutMs)
     const uint64_t self = Self();
     const bool infinite = timeoutMs < 0;
     // One deadline for the whole call: a thread woken many times still waits no longer in all.
-    const uint64_t deadlineMs = infinite ? 0 : os::Time::MonotonicMs() + static_cast<uint64_t>(timeoutMs);
+    const uint64_t deadlineMs = infinite ? 0 : NowMs() + static_cast<uint64_t>(timeoutMs);
     for (;;)
     {
         TavrecMonitor* record = LoadMonitor(object);
@@ -443,6 +458,12 @@ bool Monitor::Wait(TavrecObjectHeader* object, int32_t timeoutMs)
 void Monitor::SetHooks(const Hooks& hooks)
 {
     s_Hooks = hooks;
+}
+
+void Monitor::SetEntryWaitSeam(const EntryWaitSeam& seam)
+{
+    s_SeamNowMs.store(seam.nowMs);
+    s_SeamWaitForRelease.store(seam.waitForRelease);
 }
 
 bool Monitor::IsLocked(TavrecObjectHeader* object)

@@ -4,6 +4,7 @@
 // pulsing take no process-wide lock; a blocked thread waits only on its record's semaphore or on
 // its own wait node's event.
 
+#include "libtavrec/os/Semaphore.h"
 #include "libtavrec/vm/Object.h"
 
 #include <cstdint>
@@ -42,6 +43,16 @@ struct Hooks
     void (*endWait)(void* token) = nullptr;
 };
 void SetHooks(const Hooks& hooks);
+
+// For tests: the clock Enter keeps its deadline on, and the wait for a contended monitor's release
+// on the record's entry semaphore (a fake may return early, as a wake-up that finds the monitor
+// still held does). A null member restores the monotonic clock or the semaphore's own wait.
+struct EntryWaitSeam
+{
+    uint64_t (*nowMs)() = nullptr;
+    os::WaitStatus (*waitForRelease)(os::Semaphore& entry, uint32_t timeoutMs) = nullptr;
+};
+void SetEntryWaitSeam(const EntryWaitSeam& seam);
 
 // For tests: the calling thread's recursion count on the object (0 when it does not own it), and
 // the number of threads blocked entering it.

@@ -23,7 +23,7 @@ namespace Runtime
 // naming it), the domain, the main thread's managed object, the finalizer thread and the pools.
 void Initialize(const char* domainName, const char* version);
 // Takes the runtime down at exit: the other attached threads (bounded, see Thread::EndOtherThreads),
-// the pending finalizers and the finalizer thread, the stored settings.
+// the pending finalizers and the finalizer thread, the platform-invoke libraries, the stored settings.
 void Shutdown();
 
 // Process-wide settings: copies owned by the runtime; a null argument clears.

@@ -3,6 +3,7 @@
 #include "libtavrec/vm/Runtime.h"
 
 #include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/os/Library.h"
 #include "libtavrec/os/Thread.h"
 #include "libtavrec/utils/ModuleInitializers.h"
 #include "libtavrec/vm/Assembly.h"
@@ -121,6 +122,8 @@ void Runtime::Shutdown()
     os::ShutdownHook();
     // The finalizer thread runs the finalizers still pending in its last pass before it stops.
     gc::StopFinalizerThread();
+    // Only now: the finalizers of that last pass may still call into platform-invoke libraries.
+    os::Library::CloseAll();
     Thread::ReleaseFinishedNativeThreads();
     ReplaceCopy(s_Version, nullptr);
     ReplaceCopy(s_ConfigDir, nullptr);

@@ -2,7 +2,6 @@
 
 #include "libtavrec/vm/TypeNameParser.h"
 
-#include "libtavrec/utils/StringUtils.h"
 #include "libtavrec/vm/Assembly.h"
 
 #include <algorithm>
@@ -391,31 +390,11 @@ std::string FormatAssemblyName(const ParsedAssemblyName& name)
     return out;
 }
 
-namespace
-{
-TavrecAssembly* FindByNameOrFile(std::string_view name)
-{
-    for (TavrecAssembly* assembly : Assembly::GetLoadedList())
-        if (assembly->name.name != nullptr && name == assembly->name.name)
-            return assembly;
-    if (!utils::StringUtils::EndsWith(name, ".dll") && !utils::StringUtils::EndsWith(name, ".exe"))
-        return nullptr;
-    for (TavrecAssembly* assembly : Assembly::GetLoadedList())
-        if (assembly->image != nullptr && assembly->image->name != nullptr && name == assembly->image->name)
-            return assembly;
-    return nullptr;
-}
-}
-
 TavrecAssembly* FindAssembly(std::string_view name)
 {
-    if (TavrecAssembly* found = FindByNameOrFile(name))
-        return found;
-    if (utils::StringUtils::EndsWith(name, ".dll") || utils::StringUtils::EndsWith(name, ".exe"))
-        return nullptr;
-    if (TavrecAssembly* found = FindByNameOrFile(std::string(name) + ".dll"))
-        return found;
-    return FindByNameOrFile(std::string(name) + ".exe");
+    if (name.find('\0') != std::string_view::npos)
+        return nullptr; // no assembly name holds a NUL: the text must not match its prefix
+    return Assembly::FindByName(std::string(name).c_str());
 }
 }
 }

@@ -104,9 +104,8 @@ bool ParseAssemblyName(std::string_view text, ParsedAssemblyName* result);
 bool ParseVersion(std::string_view text, ParsedAssemblyName* result);
 // "name, Version=a.b.c.d, Culture=neutral, PublicKeyToken=null" (the token in lower case).
 std::string FormatAssemblyName(const ParsedAssemblyName& name);
-// The loaded assembly a name in type-name text stands for: the first whose name equals it; for a
-// name ending in ".dll" or ".exe" the first whose image file is that name; otherwise the name with
-// ".dll", then ".exe" appended. Null when none does.
+// The loaded assembly a name in type-name text stands for, as Assembly::FindByName finds it.
+// Null when none does.
 TavrecAssembly* FindAssembly(std::string_view name);
 }
 }

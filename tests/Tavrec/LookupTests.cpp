@@ -168,6 +168,8 @@ TEST(Lookup, AssembliesByNameAndFile)
     EXPECT_EQ(TypeNameParser::FindAssembly("Zoo.exe"), nullptr);
     EXPECT_EQ(TypeNameParser::FindAssembly(".dll"), nullptr);
     EXPECT_EQ(TypeNameParser::FindAssembly("Zo"), nullptr);
+    using namespace std::string_view_literals;
+    EXPECT_EQ(TypeNameParser::FindAssembly("Zoo\0.exe"sv), nullptr); // not "Zoo" cut at the NUL
 }
 
 TEST(Lookup, Members)

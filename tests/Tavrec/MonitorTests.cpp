@@ -113,44 +113,58 @@ TEST(MonitorConcurrency, ContendingThreadsEachHoldTheLockAlone)
 
 // A contended Enter with a time-out gives up when its one deadline passes, however often the
 // owner's releases wake it in between (each wait used to start the whole time-out again).
+namespace
+{
+// The entry-wait seam of the deadline test: a clock that moves only when the waiting thread waits,
+// and a wait that wakes that thread at once with the monitor still held. Other threads keep the
+// real clock and semaphore.
+struct ScriptedEntryWaits
+{
+    static constexpr uint64_t kStepMs = 30;
+    static constexpr size_t kMostWaits = 50; // a fault that never gives up still ends
+    static inline std::atomic<std::thread::id> waiter;
+    static inline std::atomic<uint64_t> now{0};
+    static inline std::vector<uint32_t> asked; // the waiting thread's time-outs, in order
+
+    static uint64_t NowMs() { return std::this_thread::get_id() == waiter.load() ? now.load() : tavrec::os::Time::MonotonicMs(); }
+    static tavrec::os::WaitStatus WaitForRelease(tavrec::os::Semaphore& entry, uint32_t timeoutMs)
+    {
+        if (std::this_thread::get_id() != waiter.load())
+            return entry.Wait(timeoutMs, true);
+        asked.push_back(timeoutMs);
+        now += kStepMs;
+        return asked.size() < kMostWaits ? tavrec::os::kWaitSignalled : tavrec::os::kWaitTimedOut;
+    }
+};
+}
+
+// However often a contended Enter is woken, it gives up once its one deadline has passed, and each
+// wait asks only for what is left of the time-out.
 TEST(MonitorConcurrency, EnterTimeoutIsOneDeadlineForTheWholeCall)
 {
     TavrecObjectHeader* object = NewLock();
-    std::atomic<bool> waiterDone{false};
-    std::atomic<bool> hammerGaveUp{false};
-    Latch hammering;
-    std::thread hammer([&] {
+    Latch held;
+    Latch release;
+    std::thread owner([&] {
         AttachedThread attached;
-        const uint64_t giveUpAt = tavrec::os::Time::MonotonicMs() + 20000;
-        bool first = true;
-        while (!waiterDone.load())
-        {
-            Monitor::EnterInfinite(object);
-            if (first)
-                hammering.Add();
-            first = false;
-            // Hold the lock for a moment, then hand it over and take it straight back: every
-            // release posts the waiter's semaphore, and the waiter rarely wins the race.
-            const uint64_t until = tavrec::os::Time::MonotonicMs() + 1;
-            while (tavrec::os::Time::MonotonicMs() < until)
-            {
-            }
-            Monitor::Exit(object);
-            if (tavrec::os::Time::MonotonicMs() > giveUpAt)
-            {
-                hammerGaveUp = true;
-                break;
-            }
-        }
+        Monitor::EnterInfinite(object);
+        held.Add();
+        release.WaitFor(1);
+        Monitor::Exit(object);
     });
-    hammering.WaitFor(1);
-    // Some attempts find the lock free between two holds; the others wait in the contended loop.
-    for (int attempt = 0; attempt < 20; ++attempt)
-        if (Monitor::Enter(object, 20))
-            Monitor::Exit(object);
-    waiterDone = true;
-    hammer.join();
-    EXPECT_FALSE(hammerGaveUp.load()) << "Enter(20) only returned once the lock stopped changing hands";
+    held.WaitFor(1);
+    ScriptedEntryWaits::asked.clear();
+    ScriptedEntryWaits::now = 1000;
+    ScriptedEntryWaits::waiter = std::this_thread::get_id();
+    Monitor::SetEntryWaitSeam({&ScriptedEntryWaits::NowMs, &ScriptedEntryWaits::WaitForRelease});
+    const bool entered = Monitor::Enter(object, 100);
+    Monitor::SetEntryWaitSeam({});
+    ScriptedEntryWaits::waiter = std::thread::id();
+    release.Add();
+    owner.join();
+    EXPECT_FALSE(entered);
+    EXPECT_EQ(ScriptedEntryWaits::asked, (std::vector<uint32_t>{100, 70, 40, 10}));
+    EXPECT_FALSE(Monitor::IsLocked(object));
 }
 
 TEST(MonitorConcurrency, WaitWithoutTimeReleasesAndRetakesAtOnce)

@@ -3,6 +3,8 @@
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/Reflection.h"
+#include "tests/Tavrec/AtlasAssembly.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
@@ -92,6 +94,74 @@ TEST(RuntimeApi, InvokeHandsTheExceptionBackAndTheNextCallWorks)
     EXPECT_EQ(exception, nullptr);
     ASSERT_NE(boxed, nullptr);
     EXPECT_EQ(*static_cast<int32_t*>(api::ObjectUnbox(boxed)), 42);
+}
+
+TEST(RuntimeApi, ReflectionObjectsAreCachedAndLeadBackToTheirRecords)
+{
+    TavrecClass* dog = ClassOf<zoo::Dog>();
+    corlib::SystemType* type = api::TypeGetObject(api::ClassType(dog));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(api::TypeGetObject(api::ClassType(dog)), type);
+    EXPECT_EQ(type, Reflection::TypeObjectForType(&dog->byValueType)); // typeof gives the same object
+    EXPECT_EQ(api::ClassFromSystemType(type), dog);
+
+    const TavrecMethod* answer = Class::GetMethodFromName(ClassOf<Thrower>(), "Answer", 0);
+    TavrecObjectHeader* method = api::MethodGetObject(answer, nullptr);
+    ASSERT_NE(method, nullptr);
+    EXPECT_STREQ(method->klass->name, "MonoMethod");
+    EXPECT_EQ(api::MethodGetObject(answer, ClassOf<Thrower>()), method); // null means the declaring class
+    EXPECT_EQ(api::MethodGetObject(answer, nullptr), method);
+}
+
+TEST(RuntimeApi, AttributeQueriesWantTheExactClass)
+{
+    TavrecClass* tagged = ClassOf<atlas::Tagged>();
+    EXPECT_TRUE(api::ClassHasAttribute(tagged, ClassOf<atlas::DerivedMarkerAttribute>()));
+    EXPECT_TRUE(api::ClassHasAttribute(tagged, ClassOf<atlas::OtherAttribute>()));
+    EXPECT_FALSE(api::ClassHasAttribute(tagged, ClassOf<atlas::MarkerAttribute>())); // only a derived one is there
+    EXPECT_FALSE(api::ClassHasAttribute(ClassOf<zoo::Dog>(), ClassOf<atlas::OtherAttribute>()));
+    EXPECT_FALSE(api::FieldHasAttribute(api::ClassFieldByName(tagged, "label"), ClassOf<atlas::OtherAttribute>()));
+    EXPECT_FALSE(api::MethodHasAttribute(Class::GetMethodFromName(ClassOf<Thrower>(), "Answer", 0), ClassOf<atlas::OtherAttribute>()));
+}
+
+TEST(RuntimeApi, BoxedArgumentInvokeWritesBackAndCapturesExceptions)
+{
+    TavrecClass* calls = ClassOf<atlas::Calls>();
+    int32_t twentyOne = 21;
+    TavrecObjectHeader* value[] = {Object::BoxValue(g_CoreClasses.int32Class, &twentyOne)};
+    TavrecException* exception = reinterpret_cast<TavrecException*>(1);
+    TavrecObjectHeader* result = api::RuntimeInvokeBoxedArgs(Class::GetMethodFromName(calls, "Twice", 1), nullptr, value, 1, &exception);
+    EXPECT_EQ(exception, nullptr);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(api::ObjectUnbox(result)), 42);
+
+    TavrecObjectHeader* out[] = {nullptr};
+    api::RuntimeInvokeBoxedArgs(Class::GetMethodFromName(calls, "SetOut", 1), nullptr, out, 1, &exception);
+    EXPECT_EQ(exception, nullptr);
+    ASSERT_NE(out[0], nullptr); // the by-reference result lands in the array
+    EXPECT_EQ(*static_cast<int32_t*>(api::ObjectUnbox(out[0])), 42);
+
+    TavrecObjectHeader* missing[] = {nullptr};
+    EXPECT_EQ(api::RuntimeInvokeBoxedArgs(Class::GetMethodFromName(calls, "Twice", 1), nullptr, missing, 0, &exception), nullptr);
+    ASSERT_NE(exception, nullptr); // too few arguments: refused before the call, nothing thrown
+    EXPECT_STREQ(exception->klass->name, "ArgumentException");
+
+    EXPECT_EQ(api::RuntimeInvokeBoxedArgs(Class::GetMethodFromName(ClassOf<Thrower>(), "Throw", 0), nullptr, nullptr, 0, &exception),
+              nullptr);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_STREQ(exception->klass->name, "FormatException");
+}
+
+TEST(RuntimeApi, DefaultConstructorReportsItsException)
+{
+    TavrecObjectHeader* grumpy = api::ObjectAllocate(ClassOf<atlas::Grumpy>());
+    TavrecException* exception = nullptr;
+    api::ObjectRunDefaultConstructor(grumpy, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_NE(reinterpret_cast<atlas::Grumpy*>(grumpy)->reached, 0); // the body ran up to its throw
+    TavrecObjectHeader* dog = api::ObjectAllocate(ClassOf<zoo::Dog>());
+    api::ObjectRunDefaultConstructor(dog, &exception);
+    EXPECT_EQ(exception, nullptr); // cleared by the next call
 }
 
 TEST(RuntimeApi, TypeNameIsANewBlockEachCall)

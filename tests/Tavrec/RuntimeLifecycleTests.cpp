@@ -6,6 +6,7 @@
 #include "libtavrec/vm/DefaultClasses.h"
 #include "libtavrec/vm/Domain.h"
 #include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/PlatformInvoke.h"
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/ThreadPool.h"
 #include "libtavrec/vm/Threads.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <thread>
 
 using namespace tavrec;
@@ -136,9 +138,18 @@ __attribute__((noinline)) void MakeFinalizableGarbage(int count)
     std::memset(const_cast<char*>(buffer), 0, sizeof(buffer));
 }
 
+// Whether the platform-invoke test library is in the process (asking does not load it).
+bool PInvokeLibraryLoaded()
+{
+    void* handle = dlopen("libtavrecpinvoketest.dylib", RTLD_LAZY | RTLD_NOLOAD);
+    if (handle != nullptr)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
 // Shut-down with an idle pool worker and a foreground thread that never ends: the worker is
 // aborted and leaves, the foreground thread is never aborted, and shut-down still returns,
-// naming what is left.
+// naming what is left. The platform-invoke libraries are closed.
 void ShutDownWithAThreadLeft()
 {
     {
@@ -160,15 +171,19 @@ void ShutDownWithAThreadLeft()
     const int32_t finalizedBefore = zoo::g_Finalized.load();
     MakeFinalizableGarbage(200);
     gc::Collect(0);
+    PlatformInvoke::ResolveEntryPoint(PInvokeEntry{"tavrecpinvoketest", "tavrec_pinvoke_add", 0, 0, 0});
+    PlatformInvoke::ResolveEntryPoint(PInvokeEntry{"tavrecpinvoketest", "tavrec_pinvoke_upper", 0, 0, 0}); // loaded twice
+    const bool libraryLoaded = PInvokeLibraryLoaded();
     Thread::SetShutdownTimeout(200);
     Runtime::Shutdown();
+    const bool libraryClosed = !PInvokeLibraryLoaded();
     const bool workersGone = ThreadPool::GetWorkerCount(ThreadPool::kWorkerPool) == 0;
     const bool finalizersRan = zoo::g_Finalized.load() > finalizedBefore;
     const bool finalizerStopped = gc::GetFinalizerThreadId() == 0;
-    std::fprintf(stderr, "worker started %d, workers gone %d, finalizers ran %d, finalizer stopped %d\n", workerStarted, workersGone,
-                 finalizersRan, finalizerStopped);
+    std::fprintf(stderr, "worker started %d, workers gone %d, finalizers ran %d, finalizer stopped %d, library loaded %d then closed %d\n",
+                 workerStarted, workersGone, finalizersRan, finalizerStopped, libraryLoaded, libraryClosed);
     std::fflush(stderr);
-    std::_Exit(workerStarted && workersGone && finalizersRan && finalizerStopped ? 0 : 3);
+    std::_Exit(workerStarted && workersGone && finalizersRan && finalizerStopped && libraryLoaded && libraryClosed ? 0 : 3);
 }
 }
 
