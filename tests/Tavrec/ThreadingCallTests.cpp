@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -34,6 +36,7 @@ namespace
 os::Event g_Go;
 std::atomic<bool> g_BodyRan{false};
 std::string g_BodyRaised;
+char g_BodyPlatformName[16];
 
 struct ThreadingCallsBody : ManagedObject
 {
@@ -45,6 +48,7 @@ void ThreadingCallsBody::WaitForGo()
 {
     g_BodyRan = true;
     g_Go.Wait(true);
+    pthread_getname_np(pthread_self(), g_BodyPlatformName, sizeof(g_BodyPlatformName));
 }
 void ThreadingCallsBody::SleepForEver()
 {
@@ -94,6 +98,20 @@ bool RefuseToStart(ThreadingCalls::ThreadObject*, TavrecMulticastDelegate*, os::
 }
 }
 
+// A name given while the thread runs reaches its platform thread too.
+TEST(ThreadingCallsConcurrency, NameSetWhileRunningNamesThePlatformThread)
+{
+    AttachedThread caller;
+    g_Go = os::Event::Create(true, false);
+    ThreadingCalls::ThreadObject* thread = NewThreadObject();
+    os::Thread* native = ThreadingCalls::Thread_internal(thread, Body<&ThreadingCallsBody::WaitForGo>());
+    ThreadingCalls::SetName_internal(thread, String::New("Late name"));
+    g_Go.Set();
+    EXPECT_TRUE(ThreadingCalls::Join_internal(thread, -1, native));
+    EXPECT_STREQ(g_BodyPlatformName, "Late name");
+    g_Go.Destroy();
+}
+
 TEST(ThreadingCallsConcurrency, StartedThreadRunsIsNamedAndJoins)
 {
     AttachedThread caller;
@@ -113,6 +131,7 @@ TEST(ThreadingCallsConcurrency, StartedThreadRunsIsNamedAndJoins)
     EXPECT_TRUE(g_BodyRan.load());
     EXPECT_EQ(ThreadingCalls::GetState(caller.Object()) & Thread::kStateWaitSleepJoin, 0);
     EXPECT_EQ(String::ToUtf8(ThreadingCalls::GetName_internal(thread)), "Worker");
+    EXPECT_STREQ(g_BodyPlatformName, "Worker");
     g_Go.Destroy();
 }
 
