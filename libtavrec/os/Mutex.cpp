@@ -42,10 +42,17 @@ bool Mutex::TryLock(uint32_t timeoutMs, bool alertable)
     return true;
 }
 
+bool Mutex::IsOwnedByCaller() const
+{
+    const Thread* current = Thread::CurrentOrNull();
+    return current != nullptr && m_Object->owner.load(std::memory_order_relaxed) == current;
+}
+
 void Mutex::Unlock()
 {
-    // An unlock of a free mutex would wrap the count and wedge the mutex: it releases nothing.
-    if (m_Object->recursion == 0)
+    // An unlock of a free mutex would wrap the count and wedge the mutex, and one from another
+    // thread would take the owner's lock from under it: both release nothing.
+    if (m_Object->recursion == 0 || !IsOwnedByCaller())
         return;
     m_Object->recursion -= 1;
     if (m_Object->recursion != 0)

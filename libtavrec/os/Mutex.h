@@ -17,10 +17,13 @@ public:
     void Lock(bool alertable);
     // True when the caller owned it already or got it within the time-out.
     bool TryLock(uint32_t timeoutMs, bool alertable);
-    // Releases one level; only the owner may call it.
+    // Releases one level; a thread that does not own the mutex releases nothing.
     void Unlock();
+    bool IsOwnedByCaller() const;
 
     MutexWaitObject* Object() const { return m_Object; }
+    // The mutex whose record this is (a record a Mutex made).
+    static Mutex FromObject(MutexWaitObject* object) { return Mutex(object); }
 
 private:
     explicit Mutex(MutexWaitObject* object) : m_Object(object) {}

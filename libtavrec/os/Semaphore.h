@@ -19,6 +19,8 @@ public:
     WaitStatus Wait(uint32_t timeoutMs, bool alertable) { return m_Object->Wait(timeoutMs, alertable); }
 
     SemaphoreWaitObject* Object() const { return m_Object; }
+    // The semaphore whose record this is (a record a Semaphore made).
+    static Semaphore FromObject(SemaphoreWaitObject* object) { return Semaphore(object); }
 
 private:
     explicit Semaphore(SemaphoreWaitObject* object) : m_Object(object) {}

@@ -79,28 +79,6 @@ std::string DescribeThread(Thread::ThreadObject* thread)
     return "'" + name + "' (" + ((thread->state & Thread::kStateBackground) ? "background" : "foreground") + ")";
 }
 
-// A detached thread has no lock any more; its state then belongs to whoever holds the object.
-class StateLock
-{
-public:
-    explicit StateLock(Thread::ThreadObject* thread)
-        : m_Mutex(thread->synch_cs)
-    {
-        if (m_Mutex != nullptr)
-            m_Mutex->lock();
-    }
-    ~StateLock()
-    {
-        if (m_Mutex != nullptr)
-            m_Mutex->unlock();
-    }
-    StateLock(const StateLock&) = delete;
-    StateLock& operator=(const StateLock&) = delete;
-
-private:
-    std::recursive_mutex* m_Mutex;
-};
-
 bool IsFinalizer(Thread::ThreadObject* thread)
 {
     const os::Thread* native = thread->system_thread_handle;
@@ -128,6 +106,19 @@ Thread::ThreadObject* Thread::AttachCurrent()
     InitializeLock(thread);
     Initialize(thread);
     return thread;
+}
+
+Thread::StateLock::StateLock(ThreadObject* thread)
+    : m_Mutex(thread->synch_cs)
+{
+    if (m_Mutex != nullptr)
+        m_Mutex->lock();
+}
+
+Thread::StateLock::~StateLock()
+{
+    if (m_Mutex != nullptr)
+        m_Mutex->unlock();
 }
 
 void Thread::InitializeLock(ThreadObject* thread)

@@ -35,6 +35,19 @@ void Initialize(ThreadObject* thread);
 // the frame stack, the lock and the OS record the attach made.
 void Detach(ThreadObject* thread);
 
+// Holds the thread's state lock ("synch_cs") for a scope. A detached thread has no lock any more;
+// its state then belongs to whoever holds the object.
+class StateLock
+{
+public:
+    explicit StateLock(ThreadObject* thread);
+    ~StateLock();
+    StateLock(const StateLock&) = delete;
+    StateLock& operator=(const StateLock&) = delete;
+
+private:
+    std::recursive_mutex* m_Mutex;
+};
 int32_t GetState(ThreadObject* thread);
 void SetState(ThreadObject* thread, int32_t bits);
 void ClrState(ThreadObject* thread, int32_t bits);
