@@ -27,6 +27,7 @@ enum ErrorCode : int32_t
     kErrorFileExists = 80,
     kErrorCannotMake = 82,
     kErrorInvalidParameter = 87,
+    kErrorInvalidName = 123,
     kErrorDirNotEmpty = 145,
     kErrorAlreadyExists = 183,
     kErrorFilenameExcedRange = 206,
