@@ -1,6 +1,7 @@
 // The file-system internal calls: managed arguments in, the operating-system layer's results and
 // error codes out.
 
+#include "libtavrec/icalls/ConsoleCalls.h"
 #include "libtavrec/icalls/FileCalls.h"
 #include "libtavrec/icalls/ImplementedCalls.h"
 #include "libtavrec/os/Directory.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace tavrec::vm;
@@ -229,6 +231,34 @@ TEST(FileCalls, NamesResolve)
              "System.IO.MonoIO::get_VolumeSeparatorChar()",
              "System.IO.Path::get_temp_path()",
              "System.ComponentModel.Win32Exception::W32ErrorMessage(System.Int32)",
+             "System.ConsoleDriver::TtySetup(System.String,System.String,System.Byte[]&,System.Int32*&)",
+             "System.ConsoleDriver::Isatty(System.IntPtr)",
          })
         EXPECT_NE(FindImplementedCall(name), nullptr) << name;
+}
+
+TEST(ConsoleCalls, OutsideATerminal)
+{
+    // Standard input is a pipe for the duration, whatever the test runner gave.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const int savedInput = dup(STDIN_FILENO);
+    dup2(ends[0], STDIN_FILENO);
+    TavrecArray* controls = nullptr;
+    int32_t* windowSize = nullptr;
+    EXPECT_TRUE(ConsoleCalls::TtySetup(nullptr, Managed("bye"), &controls, &windowSize));
+    ASSERT_NE(controls, nullptr);
+    EXPECT_EQ(controls->maxLength, 17);
+    EXPECT_EQ(TextOf(controls, 17), std::string(17, '\0'));
+    EXPECT_NE(windowSize, nullptr);
+    EXPECT_FALSE(ConsoleCalls::Isatty(tavrec::os::File::GetStdInput()));
+    EXPECT_FALSE(ConsoleCalls::SetEcho(true));
+    EXPECT_FALSE(ConsoleCalls::SetBreak(true));
+    EXPECT_EQ(ConsoleCalls::InternalKeyAvailable(0), 0);
+    ASSERT_EQ(write(ends[1], "xyz", 3), 3);
+    EXPECT_EQ(ConsoleCalls::InternalKeyAvailable(-1), 3);
+    dup2(savedInput, STDIN_FILENO);
+    close(savedInput);
+    close(ends[0]);
+    close(ends[1]);
 }
