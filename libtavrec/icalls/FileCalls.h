@@ -21,7 +21,7 @@ using tavrec::os::FileHandle;
 // System.IO.MonoIOStat as managed code lays it out.
 struct MonoIOStat
 {
-    TavrecString* name;
+    TavrecString* name; // managed-pointer-lint: allowed (the managed caller's own record, written in place)
     int32_t attributes;
     int64_t length;
     int64_t creationTime;
