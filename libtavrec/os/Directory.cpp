@@ -50,28 +50,37 @@ std::string Path::GetTempPath()
     return "/tmp";
 }
 
+// Greedy with one back-track point, the last '*': a later '*' only ever needs to absorb more, so the
+// time stays proportional to name length times pattern length whatever the pattern.
 bool Path::MatchesPattern(std::string_view name, std::string_view pattern)
 {
     size_t i = 0;
     size_t j = 0;
-    for (; j < pattern.size() && pattern[j] != '*'; ++i, ++j)
+    size_t star = std::string_view::npos;
+    size_t resume = 0;
+    while (i < name.size())
     {
-        if (i == name.size())
-            return false;
-        if (pattern[j] != '?' && pattern[j] != name[i])
+        if (j < pattern.size() && pattern[j] != '*' && (pattern[j] == '?' || pattern[j] == name[i]))
+        {
+            ++i;
+            ++j;
+        }
+        else if (j < pattern.size() && pattern[j] == '*')
+        {
+            star = j++;
+            resume = i;
+        }
+        else if (star != std::string_view::npos)
+        {
+            j = star + 1;
+            i = ++resume;
+        }
+        else
             return false;
     }
-    if (j == pattern.size())
-        return i == name.size();
-    const std::string_view rest = pattern.substr(j + 1);
-    if (rest.empty())
-        return true;
-    for (; i <= name.size(); ++i)
-    {
-        if (MatchesPattern(name.substr(i), rest))
-            return true;
-    }
-    return false;
+    while (j < pattern.size() && pattern[j] == '*')
+        ++j;
+    return j == pattern.size();
 }
 
 bool Directory::Create(const std::string& path, int32_t* error)

@@ -496,10 +496,20 @@ TEST(Paths, MatchesPatternAgreesWithFnmatch)
         {"*.*", "a.b"},         {"?", ""},             {"??", "ab"},             {"A*", "abc"},
         {"*a", "banana"},       {"*an*", "banana"},    {"b*n?n*", "banana"},     {"x*", "x"},
         {"*?", ""},             {"*?", "q"},           {".*", ".dot"},           {"*z", "zzz"},
+        {"*ab", "aab"},         {"*ab*", "aaab"},      {"a*?b", "ab"},           {"a*?b", "axb"},
+        {"?*?", "a"},           {"*.txt", "a.txt.txt"}, {"*a*a", "aa"},          {"*a*a", "a"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Path::MatchesPattern(c.name, c.pattern), fnmatch(c.pattern, c.name, 0) == 0)
             << c.pattern << " on " << c.name;
+}
+
+TEST(Paths, ManyStarsStayCheap)
+{
+    // Trying every split of every star would take longer than the age of the machine here.
+    const std::string name(250, 'a');
+    EXPECT_FALSE(Path::MatchesPattern(name, "*a*a*a*a*a*a*a*a*a*a*a*a*b"));
+    EXPECT_TRUE(Path::MatchesPattern(name + "b", "*a*a*a*a*a*a*a*a*a*a*a*a*b"));
 }
 
 TEST(Paths, Components)
