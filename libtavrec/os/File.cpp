@@ -76,6 +76,23 @@ bool Usable(const FileHandle* handle)
     return handle != nullptr && handle != File::InvalidHandle();
 }
 
+bool IsDisk(const FileHandle* handle)
+{
+    return Usable(handle) && handle->type == kFileTypeDisk;
+}
+
+// Whether the handle may be used with the access; else the error: 6 for no handle, 5 for no access.
+bool Allows(const FileHandle* handle, int32_t access, int32_t* error)
+{
+    if (!Usable(handle))
+        *error = kErrorInvalidHandle;
+    else if ((handle->access & access) == 0)
+        *error = kErrorAccessDenied;
+    else
+        return true;
+    return false;
+}
+
 // Status of a path following links, or of a dangling link itself; the platform's error number.
 int PathStatus(const std::string& path, struct stat* status, bool* isLink)
 {
@@ -231,11 +248,8 @@ bool File::Close(FileHandle* handle, int32_t* error)
 
 int32_t File::Read(FileHandle* handle, void* buffer, int32_t count, int32_t* error)
 {
-    if ((handle->access & kFileAccessRead) == 0)
-    {
-        *error = kErrorAccessDenied;
+    if (!Allows(handle, kFileAccessRead, error))
         return 0;
-    }
     const ssize_t got =
         RetryInterrupted([&] { return read(handle->descriptor, buffer, size_t(std::max(count, 0))); });
     *error = got < 0 ? ErrorFromErrno(errno) : kErrorSuccess;
@@ -244,11 +258,8 @@ int32_t File::Read(FileHandle* handle, void* buffer, int32_t count, int32_t* err
 
 int32_t File::Write(FileHandle* handle, const void* buffer, int32_t count, int32_t* error)
 {
-    if ((handle->access & kFileAccessWrite) == 0)
-    {
-        *error = kErrorAccessDenied;
+    if (!Allows(handle, kFileAccessWrite, error))
         return 0;
-    }
     const ssize_t put =
         RetryInterrupted([&] { return write(handle->descriptor, buffer, size_t(std::max(count, 0))); });
     *error = put < 0 ? ErrorFromErrno(errno) : kErrorSuccess;
@@ -257,7 +268,7 @@ int32_t File::Write(FileHandle* handle, const void* buffer, int32_t count, int32
 
 int64_t File::Seek(FileHandle* handle, int64_t offset, int32_t origin, int32_t* error)
 {
-    if (handle->type != kFileTypeDisk)
+    if (!IsDisk(handle))
     {
         *error = kErrorInvalidHandle;
         return 0;
@@ -275,7 +286,7 @@ int64_t File::Seek(FileHandle* handle, int64_t offset, int32_t origin, int32_t* 
 
 int64_t File::GetLength(FileHandle* handle, int32_t* error)
 {
-    if (handle->type != kFileTypeDisk)
+    if (!IsDisk(handle))
     {
         *error = kErrorInvalidHandle;
         return 0;
@@ -292,7 +303,7 @@ int64_t File::GetLength(FileHandle* handle, int32_t* error)
 
 bool File::SetLength(FileHandle* handle, int64_t length, int32_t* error)
 {
-    if (handle->type != kFileTypeDisk)
+    if (!IsDisk(handle))
     {
         *error = kErrorInvalidHandle;
         return false;
@@ -312,7 +323,7 @@ bool File::SetLength(FileHandle* handle, int64_t length, int32_t* error)
 
 bool File::Flush(FileHandle* handle, int32_t* error)
 {
-    if (handle->type != kFileTypeDisk)
+    if (!IsDisk(handle))
     {
         *error = kErrorInvalidHandle;
         return false;
@@ -327,6 +338,8 @@ namespace
 int32_t SetRecordLock(FileHandle* handle, short type, int64_t position, int64_t length,
                       int32_t* error)
 {
+    if (!Usable(handle))
+        return *error = kErrorInvalidHandle;
     struct flock range = {};
     range.l_type = type;
     range.l_whence = SEEK_SET;
@@ -353,11 +366,8 @@ int32_t File::Unlock(FileHandle* handle, int64_t position, int64_t length, int32
 bool File::SetFileTime(FileHandle* handle, int64_t /*creation: not kept*/, int64_t lastAccess,
                        int64_t lastWrite, int32_t* error)
 {
-    if ((handle->access & kFileAccessWrite) == 0)
-    {
-        *error = kErrorAccessDenied;
+    if (!Allows(handle, kFileAccessWrite, error))
         return false;
-    }
     struct stat status;
     if (fstat(handle->descriptor, &status) != 0)
     {

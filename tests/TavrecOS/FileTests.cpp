@@ -255,6 +255,23 @@ TEST(FileHandles, PipesAndConsole)
     EXPECT_TRUE(File::Close(File::GetStdError(), &error));
     EXPECT_NE(fcntl(2, F_GETFD), -1);
     EXPECT_EQ(File::GetFileType(File::InvalidHandle()), kFileTypeUnknown);
+    // No handle is an error, not a crash.
+    for (FileHandle* none : {File::InvalidHandle(), static_cast<FileHandle*>(nullptr)})
+    {
+        EXPECT_EQ(File::Read(none, buffer, 1, &error), 0);
+        EXPECT_EQ(error, kErrorInvalidHandle);
+        EXPECT_EQ(File::Write(none, buffer, 1, &error), 0);
+        EXPECT_EQ(File::Seek(none, 0, 0, &error), 0);
+        EXPECT_EQ(error, kErrorInvalidHandle);
+        EXPECT_EQ(File::GetLength(none, &error), 0);
+        EXPECT_FALSE(File::SetLength(none, 0, &error));
+        EXPECT_FALSE(File::Flush(none, &error));
+        EXPECT_EQ(File::Lock(none, 0, 1, &error), kErrorInvalidHandle);
+        EXPECT_EQ(File::Unlock(none, 0, 1, &error), kErrorInvalidHandle);
+        EXPECT_FALSE(File::SetFileTime(none, -1, -1, -1, &error));
+        EXPECT_EQ(error, kErrorInvalidHandle);
+        EXPECT_TRUE(File::Close(none, &error));
+    }
 }
 
 TEST(FileTimes, SetAndRead)
