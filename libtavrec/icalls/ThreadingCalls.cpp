@@ -143,15 +143,13 @@ os::Thread* ThreadingCalls::Thread_internal(ThreadObject* self, TavrecMulticastD
     return native;
 }
 
-void ThreadingCalls::Thread_free_internal(ThreadObject* self, os::Thread* /*handle*/)
+void ThreadingCalls::Thread_free_internal(ThreadObject* self, os::Thread* handle)
 {
-    // The runtime frees the platform record of a started thread once it has ended, and the lock at
-    // its detach; only a thread that never ran still holds a lock of its own here.
-    if (self->system_thread_handle.Get() == nullptr)
-    {
-        delete self->synch_cs.Get();
-        self->synch_cs = nullptr;
-    }
+    // The finalizer: nobody can join the thread or take its lock any more (a started thread kept
+    // its object alive until it detached).
+    Thread::FreeManagedNativeThread(handle);
+    delete self->synch_cs.Get();
+    self->synch_cs = nullptr;
 }
 
 ThreadingCalls::ThreadObject* ThreadingCalls::CurrentThread_internal()

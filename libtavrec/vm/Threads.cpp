@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 namespace tavrec::vm
 {
@@ -161,15 +162,19 @@ void Thread::Detach(ThreadObject* thread)
     thread->unused6 = nullptr;
     delete[] thread->serialized_culture_info.Get();
     thread->serialized_culture_info = nullptr;
-    // Out of the list, no other thread reaches the lock or the OS record any more.
-    delete thread->synch_cs.Get();
-    thread->synch_cs = nullptr;
+    // The lock stays for the object's life (name and state calls from other threads take it); the
+    // handle is cleared under it, so that they never use an OS record freed here or at a later start.
+    os::Thread* native;
+    {
+        StateLock lock(thread);
+        native = thread->system_thread_handle;
+        thread->system_thread_handle = nullptr;
+    }
     if (thread->owns_system_thread)
     {
         os::ThreadLocalSlot::CurrentThread().SetValue(nullptr);
-        os::Thread::Destroy(thread->system_thread_handle);
+        os::Thread::Destroy(native);
     }
-    thread->system_thread_handle = nullptr;
     CurrentSlot().SetValue(nullptr);
     gc::UnregisterThread();
 }
@@ -307,6 +312,7 @@ namespace
 {
 std::mutex s_NativeThreadsLock;
 std::vector<os::Thread*> s_NativeThreads;
+std::unordered_set<os::Thread*> s_ManagedRecords; // owned by their thread objects
 
 struct ManagedStart
 {
@@ -391,9 +397,21 @@ bool Thread::StartManaged(ThreadObject* thread, TavrecMulticastDelegate* start, 
         delete record;
         return false;
     }
+    // Not released when the thread ends: joins reach it through the thread object until its
+    // finalizer frees it.
     std::lock_guard<std::mutex> lock(s_NativeThreadsLock);
-    s_NativeThreads.push_back(native);
+    s_ManagedRecords.insert(native);
     return true;
+}
+
+void Thread::FreeManagedNativeThread(os::Thread* native)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_NativeThreadsLock);
+        if (s_ManagedRecords.erase(native) == 0)
+            return; // null, or not a record StartManaged made: nothing of ours to free
+    }
+    os::Thread::Destroy(native); // waits for the thread's last native steps after its detach
 }
 
 gc::ScannedVector<Thread::ThreadObject*> Thread::GetAttachedThreads()

@@ -32,11 +32,11 @@ void InitializeLock(ThreadObject* thread);
 // Registers the calling native thread as this thread object.
 void Initialize(ThreadObject* thread);
 // On the thread itself: leaves the collector and the thread list, frees the thread-static blocks,
-// the frame stack, the lock and the OS record the attach made.
+// the frame stack and the OS record the attach made. The lock stays until the object's finalizer.
 void Detach(ThreadObject* thread);
 
-// Holds the thread's state lock ("synch_cs") for a scope. A detached thread has no lock any more;
-// its state then belongs to whoever holds the object.
+// Holds the thread's state lock ("synch_cs") for a scope. It lives as long as the object (freed by
+// its finalizer), so a thread that detaches meanwhile is still guarded.
 class StateLock
 {
 public:
@@ -71,9 +71,13 @@ os::Thread* StartNativeThread(void (*function)(void*), void* argument);
 void ReleaseFinishedNativeThreads();
 // Runs a script thread: attaches a new native thread as the object, invokes the start delegate
 // (no arguments), reports an exception that escapes it as unhandled, and detaches. False when no
-// native thread could be started. The native thread goes to *started when given; it stays valid
-// until the next start after the thread has ended.
+// native thread could be started. The native thread goes to *started when given; the thread
+// object owns it: it stays valid, and joinable any number of times, until the object's finalizer
+// frees it (FreeManagedNativeThread).
 bool StartManaged(ThreadObject* thread, TavrecMulticastDelegate* start, os::Thread** started = nullptr);
+// From the thread object's finalizer: frees the native thread StartManaged made for it; anything
+// else (null, an unknown address) is ignored.
+void FreeManagedNativeThread(os::Thread* native);
 
 // A thread-static slot of size bytes: every attached thread, and each that attaches later, gets
 // its own zeroed block for it.

@@ -112,7 +112,7 @@ TEST(ThreadConcurrency, DetachReleasesWhatTheAttachMade)
     engineThread.join();
     EXPECT_TRUE(currentCleared);
     EXPECT_TRUE(osRecordCleared) << "the OS thread record the attach adopted is freed";
-    EXPECT_EQ(thread->synch_cs.Get(), nullptr);
+    EXPECT_NE(thread->synch_cs.Get(), nullptr) << "the lock lives until the object's finalizer";
     EXPECT_EQ(thread->system_thread_handle.Get(), nullptr);
     EXPECT_EQ(thread->static_data.Get(), nullptr);
     EXPECT_EQ(thread->unused6.Get(), nullptr);

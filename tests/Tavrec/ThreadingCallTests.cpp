@@ -162,6 +162,62 @@ TEST(ThreadingCallsConcurrency, InterruptEndsASleepWithoutLimit)
     EXPECT_EQ(g_BodyRaised, "ThreadInterruptedException: ");
 }
 
+// The platform record of an ended thread survives the next thread start: a join made later, with
+// the address Thread_internal gave, still finds the thread ended, any number of times.
+TEST(ThreadingCallsConcurrency, JoinAfterTheNextStartFindsTheEndedThread)
+{
+    AttachedThread caller;
+    g_Go = os::Event::Create(true, true); // the bodies end at once
+    ThreadingCalls::ThreadObject* first = NewThreadObject();
+    os::Thread* firstNative = ThreadingCalls::Thread_internal(first, Body<&ThreadingCallsBody::WaitForGo>());
+    ASSERT_TRUE(ThreadingCalls::Join_internal(first, -1, firstNative));
+    ASSERT_TRUE(ThreadingCalls::Join_internal(first, -1, firstNative));
+    // Wait until the platform thread has left its function, so that a start may release it.
+    pthread_join(firstNative->Native()->handle.load(), nullptr);
+    firstNative->Native()->startedHere = false; // joined here: the record must not join it again
+
+    ThreadingCalls::ThreadObject* second = NewThreadObject();
+    os::Thread* secondNative = ThreadingCalls::Thread_internal(second, Body<&ThreadingCallsBody::WaitForGo>());
+    Thread::ReleaseFinishedNativeThreads();
+    EXPECT_EQ(firstNative->Native()->state.load(), os::kThreadFinished) << "the record was freed while its object lives";
+    EXPECT_TRUE(ThreadingCalls::Join_internal(first, 0, firstNative));
+    EXPECT_TRUE(ThreadingCalls::Join_internal(second, -1, secondNative));
+
+    ThreadingCalls::Thread_free_internal(first, firstNative);
+    ThreadingCalls::Thread_free_internal(second, secondNative);
+    ThreadingCalls::Thread_free_internal(second, secondNative); // an address already freed is ignored
+    EXPECT_EQ(first->synch_cs.Get(), nullptr);
+    g_Go.Destroy();
+}
+
+// A thread that has detached keeps its state lock: another thread's name or state call still
+// excludes the rest instead of running unguarded (or on a freed lock).
+TEST(ThreadingCallsConcurrency, StateLockStillGuardsAThreadThatHasDetached)
+{
+    AttachedThread caller;
+    g_Go = os::Event::Create(true, true);
+    ThreadingCalls::ThreadObject* thread = NewThreadObject();
+    os::Thread* native = ThreadingCalls::Thread_internal(thread, Body<&ThreadingCallsBody::WaitForGo>());
+    ASSERT_TRUE(ThreadingCalls::Join_internal(thread, -1, native));
+    EXPECT_EQ(thread->system_thread_handle.Get(), nullptr);
+    ASSERT_NE(thread->synch_cs.Get(), nullptr);
+    bool otherGotTheLock = true;
+    {
+        Thread::StateLock held(thread);
+        std::thread other([&] {
+            otherGotTheLock = thread->synch_cs->try_lock();
+            if (otherGotTheLock)
+                thread->synch_cs->unlock();
+        });
+        other.join();
+    }
+    EXPECT_FALSE(otherGotTheLock);
+    ThreadingCalls::SetName_internal(thread, String::New("Ended"));
+    EXPECT_EQ(String::ToUtf8(ThreadingCalls::GetName_internal(thread)), "Ended");
+    ThreadingCalls::Thread_free_internal(thread, native);
+    g_Go.Destroy();
+}
+
 TEST(ThreadingCalls, NamesAreSetOnceAndNeverNull)
 {
     AttachedThread caller;
