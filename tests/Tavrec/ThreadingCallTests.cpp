@@ -262,7 +262,7 @@ TEST(ThreadingCalls, AbortAndSuspendAreUnsupportedWithTheirReasons)
     AttachedThread caller;
     for (const Case& c : cases)
     {
-        auto call = reinterpret_cast<void (*)(ThreadingCalls::ThreadObject*)>(FindImplementedCall(c.key));
+        auto call = reinterpret_cast<void (*)(ThreadingCalls::ThreadObject*)>(const_cast<void*>(FindImplementedCall(c.key)));
         ASSERT_NE(call, nullptr) << c.key;
         const std::string raised = ManagedExceptionOf([&] { call(caller.Object()); });
         EXPECT_NE(raised.find(c.expected), std::string::npos) << raised;
@@ -339,8 +339,8 @@ TEST(ThreadingCalls, InterlockedOperationsReturnWhatTheClassLibraryExpects)
 
 TEST(ThreadingCallsConcurrency, InterlockedIncrementsFromManyThreadsAreNeverLost)
 {
-    auto increment = reinterpret_cast<int32_t (*)(int32_t*)>(FindImplementedCall("System.Threading.Interlocked::Increment(System.Int32&)"));
-    auto decrement = reinterpret_cast<int64_t (*)(int64_t*)>(FindImplementedCall("System.Threading.Interlocked::Decrement(System.Int64&)"));
+    auto increment = reinterpret_cast<int32_t (*)(int32_t*)>(const_cast<void*>(FindImplementedCall("System.Threading.Interlocked::Increment(System.Int32&)")));
+    auto decrement = reinterpret_cast<int64_t (*)(int64_t*)>(const_cast<void*>(FindImplementedCall("System.Threading.Interlocked::Decrement(System.Int64&)")));
     ASSERT_NE(increment, nullptr);
     ASSERT_NE(decrement, nullptr);
     constexpr int kThreads = 4;

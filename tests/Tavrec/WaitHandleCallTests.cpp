@@ -149,11 +149,14 @@ TEST(WaitHandleCalls, SemaphoreReleasesStopAtTheMaximum)
     os::WaitObject::Destroy(semaphore);
 
     bool created = false;
-    for (auto [initial, maximum] : {std::pair{0, 0}, std::pair{-1, 2}, std::pair{3, 2}})
+    for (const std::pair<int32_t, int32_t>& limits : {std::pair{0, 0}, std::pair{-1, 2}, std::pair{3, 2}})
+    {
+        const int32_t initial = limits.first, maximum = limits.second;
         EXPECT_EQ(ManagedExceptionOf([&] { WaitHandleCalls::CreateSemaphore_internal(initial, maximum, nullptr, &created); })
                       .rfind("ArgumentException", 0),
                   0u)
             << initial << " of " << maximum;
+    }
 }
 
 TEST(WaitHandleCalls, NamedObjectsAreUnsupported)
