@@ -63,12 +63,14 @@ fuzz_one() # <dir> <target> <corpus>
     local seeds=()
     [[ -d "$3" ]] && seeds=("$3")
     local status=0
-    "$1/bin/$2" -max_total_time="${OVRIN_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 \
+    "$1/bin/$2" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
         "$work" "${seeds[@]}" >"$1/$2.log" 2>&1 || status=$?
     echo "$status" >"$1/$2.status"
 }
 
-# Each fuzz target runs briefly, one per core at a time; a crash or leak fails the run.
+# Each fuzz target runs briefly, one per core at a time; a crash or leak fails the run. On a
+# machine of few cores the runs are shorter, so the whole test stays within CI's time.
+fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 10))}
 run_fuzz() # <dir>
 {
     CC=clang CXX=clang++ configure "$1" fuzz RelWithDebInfo
