@@ -38,25 +38,7 @@ T Read(const char* address)
 // The bytes compared directly for a field kind; 0 for kinds compared otherwise.
 size_t RawWidth(uint8_t kind)
 {
-    switch (kind)
-    {
-    case kTypeBoolean:
-    case kTypeI1:
-    case kTypeU1:
-        return 1;
-    case kTypeChar:
-    case kTypeI2:
-    case kTypeU2:
-        return 2;
-    case kTypeI4:
-    case kTypeU4:
-        return 4;
-    case kTypeI8:
-    case kTypeU8:
-        return 8;
-    default:
-        return 0;
-    }
+    return kind == vm::kTypeR4 || kind == vm::kTypeR8 ? 0 : vm::Type::PrimitiveWidth(kind);
 }
 
 bool StringsEqual(const TavrecString* a, const TavrecString* b)

@@ -17,32 +17,6 @@ namespace tavrec::vm::Field
 {
 namespace
 {
-// Bytes of one value of a numeric code; 0 for codes that are not numbers.
-size_t NumericWidth(uint8_t kind)
-{
-    switch (kind)
-    {
-    case kTypeBoolean:
-    case kTypeI1:
-    case kTypeU1:
-        return 1;
-    case kTypeChar:
-    case kTypeI2:
-    case kTypeU2:
-        return 2;
-    case kTypeI4:
-    case kTypeU4:
-    case kTypeR4:
-        return 4;
-    case kTypeI8:
-    case kTypeU8:
-    case kTypeR8:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 bool IsReferenceCode(uint8_t kind)
 {
     switch (kind)
@@ -96,7 +70,7 @@ void CopyValue(const TavrecType* type, void* destination, const void* source, bo
             kind = kTypeClass;
     }
     // Native integers are one word here; the constant decoder below still leaves them alone.
-    size_t width = kind == kTypeI || kind == kTypeU ? sizeof(void*) : NumericWidth(kind);
+    size_t width = kind == kTypeI || kind == kTypeU ? sizeof(void*) : Type::PrimitiveWidth(kind);
     if (width != 0)
     {
         if (source != nullptr)
@@ -152,7 +126,7 @@ const void* GetDefaultValueData(const TavrecField* field)
 
 int32_t DecodeDefaultValue(uint8_t kind, const void* stored, void* destination)
 {
-    if (size_t width = NumericWidth(kind); width != 0)
+    if (size_t width = Type::PrimitiveWidth(kind); width != 0)
     {
         std::memcpy(destination, stored, width);
         return 0;

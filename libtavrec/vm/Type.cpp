@@ -60,6 +60,31 @@ TavrecClass* GetClassOrElementClass(const TavrecType* type)
     return static_cast<TavrecClass*>(const_cast<void*>(type->data));
 }
 
+size_t PrimitiveWidth(uint8_t kind)
+{
+    switch (kind)
+    {
+    case kTypeBoolean:
+    case kTypeI1:
+    case kTypeU1:
+        return 1;
+    case kTypeChar:
+    case kTypeI2:
+    case kTypeU2:
+        return 2;
+    case kTypeI4:
+    case kTypeU4:
+    case kTypeR4:
+        return 4;
+    case kTypeI8:
+    case kTypeU8:
+    case kTypeR8:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 bool IsEnum(const TavrecType* type)
 {
     if (type->kind == kTypeValueType)

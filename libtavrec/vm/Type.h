@@ -33,6 +33,8 @@ inline const TavrecGenericClass* GetGenericClass(const TavrecType* type)
     return static_cast<const TavrecGenericClass*>(type->data);
 }
 bool IsEnum(const TavrecType* type);
+// Bytes of one value of a fixed-width primitive code (bool, char, integers, floats); 0 for others.
+size_t PrimitiveWidth(uint8_t kind);
 
 void AppendName(std::string& out, const TavrecType* type, TypeNameFormat format, bool declaringMode);
 std::string GetName(const TavrecType* type, TypeNameFormat format);

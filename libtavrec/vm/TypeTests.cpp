@@ -63,26 +63,12 @@ int32_t Class::GetValueSize(const TavrecClass* klass)
     const TavrecType* type = &klass->byValueType;
     for (;;)
     {
+        if (const size_t width = Type::PrimitiveWidth(static_cast<uint8_t>(type->kind)))
+            return static_cast<int32_t>(width);
         switch (type->kind)
         {
         case kTypeVoid:
             return 0;
-        case kTypeBoolean:
-        case kTypeI1:
-        case kTypeU1:
-            return 1;
-        case kTypeChar:
-        case kTypeI2:
-        case kTypeU2:
-            return 2;
-        case kTypeI4:
-        case kTypeU4:
-        case kTypeR4:
-            return 4;
-        case kTypeI8:
-        case kTypeU8:
-        case kTypeR8:
-            return 8;
         case kTypeValueType:
         {
             const TavrecClass* valueClass = static_cast<const TavrecClass*>(type->data);
