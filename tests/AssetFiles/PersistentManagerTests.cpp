@@ -203,6 +203,36 @@ TEST_F(PersistentManagerTest, RemapperKeepsFilesApartAtScale)
     EXPECT_EQ(renewed, remapper.GetHighestInstanceID()) << "a new identity";
 }
 
+// Identities asked for far apart first, then a file's worth of close ones that come to cover them:
+// every key keeps its ID, removals by ID and by file find each, and the far damaged one stays.
+TEST_F(PersistentManagerTest, RemapperKeepsIdentitiesAsAFileFillsIn)
+{
+    Remapper remapper;
+    const int32_t far = remapper.GetOrGenerateInstanceID({5, 9000});
+    const int32_t damaged = remapper.GetOrGenerateInstanceID({5, INT32_MAX});
+    std::vector<int32_t> close;
+    for (int32_t local = 0; local < 12000; ++local)
+        close.push_back(local == 9000 ? far : remapper.GetOrGenerateInstanceID({5, local}));
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({5, 9000}), far);
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({5, INT32_MAX}), damaged);
+    FileObjectKey key;
+    ASSERT_TRUE(remapper.InstanceIDToFileObject(far, key));
+    EXPECT_EQ(key, (FileObjectKey{5, 9000}));
+
+    remapper.Remove(close[17]);
+    EXPECT_FALSE(remapper.InstanceIDToFileObject(close[17], key));
+    EXPECT_NE(remapper.GetOrGenerateInstanceID({5, 17}), close[17]) << "a new identity";
+    close[17] = remapper.GetHighestInstanceID();
+    std::vector<int32_t> removed;
+    remapper.RemoveFile(5, removed);
+    close.push_back(damaged);
+    EXPECT_EQ(removed, close);
+    for (int32_t id : {far, damaged, close[0]})
+        EXPECT_FALSE(remapper.InstanceIDToFileObject(id, key)) << id;
+    const int32_t renewed = remapper.GetOrGenerateInstanceID({5, 9000});
+    EXPECT_EQ(renewed, remapper.GetHighestInstanceID()) << "a new identity";
+}
+
 // The activation queue's index keeps two IDs for its own use; asking for them finds nothing.
 TEST_F(PersistentManagerTest, TheIndexsReservedIDsAreNeverQueued)
 {

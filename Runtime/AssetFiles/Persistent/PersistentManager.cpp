@@ -556,8 +556,6 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         preallocate = false;
     if (preallocate)
         m_Remapper.OpenPreallocatedRange(fileIndex, largest);
-    else
-        m_Remapper.Reserve(locals.size());
     {
         MutexLock integration(m_IntegrationMutex);
         m_ActivationIndex.reserve(m_ActivationIndex.size() + locals.size());

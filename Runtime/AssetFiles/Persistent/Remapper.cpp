@@ -10,25 +10,130 @@
 namespace
 {
 constexpr int32_t kInstanceIDStep = 2;
-// File index -1 is never stored (it answers 0), so its keys mark free and deleted buckets; stored
-// instance IDs are positive, so 0 and -1 do the same in the reverse map.
+// File index -1 is never stored (it answers 0), so its keys mark free and deleted buckets.
 const FileObjectKey kEmptyForwardKey = {-1, 0};
 const FileObjectKey kDeletedForwardKey = {-1, 1};
-const int32_t kEmptyReverseKey = 0;
-const int32_t kDeletedReverseKey = -1;
-
-bool IsReverseMarker(int32_t instanceID)
-{
-    return instanceID == kEmptyReverseKey || instanceID == kDeletedReverseKey;
-}
 }
 
 Remapper::Remapper()
 {
     m_Forward.set_empty_key(Pack(kEmptyForwardKey));
     m_Forward.set_deleted_key(Pack(kDeletedForwardKey));
-    m_Reverse.set_empty_key(kEmptyReverseKey);
-    m_Reverse.set_deleted_key(kDeletedReverseKey);
+}
+
+Remapper::FileIdentities* Remapper::FileOf(int32_t fileIndex, bool create)
+{
+    if (fileIndex < 0 || fileIndex >= kDenseFiles)
+        return nullptr;
+    if (size_t(fileIndex) >= m_Files.size())
+    {
+        if (!create)
+            return nullptr;
+        m_Files.resize(size_t(fileIndex) + 1);
+    }
+    return &m_Files[size_t(fileIndex)];
+}
+
+int32_t* Remapper::DenseSlot(const FileObjectKey& key, bool grow)
+{
+    FileIdentities* identities = FileOf(key.serializedFileIndex, grow);
+    if (identities == nullptr || key.localID < 0)
+        return nullptr;
+    const size_t local = size_t(key.localID);
+    if (local < identities->byLocalID.size())
+        return &identities->byLocalID[local];
+    // Past the table only a key near the file's others grows it, so that damaged local IDs near
+    // 2^31 cost a map entry, not gigabytes.
+    const size_t limit = 2 * (identities->denseCount + identities->hashedCount) + kDenseSlack;
+    if (!grow || local >= limit)
+        return nullptr;
+    GrowDense(*identities, key.serializedFileIndex, std::min(limit, std::max(local + 1, 2 * identities->byLocalID.size())));
+    return &identities->byLocalID[local];
+}
+
+void Remapper::GrowDense(FileIdentities& identities, int32_t fileIndex, size_t size)
+{
+    const size_t oldSize = identities.byLocalID.size();
+    identities.byLocalID.resize(size, 0);
+    // Keys the table now covers move out of the map.
+    for (size_t local = oldSize; local < size && identities.hashedCount > 0; ++local)
+    {
+        auto found = m_Forward.find(Pack({fileIndex, int32_t(local)}));
+        if (found == m_Forward.end())
+            continue;
+        identities.byLocalID[local] = found->second;
+        m_Forward.erase(found);
+        --identities.hashedCount;
+        ++identities.denseCount;
+    }
+}
+
+int32_t Remapper::FindForward(const FileObjectKey& key) const
+{
+    if (key.serializedFileIndex >= 0 && key.serializedFileIndex < kDenseFiles)
+    {
+        if (size_t(key.serializedFileIndex) >= m_Files.size())
+            return 0;
+        const FileIdentities& identities = m_Files[size_t(key.serializedFileIndex)];
+        if (key.localID >= 0 && size_t(key.localID) < identities.byLocalID.size())
+            return identities.byLocalID[size_t(key.localID)];
+        if (identities.hashedCount == 0)
+            return 0;
+    }
+    auto found = m_Forward.find(Pack(key));
+    return found != m_Forward.end() ? found->second : 0;
+}
+
+void Remapper::EraseForward(const FileObjectKey& key)
+{
+    FileIdentities* identities = FileOf(key.serializedFileIndex, false);
+    if (int32_t* slot = DenseSlot(key, false))
+    {
+        if (*slot != 0)
+        {
+            *slot = 0;
+            --identities->denseCount;
+        }
+    }
+    else if (m_Forward.erase(Pack(key)) != 0 && identities != nullptr)
+        --identities->hashedCount;
+    if (identities != nullptr && identities->denseCount == 0 && identities->hashedCount == 0)
+        identities->byLocalID = std::vector<int32_t>();
+}
+
+FileObjectKey* Remapper::ReverseSlot(int32_t instanceID) const
+{
+    if (instanceID <= 0 || instanceID % kInstanceIDStep != 0)
+        return nullptr;
+    const size_t index = size_t(instanceID / kInstanceIDStep);
+    const size_t page = index >> kPageShift;
+    if (page >= m_ReversePages.size() || m_ReversePages[page] == nullptr)
+        return nullptr;
+    FileObjectKey& key = m_ReversePages[page]->keys[index & (kPageSlots - 1)];
+    return key.serializedFileIndex != -1 ? &key : nullptr;
+}
+
+void Remapper::SetReverse(int32_t instanceID, const FileObjectKey& key)
+{
+    const size_t index = size_t(instanceID / kInstanceIDStep);
+    const size_t page = index >> kPageShift;
+    if (page >= m_ReversePages.size())
+        m_ReversePages.resize(page + 1);
+    if (m_ReversePages[page] == nullptr)
+        m_ReversePages[page] = std::make_unique<ReversePage>();
+    m_ReversePages[page]->keys[index & (kPageSlots - 1)] = key;
+    ++m_ReversePages[page]->live;
+}
+
+void Remapper::EraseReverse(int32_t instanceID)
+{
+    FileObjectKey* key = ReverseSlot(instanceID);
+    if (key == nullptr)
+        return;
+    *key = FileObjectKey{};
+    std::unique_ptr<ReversePage>& page = m_ReversePages[size_t(instanceID / kInstanceIDStep) >> kPageShift];
+    if (--page->live == 0)
+        page.reset();
 }
 
 int32_t Remapper::GetOrGenerateInstanceID(const FileObjectKey& key)
@@ -40,24 +145,27 @@ int32_t Remapper::GetOrGenerateInstanceID(const FileObjectKey& key)
     if (m_RangeFileIndex != -1 && key.serializedFileIndex == m_RangeFileIndex && key.localID >= 0 &&
         int64_t(key.localID) * kInstanceIDStep <= int64_t(m_RangeEnd) - m_RangeStart)
         return m_RangeStart + kInstanceIDStep * key.localID;
-    auto found = m_Forward.find(Pack(key));
-    if (found != m_Forward.end())
-        return found->second;
+    if (const int32_t known = FindForward(key); known != 0)
+        return known;
     if (m_HighestInstanceID > std::numeric_limits<int32_t>::max() - kInstanceIDStep)
     {
         ErrorString("No instance IDs are left for objects loaded from files; the reference reads as null.");
         return 0;
     }
     m_HighestInstanceID += kInstanceIDStep;
-    m_Forward.insert({Pack(key), m_HighestInstanceID});
-    m_Reverse.insert({m_HighestInstanceID, key});
+    if (int32_t* slot = DenseSlot(key, true))
+    {
+        *slot = m_HighestInstanceID;
+        ++m_Files[size_t(key.serializedFileIndex)].denseCount;
+    }
+    else
+    {
+        m_Forward.insert({Pack(key), m_HighestInstanceID});
+        if (FileIdentities* identities = FileOf(key.serializedFileIndex, true))
+            ++identities->hashedCount;
+    }
+    SetReverse(m_HighestInstanceID, key);
     return m_HighestInstanceID;
-}
-
-void Remapper::Reserve(size_t count)
-{
-    m_Forward.resize(m_Forward.size() + count);
-    m_Reverse.resize(m_Reverse.size() + count);
 }
 
 bool Remapper::InstanceIDToFileObject(int32_t instanceID, FileObjectKey& key) const
@@ -67,56 +175,71 @@ bool Remapper::InstanceIDToFileObject(int32_t instanceID, FileObjectKey& key) co
         key = {m_RangeFileIndex, (instanceID - m_RangeStart) / kInstanceIDStep};
         return true;
     }
-    auto found = IsReverseMarker(instanceID) ? m_Reverse.end() : m_Reverse.find(instanceID);
-    key = found != m_Reverse.end() ? found->second : FileObjectKey{};
-    return found != m_Reverse.end();
+    const FileObjectKey* found = ReverseSlot(instanceID);
+    key = found != nullptr ? *found : FileObjectKey{};
+    return found != nullptr;
 }
 
 void Remapper::Remove(int32_t instanceID)
 {
-    if (IsReverseMarker(instanceID))
+    const FileObjectKey* found = ReverseSlot(instanceID);
+    if (found == nullptr)
         return;
-    auto found = m_Reverse.find(instanceID);
-    if (found == m_Reverse.end())
+    EraseForward(*found);
+    EraseReverse(instanceID);
+}
+
+void Remapper::CollectFile(int32_t fileIndex, std::vector<std::pair<int32_t, int32_t>>& identities) const
+{
+    const bool inTable = fileIndex >= 0 && fileIndex < kDenseFiles;
+    if (inTable && size_t(fileIndex) >= m_Files.size())
         return;
-    m_Forward.erase(Pack(found->second));
-    m_Reverse.erase(found);
+    if (inTable)
+    {
+        const std::vector<int32_t>& byLocalID = m_Files[size_t(fileIndex)].byLocalID;
+        for (size_t local = 0; local < byLocalID.size(); ++local)
+            if (byLocalID[local] != 0)
+                identities.emplace_back(int32_t(local), byLocalID[local]);
+    }
+    if (inTable && m_Files[size_t(fileIndex)].hashedCount == 0)
+        return;
+    for (const auto& [packed, instanceID] : m_Forward)
+    {
+        if (int32_t(packed >> 32) == fileIndex)
+            identities.emplace_back(int32_t(uint32_t(packed)), instanceID);
+    }
 }
 
 void Remapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& removed)
 {
     if (fileIndex == -1)
         return;
-    // Rare (a file's identities dropped at once): one pass over every identity, the file's in
-    // local-ID order as callers have always received them.
+    // Callers have always received a file's instance IDs in local-ID order.
     std::vector<std::pair<int32_t, int32_t>> ofFile; // (local ID, instance ID)
-    for (const auto& [packed, instanceID] : m_Forward)
-    {
-        if (int32_t(packed >> 32) == fileIndex)
-            ofFile.emplace_back(int32_t(uint32_t(packed)), instanceID);
-    }
+    CollectFile(fileIndex, ofFile);
     std::sort(ofFile.begin(), ofFile.end());
+    const size_t forwardBefore = m_Forward.size();
     for (const auto& [localID, instanceID] : ofFile)
     {
-        m_Forward.erase(Pack({fileIndex, localID}));
-        m_Reverse.erase(instanceID);
+        EraseForward({fileIndex, localID});
+        EraseReverse(instanceID);
         removed.push_back(instanceID);
     }
-    // Erased buckets stay marked and lengthen every later probe: copies hold only the live ones.
-    if (!ofFile.empty())
+    // Erased buckets stay marked and lengthen every later probe: a copy holds only the live ones.
+    if (m_Forward.size() != forwardBefore)
     {
         decltype(m_Forward) forward(m_Forward);
         m_Forward.swap(forward);
-        decltype(m_Reverse) reverse(m_Reverse);
-        m_Reverse.swap(reverse);
     }
 }
 
 void Remapper::CollectLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<int32_t>& ids) const
 {
-    for (const auto& [packed, instanceID] : m_Forward)
+    std::vector<std::pair<int32_t, int32_t>> ofFile;
+    CollectFile(fileIndex, ofFile);
+    for (const auto& [localID, instanceID] : ofFile)
     {
-        if (int32_t(packed >> 32) == fileIndex && Object::FindByInstanceIDUnlocked(instanceID) != nullptr)
+        if (Object::FindByInstanceIDUnlocked(instanceID) != nullptr)
             ids.insert(instanceID);
     }
 }

@@ -9,7 +9,9 @@
 #include <sparsehash/dense_hash_map>
 
 #include <cstdint>
+#include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 struct FileObjectKey
@@ -25,8 +27,6 @@ public:
     Remapper();
     // The identity's instance ID, made now when it is new; 0 for file index -1.
     int32_t GetOrGenerateInstanceID(const FileObjectKey& key);
-    // Makes room for count more identities, so that a file's worth of them is added without regrowth.
-    void Reserve(size_t count);
     // False and (-1, 0) for an unknown instance ID.
     bool InstanceIDToFileObject(int32_t instanceID, FileObjectKey& key) const;
     void Remove(int32_t instanceID);
@@ -46,8 +46,26 @@ public:
     int32_t GetHighestInstanceID() const { return m_HighestInstanceID; }
 
 private:
-    // Open-addressing maps: one lookup per reference read, and no allocation per identity. The
-    // forward key packs (file index, local ID).
+    // Forward: a file's local IDs from 0 up to about twice its identities index a dense table, read
+    // in file order while loading; other keys (negative, far apart, files past kDenseFiles) sit in
+    // an open-addressing map keyed by (file index, local ID) packed. A key below its file's table
+    // size is never in the map. Reverse: instance IDs are handed out upwards in steps of 2, so
+    // pages of consecutive IDs hold their keys, freed when their last identity goes.
+    struct FileIdentities
+    {
+        std::vector<int32_t> byLocalID; // instance ID, 0 for none
+        size_t denseCount = 0;
+        size_t hashedCount = 0; // the file's keys in m_Forward
+    };
+    static constexpr int32_t kDenseFiles = 1 << 16;
+    static constexpr size_t kDenseSlack = 4096;
+    static constexpr int kPageShift = 12;
+    static constexpr size_t kPageSlots = size_t(1) << kPageShift;
+    struct ReversePage
+    {
+        FileObjectKey keys[kPageSlots]; // file index -1 where no identity is
+        size_t live = 0;
+    };
     struct PackedKeyHash
     {
         size_t operator()(uint64_t key) const
@@ -59,8 +77,22 @@ private:
     {
         return (uint64_t(uint32_t(key.serializedFileIndex)) << 32) | uint32_t(key.localID);
     }
+    FileIdentities* FileOf(int32_t fileIndex, bool create);
+    // The key's dense slot, growing the file's table when the key is close enough to its others
+    // (grow); null when the key belongs in m_Forward.
+    int32_t* DenseSlot(const FileObjectKey& key, bool grow);
+    void GrowDense(FileIdentities& identities, int32_t fileIndex, size_t size);
+    int32_t FindForward(const FileObjectKey& key) const;
+    void EraseForward(const FileObjectKey& key);
+    FileObjectKey* ReverseSlot(int32_t instanceID) const;
+    void SetReverse(int32_t instanceID, const FileObjectKey& key);
+    void EraseReverse(int32_t instanceID);
+    // Appends the file's (local ID, instance ID) pairs in no particular order.
+    void CollectFile(int32_t fileIndex, std::vector<std::pair<int32_t, int32_t>>& identities) const;
+
+    std::vector<FileIdentities> m_Files; // by file index
     google::dense_hash_map<uint64_t, int32_t, PackedKeyHash> m_Forward;
-    google::dense_hash_map<int32_t, FileObjectKey, InstanceIDHash> m_Reverse;
+    std::vector<std::unique_ptr<ReversePage>> m_ReversePages; // by instance ID / 2 / kPageSlots
     int32_t m_HighestInstanceID = 0;
     int32_t m_RangeStart = 0;
     int32_t m_RangeEnd = 0;
