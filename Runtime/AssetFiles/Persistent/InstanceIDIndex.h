@@ -10,10 +10,22 @@
 #include <cstddef>
 #include <cstdint>
 
+// IDs asked for together are mostly consecutive (a file's objects): runs of 4,096 even IDs keep
+// their order in neighbouring buckets, each run placed by a mix of its number, so a file's worth
+// of lookups walks the table instead of missing the cache on every one.
+struct ConsecutiveInstanceIDHash
+{
+    size_t operator()(int32_t instanceID) const
+    {
+        const uint32_t step = uint32_t(instanceID) >> 1;
+        return size_t(step + IntegerHash32(step >> 12)) ^ (size_t(instanceID & 1) << 31);
+    }
+};
+
 template <class Value>
 class InstanceIDIndex
 {
-    using Table = google::dense_hash_map<int32_t, Value, InstanceIDHash>;
+    using Table = google::dense_hash_map<int32_t, Value, ConsecutiveInstanceIDHash>;
 
 public:
     using iterator = typename Table::iterator;
