@@ -509,6 +509,53 @@ TEST_F(TransformTest, ScatteredRemovalsAfterTheRepairFindEachChild)
               std::find(expected.begin(), expected.end(), children[0]) == expected.end());
 }
 
+// A load wakes a parent before its children, and each wake-up marks its whole subtree changed. What
+// runs between the two wake-ups may clear marks, edit links or leave children unresolved; the
+// child's wake-up then marks its subtree again, as when each walked on its own.
+TEST_F(TransformTest, EachWakeUpOfALoadMarksItsSubtreeWhateverRanBefore)
+{
+    const int kLoaded = 3; // kAfterLoadReadOnLoadingThread: no messages
+    const std::vector<std::pair<const char*, std::function<void(Transform&, Transform&, Transform&)>>> cases = {
+        {"nothing", [](Transform&, Transform&, Transform&) {}},
+        {"a cleared mark below", [](Transform&, Transform&, Transform& leaf) { leaf.SetHasChanged(false); }},
+        {"a cleared mark on the child", [](Transform&, Transform& child, Transform&) { child.SetHasChanged(false); }},
+        {"a moved leaf",
+         [](Transform& root, Transform& child, Transform& leaf)
+         {
+             leaf.SetParent(&root);
+             leaf.SetHasChanged(false);
+             leaf.SetParent(&child);
+             leaf.SetHasChanged(false);
+         }},
+        {"a matrix made below, then a cleared mark",
+         [](Transform&, Transform&, Transform& leaf)
+         {
+             Matrix4x4f world;
+             leaf.GetLocalToWorldMatrix(world);
+             leaf.SetHasChanged(false);
+         }},
+    };
+    for (const auto& [name, between] : cases)
+    {
+        Transform& root = Make("root");
+        Transform& child = Make("child", &root);
+        Transform& leaf = Make("leaf", &child);
+        for (Transform* transform : {&root, &child, &leaf})
+            transform->SetHasChanged(false);
+        root.AfterLoad(kLoaded);
+        EXPECT_TRUE(leaf.GetHasChanged()) << name;
+        between(root, child, leaf);
+        child.AfterLoad(kLoaded);
+        for (Transform* transform : {&child, &leaf})
+            EXPECT_TRUE(transform->GetHasChanged()) << name;
+        leaf.SetLocalPositionWithoutNotify(Vector3f(0, 0, 5));
+        child.SetLocalPositionWithoutNotify(Vector3f(0, 2, 0));
+        Matrix4x4f world;
+        leaf.GetLocalToWorldMatrix(world);
+        ExpectNear(world.GetPosition(), Vector3f(0, 2, 5));
+    }
+}
+
 TEST_F(TransformTest, ConsistencyRelinksAFatherThatDoesNotListTheChildAndZeroesNonFiniteValues)
 {
     Transform& parent = Make("parent");

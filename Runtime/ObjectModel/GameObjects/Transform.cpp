@@ -3,12 +3,20 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
+
+namespace
+{
+// Counts edits of parent and child links, cleared changed marks and repaired local values on the
+// main thread; 0 is no walk's stamp.
+uint64_t s_HierarchyEdits = 1;
+}
 
 namespace
 {
@@ -131,7 +139,11 @@ void Transform::Reset()
 void Transform::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
-    InvalidateHierarchy();
+    // A load wakes parents before children: when the parent's walk reached this transform and no
+    // link changed since, the whole subtree already carries the walk's marks. (A cache made since
+    // from the same links and values stays valid: it holds what a new one would.)
+    if (m_InvalidatedAtEdit != s_HierarchyEdits)
+        InvalidateHierarchy();
     if ((mode & 1) == 0)
     {
         RecomputeScaleKind();
@@ -448,6 +460,7 @@ TransformScaleKind Transform::ComputeLocalToWorldUncached(Matrix4x4f& matrix) co
     m_CachedLocalToWorld = matrix;
     m_CachedWorldScaleKind = CombineScaleKind(kinds, oddNegative);
     m_CacheValid = true;
+    m_InvalidatedAtEdit = 0;
     return TransformScaleKind(m_CachedWorldScaleKind);
 }
 
@@ -489,6 +502,7 @@ TransformScaleKind Transform::GetLocalToWorldMatrix(Matrix4x4f& matrix) const
             entry->m_CachedWorldScaleKind = CombineWithParent(0, entry->m_ScaleKind);
         }
         entry->m_CacheValid = true;
+        entry->m_InvalidatedAtEdit = 0;
         parent = entry;
     }
     matrix = m_CachedLocalToWorld;
@@ -711,6 +725,7 @@ void Transform::RemoveChildNoNotify(Transform* child)
     const int slot = FindChildSlot(child);
     if (slot < int(m_Children.Size()))
     {
+        NoteHierarchyEdit();
         m_Children.Erase(uint32_t(slot));
         m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, uint32_t(slot));
         if (m_SlotsRecordedCount != 0)
@@ -785,6 +800,7 @@ bool Transform::SetParent(Transform* newParent, int options)
 
     if (oldParent != nullptr)
         oldParent->RemoveChildNoNotify(this);
+    NoteHierarchyEdit();
     if (newParent != nullptr)
     {
         newParent->m_Children.PushBack(LazyRef<Transform>(this));
@@ -820,6 +836,7 @@ void Transform::SetAsFirstSibling()
     const int slot = parent->FindChildSlot(this);
     if (slot == 0 || slot >= parent->GetChildrenCount())
         return;
+    NoteHierarchyEdit();
     parent->m_Children.Erase(uint32_t(slot));
     parent->m_Children.Insert(0, LazyRef<Transform>(this));
     parent->ChildrenChangedFrom(0);
@@ -840,6 +857,7 @@ void Transform::RemoveFromParent(bool notify)
         return;
     const int32_t parentID = parent->GetInstanceID();
     parent->RemoveChildNoNotify(this);
+    NoteHierarchyEdit();
     m_Father.Set(nullptr);
     if (sendMessages)
     {
@@ -852,6 +870,7 @@ void Transform::RemoveFromParent(bool notify)
 void Transform::UnlinkFromHierarchy()
 {
     RemoveFromParent(false);
+    NoteHierarchyEdit();
     m_Father.Set(nullptr);
     for (uint32_t i = 0; i < m_Children.Size(); ++i)
     {
@@ -998,10 +1017,16 @@ void Transform::InvalidateHierarchy()
 // it visited, so a loop in damaged child lists ends and a very deep chain cannot exhaust the stack.
 constexpr int kDeepInvalidationDepth = 1024;
 
+void Transform::NoteHierarchyEdit()
+{
+    ++s_HierarchyEdits;
+}
+
 void Transform::InvalidateHierarchyFrom(int depth)
 {
     m_CacheValid = false;
     m_HasChanged = true;
+    m_InvalidatedAtEdit = s_HierarchyEdits;
     if (depth == kDeepInvalidationDepth)
     {
         InvalidateDeepSubtree();
@@ -1010,8 +1035,11 @@ void Transform::InvalidateHierarchyFrom(int depth)
     // A child that names another parent (damaged data before its repair) is not of this subtree.
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
-        if (Transform* child = GetChild(i); child != nullptr && child->m_Father.GetInstanceID() == GetInstanceID())
+        Transform* child = GetChild(i);
+        if (child != nullptr && child->m_Father.GetInstanceID() == GetInstanceID())
             child->InvalidateHierarchyFrom(depth + 1);
+        else if (child == nullptr && !m_Children[uint32_t(i)].IsNull())
+            NoteHierarchyEdit(); // it may resolve later: the walk did not reach all of the subtree
     }
 }
 
@@ -1025,10 +1053,15 @@ void Transform::InvalidateDeepSubtree()
         pending.pop_back();
         transform->m_CacheValid = false;
         transform->m_HasChanged = true;
+        transform->m_InvalidatedAtEdit = s_HierarchyEdits;
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (Transform* child = transform->GetChild(i);
-                child != nullptr && child->m_Father.GetInstanceID() == transform->GetInstanceID() && visited.insert(child).second)
+        {
+            Transform* child = transform->GetChild(i);
+            if (child != nullptr && child->m_Father.GetInstanceID() == transform->GetInstanceID() && visited.insert(child).second)
                 pending.push_back(child);
+            else if (child == nullptr && !transform->m_Children[uint32_t(i)].IsNull())
+                NoteHierarchyEdit();
+        }
     }
 }
 
@@ -1054,6 +1087,7 @@ bool Transform::BreakParentCycle()
         ErrorStringObject("CheckConsistency: Transform parent chain loops back to itself; detaching it from its parent",
                           level->GetInstanceID());
         parent->RemoveChildNoNotify(level);
+        NoteHierarchyEdit();
         level->m_Father.Set(nullptr);
         return true;
     }
@@ -1063,18 +1097,26 @@ bool Transform::BreakParentCycle()
 void Transform::CheckConsistency()
 {
     Super::CheckConsistency();
+    const Quaternionf storedRotation = m_LocalRotation;
+    const Vector3f storedPosition = m_LocalPosition, storedScale = m_LocalScale;
     for (float* value : {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
                          &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x,
                          &m_LocalScale.y, &m_LocalScale.z})
         ZeroIfNotFinite(*value);
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
     RecomputeScaleKind();
+    // A cache made from the stored values is no longer what they give.
+    if (std::memcmp(&storedRotation, &m_LocalRotation, sizeof storedRotation) != 0 ||
+        std::memcmp(&storedPosition, &m_LocalPosition, sizeof storedPosition) != 0 ||
+        std::memcmp(&storedScale, &m_LocalScale, sizeof storedScale) != 0)
+        NoteHierarchyEdit();
 
     BreakParentCycle();
     if (Transform* father = GetParent())
     {
         if (father->FindChildSlot(this) == father->GetChildrenCount())
         {
+            NoteHierarchyEdit();
             father->m_Children.PushBack(LazyRef<Transform>(this));
             father->m_SlotsRecordedCount = 0;
             father->RecordChildSlot(father->m_Children.Size() - 1, this);
@@ -1099,6 +1141,7 @@ void Transform::RemoveBadChildEntries()
             ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
         else
             break;
+        NoteHierarchyEdit();
         m_Children.Erase(0);
     }
     ChildrenChangedFrom(0);
@@ -1156,7 +1199,10 @@ void Transform::RemoveBadChildEntries()
     // The children are final before any message: a log handler may destroy one of them, which then
     // leaves this list as it would any other time.
     if (kept.size() != m_Children.Size())
+    {
+        NoteHierarchyEdit();
         m_Children.Assign(kept.data(), kept.data() + kept.size());
+    }
     m_ChildSlotsKnown = uint32_t(m_Children.Size());
     m_SlotsRecordedCount = uint32_t(m_Children.Size());
     m_RemovedSinceRecorded = 0;
@@ -1273,6 +1319,10 @@ void Transform::Transfer(TransferFunction& transfer)
         ChildrenChangedFrom(0);
     }
     transfer.Transfer(m_Father, "m_Father", kMetaFatherReference);
+    // The loading thread reads only objects no hierarchy holds yet; they join one through the
+    // load repair's edits.
+    if (storeBack && IsMainThread())
+        NoteHierarchyEdit();
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Transform)

@@ -127,14 +127,22 @@ public:
     // No bounds check.
     Transform* GetChild(int index) const { return m_Children[uint32_t(index)].Get(); }
     // For appending children and for edits followed by ChildrenChangedFrom.
-    TransformList& GetChildrenInternal() { return m_Children; }
+    TransformList& GetChildrenInternal()
+    {
+        NoteHierarchyEdit();
+        return m_Children;
+    }
     // Entries from index on were replaced, removed or moved outside the functions below.
     void ChildrenChangedFrom(uint32_t index)
     {
         m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, index);
         m_SlotsRecordedCount = 0;
     }
-    void SetParentInternal(Transform* parent) { m_Father.Set(parent); }
+    void SetParentInternal(Transform* parent)
+    {
+        NoteHierarchyEdit();
+        m_Father.Set(parent);
+    }
     // Refused (false, nothing changed) while a game object involved is being destroyed or a parent's
     // game object is being activated, and when the new parent lies in this transform's subtree.
     bool SetParent(Transform* newParent, int options = kWorldPositionStays);
@@ -172,7 +180,12 @@ public:
     // even when damaged data, not yet repaired, lists a transform among its own descendants.
     void InvalidateHierarchy();
     bool GetHasChanged() const { return m_HasChanged; }
-    void SetHasChanged(bool changed) { m_HasChanged = changed; }
+    void SetHasChanged(bool changed)
+    {
+        if (!changed)
+            NoteHierarchyEdit();
+        m_HasChanged = changed;
+    }
     uint8_t GetPendingChanges() const { return m_PendingChanges; }
     void AddPendingChanges(uint8_t mask) { m_PendingChanges |= mask; }
     bool HasTransformChangedListeners() const { return m_HasTransformChangedListeners; }
@@ -184,6 +197,9 @@ public:
 
 private:
     void InvalidateHierarchyFrom(int depth);
+    // A link of a parent and a child changed or a changed mark was cleared, on the main thread:
+    // subtrees walked before may hold transforms the walk did not reach or whose marks it set.
+    static void NoteHierarchyEdit();
     void InvalidateDeepSubtree();
 
     void SendBeforeParentChange();
@@ -227,6 +243,9 @@ private:
     // child stands at most m_RemovedSinceRecorded before its recorded slot. 0 when not so.
     uint32_t m_SlotsRecordedCount = 0;
     uint32_t m_RemovedSinceRecorded = 0;
+    // The hierarchy edit count when an invalidation walk last reached this transform, 0 once its
+    // cache is made again: while it is current, the walk's marks stand on the whole subtree below.
+    mutable uint64_t m_InvalidatedAtEdit = 0;
 };
 
 // Combined kind of a chain of local kinds (mirrored when an odd number of levels are).
