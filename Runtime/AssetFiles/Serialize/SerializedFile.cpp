@@ -318,6 +318,14 @@ void SerializedFile::KeepObjectTableUsable()
 
 std::vector<SerializedObjectEntry>::const_iterator SerializedFile::LowerBound(int32_t pathID) const
 {
+    // Path IDs are unique and mostly 1, 2, 3, ...: an entry usually stands as far from the first
+    // as its ID is, and a whole-file read then walks the table instead of searching it each time.
+    if (!m_Objects.empty())
+    {
+        const int64_t guess = int64_t(pathID) - m_Objects.front().pathID;
+        if (guess >= 0 && guess < int64_t(m_Objects.size()) && m_Objects[size_t(guess)].pathID == pathID)
+            return m_Objects.begin() + guess;
+    }
     return std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                             [](const SerializedObjectEntry& entry, int32_t id) { return entry.pathID < id; });
 }
