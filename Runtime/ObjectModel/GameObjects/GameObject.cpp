@@ -472,7 +472,12 @@ void GameObject::CheckConsistency()
     // Entries whose object is neither loaded nor loadable.
     for (uint32_t i = 0; i < m_Components.Size();)
     {
-        if (Object::IsObjectAvailable(m_Components[i].second.GetInstanceID()))
+        // A live component found here stays resolved, so the pass below looks it up no more.
+        LazyRef<Component>& reference = m_Components[i].second;
+        Object* live = reference.IsResolved() ? nullptr : Object::FindByInstanceIDUnlocked(reference.GetInstanceID());
+        if (Component* component = ObjectCast<Component>(live))
+            reference.Set(component);
+        if (live != nullptr || Object::IsObjectAvailable(reference.GetInstanceID()))
         {
             ++i;
             continue;
