@@ -17,7 +17,6 @@
 
 #include <cstring>
 #include <algorithm>
-#include <set>
 #include <unordered_set>
 
 namespace
@@ -768,10 +767,13 @@ void BroadcastMessageToActiveObjects(const MessageIdentifier& message, MessageDa
 {
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfClassID(GameObject::kClassID, &gameObjects, false);
-    std::set<int32_t> active;
+    // In instance-ID order; IDs are unique, so sorting a list gives what a set would.
+    std::vector<int32_t> active;
+    active.reserve(gameObjects.size());
     for (Object* object : gameObjects)
         if (static_cast<GameObject*>(object)->IsActiveInHierarchy())
-            active.insert(object->GetInstanceID());
+            active.push_back(object->GetInstanceID());
+    std::sort(active.begin(), active.end());
     for (int32_t instanceID : active)
     {
         GameObject* gameObject = StillAlive<GameObject>(instanceID);
