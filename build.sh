@@ -4,6 +4,7 @@
 # ./build.sh test  installs, builds and runs every test (ASan+UBSan, TSan for concurrency suites,
 #                  a plain optimised build for what cannot run under a sanitizer, the lint of
 #                  managed references, and a short run of every fuzz target)
+# ./build.sh fuzz  builds the fuzz targets optimised and runs each for OVRIN_FUZZ_SECONDS (480)
 # ./build.sh bench builds the benchmarks (optimised), runs each briefly and prints one line per
 #                  ratio of ours against its peer
 set -euo pipefail
@@ -20,6 +21,12 @@ configure() # <dir> <sanitizer> <build type> [extra cmake args]
 {
     local dir=$1 sanitize=$2 type=$3
     shift 3
+    # A tree configured earlier with another compiler is configured afresh: CMake keeps the first.
+    local compiler
+    compiler=$(command -v "${CXX:-c++}")
+    if [[ -f "$dir/CMakeCache.txt" ]] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$compiler\$" "$dir/CMakeCache.txt"; then
+        rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+    fi
     cmake -S "$root" -B "$dir" -G Ninja -DOVRIN_SANITIZE="$sanitize" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
 }
 
@@ -33,26 +40,29 @@ phase_done() # <what>: CI's log shows where the time goes
     phase_start=$SECONDS
 }
 
-run_tests() # <dir> <sanitizer> <build type>
+run_tests() # <dir> <sanitizer> <build type> <further targets> [cmake args]
 {
-    configure "$1" "$2" "$3"
-    phase_done "$1 configure"
-    cmake --build "$1" --target ovrin_tests -j "$jobs"
-    phase_done "$1 build"
+    local dir=$1 sanitize=$2 type=$3 further=$4
+    shift 4
+    configure "$dir" "$sanitize" "$type" "$@"
+    phase_done "$dir configure"
+    # shellcheck disable=SC2086 # the further targets are words
+    cmake --build "$dir" --target ovrin_tests $further -j "$jobs"
+    phase_done "$dir build"
     local count
-    count=$(ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p')
+    count=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
     [[ "${count:-0}" -gt 0 ]] || return 0
     local status=0
-    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300 | tee "$1/ctest.log" || status=$?
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 | tee "$dir/ctest.log" || status=$?
     local summary
-    summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$1/ctest.log" | tail -1)
+    summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$dir/ctest.log" | tail -1)
     local bad total
     bad=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
     total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$summary")
     passed=$((passed + ${total:-0} - ${bad:-0}))
     failed=$((failed + ${bad:-0}))
-    [[ $status -eq 0 ]] || failures+=("$1")
-    phase_done "$1 test"
+    [[ $status -eq 0 ]] || failures+=("$dir")
+    phase_done "$dir test"
 }
 
 # Runs one fuzz target from its seed corpus (if any) and leaves its exit status beside its log.
@@ -68,15 +78,9 @@ fuzz_one() # <dir> <target> <corpus>
     echo "$status" >"$1/$2.status"
 }
 
-# Each fuzz target runs briefly, one per core at a time; a crash or leak fails the run. On a
-# machine of few cores the runs are shorter, so the whole test stays within CI's time.
-fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 10))}
+# Runs every fuzz target built in <dir>, one per core at a time; a crash or leak fails the run.
 run_fuzz() # <dir>
 {
-    CC=clang CXX=clang++ configure "$1" fuzz RelWithDebInfo
-    phase_done "$1 configure"
-    cmake --build "$1" --target ovrin_fuzz -j "$jobs"
-    phase_done "$1 build"
     local target corpus targets=()
     while read -r target corpus; do
         [[ -n "$target" ]] || continue
@@ -124,13 +128,30 @@ run)
 test)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
     export TSAN_OPTIONS=halt_on_error=1 GTEST_COLOR=no
-    run_tests build/asan address Debug
-    run_tests build/tsan thread RelWithDebInfo
-    run_tests build/plain none RelWithDebInfo
+    # The ASan build uses clang, which compiles the tests much faster, and makes the fuzz targets
+    # from the same objects, for a short run of each. The TSan and plain builds use gcc, the
+    # player's compiler (its shared TSan runtime lets the engine's operator new stand), at -O1:
+    # they run tests, not benchmarks.
+    CC=clang CXX=clang++ run_tests build/asan address Debug ovrin_fuzz
+    quick=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
+    run_tests build/tsan thread RelWithDebInfo "" "${quick[@]}"
+    run_tests build/plain none RelWithDebInfo "" "${quick[@]}"
     run_lint
-    run_fuzz build/fuzz
+    # Brief runs (fewer seconds on a machine of few cores, so the whole test stays within CI's time).
+    fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 10))}
+    run_fuzz build/asan
     echo "tests: $passed passed, $failed failed"
     [[ ${#failures[@]} -eq 0 ]] || { echo "failing builds: ${failures[*]}" >&2; exit 1; }
+    ;;
+fuzz)
+    # Optimised targets (-O1) for long runs; the tests' build makes unoptimised ones.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+    CC=clang CXX=clang++ configure build/fuzz fuzz RelWithDebInfo
+    cmake --build build/fuzz --target ovrin_fuzz -j "$jobs"
+    fuzz_seconds=${OVRIN_FUZZ_SECONDS:-480}
+    run_fuzz build/fuzz
+    echo "fuzz: $passed clean, $failed failed"
+    [[ ${#failures[@]} -eq 0 ]] || { echo "failing targets: ${failures[*]}" >&2; exit 1; }
     ;;
 bench)
     configure build/bench none Release -DOVRIN_BUILD_TESTS=OFF -DOVRIN_BUILD_BENCH=ON
@@ -146,7 +167,7 @@ bench)
     python3 bench/print_ratios.py "${reports[@]}"
     ;;
 *)
-    echo "usage: ./build.sh run [player options]|test|bench" >&2
+    echo "usage: ./build.sh run [player options]|test|fuzz|bench" >&2
     exit 2
     ;;
 esac

@@ -12,6 +12,13 @@ add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 
 if(OVRIN_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # With clang the test build also carries the fuzzers' coverage instrumentation, so the
+        # fuzz targets link the same objects and a test run compiles the tree once for both.
+        # Reports need only line tables, which compile much faster than full debug information.
+        add_compile_options(-fsanitize=fuzzer-no-link -gline-tables-only)
+        set(OVRIN_BUILDS_FUZZ_TARGETS ON)
+    endif()
     # Every test runs in its own process: a position-dependent executable starts without applying
     # a million relocations to the sanitizers' metadata, which halves the cost of each test.
     add_link_options(-fsanitize=address,undefined -no-pie)
@@ -29,6 +36,7 @@ elseif(OVRIN_SANITIZE STREQUAL "fuzz")
     add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer -O1 -gline-tables-only)
     add_link_options(-fsanitize=address,undefined)
+    set(OVRIN_BUILDS_FUZZ_TARGETS ON)
 elseif(NOT OVRIN_SANITIZE STREQUAL "none")
     message(FATAL_ERROR "OVRIN_SANITIZE must be address, thread or none")
 endif()

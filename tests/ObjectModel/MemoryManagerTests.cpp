@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/SanitizerBuild.h"
 
 #include "tests/ObjectModel/EngineThreadsForTests.h"
 
@@ -18,13 +19,13 @@
 
 // Exhaustion tests ask for more than any machine has: the sanitizers must answer null, as the
 // system heap does, instead of stopping the program.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OVRIN_ADDRESS_SANITIZER)
 extern "C" const char* __asan_default_options()
 {
     return "allocator_may_return_null=1";
 }
 #endif
-#if defined(__SANITIZE_THREAD__)
+#if defined(OVRIN_THREAD_SANITIZER)
 extern "C" const char* __tsan_default_options()
 {
     return "allocator_may_return_null=1";

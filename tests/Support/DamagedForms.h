@@ -5,6 +5,8 @@
 // values in turn and every stride-th length is tried; a stride prime to 4 still moves the change
 // through every position of the 4-byte fields.
 
+#include "tests/Support/SanitizerBuild.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -40,7 +42,7 @@ inline uint8_t DamagedByte(uint8_t good, ByteDamage damage)
     return good;
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(OVRIN_ADDRESS_SANITIZER) || defined(OVRIN_THREAD_SANITIZER)
 constexpr bool kSanitizedBuild = true;
 #else
 constexpr bool kSanitizedBuild = false;
