@@ -1,0 +1,245 @@
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+namespace
+{
+const int32_t kFogConstantBufferBytes = 32768;
+const uint32_t kNoTexture = 0xFFFFFFFFu;
+}
+
+void FillMetalCapabilities(GraphicsCaps& caps, const char* rendererName)
+{
+    LogPrintf("Initializing Metal device caps\n");
+    caps.rendererString = rendererName != nullptr ? rendererName : "";
+    caps.vendorString = "Apple";
+    caps.versionString = "Metal";
+    caps.fixedVersionString = "Metal";
+    caps.driverVersionString = "Metal";
+    caps.shaderCapsLevel = 30;
+    caps.maxLights = 8;
+    caps.maxAnisoLevel = 16;
+    caps.maxTexUnits = 16;
+    caps.maxTexCoords = 16;
+    caps.maxFixedFunctionTextureUnits = 16;
+    caps.maxTextureSize = 4096;
+    caps.maxCubeMapSize = 4096;
+    caps.maxRenderTextureSize = 4096;
+    caps.maxMRTs = 4;
+    caps.hasAnisotropicFiltering = true;
+    caps.hasMipLevelBias = true;
+    caps.hasMipMaxLevel = true;
+    caps.hasMultiSample = true;
+    caps.hasSeparateAlphaBlend = true;
+    caps.hasBlendSubtract = true;
+    caps.hasBlendReverseSubtract = true;
+    caps.hasBlendMinMax = true;
+    for (int format = 0; format < kGraphicsCapsRenderTextureFormatCount; ++format)
+        if (format <= 6 || format == 8 || (format >= 11 && format <= 19))
+            caps.supportsRenderTextureFormat[format] = true;
+    caps.hasRenderToTexture = true;
+    caps.npotTextures = 2;
+    caps.npotRenderTextures = 2;
+    caps.hasSRGBReadWrite = true;
+    caps.glesHasPackedDepthStencil = true;
+    caps.glesHasDepthStencilTexture = true;
+    caps.glesHasDepth24 = true;
+    caps.glesHasDepthTexture = true;
+    caps.hasNativeShadowMap = true;
+    caps.hasTwoSidedStencil = true;
+    caps.hasVertexHalfFloat = true;
+}
+
+GfxDevice* CreateGfxDeviceMetal()
+{
+    MetalPlatformHooks& hooks = GetMetalPlatformHooks();
+    int width = 0;
+    int height = 0;
+    if (hooks.initMainDisplayRendering != nullptr)
+        hooks.initMainDisplayRendering(&width, &height);
+    LogPrintf("Init: screen size %ix%i\n", width, height);
+    metal::Id device = hooks.metalDevice != nullptr ? hooks.metalDevice() : nullptr;
+    if (device == nullptr)
+        return nullptr;
+    const char* name = static_cast<const char*>(metal::Send(metal::Send(device, "name"), "UTF8String"));
+    FillMetalCapabilities(GetGraphicsCaps(), name);
+    metal::Retain(device);
+    GetMetalContext().device = device;
+    return new GfxDeviceMetal();
+}
+
+GfxDeviceMetal::GfxDeviceMetal()
+{
+    MetalContext& context = GetMetalContext();
+    for (int i = 0; i < kMetalDescriptorClassCount; ++i)
+        context.descriptorClasses[i] = metal::LookUpClass(kMetalDescriptorClassNames[i]);
+    context.backBufferColor = MetalRenderSurface{};
+    context.backBufferColor.isBackBuffer = 1;
+    context.backBufferColor.isColor = 1;
+    context.backBufferDepth = MetalRenderSurface{};
+    context.backBufferDepth.isBackBuffer = 1;
+    m_BackBufferColorSurface = MetalSurfaceHandle(&context.backBufferColor);
+    m_BackBufferDepthSurface = MetalSurfaceHandle(&context.backBufferDepth);
+    context.gfxDevice = this;
+    m_ConstantRing.SetFrame(0);
+    InitCommonState();
+    InvalidateState();
+    ResetFrameStats();
+    m_RendererKind = kRendererMetal;
+    m_UsesOpenGLTextureCoords = false;
+    m_UsesHalfTexelOffset = false;
+    const float ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_DefaultVertexStream = metal::Send(context.device, "newBufferWithBytes:length:options:",
+                                        {static_cast<const void*>(ones), int(sizeof(ones)), 0});
+    m_FogConstantBuffer = metal::Send(context.device, "newBufferWithLength:options:", {kFogConstantBufferBytes, 0});
+    metal::Send(m_FogConstantBuffer, "setLabel:", {"FogConstantBuffer"});
+    std::fill(std::begin(m_FogValueCache), std::end(m_FogValueCache), -1.0f);
+}
+
+GfxDeviceMetal::~GfxDeviceMetal()
+{
+    MetalContext& context = GetMetalContext();
+    context.gfxDevice = nullptr;
+    m_ConstantRing.Release();
+    metal::Release(m_DefaultVertexStream);
+    metal::Release(m_FogConstantBuffer);
+    MetalResetContext();
+}
+
+void GfxDeviceMetal::InvalidateState()
+{
+    m_CurrentBlendState = nullptr;
+    m_CurrentRasterState = nullptr;
+    m_CurrentDepthState = nullptr;
+    m_CurrentStencilState = nullptr;
+    m_RasterDirty = 1;
+    m_DepthStencilDirty = 1;
+    m_StencilReference = -1;
+    for (int stage = 0; stage < 6; ++stage)
+    {
+        m_Programs[stage] = nullptr;
+        m_Parameters[stage] = nullptr;
+        m_FogCapablePrograms[stage] = nullptr;
+        std::fill(std::begin(m_TextureBindings[stage]), std::end(m_TextureBindings[stage]), kNoTexture);
+    }
+    m_BoundPipelineState = nullptr;
+}
+
+void GfxDeviceMetal::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+    MetalClear(clearFlags, color, depth, stencil);
+}
+
+void GfxDeviceMetal::SetViewport(int x, int y, int width, int height)
+{
+    const int32_t rect[4] = {x, y, width, height};
+    std::copy(rect, rect + 4, m_Viewport);
+    MetalSetViewport(rect);
+}
+
+void GfxDeviceMetal::GetViewport(int out[4]) const
+{
+    std::copy(GetMetalContext().viewport, GetMetalContext().viewport + 4, out);
+}
+
+void GfxDeviceMetal::SetScissorRect(int x, int y, int width, int height)
+{
+    const int32_t rect[4] = {x, y, width, height};
+    std::copy(rect, rect + 4, m_Scissor);
+    MetalSetScissorRect(rect);
+}
+
+void GfxDeviceMetal::DisableScissor()
+{
+    MetalDisableScissor();
+}
+
+void GfxDeviceMetal::GetScissorRect(int out[4]) const
+{
+    std::copy(GetMetalContext().scissor, GetMetalContext().scissor + 4, out);
+}
+
+void GfxDeviceMetal::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                                      int face)
+{
+    MetalRenderTargetSet set;
+    set.count = std::clamp(count, 0, 4);
+    for (int i = 0; i < set.count; ++i)
+        set.colors[i] = colors != nullptr ? MetalSurface(colors[i]) : nullptr;
+    set.depth = MetalSurface(depth);
+    set.mipLevel = mipLevel;
+    set.face = std::clamp(face, 0, 5);
+    if (set == GetMetalContext().targets)
+        return;
+    ++m_Stats.renderTargetChanges;
+    InvalidateState();
+    MetalSetRenderTargets(set);
+}
+
+void GfxDeviceMetal::DiscardContents(RenderSurfaceHandle& surface)
+{
+    if (MetalRenderSurface* record = MetalSurface(surface))
+        record->loadHint = kMetalLoadHintDontCare;
+}
+
+RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderColorSurface(int index)
+{
+    if (index < 0 || index >= 4)
+        return nullptr;
+    return MetalSurfaceHandle(GetMetalContext().targets.colors[index]);
+}
+
+RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderDepthSurface()
+{
+    return MetalSurfaceHandle(GetMetalContext().targets.depth);
+}
+
+void GfxDeviceMetal::BeginFrame()
+{
+    if (m_FrameIndex != m_FrameIndexAtLastBeginFrame)
+    {
+        if (GetMetalPlatformHooks().startFrameRendering != nullptr)
+            GetMetalPlatformHooks().startFrameRendering();
+        m_FrameIndexAtLastBeginFrame = m_FrameIndex;
+    }
+    m_InsideFrame = true;
+    MetalEnsureCommandBuffer();
+}
+
+void GfxDeviceMetal::PresentFrameImpl(const void*)
+{
+    MetalEndCurrentEncoder();
+    if (GetMetalPlatformHooks().presentFrameWithStats != nullptr)
+        GetMetalPlatformHooks().presentFrameWithStats();
+    InvalidateState();
+}
+
+void GfxDeviceMetal::BeforeDrawCall()
+{
+    m_DrawPrepared = MetalEnsureEncoder();
+    if (!m_DrawPrepared)
+        return;
+    m_ConstantRing.BeginLayout();
+    m_DrawPrepared = m_ConstantRing.EndLayout();
+    if (!m_DrawPrepared && !m_ReportedSkippedDraw)
+    {
+        m_ReportedSkippedDraw = true;
+        LogPrintf("metal: no constant buffer, draw skipped\n");
+    }
+}
+
+void GfxDeviceMetal::SetFrameIndex(int32_t frameIndex)
+{
+    m_FrameIndex = frameIndex;
+    m_ConstantRing.SetFrame(frameIndex);
+    GetMetalContext().currentFrame = frameIndex;
+}
+
+void GfxDeviceMetal::SetCompletedFrame(int32_t frameIndex)
+{
+    m_ConstantRing.SetCompletedFrame(frameIndex);
+    GetMetalContext().completedFrame = frameIndex;
+}

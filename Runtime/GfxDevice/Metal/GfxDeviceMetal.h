@@ -1,0 +1,77 @@
+#pragma once
+// The Metal device (renderer kind 16). It reaches Metal only through the Metal seam and the
+// platform through MetalPlatformHooks. What it does not implement yet keeps NullGfxDevice's
+// behaviour.
+
+#include "Runtime/GfxDevice/Metal/MetalConstantRing.h"
+#include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+
+struct GraphicsCaps;
+
+class GfxDeviceMetal : public NullGfxDevice
+{
+public:
+    GfxDeviceMetal();
+    ~GfxDeviceMetal() override;
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int out[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    // The scissor is always applied as a rectangle; it reads as off.
+    bool IsScissorEnabled() const override { return false; }
+    void GetScissorRect(int out[4]) const override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                          int face) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    void BeginFrame() override;
+    void EndFrame() override { m_InsideFrame = false; }
+    void PresentFrameImpl(const void* presentInfo) override;
+    bool IsValidState() override { return true; }
+    void FinishRendering() override {}
+    void BeforeDrawCall() override;
+
+    void SetFrameIndex(int32_t frameIndex);
+    // Any thread (the completion handler's).
+    void SetCompletedFrame(int32_t frameIndex);
+    int32_t GetFrameIndex() const { return m_FrameIndex; }
+    MetalConstantRing& GetConstantRing() { return m_ConstantRing; }
+    metal::Id GetDefaultVertexStream() const { return m_DefaultVertexStream; }
+    metal::Id GetFogConstantBuffer() const { return m_FogConstantBuffer; }
+    // The last draw preparation found a pass and a constant buffer to write into.
+    bool IsDrawPrepared() const { return m_DrawPrepared; }
+
+private:
+    MetalConstantRing m_ConstantRing;
+    const DeviceBlendState* m_CurrentBlendState = nullptr;
+    const DeviceRasterState* m_CurrentRasterState = nullptr;
+    const DeviceDepthState* m_CurrentDepthState = nullptr;
+    const DeviceStencilState* m_CurrentStencilState = nullptr;
+    uint8_t m_RasterDirty = 1;
+    uint8_t m_DepthStencilDirty = 1;
+    int32_t m_StencilReference = -1;
+    GpuProgram* m_Programs[6] = {};
+    const GpuProgramParameters* m_Parameters[6] = {};
+    GpuProgram* m_FogCapablePrograms[6] = {};
+    uint32_t m_TextureBindings[6][32] = {};
+    metal::Id m_BoundPipelineState = nullptr;
+    metal::Id m_DefaultVertexStream = nullptr;
+    metal::Id m_FogConstantBuffer = nullptr;
+    int32_t m_FogBufferOffset = 0;
+    float m_FogValueCache[8];
+    int32_t m_FrameIndex = 0;
+    int32_t m_FrameIndexAtLastBeginFrame = 0;
+    int32_t m_NormalizationMode = -1;
+    bool m_DrawPrepared = false;
+    bool m_ReportedSkippedDraw = false;
+};
+
+// Null when the platform has no Metal device.
+GfxDevice* CreateGfxDeviceMetal();
+// Metal's capability values.
+void FillMetalCapabilities(GraphicsCaps& caps, const char* rendererName);
