@@ -86,13 +86,40 @@ FakeMetal::FakeMetal()
     Object& layer = Make("layer", true);
     layer.fakeOwn = true;
     m_Layer = &layer;
+    m_CompletionThread = std::thread([this] { RunCompletions(); });
     metal::SetRuntime(this);
 }
 
 FakeMetal::~FakeMetal()
 {
     WaitForCompletions();
+    {
+        std::lock_guard<std::mutex> lock(m_CompletionMutex);
+        m_Stopping = true;
+    }
+    m_CompletionChanged.notify_all();
+    m_CompletionThread.join();
     metal::SetRuntime(nullptr);
+}
+
+void FakeMetal::RunCompletions()
+{
+    std::unique_lock<std::mutex> lock(m_CompletionMutex);
+    for (;;)
+    {
+        m_CompletionChanged.wait(lock, [this] { return m_Stopping || !m_PendingCompletions.empty(); });
+        if (m_PendingCompletions.empty())
+            return;
+        std::vector<std::function<void()>> handlers = std::move(m_PendingCompletions.front());
+        m_PendingCompletions.pop_front();
+        m_CompletionRunning = true;
+        lock.unlock();
+        for (const auto& handler : handlers)
+            handler();
+        lock.lock();
+        m_CompletionRunning = false;
+        m_CompletionChanged.notify_all();
+    }
 }
 
 FakeMetal::Object& FakeMetal::Make(const std::string& kind, bool owned)
@@ -296,13 +323,8 @@ void FakeMetal::Drain()
 
 void FakeMetal::WaitForCompletions()
 {
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-        threads.swap(m_CompletionThreads);
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    std::unique_lock<std::mutex> lock(m_CompletionMutex);
+    m_CompletionChanged.wait(lock, [this] { return m_PendingCompletions.empty() && !m_CompletionRunning; });
 }
 
 std::string FakeMetal::Problems()
@@ -386,12 +408,11 @@ metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initial
     }
     if (!handlersToRun.empty())
     {
-        std::thread completion([handlers = std::move(handlersToRun)] {
-            for (const auto& handler : handlers)
-                handler();
-        });
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-        m_CompletionThreads.push_back(std::move(completion));
+        {
+            std::lock_guard<std::mutex> lock(m_CompletionMutex);
+            m_PendingCompletions.push_back(std::move(handlersToRun));
+        }
+        m_CompletionChanged.notify_all();
     }
     return answer;
 }

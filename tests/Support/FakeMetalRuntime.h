@@ -9,10 +9,13 @@
 // owned by the caller, other answers are autoreleased and go at `Drain` (the fake's stand-in for
 // the OS's memory pools, drained once per frame by the test). Objects are never freed before the
 // fake goes, so a message to a released object is reported instead of crashing. `Problems`
-// lists leaks and over-releases. Commit runs the completion handlers on a thread of the fake's.
+// lists leaks and over-releases. Commit hands the buffer's completion handlers to the fake's
+// completion thread, which runs them in commit order, as the GPU completes buffers.
 
 #include "Platform/Metal/MetalRuntime.h"
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -109,7 +112,13 @@ private:
     std::vector<std::string> m_Log;
     std::vector<FakePass> m_Passes;
     std::vector<std::string> m_Problems;
-    std::vector<std::thread> m_CompletionThreads;
+    void RunCompletions();
+    std::mutex m_CompletionMutex;
+    std::condition_variable m_CompletionChanged;
+    std::deque<std::vector<std::function<void()>>> m_PendingCompletions;
+    bool m_CompletionRunning = false;
+    bool m_Stopping = false;
+    std::thread m_CompletionThread;
     metal::Id m_Device = nullptr;
     metal::Id m_Queue = nullptr;
     metal::Id m_Layer = nullptr;
