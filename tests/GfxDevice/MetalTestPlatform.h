@@ -6,7 +6,10 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "tests/Support/FakeMetalRuntime.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 
 namespace ovrintest
 {
@@ -39,5 +42,20 @@ private:
     int32_t m_FrameCounter = 0;
     MetalRenderSurface m_Color;
     MetalRenderSurface m_Depth;
+};
+
+// A test with the fake, the platform and the device; at the end every reference count balances.
+class MetalDeviceFixture : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        platform.reset();
+        EXPECT_EQ(fake.Problems(), "");
+    }
+    GfxDeviceMetal& Device() { return *platform->Device(); }
+
+    FakeMetal fake;
+    std::unique_ptr<MetalTestPlatform> platform = std::make_unique<MetalTestPlatform>(fake);
 };
 }

@@ -586,12 +586,16 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const std::string& selector, c
         const int64_t x = argumentInteger(region), y = argumentInteger(region + 1);
         const int64_t width = argumentInteger(region + 3), height = argumentInteger(region + 4);
         const int64_t level = argumentInteger(replace ? 6 : region + 6);
-        const int64_t slice = withSlice ? argumentInteger(replace ? 7 : region + 7) : 0;
+        const bool volume = receiver.integerProperties["textureType"] == 7;
+        // A 3D texture keeps its depth layers as slices: the region's z picks one.
+        const int64_t slice = volume ? argumentInteger(region + 2) : withSlice ? argumentInteger(replace ? 7 : region + 7) : 0;
         const metal::Value& bytes = arguments[replace ? (withSlice ? 8 : 7) : 0];
         const int64_t rowBytes = argumentInteger(replace ? (withSlice ? 9 : 8) : 1);
         const int64_t texWidth = std::max<int64_t>(1, std::stoll("0" + receiver.properties["width"]) >> level);
         const int64_t texHeight = std::max<int64_t>(1, std::stoll("0" + receiver.properties["height"]) >> level);
-        const int pixel = std::max(1, FakeMetalBytesPerPixel(static_cast<int>(receiver.integerProperties["pixelFormat"])));
+        const int pixel = FakeMetalBytesPerPixel(static_cast<int>(receiver.integerProperties["pixelFormat"]));
+        if (pixel == 0) // block-compressed: only the call is recorded
+            return nullptr;
         if (level < 0 || level >= receiver.levels || slice < 0 || slice >= receiver.slices || x < 0 || y < 0 ||
             x + width > texWidth || y + height > texHeight || rowBytes < width * pixel)
         {

@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -104,6 +105,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     MetalContext& context = GetMetalContext();
     context.gfxDevice = nullptr;
     m_ConstantRing.Release();
+    m_SamplerCache.Clear();
+    MetalReleasePlaceholderTexture();
     metal::Release(m_DefaultVertexStream);
     metal::Release(m_FogConstantBuffer);
     MetalResetContext();
@@ -242,4 +245,71 @@ void GfxDeviceMetal::SetCompletedFrame(int32_t frameIndex)
 {
     m_ConstantRing.SetCompletedFrame(frameIndex);
     GetMetalContext().completedFrame = frameIndex;
+}
+
+void GfxDeviceMetal::SetTexture(int programType, int unit, int samplerUnit, TextureID texture, int, float)
+{
+    if (programType < 0 || programType >= 6 || unit < 0 || unit >= 32)
+    {
+        ErrorString(("metal: texture binding of program type " + std::to_string(programType) + " at unit " +
+                     std::to_string(unit) + " is out of range")
+                        .c_str());
+        return;
+    }
+    uint32_t& bound = m_TextureBindings[programType][unit];
+    if (bound == static_cast<uint32_t>(texture))
+        return;
+    if (MetalBindTexture(m_SamplerCache, GetMetalContext().renderEncoder, programType, unit, samplerUnit, texture))
+        bound = static_cast<uint32_t>(texture);
+}
+
+void GfxDeviceMetal::SetTextureParams(TextureID texture, int, int filter, int wrap, int anisotropy, bool hasMips, int)
+{
+    MetalSetTextureSamplerParams(texture, filter, wrap, anisotropy, hasMips);
+}
+
+void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
+{
+    if (MetalTextureRecord* record = MetalLookupTextureRecord(texture))
+        metal::Send(record->texture, "setLabel:", {name != nullptr ? name : ""});
+}
+
+void GfxDeviceMetal::UploadTexture2D(TextureID texture, int, const uint8_t* data, int dataSize, int width, int height,
+                                     int format, int mipCount, uint32_t, int skipMipLevels, int, int colorSpace)
+{
+    MetalUploadTexture2DLevels(texture, data, dataSize, width, height, format, mipCount, skipMipLevels, colorSpace);
+}
+
+void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int, int x, int y,
+                                            int width, int height, int format, int colorSpace)
+{
+    MetalUploadTextureSubRect(texture, data, dataSize, x, y, width, height, format, colorSpace);
+}
+
+void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                       int format, int mipCount, uint32_t, int colorSpace)
+{
+    MetalUploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, colorSpace);
+}
+
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                     int depth, int format, int mipCount, uint32_t)
+{
+    MetalUploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount);
+}
+
+intptr_t GfxDeviceMetal::AdoptNativeTexture(intptr_t native)
+{
+    return reinterpret_cast<intptr_t>(MetalWrapNativeTexture(reinterpret_cast<metal::Id>(native)));
+}
+
+void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, intptr_t native)
+{
+    CreateTextureFromNative(texture, native);
+}
+
+int GfxDeviceMetal::CreateTextureFromNative(TextureID texture, intptr_t native)
+{
+    MetalSetNativeTexture(texture, reinterpret_cast<metal::Id>(native), 0);
+    return 0;
 }

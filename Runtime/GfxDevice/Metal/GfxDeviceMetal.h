@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/Metal/MetalConstantRing.h"
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Runtime/GfxDevice/Metal/MetalTextures.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
 struct GraphicsCaps;
@@ -36,6 +37,28 @@ public:
     void FinishRendering() override {}
     void BeforeDrawCall() override;
 
+    // Program types 0..5 and units 0..31 (the binding cache); others are refused with an error.
+    void SetTexture(int programType, int unit, int samplerUnit, TextureID texture, int dimension,
+                    float mipBias) override;
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisotropy, bool hasMips,
+                          int colorSpace) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usage,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override { MetalDeleteTexture(texture); }
+    // A record holding the native texture, not entered in the texture map.
+    intptr_t AdoptNativeTexture(intptr_t native) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t native) override;
+    int CreateTextureFromNative(TextureID texture, intptr_t native) override;
+    MetalSamplerCache& GetSamplerCache() { return m_SamplerCache; }
+
     void SetFrameIndex(int32_t frameIndex);
     // Any thread (the completion handler's).
     void SetCompletedFrame(int32_t frameIndex);
@@ -48,6 +71,7 @@ public:
 
 private:
     MetalConstantRing m_ConstantRing;
+    MetalSamplerCache m_SamplerCache;
     const DeviceBlendState* m_CurrentBlendState = nullptr;
     const DeviceRasterState* m_CurrentRasterState = nullptr;
     const DeviceDepthState* m_CurrentDepthState = nullptr;
