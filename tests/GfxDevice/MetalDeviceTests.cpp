@@ -23,18 +23,15 @@ int Count(const Lines& lines, const std::string& text)
                                           [&text](const std::string& line) { return line.find(text) != std::string::npos; }));
 }
 
-class MetalDeviceTest : public testing::Test
+class MetalDeviceTest : public MetalDeviceFixture
 {
 protected:
     void TearDown() override
     {
         for (MetalRenderSurface& surface : surfaces)
             MetalReleaseSurfaceTextures(surface);
-        platform.reset();
-        EXPECT_EQ(fake.Problems(), "");
+        MetalDeviceFixture::TearDown();
     }
-
-    GfxDeviceMetal& Device() { return *platform->Device(); }
     // A render-texture surface with its own texture (and resolve texture when multisampled).
     MetalRenderSurface* Surface(int width, int height, int samples = 1, uint32_t flags = 0, int mipCount = 1)
     {
@@ -70,8 +67,6 @@ protected:
         Device().Clear(kMetalClearColor, color, 1.0f, 0);
     }
 
-    FakeMetal fake;
-    std::unique_ptr<MetalTestPlatform> platform = std::make_unique<MetalTestPlatform>(fake);
     std::deque<MetalRenderSurface> surfaces;
 };
 

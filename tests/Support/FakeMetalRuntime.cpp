@@ -514,6 +514,13 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const std::string& selector, c
     }
     if (selector == "init")
         return &receiver;
+    if (selector == "copyWithZone:")
+    {
+        Object& copy = Make(receiver.kind, true);
+        copy.properties = receiver.properties;
+        copy.integerProperties = receiver.integerProperties;
+        return &copy;
+    }
     if (selector == "retain")
     {
         ++receiver.references;

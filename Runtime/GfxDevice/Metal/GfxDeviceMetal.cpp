@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Metal/MetalRenderSurfaces.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -312,4 +313,43 @@ int GfxDeviceMetal::CreateTextureFromNative(TextureID texture, intptr_t native)
 {
     MetalSetNativeTexture(texture, reinterpret_cast<metal::Id>(native), 0);
     return 0;
+}
+
+RenderSurfaceHandle GfxDeviceMetal::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int,
+                                                             int dimension, int format, uint32_t flags)
+{
+    return MetalSurfaceHandle(MetalCreateColorSurface(format, texture, dimension, flags, {width, height, samples, 0}));
+}
+
+RenderSurfaceHandle GfxDeviceMetal::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                             int dimension, int depthFormat, uint32_t flags)
+{
+    return MetalSurfaceHandle(MetalCreateDepthSurface(depthFormat, texture, dimension, flags, {width, height, samples, 0}));
+}
+
+void GfxDeviceMetal::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    MetalRenderSurface* record = MetalSurface(surface);
+    if (record == nullptr || record->isBackBuffer != 0)
+        return;
+    // A surface still among the targets would be read by the next pass.
+    MetalRenderTargetSet& targets = GetMetalContext().targets;
+    for (MetalRenderSurface*& color : targets.colors)
+        if (color == record)
+            color = nullptr;
+    if (targets.depth == record)
+        targets.depth = nullptr;
+    MetalDestroySurface(record);
+    surface = nullptr;
+}
+
+void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    MetalRenderSurface* from = MetalSurface(source);
+    MetalRenderSurface* to = MetalSurface(destination);
+    if (from == nullptr || to == nullptr)
+        return;
+    metal::Replace(to->texture, from->secondTexture);
+    if (to->textureID != 0)
+        MetalSetNativeTexture(to->textureID, to->texture, 0);
 }

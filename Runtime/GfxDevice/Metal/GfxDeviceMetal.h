@@ -57,6 +57,14 @@ public:
     intptr_t AdoptNativeTexture(intptr_t native) override;
     void RegisterNativeTexture(TextureID texture, intptr_t native) override;
     int CreateTextureFromNative(TextureID texture, intptr_t native) override;
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 int dimension, int format, uint32_t flags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension,
+                                                 int depthFormat, uint32_t flags) override;
+    // Back-buffer surfaces belong to the platform and are left alone.
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    // The destination's texture ID samples the source's resolve texture (the pass's store action).
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     MetalSamplerCache& GetSamplerCache() { return m_SamplerCache; }
 
     void SetFrameIndex(int32_t frameIndex);
