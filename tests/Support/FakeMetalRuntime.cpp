@@ -286,6 +286,16 @@ std::string FakeMetal::Property(metal::Id id, const std::string& name) const
     return found != object->properties.end() ? found->second : "";
 }
 
+metal::Id FakeMetal::ObjectProperty(metal::Id id, const std::string& name) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    Object* object = Find(id);
+    if (object == nullptr)
+        return nullptr;
+    auto found = object->objectProperties.find(name);
+    return found != object->objectProperties.end() ? found->second : nullptr;
+}
+
 std::vector<uint8_t>& FakeMetal::Bytes(metal::Id id, int level, int slice)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);

@@ -76,6 +76,8 @@ public:
     int References(metal::Id object) const;
     // A stored property's text ("" when not set).
     std::string Property(metal::Id object, const std::string& name) const;
+    // A stored object property (an attachment, an array element by its index), or nil.
+    metal::Id ObjectProperty(metal::Id object, const std::string& name) const;
     // Heap memory of a buffer, or of level and slice of a texture.
     std::vector<uint8_t>& Bytes(metal::Id object, int level = 0, int slice = 0);
     // The object made by the nth creation of that kind ("buffer", 1 for the first), or nil.

@@ -107,6 +107,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     context.gfxDevice = nullptr;
     m_ConstantRing.Release();
     m_SamplerCache.Clear();
+    m_VertexDescriptors.Clear();
     MetalReleasePlaceholderTexture();
     metal::Release(m_DefaultVertexStream);
     metal::Release(m_FogConstantBuffer);
@@ -352,4 +353,20 @@ void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfa
     metal::Replace(to->texture, from->secondTexture);
     if (to->textureID != 0)
         MetalSetNativeTexture(to->textureID, to->texture, 0);
+}
+
+bool GfxDeviceMetal::IsPositionRequiredForTexGenUnit(int unit) const
+{
+    return unit >= 0 && unit < 32 && (m_TexGenMasks[0] & (1u << unit)) != 0;
+}
+
+bool GfxDeviceMetal::IsNormalRequiredForTexGenUnit(int unit) const
+{
+    return unit >= 0 && unit < 32 && (m_TexGenMasks[1] & (1u << unit)) != 0;
+}
+
+void GfxDeviceMetal::SetTexGenMasks(uint32_t needsPosition, uint32_t needsNormal)
+{
+    m_TexGenMasks[0] = needsPosition;
+    m_TexGenMasks[1] = needsNormal;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/Metal/MetalConstantRing.h"
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
 #include "Runtime/GfxDevice/Metal/MetalTextures.h"
+#include "Runtime/GfxDevice/Metal/MetalVertexDescriptors.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
 struct GraphicsCaps;
@@ -65,6 +66,14 @@ public:
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
     // The destination's texture ID samples the source's resolve texture (the pass's store action).
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    bool IsPositionRequiredForTexGenUnit(int unit) const override;
+    bool IsNormalRequiredForTexGenUnit(int unit) const override;
+    bool IsPositionRequiredForTexGen() const override { return m_TexGenMasks[0] != 0; }
+    bool IsNormalRequiredForTexGen() const override { return m_TexGenMasks[1] != 0; }
+    // The units whose texture coordinates the fixed-function texgen takes from the position or normal.
+    void SetTexGenMasks(uint32_t needsPosition, uint32_t needsNormal);
+    const uint32_t* GetTexGenMasks() const { return m_TexGenMasks; }
+    MetalVertexDescriptorCache& GetVertexDescriptors() { return m_VertexDescriptors; }
     MetalSamplerCache& GetSamplerCache() { return m_SamplerCache; }
 
     void SetFrameIndex(int32_t frameIndex);
@@ -80,6 +89,8 @@ public:
 private:
     MetalConstantRing m_ConstantRing;
     MetalSamplerCache m_SamplerCache;
+    MetalVertexDescriptorCache m_VertexDescriptors;
+    uint32_t m_TexGenMasks[2] = {};
     const DeviceBlendState* m_CurrentBlendState = nullptr;
     const DeviceRasterState* m_CurrentRasterState = nullptr;
     const DeviceDepthState* m_CurrentDepthState = nullptr;
