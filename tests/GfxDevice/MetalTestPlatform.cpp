@@ -68,10 +68,12 @@ MetalTestPlatform::MetalTestPlatform(FakeMetal& fake) : m_Fake(fake)
     m_Depth.texture = NewTexture(252, kScreenWidth, kScreenHeight);
     SetGfxDeviceCreator(kRendererMetal, [](bool) { return CreateGfxDeviceMetal(); });
     m_Device = static_cast<GfxDeviceMetal*>(CreateRealGfxDevice(kRendererMetal, false));
+    SetCurrentGfxDevice(m_Device);
 }
 
 MetalTestPlatform::~MetalTestPlatform()
 {
+    SetCurrentGfxDevice(nullptr);
     delete m_Device;
     SetGfxDeviceCreator(kRendererMetal, nullptr);
     metal::Release(m_Depth.texture);

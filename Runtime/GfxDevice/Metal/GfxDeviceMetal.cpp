@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalRenderSurfaces.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -70,6 +71,9 @@ GfxDevice* CreateGfxDeviceMetal()
     FillMetalCapabilities(GetGraphicsCaps(), name);
     metal::Retain(device);
     GetMetalContext().device = device;
+    SetMetalGpuProgramMaker([](const std::string& source, GpuProgramParameterInfo&) -> GpuProgram* {
+        return CreateGpuProgramMetal(source);
+    });
     return new GfxDeviceMetal();
 }
 
@@ -112,6 +116,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     metal::Release(m_DefaultVertexStream);
     metal::Release(m_FogConstantBuffer);
     MetalResetContext();
+    SetMetalGpuProgramMaker(nullptr);
 }
 
 void GfxDeviceMetal::InvalidateState()

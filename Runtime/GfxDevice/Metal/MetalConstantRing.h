@@ -16,6 +16,8 @@ public:
     static constexpr int32_t kBufferBytes = 524288;
     static constexpr int32_t kBlockAlignment = 64;
     static constexpr int kStageCount = 6;
+    // The most constant bytes one program stage may have in a block.
+    static constexpr int32_t kMaxStageBytes = 65536;
 
     // A new frame: the next buffer, an empty block.
     void SetFrame(int32_t frame);
