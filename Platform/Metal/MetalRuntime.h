@@ -59,6 +59,8 @@ public:
     virtual void Release(Id object) = 0;
     // Hands the caller's reference to the current memory pool, which releases it later.
     virtual void Autorelease(Id /*object*/) {}
+    // The platform's OS version as major x 100 + minor (801 for 8.1); 0 when unknown.
+    virtual int OSVersion() { return 0; }
     // addCompletedHandler: the handler runs once the GPU has finished the buffer, on a thread of
     // Metal's own.
     virtual void AddCompletedHandler(Id commandBuffer, std::function<void()> handler) = 0;

@@ -275,3 +275,32 @@ TEST_F(MetalProgramTest, ConstantTableWritingPastItsBlockRefusesTheProgram)
 }
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+// A matrix's count word that disagrees with the table (found by fuzzing) neither moves the walk
+// off the prepared bytes nor reads past them: the texture record after it is still found.
+TEST_F(MetalProgramTest, StreamCountWordsCannotMoveTheWalk)
+{
+    auto program = Make(kFragmentText);
+    GpuProgramParameters parameters;
+    const int block = parameters.AddConstantBuffer("$Globals", 64, 0);
+    parameters.AddMatrixParam(0, 0, "_M", 4, 4, block, nullptr);
+    parameters.AddTextureParam(3, 3, "_MainTex", 2, nullptr);
+    std::vector<uint8_t> stream(static_cast<size_t>(parameters.GetPreparedSize()), 0);
+    const int32_t wildCount = 0x40000000;
+    std::memcpy(stream.data(), &wildCount, 4);
+    const int32_t textureID = 4242;
+    std::memcpy(stream.data() + 68, &textureID, 4);
+    MetalConstantRing& ring = Device().GetConstantRing();
+    ring.BeginLayout();
+    ring.AddStage(2, 64);
+    ASSERT_TRUE(ring.EndLayout());
+    LogCapture log;
+    program->ApplyGpuProgram(parameters, stream.data()); // no record for 4242: nothing bound, no crash
+    EXPECT_TRUE(program->IsSupported());
+}
+}
+}

@@ -128,6 +128,7 @@ FakeMetal::Object& FakeMetal::Make(const std::string& kind, bool owned)
     object->kind = kind;
     object->name = kind + std::to_string(++m_KindCounts[kind]);
     Object& made = *object;
+    m_Index[&made] = &made;
     m_Objects.push_back(std::move(object));
     if (!owned)
         m_Autoreleased.push_back(&made);
@@ -136,10 +137,8 @@ FakeMetal::Object& FakeMetal::Make(const std::string& kind, bool owned)
 
 FakeMetal::Object* FakeMetal::Find(metal::Id id) const
 {
-    for (const auto& object : m_Objects)
-        if (object.get() == id)
-            return object.get();
-    return nullptr;
+    auto found = m_Index.find(id);
+    return found != m_Index.end() ? found->second : nullptr;
 }
 
 metal::Id FakeMetal::LookUpClass(const char* name)
@@ -337,14 +336,21 @@ void FakeMetal::WaitForCompletions()
     m_CompletionChanged.wait(lock, [this] { return m_PendingCompletions.empty() && !m_CompletionRunning; });
 }
 
+std::string FakeMetal::Misuses() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::string text;
+    for (const std::string& problem : m_Problems)
+        text += problem + "\n";
+    return text;
+}
+
 std::string FakeMetal::Problems()
 {
     WaitForCompletions();
     Drain();
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    std::string text;
-    for (const std::string& problem : m_Problems)
-        text += problem + "\n";
+    std::string text = Misuses();
     for (const auto& object : m_Objects)
         if (!object->fakeOwn && object->references > 0)
             text += "leak of " + object->name + " (" + std::to_string(object->references) + ")\n";
@@ -404,6 +410,8 @@ metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initial
             }
         }
         m_Log.push_back(line.str());
+        if (!m_Logging)
+            m_Log.pop_back();
         if (object == nullptr)
         {
             m_Problems.push_back(std::string("message to an unknown object: ") + selector);
@@ -433,7 +441,8 @@ metal::Id FakeMetal::Create(const std::string& selector, const std::string& kind
     if (failure != m_Failures.end() && failure->second > 0)
     {
         --failure->second;
-        m_Log.back() += " -> nil";
+        if (m_Logging && !m_Log.empty())
+            m_Log.back() += " -> nil";
         return nullptr;
     }
     return &Make(kind, true);
@@ -449,7 +458,8 @@ metal::Id FakeMetal::NewTexture(Object& descriptor)
     if (format == 0)
     {
         m_Problems.push_back("texture of pixel format 0 asked for");
-        m_Log.back() += " -> nil";
+        if (m_Logging && !m_Log.empty())
+            m_Log.back() += " -> nil";
         return nullptr;
     }
     metal::Id id = Create("newTextureWithDescriptor:", "texture");

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace ovrintest
@@ -54,6 +55,8 @@ public:
     void Retain(metal::Id object) override;
     void Release(metal::Id object) override;
     void Autorelease(metal::Id object) override;
+    int OSVersion() override { return m_OSVersion; }
+    void SetOSVersion(int version) { m_OSVersion = version; }
     void AddCompletedHandler(metal::Id commandBuffer, std::function<void()> handler) override;
     int CreateTextureCache(metal::Id device, metal::Id* cache) override;
 
@@ -66,6 +69,8 @@ public:
     // Lookups of that class name answer nil.
     void HideClass(const std::string& name);
 
+    // Off: messages are answered but not logged (benchmarks).
+    void SetLogging(bool on) { m_Logging = on; }
     // Every message so far, as "receiver selector arguments", and forgets them.
     std::vector<std::string> TakeLog();
     std::vector<std::string> Log() const;
@@ -91,6 +96,8 @@ public:
     // Leaks (objects made for callers still referenced after a drain) and over-releases, one per
     // line; empty when every count balanced.
     std::string Problems();
+    // Only the misuses (over-releases, messages to released objects, bad regions), one per line.
+    std::string Misuses() const;
 
 private:
     struct Object;
@@ -106,6 +113,7 @@ private:
 
     mutable std::recursive_mutex m_Mutex;
     std::vector<std::unique_ptr<Object>> m_Objects;
+    std::unordered_map<metal::Id, Object*> m_Index;
     std::map<std::string, int> m_KindCounts;
     std::map<std::string, metal::Id> m_Classes;
     std::vector<std::string> m_HiddenClasses;
@@ -121,6 +129,8 @@ private:
     bool m_CompletionRunning = false;
     bool m_Stopping = false;
     std::thread m_CompletionThread;
+    bool m_Logging = true;
+    int m_OSVersion = 900;
     metal::Id m_Device = nullptr;
     metal::Id m_Queue = nullptr;
     metal::Id m_Layer = nullptr;

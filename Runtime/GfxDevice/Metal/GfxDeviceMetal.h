@@ -105,11 +105,9 @@ private:
     metal::Id m_BoundPipelineState = nullptr;
     metal::Id m_DefaultVertexStream = nullptr;
     metal::Id m_FogConstantBuffer = nullptr;
-    int32_t m_FogBufferOffset = 0;
     float m_FogValueCache[8];
     int32_t m_FrameIndex = 0;
     int32_t m_FrameIndexAtLastBeginFrame = 0;
-    int32_t m_NormalizationMode = -1;
     bool m_DrawPrepared = false;
     bool m_ReportedSkippedDraw = false;
 };

@@ -221,8 +221,8 @@ bool MetalPatchVertexFog(std::string& text, int fogMode)
         "",
         "  _mtl_o.fogVar = saturate (_mtl_fog.fogParams.z * _mtl_o.gl_Position.z + _mtl_fog.fogParams.w);\n",
         "  float _patchFog = _mtl_fog.fogParams.y * _mtl_o.gl_Position.z;\n  _mtl_o.fogVar = saturate (exp2(-_patchFog));\n",
-        "  float _patchFog = _mtl_fog.fogParams.x * _mtl_o.gl_Position.z;\n  _patchFog = _patchFog * _patchFog;\n"
-        "  _mtl_o.fogVar = saturate (exp2(-_patchFog));\n",
+        ("  float _patchFog = _mtl_fog.fogParams.x * _mtl_o.gl_Position.z;\n  _patchFog = _patchFog * _patchFog;\n"
+         "  _mtl_o.fogVar = saturate (exp2(-_patchFog));\n"),
     };
     return PatchFog(text, kVertexFog, fogMode >= 1 && fogMode <= 3 ? kComputations[fogMode] : "");
 }
@@ -256,9 +256,8 @@ metal::Id GpuProgramMetal::CreateFogVariant(int fogMode)
 
 bool GpuProgramMetal::CheckConstantLayout(const GpuProgramParameters& parameters)
 {
-    if (m_LayoutChecked)
-        return !m_NotSupported;
-    m_LayoutChecked = true;
+    if (m_NotSupported)
+        return false;
     const DynamicArray<ConstantBufferParams>& buffers = parameters.GetConstantBuffers();
     if (buffers.size() == 0)
         return true;
@@ -307,11 +306,14 @@ void GpuProgramMetal::WriteConstants(const GpuProgramParameters& parameters, con
             }
             else
             {
+                // The walk follows the table's own sizes: a count word in the stream that
+                // disagrees cannot move it outside the prepared bytes.
+                const int available = (entry.PreparedBytes() - 4) / 4;
                 int32_t count;
                 std::memcpy(&count, stream, 4);
-                count = std::max(count, 0);
-                std::memcpy(source, stream + 4, size_t(4) * std::min(count, kMatrixFloats));
-                stream += 4 + size_t(4) * count;
+                count = std::clamp(count, 0, std::min(available, kMatrixFloats));
+                std::memcpy(source, stream + 4, size_t(4) * count);
+                stream += entry.PreparedBytes();
             }
         }
         else if (vector && entry.nameID >= 0 && entry.nameID < kBuiltinVectorCount)

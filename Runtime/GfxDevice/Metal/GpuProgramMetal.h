@@ -31,7 +31,7 @@ public:
     bool LoadFunction(const std::string& text, const char* entryName, int index);
     bool GetEntryPoint(metal::Id library, const char* entryName, int index);
     // Whether the parameter table's constant writes stay inside its block; refuses the program
-    // (unsupported, with an error) when not.
+    // (unsupported, with an error) when not. Checked at every write: the table comes with the call.
     bool CheckConstantLayout(const GpuProgramParameters& parameters);
 
     const std::string& GetSource() const { return m_Source; }
@@ -49,7 +49,6 @@ private:
     metal::Id m_Functions[4] = {};
     std::string m_Source;
     uint32_t m_FailedFogModes = 0;
-    bool m_LayoutChecked = false;
 };
 
 // Never null: check IsSupported.
