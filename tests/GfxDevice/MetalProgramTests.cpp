@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -292,15 +293,25 @@ TEST_F(MetalProgramTest, StreamCountWordsCannotMoveTheWalk)
     std::vector<uint8_t> stream(static_cast<size_t>(parameters.GetPreparedSize()), 0);
     const int32_t wildCount = 0x40000000;
     std::memcpy(stream.data(), &wildCount, 4);
-    const int32_t textureID = 4242;
-    std::memcpy(stream.data() + 68, &textureID, 4);
-    MetalConstantRing& ring = Device().GetConstantRing();
-    ring.BeginLayout();
-    ring.AddStage(2, 64);
-    ASSERT_TRUE(ring.EndLayout());
-    LogCapture log;
-    program->ApplyGpuProgram(parameters, stream.data()); // no record for 4242: nothing bound, no crash
-    EXPECT_TRUE(program->IsSupported());
+    const TextureID textureID = Device().AllocateTextureID();
+    const std::vector<uint8_t> pixels(16);
+    Device().UploadTexture2D(textureID, 2, pixels.data(), 16, 2, 2, 4, 1, 0, 0, 0, 0);
+    const int32_t rawID = textureID;
+    std::memcpy(stream.data() + 68, &rawID, 4);
+    platform->PrepareFrame();
+    Device().BeginFrame();
+    Device().BeforeDrawCall();
+    Device().GetConstantRing().AddStage(2, 64);
+    ASSERT_TRUE(Device().GetConstantRing().EndLayout());
+    fake.TakeLog();
+    program->ApplyGpuProgram(parameters, stream.data());
+    const std::vector<std::string> log = fake.TakeLog();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+        return line == "renderEncoder1 setFragmentTexture:atIndex: " + fake.Name(MetalLookupNativeTexture(textureID)) + " 3";
+    }));
+    Device().DeleteTexture(textureID);
+    Device().PresentFrame(nullptr);
+    platform->CommitFrame();
 }
 }
 }
