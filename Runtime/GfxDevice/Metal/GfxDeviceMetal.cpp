@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace
@@ -232,13 +233,211 @@ void GfxDeviceMetal::BeforeDrawCall()
     m_DrawPrepared = MetalEnsureEncoder();
     if (!m_DrawPrepared)
         return;
-    m_ConstantRing.BeginLayout();
-    m_DrawPrepared = m_ConstantRing.EndLayout();
-    if (!m_DrawPrepared && !m_ReportedSkippedDraw)
+    if (m_ConstantRing.StageData(0) == nullptr && !m_ConstantRing.EndLayout())
     {
+        m_DrawPrepared = false;
+        if (!m_ReportedSkippedDraw)
+            LogPrintf("metal: no constant buffer, draw skipped\n");
         m_ReportedSkippedDraw = true;
-        LogPrintf("metal: no constant buffer, draw skipped\n");
+        return;
     }
+    m_DrawPrepared = ApplyDepthStencilState();
+    if (!m_DrawPrepared)
+        return;
+    ApplyRasterState();
+    metal::Id encoder = GetMetalContext().renderEncoder;
+    for (int stage : {kGpuProgramVertex, kGpuProgramFragment})
+        if (m_Programs[stage] != nullptr)
+            m_ConstantRing.Bind(stage, encoder);
+}
+
+bool GfxDeviceMetal::ApplyDepthStencilState()
+{
+    if (!m_DepthStencilDirty)
+        return true;
+    MetalDepthStencilKey key;
+    key.depth = m_CurrentDepthState;
+    key.stencil = m_CurrentStencilState;
+    key.backfaceFlip = GetInvertProjectionMatrix() ? 1 : 0;
+    metal::Id state = m_StateCache.GetDepthStencilState(key);
+    if (state == nullptr)
+        return false;
+    m_DepthStencilDirty = 0;
+    metal::Id encoder = GetMetalContext().renderEncoder;
+    metal::Send(encoder, "setDepthStencilState:", {state});
+    metal::Send(encoder, "setStencilReferenceValue:", {std::max(m_StencilReference, 0)});
+    return true;
+}
+
+void GfxDeviceMetal::ApplyRasterState()
+{
+    if (!m_RasterDirty || m_CurrentRasterState == nullptr)
+        return;
+    m_RasterDirty = 0;
+    const GfxRasterStateDescriptor& raster = m_CurrentRasterState->descriptor;
+    metal::Id encoder = GetMetalContext().renderEncoder;
+    // An odd number of mirrorings turns the front faces counter-clockwise.
+    const bool flipped = (int(m_MirroredBackface) + int(m_UserBackface) + int(GetInvertProjectionMatrix())) % 2 == 1;
+    metal::Send(encoder, "setCullMode:", {raster.cullMode});
+    metal::Send(encoder, "setFrontFacingWinding:", {raster.cullMode != 0 && flipped ? 1 : 0});
+    metal::Send(encoder, "setDepthBias:slopeScale:clamp:",
+                {double(float(raster.depthBias)), double(raster.slopeScaledDepthBias), 0.0});
+    metal::Send(encoder, "setTriangleFillMode:", {m_Wireframe ? 1 : 0});
+}
+
+metal::Id GfxDeviceMetal::ApplyPipelineState(const MetalVertexDescriptor* layout)
+{
+    const MetalContext& context = GetMetalContext();
+    MetalPipelineKey key;
+    key.vertexProgram = m_Programs[kGpuProgramVertex];
+    key.fragmentProgram = m_Programs[kGpuProgramFragment];
+    key.vertexDescriptor = layout;
+    key.blendState = m_CurrentBlendState;
+    for (int i = 0; i < std::min(context.targets.count, 4); ++i)
+        if (const MetalRenderSurface* color = context.targets.colors[i])
+            key.colorFormats[i] = static_cast<int32_t>(metal::AsInteger(metal::Send(color->texture, "pixelFormat")));
+    if (const MetalRenderSurface* depth = context.targets.depth)
+    {
+        key.depthFormat = static_cast<int32_t>(metal::AsInteger(metal::Send(depth->texture, "pixelFormat")));
+        key.stencilFormat = static_cast<int32_t>(metal::AsInteger(metal::Send(depth->secondTexture, "pixelFormat")));
+        key.hasStencil = depth->secondTexture != nullptr ? 1 : 0;
+    }
+    const int fogMode = m_FogParams.mode;
+    key.fogMode = m_FogCapablePrograms[kGpuProgramVertex] != nullptr && fogMode != -1 ? fogMode : 0;
+    key.sampleCount = context.targets.colors[0] != nullptr ? context.targets.colors[0]->samples : 1;
+    key.depthWrite = m_CurrentDepthState != nullptr ? m_CurrentDepthState->descriptor.write : 1;
+    metal::Id state = m_StateCache.GetPipelineState(key, context.targets.count);
+    if (state != m_BoundPipelineState)
+    {
+        m_BoundPipelineState = state;
+        metal::Send(context.renderEncoder, "setRenderPipelineState:", {state});
+    }
+    return state;
+}
+
+template <class Descriptor, class Record, class Handle>
+Handle* InternState(MetalStateMap<Descriptor, Record>& map, const void* descriptor, const char* what)
+{
+    if (descriptor == nullptr)
+        return nullptr;
+    Descriptor copy;
+    std::memcpy(&copy, descriptor, sizeof(copy));
+    if (!IsValidMetalDescriptor(copy))
+    {
+        ErrorString((std::string("metal: ") + what + " state with a value Metal has none for refused").c_str());
+        return nullptr;
+    }
+    return reinterpret_cast<Handle*>(map.Intern(copy));
+}
+
+DeviceBlendState* GfxDeviceMetal::CreateBlendState(const void* descriptor)
+{
+    return InternState<GfxBlendStateDescriptor, MetalBlendState, DeviceBlendState>(m_BlendStates, descriptor, "blend");
+}
+
+DeviceDepthState* GfxDeviceMetal::CreateDepthState(const void* descriptor)
+{
+    return InternState<GfxDepthStateDescriptor, MetalDepthState, DeviceDepthState>(m_DepthStates, descriptor, "depth");
+}
+
+DeviceStencilState* GfxDeviceMetal::CreateStencilState(const void* descriptor)
+{
+    return InternState<GfxStencilStateDescriptor, MetalStencilState, DeviceStencilState>(m_StencilStates, descriptor,
+                                                                                         "stencil");
+}
+
+DeviceRasterState* GfxDeviceMetal::CreateRasterState(const void* descriptor)
+{
+    return InternState<GfxRasterStateDescriptor, MetalRasterState, DeviceRasterState>(m_RasterStates, descriptor,
+                                                                                      "raster");
+}
+
+void GfxDeviceMetal::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    // Blend state reaches Metal through the pipeline key.
+    m_CurrentBlendState = reinterpret_cast<const MetalBlendState*>(state);
+    m_BuiltinParamValues.vectors[kShaderVecFFAlphaTestRef] = Vector4f(alphaRef, alphaRef, alphaRef, alphaRef);
+}
+
+void GfxDeviceMetal::SetRasterState(const DeviceRasterState* state)
+{
+    const MetalRasterState* raster = reinterpret_cast<const MetalRasterState*>(state);
+    if (raster == m_CurrentRasterState)
+        return;
+    m_CurrentRasterState = raster;
+    m_RasterDirty = 1;
+}
+
+void GfxDeviceMetal::SetDepthState(const DeviceDepthState* state)
+{
+    const MetalDepthState* depth = reinterpret_cast<const MetalDepthState*>(state);
+    if (depth == m_CurrentDepthState)
+        return;
+    m_CurrentDepthState = depth;
+    m_DepthStencilDirty = 1;
+}
+
+void GfxDeviceMetal::SetStencilState(const DeviceStencilState* state, int reference)
+{
+    const MetalStencilState* stencil = reinterpret_cast<const MetalStencilState*>(state);
+    if (stencil == m_CurrentStencilState && reference == m_StencilReference)
+        return;
+    m_CurrentStencilState = stencil;
+    m_StencilReference = reference;
+    m_DepthStencilDirty = 1;
+}
+
+void GfxDeviceMetal::SetBackfaceMode(bool backface)
+{
+    m_UserBackface = backface;
+    m_RasterDirty = 1;
+}
+
+void GfxDeviceMetal::SetWireframe(bool wireframe)
+{
+    m_Wireframe = wireframe;
+    m_RasterDirty = 1;
+}
+
+void GfxDeviceMetal::SetInvertProjectionMatrix(bool invert)
+{
+    GfxDevice::SetInvertProjectionMatrix(invert);
+    m_RasterDirty = 1;
+    m_DepthStencilDirty = 1;
+}
+
+void GfxDeviceMetal::SetNormalizationBackface(int, bool backface)
+{
+    m_MirroredBackface = backface;
+    m_RasterDirty = 1;
+}
+
+void GfxDeviceMetal::SetShadersThreadable(const VertexChannelAssigns* channels, GpuProgram* const programs[6],
+                                          const GpuProgramParameters* const parameters[6],
+                                          const uint8_t* const preparedValues[6])
+{
+    if (channels != nullptr)
+        m_ChannelAssigns = *channels;
+    m_ConstantRing.BeginLayout();
+    for (int stage = 0; stage < 6; ++stage)
+    {
+        // Every program this device is given is one of its own.
+        m_Programs[stage] = static_cast<GpuProgramMetal*>(programs[stage]);
+        m_Parameters[stage] = parameters[stage];
+        m_FogCapablePrograms[stage] = m_Programs[stage];
+        if (m_Programs[stage] != nullptr && parameters[stage] != nullptr && parameters[stage]->GetConstantBuffers().size() > 0)
+            m_ConstantRing.AddStage(stage, parameters[stage]->GetConstantBuffers()[0].size);
+    }
+    if (!m_ConstantRing.EndLayout())
+        return;
+    for (int stage = 0; stage < 6; ++stage)
+        if (m_Programs[stage] != nullptr && m_Parameters[stage] != nullptr)
+            m_Programs[stage]->ApplyGpuProgram(*m_Parameters[stage], preparedValues[stage]);
+}
+
+bool GfxDeviceMetal::IsShaderActive(int stage) const
+{
+    return stage >= 0 && stage < 6 && m_FogCapablePrograms[stage] != nullptr;
 }
 
 void GfxDeviceMetal::SetFrameIndex(int32_t frameIndex)

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/Metal/MetalConstantRing.h"
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Runtime/GfxDevice/Metal/MetalStateObjects.h"
 #include "Runtime/GfxDevice/Metal/MetalTextures.h"
 #include "Runtime/GfxDevice/Metal/MetalVertexDescriptors.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -76,6 +77,36 @@ public:
     MetalVertexDescriptorCache& GetVertexDescriptors() { return m_VertexDescriptors; }
     MetalSamplerCache& GetSamplerCache() { return m_SamplerCache; }
 
+    // State handles are the device's interned descriptors; a descriptor with a code Metal has no
+    // value for is refused (null, with an error).
+    DeviceBlendState* CreateBlendState(const void* descriptor) override;
+    DeviceDepthState* CreateDepthState(const void* descriptor) override;
+    DeviceStencilState* CreateStencilState(const void* descriptor) override;
+    DeviceRasterState* CreateRasterState(const void* descriptor) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int reference) override;
+    void SetSRGBWrite(bool) override {}
+    bool GetSRGBWrite() override { return false; }
+    void SetBackfaceMode(bool backface) override;
+    void SetWireframe(bool wireframe) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void SetNormalizationBackface(int mode, bool backface) override;
+    // Binds the programs, lays out their constant block and writes their constants.
+    void SetShadersThreadable(const VertexChannelAssigns* channels, GpuProgram* const programs[6],
+                              const GpuProgramParameters* const parameters[6],
+                              const uint8_t* const preparedValues[6]) override;
+    bool IsShaderActive(int stage) const override;
+    // The pipeline for the bound programs, the current state and targets and a vertex layout;
+    // set on the encoder when it changed. Nil when it could not be made.
+    metal::Id ApplyPipelineState(const MetalVertexDescriptor* layout);
+    MetalStateCache& GetStateCache() { return m_StateCache; }
+    size_t StateRecordCount() const
+    {
+        return m_BlendStates.Size() + m_DepthStates.Size() + m_StencilStates.Size() + m_RasterStates.Size();
+    }
+
     void SetFrameIndex(int32_t frameIndex);
     // Any thread (the completion handler's).
     void SetCompletedFrame(int32_t frameIndex);
@@ -91,16 +122,28 @@ private:
     MetalSamplerCache m_SamplerCache;
     MetalVertexDescriptorCache m_VertexDescriptors;
     uint32_t m_TexGenMasks[2] = {};
-    const DeviceBlendState* m_CurrentBlendState = nullptr;
-    const DeviceRasterState* m_CurrentRasterState = nullptr;
-    const DeviceDepthState* m_CurrentDepthState = nullptr;
-    const DeviceStencilState* m_CurrentStencilState = nullptr;
+    // False when the depth-stencil state could not be made (the draw is skipped).
+    bool ApplyDepthStencilState();
+    void ApplyRasterState();
+
+    MetalStateMap<GfxBlendStateDescriptor, MetalBlendState> m_BlendStates;
+    MetalStateMap<GfxDepthStateDescriptor, MetalDepthState> m_DepthStates;
+    MetalStateMap<GfxStencilStateDescriptor, MetalStencilState> m_StencilStates;
+    MetalStateMap<GfxRasterStateDescriptor, MetalRasterState> m_RasterStates;
+    MetalStateCache m_StateCache;
+    const MetalBlendState* m_CurrentBlendState = nullptr;
+    const MetalRasterState* m_CurrentRasterState = nullptr;
+    const MetalDepthState* m_CurrentDepthState = nullptr;
+    const MetalStencilState* m_CurrentStencilState = nullptr;
+    bool m_MirroredBackface = false;
+    bool m_UserBackface = false;
     uint8_t m_RasterDirty = 1;
     uint8_t m_DepthStencilDirty = 1;
     int32_t m_StencilReference = -1;
-    GpuProgram* m_Programs[6] = {};
+    GpuProgramMetal* m_Programs[6] = {};
     const GpuProgramParameters* m_Parameters[6] = {};
-    GpuProgram* m_FogCapablePrograms[6] = {};
+    GpuProgramMetal* m_FogCapablePrograms[6] = {};
+    VertexChannelAssigns m_ChannelAssigns;
     uint32_t m_TextureBindings[6][32] = {};
     metal::Id m_BoundPipelineState = nullptr;
     metal::Id m_DefaultVertexStream = nullptr;
