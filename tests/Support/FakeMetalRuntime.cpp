@@ -653,6 +653,34 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const std::string& selector, c
     }
     if (selector == "blitCommandEncoder")
         return &Make("blitEncoder", false);
+    if (selector == "copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:destinationSlice:destinationLevel:destinationOrigin:")
+    {
+        // source, slice, level, origin (3), size (3), destination, slice, level, origin (3).
+        Object* from = argumentObject(0);
+        Object* to = argumentObject(9);
+        const int pixel = from != nullptr ? FakeMetalBytesPerPixel(static_cast<int>(from->integerProperties["pixelFormat"])) : 0;
+        if (from == nullptr || to == nullptr || pixel == 0 || from->integerProperties["pixelFormat"] != to->integerProperties["pixelFormat"])
+        {
+            m_Problems.push_back("copy between textures of other formats");
+            return nullptr;
+        }
+        const int64_t fromWidth = from->integerProperties["width"], fromHeight = from->integerProperties["height"];
+        const int64_t toWidth = to->integerProperties["width"], toHeight = to->integerProperties["height"];
+        const int64_t sx = argumentInteger(3), sy = argumentInteger(4), w = argumentInteger(6), h = argumentInteger(7);
+        const int64_t dx = argumentInteger(12), dy = argumentInteger(13);
+        if (sx < 0 || sy < 0 || sx + w > fromWidth || sy + h > fromHeight || dx < 0 || dy < 0 || dx + w > toWidth ||
+            dy + h > toHeight || from->images.empty() || to->images.empty())
+        {
+            m_Problems.push_back("copy outside a texture");
+            return nullptr;
+        }
+        for (int64_t row = 0; row < h; ++row)
+            std::memcpy(to->images[0].data() + ((dy + row) * toWidth + dx) * pixel,
+                        from->images[0].data() + ((sy + row) * fromWidth + sx) * pixel, size_t(w * pixel));
+        return nullptr;
+    }
+    if (selector == "waitUntilCompleted")
+        return nullptr; // completion handlers run on the completion thread; nothing here waits on them
     if (selector == "commit")
     {
         handlersToRun.swap(receiver.completionHandlers);

@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/Metal/MetalReadback.h"
 #include "Runtime/GfxDevice/Metal/MetalRenderSurfaces.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -573,4 +575,71 @@ void GfxDeviceMetal::SetTexGenMasks(uint32_t needsPosition, uint32_t needsNormal
 {
     m_TexGenMasks[0] = needsPosition;
     m_TexGenMasks[1] = needsNormal;
+}
+
+void GfxDeviceMetal::ResumeAfterReadback()
+{
+    MetalContext& context = GetMetalContext();
+    metal::Release(context.commandBuffer);
+    MetalEnsureCommandBuffer();
+    context.encoderState = kMetalTargetsSet;
+    InvalidateState();
+}
+
+bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba)
+{
+    MetalReadbackImage image;
+    const bool read = MetalReadbackSurface(GetMetalContext().backBufferColor, left, bottom, width, height, image);
+    // The pass was ended for the read: without this the frame's later draws would be lost.
+    ResumeAfterReadback();
+    if (!read || rgba == nullptr)
+        return false;
+    const size_t sourceRow = image.rows.size() / size_t(height);
+    for (int row = 0; row < height; ++row)
+        MetalConvertPixels(image.rows.data() + sourceRow * size_t(height - 1 - row), image.format,
+                           rgba + size_t(row) * width * 4, kTexFormatRGBA32, width);
+    return true;
+}
+
+void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle, int x, int y,
+                                           int width, int height)
+{
+    MetalContext& context = GetMetalContext();
+    MetalRenderSurface* destination = MetalSurface(colorHandle);
+    MetalRenderSurface* target = context.targets.colors[0];
+    if (context.encoderState != kMetalEncoderOpen || destination == nullptr || destination->texture == nullptr ||
+        target == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > target->width ||
+        y + height > target->height || width > destination->width || height > destination->height)
+        return;
+    metal::Id source = target->secondTexture != nullptr ? target->secondTexture : target->texture;
+    const int sourceFormat = static_cast<int>(metal::AsInteger(metal::Send(source, "pixelFormat")));
+    const int destinationFormat = static_cast<int>(metal::AsInteger(metal::Send(destination->texture, "pixelFormat")));
+    if (sourceFormat == destinationFormat)
+    {
+        if (context.targets.depth != nullptr)
+            context.targets.depth->loadHint = context.targets.depth->storeHint = 0;
+        target->loadHint = target->storeHint = 0;
+        metal::Send(context.renderEncoder, "endEncoding");
+        metal::Release(context.renderEncoder);
+        // The same bottom-left rectangle as the readback path reads.
+        metal::Id blit = metal::Send(context.commandBuffer, "blitCommandEncoder");
+        metal::Send(blit, "copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:destinationSlice:destinationLevel:destinationOrigin:",
+                    {source, 0, 0, x, target->height - y - height, 0, width, height, 1, destination->texture, 0, 0, 0, 0, 0});
+        metal::Send(blit, "endEncoding");
+        context.encoderState = kMetalTargetsSet;
+        InvalidateState();
+        return;
+    }
+    MetalReadbackImage image;
+    if (MetalReadbackSurface(*target, x, y, width, height, image))
+    {
+        const int format = MetalTextureFormatForPixelFormat(destinationFormat);
+        const int rowBytes = width * MetalReadbackBytesPerPixel(format);
+        std::vector<uint8_t> converted(size_t(rowBytes) * height);
+        if (MetalConvertPixels(image.rows.data(), image.format, converted.data(), format, width * height))
+            metal::Send(destination->texture, "replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage:",
+                        {0, 0, 0, width, height, 1, 0, 0, static_cast<const void*>(converted.data()), rowBytes,
+                         rowBytes * height});
+    }
+    ResumeAfterReadback();
 }

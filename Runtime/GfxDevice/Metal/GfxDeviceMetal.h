@@ -77,6 +77,12 @@ public:
     MetalVertexDescriptorCache& GetVertexDescriptors() { return m_VertexDescriptors; }
     MetalSamplerCache& GetSamplerCache() { return m_SamplerCache; }
 
+    // RGBA bytes of the back buffer, bottom row first; the frame's later draws open a new pass.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
+    // Copies a rectangle of colour target 0 (from its bottom-left) into the surface's texture,
+    // converted to its format; both paths give the same rows.
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
     // State handles are the device's interned descriptors; a descriptor with a code Metal has no
     // value for is refused (null, with an error).
     DeviceBlendState* CreateBlendState(const void* descriptor) override;
@@ -122,6 +128,8 @@ private:
     MetalSamplerCache m_SamplerCache;
     MetalVertexDescriptorCache m_VertexDescriptors;
     uint32_t m_TexGenMasks[2] = {};
+    // After a readback or grab: a fresh command buffer, the targets kept, a new pass at the next draw.
+    void ResumeAfterReadback();
     // False when the depth-stencil state could not be made (the draw is skipped).
     bool ApplyDepthStencilState();
     void ApplyRasterState();
