@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/Metal/MetalIndexRing.h"
 #include "Runtime/GfxDevice/Metal/MetalReadback.h"
 #include "Runtime/GfxDevice/Metal/MetalRenderSurfaces.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -112,6 +113,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
 {
     MetalContext& context = GetMetalContext();
     context.gfxDevice = nullptr;
+    MetalDynamicIndexRing::Release();
     m_ConstantRing.Release();
     m_SamplerCache.Clear();
     m_VertexDescriptors.Clear();
@@ -446,6 +448,7 @@ void GfxDeviceMetal::SetFrameIndex(int32_t frameIndex)
 {
     m_FrameIndex = frameIndex;
     m_ConstantRing.SetFrame(frameIndex);
+    MetalDynamicIndexRing::BeginFrame(frameIndex);
     GetMetalContext().currentFrame = frameIndex;
 }
 
