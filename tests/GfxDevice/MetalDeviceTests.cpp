@@ -442,3 +442,41 @@ TEST_F(MetalDeviceTest, ReferenceCountsBalanceOverARunOfFrames)
 }
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+TEST_F(MetalDeviceTest, FogRecordsStartAt32AndWrapAfter1024)
+{
+    GfxFogParams fog{};
+    fog.mode = 1;
+    fog.start = 10.0f;
+    fog.end = 20.0f;
+    fog.color[0] = 1.0f;
+    fog.color[3] = 0.5f;
+    Device().EnableFog(fog);
+    EXPECT_EQ(Device().GetFogBufferOffset(), 32);
+    const std::vector<uint8_t>& bytes = fake.Bytes(Device().GetFogConstantBuffer());
+    float parameters[4];
+    std::memcpy(parameters, bytes.data() + 32, 16);
+    EXPECT_EQ(parameters[2], -0.1f);
+    EXPECT_EQ(parameters[3], 2.0f);
+    const uint8_t halves[8] = {0x00, 0x3C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x38};
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 48, bytes.begin() + 56), std::vector<uint8_t>(halves, halves + 8));
+    Device().EnableFog(fog); // the same values: the record stays
+    EXPECT_EQ(Device().GetFogBufferOffset(), 32);
+    for (int change = 1; change < 1024; ++change)
+    {
+        fog.density = float(change);
+        Device().EnableFog(fog);
+    }
+    EXPECT_EQ(Device().GetFogBufferOffset(), 0); // the 1,024th record wraps to the start
+    fog.density = -1.0f;
+    Device().EnableFog(fog);
+    EXPECT_EQ(Device().GetFogBufferOffset(), 32);
+    Device().DisableFog();
+    EXPECT_EQ(Device().GetFogParams().mode, 0);
+}
+}
+}

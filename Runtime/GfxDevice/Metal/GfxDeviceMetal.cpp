@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/ObjectModel/Math/HalfFloat.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalIndexRing.h"
 #include "Runtime/GfxDevice/Metal/MetalReadback.h"
@@ -9,6 +10,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -16,6 +18,7 @@ namespace
 {
 const int32_t kFogConstantBufferBytes = 32768;
 const uint32_t kNoTexture = 0xFFFFFFFFu;
+const int32_t kFogRecordBytes = 32;
 }
 
 void FillMetalCapabilities(GraphicsCaps& caps, const char* rendererName)
@@ -645,4 +648,39 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Rend
                          rowBytes * height});
     }
     ResumeAfterReadback();
+}
+
+void GfxDeviceMetal::EnableFog(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
+    const float range = fog.end - fog.start;
+    const float scale = fog.mode == 1 && std::fabs(range) > 0.0001f ? 1.0f / range : 0.0f;
+    m_BuiltinParamValues.vectors[kShaderVecFFFogColor] = Vector4f(fog.color[0], fog.color[1], fog.color[2], fog.color[3]);
+    // x for exp2 fog (the square root of 1/ln 2), y for exp fog (1/ln 2), z and w for linear fog.
+    const float parameters[4] = {fog.density * 1.2011224f, fog.density * 1.442695f, fog.mode == 1 ? -scale : 0.0f,
+                                 fog.mode == 1 ? fog.end * scale : 0.0f};
+    m_BuiltinParamValues.vectors[kShaderVecFFFogParams] = Vector4f(parameters[0], parameters[1], parameters[2], parameters[3]);
+    float values[8];
+    std::copy(parameters, parameters + 4, values);
+    std::copy(fog.color, fog.color + 4, values + 4);
+    if (std::equal(values, values + 8, m_FogValueCache))
+        return;
+    std::copy(values, values + 8, m_FogValueCache);
+    m_FogBufferOffset = m_FogBufferOffset + kFogRecordBytes >= kFogConstantBufferBytes ? 0 : m_FogBufferOffset + kFogRecordBytes;
+    uint8_t* record = static_cast<uint8_t*>(metal::Send(m_FogConstantBuffer, "contents"));
+    if (record == nullptr)
+        return;
+    record += m_FogBufferOffset;
+    std::memcpy(record, parameters, sizeof(parameters));
+    for (int c = 0; c < 4; ++c)
+    {
+        const uint16_t half = FloatToHalf(fog.color[c]);
+        std::memcpy(record + 16 + 2 * c, &half, 2);
+    }
+}
+
+void GfxDeviceMetal::DisableFog()
+{
+    m_FogParams.mode = 0;
+    m_FogParams.density = 0.0f;
 }

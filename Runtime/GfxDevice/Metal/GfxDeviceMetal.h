@@ -77,6 +77,11 @@ public:
     MetalVertexDescriptorCache& GetVertexDescriptors() { return m_VertexDescriptors; }
     MetalSamplerCache& GetSamplerCache() { return m_SamplerCache; }
 
+    // A fog value change gets a fresh 32-byte record in the fog buffer (parameters, then the colour
+    // as halves), so draws already encoded keep reading theirs.
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+    int32_t GetFogBufferOffset() const { return m_FogBufferOffset; }
     // RGBA bytes of the back buffer, bottom row first; the frame's later draws open a new pass.
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
     // Copies a rectangle of colour target 0 (from its bottom-left) into the surface's texture,
@@ -156,6 +161,7 @@ private:
     metal::Id m_BoundPipelineState = nullptr;
     metal::Id m_DefaultVertexStream = nullptr;
     metal::Id m_FogConstantBuffer = nullptr;
+    int32_t m_FogBufferOffset = 0;
     float m_FogValueCache[8];
     int32_t m_FrameIndex = 0;
     int32_t m_FrameIndexAtLastBeginFrame = 0;
