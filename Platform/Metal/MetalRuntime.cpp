@@ -67,6 +67,19 @@ void Release(Id& object)
     object = nullptr;
 }
 
+void Autorelease(Id object)
+{
+    if (object != nullptr)
+        CurrentRuntime().Autorelease(object);
+}
+
+void Replace(Id& slot, Id object)
+{
+    Retain(object);
+    Release(slot);
+    slot = object;
+}
+
 bool IsMetalAvailable()
 {
     if (s_Installed.Get() == nullptr && access(kMetalFrameworkPath, F_OK) != 0)

@@ -14,7 +14,9 @@ namespace metal
 {
 using Id = void*;
 
-// One message argument: an integer, a floating-point value, an object or a C text.
+// One message argument: an integer, a floating-point value, an object, a C text or the address
+// of plain bytes (the bytes a buffer or texture is filled from or read into). A structure
+// argument (a viewport, a region, a clear colour) is passed as its fields in order.
 struct Value
 {
     enum Kind
@@ -23,6 +25,7 @@ struct Value
         kFloat,
         kObject,
         kText,
+        kBytes,
     };
     Value(int v) : kind(kInteger), integer(v) {}
     Value(unsigned v) : kind(kInteger), integer(v) {}
@@ -32,12 +35,14 @@ struct Value
     Value(double v) : kind(kFloat), real(v) {}
     Value(Id v) : kind(kObject), object(v) {}
     Value(const char* v) : kind(kText), text(v) {}
+    Value(const void* v) : kind(kBytes), bytes(v) {}
 
     Kind kind;
     int64_t integer = 0;
     double real = 0.0;
     Id object = nullptr;
     const char* text = nullptr;
+    const void* bytes = nullptr;
 };
 
 class Runtime
@@ -52,6 +57,10 @@ public:
     virtual Id Send(Id receiver, const char* selector, std::initializer_list<Value> arguments) = 0;
     virtual void Retain(Id object) = 0;
     virtual void Release(Id object) = 0;
+    // Hands the caller's reference to the current memory pool, which releases it later.
+    virtual void Autorelease(Id /*object*/) {}
+    // The platform's OS version as major x 100 + minor (801 for 8.1); 0 when unknown.
+    virtual int OSVersion() { return 0; }
     // addCompletedHandler: the handler runs once the GPU has finished the buffer, on a thread of
     // Metal's own.
     virtual void AddCompletedHandler(Id commandBuffer, std::function<void()> handler) = 0;
@@ -70,6 +79,14 @@ Id Send(Id receiver, const char* selector, std::initializer_list<Value> argument
 void Retain(Id object);
 // Releases and clears; nothing for nil.
 void Release(Id& object);
+void Autorelease(Id object);
+// Keeps the new object (retained) in place of the old one (released).
+void Replace(Id& slot, Id object);
+// An integer answer (a length, a pixel format) carried in the answer word.
+inline int64_t AsInteger(Id answer)
+{
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(answer));
+}
 // Whether this machine offers Metal at all: its framework bundle and a default device.
 bool IsMetalAvailable();
 }

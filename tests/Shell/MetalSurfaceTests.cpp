@@ -79,6 +79,7 @@ public:
             case metal::Value::kFloat: text << value.real; break;
             case metal::Value::kObject: text << Name(value.object); break;
             case metal::Value::kText: text << '"' << value.text << '"'; break;
+            case metal::Value::kBytes: text << "bytes"; break;
             }
         }
         calls.push_back(text.str());

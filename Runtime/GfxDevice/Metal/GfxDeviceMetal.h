@@ -1,0 +1,175 @@
+#pragma once
+// The Metal device (renderer kind 16). It reaches Metal only through the Metal seam and the
+// platform through MetalPlatformHooks. What it does not implement yet keeps NullGfxDevice's
+// behaviour.
+
+#include "Runtime/GfxDevice/Metal/MetalConstantRing.h"
+#include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Runtime/GfxDevice/Metal/MetalStateObjects.h"
+#include "Runtime/GfxDevice/Metal/MetalTextures.h"
+#include "Runtime/GfxDevice/Metal/MetalVertexDescriptors.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+
+struct GraphicsCaps;
+
+class GfxDeviceMetal : public NullGfxDevice
+{
+public:
+    GfxDeviceMetal();
+    ~GfxDeviceMetal() override;
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int out[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    // The scissor is always applied as a rectangle; it reads as off.
+    bool IsScissorEnabled() const override { return false; }
+    void GetScissorRect(int out[4]) const override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                          int face) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    void BeginFrame() override;
+    void EndFrame() override { m_InsideFrame = false; }
+    void PresentFrameImpl(const void* presentInfo) override;
+    bool IsValidState() override { return true; }
+    void FinishRendering() override {}
+    void BeforeDrawCall() override;
+
+    // Program types 0..5 and units 0..31 (the binding cache); others are refused with an error.
+    void SetTexture(int programType, int unit, int samplerUnit, TextureID texture, int dimension,
+                    float mipBias) override;
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisotropy, bool hasMips,
+                          int colorSpace) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usage,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override { MetalDeleteTexture(texture); }
+    // A record holding the native texture, not entered in the texture map.
+    intptr_t AdoptNativeTexture(intptr_t native) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t native) override;
+    int CreateTextureFromNative(TextureID texture, intptr_t native) override;
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 int dimension, int format, uint32_t flags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension,
+                                                 int depthFormat, uint32_t flags) override;
+    // Back-buffer surfaces belong to the platform and are left alone.
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    // The destination's texture ID samples the source's resolve texture (the pass's store action).
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    bool IsPositionRequiredForTexGenUnit(int unit) const override;
+    bool IsNormalRequiredForTexGenUnit(int unit) const override;
+    bool IsPositionRequiredForTexGen() const override { return m_TexGenMasks[0] != 0; }
+    bool IsNormalRequiredForTexGen() const override { return m_TexGenMasks[1] != 0; }
+    // The units whose texture coordinates the fixed-function texgen takes from the position or normal.
+    void SetTexGenMasks(uint32_t needsPosition, uint32_t needsNormal);
+    const uint32_t* GetTexGenMasks() const { return m_TexGenMasks; }
+    MetalVertexDescriptorCache& GetVertexDescriptors() { return m_VertexDescriptors; }
+    MetalSamplerCache& GetSamplerCache() { return m_SamplerCache; }
+
+    // A fog value change gets a fresh 32-byte record in the fog buffer (parameters, then the colour
+    // as halves), so draws already encoded keep reading theirs.
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+    int32_t GetFogBufferOffset() const { return m_FogBufferOffset; }
+    // RGBA bytes of the back buffer, bottom row first; the frame's later draws open a new pass.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
+    // Copies a rectangle of colour target 0 (from its bottom-left) into the surface's texture,
+    // converted to its format; both paths give the same rows.
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    // State handles are the device's interned descriptors; a descriptor with a code Metal has no
+    // value for is refused (null, with an error).
+    DeviceBlendState* CreateBlendState(const void* descriptor) override;
+    DeviceDepthState* CreateDepthState(const void* descriptor) override;
+    DeviceStencilState* CreateStencilState(const void* descriptor) override;
+    DeviceRasterState* CreateRasterState(const void* descriptor) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int reference) override;
+    void SetSRGBWrite(bool) override {}
+    bool GetSRGBWrite() override { return false; }
+    void SetBackfaceMode(bool backface) override;
+    void SetWireframe(bool wireframe) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void SetNormalizationBackface(int mode, bool backface) override;
+    // Binds the programs, lays out their constant block and writes their constants.
+    void SetShadersThreadable(const VertexChannelAssigns* channels, GpuProgram* const programs[6],
+                              const GpuProgramParameters* const parameters[6],
+                              const uint8_t* const preparedValues[6]) override;
+    bool IsShaderActive(int stage) const override;
+    // The pipeline for the bound programs, the current state and targets and a vertex layout;
+    // set on the encoder when it changed. Nil when it could not be made.
+    metal::Id ApplyPipelineState(const MetalVertexDescriptor* layout);
+    MetalStateCache& GetStateCache() { return m_StateCache; }
+    size_t StateRecordCount() const
+    {
+        return m_BlendStates.Size() + m_DepthStates.Size() + m_StencilStates.Size() + m_RasterStates.Size();
+    }
+
+    void SetFrameIndex(int32_t frameIndex);
+    // Any thread (the completion handler's).
+    void SetCompletedFrame(int32_t frameIndex);
+    int32_t GetFrameIndex() const { return m_FrameIndex; }
+    MetalConstantRing& GetConstantRing() { return m_ConstantRing; }
+    metal::Id GetDefaultVertexStream() const { return m_DefaultVertexStream; }
+    metal::Id GetFogConstantBuffer() const { return m_FogConstantBuffer; }
+    // The last draw preparation found a pass and a constant buffer to write into.
+    bool IsDrawPrepared() const { return m_DrawPrepared; }
+
+private:
+    MetalConstantRing m_ConstantRing;
+    MetalSamplerCache m_SamplerCache;
+    MetalVertexDescriptorCache m_VertexDescriptors;
+    uint32_t m_TexGenMasks[2] = {};
+    // After a readback or grab: a fresh command buffer, the targets kept, a new pass at the next draw.
+    void ResumeAfterReadback();
+    // False when the depth-stencil state could not be made (the draw is skipped).
+    bool ApplyDepthStencilState();
+    void ApplyRasterState();
+
+    MetalStateMap<GfxBlendStateDescriptor, MetalBlendState> m_BlendStates;
+    MetalStateMap<GfxDepthStateDescriptor, MetalDepthState> m_DepthStates;
+    MetalStateMap<GfxStencilStateDescriptor, MetalStencilState> m_StencilStates;
+    MetalStateMap<GfxRasterStateDescriptor, MetalRasterState> m_RasterStates;
+    MetalStateCache m_StateCache;
+    const MetalBlendState* m_CurrentBlendState = nullptr;
+    const MetalRasterState* m_CurrentRasterState = nullptr;
+    const MetalDepthState* m_CurrentDepthState = nullptr;
+    const MetalStencilState* m_CurrentStencilState = nullptr;
+    bool m_MirroredBackface = false;
+    bool m_UserBackface = false;
+    uint8_t m_RasterDirty = 1;
+    uint8_t m_DepthStencilDirty = 1;
+    int32_t m_StencilReference = -1;
+    GpuProgramMetal* m_Programs[6] = {};
+    const GpuProgramParameters* m_Parameters[6] = {};
+    GpuProgramMetal* m_FogCapablePrograms[6] = {};
+    VertexChannelAssigns m_ChannelAssigns;
+    uint32_t m_TextureBindings[6][32] = {};
+    metal::Id m_BoundPipelineState = nullptr;
+    metal::Id m_DefaultVertexStream = nullptr;
+    metal::Id m_FogConstantBuffer = nullptr;
+    int32_t m_FogBufferOffset = 0;
+    float m_FogValueCache[8];
+    int32_t m_FrameIndex = 0;
+    int32_t m_FrameIndexAtLastBeginFrame = 0;
+    bool m_DrawPrepared = false;
+    bool m_ReportedSkippedDraw = false;
+};
+
+// Null when the platform has no Metal device.
+GfxDevice* CreateGfxDeviceMetal();
+// Metal's capability values.
+void FillMetalCapabilities(GraphicsCaps& caps, const char* rendererName);

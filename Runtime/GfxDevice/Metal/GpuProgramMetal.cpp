@@ -1,0 +1,360 @@
+#include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
+
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/ObjectModel/Math/HalfFloat.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+const char* const kEntryPoint = "xlatMtlMain";
+const size_t kTagLength = 9; // "metal_vs" and a separator
+const int kTextureRecordBytes = 80;
+const int kMatrixFloats = 16;
+
+struct FogPatch
+{
+    const char* function;     // the entry's declaration
+    const char* fogStruct;
+    int fogBuffer;
+    const char* varyingStruct; // where fogVar goes
+    const char* required;
+};
+const FogPatch kVertexFog = {"vertex xlatMtlShaderOutput", "struct metalFogStruct { float4 fogParams; };\n", 6,
+                             "struct xlatMtlShaderOutput {", "float4 gl_Position [[position]]"};
+const FogPatch kFragmentFog = {"fragment xlatMtlShaderOutput", "struct metalFogStruct { half4 fogColor; };\n", 1,
+                               "struct xlatMtlShaderInput {", "half4 _glesFragData_0 [[color(0)]]"};
+
+bool PatchFog(std::string& text, const FogPatch& patch, const char* computation)
+{
+    size_t at = text.find(patch.function);
+    if (at == std::string::npos)
+        return false;
+    text.insert(at, patch.fogStruct);
+    at = text.find("constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]]");
+    if (at == std::string::npos)
+        return false;
+    char parameter[96];
+    std::snprintf(parameter, sizeof(parameter), "constant metalFogStruct& _mtl_fog [[buffer(%d)]], ", patch.fogBuffer);
+    text.insert(at, parameter);
+    at = text.find(patch.varyingStruct);
+    if (at == std::string::npos)
+        return false;
+    at = text.find("};", at);
+    if (at == std::string::npos)
+        return false;
+    text.insert(at, "  half fogVar;\n");
+    if (text.find(patch.required) == std::string::npos)
+        return false;
+    at = text.find("return _mtl_o;");
+    if (at == std::string::npos)
+        return false;
+    text.insert(at, computation);
+    return true;
+}
+
+int32_t ToInteger(float value)
+{
+    // Out of range and NaN would be undefined; they saturate instead.
+    if (!(value > -2147483648.0f))
+        return value != value ? 0 : std::numeric_limits<int32_t>::min();
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
+bool IsVectorEntry(const ValueParameter& entry)
+{
+    return entry.rows == 1;
+}
+
+int EntryComponents(const ValueParameter& entry)
+{
+    return IsVectorEntry(entry) ? entry.columns : kMatrixFloats;
+}
+
+GfxDeviceMetal* MetalDevice()
+{
+    return GetMetalContext().gfxDevice.load();
+}
+}
+
+int MetalConstantValueBytes(int type, int count)
+{
+    switch (type)
+    {
+    case 2: return count;
+    case 3: case 4: return 2 * count;
+    default: return 4 * count;
+    }
+}
+
+int MetalWriteConstantValue(uint8_t* destination, int type, const float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        switch (type)
+        {
+        case 0: std::memcpy(destination + 4 * i, &values[i], 4); break;
+        case 2: destination[i] = values[i] != 0.0f ? 1 : 0; break;
+        case 3:
+        {
+            const uint16_t half = FloatToHalf(values[i]);
+            std::memcpy(destination + 2 * i, &half, 2);
+            break;
+        }
+        case 4:
+        {
+            const uint16_t low = static_cast<uint16_t>(static_cast<uint32_t>(ToInteger(values[i])) & 0xFFFF);
+            std::memcpy(destination + 2 * i, &low, 2);
+            break;
+        }
+        default:
+        {
+            const int32_t integer = ToInteger(values[i]);
+            std::memcpy(destination + 4 * i, &integer, 4);
+            break;
+        }
+        }
+    }
+    return MetalConstantValueBytes(type, count);
+}
+
+metal::Id MetalCompileLibrary(const std::string& source)
+{
+    metal::Id error = nullptr;
+    metal::Id library = metal::Send(GetMetalContext().device, "newLibraryWithSource:options:error:",
+                                    {source.c_str(), static_cast<metal::Id>(nullptr), static_cast<const void*>(&error)});
+    if (error != nullptr)
+    {
+        const char* description = static_cast<const char*>(metal::Send(metal::Send(error, "localizedDescription"), "UTF8String"));
+        const char* reason = static_cast<const char*>(metal::Send(metal::Send(error, "localizedFailureReason"), "UTF8String"));
+        LogPrintf("%s\n%s\n\n", description != nullptr ? description : "<unknown>", reason != nullptr ? reason : "");
+        PrintLongMessageByLines(source.c_str(), 1000);
+    }
+    return library;
+}
+
+GpuProgramMetal::GpuProgramMetal(int programType)
+{
+    m_ProgramType = programType == kGpuProgramVertex ? kGpuProgramVertex : kGpuProgramFragment;
+    m_ProgramLevel = 3;
+}
+
+GpuProgramMetal::~GpuProgramMetal()
+{
+    metal::Release(m_Label);
+    for (metal::Id& function : m_Functions)
+        metal::Release(function);
+}
+
+bool GpuProgramMetal::GetEntryPoint(metal::Id library, const char* entryName, int index)
+{
+    metal::Id function = metal::Send(library, "newFunctionWithName:", {entryName});
+    if (function == nullptr)
+    {
+        LogPrintf("Metal: Failed to get shader entry point '%s'\n", entryName);
+        return false;
+    }
+    metal::Release(m_Functions[index]);
+    m_Functions[index] = function;
+    return true;
+}
+
+bool GpuProgramMetal::LoadFunction(const std::string& text, const char* entryName, int index)
+{
+    metal::Id library = MetalCompileLibrary(text);
+    if (library == nullptr)
+        return false;
+    const bool found = GetEntryPoint(library, entryName, index);
+    metal::Release(library);
+    return found;
+}
+
+void GpuProgramMetal::SetSource(const std::string& source)
+{
+    m_Source = source;
+    m_ProgramType = source.compare(0, 8, "metal_vs") == 0 ? kGpuProgramVertex : kGpuProgramFragment;
+    if (source.size() < kTagLength || !LoadFunction(source.substr(kTagLength), kEntryPoint, 0))
+        m_NotSupported = true;
+}
+
+GpuProgramMetal* CreateGpuProgramMetal(const std::string& source)
+{
+    GpuProgramMetal* program = new GpuProgramMetal(kGpuProgramFragment);
+    program->SetSource(source);
+    return program;
+}
+
+GpuProgramMetal* CreateGpuProgramMetalFromSource(int programType, const std::string& source, const char* entryName)
+{
+    GpuProgramMetal* program = new GpuProgramMetal(programType);
+    if (!program->LoadFunction(source, entryName, 0))
+    {
+        delete program;
+        return nullptr;
+    }
+    return program;
+}
+
+GpuProgramMetal* CreateGpuProgramMetalFromLibrary(int programType, metal::Id library, const char* entryName)
+{
+    GpuProgramMetal* program = new GpuProgramMetal(programType);
+    if (!program->GetEntryPoint(library, entryName, 0))
+    {
+        delete program;
+        return nullptr;
+    }
+    return program;
+}
+
+bool MetalPatchVertexFog(std::string& text, int fogMode)
+{
+    static const char* const kComputations[4] = {
+        "",
+        "  _mtl_o.fogVar = saturate (_mtl_fog.fogParams.z * _mtl_o.gl_Position.z + _mtl_fog.fogParams.w);\n",
+        "  float _patchFog = _mtl_fog.fogParams.y * _mtl_o.gl_Position.z;\n  _mtl_o.fogVar = saturate (exp2(-_patchFog));\n",
+        ("  float _patchFog = _mtl_fog.fogParams.x * _mtl_o.gl_Position.z;\n  _patchFog = _patchFog * _patchFog;\n"
+         "  _mtl_o.fogVar = saturate (exp2(-_patchFog));\n"),
+    };
+    return PatchFog(text, kVertexFog, fogMode >= 1 && fogMode <= 3 ? kComputations[fogMode] : "");
+}
+
+bool MetalPatchFragmentFog(std::string& text)
+{
+    return PatchFog(text, kFragmentFog,
+                    "  _mtl_o._glesFragData_0.rgb = mix (_mtl_fog.fogColor.rgb, _mtl_o._glesFragData_0.rgb, _mtl_i.fogVar);\n");
+}
+
+metal::Id GpuProgramMetal::GetFogFunction(int fogMode)
+{
+    if (fogMode <= 0 || fogMode > 3)
+        return m_Functions[0];
+    if (m_Functions[fogMode] != nullptr)
+        return m_Functions[fogMode];
+    if ((m_FailedFogModes & (1u << fogMode)) != 0)
+        return m_Functions[0];
+    return CreateFogVariant(fogMode);
+}
+
+metal::Id GpuProgramMetal::CreateFogVariant(int fogMode)
+{
+    std::string text = m_Source;
+    const bool patched = m_ProgramType == kGpuProgramVertex ? MetalPatchVertexFog(text, fogMode) : MetalPatchFragmentFog(text);
+    if (patched && text.size() >= kTagLength && LoadFunction(text.substr(kTagLength), kEntryPoint, fogMode))
+        return m_Functions[fogMode];
+    m_FailedFogModes |= 1u << fogMode;
+    return m_Functions[0];
+}
+
+bool GpuProgramMetal::CheckConstantLayout(const GpuProgramParameters& parameters)
+{
+    if (m_NotSupported)
+        return false;
+    const DynamicArray<ConstantBufferParams>& buffers = parameters.GetConstantBuffers();
+    if (buffers.size() == 0)
+        return true;
+    const ConstantBufferParams& block = buffers[0];
+    const bool sizeFits = block.size >= 0 && block.size <= MetalConstantRing::kMaxStageBytes;
+    for (size_t i = 0; i < block.valueParams.size(); ++i)
+    {
+        const ValueParameter& entry = block.valueParams[i];
+        const int components = EntryComponents(entry);
+        const int64_t end = int64_t(entry.index) + MetalConstantValueBytes(entry.type, components);
+        if (!sizeFits || entry.index < 0 || components < 1 || components > 4 * (IsVectorEntry(entry) ? 1 : 4) ||
+            end > block.size)
+        {
+            char message[192];
+            std::snprintf(message, sizeof(message),
+                          "metal: a constant at offset %d of %d components passes the program's %d-byte block; program refused",
+                          entry.index, components, block.size);
+            ErrorString(message);
+            m_NotSupported = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void GpuProgramMetal::WriteConstants(const GpuProgramParameters& parameters, const BuiltinShaderParamValues* values,
+                                     const uint8_t*& stream)
+{
+    const DynamicArray<ConstantBufferParams>& buffers = parameters.GetConstantBuffers();
+    if (buffers.size() == 0 || buffers[0].valueParams.size() == 0 || !CheckConstantLayout(parameters))
+        return;
+    GfxDeviceMetal* device = MetalDevice();
+    uint8_t* base = device != nullptr ? device->GetConstantRing().StageData(m_ProgramType) : nullptr;
+    const DynamicArray<ValueParameter>& entries = buffers[0].valueParams;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const ValueParameter& entry = entries[i];
+        float source[kMatrixFloats] = {};
+        const bool vector = IsVectorEntry(entry);
+        if (values == nullptr)
+        {
+            if (vector)
+            {
+                std::memcpy(source, stream, 16);
+                stream += 16;
+            }
+            else
+            {
+                // The walk follows the table's own sizes: a count word in the stream that
+                // disagrees cannot move it outside the prepared bytes.
+                const int available = (entry.PreparedBytes() - 4) / 4;
+                int32_t count;
+                std::memcpy(&count, stream, 4);
+                count = std::clamp(count, 0, std::min(available, kMatrixFloats));
+                std::memcpy(source, stream + 4, size_t(4) * count);
+                stream += entry.PreparedBytes();
+            }
+        }
+        else if (vector && entry.nameID >= 0 && entry.nameID < kBuiltinVectorCount)
+            std::memcpy(source, &values->vectors[entry.nameID], 16);
+        else if (!vector && entry.nameID >= 0 && entry.nameID < kBuiltinMatrixCount)
+            std::memcpy(source, values->matrices[entry.nameID].GetPtr(), sizeof(source));
+        if (base != nullptr)
+            MetalWriteConstantValue(base + entry.index, entry.type, source, EntryComponents(entry));
+    }
+}
+
+void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& parameters, const uint8_t* preparedValues)
+{
+    if (preparedValues == nullptr)
+        return;
+    const uint8_t* stream = preparedValues;
+    WriteConstants(parameters, nullptr, stream);
+    GfxDeviceMetal* device = MetalDevice();
+    const DynamicArray<TextureParameter>& textures = parameters.GetTextureParams();
+    for (size_t i = 0; i < textures.size() && device != nullptr; ++i, stream += kTextureRecordBytes)
+    {
+        int32_t texture;
+        float mipBias;
+        uint32_t flags;
+        float matrix[16];
+        std::memcpy(&texture, stream, 4);
+        std::memcpy(&mipBias, stream + 8, 4);
+        std::memcpy(&flags, stream + 12, 4);
+        std::memcpy(matrix, stream + 16, sizeof(matrix));
+        const int dimension = static_cast<int>(flags & 0xF);
+        const bool fragment = m_ProgramType == kGpuProgramFragment;
+        device->SetTexture(m_ProgramType, textures[i].index, textures[i].samplerUnit, texture, dimension,
+                           fragment ? mipBias : 0.0f);
+        if (fragment && textures[i].index >= 0 && textures[i].index <= 7)
+            device->SetTextureTransform(textures[i].index, dimension, static_cast<int>((flags >> 4) & 0xF),
+                                        (flags & 0x100) != 0, matrix);
+    }
+}
+
+void GpuProgramMetal::WriteConstantsFromValues(const GpuProgramParameters& parameters, const BuiltinShaderParamValues& values)
+{
+    const uint8_t* noStream = nullptr;
+    WriteConstants(parameters, &values, noStream);
+}

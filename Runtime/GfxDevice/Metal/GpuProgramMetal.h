@@ -1,0 +1,67 @@
+#pragma once
+// Programs in translated Metal shading-language text ("metal_vs" or another 8-character tag, one
+// separator, then the text): compiled at run time into a library whose "xlatMtlMain" is the
+// program, with fog variants patched into the text on first use. Constants are written into the
+// device's constant ring; a parameter table whose writes would pass the program's constant block
+// refuses the program.
+
+#include "Platform/Metal/MetalRuntime.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+
+#include <string>
+
+struct BuiltinShaderParamValues;
+
+class GpuProgramMetal : public GpuProgram
+{
+public:
+    GpuProgramMetal(int programType);
+    ~GpuProgramMetal() override;
+
+    // Writes the constants of a prepared value stream and binds the stream's textures.
+    void ApplyGpuProgram(const GpuProgramParameters& parameters, const uint8_t* preparedValues) override;
+    // Writes the constants from a value table (the fixed-function programs).
+    void WriteConstantsFromValues(const GpuProgramParameters& parameters, const BuiltinShaderParamValues& values);
+    // The function for a fog mode (0 none, 1 linear, 2 exp, 3 exp2); the unfogged one when the
+    // variant cannot be built.
+    metal::Id GetFogFunction(int fogMode);
+
+    // Keeps the text, takes the type from its tag and loads "xlatMtlMain"; unsupported on failure.
+    void SetSource(const std::string& source);
+    bool LoadFunction(const std::string& text, const char* entryName, int index);
+    bool GetEntryPoint(metal::Id library, const char* entryName, int index);
+    // Whether the parameter table's constant writes stay inside its block; refuses the program
+    // (unsupported, with an error) when not. Checked at every write: the table comes with the call.
+    bool CheckConstantLayout(const GpuProgramParameters& parameters);
+
+    const std::string& GetSource() const { return m_Source; }
+    uint32_t GetFailedFogModes() const { return m_FailedFogModes; }
+    metal::Id GetFunction(int index) const { return m_Functions[index]; }
+    void SetLabel(metal::Id label) { metal::Replace(m_Label, label); }
+    metal::Id GetLabel() const { return m_Label; }
+
+private:
+    void WriteConstants(const GpuProgramParameters& parameters, const BuiltinShaderParamValues* values,
+                        const uint8_t*& stream);
+    metal::Id CreateFogVariant(int fogMode);
+
+    metal::Id m_Label = nullptr;
+    metal::Id m_Functions[4] = {};
+    std::string m_Source;
+    uint32_t m_FailedFogModes = 0;
+};
+
+// Never null: check IsSupported.
+GpuProgramMetal* CreateGpuProgramMetal(const std::string& source);
+// The whole text (no tag), or a library; null when the entry point is missing.
+GpuProgramMetal* CreateGpuProgramMetalFromSource(int programType, const std::string& source, const char* entryName);
+GpuProgramMetal* CreateGpuProgramMetalFromLibrary(int programType, metal::Id library, const char* entryName);
+// A compiled library (owned) or nil; errors and warnings are printed with the source.
+metal::Id MetalCompileLibrary(const std::string& source);
+bool MetalPatchVertexFog(std::string& text, int fogMode);
+bool MetalPatchFragmentFog(std::string& text);
+// Writes count components of a type (0 float, 1 int, 2 bool, 3 half, 4 short, above 4 int) and
+// answers the bytes written.
+int MetalWriteConstantValue(uint8_t* destination, int type, const float* values, int count);
+// Bytes such a write takes.
+int MetalConstantValueBytes(int type, int count);

@@ -1,0 +1,112 @@
+#include "Runtime/GfxDevice/Metal/MetalIndexRing.h"
+
+#include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+namespace
+{
+const int32_t kFirstIndexBufferBytes = 131072;
+const int32_t kAlignment = 16;
+const int kSlotCount = 3;
+const int kPrimitiveTriangle = 3;
+const int kIndexTypeUInt16 = 0;
+// Whole quads per draw within the index bound.
+const int kQuadsPerDraw = MetalDynamicIndexRing::kMaxIndices / 6;
+
+MetalRingBuffer s_Slots[kSlotCount];
+int s_Current = 0;
+
+int32_t Align(int32_t bytes)
+{
+    return (bytes + kAlignment - 1) / kAlignment * kAlignment;
+}
+}
+
+void MetalRingReserve(MetalRingBuffer& slot, int32_t bytes)
+{
+    if (slot.buffer != nullptr && slot.writeOffset + Align(bytes) <= slot.capacity)
+        return;
+    const int32_t size = std::max(slot.writeOffset + Align(bytes), slot.buffer == nullptr ? kFirstIndexBufferBytes : 0);
+    metal::Release(slot.buffer);
+    slot.buffer = metal::Send(GetMetalContext().device, "newBufferWithLength:options:", {size, 0});
+    slot.capacity = slot.buffer != nullptr ? size : 0;
+    slot.writeOffset = 0;
+}
+
+namespace MetalDynamicIndexRing
+{
+void BeginFrame(int32_t frame)
+{
+    s_Current = frame % kSlotCount;
+    MetalRingBuffer& slot = s_Slots[s_Current];
+    if (slot.frameUsed > GetMetalContext().completedFrame.load())
+    {
+        // The GPU may still read it: the next reservation makes a fresh buffer.
+        metal::Release(slot.buffer);
+        slot.capacity = 0;
+    }
+    slot.frameUsed = frame;
+    slot.writeOffset = 0;
+}
+
+uint16_t* Allocate(int indexCount)
+{
+    if (indexCount <= 0 || indexCount > kMaxIndices)
+        return nullptr;
+    MetalRingBuffer& slot = s_Slots[s_Current];
+    MetalRingReserve(slot, indexCount * 2);
+    uint8_t* contents = static_cast<uint8_t*>(metal::Send(slot.buffer, "contents"));
+    return contents != nullptr ? reinterpret_cast<uint16_t*>(contents + slot.writeOffset) : nullptr;
+}
+
+void Advance(int32_t bytes)
+{
+    s_Slots[s_Current].writeOffset += Align(bytes);
+}
+
+metal::Id CurrentBuffer()
+{
+    return s_Slots[s_Current].buffer;
+}
+
+int32_t CurrentOffset()
+{
+    return s_Slots[s_Current].writeOffset;
+}
+
+void Release()
+{
+    for (MetalRingBuffer& slot : s_Slots)
+    {
+        metal::Release(slot.buffer);
+        slot = MetalRingBuffer{};
+    }
+    s_Current = 0;
+}
+}
+
+int MetalDrawQuadIndices(metal::Id encoder, const uint16_t* quadIndices, int indexCount)
+{
+    int triangles = 0;
+    for (int first = 0; first + 4 <= indexCount; first += kQuadsPerDraw * 4)
+    {
+        const int quads = std::min(kQuadsPerDraw, (indexCount - first) / 4);
+        uint16_t* out = MetalDynamicIndexRing::Allocate(quads * 6);
+        if (out == nullptr)
+            return triangles;
+        for (int q = 0; q < quads; ++q)
+        {
+            const uint16_t* quad = quadIndices + first + q * 4;
+            const uint16_t converted[6] = {quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]};
+            std::copy(converted, converted + 6, out + q * 6);
+        }
+        metal::Send(encoder, "drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:",
+                    {kPrimitiveTriangle, quads * 6, kIndexTypeUInt16, MetalDynamicIndexRing::CurrentBuffer(),
+                     MetalDynamicIndexRing::CurrentOffset()});
+        MetalDynamicIndexRing::Advance(quads * 12);
+        triangles += quads * 2;
+    }
+    return triangles;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// State on Metal: blend state and the target formats are baked into pipeline states, depth and
+// stencil into depth-stencil states; both are made once per key and cached by the device. The
+// engine's state handles are the device's interned descriptors.
+
+#include "Platform/Metal/MetalRuntime.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+
+class GpuProgramMetal;
+struct MetalVertexDescriptor;
+
+struct MetalBlendState
+{
+    GfxBlendStateDescriptor descriptor;
+};
+struct MetalDepthState
+{
+    GfxDepthStateDescriptor descriptor;
+};
+struct MetalStencilState
+{
+    GfxStencilStateDescriptor descriptor;
+};
+struct MetalRasterState
+{
+    GfxRasterStateDescriptor descriptor;
+};
+
+// Keys and descriptors are ordered by their bytes (callers zero what they do not set).
+template <class T> struct MetalBytesLess
+{
+    bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(a)) < 0; }
+};
+
+// One record per distinct descriptor; records live as long as the device.
+template <class Descriptor, class Record> class MetalStateMap
+{
+public:
+    // The record of the descriptor, made on first request.
+    Record* Intern(const Descriptor& descriptor)
+    {
+        std::unique_ptr<Record>& record = m_Records[descriptor];
+        if (record == nullptr)
+            record.reset(new Record{descriptor});
+        return record.get();
+    }
+    size_t Size() const { return m_Records.size(); }
+
+private:
+    std::map<Descriptor, std::unique_ptr<Record>, MetalBytesLess<Descriptor>> m_Records;
+};
+
+// Engine codes to Metal's; -1 for a code outside the table.
+int MetalPrimitiveType(int topology);
+int MetalBlendOperation(int operation);
+int MetalBlendFactor(int factor);
+int MetalCompareFunction(int comparison);
+int MetalStencilOperation(int operation);
+// Whether every code of the descriptor has a Metal value.
+bool IsValidMetalDescriptor(const GfxBlendStateDescriptor& descriptor);
+bool IsValidMetalDescriptor(const GfxDepthStateDescriptor& descriptor);
+bool IsValidMetalDescriptor(const GfxStencilStateDescriptor& descriptor);
+bool IsValidMetalDescriptor(const GfxRasterStateDescriptor& descriptor);
+
+struct MetalPipelineKey
+{
+    GpuProgramMetal* vertexProgram = nullptr;
+    GpuProgramMetal* fragmentProgram = nullptr;
+    const MetalVertexDescriptor* vertexDescriptor = nullptr;
+    const MetalBlendState* blendState = nullptr;
+    int32_t colorFormats[4] = {};
+    int32_t depthFormat = 0;
+    int32_t stencilFormat = 0;
+    int32_t fogMode = 0;
+    int32_t sampleCount = 1;
+    uint8_t depthWrite = 0;
+    uint8_t hasStencil = 0;
+    uint8_t padding[6] = {};
+};
+
+struct MetalDepthStencilKey
+{
+    const MetalDepthState* depth = nullptr;
+    const MetalStencilState* stencil = nullptr;
+    uint8_t backfaceFlip = 0;
+    uint8_t padding[7] = {};
+};
+
+// Pipeline and depth-stencil states by key (retained; a failed pipeline is kept as nil and not
+// tried again, its failure logged once).
+class MetalStateCache
+{
+public:
+    ~MetalStateCache() { Clear(); }
+    metal::Id GetPipelineState(const MetalPipelineKey& key, int colorTargetCount);
+    // Nil when the platform could not make it (logged once); the draw is then skipped.
+    metal::Id GetDepthStencilState(const MetalDepthStencilKey& key);
+    void Clear();
+    size_t PipelineCount() const { return m_Pipelines.size(); }
+    size_t DepthStencilCount() const { return m_DepthStencils.size(); }
+
+private:
+    std::map<MetalPipelineKey, metal::Id, MetalBytesLess<MetalPipelineKey>> m_Pipelines;
+    std::map<MetalDepthStencilKey, metal::Id, MetalBytesLess<MetalDepthStencilKey>> m_DepthStencils;
+    uint32_t m_DepthStencilCounter = 0;
+    bool m_ReportedDepthStencilFailure = false;
+};

@@ -1,0 +1,186 @@
+#include "Runtime/GfxDevice/Metal/MetalVertexDescriptors.h"
+
+#include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Runtime/GfxDevice/VBO.h"
+
+#include <cstring>
+
+namespace
+{
+const MetalVertexChannel kDefaultChannel = {4, 0, 0, 4}; // the default stream: float4 at buffer 5
+const int kDefaultStreamIndex = 5;
+const int kFloat3 = 30;
+const int kFloat4 = 31;
+const int kUChar4Normalized = 9;
+// Format and dimension of each channel in the default layout.
+const MetalVertexChannel kDefaultLayout[6] = {{0, 0, 0, 3}, {0, 0, 0, 3}, {0, 0, 2, 4}, {0, 0, 0, 2}, {0, 0, 0, 2}, {0, 0, 0, 4}};
+
+template <class T>
+void AppendBytes(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+void SetAttribute(metal::Id descriptor, int index, int format, int offset, int bufferIndex)
+{
+    metal::Id attribute = metal::Send(metal::Send(GetMetalContext().descriptorClasses[kMetalVertexAttributeDescriptor], "alloc"), "init");
+    metal::Send(attribute, "setFormat:", {format});
+    metal::Send(attribute, "setOffset:", {offset});
+    metal::Send(attribute, "setBufferIndex:", {bufferIndex});
+    metal::Send(metal::Send(descriptor, "attributes"), "setObject:atIndexedSubscript:", {attribute, index});
+    metal::Release(attribute);
+}
+
+void SetLayout(metal::Id descriptor, int index, int stride, int stepFunction, int stepRate)
+{
+    metal::Id layout = metal::Send(metal::Send(GetMetalContext().descriptorClasses[kMetalVertexBufferLayoutDescriptor], "alloc"), "init");
+    metal::Send(layout, "setStride:", {stride});
+    metal::Send(layout, "setStepFunction:", {stepFunction});
+    metal::Send(layout, "setStepRate:", {stepRate});
+    metal::Send(metal::Send(descriptor, "layouts"), "setObject:atIndexedSubscript:", {layout, index});
+    metal::Release(layout);
+}
+
+metal::Id NewVertexDescriptor()
+{
+    return MetalNewDescriptor(kMetalVertexDescriptor);
+}
+
+bool IsBound(const VertexChannelAssigns& assigns, int target)
+{
+    return (assigns.targetMask & (1u << target)) != 0;
+}
+}
+
+int MetalVertexFormat(int channelFormat, int dimension)
+{
+    if (dimension < 1 || dimension > 4)
+        return 0;
+    static const int kFormats[4][4] = {{28, 29, 30, 31}, {0, 25, 26, 27}, {9, 9, 9, 9}, {0, 1, 2, 3}};
+    return channelFormat >= 0 && channelFormat < 4 ? kFormats[channelFormat][dimension - 1] : 0;
+}
+
+MetalVertexDescriptor MetalVertexDescriptorCache::GetForLayout(const VertexChannelAssigns& assigns,
+                                                               const MetalVertexLayout& layout,
+                                                               const uint32_t texGenMasks[2])
+{
+    std::string key;
+    AppendBytes(key, layout.strides);
+    AppendBytes(key, assigns.targetMask);
+    AppendBytes(key, assigns.sourceMask);
+    key.append(reinterpret_cast<const char*>(assigns.channelForTarget), sizeof(assigns.channelForTarget));
+    AppendBytes(key, assigns.isDirect);
+    AppendBytes(key, layout.channels);
+    AppendBytes(key, texGenMasks[0]);
+    AppendBytes(key, texGenMasks[1]);
+    auto found = m_Layouts.find(key);
+    if (found != m_Layouts.end())
+        return found->second;
+
+    bool named = false;
+    for (int target = 1; target <= 12; ++target)
+        named = named || assigns.channelForTarget[target] < 6;
+    MetalVertexDescriptor made;
+    made.descriptor = NewVertexDescriptor();
+    bool streamUsed[4] = {};
+    int nextIndex = 0;
+    for (int target = named ? 1 : 13; target <= (named ? 12 : 28); ++target)
+    {
+        int source = assigns.channelForTarget[target] < 6 ? assigns.channelForTarget[target] : -1;
+        const bool texCoord = named && target >= 5;
+        const int unit = target - 5;
+        if (texCoord && (texGenMasks[0] & (1u << unit)) != 0)
+            source = 0;
+        else if (texCoord && (texGenMasks[1] & (1u << unit)) != 0)
+            source = 1;
+        else if (!IsBound(assigns, target))
+            continue;
+        const int index = named ? nextIndex++ : target - 13;
+        MetalVertexChannel channel = source >= 0 ? layout.channels[source] : kDefaultChannel;
+        if (channel.dimension == 0)
+            channel = kDefaultChannel;
+        if (channel.stream == kDefaultChannel.stream)
+            made.usesDefaultStream = true;
+        else
+            streamUsed[channel.stream & 3] = true;
+        SetAttribute(made.descriptor, index, MetalVertexFormat(channel.format, channel.dimension), channel.offset,
+                     channel.stream + 1);
+    }
+    for (int stream = 0; stream < 4; ++stream)
+    {
+        const int stride = (layout.strides >> (8 * stream)) & 0xFF;
+        if (streamUsed[stream] && stride != 0)
+            SetLayout(made.descriptor, stream + 1, stride, 1, 1);
+    }
+    if (made.usesDefaultStream)
+        SetLayout(made.descriptor, kDefaultStreamIndex, 16, 0, 0);
+    m_Layouts[key] = made;
+    return made;
+}
+
+MetalVertexDescriptor MetalVertexDescriptorCache::GetForChannelMask(const VertexChannelAssigns& assigns,
+                                                                    uint32_t channelMask, const uint32_t texGenMasks[2])
+{
+    MetalVertexLayout layout;
+    uint32_t offset = 0;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+    {
+        if ((channelMask & (1u << channel)) == 0)
+            continue;
+        layout.channels[channel] = kDefaultLayout[channel];
+        layout.channels[channel].offset = static_cast<uint8_t>(offset);
+        offset += kDefaultVertexChannelSize[channel];
+    }
+    layout.strides = offset;
+    return GetForLayout(assigns, layout, texGenMasks);
+}
+
+MetalVertexDescriptor MetalVertexDescriptorCache::GetForImmediate(int texcoordCount, uint32_t channelFlags,
+                                                                  const uint32_t texGenMasks[2])
+{
+    std::string key;
+    AppendBytes(key, texcoordCount);
+    AppendBytes(key, channelFlags);
+    AppendBytes(key, texGenMasks[0]);
+    AppendBytes(key, texGenMasks[1]);
+    auto found = m_Immediate.find(key);
+    if (found != m_Immediate.end())
+        return found->second;
+    MetalVertexDescriptor made;
+    made.descriptor = NewVertexDescriptor();
+    int index = 0;
+    if (channelFlags & 1)
+        SetAttribute(made.descriptor, index++, kFloat3, 0, 1);
+    if (channelFlags & 2)
+        SetAttribute(made.descriptor, index++, kFloat3, 12, 1);
+    if (channelFlags & 4)
+        SetAttribute(made.descriptor, index++, kUChar4Normalized, 24, 1);
+    const int units = texcoordCount > 0 ? std::min(texcoordCount, 4) : 2;
+    for (int unit = 0; unit < units; ++unit)
+    {
+        const bool fromPosition = (texGenMasks[0] & (1u << unit)) != 0;
+        const bool fromNormal = (texGenMasks[1] & (1u << unit)) != 0;
+        if (texcoordCount == 0 && !fromPosition && !fromNormal && (channelFlags & (8u << unit)) == 0)
+            continue;
+        SetAttribute(made.descriptor, index++, kFloat3, fromPosition ? 0 : fromNormal ? 12 : 28 + 12 * unit, 1);
+    }
+    SetLayout(made.descriptor, 1, kMetalImmediateVertexStride, 1, 1);
+    if (channelFlags & 32)
+    {
+        SetAttribute(made.descriptor, index, kFloat4, 0, kDefaultStreamIndex);
+        SetLayout(made.descriptor, kDefaultStreamIndex, 16, 0, 0);
+        made.usesDefaultStream = true;
+    }
+    m_Immediate[key] = made;
+    return made;
+}
+
+void MetalVertexDescriptorCache::Clear()
+{
+    for (auto* map : {&m_Layouts, &m_Immediate})
+    {
+        for (auto& entry : *map)
+            metal::Release(entry.second.descriptor);
+        map->clear();
+    }
+}

@@ -1,0 +1,116 @@
+// The Metal device's own CPU cost, side by side over the recording fake: preparing 1,000 draws of
+// one state through the device against the same number of bare fake calls, and writing a
+// program's constants into the constant ring against memcpy of the same bytes.
+
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
+#include "bench/Support/BenchRatio.h"
+#include "tests/Support/FakeMetalRuntime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+ovrintest::FakeMetal* s_Fake = nullptr;
+
+// A device over the fake with a pass open on a 64 x 64 target.
+struct MetalBenchDevice
+{
+    ovrintest::FakeMetal fake;
+    std::unique_ptr<GfxDevice> device;
+    MetalRenderSurface color;
+
+    MetalBenchDevice()
+    {
+        fake.SetLogging(false);
+        s_Fake = &fake;
+        GetMetalPlatformHooks().metalDevice = [] { return s_Fake->Device(); };
+        GetMetalPlatformHooks().mainDisplayCommandQueue = [] { return s_Fake->CommandQueue(); };
+        device.reset(CreateGfxDeviceMetal());
+        Metal().BeginFrame();
+        color.width = color.height = 64;
+        color.isColor = 1;
+        color.texture = metal::Send(metal::Send(GetMetalContext().descriptorClasses[kMetalTextureDescriptor], "new"), "init");
+        RenderSurfaceHandle handle = MetalSurfaceHandle(&color);
+        Metal().SetRenderTargets(1, &handle, nullptr, 0, 0);
+        Metal().BeforeDrawCall();
+    }
+    ~MetalBenchDevice()
+    {
+        metal::Release(color.texture);
+        device.reset();
+        GetMetalPlatformHooks() = MetalPlatformHooks{};
+    }
+    GfxDeviceMetal& Metal() { return static_cast<GfxDeviceMetal&>(*device); }
+};
+
+void BM_MetalDrawPreparationAgainstBareFakeCalls(benchmark::State& state)
+{
+    MetalBenchDevice bench;
+    GfxDeviceMetal& device = bench.Metal();
+    metal::Id encoder = GetMetalContext().renderEncoder;
+    MetalConstantRing& ring = device.GetConstantRing();
+    const int kDraws = 1000;
+    SideBySide(state, 1, 3.0,
+               [&] {
+                   for (int draw = 0; draw < kDraws; ++draw)
+                   {
+                       device.BeforeDrawCall();
+                       ring.AddStage(1, 128);
+                       ring.AddStage(2, 64);
+                       ring.EndLayout();
+                       ring.Bind(1, encoder);
+                       ring.Bind(2, encoder);
+                       metal::Send(encoder, "drawPrimitives:vertexStart:vertexCount:", {3, 0, 36});
+                       ring.Commit();
+                   }
+               },
+               [&] {
+                   for (int draw = 0; draw < kDraws; ++draw)
+                   {
+                       metal::Send(encoder, "setVertexBuffer:offset:atIndex:", {ring.CurrentBuffer(), 0, 0});
+                       metal::Send(encoder, "setFragmentBuffer:offset:atIndex:", {ring.CurrentBuffer(), 128, 0});
+                       metal::Send(encoder, "drawPrimitives:vertexStart:vertexCount:", {3, 0, 36});
+                   }
+               });
+}
+BENCHMARK(BM_MetalDrawPreparationAgainstBareFakeCalls);
+
+void BM_MetalConstantWritesAgainstMemcpy(benchmark::State& state)
+{
+    MetalBenchDevice bench;
+    GfxDeviceMetal& device = bench.Metal();
+    std::unique_ptr<GpuProgramMetal> program(CreateGpuProgramMetal(
+        "metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain () { return _mtl_o; }\n"));
+    GpuProgramParameters parameters;
+    const int block = parameters.AddConstantBuffer("$Globals", 8 * 16 + 2 * 64, 0);
+    for (int i = 0; i < 8; ++i)
+        parameters.AddVectorParam(i * 16, 0, 4, ("_V" + std::to_string(i)).c_str(), block, nullptr);
+    parameters.AddMatrixParam(128, 0, "_M0", 4, 4, block, nullptr);
+    parameters.AddMatrixParam(192, 0, "_M1", 4, 4, block, nullptr);
+    std::vector<uint8_t> stream(static_cast<size_t>(parameters.GetPreparedSize()), 0);
+    for (size_t at : {size_t(128), size_t(128 + 68)})
+    {
+        const int32_t count = 16;
+        std::memcpy(stream.data() + at, &count, 4);
+    }
+    MetalConstantRing& ring = device.GetConstantRing();
+    ring.BeginLayout();
+    ring.AddStage(1, 256);
+    ring.EndLayout();
+    uint8_t* destination = ring.StageData(1);
+    SideBySide(state, 1000, 2.0, [&] { program->ApplyGpuProgram(parameters, stream.data()); },
+               [&] {
+                   std::memcpy(destination, stream.data(), 128);
+                   std::memcpy(destination + 128, stream.data() + 132, 64);
+                   std::memcpy(destination + 192, stream.data() + 200, 64);
+                   benchmark::ClobberMemory();
+               });
+}
+BENCHMARK(BM_MetalConstantWritesAgainstMemcpy);
+}

@@ -1,0 +1,164 @@
+// Parameter tables, texture format codes, sizes and units of any bytes, as shader and texture
+// assets bring them, fed to the Metal device over the recording fake: program creation and
+// constant writes, uploads of every kind, texture bindings. No input may crash, write outside a
+// buffer or texture, or release a Metal object it does not hold.
+
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "tests/Support/FakeMetalRuntime.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kVertexText = "metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain (constant xlatMtlShaderUniform& "
+                                "_mtl_u [[buffer(0)]]) { return _mtl_o; }\n";
+
+ovrintest::FakeMetal* s_Fake = nullptr;
+
+int Quiet(int, const char*, va_list)
+{
+    return 0;
+}
+
+struct Input
+{
+    const uint8_t* data;
+    size_t size;
+
+    template <typename T> T Take()
+    {
+        T value{};
+        const size_t n = size < sizeof(T) ? size : sizeof(T);
+        std::memcpy(&value, data, n);
+        data += n;
+        size -= n;
+        return value;
+    }
+    // Up to count bytes of the input, zero-padded to count.
+    std::vector<uint8_t> Bytes(size_t count)
+    {
+        std::vector<uint8_t> bytes(count);
+        const size_t n = size < count ? size : count;
+        if (n > 0)
+            std::memcpy(bytes.data(), data, n);
+        data += n;
+        size -= n;
+        return bytes;
+    }
+};
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// Sizes stay small enough for the fake's texture memory; zero and negative ones stay in.
+int Size(Input& in)
+{
+    return in.Take<int16_t>() % 257;
+}
+
+void ApplyProgram(GfxDeviceMetal& device, GpuProgramMetal& program, Input& in)
+{
+    GpuProgramParameters parameters;
+    const int block = parameters.AddConstantBuffer("$Globals", in.Take<int16_t>(), 0);
+    const int entries = in.Take<uint8_t>() % 8;
+    for (int i = 0; i < entries; ++i)
+    {
+        const int offset = in.Take<int16_t>();
+        const int type = in.Take<uint8_t>() % 8;
+        const int columns = in.Take<uint8_t>() % 20;
+        if (in.Take<uint8_t>() & 1)
+            parameters.AddMatrixParam(offset, type, "_M", 4, 4, block, nullptr);
+        else
+            parameters.AddVectorParam(offset, type, columns, "_V", block, nullptr);
+    }
+    const int textures = in.Take<uint8_t>() % 4;
+    for (int i = 0; i < textures; ++i)
+        parameters.AddTextureParam(in.Take<int8_t>(), in.Take<int8_t>(), "_T", in.Take<uint8_t>() % 6, nullptr);
+    MetalConstantRing& ring = device.GetConstantRing();
+    ring.BeginLayout();
+    ring.AddStage(program.GetProgramType(), std::max(0, static_cast<int>(parameters.GetConstantBuffers()[0].size)));
+    ring.EndLayout();
+    const std::vector<uint8_t> stream = in.Bytes(static_cast<size_t>(parameters.GetPreparedSize()));
+    program.ApplyGpuProgram(parameters, stream.data());
+    ring.Commit();
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetPrintfHook(Quiet);
+    // One fake and one device for the run, as the player has one device: per input only what
+    // the input made is given back.
+    static ovrintest::FakeMetal* fake = new ovrintest::FakeMetal();
+    static GfxDeviceMetal* created = [] {
+        s_Fake = fake;
+        GetMetalPlatformHooks().metalDevice = [] { return s_Fake->Device(); };
+        GetMetalPlatformHooks().mainDisplayCommandQueue = [] { return s_Fake->CommandQueue(); };
+        return static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
+    }();
+    GfxDeviceMetal& device = *created;
+    std::unique_ptr<GpuProgramMetal> program(CreateGpuProgramMetal(kVertexText));
+    TextureID ids[4];
+    for (TextureID& id : ids)
+        id = device.AllocateTextureID();
+    Input in{data, size};
+    for (int step = 0; step < 16 && in.size > 0; ++step)
+    {
+        const TextureID id = ids[in.Take<uint8_t>() % 4];
+        const int format = in.Take<int8_t>();
+        switch (in.Take<uint8_t>() % 7)
+        {
+        case 0: ApplyProgram(device, *program, in); break;
+        case 1:
+        {
+            const int width = Size(in), height = Size(in), mips = in.Take<uint8_t>() % 16, skip = in.Take<uint8_t>() % 16;
+            const std::vector<uint8_t> bytes = in.Bytes(in.Take<uint16_t>());
+            device.UploadTexture2D(id, 2, bytes.data(), int(bytes.size()), width, height, format, mips, 0, skip, 0,
+                                   in.Take<uint8_t>() % 2);
+            break;
+        }
+        case 2:
+        {
+            const int x = Size(in), y = Size(in), width = Size(in), height = Size(in);
+            const std::vector<uint8_t> bytes = in.Bytes(in.Take<uint16_t>());
+            device.UploadTextureSubData2D(id, bytes.data(), int(bytes.size()), 0, x, y, width, height, format, 0);
+            break;
+        }
+        case 3:
+        {
+            const int edge = Size(in), mips = in.Take<uint8_t>() % 16, face = in.Take<int16_t>();
+            const std::vector<uint8_t> bytes = in.Bytes(in.Take<uint16_t>());
+            device.UploadTextureCube(id, bytes.data(), int(bytes.size()), face, edge, format, mips, 0, 0);
+            break;
+        }
+        case 4:
+        {
+            const int width = Size(in) % 33, height = Size(in) % 33, depth = Size(in) % 33, mips = in.Take<uint8_t>() % 8;
+            const std::vector<uint8_t> bytes = in.Bytes(in.Take<uint16_t>());
+            device.UploadTexture3D(id, bytes.data(), int(bytes.size()), width, height, depth, format, mips, 0);
+            break;
+        }
+        case 5: device.SetTexture(in.Take<int8_t>(), in.Take<int8_t>(), in.Take<int8_t>(), id, 2, 0.0f); break;
+        default:
+            device.SetTextureParams(id, 2, in.Take<int8_t>(), in.Take<int8_t>(), in.Take<int16_t>(), in.Take<uint8_t>() & 1, 0);
+            break;
+        }
+    }
+    for (TextureID id : ids)
+        device.DeleteTexture(id);
+    program.reset();
+    fake->Drain();
+    Require(fake->Misuses().empty());
+    return 0;
+}

@@ -1,0 +1,317 @@
+#include "tests/GfxDevice/MetalShaderTextCheck.h"
+#include "tests/GfxDevice/MetalTestPlatform.h"
+
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace ovrintest
+{
+namespace
+{
+const char* const kVertexText = R"(metal_vs
+#include <metal_stdlib>
+using namespace metal;
+struct xlatMtlShaderInput {
+  float4 _glesVertex [[attribute(0)]];
+};
+struct xlatMtlShaderOutput {
+  float4 gl_Position [[position]];
+};
+struct xlatMtlShaderUniform {
+  float4x4 glstate_matrix_mvp;
+};
+vertex xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])
+{
+  xlatMtlShaderOutput _mtl_o;
+  _mtl_o.gl_Position = (_mtl_u.glstate_matrix_mvp * _mtl_i._glesVertex);
+  return _mtl_o;
+}
+)";
+
+const char* const kFragmentText = R"(metal_fs
+#include <metal_stdlib>
+using namespace metal;
+struct xlatMtlShaderInput {
+  float2 xlv_TEXCOORD0;
+};
+struct xlatMtlShaderOutput {
+  half4 _glesFragData_0 [[color(0)]];
+};
+struct xlatMtlShaderUniform {
+  float4 _Color;
+};
+fragment xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])
+{
+  xlatMtlShaderOutput _mtl_o;
+  _mtl_o._glesFragData_0 = half4(_mtl_u._Color);
+  return _mtl_o;
+}
+)";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+class MetalProgramTest : public MetalDeviceFixture
+{
+protected:
+    std::unique_ptr<GpuProgramMetal> Make(const std::string& source)
+    {
+        return std::unique_ptr<GpuProgramMetal>(CreateGpuProgramMetal(source));
+    }
+    // The source the fake's newest library was compiled from.
+    std::string LastLibrarySource()
+    {
+        for (const std::string& line : fake.Log())
+            if (line.find("newLibraryWithSource:options:error:") != std::string::npos)
+                last = line;
+        return last;
+    }
+    std::string last;
+};
+
+TEST_F(MetalProgramTest, TagSelectsTheStageAndIsNeverCompiled)
+{
+    struct Case
+    {
+        const char* tag;
+        int type;
+    };
+    for (const Case& c : {Case{"metal_vs", 1}, Case{"metal_fs", 2}, Case{"metal_xx", 2}})
+    {
+        auto program = Make(std::string(c.tag) + (kFragmentText + 8));
+        EXPECT_EQ(program->GetProgramType(), c.type) << c.tag;
+        EXPECT_TRUE(program->IsSupported());
+        EXPECT_EQ(program->GetProgramLevel(), 3);
+        EXPECT_EQ(LastLibrarySource().find(c.tag), std::string::npos);
+    }
+    // Through the factory, for renderer kind 16.
+    GpuProgramParameterInfo info;
+    std::unique_ptr<GpuProgram> made(Device().CreateGpuProgram(kVertexText, info));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetProgramType(), 1);
+}
+
+TEST_F(MetalProgramTest, MissingEntryPointMarksTheProgramUnsupported)
+{
+    LogCapture log;
+    auto program = Make(Replaced(kFragmentText, "xlatMtlMain", "otherMain"));
+    EXPECT_FALSE(program->IsSupported());
+    EXPECT_NE(log.ConsoleText().find("Metal: Failed to get shader entry point 'xlatMtlMain'"), std::string::npos);
+    EXPECT_EQ(CreateGpuProgramMetalFromSource(1, kVertexText + 9, "ffpMtlVProgMain"), nullptr);
+}
+
+TEST_F(MetalProgramTest, FogVariantsArePatchedCompiledOnceAndPassTheSyntaxCheck)
+{
+    auto vertex = Make(kVertexText);
+    auto fragment = Make(kFragmentText);
+    EXPECT_EQ(MetalTextSyntaxErrors(kVertexText + 9), "");
+    EXPECT_EQ(MetalTextSyntaxErrors(kFragmentText + 9), "");
+    for (int mode = 1; mode <= 3; ++mode)
+    {
+        std::string text = kVertexText;
+        ASSERT_TRUE(MetalPatchVertexFog(text, mode));
+        EXPECT_EQ(MetalTextSyntaxErrors(text.substr(9)), "") << mode;
+        metal::Id function = vertex->GetFogFunction(mode);
+        EXPECT_NE(function, vertex->GetFunction(0));
+        EXPECT_EQ(vertex->GetFogFunction(mode), function); // built once
+    }
+    std::string text = kFragmentText;
+    ASSERT_TRUE(MetalPatchFragmentFog(text));
+    EXPECT_NE(text.find("constant metalFogStruct& _mtl_fog [[buffer(1)]], constant xlatMtlShaderUniform& _mtl_u"),
+              std::string::npos);
+    EXPECT_NE(text.find("  half fogVar;\n};"), std::string::npos);
+    EXPECT_EQ(MetalTextSyntaxErrors(text.substr(9)), "");
+    EXPECT_NE(fragment->GetFogFunction(2), fragment->GetFunction(0));
+    EXPECT_EQ(fragment->GetFogFunction(0), fragment->GetFunction(0));
+}
+
+TEST_F(MetalProgramTest, SyntaxCheckCatchesAnUndeclaredMember)
+{
+    EXPECT_NE(MetalTextSyntaxErrors(Replaced(kVertexText + 9, "_mtl_i._glesVertex", "_mtl_i._glesNormal")), "");
+}
+
+TEST_F(MetalProgramTest, UnpatchableTextsUseTheUnfoggedFunction)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no position", Replaced(kVertexText, "float4 gl_Position [[position]]", "float4 gl_Position")},
+        {"no end of the output struct",
+         "metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain (constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])\n"
+         "struct xlatMtlShaderOutput {\n  float4 gl_Position [[position]];\n  return _mtl_o;\n"},
+        {"no uniforms", Replaced(kVertexText, "constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]]", "constant xlatMtlShaderUniform& _mtl_u")},
+    };
+    for (const Case& c : cases)
+    {
+        std::string patched = c.text;
+        EXPECT_FALSE(MetalPatchVertexFog(patched, 1)) << c.what;
+    }
+    auto program = Make(cases[0].text);
+    ASSERT_TRUE(program->IsSupported());
+    const int libraries = fake.MadeCount("library");
+    EXPECT_EQ(program->GetFogFunction(1), program->GetFunction(0));
+    EXPECT_EQ(program->GetFailedFogModes(), 2u);
+    EXPECT_EQ(program->GetFogFunction(1), program->GetFunction(0));
+    EXPECT_EQ(fake.MadeCount("library"), libraries); // not tried again
+}
+
+struct ConstantWidth
+{
+    int type, count;
+    std::vector<uint8_t> bytes;
+};
+
+TEST(MetalConstantValues, WidthsAndConversions)
+{
+    const float values[4] = {1.5f, 0.0f, -2.75f, 70000.0f};
+    const ConstantWidth cases[] = {
+        {2, 3, {1, 0, 1}},                                                   // bool3: 3 bytes
+        {3, 4, {0x00, 0x3E, 0x00, 0x00, 0x80, 0xC1, 0x00, 0x7C}},            // half4: 8 bytes, 70000 -> infinity
+        {1, 2, {1, 0, 0, 0, 0, 0, 0, 0}},                                    // int: toward zero
+        {4, 4, {1, 0, 0, 0, 0xFE, 0xFF, 0x70, 0x11}},                        // short: low 16 bits
+        {7, 1, {1, 0, 0, 0}},                                                // above 4: int
+    };
+    for (const ConstantWidth& c : cases)
+    {
+        uint8_t out[64];
+        std::memset(out, 0xEE, sizeof(out));
+        EXPECT_EQ(MetalWriteConstantValue(out, c.type, values, c.count), static_cast<int>(c.bytes.size())) << c.type;
+        EXPECT_EQ(std::vector<uint8_t>(out, out + c.bytes.size()), c.bytes) << c.type;
+        EXPECT_EQ(out[c.bytes.size()], 0xEE) << c.type;
+    }
+    const float matrix[16] = {};
+    uint8_t out[64];
+    EXPECT_EQ(MetalWriteConstantValue(out, 3, matrix, 16), 32); // a half matrix
+}
+
+// A vertex program's block: a float4, a bool3, a half4 and a 4x4 float matrix from a prepared stream.
+TEST_F(MetalProgramTest, ConstantBlockEqualsGoldenBytes)
+{
+    auto program = Make(kVertexText);
+    GpuProgramParameters parameters;
+    const int block = parameters.AddConstantBuffer("$Globals", 96, 0);
+    parameters.AddVectorParam(0, 0, 4, "_Tint", block, nullptr);
+    parameters.AddVectorParam(16, 2, 3, "_Flags", block, nullptr);
+    parameters.AddVectorParam(20, 3, 4, "_Half", block, nullptr);
+    parameters.AddMatrixParam(32, 0, "_Matrix", 4, 4, block, nullptr);
+    std::vector<uint8_t> stream;
+    auto put = [&stream](const void* bytes, size_t size) {
+        stream.insert(stream.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+    };
+    const float tint[4] = {0.25f, 0.5f, 1.0f, 2.0f}, flags[4] = {1, 0, 3, 9}, half[4] = {1, -2, 0.5f, 0};
+    put(tint, 16);
+    put(flags, 16);
+    put(half, 16);
+    const int32_t count = 16;
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = float(i);
+    put(&count, 4);
+    put(matrix, 64);
+    MetalConstantRing& ring = Device().GetConstantRing();
+    ring.BeginLayout();
+    ring.AddStage(1, 96);
+    ASSERT_TRUE(ring.EndLayout());
+    std::memset(ring.StageData(1), 0, 96);
+    program->ApplyGpuProgram(parameters, stream.data());
+    std::vector<uint8_t> golden(96, 0);
+    std::memcpy(golden.data(), tint, 16);
+    const uint8_t flagBytes[3] = {1, 0, 1};
+    std::memcpy(golden.data() + 16, flagBytes, 3);
+    const uint8_t halfBytes[8] = {0x00, 0x3C, 0x00, 0xC0, 0x00, 0x38, 0x00, 0x00};
+    std::memcpy(golden.data() + 20, halfBytes, 8);
+    std::memcpy(golden.data() + 32, matrix, 64);
+    EXPECT_EQ(std::vector<uint8_t>(ring.StageData(1), ring.StageData(1) + 96), golden);
+}
+
+TEST_F(MetalProgramTest, ConstantTableWritingPastItsBlockRefusesTheProgram)
+{
+    struct Case
+    {
+        const char* what;
+        int size, offset, type, columns;
+        bool matrix;
+    };
+    const Case cases[] = {
+        {"offset past the block", 32, 32, 0, 4, false},
+        {"vector crossing the end", 32, 24, 0, 4, false},
+        {"matrix in a small block", 32, 0, 0, 4, true},
+        {"negative offset", 32, -16, 0, 4, false},
+        {"too many components", 64, 0, 0, 9, false},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        auto program = Make(kVertexText);
+        GpuProgramParameters parameters;
+        const int block = parameters.AddConstantBuffer("$Globals", c.size, 0);
+        if (c.matrix)
+            parameters.AddMatrixParam(c.offset, c.type, "_M", 4, 4, block, nullptr);
+        else
+            parameters.AddVectorParam(c.offset, c.type, c.columns, "_V", block, nullptr);
+        std::vector<uint8_t> stream(256, 0x41);
+        MetalConstantRing& ring = Device().GetConstantRing();
+        ring.BeginLayout();
+        ring.AddStage(1, c.size);
+        ASSERT_TRUE(ring.EndLayout());
+        std::vector<uint8_t> before(ring.StageData(1), ring.StageData(1) + 256);
+        program->ApplyGpuProgram(parameters, stream.data());
+        EXPECT_EQ(std::vector<uint8_t>(ring.StageData(1), ring.StageData(1) + 256), before) << c.what;
+        EXPECT_FALSE(program->IsSupported()) << c.what;
+        EXPECT_TRUE(log.HasMessageContaining("program refused")) << c.what;
+    }
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+// A matrix's count word that disagrees with the table (found by fuzzing) neither moves the walk
+// off the prepared bytes nor reads past them: the texture record after it is still found.
+TEST_F(MetalProgramTest, StreamCountWordsCannotMoveTheWalk)
+{
+    auto program = Make(kFragmentText);
+    GpuProgramParameters parameters;
+    const int block = parameters.AddConstantBuffer("$Globals", 64, 0);
+    parameters.AddMatrixParam(0, 0, "_M", 4, 4, block, nullptr);
+    parameters.AddTextureParam(3, 3, "_MainTex", 2, nullptr);
+    std::vector<uint8_t> stream(static_cast<size_t>(parameters.GetPreparedSize()), 0);
+    const int32_t wildCount = 0x40000000;
+    std::memcpy(stream.data(), &wildCount, 4);
+    const TextureID textureID = Device().AllocateTextureID();
+    const std::vector<uint8_t> pixels(16);
+    Device().UploadTexture2D(textureID, 2, pixels.data(), 16, 2, 2, 4, 1, 0, 0, 0, 0);
+    const int32_t rawID = textureID;
+    std::memcpy(stream.data() + 68, &rawID, 4);
+    platform->PrepareFrame();
+    Device().BeginFrame();
+    Device().BeforeDrawCall();
+    Device().GetConstantRing().AddStage(2, 64);
+    ASSERT_TRUE(Device().GetConstantRing().EndLayout());
+    fake.TakeLog();
+    program->ApplyGpuProgram(parameters, stream.data());
+    const std::vector<std::string> log = fake.TakeLog();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+        return line == "renderEncoder1 setFragmentTexture:atIndex: " + fake.Name(MetalLookupNativeTexture(textureID)) + " 3";
+    }));
+    Device().DeleteTexture(textureID);
+    Device().PresentFrame(nullptr);
+    platform->CommitFrame();
+}
+}
+}

@@ -1,0 +1,755 @@
+#include "tests/Support/FakeMetalRuntime.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+namespace ovrintest
+{
+struct FakeMetal::Object
+{
+    std::string kind;
+    std::string name;
+    int references = 1;
+    bool fakeOwn = false; // the fake's own device, queue, layer and classes
+    bool isClass = false;
+    std::map<std::string, std::string> properties;
+    std::map<std::string, metal::Id> objectProperties; // retained
+    std::map<std::string, int64_t> integerProperties;
+    std::vector<std::vector<uint8_t>> images; // a buffer's bytes, or a texture's per level and slice
+    int levels = 1;
+    int slices = 1;
+    std::vector<std::function<void()>> completionHandlers;
+    std::string source; // a library's text
+};
+
+namespace
+{
+// The descriptor classes the Metal users look up by name.
+const char* const kClassNames[] = {
+    "MTLDepthStencilDescriptor", "MTLStencilDescriptor", "MTLRenderPipelineDescriptor",
+    "MTLRenderPipelineColorAttachmentDescriptor", "MTLRenderPassDescriptor", "MTLRenderPassAttachmentDescriptor",
+    "MTLRenderPassColorAttachmentDescriptor", "MTLRenderPassDepthAttachmentDescriptor",
+    "MTLRenderPassStencilAttachmentDescriptor", "MTLSamplerDescriptor", "MTLVertexDescriptor",
+    "MTLVertexAttributeDescriptor", "MTLVertexBufferLayoutDescriptor", "MTLTextureDescriptor", "NSString"};
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// "setLoadAction:" -> "loadAction".
+std::string PropertyOfSetter(const std::string& selector)
+{
+    std::string name = selector.substr(3, selector.find(':') - 3);
+    name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+bool Declares(const std::string& source, const std::string& entry)
+{
+    for (size_t at = source.find(entry); at != std::string::npos; at = source.find(entry, at + 1))
+    {
+        const bool startsWord = at == 0 || !(std::isalnum(static_cast<unsigned char>(source[at - 1])) || source[at - 1] == '_');
+        size_t after = at + entry.size();
+        while (after < source.size() && source[after] == ' ')
+            ++after;
+        if (startsWord && after < source.size() && source[after] == '(')
+            return true;
+    }
+    return false;
+}
+}
+
+int FakeMetalBytesPerPixel(int pixelFormat)
+{
+    switch (pixelFormat)
+    {
+    case 1: case 10: case 253: return 1;             // A8, R8, stencil 8
+    case 40: case 41: case 42: case 43: case 25: return 2; // 16-bit colour, R16 float
+    case 70: case 71: case 80: case 81: case 90: case 55: case 65: case 252: return 4;
+    case 115: case 260: return 8;                   // RGBA16 float, depth 32 float + stencil 8
+    case 125: return 16;                            // RGBA32 float
+    default: return 0;
+    }
+}
+
+FakeMetal::FakeMetal()
+{
+    Object& device = Make("device", true);
+    device.fakeOwn = true;
+    device.properties["name"] = "Fake GPU";
+    m_Device = &device;
+    Object& queue = Make("commandQueue", true);
+    queue.fakeOwn = true;
+    m_Queue = &queue;
+    Object& layer = Make("layer", true);
+    layer.fakeOwn = true;
+    m_Layer = &layer;
+    m_CompletionThread = std::thread([this] { RunCompletions(); });
+    metal::SetRuntime(this);
+}
+
+FakeMetal::~FakeMetal()
+{
+    WaitForCompletions();
+    {
+        std::lock_guard<std::mutex> lock(m_CompletionMutex);
+        m_Stopping = true;
+    }
+    m_CompletionChanged.notify_all();
+    m_CompletionThread.join();
+    metal::SetRuntime(nullptr);
+}
+
+void FakeMetal::RunCompletions()
+{
+    std::unique_lock<std::mutex> lock(m_CompletionMutex);
+    for (;;)
+    {
+        m_CompletionChanged.wait(lock, [this] { return m_Stopping || !m_PendingCompletions.empty(); });
+        if (m_PendingCompletions.empty())
+            return;
+        std::vector<std::function<void()>> handlers = std::move(m_PendingCompletions.front());
+        m_PendingCompletions.pop_front();
+        m_CompletionRunning = true;
+        lock.unlock();
+        for (const auto& handler : handlers)
+            handler();
+        lock.lock();
+        m_CompletionRunning = false;
+        m_CompletionChanged.notify_all();
+    }
+}
+
+FakeMetal::Object& FakeMetal::Make(const std::string& kind, bool owned)
+{
+    auto object = std::make_unique<Object>();
+    object->kind = kind;
+    object->name = kind + std::to_string(++m_KindCounts[kind]);
+    Object& made = *object;
+    m_Index[&made] = &made;
+    m_Objects.push_back(std::move(object));
+    if (!owned)
+        m_Autoreleased.push_back(&made);
+    return made;
+}
+
+FakeMetal::Object* FakeMetal::Find(metal::Id id) const
+{
+    auto found = m_Index.find(id);
+    return found != m_Index.end() ? found->second : nullptr;
+}
+
+metal::Id FakeMetal::LookUpClass(const char* name)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (std::find(m_HiddenClasses.begin(), m_HiddenClasses.end(), name) != m_HiddenClasses.end())
+        return nullptr;
+    if (std::find_if(std::begin(kClassNames), std::end(kClassNames),
+                     [name](const char* known) { return std::strcmp(known, name) == 0; }) == std::end(kClassNames))
+        return nullptr;
+    metal::Id& slot = m_Classes[name];
+    if (slot == nullptr)
+    {
+        Object& cls = Make(name, true);
+        --m_KindCounts[name]; // instances count from 1
+        cls.name = name;
+        cls.fakeOwn = true;
+        cls.isClass = true;
+        slot = &cls;
+    }
+    return slot;
+}
+
+metal::Id FakeMetal::CreateSystemDefaultDevice()
+{
+    Retain(m_Device);
+    return m_Device;
+}
+
+void FakeMetal::Retain(metal::Id id)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    Object* object = Find(id);
+    if (object == nullptr)
+        m_Problems.push_back("retain of an unknown object");
+    else if (object->references <= 0)
+        m_Problems.push_back("retain of released " + object->name);
+    else
+        ++object->references;
+}
+
+void FakeMetal::Release(metal::Id id)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    Object* object = Find(id);
+    if (object == nullptr)
+        m_Problems.push_back("release of an unknown object");
+    else
+        ReleaseLocked(*object);
+}
+
+void FakeMetal::Autorelease(metal::Id id)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (Find(id) != nullptr)
+        m_Autoreleased.push_back(id);
+}
+
+void FakeMetal::ReleaseLocked(Object& object)
+{
+    if (object.references <= 0)
+    {
+        m_Problems.push_back("over-release of " + object.name);
+        return;
+    }
+    if (--object.references > 0)
+        return;
+    // Deallocation: strong properties go with the holder.
+    for (auto& entry : object.objectProperties)
+        if (Object* held = Find(entry.second))
+            ReleaseLocked(*held);
+    object.objectProperties.clear();
+}
+
+void FakeMetal::AddCompletedHandler(metal::Id commandBuffer, std::function<void()> handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (Object* object = Find(commandBuffer))
+        object->completionHandlers.push_back(std::move(handler));
+    m_Log.push_back(Name(commandBuffer) + " addCompletedHandler:");
+}
+
+int FakeMetal::CreateTextureCache(metal::Id, metal::Id* cache)
+{
+    *cache = nullptr;
+    return -6661;
+}
+
+void FakeMetal::FailNext(const std::string& selector, int count)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Failures[selector] += count;
+}
+
+void FakeMetal::HideClass(const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_HiddenClasses.push_back(name);
+}
+
+std::vector<std::string> FakeMetal::TakeLog()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::vector<std::string> taken;
+    taken.swap(m_Log);
+    return taken;
+}
+
+std::vector<std::string> FakeMetal::Log() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_Log;
+}
+
+std::vector<FakePass> FakeMetal::Passes() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_Passes;
+}
+
+std::string FakeMetal::Name(metal::Id id) const
+{
+    if (id == nullptr)
+        return "nil";
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    Object* object = Find(id);
+    return object != nullptr ? object->name : "?";
+}
+
+int FakeMetal::References(metal::Id id) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    Object* object = Find(id);
+    return object != nullptr ? object->references : 0;
+}
+
+std::string FakeMetal::Property(metal::Id id, const std::string& name) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    Object* object = Find(id);
+    if (object == nullptr)
+        return "";
+    auto found = object->properties.find(name);
+    return found != object->properties.end() ? found->second : "";
+}
+
+metal::Id FakeMetal::ObjectProperty(metal::Id id, const std::string& name) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    Object* object = Find(id);
+    if (object == nullptr)
+        return nullptr;
+    auto found = object->objectProperties.find(name);
+    return found != object->objectProperties.end() ? found->second : nullptr;
+}
+
+std::vector<uint8_t>& FakeMetal::Bytes(metal::Id id, int level, int slice)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    Object* object = Find(id);
+    static std::vector<uint8_t> none;
+    if (object == nullptr || level >= object->levels || slice >= object->slices)
+        return none;
+    return object->images[static_cast<size_t>(slice * object->levels + level)];
+}
+
+metal::Id FakeMetal::Made(const std::string& kind, int n) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    for (const auto& object : m_Objects)
+        if (object->kind == kind && object->name == kind + std::to_string(n))
+            return object.get();
+    return nullptr;
+}
+
+int FakeMetal::MadeCount(const std::string& kind) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    auto found = m_KindCounts.find(kind);
+    return found != m_KindCounts.end() ? found->second : 0;
+}
+
+void FakeMetal::Drain()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::vector<metal::Id> pool;
+    pool.swap(m_Autoreleased);
+    for (metal::Id id : pool)
+        ReleaseLocked(*Find(id));
+}
+
+void FakeMetal::WaitForCompletions()
+{
+    std::unique_lock<std::mutex> lock(m_CompletionMutex);
+    m_CompletionChanged.wait(lock, [this] { return m_PendingCompletions.empty() && !m_CompletionRunning; });
+}
+
+std::string FakeMetal::Misuses() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::string text;
+    for (const std::string& problem : m_Problems)
+        text += problem + "\n";
+    return text;
+}
+
+std::string FakeMetal::Problems()
+{
+    WaitForCompletions();
+    Drain();
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::string text = Misuses();
+    for (const auto& object : m_Objects)
+        if (!object->fakeOwn && object->references > 0)
+            text += "leak of " + object->name + " (" + std::to_string(object->references) + ")\n";
+        else if (object->fakeOwn && object->references != 1)
+            text += "unbalanced " + object->name + " (" + std::to_string(object->references) + ")\n";
+    return text;
+}
+
+void FakeMetal::SetProperty(Object& object, const std::string& name, const metal::Value& value)
+{
+    std::ostringstream text;
+    switch (value.kind)
+    {
+    case metal::Value::kInteger:
+        text << value.integer;
+        object.integerProperties[name] = value.integer;
+        break;
+    case metal::Value::kFloat: text << value.real; break;
+    case metal::Value::kText: text << value.text; break;
+    case metal::Value::kBytes: text << "bytes"; break;
+    case metal::Value::kObject:
+    {
+        text << Name(value.object);
+        metal::Id& slot = object.objectProperties[name];
+        if (Object* held = Find(value.object))
+            ++held->references;
+        if (Object* old = Find(slot))
+            ReleaseLocked(*old);
+        slot = value.object;
+        if (slot == nullptr)
+            object.objectProperties.erase(name);
+        break;
+    }
+    }
+    object.properties[name] = text.str();
+}
+
+metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initializer_list<metal::Value> arguments)
+{
+    std::vector<std::function<void()>> handlersToRun;
+    metal::Id answer = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        Object* object = Find(receiver);
+        std::ostringstream line;
+        line << Name(receiver) << ' ' << selector;
+        for (const metal::Value& value : arguments)
+        {
+            line << ' ';
+            switch (value.kind)
+            {
+            case metal::Value::kInteger: line << value.integer; break;
+            case metal::Value::kFloat: line << value.real; break;
+            case metal::Value::kObject: line << Name(value.object); break;
+            case metal::Value::kText: line << '"' << value.text << '"'; break;
+            case metal::Value::kBytes: line << "bytes"; break;
+            }
+        }
+        m_Log.push_back(line.str());
+        if (!m_Logging)
+            m_Log.pop_back();
+        if (object == nullptr)
+        {
+            m_Problems.push_back(std::string("message to an unknown object: ") + selector);
+            return nullptr;
+        }
+        if (object->references <= 0)
+        {
+            m_Problems.push_back("message " + std::string(selector) + " to released " + object->name);
+            return nullptr;
+        }
+        answer = SendLocked(*object, selector, std::vector<metal::Value>(arguments), handlersToRun);
+    }
+    if (!handlersToRun.empty())
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_CompletionMutex);
+            m_PendingCompletions.push_back(std::move(handlersToRun));
+        }
+        m_CompletionChanged.notify_all();
+    }
+    return answer;
+}
+
+metal::Id FakeMetal::Create(const std::string& selector, const std::string& kind)
+{
+    auto failure = m_Failures.find(selector);
+    if (failure != m_Failures.end() && failure->second > 0)
+    {
+        --failure->second;
+        if (m_Logging && !m_Log.empty())
+            m_Log.back() += " -> nil";
+        return nullptr;
+    }
+    return &Make(kind, true);
+}
+
+metal::Id FakeMetal::NewTexture(Object& descriptor)
+{
+    auto integer = [&descriptor](const char* name, int64_t otherwise) {
+        auto found = descriptor.integerProperties.find(name);
+        return found != descriptor.integerProperties.end() ? found->second : otherwise;
+    };
+    const int64_t format = integer("pixelFormat", 80);
+    if (format == 0)
+    {
+        m_Problems.push_back("texture of pixel format 0 asked for");
+        if (m_Logging && !m_Log.empty())
+            m_Log.back() += " -> nil";
+        return nullptr;
+    }
+    metal::Id id = Create("newTextureWithDescriptor:", "texture");
+    if (id == nullptr)
+        return nullptr;
+    Object& texture = *Find(id);
+    const int width = static_cast<int>(integer("width", 1));
+    const int height = static_cast<int>(integer("height", 1));
+    const int type = static_cast<int>(integer("textureType", 2));
+    texture.levels = static_cast<int>(std::max<int64_t>(1, integer("mipmapLevelCount", 1)));
+    texture.slices = type == 5 ? 6 : type == 7 ? static_cast<int>(integer("depth", 1))
+                                               : static_cast<int>(std::max<int64_t>(1, integer("arrayLength", 1)));
+    for (const char* copied : {"pixelFormat", "width", "height", "depth", "mipmapLevelCount", "sampleCount", "textureType",
+                               "usage", "arrayLength"})
+        if (descriptor.integerProperties.count(copied) != 0)
+            SetProperty(texture, copied, metal::Value(static_cast<long>(descriptor.integerProperties[copied])));
+    const size_t bytesPerPixel = static_cast<size_t>(std::max(1, FakeMetalBytesPerPixel(static_cast<int>(format))));
+    for (int slice = 0; slice < texture.slices; ++slice)
+        for (int level = 0; level < texture.levels; ++level)
+            texture.images.emplace_back(static_cast<size_t>(std::max(1, width >> level)) *
+                                        static_cast<size_t>(std::max(1, height >> level)) * bytesPerPixel);
+    return id;
+}
+
+void FakeMetal::RecordPass(Object& encoder, Object& descriptor)
+{
+    FakePass pass;
+    pass.encoder = encoder.name;
+    auto snapshot = [this](metal::Id id) {
+        Object* attachment = Find(id);
+        return attachment != nullptr ? attachment->properties : FakeAttachment{};
+    };
+    if (Object* colors = Find(descriptor.objectProperties["colorAttachments"]))
+        for (const auto& entry : colors->objectProperties)
+        {
+            const size_t index = std::stoul(entry.first);
+            if (pass.colors.size() <= index)
+                pass.colors.resize(index + 1);
+            pass.colors[index] = snapshot(entry.second);
+        }
+    pass.depth = snapshot(descriptor.objectProperties["depthAttachment"]);
+    pass.stencil = snapshot(descriptor.objectProperties["stencilAttachment"]);
+    for (const char* name : {"colorAttachments", "depthAttachment", "stencilAttachment"})
+        if (descriptor.objectProperties[name] == nullptr)
+            descriptor.objectProperties.erase(name);
+    m_Passes.push_back(pass);
+}
+
+metal::Id FakeMetal::SendLocked(Object& receiver, const std::string& selector, const std::vector<metal::Value>& arguments,
+                                std::vector<std::function<void()>>& handlersToRun)
+{
+    auto argumentObject = [this, &arguments](size_t index) {
+        return index < arguments.size() ? Find(arguments[index].object) : nullptr;
+    };
+    auto argumentInteger = [&arguments](size_t index) { return index < arguments.size() ? arguments[index].integer : 0; };
+
+    if (receiver.isClass)
+    {
+        if (selector == "alloc" || selector == "new")
+            return &Make(receiver.name, true);
+        if (selector == "stringWithFormat:")
+            return &Make("string", false);
+        if (selector == "texture2DDescriptorWithPixelFormat:width:height:mipmapped:")
+        {
+            Object& descriptor = Make(receiver.name, false);
+            SetProperty(descriptor, "pixelFormat", arguments[0]);
+            SetProperty(descriptor, "width", arguments[1]);
+            SetProperty(descriptor, "height", arguments[2]);
+            return &descriptor;
+        }
+        return nullptr;
+    }
+    if (selector == "init")
+        return &receiver;
+    if (selector == "copyWithZone:")
+    {
+        Object& copy = Make(receiver.kind, true);
+        copy.properties = receiver.properties;
+        copy.integerProperties = receiver.integerProperties;
+        return &copy;
+    }
+    if (selector == "retain")
+    {
+        ++receiver.references;
+        return &receiver;
+    }
+
+    // Device: creations.
+    if (selector == "newBufferWithLength:options:" || selector == "newBufferWithBytes:length:options:")
+    {
+        const bool withBytes = selector == "newBufferWithBytes:length:options:";
+        const int64_t length = argumentInteger(withBytes ? 1 : 0);
+        if (length <= 0)
+            return nullptr;
+        metal::Id id = Create(selector, "buffer");
+        if (id == nullptr)
+            return nullptr;
+        Object& buffer = *Find(id);
+        buffer.images.assign(1, std::vector<uint8_t>(static_cast<size_t>(length)));
+        if (withBytes && arguments[0].bytes != nullptr)
+            std::memcpy(buffer.images[0].data(), arguments[0].bytes, static_cast<size_t>(length));
+        SetProperty(buffer, "length", metal::Value(static_cast<long>(length)));
+        return id;
+    }
+    if (selector == "newTextureWithDescriptor:")
+        return argumentObject(0) != nullptr ? NewTexture(*argumentObject(0)) : nullptr;
+    if (selector == "newSamplerStateWithDescriptor:")
+        return Create(selector, "samplerState");
+    if (selector == "newDepthStencilStateWithDescriptor:")
+        return Create(selector, "depthStencilState");
+    if (selector == "newRenderPipelineStateWithDescriptor:error:")
+        return Create(selector, "pipelineState");
+    if (selector == "newCommandQueue")
+        return Create(selector, "commandQueue");
+    if (selector == "newLibraryWithSource:options:error:")
+    {
+        metal::Id id = Create(selector, "library");
+        if (id != nullptr && !arguments.empty() && arguments[0].text != nullptr)
+            Find(id)->source = arguments[0].text;
+        return id;
+    }
+    if (selector == "newFunctionWithName:")
+    {
+        if (arguments.empty() || arguments[0].text == nullptr || !Declares(receiver.source, arguments[0].text))
+            return nullptr;
+        return Create(selector, "function");
+    }
+
+    if (selector == "name" && receiver.kind == "device")
+    {
+        Object& text = Make("string", false);
+        text.source = receiver.properties["name"];
+        return &text;
+    }
+    if (selector == "UTF8String")
+        return const_cast<char*>(receiver.source.c_str());
+
+    // Buffers and textures.
+    if (selector == "contents")
+        return receiver.images.empty() ? nullptr : receiver.images[0].data();
+    if (selector == "replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage:" ||
+        selector == "replaceRegion:mipmapLevel:withBytes:bytesPerRow:" ||
+        selector == "getBytes:bytesPerRow:bytesPerImage:fromRegion:mipmapLevel:slice:" ||
+        selector == "getBytes:bytesPerRow:fromRegion:mipmapLevel:")
+    {
+        const bool replace = StartsWith(selector, "replace");
+        const bool withSlice = selector.find("slice:") != std::string::npos;
+        // replace: region (x y z w h d), level, [slice], bytes, row bytes; get: bytes, row bytes,
+        // [image bytes], region, level, [slice].
+        const size_t region = replace ? 0 : (withSlice ? 3 : 2);
+        const int64_t x = argumentInteger(region), y = argumentInteger(region + 1);
+        const int64_t width = argumentInteger(region + 3), height = argumentInteger(region + 4);
+        const int64_t level = argumentInteger(replace ? 6 : region + 6);
+        const bool volume = receiver.integerProperties["textureType"] == 7;
+        // A 3D texture keeps its depth layers as slices: the region's z picks one.
+        const int64_t slice = volume ? argumentInteger(region + 2) : withSlice ? argumentInteger(replace ? 7 : region + 7) : 0;
+        const metal::Value& bytes = arguments[replace ? (withSlice ? 8 : 7) : 0];
+        const int64_t rowBytes = argumentInteger(replace ? (withSlice ? 9 : 8) : 1);
+        const int64_t texWidth = std::max<int64_t>(1, std::stoll("0" + receiver.properties["width"]) >> level);
+        const int64_t texHeight = std::max<int64_t>(1, std::stoll("0" + receiver.properties["height"]) >> level);
+        const int pixel = FakeMetalBytesPerPixel(static_cast<int>(receiver.integerProperties["pixelFormat"]));
+        if (pixel == 0) // block-compressed: only the call is recorded
+            return nullptr;
+        if (level < 0 || level >= receiver.levels || slice < 0 || slice >= receiver.slices || x < 0 || y < 0 ||
+            x + width > texWidth || y + height > texHeight || rowBytes < width * pixel)
+        {
+            m_Problems.push_back(selector + " outside " + receiver.name);
+            return nullptr;
+        }
+        std::vector<uint8_t>& image = receiver.images[static_cast<size_t>(slice * receiver.levels + level)];
+        for (int64_t row = 0; row < height; ++row)
+        {
+            uint8_t* texel = image.data() + ((y + row) * texWidth + x) * pixel;
+            if (replace)
+                std::memcpy(texel, static_cast<const uint8_t*>(bytes.bytes) + row * rowBytes, static_cast<size_t>(width * pixel));
+            else
+                std::memcpy(static_cast<uint8_t*>(bytes.object) + row * rowBytes, texel, static_cast<size_t>(width * pixel));
+        }
+        return nullptr;
+    }
+
+    // Command queue, command buffers, encoders.
+    if (selector == "commandBuffer")
+        return &Make("commandBuffer", false);
+    if (selector == "renderCommandEncoderWithDescriptor:")
+    {
+        Object& encoder = Make("renderEncoder", false);
+        if (Object* descriptor = argumentObject(0))
+            RecordPass(encoder, *descriptor);
+        return &encoder;
+    }
+    if (selector == "blitCommandEncoder")
+        return &Make("blitEncoder", false);
+    if (selector == "copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:destinationSlice:destinationLevel:destinationOrigin:")
+    {
+        // source, slice, level, origin (3), size (3), destination, slice, level, origin (3).
+        Object* from = argumentObject(0);
+        Object* to = argumentObject(9);
+        const int pixel = from != nullptr ? FakeMetalBytesPerPixel(static_cast<int>(from->integerProperties["pixelFormat"])) : 0;
+        if (from == nullptr || to == nullptr || pixel == 0 || from->integerProperties["pixelFormat"] != to->integerProperties["pixelFormat"])
+        {
+            m_Problems.push_back("copy between textures of other formats");
+            return nullptr;
+        }
+        const int64_t fromWidth = from->integerProperties["width"], fromHeight = from->integerProperties["height"];
+        const int64_t toWidth = to->integerProperties["width"], toHeight = to->integerProperties["height"];
+        const int64_t sx = argumentInteger(3), sy = argumentInteger(4), w = argumentInteger(6), h = argumentInteger(7);
+        const int64_t dx = argumentInteger(12), dy = argumentInteger(13);
+        if (sx < 0 || sy < 0 || sx + w > fromWidth || sy + h > fromHeight || dx < 0 || dy < 0 || dx + w > toWidth ||
+            dy + h > toHeight || from->images.empty() || to->images.empty())
+        {
+            m_Problems.push_back("copy outside a texture");
+            return nullptr;
+        }
+        for (int64_t row = 0; row < h; ++row)
+            std::memcpy(to->images[0].data() + ((dy + row) * toWidth + dx) * pixel,
+                        from->images[0].data() + ((sy + row) * fromWidth + sx) * pixel, size_t(w * pixel));
+        return nullptr;
+    }
+    if (selector == "waitUntilCompleted")
+        return nullptr; // completion handlers run on the completion thread; nothing here waits on them
+    if (selector == "commit")
+    {
+        handlersToRun.swap(receiver.completionHandlers);
+        return nullptr;
+    }
+
+    // Descriptors: attachment arrays and sub-descriptors made on first use.
+    if (selector == "colorAttachments" || selector == "attributes" || selector == "layouts")
+    {
+        metal::Id& slot = receiver.objectProperties[selector];
+        if (slot == nullptr)
+            slot = &Make("array", true);
+        return slot;
+    }
+    if (selector == "setObject:atIndexedSubscript:")
+    {
+        SetProperty(receiver, std::to_string(argumentInteger(1)), arguments[0]);
+        return nullptr;
+    }
+    if (selector == "objectAtIndexedSubscript:")
+    {
+        const std::string key = std::to_string(argumentInteger(0));
+        auto found = receiver.objectProperties.find(key);
+        if (found != receiver.objectProperties.end())
+            return found->second;
+        // Pipeline and vertex descriptors hand out their own element descriptors.
+        Object& element = Make("element", true);
+        receiver.objectProperties[key] = &element;
+        receiver.properties[key] = element.name;
+        return &element;
+    }
+
+    // Layer and drawables.
+    if (selector == "nextDrawable")
+    {
+        Object& drawable = Make("drawable", false);
+        Object& texture = Make("texture", true);
+        SetProperty(texture, "pixelFormat", metal::Value(80));
+        drawable.objectProperties["texture"] = &texture;
+        drawable.properties["texture"] = texture.name;
+        texture.images.assign(1, {});
+        return &drawable;
+    }
+
+    // Setters keep their value; getters answer it.
+    if (StartsWith(selector, "set") && selector.size() > 4 && !arguments.empty())
+    {
+        const bool multiple = arguments.size() > 1 && std::count(selector.begin(), selector.end(), ':') == 1;
+        if (multiple)
+        {
+            std::ostringstream text;
+            for (size_t i = 0; i < arguments.size(); ++i)
+                text << (i > 0 ? "," : "") << (arguments[i].kind == metal::Value::kFloat ? arguments[i].real
+                                                                                          : static_cast<double>(arguments[i].integer));
+            receiver.properties[PropertyOfSetter(selector)] = text.str();
+        }
+        else
+            SetProperty(receiver, PropertyOfSetter(selector), arguments[0]);
+        return nullptr;
+    }
+    if (selector.find(':') == std::string::npos)
+    {
+        auto object = receiver.objectProperties.find(selector);
+        if (object != receiver.objectProperties.end())
+            return object->second;
+        auto integer = receiver.integerProperties.find(selector);
+        if (integer != receiver.integerProperties.end())
+            return reinterpret_cast<metal::Id>(static_cast<intptr_t>(integer->second));
+    }
+    return nullptr;
+}
+}

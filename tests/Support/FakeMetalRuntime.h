@@ -1,0 +1,141 @@
+#pragma once
+// A Metal framework that records instead of drawing, installed behind the Metal seam for tests.
+// It knows only the classes, selectors, argument orders and enumeration numbers the engine's
+// Metal users send: descriptor classes by name, a device that makes buffers (heap memory behind
+// `contents`), textures (bytes per level and slice), libraries, functions and state objects, a
+// command queue whose command buffers and encoders log every message, a layer with drawables.
+//
+// Every object is reference-counted as the framework counts: `alloc`/`new`/`new...` answers are
+// owned by the caller, other answers are autoreleased and go at `Drain` (the fake's stand-in for
+// the OS's memory pools, drained once per frame by the test). Objects are never freed before the
+// fake goes, so a message to a released object is reported instead of crashing. `Problems`
+// lists leaks and over-releases. Commit hands the buffer's completion handlers to the fake's
+// completion thread, which runs them in commit order, as the GPU completes buffers.
+
+#include "Platform/Metal/MetalRuntime.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace ovrintest
+{
+// One attachment of a render pass as the encoder was made with it: property name to its text
+// ("loadAction" -> "2", "texture" -> "texture3").
+using FakeAttachment = std::map<std::string, std::string>;
+
+struct FakePass
+{
+    std::string encoder;
+    std::vector<FakeAttachment> colors; // up to the highest index set
+    FakeAttachment depth;
+    FakeAttachment stencil;
+};
+
+class FakeMetal : public metal::Runtime
+{
+public:
+    // Installs itself as the current runtime; the destructor waits for completion threads and
+    // restores the machine's own.
+    FakeMetal();
+    ~FakeMetal() override;
+    FakeMetal(const FakeMetal&) = delete;
+    FakeMetal& operator=(const FakeMetal&) = delete;
+
+    metal::Id LookUpClass(const char* name) override;
+    metal::Id CreateSystemDefaultDevice() override;
+    metal::Id Send(metal::Id receiver, const char* selector, std::initializer_list<metal::Value> arguments) override;
+    void Retain(metal::Id object) override;
+    void Release(metal::Id object) override;
+    void Autorelease(metal::Id object) override;
+    int OSVersion() override { return m_OSVersion; }
+    void SetOSVersion(int version) { m_OSVersion = version; }
+    void AddCompletedHandler(metal::Id commandBuffer, std::function<void()> handler) override;
+    int CreateTextureCache(metal::Id device, metal::Id* cache) override;
+
+    // The fake's own objects (never reported as leaks).
+    metal::Id Device() const { return m_Device; }
+    metal::Id CommandQueue() const { return m_Queue; }
+    metal::Id Layer() const { return m_Layer; }
+    // The next count creations by that selector answer nil.
+    void FailNext(const std::string& selector, int count = 1);
+    // Lookups of that class name answer nil.
+    void HideClass(const std::string& name);
+
+    // Off: messages are answered but not logged (benchmarks).
+    void SetLogging(bool on) { m_Logging = on; }
+    // Every message so far, as "receiver selector arguments", and forgets them.
+    std::vector<std::string> TakeLog();
+    std::vector<std::string> Log() const;
+    // The passes encoders were made for, in order.
+    std::vector<FakePass> Passes() const;
+
+    std::string Name(metal::Id object) const;
+    int References(metal::Id object) const;
+    // A stored property's text ("" when not set).
+    std::string Property(metal::Id object, const std::string& name) const;
+    // A stored object property (an attachment, an array element by its index), or nil.
+    metal::Id ObjectProperty(metal::Id object, const std::string& name) const;
+    // Heap memory of a buffer, or of level and slice of a texture.
+    std::vector<uint8_t>& Bytes(metal::Id object, int level = 0, int slice = 0);
+    // The object made by the nth creation of that kind ("buffer", 1 for the first), or nil.
+    metal::Id Made(const std::string& kind, int n) const;
+    int MadeCount(const std::string& kind) const;
+
+    // Gives every autoreleased object its release.
+    void Drain();
+    // Waits for every committed buffer's completion handlers.
+    void WaitForCompletions();
+    // Leaks (objects made for callers still referenced after a drain) and over-releases, one per
+    // line; empty when every count balanced.
+    std::string Problems();
+    // Only the misuses (over-releases, messages to released objects, bad regions), one per line.
+    std::string Misuses() const;
+
+private:
+    struct Object;
+    Object& Make(const std::string& kind, bool owned);
+    Object* Find(metal::Id id) const;
+    void ReleaseLocked(Object& object);
+    void SetProperty(Object& object, const std::string& name, const metal::Value& value);
+    metal::Id SendLocked(Object& receiver, const std::string& selector, const std::vector<metal::Value>& arguments,
+                         std::vector<std::function<void()>>& handlersToRun);
+    metal::Id NewTexture(Object& descriptor);
+    metal::Id Create(const std::string& selector, const std::string& kind);
+    void RecordPass(Object& encoder, Object& descriptor);
+
+    mutable std::recursive_mutex m_Mutex;
+    std::vector<std::unique_ptr<Object>> m_Objects;
+    std::unordered_map<metal::Id, Object*> m_Index;
+    std::map<std::string, int> m_KindCounts;
+    std::map<std::string, metal::Id> m_Classes;
+    std::vector<std::string> m_HiddenClasses;
+    std::map<std::string, int> m_Failures;
+    std::vector<metal::Id> m_Autoreleased;
+    std::vector<std::string> m_Log;
+    std::vector<FakePass> m_Passes;
+    std::vector<std::string> m_Problems;
+    void RunCompletions();
+    std::mutex m_CompletionMutex;
+    std::condition_variable m_CompletionChanged;
+    std::deque<std::vector<std::function<void()>>> m_PendingCompletions;
+    bool m_CompletionRunning = false;
+    bool m_Stopping = false;
+    std::thread m_CompletionThread;
+    bool m_Logging = true;
+    int m_OSVersion = 900;
+    metal::Id m_Device = nullptr;
+    metal::Id m_Queue = nullptr;
+    metal::Id m_Layer = nullptr;
+};
+
+// Bytes per pixel of the pixel formats the fake's textures know; 0 for others.
+int FakeMetalBytesPerPixel(int pixelFormat);
+}
