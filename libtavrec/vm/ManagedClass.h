@@ -358,6 +358,13 @@ struct ClassDescription
         uint32_t size;
         bool isStatic;
     };
+    // Access and attribute bits (FieldAttributes) and custom attributes given to a field by name.
+    struct FieldAttributeEntry
+    {
+        const char* name;
+        uint16_t flags;
+        TavrecCustomAttributeInfo* customAttributes;
+    };
     struct MethodEntry
     {
         TavrecMethod* method;
@@ -399,6 +406,7 @@ struct ClassDescription
     std::vector<const TavrecType*> genericArguments;
     TavrecClass* declaringClass = nullptr; // a nested class's enclosing class
     TavrecCustomAttributeInfo* customAttributes = nullptr;
+    std::vector<FieldAttributeEntry> fieldAttributes;
     std::vector<GenericMethodEntry> genericMethods;
     bool completed = false;
     bool completing = false;
@@ -514,6 +522,14 @@ public:
     ClassBuilder& CustomAttributes(TavrecCustomAttributeInfo* attributes)
     {
         m_Description.customAttributes = attributes;
+        return *this;
+    }
+    // The FieldAttributes bits (kFieldAttrPublic, kFieldAttrInitOnly, kFieldAttrNotSerialized) and the
+    // custom attributes of a field of the field list. Without them an instance field has access 0
+    // (compiler-controlled), so reflection and serialization see it as not public.
+    ClassBuilder& FieldAttributes(const char* name, uint16_t flags, TavrecCustomAttributeInfo* attributes = nullptr)
+    {
+        m_Description.fieldAttributes.push_back({name, flags, attributes});
         return *this;
     }
     // For the core library's primitive classes (System.Int32 is kTypeI4).
