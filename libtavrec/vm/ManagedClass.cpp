@@ -441,6 +441,8 @@ void CompleteClass(TavrecClass* record)
         flags |= kTypeAttrAbstract;
     if (d.sealed || k->isValueType)
         flags |= kTypeAttrSealed;
+    if (d.serializable)
+        flags |= kTypeAttrSerializable;
     k->flags = flags;
     k->blittable = k->isValueType;
     if (k->parent != nullptr && k->instanceSize < k->parent->instanceSize && !k->isValueType)

@@ -394,6 +394,7 @@ struct ClassDescription
     bool isInterface = false;
     bool isAbstract = false;
     bool sealed = false;
+    bool serializable = false;
     uint8_t elementTypeCode = 0; // 0: derived from the kind
     TavrecClass* underlyingClass = nullptr;
     uint32_t staticFieldsSize = 0;
@@ -509,6 +510,12 @@ public:
     ClassBuilder& Sealed()
     {
         m_Description.sealed = true;
+        return *this;
+    }
+    // The class carries the Serializable type attribute (kTypeAttrSerializable).
+    ClassBuilder& Serializable()
+    {
+        m_Description.serializable = true;
         return *this;
     }
     // A class nested in another: its namespace is empty, its name found through the enclosing class.
