@@ -146,6 +146,7 @@ ManagedClass<Link<6>> s_Link6(ScriptTestAssembly(), "", "Link6", &DescribeLink<6
 ManagedClass<Link<7>> s_Link7(ScriptTestAssembly(), "", "Link7", &DescribeLink<7>);
 ManagedClass<Link<8>> s_Link8(ScriptTestAssembly(), "", "Link8", &DescribeLink<8>);
 TAVREC_CLASS(ScriptTestAssembly, "", Chain, [](ClassBuilder<Chain>& c) { DeclarePublicExcept(c); });
+TAVREC_CLASS(ScriptTestAssembly, "", Holder, [](ClassBuilder<Holder>& c) { DeclarePublicExcept(c); });
 TAVREC_CLASS(ScriptTestAssembly, "", FloatHolder, [](ClassBuilder<FloatHolder>& c) { DeclarePublicExcept(c); });
 
 // The generic instances the fields use.

@@ -196,6 +196,13 @@ struct Chain : MonoBehaviour
     TAVREC_FIELDS(Chain, (Ref<Link<0>>) first);
 };
 
+// A few arrays and a List, for the conversion rules.
+struct Holder : MonoBehaviour
+{
+    TAVREC_FIELDS(Holder, (Ref<List<int32_t>>) values, (Ref<ArrayOf<Ref<TavrecString>>>) texts, (Ref<ArrayOf<Ref<Stats>>>) stats,
+                  (Ref<ArrayOf<Spot>>) spots, (Ref<TavrecString>) name);
+};
+
 // One float array, for the benchmark and the bound checks.
 struct FloatHolder : MonoBehaviour
 {

@@ -1,7 +1,7 @@
 // The binary read pass of script fields: each command reads its field's bytes and stores the value
 // into the managed instance. Counts and lengths are checked against the bytes left in the object's
 // range before anything is allocated; a count that cannot fit marks the reader corrupt (the
-// transfer has failed) and leaves the field as it was.
+// transfer has failed) and leaves that field and the ones after it as they were.
 
 #include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
@@ -16,6 +16,12 @@ CachedReader& ReaderOf(const ScriptTransferContext& context)
     return TransferOf<BinaryReadTransfer>(context).GetCachedReader();
 }
 
+// Once the reader is corrupt the fields that follow keep their values instead of taking zeros.
+bool TransferFailed(const ScriptTransferContext& context)
+{
+    return ReaderOf(context).IsCorrupt();
+}
+
 // The count of an array or string; false (count 0) when count × the element's least stream size
 // does not fit in the bytes left, negative counts included.
 bool ReadCount(CachedReader& reader, uint32_t minimumElementSize, int32_t& count)
@@ -23,6 +29,8 @@ bool ReadCount(CachedReader& reader, uint32_t minimumElementSize, int32_t& count
     int32_t stored = 0;
     reader.ReadValue(stored);
     count = 0;
+    if (reader.IsCorrupt())
+        return false;
     const uint64_t bytes = uint64_t(uint32_t(stored)) * std::max<uint32_t>(minimumElementSize, 1);
     if (stored < 0 || bytes > reader.GetBytesLeftInRange())
     {
@@ -91,6 +99,8 @@ TavrecObjectHeader* ReferencedWrapper(const ScriptTransferContext& context, cons
 
 void ReadPlainField(const SerializationCommand& command, ScriptTransferContext& context)
 {
+    if (TransferFailed(context))
+        return;
     ReadPlainValue(ReaderOf(context), command.field.valueKind, ScriptFieldAddress(context, command.field.offset));
     if (GetScriptValueKindInfo(command.field.valueKind).alignAfter)
         ReaderOf(context).Align();
@@ -98,6 +108,8 @@ void ReadPlainField(const SerializationCommand& command, ScriptTransferContext& 
 
 void ReadStringField(const SerializationCommand& command, ScriptTransferContext& context)
 {
+    if (TransferFailed(context))
+        return;
     CachedReader& reader = ReaderOf(context);
     if (SkipResourceImageArray(reader, 1))
         return;
@@ -110,12 +122,16 @@ void ReadStringField(const SerializationCommand& command, ScriptTransferContext&
 
 void ReadReferenceField(const SerializationCommand& command, ScriptTransferContext& context)
 {
+    if (TransferFailed(context))
+        return;
     const int32_t instanceID = ReadReference(TransferOf<BinaryReadTransfer>(context));
     ScriptReferenceField(context, command) = ReferencedWrapper(context, command, instanceID);
 }
 
 void ReadArrayField(const SerializationCommand& command, ScriptTransferContext& context)
 {
+    if (TransferFailed(context))
+        return;
     ScriptArrayFieldAccessor accessor(context, command);
     ScriptTransferContext elements = context;
     elements.array = accessor.Get();
@@ -187,6 +203,8 @@ void ReadReferenceArray(const SerializationCommand& command, ScriptTransferConte
 
 void ReadNestedField(const SerializationCommand& command, ScriptTransferContext& context)
 {
+    if (TransferFailed(context))
+        return;
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     if (command.field.typeCode == tavrec::vm::kTypeValueType)
     {
@@ -199,6 +217,8 @@ void ReadNestedField(const SerializationCommand& command, ScriptTransferContext&
 
 void ReadNestedArray(const SerializationCommand& command, ScriptTransferContext& context)
 {
+    if (TransferFailed(context))
+        return;
     const SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     CachedReader& reader = ReaderOf(context);
     if (SkipResourceImageArray(reader, 16))
