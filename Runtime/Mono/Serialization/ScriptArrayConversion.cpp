@@ -40,8 +40,8 @@ ScriptArrayFieldAccessor::ScriptArrayFieldAccessor(const ScriptTransferContext& 
         return;
     }
     TavrecClass* listClass = command.field.fieldClass;
-    m_ArrayField = api::ClassFieldByName(listClass, "_items");
-    m_SizeField = api::ClassFieldByName(listClass, "_size");
+    m_ArrayField = command.field.listItemsField;
+    m_SizeField = command.field.listSizeField;
     m_Owner = &context;
     m_ListFieldOffset = command.field.offset;
     m_Holder = GetOrCreateScriptFieldObject(context, command.field.offset, listClass, false);
@@ -108,6 +108,11 @@ int32_t ScriptingWrapperInstanceID(TavrecObjectHeader* wrapper)
 {
     const ScriptWrapperLookups& lookups = GetScriptWrapperLookups();
     return wrapper != nullptr && lookups.wrapperInstanceID != nullptr ? lookups.wrapperInstanceID(wrapper) : 0;
+}
+
+bool ScriptArrayHoldsPackedElements(const ScriptingArrayRef& array, uint32_t elementSize)
+{
+    return array.array != nullptr && array.count > 0 && ElementStride(array.array) == elementSize;
 }
 
 void* ScriptArrayElementAddress(TavrecArray* array, int32_t index)

@@ -60,6 +60,8 @@ void VectorToArray(const std::vector<int32_t>& instanceIDs, ScriptingArrayRef& a
 // Makes the reference's array hold count elements: a new one of the element class when the count
 // differs (old elements are not kept).
 void ResizeScriptArray(ScriptingArrayRef& array, int32_t count, TavrecClass* elementClass);
+// Whether the array's elements lie back to back at elementSize each (count > 0).
+bool ScriptArrayHoldsPackedElements(const ScriptingArrayRef& array, uint32_t elementSize);
 // Element i of an array: its address (value types) or the object in its slot.
 void* ScriptArrayElementAddress(TavrecArray* array, int32_t index);
 

@@ -151,19 +151,32 @@ void ReadPlainArray(const SerializationCommand& command, ScriptTransferContext& 
     int32_t count = 0;
     if (!ReadCount(reader, info.plainSize, count))
         return;
-    std::vector<uint8_t> vector(static_cast<size_t>(count) * info.plainSize);
-    reader.ReadBlock(vector.data(), vector.size());
-    if (kind == ScriptValueKind::Matrix4x4)
-        for (size_t offset = 0; offset < vector.size(); offset += info.plainSize)
+    if (kind != ScriptValueKind::Matrix4x4)
+    {
+        // Plain elements have the stream's bytes: read them straight into the managed array.
+        ResizeScriptArray(context.array, count, command.field.transferClass);
+        if (count > 0 && ScriptArrayHoldsPackedElements(context.array, info.plainSize))
         {
-            float stream[16];
-            std::memcpy(stream, vector.data() + offset, sizeof(stream));
-            MatrixFromStreamOrder(stream, vector.data() + offset);
+            auto* elements = static_cast<uint8_t*>(ScriptArrayElementAddress(context.array.array, 0));
+            reader.ReadBlock(elements, size_t(count) * info.plainSize);
+            if (kind == ScriptValueKind::Bool)
+                for (int32_t i = 0; i < count; ++i)
+                    elements[i] = elements[i] != 0 ? 1 : 0;
         }
-    if (kind == ScriptValueKind::Bool)
-        for (uint8_t& value : vector)
-            value = value != 0 ? 1 : 0;
-    VectorToArray(vector.data(), count, info.plainSize, context.array, command.field.transferClass);
+        else if (count > 0)
+        {
+            std::vector<uint8_t> vector(static_cast<size_t>(count) * info.plainSize);
+            reader.ReadBlock(vector.data(), vector.size());
+            VectorToArray(vector.data(), count, info.plainSize, context.array, command.field.transferClass);
+        }
+    }
+    else
+    {
+        std::vector<uint8_t> vector(static_cast<size_t>(count) * info.plainSize);
+        for (size_t offset = 0; offset < vector.size(); offset += info.plainSize)
+            ReadPlainValue(reader, kind, vector.data() + offset);
+        VectorToArray(vector.data(), count, info.plainSize, context.array, command.field.transferClass);
+    }
     if (info.alignAfter)
         reader.Align();
 }

@@ -78,15 +78,18 @@ void WritePlainArray(const SerializationCommand& command, ScriptTransferContext&
 {
     const ScriptValueKind kind = command.field.valueKind;
     const uint32_t size = GetScriptValueKindInfo(kind).plainSize;
-    std::vector<uint8_t> vector;
-    ArrayToVector(context.array, size, vector);
     CachedWriter& writer = WriterOf(context);
     writer.WriteValue(int32_t(context.array.count));
-    if (kind == ScriptValueKind::Matrix4x4)
+    if (kind != ScriptValueKind::Matrix4x4 && ScriptArrayHoldsPackedElements(context.array, size))
+        // The managed elements have the stream's bytes: one block, no copy in between.
+        writer.Write(ScriptArrayElementAddress(context.array.array, 0), size_t(context.array.count) * size);
+    else
+    {
+        std::vector<uint8_t> vector;
+        ArrayToVector(context.array, size, vector);
         for (size_t offset = 0; offset < vector.size(); offset += size)
             WritePlainValue(writer, kind, vector.data() + offset);
-    else
-        writer.Write(vector.data(), vector.size());
+    }
     if (GetScriptValueKindInfo(kind).alignAfter)
         writer.Align();
 }

@@ -251,6 +251,11 @@ void AddScriptArrayFieldCommand(const ScriptPassCallbacks& pass, const ScriptFie
     SerializationCommand command{};
     command.callback = pass.arrayField;
     command.field = DescribeField(info);
+    if (info.typeCode != vm::kTypeSzArray)
+    {
+        command.field.listItemsField = api::ClassFieldByName(info.fieldClass, "_items");
+        command.field.listSizeField = api::ClassFieldByName(info.fieldClass, "_size");
+    }
     command.field.transferClass = elementClass;
     command.field.transferTypeCode = elementTypeCode;
     // Arrays of arrays and of Lists are not serialized.

@@ -91,6 +91,9 @@ struct ScriptFieldDescriptor
     TavrecClass* transferClass;
     uint32_t transferTypeCode;
     ScriptValueKind valueKind;
+    // List fields: the List's element array and count, found once.
+    const TavrecField* listItemsField;
+    const TavrecField* listSizeField;
     ScriptCommandCallback elementCallback;
     // Group and nested-array commands: the commands of the nested class that follow in the list.
     uint32_t nestedCount;
