@@ -147,6 +147,9 @@ ManagedClass<Link<7>> s_Link7(ScriptTestAssembly(), "", "Link7", &DescribeLink<7
 ManagedClass<Link<8>> s_Link8(ScriptTestAssembly(), "", "Link8", &DescribeLink<8>);
 TAVREC_CLASS(ScriptTestAssembly, "", Chain, [](ClassBuilder<Chain>& c) { DeclarePublicExcept(c); });
 TAVREC_CLASS(ScriptTestAssembly, "", Holder, [](ClassBuilder<Holder>& c) { DeclarePublicExcept(c); });
+TAVREC_CLASS(ScriptTestAssembly, "", Curves, [](ClassBuilder<Curves>& c) { DeclarePublicExcept(c); });
+ManagedClass<List<Ref<ovrinengine::Gradient>>> s_GradientList(ScriptTestAssembly(), "System.Collections.Generic", "List`1",
+                                                            &List<Ref<ovrinengine::Gradient>>::DescribeInstance);
 TAVREC_CLASS(ScriptTestAssembly, "", FloatHolder, [](ClassBuilder<FloatHolder>& c) { DeclarePublicExcept(c); });
 
 // The generic instances the fields use.
@@ -172,6 +175,8 @@ ScriptSerializationClasses TestSerializationClasses()
     classes.color = ClassOf<Color>();
     classes.color32 = ClassOf<Color32>();
     classes.layerMask = ClassOf<LayerMask>();
+    classes.animationCurve = ClassOf<ovrinengine::AnimationCurve>();
+    classes.gradient = ClassOf<ovrinengine::Gradient>();
     classes.engineObject = ClassOf<EngineObject>();
     classes.monoBehaviour = ClassOf<MonoBehaviour>();
     classes.scriptableObject = ClassOf<ScriptableObject>();

@@ -3,6 +3,8 @@
 // for the engine's managed API (Object, MonoBehaviour, the math types, the attributes and the
 // callback interface) and one script class with a field of every row of the selection table.
 
+#include "Managed/Engine/AnimationCurve.h"
+#include "Managed/Engine/Gradient.h"
 #include "Runtime/Mono/Serialization/ScriptSerializationEnvironment.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/corlib/Collections.h"
@@ -201,6 +203,13 @@ struct Holder : MonoBehaviour
 {
     TAVREC_FIELDS(Holder, (Ref<List<int32_t>>) values, (Ref<ArrayOf<Ref<TavrecString>>>) texts, (Ref<ArrayOf<Ref<Stats>>>) stats,
                   (Ref<ArrayOf<Spot>>) spots, (Ref<TavrecString>) name);
+};
+
+// The engine value types with a native object behind them.
+struct Curves : MonoBehaviour
+{
+    TAVREC_FIELDS(Curves, (Ref<ovrinengine::AnimationCurve>) curve, (Ref<ovrinengine::Gradient>) gradient,
+                  (Ref<ArrayOf<Ref<ovrinengine::AnimationCurve>>>) curves, (Ref<List<Ref<ovrinengine::Gradient>>>) gradients);
 };
 
 // One float array, for the benchmark and the bound checks.

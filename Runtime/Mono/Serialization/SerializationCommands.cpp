@@ -394,6 +394,7 @@ ScriptPassCallbacks MakeScriptPassCallbacks(SerializationCommandKey key, const S
     pass.nestedField = set.nestedField;
     pass.nestedArray = set.nestedArray;
     pass.callbackReceiver = set.callbackReceiver;
+    AddEngineValueCallbacks(pass);
     return pass;
 }
 

@@ -130,10 +130,10 @@ struct SerializationCommandIterator
     SerializationCommandIterator TakeNested(uint32_t count);
 };
 
-// An array command's array: count -1 when there is no array.
+// An array command's array: count -1 when there is no array. Only ever a local of a transfer call.
 struct ScriptingArrayRef
 {
-    TavrecArray* array;
+    TavrecArray* array; // managed-pointer-lint: allowed (lives on the stack of one transfer call)
     int32_t count;
 };
 
@@ -182,6 +182,8 @@ struct ScriptPassCallbackSet
     ScriptCommandCallback callbackReceiver;
 };
 ScriptPassCallbacks MakeScriptPassCallbacks(SerializationCommandKey key, const ScriptPassCallbackSet& set);
+// The callbacks of the engine value types (curves and gradients) for the pass of the key.
+void AddEngineValueCallbacks(ScriptPassCallbacks& pass);
 extern const ScriptPassCallbacks kScriptReadPass;
 extern const ScriptPassCallbacks kScriptWritePass;
 extern const ScriptPassCallbacks kScriptTypeTreePass;
