@@ -5,7 +5,12 @@
 
 #include "tests/Support/LogCapture.h"
 
+#include "libtavrec/vm/Threads.h"
+
 #include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
 
 using namespace scripttest;
 
@@ -137,5 +142,31 @@ TEST(ScriptFieldCommands, FieldsPastTheDepthLimitAreLeftOutWithOneMessage)
     const std::vector<uint8_t> bytes = WriteScript(chain);
     EXPECT_EQ(bytes.size(), 7u * 8 + 4); // value and an empty values array per level, value alone at the last
     ASSERT_NE(chain->first.Get(), nullptr);
+}
+}
+
+namespace ovrintest
+{
+TEST(ScriptFieldCommands, TwoThreadsTransferringTheFirstInstanceEndUpWithOneCache)
+{
+    ScriptCommandCacheSlot slot{nullptr};
+    std::latch start(2);
+    const SerializationCommandList* lists[2] = {};
+    auto transferFirst = [&](int index) {
+        tavrec::vm::Thread::AttachCurrent();
+        start.arrive_and_wait();
+        bool depthMessageGiven = false;
+        lists[index] = GetSerializationCommandList(&slot, ClassOf<DerivedScript>(), kScriptWriteKey, depthMessageGiven);
+        tavrec::vm::Thread::Detach(tavrec::vm::Thread::Current());
+    };
+    std::thread first(transferFirst, 0);
+    std::thread second(transferFirst, 1);
+    first.join();
+    second.join();
+    ASSERT_NE(lists[0], nullptr);
+    EXPECT_EQ(lists[0], lists[1]);
+    EXPECT_EQ(lists[0], slot.load()->FindList(kScriptWriteKey));
+    DestroySerializationCommandCache(slot);
+    EXPECT_EQ(slot.load(), nullptr);
 }
 }
