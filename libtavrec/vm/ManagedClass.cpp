@@ -327,7 +327,27 @@ void BuildFields(ClassDescription& d, TavrecClass* k)
             staticType->attributes = kFieldAttrStatic;
             type = staticType;
         }
-        fields.push_back(new TavrecField{entry.name, type, k, entry.offset, nullptr});
+        TavrecCustomAttributeInfo* attributes = nullptr;
+        for (const ClassDescription::FieldAttributeEntry& given : d.fieldAttributes)
+        {
+            if (std::strcmp(given.name, entry.name) != 0)
+                continue;
+            // The flags live in the field's own copy of its type record, as a static's do.
+            CompleteType(d, type);
+            auto* flagged = new TavrecType(*type);
+            flagged->attributes = static_cast<uint16_t>(flagged->attributes | given.flags);
+            type = flagged;
+            attributes = given.customAttributes;
+        }
+        fields.push_back(new TavrecField{entry.name, type, k, entry.offset, attributes});
+    }
+    for (const ClassDescription::FieldAttributeEntry& given : d.fieldAttributes)
+    {
+        bool found = false;
+        for (const ClassDescription::FieldEntry& entry : d.fields)
+            found = found || std::strcmp(given.name, entry.name) == 0;
+        if (!found)
+            DeclarationFault(d, "gives attributes to a field it does not declare: ", given.name);
     }
     k->fields = CopyToArray(fields);
     k->fieldCount = static_cast<uint16_t>(fields.size());
@@ -421,6 +441,8 @@ void CompleteClass(TavrecClass* record)
         flags |= kTypeAttrAbstract;
     if (d.sealed || k->isValueType)
         flags |= kTypeAttrSealed;
+    if (d.serializable)
+        flags |= kTypeAttrSerializable;
     k->flags = flags;
     k->blittable = k->isValueType;
     if (k->parent != nullptr && k->instanceSize < k->parent->instanceSize && !k->isValueType)

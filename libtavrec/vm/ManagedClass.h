@@ -358,6 +358,13 @@ struct ClassDescription
         uint32_t size;
         bool isStatic;
     };
+    // Access and attribute bits (FieldAttributes) and custom attributes given to a field by name.
+    struct FieldAttributeEntry
+    {
+        const char* name;
+        uint16_t flags;
+        TavrecCustomAttributeInfo* customAttributes;
+    };
     struct MethodEntry
     {
         TavrecMethod* method;
@@ -387,6 +394,7 @@ struct ClassDescription
     bool isInterface = false;
     bool isAbstract = false;
     bool sealed = false;
+    bool serializable = false;
     uint8_t elementTypeCode = 0; // 0: derived from the kind
     TavrecClass* underlyingClass = nullptr;
     uint32_t staticFieldsSize = 0;
@@ -399,6 +407,7 @@ struct ClassDescription
     std::vector<const TavrecType*> genericArguments;
     TavrecClass* declaringClass = nullptr; // a nested class's enclosing class
     TavrecCustomAttributeInfo* customAttributes = nullptr;
+    std::vector<FieldAttributeEntry> fieldAttributes;
     std::vector<GenericMethodEntry> genericMethods;
     bool completed = false;
     bool completing = false;
@@ -503,6 +512,12 @@ public:
         m_Description.sealed = true;
         return *this;
     }
+    // The class carries the Serializable type attribute (kTypeAttrSerializable).
+    ClassBuilder& Serializable()
+    {
+        m_Description.serializable = true;
+        return *this;
+    }
     // A class nested in another: its namespace is empty, its name found through the enclosing class.
     ClassBuilder& NestedIn(TavrecClass* enclosing)
     {
@@ -514,6 +529,14 @@ public:
     ClassBuilder& CustomAttributes(TavrecCustomAttributeInfo* attributes)
     {
         m_Description.customAttributes = attributes;
+        return *this;
+    }
+    // The FieldAttributes bits (kFieldAttrPublic, kFieldAttrInitOnly, kFieldAttrNotSerialized) and the
+    // custom attributes of a field of the field list. Without them an instance field has access 0
+    // (compiler-controlled), so reflection and serialization see it as not public.
+    ClassBuilder& FieldAttributes(const char* name, uint16_t flags, TavrecCustomAttributeInfo* attributes = nullptr)
+    {
+        m_Description.fieldAttributes.push_back({name, flags, attributes});
         return *this;
     }
     // For the core library's primitive classes (System.Int32 is kTypeI4).

@@ -61,8 +61,13 @@ enum : uint32_t
 };
 enum : uint16_t
 {
+    kFieldAttrAccessMask = 0x7,
+    kFieldAttrPrivate = 0x1,
+    kFieldAttrPublic = 0x6,
     kFieldAttrStatic = 0x10,
+    kFieldAttrInitOnly = 0x20,
     kFieldAttrLiteral = 0x40,
+    kFieldAttrNotSerialized = 0x80,
     kFieldAttrHasRva = 0x100,
     kFieldAttrHasDefault = 0x8000,
 

@@ -1,0 +1,115 @@
+// The reference-remap pass of script fields: every object reference goes through the transfer's
+// functor (with the field's meta flags on the transfer's stack); the field is then given the
+// wrapper of the resulting instance ID, written back or not.
+
+#include "Runtime/AssetFiles/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Mono/Serialization/ScriptPassSupport.h"
+#include "Runtime/Mono/Serialization/ScriptTransfers.h"
+
+namespace
+{
+PPtrRemapTransfer& RemapperOf(const ScriptTransferContext& context)
+{
+    return TransferOf<PPtrRemapTransfer>(context);
+}
+
+// The transfer pushes the meta flags when they are not 0 and pops them again.
+class ScopedMetaFlags
+{
+public:
+    ScopedMetaFlags(PPtrRemapTransfer& transfer, uint32_t flags) : m_Transfer(transfer), m_Pushed(flags != 0)
+    {
+        if (m_Pushed)
+            m_Transfer.PushMetaFlags(flags);
+    }
+    ~ScopedMetaFlags()
+    {
+        if (m_Pushed)
+            m_Transfer.PopMetaFlags();
+    }
+    ScopedMetaFlags(const ScopedMetaFlags&) = delete;
+    ScopedMetaFlags& operator=(const ScopedMetaFlags&) = delete;
+
+private:
+    PPtrRemapTransfer& m_Transfer;
+    bool m_Pushed;
+};
+
+void RemapReferenceField(const SerializationCommand& command, ScriptTransferContext& context)
+{
+    PPtrRemapTransfer& transfer = RemapperOf(context);
+    TavrecObjectHeader*& field = ScriptReferenceField(context, command);
+    ScriptObjectReference reference{ScriptingWrapperInstanceID(field)};
+    transfer.Transfer(reference, command.field.name, command.field.metaFlags);
+    // Stored also without write-back: a wrapper of a destroyed object becomes null.
+    field = InstanceIDToScriptingWrapper(reference.instanceID, transfer.GetOptions(), command.field.transferClass, command.field.name);
+}
+
+void RemapReferenceArray(const SerializationCommand& command, ScriptTransferContext& context)
+{
+    PPtrRemapTransfer& transfer = RemapperOf(context);
+    std::vector<int32_t> instanceIDs;
+    ArrayToVector(context.array, instanceIDs);
+    std::vector<ScriptObjectReference> references(instanceIDs.size());
+    for (size_t i = 0; i < instanceIDs.size(); ++i)
+        references[i].instanceID = instanceIDs[i];
+    transfer.Transfer(references, command.field.name, command.field.metaFlags);
+    for (size_t i = 0; i < instanceIDs.size(); ++i)
+        instanceIDs[i] = references[i].instanceID;
+    VectorToArray(instanceIDs, context.array, command.field.transferClass, transfer.GetOptions(), command.field.name);
+}
+
+void RemapArrayField(const SerializationCommand& command, ScriptTransferContext& context)
+{
+    ScriptArrayFieldAccessor accessor(context, command);
+    ScriptTransferContext elements = context;
+    elements.array = context.instance != nullptr ? accessor.Get() : ScriptingArrayRef{nullptr, -1};
+    if (elements.array.count < 0)
+        elements.array = {tavrec::api::ArrayNew(command.field.transferClass, 0), 0};
+    command.field.elementCallback(command, elements);
+    // Without write-back nothing is stored, so a missing array stays missing.
+    if (RemapperOf(context).WritesBack())
+        accessor.Set(elements.array);
+}
+
+void RemapNestedField(const SerializationCommand& command, ScriptTransferContext& context)
+{
+    SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
+    ScopedMetaFlags flags(RemapperOf(context), command.field.metaFlags);
+    TavrecClass* klass = command.field.fieldClass;
+    if (command.field.typeCode == tavrec::vm::kTypeValueType)
+    {
+        void* data = context.instance != nullptr ? ScriptFieldAddress(context, command.field.offset) : nullptr;
+        RunNestedCommands(nested, context.transfer, context.instance == nullptr, data, klass);
+        return;
+    }
+    // A null field gets a new object even without write-back.
+    TavrecObjectHeader* object = GetOrCreateScriptFieldObject(context, command.field.offset, klass, true);
+    RunNestedCommands(nested, context.transfer, true, object, klass);
+}
+
+void RemapNestedArray(const SerializationCommand& command, ScriptTransferContext& context)
+{
+    const SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
+    ScopedMetaFlags flags(RemapperOf(context), command.field.metaFlags);
+    ForEachNestedArrayElement(context.array, command.field.transferClass, [&](bool isObject, void* element) {
+        SerializationCommandIterator run = nested;
+        RunNestedCommands(run, context.transfer, isObject, element, command.field.transferClass);
+    });
+}
+
+void CallRemapCallbacks(const SerializationCommand& command, ScriptTransferContext& context)
+{
+    if (command.before != 0 || RemapperOf(context).WritesBack())
+        CallScriptSerializationCallback(command, context);
+}
+}
+
+const ScriptPassCallbacks kScriptRemapPass = MakeScriptPassCallbacks(
+    kScriptRemapKey, {nullptr, nullptr, nullptr, nullptr, RemapReferenceField, RemapReferenceArray, RemapArrayField, RemapNestedField,
+                      RemapNestedArray, CallRemapCallbacks});
+
+void TransferScriptInstance(PPtrRemapTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot)
+{
+    TransferScriptInstanceWith(kScriptRemapPass, &transfer, instance, klass, slot);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Entry points of script field serialization, one per transfer pass: a MonoBehaviour (or any
+// script-backed object) calls the one of its transfer after its native fields, when it has a
+// managed instance. The slot is the script class's command cache (null: a list for this call only).
+
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
+
+class BinaryWriteTransfer;
+class BinaryReadTransfer;
+class PPtrRemapTransfer;
+class TypeTreeBuilder;
+
+void TransferScriptInstance(BinaryWriteTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot);
+void TransferScriptInstance(BinaryReadTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot);
+void TransferScriptInstance(PPtrRemapTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot);
+void TransferScriptInstance(TypeTreeBuilder& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot);

@@ -1,0 +1,55 @@
+// Reads arbitrary bytes as the script test class (a field of every kind, arrays, Lists and nested
+// classes) over a range that ends before the stream does: no input may crash, allocate beyond
+// what its bytes can hold, or read past its range.
+
+#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Mono/Serialization/ScriptTransfers.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "tests/ScriptSerialization/ScriptTestAssembly.h"
+#include "libtavrec/vm/Runtime.h"
+
+#include <cstdint>
+
+using namespace scripttest;
+
+static int DropConsoleOutput(int, const char*, va_list)
+{
+    return 0;
+}
+
+// What the runtime's start-up, its threads' attachment and its metadata made once (array classes)
+// allocate is reachable only through the collector's heap, which the leak checker does not scan.
+// What serialization itself leaks is still caught.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::MetadataCache::\n";
+}
+
+static ScriptCommandCacheSlot s_EverythingCommands{nullptr};
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetPrintfHook(DropConsoleOutput);
+    Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
+    Runtime::ExpectAssemblies({"ScriptTest"});
+    InstallTestScriptSerialization();
+    RegisterTestWrapper(ClassOf<Texture2D>(), 7);
+    RegisterTestWrapper(ClassOf<Material>(), 8);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    MemoryCacheReader cacher(data, size);
+    BinaryReadTransfer transfer(0);
+    CachedReader& reader = transfer.GetCachedReader();
+    // The object's range leaves out the last quarter, which stands for its neighbour.
+    const size_t rangeSize = size - size / 4;
+    reader.InitRead(cacher, 0, rangeSize);
+    auto* instance = New<Everything>();
+    TransferScriptInstance(transfer, instance, ClassOf<Everything>(), &s_EverythingCommands);
+    // Only a final Align may step up to 3 bytes beyond the range.
+    if (reader.End() > rangeSize + 3)
+        __builtin_trap();
+    return 0;
+}

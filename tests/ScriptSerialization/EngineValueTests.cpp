@@ -1,0 +1,80 @@
+// Curves and gradients in script fields: moved through their native objects with the engine's own
+// transfers, a null field written as defaults (and left null), read into a new wrapper.
+
+#include "tests/ScriptSerialization/ScriptSerializationTestSupport.h"
+
+#include "Runtime/AssetFiles/Serialize/TypeTree.h"
+
+#include <gtest/gtest.h>
+
+using namespace scripttest;
+
+namespace ovrintest
+{
+namespace
+{
+ovrinengine::AnimationCurve* NewCurve(std::initializer_list<float> times)
+{
+    auto* curve = New<ovrinengine::AnimationCurve>();
+    for (float time : times)
+        curve->m_Ptr->AddKey(Keyframe(time, time * 2));
+    return curve;
+}
+}
+
+TEST(ScriptFieldEngineValues, CurvesAndGradientsRoundTripThroughNewWrappers)
+{
+    auto* source = New<Curves>();
+    source->curve = NewCurve({0, 1, 2});
+    source->gradient = New<ovrinengine::Gradient>();
+    const ColorRGBA32 colors[3] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 0, 255, 255)};
+    const uint16_t times[3] = {0, 30000, 65535};
+    source->gradient->m_Ptr->SetColorKeys(colors, times, 3);
+    source->curves = ArrayOf<Ref<ovrinengine::AnimationCurve>>::New(2);
+    source->curves->Data()[1] = NewCurve({5});
+    const std::vector<uint8_t> bytes = WriteScript(source);
+    EXPECT_EQ(source->curves->Data()[0].Get(), nullptr) << "writing leaves a null element null";
+
+    auto* copy = New<Curves>();
+    ASSERT_TRUE(ReadScript(bytes, copy));
+    ASSERT_NE(copy->curve.Get(), nullptr);
+    ASSERT_EQ(copy->curve->m_Ptr->GetKeyCount(), 3);
+    EXPECT_EQ(copy->curve->m_Ptr->GetKey(2).value, 4.0f);
+    ASSERT_NE(copy->gradient.Get(), nullptr);
+    EXPECT_EQ(copy->gradient->m_Ptr->GetNumColorKeys(), 3);
+    ASSERT_NE(copy->curves.Get(), nullptr);
+    ASSERT_EQ(copy->curves->Length(), 2);
+    EXPECT_EQ(copy->curves->Data()[0]->m_Ptr->GetKeyCount(), 0) << "a null element was written as a default curve";
+    EXPECT_EQ(copy->curves->Data()[1]->m_Ptr->GetKeyCount(), 1);
+    ASSERT_NE(copy->gradients.Get(), nullptr);
+    EXPECT_EQ(copy->gradients->_size, 0);
+    EXPECT_EQ(WriteScript(copy), WriteScript(copy)) << "stable";
+    auto* again = New<Curves>();
+    ASSERT_TRUE(ReadScript(WriteScript(copy), again));
+    EXPECT_EQ(WriteScript(again), WriteScript(copy));
+}
+
+TEST(ScriptFieldEngineValues, ANullCurveIsWrittenAsADefaultCurveAndStaysNull)
+{
+    auto* empty = New<Curves>();
+    const std::vector<uint8_t> fromNull = WriteScript(empty);
+    EXPECT_EQ(empty->curve.Get(), nullptr);
+    EXPECT_EQ(empty->gradient.Get(), nullptr);
+    auto* defaults = New<Curves>();
+    defaults->curve = New<ovrinengine::AnimationCurve>();
+    defaults->gradient = New<ovrinengine::Gradient>();
+    EXPECT_EQ(WriteScript(defaults), fromNull);
+}
+
+TEST(ScriptFieldEngineValues, TypeTreeNamesAndNoRemapCommands)
+{
+    const TypeTreeNode tree = DescribeScript(New<Curves>());
+    EXPECT_EQ(TypeTreeFindChildByPath(tree, "curve")->m_Type, "AnimationCurve");
+    EXPECT_NE(TypeTreeFindChildByPath(tree, "curve.m_Curve"), nullptr);
+    EXPECT_EQ(TypeTreeFindChildByPath(tree, "gradient")->m_Type, "GradientNEW");
+    EXPECT_EQ(TypeTreeFindChildByPath(tree, "curves")->m_Type, "vector");
+    EXPECT_EQ(TypeTreeFindChildByPath(tree, "curves.Array.data")->m_Type, "AnimationCurve");
+    EXPECT_EQ(TypeTreeFindChildByPath(tree, "gradients.Array.data")->m_Type, "GradientNEW");
+    EXPECT_EQ(DescribeCommandList(ClassOf<Curves>(), kScriptRemapKey), "");
+}
+}

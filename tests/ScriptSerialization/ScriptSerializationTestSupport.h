@@ -1,0 +1,31 @@
+#pragma once
+// Helpers of the script field serialization tests: the runtime with the test assembly, one
+// command cache per class, and the passes run over memory streams.
+
+#include "Runtime/AssetFiles/Serialize/TypeTree.h"
+#include "Runtime/Mono/Serialization/ScriptTransfers.h"
+#include "tests/ScriptSerialization/ScriptTestAssembly.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+// The cache slot of a class, as its script cache record would keep it.
+ScriptCommandCacheSlot* CommandCacheOf(TavrecClass* klass);
+
+std::vector<uint8_t> WriteScript(TavrecObjectHeader* instance, uint32_t options = 0);
+// Reads into the instance from [0, rangeSize) of the bytes (all of them by default); answers
+// whether the reader stayed sound, and where it stopped.
+bool ReadScript(const std::vector<uint8_t>& bytes, TavrecObjectHeader* instance, uint32_t options = 0, size_t* end = nullptr,
+                size_t rangeSize = SIZE_MAX);
+TypeTreeNode DescribeScript(TavrecObjectHeader* instance);
+// Every node: type, name, size, flags, array mark and version, indented by depth.
+std::string DumpTypeTree(const TypeTreeNode& node);
+// The names of the commands of a pass's list, group contents indented.
+std::string DescribeCommandList(TavrecClass* klass, SerializationCommandKey key);
+
+// The test class with a value in every serialized field (wrappers 7, 8 and 9 registered).
+scripttest::Everything* NewFilledEverything();
+}
