@@ -20,6 +20,8 @@ GfxDeviceGLES30::GfxDeviceGLES30() : GfxDeviceGLES(kRendererGLES30)
 
 GfxDeviceGLES30::~GfxDeviceGLES30()
 {
+    if (m_State.quadIndexBuffer != nullptr)
+        m_State.quadIndexBuffer->Release();
     if (gGLESDeviceState == &m_State.shared)
         gGLESDeviceState = nullptr;
 }
