@@ -26,6 +26,28 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
         gGLESDeviceState = nullptr;
 }
 
+VBO* GfxDeviceGLES30::CreateVBO()
+{
+    auto* buffer = new GLES3VBO();
+    RegisterVBO(*buffer);
+    return buffer;
+}
+
+void GfxDeviceGLES30::DeleteVBO(VBO* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    UnregisterVBO(*buffer);
+    delete buffer;
+}
+
+DynamicVBO& GfxDeviceGLES30::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = std::make_unique<DynamicGLES3VBO>();
+    return *m_DynamicVBO;
+}
+
 void GfxDeviceGLES30::EndFrame()
 {
     GfxDeviceGLES::EndFrame();

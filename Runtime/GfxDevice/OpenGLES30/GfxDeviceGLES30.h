@@ -8,8 +8,10 @@
 #include "Runtime/GfxDevice/GLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VertexAttribs.h"
 
+#include <memory>
 #include <vector>
 
 class DataBufferGLES30;
@@ -177,6 +179,11 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateEnd() override;
 
+    // Buffers live in the device's list until deleted; the dynamic buffer is made on first use.
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* buffer) override;
+    DynamicVBO& GetDynamicVBO() override;
+
     // The generated programs of this device type, process-wide.
     static FixedFunctionProgramCacheGLES& FixedFunctionPrograms();
     static void DeleteFixedFunctionPrograms();
@@ -219,6 +226,7 @@ private:
 
     GLESDeviceState m_State;
     StateCache m_Cache;
+    std::unique_ptr<DynamicGLES3VBO> m_DynamicVBO;
     std::vector<ImmediateVertexGLES30> m_ImmediateVertices;
     ImmediateVertexGLES30 m_ImmediateVertex = {};
     int m_ImmediateKind = 0;
