@@ -30,7 +30,8 @@ bool AcceptSurface(int)
 
 void GLES30SceneTest::SetUp()
 {
-    ASSERT_TRUE(m_Context.IsCurrent()) << m_Context.Error();
+    m_Context = std::make_unique<GLESTestContext>();
+    ASSERT_TRUE(m_Context->IsCurrent()) << m_Context->Error();
     setenv("OVRIN_USER_DATA_PATH", m_Home.Path().c_str(), 1);
     m_SavedCaps = GetGraphicsCaps();
     SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr});
@@ -38,7 +39,26 @@ void GLES30SceneTest::SetUp()
     m_Device = dynamic_cast<GfxDeviceGLES30*>(CurrentGfxDevice());
     ASSERT_NE(m_Device, nullptr);
     GfxDeviceGLES30::DeleteFixedFunctionPrograms();
+    MakeBackBuffer();
+    s_GLErrors = 0;
+    s_FirstGLError.clear();
+    CountGLErrorsFromNowOn();
 
+    m_Device->SetViewport(0, 0, kSceneSize, kSceneSize);
+    m_Device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    m_Device->SetProjectionMatrix(Matrix4x4f::identity);
+    ClearTo(0.0f, 0.0f, 0.0f);
+}
+
+void GLES30SceneTest::CountGLErrorsFromNowOn()
+{
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(CountGLErrors, nullptr);
+    glEnable(GL_DEBUG_OUTPUT);
+}
+
+void GLES30SceneTest::MakeBackBuffer()
+{
     glGenFramebuffers(1, &m_Framebuffer);
     glGenRenderbuffers(2, m_Renderbuffers);
     glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
@@ -49,27 +69,43 @@ void GLES30SceneTest::SetUp()
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    m_BackColor = CreateColorSurfaceRecordGLES(3, nullptr, 0, m_Renderbuffers[0], kSceneSize, kSceneSize, true, 1, 1);
+    m_BackDepth = CreateDepthSurfaceRecordGLES(3, nullptr, 0, m_Renderbuffers[1], kSceneSize, kSceneSize, true, 1, 1);
+    RegisterFramebufferGLES(m_BackColor, m_BackDepth, m_Framebuffer);
+    ActivateBackBufferGLES(m_BackColor, m_BackDepth);
+}
 
-    s_GLErrors = 0;
-    s_FirstGLError.clear();
-    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
-    glDebugMessageCallback(CountGLErrors, nullptr);
-    glEnable(GL_DEBUG_OUTPUT);
+void GLES30SceneTest::DropBackBuffer()
+{
+    ActivateBackBufferGLES(nullptr, nullptr);
+    DestroyColorSurfaceRecordGLES(m_BackColor);
+    DestroyDepthSurfaceRecordGLES(m_BackDepth);
+    m_BackColor = m_BackDepth = nullptr;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &m_Framebuffer);
+    glDeleteRenderbuffers(2, m_Renderbuffers);
+}
 
+void GLES30SceneTest::LoseContext()
+{
+    DropBackBuffer();
+    m_Context.reset();
+    m_Context = std::make_unique<GLESTestContext>();
+    ASSERT_TRUE(m_Context->IsCurrent()) << m_Context->Error();
+    MakeBackBuffer();
+    CountGLErrorsFromNowOn();
+    m_Device->RestoreAfterContextLoss();
     m_Device->SetViewport(0, 0, kSceneSize, kSceneSize);
-    m_Device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
-    m_Device->SetProjectionMatrix(Matrix4x4f::identity);
-    ClearTo(0.0f, 0.0f, 0.0f);
 }
 
 void GLES30SceneTest::TearDown()
 {
     EXPECT_EQ(s_GLErrors, 0) << s_FirstGLError;
+    if (m_Context == nullptr || !m_Context->IsCurrent())
+        return;
     glDisable(GL_DEBUG_OUTPUT);
     glDebugMessageCallback(nullptr, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &m_Framebuffer);
-    glDeleteRenderbuffers(2, m_Renderbuffers);
+    DropBackBuffer();
     GfxDeviceGLES30::DeleteFixedFunctionPrograms();
     DestroyGfxDevice();
     // The names die with this test's context.
@@ -90,6 +126,13 @@ void GLES30SceneTest::ForgetGLErrors(int count)
     s_GLErrors -= count;
     if (s_GLErrors == 0)
         s_FirstGLError.clear();
+}
+
+void GLES30SceneTest::UseNoTextureStages()
+{
+    TextureCombinersHandle* none = m_Device->CreateTextureCombiners(0, nullptr, nullptr, false, false);
+    m_Device->SetTextureCombinersThreadable(none, nullptr, nullptr);
+    m_Device->DeleteTextureCombiners(none);
 }
 
 void GLES30SceneTest::ClearTo(float r, float g, float b)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ protected:
     void TearDown() override;
 
     void ClearTo(float r, float g, float b);
+    // Fixed-function draws sample no texture (binding one makes its unit in use).
+    void UseNoTextureStages();
     // A quad over x in [left, right], y in [-1, 1], at depth z, in one colour.
     void ImmediateQuad(float left, float right, float z, const float color[4]);
     static std::vector<uint8_t> ReadFrame();
@@ -33,13 +36,24 @@ protected:
     // GL errors reported so far; a test that provokes one takes it back.
     static int GLErrorCount();
     static void ForgetGLErrors(int count);
+    // Destroys the context with everything in it and makes a new one, with a new back buffer,
+    // then lets the device restore itself.
+    void LoseContext();
 
-    GLESTestContext m_Context;
+    std::unique_ptr<GLESTestContext> m_Context;
     TemporaryFolder m_Home;
     GraphicsCaps m_SavedCaps;
     GfxDeviceGLES30* m_Device = nullptr;
     unsigned m_Framebuffer = 0;
     unsigned m_Renderbuffers[2] = {};
+    RenderSurfaceGLES* m_BackColor = nullptr;
+    RenderSurfaceGLES* m_BackDepth = nullptr;
+
+private:
+    // The test's framebuffer, registered as the platform's back buffer.
+    void MakeBackBuffer();
+    void DropBackBuffer();
+    static void CountGLErrorsFromNowOn();
 };
 
 // Each channel within 1% of full scale.

@@ -16,12 +16,17 @@ GfxDeviceGLES30::GfxDeviceGLES30() : GfxDeviceGLES(kRendererGLES30)
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
     m_IsThreadable = true;
+    m_BackColorPlaceholder.backBuffer = m_BackDepthPlaceholder.backBuffer = 1;
+    m_BackColorPlaceholder.colorSurface = 1;
+    SetBackBufferColorSurface(&m_BackColorPlaceholder);
+    SetBackBufferDepthSurface(&m_BackDepthPlaceholder);
 }
 
 GfxDeviceGLES30::~GfxDeviceGLES30()
 {
     if (m_State.quadIndexBuffer != nullptr)
         m_State.quadIndexBuffer->Release();
+    m_FramebufferCache.reset();
     if (gGLESDeviceState == &m_State.shared)
         gGLESDeviceState = nullptr;
 }
@@ -46,12 +51,6 @@ DynamicVBO& GfxDeviceGLES30::GetDynamicVBO()
     if (m_DynamicVBO == nullptr)
         m_DynamicVBO = std::make_unique<DynamicGLES3VBO>();
     return *m_DynamicVBO;
-}
-
-void GfxDeviceGLES30::EndFrame()
-{
-    GfxDeviceGLES::EndFrame();
-    DataBufferPoolGLES30::Get().OnFrame();
 }
 
 GfxDevice* CreateGfxDeviceGLES30(bool)

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/GLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3RenderSurfaces.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VertexAttribs.h"
@@ -90,6 +91,8 @@ public:
     // OpenGL gets its known default state; every cached value becomes unknown, so the next
     // state of each kind reaches GL.
     void InvalidateState() override;
+    // Clears the whole back buffer; the stored viewport and scissor stay as they were.
+    void BeginFrame() override;
     // Ends the frame for the buffer pool too: its waiting and ageing count these frames.
     void EndFrame() override;
     void AfterPluginEvent() override { InvalidateState(); }
@@ -184,6 +187,29 @@ public:
     void DeleteVBO(VBO* buffer) override;
     DynamicVBO& GetDynamicVBO() override;
 
+    // Render surfaces and targets. One framebuffer per distinct set of surfaces; a set GL finds
+    // incomplete is logged and drawing goes to the back buffer.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 int dimension, int format, uint32_t flags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                 int dimension, int depthFormat, uint32_t flags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                          int face) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    // Invalidates the surface now when the bound target holds it, else at its next bind.
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    void DeleteTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    // RGBA bytes of the rectangle, resolving a multisampled target first; false (logged) for a
+    // target that cannot be read or a rectangle outside it.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
+    // The GL objects died with the context: buffers, programs and framebuffers are made again.
+    void RestoreAfterContextLoss() override;
+    GLES3FramebufferCache& Framebuffers();
+
     // The generated programs of this device type, process-wide.
     static FixedFunctionProgramCacheGLES& FixedFunctionPrograms();
     static void DeleteFixedFunctionPrograms();
@@ -221,12 +247,21 @@ private:
     void UploadBuiltinMatrix(const GpuProgramParameters& parameters, int builtin, const float* matrix);
     void UploadTextureMatrices(const GpuProgramParameters& parameters);
     void RefreshTexGenMasks(int unit);
-    // Whether the active render target has a colour attachment; render targets come later.
-    bool TargetHasColor() const { return true; }
+    // Whether the bound render target has a colour attachment.
+    bool TargetHasColor() const;
+    unsigned BackBufferFramebufferName() const;
+    void BindBackBuffer();
+    // The active target again, after a blit or a read.
+    void BindActiveFramebuffer();
 
     GLESDeviceState m_State;
     StateCache m_Cache;
     std::unique_ptr<DynamicGLES3VBO> m_DynamicVBO;
+    std::unique_ptr<GLES3FramebufferCache> m_FramebufferCache;
+    GLES3Framebuffer* m_ActiveFramebuffer = nullptr; // null: the back buffer, when bound
+    bool m_BackBufferBound = false;
+    DummyRenderSurfaceGLES30 m_BackColorPlaceholder{0, 0};
+    DummyRenderSurfaceGLES30 m_BackDepthPlaceholder{0, 0};
     std::vector<ImmediateVertexGLES30> m_ImmediateVertices;
     ImmediateVertexGLES30 m_ImmediateVertex = {};
     int m_ImmediateKind = 0;

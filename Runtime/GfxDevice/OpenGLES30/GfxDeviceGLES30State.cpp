@@ -301,6 +301,9 @@ void GfxDeviceGLES30::InvalidateState()
     }
     m_ImmediateVertices.clear();
     m_ImmediateVertex = {};
+    // Which target GL has bound is unknown until the next switch or frame.
+    m_ActiveFramebuffer = nullptr;
+    m_BackBufferBound = false;
     GLES3ResetVertexAttribArrays();
 
     const GfxDepthStateDescriptor off = {0, {0, 0, 0}, 0};
