@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
+#include "Runtime/ObjectModel/Memory/AllocationTracker.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -245,6 +247,7 @@ void GfxDeviceGLES30::DeleteTexture(TextureID texture)
     if (native == 0)
         return;
     GLuint name = static_cast<GLuint>(native);
+    AllocationTracker::Unregister(TextureMemoryTrackerKey(texture));
     glDeleteTextures(1, &name);
     if (GetGraphicsCaps().glesIsEmulator)
     {
@@ -256,6 +259,35 @@ void GfxDeviceGLES30::DeleteTexture(TextureID texture)
         if (m_State.Unit(unit).texture == static_cast<int32_t>(name))
             m_State.Unit(unit).Reset();
     TextureIdMap::Remove(texture);
+}
+
+void GfxDeviceGLES30::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
+                                      int height, int format, int mipCount, uint32_t, int skipMipLevels, int,
+                                      int colorSpace)
+{
+    GLES3UploadTexture2D(texture, dimension, data, static_cast<size_t>(std::max(dataSize, 0)), width, height, format,
+                         mipCount, skipMipLevels, colorSpace);
+}
+
+void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                             int y, int width, int height, int format, int)
+{
+    GLES3UploadTextureSubData2D(texture, data, static_cast<size_t>(std::max(dataSize, 0)), mipLevel, x, y, width,
+                                height, format);
+}
+
+void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                                        int size, int format, int mipCount, uint32_t, int colorSpace)
+{
+    GLES3UploadTextureCube(texture, data, static_cast<size_t>(std::max(dataSize, 0)),
+                           static_cast<size_t>(std::max(faceDataSize, 0)), size, format, mipCount, colorSpace);
+}
+
+void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                      int depth, int format, int mipCount, uint32_t)
+{
+    GLES3UploadTexture3D(texture, data, static_cast<size_t>(std::max(dataSize, 0)), width, height, depth, format,
+                         mipCount);
 }
 
 void* GfxDeviceGLES30::GetNativeTexturePointer(TextureID texture)
