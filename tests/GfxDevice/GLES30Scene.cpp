@@ -174,25 +174,35 @@ void ExpectNear(const Pixel& actual, const Pixel& expected, const char* what)
 
 std::vector<uint8_t> RawQuadFrame(float left, float right, const float color[4])
 {
+    RawQuad quad = {left, right, {color[0], color[1], color[2], color[3]}};
+    return RawQuadsFrame(&quad, 1);
+}
+
+std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count)
+{
     std::string error;
     GLuint program = LinkTestProgram(
         "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n",
         "#version 300 es\nprecision mediump float;\nuniform vec4 c;\nout vec4 o;\nvoid main() { o = c; }\n", error);
     EXPECT_NE(program, 0u) << error;
-    const float quad[12] = {left, -1, 0, left, 1, 0, right, 1, 0, right, -1, 0};
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glUseProgram(program);
-    glUniform4fv(glGetUniformLocation(program, "c"), 1, color);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     GLint location = glGetAttribLocation(program, "p");
     glEnableVertexAttribArray(static_cast<GLuint>(location));
-    glVertexAttribPointer(static_cast<GLuint>(location), 3, GL_FLOAT, GL_FALSE, 12, quad);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+    for (int i = 0; i < count; ++i)
+    {
+        const RawQuad& q = quads[i];
+        const float corners[12] = {q.left, -1, 0, q.left, 1, 0, q.right, 1, 0, q.right, -1, 0};
+        glUniform4fv(glGetUniformLocation(program, "c"), 1, q.color);
+        glVertexAttribPointer(static_cast<GLuint>(location), 3, GL_FLOAT, GL_FALSE, 12, corners);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+    }
     glDisableVertexAttribArray(static_cast<GLuint>(location));
     std::vector<uint8_t> pixels(kSceneSize * kSceneSize * 4);
     glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -200,5 +210,4 @@ std::vector<uint8_t> RawQuadFrame(float left, float right, const float color[4])
     glDeleteProgram(program);
     return pixels;
 }
-
 }

@@ -60,4 +60,11 @@ private:
 void ExpectNear(const Pixel& actual, const Pixel& expected, const char* what);
 // The same quad in raw GL: a constant colour over x in [left, right].
 std::vector<uint8_t> RawQuadFrame(float left, float right, const float color[4]);
+struct RawQuad
+{
+    float left, right;
+    float color[4];
+};
+// Quads over x in [left, right], y in [-1, 1], drawn in order onto black.
+std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count);
 }

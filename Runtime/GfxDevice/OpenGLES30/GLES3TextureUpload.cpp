@@ -91,9 +91,9 @@ int PadTo4(int value)
     return (value + 3) & ~3;
 }
 
-// Converts a w x h image between the layouts the converted rows name: ARGB to RGBA, BGRA to RGBA and
-// BGR to RGB, one pixel at a time.
-void ConvertPixels(int from, int to, const uint8_t* source, uint8_t* out, size_t pixels)
+}
+
+void ConvertGLES3Pixels(int from, int to, const uint8_t* source, uint8_t* out, size_t pixels)
 {
     for (size_t i = 0; i < pixels; ++i)
     {
@@ -118,6 +118,8 @@ void ConvertPixels(int from, int to, const uint8_t* source, uint8_t* out, size_t
     }
 }
 
+namespace
+{
 // 565 colour to 8-bit channels.
 void Expand565(uint16_t color, int out[3])
 {
@@ -250,7 +252,7 @@ size_t UploadLevels(GLenum target, const GLES3UploadChoice& choice, int format, 
         for (int level = 0; level < levels; ++level)
         {
             const int w = LevelSize(width, level), h = LevelSize(height, level);
-            ConvertPixels(format, to, source, scratch.data(), static_cast<size_t>(w) * static_cast<size_t>(h));
+            ConvertGLES3Pixels(format, to, source, scratch.data(), static_cast<size_t>(w) * static_cast<size_t>(h));
             glTexImage2D(target, level, static_cast<GLint>(InternalFormat(*choice.upload, srgb)), w, h, 0,
                          choice.upload->format, choice.upload->type, scratch.data());
             source += CalculateImageSize(w, h, format);
@@ -423,7 +425,7 @@ size_t GLES3UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_
     case kGLES3UploadConverted:
     {
         std::vector<uint8_t> scratch(CalculateImageSize(width, height, choice.entry->convertTo));
-        ConvertPixels(format, choice.entry->convertTo, data, scratch.data(),
+        ConvertGLES3Pixels(format, choice.entry->convertTo, data, scratch.data(),
                       static_cast<size_t>(width) * static_cast<size_t>(height));
         glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, choice.upload->format, choice.upload->type,
                         scratch.data());
@@ -484,7 +486,7 @@ size_t GLES3UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataS
         if (convert)
         {
             scratch.resize(CalculateImageSize(w, h, to) * static_cast<size_t>(d));
-            ConvertPixels(format, to, data, scratch.data(), pixels);
+            ConvertGLES3Pixels(format, to, data, scratch.data(), pixels);
             pixelsToUpload = scratch.data();
         }
         glTexImage3D(GL_TEXTURE_3D, level, static_cast<GLint>(upload.internalFormat), w, h, d, 0, upload.format,

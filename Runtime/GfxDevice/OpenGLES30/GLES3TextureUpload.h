@@ -20,6 +20,10 @@ size_t CalculateMipChainSize(int width, int height, int format, int levelCount);
 bool DecodeCompressedTextureToRGBA32(int format, int width, int height, const uint8_t* source, int pitchWidth,
                                      int padHeight, uint8_t* out);
 
+// Pixels of a converted row into its target layout: ARGB32 or BGRA32 to RGBA32, the 24-bit BGR
+// code 8 to RGB24. Source and output hold that many pixels of their formats.
+void ConvertGLES3Pixels(int from, int to, const uint8_t* source, uint8_t* out, size_t pixels);
+
 // Texture uploads are accounted under their texture ID with the top nibble 0xC.
 const void* TextureMemoryTrackerKey(TextureID texture);
 
