@@ -66,14 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ConvertGLES3Pixels(format, choice.entry->convertTo,
                            source.data(), out.data(), static_cast<size_t>(width) * static_cast<size_t>(height));
     }
-    if (choice.path == kGLES3UploadDecompressed || choice.path == kGLES3UploadCompressed)
+    if ((choice.path == kGLES3UploadDecompressed || choice.path == kGLES3UploadCompressed) && level0 > 0)
     {
         std::vector<uint8_t> source(level0);
         std::memcpy(source.data(), data, size < level0 ? size : level0);
         const int pitch = (width + 3) & ~3, rows = (height + 3) & ~3;
         std::vector<uint8_t> out(static_cast<size_t>(pitch) * static_cast<size_t>(rows) * 4);
-        if (level0 > 0)
-            DecodeCompressedTextureToRGBA32(format, width, height, source.data(), pitch, rows, out.data());
+        DecodeCompressedTextureToRGBA32(format, width, height, source.data(), pitch, rows, out.data());
     }
 
     DeviceBlendState blend;

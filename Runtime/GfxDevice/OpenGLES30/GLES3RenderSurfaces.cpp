@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -21,22 +22,6 @@ GLenum CubeFaceTarget(int face)
 GLuint TextureName(TextureID texture)
 {
     return static_cast<GLuint>(TextureIdMap::Query(texture));
-}
-
-// The texture of the ID, generated and entered in the map when missing, bound on unit 0 through
-// the device so that its binding cache stays right.
-void BindTextureStorage(TextureID texture, int dimension)
-{
-    if (TextureIdMap::Query(texture) == 0)
-    {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        TextureIdMap::Update(texture, static_cast<intptr_t>(name));
-    }
-    if (GfxDevice* device = RealGfxDevice())
-        device->SetTexture(2, 0, 0, texture, dimension, std::numeric_limits<float>::infinity());
-    else
-        glBindTexture(dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, TextureName(texture));
 }
 
 void TexImage(GLenum target, uint32_t glFormat, int width, int height)
@@ -72,7 +57,7 @@ RenderTexture2DGLES30::RenderTexture2DGLES30(TextureID texture, uint32_t glForma
     textureID = texture;
     if (adopt)
         return;
-    BindTextureStorage(texture, 2);
+    BindGLES3TextureForWriting(texture, 2);
     TexImage(GL_TEXTURE_2D, glFormat, width, height);
 }
 
@@ -97,7 +82,7 @@ RenderTextureCubeGLES30::RenderTextureCubeGLES30(TextureID texture, uint32_t glF
     : RenderSurfaceGLES30(kTextureCube, glFormat_, width_, height_, 1)
 {
     textureID = texture;
-    BindTextureStorage(texture, 4);
+    BindGLES3TextureForWriting(texture, 4);
     for (int face = 0; face < 6; ++face)
         TexImage(CubeFaceTarget(face), glFormat, width, height);
 }

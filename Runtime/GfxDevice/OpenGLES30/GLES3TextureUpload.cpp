@@ -174,21 +174,6 @@ void DecodeDXT5Alpha(const uint8_t* block, uint8_t tile[16][4])
         tile[texel][3] = static_cast<uint8_t>(alpha[(bits >> (3 * texel)) & 7]);
 }
 
-GLuint BindForUpload(TextureID texture, int dimension)
-{
-    if (TextureIdMap::Query(texture) == 0)
-    {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        TextureIdMap::Update(texture, static_cast<intptr_t>(name));
-    }
-    const GLuint name = static_cast<GLuint>(TextureIdMap::Query(texture));
-    if (GfxDevice* device = RealGfxDevice())
-        device->SetTexture(2, 0, 0, texture, dimension, std::numeric_limits<float>::infinity());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    return name;
-}
-
 bool UsesSRGB(int colorSpace)
 {
     return colorSpace == 1 || colorSpace == 2;
@@ -294,6 +279,22 @@ void RecordMemory(TextureID texture, size_t bytes)
 }
 }
 
+unsigned BindGLES3TextureForWriting(TextureID texture, int dimension)
+{
+    if (TextureIdMap::Query(texture) == 0)
+    {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        TextureIdMap::Update(texture, static_cast<intptr_t>(name));
+    }
+    const GLuint name = static_cast<GLuint>(TextureIdMap::Query(texture));
+    if (GfxDevice* device = RealGfxDevice())
+        device->SetTexture(2, 0, 0, texture, dimension, std::numeric_limits<float>::infinity());
+    else
+        glBindTexture(dimension == 4 ? GL_TEXTURE_CUBE_MAP : dimension == 3 ? GL_TEXTURE_3D : GL_TEXTURE_2D, name);
+    return name;
+}
+
 const void* TextureMemoryTrackerKey(TextureID texture)
 {
     return reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(texture) | 0xC0000000u));
@@ -372,7 +373,8 @@ size_t GLES3UploadTexture2D(TextureID texture, int dimension, const uint8_t* dat
     skipLevels = std::clamp(skipLevels, 0, mipCount - 1);
     if (!CheckSize(width, height, CalculateMipChainSize(width, height, format, mipCount), dataSize, data))
         return 0;
-    BindForUpload(texture, dimension);
+    BindGLES3TextureForWriting(texture, dimension);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const uint8_t* source = data + CalculateMipChainSize(width, height, format, skipLevels);
     const int levels = mipCount - skipLevels;
     const size_t count = UploadLevels(GL_TEXTURE_2D, choice, format, UsesSRGB(colorSpace), LevelSize(width, skipLevels),
@@ -397,7 +399,8 @@ size_t GLES3UploadTextureCube(TextureID texture, const uint8_t* data, size_t dat
     }
     if (!CheckSize(size, size, faceDataSize * 6, dataSize, data))
         return 0;
-    BindForUpload(texture, 4);
+    BindGLES3TextureForWriting(texture, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     size_t count = 0;
     for (int face = 0; face < 6; ++face)
         count += UploadLevels(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), choice, format,
@@ -416,7 +419,8 @@ size_t GLES3UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_
     const size_t size = CalculateImageSize(width, height, format);
     if (!CheckSize(width, height, size, dataSize, data))
         return 0;
-    BindForUpload(texture, 2);
+    BindGLES3TextureForWriting(texture, 2);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     switch (choice.path)
     {
     case kGLES3UploadNative:
@@ -468,7 +472,8 @@ size_t GLES3UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataS
                   static_cast<size_t>(LevelSize(depth, level));
     if (depth <= 0 || depth > 2048 || !CheckSize(width, height, needed, dataSize, data))
         return 0;
-    BindForUpload(texture, 3);
+    BindGLES3TextureForWriting(texture, 3);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (entry.kind == kGLES3FormatCompressed)
     {
         ErrorString("Compressed 3D textures are not supported!");

@@ -24,6 +24,10 @@ bool DecodeCompressedTextureToRGBA32(int format, int width, int height, const ui
 // code 8 to RGB24. Source and output hold that many pixels of their formats.
 void ConvertGLES3Pixels(int from, int to, const uint8_t* source, uint8_t* out, size_t pixels);
 
+// The GL texture of the ID, generated and entered in the map when missing, bound on unit 0 through
+// the device so that its binding cache stays right.
+unsigned BindGLES3TextureForWriting(TextureID texture, int dimension);
+
 // Texture uploads are accounted under their texture ID with the top nibble 0xC.
 const void* TextureMemoryTrackerKey(TextureID texture);
 

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
@@ -251,13 +252,7 @@ void GfxDeviceGLES30::SetTexture(int, int unit, int, TextureID texture, int dime
 void GfxDeviceGLES30::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisotropy,
                                        bool hasMipMaps, int)
 {
-    if (TextureIdMap::Query(texture) == 0)
-    {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        TextureIdMap::Update(texture, static_cast<intptr_t>(name));
-    }
-    SetTexture(2, 0, 0, texture, dimension, std::numeric_limits<float>::infinity());
+    BindGLES3TextureForWriting(texture, dimension);
     const GLenum target = TextureTarget(dimension);
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (caps.hasAnisotropicFiltering)

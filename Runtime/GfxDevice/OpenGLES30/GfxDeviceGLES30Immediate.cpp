@@ -29,13 +29,7 @@ uint8_t ColorByte(float component)
 DataBufferGLES30* MakeQuadIndexBuffer()
 {
     std::vector<uint16_t> indices(kQuadIndexBufferQuads * 6);
-    for (int quad = 0; quad < kQuadIndexBufferQuads; ++quad)
-    {
-        const uint16_t b = static_cast<uint16_t>(4 * quad);
-        const uint16_t pattern[6] = {static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2), b,
-                                     static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 3), b};
-        std::copy(pattern, pattern + 6, indices.begin() + 6 * quad);
-    }
+    FillQuadIndexPattern(indices.data(), kQuadIndexBufferQuads);
     DataBufferGLES30* buffer = DataBufferPoolGLES30::Get().GetBuffer(kQuadIndexBufferBytes, kDataBufferIndexStatic);
     buffer->Upload(kQuadIndexBufferBytes, indices.data());
     return buffer;
