@@ -95,26 +95,24 @@ int PadTo4(int value)
 
 void ConvertGLES3Pixels(int from, int to, const uint8_t* source, uint8_t* out, size_t pixels)
 {
+    // Whole pixels as little-endian words, so that the loops vectorise.
+    if (to == kTexFormatRGBA32 && (from == kTexFormatARGB32 || from == kTexFormatBGRA32))
+    {
+        const bool argb = from == kTexFormatARGB32;
+        for (size_t i = 0; i < pixels; ++i)
+        {
+            uint32_t v;
+            std::memcpy(&v, source + 4 * i, 4);
+            v = argb ? (v >> 8) | (v << 24) : (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+            std::memcpy(out + 4 * i, &v, 4);
+        }
+        return;
+    }
     for (size_t i = 0; i < pixels; ++i)
     {
-        if (from == kTexFormatARGB32 && to == kTexFormatRGBA32)
-        {
-            const uint8_t* p = source + 4 * i;
-            const uint8_t rgba[4] = {p[1], p[2], p[3], p[0]};
-            std::memcpy(out + 4 * i, rgba, 4);
-        }
-        else if (from == kTexFormatBGRA32 && to == kTexFormatRGBA32)
-        {
-            const uint8_t* p = source + 4 * i;
-            const uint8_t rgba[4] = {p[2], p[1], p[0], p[3]};
-            std::memcpy(out + 4 * i, rgba, 4);
-        }
-        else
-        {
-            const uint8_t* p = source + 3 * i;
-            const uint8_t rgb[3] = {p[2], p[1], p[0]};
-            std::memcpy(out + 3 * i, rgb, 3);
-        }
+        const uint8_t* p = source + 3 * i;
+        const uint8_t rgb[3] = {p[2], p[1], p[0]};
+        std::memcpy(out + 3 * i, rgb, 3);
     }
 }
 
