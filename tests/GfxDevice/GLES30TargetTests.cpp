@@ -169,6 +169,44 @@ TEST_F(GLES30TargetTest, AMultisampledTargetResolvesIntoATextureAndForScreenshot
     m_Device->DestroyRenderSurface(resolved);
 }
 
+TEST_F(GLES30TargetTest, GrabsCopyTheBackBufferIntoRenderTextures)
+{
+    const float green[4] = {0, 1, 0, 1}, red[4] = {1, 0, 0, 1};
+    UseNoTextureStages();
+    ImmediateQuad(-1.0f, 0.0f, 0.0f, green);
+    ImmediateQuad(0.0f, 1.0f, 0.0f, red);
+    struct Case
+    {
+        const char* name;
+        int x;
+        Pixel expected;
+    };
+    // At (0, 0) the texture takes a straight copy; from an offset the pixels pass through a blit.
+    const Case cases[] = {{"left half at the origin", 0, {0, 255, 0, 255}}, {"right half", 8, {255, 0, 0, 255}}};
+    TextureID texture = 7010;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderSurfaceHandle half =
+            m_Device->CreateRenderColorSurface(texture++, kSceneSize / 2, kSceneSize, 1, 0, 2, kColorFormatRGBA8, 0);
+        m_Device->GrabIntoRenderTexture(half, nullptr, c.x, 0, kSceneSize / 2, kSceneSize);
+        EXPECT_EQ(CurrentFramebuffer(), static_cast<GLint>(m_Framebuffer)) << "the back buffer stays bound";
+        m_Device->SetRenderTargets(1, &half, nullptr, 0, -1);
+        std::vector<uint8_t> pixels(kSceneSize / 2 * kSceneSize * 4);
+        glReadPixels(0, 0, kSceneSize / 2, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            ASSERT_EQ((Pixel{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]}), c.expected) << "texel " << i / 4;
+        RenderSurfaceHandle back = m_Device->GetBackBufferColorSurface();
+        m_Device->SetRenderTargets(1, &back, m_Device->GetBackBufferDepthSurface(), 0, -1);
+        m_Device->DestroyRenderSurface(half);
+    }
+    LogCapture log;
+    RenderSurfaceHandle msaa = m_Device->CreateRenderColorSurface(0, kSceneSize, kSceneSize, 4, 0, 2, kColorFormatRGBA8, 0);
+    m_Device->GrabIntoRenderTexture(msaa, nullptr, 0, 0, kSceneSize, kSceneSize);
+    EXPECT_NE(log.ConsoleText().find("Grabbing to MSAA RenderSurfaces is not supported"), std::string::npos);
+    m_Device->DestroyRenderSurface(msaa);
+}
+
 TEST_F(GLES30TargetTest, AfterALostContextTheSceneReadsBackAsBefore)
 {
     auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());

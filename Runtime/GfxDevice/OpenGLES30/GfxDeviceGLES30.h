@@ -216,6 +216,9 @@ public:
     // RGBA bytes of the rectangle, resolving a multisampled target first; false (logged) for a
     // target that cannot be read or a rectangle outside it.
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
+    // Copies the rectangle of the bound target (or the back buffer) into a single-sample surface.
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
     // The GL objects died with the context: buffers, programs and framebuffers are made again.
     void RestoreAfterContextLoss() override;
     GLES3FramebufferCache& Framebuffers();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 
 namespace
 {
@@ -350,6 +351,77 @@ bool GfxDeviceGLES30::CaptureScreenshot(int left, int bottom, int width, int hei
     BindActiveFramebuffer();
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     return true;
+}
+
+void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle, int x, int y,
+                                            int width, int height)
+{
+    RenderSurfaceGLES30* destination = RenderSurfaceGLES30::FromHandle(colorHandle);
+    if (destination == nullptr)
+        return;
+    if (destination->samples >= 2)
+    {
+        ErrorString("GrabIntoRenderTexture(): Grabbing to MSAA RenderSurfaces is not supported");
+        return;
+    }
+    if (width <= 0 || height <= 0 || x < 0 || y < 0)
+        return;
+    // The source: the bound target's first colour attachment, or the back buffer.
+    int readIndex = 0;
+    uint32_t sourceFormat = GLES3BackBufferColorFormat();
+    int sourceWidth = x + width, sourceHeight = y + height;
+    bool multisampled = false;
+    if (m_ActiveFramebuffer != nullptr)
+    {
+        readIndex = std::max(m_ActiveFramebuffer->FirstColorAttachmentIndex(), 0);
+        const RenderSurfaceGLES30* source = m_ActiveFramebuffer->GetColor(readIndex);
+        if (source == nullptr)
+            return;
+        sourceFormat = source->glFormat;
+        sourceWidth = source->width;
+        sourceHeight = source->height;
+        multisampled = source->samples > 1;
+    }
+    else
+        multisampled = BackBufferIsMultisampled();
+
+    if (destination->type == RenderSurfaceGLES30::kTexture2D && m_ActiveFramebuffer == nullptr && !multisampled)
+    {
+        SetTexture(2, 0, 0, destination->textureID, 2, std::numeric_limits<float>::infinity());
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+        return;
+    }
+    GLES3FramebufferKey key;
+    key.colorCount = 1;
+    key.color[0] = destination;
+    GLES3Framebuffer* target = Framebuffers().FindOrCreate(key);
+    if (target == nullptr)
+        return;
+    const GLenum attachment0 = GL_COLOR_ATTACHMENT0;
+    if (sourceFormat != destination->glFormat || x != 0 || y != 0)
+    {
+        // Blits between formats or from an offset go through a copy of the whole source.
+        GLES3Framebuffer* copy = Framebuffers().GetScratchFramebuffer(sourceFormat, 0, sourceWidth, sourceHeight);
+        if (copy == nullptr)
+            return;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy->fbo);
+        glReadBuffer(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(readIndex));
+        glDrawBuffers(1, &attachment0);
+        glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, 0, sourceWidth, sourceHeight, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, copy->fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->fbo);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+    }
+    else
+    {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->fbo);
+        glReadBuffer(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(readIndex));
+    }
+    glDrawBuffers(1, &attachment0);
+    glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    BindActiveFramebuffer();
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
 }
 
 void GfxDeviceGLES30::BeginFrame()
