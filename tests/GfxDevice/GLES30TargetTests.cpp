@@ -2,6 +2,7 @@
 // draw-buffer lists with gaps, incomplete targets, discards, multisampled resolves, screenshots
 // and a lost context.
 
+#include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "tests/GfxDevice/GLES30Scene.h"
@@ -205,6 +206,31 @@ TEST_F(GLES30TargetTest, GrabsCopyTheBackBufferIntoRenderTextures)
     m_Device->GrabIntoRenderTexture(msaa, nullptr, 0, 0, kSceneSize, kSceneSize);
     EXPECT_NE(log.ConsoleText().find("Grabbing to MSAA RenderSurfaces is not supported"), std::string::npos);
     m_Device->DestroyRenderSurface(msaa);
+}
+
+TEST_F(GLES30TargetTest, AFrameClearsTheBackBufferAndKeepsViewportAndScissor)
+{
+    ClearTo(1.0f, 1.0f, 1.0f); // the back buffer
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(0, kSceneSize, kSceneSize, 1, 0, 2, kColorFormatRGBA8, 0);
+    m_Device->SetRenderTargets(1, &color, nullptr, 0, -1);
+    m_Device->SetViewport(2, 3, 10, 11);
+    m_Device->SetScissorRect(1, 1, 4, 4);
+    const uint32_t poolFrame = DataBufferPoolGLES30::Get().GetFrame();
+    m_Device->BeginFrame();
+    EXPECT_TRUE(m_Device->IsInsideFrame());
+    EXPECT_EQ(CurrentFramebuffer(), static_cast<GLint>(m_Framebuffer)) << "the frame starts on the back buffer";
+    EXPECT_EQ(At(ReadFrame(), 12, 12), (Pixel{0, 0, 0, 255})) << "cleared whole, past the scissor";
+    GLint viewport[4] = {}, scissor[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{2, 3, 10, 11}));
+    EXPECT_EQ(std::vector<GLint>(scissor, scissor + 4), (std::vector<GLint>{1, 1, 4, 4}));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    m_Device->EndFrame();
+    EXPECT_FALSE(m_Device->IsInsideFrame());
+    EXPECT_EQ(DataBufferPoolGLES30::Get().GetFrame(), poolFrame + 1);
+    m_Device->DisableScissor();
+    m_Device->DestroyRenderSurface(color);
 }
 
 TEST_F(GLES30TargetTest, AfterALostContextTheSceneReadsBackAsBefore)
