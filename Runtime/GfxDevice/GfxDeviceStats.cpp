@@ -116,7 +116,11 @@ void AddCount(int32_t& counter, int value)
 
 void GfxDeviceStats::AddDrawCall(int count, int topology, int vertexCount, int64_t ticks)
 {
-    int primitiveCount = GetPrimitiveCount(count, topology);
+    AddDraw(GetPrimitiveCount(count, topology), vertexCount, ticks);
+}
+
+void GfxDeviceStats::AddDraw(int primitiveCount, int vertexCount, int64_t ticks)
+{
     AddCount(drawCalls, 1);
     AddCount(primitives, primitiveCount);
     AddCount(primitivesSent, primitiveCount);

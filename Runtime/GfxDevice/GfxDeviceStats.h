@@ -28,6 +28,8 @@ public:
 
     // One draw of count indices (or vertices) with a topology, and its ticks when measured.
     void AddDrawCall(int count, int topology, int vertexCount, int64_t ticks);
+    // One draw whose primitives the caller counted.
+    void AddDraw(int primitiveCount, int vertexCount, int64_t ticks);
     // One batch: (1, merged parts, primitives, vertices) and its ticks.
     void AddBatch(int mergedParts, int primitives, int vertexCount, int64_t ticks);
 

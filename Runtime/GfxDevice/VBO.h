@@ -14,6 +14,10 @@ struct VertexChannelAssigns;
 inline constexpr int kVertexChannelCount = 6;
 inline constexpr uint8_t kDefaultVertexChannelSize[kVertexChannelCount] = {12, 12, 4, 8, 8, 16};
 
+// Format (0 float, 2 four colour bytes) and dimension of each channel in the default layout.
+inline constexpr uint8_t kDefaultVertexChannelFormat[kVertexChannelCount] = {0, 0, 2, 0, 0, 0};
+inline constexpr uint8_t kDefaultVertexChannelDimension[kVertexChannelCount] = {3, 3, 1, 2, 2, 4};
+
 inline uint32_t DefaultVertexStride(uint32_t channelMask)
 {
     uint32_t stride = 0;

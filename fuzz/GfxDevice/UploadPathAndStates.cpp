@@ -1,16 +1,20 @@
-// Texture format codes and state descriptors of any bytes, as shader and texture data bring them.
-// No input may crash; a refused format has no upload row to read, and a state object made from a
-// descriptor holds only enums of its tables.
+// Texture format codes, sizes, mip counts and state descriptors of any bytes, as shader and texture
+// data bring them. No input may crash; a refused format has no upload row to read, conversion and
+// decoding stay inside data of the stated size, and a state object made from a descriptor holds
+// only enums of its tables.
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -48,6 +52,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(choice.entry != nullptr && choice.upload != nullptr);
     if (choice.path != kGLES3UploadRefused)
         Require(choice.upload->internalFormat != 0);
+
+    // A small image of the format with its mip chain; the CPU paths read only the stated bytes.
+    const int width = Take<uint8_t>(data, size) % 65, height = Take<uint8_t>(data, size) % 65;
+    const int mips = Take<uint8_t>(data, size) % 9, skip = Take<uint8_t>(data, size) % 9;
+    const size_t chain = CalculateMipChainSize(width, height, format, mips);
+    Require(chain >= CalculateMipChainSize(width, height, format, skip < mips ? skip : mips));
+    const size_t level0 = CalculateImageSize(width, height, format);
+    if (choice.path == kGLES3UploadConverted && level0 > 0)
+    {
+        std::vector<uint8_t> source(level0), out(CalculateImageSize(width, height, choice.entry->convertTo));
+        std::memcpy(source.data(), data, size < level0 ? size : level0);
+        ConvertGLES3Pixels(format, choice.entry->convertTo,
+                           source.data(), out.data(), static_cast<size_t>(width) * static_cast<size_t>(height));
+    }
+    if ((choice.path == kGLES3UploadDecompressed || choice.path == kGLES3UploadCompressed) && level0 > 0)
+    {
+        std::vector<uint8_t> source(level0);
+        std::memcpy(source.data(), data, size < level0 ? size : level0);
+        const int pitch = (width + 3) & ~3, rows = (height + 3) & ~3;
+        std::vector<uint8_t> out(static_cast<size_t>(pitch) * static_cast<size_t>(rows) * 4);
+        DecodeCompressedTextureToRGBA32(format, width, height, source.data(), pitch, rows, out.data());
+    }
 
     DeviceBlendState blend;
     MakeGLES3BlendState(Take<GfxBlendStateDescriptor>(data, size), blend);

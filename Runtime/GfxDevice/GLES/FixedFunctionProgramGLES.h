@@ -28,6 +28,8 @@ public:
     void Apply(DeviceStateGLES* state, const BuiltinShaderParamValues& builtins);
 
     unsigned GetProgram() const { return m_Program; }
+    // The context that owned the program is gone: the destructor makes no GL call.
+    void ForgetGLObjects() { m_Program = 0; }
     const GpuProgramParameters& GetParameters() const { return m_Parameters; }
 
 private:
@@ -68,6 +70,8 @@ public:
     FixedFunctionProgramGLES* FindOrCreate(const FixedFunctionStateGLES& key);
     // Deletes every program and shader (ClearFixedFunctionProgramCaches).
     void Clear();
+    // After a lost context: drops every program and shader without GL calls.
+    void ForgetAll();
 
     size_t GetProgramCount() const { return m_Programs.size(); }
     size_t GetVertexShaderCount() const { return m_VertexShaders.size(); }

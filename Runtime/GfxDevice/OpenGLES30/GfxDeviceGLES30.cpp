@@ -16,18 +16,41 @@ GfxDeviceGLES30::GfxDeviceGLES30() : GfxDeviceGLES(kRendererGLES30)
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
     m_IsThreadable = true;
+    m_BackColorPlaceholder.backBuffer = m_BackDepthPlaceholder.backBuffer = 1;
+    m_BackColorPlaceholder.colorSurface = 1;
+    SetBackBufferColorSurface(&m_BackColorPlaceholder);
+    SetBackBufferDepthSurface(&m_BackDepthPlaceholder);
 }
 
 GfxDeviceGLES30::~GfxDeviceGLES30()
 {
+    if (m_State.quadIndexBuffer != nullptr)
+        m_State.quadIndexBuffer->Release();
+    m_FramebufferCache.reset();
     if (gGLESDeviceState == &m_State.shared)
         gGLESDeviceState = nullptr;
 }
 
-void GfxDeviceGLES30::EndFrame()
+VBO* GfxDeviceGLES30::CreateVBO()
 {
-    GfxDeviceGLES::EndFrame();
-    DataBufferPoolGLES30::Get().OnFrame();
+    auto* buffer = new GLES3VBO();
+    RegisterVBO(*buffer);
+    return buffer;
+}
+
+void GfxDeviceGLES30::DeleteVBO(VBO* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    UnregisterVBO(*buffer);
+    delete buffer;
+}
+
+DynamicVBO& GfxDeviceGLES30::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = std::make_unique<DynamicGLES3VBO>();
+    return *m_DynamicVBO;
 }
 
 GfxDevice* CreateGfxDeviceGLES30(bool)

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GLES/GLESCaps.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -291,7 +292,19 @@ void GfxDeviceGLES30::InvalidateState()
         component = -1.0f;
     m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
     m_Cache = StateCache();
+    m_State.Reset();
     m_State.shared.fixedFunction.alphaFunc = -1;
+    if (m_State.quadIndexBuffer != nullptr)
+    {
+        m_State.quadIndexBuffer->Release();
+        m_State.quadIndexBuffer = nullptr;
+    }
+    m_ImmediateVertices.clear();
+    m_ImmediateVertex = {};
+    // Which target GL has bound is unknown until the next switch or frame.
+    m_ActiveFramebuffer = nullptr;
+    m_BackBufferBound = false;
+    GLES3ResetVertexAttribArrays();
 
     const GfxDepthStateDescriptor off = {0, {0, 0, 0}, 0};
     m_Cache.depth = CreateDepthState(&off);

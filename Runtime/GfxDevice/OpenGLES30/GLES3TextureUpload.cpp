@@ -1,0 +1,503 @@
+#include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/ObjectModel/Memory/AllocationTracker.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+struct BlockLayout
+{
+    int width, height, bytes;
+};
+
+// Block size of a compressed format; {0, 0, 0} for the rest.
+BlockLayout BlockOf(int format)
+{
+    static constexpr int kASTCBlocks[6] = {4, 5, 6, 8, 10, 12};
+    switch (format)
+    {
+    case kTexFormatDXT1:
+    case kTexFormatETC_RGB4:
+    case kTexFormatATC_RGB4:
+    case kTexFormatEAC_R:
+    case kTexFormatEAC_R_SIGNED:
+    case kTexFormatETC2_RGB:
+    case kTexFormatETC2_RGBA1: return {4, 4, 8};
+    case 11:
+    case kTexFormatDXT5:
+    case kTexFormatATC_RGBA8:
+    case kTexFormatEAC_RG:
+    case kTexFormatEAC_RG_SIGNED:
+    case kTexFormatETC2_RGBA8: return {4, 4, 16};
+    case kTexFormatPVRTC_RGB2:
+    case kTexFormatPVRTC_RGBA2: return {8, 4, 8};
+    case kTexFormatPVRTC_RGB4:
+    case kTexFormatPVRTC_RGBA4: return {4, 4, 8};
+    default: break;
+    }
+    if (format >= kTexFormatASTC_RGB_4x4 && format <= kTexFormatASTC_RGBA_12x12)
+    {
+        const int side = kASTCBlocks[(format - kTexFormatASTC_RGB_4x4) % 6];
+        return {side, side, 16};
+    }
+    return {0, 0, 0};
+}
+
+int BytesPerPixel(int format)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8: return 1;
+    case kTexFormatARGB4444:
+    case kTexFormatRGB565:
+    case 9:
+    case kTexFormatRGBA4444: return 2;
+    case kTexFormatRGB24:
+    case 8: return 3;
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatBGRA32:
+    case 37: return 4;
+    case 6: return 8;
+    default: return 0;
+    }
+}
+
+bool IsPVRTC(int format)
+{
+    return format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4;
+}
+
+int LevelSize(int size, int level)
+{
+    return std::max(1, size >> level);
+}
+
+int PadTo4(int value)
+{
+    return (value + 3) & ~3;
+}
+
+}
+
+void ConvertGLES3Pixels(int from, int to, const uint8_t* source, uint8_t* out, size_t pixels)
+{
+    // Whole pixels as little-endian words, so that the loops vectorise.
+    if (to == kTexFormatRGBA32 && (from == kTexFormatARGB32 || from == kTexFormatBGRA32))
+    {
+        const bool argb = from == kTexFormatARGB32;
+        for (size_t i = 0; i < pixels; ++i)
+        {
+            uint32_t v;
+            std::memcpy(&v, source + 4 * i, 4);
+            v = argb ? (v >> 8) | (v << 24) : (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+            std::memcpy(out + 4 * i, &v, 4);
+        }
+        return;
+    }
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        const uint8_t* p = source + 3 * i;
+        const uint8_t rgb[3] = {p[2], p[1], p[0]};
+        std::memcpy(out + 3 * i, rgb, 3);
+    }
+}
+
+namespace
+{
+// 565 colour to 8-bit channels.
+void Expand565(uint16_t color, int out[3])
+{
+    out[0] = ((color >> 11) & 31) * 255 / 31;
+    out[1] = ((color >> 5) & 63) * 255 / 63;
+    out[2] = (color & 31) * 255 / 31;
+}
+
+// The colour part of a DXT block into a 4 x 4 RGBA tile; fourColors forces the four-colour mode.
+void DecodeColorBlock(const uint8_t* block, bool fourColors, uint8_t tile[16][4])
+{
+    const uint16_t c0 = static_cast<uint16_t>(block[0] | block[1] << 8);
+    const uint16_t c1 = static_cast<uint16_t>(block[2] | block[3] << 8);
+    int palette[4][4];
+    Expand565(c0, palette[0]);
+    Expand565(c1, palette[1]);
+    palette[0][3] = palette[1][3] = 255;
+    for (int c = 0; c < 3; ++c)
+    {
+        if (fourColors || c0 > c1)
+        {
+            palette[2][c] = (2 * palette[0][c] + palette[1][c]) / 3;
+            palette[3][c] = (palette[0][c] + 2 * palette[1][c]) / 3;
+        }
+        else
+        {
+            palette[2][c] = (palette[0][c] + palette[1][c]) / 2;
+            palette[3][c] = 0;
+        }
+    }
+    palette[2][3] = 255;
+    palette[3][3] = (fourColors || c0 > c1) ? 255 : 0;
+    const uint32_t indices = static_cast<uint32_t>(block[4] | block[5] << 8 | block[6] << 16) |
+                             static_cast<uint32_t>(block[7]) << 24;
+    for (int texel = 0; texel < 16; ++texel)
+        for (int c = 0; c < 4; ++c)
+            tile[texel][c] = static_cast<uint8_t>(palette[(indices >> (2 * texel)) & 3][c]);
+}
+
+void DecodeDXT5Alpha(const uint8_t* block, uint8_t tile[16][4])
+{
+    int alpha[8] = {block[0], block[1]};
+    for (int i = 2; i < 8; ++i)
+        alpha[i] = block[0] > block[1] ? ((8 - i) * block[0] + (i - 1) * block[1]) / 7
+                   : i < 6             ? ((6 - i) * block[0] + (i - 1) * block[1]) / 5
+                   : i == 6            ? 0
+                                       : 255;
+    uint64_t bits = 0;
+    for (int i = 0; i < 6; ++i)
+        bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+    for (int texel = 0; texel < 16; ++texel)
+        tile[texel][3] = static_cast<uint8_t>(alpha[(bits >> (3 * texel)) & 7]);
+}
+
+bool UsesSRGB(int colorSpace)
+{
+    return colorSpace == 1 || colorSpace == 2;
+}
+
+uint32_t InternalFormat(const GLES3TextureFormatInfo& entry, bool srgb)
+{
+    return srgb && entry.srgbInternalFormat != 0 ? entry.srgbInternalFormat : entry.internalFormat;
+}
+
+bool CheckSize(int width, int height, size_t needed, size_t dataSize, const uint8_t* data)
+{
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || needed == 0)
+    {
+        ErrorString(FormatLogMessage("Texture upload of %d x %d refused: not a texture size", width, height).c_str());
+        return false;
+    }
+    if (data == nullptr || dataSize < needed)
+    {
+        ErrorString(FormatLogMessage("Texture upload refused: %zu bytes given, %zu needed", data == nullptr ? 0 : dataSize,
+                                     needed)
+                        .c_str());
+        return false;
+    }
+    return true;
+}
+
+// One run of the chosen path over the levels of one target; answers the bytes given to GL.
+size_t UploadLevels(GLenum target, const GLES3UploadChoice& choice, int format, bool srgb, int width, int height,
+                    int levels, const uint8_t* source)
+{
+    size_t count = 0;
+    switch (choice.path)
+    {
+    case kGLES3UploadNative:
+        for (int level = 0; level < levels; ++level)
+        {
+            const int w = LevelSize(width, level), h = LevelSize(height, level);
+            glTexImage2D(target, level, static_cast<GLint>(InternalFormat(*choice.upload, srgb)), w, h, 0,
+                         choice.upload->format, choice.upload->type, source);
+            const size_t size = CalculateImageSize(w, h, format);
+            source += size;
+            count += size;
+        }
+        break;
+    case kGLES3UploadCompressed:
+        for (int level = 0; level < levels; ++level)
+        {
+            const int w = LevelSize(width, level), h = LevelSize(height, level);
+            const size_t size = CalculateImageSize(w, h, format);
+            glCompressedTexImage2D(target, level, InternalFormat(*choice.upload, srgb), w, h, 0,
+                                   static_cast<GLsizei>(size), source);
+            source += size;
+            count += size;
+        }
+        break;
+    case kGLES3UploadConverted:
+    {
+        const int to = choice.entry->convertTo;
+        std::vector<uint8_t> scratch(CalculateImageSize(width, height, to));
+        for (int level = 0; level < levels; ++level)
+        {
+            const int w = LevelSize(width, level), h = LevelSize(height, level);
+            ConvertGLES3Pixels(format, to, source, scratch.data(), static_cast<size_t>(w) * static_cast<size_t>(h));
+            glTexImage2D(target, level, static_cast<GLint>(InternalFormat(*choice.upload, srgb)), w, h, 0,
+                         choice.upload->format, choice.upload->type, scratch.data());
+            source += CalculateImageSize(w, h, format);
+            count += CalculateImageSize(w, h, to);
+        }
+        break;
+    }
+    case kGLES3UploadDecompressed:
+    {
+        const GLint internal = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+        std::vector<uint8_t> scratch(CalculateImageSize(PadTo4(width), PadTo4(height), kTexFormatRGBA32));
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        for (int level = 0; level < levels; ++level)
+        {
+            const int w = LevelSize(width, level), h = LevelSize(height, level);
+            const int pitch = PadTo4(w);
+            // A level that cannot be decoded uploads transparent black, never the previous level
+            // or uninitialised memory.
+            std::fill(scratch.begin(), scratch.end(), 0);
+            if (!DecodeCompressedTextureToRGBA32(format, w, h, source, pitch, PadTo4(h), scratch.data()))
+                ErrorString(FormatLogMessage("Decompressing level %d failed!", level).c_str());
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
+            glTexImage2D(target, level, internal, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+            source += CalculateImageSize(w, h, format);
+            count += CalculateImageSize(pitch, PadTo4(h), kTexFormatRGBA32);
+        }
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        break;
+    }
+    default: break;
+    }
+    return count;
+}
+
+void RecordMemory(TextureID texture, size_t bytes)
+{
+    AllocationTracker::Unregister(TextureMemoryTrackerKey(texture));
+    AllocationTracker::Register(TextureMemoryTrackerKey(texture), bytes, nullptr, __FILE__, __LINE__);
+}
+}
+
+unsigned BindGLES3TextureForWriting(TextureID texture, int dimension)
+{
+    if (TextureIdMap::Query(texture) == 0)
+    {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        TextureIdMap::Update(texture, static_cast<intptr_t>(name));
+    }
+    const GLuint name = static_cast<GLuint>(TextureIdMap::Query(texture));
+    if (GfxDevice* device = RealGfxDevice())
+        device->SetTexture(2, 0, 0, texture, dimension, std::numeric_limits<float>::infinity());
+    else
+        glBindTexture(dimension == 4 ? GL_TEXTURE_CUBE_MAP : dimension == 3 ? GL_TEXTURE_3D : GL_TEXTURE_2D, name);
+    return name;
+}
+
+const void* TextureMemoryTrackerKey(TextureID texture)
+{
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(texture) | 0xC0000000u));
+}
+
+size_t CalculateImageSize(int width, int height, int format)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    const BlockLayout block = BlockOf(format);
+    if (block.bytes == 0)
+        return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(BytesPerPixel(format));
+    // PVRTC levels never shrink below two blocks each way.
+    const int minimum = IsPVRTC(format) ? 2 : 1;
+    const size_t across = static_cast<size_t>(std::max(minimum, (width + block.width - 1) / block.width));
+    const size_t down = static_cast<size_t>(std::max(minimum, (height + block.height - 1) / block.height));
+    return across * down * static_cast<size_t>(block.bytes);
+}
+
+size_t GetRowBytesFromWidthAndFormat(int width, int format)
+{
+    const BlockLayout block = BlockOf(format);
+    if (width <= 0)
+        return 0;
+    if (block.bytes == 0)
+        return static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(format));
+    return static_cast<size_t>((width + block.width - 1) / block.width) * static_cast<size_t>(block.bytes);
+}
+
+size_t CalculateMipChainSize(int width, int height, int format, int levelCount)
+{
+    size_t total = 0;
+    for (int level = 0; level < levelCount; ++level)
+        total += CalculateImageSize(LevelSize(width, level), LevelSize(height, level), format);
+    return total;
+}
+
+bool DecodeCompressedTextureToRGBA32(int format, int width, int height, const uint8_t* source, int pitchWidth,
+                                     int padHeight, uint8_t* out)
+{
+    if (format != kTexFormatDXT1 && format != 11 && format != kTexFormatDXT5)
+        return false;
+    const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+    const int blocksAcross = (width + 3) / 4, blocksDown = (height + 3) / 4;
+    for (int by = 0; by < blocksDown && by * 4 < padHeight; ++by)
+        for (int bx = 0; bx < blocksAcross && bx * 4 < pitchWidth; ++bx)
+        {
+            const uint8_t* block = source + static_cast<size_t>(by * blocksAcross + bx) * static_cast<size_t>(blockBytes);
+            uint8_t tile[16][4];
+            if (format == kTexFormatDXT1)
+                DecodeColorBlock(block, false, tile);
+            else
+            {
+                DecodeColorBlock(block + 8, true, tile);
+                if (format == kTexFormatDXT5)
+                    DecodeDXT5Alpha(block, tile);
+                else
+                    for (int texel = 0; texel < 16; ++texel)
+                        tile[texel][3] = static_cast<uint8_t>(((block[texel / 2] >> (4 * (texel % 2))) & 15) * 17);
+            }
+            for (int row = 0; row < 4; ++row)
+                std::memcpy(out + (static_cast<size_t>(by * 4 + row) * static_cast<size_t>(pitchWidth) +
+                                   static_cast<size_t>(bx * 4)) * 4,
+                            tile[row * 4], 16);
+        }
+    return true;
+}
+
+size_t GLES3UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
+                            int height, int format, int mipCount, int skipLevels, int colorSpace)
+{
+    const GLES3UploadChoice choice = ChooseGLES3UploadPath(format, GetGraphicsCaps());
+    if (choice.path == kGLES3UploadRefused)
+        return 0;
+    mipCount = std::clamp(mipCount, 1, 15);
+    skipLevels = std::clamp(skipLevels, 0, mipCount - 1);
+    if (!CheckSize(width, height, CalculateMipChainSize(width, height, format, mipCount), dataSize, data))
+        return 0;
+    BindGLES3TextureForWriting(texture, dimension);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const uint8_t* source = data + CalculateMipChainSize(width, height, format, skipLevels);
+    const int levels = mipCount - skipLevels;
+    const size_t count = UploadLevels(GL_TEXTURE_2D, choice, format, UsesSRGB(colorSpace), LevelSize(width, skipLevels),
+                                      LevelSize(height, skipLevels), levels, source);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    RecordMemory(texture, count);
+    return count;
+}
+
+size_t GLES3UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int size,
+                              int format, int mipCount, int colorSpace)
+{
+    const GLES3UploadChoice choice = ChooseGLES3UploadPath(format, GetGraphicsCaps());
+    if (choice.path == kGLES3UploadRefused)
+        return 0;
+    mipCount = std::clamp(mipCount, 1, 15);
+    const size_t chain = CalculateMipChainSize(size, size, format, mipCount);
+    if (faceDataSize < chain)
+    {
+        ErrorString("Cube texture upload refused: a face holds fewer bytes than its levels");
+        return 0;
+    }
+    if (!CheckSize(size, size, faceDataSize * 6, dataSize, data))
+        return 0;
+    BindGLES3TextureForWriting(texture, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    size_t count = 0;
+    for (int face = 0; face < 6; ++face)
+        count += UploadLevels(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), choice, format,
+                              UsesSRGB(colorSpace), size, size, mipCount, data + faceDataSize * static_cast<size_t>(face));
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, mipCount - 1);
+    RecordMemory(texture, count);
+    return count;
+}
+
+size_t GLES3UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int level, int x, int y,
+                                   int width, int height, int format)
+{
+    const GLES3UploadChoice choice = ChooseGLES3UploadPath(format, GetGraphicsCaps());
+    if (choice.path == kGLES3UploadRefused || level < 0 || x < 0 || y < 0)
+        return 0;
+    const size_t size = CalculateImageSize(width, height, format);
+    if (!CheckSize(width, height, size, dataSize, data))
+        return 0;
+    BindGLES3TextureForWriting(texture, 2);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    switch (choice.path)
+    {
+    case kGLES3UploadNative:
+        glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, choice.upload->format, choice.upload->type, data);
+        return size;
+    case kGLES3UploadConverted:
+    {
+        std::vector<uint8_t> scratch(CalculateImageSize(width, height, choice.entry->convertTo));
+        ConvertGLES3Pixels(format, choice.entry->convertTo, data, scratch.data(),
+                      static_cast<size_t>(width) * static_cast<size_t>(height));
+        glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, choice.upload->format, choice.upload->type,
+                        scratch.data());
+        return scratch.size();
+    }
+    case kGLES3UploadCompressed:
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, choice.upload->internalFormat,
+                                  static_cast<GLsizei>(size), data);
+        return size;
+    default:
+    {
+        const int pitch = PadTo4(width);
+        std::vector<uint8_t> scratch(CalculateImageSize(pitch, PadTo4(height), kTexFormatRGBA32), 0);
+        if (!DecodeCompressedTextureToRGBA32(format, width, height, data, pitch, PadTo4(height), scratch.data()))
+            ErrorString("Decompressing texture data failed!");
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
+        glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        return scratch.size();
+    }
+    }
+}
+
+size_t GLES3UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
+                            int format, int mipCount)
+{
+    const GLES3TextureFormatInfo& entry = GLES3TextureFormatEntry(format);
+    const bool convert = entry.kind == kGLES3FormatConverted;
+    if (convert)
+        LogPrintf("WARNING: no native support for texture format %d, converting to %d!\n", format, entry.convertTo);
+    if (entry.kind == kGLES3FormatNoEntry)
+    {
+        ErrorString(FormatLogMessage("Texture format %d cannot be uploaded to OpenGL ES 3.0", format).c_str());
+        return 0;
+    }
+    mipCount = std::clamp(mipCount, 1, 15);
+    size_t needed = 0;
+    for (int level = 0; level < mipCount; ++level)
+        needed += CalculateImageSize(LevelSize(width, level), LevelSize(height, level), format) *
+                  static_cast<size_t>(LevelSize(depth, level));
+    if (depth <= 0 || depth > 2048 || !CheckSize(width, height, needed, dataSize, data))
+        return 0;
+    BindGLES3TextureForWriting(texture, 3);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (entry.kind == kGLES3FormatCompressed)
+    {
+        ErrorString("Compressed 3D textures are not supported!");
+        return 0;
+    }
+    const GLES3TextureFormatInfo& upload = convert ? GLES3TextureFormatEntry(entry.convertTo) : entry;
+    const int to = convert ? entry.convertTo : format;
+    std::vector<uint8_t> scratch;
+    size_t count = 0;
+    for (int level = 0; level < mipCount; ++level)
+    {
+        const int w = LevelSize(width, level), h = LevelSize(height, level), d = LevelSize(depth, level);
+        const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(d);
+        const uint8_t* pixelsToUpload = data;
+        if (convert)
+        {
+            scratch.resize(CalculateImageSize(w, h, to) * static_cast<size_t>(d));
+            ConvertGLES3Pixels(format, to, data, scratch.data(), pixels);
+            pixelsToUpload = scratch.data();
+        }
+        glTexImage3D(GL_TEXTURE_3D, level, static_cast<GLint>(upload.internalFormat), w, h, d, 0, upload.format,
+                     upload.type, pixelsToUpload);
+        data += CalculateImageSize(w, h, format) * static_cast<size_t>(d);
+        count += CalculateImageSize(w, h, to) * static_cast<size_t>(d);
+    }
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, mipCount - 1);
+    RecordMemory(texture, count);
+    return count;
+}

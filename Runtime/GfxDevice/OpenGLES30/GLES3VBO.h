@@ -1,0 +1,114 @@
+#pragma once
+// The OpenGL ES 3.0 vertex buffers. GLES3VBO keeps a CPU copy of every stream and of its indices,
+// so that it can rebuild its GL buffers after a lost context and expand quads on the CPU; a
+// stream rewritten every frame rotates through three pooled GL buffers, so the CPU never writes
+// one the GPU may still read. DynamicGLES3VBO lends one chunk at a time: small chunks are drawn
+// from client memory, larger ones from pooled buffers.
+
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3VertexAttribs.h"
+#include "Runtime/GfxDevice/VBO.h"
+
+#include <cstdint>
+#include <vector>
+
+class DataBufferGLES30;
+
+class GLES3VBO : public VBO
+{
+public:
+    static constexpr int kStreams = 4;
+    static constexpr int kRotation = 3;
+
+    GLES3VBO() = default;
+    ~GLES3VBO() override;
+
+    // Mode 2 marks a stream rewritten often (dynamic buffers); any other is static.
+    void SetStreamMode(int stream, int mode) { m_Streams[stream].mode = static_cast<uint8_t>(mode); }
+    void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
+    // New buffers for every present stream, filled from data (null: storage only).
+    void UpdateVertexData(const VertexBufferData& data);
+    // Null indices with count 0 empty the copy and give a 0-byte buffer.
+    void UpdateIndexData(const uint16_t* indices, int count);
+    // Quads (topology 2) become two triangles each on the CPU.
+    void DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
+                 uint32_t firstVertex, uint32_t vertexCount);
+    void DrawCustomIndexed(const VertexChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
+                           int topology, uint32_t firstVertex, uint32_t endVertex, uint32_t vertexCount) override;
+
+    void MarkBuffersLost() override {}
+    // The GL names died with the context: new buffers from the CPU copies.
+    void Recreate() override;
+    // False, with out untouched, when GL refuses to map the stream's buffer.
+    bool MapVertexStream(VertexStreamData& out, int stream) override;
+    void UnmapVertexStream(int stream) override;
+    // Every buffer back to the pool and the CPU copies freed.
+    void ReleaseBuffers();
+    int GetRuntimeMemorySize() const;
+    // Stream 0's buffer that transform feedback writes this frame.
+    unsigned GetSkinningOutputBuffer();
+
+    // The attributes a draw with this assignment feeds from the streams.
+    void BuildVertexAttribSetup(GLES3VertexAttribSetup& setup, const VertexChannelAssigns& channels) const;
+    unsigned GetStreamBufferName(int stream) const;
+    int GetCurrentBufferIndex(int stream) const { return m_Streams[stream].current; }
+    const std::vector<uint16_t>& GetIndexCopy() const { return m_Indices; }
+
+private:
+    struct Stream
+    {
+        uint32_t channelMask = 0;
+        uint32_t stride = 0;
+        int current = 0;
+        DataBufferGLES30* buffers[kRotation] = {};
+        std::vector<uint8_t> copy;
+        uint8_t mode = 0;
+        bool mapped = false;
+
+        int Kind() const;
+        uint32_t Bytes(int vertexCount) const { return stride * static_cast<uint32_t>(vertexCount); }
+    };
+    void DrawIndexed(DataBufferGLES30* indexBuffer, const VertexChannelAssigns& channels, int topology,
+                     uint32_t indexCount, uint32_t firstIndexByte, uint32_t vertexCount);
+    void ReleaseStreamBuffers(Stream& stream);
+    int IndexKind() const;
+
+    Stream m_Streams[kStreams];
+    ChannelInfo m_Channels[kVertexChannelCount] = {};
+    int m_VertexCount = 0;
+    std::vector<uint16_t> m_Indices;
+    DataBufferGLES30* m_IndexBuffer = nullptr;
+    bool m_IndicesDynamic = false;
+};
+
+class DynamicGLES3VBO : public DynamicVBO
+{
+public:
+    ~DynamicGLES3VBO() override;
+
+    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int drawMode, void** vertices,
+                  void** indices) override;
+    void ReleaseChunk(uint32_t vertexCount, uint32_t indexCount) override;
+    void DrawChunk(const VertexChannelAssigns& channels) override;
+    void Recreate() override;
+    void ReleaseBuffers();
+
+    bool ChunkUsesVertexBuffer() const { return m_VertexBuffer != nullptr; }
+
+private:
+    DataBufferGLES30* GetQuadIndexBuffer(uint32_t vertexCount);
+
+    std::vector<uint8_t> m_VertexMemory;
+    std::vector<uint16_t> m_IndexMemory;
+    DataBufferGLES30* m_VertexBuffer = nullptr;
+    DataBufferGLES30* m_IndexBuffer = nullptr;
+    DataBufferGLES30* m_QuadIndexBuffer = nullptr;
+    int m_DrawMode = 0;
+    uint32_t m_ChannelMask = 0;
+    uint32_t m_Stride = 0;
+    uint32_t m_VertexCount = 0;
+    uint32_t m_IndexCount = 0;
+};
+
+// Four indices of each quad become the triangles (b+1, b+2, b) and (b+2, b+3, b).
+void FillQuadIndexPattern(uint16_t* out, uint32_t quads);

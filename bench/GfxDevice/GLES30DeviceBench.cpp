@@ -1,0 +1,182 @@
+// Side by side, to read as ratios: a frame of 1,000 mesh draws through the OpenGL ES 3.0 device
+// against the same GL calls made raw (goal 1.3), and the ARGB32 to RGBA32 upload conversion
+// against memcpy of the same bytes. llvmpipe runs with LP_NUM_THREADS=2 so both sides rasterise
+// alike on a loaded machine.
+
+#include "Platform/Graphics/GLESPlatform.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
+#include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "bench/Support/BenchRatio.h"
+
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr int kDraws = 1000;
+constexpr int kTargetSize = 64;
+
+bool AcceptSurface(int)
+{
+    return true;
+}
+
+// The device on a headless context, drawing into a small framebuffer.
+struct DeviceScene
+{
+    GLESContext* context = nullptr;
+    GfxDeviceGLES30* device = nullptr;
+    GLuint framebuffer = 0, color = 0;
+    GLES3VBO* mesh = nullptr;
+    VertexChannelAssigns channels;
+    GLuint rawProgram = 0, rawVertices = 0, rawIndices = 0;
+    GLint rawMatrix = -1;
+
+    DeviceScene()
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("LP_NUM_THREADS", "2", 1);
+        if (!InitializeGLESPlatform(kGLESPlatformHeadless, GLESWindowConfig{"", 0, 0}))
+            return;
+        context = GLESContext::Create(kGLESAPI3, nullptr);
+        if (context == nullptr || !SetCurrentGLESContext(context))
+            return;
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kTargetSize, kTargetSize);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr});
+        if (!CreateGfxDeviceForPlayer(3))
+            return;
+        device = dynamic_cast<GfxDeviceGLES30*>(CurrentGfxDevice());
+        device->SetViewport(0, 0, kTargetSize, kTargetSize);
+        MakeMesh();
+        MakeRawPeer();
+    }
+
+    // A small quad: the frame's cost is the CPU's, not the rasteriser's.
+    void MakeMesh()
+    {
+        static float positions[4][3] = {{0, 0, 0}, {0, 0.05f, 0}, {0.05f, 0.05f, 0}, {0.05f, 0, 0}};
+        VertexBufferData data = {};
+        data.channels[0] = {0, 0, 0, 3};
+        data.streams[0] = {1u, 0, 0, 12, 0};
+        data.buffer = reinterpret_cast<uint8_t*>(&positions[0][0]);
+        data.vertexCount = 4;
+        mesh = static_cast<GLES3VBO*>(device->CreateVBO());
+        mesh->UpdateVertexData(data);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        mesh->UpdateIndexData(indices, 6);
+        channels.Bind(0, 1);
+    }
+
+    void MakeRawPeer()
+    {
+        const char* vertex = "#version 300 es\nuniform mat4 m;\nin vec4 v;\nvoid main() { gl_Position = m * v; }\n";
+        const char* fragment =
+            "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+        GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
+        glShaderSource(shaders[0], 1, &vertex, nullptr);
+        glShaderSource(shaders[1], 1, &fragment, nullptr);
+        rawProgram = glCreateProgram();
+        for (GLuint shader : shaders)
+        {
+            glCompileShader(shader);
+            glAttachShader(rawProgram, shader);
+        }
+        glBindAttribLocation(rawProgram, 0, "v");
+        glLinkProgram(rawProgram);
+        rawMatrix = glGetUniformLocation(rawProgram, "m");
+        static const float positions[12] = {0, 0, 0, 0, 0.05f, 0, 0.05f, 0.05f, 0, 0.05f, 0, 0};
+        static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        glGenBuffers(1, &rawVertices);
+        glBindBuffer(GL_ARRAY_BUFFER, rawVertices);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(positions), positions, GL_STATIC_DRAW);
+        glGenBuffers(1, &rawIndices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rawIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+
+    // Each draw moves the quad, as renderers set a world matrix per object.
+    void DeviceFrame()
+    {
+        Matrix4x4f world = Matrix4x4f::identity;
+        for (int i = 0; i < kDraws; ++i)
+        {
+            world.SetTranslate(Vector3f(-1.0f + 0.002f * static_cast<float>(i), 0.0f, 0.0f));
+            device->SetWorldMatrix(world.GetPtr());
+            mesh->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        }
+        glFinish();
+    }
+
+    void RawFrame()
+    {
+        Matrix4x4f world = Matrix4x4f::identity;
+        glUseProgram(rawProgram);
+        for (int i = 0; i < kDraws; ++i)
+        {
+            world.SetTranslate(Vector3f(-1.0f + 0.002f * static_cast<float>(i), 0.0f, 0.0f));
+            glUniformMatrix4fv(rawMatrix, 1, GL_FALSE, world.GetPtr());
+            glBindBuffer(GL_ARRAY_BUFFER, rawVertices);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rawIndices);
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        }
+        glFinish();
+        // The device caches GL state: the raw calls changed it.
+        device->InvalidateState();
+    }
+};
+
+DeviceScene& Scene()
+{
+    static DeviceScene scene;
+    return scene;
+}
+
+void BM_Frame1000Draws_DeviceVsRawGL(benchmark::State& state)
+{
+    DeviceScene& scene = Scene();
+    if (scene.device == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES device");
+        return;
+    }
+    scene.DeviceFrame(); // the generated program is made once, outside the timing
+    SideBySide(state, 1, 1.3, [&] { scene.DeviceFrame(); }, [&] { scene.RawFrame(); });
+}
+BENCHMARK(BM_Frame1000Draws_DeviceVsRawGL);
+
+// A 256 x 256 ARGB32 image made RGBA32 for upload, against copying its bytes.
+void BM_ConvertARGB32ToRGBA32_VsMemcpy(benchmark::State& state)
+{
+    constexpr size_t kPixels = 256 * 256;
+    std::vector<uint8_t> source(kPixels * 4, 0x5A), out(kPixels * 4);
+    SideBySide(
+        state, 8, 4.0,
+        [&] {
+            ConvertGLES3Pixels(kTexFormatARGB32, kTexFormatRGBA32, source.data(), out.data(), kPixels);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            std::memcpy(out.data(), source.data(), out.size());
+            benchmark::DoNotOptimize(out.data());
+        });
+}
+BENCHMARK(BM_ConvertARGB32ToRGBA32_VsMemcpy);
+}

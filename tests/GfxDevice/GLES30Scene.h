@@ -1,0 +1,70 @@
+#pragma once
+// The OpenGL ES 3.0 device drawing into a small framebuffer of the test's own, with a synchronous
+// debug-output callback that counts GL errors (none may occur unless a test expects them), and
+// the raw GL peer scenes are compared with.
+
+#include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+constexpr int kSceneSize = 16;
+using Pixel = std::array<int, 4>;
+
+class GLES30SceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void ClearTo(float r, float g, float b);
+    // Fixed-function draws sample no texture (binding one makes its unit in use).
+    void UseNoTextureStages();
+    // A quad over x in [left, right], y in [-1, 1], at depth z, in one colour.
+    void ImmediateQuad(float left, float right, float z, const float color[4]);
+    static std::vector<uint8_t> ReadFrame();
+    static Pixel At(const std::vector<uint8_t>& frame, int x, int y);
+    // GL errors reported so far; a test that provokes one takes it back.
+    static int GLErrorCount();
+    static void ForgetGLErrors(int count);
+    // Destroys the context with everything in it and makes a new one, with a new back buffer,
+    // then lets the device restore itself.
+    void LoseContext();
+
+    std::unique_ptr<GLESTestContext> m_Context;
+    TemporaryFolder m_Home;
+    GraphicsCaps m_SavedCaps;
+    GfxDeviceGLES30* m_Device = nullptr;
+    unsigned m_Framebuffer = 0;
+    unsigned m_Renderbuffers[2] = {};
+    RenderSurfaceGLES* m_BackColor = nullptr;
+    RenderSurfaceGLES* m_BackDepth = nullptr;
+
+private:
+    // The test's framebuffer, registered as the platform's back buffer.
+    void MakeBackBuffer();
+    void DropBackBuffer();
+    static void CountGLErrorsFromNowOn();
+};
+
+// Each channel within 1% of full scale.
+void ExpectNear(const Pixel& actual, const Pixel& expected, const char* what);
+// The same quad in raw GL: a constant colour over x in [left, right].
+std::vector<uint8_t> RawQuadFrame(float left, float right, const float color[4]);
+struct RawQuad
+{
+    float left, right;
+    float color[4];
+};
+// Quads over x in [left, right], y in [-1, 1], drawn in order onto black.
+std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count);
+}

@@ -1,0 +1,119 @@
+// Scenes of our own drawn through the OpenGL ES 3.0 device and drawn again with raw GL calls: each
+// frame is written as PNG (clean under pngcheck) and ImageMagick's compare finds no pixel that
+// differs by more than 1%.
+
+#include "Platform/Graphics/PNGFile.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
+#include "tests/GfxDevice/GLES30Scene.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+using GLES30SceneTableTest = GLES30SceneTest;
+
+// Rows top first, as PNG stores them; GL reads bottom first.
+std::vector<uint8_t> TopFirst(const std::vector<uint8_t>& frame)
+{
+    std::vector<uint8_t> rows(frame.size());
+    const size_t row = kSceneSize * 4;
+    for (int y = 0; y < kSceneSize; ++y)
+        std::memcpy(&rows[static_cast<size_t>(y) * row], &frame[static_cast<size_t>(kSceneSize - 1 - y) * row], row);
+    return rows;
+}
+
+std::string WriteFrame(const std::string& path, const std::vector<uint8_t>& frame)
+{
+    std::string error;
+    EXPECT_TRUE(WritePNGFile(path, kSceneSize, kSceneSize, TopFirst(frame), error)) << error;
+    int status = -1;
+    const std::string check = RunCommandOutput("pngcheck -q " + path + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+    return path;
+}
+
+// ImageMagick's count of pixels that differ by more than 1%.
+std::string DifferentPixels(const std::string& a, const std::string& b)
+{
+    return RunCommandOutput("compare -metric AE -fuzz 1% " + a + " " + b + " null: 2>&1");
+}
+
+VertexChannelAssigns PositionAndColor()
+{
+    VertexChannelAssigns channels;
+    channels.Bind(0, 1);
+    channels.Bind(2, 2);
+    return channels;
+}
+
+TEST_F(GLES30SceneTableTest, DeviceScenesMatchTheirRawGLScenes)
+{
+    const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f}, teal[4] = {0.0f, 0.5f, 0.5f, 1.0f};
+    struct Scene
+    {
+        const char* name;
+        std::vector<RawQuad> raw;
+        std::function<void()> draw;
+    };
+    const Scene scenes[] = {
+        {"immediate quad", {{-1, 1, {1, 0.5f, 0, 1}}}, [&]() { ImmediateQuad(-1, 1, 0, orange); }},
+        {"two immediate quads",
+         {{-1, 0, {1, 0.5f, 0, 1}}, {0, 1, {0, 0.5f, 0.5f, 1}}},
+         [&]() {
+             ImmediateQuad(-1, 0, 0, orange);
+             ImmediateQuad(0, 1, 0, teal);
+         }},
+        {"quad moved by the world matrix",
+         {{-0.5f, 0.5f, {0, 0.5f, 0.5f, 1}}},
+         [&]() {
+             Matrix4x4f world = Matrix4x4f::identity;
+             world.SetTranslate(Vector3f(0.5f, 0.0f, 0.0f));
+             m_Device->SetWorldMatrix(world.GetPtr());
+             ImmediateQuad(-1, 0, 0, teal);
+         }},
+        {"dynamic chunk of quads",
+         {{-1, 0, {1, 1, 0, 1}}, {0, 1, {0, 1, 1, 1}}},
+         [&]() {
+             DynamicVBO& dynamic = m_Device->GetDynamicVBO();
+             void* vertices = nullptr;
+             void* indices = nullptr;
+             ASSERT_TRUE(dynamic.GetChunk(1u | 4u, 8, 0, 2, &vertices, &indices));
+             auto* out = static_cast<uint8_t*>(vertices);
+             for (int v = 0; v < 8; ++v)
+             {
+                 const int corner = v % 4;
+                 const float left = v < 4 ? -1.0f : 0.0f;
+                 const float position[3] = {left + (corner >= 2 ? 1.0f : 0.0f), corner == 1 || corner == 2 ? 1.0f : -1.0f,
+                                            0.0f};
+                 const uint8_t color[4] = {static_cast<uint8_t>(v < 4 ? 255 : 0), 255,
+                                           static_cast<uint8_t>(v < 4 ? 0 : 255), 255};
+                 std::memcpy(out + 16 * v, position, 12);
+                 std::memcpy(out + 16 * v + 12, color, 4);
+             }
+             dynamic.ReleaseChunk(8, 0);
+             dynamic.DrawChunk(PositionAndColor());
+         }},
+    };
+    int index = 0;
+    for (const Scene& scene : scenes)
+    {
+        SCOPED_TRACE(scene.name);
+        const std::string base = m_Home.Path() + "/scene" + std::to_string(index++);
+        const std::string raw = WriteFrame(base + "-raw.png", RawQuadsFrame(scene.raw.data(), static_cast<int>(scene.raw.size())));
+        m_Device->InvalidateState();
+        m_Device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+        ClearTo(0.0f, 0.0f, 0.0f);
+        scene.draw();
+        const std::string drawn = WriteFrame(base + "-device.png", ReadFrame());
+        EXPECT_EQ(DifferentPixels(raw, drawn), "0");
+    }
+}
+}
+}

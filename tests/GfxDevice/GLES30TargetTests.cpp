@@ -1,0 +1,277 @@
+// Render targets of the OpenGL ES 3.0 device: render textures and buffers, the framebuffer cache,
+// draw-buffer lists with gaps, incomplete targets, discards, multisampled resolves, screenshots
+// and a lost context.
+
+#include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/Support/LogCapture.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstring>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+using GLES30TargetTest = GLES30SceneTest;
+
+constexpr int kColorFormatRGBA8 = 0;
+constexpr int kDepth24 = 2;
+
+GLint CurrentFramebuffer()
+{
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    return bound;
+}
+
+TEST_F(GLES30TargetTest, ARenderTextureTakesTheDrawsAndOneFramebufferServesEachSet)
+{
+    const TextureID texture = 7001;
+    RenderSurfaceHandle color =
+        m_Device->CreateRenderColorSurface(texture, kSceneSize, kSceneSize, 1, 0, 2, kColorFormatRGBA8, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, kSceneSize, kSceneSize, 1, 2, kDepth24, 0);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_NE(TextureIdMap::Query(texture), 0) << "the texture has storage";
+
+    GfxDeviceStats& stats = m_Device->GetFrameStats();
+    stats.ResetDrawCounters();
+    m_Device->SetRenderTargets(1, &color, depth, 0, -1);
+    m_Device->SetRenderTargets(1, &color, depth, 0, -1);
+    EXPECT_EQ(stats.renderTargetChanges, 1);
+    EXPECT_EQ(m_Device->Framebuffers().GetFramebufferCount(), 1u);
+    EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(m_Device->GetActiveRenderDepthSurface(), depth);
+    EXPECT_NE(CurrentFramebuffer(), static_cast<GLint>(m_Framebuffer));
+
+    ClearTo(1.0f, 0.0f, 0.0f);
+    UseNoTextureStages();
+    const float green[4] = {0, 1, 0, 1};
+    ImmediateQuad(-1.0f, 0.0f, 0.0f, green);
+    std::vector<uint8_t> frame = ReadFrame();
+    EXPECT_EQ(At(frame, 3, 8), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(At(frame, 12, 8), (Pixel{255, 0, 0, 255}));
+
+    // The back buffer: bound once, one more switch; the texture keeps what was drawn.
+    RenderSurfaceHandle back = m_Device->GetBackBufferColorSurface();
+    m_Device->SetRenderTargets(1, &back, m_Device->GetBackBufferDepthSurface(), 0, -1);
+    m_Device->SetRenderTargets(1, &back, m_Device->GetBackBufferDepthSurface(), 0, -1);
+    EXPECT_EQ(stats.renderTargetChanges, 2);
+    EXPECT_EQ(CurrentFramebuffer(), static_cast<GLint>(m_Framebuffer));
+    EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), nullptr);
+    EXPECT_EQ(At(ReadFrame(), 3, 8), (Pixel{0, 0, 0, 255})) << "the back buffer was not drawn into";
+
+    std::vector<uint8_t> pixels(kSceneSize * kSceneSize * 4);
+    m_Device->SetRenderTargets(1, &color, depth, 0, -1);
+    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kSceneSize, kSceneSize, pixels.data()));
+    EXPECT_EQ(At(pixels, 3, 8), (Pixel{0, 255, 0, 255}));
+    LogCapture log;
+    EXPECT_FALSE(m_Device->CaptureScreenshot(8, 8, kSceneSize, kSceneSize, pixels.data()))
+        << "a rectangle past the target";
+
+    m_Device->DestroyRenderSurface(color);
+    EXPECT_EQ(color, nullptr);
+    EXPECT_EQ(TextureIdMap::Query(texture), 0) << "a 2D texture surface deletes its texture";
+    EXPECT_EQ(m_Device->Framebuffers().GetFramebufferCount(), 0u);
+    EXPECT_EQ(CurrentFramebuffer(), static_cast<GLint>(m_Framebuffer)) << "the back buffer again";
+    m_Device->DestroyRenderSurface(depth);
+}
+
+TEST_F(GLES30TargetTest, DrawBufferGapsKeepTheirPlaces)
+{
+    RenderSurfaceHandle colors[3] = {
+        m_Device->CreateRenderColorSurface(0, kSceneSize, kSceneSize, 1, 0, 2, kColorFormatRGBA8, 0), nullptr,
+        m_Device->CreateRenderColorSurface(0, kSceneSize, kSceneSize, 1, 0, 2, kColorFormatRGBA8, 0)};
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, kSceneSize, kSceneSize, 1, 2, kDepth24, 0);
+    m_Device->SetRenderTargets(3, colors, depth, 0, -1);
+    GLint drawBuffers[3] = {};
+    for (int i = 0; i < 3; ++i)
+        glGetIntegerv(GL_DRAW_BUFFER0 + i, &drawBuffers[i]);
+    EXPECT_EQ(drawBuffers[0], GL_COLOR_ATTACHMENT0);
+    EXPECT_EQ(drawBuffers[1], GL_NONE);
+    EXPECT_EQ(drawBuffers[2], GL_COLOR_ATTACHMENT2);
+    for (RenderSurfaceHandle& surface : colors)
+        m_Device->DestroyRenderSurface(surface);
+    m_Device->DestroyRenderSurface(depth);
+}
+
+TEST_F(GLES30TargetTest, AnIncompleteTargetIsNotCachedAndDrawingStaysOnTheBackBuffer)
+{
+    // A depth texture as a colour attachment cannot be rendered to.
+    RenderSurfaceHandle notColor = m_Device->CreateRenderDepthSurface(7002, kSceneSize, kSceneSize, 1, 2, 1, 8);
+    ASSERT_NE(notColor, nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        LogCapture log;
+        m_Device->SetRenderTargets(1, &notColor, nullptr, 0, -1);
+        EXPECT_NE(log.ConsoleText().find("Framebuffer is not complete: INCOMPLETE_ATTACHMENT"), std::string::npos)
+            << log.ConsoleText();
+        EXPECT_NE(log.ConsoleText().find("Could not switch to the render target"), std::string::npos);
+        EXPECT_EQ(m_Device->Framebuffers().GetFramebufferCount(), 0u);
+        EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), nullptr);
+        EXPECT_EQ(CurrentFramebuffer(), static_cast<GLint>(m_Framebuffer));
+    }
+    const float white[4] = {1, 1, 1, 1};
+    UseNoTextureStages();
+    ImmediateQuad(-1.0f, 1.0f, 0.0f, white);
+    EXPECT_EQ(At(ReadFrame(), 8, 8), (Pixel{255, 255, 255, 255}));
+    m_Device->DestroyRenderSurface(notColor);
+}
+
+TEST_F(GLES30TargetTest, DiscardsHappenNowOnTheBoundTargetOrAtTheNextBind)
+{
+    RenderSurfaceHandle a = m_Device->CreateRenderColorSurface(0, kSceneSize, kSceneSize, 1, 0, 2, kColorFormatRGBA8, 0);
+    RenderSurfaceHandle b = m_Device->CreateRenderColorSurface(0, kSceneSize, kSceneSize, 1, 0, 2, kColorFormatRGBA8, 0);
+    RenderSurfaceHandle placeholderDepth = m_Device->CreateRenderDepthSurface(0, kSceneSize, kSceneSize, 1, 2, 0, 0);
+    auto pending = [](RenderSurfaceHandle surface) {
+        return RenderSurfaceGLES30::FromHandle(surface)->pendingFlags & kSurfacePendingDiscard;
+    };
+    EXPECT_EQ(RenderSurfaceGLES30::FromHandle(placeholderDepth)->type, RenderSurfaceGLES30::kPlaceholder)
+        << "depth format 0";
+    m_Device->SetRenderTargets(1, &a, placeholderDepth, 0, -1);
+    m_Device->DiscardContents(a);
+    EXPECT_EQ(pending(a), 0u) << "invalidated at once";
+    m_Device->DiscardContents(b);
+    m_Device->DiscardContents(placeholderDepth);
+    EXPECT_NE(pending(b), 0u);
+    m_Device->SetRenderTargets(1, &b, placeholderDepth, 0, -1);
+    EXPECT_EQ(pending(b), 0u) << "invalidated when bound";
+    for (RenderSurfaceHandle* surface : {&a, &b, &placeholderDepth})
+        m_Device->DestroyRenderSurface(*surface);
+}
+
+TEST_F(GLES30TargetTest, AMultisampledTargetResolvesIntoATextureAndForScreenshots)
+{
+    ASSERT_GE(GetGraphicsCaps().glesMaxSamples, 4);
+    RenderSurfaceHandle msaa =
+        m_Device->CreateRenderColorSurface(7003, kSceneSize, kSceneSize, 8, 0, 2, kColorFormatRGBA8, 0);
+    ASSERT_NE(msaa, nullptr);
+    EXPECT_EQ(RenderSurfaceGLES30::FromHandle(msaa)->type, RenderSurfaceGLES30::kRenderBuffer);
+    EXPECT_EQ(msaa->samples, GetGraphicsCaps().glesMaxSamples) << "clamped to the driver's limit";
+    RenderSurfaceHandle resolved =
+        m_Device->CreateRenderColorSurface(7004, kSceneSize, kSceneSize, 1, 0, 2, kColorFormatRGBA8, 0);
+    m_Device->SetRenderTargets(1, &msaa, nullptr, 0, -1);
+    ClearTo(0.0f, 0.0f, 1.0f);
+    std::vector<uint8_t> pixels(10 * 10 * 4);
+    ASSERT_TRUE(m_Device->CaptureScreenshot(5, 2, 10, 10, pixels.data()));
+    EXPECT_EQ(At(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4 * 4), 0, 0), (Pixel{0, 0, 255, 255}));
+
+    m_Device->ResolveColorSurface(msaa, resolved);
+    EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), msaa) << "the target stays bound";
+    m_Device->SetRenderTargets(1, &resolved, nullptr, 0, -1);
+    EXPECT_EQ(At(ReadFrame(), 8, 8), (Pixel{0, 0, 255, 255}));
+    m_Device->DestroyRenderSurface(msaa);
+    m_Device->DestroyRenderSurface(resolved);
+}
+
+TEST_F(GLES30TargetTest, GrabsCopyTheBackBufferIntoRenderTextures)
+{
+    const float green[4] = {0, 1, 0, 1}, red[4] = {1, 0, 0, 1};
+    UseNoTextureStages();
+    ImmediateQuad(-1.0f, 0.0f, 0.0f, green);
+    ImmediateQuad(0.0f, 1.0f, 0.0f, red);
+    struct Case
+    {
+        const char* name;
+        int x;
+        Pixel expected;
+    };
+    // At (0, 0) the texture takes a straight copy; from an offset the pixels pass through a blit.
+    const Case cases[] = {{"left half at the origin", 0, {0, 255, 0, 255}}, {"right half", 8, {255, 0, 0, 255}}};
+    TextureID texture = 7010;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderSurfaceHandle half =
+            m_Device->CreateRenderColorSurface(texture++, kSceneSize / 2, kSceneSize, 1, 0, 2, kColorFormatRGBA8, 0);
+        m_Device->GrabIntoRenderTexture(half, nullptr, c.x, 0, kSceneSize / 2, kSceneSize);
+        EXPECT_EQ(CurrentFramebuffer(), static_cast<GLint>(m_Framebuffer)) << "the back buffer stays bound";
+        m_Device->SetRenderTargets(1, &half, nullptr, 0, -1);
+        std::vector<uint8_t> pixels(kSceneSize / 2 * kSceneSize * 4);
+        glReadPixels(0, 0, kSceneSize / 2, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            ASSERT_EQ((Pixel{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]}), c.expected) << "texel " << i / 4;
+        RenderSurfaceHandle back = m_Device->GetBackBufferColorSurface();
+        m_Device->SetRenderTargets(1, &back, m_Device->GetBackBufferDepthSurface(), 0, -1);
+        m_Device->DestroyRenderSurface(half);
+    }
+    LogCapture log;
+    RenderSurfaceHandle msaa = m_Device->CreateRenderColorSurface(0, kSceneSize, kSceneSize, 4, 0, 2, kColorFormatRGBA8, 0);
+    m_Device->GrabIntoRenderTexture(msaa, nullptr, 0, 0, kSceneSize, kSceneSize);
+    EXPECT_NE(log.ConsoleText().find("Grabbing to MSAA RenderSurfaces is not supported"), std::string::npos);
+    m_Device->DestroyRenderSurface(msaa);
+}
+
+TEST_F(GLES30TargetTest, AFrameClearsTheBackBufferAndKeepsViewportAndScissor)
+{
+    ClearTo(1.0f, 1.0f, 1.0f); // the back buffer
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(0, kSceneSize, kSceneSize, 1, 0, 2, kColorFormatRGBA8, 0);
+    m_Device->SetRenderTargets(1, &color, nullptr, 0, -1);
+    m_Device->SetViewport(2, 3, 10, 11);
+    m_Device->SetScissorRect(1, 1, 4, 4);
+    const uint32_t poolFrame = DataBufferPoolGLES30::Get().GetFrame();
+    m_Device->BeginFrame();
+    EXPECT_TRUE(m_Device->IsInsideFrame());
+    EXPECT_EQ(CurrentFramebuffer(), static_cast<GLint>(m_Framebuffer)) << "the frame starts on the back buffer";
+    EXPECT_EQ(At(ReadFrame(), 12, 12), (Pixel{0, 0, 0, 255})) << "cleared whole, past the scissor";
+    GLint viewport[4] = {}, scissor[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{2, 3, 10, 11}));
+    EXPECT_EQ(std::vector<GLint>(scissor, scissor + 4), (std::vector<GLint>{1, 1, 4, 4}));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    m_Device->EndFrame();
+    EXPECT_FALSE(m_Device->IsInsideFrame());
+    EXPECT_EQ(DataBufferPoolGLES30::Get().GetFrame(), poolFrame + 1);
+    m_Device->DisableScissor();
+    m_Device->DestroyRenderSurface(color);
+}
+
+TEST_F(GLES30TargetTest, AfterALostContextTheSceneReadsBackAsBefore)
+{
+    auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
+    const float positions[4][3] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    const uint8_t colors[4][4] = {{255, 128, 0, 255}, {255, 128, 0, 255}, {255, 128, 0, 255}, {255, 128, 0, 255}};
+    std::vector<uint8_t> block(sizeof(positions) + sizeof(colors));
+    std::memcpy(block.data(), positions, sizeof(positions));
+    std::memcpy(block.data() + sizeof(positions), colors, sizeof(colors));
+    VertexBufferData data = {};
+    data.channels[0] = {0, 0, 0, 3};
+    data.channels[2] = {0, 12, 2, 1};
+    // Interleaved is not needed: two streams in one block.
+    data.channels[2].stream = 1;
+    data.channels[2].offset = 0;
+    data.streams[0] = {1u << 0, 0, 0, 12, 0};
+    data.streams[1] = {1u << 2, static_cast<uint32_t>(sizeof(positions)), 0, 4, 0};
+    data.buffer = block.data();
+    data.vertexCount = 4;
+    buffer->UpdateVertexData(data);
+    const uint16_t indices[4] = {0, 1, 2, 3};
+    buffer->UpdateIndexData(indices, 4);
+    VertexChannelAssigns channels;
+    channels.Bind(0, 1);
+    channels.Bind(2, 2);
+    auto draw = [&]() {
+        ClearTo(0.0f, 0.0f, 0.0f);
+        buffer->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
+        const float white[4] = {1, 1, 1, 1};
+        ImmediateQuad(-1.0f, 0.0f, 0.0f, white);
+        return ReadFrame();
+    };
+    std::vector<uint8_t> before = draw();
+    EXPECT_EQ(At(before, 12, 8), (Pixel{255, 128, 0, 255}));
+    EXPECT_EQ(At(before, 3, 8), (Pixel{255, 255, 255, 255}));
+
+    LoseContext();
+    std::vector<uint8_t> after = draw();
+    EXPECT_EQ(after, before);
+    m_Device->DeleteVBO(buffer);
+}
+}
+}

@@ -1,0 +1,232 @@
+// Texture uploads of the OpenGL ES 3.0 device: each path of the format table reads back its texels
+// with no GL error; block-compressed data from ImageMagick's DDS writer reads back what ImageMagick
+// decodes, natively and through the decompression path.
+
+#include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/Support/LogCapture.h"
+
+#include <GLES3/gl32.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+class GLES30UploadTest : public GLES30SceneTest
+{
+protected:
+    // The texture's level 0 as RGBA bytes, drawn texel for texel into a framebuffer of its size.
+    std::vector<uint8_t> ReadTexture(TextureID texture, int width, int height)
+    {
+        std::string error;
+        GLuint program = LinkTestProgram(
+            "#version 300 es\nvoid main() { vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);"
+            " gl_Position = vec4(p, 0.0, 1.0); }\n",
+            "#version 300 es\nprecision mediump float;\nuniform sampler2D t;\nout vec4 o;\n"
+            "void main() { o = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n",
+            error);
+        EXPECT_NE(program, 0u) << error;
+        GLuint framebuffer = 0, color = 0;
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glViewport(0, 0, width, height);
+        glUseProgram(program);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(TextureIdMap::Query(texture)));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glUniform1i(glGetUniformLocation(program, "t"), 0);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4));
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &color);
+        glDeleteProgram(program);
+        // The raw calls changed what the device caches.
+        m_Device->InvalidateState();
+        return pixels;
+    }
+    void TearDown() override
+    {
+        for (TextureID texture : m_Textures)
+            m_Device->DeleteTexture(texture);
+        GLES30SceneTest::TearDown();
+    }
+    TextureID NewTexture()
+    {
+        m_Textures.push_back(8000 + static_cast<TextureID>(m_Textures.size()));
+        return m_Textures.back();
+    }
+
+    std::vector<TextureID> m_Textures;
+};
+
+TEST_F(GLES30UploadTest, UncompressedFormatsReadBackTheirTexels)
+{
+    struct Row
+    {
+        const char* name;
+        int format;
+        std::vector<uint8_t> texels; // 2 x 1
+        Pixel first, second;
+        bool bgraExtension = true;
+    };
+    const Row rows[] = {
+        {"RGBA32", kTexFormatRGBA32, {10, 20, 30, 40, 50, 60, 70, 80}, {10, 20, 30, 40}, {50, 60, 70, 80}},
+        {"ARGB32 converted", kTexFormatARGB32, {40, 10, 20, 30, 80, 50, 60, 70}, {10, 20, 30, 40}, {50, 60, 70, 80}},
+        {"RGB24", kTexFormatRGB24, {10, 20, 30, 50, 60, 70}, {10, 20, 30, 255}, {50, 60, 70, 255}},
+        {"24-bit BGR converted", 8, {30, 20, 10, 70, 60, 50}, {10, 20, 30, 255}, {50, 60, 70, 255}},
+        {"Alpha8", kTexFormatAlpha8, {99, 200}, {0, 0, 0, 99}, {0, 0, 0, 200}},
+        {"BGRA32 through the extension", kTexFormatBGRA32, {30, 20, 10, 40, 70, 60, 50, 80}, {10, 20, 30, 40},
+         {50, 60, 70, 80}},
+        {"BGRA32 converted", kTexFormatBGRA32, {30, 20, 10, 40, 70, 60, 50, 80}, {10, 20, 30, 40}, {50, 60, 70, 80},
+         false},
+    };
+    const bool bgra = GetGraphicsCaps().supportsTextureFormat[kTexFormatBGRA32];
+    EXPECT_TRUE(bgra) << "Mesa has the BGRA8888 extension";
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GetGraphicsCaps().supportsTextureFormat[kTexFormatBGRA32] = row.bgraExtension;
+        LogCapture log;
+        const TextureID texture = NewTexture();
+        m_Device->UploadTexture2D(texture, 2, row.texels.data(), static_cast<int>(row.texels.size()), 2, 1,
+                                  row.format, 1, 0, 0, 0, 0);
+        const std::vector<uint8_t> pixels = ReadTexture(texture, 2, 1);
+        EXPECT_EQ(At(pixels, 0, 0), row.first);
+        EXPECT_EQ(At(pixels, 1, 0), row.second);
+        const bool converted = row.format == kTexFormatARGB32 || row.format == 8 || !row.bgraExtension;
+        EXPECT_EQ(log.ConsoleText().find("converting to") != std::string::npos, converted);
+    }
+    GetGraphicsCaps().supportsTextureFormat[kTexFormatBGRA32] = bgra;
+}
+
+TEST_F(GLES30UploadTest, SkippedLevelsAndTheLevelCountSetTheMaximumLevel)
+{
+    const size_t bytes = CalculateMipChainSize(256, 128, kTexFormatRGBA32, 9);
+    std::vector<uint8_t> data(bytes, 0x7F);
+    const TextureID texture = NewTexture();
+    m_Device->UploadTexture2D(texture, 2, data.data(), static_cast<int>(bytes), 256, 128, kTexFormatRGBA32, 9, 0, 2, 0, 1);
+    GLint maxLevel = -1, width = 0, height = 0, internal = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    EXPECT_EQ(maxLevel, 6);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 32);
+    EXPECT_EQ(internal, GL_SRGB8_ALPHA8) << "colour space 1 asks for sRGB";
+}
+
+TEST_F(GLES30UploadTest, DataThatDoesNotHoldTheLevelsIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height, format, mips, bytes;
+    };
+    const Case cases[] = {
+        {"a level short", 4, 4, kTexFormatRGBA32, 2, 64},
+        {"no size", 0, 4, kTexFormatRGBA32, 1, 64},
+        {"negative size", -4, 4, kTexFormatRGBA32, 1, 64},
+        {"a format without a row", 4, 4, 20, 1, 1024},
+    };
+    std::vector<uint8_t> data(1024, 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const TextureID texture = NewTexture();
+        m_Device->UploadTexture2D(texture, 2, data.data(), c.bytes, c.width, c.height, c.format, c.mips, 0, 0, 0, 0);
+        EXPECT_GT(log.EntryCount(), 0u);
+        EXPECT_EQ(TextureIdMap::Query(texture), 0) << "no texture was made";
+    }
+}
+
+// A file written by the test's ImageMagick.
+std::vector<uint8_t> RunAndRead(const std::string& command, const std::string& path)
+{
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(GLES30UploadTest, DXTFromImageMagickReadsBackItsDecodingNativelyAndDecompressed)
+{
+    struct Row
+    {
+        const char* compression;
+        int format;
+    };
+    for (const Row& row : {Row{"dxt1", kTexFormatDXT1}, Row{"dxt5", kTexFormatDXT5}})
+    {
+        SCOPED_TRACE(row.compression);
+        const std::string dds = m_Home.Path() + "/image.dds", rgba = m_Home.Path() + "/image.rgba";
+        const std::string make = "convert -size 8x8 gradient:'#ff2000'-'#0040ff' -alpha set -channel A -evaluate set 60% "
+                                 "+channel -define dds:compression=" + std::string(row.compression) +
+                                 " -define dds:mipmaps=0 " + dds + " 2>&1";
+        const std::vector<uint8_t> file = RunAndRead(make, dds);
+        ASSERT_EQ(file.size(), 128u + CalculateImageSize(8, 8, row.format)) << "one level after the header";
+        const std::vector<uint8_t> reference = RunAndRead("convert " + dds + " -depth 8 rgba:" + rgba, rgba);
+        ASSERT_EQ(reference.size(), 8u * 8u * 4u);
+        const std::vector<uint8_t> blocks(file.begin() + 128, file.end());
+
+        for (bool native : {true, false})
+        {
+            SCOPED_TRACE(native ? "native" : "decompressed");
+            const bool supported = GetGraphicsCaps().supportsTextureFormat[row.format];
+            GetGraphicsCaps().supportsTextureFormat[row.format] = native;
+            LogCapture log;
+            const TextureID texture = NewTexture();
+            m_Device->UploadTexture2D(texture, 2, blocks.data(), static_cast<int>(blocks.size()), 8, 8, row.format, 1,
+                                      0, 0, 0, 0);
+            GetGraphicsCaps().supportsTextureFormat[row.format] = supported;
+            EXPECT_EQ(log.ConsoleText().find("DXT compressed texture format not supported") != std::string::npos,
+                      !native);
+            const std::vector<uint8_t> pixels = ReadTexture(texture, 8, 8);
+            int worst = 0;
+            for (size_t i = 0; i < pixels.size(); ++i)
+            {
+                // Texel row 0 is the file's first row in both.
+                const size_t x = (i / 4) % 8, y = (i / 4) / 8, c = i % 4;
+                worst = std::max(worst, std::abs(pixels[i] - reference[(y * 8 + x) * 4 + c]));
+            }
+            EXPECT_LE(worst, 8) << "decoders round the interpolated colours differently";
+        }
+    }
+}
+
+TEST_F(GLES30UploadTest, ALevelThatCannotBeDecodedUploadsTransparentBlack)
+{
+    const bool supported = GetGraphicsCaps().supportsTextureFormat[kTexFormatASTC_RGBA_8x8];
+    GetGraphicsCaps().supportsTextureFormat[kTexFormatASTC_RGBA_8x8] = false;
+    std::vector<uint8_t> block(CalculateImageSize(8, 8, kTexFormatASTC_RGBA_8x8), 0x5A);
+    LogCapture log;
+    const TextureID texture = NewTexture();
+    m_Device->UploadTexture2D(texture, 2, block.data(), static_cast<int>(block.size()), 8, 8, kTexFormatASTC_RGBA_8x8,
+                              1, 0, 0, 0, 0);
+    GetGraphicsCaps().supportsTextureFormat[kTexFormatASTC_RGBA_8x8] = supported;
+    EXPECT_NE(log.ConsoleText().find("WARNING: UNKNOWN compressed texture format not supported, decompressing!"),
+              std::string::npos);
+    EXPECT_NE(log.ConsoleText().find("Decompressing level 0 failed!"), std::string::npos);
+    const std::vector<uint8_t> pixels = ReadTexture(texture, 8, 8);
+    EXPECT_EQ(pixels, std::vector<uint8_t>(pixels.size(), 0));
+}
+}
+}

@@ -1,0 +1,184 @@
+// Meshes with static and dynamic streams and dynamic chunks drawn through the OpenGL ES 3.0
+// vertex buffers, read back with analytic colours.
+
+#include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
+#include "tests/GfxDevice/GLES30Scene.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstring>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+using GLES30VBOTest = GLES30SceneTest;
+
+constexpr int kPositionTarget = 1;
+constexpr int kColorTarget = 2;
+
+VertexChannelAssigns PositionAndColor()
+{
+    VertexChannelAssigns channels;
+    channels.Bind(0, kPositionTarget);
+    channels.Bind(2, kColorTarget);
+    return channels;
+}
+
+// Two quads side by side: positions in stream 0, colours in stream 1.
+struct TwoQuadMesh
+{
+    float positions[8][3] = {{-1, -1, 0}, {-1, 1, 0}, {0, 1, 0}, {0, -1, 0},
+                             {0, -1, 0},  {0, 1, 0},  {1, 1, 0}, {1, -1, 0}};
+    uint8_t colors[8][4] = {};
+    std::vector<uint8_t> block;
+    VertexBufferData data = {};
+
+    TwoQuadMesh(const uint8_t left[4], const uint8_t right[4])
+    {
+        for (int v = 0; v < 8; ++v)
+            std::memcpy(colors[v], v < 4 ? left : right, 4);
+        block.resize(sizeof(positions) + sizeof(colors));
+        std::memcpy(block.data(), positions, sizeof(positions));
+        std::memcpy(block.data() + sizeof(positions), colors, sizeof(colors));
+        data.channels[0] = {0, 0, 0, 3};
+        data.channels[2] = {1, 0, 2, 1};
+        data.streams[0] = {1u << 0, 0, 0, 12, 0};
+        data.streams[1] = {1u << 2, static_cast<uint32_t>(sizeof(positions)), 0, 4, 0};
+        data.buffer = block.data();
+        data.vertexCount = 8;
+    }
+};
+
+const uint16_t kQuadIndices[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+TEST_F(GLES30VBOTest, AMeshWithAStaticAndADynamicStreamDrawsItsQuads)
+{
+    const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
+    TwoQuadMesh mesh(red, green);
+    auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(m_Device->GetLiveVBOCount(), 1u);
+    buffer->SetStreamMode(1, 2);
+    buffer->UpdateVertexData(mesh.data);
+    buffer->UpdateIndexData(kQuadIndices, 8);
+    m_Device->GetFrameStats().ResetDrawCounters();
+    buffer->DrawVBO(PositionAndColor(), 0, 8, kPrimitiveQuads, 0, 8);
+    EXPECT_EQ(m_Device->GetFrameStats().primitives, 4) << "two quads, four triangles";
+    std::vector<uint8_t> frame = ReadFrame();
+    EXPECT_EQ(At(frame, 3, 8), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(frame, 12, 8), (Pixel{0, 255, 0, 255}));
+
+    // The dynamic stream is rewritten into the next buffer while the GPU may read the drawn one.
+    const int before = buffer->GetCurrentBufferIndex(1);
+    VertexStreamData stream = {};
+    ASSERT_TRUE(buffer->MapVertexStream(stream, 1));
+    EXPECT_EQ(buffer->GetCurrentBufferIndex(1), (before + 1) % 3);
+    EXPECT_EQ(stream.stride, 4u);
+    EXPECT_EQ(stream.vertexCount, 8u);
+    for (uint32_t v = 0; v < stream.vertexCount; ++v)
+    {
+        const uint8_t blue[4] = {0, 0, 255, 255};
+        std::memcpy(stream.buffer + 4 * v, blue, 4);
+    }
+    buffer->UnmapVertexStream(1);
+    buffer->DrawVBO(PositionAndColor(), 0, 8, kPrimitiveQuads, 0, 8);
+    frame = ReadFrame();
+    EXPECT_EQ(At(frame, 3, 8), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(At(frame, 12, 8), (Pixel{0, 0, 255, 255}));
+
+    // After a lost context the copies of the last update rebuild the buffers (a stream written by
+    // mapping is the owner's to write again).
+    ClearTo(0.0f, 0.0f, 0.0f);
+    m_Device->RecreateAllVBOs();
+    EXPECT_EQ(buffer->GetCurrentBufferIndex(1), 0);
+    buffer->DrawVBO(PositionAndColor(), 0, 8, kPrimitiveQuads, 0, 8);
+    frame = ReadFrame();
+    EXPECT_EQ(At(frame, 3, 8), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(frame, 12, 8), (Pixel{0, 255, 0, 255}));
+
+    // Triangles straight from the index buffer: the first quad only.
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    ClearTo(0.0f, 0.0f, 0.0f);
+    buffer->DrawCustomIndexed(PositionAndColor(), triangles, 6, kPrimitiveTriangles, 0, 4, 4);
+    frame = ReadFrame();
+    EXPECT_EQ(At(frame, 3, 8), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(frame, 12, 8), (Pixel{0, 0, 0, 255}));
+
+    m_Device->DeleteVBO(buffer);
+    EXPECT_EQ(m_Device->GetLiveVBOCount(), 0u);
+}
+
+TEST_F(GLES30VBOTest, AStreamThatGLRefusesToMapReportsFailure)
+{
+    ASSERT_TRUE(GetGraphicsCaps().glesBuffersWrittenByMapping);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    TwoQuadMesh mesh(red, red);
+    auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
+    buffer->UpdateVertexData(mesh.data);
+    // Two frames on, the stream's buffer is out of flight: the map does not rotate away from it.
+    DataBufferPoolGLES30::Get().OnFrame();
+    DataBufferPoolGLES30::Get().OnFrame();
+    // Mapped already: a second map of the same buffer is refused.
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->GetStreamBufferName(1));
+    ASSERT_NE(glMapBufferRange(GL_ARRAY_BUFFER, 0, 32, GL_MAP_WRITE_BIT), nullptr);
+    VertexStreamData stream = {};
+    const int errors = GLErrorCount();
+    EXPECT_FALSE(buffer->MapVertexStream(stream, 1));
+    EXPECT_EQ(stream.buffer, nullptr) << "nothing to write through";
+    ForgetGLErrors(GLErrorCount() - errors);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->GetStreamBufferName(1));
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    VertexStreamData none = {};
+    EXPECT_FALSE(buffer->MapVertexStream(none, 3)) << "a stream without channels";
+    m_Device->DeleteVBO(buffer);
+}
+
+TEST_F(GLES30VBOTest, ChunksAreDrawnFromClientMemoryOrPooledBuffersBySize)
+{
+    struct Case
+    {
+        const char* name;
+        int quadsPerHalf; // vertices = 8 x this, 16 bytes each
+        bool pooled;
+    };
+    // 8 vertices of 16 bytes (128 bytes) stay in client memory; 80 (1,280 bytes) use a buffer.
+    const Case cases[] = {{"small", 1, false}, {"large", 10, true}};
+    DynamicVBO& dynamic = m_Device->GetDynamicVBO();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearTo(0.0f, 0.0f, 0.0f);
+        const uint32_t vertices = 8u * static_cast<uint32_t>(c.quadsPerHalf);
+        void* vertexMemory = nullptr;
+        void* indexMemory = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk((1u << 0) | (1u << 2), vertices, 0, 2, &vertexMemory, &indexMemory));
+        EXPECT_EQ(indexMemory, nullptr) << "no indices asked for";
+        ASSERT_NE(vertexMemory, nullptr);
+        EXPECT_EQ(static_cast<DynamicGLES3VBO&>(dynamic).ChunkUsesVertexBuffer(), c.pooled);
+        auto* out = static_cast<uint8_t*>(vertexMemory);
+        // The same two quads again and again: the left one yellow, the right one cyan.
+        for (uint32_t v = 0; v < vertices; ++v)
+        {
+            const uint32_t corner = v % 8;
+            const float x = (corner < 4 ? -1.0f : 0.0f) + ((corner % 4) >= 2 ? 1.0f : 0.0f);
+            const float position[3] = {x, (corner % 4 == 1 || corner % 4 == 2) ? 1.0f : -1.0f, 0.0f};
+            const uint8_t color[4] = {static_cast<uint8_t>(corner < 4 ? 255 : 0), 255,
+                                      static_cast<uint8_t>(corner < 4 ? 0 : 255), 255};
+            std::memcpy(out + 16 * v, position, 12);
+            std::memcpy(out + 16 * v + 12, color, 4);
+        }
+        dynamic.ReleaseChunk(vertices, 0);
+        m_Device->GetFrameStats().ResetDrawCounters();
+        dynamic.DrawChunk(PositionAndColor());
+        EXPECT_EQ(m_Device->GetFrameStats().primitives, static_cast<int>(vertices / 2));
+        std::vector<uint8_t> frame = ReadFrame();
+        EXPECT_EQ(At(frame, 3, 8), (Pixel{255, 255, 0, 255}));
+        EXPECT_EQ(At(frame, 12, 8), (Pixel{0, 255, 255, 255}));
+    }
+}
+}
+}
