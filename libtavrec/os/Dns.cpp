@@ -1,5 +1,7 @@
 #include "libtavrec/os/Dns.h"
 
+#include "libtavrec/os/Environment.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -18,11 +20,8 @@ namespace
 {
 bool PlatformHostName(std::string& name)
 {
-    char buffer[257] = {};
-    if (gethostname(buffer, sizeof(buffer) - 1) != 0)
-        return false;
-    name = buffer;
-    return true;
+    name = Environment::GetMachineName();
+    return !name.empty();
 }
 
 bool PlatformLookUpName(const std::string& name, std::string& canonical, std::vector<uint32_t>& addresses)
