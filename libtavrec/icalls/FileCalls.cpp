@@ -256,6 +256,8 @@ char16_t FileCalls::GetPathSeparator()
 TavrecString* FileCalls::W32ErrorMessage(int32_t code)
 {
     const std::string_view text = os::GetErrorMessage(code);
+    if (text.empty())
+        return ManagedString("Win32 Error message: " + std::to_string(code) + " (message string not found in the message table)");
     return String::FromUtf8Length(text.data(), text.size());
 }
 
