@@ -2,6 +2,7 @@
 
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/icalls/CallResults.h"
 #include "libtavrec/icalls/ImplementedCalls.h"
 #include "libtavrec/os/Environment.h"
 #include "libtavrec/vm/Array.h"
@@ -33,20 +34,6 @@ using namespace tavrec::vm;
 
 std::atomic<int32_t> s_ExitCode{0};
 
-TavrecString* ManagedString(const std::string& text)
-{
-    return String::FromUtf8Length(text.data(), text.size());
-}
-
-TavrecArray* ManagedStrings(const std::vector<std::string>& texts)
-{
-    static TavrecClass* const stringArrayClass = Array::GetArrayClass(g_CoreClasses.stringClass, 1, false);
-    TavrecArray* array = Array::AllocateOfArrayClass(stringArrayClass, int32_t(texts.size()));
-    for (size_t i = 0; i < texts.size(); ++i)
-        *static_cast<TavrecString**>(Array::GetElementAddress(array, sizeof(TavrecString*), i)) = ManagedString(texts[i]);
-    return array;
-}
-
 // The UTF-8 text of a string; nothing for null.
 bool TextOf(TavrecString* string, std::string& text)
 {
@@ -65,28 +52,9 @@ TavrecDomain* DomainOf(TavrecObjectHeader* domain)
     return record != nullptr ? record : Domain::GetOrCreate();
 }
 
-bool False()
-{
-    return false;
-}
-
-void* Null()
-{
-    return nullptr;
-}
-
-void NoEffect()
-{
-}
-
 bool IsAttached()
 {
     return false;
-}
-
-int32_t Zero()
-{
-    return 0;
 }
 
 TavrecString* Empty()
@@ -353,7 +321,7 @@ TavrecArray* EnvironmentCalls::GetTrace(TavrecException* exception, int32_t skip
 static const ImplementedCalls s_Calls{
     {"System.Environment::get_MachineName()", Call(&EnvironmentCalls::GetMachineName)},
     {"System.Environment::get_NewLine()", Call(&EnvironmentCalls::GetNewLine)},
-    {"System.Environment::get_SocketSecurityEnabled()", Call(&False)},
+    {"System.Environment::get_SocketSecurityEnabled()", Call(&Answer::False)},
     {"System.Environment::get_ProcessorCount()", Call(&EnvironmentCalls::GetProcessorCount)},
     {"System.Environment::GetCommandLineArgs()", Call(&EnvironmentCalls::GetCommandLineArgs)},
     {"System.Environment::GetEnvironmentVariableNames()", Call(&EnvironmentCalls::GetEnvironmentVariableNames)},
@@ -361,7 +329,7 @@ static const ImplementedCalls s_Calls{
     {"System.Environment::internalGetHome()", Call(&EnvironmentCalls::GetHome)},
     {"System.Environment::GetLogicalDrivesInternal()", Call(&EnvironmentCalls::GetLogicalDrives)},
     {"System.Environment::InternalSetEnvironmentVariable(System.String,System.String)", Call(&EnvironmentCalls::SetEnvironmentVariable)},
-    {"System.Environment::internalBroadcastSettingChange()", Call(&NoEffect)},
+    {"System.Environment::internalBroadcastSettingChange()", Call(&Answer::NoEffect)},
     {"System.Environment::GetMachineConfigPath()", Call(&EnvironmentCalls::GetMachineConfigPath)},
     {"System.Environment::internalGetEnvironmentVariable(System.String)", Call(&EnvironmentCalls::GetEnvironmentVariable)},
     {"System.Environment::GetOSVersionString()", Call(&EnvironmentCalls::GetOSVersionString)},
@@ -371,13 +339,13 @@ static const ImplementedCalls s_Calls{
     {"System.Environment::get_EmbeddingHostName()", Call(&EnvironmentCalls::GetEmbeddingHostName)},
     {"System.Environment::get_UserName()", Call(&EnvironmentCalls::GetUserName)},
     {"System.Environment::Exit(System.Int32)", Call(&EnvironmentCalls::Exit)},
-    {"System.Environment::internalGetGacPath()", Call(&Null)},
+    {"System.Environment::internalGetGacPath()", Call(&Answer::Null)},
     {"System.GC::SuppressFinalize(System.Object)", Call(&SuppressFinalize)},
     {"System.GC::ReRegisterForFinalize(System.Object)", Call(&ReRegisterForFinalize)},
-    {"System.GC::KeepAlive(System.Object)", Call(&NoEffect)},
+    {"System.GC::KeepAlive(System.Object)", Call(&Answer::NoEffect)},
     {"System.GC::InternalCollect(System.Int32)", Call(&InternalCollect)},
-    {"System.GC::get_MaxGeneration()", Call(&Zero)},
-    {"System.GC::GetGeneration(System.Object)", Call(&Zero)},
+    {"System.GC::get_MaxGeneration()", Call(&Answer::Zero)},
+    {"System.GC::GetGeneration(System.Object)", Call(&Answer::Zero)},
     {"System.GC::CollectionCount(System.Int32)", Call(&gc::GetCollectionCount)},
     {"System.GC::RecordPressure(System.Int64)", Call(&RecordPressure)},
     {"System.GC::WaitForPendingFinalizers()", Call(&gc::WaitForPendingFinalizers)},
@@ -403,16 +371,16 @@ static const ImplementedCalls s_Calls{
     {"System.Diagnostics.StackTrace::get_trace(System.Exception,System.Int32,System.Boolean)", Call(&EnvironmentCalls::GetTrace)},
     {"Mono.Runtime::GetDisplayName()", Call(&GetDisplayName)},
     {"Mono.Runtime::mono_runtime_install_handlers()", Call(&InstallHandlers)},
-    {"Mono.Interop.ComInteropProxy::AddProxy(System.IntPtr,Mono.Interop.ComInteropProxy)", Call(&NoEffect)},
-    {"Mono.Interop.ComInteropProxy::FindProxy(System.IntPtr)", Call(&Null)},
-    {"System.__ComObject::CreateRCW(System.Type)", Call(&Null)},
-    {"System.__ComObject::GetInterfaceInternal(System.Type,System.Boolean)", Call(&Null)},
-    {"System.__ComObject::ReleaseInterfaces()", Call(&NoEffect)},
-    {"Mono.Security.Cryptography.KeyPairPersistence::_CanSecure(System.String)", Call(&False)},
-    {"Mono.Security.Cryptography.KeyPairPersistence::_IsMachineProtected(System.String)", Call(&False)},
-    {"Mono.Security.Cryptography.KeyPairPersistence::_IsUserProtected(System.String)", Call(&False)},
-    {"Mono.Security.Cryptography.KeyPairPersistence::_ProtectMachine(System.String)", Call(&False)},
-    {"Mono.Security.Cryptography.KeyPairPersistence::_ProtectUser(System.String)", Call(&False)},
+    {"Mono.Interop.ComInteropProxy::AddProxy(System.IntPtr,Mono.Interop.ComInteropProxy)", Call(&Answer::NoEffect)},
+    {"Mono.Interop.ComInteropProxy::FindProxy(System.IntPtr)", Call(&Answer::Null)},
+    {"System.__ComObject::CreateRCW(System.Type)", Call(&Answer::Null)},
+    {"System.__ComObject::GetInterfaceInternal(System.Type,System.Boolean)", Call(&Answer::Null)},
+    {"System.__ComObject::ReleaseInterfaces()", Call(&Answer::NoEffect)},
+    {"Mono.Security.Cryptography.KeyPairPersistence::_CanSecure(System.String)", Call(&Answer::False)},
+    {"Mono.Security.Cryptography.KeyPairPersistence::_IsMachineProtected(System.String)", Call(&Answer::False)},
+    {"Mono.Security.Cryptography.KeyPairPersistence::_IsUserProtected(System.String)", Call(&Answer::False)},
+    {"Mono.Security.Cryptography.KeyPairPersistence::_ProtectMachine(System.String)", Call(&Answer::False)},
+    {"Mono.Security.Cryptography.KeyPairPersistence::_ProtectUser(System.String)", Call(&Answer::False)},
     {"System.ArgIterator::Setup(System.IntPtr,System.IntPtr)", Call(&ArgIteratorCall)},
     {"System.ArgIterator::IntGetNextArg()", Call(&ArgIteratorCall)},
     {"System.ArgIterator::IntGetNextArg(System.IntPtr)", Call(&ArgIteratorCall)},

@@ -1,5 +1,6 @@
 #include "libtavrec/icalls/ServiceCalls.h"
 
+#include "libtavrec/icalls/CallResults.h"
 #include "libtavrec/icalls/ImplementedCalls.h"
 #include "libtavrec/icalls/ObjectCalls.h"
 #include "libtavrec/os/Encoding.h"
@@ -47,29 +48,6 @@ constexpr char kInitMessage[] = "MonoMethodMessage::InitMessage";
 constexpr char kGetTransparentProxy[] = "RealProxy::InternalGetTransparentProxy";
 constexpr char kGetProxyType[] = "RealProxy::InternalGetProxyType";
 
-bool False()
-{
-    return false;
-}
-
-void* Null()
-{
-    return nullptr;
-}
-
-int32_t Zero()
-{
-    return 0;
-}
-
-int64_t Zero64()
-{
-    return 0;
-}
-
-void NoEffect()
-{
-}
 }
 
 int32_t ServiceCalls::CodePageOf(const std::string& charSet)
@@ -108,55 +86,55 @@ static const ImplementedCalls s_Calls{
     {"System.Runtime.Remoting.Messaging.MonoMethodMessage::InitMessage(System.Reflection.MonoMethod,System.Object[])", Call(&RemotingNotSupported<kInitMessage>)},
     {"System.Runtime.Remoting.Proxies.RealProxy::InternalGetTransparentProxy(System.String)", Call(&RemotingNotSupported<kGetTransparentProxy>)},
     {"System.Runtime.Remoting.Proxies.RealProxy::InternalGetProxyType(System.Object)", Call(&RemotingNotSupported<kGetProxyType>)},
-    {"System.Security.SecurityFrame::_GetSecurityStack(System.Int32)", Call(&Null)},
-    {"System.Security.SecurityManager::get_CheckExecutionRights()", Call(&False)},
-    {"System.Security.SecurityManager::get_SecurityEnabled()", Call(&False)},
-    {"System.Security.SecurityManager::GetLinkDemandSecurity(System.Reflection.MethodBase,System.Security.RuntimeDeclSecurityActions*,System.Security.RuntimeDeclSecurityActions*)", Call(&False)},
-    {"System.Security.Principal.WindowsIdentity::GetCurrentToken()", Call(&Null)},
-    {"System.Security.Principal.WindowsIdentity::GetTokenName(System.IntPtr)", Call(&Null)},
+    {"System.Security.SecurityFrame::_GetSecurityStack(System.Int32)", Call(&Answer::Null)},
+    {"System.Security.SecurityManager::get_CheckExecutionRights()", Call(&Answer::False)},
+    {"System.Security.SecurityManager::get_SecurityEnabled()", Call(&Answer::False)},
+    {"System.Security.SecurityManager::GetLinkDemandSecurity(System.Reflection.MethodBase,System.Security.RuntimeDeclSecurityActions*,System.Security.RuntimeDeclSecurityActions*)", Call(&Answer::False)},
+    {"System.Security.Principal.WindowsIdentity::GetCurrentToken()", Call(&Answer::Null)},
+    {"System.Security.Principal.WindowsIdentity::GetTokenName(System.IntPtr)", Call(&Answer::Null)},
     {"System.Text.Encoding::InternalCodePage(System.Int32&)", Call(&ServiceCalls::InternalCodePage)},
-    {"System.Configuration.DefaultConfig::get_bundled_machine_config()", Call(&Null)},
-    {"System.Configuration.DefaultConfig::get_machine_config_path()", Call(&Null)},
-    {"System.Configuration.InternalConfigurationHost::get_bundled_machine_config()", Call(&Null)},
-    {"System.Diagnostics.DefaultTraceListener::WriteWindowsDebugString(System.String)", Call(&NoEffect)},
-    {"System.Diagnostics.FileVersionInfo::GetVersionInfo_internal(System.String)", Call(&NoEffect)},
-    {"System.Diagnostics.PerformanceCounter::GetImpl(System.String,System.String,System.String,System.String,System.Diagnostics.PerformanceCounterType&,System.Boolean&)", Call(&Null)},
-    {"System.Diagnostics.PerformanceCounter::GetSample(System.IntPtr,System.Boolean,System.Diagnostics.CounterSample&)", Call(&False)},
-    {"System.Diagnostics.PerformanceCounter::UpdateValue(System.IntPtr,System.Boolean,System.Int64)", Call(&Zero64)},
-    {"System.Diagnostics.PerformanceCounter::FreeData(System.IntPtr)", Call(&NoEffect)},
-    {"System.Diagnostics.PerformanceCounterCategory::CategoryDelete(System.String)", Call(&False)},
-    {"System.Diagnostics.PerformanceCounterCategory::CategoryHelpInternal(System.String,System.String)", Call(&Null)},
-    {"System.Diagnostics.PerformanceCounterCategory::CounterCategoryExists(System.String,System.String,System.String)", Call(&False)},
-    {"System.Diagnostics.PerformanceCounterCategory::Create(System.String,System.String,System.Diagnostics.PerformanceCounterCategoryType,System.Diagnostics.CounterCreationData[])", Call(&False)},
-    {"System.Diagnostics.PerformanceCounterCategory::InstanceExistsInternal(System.String,System.String,System.String)", Call(&False)},
-    {"System.Diagnostics.PerformanceCounterCategory::GetCategoryNames(System.String)", Call(&Null)},
-    {"System.Diagnostics.PerformanceCounterCategory::GetCounterNames(System.String,System.String)", Call(&Null)},
-    {"System.Diagnostics.PerformanceCounterCategory::GetInstanceNames(System.String,System.String)", Call(&Null)},
+    {"System.Configuration.DefaultConfig::get_bundled_machine_config()", Call(&Answer::Null)},
+    {"System.Configuration.DefaultConfig::get_machine_config_path()", Call(&Answer::Null)},
+    {"System.Configuration.InternalConfigurationHost::get_bundled_machine_config()", Call(&Answer::Null)},
+    {"System.Diagnostics.DefaultTraceListener::WriteWindowsDebugString(System.String)", Call(&Answer::NoEffect)},
+    {"System.Diagnostics.FileVersionInfo::GetVersionInfo_internal(System.String)", Call(&Answer::NoEffect)},
+    {"System.Diagnostics.PerformanceCounter::GetImpl(System.String,System.String,System.String,System.String,System.Diagnostics.PerformanceCounterType&,System.Boolean&)", Call(&Answer::Null)},
+    {"System.Diagnostics.PerformanceCounter::GetSample(System.IntPtr,System.Boolean,System.Diagnostics.CounterSample&)", Call(&Answer::False)},
+    {"System.Diagnostics.PerformanceCounter::UpdateValue(System.IntPtr,System.Boolean,System.Int64)", Call(&Answer::Zero64)},
+    {"System.Diagnostics.PerformanceCounter::FreeData(System.IntPtr)", Call(&Answer::NoEffect)},
+    {"System.Diagnostics.PerformanceCounterCategory::CategoryDelete(System.String)", Call(&Answer::False)},
+    {"System.Diagnostics.PerformanceCounterCategory::CategoryHelpInternal(System.String,System.String)", Call(&Answer::Null)},
+    {"System.Diagnostics.PerformanceCounterCategory::CounterCategoryExists(System.String,System.String,System.String)", Call(&Answer::False)},
+    {"System.Diagnostics.PerformanceCounterCategory::Create(System.String,System.String,System.Diagnostics.PerformanceCounterCategoryType,System.Diagnostics.CounterCreationData[])", Call(&Answer::False)},
+    {"System.Diagnostics.PerformanceCounterCategory::InstanceExistsInternal(System.String,System.String,System.String)", Call(&Answer::False)},
+    {"System.Diagnostics.PerformanceCounterCategory::GetCategoryNames(System.String)", Call(&Answer::Null)},
+    {"System.Diagnostics.PerformanceCounterCategory::GetCounterNames(System.String,System.String)", Call(&Answer::Null)},
+    {"System.Diagnostics.PerformanceCounterCategory::GetInstanceNames(System.String,System.String)", Call(&Answer::Null)},
     // No process is started, queried or killed; out-arguments are not written.
-    {"System.Diagnostics.Process::ExitCode_internal(System.IntPtr)", Call(&Zero)},
-    {"System.Diagnostics.Process::ExitTime_internal(System.IntPtr)", Call(&Zero64)},
-    {"System.Diagnostics.Process::GetWorkingSet_internal(System.IntPtr,System.Int32&,System.Int32&)", Call(&False)},
-    {"System.Diagnostics.Process::SetWorkingSet_internal(System.IntPtr,System.Int32,System.Int32,System.Boolean)", Call(&False)},
-    {"System.Diagnostics.Process::GetModules_internal(System.IntPtr)", Call(&Null)},
-    {"System.Diagnostics.Process::GetProcessData(System.Int32,System.Int32,System.Int32&)", Call(&Zero64)},
-    {"System.Diagnostics.Process::GetPriorityClass(System.IntPtr,System.Int32&)", Call(&Zero)},
-    {"System.Diagnostics.Process::SetPriorityClass(System.IntPtr,System.Int32,System.Int32&)", Call(&False)},
-    {"System.Diagnostics.Process::Times(System.IntPtr,System.Int32)", Call(&Zero64)},
-    {"System.Diagnostics.Process::ProcessName_internal(System.IntPtr)", Call(&Null)},
-    {"System.Diagnostics.Process::StartTime_internal(System.IntPtr)", Call(&Zero64)},
-    {"System.Diagnostics.Process::Kill_internal(System.IntPtr,System.Int32)", Call(&False)},
-    {"System.Diagnostics.Process::GetProcess_internal(System.Int32)", Call(&Null)},
-    {"System.Diagnostics.Process::GetPid_internal()", Call(&Zero)},
-    {"System.Diagnostics.Process::GetProcesses_internal()", Call(&Null)},
-    {"System.Diagnostics.Process::ShellExecuteEx_internal(System.Diagnostics.ProcessStartInfo,System.Diagnostics.Process/ProcInfo&)", Call(&False)},
-    {"System.Diagnostics.Process::CreateProcess_internal(System.Diagnostics.ProcessStartInfo,System.IntPtr,System.IntPtr,System.IntPtr,System.Diagnostics.Process/ProcInfo&)", Call(&False)},
-    {"System.Diagnostics.Process::WaitForExit_internal(System.IntPtr,System.Int32)", Call(&False)},
-    {"System.Diagnostics.Process::WaitForInputIdle_internal(System.IntPtr,System.Int32)", Call(&False)},
-    {"System.Diagnostics.Process::Process_free_internal(System.IntPtr)", Call(&NoEffect)},
-    {"System.IO.FileSystemWatcher::InternalSupportsFSW()", Call(&Zero)},
-    {"System.IO.FAMWatcher::InternalFAMNextEvent(System.IO.FAMConnection&,System.String&,System.Int32&,System.Int32&)", Call(&Zero)},
-    {"System.IO.InotifyWatcher::GetInotifyInstance()", Call(&Null)},
-    {"System.IO.InotifyWatcher::AddWatch(System.IntPtr,System.String,System.IO.InotifyMask)", Call(&Zero)},
-    {"System.IO.InotifyWatcher::RemoveWatch(System.IntPtr,System.Int32)", Call(&Zero)},
+    {"System.Diagnostics.Process::ExitCode_internal(System.IntPtr)", Call(&Answer::Zero)},
+    {"System.Diagnostics.Process::ExitTime_internal(System.IntPtr)", Call(&Answer::Zero64)},
+    {"System.Diagnostics.Process::GetWorkingSet_internal(System.IntPtr,System.Int32&,System.Int32&)", Call(&Answer::False)},
+    {"System.Diagnostics.Process::SetWorkingSet_internal(System.IntPtr,System.Int32,System.Int32,System.Boolean)", Call(&Answer::False)},
+    {"System.Diagnostics.Process::GetModules_internal(System.IntPtr)", Call(&Answer::Null)},
+    {"System.Diagnostics.Process::GetProcessData(System.Int32,System.Int32,System.Int32&)", Call(&Answer::Zero64)},
+    {"System.Diagnostics.Process::GetPriorityClass(System.IntPtr,System.Int32&)", Call(&Answer::Zero)},
+    {"System.Diagnostics.Process::SetPriorityClass(System.IntPtr,System.Int32,System.Int32&)", Call(&Answer::False)},
+    {"System.Diagnostics.Process::Times(System.IntPtr,System.Int32)", Call(&Answer::Zero64)},
+    {"System.Diagnostics.Process::ProcessName_internal(System.IntPtr)", Call(&Answer::Null)},
+    {"System.Diagnostics.Process::StartTime_internal(System.IntPtr)", Call(&Answer::Zero64)},
+    {"System.Diagnostics.Process::Kill_internal(System.IntPtr,System.Int32)", Call(&Answer::False)},
+    {"System.Diagnostics.Process::GetProcess_internal(System.Int32)", Call(&Answer::Null)},
+    {"System.Diagnostics.Process::GetPid_internal()", Call(&Answer::Zero)},
+    {"System.Diagnostics.Process::GetProcesses_internal()", Call(&Answer::Null)},
+    {"System.Diagnostics.Process::ShellExecuteEx_internal(System.Diagnostics.ProcessStartInfo,System.Diagnostics.Process/ProcInfo&)", Call(&Answer::False)},
+    {"System.Diagnostics.Process::CreateProcess_internal(System.Diagnostics.ProcessStartInfo,System.IntPtr,System.IntPtr,System.IntPtr,System.Diagnostics.Process/ProcInfo&)", Call(&Answer::False)},
+    {"System.Diagnostics.Process::WaitForExit_internal(System.IntPtr,System.Int32)", Call(&Answer::False)},
+    {"System.Diagnostics.Process::WaitForInputIdle_internal(System.IntPtr,System.Int32)", Call(&Answer::False)},
+    {"System.Diagnostics.Process::Process_free_internal(System.IntPtr)", Call(&Answer::NoEffect)},
+    {"System.IO.FileSystemWatcher::InternalSupportsFSW()", Call(&Answer::Zero)},
+    {"System.IO.FAMWatcher::InternalFAMNextEvent(System.IO.FAMConnection&,System.String&,System.Int32&,System.Int32&)", Call(&Answer::Zero)},
+    {"System.IO.InotifyWatcher::GetInotifyInstance()", Call(&Answer::Null)},
+    {"System.IO.InotifyWatcher::AddWatch(System.IntPtr,System.String,System.IO.InotifyMask)", Call(&Answer::Zero)},
+    {"System.IO.InotifyWatcher::RemoveWatch(System.IntPtr,System.Int32)", Call(&Answer::Zero)},
 };
 }

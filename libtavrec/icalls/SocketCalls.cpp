@@ -1,5 +1,6 @@
 #include "libtavrec/icalls/SocketCalls.h"
 
+#include "libtavrec/icalls/CallResults.h"
 #include "libtavrec/icalls/ImplementedCalls.h"
 #include "libtavrec/icalls/SocketAddressData.h"
 #include "libtavrec/os/Dns.h"
@@ -104,19 +105,6 @@ SocketAddress* ManagedAddress(const os::SocketEndPoint& endPoint)
     auto* address = New<SocketAddress>();
     address->data = data;
     return address;
-}
-
-TavrecString* ManagedString(const std::string& text)
-{
-    return String::FromUtf8Length(text.data(), text.size());
-}
-
-TavrecArray* ManagedStrings(const std::vector<std::string>& texts)
-{
-    auto* array = ArrayOf<TavrecString*>::New(int32_t(texts.size()));
-    for (size_t i = 0; i < texts.size(); ++i)
-        array->Set(int32_t(i), ManagedString(texts[i]));
-    return array;
 }
 
 // An IPv4 address object's value in host order (its first dotted number sits in the lowest byte).

@@ -1,5 +1,6 @@
 #include "libtavrec/icalls/TypeCalls.h"
 
+#include "libtavrec/icalls/CallResults.h"
 #include "libtavrec/icalls/ImplementedCalls.h"
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Class.h"
@@ -58,11 +59,6 @@ TavrecArray* TypeArray(const std::vector<SystemType*>& types)
     return array;
 }
 
-TavrecString* ManagedString(const std::string& text)
-{
-    return String::FromUtf8Length(text.data(), text.size());
-}
-
 bool IsGenericParameterKind(const TavrecType* type)
 {
     return type->kind == kTypeVar || type->kind == kTypeMethodVar;
@@ -102,15 +98,6 @@ void AddInterfaces(const TavrecClass* klass, std::set<TavrecClass*>& into)
                                    "right after this call.");
 }
 
-bool False()
-{
-    return false;
-}
-
-void* Null()
-{
-    return nullptr;
-}
 }
 
 bool TypeCalls::EqualsInternal(SystemType* self, SystemType* other)
@@ -466,8 +453,8 @@ static const ImplementedCalls s_Calls{
     {"System.MonoType::IsByRefImpl()", Call(&TypeCalls::IsByRefImpl)},
     {"System.MonoType::IsPointerImpl()", Call(&TypeCalls::IsPointerImpl)},
     {"System.MonoType::IsPrimitiveImpl()", Call(&TypeCalls::IsPrimitiveImpl)},
-    {"System.MonoType::IsCOMObjectImpl()", Call(&False)},
-    {"System.MonoType::get_DeclaringMethod()", Call(&Null)},
+    {"System.MonoType::IsCOMObjectImpl()", Call(&Answer::False)},
+    {"System.MonoType::get_DeclaringMethod()", Call(&Answer::Null)},
     {"System.MonoType::GetCorrespondingInflatedConstructor(System.Reflection.ConstructorInfo)", Call(&InflatedMember)},
     {"System.MonoType::GetCorrespondingInflatedMethod(System.Reflection.MethodInfo)", Call(&InflatedMember)},
     {"System.MonoType::type_from_obj(System.MonoType,System.Object)", Call(&TypeFromObject)},

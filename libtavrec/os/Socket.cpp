@@ -490,127 +490,101 @@ int32_t Socket::GetRemoteEndPoint(SocketEndPoint& endPoint)
     return EndPointOf(true, endPoint);
 }
 
-int32_t Socket::Receive(uint8_t* buffer, int32_t count, int32_t flags, int32_t& received)
+// One transfer: the flags checked, the call repeated while interrupted, the count stored. A receive
+// of nothing where something was asked fails with 10004 once the receiving side is shut down.
+template <class PlatformCall>
+int32_t Socket::Transfer(int32_t flags, bool receive, size_t asked, int32_t& moved, PlatformCall call)
 {
-    received = 0;
+    moved = 0;
     if (!FlagsAccepted(flags))
         return Fail(kSocketErrorOperationNotSupported);
     const int descriptor = CheckedDescriptor();
-    const ssize_t result =
-        RetryInterrupted([&] { return ::recv(descriptor, buffer, size_t(count), flags & kPlatformFlags); });
+    const ssize_t result = RetryInterrupted([&] { return call(descriptor); });
     if (result < 0)
         return FailWithErrno();
-    if (result == 0 && count > 0 && !m_Receiving.load())
+    if (receive && result == 0 && asked > 0 && !m_Receiving.load())
         return Fail(kSocketErrorInterrupted);
-    received = int32_t(result);
+    moved = int32_t(result);
     return 0;
+}
+
+int32_t Socket::Receive(uint8_t* buffer, int32_t count, int32_t flags, int32_t& received)
+{
+    return Transfer(flags, true, size_t(std::max(count, 0)), received,
+                    [&](int descriptor) { return ::recv(descriptor, buffer, size_t(count), flags & kPlatformFlags); });
 }
 
 int32_t Socket::Send(const uint8_t* data, int32_t count, int32_t flags, int32_t& sent)
 {
-    sent = 0;
-    if (!FlagsAccepted(flags))
-        return Fail(kSocketErrorOperationNotSupported);
-    const int descriptor = CheckedDescriptor();
-    const ssize_t result = RetryInterrupted([&] { return ::send(descriptor, data, size_t(count), PlatformFlags(flags)); });
-    if (result < 0)
-        return FailWithErrno();
-    sent = int32_t(result);
-    return 0;
+    return Transfer(flags, false, 0, sent,
+                    [&](int descriptor) { return ::send(descriptor, data, size_t(count), PlatformFlags(flags)); });
 }
 
 namespace
 {
-std::vector<iovec> PlatformBuffers(const SocketBuffer* buffers, int32_t count)
+// The platform's (buffer, length) pairs of the class library's (length, buffer) pairs, and a
+// message over them.
+struct PlatformBuffers
 {
-    std::vector<iovec> vectors(count > 0 ? size_t(count) : 0);
-    for (size_t i = 0; i < vectors.size(); ++i)
-        vectors[i] = iovec{buffers[i].buffer, buffers[i].length};
-    return vectors;
-}
+    std::vector<iovec> vectors;
+    msghdr message{};
+    size_t total = 0;
+
+    PlatformBuffers(const SocketBuffer* buffers, int32_t count) : vectors(count > 0 ? size_t(count) : 0)
+    {
+        for (size_t i = 0; i < vectors.size(); ++i)
+        {
+            vectors[i] = iovec{buffers[i].buffer, buffers[i].length};
+            total += buffers[i].length;
+        }
+        message.msg_iov = vectors.data();
+        message.msg_iovlen = vectors.size();
+    }
+};
 }
 
 int32_t Socket::ReceiveBuffers(const SocketBuffer* buffers, int32_t count, int32_t flags, int32_t& received)
 {
-    received = 0;
-    if (!FlagsAccepted(flags))
-        return Fail(kSocketErrorOperationNotSupported);
-    std::vector<iovec> vectors = PlatformBuffers(buffers, count);
-    msghdr message{};
-    message.msg_iov = vectors.data();
-    message.msg_iovlen = vectors.size();
-    size_t asked = 0;
-    for (const iovec& vector : vectors)
-        asked += vector.iov_len;
-    const int descriptor = CheckedDescriptor();
-    const ssize_t result = RetryInterrupted([&] { return ::recvmsg(descriptor, &message, flags & kPlatformFlags); });
-    if (result < 0)
-        return FailWithErrno();
-    if (result == 0 && asked > 0 && !m_Receiving.load())
-        return Fail(kSocketErrorInterrupted);
-    received = int32_t(result);
-    return 0;
+    PlatformBuffers platform(buffers, count);
+    return Transfer(flags, true, platform.total, received,
+                    [&](int descriptor) { return ::recvmsg(descriptor, &platform.message, flags & kPlatformFlags); });
 }
 
 int32_t Socket::SendBuffers(const SocketBuffer* buffers, int32_t count, int32_t flags, int32_t& sent)
 {
-    sent = 0;
-    if (!FlagsAccepted(flags))
-        return Fail(kSocketErrorOperationNotSupported);
-    std::vector<iovec> vectors = PlatformBuffers(buffers, count);
-    msghdr message{};
-    message.msg_iov = vectors.data();
-    message.msg_iovlen = vectors.size();
-    const int descriptor = CheckedDescriptor();
-    const ssize_t result = RetryInterrupted([&] { return ::sendmsg(descriptor, &message, PlatformFlags(flags)); });
-    if (result < 0)
-        return FailWithErrno();
-    sent = int32_t(result);
-    return 0;
+    PlatformBuffers platform(buffers, count);
+    return Transfer(flags, false, 0, sent,
+                    [&](int descriptor) { return ::sendmsg(descriptor, &platform.message, PlatformFlags(flags)); });
 }
 
 int32_t Socket::SendTo(const uint8_t* data, int32_t count, int32_t flags, const SocketEndPoint& to, int32_t& sent)
 {
     sent = 0;
-    if (!FlagsAccepted(flags))
-        return Fail(kSocketErrorOperationNotSupported);
     sockaddr_storage address;
     socklen_t length = 0;
-    if (!ToPlatform(to, address, length))
+    if (FlagsAccepted(flags) && !ToPlatform(to, address, length))
         return Fail(to.family == kEndPointLocal ? kSocketErrorInvalidArgument : kSocketErrorFamilyNotSupported);
-    const int descriptor = CheckedDescriptor();
-    const ssize_t result = RetryInterrupted([&] {
+    return Transfer(flags, false, 0, sent, [&](int descriptor) {
         return ::sendto(descriptor, data, size_t(count), PlatformFlags(flags), reinterpret_cast<sockaddr*>(&address), length);
     });
-    if (result < 0)
-        return FailWithErrno();
-    sent = int32_t(result);
-    return 0;
 }
 
 int32_t Socket::RecvFrom(uint8_t* buffer, int32_t count, int32_t flags, SocketEndPoint& from, int32_t& received)
 {
-    received = 0;
     from = SocketEndPoint{};
-    if (!FlagsAccepted(flags))
-        return Fail(kSocketErrorOperationNotSupported);
     sockaddr_storage address{};
     socklen_t length = sizeof(address);
-    const int descriptor = CheckedDescriptor();
-    const ssize_t result = RetryInterrupted([&] {
-        return ::recvfrom(descriptor, buffer, size_t(count), flags & kPlatformFlags, reinterpret_cast<sockaddr*>(&address),
-                          &length);
-    });
-    if (result < 0)
-        return FailWithErrno();
-    if (result == 0 && count > 0 && !m_Receiving.load())
-        return Fail(kSocketErrorInterrupted);
+    if (Transfer(flags, true, size_t(std::max(count, 0)), received, [&](int descriptor) {
+            return ::recvfrom(descriptor, buffer, size_t(count), flags & kPlatformFlags, reinterpret_cast<sockaddr*>(&address),
+                              &length);
+        }) != 0)
+        return 1;
     if (!FromPlatform(address, length, from))
     {
         from = SocketEndPoint{};
+        received = 0;
         return Fail(kSocketErrorFamilyNotSupported);
     }
-    received = int32_t(result);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 // Release, so a thread still polling it never sees its number reused by another file.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -147,6 +148,8 @@ private:
     int32_t FailWithErrno();
     int32_t CheckedDescriptor();
     int32_t EndPointOf(bool remote, SocketEndPoint& endPoint);
+    template <class PlatformCall>
+    int32_t Transfer(int32_t flags, bool receive, size_t asked, int32_t& moved, PlatformCall call);
     void TakeDescriptor(int descriptor);
 
     std::atomic<int32_t> m_References{1};
