@@ -2,6 +2,7 @@
 
 #include "libtavrec/icalls/CallResults.h"
 #include "libtavrec/icalls/ImplementedCalls.h"
+#include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
@@ -51,7 +52,7 @@ SystemType* TypeObject(TavrecClass* klass)
     return klass != nullptr ? TypeObject(Class::GetType(klass)) : nullptr;
 }
 
-TavrecArray* TypeArray(const std::vector<SystemType*>& types)
+TavrecArray* TypeArray(const gc::ScannedVector<SystemType*>& types)
 {
     auto* array = ArrayOf<corlib::SystemType*>::New(int32_t(types.size()));
     for (size_t i = 0; i < types.size(); ++i)
@@ -376,7 +377,7 @@ TavrecString* TypeCalls::GetFullName(SystemType* self, bool fullName, bool assem
 TavrecArray* TypeCalls::GetGenericArguments(SystemType* self)
 {
     const TavrecClass* klass = ClassOf(self);
-    std::vector<SystemType*> arguments;
+    gc::ScannedVector<SystemType*> arguments;
     if (klass != nullptr && klass->genericContainer != nullptr)
     {
         const TavrecGenericContainer* container = klass->genericContainer;
@@ -398,7 +399,7 @@ TavrecArray* TypeCalls::GetInterfaces(SystemType* self)
     std::set<TavrecClass*> interfaces;
     if (const TavrecClass* klass = ClassOf(self))
         AddInterfaces(klass, interfaces);
-    std::vector<SystemType*> types;
+    gc::ScannedVector<SystemType*> types;
     for (TavrecClass* interfaceClass : interfaces)
         types.push_back(TypeObject(interfaceClass));
     return TypeArray(types);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace tavrec::vm;
@@ -42,30 +43,36 @@ TEST(ReflectedObjectCalls, GetTypeIsTheCachedTypeObjectOfTheClass)
 TEST(ReflectedObjectCalls, EnumToObjectWidensBySourceSignAndCutsToTheEnumWidth)
 {
     TavrecObjectHeader* color = TypeOfClass(ClassOf<zoo::Color>());
+    // Values by their bits (little-endian: the low bytes first) and class, boxed in the loop.
     struct Case
     {
-        TavrecObjectHeader* value;
+        uint64_t bits;
+        TavrecClass* klass;
         uint8_t expected;
     };
+    double two = 2.0;
+    uint64_t twoBits = 0;
+    std::memcpy(&twoBits, &two, sizeof(two));
     const Case cases[] = {
-        {Boxed<int32_t>(0x1202, g_CoreClasses.int32Class), 0x02},
-        {Boxed<int8_t>(-56, g_CoreClasses.sbyteClass), 200},
-        {Boxed<uint16_t>(0xFF01, g_CoreClasses.uint16Class), 0x01},
-        {Boxed<int64_t>(-1, g_CoreClasses.int64Class), 0xFF},
-        {Boxed<double>(2.0, g_CoreClasses.doubleClass), 0},
-        {Boxed<zoo::Color>(zoo::Color::Green, ClassOf<zoo::Color>()), 2},
+        {0x1202, g_CoreClasses.int32Class, 0x02},
+        {uint64_t(int64_t(-56)), g_CoreClasses.sbyteClass, 200},
+        {0xFF01, g_CoreClasses.uint16Class, 0x01},
+        {~uint64_t(0), g_CoreClasses.int64Class, 0xFF},
+        {twoBits, g_CoreClasses.doubleClass, 0},
+        {2, ClassOf<zoo::Color>(), 2},
     };
     for (const Case& c : cases)
     {
-        TavrecObjectHeader* result = EnumCalls::ToObject(color, c.value);
+        TavrecObjectHeader* result = EnumCalls::ToObject(color, Object::BoxValue(c.klass, &c.bits));
         ASSERT_EQ(result->klass, ClassOf<zoo::Color>());
-        EXPECT_EQ(*static_cast<uint8_t*>(Object::UnboxedData(result)), c.expected) << c.value->klass->name;
+        EXPECT_EQ(*static_cast<uint8_t*>(Object::UnboxedData(result)), c.expected) << c.klass->name;
     }
-    const std::string nullType = ovrintest::ManagedExceptionOf([&] { EnumCalls::ToObject(nullptr, cases[0].value); });
+    TavrecObjectHeader* someValue = Boxed<int32_t>(1, g_CoreClasses.int32Class);
+    const std::string nullType = ovrintest::ManagedExceptionOf([&] { EnumCalls::ToObject(nullptr, someValue); });
     EXPECT_EQ(nullType.rfind("ArgumentNullException", 0), 0u) << nullType;
     const std::string nullValue = ovrintest::ManagedExceptionOf([&] { EnumCalls::ToObject(color, nullptr); });
     EXPECT_EQ(nullValue.rfind("ArgumentNullException", 0), 0u) << nullValue;
-    const std::string notEnum = ovrintest::ManagedExceptionOf([&] { EnumCalls::ToObject(TypeOfClass(ClassOf<zoo::Dog>()), cases[0].value); });
+    const std::string notEnum = ovrintest::ManagedExceptionOf([&] { EnumCalls::ToObject(TypeOfClass(ClassOf<zoo::Dog>()), someValue); });
     EXPECT_NE(notEnum.find("Type must be a type provided by the runtime."), std::string::npos) << notEnum;
 }
 
