@@ -9,6 +9,7 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Lookup.h"
 #include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/MetadataCache.h"
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/Reflection.h"
 #include "libtavrec/vm/Runtime.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tavrec::icalls
 {
@@ -240,6 +242,80 @@ SystemType* TypeCalls::MakeArrayType(SystemType* self, int32_t rank)
     return TypeObject(rank == 0 ? Array::GetArrayClass(klass, 1, false) : Array::GetArrayClass(klass, uint32_t(rank), true));
 }
 
+namespace
+{
+const TavrecGenericParameter* GenericParameterOf(SystemType* self)
+{
+    const TavrecType* type = TypeOf(self);
+    return !type->byReference && IsGenericParameterKind(type) ? static_cast<const TavrecGenericParameter*>(type->data) : nullptr;
+}
+
+TavrecArray* MethodObjects(const TavrecMethod* const* methods, int32_t count, TavrecClass* reflectedClass)
+{
+    auto* array = ArrayOf<corlib::MethodInfo*>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+        array->Set(i, methods[i] != nullptr ? reinterpret_cast<corlib::MethodInfo*>(Reflection::MethodObject(methods[i], reflectedClass))
+                                             : nullptr);
+    return array;
+}
+}
+
+int32_t TypeCalls::GetGenericParameterPosition(SystemType* self)
+{
+    const TavrecGenericParameter* parameter = GenericParameterOf(self);
+    return parameter != nullptr ? parameter->number : -1;
+}
+
+int32_t TypeCalls::GetGenericParameterAttributes(SystemType* self)
+{
+    const TavrecGenericParameter* parameter = GenericParameterOf(self);
+    return parameter != nullptr && parameter->owner != nullptr ? parameter->flags : 0;
+}
+
+TavrecArray* TypeCalls::GetGenericParameterConstraints(SystemType* self)
+{
+    const TavrecGenericParameter* parameter = GenericParameterOf(self);
+    if (parameter == nullptr || parameter->owner == nullptr)
+        return nullptr;
+    return TypeArray({});
+}
+
+SystemType* TypeCalls::MakeGenericType(SystemType* definition, TavrecArray* arguments)
+{
+    TavrecClass* klass = ClassOf(definition);
+    const int32_t count = arguments != nullptr ? int32_t(arguments->maxLength) : 0;
+    auto** objects = count > 0 ? static_cast<SystemType**>(Array::GetElementAddress(arguments, sizeof(SystemType*), 0)) : nullptr;
+    std::vector<const TavrecType*> types;
+    for (int32_t i = 0; i < count; ++i)
+        types.push_back(TypeOf(objects[i]));
+    if (klass != nullptr && klass->genericContainer != nullptr && !types.empty())
+    {
+        const TavrecGenericInstance* instance = MetadataCache::GetGenericInstance(types.data(), uint32_t(types.size()));
+        const TavrecGenericClass* generic = MetadataCache::GetGenericClass(klass, instance);
+        if (TavrecClass* made = generic != nullptr ? GenericClass::GetCachedClass(generic) : nullptr)
+            return TypeObject(made);
+    }
+    std::string message = "Failed to construct generic type '" + Type::GetName(TypeOf(definition), kTypeNameFull) +
+                          "' with generic arguments [";
+    for (size_t i = 0; i < types.size(); ++i)
+        message += (i > 0 ? ", " : "") + Type::GetName(types[i], kTypeNameFull);
+    message += "] at runtime.";
+    Exception::Throw(Exception::CreateNotSupported(message.c_str()));
+}
+
+void TypeCalls::GetInterfaceMapData(SystemType* type, SystemType* interfaceType, TavrecArray** targets, TavrecArray** methods)
+{
+    TavrecClass* klass = ClassOf(type);
+    TavrecClass* interfaceClass = ClassOf(interfaceType);
+    const int32_t count = interfaceClass != nullptr ? interfaceClass->methodCount : 0;
+    const int32_t offset = klass != nullptr && interfaceClass != nullptr ? Class::GetInterfaceOffset(klass, interfaceClass) : -1;
+    *methods = MethodObjects(interfaceClass != nullptr ? interfaceClass->methods : nullptr, count, interfaceClass);
+    std::vector<const TavrecMethod*> implementations(size_t(count), nullptr);
+    for (int32_t i = 0; offset >= 0 && i < count && offset + i < klass->vtableCount; ++i)
+        implementations[size_t(i)] = klass->vtable[offset + i];
+    *targets = MethodObjects(implementations.data(), count, klass);
+}
+
 bool TypeCalls::TypeIsAssignableFrom(SystemType* target, SystemType* source)
 {
     const TavrecType* to = TypeOf(target);
@@ -433,6 +509,11 @@ static const ImplementedCalls s_Calls{
     {"System.Type::IsArrayImpl(System.Type)", Call(&TypeCalls::IsArrayImpl)},
     {"System.Type::IsInstanceOfType(System.Object)", Call(&TypeCalls::IsInstanceOfType)},
     {"System.Type::make_array_type(System.Int32)", Call(&TypeCalls::MakeArrayType)},
+    {"System.Type::GetGenericParameterPosition()", Call(&TypeCalls::GetGenericParameterPosition)},
+    {"System.Type::GetGenericParameterAttributes()", Call(&TypeCalls::GetGenericParameterAttributes)},
+    {"System.Type::GetGenericParameterConstraints_impl()", Call(&TypeCalls::GetGenericParameterConstraints)},
+    {"System.Type::MakeGenericType(System.Type,System.Type[])", Call(&TypeCalls::MakeGenericType)},
+    {"System.Type::GetInterfaceMapData(System.Type,System.Type,System.Reflection.MethodInfo[]&,System.Reflection.MethodInfo[]&)", Call(&TypeCalls::GetInterfaceMapData)},
     {"System.Type::type_is_assignable_from(System.Type,System.Type)", Call(&TypeCalls::TypeIsAssignableFrom)},
     {"System.Type::type_is_subtype_of(System.Type,System.Type,System.Boolean)", Call(&TypeCalls::TypeIsSubtypeOf)},
     {"System.Type::make_byref_type()", Call(&TypeCalls::MakeByRefType)},

@@ -30,6 +30,16 @@ bool IsArrayImpl(SystemType* type);
 bool IsInstanceOfType(SystemType* self, TavrecObjectHeader* object);
 // Rank 0: the vector; 1 to 32 the bounded array of that rank; null when compiled code has no such class.
 SystemType* MakeArrayType(SystemType* self, int32_t rank);
+// For a generic parameter its position, else -1.
+int32_t GetGenericParameterPosition(SystemType* self);
+int32_t GetGenericParameterAttributes(SystemType* self);
+// Null for a parameter without an owner; the compiled metadata keeps no constraints, so an empty array.
+TavrecArray* GetGenericParameterConstraints(SystemType* self);
+// The generic instance the compiled code has for the arguments; System.NotSupportedException
+// naming definition and arguments when it has none (nothing is made at run time).
+SystemType* MakeGenericType(SystemType* definition, TavrecArray* arguments);
+// For each method of the interface, the class's implementation in the same position.
+void GetInterfaceMapData(SystemType* type, SystemType* interfaceType, TavrecArray** targets, TavrecArray** methods);
 bool TypeIsAssignableFrom(SystemType* target, SystemType* source);
 bool TypeIsSubtypeOf(SystemType* type, SystemType* candidate, bool checkInterfaces);
 SystemType* MakeByRefType(SystemType* self);

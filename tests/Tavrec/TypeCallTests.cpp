@@ -111,3 +111,51 @@ TEST(TypeCalls, LookupByName)
         ovrintest::ManagedExceptionOf([] { TypeCalls::InternalFromName(String::FromUtf8("Zoo.NoSuchType, Zoo"), true, false); });
     EXPECT_EQ(thrown.rfind("TypeLoadException", 0), 0u) << thrown;
 }
+
+TEST(TypeCalls, GenericDefinitionsInstancesAndParameters)
+{
+    SystemType* definition = TypeOfClass(ClassOf<zoo::BoxDefinition>());
+    SystemType* ofInt = TypeOfClass(ClassOf<zoo::Box<int32_t>>());
+    EXPECT_TRUE(TypeCalls::GetIsGenericTypeDefinition(definition));
+    EXPECT_TRUE(TypeCalls::GetIsGenericType(ofInt));
+    EXPECT_FALSE(TypeCalls::GetIsGenericTypeDefinition(ofInt));
+    EXPECT_EQ(TypeCalls::GetGenericTypeDefinition(ofInt), definition);
+    EXPECT_EQ(TypeCalls::GetGenericTypeDefinition(definition), definition);
+
+    auto* arguments = ArrayOf<SystemType*>::New(1);
+    arguments->Set(0, TypeOfClass(g_CoreClasses.int32Class));
+    EXPECT_EQ(TypeCalls::MakeGenericType(definition, arguments), ofInt) << "the compiled instance";
+    EXPECT_EQ(reinterpret_cast<ArrayOf<SystemType*>*>(TypeCalls::GetGenericArguments(ofInt))->Get(0),
+              TypeOfClass(g_CoreClasses.int32Class));
+
+    arguments->Set(0, TypeOfClass(g_CoreClasses.doubleClass));
+    const std::string thrown = ovrintest::ManagedExceptionOf([&] { TypeCalls::MakeGenericType(definition, arguments); });
+    EXPECT_NE(thrown.find("Failed to construct generic type 'Zoo.Box`1' with generic arguments [System.Double] at runtime."),
+              std::string::npos)
+        << thrown;
+
+    auto* parameters = reinterpret_cast<ArrayOf<SystemType*>*>(TypeCalls::GetGenericArguments(definition));
+    ASSERT_EQ(parameters->Length(), 1);
+    SystemType* parameter = parameters->Get(0);
+    EXPECT_TRUE(TypeCalls::GetIsGenericParameter(parameter));
+    EXPECT_EQ(TypeCalls::GetGenericParameterPosition(parameter), 0);
+    EXPECT_EQ(TypeCalls::GetDeclaringType(parameter), definition);
+    EXPECT_EQ(TypeCalls::GetFullName(parameter, true, false), nullptr);
+    EXPECT_EQ(TypeCalls::GetGenericParameterPosition(ofInt), -1);
+}
+
+TEST(TypeCalls, InterfaceMapPairsEachMethodWithItsImplementation)
+{
+    TavrecArray* targets = nullptr;
+    TavrecArray* methods = nullptr;
+    TypeCalls::GetInterfaceMapData(TypeOfClass(ClassOf<zoo::Dog>()), TypeOfClass(ClassOf<zoo::IGreeter>()), &targets, &methods);
+    ASSERT_NE(targets, nullptr);
+    ASSERT_NE(methods, nullptr);
+    ASSERT_EQ(methods->maxLength, 1);
+    auto* method = reinterpret_cast<corlib::MonoMethod*>(reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(methods)->Get(0));
+    auto* target = reinterpret_cast<corlib::MonoMethod*>(reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(targets)->Get(0));
+    ASSERT_NE(method, nullptr);
+    ASSERT_NE(target, nullptr);
+    EXPECT_STREQ(method->mhandle.Get()->name, "Greet");
+    EXPECT_EQ(target->mhandle.Get()->declaringClass, ClassOf<zoo::Dog>());
+}
