@@ -166,6 +166,12 @@ bool ToPlatform(const SocketEndPoint& endPoint, sockaddr_storage& address, sockl
     return false;
 }
 
+// Why ToPlatform refused an end point: a local path too long, or a family it cannot address.
+int32_t UnaddressableError(const SocketEndPoint& endPoint)
+{
+    return endPoint.family == kEndPointLocal ? kSocketErrorInvalidArgument : kSocketErrorFamilyNotSupported;
+}
+
 // The end point of a platform address; false for a family other than IPv4 and local.
 bool FromPlatform(const sockaddr_storage& address, socklen_t length, SocketEndPoint& endPoint)
 {
@@ -379,7 +385,7 @@ int32_t Socket::Bind(const SocketEndPoint& endPoint)
     sockaddr_storage address;
     socklen_t length = 0;
     if (!ToPlatform(endPoint, address, length))
-        return Fail(endPoint.family == kEndPointLocal ? kSocketErrorInvalidArgument : kSocketErrorFamilyNotSupported);
+        return Fail(UnaddressableError(endPoint));
     if (::bind(CheckedDescriptor(), reinterpret_cast<sockaddr*>(&address), length) != 0)
         return FailWithErrno();
     return 0;
@@ -390,7 +396,7 @@ int32_t Socket::Connect(const SocketEndPoint& endPoint)
     sockaddr_storage address;
     socklen_t length = 0;
     if (!ToPlatform(endPoint, address, length))
-        return Fail(endPoint.family == kEndPointLocal ? kSocketErrorInvalidArgument : kSocketErrorFamilyNotSupported);
+        return Fail(UnaddressableError(endPoint));
     const int descriptor = CheckedDescriptor();
     if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), length) == 0)
         return 0;
@@ -563,7 +569,7 @@ int32_t Socket::SendTo(const uint8_t* data, int32_t count, int32_t flags, const 
     sockaddr_storage address;
     socklen_t length = 0;
     if (FlagsAccepted(flags) && !ToPlatform(to, address, length))
-        return Fail(to.family == kEndPointLocal ? kSocketErrorInvalidArgument : kSocketErrorFamilyNotSupported);
+        return Fail(UnaddressableError(to));
     return Transfer(flags, false, 0, sent, [&](int descriptor) {
         return ::sendto(descriptor, data, size_t(count), PlatformFlags(flags), reinterpret_cast<sockaddr*>(&address), length);
     });
