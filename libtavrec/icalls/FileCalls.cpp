@@ -1,5 +1,6 @@
 #include "libtavrec/icalls/FileCalls.h"
 
+#include "libtavrec/icalls/CallResults.h"
 #include "libtavrec/icalls/ImplementedCalls.h"
 
 #include "libtavrec/os/Directory.h"
@@ -39,10 +40,6 @@ uint8_t* BytesOf(TavrecArray* buffer, int32_t offset, int32_t count)
     return static_cast<uint8_t*>(Array::GetElementAddress(buffer, 1, size_t(offset)));
 }
 
-TavrecString* ManagedString(const std::string& text)
-{
-    return String::FromUtf8Length(text.data(), text.size());
-}
 }
 
 os::FileHandle* FileCalls::Open(TavrecString* path, int32_t mode, int32_t access, int32_t share, int32_t options,
@@ -256,6 +253,8 @@ char16_t FileCalls::GetPathSeparator()
 TavrecString* FileCalls::W32ErrorMessage(int32_t code)
 {
     const std::string_view text = os::GetErrorMessage(code);
+    if (text.empty())
+        return ManagedString("Win32 Error message: " + std::to_string(code) + " (message string not found in the message table)");
     return String::FromUtf8Length(text.data(), text.size());
 }
 

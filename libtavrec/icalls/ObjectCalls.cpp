@@ -6,6 +6,9 @@
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/FieldValues.h"
+#include "libtavrec/vm/Reflection.h"
+#include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
 #include "libtavrec/vm/Type.h"
 
@@ -282,6 +285,160 @@ int32_t EnumCalls::GetHashCode(TavrecObjectHeader* self)
     }
 }
 
+TavrecObjectHeader* ObjectCalls::GetType(TavrecObjectHeader* object)
+{
+    return Reflection::TypeObjectForType(Class::GetType(object->klass));
+}
+
+namespace
+{
+// The class of a System.Type argument; ArgumentNullException naming the parameter for null.
+TavrecClass* ClassOfTypeArgument(TavrecObjectHeader* type, const char* parameterName)
+{
+    if (type == nullptr)
+        Exception::Throw(Exception::CreateArgumentNull(parameterName));
+    return Reflection::ClassFromSystemType(reinterpret_cast<corlib::SystemType*>(type));
+}
+
+// The underlying integer class of an enum type argument.
+TavrecClass* UnderlyingClassOf(TavrecObjectHeader* enumType)
+{
+    TavrecClass* klass = ClassOfTypeArgument(enumType, "enumType");
+    if (klass == nullptr || !klass->isEnum || klass->elementClass == nullptr)
+        Exception::Throw(Exception::CreateArgument("enumType", "Type must be a type provided by the runtime."));
+    return klass->elementClass;
+}
+
+// An integer value widened to 64 bits by its own signedness; 0 for anything else.
+uint64_t WidenedValue(TavrecObjectHeader* value)
+{
+    TavrecClass* source = value->klass->isEnum ? value->klass->elementClass : value->klass;
+    const char* bytes = reinterpret_cast<const char*>(ValueBytes(value));
+    switch (Class::GetType(source)->kind)
+    {
+    case kTypeU1:
+        return Read<uint8_t>(bytes);
+    case kTypeU2:
+        return Read<uint16_t>(bytes);
+    case kTypeU4:
+        return Read<uint32_t>(bytes);
+    case kTypeI1:
+        return uint64_t(int64_t(Read<int8_t>(bytes)));
+    case kTypeI2:
+        return uint64_t(int64_t(Read<int16_t>(bytes)));
+    case kTypeI4:
+        return uint64_t(int64_t(Read<int32_t>(bytes)));
+    case kTypeI8:
+    case kTypeU8:
+        return Read<uint64_t>(bytes);
+    default:
+        return 0;
+    }
+}
+
+// The bytes of an enum constant as the underlying kind stores them.
+size_t ConstantWidth(uint8_t kind)
+{
+    switch (kind)
+    {
+    case kTypeI1:
+    case kTypeU1:
+        return 1;
+    case kTypeI4:
+    case kTypeU4:
+        return 4;
+    case kTypeI8:
+    case kTypeU8:
+        return 8;
+    default:
+        return 2;
+    }
+}
+}
+
+TavrecObjectHeader* EnumCalls::ToObject(TavrecObjectHeader* enumType, TavrecObjectHeader* value)
+{
+    if (enumType == nullptr)
+        Exception::Throw(Exception::CreateArgumentNull("enumType"));
+    if (value == nullptr)
+        Exception::Throw(Exception::CreateArgumentNull("value"));
+    TavrecClass* underlying = UnderlyingClassOf(enumType);
+    TavrecClass* enumClass = ClassOfTypeArgument(enumType, "enumType");
+    const uint64_t wide = WidenedValue(value);
+    TavrecObjectHeader* result = Object::Allocate(enumClass);
+    // Little-endian: the low bytes of the value come first.
+    std::memcpy(reinterpret_cast<char*>(result) + kObjectHeaderSize, &wide,
+                std::min<size_t>(sizeof(wide), size_t(underlying->instanceSize) - kObjectHeaderSize));
+    return result;
+}
+
+TavrecObjectHeader* EnumCalls::GetUnderlyingType(TavrecObjectHeader* enumType)
+{
+    return Reflection::TypeObjectForType(Class::GetType(UnderlyingClassOf(enumType)));
+}
+
+void EnumCalls::GetEnumInfo(TavrecObjectHeader* enumType, MonoEnumInfo* info)
+{
+    TavrecClass* underlying = UnderlyingClassOf(enumType);
+    TavrecClass* enumClass = ClassOfTypeArgument(enumType, "enumType");
+    static TavrecClass* const stringArrayClass = Array::GetArrayClass(g_CoreClasses.stringClass, 1, false);
+    const int32_t count = enumClass->fieldCount > 0 ? enumClass->fieldCount - 1 : 0;
+    const uint8_t kind = Class::GetType(underlying)->kind;
+    const size_t width = ConstantWidth(kind);
+    info->utype = Reflection::TypeObjectForType(Class::GetType(underlying));
+    info->names = Array::AllocateOfArrayClass(stringArrayClass, count);
+    info->values = Array::AllocateOfElementClass(enumClass, count);
+    const size_t elementSize = info->values->klass->elementSize;
+    int32_t kept = 0;
+    for (uint16_t i = 0; i < enumClass->fieldCount && kept < count; ++i)
+    {
+        const TavrecField* field = enumClass->fields[i];
+        if (IsInstanceField(field))
+            continue; // value__
+        *static_cast<TavrecString**>(Array::GetElementAddress(info->names, sizeof(TavrecString*), size_t(kept))) =
+            String::FromUtf8(field->name);
+        if (const void* constant = Field::GetDefaultValueData(field))
+            std::memcpy(Array::GetElementAddress(info->values, elementSize, size_t(kept)), constant,
+                        std::min(width, elementSize));
+        ++kept;
+    }
+}
+
+TavrecDelegate* DelegateCalls::CreateDelegate_internal(TavrecObjectHeader* type, TavrecObjectHeader* target,
+                                                       TavrecObjectHeader* method, bool /*throwOnBindFailure*/)
+{
+    TavrecClass* delegateClass = ClassOfTypeArgument(type, "type");
+    auto* methodObject = As<corlib::MonoMethod>(method);
+    if (methodObject == nullptr)
+        Exception::Throw(Exception::CreateArgumentNull("method"));
+    if (delegateClass == nullptr)
+        Exception::Throw(Exception::CreateArgument("type", "Type must be a type provided by the runtime."));
+    const TavrecMethod* record = methodObject->mhandle.Get();
+    auto* delegate = static_cast<TavrecDelegate*>(Object::Allocate(delegateClass));
+    delegate->methodPtr = record->methodPointer;
+    if (target != nullptr)
+        delegate->target = target;
+    delegate->method = record;
+    delegate->invokeImpl = record->invoker;
+    return delegate;
+}
+
+void DelegateCalls::SetMulticastInvoke(TavrecDelegate* self)
+{
+    if (const TavrecMethod* invoke = Class::GetMethodFromName(self->klass, "Invoke", -1))
+        self->invokeImpl = invoke->invoker;
+}
+
+TavrecObjectHeader* ActivatorCalls::CreateInstanceInternal(TavrecObjectHeader* type)
+{
+    TavrecClass* klass = type != nullptr ? Reflection::ClassFromSystemType(reinterpret_cast<corlib::SystemType*>(type)) : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    TavrecObjectHeader* object = Object::Allocate(klass);
+    Runtime::EnsureClassConstructorRan(klass);
+    return object;
+}
+
 intptr_t RuntimeMethodHandleCalls::GetFunctionPointer(intptr_t)
 {
     return 0;
@@ -292,6 +449,13 @@ static const ImplementedCalls s_Calls{
     {"System.Object::InternalGetHashCode(System.Object)", Call(&ObjectCalls::InternalGetHashCode)},
     {"System.Object::MemberwiseClone()", Call(&ObjectCalls::MemberwiseClone)},
     {"System.Object::obj_address()", Call(&ObjectCalls::ObjectAddress)},
+    {"System.Object::GetType()", Call(&ObjectCalls::GetType)},
+    {"System.Enum::ToObject(System.Type,System.Object)", Call(&EnumCalls::ToObject)},
+    {"System.Enum::get_underlying_type(System.Type)", Call(&EnumCalls::GetUnderlyingType)},
+    {"System.MonoEnumInfo::get_enum_info(System.Type,System.MonoEnumInfo&)", Call(&EnumCalls::GetEnumInfo)},
+    {"System.Delegate::CreateDelegate_internal(System.Type,System.Object,System.Reflection.MethodInfo,System.Boolean)", Call(&DelegateCalls::CreateDelegate_internal)},
+    {"System.Delegate::SetMulticastInvoke()", Call(&DelegateCalls::SetMulticastInvoke)},
+    {"System.Activator::CreateInstanceInternal(System.Type)", Call(&ActivatorCalls::CreateInstanceInternal)},
     {"System.ValueType::InternalEquals(System.Object,System.Object,System.Object[]&)", Call(&ValueTypeCalls::InternalEquals)},
     {"System.ValueType::InternalGetHashCode(System.Object,System.Object[]&)", Call(&ValueTypeCalls::InternalGetHashCode)},
     {"System.Enum::compare_value_to(System.Object)", Call(&EnumCalls::CompareValueTo)},

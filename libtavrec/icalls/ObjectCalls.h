@@ -1,10 +1,12 @@
 #pragma once
-// The native side of System.Object, System.ValueType and System.Enum that needs no reflection:
-// identity hashing, cloning, field-wise equality and hashing of boxed values, enum values.
+// The native side of System.Object, System.ValueType, System.Enum, System.MonoEnumInfo,
+// System.Delegate and System.Activator: identity hashing, cloning, field-wise equality and hashing
+// of boxed values, enum values and descriptions, delegates and objects made from reflection objects.
 
 #include <cstdint>
 
 struct TavrecArray;
+struct TavrecDelegate;
 struct TavrecObjectHeader;
 
 namespace tavrec::icalls::ObjectCalls
@@ -13,6 +15,8 @@ int32_t InternalGetHashCode(TavrecObjectHeader* object);
 // A shallow copy; arrays keep their lengths and bounds, strings their units.
 TavrecObjectHeader* MemberwiseClone(TavrecObjectHeader* object);
 intptr_t ObjectAddress(TavrecObjectHeader* object);
+// The System.Type of the object's class.
+TavrecObjectHeader* GetType(TavrecObjectHeader* object);
 }
 
 namespace tavrec::icalls::ValueTypeCalls
@@ -29,6 +33,37 @@ namespace tavrec::icalls::EnumCalls
 TavrecObjectHeader* GetValue(TavrecObjectHeader* self);
 int32_t CompareValueTo(TavrecObjectHeader* self, TavrecObjectHeader* other);
 int32_t GetHashCode(TavrecObjectHeader* self);
+// A new enum of the type holding the integer value, widened by its own signedness and cut to the
+// enum's width; a value that is not an integer gives 0.
+TavrecObjectHeader* ToObject(TavrecObjectHeader* enumType, TavrecObjectHeader* value);
+TavrecObjectHeader* GetUnderlyingType(TavrecObjectHeader* enumType);
+
+// System.MonoEnumInfo as managed code lays it out.
+struct MonoEnumInfo
+{
+    TavrecObjectHeader* utype; // managed-pointer-lint: allowed (the managed caller's own record, written in place)
+    TavrecArray* values;       // managed-pointer-lint: allowed (the managed caller's own record, written in place)
+    TavrecArray* names;        // managed-pointer-lint: allowed (the managed caller's own record, written in place)
+    TavrecObjectHeader* nameHash; // managed-pointer-lint: allowed (the managed caller's own record, left untouched)
+};
+// The underlying type, and the names and values of the constants in declaration order.
+void GetEnumInfo(TavrecObjectHeader* enumType, MonoEnumInfo* info);
+}
+
+namespace tavrec::icalls::DelegateCalls
+{
+// A delegate of the type for the method (a MethodInfo), with the target when it is not null; no
+// signature check.
+TavrecDelegate* CreateDelegate_internal(TavrecObjectHeader* type, TavrecObjectHeader* target, TavrecObjectHeader* method,
+                                        bool throwOnBindFailure);
+void SetMulticastInvoke(TavrecDelegate* self);
+}
+
+namespace tavrec::icalls::ActivatorCalls
+{
+// A new zeroed object of the type's class once the class is initialised; no constructor runs.
+// Null for a type without a class.
+TavrecObjectHeader* CreateInstanceInternal(TavrecObjectHeader* type);
 }
 
 namespace tavrec::icalls::RuntimeMethodHandleCalls

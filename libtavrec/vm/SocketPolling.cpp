@@ -6,7 +6,7 @@
 #include "libtavrec/os/Event.h"
 #include "libtavrec/os/Poll.h"
 #include "libtavrec/os/Semaphore.h"
-#include "libtavrec/os/SocketHandle.h"
+#include "libtavrec/os/Socket.h"
 #include "libtavrec/os/Thread.h"
 #include "libtavrec/vm/Domain.h"
 #include "libtavrec/vm/ThreadPool.h"
@@ -220,11 +220,11 @@ bool SocketPollingThread::Prepare(AsyncResult* result)
     if (call->handle.Get() == nullptr)
     {
         call->error = system::kSocketErrorConnectionAborted;
-        call->handle = os::SocketHandle::Create(-1); // released by the worker like any other
+        call->handle = os::Socket::Create(); // released by the worker like any other
         call->handle->Close();
         return true;
     }
-    call->handle->AddReference();
+    call->handle->AddRef();
     if ((call->operation == system::kSocketConnect && call->blocking) || call->operation >= system::kSocketDisconnect)
         return true;
     EnsureStarted();
@@ -241,7 +241,7 @@ void SocketPollingThread::EnsureStarted()
         std::lock_guard<std::mutex> lock(record.lock);
         if (record.thread.load() == nullptr)
         {
-            os::SocketHandle::SetCloseObserver(&OnSocketClosed);
+            os::Socket::SetCloseObserver(&OnSocketClosed);
             record.thread.store(Thread::StartNativeThread(&PollingThreadMain, &record));
         }
     }
@@ -272,7 +272,7 @@ void SocketPollingThread::Transfer(AsyncResult* result)
 
 void SocketPollingThread::ReleaseSocket(AsyncResult* result)
 {
-    if (os::SocketHandle* handle = CallOf(result)->handle)
+    if (os::Socket* handle = CallOf(result)->handle)
         handle->Release();
 }
 

@@ -220,7 +220,8 @@ TEST(FileCalls, PipesConsoleSeparatorsAndTemporaryPath)
         unsetenv("TMPDIR");
 
     EXPECT_EQ(String::ToUtf8(FileCalls::W32ErrorMessage(10061)), "Connection refused");
-    EXPECT_EQ(FileCalls::W32ErrorMessage(2)->length, 0);
+    EXPECT_EQ(String::ToUtf8(FileCalls::W32ErrorMessage(12345)),
+              "Win32 Error message: 12345 (message string not found in the message table)");
 }
 
 TEST(FileCalls, NamesResolve)

@@ -1,7 +1,7 @@
 // Asynchronous socket calls through the polling thread and the "Async I/O Pool", over loopback
 // TCP connections the tests open themselves.
 
-#include "libtavrec/os/SocketHandle.h"
+#include "libtavrec/os/Socket.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/SocketPolling.h"
 #include "libtavrec/vm/ThreadPool.h"
@@ -73,7 +73,7 @@ void Completion::Done(TavrecObjectHeader*)
 }
 TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Completion);
 
-SocketAsyncResult* BeginReceive(os::SocketHandle* handle, ArrayOf<uint8_t>* buffer, corlib::AsyncCallback* callback = nullptr)
+SocketAsyncResult* BeginReceive(os::Socket* handle, ArrayOf<uint8_t>* buffer, corlib::AsyncCallback* callback = nullptr)
 {
     return system::BeginTransfer(handle, system::kSocketReceive, buffer, 0, buffer->Length(), callback);
 }
@@ -98,7 +98,7 @@ int FailingPoll(pollfd*, nfds_t, int)
 TEST(SocketPollingConcurrency, ReceiveCompletesOnAnIoPoolThreadOnceDataArrives)
 {
     LoopbackPair pair;
-    os::SocketHandle* handle = os::SocketHandle::Create(pair.server);
+    os::Socket* handle = os::Socket::Adopt(pair.server);
     auto* buffer = ArrayOf<uint8_t>::New(16);
     ovrintest::Latch completed;
     g_Completed = &completed;
@@ -119,7 +119,7 @@ TEST(SocketPollingConcurrency, ReceiveCompletesOnAnIoPoolThreadOnceDataArrives)
 TEST(SocketPollingConcurrency, SocketClosedWhileItsReceiveIsPendingEndsTheCall)
 {
     LoopbackPair pair;
-    os::SocketHandle* handle = os::SocketHandle::Create(pair.server);
+    os::Socket* handle = os::Socket::Adopt(pair.server);
     auto* buffer = ArrayOf<uint8_t>::New(8);
     SocketAsyncResult* call = BeginReceive(handle, buffer);
     handle->Close();
@@ -140,13 +140,13 @@ TEST(SocketPollingConcurrency, ReadySocketsFromThePollingThreadStayWithinThePool
     constexpr int kCalls = 4;
     std::vector<LoopbackPair> pairs(kCalls);
     gc::ScannedVector<SocketAsyncResult*> calls;
-    std::vector<os::SocketHandle*> handles;
+    std::vector<os::Socket*> handles;
     for (LoopbackPair& pair : pairs)
     {
         ASSERT_EQ(send(pair.client, "ready", 5, 0), 5);
-        handles.push_back(os::SocketHandle::Create(pair.server));
+        handles.push_back(os::Socket::Adopt(pair.server));
     }
-    for (os::SocketHandle* handle : handles)
+    for (os::Socket* handle : handles)
         calls.push_back(BeginReceive(handle, ArrayOf<uint8_t>::New(8)));
     for (SocketAsyncResult* call : calls)
     {
@@ -154,7 +154,7 @@ TEST(SocketPollingConcurrency, ReadySocketsFromThePollingThreadStayWithinThePool
         EXPECT_EQ(call->total, 5);
     }
     EXPECT_LE(ThreadPool::GetWorkerCount(ThreadPool::kIoPool), 1);
-    for (os::SocketHandle* handle : handles)
+    for (os::Socket* handle : handles)
         handle->Release();
     ThreadPool::SetIdleTimeout(ThreadPool::kIoPool, 2000);
     ThreadPool::Initialize();
@@ -163,7 +163,7 @@ TEST(SocketPollingConcurrency, ReadySocketsFromThePollingThreadStayWithinThePool
 TEST(SocketPollingConcurrency, FailingPollIsLoggedAndFailsThePendingCalls)
 {
     LoopbackPair pair;
-    os::SocketHandle* handle = os::SocketHandle::Create(pair.server);
+    os::Socket* handle = os::Socket::Adopt(pair.server);
     SocketPollingThread::SetPollFunction(&FailingPoll);
     testing::internal::CaptureStderr();
     SocketAsyncResult* call = BeginReceive(handle, ArrayOf<uint8_t>::New(8));
@@ -184,7 +184,7 @@ TEST(SocketPollingConcurrency, FailingPollIsLoggedAndFailsThePendingCalls)
 TEST(SocketPollingConcurrency, TransferPastTheArrayMovesNothingAndReportsNoError)
 {
     LoopbackPair pair;
-    os::SocketHandle* handle = os::SocketHandle::Create(pair.server);
+    os::Socket* handle = os::Socket::Adopt(pair.server);
     auto* buffer = ArrayOf<uint8_t>::New(4);
     int32_t error = -1;
     EXPECT_EQ(system::Receive_internal(handle, buffer, 2, 3, 0, &error), 0);

@@ -45,5 +45,6 @@ ManagedClass<EventArgs> s_EventArgs(CoreLibrary(), "System", "EventArgs");
 ManagedClass<UnhandledExceptionEventArgs> s_UnhandledExceptionEventArgs(CoreLibrary(), "System", "UnhandledExceptionEventArgs");
 ManagedClass<UnhandledExceptionEventHandler> s_UnhandledExceptionEventHandler(CoreLibrary(), "System", "UnhandledExceptionEventHandler");
 ManagedClass<AppDomain> s_AppDomain(CoreLibrary(), "System", "AppDomain", [](ClassBuilder<AppDomain>& c) { c.Sealed(); });
+ManagedClass<StackFrame> s_StackFrame(CoreLibrary(), "System.Diagnostics", "StackFrame");
 }
 }

@@ -114,4 +114,11 @@ struct AppDomain : ManagedObject
 {
     TAVREC_FIELDS(AppDomain, (NativePtr<void>) _mono_app_domain, (Ref<UnhandledExceptionEventHandler>) UnhandledException);
 };
+
+// System.Diagnostics.StackFrame: one frame of a trace; only the method is filled here.
+struct StackFrame : ManagedObject
+{
+    TAVREC_FIELDS(StackFrame, (int32_t) ilOffset, (int32_t) nativeOffset, (Ref<MethodBase>) methodBase, (Ref<TavrecString>) fileName,
+                  (int32_t) lineNumber, (int32_t) columnNumber);
+};
 }

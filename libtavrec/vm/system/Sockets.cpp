@@ -1,10 +1,8 @@
 #include "libtavrec/vm/system/Sockets.h"
 
-#include "libtavrec/os/SocketHandle.h"
+#include "libtavrec/os/Socket.h"
 #include "libtavrec/vm/ThreadPool.h"
 
-#include <cerrno>
-#include <sys/socket.h>
 
 namespace tavrec::vm::system
 {
@@ -19,57 +17,37 @@ namespace
 AssemblyRegistration<&SystemLibrary> s_Registration;
 
 ManagedClass<Socket> s_Socket(SystemLibrary(), "System.Net.Sockets", "Socket");
+ManagedClass<SocketAddress> s_SocketAddress(SystemLibrary(), "System.Net", "SocketAddress");
+ManagedClass<IPAddress> s_IPAddress(SystemLibrary(), "System.Net", "IPAddress");
+ManagedClass<LingerOption> s_LingerOption(SystemLibrary(), "System.Net.Sockets", "LingerOption");
+ManagedClass<MulticastOption> s_MulticastOption(SystemLibrary(), "System.Net.Sockets", "MulticastOption");
+ManagedClass<SocketBufferRecord> s_SocketBuffer(SystemLibrary(), "", "WSABUF",
+                                                [](ClassBuilder<SocketBufferRecord>& c) { c.NestedIn(ClassOf<Socket>()); });
 ManagedClass<SocketAsyncResult> s_SocketAsyncResult(SystemLibrary(), "", "SocketAsyncResult",
                                                     [](ClassBuilder<SocketAsyncResult>& c) { c.NestedIn(ClassOf<Socket>()); });
 ManagedClass<SocketWorker> s_Worker(SystemLibrary(), "", "Worker", [](ClassBuilder<SocketWorker>& c) { c.NestedIn(ClassOf<Socket>()); });
 ManagedClass<SocketAsyncCall> s_SocketAsyncCall(SystemLibrary(), "", "SocketAsyncCall",
                                                 [](ClassBuilder<SocketAsyncCall>& c) { c.NestedIn(ClassOf<Socket>()); });
 
-// errno of a failed transfer as a Windows Sockets error.
-int32_t SocketErrorOf(int error)
-{
-    switch (error)
-    {
-    case EAGAIN:
-        return 10035; // WSAEWOULDBLOCK
-    case ECONNRESET:
-        return 10054;
-    case ENOTCONN:
-        return 10057;
-    case EPIPE:
-    case ECONNABORTED:
-    case EBADF:
-        return kSocketErrorConnectionAborted;
-    case ENOMEM:
-    case ENOBUFS:
-        return 10055; // WSAENOBUFS
-    default:
-        return 10004; // WSAEINTR stands for the rest
-    }
-}
-
+// The bytes [offset, offset + count) of the array through one socket-layer transfer.
 template <class Transfer>
-int32_t TransferBytes(os::SocketHandle* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t* error, Transfer transfer)
+int32_t TransferBytes(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t* error, Transfer transfer)
 {
     *error = 0;
     if (buffer == nullptr || offset < 0 || count < 0 || static_cast<int64_t>(offset) + count > buffer->Length())
         return 0;
-    const int descriptor = handle != nullptr ? handle->Descriptor() : -1;
-    if (descriptor < 0)
+    if (handle == nullptr)
     {
         *error = kSocketErrorConnectionAborted;
         return 0;
     }
-    ssize_t moved;
-    do
-        moved = transfer(descriptor, buffer->Data() + offset, static_cast<size_t>(count));
-    while (moved < 0 && errno == EINTR);
-    if (moved < 0)
+    int32_t moved = 0;
+    if (transfer(*handle, buffer->Data() + offset, moved) != 0)
     {
-        *error = SocketErrorOf(errno);
+        *error = handle->GetLastError();
         return 0;
     }
-    return static_cast<int32_t>(moved);
+    return moved;
 }
 }
 
@@ -84,7 +62,7 @@ void SocketWorker::Complete()
         done->Invoke(static_cast<TavrecObjectHeader*>(result.Get()));
 }
 
-SocketAsyncResult* BeginTransfer(os::SocketHandle* handle, SocketOperation operation, ArrayOf<uint8_t>* buffer, int32_t offset,
+SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, ArrayOf<uint8_t>* buffer, int32_t offset,
                                  int32_t size, corlib::AsyncCallback* callback)
 {
     auto* call = New<SocketAsyncResult>();
@@ -100,16 +78,17 @@ SocketAsyncResult* BeginTransfer(os::SocketHandle* handle, SocketOperation opera
     return call;
 }
 
-int32_t Receive_internal(os::SocketHandle* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error)
+int32_t Receive_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error)
 {
-    return TransferBytes(handle, buffer, offset, count, error,
-                         [flags](int descriptor, uint8_t* data, size_t size) { return ::recv(descriptor, data, size, flags); });
+    return TransferBytes(handle, buffer, offset, count, error, [count, flags](os::Socket& socket, uint8_t* data, int32_t& moved) {
+        return socket.Receive(data, count, flags, moved);
+    });
 }
 
-int32_t Send_internal(os::SocketHandle* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error)
+int32_t Send_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error)
 {
-    return TransferBytes(handle, buffer, offset, count, error, [flags](int descriptor, uint8_t* data, size_t size) {
-        return ::send(descriptor, data, size, flags | MSG_NOSIGNAL);
+    return TransferBytes(handle, buffer, offset, count, error, [count, flags](os::Socket& socket, uint8_t* data, int32_t& moved) {
+        return socket.Send(data, count, flags, moved);
     });
 }
 }

@@ -8,7 +8,7 @@
 
 namespace tavrec::os
 {
-class SocketHandle;
+class Socket;
 }
 
 namespace tavrec::vm::system
@@ -38,13 +38,41 @@ enum SocketError : int32_t
 
 struct Socket : ManagedObject
 {
-    TAVREC_FIELDS(Socket, (NativePtr<os::SocketHandle>) socket);
+    TAVREC_FIELDS(Socket, (NativePtr<os::Socket>) socket);
+};
+
+// The option and address records the socket calls read and make (System.Net, System.Net.Sockets).
+struct SocketAddress : ManagedObject
+{
+    TAVREC_FIELDS(SocketAddress, (Ref<ArrayOf<uint8_t>>) data);
+};
+
+// m_Address holds an IPv4 address with its first dotted number in the lowest byte.
+struct IPAddress : ManagedObject
+{
+    TAVREC_FIELDS(IPAddress, (int64_t) m_Address);
+};
+
+struct LingerOption : ManagedObject
+{
+    TAVREC_FIELDS(LingerOption, (bool) enabled, (int32_t) seconds);
+};
+
+struct MulticastOption : ManagedObject
+{
+    TAVREC_FIELDS(MulticastOption, (Ref<IPAddress>) group, (Ref<IPAddress>) local);
+};
+
+// Socket/WSABUF: one buffer of a scatter-gather transfer.
+struct SocketBufferRecord
+{
+    TAVREC_STRUCT_FIELDS(SocketBufferRecord, (int32_t) len, (NativePtr<uint8_t>) buf);
 };
 
 struct SocketAsyncResult : ManagedObject
 {
     TAVREC_FIELDS(SocketAsyncResult,
-                  (NativePtr<os::SocketHandle>) handle,
+                  (NativePtr<os::Socket>) handle,
                   (Ref<ArrayOf<uint8_t>>) Buffer,
                   (int32_t) Offset,
                   (int32_t) Size,
@@ -70,12 +98,12 @@ TAVREC_DELEGATE(SocketAsyncCall, void);
 
 // BeginReceive/BeginSend as the class library starts them: the call's record, queued through the
 // socket worker delegate; the callback (or null) runs with the record once the transfer is done.
-SocketAsyncResult* BeginTransfer(os::SocketHandle* handle, SocketOperation operation, ArrayOf<uint8_t>* buffer, int32_t offset,
+SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, ArrayOf<uint8_t>* buffer, int32_t offset,
                                  int32_t size, corlib::AsyncCallback* callback);
 
 // The byte-array transfers: bytes moved, or 0 with *error set (0 and no error when offset plus
 // count runs past the array).
-int32_t Receive_internal(os::SocketHandle* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags,
+int32_t Receive_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags,
                          int32_t* error);
-int32_t Send_internal(os::SocketHandle* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error);
+int32_t Send_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error);
 }

@@ -1,0 +1,161 @@
+// The type identity and construction calls of System.Type and System.MonoType over the test
+// assemblies' classes.
+
+#include "libtavrec/icalls/TypeCalls.h"
+#include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/Reflection.h"
+#include "libtavrec/vm/String.h"
+#include "libtavrec/vm/system/Sockets.h"
+#include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/ZooAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tavrec::vm;
+using namespace tavrec::icalls;
+using corlib::SystemType;
+
+namespace
+{
+SystemType* TypeOfClass(TavrecClass* klass)
+{
+    return Reflection::TypeObjectForType(Class::GetType(klass));
+}
+
+std::string Text(TavrecString* string)
+{
+    return string != nullptr ? String::ToUtf8(string) : "(null)";
+}
+}
+
+TEST(TypeCalls, ByReferenceTypeOfInt32)
+{
+    SystemType* int32 = TypeOfClass(g_CoreClasses.int32Class);
+    SystemType* byRef = TypeCalls::MakeByRefType(int32);
+    ASSERT_NE(byRef, nullptr);
+    EXPECT_NE(byRef, int32);
+    EXPECT_EQ(Text(TypeCalls::GetName(byRef)), "Int32&");
+    EXPECT_EQ(TypeCalls::GetElementType(byRef), int32);
+    EXPECT_TRUE(TypeCalls::IsByRefImpl(byRef));
+    EXPECT_FALSE(TypeCalls::IsPrimitiveImpl(byRef));
+    EXPECT_TRUE(TypeCalls::IsPrimitiveImpl(int32));
+    EXPECT_EQ(TypeCalls::GetTypeCodeInternal(byRef), 1);
+    EXPECT_FALSE(TypeCalls::TypeIsAssignableFrom(byRef, int32));
+}
+
+TEST(TypeCalls, TypeCodes)
+{
+    EXPECT_EQ(TypeCalls::GetTypeCodeInternal(TypeOfClass(ClassOf<zoo::Color>())), 6) << "an enum over Byte";
+    EXPECT_EQ(TypeCalls::GetTypeCodeInternal(TypeOfClass(g_CoreClasses.objectClass)), 1);
+    EXPECT_EQ(TypeCalls::GetTypeCodeInternal(TypeOfClass(g_CoreClasses.stringClass)), 18);
+    EXPECT_EQ(TypeCalls::GetTypeCodeInternal(TypeOfClass(g_CoreClasses.doubleClass)), 14);
+    EXPECT_EQ(TypeCalls::GetTypeCodeInternal(TypeOfClass(g_CoreClasses.booleanClass)), 3);
+    EXPECT_EQ(TypeCalls::GetTypeCodeInternal(TypeOfClass(ClassOf<zoo::Point>())), 1);
+}
+
+TEST(TypeCalls, ArrayTypesByRank)
+{
+    SystemType* dog = TypeOfClass(ClassOf<zoo::Dog>());
+    SystemType* vector = TypeCalls::MakeArrayType(dog, 0);
+    SystemType* bounded = TypeCalls::MakeArrayType(dog, 1);
+    ASSERT_NE(vector, nullptr);
+    ASSERT_NE(bounded, nullptr);
+    EXPECT_NE(vector, bounded);
+    EXPECT_TRUE(TypeCalls::IsArrayImpl(vector));
+    EXPECT_EQ(TypeCalls::GetArrayRank(bounded), 1);
+    EXPECT_EQ(TypeCalls::GetElementType(vector), dog);
+    EXPECT_EQ(TypeCalls::MakeArrayType(dog, 0), vector) << "one object per type";
+    const std::string tooMany = ovrintest::ManagedExceptionOf([&] { TypeCalls::MakeArrayType(dog, 33); });
+    EXPECT_EQ(tooMany, "TypeLoadException: Zoo.Dog with rank 33 has too many dimensions.");
+    const std::string byRef = ovrintest::ManagedExceptionOf([&] { TypeCalls::MakeArrayType(TypeCalls::MakeByRefType(dog), 0); });
+    EXPECT_EQ(byRef, "TypeLoadException: Could not create array type 'Zoo.Dog&'.");
+}
+
+TEST(TypeCalls, NamesNamespacesAndHierarchy)
+{
+    SystemType* dog = TypeOfClass(ClassOf<zoo::Dog>());
+    SystemType* animal = TypeOfClass(ClassOf<zoo::Animal>());
+    EXPECT_EQ(Text(TypeCalls::GetName(dog)), "Dog");
+    EXPECT_EQ(Text(TypeCalls::GetNamespace(dog)), "Zoo");
+    EXPECT_EQ(Text(TypeCalls::GetFullName(dog, true, false)), "Zoo.Dog");
+    EXPECT_EQ(TypeCalls::GetBaseType(dog), animal);
+    EXPECT_TRUE(TypeCalls::TypeIsSubtypeOf(dog, animal, false));
+    EXPECT_FALSE(TypeCalls::TypeIsSubtypeOf(dog, nullptr, false));
+    EXPECT_TRUE(TypeCalls::TypeIsAssignableFrom(animal, dog));
+    EXPECT_FALSE(TypeCalls::TypeIsAssignableFrom(dog, animal));
+    EXPECT_TRUE(TypeCalls::IsInstanceOfType(animal, New<zoo::Dog>()));
+    EXPECT_FALSE(TypeCalls::IsInstanceOfType(dog, New<zoo::Animal>()));
+    EXPECT_TRUE(TypeCalls::EqualsInternal(dog, TypeOfClass(ClassOf<zoo::Dog>())));
+    EXPECT_FALSE(TypeCalls::EqualsInternal(dog, animal));
+
+    // A nested class answers with its enclosing class's namespace; the global namespace is null.
+    SystemType* nested = TypeOfClass(ClassOf<tavrec::vm::system::SocketAsyncResult>());
+    EXPECT_EQ(Text(TypeCalls::GetNamespace(nested)), "System.Net.Sockets");
+    EXPECT_EQ(TypeCalls::GetDeclaringType(nested), TypeOfClass(ClassOf<tavrec::vm::system::Socket>()));
+
+    auto* interfaces = reinterpret_cast<ArrayOf<SystemType*>*>(TypeCalls::GetInterfaces(dog));
+    ASSERT_EQ(interfaces->Length(), 1);
+    EXPECT_EQ(interfaces->Get(0), TypeOfClass(ClassOf<zoo::IGreeter>()));
+    EXPECT_EQ(reinterpret_cast<ArrayOf<SystemType*>*>(TypeCalls::GetInterfaces(animal))->Length(), 0);
+}
+
+TEST(TypeCalls, LookupByName)
+{
+    EXPECT_EQ(TypeCalls::InternalFromName(String::FromUtf8("Zoo.Dog, Zoo"), false, false), TypeOfClass(ClassOf<zoo::Dog>()));
+    EXPECT_EQ(TypeCalls::InternalFromName(String::FromUtf8("Zoo.NoSuchType, Zoo"), false, false), nullptr);
+    EXPECT_EQ(TypeCalls::InternalFromName(String::FromUtf8("[[["), false, false), nullptr);
+    const std::string thrown =
+        ovrintest::ManagedExceptionOf([] { TypeCalls::InternalFromName(String::FromUtf8("Zoo.NoSuchType, Zoo"), true, false); });
+    EXPECT_EQ(thrown.rfind("TypeLoadException", 0), 0u) << thrown;
+}
+
+TEST(TypeCalls, GenericDefinitionsInstancesAndParameters)
+{
+    SystemType* definition = TypeOfClass(ClassOf<zoo::BoxDefinition>());
+    SystemType* ofInt = TypeOfClass(ClassOf<zoo::Box<int32_t>>());
+    EXPECT_TRUE(TypeCalls::GetIsGenericTypeDefinition(definition));
+    EXPECT_TRUE(TypeCalls::GetIsGenericType(ofInt));
+    EXPECT_FALSE(TypeCalls::GetIsGenericTypeDefinition(ofInt));
+    EXPECT_EQ(TypeCalls::GetGenericTypeDefinition(ofInt), definition);
+    EXPECT_EQ(TypeCalls::GetGenericTypeDefinition(definition), definition);
+
+    auto* arguments = ArrayOf<SystemType*>::New(1);
+    arguments->Set(0, TypeOfClass(g_CoreClasses.int32Class));
+    EXPECT_EQ(TypeCalls::MakeGenericType(definition, arguments), ofInt) << "the compiled instance";
+    EXPECT_EQ(reinterpret_cast<ArrayOf<SystemType*>*>(TypeCalls::GetGenericArguments(ofInt))->Get(0),
+              TypeOfClass(g_CoreClasses.int32Class));
+
+    arguments->Set(0, TypeOfClass(g_CoreClasses.doubleClass));
+    const std::string thrown = ovrintest::ManagedExceptionOf([&] { TypeCalls::MakeGenericType(definition, arguments); });
+    EXPECT_NE(thrown.find("Failed to construct generic type 'Zoo.Box`1' with generic arguments [System.Double] at runtime."),
+              std::string::npos)
+        << thrown;
+
+    auto* parameters = reinterpret_cast<ArrayOf<SystemType*>*>(TypeCalls::GetGenericArguments(definition));
+    ASSERT_EQ(parameters->Length(), 1);
+    SystemType* parameter = parameters->Get(0);
+    EXPECT_TRUE(TypeCalls::GetIsGenericParameter(parameter));
+    EXPECT_EQ(TypeCalls::GetGenericParameterPosition(parameter), 0);
+    EXPECT_EQ(TypeCalls::GetDeclaringType(parameter), definition);
+    EXPECT_EQ(TypeCalls::GetFullName(parameter, true, false), nullptr);
+    EXPECT_EQ(TypeCalls::GetGenericParameterPosition(ofInt), -1);
+}
+
+TEST(TypeCalls, InterfaceMapPairsEachMethodWithItsImplementation)
+{
+    TavrecArray* targets = nullptr;
+    TavrecArray* methods = nullptr;
+    TypeCalls::GetInterfaceMapData(TypeOfClass(ClassOf<zoo::Dog>()), TypeOfClass(ClassOf<zoo::IGreeter>()), &targets, &methods);
+    ASSERT_NE(targets, nullptr);
+    ASSERT_NE(methods, nullptr);
+    ASSERT_EQ(methods->maxLength, 1);
+    auto* method = reinterpret_cast<corlib::MonoMethod*>(reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(methods)->Get(0));
+    auto* target = reinterpret_cast<corlib::MonoMethod*>(reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(targets)->Get(0));
+    ASSERT_NE(method, nullptr);
+    ASSERT_NE(target, nullptr);
+    EXPECT_STREQ(method->mhandle.Get()->name, "Greet");
+    EXPECT_EQ(target->mhandle.Get()->declaringClass, ClassOf<zoo::Dog>());
+}
