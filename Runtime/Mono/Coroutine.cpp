@@ -34,7 +34,7 @@ T ReadField(TavrecObjectHeader* object, int32_t offset)
 
 bool IsInstanceOf(TavrecObjectHeader* object, TavrecClass* klass)
 {
-    return klass != nullptr && tavrec::api::ClassIsSubclassOf(tavrec::api::ObjectClass(object), klass, false);
+    return klass != nullptr && tavrec::api::ClassIsSubclassOf(tavrec::api::ObjectClass(object), klass, true);
 }
 }
 

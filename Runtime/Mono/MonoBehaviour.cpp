@@ -15,7 +15,10 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/vm/Metadata.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -239,45 +242,107 @@ bool MonoBehaviour::CallMethodChecked(const TavrecMethod* method)
     return exception == nullptr;
 }
 
-Coroutine* MonoBehaviour::CallMethodOrStartCoroutine(const TavrecMethod* method, TavrecObjectHeader* argument)
+int32_t SaturatingFloatToInt(double value)
 {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(value); // toward zero
+}
+
+namespace
+{
+// The value of a boxed primitive as a double; kind is its element type.
+double BoxedNumber(TavrecObjectHeader* boxed, int kind)
+{
+    void* data = tavrec::api::ObjectUnbox(boxed);
+    switch (kind)
+    {
+    case tavrec::vm::kTypeI4:
+        return *static_cast<int32_t*>(data);
+    case tavrec::vm::kTypeR4:
+        return *static_cast<float*>(data);
+    default:
+        return *static_cast<double*>(data);
+    }
+}
+}
+
+TavrecObjectHeader* MonoBehaviour::CallMethodByName(const TavrecMethod* method, TavrecObjectHeader* argument,
+                                                   TavrecException** exception)
+{
+    *exception = nullptr;
+    const int parameters = tavrec::api::MethodParameterCount(method);
+    const char* name = tavrec::api::MethodName(method);
+    if (parameters >= 1 && (argument == nullptr || parameters >= 2))
+    {
+        const std::string head = FormatLogMessage("Failed to call function %s of class %s\n", name, GetScriptClassNameString().c_str());
+        const char* form = argument == nullptr ? "Calling function %s with no parameters but the function requires %d."
+                                               : "Calling function %s with 1 parameter but the function requires %d.";
+        ErrorStringObject((head + FormatLogMessage(form, name, parameters)).c_str(), GetInstanceID());
+        return nullptr;
+    }
     ScriptingInvocation invocation(method);
     invocation.object = GetInstance();
     invocation.logContextInstanceID = GetInstanceID();
-    const int parameters = tavrec::api::MethodParameterCount(method);
-    if (argument != nullptr && parameters == 1)
+    invocation.logException = false;
+    if (parameters == 1)
     {
-        // One argument: a reference as it is, a boxed value by the address of its value.
-        TavrecClass* parameterClass = tavrec::api::ClassFromType(tavrec::api::MethodParameterType(method, 0));
-        if (parameterClass != nullptr && tavrec::api::ClassIsValueType(parameterClass))
+        const TavrecType* parameterType = tavrec::api::MethodParameterType(method, 0);
+        TavrecClass* parameterClass = tavrec::api::ClassFromType(parameterType);
+        const int p = tavrec::api::TypeKind(parameterType);
+        TavrecClass* argumentClass = tavrec::api::ObjectClass(argument);
+        const int k = tavrec::api::TypeKind(tavrec::api::ClassType(argumentClass));
+        bool added = false;
+        if (p >= tavrec::vm::kTypeBoolean && p <= tavrec::vm::kTypeR8)
         {
-            TavrecObjectHeader* boxed[] = {argument};
-            TavrecException* exception = nullptr;
-            TavrecObjectHeader* result =
-                tavrec::api::RuntimeInvokeBoxedArgs(method, ToManagedObject(GetInstance()), boxed, 1, &exception);
-            if (exception != nullptr)
-            {
-                LogScriptingException(exception, GetInstanceID());
-                return nullptr;
-            }
-            return StartCoroutineIfEnumerator(method, result);
+            const bool number = k == tavrec::vm::kTypeI4 || k == tavrec::vm::kTypeR4 || k == tavrec::vm::kTypeR8;
+            if (k == p)
+                added = invocation.AddValue(tavrec::api::ObjectUnbox(argument));
+            else if (p == tavrec::vm::kTypeR4 && number)
+                added = invocation.AddFloat(static_cast<float>(BoxedNumber(argument, k)));
+            else if (p == tavrec::vm::kTypeR8 && number)
+                added = invocation.AddDouble(BoxedNumber(argument, k));
+            else if (p == tavrec::vm::kTypeI4 && number)
+                added = invocation.AddInt(SaturatingFloatToInt(BoxedNumber(argument, k)));
         }
-        invocation.AddObject(ToScriptingObject(argument));
+        else if (p == tavrec::vm::kTypeString)
+            added = k == tavrec::vm::kTypeString && invocation.AddObject(ToScriptingObject(argument));
+        else if (p == tavrec::vm::kTypeObject)
+            added = invocation.AddObject(ToScriptingObject(argument));
+        else if (p == tavrec::vm::kTypeValueType)
+            added = argumentClass == parameterClass && invocation.AddValue(tavrec::api::ObjectUnbox(argument));
+        else if (p == tavrec::vm::kTypeClass)
+            added = tavrec::api::ClassIsSubclassOf(argumentClass, parameterClass, true) && invocation.AddObject(ToScriptingObject(argument));
+        if (!added)
+        {
+            ErrorStringObject(FormatLogMessage("Failed to call function %s of class %s\nThe argument (%s) does not match its "
+                                               "parameter.",
+                                               name, GetScriptClassNameString().c_str(), tavrec::api::ClassName(argumentClass))
+                                  .c_str(),
+                              GetInstanceID());
+            return nullptr;
+        }
     }
-    else if (parameters != 0)
-    {
-        ErrorStringObject(FormatLogMessage("Failed to call function %s of class %s\nCalling function %s with no parameters "
-                                           "but the function requires %d.",
-                                           tavrec::api::MethodName(method), GetScriptClassNameString().c_str(),
-                                           tavrec::api::MethodName(method), parameters).c_str(),
-                          GetInstanceID());
-        return nullptr;
-    }
+    return ToManagedObject(invocation.Invoke(exception));
+}
+
+Coroutine* MonoBehaviour::CallMethodOrStartCoroutine(const TavrecMethod* method, TavrecObjectHeader* argument)
+{
+    const int32_t instanceID = GetInstanceID();
     TavrecException* exception = nullptr;
-    ScriptingObject* result = invocation.Invoke(&exception);
+    TavrecObjectHeader* result = CallMethodByName(method, argument, &exception);
     if (exception != nullptr)
+    {
+        LogScriptingException(exception, instanceID);
         return nullptr;
-    return StartCoroutineIfEnumerator(method, ToManagedObject(result));
+    }
+    // The call may have destroyed this behaviour.
+    MonoBehaviour* alive = StillAlive<MonoBehaviour>(instanceID);
+    return alive != nullptr && result != nullptr ? alive->StartCoroutineIfEnumerator(method, result) : nullptr;
 }
 
 Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(const TavrecMethod* method, TavrecObjectHeader* result)
@@ -416,6 +481,12 @@ void MonoBehaviour::AfterLoad(int mode)
         }
     }
     UpdateManagerMembership(IsActiveInHierarchy());
+}
+
+void MonoBehaviour::Deactivate(int mode)
+{
+    StopAllCoroutines();
+    Super::Deactivate(mode);
 }
 
 void MonoBehaviour::PrepareForGameObjectDestroy()

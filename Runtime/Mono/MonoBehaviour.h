@@ -21,6 +21,7 @@ struct ScriptingObject;
 struct TavrecClass;
 struct TavrecObjectHeader;
 struct TavrecMethod;
+struct TavrecException;
 
 class MonoBehaviour : public Behaviour
 {
@@ -69,6 +70,8 @@ public:
 
     // Lifecycle, as the object model and the behaviour managers call it.
     void AfterLoad(int mode) override;
+    // The game object stopped being active: every coroutine stops, then the lists are left.
+    void Deactivate(int mode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
     void Update() override;
@@ -82,8 +85,13 @@ public:
 
     // Calls the method on the instance (log context this behaviour); false when it threw.
     bool CallMethodChecked(const TavrecMethod* method);
-    // Calls the method with no argument or one (null: none); when it returns an enumerator the
-    // enumerator runs as a coroutine, whose record is answered (else null).
+    // Calls the method with no argument or with one (null: none), converting a number to the
+    // parameter's number type (to an integer toward zero, saturating; NaN gives 0). A parameter
+    // count that does not fit, or an argument that cannot be passed, is logged and nothing is
+    // called. The exception, unlogged, in *exception.
+    TavrecObjectHeader* CallMethodByName(const TavrecMethod* method, TavrecObjectHeader* argument, TavrecException** exception);
+    // As CallMethodByName, logging the exception; a returned enumerator runs as a coroutine, whose
+    // record is answered (else null).
     Coroutine* CallMethodOrStartCoroutine(const TavrecMethod* method, TavrecObjectHeader* argument);
     // Starts a coroutine when the method's declared return type is IEnumerator; else null.
     Coroutine* StartCoroutineIfEnumerator(const TavrecMethod* method, TavrecObjectHeader* result);
@@ -136,5 +144,9 @@ private:
 // fills it; until then it transfers nothing. Called only with a bound instance.
 template <class TransferFunction>
 void TransferScriptFields(MonoBehaviour& behaviour, TransferFunction& transfer);
+
+// A float or double argument for an integer parameter: toward zero, out-of-range values clamped to
+// the int32 range and NaN giving 0 (a plain conversion would be undefined there).
+int32_t SaturatingFloatToInt(double value);
 
 void RegisterClassCallbacks_MonoBehaviour();

@@ -45,6 +45,25 @@ bool ScriptingInvocation::AddFloat(float value)
     return true;
 }
 
+bool ScriptingInvocation::AddDouble(double value)
+{
+    if (!Reserve("double"))
+        return false;
+    m_Arguments[m_Count].doubleValue = value;
+    m_ArgumentAddresses[m_Count] = &m_Arguments[m_Count].doubleValue;
+    ++m_Count;
+    return true;
+}
+
+bool ScriptingInvocation::AddValue(void* data)
+{
+    if (!Reserve("struct"))
+        return false;
+    m_ArgumentAddresses[m_Count] = data;
+    ++m_Count;
+    return true;
+}
+
 bool ScriptingInvocation::AddString(const char* utf8)
 {
     if (utf8 == nullptr)
@@ -64,9 +83,9 @@ bool ScriptingInvocation::AddObject(ScriptingObject* value)
 {
     if (!Reserve("object"))
         return false;
-    // A reference argument is passed as the reference itself.
+    // Every argument is passed by its address, a reference as the address of the reference.
     m_Arguments[m_Count].object = value;
-    m_ArgumentAddresses[m_Count] = value;
+    m_ArgumentAddresses[m_Count] = &m_Arguments[m_Count].object;
     ++m_Count;
     return true;
 }

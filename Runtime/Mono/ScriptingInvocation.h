@@ -29,6 +29,9 @@ public:
     bool AddFloat(float value);
     bool AddString(const char* utf8);
     bool AddObject(ScriptingObject* value);
+    bool AddDouble(double value);
+    // A value-type argument by the address of its data (a boxed value's, kept alive by its box).
+    bool AddValue(void* data);
 
     // Calls the method; the managed exception (or null) in *exception when given. Answers the
     // boxed result, null for none, an exception or a refusal.
@@ -44,6 +47,7 @@ private:
     {
         int32_t int32Value;
         float floatValue;
+        double doubleValue;
         bool boolValue;
         ScriptingObject* object;
     };

@@ -126,6 +126,15 @@ void BadSignatures::Update(int32_t) {}
 YieldSteps* BadSignatures::LateUpdate() { return nullptr; }
 YieldSteps* BadSignatures::Start() { return nullptr; }
 
+void ArgumentTaker::TakeInt(int32_t value) { Record(this, ("TakeInt:" + std::to_string(value)).c_str()); }
+void ArgumentTaker::TakeFloat(float value) { Record(this, ("TakeFloat:" + std::to_string(value)).c_str()); }
+void ArgumentTaker::TakeString(TavrecString* value) { Record(this, ("TakeString:" + String::ToUtf8(NotNull(value))).c_str()); }
+void ArgumentTaker::TakeTwo(int32_t, int32_t) { Record(this, "TakeTwo"); }
+
+void TwinA::Update() { Record(this, "A"); }
+void TwinB::Update() { Record(this, "B"); }
+void TwinB::LateUpdate() { Record(this, "B late"); }
+
 void EmptyUpdate::Update() {}
 
 TAVREC_CLASS(BridgeTestAssembly, "", Recorder);
@@ -135,4 +144,7 @@ TAVREC_CLASS(BridgeTestAssembly, "", CoroutineHost);
 TAVREC_CLASS(BridgeTestAssembly, "", BadSignatures);
 TAVREC_CLASS(BridgeTestAssembly, "", NotABehaviour);
 TAVREC_CLASS(BridgeTestAssembly, "", EmptyUpdate);
+TAVREC_CLASS(BridgeTestAssembly, "", ArgumentTaker);
+static ManagedClass<TwinA> s_TwinA(BridgeTestAssembly(), "", "Twin36386");
+static ManagedClass<TwinB> s_TwinB(BridgeTestAssembly(), "", "Twin109599");
 }

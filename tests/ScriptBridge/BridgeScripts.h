@@ -93,6 +93,30 @@ struct NotABehaviour : ManagedObject
     TAVREC_FIELDS(NotABehaviour);
 };
 
+// One-argument targets: each records its value.
+struct ArgumentTaker : MonoBehaviour
+{
+    TAVREC_FIELDS(ArgumentTaker);
+    TAVREC_METHOD(void, TakeInt, int32_t value);
+    TAVREC_METHOD(void, TakeFloat, float value);
+    TAVREC_METHOD(void, TakeString, TavrecString* value);
+    TAVREC_METHOD(void, TakeTwo, int32_t first, int32_t second);
+};
+
+// Two classes whose cache keys share one hash ("BridgeTests.dll::Twin36386" and "...Twin109599"):
+// each Update records its own letter.
+struct TwinA : MonoBehaviour
+{
+    TAVREC_FIELDS(TwinA);
+    TAVREC_METHOD(void, Update);
+};
+struct TwinB : MonoBehaviour
+{
+    TAVREC_FIELDS(TwinB);
+    TAVREC_METHOD(void, Update);
+    TAVREC_METHOD(void, LateUpdate);
+};
+
 // The empty Update of the benchmarks.
 struct EmptyUpdate : MonoBehaviour
 {
