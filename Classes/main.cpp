@@ -15,6 +15,7 @@
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
 #include <csignal>
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     // Writes to closed sockets return errors instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
     ParseCommandLine(argc, argv);
+    StartScriptingRuntime(argc, argv);
     InstallShellHooks();
     GetShellHooks().willExitOnQuit = WriteLastFrame;
 

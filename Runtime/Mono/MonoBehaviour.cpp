@@ -108,17 +108,21 @@ void MonoBehaviour::ReleaseScriptInstance()
 
 void MonoBehaviour::CheckScriptPresent()
 {
-    if ((m_ScriptCache == nullptr || m_ScriptCache->klass == nullptr) && IsWorldPlaying())
+    if (IsScriptingRuntimeStarted() && (m_ScriptCache == nullptr || m_ScriptCache->klass == nullptr) && IsWorldPlaying())
         WarningStringObject("The referenced script on this Behaviour is missing!", GetInstanceID());
 }
 
-void MonoBehaviour::CreateScriptInstance(TavrecClass* klass, MonoScript* script)
+void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* script)
 {
     ReleaseScriptInstance();
-    if (script != nullptr)
-        klass = script->GetScriptClass() != nullptr ? script->GetScriptClass()->managed : nullptr;
+    ScriptingClass* record = script != nullptr && script->GetScriptClass() != nullptr ? script->GetScriptClass() : requested;
     if (!IsScriptingRuntimeStarted())
+    {
+        // Object-model callers without a runtime keep the class they asked for; nothing runs.
+        m_InstanceClass = record;
         return;
+    }
+    TavrecClass* klass = record != nullptr ? record->managed : nullptr;
     m_ScriptCache = MonoScriptCache::Build(klass, GetInstanceID());
     MonoScriptCache::Retain(m_ScriptCache);
     const int kind = m_ScriptCache->scriptKind;
@@ -153,7 +157,7 @@ void MonoBehaviour::CreateScriptInstance(TavrecClass* klass, MonoScript* script)
         LogScriptingException(exception, GetInstanceID());
 }
 
-void MonoBehaviour::RebuildScriptInstance(TavrecClass* klass)
+void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass)
 {
     const bool inLists = IsAddedToManager();
     if (inLists)
@@ -172,8 +176,7 @@ void MonoBehaviour::SetScript(MonoScript* script)
         return;
     }
     m_ScriptInstanceID = instanceID;
-    ScriptingClass* klass = script != nullptr ? script->GetScriptClass() : nullptr;
-    RebuildScriptInstance(klass != nullptr ? klass->managed : nullptr);
+    RebuildScriptInstance(script != nullptr ? script->GetScriptClass() : nullptr);
 }
 
 void MonoBehaviour::SetScriptClassAndInstance(ScriptingClass* klass)
@@ -197,10 +200,7 @@ void MonoBehaviour::SetScriptClassAndInstance(ScriptingClass* klass)
                                          ScriptingClassName(klass)).c_str());
         }
     }
-    RebuildScriptInstance(klass->managed);
-    // Object-model callers without a runtime still see the class they asked for.
-    if (m_InstanceClass == nullptr && !IsScriptingRuntimeStarted())
-        m_InstanceClass = klass;
+    RebuildScriptInstance(klass);
 }
 
 void MonoBehaviour::ReloadScript(MonoBehaviour& target, MonoBehaviour& source)
@@ -220,11 +220,12 @@ std::string MonoBehaviour::GetScriptClassNameString() const
 
 std::string MonoBehaviour::GetScriptFullName() const
 {
-    if (MonoScript* script = GetScript())
-        return script->GetFullClassName();
     ScriptingClass* klass = GetScriptClass();
     if (klass == nullptr)
-        return std::string();
+    {
+        MonoScript* script = GetScript();
+        return script != nullptr ? script->GetFullClassName() : std::string();
+    }
     const std::string nameSpace = ScriptingClassNamespace(klass);
     const std::string name = ScriptingClassName(klass);
     return nameSpace.empty() ? name : nameSpace + "." + name;

@@ -52,7 +52,8 @@ public:
 
     // The class name of the script (from the asset, else from the instance).
     std::string GetScriptClassNameString() const;
-    // Namespace, a dot and the class name; the class name alone without a namespace.
+    // Namespace, a dot and the class name of the script's class (the class name alone without a
+    // namespace); without a known class, the script asset's full name.
     std::string GetScriptFullName() const;
 
     // The script instance (the behaviour's wrapper); null without one.
@@ -122,8 +123,8 @@ private:
     void CallAwake();
     void CallUpdateMethod(int slot);
     // Release the instance and the cache, build the class's cache and bind a new instance.
-    void CreateScriptInstance(TavrecClass* klass, MonoScript* script);
-    void RebuildScriptInstance(TavrecClass* klass);
+    void CreateScriptInstance(ScriptingClass* klass, MonoScript* script);
+    void RebuildScriptInstance(ScriptingClass* klass);
     void ReleaseScriptInstance();
     void CheckScriptPresent();
 

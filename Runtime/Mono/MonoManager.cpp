@@ -58,6 +58,7 @@ void MonoManager::AfterLoad(int mode)
     if (m_AssemblyImages[0] == nullptr)
         ErrorString(FormatLogMessage("The first script assembly must be the engine API '%s'; found '%s'.", kEngineAssembly,
                                      m_AssemblyNames[0].c_str()).c_str());
+    SetScriptingAssemblyImages(m_AssemblyImages);
     const bool complete = FillCommonScriptingClasses().empty();
     RebuildClassIDTable();
     m_ScriptingReady = complete && m_AssemblyImages[0] != nullptr;

@@ -208,17 +208,27 @@ ScriptingClass* ScriptingClassFor(TavrecClass* klass)
     return result;
 }
 
+namespace
+{
+// Main thread: set on wake-up, read by lookups that follow it.
+std::vector<TavrecImage*> s_AssemblyImages;
+}
+
+void SetScriptingAssemblyImages(const std::vector<TavrecImage*>& images)
+{
+    s_AssemblyImages = images;
+}
+
 TavrecClass* ScriptingFindClass(const char* nameSpace, const char* name)
 {
     if (!IsScriptingRuntimeStarted())
         return nullptr;
     if (TavrecClass* klass = tavrec::api::ClassFromName(tavrec::api::CorlibImage(), nameSpace, name))
         return klass;
-    if (MonoManager* manager = AccessMonoManager())
-        for (TavrecImage* image : manager->GetAssemblyImages())
-            if (image != nullptr)
-                if (TavrecClass* klass = tavrec::api::ClassFromName(image, nameSpace, name))
-                    return klass;
+    for (TavrecImage* image : s_AssemblyImages)
+        if (image != nullptr)
+            if (TavrecClass* klass = tavrec::api::ClassFromName(image, nameSpace, name))
+                return klass;
     return nullptr;
 }
 

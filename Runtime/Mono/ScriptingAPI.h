@@ -114,9 +114,13 @@ struct ScriptingClass
 
 // The one engine record of a runtime class (made on first request, kept for the process); null for null.
 ScriptingClass* ScriptingClassFor(TavrecClass* klass);
-// A class by namespace and name: the core library first, then every loaded assembly in the
+// A class by namespace and name: the core library first, then every loaded script assembly in the
 // scripting manager's order. Null when absent, without a message.
 TavrecClass* ScriptingFindClass(const char* nameSpace, const char* name);
+// The loaded script assemblies' images, in order (null entries skipped); the scripting manager
+// sets them when it wakes.
+struct TavrecImage;
+void SetScriptingAssemblyImages(const std::vector<TavrecImage*>& images);
 
 // Method search flags.
 enum ScriptingMethodSearch : uint32_t
