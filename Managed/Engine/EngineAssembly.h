@@ -17,7 +17,7 @@ ManagedAssembly& EngineAssembly();
 template <class Function>
 Function EngineCall(const char* name)
 {
-    return reinterpret_cast<Function>(InternalCalls::Resolve(name));
+    return reinterpret_cast<Function>(const_cast<void*>(InternalCalls::Resolve(name)));
 }
 
 // What ties a wrapper to its engine object: the instance ID, and the object's address while bound.
