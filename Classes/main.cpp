@@ -15,6 +15,7 @@
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
 #include <csignal>
@@ -64,6 +65,20 @@ bool ShouldEnd()
 
 }
 
+// The script runtime's collector cannot run under AddressSanitizer: the test build's player runs
+// its levels without scripts.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBuiltWithAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kBuiltWithAddressSanitizer = true;
+#else
+constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+#else
+constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+
 int main(int argc, char** argv)
 {
     std::string error;
@@ -81,6 +96,8 @@ int main(int argc, char** argv)
     // Writes to closed sockets return errors instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
     ParseCommandLine(argc, argv);
+    if (!kBuiltWithAddressSanitizer)
+        StartScriptingRuntime(argc, argv);
     InstallShellHooks();
     GetShellHooks().willExitOnQuit = WriteLastFrame;
 

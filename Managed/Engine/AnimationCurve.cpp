@@ -15,5 +15,5 @@ void AnimationCurve::FinalizeBody()
     m_Ptr = nullptr;
 }
 
-TAVREC_CLASS(OvrinEngineAssembly, "OvrinEngine", AnimationCurve, [](tavrec::vm::ClassBuilder<AnimationCurve>& c) { c.Sealed(); });
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", AnimationCurve, [](tavrec::vm::ClassBuilder<AnimationCurve>& c) { c.Sealed(); });
 }

@@ -2,14 +2,134 @@
 
 namespace ovrinengine
 {
-tavrec::vm::ManagedAssembly& OvrinEngineAssembly()
+ManagedAssembly& EngineAssembly()
 {
-    static auto* assembly = new tavrec::vm::ManagedAssembly("OvrinEngine");
-    return *assembly;
+    static ManagedAssembly assembly("OvrinEngine");
+    return assembly;
 }
 
 namespace
 {
-tavrec::vm::AssemblyRegistration<&OvrinEngineAssembly> s_Registration;
+AssemblyRegistration<&EngineAssembly> s_Registration;
 }
+
+int32_t Object::GetInstanceID()
+{
+    return m_OvrinRuntimeReferenceData.instanceID;
+}
+void Object::Destroy(Object* target, float delay)
+{
+    EngineCall<void (*)(Object*, float)>("OvrinEngine.Object::Destroy")(target, delay);
+}
+void Object::DestroyImmediate(Object* target)
+{
+    EngineCall<void (*)(Object*)>("OvrinEngine.Object::DestroyImmediate")(target);
+}
+
+Transform* Component::get_transform()
+{
+    return EngineCall<Transform* (*)(Component*)>("OvrinEngine.Component::get_transform")(this);
+}
+void Component::SendMessage(TavrecString* methodName, TavrecObjectHeader* value, int32_t options)
+{
+    EngineCall<void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>("OvrinEngine.Component::SendMessage")(
+        this, methodName, value, options);
+}
+void Component::BroadcastMessage(TavrecString* methodName, TavrecObjectHeader* value, int32_t options)
+{
+    EngineCall<void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>("OvrinEngine.Component::BroadcastMessage")(
+        this, methodName, value, options);
+}
+void Component::SendMessageUpwards(TavrecString* methodName, TavrecObjectHeader* value, int32_t options)
+{
+    EngineCall<void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>("OvrinEngine.Component::SendMessageUpwards")(
+        this, methodName, value, options);
+}
+
+void Transform::Translate(float x, float y, float z)
+{
+    EngineCall<void (*)(Transform*, float, float, float)>("OvrinEngine.Transform::Translate")(this, x, y, z);
+}
+float Transform::GetPositionX()
+{
+    return EngineCall<float (*)(Transform*)>("OvrinEngine.Transform::GetPositionX")(this);
+}
+
+bool Behaviour::get_enabled()
+{
+    return EngineCall<bool (*)(Behaviour*)>("OvrinEngine.Behaviour::get_enabled")(this);
+}
+void Behaviour::set_enabled(bool value)
+{
+    EngineCall<void (*)(Behaviour*, bool)>("OvrinEngine.Behaviour::set_enabled")(this, value);
+}
+
+Coroutine* MonoBehaviour::StartCoroutine(TavrecString* methodName, TavrecObjectHeader* value)
+{
+    return EngineCall<Coroutine* (*)(MonoBehaviour*, TavrecString*, TavrecObjectHeader*)>(
+        "OvrinEngine.MonoBehaviour::StartCoroutine")(this, methodName, value);
+}
+Coroutine* MonoBehaviour::StartCoroutine_Auto(TavrecObjectHeader* routine)
+{
+    return EngineCall<Coroutine* (*)(MonoBehaviour*, TavrecObjectHeader*)>("OvrinEngine.MonoBehaviour::StartCoroutine_Auto")(this,
+                                                                                                                      routine);
+}
+void MonoBehaviour::StopCoroutine(TavrecString* methodName)
+{
+    EngineCall<void (*)(MonoBehaviour*, TavrecString*)>("OvrinEngine.MonoBehaviour::StopCoroutine")(this, methodName);
+}
+void MonoBehaviour::StopCoroutineViaEnumerator_Auto(TavrecObjectHeader* routine)
+{
+    EngineCall<void (*)(MonoBehaviour*, TavrecObjectHeader*)>("OvrinEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto")(this,
+                                                                                                                        routine);
+}
+void MonoBehaviour::StopAllCoroutines()
+{
+    EngineCall<void (*)(MonoBehaviour*)>("OvrinEngine.MonoBehaviour::StopAllCoroutines")(this);
+}
+void MonoBehaviour::Invoke(TavrecString* methodName, float time)
+{
+    EngineCall<void (*)(MonoBehaviour*, TavrecString*, float)>("OvrinEngine.MonoBehaviour::Invoke")(this, methodName, time);
+}
+void MonoBehaviour::InvokeRepeating(TavrecString* methodName, float time, float repeatRate)
+{
+    EngineCall<void (*)(MonoBehaviour*, TavrecString*, float, float)>("OvrinEngine.MonoBehaviour::InvokeRepeating")(
+        this, methodName, time, repeatRate);
+}
+void MonoBehaviour::CancelInvoke(TavrecString* methodName)
+{
+    EngineCall<void (*)(MonoBehaviour*, TavrecString*)>("OvrinEngine.MonoBehaviour::CancelInvoke")(this, methodName);
+}
+
+void WaitForSeconds::Ctor(float seconds)
+{
+    m_Seconds = seconds;
+}
+
+bool AsyncOperation::get_isDone()
+{
+    return EngineCall<bool (*)(AsyncOperation*)>("OvrinEngine.AsyncOperation::get_isDone")(this);
+}
+
+void Debug::Log(TavrecString* message)
+{
+    EngineCall<void (*)(TavrecString*)>("OvrinEngine.Debug::Log")(message);
+}
+
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", ReferenceData);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", Object);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", Component);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", Transform);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", Behaviour);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", YieldInstruction);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", Coroutine);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", MonoBehaviour);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", ScriptableObject);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", WaitForSeconds);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", WaitForFixedUpdate);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", WaitForEndOfFrame);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", AsyncOperation);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", Debug);
+ManagedClass<OvrinException> s_OvrinException(EngineAssembly(), "OvrinEngine", "OvrinException",
+                                              [](ClassBuilder<OvrinException>& c) { c.Parent(ClassOf<corlib::SystemException>()); });
 }

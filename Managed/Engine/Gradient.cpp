@@ -15,5 +15,5 @@ void Gradient::FinalizeBody()
     m_Ptr = nullptr;
 }
 
-TAVREC_CLASS(OvrinEngineAssembly, "OvrinEngine", Gradient, [](tavrec::vm::ClassBuilder<Gradient>& c) { c.Sealed(); });
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", Gradient, [](tavrec::vm::ClassBuilder<Gradient>& c) { c.Sealed(); });
 }

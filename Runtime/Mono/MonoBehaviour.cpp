@@ -1,33 +1,210 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Serialization/ScriptTransfers.h"
+#include "Runtime/AssetFiles/Serialize/AlignedString.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/vm/Metadata.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(MonoBehaviour)
 
+namespace
+{
+// The pending Start of a behaviour, scheduled when it joins the lists.
+void CallStartIfNeededCallback(Object* object, void*)
+{
+    static_cast<MonoBehaviour*>(object)->CallStartIfNeeded();
+}
+}
+
+MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+{
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+    StopAllCoroutines();
+    ReleaseScriptInstance();
+}
+
+template <class TransferFunction>
+void TransferScriptFields(MonoBehaviour& behaviour, TransferFunction& transfer)
+{
+    MonoScriptCache* cache = behaviour.GetScriptCache();
+    TransferScriptInstance(transfer, ToManagedObject(behaviour.GetInstance()), cache != nullptr ? cache->klass : nullptr,
+                           cache != nullptr ? &cache->serializationCommands : nullptr);
+}
+
+template <class TransferFunction>
+void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    PPtr<MonoScript> script(m_ScriptInstanceID);
+    transfer.Transfer(script, "m_Script");
+    TransferAlignedString(transfer, m_Name, "m_Name", kMetaHidden);
+    if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapping())
+    {
+        if (script.GetInstanceID() != m_ScriptInstanceID)
+            SetScript(script.Resolve());
+    }
+    if (IsInstanceBound())
+        TransferScriptFields(*this, transfer);
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(MonoBehaviour)
+
 MonoScript* MonoBehaviour::GetScript() const
 {
-    return ObjectCast<MonoScript>(m_ScriptInstanceID != 0 ? Object::FindOrLoadByInstanceID(m_ScriptInstanceID)
-                                                           : nullptr);
+    return ObjectCast<MonoScript>(m_ScriptInstanceID != 0 ? Object::FindOrLoadByInstanceID(m_ScriptInstanceID) : nullptr);
 }
 
 ScriptingClass* MonoBehaviour::GetScriptClass() const
 {
-    if (MonoScript* script = GetScript())
+    if (MonoScript* script = GetScript(); script != nullptr && script->GetScriptClass() != nullptr)
         return script->GetScriptClass();
     return m_InstanceClass;
 }
 
+bool MonoBehaviour::IsInstanceBound() const
+{
+    ScriptingObject* instance = GetInstance();
+    return instance != nullptr && ScriptingObjectGetNativePointer(instance) == this;
+}
+
+const TavrecMethod* MonoBehaviour::GetMethod(int slot) const
+{
+    return m_ScriptCache != nullptr && GetInstance() != nullptr ? m_ScriptCache->GetMethod(slot) : nullptr;
+}
+
+const TavrecMethod* MonoBehaviour::FindScriptMethod(const char* name) const
+{
+    return m_ScriptCache != nullptr && GetInstance() != nullptr ? m_ScriptCache->FindMethod(name) : nullptr;
+}
+
+// Binding
+
+void MonoBehaviour::ReleaseScriptInstance()
+{
+    if (GetInstance() != nullptr)
+        SetCachedScriptObject(nullptr);
+    m_InstanceClass = nullptr;
+    MonoScriptCache::Release(m_ScriptCache);
+    m_ScriptCache = nullptr;
+}
+
+void MonoBehaviour::CheckScriptPresent()
+{
+    if (IsScriptingRuntimeStarted() && (m_ScriptCache == nullptr || m_ScriptCache->klass == nullptr) && IsWorldPlaying())
+        WarningStringObject("The referenced script on this Behaviour is missing!", GetInstanceID());
+}
+
+void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* script)
+{
+    ReleaseScriptInstance();
+    ScriptingClass* record = script != nullptr && script->GetScriptClass() != nullptr ? script->GetScriptClass() : requested;
+    if (!IsScriptingRuntimeStarted())
+    {
+        // Object-model callers without a runtime keep the class they asked for; nothing runs.
+        m_InstanceClass = record;
+        return;
+    }
+    TavrecClass* klass = record != nullptr ? record->managed : nullptr;
+    m_ScriptCache = MonoScriptCache::Build(klass, GetInstanceID());
+    MonoScriptCache::Retain(m_ScriptCache);
+    const int kind = m_ScriptCache->scriptKind;
+    if (!IsValidScriptKind(kind))
+    {
+        if (IsWorldPlaying())
+        {
+            std::string name = GetScriptFullName();
+            if (name.empty() && script != nullptr)
+                name = script->GetFullClassName();
+            WarningStringObject(MonoScriptCache::CheckScriptClass(kind, name).c_str(), GetInstanceID());
+        }
+        return;
+    }
+    m_InstanceClass = ScriptingClassFor(klass);
+    TavrecObjectHeader* instance = tavrec::api::ObjectAllocate(klass);
+    if (instance == nullptr)
+    {
+        if (IsWorldPlaying())
+            WarningStringObject(FormatLogMessage("The script behaviour '%s' could not be instantiated!", GetScriptFullName().c_str()).c_str(),
+                                GetInstanceID());
+        return;
+    }
+    // Bound before the constructor runs, so the constructor may use the engine object.
+    ScriptingObject* wrapper = ToScriptingObject(instance);
+    ScriptingObjectSetInstanceID(wrapper, GetInstanceID());
+    ScriptingObjectSetNativePointer(wrapper, this);
+    SetCachedScriptObject(wrapper);
+    TavrecException* exception = nullptr;
+    tavrec::api::ObjectRunDefaultConstructor(instance, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, GetInstanceID());
+}
+
+void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass)
+{
+    const bool inLists = IsAddedToManager();
+    if (inLists)
+        RemoveFromManager();
+    CreateScriptInstance(klass, GetScript());
+    if (inLists && IsInstanceBound())
+        AddToManager();
+}
+
 void MonoBehaviour::SetScript(MonoScript* script)
 {
-    m_ScriptInstanceID = script != nullptr ? script->GetInstanceID() : 0;
-    SetScriptClassAndInstance(script != nullptr ? script->GetScriptClass() : nullptr);
+    const int32_t instanceID = script != nullptr ? script->GetInstanceID() : 0;
+    if (instanceID == m_ScriptInstanceID && m_ScriptCache != nullptr)
+    {
+        CheckScriptPresent();
+        return;
+    }
+    m_ScriptInstanceID = instanceID;
+    RebuildScriptInstance(script != nullptr ? script->GetScriptClass() : nullptr);
 }
 
 void MonoBehaviour::SetScriptClassAndInstance(ScriptingClass* klass)
 {
-    m_InstanceClass = klass;
+    if (klass == nullptr)
+    {
+        CheckScriptPresent();
+        return;
+    }
+    if (MonoManager* manager = AccessMonoManager())
+    {
+        if (MonoScript* script = manager->FindScriptByClass(klass))
+        {
+            if (IsValidScriptKind(script->GetScriptKind()))
+            {
+                SetScript(script);
+                return;
+            }
+            ErrorString(FormatLogMessage("Instance of %s couldn't be created. The the script class needs to derive from "
+                                         "ScriptableObject.",
+                                         ScriptingClassName(klass)).c_str());
+        }
+    }
+    RebuildScriptInstance(klass);
 }
 
 void MonoBehaviour::ReloadScript(MonoBehaviour& target, MonoBehaviour& source)
@@ -48,12 +225,496 @@ std::string MonoBehaviour::GetScriptClassNameString() const
 std::string MonoBehaviour::GetScriptFullName() const
 {
     ScriptingClass* klass = GetScriptClass();
+    if (klass == nullptr)
+    {
+        MonoScript* script = GetScript();
+        return script != nullptr ? script->GetFullClassName() : std::string();
+    }
     const std::string nameSpace = ScriptingClassNamespace(klass);
     const std::string name = ScriptingClassName(klass);
     return nameSpace.empty() ? name : nameSpace + "." + name;
 }
 
+// Calls
+
+bool MonoBehaviour::CallMethodChecked(const TavrecMethod* method)
+{
+    ScriptingInvocation invocation(method);
+    invocation.object = GetInstance();
+    invocation.logContextInstanceID = GetInstanceID();
+    TavrecException* exception = nullptr;
+    invocation.Invoke(&exception);
+    return exception == nullptr;
+}
+
+int32_t SaturatingFloatToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(value); // toward zero
+}
+
+namespace
+{
+// The value of a boxed primitive as a double; kind is its element type.
+double BoxedNumber(TavrecObjectHeader* boxed, int kind)
+{
+    void* data = tavrec::api::ObjectUnbox(boxed);
+    switch (kind)
+    {
+    case tavrec::vm::kTypeI4:
+        return *static_cast<int32_t*>(data);
+    case tavrec::vm::kTypeR4:
+        return *static_cast<float*>(data);
+    default:
+        return *static_cast<double*>(data);
+    }
+}
+}
+
+TavrecObjectHeader* MonoBehaviour::CallMethodByName(const TavrecMethod* method, TavrecObjectHeader* argument,
+                                                   TavrecException** exception)
+{
+    *exception = nullptr;
+    const int parameters = tavrec::api::MethodParameterCount(method);
+    const char* name = tavrec::api::MethodName(method);
+    if (parameters >= 1 && (argument == nullptr || parameters >= 2))
+    {
+        const std::string head = FormatLogMessage("Failed to call function %s of class %s\n", name, GetScriptClassNameString().c_str());
+        const char* form = argument == nullptr ? "Calling function %s with no parameters but the function requires %d."
+                                               : "Calling function %s with 1 parameter but the function requires %d.";
+        ErrorStringObject((head + FormatLogMessage(form, name, parameters)).c_str(), GetInstanceID());
+        return nullptr;
+    }
+    ScriptingInvocation invocation(method);
+    invocation.object = GetInstance();
+    invocation.logContextInstanceID = GetInstanceID();
+    invocation.logException = false;
+    if (parameters == 1)
+    {
+        const TavrecType* parameterType = tavrec::api::MethodParameterType(method, 0);
+        TavrecClass* parameterClass = tavrec::api::ClassFromType(parameterType);
+        const int p = tavrec::api::TypeKind(parameterType);
+        TavrecClass* argumentClass = tavrec::api::ObjectClass(argument);
+        const int k = tavrec::api::TypeKind(tavrec::api::ClassType(argumentClass));
+        bool added = false;
+        if (p >= tavrec::vm::kTypeBoolean && p <= tavrec::vm::kTypeR8)
+        {
+            const bool number = k == tavrec::vm::kTypeI4 || k == tavrec::vm::kTypeR4 || k == tavrec::vm::kTypeR8;
+            if (k == p)
+                added = invocation.AddValue(tavrec::api::ObjectUnbox(argument));
+            else if (p == tavrec::vm::kTypeR4 && number)
+                added = invocation.AddFloat(static_cast<float>(BoxedNumber(argument, k)));
+            else if (p == tavrec::vm::kTypeR8 && number)
+                added = invocation.AddDouble(BoxedNumber(argument, k));
+            else if (p == tavrec::vm::kTypeI4 && number)
+                added = invocation.AddInt(SaturatingFloatToInt(BoxedNumber(argument, k)));
+        }
+        else if (p == tavrec::vm::kTypeString)
+            added = k == tavrec::vm::kTypeString && invocation.AddObject(ToScriptingObject(argument));
+        else if (p == tavrec::vm::kTypeObject)
+            added = invocation.AddObject(ToScriptingObject(argument));
+        else if (p == tavrec::vm::kTypeValueType)
+            added = argumentClass == parameterClass && invocation.AddValue(tavrec::api::ObjectUnbox(argument));
+        else if (p == tavrec::vm::kTypeClass)
+            added = tavrec::api::ClassIsSubclassOf(argumentClass, parameterClass, true) && invocation.AddObject(ToScriptingObject(argument));
+        if (!added)
+        {
+            ErrorStringObject(FormatLogMessage("Failed to call function %s of class %s\nThe argument (%s) does not match its "
+                                               "parameter.",
+                                               name, GetScriptClassNameString().c_str(), tavrec::api::ClassName(argumentClass))
+                                  .c_str(),
+                              GetInstanceID());
+            return nullptr;
+        }
+    }
+    return ToManagedObject(invocation.Invoke(exception));
+}
+
+Coroutine* MonoBehaviour::CallMethodOrStartCoroutine(const TavrecMethod* method, TavrecObjectHeader* argument)
+{
+    const int32_t instanceID = GetInstanceID();
+    TavrecException* exception = nullptr;
+    TavrecObjectHeader* result = CallMethodByName(method, argument, &exception);
+    if (exception != nullptr)
+    {
+        LogScriptingException(exception, instanceID);
+        return nullptr;
+    }
+    // The call may have destroyed this behaviour.
+    MonoBehaviour* alive = StillAlive<MonoBehaviour>(instanceID);
+    return alive != nullptr && result != nullptr ? alive->StartCoroutineIfEnumerator(method, result) : nullptr;
+}
+
+Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(const TavrecMethod* method, TavrecObjectHeader* result)
+{
+    if (result == nullptr || !ReturnsEnumerator(method))
+        return nullptr;
+    return Coroutine::Create(*this, result, method);
+}
+
+void MonoBehaviour::CallStartIfNeeded()
+{
+    if (m_StartCalled || GetInstance() == nullptr)
+        return;
+    m_StartCalled = true;
+    for (int slot : {int(kSlotMain), int(kSlotStart)})
+    {
+        if (!IsInstanceBound())
+            return;
+        if (const TavrecMethod* method = GetMethod(slot))
+            CallMethodOrStartCoroutine(method, nullptr);
+    }
+}
+
+void MonoBehaviour::CallUpdateMethod(int slot)
+{
+    if (GetInstance() == nullptr)
+        return;
+    CallStartIfNeeded();
+    const TavrecMethod* method = GetMethod(slot);
+    if (method == nullptr || !IsInstanceBound() || !IsActiveInHierarchy())
+        return;
+    TavrecException* exception = nullptr;
+    tavrec::api::MethodInvoke(method, ToManagedObject(GetInstance()), nullptr, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, GetInstanceID());
+}
+
+void MonoBehaviour::Update()
+{
+    CallUpdateMethod(kSlotUpdate);
+}
+
+void MonoBehaviour::LateUpdate()
+{
+    CallUpdateMethod(kSlotLateUpdate);
+}
+
+void MonoBehaviour::FixedUpdate()
+{
+    CallUpdateMethod(kSlotFixedUpdate);
+}
+
+// Lifecycle
+
+void MonoBehaviour::CallAwake()
+{
+    m_AwakeCalled = true;
+    if (const TavrecMethod* method = GetMethod(kSlotAwake))
+        if (!CallMethodChecked(method) && IsInstanceBound())
+            SetEnabled(false);
+}
+
+void MonoBehaviour::AddToManager()
+{
+    if (GetInstance() == nullptr)
+        return;
+    const int32_t instanceID = GetInstanceID();
+    if (GetMethod(kSlotStart) != nullptr || GetMethod(kSlotMain) != nullptr)
+        GetDelayedCallManager().CallDelayed(&CallStartIfNeededCallback, instanceID, -10.0f, nullptr, 0.0f, nullptr,
+                                            kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame);
+    MonoScript* script = GetScript();
+    const int order = script != nullptr ? script->GetExecutionOrder() : 0;
+    if (GetMethod(kSlotUpdate) != nullptr && GetBehaviourManager() != nullptr)
+        GetBehaviourManager()->AddBehaviour(m_UpdateNode, order);
+    if (GetMethod(kSlotFixedUpdate) != nullptr && GetFixedBehaviourManager() != nullptr)
+        GetFixedBehaviourManager()->AddBehaviour(m_FixedUpdateNode, order);
+    if (GetMethod(kSlotLateUpdate) != nullptr && GetLateBehaviourManager() != nullptr)
+        GetLateBehaviourManager()->AddBehaviour(m_LateUpdateNode, order);
+    if (!m_AwakeCalled)
+    {
+        CallAwake();
+        if (!IsInstanceBound() || !GetEnabled())
+            return;
+    }
+    if (const TavrecMethod* method = GetMethod(kSlotOnEnable); method != nullptr && IsActiveInHierarchy())
+        CallMethodChecked(method);
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    if (GetInstance() == nullptr)
+        return;
+    const int32_t instanceID = GetInstanceID();
+    for (int slot : {int(kSlotOnDisable), int(kSlotOnDisableInternal)})
+        if (const TavrecMethod* method = GetMethod(slot); method != nullptr && m_AwakeCalled && IsInstanceBound())
+            CallMethodChecked(method);
+    if (!IsInstanceBound())
+        return;
+    if (GetMethod(kSlotStart) != nullptr || GetMethod(kSlotMain) != nullptr)
+        GetDelayedCallManager().CancelCalls(instanceID, &CallStartIfNeededCallback, nullptr, nullptr);
+}
+
+void MonoBehaviour::AfterLoad(int mode)
+{
+    // Component's step (the game object link) without Behaviour's list joining, which comes last.
+    Component::AfterLoad(mode);
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->RecomputeSupportedMessages();
+    if (GetInstance() != nullptr)
+    {
+        const bool active = IsActiveInHierarchy();
+        const int32_t instanceID = GetInstanceID();
+        if ((mode & 0x10) != 0 && active)
+            if (const TavrecMethod* method = GetMethod(kSlotOnDidApplyAnimationProperties))
+                CallMethodChecked(method);
+        if (StillAlive<MonoBehaviour>(instanceID) != this)
+            return;
+        if (!(GetEnabled() && active) && !m_AwakeCalled)
+        {
+            const bool scriptableObject = m_ScriptCache != nullptr && m_ScriptCache->IsScriptableObjectKind();
+            if (active || scriptableObject)
+            {
+                CallAwake();
+                if (!IsInstanceBound())
+                    return;
+            }
+            if (scriptableObject)
+                if (const TavrecMethod* method = GetMethod(kSlotOnEnable))
+                    if (!CallMethodChecked(method) && !IsInstanceBound())
+                        return;
+            if (!IsInstanceBound())
+                return;
+        }
+    }
+    UpdateManagerMembership(IsActiveInHierarchy());
+}
+
+void MonoBehaviour::Deactivate(int mode)
+{
+    StopAllCoroutines();
+    Super::Deactivate(mode);
+}
+
+void MonoBehaviour::PrepareForGameObjectDestroy()
+{
+    if (m_IsDestroying)
+    {
+        ErrorString("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
+        return;
+    }
+    m_IsDestroying = true;
+    if (GetInstance() == nullptr || !m_AwakeCalled)
+        return;
+    if (m_ScriptCache != nullptr && m_ScriptCache->IsScriptableObjectKind())
+        for (int slot : {int(kSlotOnDisable), int(kSlotOnDisableInternal)})
+            if (const TavrecMethod* method = GetMethod(slot); method != nullptr && IsInstanceBound())
+                CallMethodChecked(method);
+    if (const TavrecMethod* method = GetMethod(kSlotOnDestroy); method != nullptr && IsInstanceBound())
+        CallMethodChecked(method);
+}
+
+// Coroutines
+
+Coroutine* MonoBehaviour::StartCoroutineByName(const char* name, TavrecObjectHeader* argument)
+{
+    if (!IsActiveInHierarchy())
+    {
+        ErrorStringObject(FormatLogMessage("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!",
+                                           name, GetName()).c_str(),
+                          GetInstanceID());
+        return nullptr;
+    }
+    const TavrecMethod* method = FindScriptMethod(name);
+    if (method == nullptr)
+    {
+        ErrorStringObject(FormatLogMessage("Coroutine '%s' couldn't be started!", name).c_str(), GetInstanceID());
+        return nullptr;
+    }
+    return CallMethodOrStartCoroutine(method, argument);
+}
+
+Coroutine* MonoBehaviour::StartCoroutineFromEnumerator(TavrecObjectHeader* enumerator)
+{
+    if (!IsActiveInHierarchy())
+    {
+        ErrorStringObject(FormatLogMessage("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()).c_str(),
+                          GetInstanceID());
+        return nullptr;
+    }
+    return Coroutine::Create(*this, enumerator, nullptr);
+}
+
+void MonoBehaviour::StopCoroutineByName(const char* name)
+{
+    const int32_t instanceID = GetInstanceID();
+    GetDelayedCallManager().CancelCalls(instanceID, &Coroutine::ContinueCallback, &Coroutine::MatchesMethodName,
+                                        const_cast<char*>(name));
+    for (Coroutine* record : m_Coroutines)
+    {
+        if (Coroutine::MatchesMethodName(record, const_cast<char*>(name)))
+        {
+            Coroutine::Stop(record);
+            return;
+        }
+    }
+}
+
+void MonoBehaviour::StopCoroutineByEnumerator(TavrecObjectHeader* enumerator)
+{
+    if (enumerator == nullptr)
+        return;
+    GetDelayedCallManager().CancelCalls(GetInstanceID(), &Coroutine::ContinueCallback, &Coroutine::MatchesEnumerator, enumerator);
+    for (Coroutine* record : m_Coroutines)
+    {
+        if (record->GetEnumerator() == enumerator)
+        {
+            Coroutine::Stop(record);
+            return;
+        }
+    }
+}
+
+void MonoBehaviour::StopCoroutineRecord(Coroutine* record)
+{
+    if (record == nullptr || record->GetBehaviour() != this)
+        return;
+    GetDelayedCallManager().CancelCalls(GetInstanceID(), &Coroutine::ContinueCallback, &Coroutine::MatchesRecord, record);
+    Coroutine::Stop(record);
+}
+
+void MonoBehaviour::StopAllCoroutines()
+{
+    if (m_Coroutines.empty())
+        return;
+    GetDelayedCallManager().CancelCalls(GetInstanceID(), &Coroutine::ContinueCallback, nullptr, nullptr);
+    while (!m_Coroutines.empty())
+        Coroutine::Stop(m_Coroutines.front());
+}
+
+// Delayed invokes
+
+namespace
+{
+void InvokeDelayedCallback(Object* object, void* name)
+{
+    static_cast<MonoBehaviour*>(object)->CallParameterlessMethodByName(static_cast<const char*>(name));
+}
+
+void FreeInvokeMethodName(void* name)
+{
+    std::free(name);
+}
+
+int InvokeMethodNameMatches(void* callName, void* wanted)
+{
+    return std::strcmp(static_cast<const char*>(callName), static_cast<const char*>(wanted)) == 0 ? 1 : 0;
+}
+}
+
+bool MonoBehaviour::InvokeDelayed(const char* methodName, float time, float repeatRate)
+{
+    if (!(repeatRate > 0.00001f || repeatRate == 0.0f))
+        return false;
+    GetDelayedCallManager().CallDelayed(&InvokeDelayedCallback, GetInstanceID(), time, strdup(methodName), repeatRate,
+                                        &FreeInvokeMethodName, kRunFixedFrameRate | kRunDynamicFrameRate);
+    return true;
+}
+
+void MonoBehaviour::CancelInvoke(const char* methodName)
+{
+    GetDelayedCallManager().CancelCalls(GetInstanceID(), &InvokeDelayedCallback, methodName != nullptr ? &InvokeMethodNameMatches : nullptr,
+                                        const_cast<char*>(methodName));
+}
+
+void MonoBehaviour::CallParameterlessMethodByName(const char* methodName)
+{
+    if (GetInstance() == nullptr || m_ScriptCache == nullptr || m_ScriptCache->klass == nullptr)
+        return;
+    ScriptingMethod method = ScriptingFindMethod(m_ScriptCache->klass, methodName, 0);
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.object = tavrec::api::MethodIsNonStatic(method) ? GetInstance() : nullptr;
+    invocation.logContextInstanceID = GetInstanceID();
+    invocation.Invoke();
+}
+
+// Engine messages
+
+int MonoBehaviour::CanHandleEngineMessage(Object* receiver, int messageID, MessageData&)
+{
+    auto* behaviour = static_cast<MonoBehaviour*>(receiver);
+    return behaviour->GetMethod(kScriptMessageCount + messageID) != nullptr ? 1 : 0;
+}
+
+void MonoBehaviour::HandleEngineMessage(Object* receiver, int messageID, MessageData& data)
+{
+    auto* behaviour = static_cast<MonoBehaviour*>(receiver);
+    const TavrecMethod* method = behaviour->GetMethod(kScriptMessageCount + messageID);
+    MessageRegistry* registry = MessageRegistry::Get();
+    if (method == nullptr || registry == nullptr)
+        return;
+    const MessageIdentifier message = registry->GetMessageIdentifier(messageID);
+    if (!behaviour->GetEnabled() && (message.options & kMessageOnlyWhenEnabled) != 0)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.object = behaviour->GetInstance();
+    invocation.logContextInstanceID = behaviour->GetInstanceID();
+    if (tavrec::api::MethodParameterCount(method) == 1)
+    {
+        switch (data.type)
+        {
+        case 0:
+            break;
+        case kMessageParameterInteger:
+            invocation.AddInt(static_cast<int32_t>(data.data));
+            break;
+        case kMessageParameterBoolean:
+            invocation.AddBoolean(data.data != 0);
+            break;
+        case kMessageParameterFloat:
+        {
+            float value = 0;
+            const uint32_t bits = static_cast<uint32_t>(data.data);
+            std::memcpy(&value, &bits, sizeof(value));
+            invocation.AddFloat(value);
+            break;
+        }
+        case kMessageParameterScriptObject:
+        {
+            TavrecObjectHeader* object = ToManagedObject(data.scriptObject);
+            TavrecClass* expected = tavrec::api::ClassFromType(tavrec::api::MethodParameterType(method, 0));
+            if (object != nullptr && expected != nullptr &&
+                !tavrec::api::ClassIsSubclassOf(tavrec::api::ObjectClass(object), expected, true))
+            {
+                ErrorString(FormatLogMessage("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                             tavrec::api::MethodName(method), tavrec::api::ClassName(expected),
+                                             tavrec::api::ClassName(tavrec::api::ObjectClass(object))).c_str());
+                return;
+            }
+            invocation.AddObject(data.scriptObject);
+            break;
+        }
+        default:
+            invocation.AddObject(ObjectToScriptingWrapper(reinterpret_cast<Object*>(data.data)));
+            break;
+        }
+    }
+    TavrecException* exception = nullptr;
+    ScriptingObject* result = invocation.Invoke(&exception);
+    if (exception == nullptr && result != nullptr)
+        if (MonoBehaviour* alive = StillAlive<MonoBehaviour>(invocation.logContextInstanceID))
+            alive->StartCoroutineIfEnumerator(method, ToManagedObject(result));
+}
+
+static void InitializeMonoBehaviourClass()
+{
+    if (MessageRegistry* registry = MessageRegistry::Get())
+        registry->RegisterDefaultHandler(MonoBehaviour::kClassID, &MonoBehaviour::HandleEngineMessage,
+                                         &MonoBehaviour::CanHandleEngineMessage);
+}
+
 void RegisterClassCallbacks_MonoBehaviour()
 {
-    RegisterClassCallbacks(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass, &InitializeMonoBehaviourClass, nullptr,
+                           nullptr);
 }

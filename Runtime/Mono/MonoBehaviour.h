@@ -1,22 +1,38 @@
 #pragma once
-// MonoBehaviour: the component that carries a script. It refers to its script asset and holds the
-// script instance, here the class the instance was made of until the script runtime is linked.
+// MonoBehaviour: the component that carries a script. It refers to its script asset, shares its
+// class's script cache and holds the script instance (its managed wrapper), and delivers the
+// script's messages in lifecycle order: Awake, OnEnable, Start, the per-frame updates, engine
+// messages, OnDisable and OnDestroy. It also drives the script's coroutines and delayed invokes.
+//
+// Every message sequence re-tests after each script call that the instance is still bound (its
+// wrapper still points to this behaviour): a script that destroys its behaviour stops the rest.
 
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class MonoScript;
+class Coroutine;
+struct MonoScriptCache;
 struct ScriptingClass;
+struct ScriptingObject;
+struct TavrecClass;
+struct TavrecObjectHeader;
+struct TavrecMethod;
+struct TavrecException;
 
 class MonoBehaviour : public Behaviour
 {
     OVRIN_DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour, 114)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
-    using Super::Super;
+    MonoBehaviour(MemoryLabel label, ObjectCreationMode mode);
+    // Releases the instance and stops every coroutine.
+    ~MonoBehaviour() override;
 
-    // The behaviour's script; 0 when it has none. Serialized with the scripting subsystem.
+    // The behaviour's script ("m_Script"); 0 when it has none.
     int32_t GetScriptInstanceID() const { return m_ScriptInstanceID; }
     void SetScriptInstanceID(int32_t instanceID) { m_ScriptInstanceID = instanceID; }
     // The script asset, when the reference resolves.
@@ -26,26 +42,112 @@ public:
     ScriptingClass* GetScriptClass() const;
     // The class the script instance was made of; null without an instance.
     ScriptingClass* GetInstanceClass() const { return m_InstanceClass; }
-    // Sets the script asset and creates the instance of its class (this runs script code).
+    // Sets the script asset and binds an instance of its class (this runs script code). The same
+    // script again only checks that it is present.
     void SetScript(MonoScript* script);
-    // Creates the instance of a class for a behaviour without a script asset.
+    // Binds an instance of the class, through its script asset when the manager knows one.
     void SetScriptClassAndInstance(ScriptingClass* klass);
     // The source's script asset when it resolves, else the source's class.
     static void ReloadScript(MonoBehaviour& target, MonoBehaviour& source);
 
     // The class name of the script (from the asset, else from the instance).
     std::string GetScriptClassNameString() const;
-    // Namespace, a dot and the class name; the class name alone without a namespace.
+    // Namespace, a dot and the class name of the script's class (the class name alone without a
+    // namespace); without a known class, the script asset's full name.
     std::string GetScriptFullName() const;
 
-    // Destruction of the behaviour has begun.
-    void PrepareForGameObjectDestroy() override { m_IsDestroying = true; }
+    // The script instance (the behaviour's wrapper); null without one.
+    ScriptingObject* GetInstance() const { return GetCachedScriptObject(); }
+    // The instance exists and still points to this behaviour.
+    bool IsInstanceBound() const;
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    // The method of a message slot (MonoScriptCache.h); null when the script has none.
+    const TavrecMethod* GetMethod(int slot) const;
+    // Any instance method of the script's class or its bases by name; null when none.
+    const TavrecMethod* FindScriptMethod(const char* name) const;
+    // Enabled and its game object active in the hierarchy.
+    bool IsActiveAndEnabled() const { return GetEnabled() && IsActiveInHierarchy(); }
+    bool IsAwakeCalled() const { return m_AwakeCalled; }
+
+    // Lifecycle, as the object model and the behaviour managers call it.
+    void AfterLoad(int mode) override;
+    // The game object stopped being active: every coroutine stops, then the lists are left.
+    void Deactivate(int mode) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    void Update() override;
+    void LateUpdate() override;
+    void FixedUpdate() override;
+    // Destruction has begun: OnDisable (scriptable-object scripts) and OnDestroy.
+    void PrepareForGameObjectDestroy() override;
     bool IsDestroying() const { return m_IsDestroying; }
+    // Runs Main, then Start (each as a coroutine when it returns one), once.
+    void CallStartIfNeeded();
+
+    // Calls the method on the instance (log context this behaviour); false when it threw.
+    bool CallMethodChecked(const TavrecMethod* method);
+    // Calls the method with no argument or with one (null: none), converting a number to the
+    // parameter's number type (to an integer toward zero, saturating; NaN gives 0). A parameter
+    // count that does not fit, or an argument that cannot be passed, is logged and nothing is
+    // called. The exception, unlogged, in *exception.
+    TavrecObjectHeader* CallMethodByName(const TavrecMethod* method, TavrecObjectHeader* argument, TavrecException** exception);
+    // As CallMethodByName, logging the exception; a returned enumerator runs as a coroutine, whose
+    // record is answered (else null).
+    Coroutine* CallMethodOrStartCoroutine(const TavrecMethod* method, TavrecObjectHeader* argument);
+    // Starts a coroutine when the method's declared return type is IEnumerator; else null.
+    Coroutine* StartCoroutineIfEnumerator(const TavrecMethod* method, TavrecObjectHeader* result);
+
+    // Coroutines (the managed API's native halves).
+    Coroutine* StartCoroutineByName(const char* name, TavrecObjectHeader* argument);
+    Coroutine* StartCoroutineFromEnumerator(TavrecObjectHeader* enumerator);
+    void StopCoroutineByName(const char* name);
+    void StopCoroutineByEnumerator(TavrecObjectHeader* enumerator);
+    void StopCoroutineRecord(Coroutine* record);
+    void StopAllCoroutines();
+    // The coroutine list: Coroutine appends and unlinks itself.
+    std::vector<Coroutine*>& CoroutineList() { return m_Coroutines; }
+
+    // Delayed invokes by method name (the first parameterless method of the name, static or not).
+    // A repeat rate that is neither 0 nor above 0.00001 (NaN, negative, tiny) is refused: false.
+    bool InvokeDelayed(const char* methodName, float time, float repeatRate);
+    void CancelInvoke(const char* methodName); // null: every invoke of this behaviour
+    // The first parameterless method of the name in the class or its bases, static or not, called
+    // with exception logging; a missing one is ignored.
+    void CallParameterlessMethodByName(const char* methodName);
+
+    // Engine messages: the registry's default handler for class 114 and its can-handle test.
+    static void HandleEngineMessage(Object* receiver, int messageID, struct MessageData& data);
+    static int CanHandleEngineMessage(Object* receiver, int messageID, struct MessageData& data);
 
 private:
+    void CallAwake();
+    void CallUpdateMethod(int slot);
+    // Release the instance and the cache, build the class's cache and bind a new instance.
+    void CreateScriptInstance(ScriptingClass* klass, MonoScript* script);
+    void RebuildScriptInstance(ScriptingClass* klass);
+    void ReleaseScriptInstance();
+    void CheckScriptPresent();
+
     int32_t m_ScriptInstanceID = 0;
     ScriptingClass* m_InstanceClass = nullptr;
+    MonoScriptCache* m_ScriptCache = nullptr;
+    std::string m_Name;
+    std::vector<Coroutine*> m_Coroutines;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    bool m_AwakeCalled = false;
+    bool m_StartCalled = false;
     bool m_IsDestroying = false;
 };
+
+// Where the script's serialized fields join a MonoBehaviour's transfer: script field serialization
+// fills it; until then it transfers nothing. Called only with a bound instance.
+template <class TransferFunction>
+void TransferScriptFields(MonoBehaviour& behaviour, TransferFunction& transfer);
+
+// A float or double argument for an integer parameter: toward zero, out-of-range values clamped to
+// the int32 range and NaN giving 0 (a plain conversion would be undefined there).
+int32_t SaturatingFloatToInt(double value);
 
 void RegisterClassCallbacks_MonoBehaviour();

@@ -1,11 +1,99 @@
 #include "Runtime/Mono/MonoManager.h"
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "libtavrec/api/RuntimeApi.h"
+
+#include <cstring>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(MonoManager)
+
+template <class TransferFunction>
+void MonoManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    // Stored as the count and the references in instance-ID order.
+    std::vector<PPtr<MonoScript>> scripts;
+    for (int32_t instanceID : m_Scripts)
+        scripts.emplace_back(instanceID);
+    transfer.Transfer(scripts, "m_Scripts");
+    m_Scripts.clear();
+    for (const PPtr<MonoScript>& script : scripts)
+        if (!script.IsNull())
+            m_Scripts.insert(script.GetInstanceID());
+    TRANSFER(m_AssemblyNames);
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(MonoManager)
+
+void MonoManager::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    m_ScriptingReady = false;
+    if (!IsScriptingRuntimeStarted())
+        return;
+    m_AssemblyImages.resize(m_AssemblyNames.size(), nullptr);
+    for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
+    {
+        if (m_AssemblyNames[i].empty())
+            continue;
+        TavrecAssembly* assembly = tavrec::api::AssemblyOpen(tavrec::api::RootDomain(), m_AssemblyNames[i].c_str());
+        m_AssemblyImages[i] = assembly != nullptr ? tavrec::api::AssemblyImage(assembly) : nullptr;
+        if (m_AssemblyImages[i] == nullptr)
+            ErrorString(FormatLogMessage("The script assembly '%s' is not loaded: its scripts cannot run.",
+                                         m_AssemblyNames[i].c_str()).c_str());
+    }
+    if (m_AssemblyNames.empty())
+    {
+        ErrorString(FormatLogMessage("The scripting manager lists no script assemblies (the engine API '%s' comes "
+                                     "first): scripts cannot run.",
+                                     kEngineAssembly).c_str());
+        return;
+    }
+    if (m_AssemblyImages[0] == nullptr)
+        ErrorString(FormatLogMessage("The first script assembly must be the engine API '%s'; found '%s'.", kEngineAssembly,
+                                     m_AssemblyNames[0].c_str()).c_str());
+    SetScriptingAssemblyImages(m_AssemblyImages);
+    const bool complete = FillCommonScriptingClasses().empty();
+    RebuildClassIDTable();
+    m_ScriptingReady = complete && m_AssemblyImages[0] != nullptr;
+}
+
+void MonoManager::RebuildClassIDTable()
+{
+    m_ClassIDOfScriptingClass.clear();
+    m_CommonClasses.clear();
+    if (m_AssemblyImages.empty() || m_AssemblyImages[0] == nullptr)
+        return;
+    // Every engine class with a managed class of the same name in the engine API's namespace.
+    std::vector<int> classIDs;
+    Object::CollectDerivedClassIDs(Object::kClassID, classIDs, false);
+    for (int classID : classIDs)
+    {
+        TavrecClass* klass = tavrec::api::ClassFromName(m_AssemblyImages[0], kEngineNamespace, Object::ClassIDToName(classID).c_str());
+        if (klass == nullptr)
+            continue;
+        m_ClassIDOfScriptingClass[klass] = classID;
+        m_CommonClasses[classID] = ScriptingClassFor(klass);
+    }
+}
+
+int MonoManager::ScriptingClassToClassID(TavrecClass* klass) const
+{
+    // The nearest engine-API ancestor decides: a script class is its engine base's class.
+    for (TavrecClass* level = klass; level != nullptr; level = tavrec::api::ClassParent(level))
+    {
+        auto found = m_ClassIDOfScriptingClass.find(level);
+        if (found != m_ClassIDOfScriptingClass.end())
+            return found->second;
+    }
+    return 0;
+}
 
 void MonoManager::RegisterScript(const MonoScript& script)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // MonoManager: the scripting manager. It holds the project's script assets (found by managed class,
-// by class name or by all three names), the managed class registered for each engine class, the managed MonoBehaviour
-// class, and answers the component attributes of script classes. Sits in manager slot 5.
+// by class name or by all three names) and the names of the script assemblies; on wake-up it finds
+// the loaded assemblies, looks up the engine's common classes and maps managed classes to engine
+// class IDs. Answers the component attributes of script classes. Sits in manager slot 5.
 
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
@@ -13,12 +14,31 @@
 
 class MonoScript;
 struct ScriptingClass;
+struct TavrecClass;
+struct TavrecImage;
 
 class MonoManager : public GlobalGameManager
 {
     OVRIN_DECLARE_OBJECT_CLASS(MonoManager, GlobalGameManager, 116)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     using Super::Super;
+
+    // With the script runtime running: finds the listed assemblies, fills the common classes and
+    // the class-ID table. An empty list, an engine API assembly missing from entry 0 or missing
+    // engine classes are logged by name; scripts then do not run, the player goes on.
+    void AfterLoad(int mode) override;
+    // Whether the last wake-up found everything scripts need.
+    bool IsScriptingReady() const { return m_ScriptingReady; }
+
+    // "m_AssemblyNames": entry 0 the engine API, then the game's assemblies.
+    const std::vector<std::string>& GetAssemblyNames() const { return m_AssemblyNames; }
+    void SetAssemblyNames(std::vector<std::string> names) { m_AssemblyNames = std::move(names); }
+    // Parallel to the names; null for one that is not loaded.
+    const std::vector<TavrecImage*>& GetAssemblyImages() const { return m_AssemblyImages; }
+    const std::set<int32_t>& GetScriptInstanceIDs() const { return m_Scripts; }
+    // The engine class a managed engine-API class stands for; 0 when none.
+    int ScriptingClassToClassID(TavrecClass* klass) const;
 
     void RegisterScript(const MonoScript& script);
     // Lookups walk the scripts in instance-ID order, loading each when needed; an entry whose script
@@ -42,11 +62,16 @@ public:
     static std::vector<ScriptingClass*> GetRequiredComponents(const ScriptingClass* klass);
 
 private:
+    void RebuildClassIDTable();
     template <class Matches>
     MonoScript* FindFirstScript(Matches matches);
 
     std::set<int32_t> m_Scripts;
     std::map<int, ScriptingClass*> m_CommonClasses;
+    std::map<TavrecClass*, int> m_ClassIDOfScriptingClass;
+    std::vector<std::string> m_AssemblyNames;
+    std::vector<TavrecImage*> m_AssemblyImages;
+    bool m_ScriptingReady = false;
 };
 
 // The scripting manager of slot 5; null before the global managers are loaded.

@@ -1,6 +1,10 @@
 #include "Runtime/Mono/MonoScript.h"
 
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "libtavrec/api/RuntimeApi.h"
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(MonoScript)
 
@@ -21,6 +25,73 @@ void MonoScript::Transfer(TransferFunction& transfer)
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(MonoScript)
+
+MonoScript::~MonoScript()
+{
+    MonoScriptCache::Release(m_ScriptCache);
+}
+
+void MonoScript::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    if ((mode & 2) == 0)
+        RebuildCache(FindClassByNames());
+}
+
+void MonoScript::AfterLoadThreaded()
+{
+    Super::AfterLoadThreaded();
+    RebuildCache(FindClassByNames());
+}
+
+TavrecClass* MonoScript::FindClassByNames() const
+{
+    if (!IsScriptingRuntimeStarted())
+        return nullptr;
+    TavrecAssembly* assembly = tavrec::api::AssemblyOpen(tavrec::api::RootDomain(), m_AssemblyName.c_str());
+    if (assembly == nullptr)
+        return nullptr;
+    return tavrec::api::ClassFromName(tavrec::api::AssemblyImage(assembly), m_Namespace.c_str(), m_ClassName.c_str());
+}
+
+void MonoScript::RebuildCache(TavrecClass* klass)
+{
+    if (!IsScriptingRuntimeStarted())
+        return;
+    MonoScriptCache::Release(m_ScriptCache);
+    m_ScriptCache = MonoScriptCache::Build(klass, GetInstanceID());
+    MonoScriptCache::Retain(m_ScriptCache);
+}
+
+ScriptingClass* MonoScript::GetScriptClass() const
+{
+    if (m_ScriptCache != nullptr)
+        return ScriptingClassFor(m_ScriptCache->klass);
+    return m_ScriptClass;
+}
+
+int32_t MonoScript::GetScriptKind() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->scriptKind : m_ScriptKind;
+}
+
+MonoScript* MonoScript::CreateForClass(TavrecClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    MonoScript* script = CreateObjectFromCode<MonoScript>();
+    script->Reset();
+    script->m_ClassName = tavrec::api::ClassName(klass);
+    script->m_Namespace = tavrec::api::ClassNamespace(klass);
+    std::string image = tavrec::api::ClassImageName(klass);
+    if (image.size() < 4 || image.compare(image.size() - 4, 4, ".dll") != 0)
+        image += ".dll";
+    script->m_AssemblyName = image;
+    if (MonoManager* manager = AccessMonoManager())
+        manager->RegisterScript(*script);
+    script->AfterLoad(4);
+    return script;
+}
 
 std::string MonoScript::GetFullClassName() const
 {

@@ -1,7 +1,7 @@
 #pragma once
 // MonoScript: the script asset of one managed class, named by class name, namespace and assembly
-// name, with its execution order and the serialization hash of its fields. Its cache record (the
-// class and the script kind) is filled by the scripting bridge once the class is known.
+// name, with its execution order and the serialization hash of its fields. After loading it finds
+// its class by those names and holds the class's script cache (kind and message methods).
 
 #include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
 #include "Runtime/Mono/TextAsset.h"
@@ -10,6 +10,8 @@
 #include <string>
 
 struct ScriptingClass;
+struct MonoScriptCache;
+struct TavrecClass;
 
 // What the cache record says of the script's class.
 enum MonoScriptKind
@@ -29,6 +31,19 @@ class MonoScript : public TextAsset
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     using Super::Super;
+    ~MonoScript() override;
+
+    // Finds the class by its names (unless the threaded load did, mode bit 2) and builds its cache.
+    void AfterLoad(int mode) override;
+    void AfterLoadThreaded() override;
+    // Releases the held cache and holds the class's (null: the missing-script record).
+    void RebuildCache(TavrecClass* klass);
+    // The class in the assembly "m_AssemblyName" by namespace and name; null when either is missing.
+    TavrecClass* FindClassByNames() const;
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    // A script asset for a managed class that has none: named from the class, registered with
+    // the scripting manager, its cache built.
+    static MonoScript* CreateForClass(TavrecClass* klass);
 
     // Scripts wake in ascending execution order ("m_ExecutionOrder").
     int32_t GetExecutionOrder() const { return m_ExecutionOrder; }
@@ -51,8 +66,9 @@ public:
     void SetEditorScript(bool editorScript) { m_IsEditorScript = editorScript; }
 
     // The cache record: the class (null without one) and the kind (kScriptNotCompiled without one).
-    ScriptingClass* GetScriptClass() const { return m_ScriptClass; }
-    int32_t GetScriptKind() const { return m_ScriptKind; }
+    ScriptingClass* GetScriptClass() const;
+    int32_t GetScriptKind() const;
+    // Sets the answers directly, for object-model callers without a script runtime.
     void SetScriptCacheRecord(ScriptingClass* klass, int32_t kind)
     {
         m_ScriptClass = klass;
@@ -62,6 +78,7 @@ public:
 private:
     int32_t m_ExecutionOrder = 0;
     uint32_t m_PropertiesHash = 0;
+    MonoScriptCache* m_ScriptCache = nullptr;
     ScriptingClass* m_ScriptClass = nullptr;
     int32_t m_ScriptKind = kScriptNotCompiled;
     std::string m_ClassName;

@@ -1,9 +1,44 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
+#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
+#include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/utils/Utf8.h"
 
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <vector>
+
+namespace
+{
+std::atomic<bool> s_RuntimeStarted{false};
+}
+
+void StartScriptingRuntime(int argumentCount, char** arguments)
+{
+    if (s_RuntimeStarted.load())
+        return;
+    RegisterScriptBindings();
+    tavrec::api::RuntimeInitialize("TAVREC Root Domain");
+    if (argumentCount > 0 && arguments != nullptr)
+        tavrec::api::SetMainArguments(argumentCount, arguments);
+    s_RuntimeStarted.store(true);
+}
+
+bool IsScriptingRuntimeStarted()
+{
+    return s_RuntimeStarted.load();
+}
+
+void AddScriptBinding(const char* name, const void* function)
+{
+    tavrec::api::AddInternalCall(name, function);
+}
 
 static ScriptingObjectWrapperLayout* Layout(ScriptingObject* wrapper)
 {
@@ -13,6 +48,12 @@ static ScriptingObjectWrapperLayout* Layout(ScriptingObject* wrapper)
 int ScriptingObjectGetInstanceID(ScriptingObject* wrapper)
 {
     return wrapper != nullptr ? Layout(wrapper)->instanceID : 0;
+}
+
+void ScriptingObjectSetInstanceID(ScriptingObject* wrapper, int instanceID)
+{
+    if (wrapper != nullptr)
+        Layout(wrapper)->instanceID = instanceID;
 }
 
 Object* ScriptingObjectGetNativePointer(ScriptingObject* wrapper)
@@ -26,13 +67,34 @@ void ScriptingObjectSetNativePointer(ScriptingObject* wrapper, Object* object)
         Layout(wrapper)->cachedPtr = object;
 }
 
-void ScriptingThrowNullReference(ScriptingObject* wrapper)
+[[noreturn]] static void ThrowByName(const char* nameSpace, const char* name, const char* message, bool engineImage)
 {
-    throw ScriptingNullReference{wrapper};
+    const TavrecImage* image = tavrec::api::CorlibImage();
+    if (engineImage)
+        if (TavrecAssembly* assembly = tavrec::api::AssemblyOpen(tavrec::api::RootDomain(), kEngineAssembly))
+            image = tavrec::api::AssemblyImage(assembly);
+    tavrec::api::ExceptionThrow(tavrec::api::ExceptionCreateByName(image, nameSpace, name, message));
 }
 
-// Until the script runtime's collector provides handles, a handle is an index into this table;
-// the wrappers are then plain memory that nothing collects.
+void ScriptingThrowNullReference(ScriptingObject* wrapper)
+{
+    if (!IsScriptingRuntimeStarted())
+        throw ScriptingNullReference{wrapper};
+    ThrowByName("System", "NullReferenceException", "", false);
+}
+
+void ScriptingThrowArgument(const char* message)
+{
+    ThrowByName("System", "ArgumentException", message, false);
+}
+
+void ScriptingThrowOvrinException(const char* message)
+{
+    ThrowByName(kEngineNamespace, "OvrinException", message, true);
+}
+
+// Before the runtime starts, a handle is an index into this table and the wrappers are plain
+// memory that nothing collects; afterwards handles are the collector's, pinned.
 namespace
 {
 Mutex s_HandleMutex;
@@ -41,6 +103,8 @@ std::vector<ScriptingObject*> s_HandleTargets;
 
 uint32_t ScriptingGCHandleNew(ScriptingObject* wrapper)
 {
+    if (IsScriptingRuntimeStarted())
+        return tavrec::api::GCHandleNew(ToManagedObject(wrapper), true);
     MutexLock lock(s_HandleMutex);
     for (size_t i = 0; i < s_HandleTargets.size(); ++i)
     {
@@ -56,19 +120,27 @@ uint32_t ScriptingGCHandleNew(ScriptingObject* wrapper)
 
 ScriptingObject* ScriptingGCHandleGetTarget(uint32_t handle)
 {
+    if (IsScriptingRuntimeStarted())
+        return handle != 0 ? ToScriptingObject(tavrec::api::GCHandleTarget(handle)) : nullptr;
     MutexLock lock(s_HandleMutex);
     return handle != 0 && handle <= s_HandleTargets.size() ? s_HandleTargets[handle - 1] : nullptr;
 }
 
 void ScriptingGCHandleFree(uint32_t handle)
 {
+    if (IsScriptingRuntimeStarted())
+    {
+        if (handle != 0)
+            tavrec::api::GCHandleFree(handle);
+        return;
+    }
     MutexLock lock(s_HandleMutex);
     if (handle != 0 && handle <= s_HandleTargets.size())
         s_HandleTargets[handle - 1] = nullptr;
 }
 
-// Until the script runtime's own thread attach is linked into the engine, the record only
-// identifies the calling thread and detaching has nothing to free.
+// Once the runtime runs, the record is the runtime's own managed thread object: the engine's
+// attach and the runtime's are one. Before, it only identifies the calling thread.
 struct ScriptingThread
 {
     ThreadID nativeThread;
@@ -77,13 +149,17 @@ struct ScriptingThread
 
 ScriptingThread* ScriptingThreadAttach(void* domain)
 {
+    if (IsScriptingRuntimeStarted())
+        return reinterpret_cast<ScriptingThread*>(tavrec::api::ThreadAttach());
     thread_local ScriptingThread record;
     record = ScriptingThread{CurrentThreadID(), domain};
     return &record;
 }
 
-void ScriptingThreadDetach(ScriptingThread*)
+void ScriptingThreadDetach(ScriptingThread* thread)
 {
+    if (IsScriptingRuntimeStarted() && thread != nullptr)
+        tavrec::api::ThreadDetach(reinterpret_cast<tavrec::vm::corlib::ThreadObject*>(thread));
 }
 
 bool ScriptingClassIsSubclassOf(const ScriptingClass* klass, const ScriptingClass* base)
@@ -104,4 +180,128 @@ const char* ScriptingClassName(const ScriptingClass* klass)
 const char* ScriptingClassNamespace(const ScriptingClass* klass)
 {
     return klass != nullptr && klass->nameSpace != nullptr ? klass->nameSpace : "";
+}
+
+ScriptingClass* ScriptingClassFor(TavrecClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    // Records live for the process: engine objects and caches keep their addresses.
+    static Mutex s_RecordMutex;
+    static std::map<TavrecClass*, std::unique_ptr<ScriptingClass>> s_Records;
+    ScriptingClass* result = nullptr;
+    {
+        MutexLock lock(s_RecordMutex);
+        std::unique_ptr<ScriptingClass>& record = s_Records[klass];
+        if (record == nullptr)
+        {
+            record = std::make_unique<ScriptingClass>();
+            record->nameSpace = tavrec::api::ClassNamespace(klass);
+            record->name = tavrec::api::ClassName(klass);
+            record->managed = klass;
+        }
+        result = record.get();
+    }
+    // The parent's record outside the lock: the chain is finite and each record is made once.
+    if (result->parent == nullptr)
+        result->parent = ScriptingClassFor(tavrec::api::ClassParent(klass));
+    return result;
+}
+
+namespace
+{
+// Main thread: set on wake-up, read by lookups that follow it.
+std::vector<TavrecImage*> s_AssemblyImages;
+}
+
+void SetScriptingAssemblyImages(const std::vector<TavrecImage*>& images)
+{
+    s_AssemblyImages = images;
+}
+
+TavrecClass* ScriptingFindClass(const char* nameSpace, const char* name)
+{
+    if (!IsScriptingRuntimeStarted())
+        return nullptr;
+    if (TavrecClass* klass = tavrec::api::ClassFromName(tavrec::api::CorlibImage(), nameSpace, name))
+        return klass;
+    for (TavrecImage* image : s_AssemblyImages)
+        if (image != nullptr)
+            if (TavrecClass* klass = tavrec::api::ClassFromName(image, nameSpace, name))
+                return klass;
+    return nullptr;
+}
+
+static bool MethodPassesFlags(ScriptingMethod method, uint32_t flags)
+{
+    const bool instance = tavrec::api::MethodIsNonStatic(method);
+    if ((flags & kSearchInstanceOnly) != 0 && !instance)
+        return false;
+    if ((flags & kSearchStaticOnly) != 0 && instance)
+        return false;
+    return (flags & kSearchParameterless) == 0 || tavrec::api::MethodParameterCount(method) == 0;
+}
+
+ScriptingMethod ScriptingFindMethod(TavrecClass* klass, const char* name, int32_t parameterCount, uint32_t flags)
+{
+    for (TavrecClass* level = klass; level != nullptr; level = tavrec::api::ClassParent(level))
+    {
+        void* cookie = nullptr;
+        while (const TavrecMethod* method = tavrec::api::ClassNextMethod(level, &cookie))
+        {
+            if (std::strcmp(tavrec::api::MethodName(method), name) != 0 || !MethodPassesFlags(method, flags))
+                continue;
+            if (parameterCount == -1 || tavrec::api::MethodParameterCount(method) == parameterCount)
+                return method;
+        }
+        if ((flags & kSearchClassOnly) != 0)
+            break;
+    }
+    return nullptr;
+}
+
+std::string ScriptingStringToUtf8(TavrecString* string)
+{
+    if (string == nullptr)
+        return std::string();
+    return tavrec::utils::Utf8::FromUtf16(tavrec::api::StringChars(string), tavrec::api::StringLength(string));
+}
+
+TavrecString* ScriptingStringNew(const char* utf8)
+{
+    return tavrec::api::StringNewUtf8(utf8);
+}
+
+ScriptingObject* ObjectToScriptingWrapper(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (ScriptingObject* cached = object->GetCachedScriptObject())
+        return cached;
+    MonoManager* manager = AccessMonoManager();
+    if (!IsScriptingRuntimeStarted() || manager == nullptr)
+        return nullptr;
+    for (int classID = object->GetClassID();; classID = Object::GetBaseClassID(classID))
+    {
+        ScriptingClass* klass = manager->GetCommonClass(classID);
+        if (klass != nullptr && klass->managed != nullptr)
+        {
+            ScriptingObject* wrapper = ToScriptingObject(tavrec::api::ObjectAllocate(klass->managed));
+            ScriptingObjectSetInstanceID(wrapper, object->GetInstanceID());
+            ScriptingObjectSetNativePointer(wrapper, object);
+            object->SetCachedScriptObject(wrapper);
+            return wrapper;
+        }
+        if (classID == 0)
+            return nullptr;
+    }
+}
+
+Object* ScriptingInstanceIDToObject(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* object = Object::FindByInstanceIDLocked(instanceID))
+        return object;
+    return Object::FindOrLoadByInstanceID(instanceID);
 }

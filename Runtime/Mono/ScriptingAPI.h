@@ -1,14 +1,51 @@
 #pragma once
-// The engine's view of managed objects: wrappers of engine objects and the collector handles that
-// keep them alive. A wrapper is a managed object whose first field is the engine reference data
-// (instance ID, then the cached native pointer).
+// The scripting layer: the engine's typed view of the script runtime (tavrec::api). Wrappers of
+// engine objects and the collector handles that keep them alive, class and method lookup, strings,
+// exceptions raised from native code and the scripting start-up. A wrapper is a managed object of
+// the engine API's Object class, whose first field is the engine reference data (instance ID, then
+// the cached native pointer).
+//
+// Engine records keep wrappers as the opaque ScriptingObject*: always behind a collector handle.
+// Until StartScriptingRuntime ran (tests of the object model), handles and thread records are
+// local stand-ins and no managed code runs.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Object;
 struct ScriptingObject;
+struct TavrecClass;
+struct TavrecMethod;
+struct TavrecObjectHeader;
+struct TavrecException;
+struct TavrecString;
+
+// A method of the runtime; null is the empty method reference.
+using ScriptingMethod = const TavrecMethod*;
+
+// The engine's names of the core library, the engine API assembly and its namespace.
+inline constexpr const char* kCoreLibraryAssembly = "mscorlib.dll";
+inline constexpr const char* kEngineAssembly = "OvrinEngine.dll";
+inline constexpr const char* kEngineNamespace = "OvrinEngine";
+
+// Registers the engine's internal calls, starts the runtime in the domain "TAVREC Root Domain"
+// and hands it the process arguments. Later calls do nothing.
+void StartScriptingRuntime(int argumentCount = 0, char** arguments = nullptr);
+bool IsScriptingRuntimeStarted();
+// One internal call ("Namespace.Class::Method") of the engine API.
+void AddScriptBinding(const char* name, const void* function);
+
+// Opaque engine view and the runtime's object: the same address.
+inline ScriptingObject* ToScriptingObject(TavrecObjectHeader* object)
+{
+    return reinterpret_cast<ScriptingObject*>(object);
+}
+inline TavrecObjectHeader* ToManagedObject(ScriptingObject* object)
+{
+    return reinterpret_cast<TavrecObjectHeader*>(object);
+}
 
 // The layout every managed wrapper of an engine object starts with.
 struct ScriptingObjectWrapperLayout
@@ -22,20 +59,31 @@ struct ScriptingObjectWrapperLayout
 static_assert(offsetof(ScriptingObjectWrapperLayout, instanceID) == 2 * sizeof(void*));
 static_assert(offsetof(ScriptingObjectWrapperLayout, cachedPtr) == 3 * sizeof(void*));
 
+// The engine object's one wrapper: the cached one, else a new object of the managed class that
+// stands for the nearest engine class of the object's ancestry (bound and cached). Null for null,
+// before the runtime runs, and for a class without a managed counterpart.
+ScriptingObject* ObjectToScriptingWrapper(Object* object);
+// The engine object of an instance ID, under the object lock (the loading thread inserts), loading
+// it when needed; null when it is gone for good.
+Object* ScriptingInstanceIDToObject(int instanceID);
+
 // 0 / null for a null wrapper.
 int ScriptingObjectGetInstanceID(ScriptingObject* wrapper);
+void ScriptingObjectSetInstanceID(ScriptingObject* wrapper, int instanceID);
 Object* ScriptingObjectGetNativePointer(ScriptingObject* wrapper);
 // Null clears it.
 void ScriptingObjectSetNativePointer(ScriptingObject* wrapper, Object* object);
 
-// What ScriptingThrowNullReference raises until the bridge links the script runtime and raises its
-// System.NullReferenceException instead.
+// What ScriptingThrowNullReference raises before the runtime started (engine tests without it).
 struct ScriptingNullReference
 {
     ScriptingObject* wrapper;
 };
-// Raises the managed NullReferenceException for a use of wrapper; does not return.
+// Raises the managed System.NullReferenceException for a use of wrapper; does not return.
 [[noreturn]] void ScriptingThrowNullReference(ScriptingObject* wrapper);
+// Raises System.ArgumentException, or OvrinEngine.OvrinException, with the text.
+[[noreturn]] void ScriptingThrowArgument(const char* message);
+[[noreturn]] void ScriptingThrowOvrinException(const char* message);
 
 // A handle keeping the wrapper alive until freed; never 0.
 uint32_t ScriptingGCHandleNew(ScriptingObject* wrapper);
@@ -49,9 +97,9 @@ struct ScriptingThread;
 ScriptingThread* ScriptingThreadAttach(void* domain);
 void ScriptingThreadDetach(ScriptingThread* thread);
 
-// A managed class. The engine does not link the script runtime yet: until the scripting bridge
-// maps it onto the runtime's class records, a class is this record of its names, its parent and the
-// two component attributes the engine asks about.
+// The engine's record of a managed class: its names, its parent and the two component attributes
+// the object model asks about, and the runtime's class it stands for. The scripting manager makes
+// one per runtime class (ScriptingClassFor); object-model tests make their own without a runtime.
 struct ScriptingClass
 {
     const char* nameSpace;
@@ -61,7 +109,34 @@ struct ScriptingClass
     bool disallowMultiple;
     // The component types the class requires, in attribute order.
     std::vector<ScriptingClass*> requiredComponents;
+    TavrecClass* managed = nullptr;
 };
+
+// The one engine record of a runtime class (made on first request, kept for the process); null for null.
+ScriptingClass* ScriptingClassFor(TavrecClass* klass);
+// A class by namespace and name: the core library first, then every loaded script assembly in the
+// scripting manager's order. Null when absent, without a message.
+TavrecClass* ScriptingFindClass(const char* nameSpace, const char* name);
+// The loaded script assemblies' images, in order (null entries skipped); the scripting manager
+// sets them when it wakes.
+struct TavrecImage;
+void SetScriptingAssemblyImages(const std::vector<TavrecImage*>& images);
+
+// Method search flags.
+enum ScriptingMethodSearch : uint32_t
+{
+    kSearchInstanceOnly = 1,
+    kSearchStaticOnly = 2,
+    kSearchParameterless = 4,
+    kSearchClassOnly = 8,
+};
+// The first method of the name in the class, then its bases (unless kSearchClassOnly), with the
+// parameter count (-1: any) and flags; null when none.
+ScriptingMethod ScriptingFindMethod(TavrecClass* klass, const char* name, int32_t parameterCount, uint32_t flags = 0);
+
+// UTF-8 text of a managed string; empty for null.
+std::string ScriptingStringToUtf8(TavrecString* string);
+TavrecString* ScriptingStringNew(const char* utf8);
 
 // Whether klass is base or derives from it; false when either is null.
 bool ScriptingClassIsSubclassOf(const ScriptingClass* klass, const ScriptingClass* base);

@@ -2,6 +2,8 @@
 
 #include "libtavrec/vm/ManagedClass.h"
 
+#include <mutex>
+
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Assembly.h"
 #include "libtavrec/vm/Class.h"
@@ -525,5 +527,15 @@ void AddPendingMember(TavrecClass* klass, const PendingMember& member)
 void AddAssemblyInitializer(const void* registration, void (*callback)())
 {
     utils::ModuleInitializers::Add(registration, callback);
+}
+
+TavrecMethod* NewMethodRecord()
+{
+    static std::mutex* s_Mutex = new std::mutex();
+    static std::vector<TavrecMethod*>* s_Records = new std::vector<TavrecMethod*>();
+    auto* record = new TavrecMethod{};
+    std::lock_guard<std::mutex> lock(*s_Mutex);
+    s_Records->push_back(record);
+    return record;
 }
 }

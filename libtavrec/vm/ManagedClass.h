@@ -487,6 +487,10 @@ private:
     }
 };
 
+// A method record of a described class. Records live for the process; each is also kept in a
+// list that is never freed, so it stays reachable after the static descriptions go at exit.
+TavrecMethod* NewMethodRecord();
+
 template <class T>
 class ClassBuilder
 {
@@ -620,7 +624,7 @@ public:
     // records) and its compiled instantiations: each body serves the argument list it is given.
     ClassBuilder& GenericMethodDefinition(const char* name, const TavrecType* returnType, std::initializer_list<const TavrecType*> parameters)
     {
-        ClassDescription::MethodEntry entry{new TavrecMethod{}, {}};
+        ClassDescription::MethodEntry entry{NewMethodRecord(), {}};
         entry.method->name = name;
         entry.method->flags = kMethodAttrPublic | kMethodAttrStatic;
         entry.method->slot = kNoSlot;
@@ -675,7 +679,7 @@ private:
             using Receiver = std::remove_pointer_t<typename Traits::template Parameter<0>>;
             static_assert(std::is_same_v<Receiver, T> || std::is_base_of_v<Receiver, T>, "an instance method receives its own class");
         }
-        ClassDescription::MethodEntry entry{new TavrecMethod{}, {}};
+        ClassDescription::MethodEntry entry{NewMethodRecord(), {}};
         entry.method->name = name;
         entry.method->methodPointer = reinterpret_cast<TavrecMethodPointer>(body);
         entry.method->flags = flags;

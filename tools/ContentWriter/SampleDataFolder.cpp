@@ -1,6 +1,9 @@
 #include "tools/ContentWriter/SampleDataFolder.h"
 
 #include "Runtime/AssetFiles/Preload/PreloadData.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
@@ -19,6 +22,8 @@
 const char* const kSampleLevel1File = "level0";
 const char* const kSampleDefaultResourcesFile = "ovrin default resources";
 const char* const kSampleGreetingPath = "sample/greeting";
+const char* const kSampleScriptClass = "Mover";
+const char* const kSampleScriptAssembly = "SampleGame.dll";
 
 namespace
 {
@@ -120,6 +125,16 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     files.Place(*preload1, "sharedassets1.assets", 1);
     files.Place(*note, "sharedassets1.assets", 2);
 
+    // The sample script's asset, in the main data beside the scripting manager that lists it.
+    MonoScript* moverScript = nullptr;
+    if (options.sampleScript)
+    {
+        moverScript = made.Keep(CreateObjectFromCode<MonoScript>());
+        moverScript->SetName(kSampleScriptClass);
+        moverScript->SetScriptClassName(kSampleScriptClass);
+        moverScript->SetAssemblyName(kSampleScriptAssembly);
+    }
+
     // Main data: every global manager, then level 0.
     int32_t localID = 1;
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
@@ -137,7 +152,23 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         }
         if (ResourceManager* resources = ObjectCast<ResourceManager>(manager))
             resources->AddResource(kSampleGreetingPath, greeting);
+        if (MonoManager* scripting = ObjectCast<MonoManager>(manager))
+        {
+            scripting->SetAssemblyNames({"OvrinEngine.dll", kSampleScriptAssembly});
+            if (moverScript != nullptr)
+                scripting->RegisterScript(*moverScript);
+        }
         files.Place(*manager, kMainData, localID++);
+    }
+    if (moverScript != nullptr)
+    {
+        files.Place(*moverScript, kMainData, localID++);
+        GameObject* mover = made.Keep(CreateActiveGameObjectWithComponents(kSampleScriptClass, "Transform", "MonoBehaviour", nullptr));
+        auto* behaviour = mover->QueryComponent<MonoBehaviour>();
+        behaviour->SetScript(moverScript);
+        files.Place(*mover, kMainData, localID++);
+        files.Place(*mover->QueryComponent<Transform>(), kMainData, localID++);
+        files.Place(*behaviour, kMainData, localID++);
     }
     localID = PlaceLevelManagers(files, made, kMainData, localID);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);

@@ -13,6 +13,9 @@ struct SampleDataOptions
     int level1GameObjects = 3;
     // Leave out the global managers of the preloaded slots, for start-up failure tests.
     bool omitPreloadedManagers = false;
+    // Level 0 gets the game object "Mover" with a behaviour running the sample game's script
+    // (class "Mover" of "SampleGame.dll"); the scripting manager lists that assembly and script.
+    bool sampleScript = false;
 };
 
 // The data folder is bundleFolder/Data (created when missing). False when a file cannot be written.
@@ -21,5 +24,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
 // Names of the files, relative to the data folder.
 extern const char* const kSampleLevel1File;
 extern const char* const kSampleDefaultResourcesFile;
+// The sample script's names.
+extern const char* const kSampleScriptClass;
+extern const char* const kSampleScriptAssembly;
 // The text asset that level 0 preloads and the resource manager lists under "sample/greeting".
 extern const char* const kSampleGreetingPath;

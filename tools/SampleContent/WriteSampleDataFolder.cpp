@@ -1,5 +1,6 @@
 // WriteSampleDataFolder <bundle folder>: writes the player's sample content into <bundle folder>/Data,
-// every object made by the engine and written through its own transfers.
+// every object made by the engine and written through its own transfers. Level 0 carries the
+// sample game's script.
 
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tools/ContentWriter/SampleDataFolder.h"
@@ -15,7 +16,9 @@ int main(int argc, char** argv)
     }
     InitEngineRuntimeOnce();
     InitializeEngine();
-    if (!WriteSampleDataFolder(argv[1]))
+    SampleDataOptions options;
+    options.sampleScript = true;
+    if (!WriteSampleDataFolder(argv[1], options))
     {
         std::fprintf(stderr, "could not write the sample data folder under %s\n", argv[1]);
         return 1;

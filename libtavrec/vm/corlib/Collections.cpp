@@ -20,4 +20,6 @@ void ThrowDuplicateKey()
 {
     Exception::Throw(Exception::CreateArgument(nullptr, "An element with the same key already exists in the dictionary."));
 }
+
+TAVREC_CLASS(CoreLibrary, "System.Collections", IEnumerator);
 }

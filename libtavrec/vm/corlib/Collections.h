@@ -16,6 +16,15 @@
 
 namespace tavrec::vm::corlib
 {
+// System.Collections.IEnumerator: what coroutines and foreach loops step through.
+struct IEnumerator : Interface
+{
+    TAVREC_INTERFACE(IEnumerator);
+    TAVREC_ABSTRACT(bool, MoveNext);
+    TAVREC_ABSTRACT(TavrecObjectHeader*, get_Current);
+    TAVREC_ABSTRACT(void, Reset);
+};
+
 struct ListDefinition : ManagedObject
 {
     TAVREC_FIELDS(ListDefinition);

@@ -1,0 +1,273 @@
+#include "Runtime/Mono/Coroutine.h"
+
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "libtavrec/api/RuntimeApi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace
+{
+// Live records by number; a managed Coroutine object names its record by number only.
+std::map<int32_t, Coroutine*> s_LiveRecords;
+int32_t s_LastRecordID = 0;
+
+// The byte offset of a field of a managed class, found once per class.
+int32_t FieldOffsetOf(TavrecClass* klass, const char* name)
+{
+    const TavrecField* field = klass != nullptr ? tavrec::api::ClassFieldByName(klass, name) : nullptr;
+    return field != nullptr ? tavrec::api::FieldOffset(field) : -1;
+}
+
+template <class T>
+T ReadField(TavrecObjectHeader* object, int32_t offset)
+{
+    T value{};
+    std::memcpy(&value, reinterpret_cast<char*>(object) + offset, sizeof(T));
+    return value;
+}
+
+bool IsInstanceOf(TavrecObjectHeader* object, TavrecClass* klass)
+{
+    return klass != nullptr && tavrec::api::ClassIsSubclassOf(tavrec::api::ObjectClass(object), klass, true);
+}
+}
+
+Coroutine* Coroutine::Create(MonoBehaviour& behaviour, TavrecObjectHeader* enumerator, const TavrecMethod* sourceMethod)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    const TavrecMethod* moveNext = nullptr;
+    const TavrecMethod* current = nullptr;
+    if (enumerator != nullptr && common.iEnumeratorMoveNext != nullptr && common.iEnumeratorCurrent != nullptr &&
+        IsInstanceOf(enumerator, common.iEnumerator))
+    {
+        moveNext = tavrec::api::ObjectVirtualMethod(enumerator, common.iEnumeratorMoveNext);
+        current = tavrec::api::ObjectVirtualMethod(enumerator, common.iEnumeratorCurrent);
+    }
+    if (moveNext == nullptr || current == nullptr)
+    {
+        const std::string text = sourceMethod != nullptr
+                                     ? FormatLogMessage("Coroutine '%s' couldn't be started!", tavrec::api::MethodName(sourceMethod))
+                                     : std::string("Coroutine couldn't be started!");
+        LogStringObject(text.c_str(), behaviour.GetInstanceID());
+        return nullptr;
+    }
+    auto* record = new Coroutine();
+    record->m_Enumerator = enumerator;
+    record->m_SourceMethod = sourceMethod;
+    record->m_MoveNext = moveNext;
+    record->m_Current = current;
+    record->m_Behaviour = &behaviour;
+    record->m_BehaviourInstanceID = behaviour.GetInstanceID();
+    record->m_RecordID = ++s_LastRecordID;
+    s_LiveRecords[record->m_RecordID] = record;
+    behaviour.CoroutineList().push_back(record);
+
+    Run(record);
+    const int32_t held = record->m_ReferenceCount;
+    Release(record);
+    return held >= 2 ? record : nullptr;
+}
+
+void Coroutine::Run(Coroutine* record)
+{
+    ++record->m_ReferenceCount;
+    ScriptingInvocation invocation(record->m_MoveNext);
+    invocation.object = ToScriptingObject(record->m_Enumerator.Get());
+    invocation.logContextInstanceID = record->m_BehaviourInstanceID;
+    TavrecException* exception = nullptr;
+    ScriptingObject* result = invocation.Invoke(&exception);
+    const bool more = exception == nullptr && result != nullptr && *static_cast<bool*>(tavrec::api::ObjectUnbox(ToManagedObject(result)));
+    const int32_t held = record->m_ReferenceCount;
+    Release(record);
+    // Nothing else held it (stopped, or its behaviour went during the step), or the step threw.
+    if (held == 1 || exception != nullptr)
+        return;
+    if (more)
+    {
+        if (record->m_Behaviour != nullptr)
+            record->ProcessCurrent();
+        return;
+    }
+    if (Coroutine* waiter = record->m_Waiter)
+    {
+        waiter->m_WaitingFor = nullptr;
+        record->m_Waiter = nullptr;
+        if (waiter->m_Behaviour != nullptr)
+            Run(waiter);
+        Release(waiter);
+    }
+}
+
+void Coroutine::ProcessCurrent()
+{
+    ScriptingInvocation invocation(m_Current);
+    invocation.object = ToScriptingObject(m_Enumerator.Get());
+    invocation.logContextInstanceID = m_BehaviourInstanceID;
+    TavrecException* exception = nullptr;
+    ScriptingObject* value = invocation.Invoke(&exception);
+    if (exception != nullptr)
+        return;
+    if (value == nullptr)
+    {
+        ++m_ReferenceCount;
+        ScheduleStep(0.0f, kRunDynamicFrameRate | kWaitForNextFrame);
+        return;
+    }
+    HandleYield(ToManagedObject(value));
+}
+
+void Coroutine::HandleYield(TavrecObjectHeader* value)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (IsInstanceOf(value, common.waitForSeconds))
+    {
+        static const int32_t s_SecondsOffset = FieldOffsetOf(common.waitForSeconds, "m_Seconds");
+        ++m_ReferenceCount;
+        ScheduleStep(s_SecondsOffset >= 0 ? ReadField<float>(value, s_SecondsOffset) : 0.0f,
+                     kRunDynamicFrameRate | kWaitForNextFrame);
+        return;
+    }
+    if (IsInstanceOf(value, common.waitForFixedUpdate))
+    {
+        ++m_ReferenceCount;
+        ScheduleStep(0.0f, kRunFixedFrameRate);
+        return;
+    }
+    if (IsInstanceOf(value, common.waitForEndOfFrame))
+    {
+        ++m_ReferenceCount;
+        ScheduleStep(-1.0f, kEndOfFrame);
+        return;
+    }
+    if (IsInstanceOf(value, common.coroutine))
+    {
+        Coroutine* awaited = FromManagedObject(value);
+        if (awaited == nullptr) // it ended: go on at once
+        {
+            Continue(m_Behaviour, this);
+            return;
+        }
+        if (awaited->m_Waiter != nullptr)
+        {
+            LogStringObject("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for "
+                            "another coroutine!",
+                            m_BehaviourInstanceID);
+            return;
+        }
+        ++m_ReferenceCount;
+        awaited->m_Waiter = this;
+        m_WaitingFor = awaited;
+        return;
+    }
+    ++m_ReferenceCount;
+    ScheduleStep(0.0f, kRunDynamicFrameRate | kWaitForNextFrame);
+}
+
+void Coroutine::ScheduleStep(float delay, int mode)
+{
+    GetDelayedCallManager().CallDelayed(&ContinueCallback, m_BehaviourInstanceID, delay, this, 0.0f, &ReleaseCallback, mode);
+}
+
+void Coroutine::Continue(MonoBehaviour* behaviour, Coroutine* record)
+{
+    if (record->m_Behaviour == behaviour && behaviour != nullptr)
+        Run(record);
+    else
+        ErrorString("Coroutine continue failure");
+}
+
+void Coroutine::ContinueCallback(Object* behaviour, void* record)
+{
+    Continue(static_cast<MonoBehaviour*>(behaviour), static_cast<Coroutine*>(record));
+}
+
+void Coroutine::ReleaseCallback(void* record)
+{
+    Release(static_cast<Coroutine*>(record));
+}
+
+void Coroutine::Unlink()
+{
+    if (m_Behaviour == nullptr)
+        return;
+    std::vector<Coroutine*>& list = m_Behaviour->CoroutineList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void Coroutine::Release(Coroutine* record)
+{
+    if (--record->m_ReferenceCount > 0)
+        return;
+    if (Coroutine* waiter = record->m_Waiter)
+    {
+        record->m_Waiter = nullptr;
+        waiter->m_WaitingFor = nullptr;
+        Release(waiter);
+    }
+    if (Coroutine* awaited = record->m_WaitingFor)
+    {
+        awaited->m_Waiter = nullptr;
+        record->m_WaitingFor = nullptr;
+    }
+    record->Unlink();
+    s_LiveRecords.erase(record->m_RecordID);
+    delete record;
+}
+
+void Coroutine::Stop(Coroutine* record)
+{
+    record->Unlink();
+    record->m_Behaviour = nullptr;
+    if (Coroutine* awaited = record->m_WaitingFor)
+    {
+        awaited->m_Waiter = nullptr;
+        record->m_WaitingFor = nullptr;
+        Release(record);
+    }
+}
+
+int Coroutine::MatchesEnumerator(void* record, void* enumerator)
+{
+    return static_cast<Coroutine*>(record)->m_Enumerator.Get() == enumerator ? 1 : 0;
+}
+
+int Coroutine::MatchesMethodName(void* record, void* name)
+{
+    const TavrecMethod* method = static_cast<Coroutine*>(record)->m_SourceMethod;
+    return method != nullptr && std::strcmp(tavrec::api::MethodName(method), static_cast<const char*>(name)) == 0 ? 1 : 0;
+}
+
+int Coroutine::MatchesRecord(void* record, void* other)
+{
+    return record == other ? 1 : 0;
+}
+
+TavrecObjectHeader* Coroutine::WrapInManagedObject(Coroutine* record)
+{
+    TavrecClass* klass = GetCommonScriptingClasses().coroutine;
+    if (record == nullptr || klass == nullptr)
+        return nullptr;
+    static const int32_t s_IDOffset = FieldOffsetOf(klass, "m_RecordID");
+    TavrecObjectHeader* object = tavrec::api::ObjectAllocate(klass);
+    if (s_IDOffset >= 0)
+        std::memcpy(reinterpret_cast<char*>(object) + s_IDOffset, &record->m_RecordID, sizeof(int32_t));
+    return object;
+}
+
+Coroutine* Coroutine::FromManagedObject(TavrecObjectHeader* object)
+{
+    TavrecClass* klass = GetCommonScriptingClasses().coroutine;
+    if (object == nullptr || !IsInstanceOf(object, klass))
+        return nullptr;
+    static const int32_t s_IDOffset = FieldOffsetOf(klass, "m_RecordID");
+    if (s_IDOffset < 0)
+        return nullptr;
+    auto found = s_LiveRecords.find(ReadField<int32_t>(object, s_IDOffset));
+    return found != s_LiveRecords.end() ? found->second : nullptr;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Calling script methods from engine code: an argument block of at most ten arguments, one
+// invocation through the runtime, and the exception logged once with the engine object it
+// concerns. Engine code never sees a managed exception propagate.
+//
+// An invocation lives on the stack of a thread attached to the runtime (the collector scans it);
+// its object and argument references are therefore safe for its life.
+
+#include "Runtime/Mono/ScriptingAPI.h"
+
+#include <cstdint>
+#include <string>
+
+class ScriptingInvocation
+{
+public:
+    static constexpr int kMaxArguments = 10;
+
+    explicit ScriptingInvocation(ScriptingMethod method) : m_Method(method) {}
+
+    ScriptingObject* object = nullptr; // the receiver; null for a static method
+    int32_t logContextInstanceID = 0;  // the engine object an exception is logged against
+    bool logException = true;
+
+    // Each answers false, logs and marks the invocation refused when the block is full or the
+    // argument is unusable (a null string); a refused invocation does not call.
+    bool AddBoolean(bool value);
+    bool AddInt(int32_t value);
+    bool AddFloat(float value);
+    bool AddString(const char* utf8);
+    bool AddObject(ScriptingObject* value);
+    bool AddDouble(double value);
+    // A value-type argument by the address of its data (a boxed value's, kept alive by its box).
+    bool AddValue(void* data);
+
+    // Calls the method; the managed exception (or null) in *exception when given. Answers the
+    // boxed result, null for none, an exception or a refusal.
+    ScriptingObject* Invoke(TavrecException** exception = nullptr);
+    int ArgumentCount() const { return m_Count; }
+    bool IsRefused() const { return m_Refused; }
+
+private:
+    bool Reserve(const char* what);
+
+    ScriptingMethod m_Method;
+    union Argument
+    {
+        int32_t int32Value;
+        float floatValue;
+        double doubleValue;
+        bool boolValue;
+        ScriptingObject* object;
+    };
+    Argument m_Arguments[kMaxArguments] = {};
+    void* m_ArgumentAddresses[kMaxArguments] = {};
+    int m_Count = 0;
+    bool m_Refused = false;
+};
+
+// Logs a managed exception as one error entry ("<class>: <message>" and its stack trace) tied to
+// the engine object's instance ID (0: none), with extra text appended when not empty.
+void LogScriptingException(TavrecException* exception, int32_t instanceID, const std::string& extra = std::string());
+// "<class>: <message>", or the class name alone without a message.
+std::string FormatScriptingException(TavrecException* exception);

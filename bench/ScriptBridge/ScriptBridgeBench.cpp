@@ -1,0 +1,187 @@
+// The scripting bridge against plain C++: empty script Updates through the behaviour manager
+// against a virtual-call loop, SendMessage against a direct call, a coroutine step against a
+// function call. The scripts are the benchmark's own assembly "BridgeBench".
+
+#include "Managed/Engine/EngineAssembly.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/PlayerLoop/Player/TimeManager.h"
+#include "libtavrec/vm/corlib/Collections.h"
+
+#include "bench/Support/BenchRatio.h"
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace benchscripts
+{
+using namespace tavrec::vm;
+
+ManagedAssembly& BenchAssembly()
+{
+    static ManagedAssembly assembly("BridgeBench");
+    return assembly;
+}
+AssemblyRegistration<&BenchAssembly> s_Registration;
+
+int32_t g_Pings = 0;
+
+struct EmptyUpdate : ovrinengine::MonoBehaviour
+{
+    TAVREC_FIELDS(EmptyUpdate);
+    TAVREC_METHOD(void, Update);
+    TAVREC_METHOD(void, Ping);
+};
+void EmptyUpdate::Update() {}
+void EmptyUpdate::Ping() { ++g_Pings; }
+
+// Yields WaitForEndOfFrame forever: each end-of-frame pass runs one step.
+struct Forever : ManagedObject, corlib::IEnumerator
+{
+    TAVREC_FIELDS(Forever, (Ref<TavrecObjectHeader>) wait);
+    TAVREC_INTERFACES(corlib::IEnumerator);
+    TAVREC_IMPLEMENT(corlib::IEnumerator, MoveNext);
+    TAVREC_IMPLEMENT(corlib::IEnumerator, get_Current);
+    TAVREC_IMPLEMENT(corlib::IEnumerator, Reset);
+};
+bool Forever::MoveNextBody()
+{
+    if (wait.Get() == nullptr)
+        wait = New<ovrinengine::WaitForEndOfFrame>();
+    return true;
+}
+TavrecObjectHeader* Forever::get_CurrentBody() { return wait.Get(); }
+void Forever::ResetBody() {}
+
+TAVREC_CLASS(BenchAssembly, "", EmptyUpdate);
+TAVREC_CLASS(BenchAssembly, "", Forever);
+}
+
+namespace
+{
+void StartBridge()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    InitEngineRuntimeOnce();
+    CreatePersistentManager();
+    InitializeEngine();
+    StartScriptingRuntime();
+    auto* manager = CreateObjectFromCode<MonoManager>();
+    manager->SetAssemblyNames({"OvrinEngine.dll", "BridgeBench.dll"});
+    SetGameManagerSlot(kMonoManagerSlot, manager);
+    manager->AfterLoad(0);
+    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
+    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+}
+
+MonoScript* EmptyUpdateScript()
+{
+    static MonoScript* script = [] {
+        auto* made = CreateObjectFromCode<MonoScript>();
+        made->SetScriptClassName("EmptyUpdate");
+        made->SetAssemblyName("BridgeBench.dll");
+        made->AfterLoad(0);
+        return made;
+    }();
+    return script;
+}
+
+// An active game object with a behaviour running EmptyUpdate.
+MonoBehaviour* MakeScripted()
+{
+    GameObject* gameObject = CreateGameObjectWithComponentList("bench", 0, 0, "Transform", nullptr);
+    auto* behaviour = CreateObjectFromCode<MonoBehaviour>();
+    behaviour->SetScript(EmptyUpdateScript());
+    gameObject->AddComponentInternal(*behaviour);
+    gameObject->Activate();
+    return behaviour;
+}
+
+// The peer: what a C++ engine without scripts would run, one virtual call per object.
+struct PeerBehaviour
+{
+    virtual ~PeerBehaviour() = default;
+    virtual void Update() = 0;
+    static void* operator new(size_t size) { return std::malloc(size); }
+    static void operator delete(void* block) { std::free(block); }
+};
+struct PeerEmpty : PeerBehaviour
+{
+    __attribute__((noinline)) void Update() override { benchmark::ClobberMemory(); }
+};
+
+void BM_EmptyUpdates_VsVirtualCalls(benchmark::State& state)
+{
+    StartBridge();
+    constexpr int kCount = 10000;
+    std::vector<GameObject*> objects;
+    std::vector<PeerBehaviour*> peers;
+    for (int i = 0; i < kCount; ++i)
+    {
+        objects.push_back(MakeScripted()->GetGameObjectPtr());
+        peers.push_back(new PeerEmpty());
+    }
+    SideBySide(
+        state, 1, 1.5, [] { GetBehaviourManager()->Update(); },
+        [&peers] {
+            for (PeerBehaviour* peer : peers)
+                peer->Update();
+        });
+    state.counters["ours_ns"] = state.counters["ours_ns"] / kCount;
+    state.counters["peer_ns"] = state.counters["peer_ns"] / kCount;
+    for (GameObject* gameObject : objects)
+        DestroyObjectImmediate(gameObject);
+    for (PeerBehaviour* peer : peers)
+        delete peer;
+}
+BENCHMARK(BM_EmptyUpdates_VsVirtualCalls);
+
+__attribute__((noinline)) void DirectPing()
+{
+    ++benchscripts::g_Pings;
+    benchmark::ClobberMemory();
+}
+
+void BM_SendMessage_VsDirectCall(benchmark::State& state)
+{
+    StartBridge();
+    GameObject* gameObject = MakeScripted()->GetGameObjectPtr();
+    SideBySide(
+        state, 1000, 0, [gameObject] { SendMessageToGameObject(*gameObject, "Ping", nullptr); }, [] { DirectPing(); });
+    DestroyObjectImmediate(gameObject);
+}
+BENCHMARK(BM_SendMessage_VsDirectCall);
+
+__attribute__((noinline)) void PlainStep(int& steps)
+{
+    ++steps;
+    benchmark::ClobberMemory();
+}
+
+void BM_CoroutineStep_VsFunctionCall(benchmark::State& state)
+{
+    StartBridge();
+    MonoBehaviour* behaviour = MakeScripted();
+    behaviour->StartCoroutineFromEnumerator(tavrec::vm::New<benchscripts::Forever>());
+    int steps = 0;
+    SideBySide(
+        state, 1000, 0, [] { GetDelayedCallManager().Update(kEndOfFrame); }, [&steps] { PlainStep(steps); });
+    behaviour->StopAllCoroutines();
+    DestroyObjectImmediate(behaviour->GetGameObjectPtr());
+}
+BENCHMARK(BM_CoroutineStep_VsFunctionCall);
+}

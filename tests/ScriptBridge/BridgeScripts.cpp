@@ -1,0 +1,150 @@
+#include "tests/ScriptBridge/BridgeScripts.h"
+
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+
+namespace bridgetest
+{
+ManagedAssembly& BridgeTestAssembly()
+{
+    static ManagedAssembly assembly("BridgeTests");
+    return assembly;
+}
+
+namespace
+{
+AssemblyRegistration<&BridgeTestAssembly> s_Registration;
+
+void Record(MonoBehaviour* self, const char* what)
+{
+    ::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(self));
+    const std::string owner = native != nullptr ? native->GetName() : "(unbound)";
+    BridgeEvents().push_back(owner + "." + what);
+    if (ScriptHook hook = BridgeHook())
+        hook(self, what);
+}
+}
+
+std::vector<std::string>& BridgeEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+ScriptHook& BridgeHook()
+{
+    static ScriptHook hook = nullptr;
+    return hook;
+}
+
+void Recorder::Awake() { Record(this, "Awake"); }
+void Recorder::OnEnable() { Record(this, "OnEnable"); }
+void Recorder::Start() { Record(this, "Start"); }
+void Recorder::Update() { Record(this, "Update"); }
+void Recorder::LateUpdate() { Record(this, "LateUpdate"); }
+void Recorder::FixedUpdate() { Record(this, "FixedUpdate"); }
+void Recorder::OnDisable() { Record(this, "OnDisable"); }
+void Recorder::OnDestroy() { Record(this, "OnDestroy"); }
+void Recorder::Ping() { Record(this, "Ping"); }
+void Recorder::Tick() { Record(this, "Tick"); }
+
+void ThrowingAwake::Awake()
+{
+    Record(this, "Awake");
+    Exception::Throw(Exception::CreateInvalidOperation("Awake failed"));
+}
+void ThrowingAwake::OnEnable() { Record(this, "OnEnable"); }
+void ThrowingAwake::Update() { Record(this, "Update"); }
+
+bool YieldSteps::MoveNextBody()
+{
+    const std::string name = label.Get() != nullptr ? String::ToUtf8(label.Get()) : std::string("step");
+    switch (state)
+    {
+    case 0:
+        Record(owner.Get(), (name + "0").c_str());
+        state = 1;
+        switch (kind)
+        {
+        case kYieldNull:
+            current = nullptr;
+            return true;
+        case kYieldSecondsZero:
+            current = New<ovrinengine::WaitForSeconds>(0.0f);
+            return true;
+        case kYieldSecondsHalf:
+            current = New<ovrinengine::WaitForSeconds>(0.5f);
+            return true;
+        case kYieldFixedUpdate:
+            current = New<ovrinengine::WaitForFixedUpdate>();
+            return true;
+        case kYieldEndOfFrame:
+            current = New<ovrinengine::WaitForEndOfFrame>();
+            return true;
+        case kYieldNested:
+        {
+            YieldSteps* inner = New<YieldSteps>();
+            inner->kind = kYieldNull;
+            inner->owner = owner.Get();
+            inner->label = String::New("inner");
+            current = owner->StartCoroutine_Auto(inner);
+            return true;
+        }
+        case kYieldFinishedCoroutine:
+            current = New<ovrinengine::Coroutine>(); // names no live record
+            return true;
+        case kYieldAsyncOperation:
+            current = New<ovrinengine::AsyncOperation>();
+            return true;
+        default:
+            state = 2;
+            return false;
+        }
+    case 1:
+        Record(owner.Get(), (name + "1").c_str());
+        state = 2;
+        return false;
+    default:
+        return false;
+    }
+}
+TavrecObjectHeader* YieldSteps::get_CurrentBody() { return current.Get(); }
+void YieldSteps::ResetBody() { state = 0; }
+
+void CoroutineHost::Update() { Record(this, "Update"); }
+void CoroutineHost::LateUpdate() { Record(this, "LateUpdate"); }
+void CoroutineHost::FixedUpdate() { Record(this, "FixedUpdate"); }
+YieldSteps* CoroutineHost::Routine()
+{
+    YieldSteps* steps = New<YieldSteps>();
+    steps->kind = Statics()->nextKind;
+    steps->owner = this;
+    return steps;
+}
+
+void BadSignatures::Update(int32_t) {}
+YieldSteps* BadSignatures::LateUpdate() { return nullptr; }
+YieldSteps* BadSignatures::Start() { return nullptr; }
+
+void ArgumentTaker::TakeInt(int32_t value) { Record(this, ("TakeInt:" + std::to_string(value)).c_str()); }
+void ArgumentTaker::TakeFloat(float value) { Record(this, ("TakeFloat:" + std::to_string(value)).c_str()); }
+void ArgumentTaker::TakeString(TavrecString* value) { Record(this, ("TakeString:" + String::ToUtf8(NotNull(value))).c_str()); }
+void ArgumentTaker::TakeTwo(int32_t, int32_t) { Record(this, "TakeTwo"); }
+
+void TwinA::Update() { Record(this, "A"); }
+void TwinB::Update() { Record(this, "B"); }
+void TwinB::LateUpdate() { Record(this, "B late"); }
+
+void EmptyUpdate::Update() {}
+
+TAVREC_CLASS(BridgeTestAssembly, "", Recorder);
+TAVREC_CLASS(BridgeTestAssembly, "", ThrowingAwake);
+TAVREC_CLASS(BridgeTestAssembly, "", YieldSteps);
+TAVREC_CLASS(BridgeTestAssembly, "", CoroutineHost);
+TAVREC_CLASS(BridgeTestAssembly, "", BadSignatures);
+TAVREC_CLASS(BridgeTestAssembly, "", NotABehaviour);
+TAVREC_CLASS(BridgeTestAssembly, "", EmptyUpdate);
+TAVREC_CLASS(BridgeTestAssembly, "", ArgumentTaker);
+static ManagedClass<TwinA> s_TwinA(BridgeTestAssembly(), "", "Twin36386");
+static ManagedClass<TwinB> s_TwinB(BridgeTestAssembly(), "", "Twin109599");
+}

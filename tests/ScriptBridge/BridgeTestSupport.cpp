@@ -1,0 +1,120 @@
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+
+#include "Platform/System/MonotonicClock.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/PlayerLoop/Player/TimeManager.h"
+#include "tests/Support/LogCapture.h"
+
+namespace ovrintest
+{
+namespace
+{
+uint64_t s_Ticks = 1000000000000ull;
+uint64_t ReadTicks()
+{
+    return s_Ticks;
+}
+}
+
+void StartBridgeForTests()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    InitEngineRuntimeOnce();
+    CreatePersistentManager();
+    InitializeEngine();
+    StartScriptingRuntime();
+    MonoManager* manager = nullptr;
+    {
+        LogCapture quiet; // made before its assembly list is set, it reports the list empty
+        manager = CreateObjectFromCode<MonoManager>();
+    }
+    manager->SetAssemblyNames({"OvrinEngine.dll", "BridgeTests.dll"});
+    SetGameManagerSlot(kMonoManagerSlot, manager);
+    manager->AfterLoad(0);
+}
+
+void BridgeTest::SetUp()
+{
+    StartBridgeForTests();
+    SetMonotonicTickSource(&ReadTicks);
+    m_Time = CreateObjectFromCode<TimeManager>();
+    SetGameManagerSlot(kTimeManagerSlot, m_Time);
+    m_DelayedCalls = CreateObjectFromCode<DelayedCallManager>();
+    SetGameManagerSlot(kDelayedCallManagerSlot, m_DelayedCalls);
+    bridgetest::BridgeEvents().clear();
+    bridgetest::BridgeHook() = nullptr;
+}
+
+void BridgeTest::TearDown()
+{
+    bridgetest::BridgeHook() = nullptr;
+    for (int32_t id : m_Objects)
+        if (Object* object = Object::FindByInstanceIDLocked(id))
+        {
+            if (auto* gameObject = ObjectCast<GameObject>(object))
+                DestroyObjectImmediate(gameObject);
+            else
+                Object::DeleteObject(object);
+        }
+    Object::DeleteObject(m_DelayedCalls);
+    Object::DeleteObject(m_Time);
+    SetMonotonicTickSource(nullptr);
+    bridgetest::BridgeEvents().clear();
+}
+
+MonoScript& BridgeTest::Script(const char* className, const char* assembly, const char* nameSpace)
+{
+    auto* script = CreateObjectFromCode<MonoScript>();
+    m_Objects.push_back(script->GetInstanceID());
+    script->SetScriptClassName(className);
+    script->SetNameSpace(nameSpace);
+    script->SetAssemblyName(assembly);
+    script->AfterLoad(0);
+    return *script;
+}
+
+GameObject& BridgeTest::MakeGameObject(const char* name)
+{
+    GameObject* gameObject = CreateGameObjectWithComponentList(name, 0, 0, "Transform", nullptr);
+    m_Objects.push_back(gameObject->GetInstanceID());
+    return *gameObject;
+}
+
+MonoBehaviour& BridgeTest::AddScript(GameObject& gameObject, MonoScript& script, bool enabled, bool activate)
+{
+    auto* behaviour = CreateObjectFromCode<MonoBehaviour>();
+    behaviour->SetScript(&script);
+    if (!enabled)
+        behaviour->SetEnabled(false);
+    gameObject.AddComponentInternal(*behaviour);
+    if (activate && !gameObject.IsActiveInHierarchy())
+        gameObject.Activate();
+    return *behaviour;
+}
+
+Events BridgeTest::Frame(double seconds)
+{
+    s_Ticks += static_cast<uint64_t>(seconds * 1e9 + 0.5);
+    bridgetest::BridgeEvents().clear();
+    PlayerLoop();
+    return TakeEvents();
+}
+
+Events BridgeTest::TakeEvents()
+{
+    Events events = bridgetest::BridgeEvents();
+    bridgetest::BridgeEvents().clear();
+    return events;
+}
+}

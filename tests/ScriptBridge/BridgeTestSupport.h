@@ -1,0 +1,48 @@
+#pragma once
+// What the bridge tests share: the engine and the script runtime started once per process with a
+// scripting manager listing the engine API and the test assembly, and a fixture with a hand-driven
+// clock, the time and delayed-call managers, and game objects it destroys afterwards.
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "tests/ScriptBridge/BridgeScripts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+class MonoScript;
+class TimeManager;
+class DelayedCallManager;
+
+namespace ovrintest
+{
+using Events = std::vector<std::string>;
+
+void StartBridgeForTests();
+
+class BridgeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A script asset naming a class of the test assembly (or any names, for bad input).
+    MonoScript& Script(const char* className, const char* assembly = "BridgeTests.dll", const char* nameSpace = "");
+    // An inactive game object with a transform, destroyed with the fixture.
+    GameObject& MakeGameObject(const char* name);
+    // A behaviour of the script on the game object (enabled unless said), then the game object activated.
+    MonoBehaviour& AddScript(GameObject& gameObject, MonoScript& script, bool enabled = true, bool activate = true);
+    // One player frame after the clock moved by seconds; answers what the scripts recorded in it.
+    Events Frame(double seconds = 0.01);
+    // What the scripts recorded since the last call.
+    static Events TakeEvents();
+
+    TimeManager* m_Time = nullptr;
+    DelayedCallManager* m_DelayedCalls = nullptr;
+    std::vector<int32_t> m_Objects;
+};
+}

@@ -1,0 +1,163 @@
+// The messages a script on a game object receives, as logged sequences.
+
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+namespace ovrintest
+{
+namespace
+{
+class LifecycleTest : public BridgeTest
+{
+};
+
+// The frame's events without its fixed steps, whose count depends on the accumulated time.
+Events WithoutFixedSteps(Events events)
+{
+    events.erase(std::remove_if(events.begin(), events.end(),
+                                [](const std::string& event) { return event.find(".FixedUpdate") != std::string::npos; }),
+                 events.end());
+    return events;
+}
+
+TEST_F(LifecycleTest, AnEnabledScriptOnAnActiveObjectWakesStartsAndUpdatesEachFrame)
+{
+    GameObject& gameObject = MakeGameObject("hero");
+    AddScript(gameObject, Script("Recorder"));
+    EXPECT_EQ(TakeEvents(), (Events{"hero.Awake", "hero.OnEnable"}));
+
+    // The first frame after a reset takes one fixed step; Start runs at the frame's first delayed pass.
+    EXPECT_EQ(Frame(), (Events{"hero.Start", "hero.FixedUpdate", "hero.Update", "hero.LateUpdate"}));
+    EXPECT_EQ(WithoutFixedSteps(Frame(0.005)), (Events{"hero.Update", "hero.LateUpdate"}));
+    // A long frame takes several fixed steps of 0.02 s, all before its Update.
+    Events longFrame = Frame(0.065);
+    const auto fixedSteps = std::count(longFrame.begin(), longFrame.end(), "hero.FixedUpdate");
+    EXPECT_TRUE(fixedSteps == 3 || fixedSteps == 4) << fixedSteps;
+    EXPECT_EQ(Events(longFrame.begin() + fixedSteps, longFrame.end()), (Events{"hero.Update", "hero.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, LoadedDisabledGetsOnlyAwakeUntilEnabled)
+{
+    GameObject& gameObject = MakeGameObject("idle");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("Recorder"), false);
+    EXPECT_EQ(TakeEvents(), (Events{"idle.Awake"}));
+    EXPECT_EQ(Frame(), Events{});
+
+    behaviour.SetEnabled(true);
+    EXPECT_EQ(TakeEvents(), (Events{"idle.OnEnable"}));
+    EXPECT_EQ(WithoutFixedSteps(Frame()), (Events{"idle.Start", "idle.Update", "idle.LateUpdate"}));
+    // Disabling and enabling again: no second Awake or Start.
+    behaviour.SetEnabled(false);
+    behaviour.SetEnabled(true);
+    EXPECT_EQ(TakeEvents(), (Events{"idle.OnDisable", "idle.OnEnable"}));
+    EXPECT_EQ(WithoutFixedSteps(Frame()), (Events{"idle.Update", "idle.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, AThrowingAwakeLeavesTheBehaviourDisabledWithOneLogEntryNamingIt)
+{
+    LogCapture log;
+    GameObject& gameObject = MakeGameObject("fragile");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("ThrowingAwake"));
+    EXPECT_EQ(TakeEvents(), (Events{"fragile.Awake"}));
+    EXPECT_FALSE(behaviour.GetEnabled());
+    ASSERT_EQ(log.CountMessagesContaining("InvalidOperationException: Awake failed"), 1u);
+    for (const CapturedLogEntry& entry : log.Entries())
+        if (entry.message.find("Awake failed") != std::string::npos)
+        {
+            EXPECT_EQ(entry.instanceID, behaviour.GetInstanceID());
+            EXPECT_EQ(entry.mode, kLogMaskManagedException);
+        }
+    EXPECT_EQ(Frame(), Events{});
+}
+
+TEST_F(LifecycleTest, DestructionAndDeactivationSendOnDisableAndOnDestroy)
+{
+    GameObject& first = MakeGameObject("first");
+    AddScript(first, Script("Recorder"));
+    GameObject& second = MakeGameObject("second");
+    AddScript(second, Script("Recorder"));
+    Frame();
+    TakeEvents();
+
+    first.SetActive(false);
+    EXPECT_EQ(TakeEvents(), (Events{"first.OnDisable"}));
+    DestroyObjectImmediate(&first);
+    EXPECT_EQ(TakeEvents(), (Events{"first.OnDestroy"}));
+    DestroyObjectImmediate(&second);
+    EXPECT_EQ(TakeEvents(), (Events{"second.OnDisable", "second.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, OnDestroyIsNotSentToABehaviourThatNeverWoke)
+{
+    GameObject& gameObject = MakeGameObject("never");
+    AddScript(gameObject, Script("Recorder"), true, false);
+    EXPECT_EQ(TakeEvents(), Events{});
+    DestroyObjectImmediate(&gameObject);
+    EXPECT_EQ(TakeEvents(), Events{});
+}
+
+TEST_F(LifecycleTest, ASelfDestroyingScriptStopsTheRestOfItsSequence)
+{
+    bridgetest::BridgeHook() = [](ovrinengine::MonoBehaviour* self, const char* what) {
+        if (std::string(what) == "Awake")
+            DestroyObjectImmediate(ScriptingObjectGetNativePointer(ToScriptingObject(self)));
+    };
+    GameObject& gameObject = MakeGameObject("brief");
+    const int32_t id = gameObject.GetInstanceID();
+    AddScript(gameObject, Script("Recorder"));
+    bridgetest::BridgeHook() = nullptr;
+    // The component went in its own Awake (it had woken, so it is disabled and destroyed): no
+    // OnEnable follows, and the game object lives on.
+    EXPECT_EQ(TakeEvents(), (Events{"brief.Awake", "brief.OnDisable", "brief.OnDestroy"}));
+    EXPECT_NE(Object::FindByInstanceIDLocked(id), nullptr);
+    EXPECT_EQ(Frame(), Events{});
+}
+
+TEST_F(LifecycleTest, SignatureErrorsAreLoggedOnceWhenTheCacheIsBuilt)
+{
+    LogCapture log;
+    MonoScript& script = Script("BadSignatures");
+    GameObject& a = MakeGameObject("a");
+    MonoBehaviour& first = AddScript(a, script);
+    GameObject& b = MakeGameObject("b");
+    MonoBehaviour& second = AddScript(b, script);
+    EXPECT_EQ(log.CountMessagesContaining("Script error (BadSignatures): Update() can not take parameters."), 1u);
+    EXPECT_EQ(log.CountMessagesContaining("Script error (BadSignatures): LateUpdate() can not be a coroutine."), 1u);
+    EXPECT_EQ(first.GetScriptCache(), second.GetScriptCache());
+    MonoScriptCache* cache = first.GetScriptCache();
+    EXPECT_EQ(cache->GetMethod(kSlotUpdate), nullptr);
+    EXPECT_EQ(cache->GetMethod(kSlotLateUpdate), nullptr);
+    // A Start that returns an enumerator is called through its call slot only.
+    EXPECT_EQ(cache->GetMethod(kSlotStartPlain), nullptr);
+    EXPECT_NE(cache->GetMethod(kSlotStart), nullptr);
+    EXPECT_EQ(Frame(), Events{});
+}
+
+TEST_F(LifecycleTest, BadScriptAssetsLogTheirLineAndThePlayerGoesOn)
+{
+    const struct
+    {
+        const char* className;
+        const char* assembly;
+        const char* message;
+    } cases[] = {
+        {"DoesNotExist", "BridgeTests.dll", "The referenced script on this Behaviour is missing!"},
+        {"NotABehaviour", "BridgeTests.dll", "The class named 'NotABehaviour' is not derived from MonoBehaviour or ScriptableObject!"},
+        {"Recorder", "Absent.dll", "The referenced script on this Behaviour is missing!"},
+    };
+    for (const auto& row : cases)
+    {
+        LogCapture log;
+        GameObject& gameObject = MakeGameObject(row.className);
+        MonoBehaviour& behaviour = AddScript(gameObject, Script(row.className, row.assembly));
+        EXPECT_TRUE(log.HasMessageContaining(row.message)) << row.className << " in " << row.assembly;
+        EXPECT_EQ(behaviour.GetInstance(), nullptr);
+        EXPECT_EQ(Frame(), Events{});
+    }
+}
+}
+}

@@ -1,0 +1,221 @@
+// Messages by name, destruction from scripts, delayed invokes and calls with one argument.
+
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "libtavrec/api/RuntimeApi.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ovrintest
+{
+namespace
+{
+class MessageTest : public BridgeTest
+{
+protected:
+    // root with children left and right, each with a Recorder.
+    void MakeHierarchy()
+    {
+        root = &MakeGameObject("root");
+        left = &MakeGameObject("left");
+        right = &MakeGameObject("right");
+        left->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>());
+        right->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>());
+        for (GameObject* gameObject : {root, left, right})
+            AddScript(*gameObject, Script("Recorder"));
+        TakeEvents();
+    }
+    GameObject* root = nullptr;
+    GameObject* left = nullptr;
+    GameObject* right = nullptr;
+};
+
+TEST_F(MessageTest, SendAndBroadcastReachReceiversEnabledOrNotButNotInactiveObjects)
+{
+    MakeHierarchy();
+    EXPECT_TRUE(SendMessageToGameObject(*root, "Ping", nullptr));
+    EXPECT_EQ(TakeEvents(), (Events{"root.Ping"}));
+    EXPECT_FALSE(SendMessageToGameObject(*root, "NobodyHasThis", nullptr));
+
+    ObjectCast<MonoBehaviour>(left->GetComponentAtIndex(1))->SetEnabled(false);
+    TakeEvents();
+    EXPECT_TRUE(BroadcastMessageToGameObject(*root, "Ping", nullptr));
+    EXPECT_EQ(TakeEvents(), (Events{"root.Ping", "left.Ping", "right.Ping"}));
+
+    right->SetActive(false);
+    TakeEvents();
+    EXPECT_TRUE(BroadcastMessageToGameObject(*root, "Ping", nullptr));
+    EXPECT_EQ(TakeEvents(), (Events{"root.Ping", "left.Ping"}));
+    EXPECT_TRUE(SendMessageUpwardsToGameObject(*left, "Ping", nullptr));
+    EXPECT_EQ(TakeEvents(), (Events{"left.Ping", "root.Ping"}));
+}
+
+TEST_F(MessageTest, AReceiverThatDestroysItselfOrASiblingIsNotWalkedAgain)
+{
+    MakeHierarchy();
+    // The first child's handler destroys the root's whole hierarchy.
+    bridgetest::BridgeHook() = [](ovrinengine::MonoBehaviour* self, const char* what) {
+        Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(self));
+        if (std::string(what) == "Ping" && std::string(native->GetName()) == "left")
+        {
+            GameObject* gameObject = static_cast<Component*>(native)->GetGameObjectPtr();
+            DestroyObjectImmediate(gameObject->QueryComponent<Transform>()->GetParent()->GetGameObjectPtr());
+        }
+    };
+    const int32_t rootID = root->GetInstanceID();
+    EXPECT_TRUE(BroadcastMessageToGameObject(*root, "Ping", nullptr));
+    bridgetest::BridgeHook() = nullptr;
+    Events events = TakeEvents();
+    EXPECT_EQ(Events(events.begin(), events.begin() + 2), (Events{"root.Ping", "left.Ping"}));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "right.Ping"), 0);
+    EXPECT_EQ(Object::FindByInstanceIDLocked(rootID), nullptr);
+}
+
+TEST_F(MessageTest, AMissingRequiredReceiverIsReported)
+{
+    LogCapture log;
+    GameObject& gameObject = MakeGameObject("lonely");
+    ReportMissingReceiver(SendMessageToGameObject(gameObject, "Ping", nullptr), "Ping", kRequireReceiver, gameObject.GetInstanceID());
+    EXPECT_TRUE(log.HasMessageContaining("SendMessage Ping has no receiver!"));
+    log.Clear();
+    ReportMissingReceiver(false, "Ping", kDontRequireReceiver, 0);
+    EXPECT_EQ(log.EntryCount(), 0u);
+}
+
+TEST_F(MessageTest, DestroyWaitsForTheNextDelayedPassAndDisablesAtOnce)
+{
+    GameObject& gameObject = MakeGameObject("doomed");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("Recorder"));
+    Frame();
+    TakeEvents();
+    const int32_t id = gameObject.GetInstanceID();
+    DestroyObjectFromScript(id, 0.0f);
+    EXPECT_FALSE(behaviour.GetEnabled());
+    EXPECT_EQ(TakeEvents(), (Events{"doomed.OnDisable"}));
+    EXPECT_NE(Object::FindByInstanceIDLocked(id), nullptr);
+    EXPECT_EQ(Frame(), (Events{"doomed.OnDestroy"}));
+    EXPECT_EQ(Object::FindByInstanceIDLocked(id), nullptr);
+}
+
+TEST_F(MessageTest, InvokeInvokeRepeatingAndCancelInvoke)
+{
+    GameObject& gameObject = MakeGameObject("clock");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("Recorder"));
+    Frame();
+    TakeEvents();
+    auto ticks = [](const Events& events) { return std::count(events.begin(), events.end(), "clock.Tick"); };
+
+    EXPECT_TRUE(behaviour.InvokeDelayed("Tick", 0.05f, 0.0f));
+    EXPECT_EQ(ticks(Frame(0.02)), 0);
+    EXPECT_EQ(ticks(Frame(0.04)), 1);
+    EXPECT_EQ(ticks(Frame(0.04)), 0);
+
+    EXPECT_TRUE(behaviour.InvokeDelayed("Tick", 0.005f, 0.1f));
+    EXPECT_EQ(ticks(Frame(0.01)), 1);
+    EXPECT_EQ(ticks(Frame(0.1)), 1);
+    behaviour.CancelInvoke("Tick");
+    EXPECT_EQ(ticks(Frame(0.1)), 0);
+
+    // Rates that are neither 0 nor above 0.00001 are refused and schedule nothing.
+    for (float rate : {-1.0f, 0.000001f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_FALSE(behaviour.InvokeDelayed("Tick", 0.0f, rate)) << rate;
+    behaviour.InvokeDelayed("Tick", 0.0f, 0.0f);
+    behaviour.InvokeDelayed("Ping", 0.0f, 0.0f);
+    behaviour.CancelInvoke(nullptr);
+    EXPECT_EQ(ticks(Frame()), 0);
+}
+
+TEST_F(MessageTest, OneArgumentIsConvertedToTheParameterTypeAndFloatsSaturate)
+{
+    GameObject& gameObject = MakeGameObject("taker");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("ArgumentTaker"));
+    TakeEvents();
+    TavrecClass* single = tavrec::api::ClassFromName(tavrec::api::CorlibImage(), "System", "Single");
+    TavrecClass* int32 = tavrec::api::ClassFromName(tavrec::api::CorlibImage(), "System", "Int32");
+    const struct
+    {
+        float value;
+        const char* expected;
+    } cases[] = {
+        {2.75f, "taker.TakeInt:2"},
+        {-2.75f, "taker.TakeInt:-2"},
+        {3e9f, "taker.TakeInt:2147483647"},
+        {-3e9f, "taker.TakeInt:-2147483648"},
+        {std::numeric_limits<float>::infinity(), "taker.TakeInt:2147483647"},
+        {std::numeric_limits<float>::quiet_NaN(), "taker.TakeInt:0"},
+    };
+    for (const auto& row : cases)
+    {
+        TavrecObjectHeader* boxed = tavrec::api::ObjectAllocate(single);
+        *static_cast<float*>(tavrec::api::ObjectUnbox(boxed)) = row.value;
+        EXPECT_TRUE(SendMessageToGameObject(gameObject, "TakeInt", boxed));
+        EXPECT_EQ(TakeEvents(), (Events{row.expected})) << row.value;
+    }
+    TavrecObjectHeader* seven = tavrec::api::ObjectAllocate(int32);
+    *static_cast<int32_t*>(tavrec::api::ObjectUnbox(seven)) = 7;
+    SendMessageToGameObject(gameObject, "TakeFloat", seven);
+    EXPECT_EQ(TakeEvents(), (Events{"taker.TakeFloat:7.000000"}));
+
+    LogCapture log;
+    SendMessageToGameObject(gameObject, "TakeTwo", seven);
+    EXPECT_TRUE(log.HasMessageContaining("Calling function TakeTwo with 1 parameter but the function requires 2."));
+    SendMessageToGameObject(gameObject, "TakeInt", nullptr);
+    EXPECT_TRUE(log.HasMessageContaining("Calling function TakeInt with no parameters but the function requires 1."));
+    EXPECT_EQ(TakeEvents(), Events{});
+    static_cast<void>(behaviour);
+}
+
+TEST_F(MessageTest, AnInvocationRefusesAnEleventhArgumentAndANullString)
+{
+    GameObject& gameObject = MakeGameObject("taker");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("ArgumentTaker"));
+    TakeEvents();
+    LogCapture log;
+    {
+        ScriptingInvocation invocation(behaviour.FindScriptMethod("TakeTwo"));
+        invocation.object = behaviour.GetInstance();
+        for (int i = 0; i < ScriptingInvocation::kMaxArguments; ++i)
+            EXPECT_TRUE(invocation.AddInt(i));
+        EXPECT_FALSE(invocation.AddInt(10));
+        EXPECT_EQ(invocation.ArgumentCount(), ScriptingInvocation::kMaxArguments);
+        EXPECT_EQ(invocation.Invoke(), nullptr);
+        EXPECT_TRUE(log.HasMessageContaining("Too many arguments for TakeTwo"));
+    }
+    {
+        ScriptingInvocation invocation(behaviour.FindScriptMethod("TakeString"));
+        invocation.object = behaviour.GetInstance();
+        EXPECT_FALSE(invocation.AddString(nullptr));
+        EXPECT_TRUE(invocation.IsRefused());
+        EXPECT_EQ(invocation.Invoke(), nullptr);
+        EXPECT_TRUE(log.HasMessageContaining("A null string argument for TakeString is refused."));
+    }
+    {
+        ScriptingInvocation invocation(behaviour.FindScriptMethod("TakeString"));
+        invocation.object = behaviour.GetInstance();
+        EXPECT_TRUE(invocation.AddString("hi"));
+        invocation.Invoke();
+    }
+    EXPECT_EQ(TakeEvents(), (Events{"taker.TakeString:hi"}));
+}
+
+TEST_F(MessageTest, FloatToIntSaturates)
+{
+    const struct
+    {
+        double value;
+        int32_t expected;
+    } cases[] = {
+        {0.0, 0}, {1.9, 1}, {-1.9, -1}, {2147483647.5, INT32_MAX}, {-2147483648.5, INT32_MIN},
+        {1e300, INT32_MAX}, {-1e300, INT32_MIN}, {std::nan(""), 0},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(SaturatingFloatToInt(row.value), row.expected) << row.value;
+}
+}
+}
