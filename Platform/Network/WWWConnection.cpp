@@ -19,9 +19,46 @@
 
 namespace
 {
-constexpr size_t kBodyBlockSize = 1024 * 1024;
-// Blocks kept for reuse per transfer: enough for the main thread to fall a few frames behind.
+// Small enough to be in the cache still when the main thread copies it out.
+constexpr size_t kBodyBlockSize = 256 * 1024;
+// Blocks kept for reuse by every transfer of the process: enough for the main thread to fall a
+// few frames behind. Fresh blocks cost a page fault per page on the worker, a reused one nothing.
 constexpr size_t kMaxSpareBodyBlocks = 32;
+
+class SpareBodyBlocks
+{
+public:
+    static SpareBodyBlocks& Instance()
+    {
+        static SpareBodyBlocks& spares = *new SpareBodyBlocks(); // used by the worker until exit
+        return spares;
+    }
+    std::vector<uint8_t> Take()
+    {
+        std::vector<uint8_t> block;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (!m_Blocks.empty())
+            {
+                block.swap(m_Blocks.back());
+                m_Blocks.pop_back();
+            }
+        }
+        block.reserve(kBodyBlockSize);
+        return block;
+    }
+    void Give(std::vector<uint8_t>& block)
+    {
+        block.clear();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Blocks.size() < kMaxSpareBodyBlocks)
+            m_Blocks.push_back(std::move(block));
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<std::vector<uint8_t>> m_Blocks;
+};
 
 // What the worker saw, in order; delivered on the main thread.
 struct TransferEvent
@@ -59,10 +96,9 @@ struct Transfer : std::enable_shared_from_this<Transfer>
     std::mutex mutex; // guards events, the blocks and deliveryQueued
     std::deque<TransferEvent> events;
     // Body bytes not yet handed to the main thread, in blocks of kBodyBlockSize that go back to
-    // the spare list once copied, so a long download reuses the same few blocks; a data event
+    // the spare blocks once copied, so a long download reuses the same few blocks; a data event
     // marks where the bytes belong among the other events.
     std::deque<std::vector<uint8_t>> pendingBlocks;
-    std::vector<std::vector<uint8_t>> spareBlocks;
     bool deliveryQueued = false;
 
     // Main thread only: the connection to tell; null once it is gone.
@@ -336,16 +372,7 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user)
         while (left > 0)
         {
             if (transfer->pendingBlocks.empty() || transfer->pendingBlocks.back().size() == kBodyBlockSize)
-            {
-                std::vector<uint8_t> block;
-                if (!transfer->spareBlocks.empty())
-                {
-                    block.swap(transfer->spareBlocks.back());
-                    transfer->spareBlocks.pop_back();
-                }
-                block.reserve(kBodyBlockSize);
-                transfer->pendingBlocks.push_back(std::move(block));
-            }
+                transfer->pendingBlocks.push_back(SpareBodyBlocks::Instance().Take());
             std::vector<uint8_t>& block = transfer->pendingBlocks.back();
             const size_t take = std::min(left, kBodyBlockSize - block.size());
             block.insert(block.end(), from, from + take);
@@ -473,15 +500,8 @@ void DeliverEvents(const std::shared_ptr<Transfer>& transfer)
                     callbacks.failed(owner, "The response body is too large.");
                 return;
             }
-            {
-                std::lock_guard<std::mutex> lock(transfer->mutex);
-                for (std::vector<uint8_t>& block : arrived)
-                {
-                    block.clear();
-                    if (transfer->spareBlocks.size() < kMaxSpareBodyBlocks)
-                        transfer->spareBlocks.push_back(std::move(block));
-                }
-            }
+            for (std::vector<uint8_t>& block : arrived)
+                SpareBodyBlocks::Instance().Give(block);
             arrived.clear();
             if (callbacks.receivedData != nullptr)
                 callbacks.receivedData(owner, static_cast<uint32_t>(connection->data.Size()), connection->estimatedLength);
