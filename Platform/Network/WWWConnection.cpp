@@ -16,9 +16,25 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <thread>
+#include <utility>
 
 namespace
 {
+// The address space of the body that ended last, its pages given back lazily (MADV_FREE): the next
+// body reuses them without the kernel clearing them again, unless memory ran short meanwhile.
+struct SpareBodySpace
+{
+    std::mutex mutex;
+    uint8_t* bytes = nullptr;
+    size_t writable = 0;
+
+    static SpareBodySpace& Instance()
+    {
+        static SpareBodySpace& spare = *new SpareBodySpace(); // used by the worker until exit
+        return spare;
+    }
+};
+
 // The body: address space for the largest body reserved once and committed as bytes arrive. It
 // never moves, so the worker writes arriving bytes straight into it while the main thread reads
 // those it was told of: no copy between the threads, and no copy when it grows.
@@ -32,11 +48,24 @@ public:
     BodyBuffer& operator=(const BodyBuffer&) = delete;
     ~BodyBuffer()
     {
-        if (m_Bytes != nullptr)
-            munmap(m_Bytes, m_Reserved);
+        if (m_Bytes == nullptr)
+            return;
+        SpareBodySpace& spare = SpareBodySpace::Instance();
+        {
+            std::lock_guard<std::mutex> lock(spare.mutex);
+            if (spare.bytes == nullptr)
+            {
+                madvise(m_Bytes, m_Writable, MADV_FREE);
+                spare.bytes = m_Bytes;
+                spare.writable = m_Writable;
+                return;
+            }
+        }
+        munmap(m_Bytes, m_Reserved);
     }
 
     const uint8_t* Bytes() const { return m_Bytes; }
+    // The room this body asked for.
     size_t Committed() const { return m_Committed.load(std::memory_order_relaxed); }
     // Worker: copies count bytes to offset at, committing more room first (at least firstCommit,
     // then doubling). False when the body would pass the largest size or the memory is not there.
@@ -48,9 +77,17 @@ public:
         if (at + count > committed)
         {
             const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+            const size_t reserved = (kLargestBody + page - 1) / page * page;
             if (m_Bytes == nullptr)
             {
-                const size_t reserved = (kLargestBody + page - 1) / page * page;
+                SpareBodySpace& spare = SpareBodySpace::Instance();
+                std::lock_guard<std::mutex> lock(spare.mutex);
+                std::swap(m_Bytes, spare.bytes);
+                m_Writable = std::exchange(spare.writable, 0);
+                m_Reserved = reserved;
+            }
+            if (m_Bytes == nullptr)
+            {
                 void* bytesMapped = mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
                 if (bytesMapped == MAP_FAILED)
                     return false;
@@ -62,8 +99,12 @@ public:
             }
             size_t grown = std::max(at + count, committed == 0 ? firstCommit : 2 * committed);
             grown = std::min((grown + page - 1) / page * page, m_Reserved);
-            if (mprotect(m_Bytes, grown, PROT_READ | PROT_WRITE) != 0)
-                return false;
+            if (grown > m_Writable)
+            {
+                if (mprotect(m_Bytes, grown, PROT_READ | PROT_WRITE) != 0)
+                    return false;
+                m_Writable = grown;
+            }
             m_Committed.store(grown, std::memory_order_relaxed);
         }
         std::memcpy(m_Bytes + at, bytes, count);
@@ -73,6 +114,7 @@ public:
 private:
     uint8_t* m_Bytes = nullptr;
     size_t m_Reserved = 0;
+    size_t m_Writable = 0; // may exceed what this body committed when it took the spare space
     std::atomic<size_t> m_Committed{0};
 };
 
