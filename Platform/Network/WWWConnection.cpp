@@ -16,12 +16,107 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <thread>
+#include <utility>
 
 namespace
 {
-constexpr size_t kBodyBlockSize = 1024 * 1024;
-// Blocks kept for reuse per transfer: enough for the main thread to fall a few frames behind.
-constexpr size_t kMaxSpareBodyBlocks = 32;
+// The address space of the body that ended last, its pages given back lazily (MADV_FREE): the next
+// body reuses them without the kernel clearing them again, unless memory ran short meanwhile.
+struct SpareBodySpace
+{
+    std::mutex mutex;
+    uint8_t* bytes = nullptr;
+    size_t writable = 0;
+
+    static SpareBodySpace& Instance()
+    {
+        static SpareBodySpace& spare = *new SpareBodySpace(); // used by the worker until exit
+        return spare;
+    }
+};
+
+// The body: address space for the largest body reserved once and committed as bytes arrive. It
+// never moves, so the worker writes arriving bytes straight into it while the main thread reads
+// those it was told of: no copy between the threads, and no copy when it grows.
+class BodyBuffer
+{
+public:
+    static constexpr size_t kLargestBody = size_t(std::numeric_limits<int32_t>::max());
+
+    BodyBuffer() = default;
+    BodyBuffer(const BodyBuffer&) = delete;
+    BodyBuffer& operator=(const BodyBuffer&) = delete;
+    ~BodyBuffer()
+    {
+        if (m_Bytes == nullptr)
+            return;
+        SpareBodySpace& spare = SpareBodySpace::Instance();
+        {
+            std::lock_guard<std::mutex> lock(spare.mutex);
+            if (spare.bytes == nullptr)
+            {
+                madvise(m_Bytes, m_Writable, MADV_FREE);
+                spare.bytes = m_Bytes;
+                spare.writable = m_Writable;
+                return;
+            }
+        }
+        munmap(m_Bytes, m_Reserved);
+    }
+
+    const uint8_t* Bytes() const { return m_Bytes; }
+    // The room this body asked for.
+    size_t Committed() const { return m_Committed.load(std::memory_order_relaxed); }
+    // Worker: copies count bytes to offset at, committing more room first (at least firstCommit,
+    // then doubling). False when the body would pass the largest size or the memory is not there.
+    bool Write(size_t at, const uint8_t* bytes, size_t count, size_t firstCommit)
+    {
+        if (count > kLargestBody - at)
+            return false;
+        const size_t committed = Committed();
+        if (at + count > committed)
+        {
+            const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+            const size_t reserved = (kLargestBody + page - 1) / page * page;
+            if (m_Bytes == nullptr)
+            {
+                SpareBodySpace& spare = SpareBodySpace::Instance();
+                std::lock_guard<std::mutex> lock(spare.mutex);
+                std::swap(m_Bytes, spare.bytes);
+                m_Writable = std::exchange(spare.writable, 0);
+                m_Reserved = reserved;
+            }
+            if (m_Bytes == nullptr)
+            {
+                void* bytesMapped = mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+                if (bytesMapped == MAP_FAILED)
+                    return false;
+                // Large pages: a first touch of fresh memory is what a download of many megabytes
+                // otherwise spends most of its time on.
+                madvise(bytesMapped, reserved, MADV_HUGEPAGE);
+                m_Bytes = static_cast<uint8_t*>(bytesMapped);
+                m_Reserved = reserved;
+            }
+            size_t grown = std::max(at + count, committed == 0 ? firstCommit : 2 * committed);
+            grown = std::min((grown + page - 1) / page * page, m_Reserved);
+            if (grown > m_Writable)
+            {
+                if (mprotect(m_Bytes, grown, PROT_READ | PROT_WRITE) != 0)
+                    return false;
+                m_Writable = grown;
+            }
+            m_Committed.store(grown, std::memory_order_relaxed);
+        }
+        std::memcpy(m_Bytes + at, bytes, count);
+        return true;
+    }
+
+private:
+    uint8_t* m_Bytes = nullptr;
+    size_t m_Reserved = 0;
+    size_t m_Writable = 0; // may exceed what this body committed when it took the spare space
+    std::atomic<size_t> m_Committed{0};
+};
 
 // What the worker saw, in order; delivered on the main thread.
 struct TransferEvent
@@ -58,11 +153,13 @@ struct Transfer : std::enable_shared_from_this<Transfer>
 
     std::mutex mutex; // guards events, the blocks and deliveryQueued
     std::deque<TransferEvent> events;
-    // Body bytes not yet handed to the main thread, in blocks of kBodyBlockSize that go back to
-    // the spare list once copied, so a long download reuses the same few blocks; a data event
-    // marks where the bytes belong among the other events.
-    std::deque<std::vector<uint8_t>> pendingBlocks;
-    std::vector<std::vector<uint8_t>> spareBlocks;
+    // The body, written by the worker; the main thread reads the first bodyPublished bytes, which
+    // a data event marks among the other events.
+    std::shared_ptr<BodyBuffer> body = std::make_shared<BodyBuffer>();
+    size_t bodyPublished = 0;
+    size_t bodyReceived = 0;   // worker only
+    size_t firstBodyCommit = 0; // the reservation cap until the first bytes, then the first commit
+    bool bodyTooLarge = false;  // worker only
     bool deliveryQueued = false;
 
     // Main thread only: the connection to tell; null once it is gone.
@@ -205,56 +302,6 @@ private:
 };
 }
 
-// The body: one mapping grown with mremap, which moves the pages instead of copying them, so a
-// body of unknown size grows without ever being copied again.
-class BodyBuffer
-{
-public:
-    BodyBuffer() = default;
-    BodyBuffer(const BodyBuffer&) = delete;
-    BodyBuffer& operator=(const BodyBuffer&) = delete;
-    ~BodyBuffer()
-    {
-        if (m_Bytes != nullptr)
-            munmap(m_Bytes, m_Capacity);
-    }
-
-    const uint8_t* Bytes() const { return m_Size == 0 ? nullptr : m_Bytes; }
-    size_t Size() const { return m_Size; }
-    size_t Capacity() const { return m_Capacity; }
-    // False (nothing changed) when the memory is not there.
-    bool Reserve(size_t capacity)
-    {
-        if (capacity <= m_Capacity)
-            return true;
-        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        capacity = (capacity + page - 1) / page * page;
-        void* grown = m_Bytes == nullptr ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                         : mremap(m_Bytes, m_Capacity, capacity, MREMAP_MAYMOVE);
-        if (grown == MAP_FAILED)
-            return false;
-        // Large pages: a first touch of fresh memory is what a download of many megabytes
-        // otherwise spends most of its time on.
-        madvise(grown, capacity, MADV_HUGEPAGE);
-        m_Bytes = static_cast<uint8_t*>(grown);
-        m_Capacity = capacity;
-        return true;
-    }
-    bool Append(const uint8_t* bytes, size_t count)
-    {
-        if (m_Size + count > m_Capacity && !Reserve(std::max(m_Size + count, 2 * m_Capacity)))
-            return false;
-        std::memcpy(m_Bytes + m_Size, bytes, count);
-        m_Size += count;
-        return true;
-    }
-
-private:
-    uint8_t* m_Bytes = nullptr;
-    size_t m_Size = 0;
-    size_t m_Capacity = 0;
-};
-
 class OvrinWWWConnectionDelegate
 {
 public:
@@ -266,7 +313,8 @@ public:
     std::string responseHeader;
     int32_t status = 0;
     uint32_t estimatedLength = 0;
-    BodyBuffer data;
+    std::shared_ptr<BodyBuffer> body; // the transfer's, kept after it ends
+    size_t deliveredSize = 0;
     bool shouldAbort = false;
     std::shared_ptr<Transfer> transfer;
 
@@ -329,29 +377,26 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user)
     SendResponse(transfer);
     if (transfer->statusRefused)
         return 0; // the body of a refused response is not wanted
+    const size_t length = size * count;
+    if (transfer->bodyReceived == 0)
+    {
+        // The first commit follows the announced length up to a cap, so a header cannot make it
+        // commit gigabytes.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        transfer->firstBodyCommit = std::min(announced > 0 ? static_cast<size_t>(announced) : size_t(1024),
+                                             transfer->firstBodyCommit);
+    }
+    if (!transfer->body->Write(transfer->bodyReceived, reinterpret_cast<const uint8_t*>(bytes), length,
+                               transfer->firstBodyCommit))
+    {
+        transfer->bodyTooLarge = true;
+        return 0;
+    }
+    transfer->bodyReceived += length;
     {
         std::lock_guard<std::mutex> lock(transfer->mutex);
-        const auto* from = reinterpret_cast<const uint8_t*>(bytes);
-        size_t left = size * count;
-        while (left > 0)
-        {
-            if (transfer->pendingBlocks.empty() || transfer->pendingBlocks.back().size() == kBodyBlockSize)
-            {
-                std::vector<uint8_t> block;
-                if (!transfer->spareBlocks.empty())
-                {
-                    block.swap(transfer->spareBlocks.back());
-                    transfer->spareBlocks.pop_back();
-                }
-                block.reserve(kBodyBlockSize);
-                transfer->pendingBlocks.push_back(std::move(block));
-            }
-            std::vector<uint8_t>& block = transfer->pendingBlocks.back();
-            const size_t take = std::min(left, kBodyBlockSize - block.size());
-            block.insert(block.end(), from, from + take);
-            from += take;
-            left -= take;
-        }
+        transfer->bodyPublished = transfer->bodyReceived;
     }
     PostEvent(transfer, TransferEvent(TransferEvent::kData));
     return size * count;
@@ -387,26 +432,10 @@ void TransferWorker::Complete(const std::shared_ptr<Transfer>& transfer, CURLcod
         return;
     }
     TransferEvent event(TransferEvent::kFailed);
-    event.text = transfer->headers.IsTooLarge() ? "The response headers are too large." : curl_easy_strerror(result);
+    event.text = transfer->headers.IsTooLarge() ? "The response headers are too large."
+                 : transfer->bodyTooLarge     ? "The response body is too large."
+                                              : curl_easy_strerror(result);
     PostEvent(transfer, std::move(event));
-}
-
-// Grows the body by the bytes that arrived; the first reservation follows the announced length up
-// to a cap, so a header cannot make it reserve gigabytes.
-bool AppendBody(OvrinWWWConnectionDelegate& connection, const std::deque<std::vector<uint8_t>>& blocks)
-{
-    BodyBuffer& data = connection.data;
-    if (data.Capacity() == 0)
-    {
-        const size_t announced = connection.estimatedLength != 0 ? connection.estimatedLength : 1024;
-        data.Reserve(std::min(announced, GetWWWConnectionSettings().maxBodyReservation));
-    }
-    for (const std::vector<uint8_t>& block : blocks)
-    {
-        if (!data.Append(block.data(), block.size()))
-            return false;
-    }
-    return true;
 }
 
 // Main thread: hands the queued events to the owner in order; stops as soon as the connection
@@ -419,7 +448,6 @@ void DeliverEvents(const std::shared_ptr<Transfer>& transfer)
         events.swap(transfer->events);
         transfer->deliveryQueued = false;
     }
-    std::deque<std::vector<uint8_t>> arrived;
     for (TransferEvent& event : events)
     {
         OvrinWWWConnectionDelegate* connection = transfer->connection;
@@ -456,35 +484,16 @@ void DeliverEvents(const std::shared_ptr<Transfer>& transfer)
         }
         case TransferEvent::kData:
         {
+            size_t published = 0;
             {
                 std::lock_guard<std::mutex> lock(transfer->mutex);
-                arrived.swap(transfer->pendingBlocks);
+                published = transfer->bodyPublished;
             }
-            if (arrived.empty())
+            if (published == connection->deliveredSize)
                 break; // taken with an earlier marker
-            size_t count = 0;
-            for (const std::vector<uint8_t>& block : arrived)
-                count += block.size();
-            const bool tooLarge = connection->data.Size() + count > static_cast<size_t>(std::numeric_limits<int32_t>::max());
-            if (tooLarge || !AppendBody(*connection, arrived))
-            {
-                connection->Cancel();
-                if (callbacks.failed != nullptr)
-                    callbacks.failed(owner, "The response body is too large.");
-                return;
-            }
-            {
-                std::lock_guard<std::mutex> lock(transfer->mutex);
-                for (std::vector<uint8_t>& block : arrived)
-                {
-                    block.clear();
-                    if (transfer->spareBlocks.size() < kMaxSpareBodyBlocks)
-                        transfer->spareBlocks.push_back(std::move(block));
-                }
-            }
-            arrived.clear();
+            connection->deliveredSize = published;
             if (callbacks.receivedData != nullptr)
-                callbacks.receivedData(owner, static_cast<uint32_t>(connection->data.Size()), connection->estimatedLength);
+                callbacks.receivedData(owner, static_cast<uint32_t>(published), connection->estimatedLength);
             if (transfer->connection != nullptr && transfer->connection->shouldAbort)
             {
                 transfer->connection->Cancel();
@@ -535,7 +544,9 @@ OvrinWWWConnectionDelegate* StartConnection(void* owner, const WWWConnectionCall
     connection->callbacks = callbacks;
     auto transfer = std::make_shared<Transfer>();
     transfer->connection = connection;
+    transfer->firstBodyCommit = GetWWWConnectionSettings().maxBodyReservation;
     connection->transfer = transfer;
+    connection->body = transfer->body;
 
     const std::string address = url != nullptr ? url : "";
     if (!SplitCredentialsFromURL(address, connection->url, connection->user, connection->password))
@@ -696,17 +707,17 @@ void OvrinWWWConnectionDestroy(OvrinWWWConnectionDelegate* connection)
 
 const uint8_t* OvrinWWWConnectionBytes(const OvrinWWWConnectionDelegate* connection)
 {
-    return connection->data.Bytes();
+    return connection->deliveredSize == 0 ? nullptr : connection->body->Bytes();
 }
 
 uint32_t OvrinWWWConnectionLength(const OvrinWWWConnectionDelegate* connection)
 {
-    return static_cast<uint32_t>(connection->data.Size());
+    return static_cast<uint32_t>(connection->deliveredSize);
 }
 
 size_t OvrinWWWConnectionReservedBytes(const OvrinWWWConnectionDelegate* connection)
 {
-    return connection->data.Capacity();
+    return connection->body->Committed();
 }
 
 const char* OvrinWWWConnectionURL(const OvrinWWWConnectionDelegate* connection)

@@ -1,5 +1,6 @@
 #include "Platform/System/UserDefaults.h"
 
+#include "Platform/System/CountBound.h"
 #include "Platform/System/ReplaceFile.h"
 #include "Platform/System/SystemFolders.h"
 
@@ -140,7 +141,7 @@ bool ParseUserDefaults(std::string_view file, UserDefaultMap& values)
     std::string_view magic;
     uint32_t version = 0, count = 0;
     if (!reader.Bytes(4, magic) || magic != std::string_view(kMagic, 4) || !reader.U32(version) ||
-        version != kVersion || !reader.U32(count) || count > reader.Remaining() / kSmallestEntry)
+        version != kVersion || !reader.U32(count) || !CountFitsInBytes(count, reader.Remaining(), kSmallestEntry))
         return false;
     for (uint32_t i = 0; i < count; ++i)
     {

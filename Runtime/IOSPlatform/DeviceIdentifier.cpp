@@ -1,5 +1,6 @@
 #include "Runtime/IOSPlatform/DeviceIdentifier.h"
 
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/SystemFolders.h"
 #include "Platform/System/SystemUUID.h"
 
@@ -43,27 +44,13 @@ std::string NewIdentifier()
     return std::string(text, 32);
 }
 
-// Through a temporary file and a rename, so a crash never leaves half an identifier.
+// Replaced safely, so a crash or a full disk never leaves half an identifier.
 bool StoreIdentifier(const std::string& path, const std::string& identifier)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << identifier << '\n';
-        if (!file.flush())
-        {
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    const std::string line = identifier + '\n';
+    return ReplaceFileContents(path, line.data(), line.size());
 }
 
 // Appends the code point; false for surrogates and values beyond Unicode.

@@ -8,8 +8,9 @@
 
 namespace
 {
-// The body a stream header's levels would promise: bounds what one input may decode to.
-constexpr uint32_t kLevelBodySize = 1u << 20;
+// The body a stream header's levels would promise: bounds what one input may decode to. A few
+// coded bytes can promise a long output; decoding it twice per input would cost most of the run.
+constexpr uint32_t kLevelBodySize = 1u << 16;
 
 bool Decode(const uint8_t* body, size_t size, size_t piece, std::vector<uint8_t>& out)
 {

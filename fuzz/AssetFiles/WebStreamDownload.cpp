@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+static constexpr uint32_t kLargestBody = 1u << 16;
+
 static int DropConsoleOutput(int, const char*, va_list)
 {
     return 0;
@@ -15,9 +17,16 @@ static int DropConsoleOutput(int, const char*, va_list)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = (RunRuntimeInitEntries(), true);
+    // No worker thread per input: its work runs in FinishAndRegister, once every byte is fed.
+    static const bool started = (RunRuntimeInitEntries(), SetWebStreamWorkersRunInFinish(true), true);
     (void)started;
-    if (size < 1 || size > (1u << 20))
+    // Fed at once, a download holds every block of its input: fewer than the in-flight limit.
+    if (size < 1 || size > size_t(kStreamBlocksInFlightLimit - 2) * kStreamBlockSize)
+        return 0;
+    // A header that promises a long body costs its decoding, not new paths: sizes stay small.
+    WebStreamHeader header;
+    if (ParseWebStreamHeader(header, data + 1, data + size) == kWebStreamHeaderParsed &&
+        (header.LevelBodySize() > kLargestBody || uint64_t(header.completeFileSize) > uint64_t(kLargestBody) + header.headerSize))
         return 0;
     SetPrintfHook(DropConsoleOutput);
     const size_t piece = (size_t(data[0]) + 1) * 256;

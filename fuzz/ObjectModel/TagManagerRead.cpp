@@ -23,10 +23,23 @@ static TagManager& Manager()
     return *manager;
 }
 
+// The manager's stored form before any input, read back after each one: an input leaves the names
+// as it found them, so libFuzzer sees no allocation outlive it and runs no leak check.
+static const std::vector<uint8_t>& DefaultBytes()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        std::vector<uint8_t> written;
+        WriteObjectToBuffer(Manager(), written, 0);
+        return written;
+    }();
+    return bytes;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetPrintfHook(DropConsoleOutput);
     TagManager& manager = Manager();
+    DefaultBytes();
     ReadObjectFromBuffer(manager, std::vector<uint8_t>(data, data + size), 0);
 
     std::vector<uint8_t> written;
@@ -42,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     if (manager.GetSortingLayers().size() != sortingLayers)
         std::abort();
+    ReadObjectFromBuffer(manager, DefaultBytes(), 0);
     return 0;
 }

@@ -163,6 +163,33 @@ TEST(LzmaChunkDecoder, HugeDictionaryIsNotAllocated)
     EXPECT_EQ(data, DecodeInPieces(body, 0));
 }
 
+TEST(LzmaChunkDecoder, DictionaryGrowsWithTheOutputAndWrapsOnlyAtItsStatedSize)
+{
+    // A short body that promises a gigabyte with a 4 GiB dictionary holds a dictionary of its own size.
+    const Bytes small = MakeBytes(5000, 7);
+    LzmaOptions endMarked;
+    endMarked.sizeForm = LzmaSizeForm::UnknownWithEndMarker;
+    Bytes body = streamwriter::LzmaCompress(small, endMarked);
+    std::fill(body.begin() + 1, body.begin() + 5, 0xFF);
+    LzmaChunkDecoder decoder;
+    ASSERT_EQ("", decoder.Begin(body.data(), static_cast<uint32_t>(body.size()), 1u << 30));
+    EXPECT_TRUE(decoder.Decode(body.data() + kLzmaHeaderSize, body.size() - kLzmaHeaderSize,
+                               [](const uint8_t*, uint32_t) { return true; }));
+    EXPECT_EQ(small.size(), decoder.DecodedSize());
+    EXPECT_LE(decoder.DictionaryCapacity(), size_t(65536));
+
+    // Bodies longer than their dictionary: it grows to the stated size, then wraps.
+    const Bytes data = MakeBytes(700000, 8);
+    for (uint32_t dictionary : {65536u, 1u << 18})
+    {
+        LzmaOptions options;
+        options.dictionarySize = dictionary;
+        const Bytes coded = streamwriter::LzmaCompress(data, options);
+        for (size_t chunk : {size_t(777), size_t(0)})
+            EXPECT_EQ(data, DecodeInPieces(coded, chunk)) << dictionary << " in pieces of " << chunk;
+    }
+}
+
 TEST(LzmaChunkDecoder, InputPastTheExpectedSizeIsIgnored)
 {
     const Bytes data = MakeBytes(70000, 4);

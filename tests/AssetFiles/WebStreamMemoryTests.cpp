@@ -149,6 +149,7 @@ TEST(WebStreamMemory, DirectoryFailures)
     } cases[] = {
         {"name without NUL in the bytes", Bytes{0, 0, 0, 1, 'a', 'b'}},
         {"count without its entries", Directory({}, 8)},
+        {"count of four thousand million with one entry", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 1}},
         {"entry past the body", Directory({{"a", 90, 11}}, 100)},
         {"entry wrapping around", Directory({{"a", 0xFFFFFFF0u, 0x20}}, 100)},
         {"name with a slash", Directory({{"../x", 20, 1}}, 100)},

@@ -116,10 +116,24 @@ TEST(AllocationOwnerTableTests, GranulesLeavesAndTheirRelease)
     EXPECT_TRUE(table.Contains(Address(start + 0x1ff0)));
     EXPECT_EQ(table.GetTableBytes(), withLeaf);
     table.Remove(Address(start + 0x1ff0));
-    // The empty leaf goes back; the upper tables stay.
-    EXPECT_LT(table.GetTableBytes(), withLeaf);
-    EXPECT_GT(table.GetTableBytes(), 0u);
+    EXPECT_FALSE(table.Contains(Address(start + 0x1ff0)));
+    // The emptied leaf is kept for the next one: another leaf's range costs no new table bytes and
+    // starts empty.
+    ASSERT_TRUE(table.Insert(Address(start + 0x4000)));
+    EXPECT_EQ(table.GetTableBytes(), withLeaf);
+    EXPECT_FALSE(table.Contains(Address(start + 0x4010)));
+    EXPECT_FALSE(table.Contains(Address(start + 0x4000 + 0x1ff0)));
+    table.Remove(Address(start + 0x4000));
     table.Remove(Address(0x123450)); // never recorded, no table on the way
+
+    // Beyond the few spares kept, emptied leaves go back; the upper tables stay.
+    for (uintptr_t i = 0; i < 64; ++i)
+        ASSERT_TRUE(table.Insert(Address(start + i * 0x2000)));
+    const size_t withManyLeaves = table.GetTableBytes();
+    for (uintptr_t i = 0; i < 64; ++i)
+        table.Remove(Address(start + i * 0x2000));
+    EXPECT_LT(table.GetTableBytes(), withManyLeaves);
+    EXPECT_GT(table.GetTableBytes(), 0u);
 }
 
 TEST(DefaultAllocatorTests, SizesCountersAndOwnership)

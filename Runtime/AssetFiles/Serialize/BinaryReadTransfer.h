@@ -8,6 +8,7 @@
 #include "Runtime/AssetFiles/Serialize/SerializedReferences.h"
 #include "Runtime/AssetFiles/Serialize/TransferFlags.h"
 #include "Runtime/AssetFiles/Serialize/TransferTraits.h"
+#include "Platform/System/CountBound.h"
 
 #include <cstdint>
 #include <utility>
@@ -61,9 +62,11 @@ inline bool BinaryReadTransfer::ReadCount(uint32_t& count, size_t minimumElement
 {
     int32_t stored = 0;
     m_Reader.ReadValue(stored);
-    // A negative count is as impossible as one larger than the data: both fail the bounds check.
+    // The bounds check names the bytes the count claims and marks the reader corrupt; a negative
+    // count claims more than 2 GB there.
     count = uint32_t(stored);
-    if (!m_Reader.CheckBounds(m_Reader.GetPosition(), size_t(count) * minimumElementSize))
+    const bool inBounds = m_Reader.CheckBounds(m_Reader.GetPosition(), size_t(count) * minimumElementSize);
+    if (!inBounds || !CountFitsInBytes(stored, m_Reader.GetBytesLeftInRange(), minimumElementSize))
     {
         count = 0;
         return false;

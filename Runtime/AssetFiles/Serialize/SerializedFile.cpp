@@ -1,5 +1,6 @@
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 
+#include "Platform/System/CountBound.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -226,7 +227,7 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
         return false;
     // The count comes from the file: it must fit in the bytes that are there before we reserve.
     const size_t recordSize = longIDs != 0 ? kLongIDObjectRecordSize : kObjectRecordSize;
-    if (objectCount < 0 || size_t(objectCount) > reader.BytesLeft() / recordSize)
+    if (!CountFitsInBytes(objectCount, reader.BytesLeft(), recordSize))
         return false;
     m_Objects.reserve(size_t(objectCount));
     for (int32_t i = 0; i < objectCount; ++i)
@@ -270,7 +271,7 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
         return false;
     // Each record takes at least its terminators (and GUID and type from version 5 on).
     const size_t minimumExternalSize = version >= 6 ? 22 : version >= 5 ? 21 : 1;
-    if (externalCount < 0 || size_t(externalCount) > reader.BytesLeft() / minimumExternalSize)
+    if (!CountFitsInBytes(externalCount, reader.BytesLeft(), minimumExternalSize))
         return false;
     m_Externals.resize(size_t(externalCount));
     for (SerializedFileExternal& external : m_Externals)

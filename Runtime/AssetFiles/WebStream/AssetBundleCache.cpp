@@ -1,6 +1,7 @@
 #include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
 
 #include "Platform/System/BackupExclusion.h"
+#include "Platform/System/CountBound.h"
 #include "Platform/System/SystemFolders.h"
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
@@ -168,7 +169,7 @@ bool AssetBundleCache::ReadInfoFile(const std::string& folder, int32_t* lastUsed
         return true;
     const int32_t count = ParseInt(lines[2]);
     // Each name takes a line: a count beyond the lines left is damage, not a size to allocate.
-    if (count > 0 && size_t(count) > lines.size() - 3)
+    if (!CountFitsInBytes(std::max(count, 0), lines.size() - 3, 1))
     {
         names->clear();
         return false;

@@ -1,5 +1,6 @@
 #include "Runtime/AssetFiles/WebStream/FileStream.h"
 
+#include "Platform/System/CountBound.h"
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamFormat.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -48,7 +49,8 @@ bool FileStream::ParseDirectory(const uint8_t* data, uint32_t length)
     const uint8_t* cursor = data;
     const uint8_t* end = data + length;
     uint32_t count = 0;
-    if (!ReadBigEndianU32(cursor, end, count))
+    // Each entry takes a name of one byte or more, its terminator, an offset and a size.
+    if (!ReadBigEndianU32(cursor, end, count) || !CountFitsInBytes(count, uint64_t(end - cursor), 2 + 4 + 4))
         return false;
     const uint64_t bodySize = GetExpectedSize();
     for (uint32_t i = 0; i < count; ++i)

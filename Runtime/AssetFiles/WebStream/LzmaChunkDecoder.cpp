@@ -20,6 +20,9 @@ void FreeCallback(void*, void* address)
 
 ISzAlloc g_StreamAllocator = {&AllocCallback, &FreeCallback};
 
+// A power of two, so that doubling reaches the cached size exactly.
+constexpr size_t kFirstDictionarySize = 65536;
+
 uint64_t ReadLittleEndian64(const uint8_t* bytes)
 {
     uint64_t value = 0;
@@ -76,31 +79,37 @@ std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32
             properties[1 + i] = static_cast<uint8_t>(cut >> (8 * i));
     }
 
-    const SRes result = LzmaDec_Allocate(&m_Decoder, properties, LZMA_PROPS_SIZE, &g_StreamAllocator);
+    // Only the probabilities now: the dictionary starts small (or as the cached buffer, which costs
+    // nothing to take) and grows as output fills it.
+    SRes result = LzmaDec_AllocateProbs(&m_Decoder, properties, LZMA_PROPS_SIZE, &g_StreamAllocator);
+    if (result == SZ_OK)
+    {
+        const size_t fullSize = m_Decoder.prop.dicSize;
+        const size_t firstSize = fullSize == kCachedLzmaDictionarySize ? fullSize : std::min(fullSize, kFirstDictionarySize);
+        m_Decoder.dic = static_cast<Byte*>(LzmaAllocForStreams(firstSize));
+        m_Decoder.dicBufSize = firstSize;
+        if (m_Decoder.dic == nullptr)
+        {
+            LzmaDec_FreeProbs(&m_Decoder, &g_StreamAllocator);
+            result = SZ_ERROR_MEM;
+        }
+    }
     if (result != SZ_OK)
         return FormatLogMessage(
             "Invalid Ovrin Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
             result, data[0], data[1], data[2], data[3], data[4]);
     LzmaDec_Init(&m_Decoder);
-    m_Output.reset(new (std::nothrow) uint8_t[kLzmaOutputStepSize]);
-    if (m_Output == nullptr)
-    {
-        LzmaDec_Free(&m_Decoder, &g_StreamAllocator);
-        return FormatLogMessage(
-            "Invalid Ovrin Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
-            int(SZ_ERROR_MEM), data[0], data[1], data[2], data[3], data[4]);
-    }
     m_ExpectedSize = expected;
     m_DecodedSize = 0;
     m_Active = true;
     return {};
 }
 
-bool LzmaChunkDecoder::Step(const uint8_t* data, size_t* length, uint32_t* produced)
+bool LzmaChunkDecoder::Step(const uint8_t* data, size_t* length, const uint8_t** output, uint32_t* produced)
 {
     // Finishing "anywhere" even on the last step: whatever follows the expected size (an end marker
     // or not) is never decoded, so the result cannot depend on where the input was cut.
-    SizeT capacity = std::min(kLzmaOutputStepSize, m_ExpectedSize - m_DecodedSize);
+    const SizeT capacity = std::min(kLzmaOutputStepSize, m_ExpectedSize - m_DecodedSize);
     // Called with no input too: a match cut by the previous step's output limit still has bytes.
     if (capacity == 0)
     {
@@ -108,18 +117,43 @@ bool LzmaChunkDecoder::Step(const uint8_t* data, size_t* length, uint32_t* produ
         *produced = 0;
         return true;
     }
+    if (m_Decoder.dicPos == m_Decoder.dicBufSize)
+    {
+        // Until the dictionary has its stated size nothing has wrapped: it grows in place of wrapping.
+        if (m_Decoder.dicBufSize < m_Decoder.prop.dicSize)
+        {
+            if (!GrowDictionary())
+                return false;
+        }
+        else
+            m_Decoder.dicPos = 0;
+    }
+    const SizeT start = m_Decoder.dicPos;
     SizeT read = *length;
     ELzmaStatus status;
-    const SRes result =
-        LzmaDec_DecodeToBuf(&m_Decoder, m_Output.get(), &capacity, data, &read, LZMA_FINISH_ANY, &status);
+    const SRes result = LzmaDec_DecodeToDic(&m_Decoder, std::min(m_Decoder.dicBufSize, start + capacity), data, &read,
+                                            LZMA_FINISH_ANY, &status);
     *length = read;
-    *produced = static_cast<uint32_t>(capacity);
+    *output = m_Decoder.dic + start;
+    *produced = static_cast<uint32_t>(m_Decoder.dicPos - start);
     return result == SZ_OK;
+}
+
+bool LzmaChunkDecoder::GrowDictionary()
+{
+    const size_t size = std::min<size_t>(m_Decoder.prop.dicSize, 2 * m_Decoder.dicBufSize);
+    Byte* grown = static_cast<Byte*>(LzmaAllocForStreams(size));
+    if (grown == nullptr)
+        return false;
+    std::memcpy(grown, m_Decoder.dic, m_Decoder.dicPos);
+    LzmaFreeForStreams(m_Decoder.dic);
+    m_Decoder.dic = grown;
+    m_Decoder.dicBufSize = size;
+    return true;
 }
 
 void LzmaChunkDecoder::Release()
 {
-    m_Output.reset();
     if (m_Active)
     {
         LzmaDec_Free(&m_Decoder, &g_StreamAllocator);

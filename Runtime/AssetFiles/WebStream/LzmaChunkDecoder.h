@@ -1,12 +1,13 @@
 #pragma once
 // LZMA decoding of a body that arrives in pieces: the 13-byte header (5 property bytes, a
 // little-endian 64-bit uncompressed size), then the coded bytes in any chunking. The output never
-// depends on how the input was cut, and nothing past the expected size is decoded.
+// depends on how the input was cut, and nothing past the expected size is decoded. The dictionary
+// grows with the output actually decoded up to its stated size, so a short body that promises
+// much allocates little.
 
 #include <lzma/LzmaDec.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 inline constexpr uint32_t kLzmaHeaderSize = 13;
@@ -32,18 +33,22 @@ public:
     // store(bytes, count), which answers whether it kept them. False on a decoder error or a refused step.
     template <typename Store> bool Decode(const uint8_t* data, size_t length, Store&& store);
 
-    // Frees the decoder state and the output buffer; repeating it is harmless.
+    // Frees the decoder state and its dictionary; repeating it is harmless.
     void Release();
+    // Bytes the dictionary holds now (for tests).
+    size_t DictionaryCapacity() const { return m_Active ? m_Decoder.dicBufSize : 0; }
 
 private:
-    // One step over [data, data + *length): on return *length is what was read, the answer what was produced.
-    bool Step(const uint8_t* data, size_t* length, uint32_t* produced);
+    // One step over [data, data + *length): on return *length is what was read, *produced what was
+    // decoded, at *output inside the dictionary (valid until the next step).
+    bool Step(const uint8_t* data, size_t* length, const uint8_t** output, uint32_t* produced);
+    // Doubles the full dictionary, keeping what it holds, up to the stated size.
+    bool GrowDictionary();
 
     bool m_Active = false;
     CLzmaDec m_Decoder;
     uint32_t m_ExpectedSize = 0;
     uint32_t m_DecodedSize = 0;
-    std::unique_ptr<uint8_t[]> m_Output;
 };
 
 template <typename Store> bool LzmaChunkDecoder::Decode(const uint8_t* data, size_t length, Store&& store)
@@ -52,12 +57,13 @@ template <typename Store> bool LzmaChunkDecoder::Decode(const uint8_t* data, siz
     for (;;)
     {
         size_t read = length - consumed;
+        const uint8_t* output = nullptr;
         uint32_t produced = 0;
-        if (!Step(data + consumed, &read, &produced))
+        if (!Step(data + consumed, &read, &output, &produced))
             return false;
         if (produced == 0)
             return true;
-        if (!store(m_Output.get(), produced))
+        if (!store(output, produced))
             return false;
         m_DecodedSize += produced;
         consumed += read;

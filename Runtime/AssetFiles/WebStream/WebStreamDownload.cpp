@@ -68,6 +68,13 @@ uint32_t RawBodySize(const WebStreamHeader& header)
 }
 }
 
+static std::atomic<bool> s_WorkersRunInFinish{false};
+
+void SetWebStreamWorkersRunInFinish(bool inFinish)
+{
+    s_WorkersRunInFinish = inFinish;
+}
+
 Mutex& WebStreamListLock()
 {
     return Active().mutex;
@@ -101,8 +108,9 @@ WebStreamDownload::WebStreamDownload(const char* cacheName, int cacheVersion, ui
     : m_CacheName(cacheName != nullptr ? cacheName : ""), m_CacheVersion(cacheVersion),
       m_ExpectedCRC(expectedCRC), m_Factory(factory != nullptr ? factory : &CreateFileStreamForHeader)
 {
+    m_WorkerRunsInFinish = s_WorkersRunInFinish.load();
     m_Worker.SetName("WebStreamWorker");
-    if (!m_Worker.Run(&WebStreamDownload::WorkerMain, this))
+    if (!m_WorkerRunsInFinish && !m_Worker.Run(&WebStreamDownload::WorkerMain, this))
         SetError(kWorkerErrorText);
     MutexLock lock(WebStreamListLock());
     Active().list.push_back(this);
@@ -365,6 +373,8 @@ uint32_t WebStreamDownload::GetCompleteFileSize() const
 
 void WebStreamDownload::FinishAndRegister()
 {
+    if (m_WorkerRunsInFinish && m_DownloadComplete.load() && !m_Finished.load() && !m_QuitRequested.load())
+        RunWorker();
     m_Worker.WaitForExit();
     RegisterArrivedFiles();
 }

@@ -111,6 +111,7 @@ private:
     WebStreamHeader m_Header;
     FileStreamFactory m_Factory;
     Thread m_Worker;
+    bool m_WorkerRunsInFinish = false;
     std::unique_ptr<FileStream> m_FileStream; // created and replaced under the list lock
     std::deque<StreamBlock> m_Queue;
     Mutex m_QueueMutex;
@@ -128,6 +129,10 @@ Mutex& WebStreamListLock();
 void UpdateWebStreamsForPlayerLoop();
 // Engine shutdown: stops every active download's worker and empties the list.
 void ShutdownWebStreams();
+// Fuzzing: downloads made from now on start no thread; their worker's work runs in
+// FinishAndRegister on the calling thread, so all bytes must have been fed by then, in no more than
+// the in-flight limit of blocks.
+void SetWebStreamWorkersRunInFinish(bool inFinish);
 // Frees the spare blocks of the block pool.
 void ShutdownStreamBlockPool();
 size_t StreamBlockPoolSpareCount();

@@ -1,5 +1,7 @@
 #include "Runtime/AssetFiles/WebStream/WebStreamFormat.h"
 
+#include "Platform/System/CountBound.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -59,6 +61,9 @@ int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const ui
         return kWebStreamHeaderNeedsMoreData;
     if (header.requiredLevelCount > levelCount)
         return kWebStreamHeaderNotAStream;
+    // Levels not all present yet: a count the bytes cannot hold is never looped over.
+    if (!CountFitsInBytes(levelCount, uint64_t(end - cursor), 8))
+        return kWebStreamHeaderNeedsMoreData;
 
     header.levels.clear();
     for (uint32_t i = 0; i < levelCount; ++i)

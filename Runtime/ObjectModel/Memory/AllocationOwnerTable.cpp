@@ -9,6 +9,7 @@ constexpr int kLeafBits = 9; // 512 granules: 8 KB per leaf
 // Index widths of the node levels from the root down; with the leaf they cover bits 4 to 56.
 constexpr int kLevelBits[] = {12, 11, 11, 10};
 constexpr int kLevelCount = 4;
+constexpr int kSpareLeafLimit = 8;
 
 static_assert(kGranuleShift + kLeafBits + 12 + 11 + 11 + 10 == AllocationOwnerTable::kAddressBits);
 
@@ -49,6 +50,12 @@ AllocationOwnerTable::~AllocationOwnerTable()
 {
     if (m_Root != nullptr)
         FreeNode(m_Root, 0);
+    while (m_SpareLeaves != nullptr)
+    {
+        Leaf* spare = m_SpareLeaves;
+        m_SpareLeaves = reinterpret_cast<Leaf*>(uintptr_t(spare->bits[0]));
+        LowLevelFree(spare);
+    }
 }
 
 void AllocationOwnerTable::FreeNode(void** node, int level)
@@ -103,7 +110,15 @@ AllocationOwnerTable::Leaf* AllocationOwnerTable::WalkToLeaf(uintptr_t address, 
             slot = reinterpret_cast<void***>(entry);
             continue;
         }
-        if (*entry == nullptr && create)
+        if (*entry == nullptr && create && m_SpareLeaves != nullptr)
+        {
+            Leaf* spare = m_SpareLeaves;
+            m_SpareLeaves = reinterpret_cast<Leaf*>(uintptr_t(spare->bits[0]));
+            --m_SpareLeafCount;
+            spare->bits[0] = 0;
+            *entry = spare;
+        }
+        else if (*entry == nullptr && create)
         {
             *entry = LowLevelCalloc(1, sizeof(Leaf));
             if (*entry != nullptr)
@@ -160,6 +175,14 @@ void AllocationOwnerTable::Remove(const void* pointer)
     node[LevelIndex(address, kLevelCount - 1)] = nullptr;
     if (m_LastLeaf == leaf)
         m_LastLeaf = nullptr;
+    if (m_SpareLeafCount < kSpareLeafLimit)
+    {
+        // All its bits are clear but the first word, which links the spares.
+        leaf->bits[0] = uint64_t(reinterpret_cast<uintptr_t>(m_SpareLeaves));
+        m_SpareLeaves = leaf;
+        ++m_SpareLeafCount;
+        return;
+    }
     LowLevelFree(leaf);
     m_TableBytes -= sizeof(Leaf);
 }
