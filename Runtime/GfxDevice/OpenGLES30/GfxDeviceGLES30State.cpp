@@ -14,50 +14,26 @@ namespace
 // The QCOM alpha test's enable enum, absent from the OpenGL ES 3.0 headers.
 constexpr GLenum kGLAlphaTestQCOM = 0x0BC0;
 using AlphaFuncQCOM = void(GL_APIENTRY*)(GLenum function, GLclampf reference);
-
-template <typename Descriptor, typename Object, typename Make>
-Object* FindOrInsert(GLES3StateCache<Descriptor, Object>& cache, const void* bytes, Make make, const char* kind)
-{
-    if (bytes == nullptr)
-        return nullptr;
-    Descriptor descriptor;
-    std::memcpy(&descriptor, bytes, sizeof(descriptor));
-    auto found = cache.find(descriptor);
-    if (found != cache.end())
-        return &found->second;
-    Object object;
-    if (!make(descriptor, object))
-    {
-        ErrorString(FormatLogMessage("A %s state descriptor holds a value outside its table", kind).c_str());
-        return nullptr;
-    }
-    return &cache.emplace(descriptor, object).first->second;
-}
-
-bool IsBlendOff(const GfxBlendStateDescriptor& blend)
-{
-    return blend.sourceColor == 1 && blend.destColor == 0 && blend.sourceAlpha == 1 && blend.destAlpha == 0;
-}
 }
 
 DeviceBlendState* GfxDeviceGLES30::CreateBlendState(const void* descriptor)
 {
-    return FindOrInsert(m_BlendStates, descriptor, MakeGLES3BlendState, "blend");
+    return FindOrInsertGLESState(m_BlendStates, descriptor, MakeGLES3BlendState, "blend");
 }
 
 DeviceDepthState* GfxDeviceGLES30::CreateDepthState(const void* descriptor)
 {
-    return FindOrInsert(m_DepthStates, descriptor, MakeGLES3DepthState, "depth");
+    return FindOrInsertGLESState(m_DepthStates, descriptor, MakeGLES3DepthState, "depth");
 }
 
 DeviceStencilState* GfxDeviceGLES30::CreateStencilState(const void* descriptor)
 {
-    return FindOrInsert(m_StencilStates, descriptor, MakeGLES3StencilState, "stencil");
+    return FindOrInsertGLESState(m_StencilStates, descriptor, MakeGLES3StencilState, "stencil");
 }
 
 DeviceRasterState* GfxDeviceGLES30::CreateRasterState(const void* descriptor)
 {
-    return FindOrInsert(m_RasterStates, descriptor, MakeGLES3RasterState, "raster");
+    return FindOrInsertGLESState(m_RasterStates, descriptor, MakeGLES3RasterState, "raster");
 }
 
 void GfxDeviceGLES30::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -77,7 +53,7 @@ void GfxDeviceGLES30::SetBlendState(const DeviceBlendState* state, float alphaRe
     }
 
     // One, zero, one, zero is no blending whatever the operations.
-    if (IsBlendOff(blend))
+    if (IsGLESBlendOff(blend))
     {
         if (m_Cache.blendEnabled != 0)
             glDisable(GL_BLEND);
@@ -286,10 +262,7 @@ void GfxDeviceGLES30::DisableScissor()
 
 void GfxDeviceGLES30::InvalidateState()
 {
-    m_FogParams.mode = -1;
-    for (float& component : m_FogParams.color)
-        component = -1.0f;
-    m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
+    ForgetFogState();
     m_Cache = StateCache();
     m_State.shared.fixedFunction.alphaFunc = -1;
 
@@ -298,14 +271,7 @@ void GfxDeviceGLES30::InvalidateState()
     glDepthFunc(GL_NEVER);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    Vector4f* vectors = m_BuiltinParamValues.vectors;
-    for (int material = kShaderVecFFMatEmission; material <= kShaderVecFFMatShininess; ++material)
-        vectors[material] = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
-    for (int cleared : {kShaderVecFFAlphaTestRef, kShaderVecFFFogColor, kShaderVecFFFogParams})
-        vectors[cleared] = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
-    vectors[kShaderVecFFColor] = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
-    for (int unit = 0; unit < 8; ++unit)
-        vectors[kShaderVecTextureEnvColor0 + unit] = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    ResetFixedFunctionBuiltins();
 
     // The flag must tell GL's state: the scissor test is off.
     glDisable(GL_SCISSOR_TEST);

@@ -1,0 +1,138 @@
+#pragma once
+// The OpenGL ES 2.0 device (renderer kind 8). OpenGL ES 2.0 has no fixed-function pipeline: render
+// state goes to GL through a shadow of what GL holds, while transforms, lights, material, fog and
+// colour are only recorded here and reach GL at draw preparation. Operations not written yet keep
+// NullGfxDevice's behaviour; the frame is the one GfxDeviceGLES shares.
+
+#include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
+
+class GfxDeviceGLES20 : public GfxDeviceGLES
+{
+public:
+    // Publishes the state block; the capability record must be filled.
+    GfxDeviceGLES20();
+    ~GfxDeviceGLES20() override;
+
+    // Every shadow becomes unknown, so the next state of each kind reaches GL; GL gets depth
+    // testing off and the front face.
+    void InvalidateState() override;
+    void BeforePluginEvent() override {}
+    void AfterPluginEvent() override { InvalidateState(); }
+    bool HandleInvalidState() override;
+    void RestoreAfterContextLoss() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
+    // Equal descriptors give one object for the device's life; null (logged) for a descriptor
+    // with a value outside its table.
+    DeviceBlendState* CreateBlendState(const void* descriptor) override;
+    DeviceDepthState* CreateDepthState(const void* descriptor) override;
+    DeviceStencilState* CreateStencilState(const void* descriptor) override;
+    DeviceRasterState* CreateRasterState(const void* descriptor) override;
+    // Each makes only the GL calls whose shadowed value differs.
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int reference) override;
+    // Leaves depth and stencil testing off; glClear is called even with nothing to clear.
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    void SetSRGBWrite(bool) override {}
+    bool GetSRGBWrite() override { return false; }
+    void SetWireframe(bool) override {}
+    bool GetWireframe() const override { return false; }
+    void SetInvertProjectionMatrix(bool) override {}
+
+    // Recorded only; draw preparation turns them into uniforms.
+    void SetWorldMatrix(const float matrix[16]) override;
+    void SetViewMatrix(const float matrix[16]) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void GetWorldViewMatrix(Matrix4x4f& out) const override;
+    void SetNormalizationBackface(int mode, bool backface) override;
+    void SetBackfaceMode(bool backface) override;
+    void SetLightingFlags(bool lighting, bool specular, bool colorMaterial) override;
+    // Ambient, specular and emission get alpha 1; shininess is 128 times the value clamped to 0..1.
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                     const float emissive[4], float shininess) override;
+    void SetColor(const float color[4]) override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    // True only once the scissor test is known to be on.
+    bool IsScissorEnabled() const override { return m_Shadow.scissorEnabled == 1; }
+    // Lights from the first index on go dark; the count is at most four.
+    void DisableLights(int startLight) override;
+    // Indices above 3 are ignored.
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float color[4]) override;
+    // Turning fog off when it is off keeps the density.
+    void DisableFog() override;
+
+    GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
+
+    DeviceStateGLES& GetState() { return m_State; }
+    float GetAlphaReference() const { return m_Shadow.alphaReference; }
+
+    // What draw preparation reads.
+    struct FixedFunctionValues
+    {
+        float ambient[4];
+        float diffuse[4];
+        float specular[4];
+        float emission[4];
+        float shininess;
+        float ambientLight[4];
+        float constantColor[4];
+        int normalizationMode;
+    };
+    const FixedFunctionValues& GetFixedFunctionValues() const { return m_Values; }
+
+private:
+    // The last value given to GL of each piece of state; reset values never match a real one.
+    struct Shadow
+    {
+        int blendEnabled = -1;
+        uint32_t blendFactors[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        uint32_t blendEquations[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+        int colorMask = -1;
+        int alphaFunction = 255;
+        float alphaReference = -1.0f;
+        int cullMode = -1;
+        float polygonOffsetFactor = -1000.0f;
+        float polygonOffsetUnits = -1000.0f;
+        int stencilReference = -1;
+        int scissorEnabled = -1;
+        bool userBackface = false;
+        bool transformBackface = false;
+        const DeviceBlendState* blend = nullptr;
+        const DeviceDepthState* depth = nullptr;
+        const DeviceStencilState* stencil = nullptr;
+        const DeviceRasterState* raster = nullptr;
+    };
+    enum TransformDirty
+    {
+        kWorldDirty = 1,
+        kViewDirty = 2,
+        kProjectionDirty = 4,
+    };
+    void ApplyFrontFace();
+    // The world-view product, when world or view changed since the last one.
+    void UpdateWorldView() const;
+    // Whether the active colour target takes colour writes; render targets come later.
+    bool TargetWritesColor() const { return true; }
+    bool IsActiveTargetMultisampled() const { return false; }
+
+    DeviceStateGLES m_State;
+    Shadow m_Shadow;
+    FixedFunctionValues m_Values{};
+    mutable Matrix4x4f m_WorldView;
+    mutable uint32_t m_TransformDirty = kWorldDirty | kViewDirty | kProjectionDirty;
+    GLES3StateCache<GfxBlendStateDescriptor, DeviceBlendState> m_BlendStates;
+    GLES3StateCache<GfxDepthStateDescriptor, DeviceDepthState> m_DepthStates;
+    GLES3StateCache<GfxStencilStateDescriptor, DeviceStencilState> m_StencilStates;
+    GLES3StateCache<GfxRasterStateDescriptor, DeviceRasterState> m_RasterStates;
+};
+
+// The platform's surface and context for API 2, the capability step, then the device; null only
+// when the platform cannot set up its surface.
+GfxDevice* CreateGfxDeviceGLES20(bool option);

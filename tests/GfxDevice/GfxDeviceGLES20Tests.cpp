@@ -1,0 +1,509 @@
+#include "Runtime/GfxDevice/GLES/GLESCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES20/GLES2Caps.h"
+#include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+bool s_SurfaceReady = true;
+GLESContext* s_MainContext = nullptr;
+
+// The test's context is already current: the platform's set-up has nothing left to do.
+bool TestSurface(int)
+{
+    return s_SurfaceReady;
+}
+void MakeTestContextCurrent()
+{
+    SetCurrentGLESContext(s_MainContext);
+}
+void ClearTestContext()
+{
+    SetCurrentGLESContext(nullptr);
+}
+
+// A device made the way the player makes it, on the context of the test; the caps and the hooks
+// are put back afterwards.
+class GLES20DeviceFixture
+{
+public:
+    explicit GLES20DeviceFixture(GLESAPI api) : m_Context(api)
+    {
+        setenv("OVRIN_USER_DATA_PATH", m_Home.Path().c_str(), 1);
+        m_SavedCaps = GetGraphicsCaps();
+        s_SurfaceReady = true;
+        s_MainContext = GetCurrentGLESContext();
+        SetGfxDevicePlatformHooks({TestSurface, nullptr, MakeTestContextCurrent, ClearTestContext});
+    }
+    ~GLES20DeviceFixture()
+    {
+        DestroyGfxDevice();
+        SetGfxDevicePlatformHooks({});
+        for (int kind : {kRendererGLES20, kRendererGLES30})
+            SetGfxDeviceCreator(kind, nullptr);
+        GetGraphicsCaps() = m_SavedCaps;
+        s_MainContext = nullptr;
+    }
+    GLES20DeviceFixture(const GLES20DeviceFixture&) = delete;
+    GLES20DeviceFixture& operator=(const GLES20DeviceFixture&) = delete;
+
+    bool IsCurrent() const { return m_Context.IsCurrent(); }
+    const std::string& Error() const { return m_Context.Error(); }
+    GfxDeviceGLES20* Create()
+    {
+        if (!CreateGfxDeviceForPlayer(2))
+            return nullptr;
+        return dynamic_cast<GfxDeviceGLES20*>(CurrentGfxDevice());
+    }
+
+private:
+    GLESTestContext m_Context;
+    TemporaryFolder m_Home;
+    GraphicsCaps m_SavedCaps;
+};
+
+// An RGBA8 framebuffer of 4x4 pixels to clear and draw into.
+class TestTarget
+{
+public:
+    TestTarget()
+    {
+        glGenRenderbuffers(1, &m_Color);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSize, kSize);
+        glGenFramebuffers(1, &m_Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Color);
+        glViewport(0, 0, kSize, kSize);
+    }
+    ~TestTarget()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &m_Framebuffer);
+        glDeleteRenderbuffers(1, &m_Color);
+    }
+    TestTarget(const TestTarget&) = delete;
+    TestTarget& operator=(const TestTarget&) = delete;
+    bool IsComplete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+
+    // The pixel at (x, y), red in the lowest byte.
+    static uint32_t Pixel(int x, int y)
+    {
+        uint8_t rgba[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return rgba[0] | rgba[1] << 8 | rgba[2] << 16 | static_cast<uint32_t>(rgba[3]) << 24;
+    }
+
+    static constexpr int kSize = 4;
+
+private:
+    GLuint m_Color = 0;
+    GLuint m_Framebuffer = 0;
+};
+
+GLint Integer(GLenum pname)
+{
+    GLint value = -1;
+    glGetIntegerv(pname, &value);
+    return value;
+}
+
+// Another driver's answers, fed in: limits, extensions, entry points and the render-target probe,
+// which records the formats it was asked in order.
+struct ES2Driver
+{
+    std::map<unsigned, int> integers;
+    std::set<std::string> extensions;
+    std::set<std::pair<unsigned, unsigned>> renderable = {{GL_RGB, GL_UNSIGNED_SHORT_5_6_5}};
+    std::string renderer = "llvmpipe";
+    std::string version = "OpenGL ES 2.0 Mesa 22.3.6";
+    GLESExtensionFunctions functions;
+    mutable std::vector<std::pair<unsigned, unsigned>> probed;
+
+    GraphicsCaps Fill() const
+    {
+        GraphicsCaps caps;
+        caps.rendererString = renderer;
+        caps.versionString = version;
+        caps.glesHalfFloatType = GL_HALF_FLOAT_OES;
+        DetectGLESFamily(renderer, caps);
+        GLES2CapabilityQueries queries;
+        queries.integer = [this](unsigned pname, int preset) {
+            auto found = integers.find(pname);
+            return found != integers.end() ? found->second : preset;
+        };
+        queries.extension = [this](const char* name) { return extensions.count(name) != 0; };
+        queries.renderTargetFormat = [this](unsigned format, unsigned type) {
+            probed.emplace_back(format, type);
+            return renderable.count({format, type}) != 0;
+        };
+        probed.clear();
+        FillGLES20Capabilities(caps, queries, functions);
+        return caps;
+    }
+};
+
+void* FakeEntry(int n)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + n));
+}
+
+TEST(GLES2CapabilityTest, LimitsAreClampedAsTheDeviceUsesThem)
+{
+    const struct
+    {
+        int units; // -1: the query writes nothing
+        int expected;
+    } cases[] = {{64, 32}, {192, 32}, {0, 1}, {8, 8}, {-1, 32}};
+    for (const auto& c : cases)
+    {
+        ES2Driver driver;
+        if (c.units >= 0)
+            driver.integers[GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS] = c.units;
+        GraphicsCaps caps = driver.Fill();
+        EXPECT_EQ(caps.maxTexUnits, c.expected) << c.units;
+        EXPECT_EQ(caps.maxTexCoords, c.expected);
+        EXPECT_EQ(caps.maxFixedFunctionTextureUnits, c.expected);
+        EXPECT_EQ(caps.maxTextureImageUnits, c.expected);
+    }
+}
+
+TEST(GLES2CapabilityTest, MultipleTargetsNeedBothExtensionsAndTheEntryPoint)
+{
+    const struct
+    {
+        bool drawBuffers, attachments, entry;
+        int reported;
+        bool has;
+        int mrts; // without the feature the record's default, 1, stays
+    } cases[] = {
+        {true, true, true, 8, true, 4},   {true, true, true, 2, true, 2},   {true, true, true, 0, true, 1},
+        {true, false, true, 8, false, 1}, {false, true, true, 8, false, 1}, {true, true, false, 8, false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        ES2Driver driver;
+        if (c.drawBuffers)
+            driver.extensions.insert("GL_NV_draw_buffers");
+        if (c.attachments)
+            driver.extensions.insert("GL_NV_fbo_color_attachments");
+        if (c.entry)
+            driver.functions.drawBuffers = FakeEntry(1);
+        driver.integers[GL_MAX_DRAW_BUFFERS_NV] = c.reported;
+        GraphicsCaps caps = driver.Fill();
+        EXPECT_EQ(caps.glesHasDrawBuffers, c.has) << c.drawBuffers << c.attachments << c.entry;
+        EXPECT_EQ(caps.maxMRTs, c.mrts) << c.drawBuffers << c.attachments << c.entry << " " << c.reported;
+    }
+}
+
+TEST(GLES2CapabilityTest, BufferFeaturesNeedTheirEntryPoints)
+{
+    ES2Driver driver;
+    driver.extensions = {"GL_OES_mapbuffer", "GL_EXT_map_buffer_range", "GL_EXT_discard_framebuffer"};
+    GraphicsCaps caps = driver.Fill();
+    EXPECT_FALSE(caps.glesHasMapBuffer);
+    EXPECT_FALSE(caps.glesHasMapBufferRange);
+    EXPECT_FALSE(caps.glesHasDiscardFramebuffer);
+    driver.functions.mapBuffer = driver.functions.unmapBuffer = FakeEntry(1);
+    driver.functions.mapBufferRange = FakeEntry(2);
+    driver.functions.discardFramebuffer = FakeEntry(3);
+    caps = driver.Fill();
+    EXPECT_TRUE(caps.glesHasMapBuffer);
+    EXPECT_FALSE(caps.glesHasMapBufferRange) << "the flush entry point is missing";
+    EXPECT_TRUE(caps.glesHasDiscardFramebuffer);
+    driver.functions.flushMappedBufferRange = FakeEntry(4);
+    EXPECT_TRUE(driver.Fill().glesHasMapBufferRange);
+}
+
+TEST(GLES2CapabilityTest, RenderTextureFormatsAreProbedInOrderBehindTheirExtensions)
+{
+    ES2Driver driver;
+    GraphicsCaps caps = driver.Fill();
+    const std::vector<std::pair<unsigned, unsigned>> packedOnly = {
+        {GL_RGB, GL_UNSIGNED_SHORT_5_6_5}, {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4}, {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1}};
+    EXPECT_EQ(driver.probed, packedOnly) << "float formats are not probed without their extensions";
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[4]);
+    EXPECT_FALSE(caps.supportsRenderTextureFormat[5]) << "the probe said no";
+    for (int never : {1, 2, 3, 8, 10, 11, 12, 13, 14, 15, 16})
+        EXPECT_FALSE(caps.supportsRenderTextureFormat[never]) << never;
+
+    driver.extensions = {"GL_OES_texture_float",      "GL_EXT_color_buffer_float", "GL_OES_texture_half_float",
+                         "GL_EXT_color_buffer_half_float", "GL_EXT_texture_rg",  "GL_OES_depth_texture",
+                         "GL_EXT_shadow_samplers"};
+    driver.renderable = {{GL_RGBA, GL_FLOAT}, {GL_RG_EXT, GL_HALF_FLOAT_OES}};
+    caps = driver.Fill();
+    const std::vector<std::pair<unsigned, unsigned>> all = {
+        {GL_RGB, GL_UNSIGNED_SHORT_5_6_5},   {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4}, {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1},
+        {GL_RGBA, GL_FLOAT},                 {GL_RED_EXT, GL_FLOAT},               {GL_RG_EXT, GL_FLOAT},
+        {GL_RGBA, GL_HALF_FLOAT_OES},        {GL_RED_EXT, GL_HALF_FLOAT_OES},      {GL_RG_EXT, GL_HALF_FLOAT_OES}};
+    EXPECT_EQ(driver.probed, all);
+    const std::set<int> supported = {0, 1, 3, 11, 13, 16};
+    for (int number = 0; number < kGraphicsCapsRenderTextureFormatCount; ++number)
+        EXPECT_EQ(caps.supportsRenderTextureFormat[number], supported.count(number) != 0) << number;
+}
+
+TEST(GLES2CapabilityTest, GPUFamiliesChooseTheirWorkarounds)
+{
+    const struct
+    {
+        const char* renderer;
+        const char* version;
+        bool cubeDepth;
+        bool powerVROrAdreno, clientVertices, adrenoWorkaround, depthStencilTexture;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL ES 2.0 Mesa", false, false, false, false, true},
+        {"Mali-400", "OpenGL ES 2.0", false, false, true, false, true},
+        {"PowerVR SGX 543", "OpenGL ES 2.0", false, true, true, false, true},
+        {"Adreno (TM) 320", "OpenGL ES 2.0 V@14", false, true, true, true, false},
+        {"Adreno (TM) 320", "OpenGL ES 3.0 V@14", true, true, true, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        ES2Driver driver;
+        driver.renderer = c.renderer;
+        driver.version = c.version;
+        driver.extensions = {"GL_OES_packed_depth_stencil"};
+        if (c.cubeDepth)
+            driver.extensions.insert("GL_OES_depth_texture_cube_map");
+        GraphicsCaps caps = driver.Fill();
+        EXPECT_EQ(caps.glesIsPowerVROrAdreno, c.powerVROrAdreno) << c.renderer;
+        EXPECT_EQ(caps.glesClientArraysForDynamicVertices, c.clientVertices) << c.renderer;
+        EXPECT_TRUE(caps.glesClientArraysForDynamicIndices) << c.renderer;
+        EXPECT_EQ(caps.glesAdrenoES2DriverWorkaround, c.adrenoWorkaround) << c.renderer << c.version;
+        EXPECT_EQ(caps.glesHasDepthStencilTexture, c.depthStencilTexture) << c.renderer;
+        EXPECT_FALSE(caps.glesNeedsFullColorMaskWorkaround);
+    }
+}
+
+// Names the fake process resolves; the loader tries the bare name, then KHR, OES, EXT, NV.
+class FakeProcess
+{
+public:
+    explicit FakeProcess(std::map<std::string, int> names) : m_Names(std::move(names)) {}
+    GLESEntryPointLookup Lookup() const
+    {
+        return [this](const char* name) -> void* {
+            auto found = m_Names.find(name);
+            return found != m_Names.end() ? FakeEntry(found->second) : nullptr;
+        };
+    }
+
+private:
+    std::map<std::string, int> m_Names;
+};
+
+class GLES2EntryPointTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { gGLESExtensionFunctions = m_Saved; }
+    const GLESExtensionFunctions* m_Saved = gGLESExtensionFunctions;
+};
+
+TEST_F(GLES2EntryPointTest, EachEntryTakesTheFirstSuffixThatResolves)
+{
+    FakeProcess process({{"glGenQueriesOES", 1},
+                         {"glGenQueriesEXT", 2},
+                         {"glDeleteQueriesNV", 3},
+                         {"glBeginQuery", 4},
+                         {"glBeginQueryKHR", 5},
+                         {"glMapBufferRangeEXT", 6},
+                         {"glGetProgramBinaryOES", 7},
+                         {"glProgramBinaryOESEXT", 8},
+                         {"glDiscardFramebufferEXT", 9},
+                         {"glMapBufferOESOES", 10},
+                         {"glDrawBuffersNVNV", 11},
+                         {"glRenderbufferStorageMultisample", 12}});
+    GLESExtensionFunctions table;
+    table.renderbufferStorageMultisample = FakeEntry(99);
+    LoadGLESExtensionEntryPoints(table, process.Lookup());
+    EXPECT_EQ(gGLESExtensionFunctions, &table);
+    EXPECT_EQ(table.genQueries, FakeEntry(1));
+    EXPECT_EQ(table.deleteQueries, FakeEntry(3));
+    EXPECT_EQ(table.beginQuery, FakeEntry(4)) << "the bare name first";
+    EXPECT_EQ(table.endQuery, nullptr);
+    EXPECT_EQ(table.mapBufferRange, FakeEntry(6));
+    EXPECT_EQ(table.getProgramBinary, FakeEntry(7));
+    EXPECT_EQ(table.programBinary, nullptr) << "program binaries have no fallback";
+    EXPECT_EQ(table.discardFramebuffer, FakeEntry(9));
+    EXPECT_EQ(table.mapBuffer, FakeEntry(10)) << "suffixes are appended to the suffixed name";
+    EXPECT_EQ(table.drawBuffers, FakeEntry(11));
+    EXPECT_EQ(table.renderbufferStorageMultisample, nullptr) << "the multisample loader fills it";
+    EXPECT_EQ(table.resolveMultisampleFramebuffer, nullptr);
+    EXPECT_EQ(table.framebufferTexture2DMultisample, nullptr);
+}
+
+TEST_F(GLES2EntryPointTest, TheMultisampleLoaderTakesWhatItsExtensionsResolve)
+{
+    const std::map<std::string, int> allNames = {{"glRenderbufferStorageMultisampleAPPLE", 1},
+                                                 {"glResolveMultisampleFramebufferAPPLE", 2},
+                                                 {"glRenderbufferStorageMultisampleIMG", 3},
+                                                 {"glFramebufferTexture2DMultisampleIMG", 4},
+                                                 {"glRenderbufferStorageMultisampleEXT", 5},
+                                                 {"glFramebufferTexture2DMultisampleEXT", 6}};
+    const struct
+    {
+        std::set<std::string> extensions;
+        std::string missing; // a name the process does not resolve
+        bool resolve, renderToTexture;
+        unsigned query;
+        int storage, resolveEntry, attach; // 0: null
+    } cases[] = {
+        {{}, "", false, false, 0, 0, 0, 0},
+        {{"GL_APPLE_framebuffer_multisample"}, "", true, false, 0x8D57, 1, 2, 0},
+        {{"GL_APPLE_framebuffer_multisample"}, "glResolveMultisampleFramebufferAPPLE", false, false, 0, 0, 0, 0},
+        {{"GL_IMG_multisampled_render_to_texture"}, "", false, true, 0x9135, 3, 0, 4},
+        {{"GL_EXT_multisampled_render_to_texture"}, "", false, true, 0x8D57, 5, 0, 6},
+        {{"GL_IMG_multisampled_render_to_texture", "GL_EXT_multisampled_render_to_texture"}, "", false, true, 0x9135,
+         3, 0, 4},
+        {{"GL_APPLE_framebuffer_multisample", "GL_IMG_multisampled_render_to_texture"}, "", true, true, 0x9135, 3, 2,
+         4},
+        {{"GL_APPLE_framebuffer_multisample", "GL_IMG_multisampled_render_to_texture"},
+         "glFramebufferTexture2DMultisampleIMG", true, false, 0x8D57, 1, 2, 0},
+    };
+    for (const auto& c : cases)
+    {
+        std::map<std::string, int> names = allNames;
+        names.erase(c.missing);
+        FakeProcess process(names);
+        GLESExtensionFunctions table;
+        const std::set<std::string>& extensions = c.extensions;
+        GLESMultisampleSelection selection = SelectMultisampleExtension(
+            table, [&extensions](const char* name) { return extensions.count(name) != 0; }, process.Lookup());
+        const std::string label = std::to_string(c.extensions.size()) + " extensions, missing " + c.missing;
+        EXPECT_EQ(selection.resolve, c.resolve) << label;
+        EXPECT_EQ(selection.renderToTexture, c.renderToTexture) << label;
+        EXPECT_EQ(selection.maxSamplesQuery, c.query) << label;
+        EXPECT_EQ(table.renderbufferStorageMultisample, c.storage ? FakeEntry(c.storage) : nullptr) << label;
+        EXPECT_EQ(table.resolveMultisampleFramebuffer, c.resolveEntry ? FakeEntry(c.resolveEntry) : nullptr) << label;
+        EXPECT_EQ(table.framebufferTexture2DMultisample, c.attach ? FakeEntry(c.attach) : nullptr) << label;
+    }
+}
+
+TEST(GfxDeviceGLES20Test, API2CreatesTheDeviceWithMesasES2Capabilities)
+{
+    if (!InES2ChildProcess())
+        return;
+    GLES20DeviceFixture fixture(kGLESAPI2);
+    ASSERT_TRUE(fixture.IsCurrent()) << fixture.Error();
+    const GLint framebuffer = Integer(GL_FRAMEBUFFER_BINDING);
+    LogCapture log;
+    GfxDeviceGLES20* device = fixture.Create();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetRenderer(), kRendererGLES20);
+    EXPECT_EQ(GetGfxDeviceAPI(), 2);
+    EXPECT_TRUE(device->IsThreadable());
+    EXPECT_TRUE(device->UsesOpenGLTextureCoords());
+    EXPECT_NE(log.ConsoleText().find("Creating OpenGLES2.0 graphics device\n"), std::string::npos);
+    EXPECT_EQ(gGLESDeviceState, &device->GetState());
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), framebuffer) << "the render-format probe restores the binding";
+
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    EXPECT_EQ(caps.shaderCapsLevel, 30);
+    EXPECT_EQ(caps.maxLights, 4);
+    EXPECT_EQ(caps.maxTexUnits, 32) << "192 combined texture units";
+    EXPECT_EQ(caps.maxTextureImageUnits, 32);
+    EXPECT_EQ(caps.maxFixedFunctionTextureUnits, 32);
+    EXPECT_EQ(caps.maxTextureSize, Integer(GL_MAX_TEXTURE_SIZE));
+    EXPECT_EQ(caps.maxRenderTextureSize, Integer(GL_MAX_RENDERBUFFER_SIZE));
+    EXPECT_EQ(caps.glesHalfFloatType, GLenum(GL_HALF_FLOAT_OES));
+    EXPECT_FALSE(caps.glesHasUniformBuffers);
+    EXPECT_FALSE(caps.glesHasMultisampling) << "Mesa's ES 2 has none of the multisample extensions";
+    EXPECT_FALSE(caps.glesHasMultisampleResolve);
+    EXPECT_FALSE(caps.glesHasMultisampledRenderToTexture);
+    EXPECT_EQ(caps.glesMaxSamples, 0);
+    EXPECT_TRUE(caps.glesHasPackedDepthStencil);
+    EXPECT_TRUE(caps.hasTwoSidedStencil);
+    EXPECT_TRUE(caps.hasRenderToTexture);
+    EXPECT_EQ(caps.glesHasDrawBuffers,
+              QueryGLExtension("GL_NV_draw_buffers") && QueryGLExtension("GL_NV_fbo_color_attachments"));
+    EXPECT_EQ(caps.glesHasMapBufferRange, QueryGLExtension("GL_EXT_map_buffer_range"));
+    EXPECT_EQ(caps.glesHasMapBuffer, QueryGLExtension("GL_OES_mapbuffer"));
+    EXPECT_EQ(caps.supportsTextureFormat[kTexFormatETC_RGB4], QueryGLExtension("GL_OES_compressed_ETC1_RGB8_texture"));
+    for (int off : {2, 5, 8, 9})
+        EXPECT_FALSE(caps.supportsTextureFormat[off]) << off;
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[4]) << "565 renders on llvmpipe";
+    EXPECT_FALSE(caps.supportsRenderTextureFormat[8]);
+    EXPECT_FALSE(caps.supportsRenderTextureFormat[10]);
+    EXPECT_EQ(caps.glesIsPowerVROrAdreno, false) << "llvmpipe is neither";
+    ASSERT_NE(gGLESExtensionFunctions, nullptr);
+    EXPECT_EQ(gGLESExtensionFunctions->renderbufferStorageMultisample, nullptr);
+    EXPECT_EQ(gGLESExtensionFunctions->framebufferTexture2DMultisample, nullptr);
+
+    device->BeginFrame();
+    EXPECT_TRUE(device->IsInsideFrame());
+    device->EndFrame();
+    EXPECT_FALSE(device->IsInsideFrame());
+    EXPECT_TRUE(device->HandleInvalidState());
+    device->RestoreAfterContextLoss();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    DestroyGfxDevice();
+    EXPECT_EQ(gGLESDeviceState, nullptr) << "the destroyed device's block is no longer published";
+}
+
+TEST(GfxDeviceGLES20Test, NoDeviceWhenThePlatformCannotSetUpItsSurface)
+{
+    GLES20DeviceFixture fixture(kGLESAPI3);
+    s_SurfaceReady = false;
+    EXPECT_EQ(fixture.Create(), nullptr);
+    EXPECT_EQ(CurrentGfxDevice(), nullptr);
+    EXPECT_EQ(gGLESDeviceState, nullptr);
+}
+
+// A second thread takes the context, renders and reads back; the first renders again after it
+// gave the context back.
+TEST(GfxDeviceGLES20Test, AThreadThatAcquiresTheDeviceRendersWithIt)
+{
+    if (!InES2ChildProcess())
+        return;
+    GLES20DeviceFixture fixture(kGLESAPI2);
+    ASSERT_TRUE(fixture.IsCurrent()) << fixture.Error();
+    GfxDeviceGLES20* device = fixture.Create();
+    ASSERT_NE(device, nullptr);
+    TestTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+
+    device->ReleaseThreadOwnership();
+    EXPECT_EQ(GetCurrentGLESContext(), nullptr);
+    uint32_t seenByThread = 0;
+    bool threadHadContext = false;
+    std::thread other([&] {
+        device->AcquireThreadOwnership();
+        threadHadContext = GetCurrentGLESContext() == s_MainContext;
+        device->Clear(kGfxClearColor, red, 1.0f, 0);
+        seenByThread = TestTarget::Pixel(1, 1);
+        device->ReleaseThreadOwnership();
+    });
+    other.join();
+    EXPECT_TRUE(threadHadContext);
+    EXPECT_EQ(seenByThread, 0xFF0000FFu);
+
+    device->AcquireThreadOwnership();
+    ASSERT_EQ(GetCurrentGLESContext(), s_MainContext);
+    device->Clear(kGfxClearColor, green, 1.0f, 0);
+    EXPECT_EQ(TestTarget::Pixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+}
+}
