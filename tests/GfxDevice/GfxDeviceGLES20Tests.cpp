@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -80,7 +81,7 @@ private:
     GraphicsCaps m_SavedCaps;
 };
 
-// An RGBA8 framebuffer of 4x4 pixels to clear and draw into.
+// An RGBA8 framebuffer of 4x4 pixels with packed depth and stencil to clear and draw into.
 class TestTarget
 {
 public:
@@ -92,6 +93,11 @@ public:
         glGenFramebuffers(1, &m_Framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Color);
+        glGenRenderbuffers(1, &m_DepthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_DepthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSize, kSize);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthStencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthStencil);
         glViewport(0, 0, kSize, kSize);
     }
     ~TestTarget()
@@ -99,6 +105,7 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &m_Framebuffer);
         glDeleteRenderbuffers(1, &m_Color);
+        glDeleteRenderbuffers(1, &m_DepthStencil);
     }
     TestTarget(const TestTarget&) = delete;
     TestTarget& operator=(const TestTarget&) = delete;
@@ -116,6 +123,7 @@ public:
 
 private:
     GLuint m_Color = 0;
+    GLuint m_DepthStencil = 0;
     GLuint m_Framebuffer = 0;
 };
 
@@ -503,6 +511,279 @@ TEST(GfxDeviceGLES20Test, AThreadThatAcquiresTheDeviceRendersWithIt)
     ASSERT_EQ(GetCurrentGLESContext(), s_MainContext);
     device->Clear(kGfxClearColor, green, 1.0f, 0);
     EXPECT_EQ(TestTarget::Pixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+GfxBlendStateDescriptor Blend(int source, int dest, int operation, int alphaTest = 0)
+{
+    GfxBlendStateDescriptor blend{};
+    blend.sourceColor = blend.sourceAlpha = source;
+    blend.destColor = blend.destAlpha = dest;
+    blend.colorOperation = blend.alphaOperation = operation;
+    blend.writeMask = 15;
+    blend.alphaTest = alphaTest;
+    return blend;
+}
+
+TEST(GfxDeviceGLES20Test, RenderStatesReachGLOnlyWhenTheyChange)
+{
+    if (!InES2ChildProcess())
+        return;
+    GLES20DeviceFixture fixture(kGLESAPI2);
+    ASSERT_TRUE(fixture.IsCurrent()) << fixture.Error();
+    GfxDeviceGLES20* device = fixture.Create();
+    ASSERT_NE(device, nullptr);
+    TestTarget target;
+    GraphicsCaps& caps = GetGraphicsCaps();
+
+    // Interning: equal bytes give one object, any other byte another; values outside the tables
+    // are refused when the object is made.
+    const GfxBlendStateDescriptor alpha = Blend(5, 10, 0);
+    GfxBlendStateDescriptor otherMask = alpha;
+    otherMask.writeMask = 7;
+    DeviceBlendState* blend = device->CreateBlendState(&alpha);
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(device->CreateBlendState(&alpha), blend);
+    EXPECT_NE(device->CreateBlendState(&otherMask), blend);
+    {
+        LogCapture log;
+        const GfxBlendStateDescriptor badFactor = Blend(11, 0, 0);
+        GfxDepthStateDescriptor badDepth = {1, {0, 0, 0}, 9};
+        GfxRasterStateDescriptor badCull{};
+        badCull.cullMode = 3;
+        GfxStencilStateDescriptor badStencil{};
+        badStencil.frontPass = 8;
+        EXPECT_EQ(device->CreateBlendState(&badFactor), nullptr);
+        EXPECT_EQ(device->CreateDepthState(&badDepth), nullptr);
+        EXPECT_EQ(device->CreateRasterState(&badCull), nullptr);
+        EXPECT_EQ(device->CreateStencilState(&badStencil), nullptr);
+        EXPECT_TRUE(log.HasMessageContaining("state descriptor holds a value outside its table"));
+    }
+
+    device->SetBlendState(blend, 0.0f);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(Integer(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+    EXPECT_EQ(Integer(GL_BLEND_DST_ALPHA), GL_ONE_MINUS_SRC_ALPHA);
+    device->SetBlendState(device->CreateBlendState(&otherMask), 0.0f);
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[1] && mask[2] && mask[3]);
+    EXPECT_FALSE(mask[0]) << "bit 8 is red";
+
+    // One, zero, one, zero is off whatever the operations: the equations are not sent.
+    const GfxBlendStateDescriptor offSubtract = Blend(1, 0, 1);
+    device->SetBlendState(device->CreateBlendState(&offSubtract), 0.0f);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(Integer(GL_BLEND_EQUATION_RGB), GL_FUNC_ADD);
+
+    // Minimum without the capability: blending goes on, the equations stay.
+    caps.hasBlendMinMax = false;
+    const GfxBlendStateDescriptor minimum = Blend(1, 1, 3);
+    device->SetBlendState(device->CreateBlendState(&minimum), 0.0f);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(Integer(GL_BLEND_EQUATION_RGB), GL_FUNC_ADD);
+
+    // Alpha test "greater" on these GPUs: a reference of at most 0.01 is no test.
+    caps.glesIsPowerVROrAdreno = true;
+    const GfxBlendStateDescriptor greater = Blend(1, 0, 0, 5);
+    DeviceBlendState* greaterState = device->CreateBlendState(&greater);
+    device->SetBlendState(greaterState, 0.01f);
+    EXPECT_EQ(device->GetState().fixedFunction.alphaFunc, 0);
+    device->SetBlendState(greaterState, 0.0101f);
+    EXPECT_EQ(device->GetState().fixedFunction.alphaFunc, 5);
+    EXPECT_FLOAT_EQ(device->GetAlphaReference(), 0.0101f);
+
+    // Depth, stencil and raster.
+    const GfxDepthStateDescriptor lessWrite = {1, {0, 0, 0}, 2};
+    device->SetDepthState(device->CreateDepthState(&lessWrite));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_LESS);
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_TRUE(depthMask);
+    GfxStencilStateDescriptor stencil{};
+    stencil.enabled = 1;
+    stencil.readMask = stencil.writeMask = 0xFF;
+    stencil.frontComparison = stencil.backComparison = 3;
+    stencil.frontPass = 2;
+    stencil.backPass = 3;
+    device->SetStencilState(device->CreateStencilState(&stencil), 5);
+    EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_EQ(Integer(GL_STENCIL_REF), 5);
+    EXPECT_EQ(Integer(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+    EXPECT_EQ(Integer(GL_STENCIL_BACK_PASS_DEPTH_PASS), GL_INCR) << "two-sided with packed depth-stencil";
+    GfxRasterStateDescriptor biased{};
+    biased.cullMode = 2;
+    biased.depthBias = 3;
+    biased.slopeScaledDepthBias = 1.5f;
+    device->SetRasterState(device->CreateRasterState(&biased));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(Integer(GL_CULL_FACE_MODE), GL_BACK);
+    EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    const GfxRasterStateDescriptor unbiased{};
+    device->SetRasterState(device->CreateRasterState(&unbiased));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    GLfloat factor = -1.0f;
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    EXPECT_EQ(factor, 0.0f);
+
+    // A clear restores full colour writes and leaves depth and stencil testing off; an empty
+    // clear is accepted.
+    device->SetBlendState(device->CreateBlendState(&otherMask), 0.0f);
+    const float blue[4] = {0, 0, 1, 1};
+    device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, blue, 1.0f, 0);
+    EXPECT_EQ(TestTarget::Pixel(0, 0), 0xFFFF0000u);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    device->Clear(0, blue, 1.0f, 0);
+
+    // Invalidation forgets the current objects: the same state is applied again.
+    device->SetRasterState(device->CreateRasterState(&biased));
+    glDisable(GL_CULL_FACE);
+    device->SetRasterState(device->CreateRasterState(&biased));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << "the shadow says it is on";
+    device->InvalidateState();
+    device->SetRasterState(device->CreateRasterState(&biased));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The recorded state needs no OpenGL ES 2.0 context: these run on the default one.
+class GfxDeviceGLES20RecordTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Context.IsCurrent()) << m_Context.Error();
+        m_SavedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().maxLights = 4;
+        m_Device = std::make_unique<GfxDeviceGLES20>();
+    }
+    void TearDown() override
+    {
+        m_Device.reset();
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    const Vector4f& Builtin(int index) const { return m_Device->GetBuiltinParamValues().vectors[index]; }
+
+    GLESTestContext m_Context;
+    GraphicsCaps m_SavedCaps;
+    std::unique_ptr<GfxDeviceGLES20> m_Device;
+};
+
+TEST_F(GfxDeviceGLES20RecordTest, MaterialKeepsDiffuseAlphaAndScalesShininess)
+{
+    const struct
+    {
+        float shininess, stored;
+    } cases[] = {{1.5f, 128.0f}, {-0.2f, 0.0f}, {0.25f, 32.0f}, {1.0f, 128.0f}};
+    const float ambient[4] = {0.1f, 0.2f, 0.3f, 0.4f}, diffuse[4] = {0.5f, 0.6f, 0.7f, 0.25f};
+    for (const auto& c : cases)
+    {
+        m_Device->SetMaterial(ambient, diffuse, ambient, ambient, c.shininess);
+        const auto& values = m_Device->GetFixedFunctionValues();
+        EXPECT_EQ(values.shininess, c.stored) << c.shininess;
+        EXPECT_EQ(values.ambient[3], 1.0f);
+        EXPECT_EQ(values.specular[3], 1.0f);
+        EXPECT_EQ(values.emission[3], 1.0f);
+        EXPECT_EQ(values.ambient[2], 0.3f);
+        EXPECT_EQ(values.diffuse[3], 0.25f) << "diffuse keeps its alpha";
+    }
+}
+
+TEST_F(GfxDeviceGLES20RecordTest, LightsBeyondTheCountGoDark)
+{
+    GfxVertexLight light{};
+    light.color[0] = light.color[1] = light.color[2] = light.color[3] = 1.0f;
+    light.position[2] = 1.0f;
+    light.type = kGfxLightPoint;
+    for (int index = 0; index < 4; ++index)
+        m_Device->SetLight(index, light);
+    m_Device->DisableLights(4);
+    m_Device->DisableLights(2);
+    EXPECT_EQ(m_Device->GetState().fixedFunction.lightCount, 2);
+    for (int index = 0; index < 4; ++index)
+    {
+        const Vector4f& color = Builtin(kShaderVecLightColor0 + index);
+        const Vector4f& position = Builtin(kShaderVecLightPosition0 + index);
+        EXPECT_EQ(color.x, index < 2 ? 1.0f : 0.0f) << index;
+        if (index >= 2)
+            EXPECT_TRUE(position.x == 0.0f && position.y == 0.0f && position.z == 1.0f && position.w == 0.0f);
+        else
+            EXPECT_EQ(position.w, 1.0f) << "a point light keeps its position";
+        EXPECT_EQ(m_Device->GetState().fixedFunction.lightTypes[index], kGfxLightPoint);
+    }
+
+    // Beyond the four lights: the count is clamped and nothing changes.
+    for (int index = 0; index < 4; ++index)
+        m_Device->SetLight(index, light);
+    m_Device->DisableLights(7);
+    EXPECT_EQ(m_Device->GetState().fixedFunction.lightCount, 4);
+    EXPECT_EQ(Builtin(kShaderVecLightColor0 + 3).x, 1.0f);
+    GfxVertexLight dark{};
+    dark.type = kGfxLightSpot;
+    m_Device->SetLight(4, dark);
+    EXPECT_EQ(Builtin(kShaderVecLightColor0 + 4).x, 0.0f);
+    EXPECT_EQ(m_Device->GetState().fixedFunction.lightTypes[4], 1) << "index 4 is ignored";
+
+    const float ambient[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    m_Device->SetAmbient(ambient);
+    EXPECT_EQ(Builtin(kShaderVecLightModelAmbient).y, 0.5f);
+}
+
+TEST_F(GfxDeviceGLES20RecordTest, TransformsScissorAndFog)
+{
+    Matrix4x4f world, view;
+    world.SetIdentity();
+    view.SetIdentity();
+    world[12] = 3.0f;
+    view[0] = 2.0f;
+    m_Device->SetWorldMatrix(world.GetPtr());
+    m_Device->SetViewMatrix(view.GetPtr());
+    EXPECT_EQ(m_Device->GetWorldMatrix()[12], 0.0f) << "a new view resets the world matrix";
+    m_Device->SetWorldMatrix(world.GetPtr());
+    Matrix4x4f worldView;
+    m_Device->GetWorldViewMatrix(worldView);
+    EXPECT_EQ(worldView[12], 6.0f) << "view times world";
+    EXPECT_EQ(worldView[0], 2.0f);
+    world[12] = 1.0f;
+    m_Device->SetWorldMatrix(world.GetPtr());
+    m_Device->GetWorldViewMatrix(worldView);
+    EXPECT_EQ(worldView[12], 2.0f) << "recomputed after the world changed";
+
+    EXPECT_FALSE(m_Device->IsScissorEnabled()) << "unknown after invalidation";
+    m_Device->SetScissorRect(1, 2, 3, 4);
+    m_Device->SetScissorRect(1, 2, 3, 4);
+    EXPECT_TRUE(m_Device->IsScissorEnabled());
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    m_Device->DisableScissor();
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(m_Device->IsScissorEnabled());
+
+    GfxFogParams fog{1, {1, 1, 1, 1}, 0.0f, 100.0f, 0.5f};
+    m_Device->EnableFog(fog);
+    m_Device->DisableFog();
+    EXPECT_EQ(m_Device->GetFogParams().density, 0.0f);
+    m_Device->GetFogParams().density = 0.75f;
+    m_Device->DisableFog();
+    EXPECT_EQ(m_Device->GetFogParams().density, 0.75f) << "fog already off keeps its density";
+
+    // Front faces: clockwise when both backface flags agree.
+    m_Device->SetBackfaceMode(true);
+    EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CCW);
+    m_Device->SetNormalizationBackface(2, true);
+    EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CW);
+    EXPECT_EQ(m_Device->GetFixedFunctionValues().normalizationMode, 2);
+    m_Device->InvalidateState();
+    EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CW);
+    EXPECT_EQ(m_Device->GetFixedFunctionValues().normalizationMode, -1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 }
