@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/GLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -12,6 +13,7 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -41,8 +43,28 @@ void ClearTestContext()
     SetCurrentGLESContext(nullptr);
 }
 
+std::vector<std::string> s_GLErrors;
+
+void GL_APIENTRY RecordGLError(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*)
+{
+    if (type == GL_DEBUG_TYPE_ERROR_KHR)
+        s_GLErrors.emplace_back(message);
+}
+
+// The driver reports each GL error through the debug output as the call makes it.
+void ReportGLErrorsSynchronously()
+{
+    auto callback = reinterpret_cast<PFNGLDEBUGMESSAGECALLBACKKHRPROC>(
+        GetGLESProcAddress("GL_KHR_debug", "glDebugMessageCallbackKHR"));
+    ASSERT_NE(callback, nullptr) << "Mesa offers GL_KHR_debug";
+    s_GLErrors.clear();
+    callback(RecordGLError, nullptr);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS_KHR);
+    glEnable(GL_DEBUG_OUTPUT_KHR);
+}
+
 // A device made the way the player makes it, on the context of the test; the caps and the hooks
-// are put back afterwards.
+// are put back afterwards, and no GL call may have failed.
 class GLES20DeviceFixture
 {
 public:
@@ -53,9 +75,14 @@ public:
         s_SurfaceReady = true;
         s_MainContext = GetCurrentGLESContext();
         SetGfxDevicePlatformHooks({TestSurface, nullptr, MakeTestContextCurrent, ClearTestContext});
+        if (m_Context.IsCurrent())
+            ReportGLErrorsSynchronously();
     }
     ~GLES20DeviceFixture()
     {
+        for (const std::string& error : s_GLErrors)
+            ADD_FAILURE() << "GL error: " << error;
+        s_GLErrors.clear();
         DestroyGfxDevice();
         SetGfxDevicePlatformHooks({});
         for (int kind : {kRendererGLES20, kRendererGLES30})
@@ -786,5 +813,192 @@ TEST_F(GfxDeviceGLES20RecordTest, TransformsScissorAndFog)
     EXPECT_EQ(m_Device->GetFixedFunctionValues().normalizationMode, -1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+// The colour at (1, 1) within 2 of each expected channel.
+::testing::AssertionResult ColorNear(uint32_t actual, int r, int g, int b)
+{
+    const int channels[3] = {int(actual & 0xFF), int(actual >> 8 & 0xFF), int(actual >> 16 & 0xFF)};
+    const int expected[3] = {r, g, b};
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(channels[i] - expected[i]) > 2)
+            return ::testing::AssertionFailure() << "got " << channels[0] << ", " << channels[1] << ", "
+                                                 << channels[2] << "; expected " << r << ", " << g << ", " << b;
+    return ::testing::AssertionSuccess();
+}
+
+// A device on the ES 2.0 context drawing into a 4x4 target, with identity transforms.
+class ES2Scene
+{
+public:
+    ES2Scene() : m_Fixture(kGLESAPI2) {}
+    bool Start()
+    {
+        if (!m_Fixture.IsCurrent())
+            return false;
+        device = m_Fixture.Create();
+        if (device == nullptr)
+            return false;
+        m_Target = std::make_unique<TestTarget>();
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device->SetViewMatrix(identity.GetPtr());
+        device->SetProjectionMatrix(identity);
+        device->SetWorldMatrix(identity.GetPtr());
+        const GfxBlendStateDescriptor opaque = Blend(1, 0, 0);
+        device->SetBlendState(device->CreateBlendState(&opaque), 0.0f);
+        const float black[4] = {0, 0, 0, 1};
+        device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        return true;
+    }
+    const std::string& Error() const { return m_Fixture.Error(); }
+    // A quad over the whole target at depth z, in one colour with a normal facing the viewer.
+    void DrawQuad(float r, float g, float b, float a, float z = 0.0f)
+    {
+        device->ImmediateBegin(kPrimitiveQuads);
+        device->ImmediateColor(r, g, b, a);
+        device->ImmediateNormal(0, 0, 1);
+        for (auto [x, y] : {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{1.0f, 1.0f}, std::pair{-1.0f, 1.0f}})
+            device->ImmediateVertex(x, y, z);
+        device->ImmediateEnd();
+    }
+
+    GfxDeviceGLES20* device = nullptr;
+
+private:
+    GLES20DeviceFixture m_Fixture;
+    std::unique_ptr<TestTarget> m_Target;
+};
+
+TEST(GfxDeviceGLES20Test, FixedFunctionDrawsLinkOneProgramPerState)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    FixedFunctionProgramCacheGLES& cache = GetFixedFunctionProgramCacheGLES20();
+    const size_t programs = cache.GetProgramCount(), vertexShaders = cache.GetVertexShaderCount(),
+                 fragmentShaders = cache.GetFragmentShaderCount();
+
+    scene.DrawQuad(1, 0, 0, 1);
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu);
+    scene.DrawQuad(0, 1, 0, 1);
+    EXPECT_EQ(TestTarget::Pixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(cache.GetProgramCount(), programs + 1) << "the same state twice links one program";
+
+    // An alpha test makes a new fragment shader and keeps the vertex shader.
+    const GfxBlendStateDescriptor greater = Blend(1, 0, 0, 5);
+    scene.device->SetBlendState(scene.device->CreateBlendState(&greater), 0.5f);
+    scene.DrawQuad(0, 0, 1, 0.25f);
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF00FF00u) << "alpha 0.25 fails the test: the green stays";
+    scene.DrawQuad(0, 0, 1, 0.75f);
+    EXPECT_EQ(TestTarget::Pixel(1, 1) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(cache.GetProgramCount(), programs + 2);
+    EXPECT_EQ(cache.GetFragmentShaderCount(), fragmentShaders + 2);
+    EXPECT_EQ(cache.GetVertexShaderCount(), vertexShaders + 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GfxDeviceGLES20Test, LightingAndFogRenderAsTheirAnalyticColours)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+
+    // One directional light toward the viewer on a quad facing it: diffuse times the light.
+    GfxVertexLight light{};
+    light.position[2] = -1.0f; // the direction the light shines in
+    light.color[0] = light.color[1] = light.color[2] = light.color[3] = 1.0f;
+    light.type = kGfxLightDirectional;
+    device.SetLight(0, light);
+    device.DisableLights(1);
+    const float zero[4] = {0, 0, 0, 1}, diffuse[4] = {0.5f, 0.25f, 1.0f, 1.0f};
+    device.SetAmbient(zero);
+    device.SetMaterial(zero, diffuse, zero, zero, 0.0f);
+    device.SetLightingFlags(true, false, false);
+    scene.DrawQuad(1, 1, 1, 1);
+    EXPECT_TRUE(ColorNear(TestTarget::Pixel(1, 1), 128, 64, 255));
+    device.SetLightingFlags(false, false, false);
+
+    // Linear fog half way between start and end (the generated programs read the clip depth):
+    // half the fog colour. The projection keeps eye depth 50 as clip depth 50 inside w = 100.
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    projection.Get(0, 0) = projection.Get(1, 1) = 100.0f;
+    projection.Get(2, 2) = -1.0f;
+    projection.Get(3, 3) = 100.0f;
+    device.SetProjectionMatrix(projection);
+    GfxFogParams fog{1, {0, 0, 1, 1}, 0.0f, 100.0f, 0.0f};
+    device.EnableFog(fog);
+    scene.DrawQuad(1, 0, 0, 1, -50.0f);
+    EXPECT_TRUE(ColorNear(TestTarget::Pixel(1, 1), 128, 0, 128));
+    device.DisableFog();
+    scene.DrawQuad(1, 0, 0, 1, -50.0f);
+    EXPECT_TRUE(ColorNear(TestTarget::Pixel(1, 1), 255, 0, 0));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GfxDeviceGLES20Test, ImmediateBatchesHoldWholePrimitives)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    GfxDeviceStats& stats = device.GetFrameStats();
+    const struct
+    {
+        int topology;
+        int vertices;
+        int draws, primitives;
+    } cases[] = {
+        {kPrimitiveTriangles, 2047, 2, 682},   // 2,046 vertices, then 1 alone
+        {kPrimitiveQuads, 2045, 2, 1022},      // 2,044 vertices as 511 quads of two triangles, then 1
+        {kPrimitiveTriangleStripDeprecated, 3, 1, 1},
+        {kPrimitiveTriangleStripDeprecated, 2, 1, 0},
+        {kPrimitiveLines, 6, 1, 3},
+        {kPrimitiveTriangles, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        stats.ResetDrawCounters();
+        device.ImmediateBegin(c.topology);
+        for (int vertex = 0; vertex < c.vertices; ++vertex)
+            device.ImmediateVertex(static_cast<float>(vertex % 3) * 0.001f, 0.0f, 0.0f);
+        device.ImmediateEnd();
+        EXPECT_EQ(stats.drawCalls, c.draws) << c.topology << " " << c.vertices;
+        EXPECT_EQ(stats.primitives, c.primitives) << c.topology << " " << c.vertices;
+        EXPECT_EQ(stats.vertices, c.vertices) << c.topology;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.topology << " " << c.vertices;
+    }
+    {
+        LogCapture log;
+        device.ImmediateTexCoord(8, 1, 2, 3);
+        EXPECT_TRUE(log.HasMessageContaining("Invalid unit for texcoord"));
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+}
+
+TEST(ImmediateModeGLES20Test, ColoursPackAsClampedTruncatedBytes)
+{
+    const struct
+    {
+        float component;
+        int byte;
+    } cases[] = {{1.2f, 255}, {0.5f, 127}, {-0.1f, 0}, {1.0f, 255}, {0.0f, 0}, {0.999f, 254}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ImmediateColorByte(c.component), c.byte) << c.component;
+    ImmediateModeGLES20 immediate;
+    const uint16_t firstQuads[] = {1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4};
+    EXPECT_TRUE(std::equal(std::begin(firstQuads), std::end(firstQuads), immediate.quadIndices.begin()));
+    EXPECT_EQ(immediate.quadIndices.size(), 2048u * 6);
 }
 }

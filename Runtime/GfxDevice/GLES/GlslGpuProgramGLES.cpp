@@ -31,22 +31,6 @@ bool UsesVertexTextures(const std::string& vertex)
     return vertex.find("texture2D") != std::string::npos || vertex.find("tex2D") != std::string::npos;
 }
 
-// x and y serve exp and exp2 fog, z and w linear fog as a scale and offset of the depth.
-void FogParamsVector(const GfxFogParams& fog, int fogMode, float out[4])
-{
-    out[0] = fog.density * 1.2011224f; // 1/sqrt(ln 2)
-    out[1] = fog.density * 1.442695f;  // 1/ln 2
-    out[2] = 0.0f;
-    out[3] = 0.0f;
-    if (fogMode == 1)
-    {
-        float range = fog.end - fog.start;
-        float inverse = std::fabs(range) > 0.0001f ? 1.0f / range : 0.0f;
-        out[2] = -inverse;
-        out[3] = fog.end * inverse;
-    }
-}
-
 // The bytes the cache does not read: values of uniform blocks go to the uniform buffers.
 const uint8_t* SkipConstantBufferValues(const GpuProgramParameters& parameters, const uint8_t* cursor)
 {
@@ -64,6 +48,21 @@ const uint8_t* SkipConstantBufferValues(const GpuProgramParameters& parameters, 
         }
     return cursor;
 }
+}
+
+void FogParamsVector(const GfxFogParams& fog, int fogMode, float out[4])
+{
+    out[0] = fog.density * 1.2011224f; // 1/sqrt(ln 2)
+    out[1] = fog.density * 1.442695f;  // 1/ln 2
+    out[2] = 0.0f;
+    out[3] = 0.0f;
+    if (fogMode == 1)
+    {
+        float range = fog.end - fog.start;
+        float inverse = std::fabs(range) > 0.0001f ? 1.0f / range : 0.0f;
+        out[2] = -inverse;
+        out[3] = fog.end * inverse;
+    }
 }
 
 void GLESUseProgram(DeviceStateGLES* state, unsigned program)

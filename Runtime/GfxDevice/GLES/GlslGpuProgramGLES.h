@@ -73,6 +73,9 @@ private:
     UniformCacheGLES& m_Cache;
 };
 
+// The fog parameter vector of the generated and patched programs: x and y serve exp and exp2 fog,
+// z and w linear fog as a scale and offset of the depth.
+void FogParamsVector(const GfxFogParams& fog, int fogMode, float out[4]);
 // Sets the text, compiles and, on failure, logs the shader's info log with the text. Kind 0 is a
 // vertex shader, 1 a fragment shader.
 bool CompileGLSLShader(unsigned shader, int kind, const std::string& text);

@@ -35,6 +35,7 @@ GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(kRendererGLES20)
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+    m_Immediate.Reset(true);
     if (gGLESDeviceState == &m_State)
         gGLESDeviceState = nullptr;
 }
@@ -57,6 +58,9 @@ bool GfxDeviceGLES20::HandleInvalidState()
 void GfxDeviceGLES20::RestoreAfterContextLoss()
 {
     ResetAllVBOBuffers();
+    ClearFixedFunctionProgramCaches();
+    // The quad index buffer died with the context; its name may belong to another buffer now.
+    m_Immediate.Reset(false);
     InvalidateState();
 }
 
@@ -147,6 +151,7 @@ void GfxDeviceGLES20::SetMaterial(const float ambient[4], const float diffuse[4]
 void GfxDeviceGLES20::SetColor(const float color[4])
 {
     CopyColor(m_Values.constantColor, color, false);
+    ImmediateColor(color[0], color[1], color[2], color[3]);
 }
 
 void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)

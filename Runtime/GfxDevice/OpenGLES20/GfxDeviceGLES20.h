@@ -6,7 +6,14 @@
 
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/OpenGLES20/ImmediateModeGLES20.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
+
+#include <vector>
+
+class FixedFunctionProgramCacheGLES;
+class GlslGpuProgramGLES;
+class UniformCacheGLES;
 
 class GfxDeviceGLES20 : public GfxDeviceGLES
 {
@@ -70,6 +77,33 @@ public:
 
     GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
 
+    // A GLSL program in the fragment slot becomes the active program with its prepared values;
+    // anything else leaves fixed function.
+    void SetShadersThreadable(const VertexChannelAssigns* channels, GpuProgram* const programs[6],
+                              const GpuProgramParameters* const parameters[6],
+                              const uint8_t* const preparedValues[6]) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
+                                       const float* constantColors) override;
+    bool IsShaderActive(int) const override { return m_ActiveProgram != nullptr; }
+    // Binds the program of the draw (the active program's fog variant, or the generated program of
+    // the fixed-function state) and sends the per-draw built-ins.
+    void BeforeDrawCall() override;
+    // Whether the coming draw's vertices have colours (an input of the generated programs).
+    void SetVertexColorsPresent(bool present) { m_State.fixedFunction.meshHasColors = present; }
+
+    void ImmediateBegin(int topology) override;
+    // Draws a full batch of whole primitives first.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    // Units 8 and above are refused (logged).
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    // One draw of the collected vertices; nothing without vertices.
+    void ImmediateEnd() override;
+    // RGBA bytes of the rectangle of the bound framebuffer.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
+
     DeviceStateGLES& GetState() { return m_State; }
     float GetAlphaReference() const { return m_Shadow.alphaReference; }
 
@@ -122,8 +156,19 @@ private:
     bool TargetWritesColor() const { return true; }
     bool IsActiveTargetMultisampled() const { return false; }
 
+    // The vertex attribute arrays the last draw enabled.
+    void DisableVertexAttribArrays();
+    void EnableVertexAttribArray(unsigned location);
+    // The per-draw matrices and scale of the bound program's built-in table.
+    void SendPerDrawBuiltins(const BuiltinMatrixParams& builtins, UniformCacheGLES* cache);
+
     DeviceStateGLES m_State;
     Shadow m_Shadow;
+    GlslGpuProgramGLES* m_ActiveProgram = nullptr;
+    const GpuProgramParameters* m_ActiveParameters = nullptr;
+    std::vector<uint8_t> m_ParameterBuffer;
+    uint32_t m_EnabledAttributes = 0;
+    ImmediateModeGLES20 m_Immediate;
     FixedFunctionValues m_Values{};
     mutable Matrix4x4f m_WorldView;
     mutable uint32_t m_TransformDirty = kWorldDirty | kViewDirty | kProjectionDirty;
@@ -132,6 +177,11 @@ private:
     GLES3StateCache<GfxStencilStateDescriptor, DeviceStencilState> m_StencilStates;
     GLES3StateCache<GfxRasterStateDescriptor, DeviceRasterState> m_RasterStates;
 };
+
+// The process's generated fixed-function programs of this device (GLSL 100, no uniform blocks).
+FixedFunctionProgramCacheGLES& GetFixedFunctionProgramCacheGLES20();
+// Deletes every generated shader and program (after a lost context).
+void ClearFixedFunctionProgramCaches();
 
 // The platform's surface and context for API 2, the capability step, then the device; null only
 // when the platform cannot set up its surface.

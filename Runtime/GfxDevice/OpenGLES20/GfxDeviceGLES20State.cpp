@@ -264,6 +264,13 @@ void GfxDeviceGLES20::InvalidateState()
         unit.Reset();
     // No program name is ~0: the next program switch reaches GL.
     m_State.activeProgram = ~0u;
+    m_ActiveProgram = nullptr;
+    m_ActiveParameters = nullptr;
+    m_ParameterBuffer.clear();
+    m_Immediate.Reset(true);
+    for (int location = 0; location < GetGraphicsCaps().glesMaxVertexAttribs; ++location)
+        glDisableVertexAttribArray(static_cast<GLuint>(location));
+    m_EnabledAttributes = 0;
     m_Viewport[0] = m_Viewport[1] = m_Viewport[2] = m_Viewport[3] = 0;
     m_Scissor[0] = m_Scissor[1] = m_Scissor[2] = m_Scissor[3] = 0;
     m_ScissorEnabled = false;
