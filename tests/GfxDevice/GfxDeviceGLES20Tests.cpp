@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/OpenGLES20/GLES2Caps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
@@ -691,6 +692,8 @@ protected:
         ASSERT_TRUE(m_Context.IsCurrent()) << m_Context.Error();
         m_SavedCaps = GetGraphicsCaps();
         GetGraphicsCaps().maxLights = 4;
+        GetGraphicsCaps().maxFixedFunctionTextureUnits = 8;
+        GetGraphicsCaps().glesMaxVertexAttribs = Integer(GL_MAX_VERTEX_ATTRIBS);
         m_Device = std::make_unique<GfxDeviceGLES20>();
     }
     void TearDown() override
@@ -985,7 +988,6 @@ TEST(GfxDeviceGLES20Test, ImmediateBatchesHoldWholePrimitives)
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
-}
 
 TEST(ImmediateModeGLES20Test, ColoursPackAsClampedTruncatedBytes)
 {
@@ -1000,5 +1002,129 @@ TEST(ImmediateModeGLES20Test, ColoursPackAsClampedTruncatedBytes)
     const uint16_t firstQuads[] = {1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4};
     EXPECT_TRUE(std::equal(std::begin(firstQuads), std::end(firstQuads), immediate.quadIndices.begin()));
     EXPECT_EQ(immediate.quadIndices.size(), 2048u * 6);
+}
+
+// Texture IDs of these tests, far from those the engine hands out.
+constexpr TextureID kTextureA = 900001, kTextureB = 900002, kNeverUploaded = 900003;
+
+class GfxDeviceGLES20TextureTest : public GfxDeviceGLES20RecordTest
+{
+protected:
+    void TearDown() override
+    {
+        for (TextureID texture : {kTextureA, kTextureB})
+            m_Device->DeleteTexture(texture);
+        GfxDeviceGLES20RecordTest::TearDown();
+    }
+    static GLint BoundOn(int unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        return Integer(GL_TEXTURE_BINDING_2D);
+    }
+    static GLint Parameter(GLenum pname)
+    {
+        GLint value = -1;
+        glGetTexParameteriv(GL_TEXTURE_2D, pname, &value);
+        return value;
+    }
+    const TextureUnitStateGLES& Unit(int unit) const { return m_Device->GetState().fixedFunction.units[unit]; }
+};
+
+TEST_F(GfxDeviceGLES20TextureTest, UnitsBindOnlyWhatTheyDoNotHold)
+{
+    m_Device->SetTextureParams(kTextureA, 2, 1, 0, 1, false, 0);
+    m_Device->SetTextureParams(kTextureB, 2, 1, 0, 1, false, 0);
+    const GLint nameA = static_cast<GLint>(reinterpret_cast<intptr_t>(m_Device->GetNativeTexturePointer(kTextureA)));
+    ASSERT_NE(nameA, 0) << "the parameters made a GL name";
+    EXPECT_EQ(BoundOn(0), 0) << "unit 0 is left empty";
+
+    m_Device->InvalidateState();
+    m_Device->SetTexture(2, 3, 3, kTextureA, 2, 0.0f);
+    EXPECT_EQ(m_Device->GetState().fixedFunction.unitCount, 4);
+    EXPECT_EQ(BoundOn(3), nameA);
+    EXPECT_EQ(Unit(3).texGen, 0) << "an unknown generation mode becomes none";
+    // Behind the device's back: a bind it skips shows.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_Device->SetTexture(2, 3, 3, kTextureA, 2, 0.0f);
+    EXPECT_EQ(BoundOn(3), 0) << "the unit already holds the texture: no bind";
+    m_Device->SetTexture(2, 5, 5, kNeverUploaded, 2, 0.0f);
+    EXPECT_EQ(m_Device->GetState().fixedFunction.unitCount, 6);
+    EXPECT_EQ(Unit(5).texture, 0) << "a texture never uploaded binds name 0";
+
+    // Deleting resets every unit that held it, so the next bind reaches GL.
+    m_Device->InvalidateState();
+    m_Device->SetTexture(2, 0, 0, kTextureA, 2, 0.0f);
+    m_Device->SetTexture(2, 2, 2, kTextureA, 2, 0.0f);
+    m_Device->DeleteTexture(kTextureA);
+    EXPECT_EQ(Unit(0).texture, -1);
+    EXPECT_EQ(Unit(2).texture, -1);
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(kTextureA), nullptr);
+    m_Device->SetTexture(2, 2, 2, kTextureB, 2, 0.0f);
+    EXPECT_NE(BoundOn(2), 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GfxDeviceGLES20TextureTest, SamplingParametersFollowFilterWrapAndMipmaps)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasAnisotropicFiltering = QueryGLExtension("GL_EXT_texture_filter_anisotropic");
+    caps.maxAnisoLevel = 4;
+    const struct
+    {
+        int filter, wrap;
+        bool mips;
+        GLint minification, magnification, wrapMode;
+    } cases[] = {
+        {2, 1, false, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE},
+        {2, 0, true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT},
+        {1, 0, true, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT},
+        {0, 0, true, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, GL_REPEAT},
+        {0, 1, false, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE},
+    };
+    for (const auto& c : cases)
+    {
+        m_Device->SetTextureParams(kTextureA, 2, c.filter, c.wrap, 16, c.mips, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(TextureIdMap::Query(kTextureA)));
+        EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), c.minification) << c.filter << c.mips;
+        EXPECT_EQ(Parameter(GL_TEXTURE_MAG_FILTER), c.magnification) << c.filter;
+        EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), c.wrapMode);
+        EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_T), c.wrapMode);
+        if (caps.hasAnisotropicFiltering)
+        {
+            GLfloat anisotropy = 0.0f;
+            glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+            EXPECT_EQ(anisotropy, 4.0f) << "16 asked, 4 at most";
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        m_Device->InvalidateState();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GfxDeviceGLES20TextureTest, TextureMatricesAndCoordinateGeneration)
+{
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix[15] = 2.0f;
+    m_Device->SetTextureTransform(1, 2, 0, false, matrix.GetPtr());
+    EXPECT_TRUE(Unit(1).projected);
+    m_Device->SetTextureTransform(1, 4, 0, false, matrix.GetPtr());
+    EXPECT_FALSE(Unit(1).projected) << "a cube texture does not project";
+    m_Device->SetTextureTransform(1, 2, 0, true, matrix.GetPtr());
+    EXPECT_FALSE(Unit(1).projected);
+    EXPECT_EQ(Unit(1).matrix[15], 1.0f) << "the identity flag wins over the matrix";
+
+    m_Device->SetTexture(2, 1, 1, kNeverUploaded, 2, 0.0f);
+    m_Device->SetTextureTransform(1, 2, 3, true, matrix.GetPtr()); // eye linear
+    EXPECT_TRUE(m_Device->IsPositionRequiredForTexGenUnit(1));
+    EXPECT_FALSE(m_Device->IsNormalRequiredForTexGenUnit(1));
+    EXPECT_TRUE(m_Device->IsPositionRequiredForTexGen());
+    EXPECT_FALSE(m_Device->IsPositionRequiredForTexGenUnit(2)) << "beyond the unit count";
+    m_Device->SetTextureTransform(1, 2, 4, true, matrix.GetPtr()); // cube reflection
+    EXPECT_FALSE(m_Device->IsPositionRequiredForTexGen());
+    EXPECT_TRUE(m_Device->IsNormalRequiredForTexGenUnit(1));
+    EXPECT_TRUE(m_Device->IsNormalRequiredForTexGen());
+}
 }
 }

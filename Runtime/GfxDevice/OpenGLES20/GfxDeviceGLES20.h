@@ -85,6 +85,23 @@ public:
     void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
                                        const float* constantColors) override;
     bool IsShaderActive(int) const override { return m_ActiveProgram != nullptr; }
+
+    // Binds the texture's GL name (0 when it has none) on the unit; nothing when the unit in use
+    // already holds it. Stage, sampler unit and bias are not used on this device.
+    void SetTexture(int stage, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
+    // Makes a GL name for an unknown ID; leaves unit 0 empty.
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisotropy, bool hasMips,
+                          int colorSpace) override;
+    void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
+    void SetTextureName(TextureID, const char*) override {}
+    // Units that held the texture are reset, so the next bind there reaches GL.
+    void DeleteTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    // False at or beyond the unit count and while a GPU program is active.
+    bool IsPositionRequiredForTexGenUnit(int unit) const override;
+    bool IsNormalRequiredForTexGenUnit(int unit) const override;
+    bool IsPositionRequiredForTexGen() const override { return m_PositionMask != 0 && m_ActiveProgram == nullptr; }
+    bool IsNormalRequiredForTexGen() const override { return m_NormalMask != 0 && m_ActiveProgram == nullptr; }
     // Binds the program of the draw (the active program's fog variant, or the generated program of
     // the fixed-function state) and sends the per-draw built-ins.
     void BeforeDrawCall() override;
@@ -161,6 +178,9 @@ private:
     void EnableVertexAttribArray(unsigned location);
     // The per-draw matrices and scale of the bound program's built-in table.
     void SendPerDrawBuiltins(const BuiltinMatrixParams& builtins, UniformCacheGLES* cache);
+    void ActivateUnit(int unit);
+    // The unit's bits of both texgen masks from its flags.
+    void UpdateTexGenMasks(int unit);
 
     DeviceStateGLES m_State;
     Shadow m_Shadow;
@@ -168,6 +188,9 @@ private:
     const GpuProgramParameters* m_ActiveParameters = nullptr;
     std::vector<uint8_t> m_ParameterBuffer;
     uint32_t m_EnabledAttributes = 0;
+    int m_ActiveUnit = -1;
+    uint32_t m_PositionMask = 0;
+    uint32_t m_NormalMask = 0;
     ImmediateModeGLES20 m_Immediate;
     FixedFunctionValues m_Values{};
     mutable Matrix4x4f m_WorldView;

@@ -262,6 +262,8 @@ void GfxDeviceGLES20::InvalidateState()
     state.unitCount = 0;
     for (TextureUnitStateGLES& unit : state.units)
         unit.Reset();
+    m_ActiveUnit = -1;
+    m_PositionMask = m_NormalMask = 0;
     // No program name is ~0: the next program switch reaches GL.
     m_State.activeProgram = ~0u;
     m_ActiveProgram = nullptr;
