@@ -173,9 +173,8 @@ private:
     bool TargetWritesColor() const { return true; }
     bool IsActiveTargetMultisampled() const { return false; }
 
-    // The vertex attribute arrays the last draw enabled.
-    void DisableVertexAttribArrays();
-    void EnableVertexAttribArray(unsigned location);
+    // Enables the arrays of the mask and disables the others that are on.
+    void SetEnabledVertexAttribArrays(uint32_t wanted);
     // The per-draw matrices and scale of the bound program's built-in table.
     void SendPerDrawBuiltins(const BuiltinMatrixParams& builtins, UniformCacheGLES* cache);
     void ActivateUnit(int unit);

@@ -232,20 +232,17 @@ void GfxDeviceGLES20::SendPerDrawBuiltins(const BuiltinMatrixParams& builtins, U
     }
 }
 
-void GfxDeviceGLES20::EnableVertexAttribArray(unsigned location)
+void GfxDeviceGLES20::SetEnabledVertexAttribArrays(uint32_t wanted)
 {
-    glEnableVertexAttribArray(location);
-    m_EnabledAttributes |= 1u << location;
-}
-
-void GfxDeviceGLES20::DisableVertexAttribArrays()
-{
-    for (unsigned location = 0; m_EnabledAttributes != 0; ++location)
-        if (m_EnabledAttributes & (1u << location))
+    for (uint32_t changed = wanted ^ m_EnabledAttributes, location = 0; changed != 0; ++location, changed >>= 1)
+        if (changed & 1u)
         {
-            glDisableVertexAttribArray(location);
-            m_EnabledAttributes &= ~(1u << location);
+            if (wanted & (1u << location))
+                glEnableVertexAttribArray(location);
+            else
+                glDisableVertexAttribArray(location);
         }
+    m_EnabledAttributes = wanted;
 }
 
 void GfxDeviceGLES20::ImmediateBegin(int topology)
@@ -312,7 +309,6 @@ void GfxDeviceGLES20::ImmediateEnd()
     std::vector<ImmediateVertexGLES20>& vertices = m_Immediate.vertices;
     if (vertices.empty())
         return;
-    DisableVertexAttribArrays();
     const int mode = m_Immediate.mode;
     if (mode == kPrimitiveQuads && m_Immediate.quadIndexBuffer == 0)
     {
@@ -326,22 +322,26 @@ void GfxDeviceGLES20::ImmediateEnd()
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mode == kPrimitiveQuads ? m_Immediate.quadIndexBuffer : 0);
     const GLsizei stride = sizeof(ImmediateVertexGLES20);
     const ImmediateVertexGLES20* first = vertices.data();
-    EnableVertexAttribArray(kAttributePosition);
+    uint32_t attributes = 1u << kAttributePosition | 1u << kAttributeNormal | 1u << kAttributeColor;
     glVertexAttribPointer(kAttributePosition, 3, GL_FLOAT, GL_FALSE, stride, first->position);
-    EnableVertexAttribArray(kAttributeNormal);
     glVertexAttribPointer(kAttributeNormal, 3, GL_FLOAT, GL_FALSE, stride, first->normal);
-    EnableVertexAttribArray(kAttributeColor);
     glVertexAttribPointer(kAttributeColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, first->color);
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const int units = std::min(caps.maxFixedFunctionTextureUnits, 8);
+    // Generated programs read the coordinates of their units only; the driver would copy every
+    // enabled client array at each draw.
+    const int programUnits = m_ActiveProgram != nullptr ? 8 : m_State.fixedFunction.unitCount;
+    const int units = std::min({caps.maxFixedFunctionTextureUnits, 8, programUnits});
     for (int unit = 0; unit < units; ++unit)
     {
         const unsigned location = kAttributeTexCoord0 + static_cast<unsigned>(unit);
         if (static_cast<int>(location) >= caps.glesMaxVertexAttribs)
             break;
-        EnableVertexAttribArray(location);
+        attributes |= 1u << location;
         glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, stride, first->texCoords[unit]);
     }
+    // Arrays stay enabled between draws: switching them costs the driver a revalidation, and every
+    // draw sets the pointers of the arrays it enables.
+    SetEnabledVertexAttribArrays(attributes);
 
     BeforeDrawCall();
     const GLsizei count = static_cast<GLsizei>(vertices.size());
@@ -374,9 +374,7 @@ void GfxDeviceGLES20::ImmediateEnd()
         m_Stats.primitivesSent += primitives;
         m_Stats.vertices += count;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    DisableVertexAttribArrays();
     vertices.clear();
 }
 
