@@ -989,6 +989,49 @@ TEST(GfxDeviceGLES20Test, ImmediateBatchesHoldWholePrimitives)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A lost context: the device's GL objects are gone and their names may come back for new ones.
+// After the restore the device draws again, making its programs and quad indices anew.
+TEST(GfxDeviceGLES20Test, DrawsAgainAfterTheContextIsRemade)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    scene.DrawQuad(1, 0, 0, 1);
+    ASSERT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu);
+
+    GLESContext* lost = GetCurrentGLESContext();
+    GLESContext* fresh = GLESContext::Create(kGLESAPI2, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(SetCurrentGLESContext(fresh));
+    s_MainContext = fresh;
+    ReportGLErrorsSynchronously();
+    {
+        // Objects of the new context that take the old names.
+        GLuint program = glCreateProgram(), buffer = 0;
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        device.RestoreAfterContextLoss();
+        EXPECT_TRUE(glIsProgram(program)) << "the restore deleted an object of the new context";
+        EXPECT_EQ(GetFixedFunctionProgramCacheGLES20().GetProgramCount(), 0u);
+        TestTarget target;
+        const GfxBlendStateDescriptor opaque = Blend(1, 0, 0);
+        device.SetBlendState(device.CreateBlendState(&opaque), 0.0f);
+        scene.DrawQuad(0, 1, 0, 1);
+        EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF00FF00u);
+        EXPECT_TRUE(glIsBuffer(buffer));
+        glDeleteProgram(program);
+        glDeleteBuffers(1, &buffer);
+        DestroyGfxDevice();
+        ClearFixedFunctionProgramCaches();
+    }
+    SetCurrentGLESContext(lost);
+    s_MainContext = lost;
+    GLESContext::Destroy(fresh);
+}
+
 TEST(ImmediateModeGLES20Test, ColoursPackAsClampedTruncatedBytes)
 {
     const struct

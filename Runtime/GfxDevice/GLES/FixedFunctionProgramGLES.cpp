@@ -156,6 +156,15 @@ FixedFunctionProgramGLES* FixedFunctionProgramCacheGLES::FindOrCreate(const Fixe
     return m_Programs.emplace(key, std::move(program)).first->second.get();
 }
 
+void FixedFunctionProgramCacheGLES::Forget()
+{
+    for (auto& [key, program] : m_Programs)
+        program->Forget();
+    m_Programs.clear();
+    m_VertexShaders.clear();
+    m_FragmentShaders.clear();
+}
+
 void FixedFunctionProgramCacheGLES::Clear()
 {
     m_Programs.clear();

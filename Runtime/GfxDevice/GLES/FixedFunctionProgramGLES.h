@@ -28,6 +28,8 @@ public:
     void Apply(DeviceStateGLES* state, const BuiltinShaderParamValues& builtins);
 
     unsigned GetProgram() const { return m_Program; }
+    // The program died with its context: the destructor makes no GL call.
+    void Forget() { m_Program = 0; }
     const GpuProgramParameters& GetParameters() const { return m_Parameters; }
 
 private:
@@ -68,6 +70,9 @@ public:
     FixedFunctionProgramGLES* FindOrCreate(const FixedFunctionStateGLES& key);
     // Deletes every program and shader (ClearFixedFunctionProgramCaches).
     void Clear();
+    // Empties the cache without GL calls, after the context that held its objects was lost: their
+    // names may belong to new objects of the new context.
+    void Forget();
 
     size_t GetProgramCount() const { return m_Programs.size(); }
     size_t GetVertexShaderCount() const { return m_VertexShaders.size(); }

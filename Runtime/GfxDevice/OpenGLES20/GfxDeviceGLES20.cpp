@@ -3,6 +3,7 @@
 
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 
+#include "Runtime/GfxDevice/GLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2Caps.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -58,7 +59,9 @@ bool GfxDeviceGLES20::HandleInvalidState()
 void GfxDeviceGLES20::RestoreAfterContextLoss()
 {
     ResetAllVBOBuffers();
-    ClearFixedFunctionProgramCaches();
+    // The generated programs died with the context; deleting their names now could delete objects
+    // of the new context that reuse them.
+    GetFixedFunctionProgramCacheGLES20().Forget();
     // The quad index buffer died with the context; its name may belong to another buffer now.
     m_Immediate.Reset(false);
     InvalidateState();

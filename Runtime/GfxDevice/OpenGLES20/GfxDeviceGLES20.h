@@ -202,7 +202,7 @@ private:
 
 // The process's generated fixed-function programs of this device (GLSL 100, no uniform blocks).
 FixedFunctionProgramCacheGLES& GetFixedFunctionProgramCacheGLES20();
-// Deletes every generated shader and program (after a lost context).
+// Deletes every generated shader and program.
 void ClearFixedFunctionProgramCaches();
 
 // The platform's surface and context for API 2, the capability step, then the device; null only
