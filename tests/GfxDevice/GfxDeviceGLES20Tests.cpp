@@ -1145,6 +1145,19 @@ TEST_F(GfxDeviceGLES20TextureTest, SamplingParametersFollowFilterWrapAndMipmaps)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(GfxDeviceGLES20TextureTest, ThreeDimensionalTexturesAndHDRFormats)
+{
+    LogCapture log;
+    m_Device->UploadTexture3D(kTextureA, nullptr, 0, 4, 4, 4, 4, 1, 0);
+    EXPECT_TRUE(log.HasMessageContaining("3D textures are not supported by OpenGLES!"));
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(kTextureA), nullptr) << "nothing was made";
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.supportsRenderTextureFormat[2] = true;
+    EXPECT_EQ(m_Device->GetDefaultHDRRenderTextureFormat(), 2);
+    caps.supportsRenderTextureFormat[2] = false;
+    EXPECT_EQ(m_Device->GetDefaultHDRRenderTextureFormat(), 0);
+}
+
 TEST_F(GfxDeviceGLES20TextureTest, TextureMatricesAndCoordinateGeneration)
 {
     Matrix4x4f matrix;

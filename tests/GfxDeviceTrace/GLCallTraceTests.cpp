@@ -168,6 +168,36 @@ TEST(GLCallTrace, AProgramAppliedAgainSendsOnlyChangedValues)
 // Under apitrace the driver reports no program binary format (a traced binary could not be
 // replayed), so the binary cache is checked in the GL tests of the sanitized build instead.
 
+// Four states applied three times and then InvalidateState, twice over.
+template <class Device> void ApplyStatesAroundInvalidation(Device& device)
+{
+    const GfxBlendStateDescriptor blend = {5, 10, 5, 10, 0, 0, 15, 0, 0};
+    const GfxDepthStateDescriptor depth = {1, {0, 0, 0}, 2};
+    const GfxStencilStateDescriptor stencil = {1, 255, 255, 0, 8, 2, 0, 0, 8, 2, 0, 0};
+    const GfxRasterStateDescriptor raster = {2, 1, 1.0f};
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            device.SetBlendState(device.CreateBlendState(&blend), 0.5f);
+            device.SetDepthState(device.CreateDepthState(&depth));
+            device.SetStencilState(device.CreateStencilState(&stencil), 1);
+            device.SetRasterState(device.CreateRasterState(&raster));
+        }
+        device.InvalidateState();
+    }
+}
+
+// Each of those states reached GL once per round.
+void ExpectStatesOncePerInvalidation(const std::string& dump)
+{
+    for (const char* call : {"glBlendFuncSeparate(", "glBlendEquationSeparate(", "glColorMask(", "glEnable(cap = GL_BLEND)",
+                             "glDepthFunc(func = GL_LESS)", "glEnable(cap = GL_DEPTH_TEST)", "glStencilMask(mask = 255)",
+                             "glCullFace(", "glPolygonOffset(", "glEnable(cap = GL_CULL_FACE)"})
+        EXPECT_EQ(Count(dump, call), 2) << call;
+    EXPECT_EQ(Count(dump, "glStencilFuncSeparate("), 4) << "front and back";
+}
+
 // States applied three times cost one GL call each; after InvalidateState each kind reaches GL
 // once more, and only once.
 TEST(GLCallTrace, CachedStatesReachGLOncePerInvalidation)
@@ -177,31 +207,13 @@ TEST(GLCallTrace, CachedStatesReachGLOncePerInvalidation)
         ASSERT_TRUE(MakeContextCurrent());
         InitGLES3Capabilities(GetGraphicsCaps());
         GfxDeviceGLES30 device;
-        const GfxBlendStateDescriptor blend = {5, 10, 5, 10, 0, 0, 15, 0, 0};
-        const GfxDepthStateDescriptor depth = {1, {0, 0, 0}, 2};
-        const GfxStencilStateDescriptor stencil = {1, 255, 255, 0, 8, 2, 0, 0, 8, 2, 0, 0};
-        const GfxRasterStateDescriptor raster = {2, 1, 1.0f};
-        for (int round = 0; round < 2; ++round)
-        {
-            for (int i = 0; i < 3; ++i)
-            {
-                device.SetBlendState(device.CreateBlendState(&blend), 0.5f);
-                device.SetDepthState(device.CreateDepthState(&depth));
-                device.SetStencilState(device.CreateStencilState(&stencil), 1);
-                device.SetRasterState(device.CreateRasterState(&raster));
-            }
-            device.InvalidateState();
-        }
+        ApplyStatesAroundInvalidation(device);
         glFinish();
         return;
     }
     TemporaryFolder folder;
     std::string dump = TraceChild(folder, "GLCallTrace.CachedStatesReachGLOncePerInvalidation", "states", "states");
-    for (const char* call : {"glBlendFuncSeparate(", "glBlendEquationSeparate(", "glColorMask(", "glEnable(cap = GL_BLEND)",
-                             "glDepthFunc(func = GL_LESS)", "glEnable(cap = GL_DEPTH_TEST)", "glStencilMask(",
-                             "glCullFace(", "glPolygonOffset(", "glEnable(cap = GL_CULL_FACE)"})
-        EXPECT_EQ(Count(dump, call), 2) << call;
-    EXPECT_EQ(Count(dump, "glStencilFuncSeparate("), 4) << "front and back";
+    ExpectStatesOncePerInvalidation(dump);
 }
 
 const char* const kES2 = "MESA_GLES_VERSION_OVERRIDE=2.0";
@@ -215,21 +227,7 @@ TEST(GLCallTrace, ES2StatesReachGLOncePerInvalidation)
         ASSERT_TRUE(MakeContextCurrent(kGLESAPI2));
         InitGLES20Caps(GetGraphicsCaps());
         GfxDeviceGLES20 device;
-        const GfxBlendStateDescriptor blend = {5, 10, 5, 10, 0, 0, 15, 0, 0};
-        const GfxDepthStateDescriptor depth = {1, {0, 0, 0}, 2};
-        const GfxStencilStateDescriptor stencil = {1, 255, 255, 0, 8, 2, 0, 0, 8, 2, 0, 0};
-        const GfxRasterStateDescriptor raster = {2, 1, 1.0f};
-        for (int round = 0; round < 2; ++round)
-        {
-            for (int i = 0; i < 3; ++i)
-            {
-                device.SetBlendState(device.CreateBlendState(&blend), 0.5f);
-                device.SetDepthState(device.CreateDepthState(&depth));
-                device.SetStencilState(device.CreateStencilState(&stencil), 1);
-                device.SetRasterState(device.CreateRasterState(&raster));
-            }
-            device.InvalidateState();
-        }
+        ApplyStatesAroundInvalidation(device);
         // After a clear of depth, its own depth state is the current one.
         const float black[4] = {0, 0, 0, 1};
         device.Clear(kGfxClearDepth, black, 1.0f, 0);
@@ -241,11 +239,7 @@ TEST(GLCallTrace, ES2StatesReachGLOncePerInvalidation)
     TemporaryFolder folder;
     std::string dump =
         TraceChild(folder, "GLCallTrace.ES2StatesReachGLOncePerInvalidation", "es2states", "es2states", kES2);
-    for (const char* call : {"glBlendFuncSeparate(", "glBlendEquationSeparate(", "glColorMask(", "glEnable(cap = GL_BLEND)",
-                             "glDepthFunc(func = GL_LESS)", "glEnable(cap = GL_DEPTH_TEST)", "glStencilMask(mask = 255)",
-                             "glCullFace(", "glPolygonOffset(", "glEnable(cap = GL_CULL_FACE)"})
-        EXPECT_EQ(Count(dump, call), 2) << call;
-    EXPECT_EQ(Count(dump, "glStencilFuncSeparate("), 4) << "front and back";
+    ExpectStatesOncePerInvalidation(dump);
     EXPECT_EQ(Count(dump, "glDepthMask(flag = GL_TRUE)"), 3) << "two rounds and the clear, none for the state after it";
 }
 

@@ -185,15 +185,7 @@ void FillGLES20Capabilities(GraphicsCaps& caps, const GLES2CapabilityQueries& qu
                             const GLESExtensionFunctions& functions)
 {
     const auto& has = queries.extension;
-    caps.shaderCapsLevel = 30;
-    caps.maxLights = 4;
-    caps.hasAnisotropicFiltering = has("GL_EXT_texture_filter_anisotropic");
-    caps.maxAnisoLevel = caps.hasAnisotropicFiltering ? queries.integer(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1) : 1;
-    caps.maxTexUnits = std::clamp(queries.integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32), 1, 32);
-    caps.maxTexCoords = caps.maxFixedFunctionTextureUnits = caps.maxTextureImageUnits = caps.maxTexUnits;
-    caps.maxTextureSize = queries.integer(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
-    caps.maxCubeMapSize = queries.integer(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);
-    caps.maxRenderTextureSize = queries.integer(GL_MAX_RENDERBUFFER_SIZE, caps.maxRenderTextureSize);
+    FillGLESDeviceLimits(caps, queries);
     caps.hasMipLevelBias = has("GL_EXT_texture_lod_bias");
     caps.hasMipMaxLevel = has("GL_APPLE_texture_max_level");
     caps.hasBlendMinMax = has("GL_EXT_blend_minmax");

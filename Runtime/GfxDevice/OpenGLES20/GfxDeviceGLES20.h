@@ -118,6 +118,11 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     // One draw of the collected vertices; nothing without vertices.
     void ImmediateEnd() override;
+    // Logs that this device has no 3D textures.
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags) override;
+    // Half-float RGBA when the GPU renders it, else the default format.
+    int GetDefaultHDRRenderTextureFormat() override;
     // RGBA bytes of the rectangle of the bound framebuffer.
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
 

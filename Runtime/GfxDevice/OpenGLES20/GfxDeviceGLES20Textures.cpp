@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/ObjectModel/Memory/AllocationTracker.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -143,4 +144,16 @@ bool GfxDeviceGLES20::IsNormalRequiredForTexGenUnit(int unit) const
 {
     const FixedFunctionDeviceState& state = m_State.fixedFunction;
     return unit >= 0 && unit < state.unitCount && m_ActiveProgram == nullptr && state.units[unit].needsNormal;
+}
+
+void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
+{
+    ErrorString("3D textures are not supported by OpenGLES!");
+}
+
+int GfxDeviceGLES20::GetDefaultHDRRenderTextureFormat()
+{
+    constexpr int kHalfFloatRGBA = 2;
+    return GetGraphicsCaps().supportsRenderTextureFormat[kHalfFloatRGBA] ? kHalfFloatRGBA
+                                                                         : GetDefaultRenderTextureFormat();
 }

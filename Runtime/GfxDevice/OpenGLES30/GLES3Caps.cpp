@@ -66,12 +66,11 @@ void InitGLES3CommonCapabilities(GraphicsCaps& caps)
     caps.glesHighpFragmentDefault = true;
 }
 
-void FillGLES3Capabilities(GraphicsCaps& caps, const GLES3CapabilityQueries& queries)
+void FillGLESDeviceLimits(GraphicsCaps& caps, const GLES3CapabilityQueries& queries)
 {
-    const auto& has = queries.extension;
     caps.shaderCapsLevel = 30;
     caps.maxLights = 4;
-    caps.hasAnisotropicFiltering = has("GL_EXT_texture_filter_anisotropic");
+    caps.hasAnisotropicFiltering = queries.extension("GL_EXT_texture_filter_anisotropic");
     caps.maxAnisoLevel = caps.hasAnisotropicFiltering ? queries.integer(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1) : 1;
     caps.maxTexUnits = std::clamp(queries.integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32), 1, 32);
     caps.maxTexCoords = caps.maxTexUnits;
@@ -80,6 +79,12 @@ void FillGLES3Capabilities(GraphicsCaps& caps, const GLES3CapabilityQueries& que
     caps.maxTextureSize = queries.integer(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
     caps.maxCubeMapSize = queries.integer(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);
     caps.maxRenderTextureSize = queries.integer(GL_MAX_RENDERBUFFER_SIZE, caps.maxRenderTextureSize);
+}
+
+void FillGLES3Capabilities(GraphicsCaps& caps, const GLES3CapabilityQueries& queries)
+{
+    const auto& has = queries.extension;
+    FillGLESDeviceLimits(caps, queries);
     caps.maxMRTs = std::min(queries.integer(GL_MAX_COLOR_ATTACHMENTS, 0), 4);
     caps.hasMipLevelBias = caps.hasMipMaxLevel = true;
     caps.hasMultiSample = true;
