@@ -110,26 +110,15 @@ void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& out) const
     out = m_WorldView;
 }
 
-void GfxDeviceGLES20::ApplyFrontFace()
-{
-    glFrontFace(m_Shadow.userBackface == m_Shadow.transformBackface ? GL_CW : GL_CCW);
-}
-
 void GfxDeviceGLES20::SetNormalizationBackface(int mode, bool backface)
 {
     m_Values.normalizationMode = mode;
-    if (backface == m_Shadow.transformBackface)
-        return;
-    m_Shadow.transformBackface = backface;
-    ApplyFrontFace();
+    m_RenderState.SetTransformBackface(backface);
 }
 
 void GfxDeviceGLES20::SetBackfaceMode(bool backface)
 {
-    if (backface == m_Shadow.userBackface)
-        return;
-    m_Shadow.userBackface = backface;
-    ApplyFrontFace();
+    m_RenderState.SetUserBackface(backface);
 }
 
 void GfxDeviceGLES20::SetLightingFlags(bool lighting, bool specular, bool colorMaterial)
@@ -159,10 +148,10 @@ void GfxDeviceGLES20::SetColor(const float color[4])
 
 void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
 {
-    if (m_Shadow.scissorEnabled != 1)
+    if (m_ScissorShadow != 1)
     {
         glEnable(GL_SCISSOR_TEST);
-        m_Shadow.scissorEnabled = 1;
+        m_ScissorShadow = 1;
     }
     NullGfxDevice::SetScissorRect(x, y, width, height);
     glScissor(x, y, width, height);
@@ -170,10 +159,10 @@ void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
 
 void GfxDeviceGLES20::DisableScissor()
 {
-    if (m_Shadow.scissorEnabled != 0)
+    if (m_ScissorShadow != 0)
     {
         glDisable(GL_SCISSOR_TEST);
-        m_Shadow.scissorEnabled = 0;
+        m_ScissorShadow = 0;
     }
     m_ScissorEnabled = false;
 }

@@ -5,9 +5,9 @@
 // NullGfxDevice's behaviour; the frame is the one GfxDeviceGLES shares.
 
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/GLES/GLESRenderStateShadow.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/OpenGLES20/ImmediateModeGLES20.h"
-#include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
 
 #include <vector>
 
@@ -66,7 +66,7 @@ public:
     void SetScissorRect(int x, int y, int width, int height) override;
     void DisableScissor() override;
     // True only once the scissor test is known to be on.
-    bool IsScissorEnabled() const override { return m_Shadow.scissorEnabled == 1; }
+    bool IsScissorEnabled() const override { return m_ScissorShadow == 1; }
     // Lights from the first index on go dark; the count is at most four.
     void DisableLights(int startLight) override;
     // Indices above 3 are ignored.
@@ -127,7 +127,7 @@ public:
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
 
     DeviceStateGLES& GetState() { return m_State; }
-    float GetAlphaReference() const { return m_Shadow.alphaReference; }
+    float GetAlphaReference() const { return m_RenderState.GetAlphaReference(); }
 
     // What draw preparation reads.
     struct FixedFunctionValues
@@ -144,34 +144,12 @@ public:
     const FixedFunctionValues& GetFixedFunctionValues() const { return m_Values; }
 
 private:
-    // The last value given to GL of each piece of state; reset values never match a real one.
-    struct Shadow
-    {
-        int blendEnabled = -1;
-        uint32_t blendFactors[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-        uint32_t blendEquations[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
-        int colorMask = -1;
-        int alphaFunction = 255;
-        float alphaReference = -1.0f;
-        int cullMode = -1;
-        float polygonOffsetFactor = -1000.0f;
-        float polygonOffsetUnits = -1000.0f;
-        int stencilReference = -1;
-        int scissorEnabled = -1;
-        bool userBackface = false;
-        bool transformBackface = false;
-        const DeviceBlendState* blend = nullptr;
-        const DeviceDepthState* depth = nullptr;
-        const DeviceStencilState* stencil = nullptr;
-        const DeviceRasterState* raster = nullptr;
-    };
     enum TransformDirty
     {
         kWorldDirty = 1,
         kViewDirty = 2,
         kProjectionDirty = 4,
     };
-    void ApplyFrontFace();
     // The world-view product, when world or view changed since the last one.
     void UpdateWorldView() const;
     // Whether the active colour target takes colour writes; render targets come later.
@@ -187,7 +165,8 @@ private:
     void UpdateTexGenMasks(int unit);
 
     DeviceStateGLES m_State;
-    Shadow m_Shadow;
+    GLESRenderStateShadow m_RenderState;
+    int m_ScissorShadow = -1; // -1 unknown, 0 off, 1 on
     GlslGpuProgramGLES* m_ActiveProgram = nullptr;
     const GpuProgramParameters* m_ActiveParameters = nullptr;
     std::vector<uint8_t> m_ParameterBuffer;
@@ -199,10 +178,6 @@ private:
     FixedFunctionValues m_Values{};
     mutable Matrix4x4f m_WorldView;
     mutable uint32_t m_TransformDirty = kWorldDirty | kViewDirty | kProjectionDirty;
-    GLES3StateCache<GfxBlendStateDescriptor, DeviceBlendState> m_BlendStates;
-    GLES3StateCache<GfxDepthStateDescriptor, DeviceDepthState> m_DepthStates;
-    GLES3StateCache<GfxStencilStateDescriptor, DeviceStencilState> m_StencilStates;
-    GLES3StateCache<GfxRasterStateDescriptor, DeviceRasterState> m_RasterStates;
 };
 
 // The process's generated fixed-function programs of this device (GLSL 100, no uniform blocks).

@@ -120,7 +120,7 @@ void GfxDeviceGLES20::BeforeDrawCall()
         FogParamsVector(m_FogParams, m_FogParams.mode, fog);
         vectors[kShaderVecFFFogParams] = ToVector(fog);
     }
-    const float alphaReference = m_Shadow.alphaReference;
+    const float alphaReference = m_RenderState.GetAlphaReference();
     vectors[kShaderVecFFAlphaTestRef] = Vector4f(alphaReference, alphaReference, alphaReference, alphaReference);
 
     if (m_ActiveProgram != nullptr)

@@ -5,8 +5,8 @@
 
 #include "Runtime/GfxDevice/GLES/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/GLES/GLESRenderStateShadow.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
 
 // The device's state block. The shared layer reads its first part through gGLESDeviceState.
 struct GLESDeviceState
@@ -53,39 +53,14 @@ public:
     void DisableScissor() override;
 
     GLESDeviceState& GetState() { return m_State; }
-    float GetAlphaReference() const { return m_Cache.alphaReference; }
+    float GetAlphaReference() const { return m_RenderState.GetAlphaReference(); }
 
 private:
-    // The last value given to GL of each piece of state; InvalidateState's values never match.
-    struct StateCache
-    {
-        int blendEnabled = -1;
-        uint32_t blendFactors[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-        uint32_t blendEquations[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
-        int colorMask = -1;
-        int alphaFunction = 255;
-        float alphaReference = -1.0f;
-        int cullMode = -1;
-        float depthBias = -1000.0f;
-        float slopeDepthBias = -1000.0f;
-        bool userBackface = false;
-        bool transformBackface = false;
-        const DeviceBlendState* blend = nullptr;
-        const DeviceDepthState* depth = nullptr;
-        const DeviceStencilState* stencil = nullptr;
-        int stencilReference = -1;
-        const DeviceRasterState* raster = nullptr;
-    };
-    void ApplyFrontFace();
     // Whether the active render target has a colour attachment; render targets come later.
     bool TargetHasColor() const { return true; }
 
     GLESDeviceState m_State;
-    StateCache m_Cache;
-    GLES3StateCache<GfxBlendStateDescriptor, DeviceBlendState> m_BlendStates;
-    GLES3StateCache<GfxDepthStateDescriptor, DeviceDepthState> m_DepthStates;
-    GLES3StateCache<GfxStencilStateDescriptor, DeviceStencilState> m_StencilStates;
-    GLES3StateCache<GfxRasterStateDescriptor, DeviceRasterState> m_RasterStates;
+    GLESRenderStateShadow m_RenderState;
 };
 
 // The platform's surface and context, the capability step, then the device; null only when the
