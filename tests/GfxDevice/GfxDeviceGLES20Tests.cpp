@@ -1182,5 +1182,217 @@ TEST_F(GfxDeviceGLES20TextureTest, TextureMatricesAndCoordinateGeneration)
     EXPECT_TRUE(m_Device->IsNormalRequiredForTexGenUnit(1));
     EXPECT_TRUE(m_Device->IsNormalRequiredForTexGen());
 }
+
+// Texture IDs of the render-target tests.
+constexpr TextureID kTargetA = 900011, kTargetB = 900012, kCubeTarget = 900013;
+
+GLint ColorAttachment(GLenum pname)
+{
+    GLint value = -1;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, pname, &value);
+    return value;
+}
+
+// The active target's pixel, read through the device so that pending targets are bound first.
+uint32_t TargetPixel(GfxDeviceGLES20& device, int x, int y)
+{
+    uint8_t rgba[4] = {};
+    device.CaptureScreenshot(x, y, 1, 1, rgba);
+    return rgba[0] | rgba[1] << 8 | rgba[2] << 16 | static_cast<uint32_t>(rgba[3]) << 24;
+}
+
+TEST(GfxDeviceGLES20Test, RenderTargetsSwitchLazilyAndApplyPendingWork)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    GfxDeviceStats& stats = device.GetFrameStats();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GLint backBuffer = Integer(GL_FRAMEBUFFER_BINDING);
+    RenderSurfaceHandle back = device.GetBackBufferColorSurface();
+    RenderSurfaceHandle backDepth = device.GetBackBufferDepthSurface();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), back);
+    EXPECT_EQ(device.GetDefaultRenderTextureFormat(), 0) << "an RGBA8 back buffer";
+
+    RenderSurfaceHandle colorA = device.CreateRenderColorSurface(kTargetA, 4, 4, 1, 0, 2, 0, 0);
+    RenderSurfaceHandle colorB = device.CreateRenderColorSurface(kTargetB, 4, 4, 1, 0, 2, 0, 0);
+    RenderSurfaceHandle cube = device.CreateRenderColorSurface(kCubeTarget, 4, 4, 1, 0, 4, 0, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 4, 4, 1, 2, 2, 0);
+    ASSERT_TRUE(colorA != nullptr && colorB != nullptr && cube != nullptr && depth != nullptr);
+    EXPECT_NE(TextureIdMap::Query(kTargetA), 0);
+    EXPECT_EQ(device.CreateRenderColorSurface(0, 4, 4, 1, 0, 2, 5, 0), nullptr)
+        << "RGBA4444 has no renderbuffer storage";
+    EXPECT_EQ(device.CreateRenderColorSurface(kTargetA, 4, 4, 1, 0, 2, 99, 0), nullptr) << "no such format";
+    // Creation leaves the surface's texture on unit 0; the draws here use no texture.
+    device.InvalidateState();
+
+    // Switches are recorded; the draw binds the last one, once.
+    const int changes = stats.renderTargetChanges;
+    device.SetRenderTargets(1, &colorA, depth, 0, -1);
+    device.SetRenderTargets(1, &colorB, depth, 0, -1);
+    device.SetRenderTargets(1, &colorB, depth, 0, -1);
+    EXPECT_EQ(stats.renderTargetChanges, changes + 2) << "the same targets again are no change";
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), backBuffer) << "nothing is bound before something renders";
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), colorB);
+    device.SetViewport(0, 0, 4, 4);
+    scene.DrawQuad(0, 0, 1, 1);
+    const GLint framebufferB = Integer(GL_FRAMEBUFFER_BINDING);
+    EXPECT_NE(framebufferB, backBuffer);
+    EXPECT_EQ(ColorAttachment(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME), TextureIdMap::Query(kTargetB));
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFFFF0000u);
+    device.SetRenderTargets(1, &back, backDepth, 0, -1);
+    device.SetRenderTargets(1, &colorB, depth, 0, -1);
+    scene.DrawQuad(0, 1, 0, 1);
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), framebufferB) << "the cached framebuffer of the same surfaces";
+    EXPECT_EQ(TestTarget::Pixel(2, 2), 0xFF00FF00u);
+
+    // Cube faces below 0 attach +X, above 5 attach -Z.
+    const struct
+    {
+        int face;
+        GLenum attached;
+    } faces[] = {{-1, GL_TEXTURE_CUBE_MAP_POSITIVE_X}, {3, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y}, {7, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z}};
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    for (const auto& c : faces)
+    {
+        device.SetRenderTargets(1, &cube, depth, 0, c.face);
+        device.Clear(kGfxClearColor, red, 1.0f, 0);
+        EXPECT_EQ(ColorAttachment(GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE), GLint(c.attached)) << c.face;
+        EXPECT_EQ(TestTarget::Pixel(0, 0), 0xFF0000FFu) << c.face;
+    }
+
+    // A discarded surface that is not active is cleared when next applied, and only with the
+    // option; the clear is black with alpha 1.
+    device.SetRenderTargets(1, &colorA, depth, 0, -1);
+    device.Clear(kGfxClearColor, red, 1.0f, 0);
+    device.SetRenderTargets(1, &colorB, depth, 0, -1);
+    for (bool clearOnActivate : {false, true})
+    {
+        caps.clearSurfacesOnActivate = clearOnActivate;
+        device.DiscardContents(colorA);
+        device.SetRenderTargets(1, &colorA, depth, 0, -1);
+        EXPECT_EQ(TargetPixel(device, 1, 1), clearOnActivate ? 0xFF000000u : 0xFF0000FFu) << clearOnActivate;
+        device.SetRenderTargets(1, &colorB, depth, 0, -1);
+    }
+    caps.clearSurfacesOnActivate = false;
+
+    // A grab copies the active target into the surface's texture; a back-buffer record takes none.
+    device.SetRenderTargets(1, &back, backDepth, 0, -1);
+    device.Clear(kGfxClearColor, green, 1.0f, 0);
+    device.GrabIntoRenderTexture(colorA, nullptr, 0, 0, 4, 4);
+    device.GrabIntoRenderTexture(back, nullptr, 0, 0, 4, 4);
+    device.SetRenderTargets(1, &colorA, depth, 0, -1);
+    EXPECT_EQ(TargetPixel(device, 3, 3), 0xFF00FF00u);
+
+    // Destroying the active surface falls back to the back buffer, bound; a back-buffer record is
+    // never destroyed.
+    {
+        LogCapture log;
+        device.DestroyRenderSurface(colorA);
+        EXPECT_EQ(colorA, nullptr);
+        EXPECT_EQ(log.CountMessagesContaining(
+                      "RenderTexture warning: Destroying active render texture. Switching to main context."),
+                  1);
+        EXPECT_EQ(device.GetActiveRenderColorSurface(0), back);
+        EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), backBuffer);
+        EXPECT_EQ(TextureIdMap::Query(kTargetA), 0) << "the texture goes with the surface";
+        device.DestroyRenderSurface(back);
+        EXPECT_EQ(back, device.GetBackBufferColorSurface());
+        device.DestroyRenderSurface(colorB);
+        device.DestroyRenderSurface(cube);
+        device.DestroyRenderSurface(depth);
+        EXPECT_EQ(log.CountMessagesContaining("Destroying active"), 1);
+    }
+    device.BeginFrame();
+    device.Clear(kGfxClearColor, red, 1.0f, 0);
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu) << "a frame renders to the back buffer";
+    device.EndFrame();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A framebuffer GL cannot complete is reported, not kept, and rendering goes to the back buffer.
+TEST(GfxDeviceGLES20Test, AnIncompleteFramebufferFallsBackToTheBackBuffer)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    const GLint backBuffer = Integer(GL_FRAMEBUFFER_BINDING);
+    // A colour surface of a depth format and a depth surface without storage: no attachment at all.
+    GetGraphicsCaps().supportsRenderTextureFormat[1] = true;
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(0, 4, 4, 1, 0, 2, 1, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 4, 4, 1, 2, 0, 0);
+    ASSERT_TRUE(color != nullptr && depth != nullptr);
+    const float red[4] = {1, 0, 0, 1};
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        LogCapture log;
+        device.SetRenderTargets(1, &color, depth, 0, -1);
+        device.Clear(kGfxClearColor, red, 1.0f, 0);
+        EXPECT_TRUE(log.HasMessageContaining("framebuffer is not complete")) << "each attempt: not cached";
+        EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), backBuffer) << attempt;
+        EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+        EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu) << "the clear reached the back buffer";
+    }
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Read-backs land at the destination position in each readable format; other formats and
+// rectangles that do not fit the image leave it untouched.
+TEST(GfxDeviceGLES20Test, ReadbacksFillEachReadableFormatAndRefuseTheRest)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    const float color[4] = {51 / 255.0f, 102 / 255.0f, 204 / 255.0f, 153 / 255.0f};
+    device.Clear(kGfxClearColor, color, 1.0f, 0);
+    const struct
+    {
+        int format;
+        int imageWidth, imageHeight;
+        int width, height, destX, destY;
+        bool read;
+        std::vector<uint8_t> pixel;
+    } cases[] = {
+        {kTexFormatAlpha8, 4, 3, 2, 2, 1, 1, true, {153}},
+        {kTexFormatRGB24, 4, 3, 2, 2, 1, 1, true, {51, 102, 204}},
+        {kTexFormatRGBA32, 4, 3, 2, 2, 2, 1, true, {51, 102, 204, 153}},
+        {kTexFormatRGBA32, 2, 2, 2, 2, 0, 0, true, {51, 102, 204, 153}}, // whole rows: read straight in
+        {kTexFormatARGB32, 4, 3, 2, 2, 1, 0, true, {153, 51, 102, 204}},
+        {kTexFormatRGB565, 4, 3, 2, 2, 1, 1, true, {0x39, 0x33}},
+        {kTexFormatARGB4444, 4, 3, 2, 2, 0, 0, false, {}},
+        {kTexFormatRGBA32, 4, 3, 2, 2, 3, 2, false, {}}, // past the right and bottom edges
+        {kTexFormatRGBA32, 4, 3, 4, 1, 1, 0, false, {}},
+        {kTexFormatRGB24, 4, 3, 2, 2, -1, 0, false, {}},
+        {kTexFormatRGB24, 4, 3, 0, 2, 0, 0, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        const int pixelBytes = c.read ? static_cast<int>(c.pixel.size()) : 4;
+        std::vector<uint8_t> data(static_cast<size_t>(c.imageWidth * c.imageHeight * pixelBytes), 0xEE);
+        ReadbackImageGLES20 image{c.format, c.imageWidth, c.imageHeight, c.imageWidth * pixelBytes, data.data()};
+        LogCapture log;
+        EXPECT_EQ(device.ReadbackImageInto(image, 0, 0, c.width, c.height, c.destX, c.destY), c.read)
+            << c.format << " at " << c.destX << "," << c.destY;
+        for (int y = 0; y < c.imageHeight; ++y)
+            for (int x = 0; x < c.imageWidth; ++x)
+            {
+                const bool inside =
+                    c.read && x >= c.destX && x < c.destX + c.width && y >= c.destY && y < c.destY + c.height;
+                const uint8_t* pixel = data.data() + (y * c.imageWidth + x) * pixelBytes;
+                for (int b = 0; b < pixelBytes; ++b)
+                    EXPECT_EQ(pixel[b], inside ? c.pixel[b] : 0xEE) << c.format << " pixel " << x << "," << y;
+            }
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
 }
 }

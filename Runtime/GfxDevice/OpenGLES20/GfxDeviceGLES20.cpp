@@ -32,6 +32,8 @@ GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(kRendererGLES20)
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
     m_IsThreadable = true;
+    m_BackBufferColorSurface = m_Targets.BackBufferColor();
+    m_BackBufferDepthSurface = m_Targets.BackBufferDepth();
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
@@ -64,6 +66,7 @@ void GfxDeviceGLES20::RestoreAfterContextLoss()
     GetFixedFunctionProgramCacheGLES20().Forget();
     // The quad index buffer died with the context; its name may belong to another buffer now.
     m_Immediate.Reset(false);
+    m_Targets.ClearFramebufferCache();
     InvalidateState();
 }
 
@@ -154,7 +157,7 @@ void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
         m_ScissorShadow = 1;
     }
     NullGfxDevice::SetScissorRect(x, y, width, height);
-    glScissor(x, y, width, height);
+    m_Targets.SetScissorRect(x, y, width, height);
 }
 
 void GfxDeviceGLES20::DisableScissor()

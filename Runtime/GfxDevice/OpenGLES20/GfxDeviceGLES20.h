@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESRenderStateShadow.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/OpenGLES20/GLES2RenderSurfaces.h"
 #include "Runtime/GfxDevice/OpenGLES20/ImmediateModeGLES20.h"
 
 #include <vector>
@@ -123,8 +124,33 @@ public:
                          int format, int mipCount, uint32_t uploadFlags) override;
     // Half-float RGBA when the GPU renders it, else the default format.
     int GetDefaultHDRRenderTextureFormat() override;
-    // RGBA bytes of the rectangle of the bound framebuffer.
+    // RGBA bytes of the rectangle of the active target.
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
+
+    // Render surfaces and targets: switches are recorded and reach GL when something renders.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 int dimension, int format, uint32_t flags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                 int dimension, int depthFormat, uint32_t flags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                          int face) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    int GetDefaultRenderTextureFormat() override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    // The rectangle of the active target into the image at the destination position; false for a
+    // format that cannot be read or a rectangle that does not fit.
+    bool ReadbackImageInto(ReadbackImageGLES20& image, int left, int bottom, int width, int height, int destX,
+                           int destY);
+    void SetViewport(int x, int y, int width, int height) override;
+    // The frame starts on the back buffer and drops its depth at the end.
+    void BeginFrame() override;
+    void EndFrame() override;
+    GLES2RenderSurfaces& GetRenderSurfaces() { return m_Targets; }
 
     DeviceStateGLES& GetState() { return m_State; }
     float GetAlphaReference() const { return m_RenderState.GetAlphaReference(); }
@@ -152,9 +178,8 @@ private:
     };
     // The world-view product, when world or view changed since the last one.
     void UpdateWorldView() const;
-    // Whether the active colour target takes colour writes; render targets come later.
-    bool TargetWritesColor() const { return true; }
-    bool IsActiveTargetMultisampled() const { return false; }
+    bool TargetWritesColor() const { return m_Targets.ActiveTargetWritesColor(); }
+    bool IsActiveTargetMultisampled() const { return m_Targets.IsActiveTargetMultisampled(); }
 
     // Enables the arrays of the mask and disables the others that are on.
     void SetEnabledVertexAttribArrays(uint32_t wanted);
@@ -178,6 +203,7 @@ private:
     FixedFunctionValues m_Values{};
     mutable Matrix4x4f m_WorldView;
     mutable uint32_t m_TransformDirty = kWorldDirty | kViewDirty | kProjectionDirty;
+    GLES2RenderSurfaces m_Targets{*this};
 };
 
 // The process's generated fixed-function programs of this device (GLSL 100, no uniform blocks).

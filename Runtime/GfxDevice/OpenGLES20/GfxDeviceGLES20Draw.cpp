@@ -101,6 +101,7 @@ void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle*, con
 
 void GfxDeviceGLES20::BeforeDrawCall()
 {
+    m_Targets.BindActiveRenderTargets();
     UpdateWorldView();
     Vector4f* vectors = m_BuiltinParamValues.vectors;
     const FixedFunctionDeviceState& fixedFunction = m_State.fixedFunction;
@@ -376,10 +377,4 @@ void GfxDeviceGLES20::ImmediateEnd()
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     vertices.clear();
-}
-
-bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba)
-{
-    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return true;
 }

@@ -57,6 +57,7 @@ void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
 
 void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
+    m_Targets.BindActiveRenderTargets();
     m_RenderState.Clear(clearFlags, color, depth, stencil, TargetWritesColor(), true);
 }
 
