@@ -1184,7 +1184,7 @@ TEST_F(GfxDeviceGLES20TextureTest, TextureMatricesAndCoordinateGeneration)
 }
 
 // Texture IDs of the render-target tests.
-constexpr TextureID kTargetA = 900011, kTargetB = 900012, kCubeTarget = 900013;
+constexpr TextureID kTargetA = 900011, kTargetB = 900012, kCubeTarget = 900013, kMipmappedTarget = 900014;
 
 GLint ColorAttachment(GLenum pname)
 {
@@ -1278,6 +1278,17 @@ TEST(GfxDeviceGLES20Test, RenderTargetsSwitchLazilyAndApplyPendingWork)
         device.SetRenderTargets(1, &colorB, depth, 0, -1);
     }
     caps.clearSurfacesOnActivate = false;
+
+    // A surface asking for it regenerates its mip chain when rendering moves to another target.
+    RenderSurfaceHandle mipmapped = device.CreateRenderColorSurface(kMipmappedTarget, 4, 4, 1, 0, 2, 0, 0x82);
+    ASSERT_NE(mipmapped, nullptr);
+    device.SetRenderTargets(1, &mipmapped, nullptr, 0, -1);
+    device.Clear(kGfxClearColor, green, 1.0f, 0);
+    device.SetRenderTargets(1, &colorB, depth, 0, -1);
+    device.Clear(kGfxClearColor, red, 1.0f, 0);
+    device.SetRenderTargets(1, &mipmapped, nullptr, 1, -1);
+    EXPECT_EQ(TargetPixel(device, 1, 1), 0xFF00FF00u) << "level 1 made from the green level 0";
+    device.DestroyRenderSurface(mipmapped);
 
     // A grab copies the active target into the surface's texture; a back-buffer record takes none.
     device.SetRenderTargets(1, &back, backDepth, 0, -1);
