@@ -1312,7 +1312,12 @@ TEST(GfxDeviceGLES20Test, RenderTargetsSwitchLazilyAndApplyPendingWork)
         EXPECT_EQ(TextureIdMap::Query(kTargetA), 0) << "the texture goes with the surface";
         device.DestroyRenderSurface(back);
         EXPECT_EQ(back, device.GetBackBufferColorSurface());
+        // Bound but no longer active: GL goes back to the back buffer at once.
+        device.SetRenderTargets(1, &colorB, depth, 0, -1);
+        device.Clear(kGfxClearColor, red, 1.0f, 0);
+        device.SetRenderTargets(1, &back, backDepth, 0, -1);
         device.DestroyRenderSurface(colorB);
+        EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), backBuffer);
         device.DestroyRenderSurface(cube);
         device.DestroyRenderSurface(depth);
         EXPECT_EQ(log.CountMessagesContaining("Destroying active"), 1);

@@ -534,17 +534,20 @@ void GLES2RenderSurfaces::DestroyRenderSurface(RenderSurfaceRecord*& surface)
         glDeleteFramebuffers(1, &entry->second);
         entry = m_Framebuffers.erase(entry);
     }
+    // GL must not keep rendering into the surface: the back buffer takes its place.
     const bool active = m_Active.Holds(doomed);
+    const bool applied = m_Applied.Holds(doomed);
     if (active)
     {
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-        m_Active = m_Applied = m_BackBufferSet;
+        m_Active = m_BackBufferSet;
         m_IsApplied = true;
     }
-    else if (m_Applied.Holds(doomed))
+    if (active || applied)
+    {
         m_Applied = m_BackBufferSet;
-    if (active || m_Applied == m_BackBufferSet)
-        BindActiveFramebuffer(GetFramebufferForTargets(m_Active));
+        BindActiveFramebuffer(GetFramebufferForTargets(m_BackBufferSet));
+    }
     if (doomed->renderbuffer != 0)
         glDeleteRenderbuffers(1, &doomed->renderbuffer);
     delete doomed;
