@@ -1184,7 +1184,8 @@ TEST_F(GfxDeviceGLES20TextureTest, TextureMatricesAndCoordinateGeneration)
 }
 
 // Texture IDs of the render-target tests.
-constexpr TextureID kTargetA = 900011, kTargetB = 900012, kCubeTarget = 900013, kMipmappedTarget = 900014;
+constexpr TextureID kTargetA = 900011, kTargetB = 900012, kCubeTarget = 900013, kMipmappedTarget = 900014,
+                    kShadowTarget = 900015;
 
 GLint ColorAttachment(GLenum pname)
 {
@@ -1278,6 +1279,13 @@ TEST(GfxDeviceGLES20Test, RenderTargetsSwitchLazilyAndApplyPendingWork)
         device.SetRenderTargets(1, &colorB, depth, 0, -1);
     }
     caps.clearSurfacesOnActivate = false;
+    // The active surface's contents are dropped when rendering moves on, where GL can.
+    auto* recordB = static_cast<RenderSurfaceRecord*>(colorB);
+    device.Clear(kGfxClearColor, green, 1.0f, 0);
+    device.DiscardContents(colorB);
+    EXPECT_EQ(recordB->discardPending, caps.glesHasDiscardFramebuffer ? 1 : 0);
+    device.SetRenderTargets(1, &colorA, depth, 0, -1);
+    EXPECT_EQ(recordB->discardPending, 0);
 
     // A surface asking for it regenerates its mip chain when rendering moves to another target.
     RenderSurfaceHandle mipmapped = device.CreateRenderColorSurface(kMipmappedTarget, 4, 4, 1, 0, 2, 0, 0x82);
@@ -1354,6 +1362,19 @@ TEST(GfxDeviceGLES20Test, AnIncompleteFramebufferFallsBackToTheBackBuffer)
         EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
         EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu) << "the clear reached the back buffer";
     }
+    // With a depth texture the same colour surface makes a depth-only target, as shadow maps use.
+    RenderSurfaceHandle shadow = device.CreateRenderDepthSurface(kShadowTarget, 4, 4, 1, 2, 2, 0x08);
+    ASSERT_NE(shadow, nullptr);
+    {
+        LogCapture log;
+        device.SetRenderTargets(1, &color, shadow, 0, -1);
+        device.Clear(kGfxClearDepth, red, 0.5f, 0);
+        EXPECT_FALSE(log.HasMessageContaining("framebuffer is not complete"));
+        EXPECT_NE(Integer(GL_FRAMEBUFFER_BINDING), backBuffer);
+        EXPECT_EQ(ColorAttachment(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_NONE);
+        EXPECT_EQ(device.GetActiveRenderDepthSurface(), shadow);
+    }
+    device.DestroyRenderSurface(shadow);
     device.DestroyRenderSurface(color);
     device.DestroyRenderSurface(depth);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

@@ -281,7 +281,8 @@ RenderSurfaceRecord* GLES2RenderSurfaces::CreateRenderDepthSurface(TextureID tex
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        if ((flags & kSurfaceShadowMap) != 0)
+        // Depth comparison is the shadow-sampler extension's; without it the parameters do not exist.
+        if ((flags & kSurfaceShadowMap) != 0 && caps.hasNativeShadowMap)
         {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE_EXT, GL_COMPARE_REF_TO_TEXTURE_EXT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC_EXT, GL_LEQUAL);
