@@ -1362,6 +1362,21 @@ TEST(GfxDeviceGLES20Test, AnIncompleteFramebufferFallsBackToTheBackBuffer)
         EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
         EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu) << "the clear reached the back buffer";
     }
+    // Every colour format the capability step found renderable makes a complete target.
+    for (int format = 0; format <= 16; ++format)
+    {
+        if (format == 1 || format == 3 || !GetGraphicsCaps().supportsRenderTextureFormat[format])
+            continue;
+        LogCapture log;
+        RenderSurfaceHandle target = device.CreateRenderColorSurface(kTargetA, 4, 4, 1, 0, 2, format, 0);
+        ASSERT_NE(target, nullptr) << format;
+        device.SetRenderTargets(1, &target, nullptr, 0, -1);
+        device.Clear(kGfxClearColor, red, 1.0f, 0);
+        EXPECT_FALSE(log.HasMessageContaining("framebuffer is not complete")) << format;
+        EXPECT_NE(Integer(GL_FRAMEBUFFER_BINDING), backBuffer) << format;
+        device.DestroyRenderSurface(target);
+    }
+
     // With a depth texture the same colour surface makes a depth-only target, as shadow maps use.
     RenderSurfaceHandle shadow = device.CreateRenderDepthSurface(kShadowTarget, 4, 4, 1, 2, 2, 0x08);
     ASSERT_NE(shadow, nullptr);
