@@ -415,6 +415,11 @@ void* GetGLESProcAddress(const char* extension, const char* function)
     return reinterpret_cast<void*>(eglGetProcAddress(function));
 }
 
+void* GetGLESProcAddressByName(const char* function)
+{
+    return reinterpret_cast<void*>(eglGetProcAddress(function));
+}
+
 bool GLESDrawable::AllocateStorage(unsigned renderbuffer, int width, int height, bool rgba8)
 {
     ReleaseStorage();

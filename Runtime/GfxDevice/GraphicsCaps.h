@@ -85,6 +85,22 @@ struct GraphicsCaps
     bool glesIsEmulator = false;
     // Level 30 with depth render textures, shadow maps and enough memory (UpdateFeatureLevelFlag).
     bool hasHighFeatureLevel = false;
+
+    // What the OpenGL ES 2.0 device fills besides the fields above (GLES2Caps.h).
+    bool glesHasMultisampleResolve = false;
+    bool glesHasMultisampledRenderToTexture = false;
+    bool hasPackedDepthTexture = false;
+    bool glesHasDepthNonlinear = false;
+    bool glesHasMapBuffer = false;
+    bool glesHasMapBufferRange = false;
+    bool glesHasDrawBuffers = false;
+    bool glesHasDiscardFramebuffer = false;
+    bool glesHasHalfFloatLinearFilter = false;
+    bool glesIsPowerVROrAdreno = false;
+    bool glesClientArraysForDynamicVertices = false;
+    bool glesClientArraysForDynamicIndices = false;
+    bool glesAdrenoES2DriverWorkaround = false;
+    bool glesNeedsFullColorMaskWorkaround = false;
 };
 
 GraphicsCaps& GetGraphicsCaps();

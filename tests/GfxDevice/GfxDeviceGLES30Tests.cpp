@@ -108,13 +108,6 @@ TEST_F(GfxDeviceGLES30Test, API3CreatesTheDeviceWithLlvmpipesCapabilities)
     EXPECT_EQ(CurrentGfxDevice(), nullptr);
 }
 
-TEST_F(GfxDeviceGLES30Test, API2StillMakesTheSharedStandIn)
-{
-    ASSERT_TRUE(CreateGfxDeviceForPlayer(2));
-    EXPECT_EQ(dynamic_cast<GfxDeviceGLES30*>(CurrentGfxDevice()), nullptr);
-    EXPECT_EQ(CurrentGfxDevice()->GetRenderer(), kRendererGLES20);
-}
-
 TEST_F(GfxDeviceGLES30Test, NoDeviceWhenThePlatformCannotSetUpItsSurface)
 {
     s_SurfaceReady = false;

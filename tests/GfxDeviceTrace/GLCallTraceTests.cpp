@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/OpenGLES20/GLES2Caps.h"
+#include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Caps.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -32,13 +34,14 @@ const char* const kVertex = "#version 300 es\nin vec4 v;\nvoid main() { gl_Posit
 const char* const kFragment = "#version 300 es\nprecision mediump float;\nuniform vec4 u_Tint;\nout vec4 c;\n"
                               "void main() { c = u_Tint; }\n";
 
-bool MakeContextCurrent()
+// An ES 2.0 context needs the child's environment to carry MESA_GLES_VERSION_OVERRIDE=2.0.
+bool MakeContextCurrent(GLESAPI api = kGLESAPI3)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     if (!InitializeGLESPlatform(kGLESPlatformHeadless, GLESWindowConfig{"", 0, 0}))
         return false;
-    GLESContext* context = GLESContext::Create(kGLESAPI3, nullptr);
-    return context != nullptr && SetCurrentGLESContext(context);
+    GLESContext* context = GLESContext::Create(api, nullptr);
+    return context != nullptr && SetCurrentGLESContext(context) && context->GetMajorVersion() == api;
 }
 
 GLuint CompileAndLink()
@@ -65,10 +68,11 @@ int Count(const std::string& text, const std::string& call)
 }
 
 // The calls the child made, as "apitrace dump" lists them.
-std::string TraceChild(const TemporaryFolder& folder, const char* test, const char* mode, const char* name)
+std::string TraceChild(const TemporaryFolder& folder, const char* test, const char* mode, const char* name,
+                       const std::string& environment = "")
 {
     std::string trace = folder.File(std::string(name) + ".trace");
-    std::string command = "OVRIN_TRACE_CHILD=" + std::string(mode) + " OVRIN_USER_DATA_PATH=" + folder.Path() +
+    std::string command = environment + " OVRIN_TRACE_CHILD=" + std::string(mode) + " OVRIN_USER_DATA_PATH=" + folder.Path() +
                           " apitrace trace --api egl -o " + trace + " /proc/" + std::to_string(getpid()) +
                           "/exe --gtest_filter=" + test;
     std::string output = RunCommandOutput(command);
@@ -164,6 +168,36 @@ TEST(GLCallTrace, AProgramAppliedAgainSendsOnlyChangedValues)
 // Under apitrace the driver reports no program binary format (a traced binary could not be
 // replayed), so the binary cache is checked in the GL tests of the sanitized build instead.
 
+// Four states applied three times and then InvalidateState, twice over.
+template <class Device> void ApplyStatesAroundInvalidation(Device& device)
+{
+    const GfxBlendStateDescriptor blend = {5, 10, 5, 10, 0, 0, 15, 0, 0};
+    const GfxDepthStateDescriptor depth = {1, {0, 0, 0}, 2};
+    const GfxStencilStateDescriptor stencil = {1, 255, 255, 0, 8, 2, 0, 0, 8, 2, 0, 0};
+    const GfxRasterStateDescriptor raster = {2, 1, 1.0f};
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            device.SetBlendState(device.CreateBlendState(&blend), 0.5f);
+            device.SetDepthState(device.CreateDepthState(&depth));
+            device.SetStencilState(device.CreateStencilState(&stencil), 1);
+            device.SetRasterState(device.CreateRasterState(&raster));
+        }
+        device.InvalidateState();
+    }
+}
+
+// Each of those states reached GL once per round.
+void ExpectStatesOncePerInvalidation(const std::string& dump)
+{
+    for (const char* call : {"glBlendFuncSeparate(", "glBlendEquationSeparate(", "glColorMask(", "glEnable(cap = GL_BLEND)",
+                             "glDepthFunc(func = GL_LESS)", "glEnable(cap = GL_DEPTH_TEST)", "glStencilMask(mask = 255)",
+                             "glCullFace(", "glPolygonOffset(", "glEnable(cap = GL_CULL_FACE)"})
+        EXPECT_EQ(Count(dump, call), 2) << call;
+    EXPECT_EQ(Count(dump, "glStencilFuncSeparate("), 4) << "front and back";
+}
+
 // States applied three times cost one GL call each; after InvalidateState each kind reaches GL
 // once more, and only once.
 TEST(GLCallTrace, CachedStatesReachGLOncePerInvalidation)
@@ -173,31 +207,87 @@ TEST(GLCallTrace, CachedStatesReachGLOncePerInvalidation)
         ASSERT_TRUE(MakeContextCurrent());
         InitGLES3Capabilities(GetGraphicsCaps());
         GfxDeviceGLES30 device;
-        const GfxBlendStateDescriptor blend = {5, 10, 5, 10, 0, 0, 15, 0, 0};
-        const GfxDepthStateDescriptor depth = {1, {0, 0, 0}, 2};
-        const GfxStencilStateDescriptor stencil = {1, 255, 255, 0, 8, 2, 0, 0, 8, 2, 0, 0};
-        const GfxRasterStateDescriptor raster = {2, 1, 1.0f};
-        for (int round = 0; round < 2; ++round)
-        {
-            for (int i = 0; i < 3; ++i)
-            {
-                device.SetBlendState(device.CreateBlendState(&blend), 0.5f);
-                device.SetDepthState(device.CreateDepthState(&depth));
-                device.SetStencilState(device.CreateStencilState(&stencil), 1);
-                device.SetRasterState(device.CreateRasterState(&raster));
-            }
-            device.InvalidateState();
-        }
+        ApplyStatesAroundInvalidation(device);
         glFinish();
         return;
     }
     TemporaryFolder folder;
     std::string dump = TraceChild(folder, "GLCallTrace.CachedStatesReachGLOncePerInvalidation", "states", "states");
-    for (const char* call : {"glBlendFuncSeparate(", "glBlendEquationSeparate(", "glColorMask(", "glEnable(cap = GL_BLEND)",
-                             "glDepthFunc(func = GL_LESS)", "glEnable(cap = GL_DEPTH_TEST)", "glStencilMask(",
-                             "glCullFace(", "glPolygonOffset(", "glEnable(cap = GL_CULL_FACE)"})
-        EXPECT_EQ(Count(dump, call), 2) << call;
-    EXPECT_EQ(Count(dump, "glStencilFuncSeparate("), 4) << "front and back";
+    ExpectStatesOncePerInvalidation(dump);
+}
+
+const char* const kES2 = "MESA_GLES_VERSION_OVERRIDE=2.0";
+
+// The OpenGL ES 2.0 device: repeated states cost no call, each kind reaches GL once after
+// InvalidateState, and a clear's depth state needs no call when it is set afterwards.
+TEST(GLCallTrace, ES2StatesReachGLOncePerInvalidation)
+{
+    if (ChildMode() != nullptr)
+    {
+        ASSERT_TRUE(MakeContextCurrent(kGLESAPI2));
+        InitGLES20Caps(GetGraphicsCaps());
+        GfxDeviceGLES20 device;
+        ApplyStatesAroundInvalidation(device);
+        // After a clear of depth, its own depth state is the current one.
+        const float black[4] = {0, 0, 0, 1};
+        device.Clear(kGfxClearDepth, black, 1.0f, 0);
+        const GfxDepthStateDescriptor writeAlways = {1, {0, 0, 0}, 0};
+        device.SetDepthState(device.CreateDepthState(&writeAlways));
+        glFinish();
+        return;
+    }
+    TemporaryFolder folder;
+    std::string dump =
+        TraceChild(folder, "GLCallTrace.ES2StatesReachGLOncePerInvalidation", "es2states", "es2states", kES2);
+    ExpectStatesOncePerInvalidation(dump);
+    EXPECT_EQ(Count(dump, "glDepthMask(flag = GL_TRUE)"), 3) << "two rounds and the clear, none for the state after it";
+}
+
+// Fixed-function state is only recorded until a draw; a state drawn twice links one program, and
+// an alpha-test change compiles only a fragment shader.
+TEST(GLCallTrace, ES2FixedFunctionStateReachesGLAtTheDraw)
+{
+    if (ChildMode() != nullptr)
+    {
+        ASSERT_TRUE(MakeContextCurrent(kGLESAPI2));
+        InitGLES20Caps(GetGraphicsCaps());
+        GfxDeviceGLES20 device;
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        const float color[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+        for (int i = 0; i < 3; ++i)
+        {
+            device.SetWorldMatrix(identity.GetPtr());
+            device.SetViewMatrix(identity.GetPtr());
+            device.SetProjectionMatrix(identity);
+            device.SetMaterial(color, color, color, color, 0.5f);
+            device.SetColor(color);
+            device.SetAmbient(color);
+            device.EnableFog(GfxFogParams{0, {0, 0, 0, 0}, 0.0f, 1.0f, 0.0f});
+        }
+        glFlush(); // the marker between recording and drawing
+        const GfxBlendStateDescriptor opaque = {1, 0, 1, 0, 0, 0, 15, 0, 0};
+        const GfxBlendStateDescriptor tested = {1, 0, 1, 0, 0, 0, 15, 5, 0};
+        for (const GfxBlendStateDescriptor* blend : {&opaque, &opaque, &tested})
+        {
+            device.SetBlendState(device.CreateBlendState(blend), 0.5f);
+            device.ImmediateBegin(kPrimitiveTriangles);
+            for (int vertex = 0; vertex < 3; ++vertex)
+                device.ImmediateVertex(static_cast<float>(vertex), 0.0f, 0.0f);
+            device.ImmediateEnd();
+        }
+        glFinish();
+        ClearFixedFunctionProgramCaches();
+        return;
+    }
+    TemporaryFolder folder;
+    std::string dump = TraceChild(folder, "GLCallTrace.ES2FixedFunctionStateReachesGLAtTheDraw", "es2ff", "es2ff", kES2);
+    const std::string recording = dump.substr(0, dump.find("glFlush("));
+    for (const char* call : {"glUniform", "glUseProgram(", "glLinkProgram("})
+        EXPECT_EQ(Count(recording, call), 0) << call << " while only recording";
+    EXPECT_EQ(Count(dump, "glLinkProgram("), 2) << "one program per state";
+    EXPECT_EQ(Count(dump, "glCompileShader("), 3) << "the alpha test keeps the vertex shader";
+    EXPECT_EQ(Count(dump, "glDrawArrays("), 3);
 }
 }
 }

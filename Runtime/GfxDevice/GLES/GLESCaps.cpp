@@ -2,9 +2,12 @@
 
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <GLES3/gl3.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -112,4 +115,20 @@ void InitGLESCapsCommon(GraphicsCaps& caps, const GLESExtensionFunctions& functi
         PrintLongMessageByLines(extensions, -1);
     else
         LogPrintf("glGetString(GL_EXTENSIONS) - failure");
+}
+
+void FillGLESExtensionTextureFormats(GraphicsCaps& caps, const std::function<bool(const char*)>& has)
+{
+    bool* textures = caps.supportsTextureFormat;
+    const bool s3tc = has("GL_EXT_texture_compression_s3tc");
+    textures[kTexFormatDXT1] = s3tc || has("GL_EXT_texture_compression_dxt1");
+    textures[11] = s3tc || has("GL_CHROMIUM_texture_compression_dxt3") || has("GL_ANGLE_texture_compression_dxt3");
+    textures[kTexFormatDXT5] =
+        s3tc || has("GL_CHROMIUM_texture_compression_dxt5") || has("GL_ANGLE_texture_compression_dxt5");
+    textures[kTexFormatBGRA32] = has("GL_APPLE_texture_format_BGRA8888") || has("GL_EXT_texture_format_BGRA8888") ||
+                                 has("GL_IMG_texture_format_BGRA8888");
+    std::fill(textures + kTexFormatPVRTC_RGB2, textures + kTexFormatPVRTC_RGBA4 + 1,
+              has("GL_IMG_texture_compression_pvrtc"));
+    textures[kTexFormatATC_RGB4] = textures[kTexFormatATC_RGBA8] =
+        has("GL_AMD_compressed_ATC_texture") || has("GL_ATI_texture_compression_atitc");
 }

@@ -2,6 +2,7 @@
 // The capability step both OpenGL ES devices share: driver strings, limits, GPU family and the
 // optional features, and the extension entry points every device loads first.
 
+#include <functional>
 #include <string>
 
 struct GraphicsCaps;
@@ -35,6 +36,13 @@ struct GLESExtensionFunctions
     void* mapBufferRange = nullptr;
     void* unmapBuffer = nullptr;
     void* renderbufferStorageMultisample = nullptr;
+
+    // Extensions of the OpenGL ES 2.0 device.
+    void* resolveMultisampleFramebuffer = nullptr;
+    void* framebufferTexture2DMultisample = nullptr;
+    void* discardFramebuffer = nullptr;
+    void* mapBuffer = nullptr;
+    void* drawBuffers = nullptr;
 };
 
 // The active device's table; null before a device loaded one.
@@ -54,3 +62,7 @@ void DetectGLESFamily(const std::string& rendererString, GraphicsCaps& caps);
 
 // Fills the OpenGL ES section from the current context; prints the driver strings and extensions.
 void InitGLESCapsCommon(GraphicsCaps& caps, const GLESExtensionFunctions& functions);
+
+// The texture formats both devices take from the same extensions: DXT1, DXT3, DXT5, BGRA32, the
+// four PVRTC and the two ATC formats.
+void FillGLESExtensionTextureFormats(GraphicsCaps& caps, const std::function<bool(const char*)>& has);

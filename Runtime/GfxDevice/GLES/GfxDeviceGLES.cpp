@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 
 #include <GLES3/gl3.h>
@@ -29,13 +30,6 @@ void Forget(RenderSurfaceGLES* surface)
     if (s_BackDepth == surface)
         s_BackDepth = nullptr;
     delete surface;
-}
-
-GfxDevice* CreateDeviceGLES20(bool)
-{
-    if (!InitRenderingSurfaceForGfxDevice(2))
-        return nullptr;
-    return new GfxDeviceGLES(kRendererGLES20);
 }
 }
 
@@ -96,6 +90,38 @@ void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
     glViewport(x, y, width, height);
 }
 
+void GfxDeviceGLES::ForgetFogState()
+{
+    m_FogParams.mode = -1;
+    for (float& component : m_FogParams.color)
+        component = -1.0f;
+    m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
+}
+
+void GfxDeviceGLES::ResetFixedFunctionBuiltins()
+{
+    Vector4f* vectors = m_BuiltinParamValues.vectors;
+    for (int material = kShaderVecFFMatEmission; material <= kShaderVecFFMatShininess; ++material)
+        vectors[material] = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+    for (int cleared : {kShaderVecFFAlphaTestRef, kShaderVecFFFogColor, kShaderVecFFFogParams})
+        vectors[cleared] = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    vectors[kShaderVecFFColor] = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+    for (int unit = 0; unit < 8; ++unit)
+        vectors[kShaderVecTextureEnvColor0 + unit] = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void MakeGfxDeviceContextCurrent()
+{
+    if (s_Hooks.makeContextCurrent != nullptr)
+        s_Hooks.makeContextCurrent();
+}
+
+void ClearGfxDeviceContext()
+{
+    if (s_Hooks.clearCurrentContext != nullptr)
+        s_Hooks.clearCurrentContext();
+}
+
 bool InitRenderingSurfaceForGfxDevice(int api)
 {
     if (s_Hooks.initRenderingSurface == nullptr || !s_Hooks.initRenderingSurface(api))
@@ -153,7 +179,7 @@ RenderSurfaceGLES* GetActiveColorSurfaceGLES()
 void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks)
 {
     s_Hooks = hooks;
-    SetGfxDeviceCreator(kRendererGLES20, CreateDeviceGLES20);
+    SetGfxDeviceCreator(kRendererGLES20, CreateGfxDeviceGLES20);
     SetGfxDeviceCreator(kRendererGLES30, CreateGfxDeviceGLES30);
     SetGlslGpuProgramMaker(CreateGlslGpuProgramGLES);
 }

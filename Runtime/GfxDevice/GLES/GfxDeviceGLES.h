@@ -2,8 +2,8 @@
 // The OpenGL ES devices' link to the platform: the engine's records of the surfaces the platform
 // renders into, the back buffer, and the frame both devices share for now: it clears the back
 // buffer (no renderer draws into it yet) and presents through the platform at its end. Renderer
-// kind 11 is the OpenGL ES 3.0 device (OpenGLES30/GfxDeviceGLES30.h); kind 8 is GfxDeviceGLES
-// itself until the OpenGL ES 2.0 device exists. The platform reaches the devices through these
+// kind 11 is the OpenGL ES 3.0 device (OpenGLES30/GfxDeviceGLES30.h), kind 8 the OpenGL ES 2.0
+// device (OpenGLES20/GfxDeviceGLES20.h). The platform reaches the devices through these
 // functions; the devices reach the platform only through GfxDevicePlatformHooks.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -52,6 +52,13 @@ public:
     // Straight to GL: this device keeps no GL state.
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
     void SetViewport(int x, int y, int width, int height) override;
+
+protected:
+    // Invalidation's first step: the fog state is unknown (mode -1, every value -1).
+    void ForgetFogState();
+    // Invalidation's defaults of the material, alpha-test, fog, colour and texture-environment
+    // built-ins the generated programs read.
+    void ResetFixedFunctionBuiltins();
 };
 
 struct GfxDevicePlatformHooks
@@ -67,6 +74,10 @@ struct GfxDevicePlatformHooks
 // Also installs the device makers for renderer kinds 8 and 11; CreateGfxDeviceForPlayer then
 // makes the device, and fails when the platform cannot set up the surface.
 void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks);
+// The main context made current on the calling thread, or no context current on it; nothing
+// without hooks.
+void MakeGfxDeviceContextCurrent();
+void ClearGfxDeviceContext();
 // The platform's surface set-up for a device of the API; false without hooks or when it fails.
 // Restarts the frame count.
 bool InitRenderingSurfaceForGfxDevice(int api);

@@ -66,12 +66,11 @@ void InitGLES3CommonCapabilities(GraphicsCaps& caps)
     caps.glesHighpFragmentDefault = true;
 }
 
-void FillGLES3Capabilities(GraphicsCaps& caps, const GLES3CapabilityQueries& queries)
+void FillGLESDeviceLimits(GraphicsCaps& caps, const GLES3CapabilityQueries& queries)
 {
-    const auto& has = queries.extension;
     caps.shaderCapsLevel = 30;
     caps.maxLights = 4;
-    caps.hasAnisotropicFiltering = has("GL_EXT_texture_filter_anisotropic");
+    caps.hasAnisotropicFiltering = queries.extension("GL_EXT_texture_filter_anisotropic");
     caps.maxAnisoLevel = caps.hasAnisotropicFiltering ? queries.integer(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1) : 1;
     caps.maxTexUnits = std::clamp(queries.integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32), 1, 32);
     caps.maxTexCoords = caps.maxTexUnits;
@@ -80,24 +79,20 @@ void FillGLES3Capabilities(GraphicsCaps& caps, const GLES3CapabilityQueries& que
     caps.maxTextureSize = queries.integer(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
     caps.maxCubeMapSize = queries.integer(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);
     caps.maxRenderTextureSize = queries.integer(GL_MAX_RENDERBUFFER_SIZE, caps.maxRenderTextureSize);
+}
+
+void FillGLES3Capabilities(GraphicsCaps& caps, const GLES3CapabilityQueries& queries)
+{
+    const auto& has = queries.extension;
+    FillGLESDeviceLimits(caps, queries);
     caps.maxMRTs = std::min(queries.integer(GL_MAX_COLOR_ATTACHMENTS, 0), 4);
     caps.hasMipLevelBias = caps.hasMipMaxLevel = true;
     caps.hasMultiSample = true;
     caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = caps.hasBlendReverseSubtract = caps.hasBlendMinMax = true;
 
     bool* textures = caps.supportsTextureFormat;
-    const bool s3tc = has("GL_EXT_texture_compression_s3tc");
-    textures[kTexFormatDXT1] = s3tc || has("GL_EXT_texture_compression_dxt1");
-    textures[11] = s3tc || has("GL_CHROMIUM_texture_compression_dxt3") || has("GL_ANGLE_texture_compression_dxt3");
-    textures[kTexFormatDXT5] =
-        s3tc || has("GL_CHROMIUM_texture_compression_dxt5") || has("GL_ANGLE_texture_compression_dxt5");
-    textures[kTexFormatBGRA32] = has("GL_APPLE_texture_format_BGRA8888") || has("GL_EXT_texture_format_BGRA8888") ||
-                                 has("GL_IMG_texture_format_BGRA8888");
-    std::fill(textures + kTexFormatPVRTC_RGB2, textures + kTexFormatPVRTC_RGBA4 + 1,
-              has("GL_IMG_texture_compression_pvrtc"));
+    FillGLESExtensionTextureFormats(caps, has);
     textures[kTexFormatETC_RGB4] = true;
-    textures[kTexFormatATC_RGB4] = textures[kTexFormatATC_RGBA8] =
-        has("GL_AMD_compressed_ATC_texture") || has("GL_ATI_texture_compression_atitc");
     // EAC and ETC2 are core.
     std::fill(textures + kTexFormatEAC_R, textures + kTexFormatETC2_RGBA8 + 1, true);
     std::fill(textures + kTexFormatASTC_RGB_4x4, textures + kTexFormatASTC_RGBA_12x12 + 1,

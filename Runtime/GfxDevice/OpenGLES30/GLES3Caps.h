@@ -22,6 +22,9 @@ GLES3CapabilityQueries GLES3DriverQueries();
 
 // Entry points, the shared step, the attribute clamp, half floats and program binaries.
 void InitGLES3CommonCapabilities(GraphicsCaps& caps);
+// What both OpenGL ES devices take alike: shader level, lights, anisotropy, texture units
+// (clamped to 1..32) and the texture, cube-map and render-buffer sizes.
+void FillGLESDeviceLimits(GraphicsCaps& caps, const GLES3CapabilityQueries& queries);
 // Everything after the common step, from the queries and the renderer string the caps hold.
 void FillGLES3Capabilities(GraphicsCaps& caps, const GLES3CapabilityQueries& queries);
 // Both, on the current context.

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
 
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
 #include <GLES3/gl3.h>
 
 #include <iterator>
@@ -81,4 +83,9 @@ bool MakeGLES3RasterState(const GfxRasterStateDescriptor& descriptor, DeviceRast
 {
     out.descriptor = descriptor;
     return descriptor.cullMode >= 0 && descriptor.cullMode <= 2;
+}
+
+void ReportRefusedGLESStateDescriptor(const char* kind)
+{
+    ErrorString(FormatLogMessage("A %s state descriptor holds a value outside its table", kind).c_str());
 }

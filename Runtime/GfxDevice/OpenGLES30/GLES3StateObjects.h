@@ -43,6 +43,9 @@ bool MakeGLES3DepthState(const GfxDepthStateDescriptor& descriptor, DeviceDepthS
 bool MakeGLES3StencilState(const GfxStencilStateDescriptor& descriptor, DeviceStencilState& out);
 bool MakeGLES3RasterState(const GfxRasterStateDescriptor& descriptor, DeviceRasterState& out);
 
+// Logs that a descriptor of the kind holds a value outside its table.
+void ReportRefusedGLESStateDescriptor(const char* kind);
+
 // Ordered by the descriptor's bytes.
 template <typename Descriptor> struct DescriptorBytesLess
 {
@@ -50,3 +53,31 @@ template <typename Descriptor> struct DescriptorBytesLess
 };
 template <typename Descriptor, typename Object>
 using GLES3StateCache = std::map<Descriptor, Object, DescriptorBytesLess<Descriptor>>;
+
+// The cached object of the descriptor's bytes, made on first use; null (logged) for null bytes or
+// a descriptor the make function refuses. Both OpenGL ES devices intern their states this way.
+template <typename Descriptor, typename Object, typename Make>
+Object* FindOrInsertGLESState(GLES3StateCache<Descriptor, Object>& cache, const void* bytes, Make make,
+                              const char* kind)
+{
+    if (bytes == nullptr)
+        return nullptr;
+    Descriptor descriptor;
+    std::memcpy(&descriptor, bytes, sizeof(descriptor));
+    auto found = cache.find(descriptor);
+    if (found != cache.end())
+        return &found->second;
+    Object object;
+    if (!make(descriptor, object))
+    {
+        ReportRefusedGLESStateDescriptor(kind);
+        return nullptr;
+    }
+    return &cache.emplace(descriptor, object).first->second;
+}
+
+// One, zero, one, zero is no blending whatever the operations.
+inline bool IsGLESBlendOff(const GfxBlendStateDescriptor& blend)
+{
+    return blend.sourceColor == 1 && blend.destColor == 0 && blend.sourceAlpha == 1 && blend.destAlpha == 0;
+}

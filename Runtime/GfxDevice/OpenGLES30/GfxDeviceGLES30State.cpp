@@ -15,50 +15,26 @@ namespace
 // The QCOM alpha test's enable enum, absent from the OpenGL ES 3.0 headers.
 constexpr GLenum kGLAlphaTestQCOM = 0x0BC0;
 using AlphaFuncQCOM = void(GL_APIENTRY*)(GLenum function, GLclampf reference);
-
-template <typename Descriptor, typename Object, typename Make>
-Object* FindOrInsert(GLES3StateCache<Descriptor, Object>& cache, const void* bytes, Make make, const char* kind)
-{
-    if (bytes == nullptr)
-        return nullptr;
-    Descriptor descriptor;
-    std::memcpy(&descriptor, bytes, sizeof(descriptor));
-    auto found = cache.find(descriptor);
-    if (found != cache.end())
-        return &found->second;
-    Object object;
-    if (!make(descriptor, object))
-    {
-        ErrorString(FormatLogMessage("A %s state descriptor holds a value outside its table", kind).c_str());
-        return nullptr;
-    }
-    return &cache.emplace(descriptor, object).first->second;
-}
-
-bool IsBlendOff(const GfxBlendStateDescriptor& blend)
-{
-    return blend.sourceColor == 1 && blend.destColor == 0 && blend.sourceAlpha == 1 && blend.destAlpha == 0;
-}
 }
 
 DeviceBlendState* GfxDeviceGLES30::CreateBlendState(const void* descriptor)
 {
-    return FindOrInsert(m_BlendStates, descriptor, MakeGLES3BlendState, "blend");
+    return FindOrInsertGLESState(m_BlendStates, descriptor, MakeGLES3BlendState, "blend");
 }
 
 DeviceDepthState* GfxDeviceGLES30::CreateDepthState(const void* descriptor)
 {
-    return FindOrInsert(m_DepthStates, descriptor, MakeGLES3DepthState, "depth");
+    return FindOrInsertGLESState(m_DepthStates, descriptor, MakeGLES3DepthState, "depth");
 }
 
 DeviceStencilState* GfxDeviceGLES30::CreateStencilState(const void* descriptor)
 {
-    return FindOrInsert(m_StencilStates, descriptor, MakeGLES3StencilState, "stencil");
+    return FindOrInsertGLESState(m_StencilStates, descriptor, MakeGLES3StencilState, "stencil");
 }
 
 DeviceRasterState* GfxDeviceGLES30::CreateRasterState(const void* descriptor)
 {
-    return FindOrInsert(m_RasterStates, descriptor, MakeGLES3RasterState, "raster");
+    return FindOrInsertGLESState(m_RasterStates, descriptor, MakeGLES3RasterState, "raster");
 }
 
 void GfxDeviceGLES30::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -78,7 +54,7 @@ void GfxDeviceGLES30::SetBlendState(const DeviceBlendState* state, float alphaRe
     }
 
     // One, zero, one, zero is no blending whatever the operations.
-    if (IsBlendOff(blend))
+    if (IsGLESBlendOff(blend))
     {
         if (m_Cache.blendEnabled != 0)
             glDisable(GL_BLEND);

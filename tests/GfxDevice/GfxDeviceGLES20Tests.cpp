@@ -1,0 +1,1450 @@
+#include "Runtime/GfxDevice/GLES/FixedFunctionProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/GLESCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES20/GLES2Caps.h"
+#include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+bool s_SurfaceReady = true;
+GLESContext* s_MainContext = nullptr;
+
+// The test's context is already current: the platform's set-up has nothing left to do.
+bool TestSurface(int)
+{
+    return s_SurfaceReady;
+}
+void MakeTestContextCurrent()
+{
+    SetCurrentGLESContext(s_MainContext);
+}
+void ClearTestContext()
+{
+    SetCurrentGLESContext(nullptr);
+}
+
+std::vector<std::string> s_GLErrors;
+
+void GL_APIENTRY RecordGLError(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*)
+{
+    if (type == GL_DEBUG_TYPE_ERROR_KHR)
+        s_GLErrors.emplace_back(message);
+}
+
+// The driver reports each GL error through the debug output as the call makes it.
+void ReportGLErrorsSynchronously()
+{
+    auto callback = reinterpret_cast<PFNGLDEBUGMESSAGECALLBACKKHRPROC>(
+        GetGLESProcAddress("GL_KHR_debug", "glDebugMessageCallbackKHR"));
+    ASSERT_NE(callback, nullptr) << "Mesa offers GL_KHR_debug";
+    s_GLErrors.clear();
+    callback(RecordGLError, nullptr);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS_KHR);
+    glEnable(GL_DEBUG_OUTPUT_KHR);
+}
+
+// A device made the way the player makes it, on the context of the test; the caps and the hooks
+// are put back afterwards, and no GL call may have failed.
+class GLES20DeviceFixture
+{
+public:
+    explicit GLES20DeviceFixture(GLESAPI api) : m_Context(api)
+    {
+        setenv("OVRIN_USER_DATA_PATH", m_Home.Path().c_str(), 1);
+        m_SavedCaps = GetGraphicsCaps();
+        s_SurfaceReady = true;
+        s_MainContext = GetCurrentGLESContext();
+        SetGfxDevicePlatformHooks({TestSurface, nullptr, MakeTestContextCurrent, ClearTestContext});
+        if (m_Context.IsCurrent())
+            ReportGLErrorsSynchronously();
+    }
+    ~GLES20DeviceFixture()
+    {
+        for (const std::string& error : s_GLErrors)
+            ADD_FAILURE() << "GL error: " << error;
+        s_GLErrors.clear();
+        DestroyGfxDevice();
+        SetGfxDevicePlatformHooks({});
+        for (int kind : {kRendererGLES20, kRendererGLES30})
+            SetGfxDeviceCreator(kind, nullptr);
+        GetGraphicsCaps() = m_SavedCaps;
+        s_MainContext = nullptr;
+    }
+    GLES20DeviceFixture(const GLES20DeviceFixture&) = delete;
+    GLES20DeviceFixture& operator=(const GLES20DeviceFixture&) = delete;
+
+    bool IsCurrent() const { return m_Context.IsCurrent(); }
+    const std::string& Error() const { return m_Context.Error(); }
+    GfxDeviceGLES20* Create()
+    {
+        if (!CreateGfxDeviceForPlayer(2))
+            return nullptr;
+        return dynamic_cast<GfxDeviceGLES20*>(CurrentGfxDevice());
+    }
+
+private:
+    GLESTestContext m_Context;
+    TemporaryFolder m_Home;
+    GraphicsCaps m_SavedCaps;
+};
+
+// An RGBA8 framebuffer of 4x4 pixels with packed depth and stencil to clear and draw into.
+class TestTarget
+{
+public:
+    TestTarget()
+    {
+        glGenRenderbuffers(1, &m_Color);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSize, kSize);
+        glGenFramebuffers(1, &m_Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Color);
+        glGenRenderbuffers(1, &m_DepthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_DepthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSize, kSize);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthStencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthStencil);
+        glViewport(0, 0, kSize, kSize);
+    }
+    ~TestTarget()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &m_Framebuffer);
+        glDeleteRenderbuffers(1, &m_Color);
+        glDeleteRenderbuffers(1, &m_DepthStencil);
+    }
+    TestTarget(const TestTarget&) = delete;
+    TestTarget& operator=(const TestTarget&) = delete;
+    bool IsComplete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+
+    // The pixel at (x, y), red in the lowest byte.
+    static uint32_t Pixel(int x, int y)
+    {
+        uint8_t rgba[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return rgba[0] | rgba[1] << 8 | rgba[2] << 16 | static_cast<uint32_t>(rgba[3]) << 24;
+    }
+
+    static constexpr int kSize = 4;
+
+private:
+    GLuint m_Color = 0;
+    GLuint m_DepthStencil = 0;
+    GLuint m_Framebuffer = 0;
+};
+
+GLint Integer(GLenum pname)
+{
+    GLint value = -1;
+    glGetIntegerv(pname, &value);
+    return value;
+}
+
+// Another driver's answers, fed in: limits, extensions, entry points and the render-target probe,
+// which records the formats it was asked in order.
+struct ES2Driver
+{
+    std::map<unsigned, int> integers;
+    std::set<std::string> extensions;
+    std::set<std::pair<unsigned, unsigned>> renderable = {{GL_RGB, GL_UNSIGNED_SHORT_5_6_5}};
+    std::string renderer = "llvmpipe";
+    std::string version = "OpenGL ES 2.0 Mesa 22.3.6";
+    GLESExtensionFunctions functions;
+    mutable std::vector<std::pair<unsigned, unsigned>> probed;
+
+    GraphicsCaps Fill() const
+    {
+        GraphicsCaps caps;
+        caps.rendererString = renderer;
+        caps.versionString = version;
+        caps.glesHalfFloatType = GL_HALF_FLOAT_OES;
+        DetectGLESFamily(renderer, caps);
+        GLES2CapabilityQueries queries;
+        queries.integer = [this](unsigned pname, int preset) {
+            auto found = integers.find(pname);
+            return found != integers.end() ? found->second : preset;
+        };
+        queries.extension = [this](const char* name) { return extensions.count(name) != 0; };
+        queries.renderTargetFormat = [this](unsigned format, unsigned type) {
+            probed.emplace_back(format, type);
+            return renderable.count({format, type}) != 0;
+        };
+        probed.clear();
+        FillGLES20Capabilities(caps, queries, functions);
+        return caps;
+    }
+};
+
+void* FakeEntry(int n)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + n));
+}
+
+TEST(GLES2CapabilityTest, LimitsAreClampedAsTheDeviceUsesThem)
+{
+    const struct
+    {
+        int units; // -1: the query writes nothing
+        int expected;
+    } cases[] = {{64, 32}, {192, 32}, {0, 1}, {8, 8}, {-1, 32}};
+    for (const auto& c : cases)
+    {
+        ES2Driver driver;
+        if (c.units >= 0)
+            driver.integers[GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS] = c.units;
+        GraphicsCaps caps = driver.Fill();
+        EXPECT_EQ(caps.maxTexUnits, c.expected) << c.units;
+        EXPECT_EQ(caps.maxTexCoords, c.expected);
+        EXPECT_EQ(caps.maxFixedFunctionTextureUnits, c.expected);
+        EXPECT_EQ(caps.maxTextureImageUnits, c.expected);
+    }
+}
+
+TEST(GLES2CapabilityTest, MultipleTargetsNeedBothExtensionsAndTheEntryPoint)
+{
+    const struct
+    {
+        bool drawBuffers, attachments, entry;
+        int reported;
+        bool has;
+        int mrts; // without the feature the record's default, 1, stays
+    } cases[] = {
+        {true, true, true, 8, true, 4},   {true, true, true, 2, true, 2},   {true, true, true, 0, true, 1},
+        {true, false, true, 8, false, 1}, {false, true, true, 8, false, 1}, {true, true, false, 8, false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        ES2Driver driver;
+        if (c.drawBuffers)
+            driver.extensions.insert("GL_NV_draw_buffers");
+        if (c.attachments)
+            driver.extensions.insert("GL_NV_fbo_color_attachments");
+        if (c.entry)
+            driver.functions.drawBuffers = FakeEntry(1);
+        driver.integers[GL_MAX_DRAW_BUFFERS_NV] = c.reported;
+        GraphicsCaps caps = driver.Fill();
+        EXPECT_EQ(caps.glesHasDrawBuffers, c.has) << c.drawBuffers << c.attachments << c.entry;
+        EXPECT_EQ(caps.maxMRTs, c.mrts) << c.drawBuffers << c.attachments << c.entry << " " << c.reported;
+    }
+}
+
+TEST(GLES2CapabilityTest, BufferFeaturesNeedTheirEntryPoints)
+{
+    ES2Driver driver;
+    driver.extensions = {"GL_OES_mapbuffer", "GL_EXT_map_buffer_range", "GL_EXT_discard_framebuffer"};
+    GraphicsCaps caps = driver.Fill();
+    EXPECT_FALSE(caps.glesHasMapBuffer);
+    EXPECT_FALSE(caps.glesHasMapBufferRange);
+    EXPECT_FALSE(caps.glesHasDiscardFramebuffer);
+    driver.functions.mapBuffer = driver.functions.unmapBuffer = FakeEntry(1);
+    driver.functions.mapBufferRange = FakeEntry(2);
+    driver.functions.discardFramebuffer = FakeEntry(3);
+    caps = driver.Fill();
+    EXPECT_TRUE(caps.glesHasMapBuffer);
+    EXPECT_FALSE(caps.glesHasMapBufferRange) << "the flush entry point is missing";
+    EXPECT_TRUE(caps.glesHasDiscardFramebuffer);
+    driver.functions.flushMappedBufferRange = FakeEntry(4);
+    EXPECT_TRUE(driver.Fill().glesHasMapBufferRange);
+}
+
+TEST(GLES2CapabilityTest, RenderTextureFormatsAreProbedInOrderBehindTheirExtensions)
+{
+    ES2Driver driver;
+    GraphicsCaps caps = driver.Fill();
+    const std::vector<std::pair<unsigned, unsigned>> packedOnly = {
+        {GL_RGB, GL_UNSIGNED_SHORT_5_6_5}, {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4}, {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1}};
+    EXPECT_EQ(driver.probed, packedOnly) << "float formats are not probed without their extensions";
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[4]);
+    EXPECT_FALSE(caps.supportsRenderTextureFormat[5]) << "the probe said no";
+    for (int never : {1, 2, 3, 8, 10, 11, 12, 13, 14, 15, 16})
+        EXPECT_FALSE(caps.supportsRenderTextureFormat[never]) << never;
+
+    driver.extensions = {"GL_OES_texture_float",      "GL_EXT_color_buffer_float", "GL_OES_texture_half_float",
+                         "GL_EXT_color_buffer_half_float", "GL_EXT_texture_rg",  "GL_OES_depth_texture",
+                         "GL_EXT_shadow_samplers"};
+    driver.renderable = {{GL_RGBA, GL_FLOAT}, {GL_RG_EXT, GL_HALF_FLOAT_OES}};
+    caps = driver.Fill();
+    const std::vector<std::pair<unsigned, unsigned>> all = {
+        {GL_RGB, GL_UNSIGNED_SHORT_5_6_5},   {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4}, {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1},
+        {GL_RGBA, GL_FLOAT},                 {GL_RED_EXT, GL_FLOAT},               {GL_RG_EXT, GL_FLOAT},
+        {GL_RGBA, GL_HALF_FLOAT_OES},        {GL_RED_EXT, GL_HALF_FLOAT_OES},      {GL_RG_EXT, GL_HALF_FLOAT_OES}};
+    EXPECT_EQ(driver.probed, all);
+    const std::set<int> supported = {0, 1, 3, 11, 13, 16};
+    for (int number = 0; number < kGraphicsCapsRenderTextureFormatCount; ++number)
+        EXPECT_EQ(caps.supportsRenderTextureFormat[number], supported.count(number) != 0) << number;
+}
+
+TEST(GLES2CapabilityTest, GPUFamiliesChooseTheirWorkarounds)
+{
+    const struct
+    {
+        const char* renderer;
+        const char* version;
+        bool cubeDepth;
+        bool powerVROrAdreno, clientVertices, adrenoWorkaround, depthStencilTexture;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL ES 2.0 Mesa", false, false, false, false, true},
+        {"Mali-400", "OpenGL ES 2.0", false, false, true, false, true},
+        {"PowerVR SGX 543", "OpenGL ES 2.0", false, true, true, false, true},
+        {"Adreno (TM) 320", "OpenGL ES 2.0 V@14", false, true, true, true, false},
+        {"Adreno (TM) 320", "OpenGL ES 3.0 V@14", true, true, true, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        ES2Driver driver;
+        driver.renderer = c.renderer;
+        driver.version = c.version;
+        driver.extensions = {"GL_OES_packed_depth_stencil"};
+        if (c.cubeDepth)
+            driver.extensions.insert("GL_OES_depth_texture_cube_map");
+        GraphicsCaps caps = driver.Fill();
+        EXPECT_EQ(caps.glesIsPowerVROrAdreno, c.powerVROrAdreno) << c.renderer;
+        EXPECT_EQ(caps.glesClientArraysForDynamicVertices, c.clientVertices) << c.renderer;
+        EXPECT_TRUE(caps.glesClientArraysForDynamicIndices) << c.renderer;
+        EXPECT_EQ(caps.glesAdrenoES2DriverWorkaround, c.adrenoWorkaround) << c.renderer << c.version;
+        EXPECT_EQ(caps.glesHasDepthStencilTexture, c.depthStencilTexture) << c.renderer;
+        EXPECT_FALSE(caps.glesNeedsFullColorMaskWorkaround);
+    }
+}
+
+// Names the fake process resolves; the loader tries the bare name, then KHR, OES, EXT, NV.
+class FakeProcess
+{
+public:
+    explicit FakeProcess(std::map<std::string, int> names) : m_Names(std::move(names)) {}
+    GLESEntryPointLookup Lookup() const
+    {
+        return [this](const char* name) -> void* {
+            auto found = m_Names.find(name);
+            return found != m_Names.end() ? FakeEntry(found->second) : nullptr;
+        };
+    }
+
+private:
+    std::map<std::string, int> m_Names;
+};
+
+class GLES2EntryPointTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { gGLESExtensionFunctions = m_Saved; }
+    const GLESExtensionFunctions* m_Saved = gGLESExtensionFunctions;
+};
+
+TEST_F(GLES2EntryPointTest, EachEntryTakesTheFirstSuffixThatResolves)
+{
+    FakeProcess process({{"glGenQueriesOES", 1},
+                         {"glGenQueriesEXT", 2},
+                         {"glDeleteQueriesNV", 3},
+                         {"glBeginQuery", 4},
+                         {"glBeginQueryKHR", 5},
+                         {"glMapBufferRangeEXT", 6},
+                         {"glGetProgramBinaryOES", 7},
+                         {"glProgramBinaryOESEXT", 8},
+                         {"glDiscardFramebufferEXT", 9},
+                         {"glMapBufferOESOES", 10},
+                         {"glDrawBuffersNVNV", 11},
+                         {"glRenderbufferStorageMultisample", 12}});
+    GLESExtensionFunctions table;
+    table.renderbufferStorageMultisample = FakeEntry(99);
+    LoadGLESExtensionEntryPoints(table, process.Lookup());
+    EXPECT_EQ(gGLESExtensionFunctions, &table);
+    EXPECT_EQ(table.genQueries, FakeEntry(1));
+    EXPECT_EQ(table.deleteQueries, FakeEntry(3));
+    EXPECT_EQ(table.beginQuery, FakeEntry(4)) << "the bare name first";
+    EXPECT_EQ(table.endQuery, nullptr);
+    EXPECT_EQ(table.mapBufferRange, FakeEntry(6));
+    EXPECT_EQ(table.getProgramBinary, FakeEntry(7));
+    EXPECT_EQ(table.programBinary, nullptr) << "program binaries have no fallback";
+    EXPECT_EQ(table.discardFramebuffer, FakeEntry(9));
+    EXPECT_EQ(table.mapBuffer, FakeEntry(10)) << "suffixes are appended to the suffixed name";
+    EXPECT_EQ(table.drawBuffers, FakeEntry(11));
+    EXPECT_EQ(table.renderbufferStorageMultisample, nullptr) << "the multisample loader fills it";
+    EXPECT_EQ(table.resolveMultisampleFramebuffer, nullptr);
+    EXPECT_EQ(table.framebufferTexture2DMultisample, nullptr);
+}
+
+TEST_F(GLES2EntryPointTest, TheMultisampleLoaderTakesWhatItsExtensionsResolve)
+{
+    const std::map<std::string, int> allNames = {{"glRenderbufferStorageMultisampleAPPLE", 1},
+                                                 {"glResolveMultisampleFramebufferAPPLE", 2},
+                                                 {"glRenderbufferStorageMultisampleIMG", 3},
+                                                 {"glFramebufferTexture2DMultisampleIMG", 4},
+                                                 {"glRenderbufferStorageMultisampleEXT", 5},
+                                                 {"glFramebufferTexture2DMultisampleEXT", 6}};
+    const struct
+    {
+        std::set<std::string> extensions;
+        std::string missing; // a name the process does not resolve
+        bool resolve, renderToTexture;
+        unsigned query;
+        int storage, resolveEntry, attach; // 0: null
+    } cases[] = {
+        {{}, "", false, false, 0, 0, 0, 0},
+        {{"GL_APPLE_framebuffer_multisample"}, "", true, false, 0x8D57, 1, 2, 0},
+        {{"GL_APPLE_framebuffer_multisample"}, "glResolveMultisampleFramebufferAPPLE", false, false, 0, 0, 0, 0},
+        {{"GL_IMG_multisampled_render_to_texture"}, "", false, true, 0x9135, 3, 0, 4},
+        {{"GL_EXT_multisampled_render_to_texture"}, "", false, true, 0x8D57, 5, 0, 6},
+        {{"GL_IMG_multisampled_render_to_texture", "GL_EXT_multisampled_render_to_texture"}, "", false, true, 0x9135,
+         3, 0, 4},
+        {{"GL_APPLE_framebuffer_multisample", "GL_IMG_multisampled_render_to_texture"}, "", true, true, 0x9135, 3, 2,
+         4},
+        {{"GL_APPLE_framebuffer_multisample", "GL_IMG_multisampled_render_to_texture"},
+         "glFramebufferTexture2DMultisampleIMG", true, false, 0x8D57, 1, 2, 0},
+    };
+    for (const auto& c : cases)
+    {
+        std::map<std::string, int> names = allNames;
+        names.erase(c.missing);
+        FakeProcess process(names);
+        GLESExtensionFunctions table;
+        const std::set<std::string>& extensions = c.extensions;
+        GLESMultisampleSelection selection = SelectMultisampleExtension(
+            table, [&extensions](const char* name) { return extensions.count(name) != 0; }, process.Lookup());
+        const std::string label = std::to_string(c.extensions.size()) + " extensions, missing " + c.missing;
+        EXPECT_EQ(selection.resolve, c.resolve) << label;
+        EXPECT_EQ(selection.renderToTexture, c.renderToTexture) << label;
+        EXPECT_EQ(selection.maxSamplesQuery, c.query) << label;
+        EXPECT_EQ(table.renderbufferStorageMultisample, c.storage ? FakeEntry(c.storage) : nullptr) << label;
+        EXPECT_EQ(table.resolveMultisampleFramebuffer, c.resolveEntry ? FakeEntry(c.resolveEntry) : nullptr) << label;
+        EXPECT_EQ(table.framebufferTexture2DMultisample, c.attach ? FakeEntry(c.attach) : nullptr) << label;
+    }
+}
+
+TEST(GfxDeviceGLES20Test, API2CreatesTheDeviceWithMesasES2Capabilities)
+{
+    if (!InES2ChildProcess())
+        return;
+    GLES20DeviceFixture fixture(kGLESAPI2);
+    ASSERT_TRUE(fixture.IsCurrent()) << fixture.Error();
+    const GLint framebuffer = Integer(GL_FRAMEBUFFER_BINDING);
+    LogCapture log;
+    GfxDeviceGLES20* device = fixture.Create();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetRenderer(), kRendererGLES20);
+    EXPECT_EQ(GetGfxDeviceAPI(), 2);
+    EXPECT_TRUE(device->IsThreadable());
+    EXPECT_TRUE(device->UsesOpenGLTextureCoords());
+    EXPECT_NE(log.ConsoleText().find("Creating OpenGLES2.0 graphics device\n"), std::string::npos);
+    EXPECT_EQ(gGLESDeviceState, &device->GetState());
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), framebuffer) << "the render-format probe restores the binding";
+
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    EXPECT_EQ(caps.shaderCapsLevel, 30);
+    EXPECT_EQ(caps.maxLights, 4);
+    EXPECT_EQ(caps.maxTexUnits, 32) << "192 combined texture units";
+    EXPECT_EQ(caps.maxTextureImageUnits, 32);
+    EXPECT_EQ(caps.maxFixedFunctionTextureUnits, 32);
+    EXPECT_EQ(caps.maxTextureSize, Integer(GL_MAX_TEXTURE_SIZE));
+    EXPECT_EQ(caps.maxRenderTextureSize, Integer(GL_MAX_RENDERBUFFER_SIZE));
+    EXPECT_EQ(caps.glesHalfFloatType, GLenum(GL_HALF_FLOAT_OES));
+    EXPECT_FALSE(caps.glesHasUniformBuffers);
+    EXPECT_FALSE(caps.glesHasMultisampling) << "Mesa's ES 2 has none of the multisample extensions";
+    EXPECT_FALSE(caps.glesHasMultisampleResolve);
+    EXPECT_FALSE(caps.glesHasMultisampledRenderToTexture);
+    EXPECT_EQ(caps.glesMaxSamples, 0);
+    EXPECT_TRUE(caps.glesHasPackedDepthStencil);
+    EXPECT_TRUE(caps.hasTwoSidedStencil);
+    EXPECT_TRUE(caps.hasRenderToTexture);
+    EXPECT_EQ(caps.glesHasDrawBuffers,
+              QueryGLExtension("GL_NV_draw_buffers") && QueryGLExtension("GL_NV_fbo_color_attachments"));
+    EXPECT_EQ(caps.glesHasMapBufferRange, QueryGLExtension("GL_EXT_map_buffer_range"));
+    EXPECT_EQ(caps.glesHasMapBuffer, QueryGLExtension("GL_OES_mapbuffer"));
+    EXPECT_EQ(caps.supportsTextureFormat[kTexFormatETC_RGB4], QueryGLExtension("GL_OES_compressed_ETC1_RGB8_texture"));
+    for (int off : {2, 5, 8, 9})
+        EXPECT_FALSE(caps.supportsTextureFormat[off]) << off;
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[4]) << "565 renders on llvmpipe";
+    EXPECT_FALSE(caps.supportsRenderTextureFormat[8]);
+    EXPECT_FALSE(caps.supportsRenderTextureFormat[10]);
+    EXPECT_EQ(caps.glesIsPowerVROrAdreno, false) << "llvmpipe is neither";
+    ASSERT_NE(gGLESExtensionFunctions, nullptr);
+    EXPECT_EQ(gGLESExtensionFunctions->renderbufferStorageMultisample, nullptr);
+    EXPECT_EQ(gGLESExtensionFunctions->framebufferTexture2DMultisample, nullptr);
+
+    device->BeginFrame();
+    EXPECT_TRUE(device->IsInsideFrame());
+    device->EndFrame();
+    EXPECT_FALSE(device->IsInsideFrame());
+    EXPECT_TRUE(device->HandleInvalidState());
+    device->RestoreAfterContextLoss();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    DestroyGfxDevice();
+    EXPECT_EQ(gGLESDeviceState, nullptr) << "the destroyed device's block is no longer published";
+}
+
+TEST(GfxDeviceGLES20Test, NoDeviceWhenThePlatformCannotSetUpItsSurface)
+{
+    GLES20DeviceFixture fixture(kGLESAPI3);
+    s_SurfaceReady = false;
+    EXPECT_EQ(fixture.Create(), nullptr);
+    EXPECT_EQ(CurrentGfxDevice(), nullptr);
+    EXPECT_EQ(gGLESDeviceState, nullptr);
+}
+
+// A second thread takes the context, renders and reads back; the first renders again after it
+// gave the context back.
+TEST(GfxDeviceGLES20Test, AThreadThatAcquiresTheDeviceRendersWithIt)
+{
+    if (!InES2ChildProcess())
+        return;
+    GLES20DeviceFixture fixture(kGLESAPI2);
+    ASSERT_TRUE(fixture.IsCurrent()) << fixture.Error();
+    GfxDeviceGLES20* device = fixture.Create();
+    ASSERT_NE(device, nullptr);
+    TestTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+
+    device->ReleaseThreadOwnership();
+    EXPECT_EQ(GetCurrentGLESContext(), nullptr);
+    uint32_t seenByThread = 0;
+    bool threadHadContext = false;
+    std::thread other([&] {
+        device->AcquireThreadOwnership();
+        threadHadContext = GetCurrentGLESContext() == s_MainContext;
+        device->Clear(kGfxClearColor, red, 1.0f, 0);
+        seenByThread = TestTarget::Pixel(1, 1);
+        device->ReleaseThreadOwnership();
+    });
+    other.join();
+    EXPECT_TRUE(threadHadContext);
+    EXPECT_EQ(seenByThread, 0xFF0000FFu);
+
+    device->AcquireThreadOwnership();
+    ASSERT_EQ(GetCurrentGLESContext(), s_MainContext);
+    device->Clear(kGfxClearColor, green, 1.0f, 0);
+    EXPECT_EQ(TestTarget::Pixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+GfxBlendStateDescriptor Blend(int source, int dest, int operation, int alphaTest = 0)
+{
+    GfxBlendStateDescriptor blend{};
+    blend.sourceColor = blend.sourceAlpha = source;
+    blend.destColor = blend.destAlpha = dest;
+    blend.colorOperation = blend.alphaOperation = operation;
+    blend.writeMask = 15;
+    blend.alphaTest = alphaTest;
+    return blend;
+}
+
+TEST(GfxDeviceGLES20Test, RenderStatesReachGLOnlyWhenTheyChange)
+{
+    if (!InES2ChildProcess())
+        return;
+    GLES20DeviceFixture fixture(kGLESAPI2);
+    ASSERT_TRUE(fixture.IsCurrent()) << fixture.Error();
+    GfxDeviceGLES20* device = fixture.Create();
+    ASSERT_NE(device, nullptr);
+    TestTarget target;
+    GraphicsCaps& caps = GetGraphicsCaps();
+
+    // Interning: equal bytes give one object, any other byte another; values outside the tables
+    // are refused when the object is made.
+    const GfxBlendStateDescriptor alpha = Blend(5, 10, 0);
+    GfxBlendStateDescriptor otherMask = alpha;
+    otherMask.writeMask = 7;
+    DeviceBlendState* blend = device->CreateBlendState(&alpha);
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(device->CreateBlendState(&alpha), blend);
+    EXPECT_NE(device->CreateBlendState(&otherMask), blend);
+    {
+        LogCapture log;
+        const GfxBlendStateDescriptor badFactor = Blend(11, 0, 0);
+        GfxDepthStateDescriptor badDepth = {1, {0, 0, 0}, 9};
+        GfxRasterStateDescriptor badCull{};
+        badCull.cullMode = 3;
+        GfxStencilStateDescriptor badStencil{};
+        badStencil.frontPass = 8;
+        EXPECT_EQ(device->CreateBlendState(&badFactor), nullptr);
+        EXPECT_EQ(device->CreateDepthState(&badDepth), nullptr);
+        EXPECT_EQ(device->CreateRasterState(&badCull), nullptr);
+        EXPECT_EQ(device->CreateStencilState(&badStencil), nullptr);
+        EXPECT_TRUE(log.HasMessageContaining("state descriptor holds a value outside its table"));
+    }
+
+    device->SetBlendState(blend, 0.0f);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(Integer(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+    EXPECT_EQ(Integer(GL_BLEND_DST_ALPHA), GL_ONE_MINUS_SRC_ALPHA);
+    device->SetBlendState(device->CreateBlendState(&otherMask), 0.0f);
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[1] && mask[2] && mask[3]);
+    EXPECT_FALSE(mask[0]) << "bit 8 is red";
+
+    // One, zero, one, zero is off whatever the operations: the equations are not sent.
+    const GfxBlendStateDescriptor offSubtract = Blend(1, 0, 1);
+    device->SetBlendState(device->CreateBlendState(&offSubtract), 0.0f);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(Integer(GL_BLEND_EQUATION_RGB), GL_FUNC_ADD);
+
+    // Minimum without the capability: blending goes on, the equations stay.
+    caps.hasBlendMinMax = false;
+    const GfxBlendStateDescriptor minimum = Blend(1, 1, 3);
+    device->SetBlendState(device->CreateBlendState(&minimum), 0.0f);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(Integer(GL_BLEND_EQUATION_RGB), GL_FUNC_ADD);
+
+    // Alpha test "greater" on these GPUs: a reference of at most 0.01 is no test.
+    caps.glesIsPowerVROrAdreno = true;
+    const GfxBlendStateDescriptor greater = Blend(1, 0, 0, 5);
+    DeviceBlendState* greaterState = device->CreateBlendState(&greater);
+    device->SetBlendState(greaterState, 0.01f);
+    EXPECT_EQ(device->GetState().fixedFunction.alphaFunc, 0);
+    device->SetBlendState(greaterState, 0.0101f);
+    EXPECT_EQ(device->GetState().fixedFunction.alphaFunc, 5);
+    EXPECT_FLOAT_EQ(device->GetAlphaReference(), 0.0101f);
+
+    // Depth, stencil and raster.
+    const GfxDepthStateDescriptor lessWrite = {1, {0, 0, 0}, 2};
+    device->SetDepthState(device->CreateDepthState(&lessWrite));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_LESS);
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_TRUE(depthMask);
+    GfxStencilStateDescriptor stencil{};
+    stencil.enabled = 1;
+    stencil.readMask = stencil.writeMask = 0xFF;
+    stencil.frontComparison = stencil.backComparison = 3;
+    stencil.frontPass = 2;
+    stencil.backPass = 3;
+    device->SetStencilState(device->CreateStencilState(&stencil), 5);
+    EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_EQ(Integer(GL_STENCIL_REF), 5);
+    EXPECT_EQ(Integer(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+    EXPECT_EQ(Integer(GL_STENCIL_BACK_PASS_DEPTH_PASS), GL_INCR) << "two-sided with packed depth-stencil";
+    GfxRasterStateDescriptor biased{};
+    biased.cullMode = 2;
+    biased.depthBias = 3;
+    biased.slopeScaledDepthBias = 1.5f;
+    device->SetRasterState(device->CreateRasterState(&biased));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(Integer(GL_CULL_FACE_MODE), GL_BACK);
+    EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    const GfxRasterStateDescriptor unbiased{};
+    device->SetRasterState(device->CreateRasterState(&unbiased));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    GLfloat factor = -1.0f;
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    EXPECT_EQ(factor, 0.0f);
+
+    // A clear restores full colour writes and leaves depth and stencil testing off; an empty
+    // clear is accepted.
+    device->SetBlendState(device->CreateBlendState(&otherMask), 0.0f);
+    const float blue[4] = {0, 0, 1, 1};
+    device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, blue, 1.0f, 0);
+    EXPECT_EQ(TestTarget::Pixel(0, 0), 0xFFFF0000u);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    device->Clear(0, blue, 1.0f, 0);
+
+    // Invalidation forgets the current objects: the same state is applied again.
+    device->SetRasterState(device->CreateRasterState(&biased));
+    glDisable(GL_CULL_FACE);
+    device->SetRasterState(device->CreateRasterState(&biased));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << "the shadow says it is on";
+    device->InvalidateState();
+    device->SetRasterState(device->CreateRasterState(&biased));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The recorded state needs no OpenGL ES 2.0 context: these run on the default one.
+class GfxDeviceGLES20RecordTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Context.IsCurrent()) << m_Context.Error();
+        m_SavedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().maxLights = 4;
+        GetGraphicsCaps().maxFixedFunctionTextureUnits = 8;
+        GetGraphicsCaps().glesMaxVertexAttribs = Integer(GL_MAX_VERTEX_ATTRIBS);
+        m_Device = std::make_unique<GfxDeviceGLES20>();
+    }
+    void TearDown() override
+    {
+        m_Device.reset();
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    const Vector4f& Builtin(int index) const { return m_Device->GetBuiltinParamValues().vectors[index]; }
+
+    GLESTestContext m_Context;
+    GraphicsCaps m_SavedCaps;
+    std::unique_ptr<GfxDeviceGLES20> m_Device;
+};
+
+TEST_F(GfxDeviceGLES20RecordTest, MaterialKeepsDiffuseAlphaAndScalesShininess)
+{
+    const struct
+    {
+        float shininess, stored;
+    } cases[] = {{1.5f, 128.0f}, {-0.2f, 0.0f}, {0.25f, 32.0f}, {1.0f, 128.0f}};
+    const float ambient[4] = {0.1f, 0.2f, 0.3f, 0.4f}, diffuse[4] = {0.5f, 0.6f, 0.7f, 0.25f};
+    for (const auto& c : cases)
+    {
+        m_Device->SetMaterial(ambient, diffuse, ambient, ambient, c.shininess);
+        const auto& values = m_Device->GetFixedFunctionValues();
+        EXPECT_EQ(values.shininess, c.stored) << c.shininess;
+        EXPECT_EQ(values.ambient[3], 1.0f);
+        EXPECT_EQ(values.specular[3], 1.0f);
+        EXPECT_EQ(values.emission[3], 1.0f);
+        EXPECT_EQ(values.ambient[2], 0.3f);
+        EXPECT_EQ(values.diffuse[3], 0.25f) << "diffuse keeps its alpha";
+    }
+}
+
+TEST_F(GfxDeviceGLES20RecordTest, LightsBeyondTheCountGoDark)
+{
+    GfxVertexLight light{};
+    light.color[0] = light.color[1] = light.color[2] = light.color[3] = 1.0f;
+    light.position[2] = 1.0f;
+    light.type = kGfxLightPoint;
+    for (int index = 0; index < 4; ++index)
+        m_Device->SetLight(index, light);
+    m_Device->DisableLights(4);
+    m_Device->DisableLights(2);
+    EXPECT_EQ(m_Device->GetState().fixedFunction.lightCount, 2);
+    for (int index = 0; index < 4; ++index)
+    {
+        const Vector4f& color = Builtin(kShaderVecLightColor0 + index);
+        const Vector4f& position = Builtin(kShaderVecLightPosition0 + index);
+        EXPECT_EQ(color.x, index < 2 ? 1.0f : 0.0f) << index;
+        if (index >= 2)
+            EXPECT_TRUE(position.x == 0.0f && position.y == 0.0f && position.z == 1.0f && position.w == 0.0f);
+        else
+            EXPECT_EQ(position.w, 1.0f) << "a point light keeps its position";
+        EXPECT_EQ(m_Device->GetState().fixedFunction.lightTypes[index], kGfxLightPoint);
+    }
+
+    // Beyond the four lights: the count is clamped and nothing changes.
+    for (int index = 0; index < 4; ++index)
+        m_Device->SetLight(index, light);
+    m_Device->DisableLights(7);
+    EXPECT_EQ(m_Device->GetState().fixedFunction.lightCount, 4);
+    EXPECT_EQ(Builtin(kShaderVecLightColor0 + 3).x, 1.0f);
+    GfxVertexLight dark{};
+    dark.type = kGfxLightSpot;
+    m_Device->SetLight(4, dark);
+    EXPECT_EQ(Builtin(kShaderVecLightColor0 + 4).x, 0.0f);
+    EXPECT_EQ(m_Device->GetState().fixedFunction.lightTypes[4], 1) << "index 4 is ignored";
+
+    const float ambient[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    m_Device->SetAmbient(ambient);
+    EXPECT_EQ(Builtin(kShaderVecLightModelAmbient).y, 0.5f);
+}
+
+TEST_F(GfxDeviceGLES20RecordTest, TransformsScissorAndFog)
+{
+    Matrix4x4f world, view;
+    world.SetIdentity();
+    view.SetIdentity();
+    world[12] = 3.0f;
+    view[0] = 2.0f;
+    m_Device->SetWorldMatrix(world.GetPtr());
+    m_Device->SetViewMatrix(view.GetPtr());
+    EXPECT_EQ(m_Device->GetWorldMatrix()[12], 0.0f) << "a new view resets the world matrix";
+    m_Device->SetWorldMatrix(world.GetPtr());
+    Matrix4x4f worldView;
+    m_Device->GetWorldViewMatrix(worldView);
+    EXPECT_EQ(worldView[12], 6.0f) << "view times world";
+    EXPECT_EQ(worldView[0], 2.0f);
+    world[12] = 1.0f;
+    m_Device->SetWorldMatrix(world.GetPtr());
+    m_Device->GetWorldViewMatrix(worldView);
+    EXPECT_EQ(worldView[12], 2.0f) << "recomputed after the world changed";
+
+    EXPECT_FALSE(m_Device->IsScissorEnabled()) << "unknown after invalidation";
+    m_Device->SetScissorRect(1, 2, 3, 4);
+    m_Device->SetScissorRect(1, 2, 3, 4);
+    EXPECT_TRUE(m_Device->IsScissorEnabled());
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    m_Device->DisableScissor();
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(m_Device->IsScissorEnabled());
+
+    GfxFogParams fog{1, {1, 1, 1, 1}, 0.0f, 100.0f, 0.5f};
+    m_Device->EnableFog(fog);
+    m_Device->DisableFog();
+    EXPECT_EQ(m_Device->GetFogParams().density, 0.0f);
+    m_Device->GetFogParams().density = 0.75f;
+    m_Device->DisableFog();
+    EXPECT_EQ(m_Device->GetFogParams().density, 0.75f) << "fog already off keeps its density";
+
+    // Front faces: clockwise when both backface flags agree.
+    m_Device->SetBackfaceMode(true);
+    EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CCW);
+    m_Device->SetNormalizationBackface(2, true);
+    EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CW);
+    EXPECT_EQ(m_Device->GetFixedFunctionValues().normalizationMode, 2);
+    m_Device->InvalidateState();
+    EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CW);
+    EXPECT_EQ(m_Device->GetFixedFunctionValues().normalizationMode, -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+// The colour at (1, 1) within 2 of each expected channel.
+::testing::AssertionResult ColorNear(uint32_t actual, int r, int g, int b)
+{
+    const int channels[3] = {int(actual & 0xFF), int(actual >> 8 & 0xFF), int(actual >> 16 & 0xFF)};
+    const int expected[3] = {r, g, b};
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(channels[i] - expected[i]) > 2)
+            return ::testing::AssertionFailure() << "got " << channels[0] << ", " << channels[1] << ", "
+                                                 << channels[2] << "; expected " << r << ", " << g << ", " << b;
+    return ::testing::AssertionSuccess();
+}
+
+// A device on the ES 2.0 context drawing into a 4x4 target, with identity transforms.
+class ES2Scene
+{
+public:
+    ES2Scene() : m_Fixture(kGLESAPI2) {}
+    bool Start()
+    {
+        if (!m_Fixture.IsCurrent())
+            return false;
+        device = m_Fixture.Create();
+        if (device == nullptr)
+            return false;
+        m_Target = std::make_unique<TestTarget>();
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device->SetViewMatrix(identity.GetPtr());
+        device->SetProjectionMatrix(identity);
+        device->SetWorldMatrix(identity.GetPtr());
+        const GfxBlendStateDescriptor opaque = Blend(1, 0, 0);
+        device->SetBlendState(device->CreateBlendState(&opaque), 0.0f);
+        const float black[4] = {0, 0, 0, 1};
+        device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        return true;
+    }
+    const std::string& Error() const { return m_Fixture.Error(); }
+    // A quad over the whole target at depth z, in one colour with a normal facing the viewer.
+    void DrawQuad(float r, float g, float b, float a, float z = 0.0f)
+    {
+        device->ImmediateBegin(kPrimitiveQuads);
+        device->ImmediateColor(r, g, b, a);
+        device->ImmediateNormal(0, 0, 1);
+        for (auto [x, y] : {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{1.0f, 1.0f}, std::pair{-1.0f, 1.0f}})
+            device->ImmediateVertex(x, y, z);
+        device->ImmediateEnd();
+    }
+
+    GfxDeviceGLES20* device = nullptr;
+
+private:
+    GLES20DeviceFixture m_Fixture;
+    std::unique_ptr<TestTarget> m_Target;
+};
+
+TEST(GfxDeviceGLES20Test, FixedFunctionDrawsLinkOneProgramPerState)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    FixedFunctionProgramCacheGLES& cache = GetFixedFunctionProgramCacheGLES20();
+    const size_t programs = cache.GetProgramCount(), vertexShaders = cache.GetVertexShaderCount(),
+                 fragmentShaders = cache.GetFragmentShaderCount();
+
+    scene.DrawQuad(1, 0, 0, 1);
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu);
+    scene.DrawQuad(0, 1, 0, 1);
+    EXPECT_EQ(TestTarget::Pixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(cache.GetProgramCount(), programs + 1) << "the same state twice links one program";
+
+    // An alpha test makes a new fragment shader and keeps the vertex shader.
+    const GfxBlendStateDescriptor greater = Blend(1, 0, 0, 5);
+    scene.device->SetBlendState(scene.device->CreateBlendState(&greater), 0.5f);
+    scene.DrawQuad(0, 0, 1, 0.25f);
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF00FF00u) << "alpha 0.25 fails the test: the green stays";
+    scene.DrawQuad(0, 0, 1, 0.75f);
+    EXPECT_EQ(TestTarget::Pixel(1, 1) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(cache.GetProgramCount(), programs + 2);
+    EXPECT_EQ(cache.GetFragmentShaderCount(), fragmentShaders + 2);
+    EXPECT_EQ(cache.GetVertexShaderCount(), vertexShaders + 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GfxDeviceGLES20Test, LightingAndFogRenderAsTheirAnalyticColours)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+
+    // One directional light toward the viewer on a quad facing it: diffuse times the light.
+    GfxVertexLight light{};
+    light.position[2] = -1.0f; // the direction the light shines in
+    light.color[0] = light.color[1] = light.color[2] = light.color[3] = 1.0f;
+    light.type = kGfxLightDirectional;
+    device.SetLight(0, light);
+    device.DisableLights(1);
+    const float zero[4] = {0, 0, 0, 1}, diffuse[4] = {0.5f, 0.25f, 1.0f, 1.0f};
+    device.SetAmbient(zero);
+    device.SetMaterial(zero, diffuse, zero, zero, 0.0f);
+    device.SetLightingFlags(true, false, false);
+    scene.DrawQuad(1, 1, 1, 1);
+    EXPECT_TRUE(ColorNear(TestTarget::Pixel(1, 1), 128, 64, 255));
+    device.SetLightingFlags(false, false, false);
+
+    // Linear fog half way between start and end (the generated programs read the clip depth):
+    // half the fog colour. The projection keeps eye depth 50 as clip depth 50 inside w = 100.
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    projection.Get(0, 0) = projection.Get(1, 1) = 100.0f;
+    projection.Get(2, 2) = -1.0f;
+    projection.Get(3, 3) = 100.0f;
+    device.SetProjectionMatrix(projection);
+    GfxFogParams fog{1, {0, 0, 1, 1}, 0.0f, 100.0f, 0.0f};
+    device.EnableFog(fog);
+    scene.DrawQuad(1, 0, 0, 1, -50.0f);
+    EXPECT_TRUE(ColorNear(TestTarget::Pixel(1, 1), 128, 0, 128));
+    device.DisableFog();
+    scene.DrawQuad(1, 0, 0, 1, -50.0f);
+    EXPECT_TRUE(ColorNear(TestTarget::Pixel(1, 1), 255, 0, 0));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GfxDeviceGLES20Test, ImmediateBatchesHoldWholePrimitives)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    GfxDeviceStats& stats = device.GetFrameStats();
+    const struct
+    {
+        int topology;
+        int vertices;
+        int draws, primitives;
+    } cases[] = {
+        {kPrimitiveTriangles, 2047, 2, 682},   // 2,046 vertices, then 1 alone
+        {kPrimitiveQuads, 2045, 2, 1022},      // 2,044 vertices as 511 quads of two triangles, then 1
+        {kPrimitiveTriangleStripDeprecated, 3, 1, 1},
+        {kPrimitiveTriangleStripDeprecated, 2, 1, 0},
+        {kPrimitiveLines, 6, 1, 3},
+        {kPrimitiveTriangles, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        stats.ResetDrawCounters();
+        device.ImmediateBegin(c.topology);
+        for (int vertex = 0; vertex < c.vertices; ++vertex)
+            device.ImmediateVertex(static_cast<float>(vertex % 3) * 0.001f, 0.0f, 0.0f);
+        device.ImmediateEnd();
+        EXPECT_EQ(stats.drawCalls, c.draws) << c.topology << " " << c.vertices;
+        EXPECT_EQ(stats.primitives, c.primitives) << c.topology << " " << c.vertices;
+        EXPECT_EQ(stats.vertices, c.vertices) << c.topology;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.topology << " " << c.vertices;
+    }
+    {
+        LogCapture log;
+        device.ImmediateTexCoord(8, 1, 2, 3);
+        EXPECT_TRUE(log.HasMessageContaining("Invalid unit for texcoord"));
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A lost context: the device's GL objects are gone and their names may come back for new ones.
+// After the restore the device draws again, making its programs and quad indices anew.
+TEST(GfxDeviceGLES20Test, DrawsAgainAfterTheContextIsRemade)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    scene.DrawQuad(1, 0, 0, 1);
+    ASSERT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu);
+
+    GLESContext* lost = GetCurrentGLESContext();
+    GLESContext* fresh = GLESContext::Create(kGLESAPI2, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(SetCurrentGLESContext(fresh));
+    s_MainContext = fresh;
+    ReportGLErrorsSynchronously();
+    {
+        // Objects of the new context that take the old names.
+        GLuint program = glCreateProgram(), buffer = 0;
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        device.RestoreAfterContextLoss();
+        EXPECT_TRUE(glIsProgram(program)) << "the restore deleted an object of the new context";
+        EXPECT_EQ(GetFixedFunctionProgramCacheGLES20().GetProgramCount(), 0u);
+        TestTarget target;
+        const GfxBlendStateDescriptor opaque = Blend(1, 0, 0);
+        device.SetBlendState(device.CreateBlendState(&opaque), 0.0f);
+        scene.DrawQuad(0, 1, 0, 1);
+        EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF00FF00u);
+        EXPECT_TRUE(glIsBuffer(buffer));
+        glDeleteProgram(program);
+        glDeleteBuffers(1, &buffer);
+        DestroyGfxDevice();
+        ClearFixedFunctionProgramCaches();
+    }
+    SetCurrentGLESContext(lost);
+    s_MainContext = lost;
+    GLESContext::Destroy(fresh);
+}
+
+TEST(ImmediateModeGLES20Test, ColoursPackAsClampedTruncatedBytes)
+{
+    const struct
+    {
+        float component;
+        int byte;
+    } cases[] = {{1.2f, 255}, {0.5f, 127}, {-0.1f, 0}, {1.0f, 255}, {0.0f, 0}, {0.999f, 254}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ImmediateColorByte(c.component), c.byte) << c.component;
+    ImmediateModeGLES20 immediate;
+    const uint16_t firstQuads[] = {1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4};
+    EXPECT_TRUE(std::equal(std::begin(firstQuads), std::end(firstQuads), immediate.quadIndices.begin()));
+    EXPECT_EQ(immediate.quadIndices.size(), 2048u * 6);
+}
+
+// Texture IDs of these tests, far from those the engine hands out.
+constexpr TextureID kTextureA = 900001, kTextureB = 900002, kNeverUploaded = 900003;
+
+class GfxDeviceGLES20TextureTest : public GfxDeviceGLES20RecordTest
+{
+protected:
+    void TearDown() override
+    {
+        for (TextureID texture : {kTextureA, kTextureB})
+            m_Device->DeleteTexture(texture);
+        GfxDeviceGLES20RecordTest::TearDown();
+    }
+    static GLint BoundOn(int unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        return Integer(GL_TEXTURE_BINDING_2D);
+    }
+    static GLint Parameter(GLenum pname)
+    {
+        GLint value = -1;
+        glGetTexParameteriv(GL_TEXTURE_2D, pname, &value);
+        return value;
+    }
+    const TextureUnitStateGLES& Unit(int unit) const { return m_Device->GetState().fixedFunction.units[unit]; }
+};
+
+TEST_F(GfxDeviceGLES20TextureTest, UnitsBindOnlyWhatTheyDoNotHold)
+{
+    m_Device->SetTextureParams(kTextureA, 2, 1, 0, 1, false, 0);
+    m_Device->SetTextureParams(kTextureB, 2, 1, 0, 1, false, 0);
+    const GLint nameA = static_cast<GLint>(reinterpret_cast<intptr_t>(m_Device->GetNativeTexturePointer(kTextureA)));
+    ASSERT_NE(nameA, 0) << "the parameters made a GL name";
+    EXPECT_EQ(BoundOn(0), 0) << "unit 0 is left empty";
+
+    m_Device->InvalidateState();
+    m_Device->SetTexture(2, 3, 3, kTextureA, 2, 0.0f);
+    EXPECT_EQ(m_Device->GetState().fixedFunction.unitCount, 4);
+    EXPECT_EQ(BoundOn(3), nameA);
+    EXPECT_EQ(Unit(3).texGen, 0) << "an unknown generation mode becomes none";
+    // Behind the device's back: a bind it skips shows.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_Device->SetTexture(2, 3, 3, kTextureA, 2, 0.0f);
+    EXPECT_EQ(BoundOn(3), 0) << "the unit already holds the texture: no bind";
+    m_Device->SetTexture(2, 5, 5, kNeverUploaded, 2, 0.0f);
+    EXPECT_EQ(m_Device->GetState().fixedFunction.unitCount, 6);
+    EXPECT_EQ(Unit(5).texture, 0) << "a texture never uploaded binds name 0";
+
+    // Deleting resets every unit that held it, so the next bind reaches GL.
+    m_Device->InvalidateState();
+    m_Device->SetTexture(2, 0, 0, kTextureA, 2, 0.0f);
+    m_Device->SetTexture(2, 2, 2, kTextureA, 2, 0.0f);
+    m_Device->DeleteTexture(kTextureA);
+    EXPECT_EQ(Unit(0).texture, -1);
+    EXPECT_EQ(Unit(2).texture, -1);
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(kTextureA), nullptr);
+    m_Device->SetTexture(2, 2, 2, kTextureB, 2, 0.0f);
+    EXPECT_NE(BoundOn(2), 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GfxDeviceGLES20TextureTest, SamplingParametersFollowFilterWrapAndMipmaps)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasAnisotropicFiltering = QueryGLExtension("GL_EXT_texture_filter_anisotropic");
+    caps.maxAnisoLevel = 4;
+    const struct
+    {
+        int filter, wrap;
+        bool mips;
+        GLint minification, magnification, wrapMode;
+    } cases[] = {
+        {2, 1, false, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE},
+        {2, 0, true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT},
+        {1, 0, true, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT},
+        {0, 0, true, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, GL_REPEAT},
+        {0, 1, false, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE},
+    };
+    for (const auto& c : cases)
+    {
+        m_Device->SetTextureParams(kTextureA, 2, c.filter, c.wrap, 16, c.mips, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(TextureIdMap::Query(kTextureA)));
+        EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), c.minification) << c.filter << c.mips;
+        EXPECT_EQ(Parameter(GL_TEXTURE_MAG_FILTER), c.magnification) << c.filter;
+        EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), c.wrapMode);
+        EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_T), c.wrapMode);
+        if (caps.hasAnisotropicFiltering)
+        {
+            GLfloat anisotropy = 0.0f;
+            glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+            EXPECT_EQ(anisotropy, 4.0f) << "16 asked, 4 at most";
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        m_Device->InvalidateState();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GfxDeviceGLES20TextureTest, ThreeDimensionalTexturesAndHDRFormats)
+{
+    LogCapture log;
+    m_Device->UploadTexture3D(kTextureA, nullptr, 0, 4, 4, 4, 4, 1, 0);
+    EXPECT_TRUE(log.HasMessageContaining("3D textures are not supported by OpenGLES!"));
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(kTextureA), nullptr) << "nothing was made";
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.supportsRenderTextureFormat[2] = true;
+    EXPECT_EQ(m_Device->GetDefaultHDRRenderTextureFormat(), 2);
+    caps.supportsRenderTextureFormat[2] = false;
+    EXPECT_EQ(m_Device->GetDefaultHDRRenderTextureFormat(), 0);
+}
+
+TEST_F(GfxDeviceGLES20TextureTest, TextureMatricesAndCoordinateGeneration)
+{
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix[15] = 2.0f;
+    m_Device->SetTextureTransform(1, 2, 0, false, matrix.GetPtr());
+    EXPECT_TRUE(Unit(1).projected);
+    m_Device->SetTextureTransform(1, 4, 0, false, matrix.GetPtr());
+    EXPECT_FALSE(Unit(1).projected) << "a cube texture does not project";
+    m_Device->SetTextureTransform(1, 2, 0, true, matrix.GetPtr());
+    EXPECT_FALSE(Unit(1).projected);
+    EXPECT_EQ(Unit(1).matrix[15], 1.0f) << "the identity flag wins over the matrix";
+
+    m_Device->SetTexture(2, 1, 1, kNeverUploaded, 2, 0.0f);
+    m_Device->SetTextureTransform(1, 2, 3, true, matrix.GetPtr()); // eye linear
+    EXPECT_TRUE(m_Device->IsPositionRequiredForTexGenUnit(1));
+    EXPECT_FALSE(m_Device->IsNormalRequiredForTexGenUnit(1));
+    EXPECT_TRUE(m_Device->IsPositionRequiredForTexGen());
+    EXPECT_FALSE(m_Device->IsPositionRequiredForTexGenUnit(2)) << "beyond the unit count";
+    m_Device->SetTextureTransform(1, 2, 4, true, matrix.GetPtr()); // cube reflection
+    EXPECT_FALSE(m_Device->IsPositionRequiredForTexGen());
+    EXPECT_TRUE(m_Device->IsNormalRequiredForTexGenUnit(1));
+    EXPECT_TRUE(m_Device->IsNormalRequiredForTexGen());
+}
+
+// Texture IDs of the render-target tests.
+constexpr TextureID kTargetA = 900011, kTargetB = 900012, kCubeTarget = 900013, kMipmappedTarget = 900014,
+                    kShadowTarget = 900015;
+
+GLint ColorAttachment(GLenum pname)
+{
+    GLint value = -1;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, pname, &value);
+    return value;
+}
+
+// The active target's pixel, read through the device so that pending targets are bound first.
+uint32_t TargetPixel(GfxDeviceGLES20& device, int x, int y)
+{
+    uint8_t rgba[4] = {};
+    device.CaptureScreenshot(x, y, 1, 1, rgba);
+    return rgba[0] | rgba[1] << 8 | rgba[2] << 16 | static_cast<uint32_t>(rgba[3]) << 24;
+}
+
+TEST(GfxDeviceGLES20Test, RenderTargetsSwitchLazilyAndApplyPendingWork)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    GfxDeviceStats& stats = device.GetFrameStats();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GLint backBuffer = Integer(GL_FRAMEBUFFER_BINDING);
+    RenderSurfaceHandle back = device.GetBackBufferColorSurface();
+    RenderSurfaceHandle backDepth = device.GetBackBufferDepthSurface();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), back);
+    EXPECT_EQ(device.GetDefaultRenderTextureFormat(), 0) << "an RGBA8 back buffer";
+
+    RenderSurfaceHandle colorA = device.CreateRenderColorSurface(kTargetA, 4, 4, 1, 0, 2, 0, 0);
+    RenderSurfaceHandle colorB = device.CreateRenderColorSurface(kTargetB, 4, 4, 1, 0, 2, 0, 0);
+    RenderSurfaceHandle cube = device.CreateRenderColorSurface(kCubeTarget, 4, 4, 1, 0, 4, 0, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 4, 4, 1, 2, 2, 0);
+    ASSERT_TRUE(colorA != nullptr && colorB != nullptr && cube != nullptr && depth != nullptr);
+    EXPECT_NE(TextureIdMap::Query(kTargetA), 0);
+    EXPECT_EQ(device.CreateRenderColorSurface(0, 4, 4, 1, 0, 2, 5, 0), nullptr)
+        << "RGBA4444 has no renderbuffer storage";
+    EXPECT_EQ(device.CreateRenderColorSurface(kTargetA, 4, 4, 1, 0, 2, 99, 0), nullptr) << "no such format";
+    // Creation leaves the surface's texture on unit 0; the draws here use no texture.
+    device.InvalidateState();
+
+    // Switches are recorded; the draw binds the last one, once.
+    const int changes = stats.renderTargetChanges;
+    device.SetRenderTargets(1, &colorA, depth, 0, -1);
+    device.SetRenderTargets(1, &colorB, depth, 0, -1);
+    device.SetRenderTargets(1, &colorB, depth, 0, -1);
+    EXPECT_EQ(stats.renderTargetChanges, changes + 2) << "the same targets again are no change";
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), backBuffer) << "nothing is bound before something renders";
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), colorB);
+    device.SetViewport(0, 0, 4, 4);
+    scene.DrawQuad(0, 0, 1, 1);
+    const GLint framebufferB = Integer(GL_FRAMEBUFFER_BINDING);
+    EXPECT_NE(framebufferB, backBuffer);
+    EXPECT_EQ(ColorAttachment(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME), TextureIdMap::Query(kTargetB));
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFFFF0000u);
+    device.SetRenderTargets(1, &back, backDepth, 0, -1);
+    device.SetRenderTargets(1, &colorB, depth, 0, -1);
+    scene.DrawQuad(0, 1, 0, 1);
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), framebufferB) << "the cached framebuffer of the same surfaces";
+    EXPECT_EQ(TestTarget::Pixel(2, 2), 0xFF00FF00u);
+
+    // Cube faces below 0 attach +X, above 5 attach -Z.
+    const struct
+    {
+        int face;
+        GLenum attached;
+    } faces[] = {{-1, GL_TEXTURE_CUBE_MAP_POSITIVE_X}, {3, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y}, {7, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z}};
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    for (const auto& c : faces)
+    {
+        device.SetRenderTargets(1, &cube, depth, 0, c.face);
+        device.Clear(kGfxClearColor, red, 1.0f, 0);
+        EXPECT_EQ(ColorAttachment(GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE), GLint(c.attached)) << c.face;
+        EXPECT_EQ(TestTarget::Pixel(0, 0), 0xFF0000FFu) << c.face;
+    }
+
+    // A discarded surface that is not active is cleared when next applied, and only with the
+    // option; the clear is black with alpha 1.
+    device.SetRenderTargets(1, &colorA, depth, 0, -1);
+    device.Clear(kGfxClearColor, red, 1.0f, 0);
+    device.SetRenderTargets(1, &colorB, depth, 0, -1);
+    for (bool clearOnActivate : {false, true})
+    {
+        caps.clearSurfacesOnActivate = clearOnActivate;
+        device.DiscardContents(colorA);
+        device.SetRenderTargets(1, &colorA, depth, 0, -1);
+        EXPECT_EQ(TargetPixel(device, 1, 1), clearOnActivate ? 0xFF000000u : 0xFF0000FFu) << clearOnActivate;
+        device.SetRenderTargets(1, &colorB, depth, 0, -1);
+    }
+    caps.clearSurfacesOnActivate = false;
+    // The active surface's contents are dropped when rendering moves on, where GL can.
+    auto* recordB = static_cast<RenderSurfaceRecord*>(colorB);
+    device.Clear(kGfxClearColor, green, 1.0f, 0);
+    device.DiscardContents(colorB);
+    EXPECT_EQ(recordB->discardPending, caps.glesHasDiscardFramebuffer ? 1 : 0);
+    device.SetRenderTargets(1, &colorA, depth, 0, -1);
+    EXPECT_EQ(recordB->discardPending, 0);
+
+    // A surface asking for it regenerates its mip chain when rendering moves to another target.
+    RenderSurfaceHandle mipmapped = device.CreateRenderColorSurface(kMipmappedTarget, 4, 4, 1, 0, 2, 0, 0x82);
+    ASSERT_NE(mipmapped, nullptr);
+    device.SetRenderTargets(1, &mipmapped, nullptr, 0, -1);
+    device.Clear(kGfxClearColor, green, 1.0f, 0);
+    device.SetRenderTargets(1, &colorB, depth, 0, -1);
+    device.Clear(kGfxClearColor, red, 1.0f, 0);
+    device.SetRenderTargets(1, &mipmapped, nullptr, 1, -1);
+    EXPECT_EQ(TargetPixel(device, 1, 1), 0xFF00FF00u) << "level 1 made from the green level 0";
+    device.DestroyRenderSurface(mipmapped);
+
+    // A grab copies the active target into the surface's texture; a back-buffer record takes none.
+    device.SetRenderTargets(1, &back, backDepth, 0, -1);
+    device.Clear(kGfxClearColor, green, 1.0f, 0);
+    device.GrabIntoRenderTexture(colorA, nullptr, 0, 0, 4, 4);
+    device.GrabIntoRenderTexture(back, nullptr, 0, 0, 4, 4);
+    device.SetRenderTargets(1, &colorA, depth, 0, -1);
+    EXPECT_EQ(TargetPixel(device, 3, 3), 0xFF00FF00u);
+
+    // Destroying the active surface falls back to the back buffer, bound; a back-buffer record is
+    // never destroyed.
+    {
+        LogCapture log;
+        device.DestroyRenderSurface(colorA);
+        EXPECT_EQ(colorA, nullptr);
+        EXPECT_EQ(log.CountMessagesContaining(
+                      "RenderTexture warning: Destroying active render texture. Switching to main context."),
+                  1);
+        EXPECT_EQ(device.GetActiveRenderColorSurface(0), back);
+        EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), backBuffer);
+        EXPECT_EQ(TextureIdMap::Query(kTargetA), 0) << "the texture goes with the surface";
+        device.DestroyRenderSurface(back);
+        EXPECT_EQ(back, device.GetBackBufferColorSurface());
+        // Bound but no longer active: GL goes back to the back buffer at once.
+        device.SetRenderTargets(1, &colorB, depth, 0, -1);
+        device.Clear(kGfxClearColor, red, 1.0f, 0);
+        device.SetRenderTargets(1, &back, backDepth, 0, -1);
+        device.DestroyRenderSurface(colorB);
+        EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), backBuffer);
+        device.DestroyRenderSurface(cube);
+        device.DestroyRenderSurface(depth);
+        EXPECT_EQ(log.CountMessagesContaining("Destroying active"), 1);
+    }
+    device.BeginFrame();
+    device.Clear(kGfxClearColor, red, 1.0f, 0);
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu) << "a frame renders to the back buffer";
+    device.EndFrame();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A framebuffer GL cannot complete is reported, not kept, and rendering goes to the back buffer.
+TEST(GfxDeviceGLES20Test, AnIncompleteFramebufferFallsBackToTheBackBuffer)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    const GLint backBuffer = Integer(GL_FRAMEBUFFER_BINDING);
+    // A colour surface of a depth format and a depth surface without storage: no attachment at all.
+    GetGraphicsCaps().supportsRenderTextureFormat[1] = true;
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(0, 4, 4, 1, 0, 2, 1, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 4, 4, 1, 2, 0, 0);
+    ASSERT_TRUE(color != nullptr && depth != nullptr);
+    const float red[4] = {1, 0, 0, 1};
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        LogCapture log;
+        device.SetRenderTargets(1, &color, depth, 0, -1);
+        device.Clear(kGfxClearColor, red, 1.0f, 0);
+        EXPECT_TRUE(log.HasMessageContaining("framebuffer is not complete")) << "each attempt: not cached";
+        EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), backBuffer) << attempt;
+        EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+        EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu) << "the clear reached the back buffer";
+    }
+    // Every colour format the capability step found renderable makes a complete target.
+    for (int format = 0; format <= 16; ++format)
+    {
+        if (format == 1 || format == 3 || !GetGraphicsCaps().supportsRenderTextureFormat[format])
+            continue;
+        LogCapture log;
+        RenderSurfaceHandle target = device.CreateRenderColorSurface(kTargetA, 4, 4, 1, 0, 2, format, 0);
+        ASSERT_NE(target, nullptr) << format;
+        device.SetRenderTargets(1, &target, nullptr, 0, -1);
+        device.Clear(kGfxClearColor, red, 1.0f, 0);
+        EXPECT_FALSE(log.HasMessageContaining("framebuffer is not complete")) << format;
+        EXPECT_NE(Integer(GL_FRAMEBUFFER_BINDING), backBuffer) << format;
+        device.DestroyRenderSurface(target);
+    }
+
+    // With a depth texture the same colour surface makes a depth-only target, as shadow maps use.
+    RenderSurfaceHandle shadow = device.CreateRenderDepthSurface(kShadowTarget, 4, 4, 1, 2, 2, 0x08);
+    ASSERT_NE(shadow, nullptr);
+    {
+        LogCapture log;
+        device.SetRenderTargets(1, &color, shadow, 0, -1);
+        device.Clear(kGfxClearDepth, red, 0.5f, 0);
+        EXPECT_FALSE(log.HasMessageContaining("framebuffer is not complete"));
+        EXPECT_NE(Integer(GL_FRAMEBUFFER_BINDING), backBuffer);
+        EXPECT_EQ(ColorAttachment(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_NONE);
+        EXPECT_EQ(device.GetActiveRenderDepthSurface(), shadow);
+    }
+    device.DestroyRenderSurface(shadow);
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Read-backs land at the destination position in each readable format; other formats and
+// rectangles that do not fit the image leave it untouched.
+TEST(GfxDeviceGLES20Test, ReadbacksFillEachReadableFormatAndRefuseTheRest)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    const float color[4] = {51 / 255.0f, 102 / 255.0f, 204 / 255.0f, 153 / 255.0f};
+    device.Clear(kGfxClearColor, color, 1.0f, 0);
+    const struct
+    {
+        int format;
+        int imageWidth, imageHeight;
+        int width, height, destX, destY;
+        bool read;
+        std::vector<uint8_t> pixel;
+    } cases[] = {
+        {kTexFormatAlpha8, 4, 3, 2, 2, 1, 1, true, {153}},
+        {kTexFormatRGB24, 4, 3, 2, 2, 1, 1, true, {51, 102, 204}},
+        {kTexFormatRGBA32, 4, 3, 2, 2, 2, 1, true, {51, 102, 204, 153}},
+        {kTexFormatRGBA32, 2, 2, 2, 2, 0, 0, true, {51, 102, 204, 153}}, // whole rows: read straight in
+        {kTexFormatARGB32, 4, 3, 2, 2, 1, 0, true, {153, 51, 102, 204}},
+        {kTexFormatRGB565, 4, 3, 2, 2, 1, 1, true, {0x39, 0x33}},
+        {kTexFormatARGB4444, 4, 3, 2, 2, 0, 0, false, {}},
+        {kTexFormatRGBA32, 4, 3, 2, 2, 3, 2, false, {}}, // past the right and bottom edges
+        {kTexFormatRGBA32, 4, 3, 4, 1, 1, 0, false, {}},
+        {kTexFormatRGB24, 4, 3, 2, 2, -1, 0, false, {}},
+        {kTexFormatRGB24, 4, 3, 0, 2, 0, 0, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        const int pixelBytes = c.read ? static_cast<int>(c.pixel.size()) : 4;
+        std::vector<uint8_t> data(static_cast<size_t>(c.imageWidth * c.imageHeight * pixelBytes), 0xEE);
+        ReadbackImageGLES20 image{c.format, c.imageWidth, c.imageHeight, c.imageWidth * pixelBytes, data.data()};
+        LogCapture log;
+        EXPECT_EQ(device.ReadbackImageInto(image, 0, 0, c.width, c.height, c.destX, c.destY), c.read)
+            << c.format << " at " << c.destX << "," << c.destY;
+        for (int y = 0; y < c.imageHeight; ++y)
+            for (int x = 0; x < c.imageWidth; ++x)
+            {
+                const bool inside =
+                    c.read && x >= c.destX && x < c.destX + c.width && y >= c.destY && y < c.destY + c.height;
+                const uint8_t* pixel = data.data() + (y * c.imageWidth + x) * pixelBytes;
+                for (int b = 0; b < pixelBytes; ++b)
+                    EXPECT_EQ(pixel[b], inside ? c.pixel[b] : 0xEE) << c.format << " pixel " << x << "," << y;
+            }
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+}
+}
