@@ -66,6 +66,7 @@ int ParseCommandLine(int argc, const char* const* argv)
         steps.DispatchPendingPlatformScriptEvents = DispatchPendingPlatformScriptEvents;
         steps.DispatchQueuedSocialCallbacks = DispatchQueuedSocialCallbacks;
         steps.DispatchQueuedSendMessages = DispatchSendMessages;
+        steps.RenderCameras = ClearBackBufferToBackgroundColor;
         LoadHardwareStatsSettingsFromEnvironment();
     }
     SetupCommandLine(argc, argv);

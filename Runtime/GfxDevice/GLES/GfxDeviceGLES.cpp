@@ -202,6 +202,14 @@ int GetGfxDeviceAPI()
     return device->GetRenderer() == kRendererGLES20 ? 2 : 3;
 }
 
+void ClearBackBufferToBackgroundColor()
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr || s_BackColor == nullptr)
+        return;
+    device->Clear(kGfxClearColor | kGfxClearDepth, s_ClearColor, 1.0f, 0);
+}
+
 void SetGfxDeviceClearColor(float r, float g, float b, float a)
 {
     s_ClearColor[0] = r;

@@ -429,6 +429,10 @@ void GfxDeviceGLES30::BeginFrame()
     m_InsideFrame = true;
     if (m_ActiveFramebuffer != nullptr || !m_BackBufferBound)
         BindBackBuffer();
+    // Without a back-buffer record the default framebuffer stands in; a surfaceless context has
+    // none to clear, and clearing it would only raise a GL error.
+    if (BackBufferFramebufferName() == 0 && glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return;
     const bool scissor = m_ScissorEnabled;
     if (scissor)
         glDisable(GL_SCISSOR_TEST);
