@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GLES/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/GLES/FixedFunctionProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/GLESRenderStateShadow.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3RenderSurfaces.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
@@ -228,30 +229,9 @@ public:
     static void DeleteFixedFunctionPrograms();
 
     GLESDeviceState& GetState() { return m_State; }
-    float GetAlphaReference() const { return m_Cache.alphaReference; }
+    float GetAlphaReference() const { return m_RenderState.GetAlphaReference(); }
 
 private:
-    // The last value given to GL of each piece of state; InvalidateState's values never match.
-    struct StateCache
-    {
-        int blendEnabled = -1;
-        uint32_t blendFactors[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-        uint32_t blendEquations[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
-        int colorMask = -1;
-        int alphaFunction = 255;
-        float alphaReference = -1.0f;
-        int cullMode = -1;
-        float depthBias = -1000.0f;
-        float slopeDepthBias = -1000.0f;
-        bool userBackface = false;
-        bool transformBackface = false;
-        const DeviceBlendState* blend = nullptr;
-        const DeviceDepthState* depth = nullptr;
-        const DeviceStencilState* stencil = nullptr;
-        int stencilReference = -1;
-        const DeviceRasterState* raster = nullptr;
-    };
-    void ApplyFrontFace();
     // The generated program of the current state, made on first use; answers its parameters.
     const GpuProgramParameters* ApplyFixedFunctionProgram();
     // Sends the per-renderer values the shader program names, then empties the block.
@@ -268,7 +248,7 @@ private:
     void BindActiveFramebuffer();
 
     GLESDeviceState m_State;
-    StateCache m_Cache;
+    GLESRenderStateShadow m_RenderState;
     std::unique_ptr<DynamicGLES3VBO> m_DynamicVBO;
     std::unique_ptr<GLES3FramebufferCache> m_FramebufferCache;
     GLES3Framebuffer* m_ActiveFramebuffer = nullptr; // null: the back buffer, when bound
@@ -278,10 +258,6 @@ private:
     std::vector<ImmediateVertexGLES30> m_ImmediateVertices;
     ImmediateVertexGLES30 m_ImmediateVertex = {};
     int m_ImmediateKind = 0;
-    GLES3StateCache<GfxBlendStateDescriptor, DeviceBlendState> m_BlendStates;
-    GLES3StateCache<GfxDepthStateDescriptor, DeviceDepthState> m_DepthStates;
-    GLES3StateCache<GfxStencilStateDescriptor, DeviceStencilState> m_StencilStates;
-    GLES3StateCache<GfxRasterStateDescriptor, DeviceRasterState> m_RasterStates;
 };
 
 // The platform's surface and context, the capability step, then the device; null only when the

@@ -556,7 +556,7 @@ void GfxDeviceGLES30::BeforeDrawCall()
         FogParamsVector(m_FogParams, m_FogParams.mode, fog);
         vectors[kShaderVecFFFogParams] = ToVector(fog);
     }
-    const float alphaReference = m_Cache.alphaReference;
+    const float alphaReference = m_RenderState.GetAlphaReference();
     vectors[kShaderVecFFAlphaTestRef] = Vector4f(alphaReference, alphaReference, alphaReference, alphaReference);
 
     const GpuProgramParameters* parameters = nullptr;
