@@ -264,6 +264,13 @@ void SocketPollingThread::Transfer(AsyncResult* result)
     SocketAsyncResult* call = CallOf(result);
     if (call->error != 0)
         return;
+    // Closed after the polling thread handed the call over (closing makes a socket ready): the
+    // answer a call gets whose socket closed while it waited.
+    if (call->handle->IsClosed())
+    {
+        call->error = system::kSocketErrorConnectionAborted;
+        return;
+    }
     if (call->operation == system::kSocketSend)
         call->total = system::Send_internal(call->handle, call->Buffer, call->Offset, call->Size, call->SockFlags, &call->error);
     else if (call->operation == system::kSocketReceive)
