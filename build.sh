@@ -131,9 +131,11 @@ test)
     # The ASan build uses clang, which compiles the tests much faster, and makes the fuzz targets
     # from the same objects, for a short run of each. The TSan and plain builds use gcc, the
     # player's compiler (its shared TSan runtime lets the engine's operator new stand), at -O1:
-    # they run tests, not benchmarks.
+    # they run tests, not benchmarks. They compile an area's files in batches (unity builds), which
+    # takes less than half the time; the ASan build still compiles each file on its own.
     CC=clang CXX=clang++ run_tests build/asan address Debug ovrin_fuzz
-    quick=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
+    quick=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+           -DCMAKE_UNITY_BUILD=ON)
     run_tests build/tsan thread RelWithDebInfo "" "${quick[@]}"
     run_tests build/plain none RelWithDebInfo "" "${quick[@]}"
     run_lint

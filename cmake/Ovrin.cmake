@@ -112,6 +112,8 @@ function(ovrin_add_test_area area)
     endif()
     set(target ${area}Tests)
     add_executable(${target} ${sources})
+    # Test files each keep their own helpers at file scope, so they are never compiled in batches.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} OvrinTestSupport GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${target} TEST_FILTER ${filter} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

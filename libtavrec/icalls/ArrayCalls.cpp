@@ -197,7 +197,7 @@ bool BufferCalls::BlockCopyInternal(TavrecArray* source, int32_t sourceOffset, T
 }
 
 // This file's class-library calls.
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_ArrayCalls{
     {"System.Array::ClearInternal(System.Array,System.Int32,System.Int32)", Call(&ArrayCalls::ClearInternal)},
     {"System.Array::Clone()", Call(&ArrayCalls::Clone)},
     {"System.Array::FastCopy(System.Array,System.Int32,System.Array,System.Int32,System.Int32)", Call(&ArrayCalls::FastCopy)},

@@ -46,7 +46,7 @@ TavrecArray* ConvertFromBase64CharArray(TavrecArray* units, int32_t offset, int3
 }
 
 // This file's class-library calls.
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_Base64Calls{
     {"System.Convert::InternalFromBase64CharArray(System.Char[],System.Int32,System.Int32)", Call(&ConvertFromBase64CharArray)},
     {"System.Convert::InternalFromBase64String(System.String,System.Boolean)", Call(&ConvertFromBase64String)},
 };

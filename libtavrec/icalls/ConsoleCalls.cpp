@@ -53,7 +53,7 @@ bool ConsoleCalls::TtySetup(TavrecString* keypad, TavrecString* teardown, Tavrec
     return true;
 }
 
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_ConsoleCalls{
     {"System.ConsoleDriver::Isatty(System.IntPtr)", Call(&ConsoleCalls::Isatty)},
     {"System.ConsoleDriver::InternalKeyAvailable(System.Int32)", Call(&ConsoleCalls::InternalKeyAvailable)},
     {"System.ConsoleDriver::SetEcho(System.Boolean)", Call(&ConsoleCalls::SetEcho)},

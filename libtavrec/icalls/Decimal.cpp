@@ -564,7 +564,7 @@ int32_t Decimal::DecimalToString(DecimalValue*, int32_t, int32_t, void*, int32_t
 }
 
 // This file's class-library calls.
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_DecimalCalls{
     {"System.Decimal::decimal2double(System.Decimal&)", Call(&Decimal::ToDouble)},
     {"System.Decimal::decimal2Int64(System.Decimal&,System.Int64&)", Call(&Decimal::ToInt64)},
     {"System.Decimal::decimal2string(System.Decimal&,System.Int32,System.Int32,System.Char[],System.Int32,System.Int32&,System.Int32&)", Call(&Decimal::DecimalToString)},

@@ -318,7 +318,7 @@ TavrecArray* EnvironmentCalls::GetTrace(TavrecException* exception, int32_t skip
     return frames;
 }
 
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_EnvironmentCalls{
     {"System.Environment::get_MachineName()", Call(&EnvironmentCalls::GetMachineName)},
     {"System.Environment::get_NewLine()", Call(&EnvironmentCalls::GetNewLine)},
     {"System.Environment::get_SocketSecurityEnabled()", Call(&Answer::False)},

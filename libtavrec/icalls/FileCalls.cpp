@@ -258,7 +258,7 @@ TavrecString* FileCalls::W32ErrorMessage(int32_t code)
     return String::FromUtf8Length(text.data(), text.size());
 }
 
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_FileCalls{
     {"System.ComponentModel.Win32Exception::W32ErrorMessage(System.Int32)", Call(&FileCalls::W32ErrorMessage)},
     {"System.IO.MonoIO::Open(System.String,System.IO.FileMode,System.IO.FileAccess,System.IO.FileShare,System.IO.FileOptions,System.IO.MonoIOError&)", Call(&FileCalls::Open)},
     {"System.IO.MonoIO::Close(System.IntPtr,System.IO.MonoIOError&)", Call(&FileCalls::Close)},

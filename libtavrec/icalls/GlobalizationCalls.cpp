@@ -309,7 +309,7 @@ void GlobalizationCalls::AssignSortKey(TavrecObjectHeader*, TavrecObjectHeader* 
 }
 
 // This file's class-library calls.
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_GlobalizationCalls{
     {"System.Globalization.CultureInfo::construct_internal_locale_from_lcid(System.Int32)", Call(&GlobalizationCalls::ConstructFromLcid)},
     {"System.Globalization.CultureInfo::construct_internal_locale_from_name(System.String)", Call(&GlobalizationCalls::ConstructFromName)},
     {"System.Globalization.CultureInfo::construct_internal_locale_from_current_locale(System.Globalization.CultureInfo)",

@@ -2,7 +2,7 @@
 // How an implementation file hands its class-library calls to the table: one registrar per file,
 // listing each key beside its function, so that a file linked in brings its calls with it.
 //
-//   static const ImplementedCalls s_Calls{{"System.String::InternalIntern(System.String)", Call(&InternalIntern)}};
+//   static const ImplementedCalls s_StringCalls{{"System.String::InternalIntern(System.String)", Call(&InternalIntern)}};
 
 #include "libtavrec/icalls/ClassLibraryCalls.h"
 

@@ -413,7 +413,7 @@ void* MarshalCalls::GetFunctionPointerForDelegate(TavrecDelegate* delegate)
     return reinterpret_cast<void*>(method->nativeCallWrapper);
 }
 
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_MarshalCalls{
     {"System.Runtime.CompilerServices.RuntimeHelpers::get_OffsetToStringData()", Call(&MarshalCalls::GetOffsetToStringData)},
     {"System.Runtime.CompilerServices.RuntimeHelpers::InitializeArray(System.Array,System.IntPtr)", Call(&MarshalCalls::InitializeArray)},
     {"System.Runtime.CompilerServices.RuntimeHelpers::RunClassConstructor(System.IntPtr)", Call(&MarshalCalls::RunClassConstructor)},

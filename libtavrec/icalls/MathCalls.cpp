@@ -66,7 +66,7 @@ double MathCalls::Round2(double x, int32_t digits, bool awayFromZero)
 }
 
 // This file's class-library calls.
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_MathCalls{
     {"System.Math::Acos(System.Double)", Call(&MathCalls::Acos)},
     {"System.Math::Asin(System.Double)", Call(&MathCalls::Asin)},
     {"System.Math::Atan(System.Double)", Call(&MathCalls::Atan)},

@@ -34,7 +34,7 @@ bool DoubleParseImpl(const uint8_t* text, double* result)
 }
 
 // This file's class-library calls.
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_NumberParsingCalls{
     {"System.Double::ParseImpl(System.Byte*,System.Double&)", Call(&DoubleParseImpl)},
 };
 }

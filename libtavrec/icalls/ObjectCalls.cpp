@@ -445,7 +445,7 @@ intptr_t RuntimeMethodHandleCalls::GetFunctionPointer(intptr_t)
 }
 
 // This file's class-library calls.
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_ObjectCalls{
     {"System.Object::InternalGetHashCode(System.Object)", Call(&ObjectCalls::InternalGetHashCode)},
     {"System.Object::MemberwiseClone()", Call(&ObjectCalls::MemberwiseClone)},
     {"System.Object::obj_address()", Call(&ObjectCalls::ObjectAddress)},

@@ -55,7 +55,7 @@ void RandomCalls::RngClose(intptr_t handle)
 }
 
 // This file's class-library calls.
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_RandomCalls{
     {"System.Security.Cryptography.RNGCryptoServiceProvider::RngClose(System.IntPtr)", Call(&RandomCalls::RngClose)},
     {"System.Security.Cryptography.RNGCryptoServiceProvider::RngGetBytes(System.IntPtr,System.Byte[])", Call(&RandomCalls::RngGetBytes)},
     {"System.Security.Cryptography.RNGCryptoServiceProvider::RngInitialize(System.Byte[])", Call(&RandomCalls::RngInitialize)},

@@ -77,7 +77,7 @@ TavrecString* ServiceCalls::InternalCodePage(int32_t* codePage)
     return wantsName && *codePage == -1 ? String::FromUtf8(charSet) : nullptr;
 }
 
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_ServiceCalls{
     {"System.Runtime.Remoting.Activation.ActivationServices::AllocateUninitializedClassInstance(System.Type)", Call(&ActivatorCalls::CreateInstanceInternal)},
     {"System.Runtime.Remoting.RemotingServices::GetVirtualMethod(System.Type,System.Reflection.MethodBase)", Call(&RemotingNotSupported<kGetVirtualMethod>)},
     {"System.Runtime.Remoting.RemotingServices::InternalExecute(System.Reflection.MethodBase,System.Object,System.Object[],System.Object[]&)", Call(&RemotingNotSupported<kInternalExecute>)},

@@ -486,7 +486,7 @@ bool SocketCalls::GetHostByAddr_internal(TavrecString* address, TavrecString** n
     return HostResult(result, entry, name, aliases, addresses);
 }
 
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_SocketCalls{
     {"System.Net.Sockets.Socket::Socket_internal(System.Net.Sockets.AddressFamily,System.Net.Sockets.SocketType,System.Net.Sockets.ProtocolType,System.Int32&)", Call(&SocketCalls::Socket_internal)},
     {"System.Net.Sockets.Socket::Close_internal(System.IntPtr,System.Int32&)", Call(&SocketCalls::Close_internal)},
     {"System.Net.Sockets.Socket::Blocking_internal(System.IntPtr,System.Boolean,System.Int32&)", Call(&SocketCalls::Blocking_internal)},

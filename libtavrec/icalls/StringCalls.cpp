@@ -170,7 +170,7 @@ TavrecString* StringCalls::InternalIsInterned(TavrecString* text)
 }
 
 // This file's class-library calls.
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_StringCalls{
     {"System.String::.ctor(System.Char*)", Call(&StringCalls::RedirectToCreateString)},
     {"System.String::.ctor(System.Char*,System.Int32,System.Int32)", Call(&StringCalls::RedirectToCreateString)},
     {"System.String::.ctor(System.Char,System.Int32)", Call(&StringCalls::RedirectToCreateString)},

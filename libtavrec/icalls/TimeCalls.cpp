@@ -51,7 +51,7 @@ bool TimeCalls::GetTimeZoneData(int32_t year, TavrecArray** data, TavrecArray** 
 }
 
 // This file's class-library calls.
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_TimeCalls{
     {"System.DateTime::GetNow()", Call(&TimeCalls::GetNow)},
     {"System.DateTime::GetTimeMonotonic()", Call(&TimeCalls::GetTimeMonotonic)},
     {"System.Diagnostics.Stopwatch::GetTimestamp()", Call(&TimeCalls::GetTimeMonotonic)},

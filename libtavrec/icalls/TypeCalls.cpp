@@ -498,7 +498,7 @@ bool TypeCalls::IsPrimitiveImpl(SystemType* self)
            ((type->kind >= kTypeBoolean && type->kind <= kTypeR8) || type->kind == kTypeI || type->kind == kTypeU);
 }
 
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_TypeCalls{
     {"System.Type::EqualsInternal(System.Type)", Call(&TypeCalls::EqualsInternal)},
     {"System.Type::get_IsGenericType()", Call(&TypeCalls::GetIsGenericType)},
     {"System.Type::get_IsGenericTypeDefinition()", Call(&TypeCalls::GetIsGenericTypeDefinition)},

@@ -25,7 +25,7 @@ using namespace tavrec::vm;
 // several at once.
 constexpr uint32_t kPollMs = 10;
 
-uint32_t PlatformTimeout(int32_t timeoutMs)
+uint32_t PlatformWaitTimeout(int32_t timeoutMs)
 {
     return timeoutMs == -1 ? os::kInfiniteTimeout : static_cast<uint32_t>(timeoutMs);
 }
@@ -168,7 +168,7 @@ bool WaitHandleCalls::WaitOne_internal(os::WaitObject* handle, int32_t timeoutMs
 {
     NonNull(handle);
     Thread::WaitSleepJoinScope state; // delivers a pending interruption first
-    return Wait(handle, PlatformTimeout(timeoutMs));
+    return Wait(handle, PlatformWaitTimeout(timeoutMs));
 }
 
 int32_t WaitHandleCalls::WaitAny_internal(TavrecArray* handles, int32_t timeoutMs, bool /*exitContext*/)
@@ -228,7 +228,7 @@ os::WaitObject* OpenNothing(TavrecString*, int32_t, int32_t*)
                                     "Named semaphores are not supported.");
 }
 
-const ImplementedCalls s_Calls{
+const ImplementedCalls s_WaitHandleCalls{
     {"System.Threading.Mutex::CreateMutex_internal(System.Boolean,System.String,System.Boolean&)", Call(&CreateMutex_internal)},
     {"System.Threading.Mutex::ReleaseMutex_internal(System.IntPtr)", Call(&ReleaseMutex_internal)},
     {"System.Threading.Mutex::OpenMutex_internal(System.String,System.Security.AccessControl.MutexRights,System.IO.MonoIOError&)",

@@ -164,7 +164,7 @@
 
 // Declares the class in an assembly under its C++ name; a describe function may add flags.
 #define TAVREC_CLASS(Assembly, NameSpace, Type, ...)                                                                          \
-    static ::tavrec::vm::ManagedClass<Type> TAVREC_CAT(s_ManagedClass_, __LINE__)(Assembly(), NameSpace, #Type __VA_OPT__(, ) __VA_ARGS__)
+    static ::tavrec::vm::ManagedClass<Type> TAVREC_CAT(s_ManagedClass_, __COUNTER__)(Assembly(), NameSpace, #Type __VA_OPT__(, ) __VA_ARGS__)
 
 namespace tavrec::vm
 {

@@ -20,7 +20,6 @@
 namespace
 {
 constexpr char kInfoFileName[] = "__info";
-constexpr char kLockFileName[] = "__lock";
 
 // Numbers in information files read leniently: optional sign and leading digits, 0 when none.
 int32_t ParseInt(const std::string& text)
@@ -329,7 +328,7 @@ void AssetBundleCache::CleanTempFolder()
     std::set<std::string> entries;
     CollectDirectoryEntries(temp, entries, false);
     for (const std::string& entry : entries)
-        if (!IsRegularFile(JoinPath(entry, kLockFileName)) || !IsPathLocked(entry))
+        if (!IsRegularFile(JoinPath(entry, AssetBundleCache::kLockFileName)) || !IsPathLocked(entry))
             DeleteFileOrDirectory(entry);
 }
 

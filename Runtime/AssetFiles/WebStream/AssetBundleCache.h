@@ -31,6 +31,8 @@ class AssetBundleCache
 public:
     static constexpr int32_t kDefaultExpirationDelay = 12960000; // 150 days
     static constexpr int32_t kNeverExpires = 2147483647;
+    // Marks an entry folder that a process is still writing.
+    static constexpr char kLockFileName[] = "__lock";
 
     AssetBundleCache() = default;
     // Stops an unfinished scan and joins the scanning thread.

@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr char kLockFileName[] = "__lock";
 
 constexpr char kCacheWriteErrorText[] = "Couldn't write to cache file!";
 
@@ -31,7 +30,7 @@ DiskCacheStreamWriter::DiskCacheStreamWriter(const std::string& cacheName, int c
       m_CRC(CRC32InitialValue())
 {
     // Held locked while the download runs, so that cleaning the "Temp" folder leaves it alone.
-    if (m_LockFile.Open(JoinPath(m_TemporaryFolder, kLockFileName), kFileWrite))
+    if (m_LockFile.Open(JoinPath(m_TemporaryFolder, AssetBundleCache::kLockFileName), kFileWrite))
         m_LockFile.Lock(kFileLockExclusive, false);
 }
 
@@ -134,7 +133,7 @@ std::string DiskCacheStreamWriter::Publish(const std::vector<FileStreamEntry>& f
     if (!error.empty())
         return error;
     m_LockFile.Close();
-    DeleteFileOrDirectory(JoinPath(m_TemporaryFolder, kLockFileName));
+    DeleteFileOrDirectory(JoinPath(m_TemporaryFolder, AssetBundleCache::kLockFileName));
     const std::string final = FinalFolder();
     if (!AssetBundleCache::RenameFolder(m_TemporaryFolder, final))
         return "Couldn't move cache data into place.";

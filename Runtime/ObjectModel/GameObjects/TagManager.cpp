@@ -25,11 +25,11 @@ struct TagAndLayerTables
     std::map<std::string, int32_t> layerByName;
 };
 
-TagAndLayerTables* s_Tables = nullptr;
+TagAndLayerTables* s_TagTables = nullptr;
 std::string s_LayerNames[TagManager::kLayerCount];
 const std::string s_EmptyName;
 
-[[maybe_unused]] const int s_RegisterTables =
+[[maybe_unused]] const int s_RegisterTagTables =
     AddRuntimeInitCleanupEntry(0, &TagManager::CreateNameTables, &TagManager::DestroyNameTables, 0);
 
 TagManager* GetTagManagerInSlot()
@@ -139,10 +139,10 @@ void TagManager::TransferForRead(BinaryReadTransfer& transfer)
 std::vector<std::string> TagManager::CollectSerializedTags()
 {
     std::vector<std::string> tags;
-    if (s_Tables != nullptr)
+    if (s_TagTables != nullptr)
     {
-        auto last = s_Tables->nameByTag.upper_bound(kLastSerializedTag);
-        for (auto it = s_Tables->nameByTag.lower_bound(kFirstUserTag); it != last; ++it)
+        auto last = s_TagTables->nameByTag.upper_bound(kLastSerializedTag);
+        for (auto it = s_TagTables->nameByTag.lower_bound(kFirstUserTag); it != last; ++it)
             tags.push_back(it->second);
     }
     if (tags.empty() || !tags.back().empty())
@@ -152,20 +152,20 @@ std::vector<std::string> TagManager::CollectSerializedTags()
 
 int32_t TagManager::NameToTag(const std::string& name)
 {
-    return s_Tables != nullptr ? NumberOfName(s_Tables->tagByName, name) : -1;
+    return s_TagTables != nullptr ? NumberOfName(s_TagTables->tagByName, name) : -1;
 }
 
 const std::string& TagManager::TagToName(uint32_t tag)
 {
-    if (s_Tables == nullptr)
+    if (s_TagTables == nullptr)
         return s_EmptyName;
-    auto found = s_Tables->nameByTag.find(tag);
-    return found != s_Tables->nameByTag.end() ? found->second : s_EmptyName;
+    auto found = s_TagTables->nameByTag.find(tag);
+    return found != s_TagTables->nameByTag.end() ? found->second : s_EmptyName;
 }
 
 int32_t TagManager::NameToLayer(const std::string& name)
 {
-    return s_Tables != nullptr ? NumberOfName(s_Tables->layerByName, name) : -1;
+    return s_TagTables != nullptr ? NumberOfName(s_TagTables->layerByName, name) : -1;
 }
 
 const std::string& TagManager::LayerToName(uint32_t index)
@@ -180,11 +180,11 @@ const std::string& TagManager::LayerToName(uint32_t index)
 
 void TagManager::RegisterDefaultTag(uint32_t tag, const std::string& name)
 {
-    if (s_Tables == nullptr)
+    if (s_TagTables == nullptr)
         CreateNameTables();
-    if (!s_Tables->tagByName.emplace(name, int32_t(tag)).second && !name.empty())
+    if (!s_TagTables->tagByName.emplace(name, int32_t(tag)).second && !name.empty())
         LogRegistrationNote("Default GameObject Tag: " + name + " already registered");
-    if (!s_Tables->nameByTag.emplace(tag, name).second)
+    if (!s_TagTables->nameByTag.emplace(tag, name).second)
         LogRegistrationNote("Default GameObject Tag for name: " + name + " already registered");
 }
 
@@ -195,9 +195,9 @@ void TagManager::RegisterDefaultLayer(uint32_t index, const std::string& name)
         ErrorString("Layer index out of bounds");
         return;
     }
-    if (s_Tables == nullptr)
+    if (s_TagTables == nullptr)
         CreateNameTables();
-    if (!s_Tables->layerByName.emplace(name, int32_t(index)).second && !name.empty())
+    if (!s_TagTables->layerByName.emplace(name, int32_t(index)).second && !name.empty())
         LogRegistrationNote("Default GameObject BitMask: " + name + " already registered");
     if (!s_LayerNames[index].empty())
         LogRegistrationNote("Default GameObject BitMask for name: " + name + " already registered");
@@ -207,11 +207,11 @@ void TagManager::RegisterDefaultLayer(uint32_t index, const std::string& name)
 
 void TagManager::ResetDefaultTagsAndLayers()
 {
-    if (s_Tables == nullptr)
+    if (s_TagTables == nullptr)
         CreateNameTables();
-    s_Tables->tagByName.clear();
-    s_Tables->nameByTag.clear();
-    s_Tables->layerByName.clear();
+    s_TagTables->tagByName.clear();
+    s_TagTables->nameByTag.clear();
+    s_TagTables->layerByName.clear();
     for (std::string& name : s_LayerNames)
         name.clear();
 
@@ -279,14 +279,14 @@ int32_t TagManager::SortingLayerValueFromUniqueID(uint32_t uniqueID)
 
 void TagManager::CreateNameTables()
 {
-    if (s_Tables == nullptr)
-        s_Tables = OVRIN_NEW(TagAndLayerTables, kMemManager)();
+    if (s_TagTables == nullptr)
+        s_TagTables = OVRIN_NEW(TagAndLayerTables, kMemManager)();
 }
 
 void TagManager::DestroyNameTables()
 {
-    OVRIN_DELETE(s_Tables, kMemManager);
-    s_Tables = nullptr;
+    OVRIN_DELETE(s_TagTables, kMemManager);
+    s_TagTables = nullptr;
     for (std::string& name : s_LayerNames)
         name.clear();
 }

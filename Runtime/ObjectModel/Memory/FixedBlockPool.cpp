@@ -9,7 +9,7 @@
 namespace
 {
 const int kOversizeLogLine = 144;
-const int kOutOfMemoryLogLine = 125;
+const int kPoolOutOfMemoryLogLine = 125;
 
 // Blocks need not be pointer-aligned (12-byte blocks are common): links are copied bytewise.
 void* NextFree(void* block)
@@ -49,7 +49,7 @@ bool FixedBlockPool::AddBubble()
     if (bubble == nullptr || !m_Bubbles.PushBack(bubble))
     {
         FreeLabelled(bubble, m_Label);
-        LogEngineMessage("out of memory!", 0, "", kOutOfMemoryLogLine, kLogModeError);
+        LogEngineMessage("out of memory!", 0, "", kPoolOutOfMemoryLogLine, kLogModeError);
         return false;
     }
     // Chained in address order, in front of what is already free.
