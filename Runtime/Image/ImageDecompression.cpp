@@ -539,7 +539,9 @@ bool DecodePVRTC(int format, int width, int height, const uint8_t* source, int d
     for (uint32_t y = 0; y < blocksY; ++y)
         for (uint32_t x = 0; x < blocksX; ++x)
             decoder.DecodeWindow(x, y, image.data(), imageWidth);
-    const int columns = std::min(width, destinationWidth), rows = std::min(height, destinationHeight);
+    // A size that is not a whole number of blocks leaves its last partial blocks undecoded.
+    const int columns = std::min({width, destinationWidth, imageWidth});
+    const int rows = std::min({height, destinationHeight, imageHeight});
     for (int y = 0; y < rows; ++y)
         std::memcpy(out + static_cast<size_t>(y) * static_cast<size_t>(destinationWidth) * 4,
                     image.data() + static_cast<size_t>(y) * static_cast<size_t>(imageWidth) * 4,
