@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Image/ImageReference.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
@@ -1424,15 +1425,16 @@ TEST(GfxDeviceGLES20Test, ReadbacksFillEachReadableFormatAndRefuseTheRest)
         {kTexFormatRGBA32, 4, 3, 2, 2, 3, 2, false, {}}, // past the right and bottom edges
         {kTexFormatRGBA32, 4, 3, 4, 1, 1, 0, false, {}},
         {kTexFormatRGB24, 4, 3, 2, 2, -1, 0, false, {}},
+        {kTexFormatRGB24, 4, 3, 2, 2, 2147483647, 0, false, {}},
         {kTexFormatRGB24, 4, 3, 0, 2, 0, 0, false, {}},
     };
     for (const auto& c : cases)
     {
         const int pixelBytes = c.read ? static_cast<int>(c.pixel.size()) : 4;
         std::vector<uint8_t> data(static_cast<size_t>(c.imageWidth * c.imageHeight * pixelBytes), 0xEE);
-        ReadbackImageGLES20 image{c.format, c.imageWidth, c.imageHeight, c.imageWidth * pixelBytes, data.data()};
+        ImageReference image(c.imageWidth, c.imageHeight, c.imageWidth * pixelBytes, c.format, data.data());
         LogCapture log;
-        EXPECT_EQ(device.ReadbackImageInto(image, 0, 0, c.width, c.height, c.destX, c.destY), c.read)
+        EXPECT_EQ(device.ReadbackImage(image, 0, 0, c.width, c.height, c.destX, c.destY), c.read)
             << c.format << " at " << c.destX << "," << c.destY;
         for (int y = 0; y < c.imageHeight; ++y)
             for (int x = 0; x < c.imageWidth; ++x)

@@ -143,9 +143,10 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     // The rectangle of the active target into the image at the destination position; false for a
-    // format that cannot be read or a rectangle that does not fit.
-    bool ReadbackImageInto(ReadbackImageGLES20& image, int left, int bottom, int width, int height, int destX,
-                           int destY);
+    // format that cannot be read (Alpha8, RGB24, RGBA32, ARGB32 and RGB565 can) or a rectangle that
+    // does not fit.
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
     void SetViewport(int x, int y, int width, int height) override;
     // The frame starts on the back buffer and drops its depth at the end.
     void BeginFrame() override;
