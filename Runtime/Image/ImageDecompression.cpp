@@ -561,6 +561,7 @@ bool CanDecodeCompressedTexture(int format)
     case kTexFormatPVRTC_RGBA2:
     case kTexFormatPVRTC_RGB4:
     case kTexFormatPVRTC_RGBA4:
+    case kTexFormatETC_RGB4:
     case kTexFormatETC2_RGB:
     case kTexFormatETC2_RGBA1:
     case kTexFormatETC2_RGBA8: return true;
@@ -582,6 +583,7 @@ bool DecodeCompressedTextureToRGBA32(int format, int width, int height, const ui
         DecodeBlocks(width, height, source, format == kTexFormatDXT1 ? 8 : 16, destinationWidth, destinationHeight,
                      destination, [format](const uint8_t* block, Tile& tile) { DecodeDXTBlock(format, block, tile); });
         return true;
+    case kTexFormatETC_RGB4: // ETC1 blocks are ETC2 RGB blocks that never select the new modes
     case kTexFormatETC2_RGB:
     case kTexFormatETC2_RGBA1:
     case kTexFormatETC2_RGBA8:

@@ -7,7 +7,7 @@
 // Decodes a width x height image into RGBA32 rows of destinationWidth pixels, of which
 // destinationHeight rows exist; block pixels outside the destination are not written. The source
 // holds CalculateImageSize(width, height, format) bytes. False, with nothing written, for a
-// format without a decoder (ETC_RGB4 among them: callers decode it as ETC2_RGB, its superset).
+// format without a decoder (ATC, EAC, ASTC) and for a PVRTC size whose block grid has no order.
 bool DecodeCompressedTextureToRGBA32(int format, int width, int height, const uint8_t* source, int destinationWidth,
                                      int destinationHeight, uint8_t* destination);
 // Whether DecodeCompressedTextureToRGBA32 decodes the format.

@@ -174,9 +174,8 @@ TEST(ImageDecompressionTest, PVRTCFlatBlocksAndPunchThrough)
 TEST(ImageDecompressionTest, FormatsWithoutADecoderAnswerFalseAndWriteNothing)
 {
     std::vector<uint8_t> blocks(64, 0x5A), out(16 * 4, 0xCC);
-    // ETC1 has no decoder of its own (callers read it as ETC2_RGB); a PVRTC grid of 6 x 2 blocks has
-    // no defined order.
-    const int cases[][3] = {{kTexFormatETC_RGB4, 4, 4}, {kTexFormatATC_RGB4, 4, 4},
+    // A PVRTC grid of 6 x 2 blocks has no defined order.
+    const int cases[][3] = {{kTexFormatEAC_R, 4, 4}, {kTexFormatATC_RGB4, 4, 4},
                             {kTexFormatASTC_RGBA_4x4, 4, 4}, {kTexFormatRGBA32, 4, 4},
                             {kTexFormatPVRTC_RGB4, 24, 8}, {kTexFormatDXT1, 0, 4}};
     for (const auto& c : cases)
@@ -184,7 +183,7 @@ TEST(ImageDecompressionTest, FormatsWithoutADecoderAnswerFalseAndWriteNothing)
         EXPECT_FALSE(DecodeCompressedTextureToRGBA32(c[0], c[1], c[2], blocks.data(), 4, 4, out.data())) << c[0];
         EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 0xCC));
     }
-    EXPECT_FALSE(CanDecodeCompressedTexture(kTexFormatETC_RGB4));
+    EXPECT_TRUE(CanDecodeCompressedTexture(kTexFormatETC_RGB4));
     EXPECT_TRUE(CanDecodeCompressedTexture(kTexFormatPVRTC_RGBA2));
 }
 
@@ -211,10 +210,14 @@ TEST(ImageDecompressionTest, ETC1BlocksFromEtc1toolDecodeAsItsDecoderDoes)
         ASSERT_EQ(file.size(), 16u + CalculateImageSize(size, size, kTexFormatETC_RGB4)) << "header and whole blocks";
         ASSERT_EQ(reference.size(), static_cast<size_t>(size * size * 4));
         const std::vector<uint8_t> blocks(file.begin() + 16, file.end());
-        const std::vector<RGBA> pixels = Decode(kTexFormatETC2_RGB, size, size, blocks, size, size);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            ASSERT_EQ(pixels[i], (RGBA{reference[4 * i], reference[4 * i + 1], reference[4 * i + 2], 255}))
-                << "pixel " << i;
+        // ETC1 data read as ETC1 and as the ETC2 RGB data it also is.
+        for (int format : {kTexFormatETC_RGB4, kTexFormatETC2_RGB})
+        {
+            const std::vector<RGBA> pixels = Decode(format, size, size, blocks, size, size);
+            for (size_t i = 0; i < pixels.size(); ++i)
+                ASSERT_EQ(pixels[i], (RGBA{reference[4 * i], reference[4 * i + 1], reference[4 * i + 2], 255}))
+                    << "format " << format << " pixel " << i;
+        }
     }
 }
 }

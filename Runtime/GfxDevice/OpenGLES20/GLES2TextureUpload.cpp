@@ -122,9 +122,7 @@ struct LevelUploader
             // contents or the previous level. Decoded into tight rows of the level's width: a 2 or
             // 3 pixel wide level would otherwise be read with the rows of a whole block.
             std::fill(scratch.begin(), scratch.end(), 0);
-            // ETC1 blocks are valid ETC2 RGB blocks.
-            const int decodeAs = source == kTexFormatETC_RGB4 ? kTexFormatETC2_RGB : source;
-            if (!DecodeCompressedTextureToRGBA32(decodeAs, w, h, level, w, h, scratch.data()))
+            if (!DecodeCompressedTextureToRGBA32(source, w, h, level, w, h, scratch.data()))
                 ErrorString(FormatLogMessage("Decompressing level %d failed!", levelIndex).c_str());
             return scratch.data();
         }
