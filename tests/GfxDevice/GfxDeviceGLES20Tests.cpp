@@ -1625,6 +1625,12 @@ TEST(GLES2TextureUploadTest, LevelsSkippedOrTooLargeMoveTheRestUpAndShortDataIsR
                                c.skip, 0, 0);
         GetGraphicsCaps().maxTextureSize = savedLimit;
         const int size = 8 >> c.baseLevel;
+        EXPECT_TRUE(GetGraphicsCaps().hasMipMaxLevel) << "Mesa's ES 2 has GL_APPLE_texture_max_level";
+        {
+            GLint maxLevel = -1;
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, &maxLevel);
+            EXPECT_EQ(maxLevel, 3 - c.baseLevel) << "the last level sent, so the chain is complete";
+        }
         EXPECT_EQ(ReadTexels(texture, size, size),
                   std::vector<uint32_t>(size_t(size * size), RGBA(uint32_t(c.baseLevel * 10), 1, 2, 255)));
         device.DeleteTexture(texture);

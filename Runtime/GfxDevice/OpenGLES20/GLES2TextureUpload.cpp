@@ -231,8 +231,6 @@ void GLES2UploadTexture2D(GfxDeviceGLES20& device, TextureID texture, int dimens
     BindForWriting(device, texture, 2);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const int base = std::max(0, std::min(mipCount - 1, skipLevels));
-    if (GetGraphicsCaps().hasMipMaxLevel)
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, mipCount - 1);
     if (mipCount < 1)
     {
         AllocationTracker::Register(TrackerKey(texture), 0, TrackerKey(texture), __FILE__, __LINE__);
@@ -257,6 +255,10 @@ void GLES2UploadTexture2D(GfxDeviceGLES20& device, TextureID texture, int dimens
         level += levelBytes;
         total += levelBytes;
     }
+    // The last level GL was given: with skipped or dropped levels a higher maximum would leave
+    // the mip chain incomplete.
+    if (GetGraphicsCaps().hasMipMaxLevel)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, std::max(0, mipCount - base - dropped - 1));
     AllocationTracker::Register(TrackerKey(texture), total, TrackerKey(texture), __FILE__, __LINE__);
 }
 
