@@ -67,16 +67,26 @@ TEST(ImageDecompressionTest, ETC2ModesDecodeToTheirColours)
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 4; ++y)
             t.Index(x, y, (x + y) % 4);
+    // H: green overflows (29 + 3); c1 (8, 0, 14) is above c2 (0, 15, 0), so the distance is 6;
+    // paints c1 + 6, c1 - 6, c2 + 6, c2 - 6.
+    BlockBits h;
+    h.Set(62, 59, 8).Set(55, 53, 7).Set(51, 51, 1).Set(49, 48, 3).Set(42, 39, 15).Set(33, 33, 1);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+            h.Index(x, y, (x + y) % 4);
     std::vector<uint8_t> blocks;
     planar.AppendTo(blocks);
     t.AppendTo(blocks);
-    const std::vector<RGBA> pixels = Decode(kTexFormatETC2_RGB, 8, 4, blocks, 8, 4);
-    const RGBA paints[4] = {{221, 0, 0, 255}, {3, 139, 3, 255}, {0, 136, 0, 255}, {0, 133, 0, 255}};
+    h.AppendTo(blocks);
+    const std::vector<RGBA> pixels = Decode(kTexFormatETC2_RGB, 12, 4, blocks, 12, 4);
+    const RGBA tPaints[4] = {{221, 0, 0, 255}, {3, 139, 3, 255}, {0, 136, 0, 255}, {0, 133, 0, 255}};
+    const RGBA hPaints[4] = {{142, 6, 244, 255}, {130, 0, 232, 255}, {6, 255, 6, 255}, {0, 249, 0, 255}};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
         {
-            EXPECT_EQ(pixels[y * 8 + x], (RGBA{0, 0, 255, 255})) << "planar " << x << ", " << y;
-            EXPECT_EQ(pixels[y * 8 + 4 + x], paints[(x + y) % 4]) << "T mode " << x << ", " << y;
+            EXPECT_EQ(pixels[y * 12 + x], (RGBA{0, 0, 255, 255})) << "planar " << x << ", " << y;
+            EXPECT_EQ(pixels[y * 12 + 4 + x], tPaints[(x + y) % 4]) << "T mode " << x << ", " << y;
+            EXPECT_EQ(pixels[y * 12 + 8 + x], hPaints[(x + y) % 4]) << "H mode " << x << ", " << y;
         }
 }
 
@@ -184,6 +194,8 @@ TEST(ImageDecompressionTest, FormatsWithoutADecoderAnswerFalseAndWriteNothing)
         EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 0xCC));
     }
     EXPECT_TRUE(CanDecodeCompressedTexture(kTexFormatETC_RGB4));
+    EXPECT_FALSE(DecodeCompressedTextureToRGBA32(kTexFormatDXT1, 4, 4, nullptr, 4, 4, out.data()));
+    EXPECT_FALSE(DecodeCompressedTextureToRGBA32(kTexFormatDXT1, 4, 4, blocks.data(), 0, 4, out.data()));
     EXPECT_TRUE(CanDecodeCompressedTexture(kTexFormatPVRTC_RGBA2));
 }
 
