@@ -25,10 +25,11 @@ using RGBA = std::array<uint8_t, 4>;
 struct BlockBits
 {
     uint64_t value = 0;
+    // Bits high down to low take the field, which must fit them.
     BlockBits& Set(int high, int low, uint64_t field)
     {
+        EXPECT_EQ(field >> (high - low + 1), 0u) << "field of bits " << high << " to " << low;
         value |= field << low;
-        (void)high;
         return *this;
     }
     // Pixel (x, y) takes the two-bit index.
