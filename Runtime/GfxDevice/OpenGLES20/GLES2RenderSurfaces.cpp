@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImageReadback.h"
+#include "Runtime/GfxDevice/OpenGLES20/GLES2TextureUpload.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -137,20 +138,6 @@ int ReadbackPixelBytes(int format)
     default: return 0;
     }
 }
-
-// The GL format and type a read could write straight into the image; ARGB32 has none.
-ColorStorage ReadbackStorage(int format)
-{
-    switch (format)
-    {
-    case kTexFormatAlpha8: return {GL_ALPHA, GL_UNSIGNED_BYTE};
-    case kTexFormatRGB24: return {GL_RGB, GL_UNSIGNED_BYTE};
-    case kTexFormatRGBA32: return {GL_RGBA, GL_UNSIGNED_BYTE};
-    case kTexFormatRGB565: return {GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
-    default: return {0, 0};
-    }
-}
-
 }
 
 bool RenderTargetSet::Holds(const RenderSurfaceRecord* surface) const
@@ -578,7 +565,8 @@ bool GLES2RenderSurfaces::ReadbackImage(ImageReference& image, int x, int y, int
     GLint readFormat = 0, readType = 0;
     glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
     glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
-    const ColorStorage direct = ReadbackStorage(image.GetFormat());
+    // The upload table gives the GL format and type a read could write straight into the image.
+    const GLES2UploadFormatInfo& direct = GLES2UploadFormatEntry(image.GetFormat());
     if (direct.format != 0 && static_cast<GLenum>(readFormat) == direct.format &&
         static_cast<GLenum>(readType) == direct.type && image.GetWidth() == width &&
         image.GetRowBytes() == width * pixelBytes)
