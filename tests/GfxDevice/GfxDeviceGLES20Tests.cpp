@@ -1648,6 +1648,11 @@ TEST(GLES2TextureUploadTest, LevelsSkippedOrTooLargeMoveTheRestUpAndShortDataIsR
     EXPECT_EQ(log.CountMessagesContaining("bytes given"), 1u);
     EXPECT_EQ(log.CountMessagesContaining("Incorrect texture dimension! (dimension = 3)"), 1u);
     EXPECT_EQ(log.CountMessagesContaining("refused: not a texture"), 2u);
+    // ETC1 has no sRGB form: asked for one, the upload stops with an error.
+    const std::vector<uint8_t> etc1(8, 0);
+    device.UploadTexture2D(refused, 2, etc1.data(), 8, 4, 4, kTexFormatETC_RGB4, 1, 0, 0, 0, 1);
+    EXPECT_EQ(log.CountMessagesContaining("Format not supported: 34!"), 1u);
+    device.DeleteTexture(refused);
 
     // A sub-rectangle of ARGB32 converted into an RGBA32 texture.
     const TextureID texture = device.AllocateTextureID();
