@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageReference.h"
+#include "tests/GfxDevice/GLCallCounters.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
@@ -1690,6 +1691,25 @@ TEST(GLES2TextureUploadTest, LevelsSkippedOrTooLargeMoveTheRestUpAndShortDataIsR
     device.UploadTextureCube(cube, faces.data(), static_cast<int>(faces.size()), 16, 2, kTexFormatARGB32, 2, 0, 0);
     EXPECT_EQ(log.CountMessagesContaining("a face holds fewer bytes than its levels"), 1u);
     device.DeleteTexture(cube);
+
+    // The Adreno workaround: the first update of an existing texture in a frame waits, once.
+    const std::vector<uint8_t> pixel(4, 9);
+    for (bool workaround : {false, true})
+    {
+        SCOPED_TRACE(workaround ? "workaround" : "no workaround");
+        GetGraphicsCaps().glesAdrenoES2DriverWorkaround = workaround;
+        const TextureID updated = device.AllocateTextureID();
+        const int before = GLFinishCalls();
+        device.UploadTexture2D(updated, 2, pixel.data(), 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        EXPECT_EQ(GLFinishCalls(), before) << "a new texture needs no wait";
+        device.UploadTexture2D(updated, 2, pixel.data(), 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        device.UploadTextureSubData2D(updated, pixel.data(), 4, 0, 0, 0, 1, 1, kTexFormatRGBA32, 0);
+        EXPECT_EQ(GLFinishCalls(), before + (workaround ? 1 : 0));
+        device.EndFrame();
+        device.UploadTexture2D(updated, 2, pixel.data(), 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        EXPECT_EQ(GLFinishCalls(), before + (workaround ? 2 : 0)) << "a new frame waits again";
+        device.DeleteTexture(updated);
+    }
 }
 }
 }

@@ -195,6 +195,9 @@ private:
     // The per-draw matrices and scale of the bound program's built-in table.
     void SendPerDrawBuiltins(const BuiltinMatrixParams& builtins, UniformCacheGLES* cache);
     void ActivateUnit(int unit);
+    // With the Adreno workaround, the first update of an existing texture in a frame waits for
+    // the GPU (glFinish); later ones in the frame do not.
+    void FinishOnceBeforeTextureUpdate(TextureID texture);
     // The unit's bits of both texgen masks from its flags.
     void UpdateTexGenMasks(int unit);
 
@@ -206,6 +209,7 @@ private:
     std::vector<uint8_t> m_ParameterBuffer;
     uint32_t m_EnabledAttributes = 0;
     int m_ActiveUnit = -1;
+    bool m_WaitedForTextureUpdate = false; // this frame
     uint32_t m_PositionMask = 0;
     uint32_t m_NormalMask = 0;
     ImmediateModeGLES20 m_Immediate;

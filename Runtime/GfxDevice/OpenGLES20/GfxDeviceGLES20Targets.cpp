@@ -115,4 +115,5 @@ void GfxDeviceGLES20::EndFrame()
 {
     m_Targets.DiscardBackBufferDepth();
     m_InsideFrame = false;
+    m_WaitedForTextureUpdate = false;
 }
