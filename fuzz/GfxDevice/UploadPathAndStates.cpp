@@ -4,6 +4,7 @@
 // only enums of its tables.
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES20/GLES2TextureUpload.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
@@ -52,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(choice.entry != nullptr && choice.upload != nullptr);
     if (choice.path != kGLES3UploadRefused)
         Require(choice.upload->internalFormat != 0);
+    // The OpenGL ES 2.0 table: a code is uploaded as itself only when it has a GL format.
+    std::memcpy(GetGraphicsCaps().supportsTextureFormat, caps.supportsTextureFormat, sizeof(caps.supportsTextureFormat));
+    bool compressed = false, decompress = false;
+    const int es2Format = GLES2ChooseUploadFormat(format, compressed, decompress);
+    Require(es2Format == format ? GLES2UploadFormatEntry(format).format != 0 && !decompress
+                                : GLES2UploadFormatEntry(es2Format).format != 0 && !compressed);
 
     // A small image of the format with its mip chain; the CPU paths read only the stated bytes.
     const int width = Take<uint8_t>(data, size) % 65, height = Take<uint8_t>(data, size) % 65;

@@ -11,6 +11,7 @@
 namespace
 {
 std::atomic<int> s_CompileCalls{0};
+std::atomic<int> s_FinishCalls{0};
 std::atomic<int> s_BufferCalls[ovrintest::kGLBufferCallCount];
 
 template <typename Function> Function Driver(const char* name)
@@ -24,6 +25,13 @@ extern "C" GL_APICALL void GL_APIENTRY glCompileShader(GLuint shader)
     static const auto driver = Driver<void(GL_APIENTRY*)(GLuint)>("glCompileShader");
     s_CompileCalls++;
     driver(shader);
+}
+
+extern "C" GL_APICALL void GL_APIENTRY glFinish()
+{
+    static const auto driver = Driver<void(GL_APIENTRY*)()>("glFinish");
+    s_FinishCalls++;
+    driver();
 }
 
 extern "C" GL_APICALL void GL_APIENTRY glGenBuffers(GLsizei n, GLuint* buffers)
@@ -77,6 +85,11 @@ namespace ovrintest
 int GLCompileShaderCalls()
 {
     return s_CompileCalls.load();
+}
+
+int GLFinishCalls()
+{
+    return s_FinishCalls.load();
 }
 
 int GLBufferCalls(GLBufferCall call)

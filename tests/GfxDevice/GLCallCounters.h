@@ -5,6 +5,8 @@ namespace ovrintest
 {
 // glCompileShader calls since the process started.
 int GLCompileShaderCalls();
+// glFinish calls since the process started.
+int GLFinishCalls();
 
 // The buffer calls counted the same way.
 enum GLBufferCall

@@ -4,7 +4,9 @@
 
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Image/ImageReference.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/Support/LogCapture.h"
 
@@ -168,6 +170,60 @@ TEST_F(GLES30TargetTest, AMultisampledTargetResolvesIntoATextureAndForScreenshot
     EXPECT_EQ(At(ReadFrame(), 8, 8), (Pixel{0, 0, 255, 255}));
     m_Device->DestroyRenderSurface(msaa);
     m_Device->DestroyRenderSurface(resolved);
+}
+
+TEST_F(GLES30TargetTest, ReadbackImageConvertsIntoEachFormatAtTheDestinationAndRefusesWhatDoesNotFit)
+{
+    ClearTo(1.0f, 0.0f, 0.0f);
+    UseNoTextureStages();
+    const float green[4] = {0, 1, 0, 1};
+    ImmediateQuad(-1.0f, 0.0f, 0.0f, green); // the left half
+    using Bytes = std::vector<uint8_t>;
+    struct Case
+    {
+        int format;
+        int imageWidth, destX, destY;
+        Bytes green, red;
+    };
+    const Case cases[] = {
+        {kTexFormatRGBA32, 6, 1, 1, {0, 255, 0, 255}, {255, 0, 0, 255}},
+        {kTexFormatRGBA32, 4, 0, 1, {0, 255, 0, 255}, {255, 0, 0, 255}}, // whole rows: read straight in
+        {kTexFormatRGB24, 6, 2, 0, {0, 255, 0}, {255, 0, 0}},
+        {kTexFormatARGB32, 6, 1, 1, {255, 0, 255, 0}, {255, 255, 0, 0}},
+        {kTexFormatBGRA32, 6, 1, 1, {0, 255, 0, 255}, {0, 0, 255, 255}},
+        {kTexFormatRGB565, 6, 1, 1, {0xE0, 0x07}, {0x00, 0xF8}},
+        {kTexFormatAlpha8, 6, 1, 1, {255}, {255}},
+        {17, 6, 1, 1, {0, 0, 0, 0x3C, 0, 0, 0, 0x3C}, {0, 0x3C, 0, 0, 0, 0, 0, 0x3C}}, // RGBA half
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " at " << c.destX << "," << c.destY);
+        const int pixelBytes = static_cast<int>(c.green.size());
+        Bytes data(static_cast<size_t>(c.imageWidth * 3 * pixelBytes), 0xEE);
+        ImageReference image(c.imageWidth, 3, c.imageWidth * pixelBytes, c.format, data.data());
+        // Columns 6 to 9 of the two bottom rows: green, green, red, red.
+        ASSERT_TRUE(m_Device->ReadbackImage(image, kSceneSize / 2 - 2, 0, 4, 2, c.destX, c.destY));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < c.imageWidth; ++x)
+            {
+                const bool inside = x >= c.destX && x < c.destX + 4 && y >= c.destY && y < c.destY + 2;
+                const uint8_t* pixel = data.data() + (y * c.imageWidth + x) * pixelBytes;
+                const Bytes expected = !inside ? Bytes(c.green.size(), 0xEE) : x - c.destX < 2 ? c.green : c.red;
+                EXPECT_EQ(Bytes(pixel, pixel + pixelBytes), expected) << x << "," << y;
+            }
+    }
+    LogCapture log;
+    Bytes data(6 * 3 * 4, 0xEE);
+    ImageReference image(6, 3, 24, kTexFormatRGBA32, data.data());
+    EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 4, 2, 3, 0)) << "past the right edge";
+    EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 4, 2, 0, 2)) << "past the top";
+    EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 4, 2, -1, 0));
+    EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 4, 2, 2147483647, 2147483647));
+    EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 0, 2, 0, 0));
+    ImageReference compressed(4, 4, 8, kTexFormatDXT1, data.data());
+    EXPECT_FALSE(m_Device->ReadbackImage(compressed, 0, 0, 4, 4, 0, 0));
+    EXPECT_EQ(data, Bytes(data.size(), 0xEE)) << "nothing written by a refusal";
+    EXPECT_EQ(log.CountMessagesContaining("does not fit an image of 6x3"), 5u);
 }
 
 TEST_F(GLES30TargetTest, GrabsCopyTheBackBufferIntoRenderTextures)

@@ -1,6 +1,6 @@
 // Texture uploads of the OpenGL ES 3.0 device: each path of the format table reads back its texels
-// with no GL error; block-compressed data from ImageMagick's DDS writer reads back what ImageMagick
-// decodes, natively and through the decompression path.
+// with no GL error; block-compressed data from ImageMagick's DDS writer, etc1tool and astcenc reads
+// back what those tools decode, natively and (DXT, ETC1) through the decompression path.
 
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -208,6 +208,59 @@ TEST_F(GLES30UploadTest, DXTFromImageMagickReadsBackItsDecodingNativelyAndDecomp
                 worst = std::max(worst, std::abs(pixels[i] - reference[(y * 8 + x) * 4 + c]));
             }
             EXPECT_LE(worst, 8) << "decoders round the interpolated colours differently";
+        }
+    }
+}
+
+TEST_F(GLES30UploadTest, ETC1FromEtc1toolAndASTCFromAstcencReadBackWhatTheToolsDecode)
+{
+    struct Row
+    {
+        const char* name;
+        int format;
+        size_t header;
+        const char* blocks; // the encoder's file
+        const char* encode; // in.png to the blocks
+        const char* decode; // the blocks to out.png
+        bool decompressedToo; // the decoder has this format
+        int tolerance;
+    };
+    const Row rows[] = {
+        {"ETC1", kTexFormatETC_RGB4, 16, "out.pkm", "etc1tool in.png --encode -o out.pkm",
+         "etc1tool out.pkm --decode -o out.png", true, 0},
+        // ASTC decoders may round the last bit of the interpolated 16-bit values differently.
+        {"ASTC 4x4", kTexFormatASTC_RGBA_4x4, 16, "out.astc", "astcenc -cl in.png out.astc 4x4 -fast -silent",
+         "astcenc -dl out.astc out.png -silent", false, 1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string folder = m_Home.Path();
+        const std::string script = "cd " + folder + " && convert -size 8x8 plasma:fractal -seed 5 -alpha set -channel A " +
+                                   "-evaluate set 70% +channel in.png && " + row.encode + " && " + row.decode +
+                                   " && convert out.png -depth 8 rgba:out.rgba";
+        ASSERT_EQ(std::system((script + " >/dev/null 2>&1").c_str()), 0) << script;
+        const std::vector<uint8_t> file = RunAndRead("true", folder + "/" + row.blocks);
+        const std::vector<uint8_t> reference = RunAndRead("true", folder + "/out.rgba");
+        ASSERT_EQ(file.size(), row.header + CalculateImageSize(8, 8, row.format));
+        ASSERT_EQ(reference.size(), 8u * 8u * 4u);
+        const std::vector<uint8_t> blocks(file.begin() + static_cast<std::ptrdiff_t>(row.header), file.end());
+        for (bool native : {true, false})
+        {
+            if (!native && !row.decompressedToo)
+                continue;
+            SCOPED_TRACE(native ? "native" : "decompressed");
+            const bool supported = GetGraphicsCaps().supportsTextureFormat[row.format];
+            GetGraphicsCaps().supportsTextureFormat[row.format] = native;
+            const TextureID texture = NewTexture();
+            m_Device->UploadTexture2D(texture, 2, blocks.data(), static_cast<int>(blocks.size()), 8, 8, row.format, 1,
+                                      0, 0, 0, 0);
+            GetGraphicsCaps().supportsTextureFormat[row.format] = supported;
+            const std::vector<uint8_t> pixels = ReadTexture(texture, 8, 8);
+            int worst = 0;
+            for (size_t i = 0; i < pixels.size(); ++i)
+                worst = std::max(worst, std::abs(pixels[i] - reference[i]));
+            EXPECT_LE(worst, row.tolerance);
         }
     }
 }

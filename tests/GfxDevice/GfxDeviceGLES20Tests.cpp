@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Image/ImageReference.h"
+#include "tests/GfxDevice/GLCallCounters.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -1424,15 +1428,16 @@ TEST(GfxDeviceGLES20Test, ReadbacksFillEachReadableFormatAndRefuseTheRest)
         {kTexFormatRGBA32, 4, 3, 2, 2, 3, 2, false, {}}, // past the right and bottom edges
         {kTexFormatRGBA32, 4, 3, 4, 1, 1, 0, false, {}},
         {kTexFormatRGB24, 4, 3, 2, 2, -1, 0, false, {}},
+        {kTexFormatRGB24, 4, 3, 2, 2, 2147483647, 0, false, {}},
         {kTexFormatRGB24, 4, 3, 0, 2, 0, 0, false, {}},
     };
     for (const auto& c : cases)
     {
         const int pixelBytes = c.read ? static_cast<int>(c.pixel.size()) : 4;
         std::vector<uint8_t> data(static_cast<size_t>(c.imageWidth * c.imageHeight * pixelBytes), 0xEE);
-        ReadbackImageGLES20 image{c.format, c.imageWidth, c.imageHeight, c.imageWidth * pixelBytes, data.data()};
+        ImageReference image(c.imageWidth, c.imageHeight, c.imageWidth * pixelBytes, c.format, data.data());
         LogCapture log;
-        EXPECT_EQ(device.ReadbackImageInto(image, 0, 0, c.width, c.height, c.destX, c.destY), c.read)
+        EXPECT_EQ(device.ReadbackImage(image, 0, 0, c.width, c.height, c.destX, c.destY), c.read)
             << c.format << " at " << c.destX << "," << c.destY;
         for (int y = 0; y < c.imageHeight; ++y)
             for (int x = 0; x < c.imageWidth; ++x)
@@ -1445,6 +1450,266 @@ TEST(GfxDeviceGLES20Test, ReadbacksFillEachReadableFormatAndRefuseTheRest)
             }
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Texels of a 2D texture's base level, red first, sampled at their centres into a target of the
+// texture's size. Unit 7 is used and unit 0 made active again, so that the device's binding cache
+// stays true.
+std::vector<uint32_t> ReadTexels(TextureID texture, int width, int height)
+{
+    std::string error;
+    const GLuint program = LinkTestProgram(
+        "attribute vec2 position;\nvarying vec2 uv;\n"
+        "void main() { uv = position * 0.5 + 0.5; gl_Position = vec4(position, 0.0, 1.0); }\n",
+        "precision mediump float;\nuniform sampler2D t;\nvarying vec2 uv;\n"
+        "void main() { gl_FragColor = texture2D(t, uv); }\n",
+        error);
+    EXPECT_NE(program, 0u) << error;
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLuint target = 0, color = 0;
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+    glGenFramebuffers(1, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(TextureIdMap::Query(texture)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glUniform1i(glGetUniformLocation(program, "t"), 7);
+    const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    const GLint position = glGetAttribLocation(program, "position");
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(static_cast<GLuint>(position), 2, GL_FLOAT, GL_FALSE, 0, quad);
+    glEnableVertexAttribArray(static_cast<GLuint>(position));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableVertexAttribArray(static_cast<GLuint>(position));
+    std::vector<uint32_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glDeleteFramebuffers(1, &target);
+    glDeleteRenderbuffers(1, &color);
+    glDeleteProgram(program);
+    glUseProgram(0);
+    return texels;
+}
+
+constexpr uint32_t RGBA(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return r | g << 8 | b << 16 | a << 24;
+}
+
+TEST(GLES2TextureUploadTest, EachFormatReachesGLNativeConvertedOrDecompressedAndReadsBackItsTexels)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    EXPECT_TRUE(caps.supportsTextureFormat[kTexFormatETC_RGB4]) << "Mesa's ES 2 has ETC1";
+    // DXT1: red and blue ends; block row 0 all index 0 (red), row 1 index 1 (blue), rows 2 and 3
+    // the two mixes. A 2 x 2 level must read rows 0 and 1 of the block, not row 0 twice.
+    const std::vector<uint8_t> dxt1 = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};
+    const uint32_t red = RGBA(255, 0, 0, 255), blue = RGBA(0, 0, 255, 255);
+    struct Case
+    {
+        const char* name;
+        int format, width, height;
+        std::vector<uint8_t> data;
+        bool hideFormat; // the GPU is told it lacks the format
+        std::vector<uint32_t> texels;
+        const char* console;
+    };
+    const Case cases[] = {
+        {"RGBA32 native", kTexFormatRGBA32, 2, 1, {10, 20, 30, 40, 50, 60, 70, 80}, false,
+         {RGBA(10, 20, 30, 40), RGBA(50, 60, 70, 80)}, nullptr},
+        {"ARGB32 converted", kTexFormatARGB32, 2, 1, {40, 10, 20, 30, 80, 50, 60, 70}, false,
+         {RGBA(10, 20, 30, 40), RGBA(50, 60, 70, 80)}, nullptr},
+        {"BGR24 converted", 8, 2, 1, {30, 20, 10, 70, 60, 50}, false, {RGBA(10, 20, 30, 255), RGBA(50, 60, 70, 255)},
+         nullptr},
+        {"BGRA32", kTexFormatBGRA32, 1, 1, {30, 20, 10, 40}, false, {RGBA(10, 20, 30, 40)}, nullptr},
+        {"RGB24 native", kTexFormatRGB24, 1, 1, {10, 20, 30}, false, {RGBA(10, 20, 30, 255)}, nullptr},
+        // llvmpipe widens 5- and 4-bit channels without replicating their bits.
+        {"RGB565 native", kTexFormatRGB565, 2, 1, {0x00, 0xF8, 0x1F, 0x00}, false,
+         {RGBA(248, 0, 0, 255), RGBA(0, 0, 248, 255)}, nullptr},
+        {"RGBA4444 native", kTexFormatRGBA4444, 1, 1, {0xFF, 0x00}, false, {RGBA(0, 0, 240, 240)}, nullptr},
+        {"Alpha8 native", kTexFormatAlpha8, 1, 1, {0x80}, false, {RGBA(0, 0, 0, 128)}, nullptr},
+        {"DXT1 decompressed", kTexFormatDXT1, 4, 2, dxt1, true,
+         {red, red, red, red, blue, blue, blue, blue}, "WARNING: DXT texture format is not supported, decompressing texture"},
+        {"DXT1 2 x 2 decompressed into tight rows", kTexFormatDXT1, 2, 2, dxt1, true, {red, red, blue, blue}, nullptr},
+        {"ATC undecodable: transparent black", kTexFormatATC_RGB4, 2, 2, std::vector<uint8_t>(8, 0x5A), true,
+         {0, 0, 0, 0}, "WARNING: ATC texture format is not supported, decompressing texture"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool supported = caps.supportsTextureFormat[c.format];
+        if (c.hideFormat)
+            caps.supportsTextureFormat[c.format] = false;
+        LogCapture log;
+        const TextureID texture = device.AllocateTextureID();
+        device.UploadTexture2D(texture, 2, c.data.data(), static_cast<int>(c.data.size()), c.width, c.height,
+                               c.format, 1, 0, 0, 0, 0);
+        caps.supportsTextureFormat[c.format] = supported;
+        EXPECT_EQ(ReadTexels(texture, c.width, c.height), c.texels);
+        if (c.console != nullptr)
+            EXPECT_NE(log.ConsoleText().find(c.console), std::string::npos) << log.ConsoleText();
+        device.DeleteTexture(texture);
+    }
+}
+
+TEST(GLES2TextureUploadTest, ETC1FromEtc1toolReadsBackTheSameNativelyAndThroughTheDecoder)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    TemporaryFolder home;
+    const std::string png = home.File("in.png"), pkm = home.File("in.pkm");
+    const std::string make = "convert -size 8x8 plasma:fractal -seed 3 " + png + " && etc1tool " + png +
+                             " --encode -o " + pkm + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    std::ifstream file(pkm, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 16u + 32u);
+    const std::vector<uint8_t> blocks(bytes.begin() + 16, bytes.end());
+    std::vector<uint32_t> read[2];
+    for (bool native : {true, false})
+    {
+        const bool supported = GetGraphicsCaps().supportsTextureFormat[kTexFormatETC_RGB4];
+        GetGraphicsCaps().supportsTextureFormat[kTexFormatETC_RGB4] = native;
+        const TextureID texture = device.AllocateTextureID();
+        device.UploadTexture2D(texture, 2, blocks.data(), static_cast<int>(blocks.size()), 8, 8, kTexFormatETC_RGB4, 1,
+                               0, 0, 0, 0);
+        GetGraphicsCaps().supportsTextureFormat[kTexFormatETC_RGB4] = supported;
+        read[native] = ReadTexels(texture, 8, 8);
+        device.DeleteTexture(texture);
+    }
+    EXPECT_EQ(read[0], read[1]) << "the ETC2 decoder reads ETC1 blocks as the GPU does";
+    EXPECT_NE(read[0], std::vector<uint32_t>(64, 0));
+}
+
+TEST(GLES2TextureUploadTest, LevelsSkippedOrTooLargeMoveTheRestUpAndShortDataIsRefused)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    // Four levels of 8 x 8 ARGB32, level i filled with (i * 10, 1, 2, 255) in ARGB order.
+    std::vector<uint8_t> chain;
+    for (int level = 0; level < 4; ++level)
+        for (int texel = 0; texel < (8 >> level) * (8 >> level); ++texel)
+            chain.insert(chain.end(), {255, uint8_t(level * 10), 1, 2});
+    ASSERT_EQ(chain.size(), CalculateMipChainSize(8, 8, kTexFormatARGB32, 4));
+    struct Case
+    {
+        int skip, maxSize, baseLevel;
+    };
+    for (const Case& c : {Case{2, 4096, 2}, Case{10, 4096, 3}, Case{0, 4, 1}, Case{1, 2, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << "skip " << c.skip << ", limit " << c.maxSize);
+        const int savedLimit = GetGraphicsCaps().maxTextureSize;
+        GetGraphicsCaps().maxTextureSize = c.maxSize;
+        const TextureID texture = device.AllocateTextureID();
+        device.UploadTexture2D(texture, 2, chain.data(), static_cast<int>(chain.size()), 8, 8, kTexFormatARGB32, 4, 0,
+                               c.skip, 0, 0);
+        GetGraphicsCaps().maxTextureSize = savedLimit;
+        const int size = 8 >> c.baseLevel;
+        EXPECT_TRUE(GetGraphicsCaps().hasMipMaxLevel) << "Mesa's ES 2 has GL_APPLE_texture_max_level";
+        {
+            GLint maxLevel = -1;
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, &maxLevel);
+            EXPECT_EQ(maxLevel, 3 - c.baseLevel) << "the last level sent, so the chain is complete";
+        }
+        EXPECT_EQ(ReadTexels(texture, size, size),
+                  std::vector<uint32_t>(size_t(size * size), RGBA(uint32_t(c.baseLevel * 10), 1, 2, 255)));
+        device.DeleteTexture(texture);
+    }
+
+    LogCapture log;
+    const TextureID refused = device.AllocateTextureID();
+    device.UploadTexture2D(refused, 2, chain.data(), static_cast<int>(chain.size()) - 1, 8, 8, kTexFormatARGB32, 4, 0,
+                           0, 0, 0);
+    device.UploadTexture2D(refused, 3, chain.data(), static_cast<int>(chain.size()), 8, 8, kTexFormatARGB32, 4, 0, 0,
+                           0, 0);
+    device.UploadTexture2D(refused, 2, chain.data(), static_cast<int>(chain.size()), 8, 8, 60, 1, 0, 0, 0, 0);
+    device.UploadTexture2D(refused, 2, chain.data(), static_cast<int>(chain.size()), 8, 8, 15, 1, 0, 0, 0, 0);
+    EXPECT_EQ(TextureIdMap::Query(refused), 0) << "no texture was made";
+    EXPECT_EQ(log.CountMessagesContaining("bytes given"), 1u);
+    EXPECT_EQ(log.CountMessagesContaining("Incorrect texture dimension! (dimension = 3)"), 1u);
+    EXPECT_EQ(log.CountMessagesContaining("refused: not a texture"), 2u);
+    // ETC1 has no sRGB form: asked for one, the upload stops with an error.
+    const std::vector<uint8_t> etc1(8, 0);
+    device.UploadTexture2D(refused, 2, etc1.data(), 8, 4, 4, kTexFormatETC_RGB4, 1, 0, 0, 0, 1);
+    EXPECT_EQ(log.CountMessagesContaining("Format not supported: 34!"), 1u);
+    device.DeleteTexture(refused);
+
+    // A sub-rectangle of ARGB32 converted into an RGBA32 texture.
+    const TextureID texture = device.AllocateTextureID();
+    const std::vector<uint8_t> base(2 * 4, 0);
+    device.UploadTexture2D(texture, 2, base.data(), 8, 2, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    const std::vector<uint8_t> patch = {200, 1, 2, 3};
+    device.UploadTextureSubData2D(texture, patch.data(), 4, 0, 1, 0, 1, 1, kTexFormatARGB32, 0);
+    EXPECT_EQ(ReadTexels(texture, 2, 1), (std::vector<uint32_t>{0, RGBA(1, 2, 3, 200)}));
+    device.DeleteTexture(texture);
+
+    // A cube of 2 x 2 ARGB32 faces with two levels; face f is (f * 40, f, 7, 255), read through a
+    // framebuffer per face.
+    std::vector<uint8_t> faces;
+    for (int face = 0; face < 6; ++face)
+        for (int texel = 0; texel < 5; ++texel)
+            faces.insert(faces.end(), {255, uint8_t(face * 40), uint8_t(face), 7});
+    const TextureID cube = device.AllocateTextureID();
+    device.UploadTextureCube(cube, faces.data(), static_cast<int>(faces.size()), 20, 2, kTexFormatARGB32, 2, 0, 0);
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLuint reader = 0;
+    glGenFramebuffers(1, &reader);
+    glBindFramebuffer(GL_FRAMEBUFFER, reader);
+    for (int face = 0; face < 6; ++face)
+    {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(face),
+                               static_cast<GLuint>(TextureIdMap::Query(cube)), 0);
+        uint32_t texels[4] = {};
+        glReadPixels(0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        for (uint32_t texel : texels)
+            EXPECT_EQ(texel, RGBA(uint32_t(face * 40), uint32_t(face), 7, 255)) << "face " << face;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glDeleteFramebuffers(1, &reader);
+    device.UploadTextureCube(cube, faces.data(), static_cast<int>(faces.size()), 16, 2, kTexFormatARGB32, 2, 0, 0);
+    EXPECT_EQ(log.CountMessagesContaining("a face holds fewer bytes than its levels"), 1u);
+    device.DeleteTexture(cube);
+
+    // The Adreno workaround: the first update of an existing texture in a frame waits, once.
+    const std::vector<uint8_t> pixel(4, 9);
+    for (bool workaround : {false, true})
+    {
+        SCOPED_TRACE(workaround ? "workaround" : "no workaround");
+        GetGraphicsCaps().glesAdrenoES2DriverWorkaround = workaround;
+        const TextureID updated = device.AllocateTextureID();
+        const int before = GLFinishCalls();
+        device.UploadTexture2D(updated, 2, pixel.data(), 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        EXPECT_EQ(GLFinishCalls(), before) << "a new texture needs no wait";
+        device.UploadTexture2D(updated, 2, pixel.data(), 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        device.UploadTextureSubData2D(updated, pixel.data(), 4, 0, 0, 0, 1, 1, kTexFormatRGBA32, 0);
+        EXPECT_EQ(GLFinishCalls(), before + (workaround ? 1 : 0));
+        device.EndFrame();
+        device.UploadTexture2D(updated, 2, pixel.data(), 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        EXPECT_EQ(GLFinishCalls(), before + (workaround ? 2 : 0)) << "a new frame waits again";
+        device.DeleteTexture(updated);
+    }
 }
 }
 }

@@ -1,6 +1,9 @@
 #include "tests/GfxDevice/MetalTestPlatform.h"
 
 #include "Runtime/GfxDevice/Metal/MetalReadback.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/ImageReference.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -115,33 +118,45 @@ TEST_F(MetalReadbackTest, GrabPathsGiveTheSameRowsInTheDestinationsFormat)
     // The bottom-left 2 x 2 from column 1: texture rows 2 and 3, top first.
     const Bytes expected = {1, 2, 12, 255, 2, 2, 12, 255, 1, 3, 13, 255, 2, 3, 13, 255};
     EXPECT_EQ(fake.Bytes(sameFormat.texture), expected);
-    Bytes asHalves(32);
-    ASSERT_TRUE(MetalConvertPixels(expected.data(), 4, asHalves.data(), 17, 4));
+    Bytes asHalves(32), source = expected;
+    ImageReference(2, 2, 16, 17, asHalves.data()).BlitImage(ImageReference(2, 2, 8, kTexFormatRGBA32, source.data()));
     EXPECT_EQ(fake.Bytes(halfFormat.texture), asHalves);
     Device().BeforeDrawCall();
     EXPECT_TRUE(Device().IsDrawPrepared());
     EndFrame();
 }
 
-TEST(MetalPixelConversion, RoundTripsBetweenTheReadbackFormats)
+TEST_F(MetalReadbackTest, ReadbackImageLandsBottomRowFirstAtTheDestinationConverted)
 {
-    const Bytes rgba = {0, 51, 255, 128};
-    struct Case
-    {
-        int format;
-        size_t bytes;
-    };
-    for (const Case& c : {Case{4, 4}, Case{14, 4}, Case{17, 8}})
-    {
-        Bytes converted(c.bytes), back(4);
-        ASSERT_TRUE(MetalConvertPixels(rgba.data(), 4, converted.data(), c.format, 1));
-        ASSERT_TRUE(MetalConvertPixels(converted.data(), c.format, back.data(), 4, 1));
-        EXPECT_EQ(back, rgba) << c.format;
-    }
-    Bytes bgra(4);
-    MetalConvertPixels(rgba.data(), 4, bgra.data(), 14, 1);
-    EXPECT_EQ(bgra, (Bytes{255, 51, 0, 128}));
-    EXPECT_FALSE(MetalConvertPixels(rgba.data(), 4, bgra.data(), 3, 1));
+    MakeSurface(target, 80, 4, 3, true); // BGRA: memory (B, G, R, A)
+    BeginFrameOn(target);
+    // A 2 x 2 read from (1, 0) into a 4 x 3 RGB24 image at (2, 1).
+    Bytes pixels(4 * 3 * 3, 0xEE);
+    ImageReference image(4, 3, 12, kTexFormatRGB24, pixels.data());
+    ASSERT_TRUE(Device().ReadbackImage(image, 1, 0, 2, 2, 2, 1));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint8_t* pixel = pixels.data() + y * 12 + x * 3;
+            const bool inside = x >= 2 && y >= 1;
+            const int texRow = 3 - 1 - (y - 1); // image row 1 is the surface's bottom row
+            const Bytes expected = inside ? Bytes{uint8_t(10 + texRow), uint8_t(texRow), uint8_t(1 + x - 2)}
+                                          : Bytes{0xEE, 0xEE, 0xEE};
+            EXPECT_EQ(Bytes(pixel, pixel + 3), expected) << x << "," << y;
+        }
+    Device().BeforeDrawCall();
+    EXPECT_TRUE(Device().IsDrawPrepared()) << "the frame goes on after the read";
+
+    LogCapture log;
+    const int commandBuffers = fake.MadeCount("commandBuffer");
+    EXPECT_FALSE(Device().ReadbackImage(image, 0, 0, 2, 2, 3, 0)) << "past the image's right edge";
+    EXPECT_FALSE(Device().ReadbackImage(image, 0, 0, 2, 3, 0, 1)) << "past its top";
+    EXPECT_FALSE(Device().ReadbackImage(image, 0, 0, 2, 2, 2147483647, 0));
+    ImageReference compressed(4, 4, 8, kTexFormatDXT1, pixels.data());
+    EXPECT_FALSE(Device().ReadbackImage(compressed, 0, 0, 2, 2, 0, 0));
+    EXPECT_EQ(log.CountMessagesContaining("does not fit an image"), 3u);
+    EXPECT_EQ(fake.MadeCount("commandBuffer"), commandBuffers) << "refusals end no pass";
+    EndFrame();
 }
 }
 }

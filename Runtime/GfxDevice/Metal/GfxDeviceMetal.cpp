@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImageReadback.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/ObjectModel/Math/HalfFloat.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
@@ -600,10 +601,31 @@ bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int heig
     ResumeAfterReadback();
     if (!read || rgba == nullptr)
         return false;
-    const size_t sourceRow = image.rows.size() / size_t(height);
-    for (int row = 0; row < height; ++row)
-        MetalConvertPixels(image.rows.data() + sourceRow * size_t(height - 1 - row), image.format,
-                           rgba + size_t(row) * width * 4, kTexFormatRGBA32, width);
+    ImageReference source = image.Image();
+    source.FlipImageY(); // rows now bottom row first
+    ImageReference(width, height, width * 4, kTexFormatRGBA32, rgba).BlitImage(source);
+    return true;
+}
+
+bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                   int destY)
+{
+    MetalRenderSurface* color = GetMetalContext().targets.colors[0];
+    if (color == nullptr)
+    {
+        ErrorString("ReadbackImage: no colour target to read");
+        return false;
+    }
+    if (!ReadbackFitsImage(image, width, height, destX, destY))
+        return false;
+    MetalReadbackImage read;
+    const bool done = MetalReadbackSurface(*color, left, bottom, width, height, read);
+    ResumeAfterReadback();
+    if (!done)
+        return false;
+    ImageReference source = read.Image();
+    source.FlipImageY();
+    image.ClipImage(destX, destY, width, height).BlitImage(source);
     return true;
 }
 
@@ -639,12 +661,13 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Rend
     MetalReadbackImage image;
     if (MetalReadbackSurface(*target, x, y, width, height, image))
     {
-        const int format = MetalTextureFormatForPixelFormat(destinationFormat);
-        const int rowBytes = width * MetalReadbackBytesPerPixel(format);
-        std::vector<uint8_t> converted(size_t(rowBytes) * height);
-        if (MetalConvertPixels(image.rows.data(), image.format, converted.data(), format, width * height))
+        // Converted to the destination's own format, rows in the order the GPU copy gives.
+        ImageBuffer converted(width, height, MetalTextureFormatForPixelFormat(destinationFormat));
+        converted.BlitImage(image.Image());
+        const int rowBytes = converted.GetRowBytes();
+        if (!converted.IsEmpty())
             metal::Send(destination->texture, "replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage:",
-                        {0, 0, 0, width, height, 1, 0, 0, static_cast<const void*>(converted.data()), rowBytes,
+                        {0, 0, 0, width, height, 1, 0, 0, static_cast<const void*>(converted.GetImageData()), rowBytes,
                          rowBytes * height});
     }
     ResumeAfterReadback();

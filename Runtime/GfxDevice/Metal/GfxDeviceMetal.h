@@ -84,6 +84,10 @@ public:
     int32_t GetFogBufferOffset() const { return m_FogBufferOffset; }
     // RGBA bytes of the back buffer, bottom row first; the frame's later draws open a new pass.
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
+    // Colour target 0's rectangle into the image at the destination position, bottom row first and
+    // converted; refused when it does not fit the image. The pass ends and state is invalidated.
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
     // Copies a rectangle of colour target 0 (from its bottom-left) into the surface's texture,
     // converted to its format; both paths give the same rows.
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,

@@ -4,6 +4,7 @@
 // the bottom-left corner, as everywhere in the engine.
 
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Runtime/Image/ImageReference.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,10 +15,14 @@ struct MetalReadbackImage
     int height = 0;
     int format = 0; // texture format: 4 RGBA32, 14 BGRA32, 17 RGBA half
     std::vector<uint8_t> rows; // top row first
+
+    // A view of the rows, for flips and conversions.
+    ImageReference Image()
+    {
+        return ImageReference(width, height, static_cast<int>(GetRowBytesFromWidthAndFormat(width, format)), format,
+                              rows.data());
+    }
 };
 
 // False when the surface has no texture or the rectangle leaves it.
 bool MetalReadbackSurface(MetalRenderSurface& surface, int x, int y, int width, int height, MetalReadbackImage& out);
-// Converts pixels between the readback formats (4, 14, 17); false for another format.
-bool MetalConvertPixels(const uint8_t* source, int sourceFormat, uint8_t* destination, int destinationFormat, int pixels);
-int MetalReadbackBytesPerPixel(int format);

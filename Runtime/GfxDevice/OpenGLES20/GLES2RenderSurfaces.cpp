@@ -3,9 +3,12 @@
 #include "Runtime/GfxDevice/GLES/GLESCaps.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImageReadback.h"
+#include "Runtime/GfxDevice/OpenGLES20/GLES2TextureUpload.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <GLES2/gl2.h>
@@ -133,41 +136,6 @@ int ReadbackPixelBytes(int format)
     case kTexFormatARGB32: return 4;
     case kTexFormatRGB565: return 2;
     default: return 0;
-    }
-}
-
-// The GL format and type a read could write straight into the image; ARGB32 has none.
-ColorStorage ReadbackStorage(int format)
-{
-    switch (format)
-    {
-    case kTexFormatAlpha8: return {GL_ALPHA, GL_UNSIGNED_BYTE};
-    case kTexFormatRGB24: return {GL_RGB, GL_UNSIGNED_BYTE};
-    case kTexFormatRGBA32: return {GL_RGBA, GL_UNSIGNED_BYTE};
-    case kTexFormatRGB565: return {GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
-    default: return {0, 0};
-    }
-}
-
-void StoreRGBAPixel(int format, const uint8_t* rgba, uint8_t* out)
-{
-    switch (format)
-    {
-    case kTexFormatAlpha8: out[0] = rgba[3]; break;
-    case kTexFormatRGB24: std::copy(rgba, rgba + 3, out); break;
-    case kTexFormatRGBA32: std::copy(rgba, rgba + 4, out); break;
-    case kTexFormatARGB32:
-        out[0] = rgba[3];
-        std::copy(rgba, rgba + 3, out + 1);
-        break;
-    case kTexFormatRGB565:
-    {
-        const uint16_t packed = static_cast<uint16_t>((rgba[0] >> 3) << 11 | (rgba[1] >> 2) << 5 | rgba[2] >> 3);
-        out[0] = static_cast<uint8_t>(packed & 0xFF);
-        out[1] = static_cast<uint8_t>(packed >> 8);
-        break;
-    }
-    default: break;
     }
 }
 }
@@ -581,45 +549,35 @@ void GLES2RenderSurfaces::GrabIntoRenderTexture(RenderSurfaceRecord* surface, in
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
 }
 
-bool GLES2RenderSurfaces::ReadbackImage(ReadbackImageGLES20& image, int x, int y, int width, int height, int destX,
+bool GLES2RenderSurfaces::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
                                         int destY)
 {
-    const int pixelBytes = ReadbackPixelBytes(image.format);
+    const int pixelBytes = ReadbackPixelBytes(image.GetFormat());
     if (pixelBytes == 0)
-        return false;
-    // The rectangle must land inside the image: a read past its rows would write foreign memory.
-    if (width <= 0 || height <= 0 || destX < 0 || destY < 0 || image.data == nullptr ||
-        destX > image.width - width || destY > image.height - height ||
-        image.rowBytes < image.width * pixelBytes)
     {
-        ErrorString(FormatLogMessage("Reading back %dx%d pixels at (%d, %d) does not fit an image of %dx%d", width,
-                                     height, destX, destY, image.width, image.height)
-                        .c_str());
+        ErrorString(FormatLogMessage("Reading back into texture format %d is not supported", image.GetFormat()).c_str());
         return false;
     }
+    if (!ReadbackFitsImage(image, width, height, destX, destY))
+        return false;
     BindActiveRenderTargets();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    uint8_t* destination = image.data + static_cast<size_t>(destY) * static_cast<size_t>(image.rowBytes) +
-                           static_cast<size_t>(destX) * static_cast<size_t>(pixelBytes);
     GLint readFormat = 0, readType = 0;
     glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
     glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
-    const ColorStorage direct = ReadbackStorage(image.format);
+    // The upload table gives the GL format and type a read could write straight into the image.
+    const GLES2UploadFormatInfo& direct = GLES2UploadFormatEntry(image.GetFormat());
     if (direct.format != 0 && static_cast<GLenum>(readFormat) == direct.format &&
-        static_cast<GLenum>(readType) == direct.type && image.width == width && image.rowBytes == width * pixelBytes)
+        static_cast<GLenum>(readType) == direct.type && image.GetWidth() == width &&
+        image.GetRowBytes() == width * pixelBytes)
     {
-        glReadPixels(x, y, width, height, direct.format, direct.type, destination);
+        glReadPixels(x, y, width, height, direct.format, direct.type,
+                     image.GetImageData() + static_cast<size_t>(destY) * static_cast<size_t>(image.GetRowBytes()));
         return true;
     }
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    std::vector<uint8_t> rgba(CalculateImageSize(width, height, kTexFormatRGBA32));
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (int row = 0; row < height; ++row)
-    {
-        uint8_t* out = destination + static_cast<size_t>(row) * static_cast<size_t>(image.rowBytes);
-        const uint8_t* in = rgba.data() + static_cast<size_t>(row) * static_cast<size_t>(width) * 4;
-        for (int column = 0; column < width; ++column)
-            StoreRGBAPixel(image.format, in + column * 4, out + column * pixelBytes);
-    }
+    BlitRGBA32IntoImage(image, rgba.data(), width, height, destX, destY);
     return true;
 }
 

@@ -36,15 +36,7 @@ struct RenderTargetSet
     friend auto operator<=>(const RenderTargetSet&, const RenderTargetSet&) = default;
 };
 
-// The destination of a read-back: rows of one texture format.
-struct ReadbackImageGLES20
-{
-    int32_t format;
-    int32_t width;
-    int32_t height;
-    int32_t rowBytes;
-    uint8_t* data;
-};
+class ImageReference;
 
 class GLES2RenderSurfaces
 {
@@ -80,7 +72,7 @@ public:
     // Copies the rectangle of the active target into the surface's texture.
     void GrabIntoRenderTexture(RenderSurfaceRecord* surface, int x, int y, int width, int height);
     // False for a format that cannot be read and for a rectangle that does not fit the image.
-    bool ReadbackImage(ReadbackImageGLES20& image, int x, int y, int width, int height, int destX, int destY);
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);
     // Reach GL only while the targets are bound.
     void SetViewportRect(int x, int y, int width, int height);
     void SetScissorRect(int x, int y, int width, int height);

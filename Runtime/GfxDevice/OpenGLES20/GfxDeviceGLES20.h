@@ -119,6 +119,14 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     // One draw of the collected vertices; nothing without vertices.
     void ImmediateEnd() override;
+    // Uploads through the table of GLES2TextureUpload.h; data that does not hold its levels is refused.
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usage,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
     // Logs that this device has no 3D textures.
     void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
@@ -143,9 +151,10 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     // The rectangle of the active target into the image at the destination position; false for a
-    // format that cannot be read or a rectangle that does not fit.
-    bool ReadbackImageInto(ReadbackImageGLES20& image, int left, int bottom, int width, int height, int destX,
-                           int destY);
+    // format that cannot be read (Alpha8, RGB24, RGBA32, ARGB32 and RGB565 can) or a rectangle that
+    // does not fit.
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
     void SetViewport(int x, int y, int width, int height) override;
     // The frame starts on the back buffer and drops its depth at the end.
     void BeginFrame() override;
@@ -186,6 +195,9 @@ private:
     // The per-draw matrices and scale of the bound program's built-in table.
     void SendPerDrawBuiltins(const BuiltinMatrixParams& builtins, UniformCacheGLES* cache);
     void ActivateUnit(int unit);
+    // With the Adreno workaround, the first update of an existing texture in a frame waits for
+    // the GPU (glFinish); later ones in the frame do not.
+    void FinishOnceBeforeTextureUpdate(TextureID texture);
     // The unit's bits of both texgen masks from its flags.
     void UpdateTexGenMasks(int unit);
 
@@ -197,6 +209,7 @@ private:
     std::vector<uint8_t> m_ParameterBuffer;
     uint32_t m_EnabledAttributes = 0;
     int m_ActiveUnit = -1;
+    bool m_WaitedForTextureUpdate = false; // this frame
     uint32_t m_PositionMask = 0;
     uint32_t m_NormalMask = 0;
     ImmediateModeGLES20 m_Immediate;

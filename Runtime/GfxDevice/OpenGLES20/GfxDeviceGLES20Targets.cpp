@@ -84,8 +84,8 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
     m_Targets.GrabIntoRenderTexture(Record(color), x, y, width, height);
 }
 
-bool GfxDeviceGLES20::ReadbackImageInto(ReadbackImageGLES20& image, int left, int bottom, int width, int height,
-                                        int destX, int destY)
+bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                    int destY)
 {
     return m_Targets.ReadbackImage(image, left, bottom, width, height, destX, destY);
 }
@@ -115,4 +115,5 @@ void GfxDeviceGLES20::EndFrame()
 {
     m_Targets.DiscardBackBufferDepth();
     m_InsideFrame = false;
+    m_WaitedForTextureUpdate = false;
 }

@@ -2,6 +2,7 @@
 // coordinate generation for the generated programs, deletion.
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES20/GLES2TextureUpload.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/ObjectModel/Memory/AllocationTracker.h"
@@ -144,6 +145,39 @@ bool GfxDeviceGLES20::IsNormalRequiredForTexGenUnit(int unit) const
 {
     const FixedFunctionDeviceState& state = m_State.fixedFunction;
     return unit >= 0 && unit < state.unitCount && m_ActiveProgram == nullptr && state.units[unit].needsNormal;
+}
+
+void GfxDeviceGLES20::FinishOnceBeforeTextureUpdate(TextureID texture)
+{
+    if (!GetGraphicsCaps().glesAdrenoES2DriverWorkaround || m_WaitedForTextureUpdate || GLName(texture) == 0)
+        return;
+    glFinish();
+    m_WaitedForTextureUpdate = true;
+}
+
+void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
+                                      int height, int format, int mipCount, uint32_t, int skipMipLevels, int,
+                                      int colorSpace)
+{
+    FinishOnceBeforeTextureUpdate(texture);
+    GLES2UploadTexture2D(*this, texture, dimension, data, static_cast<size_t>(std::max(dataSize, 0)), width, height,
+                         format, mipCount, skipMipLevels, colorSpace);
+}
+
+void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                             int y, int width, int height, int format, int colorSpace)
+{
+    FinishOnceBeforeTextureUpdate(texture);
+    GLES2UploadTextureSubData2D(*this, texture, data, static_cast<size_t>(std::max(dataSize, 0)), mipLevel, x, y,
+                                width, height, format, colorSpace);
+}
+
+void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                                        int size, int format, int mipCount, uint32_t, int colorSpace)
+{
+    FinishOnceBeforeTextureUpdate(texture);
+    GLES2UploadTextureCube(*this, texture, data, static_cast<size_t>(std::max(dataSize, 0)),
+                           static_cast<size_t>(std::max(faceDataSize, 0)), size, format, mipCount, colorSpace);
 }
 
 void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)

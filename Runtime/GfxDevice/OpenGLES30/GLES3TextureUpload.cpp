@@ -18,69 +18,6 @@
 
 namespace
 {
-struct BlockLayout
-{
-    int width, height, bytes;
-};
-
-// Block size of a compressed format; {0, 0, 0} for the rest.
-BlockLayout BlockOf(int format)
-{
-    static constexpr int kASTCBlocks[6] = {4, 5, 6, 8, 10, 12};
-    switch (format)
-    {
-    case kTexFormatDXT1:
-    case kTexFormatETC_RGB4:
-    case kTexFormatATC_RGB4:
-    case kTexFormatEAC_R:
-    case kTexFormatEAC_R_SIGNED:
-    case kTexFormatETC2_RGB:
-    case kTexFormatETC2_RGBA1: return {4, 4, 8};
-    case 11:
-    case kTexFormatDXT5:
-    case kTexFormatATC_RGBA8:
-    case kTexFormatEAC_RG:
-    case kTexFormatEAC_RG_SIGNED:
-    case kTexFormatETC2_RGBA8: return {4, 4, 16};
-    case kTexFormatPVRTC_RGB2:
-    case kTexFormatPVRTC_RGBA2: return {8, 4, 8};
-    case kTexFormatPVRTC_RGB4:
-    case kTexFormatPVRTC_RGBA4: return {4, 4, 8};
-    default: break;
-    }
-    if (format >= kTexFormatASTC_RGB_4x4 && format <= kTexFormatASTC_RGBA_12x12)
-    {
-        const int side = kASTCBlocks[(format - kTexFormatASTC_RGB_4x4) % 6];
-        return {side, side, 16};
-    }
-    return {0, 0, 0};
-}
-
-int BytesPerPixel(int format)
-{
-    switch (format)
-    {
-    case kTexFormatAlpha8: return 1;
-    case kTexFormatARGB4444:
-    case kTexFormatRGB565:
-    case 9:
-    case kTexFormatRGBA4444: return 2;
-    case kTexFormatRGB24:
-    case 8: return 3;
-    case kTexFormatRGBA32:
-    case kTexFormatARGB32:
-    case kTexFormatBGRA32:
-    case 37: return 4;
-    case 6: return 8;
-    default: return 0;
-    }
-}
-
-bool IsPVRTC(int format)
-{
-    return format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4;
-}
-
 int LevelSize(int size, int level)
 {
     return std::max(1, size >> level);
@@ -118,60 +55,6 @@ void ConvertGLES3Pixels(int from, int to, const uint8_t* source, uint8_t* out, s
 
 namespace
 {
-// 565 colour to 8-bit channels.
-void Expand565(uint16_t color, int out[3])
-{
-    out[0] = ((color >> 11) & 31) * 255 / 31;
-    out[1] = ((color >> 5) & 63) * 255 / 63;
-    out[2] = (color & 31) * 255 / 31;
-}
-
-// The colour part of a DXT block into a 4 x 4 RGBA tile; fourColors forces the four-colour mode.
-void DecodeColorBlock(const uint8_t* block, bool fourColors, uint8_t tile[16][4])
-{
-    const uint16_t c0 = static_cast<uint16_t>(block[0] | block[1] << 8);
-    const uint16_t c1 = static_cast<uint16_t>(block[2] | block[3] << 8);
-    int palette[4][4];
-    Expand565(c0, palette[0]);
-    Expand565(c1, palette[1]);
-    palette[0][3] = palette[1][3] = 255;
-    for (int c = 0; c < 3; ++c)
-    {
-        if (fourColors || c0 > c1)
-        {
-            palette[2][c] = (2 * palette[0][c] + palette[1][c]) / 3;
-            palette[3][c] = (palette[0][c] + 2 * palette[1][c]) / 3;
-        }
-        else
-        {
-            palette[2][c] = (palette[0][c] + palette[1][c]) / 2;
-            palette[3][c] = 0;
-        }
-    }
-    palette[2][3] = 255;
-    palette[3][3] = (fourColors || c0 > c1) ? 255 : 0;
-    const uint32_t indices = static_cast<uint32_t>(block[4] | block[5] << 8 | block[6] << 16) |
-                             static_cast<uint32_t>(block[7]) << 24;
-    for (int texel = 0; texel < 16; ++texel)
-        for (int c = 0; c < 4; ++c)
-            tile[texel][c] = static_cast<uint8_t>(palette[(indices >> (2 * texel)) & 3][c]);
-}
-
-void DecodeDXT5Alpha(const uint8_t* block, uint8_t tile[16][4])
-{
-    int alpha[8] = {block[0], block[1]};
-    for (int i = 2; i < 8; ++i)
-        alpha[i] = block[0] > block[1] ? ((8 - i) * block[0] + (i - 1) * block[1]) / 7
-                   : i < 6             ? ((6 - i) * block[0] + (i - 1) * block[1]) / 5
-                   : i == 6            ? 0
-                                       : 255;
-    uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i)
-        bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
-    for (int texel = 0; texel < 16; ++texel)
-        tile[texel][3] = static_cast<uint8_t>(alpha[(bits >> (3 * texel)) & 7]);
-}
-
 bool UsesSRGB(int colorSpace)
 {
     return colorSpace == 1 || colorSpace == 2;
@@ -296,69 +179,6 @@ unsigned BindGLES3TextureForWriting(TextureID texture, int dimension)
 const void* TextureMemoryTrackerKey(TextureID texture)
 {
     return reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(texture) | 0xC0000000u));
-}
-
-size_t CalculateImageSize(int width, int height, int format)
-{
-    if (width <= 0 || height <= 0)
-        return 0;
-    const BlockLayout block = BlockOf(format);
-    if (block.bytes == 0)
-        return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(BytesPerPixel(format));
-    // PVRTC levels never shrink below two blocks each way.
-    const int minimum = IsPVRTC(format) ? 2 : 1;
-    const size_t across = static_cast<size_t>(std::max(minimum, (width + block.width - 1) / block.width));
-    const size_t down = static_cast<size_t>(std::max(minimum, (height + block.height - 1) / block.height));
-    return across * down * static_cast<size_t>(block.bytes);
-}
-
-size_t GetRowBytesFromWidthAndFormat(int width, int format)
-{
-    const BlockLayout block = BlockOf(format);
-    if (width <= 0)
-        return 0;
-    if (block.bytes == 0)
-        return static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(format));
-    return static_cast<size_t>((width + block.width - 1) / block.width) * static_cast<size_t>(block.bytes);
-}
-
-size_t CalculateMipChainSize(int width, int height, int format, int levelCount)
-{
-    size_t total = 0;
-    for (int level = 0; level < levelCount; ++level)
-        total += CalculateImageSize(LevelSize(width, level), LevelSize(height, level), format);
-    return total;
-}
-
-bool DecodeCompressedTextureToRGBA32(int format, int width, int height, const uint8_t* source, int pitchWidth,
-                                     int padHeight, uint8_t* out)
-{
-    if (format != kTexFormatDXT1 && format != 11 && format != kTexFormatDXT5)
-        return false;
-    const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
-    const int blocksAcross = (width + 3) / 4, blocksDown = (height + 3) / 4;
-    for (int by = 0; by < blocksDown && by * 4 < padHeight; ++by)
-        for (int bx = 0; bx < blocksAcross && bx * 4 < pitchWidth; ++bx)
-        {
-            const uint8_t* block = source + static_cast<size_t>(by * blocksAcross + bx) * static_cast<size_t>(blockBytes);
-            uint8_t tile[16][4];
-            if (format == kTexFormatDXT1)
-                DecodeColorBlock(block, false, tile);
-            else
-            {
-                DecodeColorBlock(block + 8, true, tile);
-                if (format == kTexFormatDXT5)
-                    DecodeDXT5Alpha(block, tile);
-                else
-                    for (int texel = 0; texel < 16; ++texel)
-                        tile[texel][3] = static_cast<uint8_t>(((block[texel / 2] >> (4 * (texel % 2))) & 15) * 17);
-            }
-            for (int row = 0; row < 4; ++row)
-                std::memcpy(out + (static_cast<size_t>(by * 4 + row) * static_cast<size_t>(pitchWidth) +
-                                   static_cast<size_t>(bx * 4)) * 4,
-                            tile[row * 4], 16);
-        }
-    return true;
 }
 
 size_t GLES3UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,

@@ -4,21 +4,11 @@
 // caller names is refused with an error, never read past its end.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Image/ImageDecompression.h"
+#include "Runtime/Image/ImageReference.h"
 
 #include <cstddef>
 #include <cstdint>
-
-// Bytes of one w x h image of the format (block formats whole blocks); 0 for a code with no size.
-size_t CalculateImageSize(int width, int height, int format);
-// Bytes of one row of pixels, or of one row of blocks for the block formats.
-size_t GetRowBytesFromWidthAndFormat(int width, int format);
-// Bytes of levels 0 to count - 1 of a w x h image.
-size_t CalculateMipChainSize(int width, int height, int format, int levelCount);
-
-// Decodes a w x h block-compressed image into RGBA32 rows of pitchWidth pixels (at least w rounded
-// up to 4, with padHeight rows). False for a format without a decoder here (the output is left).
-bool DecodeCompressedTextureToRGBA32(int format, int width, int height, const uint8_t* source, int pitchWidth,
-                                     int padHeight, uint8_t* out);
 
 // Pixels of a converted row into its target layout: ARGB32 or BGRA32 to RGBA32, the 24-bit BGR
 // code 8 to RGB24. Source and output hold that many pixels of their formats.

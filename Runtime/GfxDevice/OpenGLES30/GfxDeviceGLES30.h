@@ -217,6 +217,10 @@ public:
     // RGBA bytes of the rectangle, resolving a multisampled target first; false (logged) for a
     // target that cannot be read or a rectangle outside it.
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
+    // The rectangle into the image at the destination position, converted to its format; a
+    // rectangle that does not fit the image is refused.
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
     // Copies the rectangle of the bound target (or the back buffer) into a single-sample surface.
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;

@@ -3,12 +3,15 @@
 
 #include "Runtime/GfxDevice/GLES/GLESCaps.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImageReadback.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
 #include "Runtime/ObjectModel/Memory/AllocationTracker.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <GLES3/gl3.h>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -350,6 +354,22 @@ bool GfxDeviceGLES30::CaptureScreenshot(int left, int bottom, int width, int hei
     glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     BindActiveFramebuffer();
     glReadBuffer(GL_COLOR_ATTACHMENT0);
+    return true;
+}
+
+bool GfxDeviceGLES30::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                    int destY)
+{
+    if (!ReadbackFitsImage(image, width, height, destX, destY))
+        return false;
+    // Whole tight RGBA32 rows are read straight in; anything else goes through RGBA32 rows.
+    if (image.GetFormat() == kTexFormatRGBA32 && destX == 0 && image.GetRowBytes() == width * 4)
+        return CaptureScreenshot(left, bottom, width, height,
+                                 image.GetImageData() + static_cast<size_t>(destY) * static_cast<size_t>(image.GetRowBytes()));
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    if (!CaptureScreenshot(left, bottom, width, height, rgba.data()))
+        return false;
+    BlitRGBA32IntoImage(image, rgba.data(), width, height, destX, destY);
     return true;
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+// The blitter under image references: pixel memory described by a format descriptor (bits per
+// pixel, channel masks), converted by moving each channel's top bit onto the destination
+// channel's top bit. Integer layouts convert here; float and half channels through bytes.
+
+#include <cstdint>
+
+enum PixelFormatFlags : uint32_t
+{
+    kFormatGrey = 1u << 27,
+    kFormatColor = 1u << 28,
+    kFormatFloat = 1u << 29,
+    kFormatHalf = 1u << 30,
+    kFormatInteger = 1u << 31,
+    kFormatBitsMask = 0xFFFFu,
+};
+
+// Integer formats: masks over the pixel read as a little-endian word. Float and half formats: one
+// bit per channel whose index is the channel's position in the pixel. A grey format keeps its
+// mask in blueMask.
+struct PixelFormatDescriptor
+{
+    uint32_t bitsPerPixelAndFlags = 0;
+    uint32_t redMask = 0;
+    uint32_t greenMask = 0;
+    uint32_t blueMask = 0;
+    uint32_t alphaMask = 0;
+    uint8_t channelBits[4] = {};   // blue (grey), green, red, alpha
+    uint8_t channelTopBit[4] = {}; // the same order; 255 for an empty mask
+
+    int BytesPerPixel() const { return static_cast<int>((bitsPerPixelAndFlags & kFormatBitsMask) >> 3); }
+    bool Has(uint32_t flag) const { return (bitsPerPixelAndFlags & flag) != 0; }
+};
+
+// The descriptor of an uncompressed texture format; all zero for any other code.
+PixelFormatDescriptor BuildPixelFormatDescriptor(int textureFormat);
+// A colour descriptor from its masks; kind is kFormatInteger, kFormatFloat or kFormatHalf.
+PixelFormatDescriptor BuildColorPixelFormat(int bitsPerPixel, uint32_t red, uint32_t green, uint32_t blue,
+                                            uint32_t alpha, uint32_t kind);
+// Equal first words and masks; the derived bit counts are not compared.
+bool PixelFormatsEqual(const PixelFormatDescriptor& a, const PixelFormatDescriptor& b);
+
+struct BitmapImage
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t rowBytes = 0;
+    PixelFormatDescriptor format;
+    uint8_t* data = nullptr;
+
+    void Init(int w, int h, int pitch, const PixelFormatDescriptor& descriptor, uint8_t* pixels);
+};
+
+// Copies min(widths) x min(heights) pixels from the start of each image, converting when the
+// formats differ. Scaling modes are refused with an error when the sizes differ.
+void BlitBitmapImage(const BitmapImage& destination, const BitmapImage& source, int mode);
+// Reverses the rows in place; formats without a row unit are left alone.
+void FlipBitmapImageY(const BitmapImage& image);
+
+// The half-float conversions of the blitter: rounding half up in magnitude; a float too small for
+// a half denormal gives +0.
+uint16_t BlitterFloatToHalf(float value);
+float BlitterHalfToFloat(uint16_t half);
