@@ -55,6 +55,18 @@ void SetNamedInt(TavrecObjectHeader* object, const char* name, int32_t value)
     SetNamedField(object, name, &value);
 }
 
+// The version parts, flags and hash algorithm of a compiled or a parsed assembly name.
+template <class Name>
+void SetVersionAndFlags(TavrecObjectHeader* object, const Name& name)
+{
+    SetNamedInt(object, "major", name.major);
+    SetNamedInt(object, "minor", name.minor);
+    SetNamedInt(object, "build", name.build);
+    SetNamedInt(object, "revision", name.revision);
+    SetNamedInt(object, "flags", int32_t(name.flags));
+    SetNamedInt(object, "hashalg", int32_t(name.hashAlgorithm));
+}
+
 TavrecObjectHeader* NewUnconstructedVersion(int32_t major, int32_t minor, int32_t build, int32_t revision)
 {
     TavrecClass* versionClass = g_DefaultClasses.versionClass;
@@ -210,12 +222,7 @@ void AssemblyCalls::FillName(ReflectionAssembly* assemblyObject, TavrecObjectHea
     const std::string text = name.name != nullptr ? name.name : "";
     SetNamedField(nameObject, "name", String::FromUtf8(text.c_str()));
     SetNamedField(nameObject, "codebase", String::FromUtf8((text + ".dll").c_str()));
-    SetNamedInt(nameObject, "major", name.major);
-    SetNamedInt(nameObject, "minor", name.minor);
-    SetNamedInt(nameObject, "build", name.build);
-    SetNamedInt(nameObject, "revision", name.revision);
-    SetNamedInt(nameObject, "flags", int32_t(name.flags));
-    SetNamedInt(nameObject, "hashalg", int32_t(name.hashAlgorithm));
+    SetVersionAndFlags(nameObject, name);
     SetNamedField(nameObject, "cultureinfo", InvariantCultureFor(nameObject));
     SetNamedField(nameObject, "keypair", nullptr);
     SetNamedField(nameObject, "publicKey", ArrayOf<uint8_t>::New(0));
@@ -254,12 +261,7 @@ bool AssemblyCalls::ParseName(TavrecObjectHeader* nameObject, TavrecString* text
     if (hasToken && !DecodeKeyToken(parsed.publicKeyToken, token))
         return false;
     SetNamedField(nameObject, "name", String::FromUtf8(parsed.name.c_str()));
-    SetNamedInt(nameObject, "major", parsed.major);
-    SetNamedInt(nameObject, "minor", parsed.minor);
-    SetNamedInt(nameObject, "build", parsed.build);
-    SetNamedInt(nameObject, "revision", parsed.revision);
-    SetNamedInt(nameObject, "flags", int32_t(parsed.flags));
-    SetNamedInt(nameObject, "hashalg", int32_t(parsed.hashAlgorithm));
+    SetVersionAndFlags(nameObject, parsed);
     SetNamedField(nameObject, "version", NewConstructedVersion(parsed.major, parsed.minor, parsed.build, parsed.revision));
     if (!parsed.culture.empty())
         SetNamedField(nameObject, "cultureinfo", CreateCulture(parsed.culture));

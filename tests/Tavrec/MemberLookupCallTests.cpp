@@ -8,6 +8,7 @@
 #include "libtavrec/vm/Reflection.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Tavrec/AtlasAssembly.h"
+#include "tests/Tavrec/RecordClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -97,31 +98,16 @@ struct Hierarchy
     {
         // Speak takes the first slot after System.Object's.
         baseSpeak.slot = derivedSpeak.slot = g_CoreClasses.objectClass->vtableCount;
-        Describe(base, "Base", g_CoreClasses.objectClass);
-        base.fields = baseFields;
-        base.fieldCount = 4;
-        base.methods = baseMethods;
-        base.methodCount = 10;
-        base.properties = baseProperties;
-        base.propertyCount = 3;
-        base.events = baseEvents;
-        base.eventCount = 2;
-
-        Describe(derived, "Derived", &base);
-        derived.fields = derivedFields;
-        derived.fieldCount = 1;
-        derived.methods = derivedMethods;
-        derived.methodCount = 5;
-        derived.properties = derivedProperties;
-        derived.propertyCount = 2;
-        derived.events = derivedEvents;
-        derived.eventCount = 1;
+        ovrintest::DescribeRecordClass(base, "Lookup", "Base", g_CoreClasses.objectClass, 32);
+        SetMembers(base, baseFields, baseMethods, baseProperties, baseEvents);
+        ovrintest::DescribeRecordClass(derived, "Lookup", "Derived", &base, 32);
+        SetMembers(derived, derivedFields, derivedMethods, derivedProperties, derivedEvents);
         derived.nestedTypes = nested;
         derived.nestedTypeCount = 2;
 
-        Describe(publicNested, "PublicNested", g_CoreClasses.objectClass);
+        ovrintest::DescribeRecordClass(publicNested, "", "PublicNested", g_CoreClasses.objectClass, 16);
         publicNested.flags = 2; // nested public
-        Describe(privateNested, "PrivateNested", g_CoreClasses.objectClass);
+        ovrintest::DescribeRecordClass(privateNested, "", "PrivateNested", g_CoreClasses.objectClass, 16);
         privateNested.flags = 3; // nested private
     }
 
@@ -138,17 +124,18 @@ struct Hierarchy
         return method;
     }
 
-    static void Describe(TavrecClass& klass, const char* name, TavrecClass* parent)
+    template <size_t Fields, size_t Methods, size_t Properties, size_t Events>
+    static void SetMembers(TavrecClass& klass, const TavrecField* (&fields)[Fields], const TavrecMethod* (&methods)[Methods],
+                           const TavrecProperty* (&properties)[Properties], const TavrecEvent* (&events)[Events])
     {
-        klass.image = g_CoreClasses.objectClass->image;
-        klass.name = name;
-        klass.nameSpace = "Lookup";
-        klass.parent = parent;
-        klass.byValueType = {&klass, 0, kTypeClass, 0, 0, 0};
-        klass.thisType = {&klass, 0, kTypeClass, 0, 1, 0};
-        klass.instanceSize = 32;
-        klass.initialized = 1;
-        klass.fieldsSetUp = 1;
+        klass.fields = fields;
+        klass.fieldCount = Fields;
+        klass.methods = methods;
+        klass.methodCount = Methods;
+        klass.properties = properties;
+        klass.propertyCount = Properties;
+        klass.events = events;
+        klass.eventCount = Events;
     }
 };
 
@@ -168,43 +155,44 @@ TavrecObjectHeader* Element(TavrecArray* array, int32_t index)
     return reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(array)->Get(index);
 }
 
-// "name@class" per element: the member's name and the class it is seen from.
-std::vector<std::string> Fields(TavrecArray* array)
+using Names = std::vector<std::string>;
+
+// One description per element of a reflection-object array, in order.
+template <class Object, class Describer>
+Names Describe(TavrecArray* array, Describer describe)
 {
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < int32_t(array->maxLength); ++i)
-    {
-        auto* field = reinterpret_cast<corlib::MonoField*>(Element(array, i));
-        names.push_back(std::string(field->fhandle.Get()->name) + "@" + field->klass.Get()->name);
-    }
+    Names names;
+    for (int32_t i = 0; i < array->maxLength; ++i)
+        names.push_back(describe(reinterpret_cast<Object*>(Element(array, i))));
     return names;
 }
 
-std::vector<std::string> Methods(TavrecArray* array)
+// "name@class": a field's name and the class it is seen from.
+Names Fields(TavrecArray* array)
 {
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < int32_t(array->maxLength); ++i)
-    {
-        auto* method = reinterpret_cast<corlib::MonoMethod*>(Element(array, i));
-        names.push_back(std::string(method->mhandle.Get()->name) + "@" + method->mhandle.Get()->declaringClass->name);
-    }
-    return names;
+    return Describe<corlib::MonoField>(array, [](corlib::MonoField* field) {
+        return std::string(field->fhandle.Get()->name) + "@" + field->klass.Get()->name;
+    });
 }
 
-std::vector<std::string> Properties(TavrecArray* array)
+// "name@class": a method's name and its declaring class.
+Names Methods(TavrecArray* array)
 {
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < int32_t(array->maxLength); ++i)
-    {
-        auto* property = reinterpret_cast<corlib::MonoProperty*>(Element(array, i));
+    return Describe<corlib::MonoMethod>(array, [](corlib::MonoMethod* method) {
+        return std::string(method->mhandle.Get()->name) + "@" + method->mhandle.Get()->declaringClass->name;
+    });
+}
+
+// "name(index)@class": a property's name, its index parameter's kind and its declaring class.
+Names Properties(TavrecArray* array)
+{
+    return Describe<corlib::MonoProperty>(array, [](corlib::MonoProperty* property) {
         const TavrecProperty* record = property->prop.Get();
         const std::string index = record->get->parameterCount > 0 ? (record->get->parameters[0].type->kind == kTypeI4 ? "(int)" : "(string)") : "";
-        names.push_back(std::string(record->name) + index + "@" + record->parent->name);
-    }
-    return names;
+        return std::string(record->name) + index + "@" + record->parent->name;
+    });
 }
 
-using Names = std::vector<std::string>;
 }
 
 TEST(MemberLookupCalls, FieldsByBindingFlags)
@@ -323,10 +311,7 @@ TEST(MemberLookupCalls, NestedTypesByVisibility)
     Hierarchy& h = Records();
     SystemType* derived = TypeOf(h.derived);
     auto nestedNames = [](TavrecArray* array) {
-        Names names;
-        for (int32_t i = 0; i < int32_t(array->maxLength); ++i)
-            names.push_back(Reflection::ClassFromSystemType(reinterpret_cast<SystemType*>(Element(array, i)))->name);
-        return names;
+        return Describe<SystemType>(array, [](SystemType* type) { return std::string(Reflection::ClassFromSystemType(type)->name); });
     };
     EXPECT_EQ(nestedNames(GetNestedTypes(derived, kBindingPublic)), (Names{"PublicNested"}));
     EXPECT_EQ(nestedNames(GetNestedTypes(derived, kBindingPublic | kBindingNonPublic)), (Names{"PublicNested", "PrivateNested"}));

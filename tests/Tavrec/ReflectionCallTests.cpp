@@ -12,6 +12,7 @@
 #include "libtavrec/vm/Reflection.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Tavrec/AtlasAssembly.h"
+#include "tests/Tavrec/RecordClasses.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -80,20 +81,12 @@ std::string Text(TavrecString* string)
     return string != nullptr ? String::ToUtf8(string) : "(null)";
 }
 
-const TavrecMethod* InflatedIdentity()
+// Util's generic method Identity: its definition, or its compiled instance.
+const TavrecMethod* Identity(bool definition)
 {
     TavrecClass* util = ClassOf<zoo::Util>();
     for (uint16_t i = 0; i < util->methodCount; ++i)
-        if (util->methods[i]->isInflated)
-            return util->methods[i];
-    return nullptr;
-}
-
-const TavrecMethod* IdentityDefinition()
-{
-    TavrecClass* util = ClassOf<zoo::Util>();
-    for (uint16_t i = 0; i < util->methodCount; ++i)
-        if (util->methods[i]->isGeneric)
+        if (definition ? util->methods[i]->isGeneric : util->methods[i]->isInflated)
             return util->methods[i];
     return nullptr;
 }
@@ -198,16 +191,8 @@ struct Constants
 
     Constants()
     {
-        klass.image = g_CoreClasses.objectClass->image;
-        klass.name = "Constants";
-        klass.nameSpace = "Reflect";
-        klass.parent = g_CoreClasses.objectClass;
-        klass.byValueType = {&klass, 0, kTypeClass, 0, 0, 0};
-        klass.thisType = {&klass, 0, kTypeClass, 0, 1, 0};
+        ovrintest::DescribeRecordClass(klass, "Reflect", "Constants", g_CoreClasses.objectClass, 24);
         klass.fieldDefaultValues = entries;
-        klass.instanceSize = 24;
-        klass.initialized = 1;
-        klass.fieldsSetUp = 1;
     }
 };
 }
@@ -298,8 +283,8 @@ TEST(ReflectionCalls, ArrayConstructorsTakeLengthsOrBoundsAndLengths)
 
 TEST(ReflectionCalls, GenericMethodsAndTheirDefinitions)
 {
-    const TavrecMethod* definitionRecord = IdentityDefinition();
-    const TavrecMethod* inflatedRecord = InflatedIdentity();
+    const TavrecMethod* definitionRecord = Identity(true);
+    const TavrecMethod* inflatedRecord = Identity(false);
     ASSERT_NE(definitionRecord, nullptr);
     ASSERT_NE(inflatedRecord, nullptr);
     TavrecObjectHeader* definition = Reflection::MethodObject(definitionRecord, nullptr);
