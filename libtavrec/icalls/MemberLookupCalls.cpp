@@ -3,6 +3,7 @@
 #include "libtavrec/icalls/ImplementedCalls.h"
 #include "libtavrec/utils/StringUtils.h"
 #include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Lookup.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/Reflection.h"
@@ -229,6 +230,13 @@ std::vector<TavrecClass*> MatchingNestedTypes(SystemType* self, TavrecString* na
     return found;
 }
 
+TavrecObjectHeader* CheckedProvider(TavrecObjectHeader* provider)
+{
+    if (provider == nullptr)
+        Exception::Throw(Exception::CreateArgumentNull("obj"));
+    return provider;
+}
+
 TavrecClass* AttributeClass(SystemType* attributeType)
 {
     return attributeType != nullptr ? Reflection::ClassFromSystemType(attributeType) : nullptr;
@@ -355,13 +363,13 @@ TavrecArray* MemberLookupCalls::GetNestedTypes(SystemType* self, int32_t flags)
 
 TavrecArray* MemberLookupCalls::GetCustomAttributesInternal(TavrecObjectHeader* provider, SystemType* attributeType, bool)
 {
-    return Reflection::GetCustomAttributes(provider, AttributeClass(attributeType));
+    return Reflection::GetCustomAttributes(CheckedProvider(provider), AttributeClass(attributeType));
 }
 
 bool MemberLookupCalls::IsDefinedInternal(TavrecObjectHeader* provider, SystemType* attributeType)
 {
     TavrecClass* attributeClass = AttributeClass(attributeType);
-    return attributeClass != nullptr && Reflection::AttributeListHas(Reflection::CustomAttributesOf(provider), attributeClass);
+    return attributeClass != nullptr && Reflection::AttributeListHas(Reflection::CustomAttributesOf(CheckedProvider(provider)), attributeClass);
 }
 
 static const ImplementedCalls s_Calls{

@@ -127,10 +127,7 @@ TavrecObjectHeader* NewArrayFromBounds(TavrecClass* arrayClass, TavrecArray* arg
     if (values.size() != rank && values.size() != 2 * rank)
         Exception::Throw(Exception::CreateArgument(nullptr, "Parameter count mismatch."));
     const bool withBounds = values.size() == 2 * rank;
-    const int32_t* lengths = values.data() + (withBounds ? rank : 0);
-    if (!withBounds && arrayClass->byValueType.kind == kTypeSzArray)
-        return Array::AllocateOfArrayClass(arrayClass, lengths[0]);
-    return Array::AllocateMultiDimensional(arrayClass, lengths, withBounds ? values.data() : nullptr);
+    return Array::AllocateMultiDimensional(arrayClass, values.data() + (withBounds ? rank : 0), withBounds ? values.data() : nullptr);
 }
 
 TavrecArray* TypeArray(const std::vector<const TavrecType*>& types)
@@ -174,6 +171,8 @@ TavrecObjectHeader* ReflectionCalls::GetValueInternal(MonoField* self, TavrecObj
 void ReflectionCalls::SetValueInternal(MonoField* fieldObject, TavrecObjectHeader* object, TavrecObjectHeader* value)
 {
     const TavrecField* field = FieldRecordOf(fieldObject);
+    if ((field->type->attributes & kFieldAttrLiteral) != 0)
+        Exception::Throw(Exception::CreateNotSupported("Cannot set a constant field."));
     TavrecClass* fieldClass = Class::FromTypeRecord(field->type);
     const bool nullable = fieldClass != nullptr && Class::IsNullable(fieldClass);
     TavrecClass* valueClass = nullable ? Class::GetNullableArgument(fieldClass) : fieldClass;
@@ -367,8 +366,11 @@ void ReflectionCalls::GetMethodInfo(const TavrecMethod* method, MonoMethodInfo* 
 
 TavrecArray* ReflectionCalls::GetParameterInfo(const TavrecMethod* method, TavrecObjectHeader* member)
 {
+    // The member is the method itself, or the property whose accessor it is (an indexer's parameters).
     TavrecClass* reflected = nullptr;
-    if (member != nullptr)
+    if (auto* property = member != nullptr ? As<corlib::MonoProperty>(member) : nullptr)
+        reflected = property->klass.Get();
+    else if (member != nullptr)
         if (SystemType* type = WithMethodObject(member, [](auto* object) -> SystemType* { return object->reftype.Get(); }))
             reflected = Reflection::ClassFromSystemType(type);
     return Reflection::ParameterObjects(method, reflected);

@@ -9,6 +9,7 @@
 #include "libtavrec/vm/String.h"
 #include "tests/Tavrec/AtlasAssembly.h"
 #include "tests/Tavrec/RecordClasses.h"
+#include "tests/Tavrec/ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -350,4 +351,6 @@ TEST(MemberLookupCalls, CustomAttributesFilteredByAssignableClass)
     EXPECT_TRUE(IsDefinedInternal(tagged, marker)) << "a derived attribute counts, as in the filter above";
     EXPECT_FALSE(IsDefinedInternal(tagged, animal));
     EXPECT_FALSE(IsDefinedInternal(animal, marker));
+    const std::string noProvider = ovrintest::ManagedExceptionOf([&] { GetCustomAttributesInternal(nullptr, marker, false); });
+    EXPECT_EQ(noProvider.rfind("ArgumentNullException", 0), 0u) << noProvider;
 }

@@ -210,6 +210,9 @@ TEST(ReflectionCalls, RawConstantValues)
     const std::string strange =
         ovrintest::ManagedExceptionOf([&] { ReflectionCalls::GetRawConstantValue(Reflection::FieldObject(&constants->klass, &constants->strange)); });
     EXPECT_EQ(strange, "InvalidOperationException: Attempting to get raw constant value for field of type 17");
+    const std::string store = ovrintest::ManagedExceptionOf(
+        [&] { ReflectionCalls::SetValueInternal(Reflection::FieldObject(&constants->klass, &constants->answer), nullptr, BoxInt(1)); });
+    EXPECT_EQ(store, "NotSupportedException: Cannot set a constant field.") << "a constant has no storage to write";
 }
 
 TEST(ReflectionCalls, InvokeChecksTargetAndCountAndHandsBackWhatTheCalleeThrows)
@@ -385,6 +388,8 @@ TEST(ReflectionCalls, PropertyAndEventInfoRecords)
     EXPECT_EQ(info.get_method, Reflection::MethodObject(getLegs, dog));
     EXPECT_EQ(info.set_method, nullptr);
     EXPECT_EQ(info.attrs, 0x200);
+    EXPECT_EQ(GetParameterInfo(addLegs, Reflection::PropertyObject(dog, legs)), Reflection::ParameterObjects(addLegs, dog))
+        << "an indexer asks for its accessor's parameters as the property sees them";
 
     static TavrecEvent* changed = new TavrecEvent{"Changed", Class::GetType(g_CoreClasses.objectClass), animal, addLegs, nullptr, nullptr, nullptr};
     MonoEventInfo eventInfo{};
@@ -407,6 +412,9 @@ TEST(ReflectionCalls, AssemblyNamesTypesAndLookups)
     EXPECT_EQ(Text(GetLocation(zoo)), "");
     EXPECT_EQ(LoadWithPartialName(String::New("Zoo"), nullptr), zoo);
     EXPECT_EQ(LoadWithPartialName(String::New("NoSuchAssembly"), nullptr), nullptr);
+    const TavrecAssembly* corlib = Image::GetCorlib()->assembly;
+    EXPECT_EQ(GetExecutingAssembly(), Reflection::AssemblyObject(corlib)) << "no managed frame outside the core library";
+    EXPECT_EQ(GetCallingAssembly(), Reflection::AssemblyObject(corlib));
 
     EXPECT_EQ(InternalGetType(zoo, nullptr, String::New("Zoo.Dog"), false, false), TypeOfClass(dog));
     EXPECT_EQ(InternalGetType(zoo, nullptr, String::New("Zoo.Dog[]"), false, false), TypeOfClass(Array::GetArrayClass(dog, 1, false)));
