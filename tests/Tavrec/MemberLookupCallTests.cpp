@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -353,4 +354,25 @@ TEST(MemberLookupCalls, CustomAttributesFilteredByAssignableClass)
     EXPECT_FALSE(IsDefinedInternal(animal, marker));
     const std::string noProvider = ovrintest::ManagedExceptionOf([&] { GetCustomAttributesInternal(nullptr, marker, false); });
     EXPECT_EQ(noProvider.rfind("ArgumentNullException", 0), 0u) << noProvider;
+}
+
+TEST(MemberLookupCalls, TheTestAssemblysClassesAnswerWithCachedObjects)
+{
+    SystemType* dog = Reflection::TypeObjectForType(&ClassOf<zoo::Dog>()->byValueType);
+    const Names methods = Methods(GetMethodsByName(dog, nullptr, kBindingPublic | kBindingInstance, false, dog));
+    auto count = [&](const char* name) { return std::count(methods.begin(), methods.end(), std::string(name)); };
+    EXPECT_EQ(count("Speak@Dog"), 1) << "the override";
+    EXPECT_EQ(count("Speak@Animal"), 0) << "hidden by the override";
+    EXPECT_EQ(count("GetLegs@Animal"), 1);
+    EXPECT_EQ(count(".ctor@Animal"), 0);
+
+    TavrecArray* first = GetMethodsByName(dog, String::New("GetLegs"), kBindingPublic | kBindingInstance, false, dog);
+    TavrecArray* again = GetMethodsByName(dog, String::New("GetLegs"), kBindingPublic | kBindingInstance, false, dog);
+    ASSERT_EQ(first->maxLength, 1);
+    EXPECT_NE(first, again) << "a new array per call";
+    EXPECT_EQ(Element(first, 0), Element(again, 0)) << "the same method object";
+    // Fields of the managed-code form without FieldAttributes are not public.
+    EXPECT_EQ(Fields(GetFields(dog, kBindingNonPublic | kBindingInstance, dog)),
+              (Names{"bones@Dog", "tricks@Dog", "legs@Dog", "name@Dog", "companion@Dog"}));
+    EXPECT_EQ(GetFields(dog, kBindingPublic | kBindingInstance, dog)->maxLength, 0);
 }
