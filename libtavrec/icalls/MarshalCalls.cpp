@@ -10,6 +10,7 @@
 #include "libtavrec/vm/Lookup.h"
 #include "libtavrec/vm/Marshal.h"
 #include "libtavrec/vm/Object.h"
+#include "libtavrec/vm/PlatformInvoke.h"
 #include "libtavrec/vm/Reflection.h"
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
@@ -59,6 +60,12 @@ bool HasNativeSize(const TavrecClass* klass)
     return klass->nativeSize != -1;
 }
 
+// A class or struct copied byte for byte when it has no marshalling code of its own.
+bool IsBlittableStructure(const TavrecClass* klass)
+{
+    return HasNativeSize(klass) && !klass->isEnum && klass != g_CoreClasses.stringClass;
+}
+
 // The object's value: the object itself for a class, its boxed bytes for a value type.
 void* ValueOf(TavrecObjectHeader* object)
 {
@@ -70,6 +77,17 @@ void* ValueOf(TavrecObjectHeader* object)
     ThrowArgument(parameter, klass->isGeneric || klass->genericClass != nullptr
                                  ? "The specified object must not be an instance of a generic type."
                                  : "The specified structure must be blittable or have layout information.");
+}
+
+// Converts the native form into the object: through the class's marshalling code when it has
+// some, else as the bytes of its native size (IsBlittableStructure).
+void FillFromNative(const void* source, TavrecObjectHeader* object)
+{
+    const TavrecClass* klass = object->klass;
+    if (klass->marshalFromNative != nullptr)
+        Marshal::StructureFromNative(const_cast<void*>(source), ValueOf(object), klass);
+    else
+        std::memcpy(Object::UnboxedData(object), source, size_t(klass->nativeSize));
 }
 
 uint8_t* ElementAddress(TavrecArray* array, int64_t index)
@@ -298,7 +316,7 @@ void MarshalCalls::StructureToPtr(TavrecObjectHeader* structure, void* destinati
         Marshal::StructureToNative(ValueOf(structure), destination, klass);
         return;
     }
-    if (HasNativeSize(klass) && !klass->isEnum && klass != g_CoreClasses.stringClass)
+    if (IsBlittableStructure(klass))
     {
         std::memcpy(destination, Object::UnboxedData(structure), size_t(klass->nativeSize));
         return;
@@ -314,26 +332,29 @@ TavrecObjectHeader* MarshalCalls::PtrToStructure(const void* source, SystemType*
     const uint8_t kind = KindOf(klass);
     if (kind == kTypeString || kind == kTypeSzArray || (kind == kTypeClass && !Class::HasDefaultConstructor(klass)))
         Exception::Throw(Exception::CreateMissingMethod("No parameterless constructor defined for this object."));
-    if (klass->marshalFromNative != nullptr)
-    {
-        TavrecObjectHeader* object = Object::Allocate(klass);
-        if (!klass->isValueType)
-            Object::RunDefaultConstructor(object);
-        Marshal::StructureFromNative(const_cast<void*>(source), ValueOf(object), klass);
-        return object;
-    }
-    if (HasNativeSize(klass))
-    {
-        if (kind == kTypeVoid)
-            Exception::Throw(Exception::CreateNotSupported("Cannot dynamically create an instance of System.Void."));
-        if (!klass->isEnum)
-        {
-            TavrecObjectHeader* object = Object::Allocate(klass);
-            std::memcpy(Object::UnboxedData(object), source, size_t(klass->nativeSize));
-            return object;
-        }
-    }
-    ThrowNotMarshalable(klass, "structure");
+    if (klass->marshalFromNative == nullptr && HasNativeSize(klass) && kind == kTypeVoid)
+        Exception::Throw(Exception::CreateNotSupported("Cannot dynamically create an instance of System.Void."));
+    if (klass->marshalFromNative == nullptr && !IsBlittableStructure(klass))
+        ThrowNotMarshalable(klass, "structure");
+    TavrecObjectHeader* object = Object::Allocate(klass);
+    if (klass->marshalFromNative != nullptr && !klass->isValueType)
+        Object::RunDefaultConstructor(object);
+    FillFromNative(source, object);
+    return object;
+}
+
+void MarshalCalls::PtrToStructureObject(const void* source, TavrecObjectHeader* structure)
+{
+    if (source == nullptr)
+        return;
+    if (structure == nullptr)
+        ThrowArgumentNull("structure");
+    const TavrecClass* klass = structure->klass;
+    if (klass->isValueType)
+        ThrowArgument("structure", "The specified structure must be an instance of a formattable class.");
+    if (klass->marshalFromNative == nullptr && !IsBlittableStructure(klass))
+        ThrowNotMarshalable(klass, "structure");
+    FillFromNative(source, structure);
 }
 
 void MarshalCalls::DestroyStructure(void* pointer, SystemType* type)
@@ -357,7 +378,7 @@ void MarshalCalls::DestroyStructure(void* pointer, SystemType* type)
 int32_t MarshalCalls::SizeOf(SystemType* type)
 {
     const TavrecClass* klass = ClassOfType(type, "t");
-    if (HasNativeSize(klass) && !klass->isEnum && klass != g_CoreClasses.stringClass)
+    if (IsBlittableStructure(klass))
         return klass->nativeSize;
     if (klass->isGeneric || klass->genericClass != nullptr)
         ThrowArgument("t", "The t parameter is a generic type.");
@@ -404,13 +425,24 @@ int32_t MarshalCalls::OffsetOf(SystemType* type, TavrecString* fieldName)
 
 void* MarshalCalls::GetFunctionPointerForDelegate(TavrecDelegate* delegate)
 {
-    if (delegate == nullptr)
-        return nullptr;
-    const TavrecMethod* method = delegate->method;
-    if (method == nullptr || method->nativeCallWrapper == nullptr)
-        Exception::Throw(Exception::CreateNotSupported(
-            "To marshal a manged method, please add an attribute named 'MonoPInvokeCallback' to the method definition."));
-    return reinterpret_cast<void*>(method->nativeCallWrapper);
+    return reinterpret_cast<void*>(PlatformInvoke::FunctionPointerForDelegate(delegate));
+}
+
+TavrecDelegate* MarshalCalls::GetDelegateForFunctionPointer(void* pointer, SystemType* type)
+{
+    if (pointer == nullptr)
+        ThrowArgumentNull("ptr");
+    TavrecClass* klass = ClassOfType(type, "t");
+    if (klass == g_CoreClasses.multicastDelegateClass || !Class::HasParent(klass, g_CoreClasses.multicastDelegateClass))
+        ThrowArgument("t", "Type is not a delegate type.");
+    // Its invoke code is what a call of the delegate runs: without it the delegate could not be called.
+    if (klass->nativeInvokeCode == nullptr)
+    {
+        const std::string message = "The delegate type '" + Type::GetName(Class::GetType(klass), kTypeNameFull) +
+                                    "' cannot call a native function: it has no native invoke code.";
+        Exception::Throw(Exception::CreateNotSupported(message.c_str()));
+    }
+    return PlatformInvoke::DelegateForFunctionPointer(reinterpret_cast<TavrecMethodPointer>(pointer), klass);
 }
 
 static const ImplementedCalls s_MarshalCalls{
@@ -445,10 +477,12 @@ static const ImplementedCalls s_MarshalCalls{
     {"System.Runtime.InteropServices.Marshal::StringToHGlobalUni(System.String)", Call(&MarshalCalls::StringToHGlobalUni)},
     {"System.Runtime.InteropServices.Marshal::StructureToPtr(System.Object,System.IntPtr,System.Boolean)", Call(&MarshalCalls::StructureToPtr)},
     {"System.Runtime.InteropServices.Marshal::PtrToStructure(System.IntPtr,System.Type)", Call(&MarshalCalls::PtrToStructure)},
+    {"System.Runtime.InteropServices.Marshal::PtrToStructure(System.IntPtr,System.Object)", Call(&MarshalCalls::PtrToStructureObject)},
     {"System.Runtime.InteropServices.Marshal::DestroyStructure(System.IntPtr,System.Type)", Call(&MarshalCalls::DestroyStructure)},
     {"System.Runtime.InteropServices.Marshal::SizeOf(System.Type)", Call(&MarshalCalls::SizeOf)},
     {"System.Runtime.InteropServices.Marshal::OffsetOf(System.Type,System.String)", Call(&MarshalCalls::OffsetOf)},
     {"System.Runtime.InteropServices.Marshal::GetFunctionPointerForDelegateInternal(System.Delegate)", Call(&MarshalCalls::GetFunctionPointerForDelegate)},
+    {"System.Runtime.InteropServices.Marshal::GetDelegateForFunctionPointerInternal(System.IntPtr,System.Type)", Call(&MarshalCalls::GetDelegateForFunctionPointer)},
     {"System.Runtime.InteropServices.Marshal::GetLastWin32Error()", Call(&GetLastWin32Error)},
     {"System.Runtime.InteropServices.Marshal::AddRefInternal(System.IntPtr)", Call(&ComNotSupported<kAddRef>)},
     {"System.Runtime.InteropServices.Marshal::FreeBSTR(System.IntPtr)", Call(&BstrNotSupported<kFreeBSTR>)},

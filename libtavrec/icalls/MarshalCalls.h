@@ -43,10 +43,17 @@ void* StringToHGlobalAnsi(TavrecString* string);
 void* StringToHGlobalUni(TavrecString* string);
 
 void StructureToPtr(TavrecObjectHeader* structure, void* destination, bool deleteOld);
+// A new object of the type from the native form: through the class's marshalling code (a class's
+// parameterless constructor runs first), else the bytes of a blittable structure.
 TavrecObjectHeader* PtrToStructure(const void* source, SystemType* type);
+// Fills an existing object of a class (not a value type) the same way.
+void PtrToStructureObject(const void* source, TavrecObjectHeader* structure);
 void DestroyStructure(void* pointer, SystemType* type);
 int32_t SizeOf(SystemType* type);
 int32_t OffsetOf(SystemType* type, TavrecString* fieldName);
 // The method's native-callable entry; a method without one throws System.NotSupportedException.
 void* GetFunctionPointerForDelegate(TavrecDelegate* delegate);
+// A new delegate of the type calling the native function (one method record per pointer). A type
+// that is no delegate, or whose class has no native invoke code to make the call, is refused.
+TavrecDelegate* GetDelegateForFunctionPointer(void* pointer, SystemType* type);
 }

@@ -28,7 +28,15 @@ std::string ShortName(std::string_view key)
 
 [[noreturn]] void RaiseNotBuilt(size_t index)
 {
-    const std::string name = ShortName(ClassLibraryCalls()[index].name);
+    const std::string_view key = ClassLibraryCalls()[index].name;
+    const std::string name = ShortName(key);
+    // Code generation is refused as a whole; its reason stands without quotes.
+    if (key.starts_with("System.Reflection.Emit."))
+    {
+        std::string message = vm::InternalCalls::UnsupportedMessage(__FILE__, __LINE__, name.c_str(), "");
+        message.resize(message.size() - 2); // the empty quoted reason
+        vm::InternalCalls::RaiseNotSupported(message + "System.Reflection.Emit is not supported.");
+    }
     TAVREC_RAISE_UNSUPPORTED_ICALL(name.c_str(), "This icall is not supported by tavrec.");
 }
 

@@ -115,3 +115,96 @@ TEST(MarshalCalls, ComAndBstrAreRefusedByName)
     const std::string thrown = ovrintest::ManagedExceptionOf([&] { call(); });
     EXPECT_NE(thrown.find("Marshal::StringToBSTR - \"BSTR icalls are not supported.\""), std::string::npos) << thrown;
 }
+
+namespace
+{
+// Changes a class record for one test and puts it back as it was.
+class ClassPatch
+{
+public:
+    explicit ClassPatch(TavrecClass* klass) : m_Class(klass), m_Saved(*klass) {}
+    ~ClassPatch() { *m_Class = m_Saved; }
+    ClassPatch(const ClassPatch&) = delete;
+    ClassPatch& operator=(const ClassPatch&) = delete;
+
+private:
+    TavrecClass* m_Class;
+    TavrecClass m_Saved;
+};
+
+void AnimalFromNative(void* native, void* managed)
+{
+    static_cast<zoo::Animal*>(managed)->legs = *static_cast<const int32_t*>(native) + 100;
+}
+
+int32_t Halve(int32_t value)
+{
+    return value / 2;
+}
+
+// What compiled code gives a delegate class for calls into native code: the target is the
+// delegate, the method record the native function's.
+int32_t CallbackNativeInvoke(void*, int32_t value, const TavrecMethod* method)
+{
+    return reinterpret_cast<int32_t (*)(int32_t)>(method->methodPointer)(value);
+}
+}
+
+TEST(MarshalCalls, PtrToStructureFillsAnExistingObjectOfAClass)
+{
+    const int32_t native = 6;
+    MarshalCalls::PtrToStructureObject(nullptr, nullptr); // no source: nothing to do
+    const std::string noObject = ovrintest::ManagedExceptionOf([&] { MarshalCalls::PtrToStructureObject(&native, nullptr); });
+    EXPECT_EQ(noObject.rfind("ArgumentNullException", 0), 0u) << noObject;
+    zoo::Point point{1, 2};
+    TavrecObjectHeader* boxed = Object::BoxValue(ClassOf<zoo::Point>(), &point);
+    const std::string value = ovrintest::ManagedExceptionOf([&] { MarshalCalls::PtrToStructureObject(&native, boxed); });
+    EXPECT_EQ(value, "ArgumentException: The specified structure must be an instance of a formattable class.");
+
+    TavrecClass* animalClass = ClassOf<zoo::Animal>();
+    auto* animal = New<zoo::Animal>();
+    const std::string plain = ovrintest::ManagedExceptionOf([&] { MarshalCalls::PtrToStructureObject(&native, animal); });
+    EXPECT_EQ(plain, "ArgumentException: The specified structure must be blittable or have layout information.");
+    {
+        ClassPatch patch(animalClass);
+        animalClass->marshalFromNative = &AnimalFromNative;
+        MarshalCalls::PtrToStructureObject(&native, animal);
+        EXPECT_EQ(animal->legs, 106) << "through the class's marshalling code";
+    }
+    {
+        ClassPatch patch(animalClass);
+        animalClass->nativeSize = sizeof(int32_t); // a blittable class: its bytes copied
+        MarshalCalls::PtrToStructureObject(&native, animal);
+        EXPECT_EQ(animal->legs, 6);
+        auto* made = reinterpret_cast<zoo::Animal*>(MarshalCalls::PtrToStructure(&native, TypeOfClass(animalClass)));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->legs, 6) << "the type form copies the same way";
+    }
+}
+
+TEST(MarshalCalls, DelegatesForFunctionPointers)
+{
+    void* halve = reinterpret_cast<void*>(&Halve);
+    SystemType* callbackType = TypeOfClass(ClassOf<zoo::Callback>());
+    const std::string noPointer = ovrintest::ManagedExceptionOf([&] { MarshalCalls::GetDelegateForFunctionPointer(nullptr, callbackType); });
+    EXPECT_EQ(noPointer.rfind("ArgumentNullException", 0), 0u) << noPointer;
+    const std::string noType = ovrintest::ManagedExceptionOf([&] { MarshalCalls::GetDelegateForFunctionPointer(halve, nullptr); });
+    EXPECT_EQ(noType.rfind("ArgumentNullException", 0), 0u) << noType;
+    const std::string notDelegate =
+        ovrintest::ManagedExceptionOf([&] { MarshalCalls::GetDelegateForFunctionPointer(halve, TypeOfClass(ClassOf<zoo::Animal>())); });
+    EXPECT_EQ(notDelegate, "ArgumentException: Type is not a delegate type.");
+    // Without invoke code for native calls a delegate would call through null when invoked.
+    const std::string noInvokeCode = ovrintest::ManagedExceptionOf([&] { MarshalCalls::GetDelegateForFunctionPointer(halve, callbackType); });
+    EXPECT_EQ(noInvokeCode, "NotSupportedException: The delegate type 'Zoo.Callback' cannot call a native function: it has no native invoke code.");
+
+    TavrecClass* callbackClass = ClassOf<zoo::Callback>();
+    ClassPatch patch(callbackClass);
+    callbackClass->nativeInvokeCode = reinterpret_cast<TavrecMethodPointer>(&CallbackNativeInvoke);
+    auto* first = reinterpret_cast<zoo::Callback*>(MarshalCalls::GetDelegateForFunctionPointer(halve, callbackType));
+    auto* second = reinterpret_cast<zoo::Callback*>(MarshalCalls::GetDelegateForFunctionPointer(halve, callbackType));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->klass, callbackClass);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->method, second->method) << "one method record per function pointer";
+    EXPECT_EQ(first->Invoke(20), 10);
+}

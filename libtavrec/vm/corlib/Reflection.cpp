@@ -12,6 +12,14 @@ void UnhandledExceptionEventArgs::Ctor(TavrecObjectHeader* thrown, bool isTermin
     m_isTerminating = isTerminating;
 }
 
+void Version::Ctor(int32_t major, int32_t minor, int32_t build, int32_t revision)
+{
+    _Major = major;
+    _Minor = minor;
+    _Build = build;
+    _Revision = revision;
+}
+
 namespace
 {
 template <class T>
@@ -40,6 +48,8 @@ ManagedClass<ParameterInfo> s_ParameterInfo(CoreLibrary(), "System.Reflection", 
 ManagedClass<ReflectionAssembly> s_Assembly(CoreLibrary(), "System.Reflection", "Assembly");
 ManagedClass<Module> s_Module(CoreLibrary(), "System.Reflection", "Module");
 ManagedClass<Pointer> s_Pointer(CoreLibrary(), "System.Reflection", "Pointer");
+ManagedClass<Version> s_Version(CoreLibrary(), "System", "Version", [](ClassBuilder<Version>& c) { c.Sealed(); });
+ManagedClass<AssemblyName> s_AssemblyName(CoreLibrary(), "System.Reflection", "AssemblyName");
 ManagedClass<Attribute> s_Attribute(CoreLibrary(), "System", "Attribute", &Abstract<Attribute>);
 ManagedClass<EventArgs> s_EventArgs(CoreLibrary(), "System", "EventArgs");
 ManagedClass<UnhandledExceptionEventArgs> s_UnhandledExceptionEventArgs(CoreLibrary(), "System", "UnhandledExceptionEventArgs");

@@ -95,6 +95,20 @@ struct Pointer : ManagedObject
     TAVREC_FIELDS(Pointer, (NativePtr<void>) data, (Ref<MonoType>) type);
 };
 
+// System.Reflection.AssemblyName and System.Version, as the assembly calls fill them by field name.
+struct Version : ManagedObject
+{
+    TAVREC_FIELDS(Version, (int32_t) _Major, (int32_t) _Minor, (int32_t) _Build, (int32_t) _Revision);
+    TAVREC_CONSTRUCTOR(int32_t major, int32_t minor, int32_t build, int32_t revision);
+};
+struct AssemblyName : ManagedObject
+{
+    TAVREC_FIELDS(AssemblyName, (Ref<TavrecString>) name, (Ref<TavrecString>) codebase, (int32_t) major, (int32_t) minor, (int32_t) build,
+                  (int32_t) revision, (Ref<TavrecObjectHeader>) cultureinfo, (int32_t) flags, (int32_t) hashalg,
+                  (Ref<TavrecObjectHeader>) keypair, (Ref<ArrayOf<uint8_t>>) publicKey, (Ref<ArrayOf<uint8_t>>) keyToken,
+                  (int32_t) versioncompat, (Ref<Version>) version, (int32_t) processor_architecture);
+};
+
 struct Attribute : ManagedObject
 {
     TAVREC_FIELDS(Attribute);
