@@ -316,8 +316,8 @@ void GpuProgramMetal::WriteConstants(const GpuProgramParameters& parameters, con
                 stream += entry.PreparedBytes();
             }
         }
-        else if (vector && entry.nameID >= 0 && entry.nameID < kBuiltinVectorCount)
-            std::memcpy(source, &values->vectors[entry.nameID], 16);
+        else if (vector && BuiltinVectorOfProperty(entry.nameID) >= 0)
+            std::memcpy(source, &values->vectors[BuiltinVectorOfProperty(entry.nameID)], 16);
         else if (!vector && entry.nameID >= 0 && entry.nameID < kBuiltinMatrixCount)
             std::memcpy(source, values->matrices[entry.nameID].GetPtr(), sizeof(source));
         if (base != nullptr)
