@@ -151,6 +151,7 @@ void GfxDeviceMetal::InvalidateState()
         std::fill(std::begin(m_TextureBindings[stage]), std::end(m_TextureBindings[stage]), kNoTexture);
     }
     m_BoundPipelineState = nullptr;
+    m_TargetFormatsKnown = false;
     std::fill(std::begin(m_StreamBuffers), std::end(m_StreamBuffers), nullptr);
     std::fill(std::begin(m_StreamOffsets), std::end(m_StreamOffsets), -1);
     m_FixedFunction.unitCount = 0;
@@ -282,22 +283,45 @@ void GfxDeviceMetal::ApplyRasterState()
     metal::Send(encoder, "setTriangleFillMode:", {m_Wireframe ? 1 : 0});
 }
 
+void GfxDeviceMetal::UpdateTargetFormats()
+{
+    const MetalContext& context = GetMetalContext();
+    metal::Id textures[kTargetTextureCount] = {};
+    for (int i = 0; i < std::min(context.targets.count, 4); ++i)
+        if (const MetalRenderSurface* color = context.targets.colors[i])
+            textures[i] = color->texture;
+    if (const MetalRenderSurface* depth = context.targets.depth)
+    {
+        textures[4] = depth->texture;
+        textures[5] = depth->secondTexture;
+    }
+    // A texture keeps its pixel format: only other textures are asked again.
+    for (int i = 0; i < kTargetTextureCount; ++i)
+        if (!m_TargetFormatsKnown || textures[i] != m_TargetTextures[i])
+        {
+            m_TargetTextures[i] = textures[i];
+            m_TargetFormats[i] = textures[i] != nullptr
+                                     ? static_cast<int32_t>(metal::AsInteger(metal::Send(textures[i], "pixelFormat")))
+                                     : 0;
+        }
+    m_TargetFormatsKnown = true;
+}
+
 metal::Id GfxDeviceMetal::ApplyPipelineState(const MetalVertexDescriptor* layout)
 {
     const MetalContext& context = GetMetalContext();
+    UpdateTargetFormats();
     MetalPipelineKey key;
     key.vertexProgram = m_Programs[kGpuProgramVertex];
     key.fragmentProgram = m_Programs[kGpuProgramFragment];
-    key.vertexDescriptor = layout;
+    key.vertexDescriptor = layout != nullptr ? layout->descriptor : nullptr;
     key.blendState = m_CurrentBlendState;
-    for (int i = 0; i < std::min(context.targets.count, 4); ++i)
-        if (const MetalRenderSurface* color = context.targets.colors[i])
-            key.colorFormats[i] = static_cast<int32_t>(metal::AsInteger(metal::Send(color->texture, "pixelFormat")));
-    if (const MetalRenderSurface* depth = context.targets.depth)
+    std::copy(m_TargetFormats, m_TargetFormats + 4, key.colorFormats);
+    if (context.targets.depth != nullptr)
     {
-        key.depthFormat = static_cast<int32_t>(metal::AsInteger(metal::Send(depth->texture, "pixelFormat")));
-        key.stencilFormat = static_cast<int32_t>(metal::AsInteger(metal::Send(depth->secondTexture, "pixelFormat")));
-        key.hasStencil = depth->secondTexture != nullptr ? 1 : 0;
+        key.depthFormat = m_TargetFormats[4];
+        key.stencilFormat = m_TargetFormats[5];
+        key.hasStencil = context.targets.depth->secondTexture != nullptr ? 1 : 0;
     }
     const int fogMode = m_FogParams.mode;
     key.fogMode = m_FogCapablePrograms[kGpuProgramVertex] != nullptr && fogMode != -1 ? fogMode : 0;

@@ -187,6 +187,12 @@ private:
     void WritePendingValues(const GpuProgramParameters& parameters, uint8_t* stage, int32_t stageBytes);
     void ApplyFixedFunctionPrograms(const VertexChannelAssigns& channels);
     void UpdateTexGenMasks(int unit);
+    // The pixel formats of the four colour targets, the depth and the stencil texture.
+    void UpdateTargetFormats();
+    static constexpr int kTargetTextureCount = 6;
+    metal::Id m_TargetTextures[kTargetTextureCount] = {};
+    int32_t m_TargetFormats[kTargetTextureCount] = {};
+    bool m_TargetFormatsKnown = false;
 
     MetalConstantRing m_ConstantRing;
     MetalSamplerCache m_SamplerCache;
