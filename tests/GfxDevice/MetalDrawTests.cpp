@@ -372,3 +372,83 @@ TEST_F(MetalDrawTest, MaterialAndLightsAsTheGeneratorReadsThem)
 }
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+TEST_F(MetalDrawTest, TextureCombinersSetTheUnitsAndTexGenQueriesFollowThem)
+{
+    TextureCombinersHandle* combiners = Device().CreateTextureCombiners(2, nullptr, nullptr, false, false);
+    TextureBinding bindings[2] = {};
+    bindings[0].flags = 2 | 0x100;
+    bindings[1].flags = 4 | 0x100;
+    const float colors[8] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
+    Device().SetTextureTransform(5, 2, 3, true, nullptr); // a unit the set does not use
+    Device().SetTextureCombinersThreadable(combiners, bindings, colors);
+    Device().SetTextureTransform(0, 2, 3, true, nullptr);
+    Device().SetTextureTransform(1, 4, 4, true, nullptr);
+    const MetalFixedFunctionState& state = Device().GetFixedFunctionState();
+    EXPECT_EQ(state.unitCount, 2);
+    EXPECT_EQ(state.units[1].dimension, 4);
+    EXPECT_EQ(state.units[1].envColor[3], 0.8f);
+    EXPECT_EQ(Device().GetTexGenMasks()[0], 1u);
+    EXPECT_EQ(Device().GetTexGenMasks()[1], 2u);
+    EXPECT_TRUE(Device().IsPositionRequiredForTexGenUnit(0));
+    EXPECT_FALSE(Device().IsPositionRequiredForTexGenUnit(1));
+    EXPECT_TRUE(Device().IsNormalRequiredForTexGenUnit(1));
+    EXPECT_FALSE(Device().IsPositionRequiredForTexGenUnit(5));
+    EXPECT_TRUE(Device().IsNormalRequiredForTexGen());
+    // The generated fragment shader samples unit 1 as a cube map.
+    Device().SetTextureUnitCombiners(1, 0x01010000u, 0x01010000u);
+    DrawTriangleChunk();
+    EXPECT_EQ(MetalFixedFunctionFragmentCount(), 1u);
+    Device().DeleteTextureCombiners(combiners);
+    EXPECT_EQ(combiners, nullptr);
+    EXPECT_EQ(Device().GetCurrentTargetWidth(), MetalTestPlatform::kScreenWidth);
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+TEST_F(MetalDrawTest, BuiltinMatricesOutsideTheProgramsBlockAreNotWritten)
+{
+    // "glstate_matrix_mvp" at 32 of a 64-byte block would pass it into the fragment stage's
+    // block behind; "_Object2World" at 0 fits.
+    GpuProgramParameters parameters;
+    const int block = parameters.AddConstantBuffer("$Globals", 64, 0);
+    parameters.AddMatrixParam(32, 0, "glstate_matrix_mvp", 4, 4, block, nullptr);
+    parameters.AddMatrixParam(0, 0, "_Object2World", 4, 4, block, nullptr);
+    GpuProgramParameters empty;
+    empty.AddConstantBuffer("$Globals", 64, 0);
+    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal("metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain () {}\n"));
+    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal("metal_fs\nfragment xlatMtlShaderOutput xlatMtlMain () {}\n"));
+    GpuProgram* programs[6] = {nullptr, vertex.get(), fragment.get()};
+    const GpuProgramParameters* tables[6] = {nullptr, &parameters, &empty};
+    const uint8_t* values[6] = {};
+    const VertexChannelAssigns channels = PositionOnly();
+    Device().SetShadersThreadable(&channels, programs, tables, values);
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Get(0, 3) = 7.0f;
+    Device().SetWorldMatrix(world.GetPtr());
+    DrawTriangleChunk();
+    const float* stage = VertexStage();
+    EXPECT_EQ(stage[12], 7.0f);
+    EXPECT_EQ(std::vector<float>(stage + 16, stage + 32), std::vector<float>(16, 0.0f));
+    Device().InvalidateState();
+}
+
+TEST_F(MetalDrawTest, ADrawWithoutAPipelineIsSkipped)
+{
+    LogCapture log;
+    fake.FailNext("newRenderPipelineStateWithDescriptor:error:");
+    DrawTriangleChunk();
+    EXPECT_TRUE(Matching(fake.TakeLog(), "drawIndexedPrimitives:").empty());
+    EXPECT_FALSE(Device().IsDrawPrepared());
+}
+}
+}

@@ -14,6 +14,14 @@
 #include <vector>
 
 struct GraphicsCaps;
+
+// What CreateTextureCombiners hands out.
+struct MetalTextureCombiners
+{
+    int32_t count = 0;
+    const Fragmora::TexEnvDescription* environments = nullptr;
+    uint32_t texGens = 0; // 4 bits per unit, 15 for none
+};
 class DynamicMetalVBO;
 
 // The 76-byte vertex of immediate mode.
@@ -135,6 +143,16 @@ public:
     void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
     void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
                                        const float* constantColors) override;
+    // A record of the unit count and the caller's environments (kept by pointer).
+    TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
+                                                   const Fragmora::PropertySheet* sheet, bool, bool) override;
+    void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
+    // The combiner words of a unit (as the texture environments of the shader code give them).
+    void SetTextureUnitCombiners(int unit, uint32_t color, uint32_t alpha);
+    void* GetNativeDevice() override { return GetMetalContext().device; }
+    void* GetNativeTexturePointer(TextureID texture) override { return MetalLookupNativeTexture(texture); }
+    int GetCurrentTargetWidth() const override;
+    int GetCurrentTargetHeight() const override;
     // The colour-material mode: 0 none, 1 emission, 2 ambient and diffuse.
     void SetColorMaterialMode(int mode) { m_FixedFunction.colorMaterial = mode; }
     MetalFixedFunctionState& GetFixedFunctionState() { return m_FixedFunction; }

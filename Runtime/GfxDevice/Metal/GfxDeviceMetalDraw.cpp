@@ -179,14 +179,37 @@ bool GfxDeviceMetal::IsNormalRequiredForTexGenUnit(int unit) const
            m_FixedFunction.units[unit].needsNormal != 0;
 }
 
+TextureCombinersHandle* GfxDeviceMetal::CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
+                                                               const Fragmora::PropertySheet*, bool, bool)
+{
+    MetalTextureCombiners* record = new MetalTextureCombiners();
+    record->count = count;
+    record->environments = environments;
+    return reinterpret_cast<TextureCombinersHandle*>(record);
+}
+
+void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
+{
+    delete reinterpret_cast<MetalTextureCombiners*>(combiners);
+    combiners = nullptr;
+}
+
+void GfxDeviceMetal::SetTextureUnitCombiners(int unit, uint32_t color, uint32_t alpha)
+{
+    if (unit < 0 || unit >= 8)
+        return;
+    m_FixedFunction.units[unit].colorCombiner = static_cast<int32_t>(color);
+    m_FixedFunction.units[unit].alphaCombiner = static_cast<int32_t>(alpha);
+}
+
 void GfxDeviceMetal::SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
                                                    const float* constantColors)
 {
-    // The record is the unit count and the combiner words of each environment in pairs.
-    const int32_t* record = reinterpret_cast<const int32_t*>(combiners);
+    const MetalTextureCombiners* record = reinterpret_cast<const MetalTextureCombiners*>(combiners);
     if (record == nullptr)
         return;
-    const int count = std::clamp(std::min(record[0], GetGraphicsCaps().maxTexUnits), 0, 8);
+    // The device keeps 8 units whatever a combiner set asks for.
+    const int count = std::clamp(std::min(record->count, GetGraphicsCaps().maxTexUnits), 0, 8);
     m_FixedFunction.unitCount = count;
     for (int unit = 0; unit < count; ++unit)
     {
@@ -195,13 +218,23 @@ void GfxDeviceMetal::SetTextureCombinersThreadable(TextureCombinersHandle* combi
         MetalTextureUnitState& state = m_FixedFunction.units[unit];
         if (constantColors != nullptr)
             std::copy(constantColors + 4 * unit, constantColors + 4 * unit + 4, state.envColor);
-        state.colorCombiner = record[1 + 2 * unit];
-        state.alphaCombiner = record[2 + 2 * unit];
         state.dimension = bindings != nullptr ? static_cast<uint8_t>(bindings[unit].flags & 0xF) : 0;
     }
     const uint32_t used = (1u << count) - 1u;
     m_TexGenMasks[0] &= used;
     m_TexGenMasks[1] &= used;
+}
+
+int GfxDeviceMetal::GetCurrentTargetWidth() const
+{
+    const MetalRenderSurface* color = GetMetalContext().targets.colors[0];
+    return color != nullptr ? color->width : 0;
+}
+
+int GfxDeviceMetal::GetCurrentTargetHeight() const
+{
+    const MetalRenderSurface* color = GetMetalContext().targets.colors[0];
+    return color != nullptr ? color->height : 0;
 }
 
 // Streams
