@@ -47,6 +47,8 @@ protected:
         Device().PresentFrame(nullptr);
         platform->CommitFrame();
         MetalClearFixedFunctionPrograms();
+        vertex.reset();
+        fragment.reset();
         MetalDeviceFixture::TearDown();
     }
     // A mesh of vertexCount positions (stream 0, stride 12) and the given indices.
@@ -77,6 +79,17 @@ protected:
         dynamic.ReleaseChunk(3, 3);
         dynamic.DrawChunk(PositionOnly());
     }
+    // A shader program pair with its tables (the programs live as long as the test).
+    void BindPrograms(const GpuProgramParameters& vertexTable, const GpuProgramParameters& fragmentTable)
+    {
+        vertex.reset(CreateGpuProgramMetal("metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain () {}\n"));
+        fragment.reset(CreateGpuProgramMetal("metal_fs\nfragment xlatMtlShaderOutput xlatMtlMain () {}\n"));
+        GpuProgram* const programs[6] = {nullptr, vertex.get(), fragment.get()};
+        const GpuProgramParameters* const tables[6] = {nullptr, &vertexTable, &fragmentTable};
+        const uint8_t* const values[6] = {};
+        const VertexChannelAssigns channels = PositionOnly();
+        Device().SetShadersThreadable(&channels, programs, tables, values);
+    }
     // A pass without programs: the next draw generates (or finds) them again.
     void FixedFunctionPass()
     {
@@ -88,6 +101,8 @@ protected:
     const float* VertexStage() { return reinterpret_cast<const float*>(Device().GetConstantRing().StageData(1)); }
 
     std::vector<VBO*> buffers;
+    std::unique_ptr<GpuProgramMetal> vertex;
+    std::unique_ptr<GpuProgramMetal> fragment;
 };
 
 TEST_F(MetalDrawTest, ASecondDrawOfTheSameStateSetsNoStateAndRebindsTheConstants)
@@ -148,13 +163,7 @@ TEST_F(MetalDrawTest, UniformScaleRescalesTheInverseWorldMatrix)
     GpuProgramParameters parameters;
     const int block = parameters.AddConstantBuffer("$Globals", 64, 0);
     parameters.AddMatrixParam(0, 0, "_World2Object", 4, 4, block, nullptr);
-    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal("metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain () {}\n"));
-    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal("metal_fs\nfragment xlatMtlShaderOutput xlatMtlMain () {}\n"));
-    GpuProgram* programs[6] = {nullptr, vertex.get(), fragment.get()};
-    const GpuProgramParameters* tables[6] = {nullptr, &parameters, &parameters};
-    const uint8_t* values[6] = {};
-    const VertexChannelAssigns channels = PositionOnly();
-    Device().SetShadersThreadable(&channels, programs, tables, values);
+    BindPrograms(parameters, parameters);
     Device().SetNormalizationBackface(1, false);
     Device().GetBuiltinParamValues().objectVector.w = 0.5f;
     Matrix4x4f world;
@@ -424,13 +433,7 @@ TEST_F(MetalDrawTest, BuiltinMatricesOutsideTheProgramsBlockAreNotWritten)
     parameters.AddMatrixParam(0, 0, "_Object2World", 4, 4, block, nullptr);
     GpuProgramParameters empty;
     empty.AddConstantBuffer("$Globals", 64, 0);
-    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal("metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain () {}\n"));
-    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal("metal_fs\nfragment xlatMtlShaderOutput xlatMtlMain () {}\n"));
-    GpuProgram* programs[6] = {nullptr, vertex.get(), fragment.get()};
-    const GpuProgramParameters* tables[6] = {nullptr, &parameters, &empty};
-    const uint8_t* values[6] = {};
-    const VertexChannelAssigns channels = PositionOnly();
-    Device().SetShadersThreadable(&channels, programs, tables, values);
+    BindPrograms(parameters, empty);
     Matrix4x4f world;
     world.SetIdentity();
     world.Get(0, 3) = 7.0f;

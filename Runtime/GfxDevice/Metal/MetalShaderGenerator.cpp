@@ -257,10 +257,11 @@ const char* InvertedComparison(int function)
     return function >= 0 && function < 8 ? kInverted[function] : nullptr;
 }
 
-void AddUniformParameters(GpuProgramParameters& parameters, const char* blockName, int bytes,
-                          const std::vector<UniformMember>& members)
+// One constant buffer at index 0 with the members at consecutive offsets; kept for the process.
+const GpuProgramParameters* NewUniformParameters(const char* blockName, int bytes, const std::vector<UniformMember>& members)
 {
-    parameters.ClearConstantBuffers();
+    GpuProgramParameters* made = new GpuProgramParameters();
+    GpuProgramParameters& parameters = *made;
     const int block = parameters.AddConstantBuffer(blockName, bytes, 0);
     int offset = 0;
     for (const UniformMember& member : members)
@@ -273,6 +274,7 @@ void AddUniformParameters(GpuProgramParameters& parameters, const char* blockNam
         offset += matrix ? 64 : 16;
     }
     parameters.ResolveNameIndices();
+    return made;
 }
 
 struct ProgramCaches
@@ -581,21 +583,15 @@ std::string FragmentSource(const Key& key)
 
 const GpuProgramParameters& VertexParameters()
 {
-    static const GpuProgramParameters* parameters = [] {
-        GpuProgramParameters* made = new GpuProgramParameters();
-        AddUniformParameters(*made, "ffpMtlVProgUniform", kVertexUniformBytes, VertexUniforms());
-        return made;
-    }();
+    static const GpuProgramParameters* parameters =
+        NewUniformParameters("ffpMtlVProgUniform", kVertexUniformBytes, VertexUniforms());
     return *parameters;
 }
 
 const GpuProgramParameters& FragmentParameters()
 {
-    static const GpuProgramParameters* parameters = [] {
-        GpuProgramParameters* made = new GpuProgramParameters();
-        AddUniformParameters(*made, "ffpMtlFShaderUniform", kFragmentUniformBytes, FragmentUniforms());
-        return made;
-    }();
+    static const GpuProgramParameters* parameters =
+        NewUniformParameters("ffpMtlFShaderUniform", kFragmentUniformBytes, FragmentUniforms());
     return *parameters;
 }
 }
