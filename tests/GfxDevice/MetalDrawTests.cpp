@@ -455,3 +455,32 @@ TEST_F(MetalDrawTest, ADrawWithoutAPipelineIsSkipped)
 }
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+// After a target change the first draw's streams go to the new pass, not to the ended one.
+TEST_F(MetalDrawTest, StreamsOfTheFirstDrawAfterATargetChangeReachTheNewPass)
+{
+    DrawTriangleChunk();
+    MetalRenderSurface color;
+    color.width = color.height = 16;
+    color.isColor = 1;
+    color.texture = platform->NewTexture(80, 16, 16);
+    RenderSurfaceHandle handle = MetalSurfaceHandle(&color);
+    Device().SetRenderTargets(1, &handle, nullptr, 0, 0);
+    fake.TakeLog();
+    DrawTriangleChunk();
+    const Lines log = fake.TakeLog();
+    const std::string encoder = fake.Passes().back().encoder;
+    const Lines streams = Matching(log, "setVertexBuffer:offset:atIndex:");
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(streams[0].rfind(encoder + " setVertexBuffer:offset:atIndex: buffer", 0), 0u);
+    EXPECT_EQ(streams[0].substr(streams[0].size() - 2), " 1");
+    RenderSurfaceHandle backBuffer = Device().GetBackBufferColorSurface();
+    Device().SetRenderTargets(1, &backBuffer, Device().GetBackBufferDepthSurface(), 0, 0);
+    MetalReleaseSurfaceTextures(color);
+}
+}
+}

@@ -269,6 +269,20 @@ private:
     bool m_ImmediateColorSet = false;
 };
 
+// The draw code's names for the device's draw steps.
+inline bool MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexDescriptor* layout, const VertexChannelAssigns& channels)
+{
+    return device.PrepareDraw(layout, channels);
+}
+inline void MetalSetVertexStreamBuffer(GfxDeviceMetal& device, metal::Id buffer, int32_t offset, int stream)
+{
+    device.SetVertexStreamBuffer(buffer, offset, stream);
+}
+inline void MetalBindDefaultVertexStream(GfxDeviceMetal& device)
+{
+    device.BindDefaultVertexStream();
+}
+
 // Null when the platform has no Metal device.
 GfxDevice* CreateGfxDeviceMetal();
 // Metal's capability values.

@@ -239,9 +239,12 @@ int GfxDeviceMetal::GetCurrentTargetHeight() const
 
 // Streams
 
+// Streams are bound before the draw's preparation opens the pass: they open it themselves, or a
+// binding sent to no encoder would be taken for bound.
 void GfxDeviceMetal::SetVertexStreamBuffer(metal::Id buffer, int32_t offset, int stream)
 {
-    if (stream < 0 || stream >= 4 || (m_StreamBuffers[stream] == buffer && m_StreamOffsets[stream] == offset))
+    if (stream < 0 || stream >= 4 || (m_StreamBuffers[stream] == buffer && m_StreamOffsets[stream] == offset) ||
+        !MetalEnsureEncoder())
         return;
     m_StreamBuffers[stream] = buffer;
     m_StreamOffsets[stream] = offset;
@@ -250,7 +253,8 @@ void GfxDeviceMetal::SetVertexStreamBuffer(metal::Id buffer, int32_t offset, int
 
 void GfxDeviceMetal::BindDefaultVertexStream()
 {
-    metal::Send(GetMetalContext().renderEncoder, "setVertexBuffer:offset:atIndex:", {m_DefaultVertexStream, 0, 5});
+    if (MetalEnsureEncoder())
+        metal::Send(GetMetalContext().renderEncoder, "setVertexBuffer:offset:atIndex:", {m_DefaultVertexStream, 0, 5});
 }
 
 // Draw preparation

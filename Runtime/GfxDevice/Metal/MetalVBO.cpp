@@ -119,12 +119,12 @@ bool MetalVBO::BindStreams(const VertexChannelAssigns& channels)
         return false;
     for (int stream = 0; stream < 4; ++stream)
         if (m_StreamBuffers[stream] != nullptr)
-            device->SetVertexStreamBuffer(m_StreamBuffers[stream], 0, stream);
+            MetalSetVertexStreamBuffer(*device, m_StreamBuffers[stream], 0, stream);
     const MetalVertexDescriptor layout =
         device->GetVertexDescriptors().GetForLayout(channels, m_Layout, device->GetTexGenMasks());
     if (layout.usesDefaultStream)
-        device->BindDefaultVertexStream();
-    return device->PrepareDraw(layout.descriptor != nullptr ? &layout : nullptr, channels);
+        MetalBindDefaultVertexStream(*device);
+    return MetalPrepareDraw(*device, layout.descriptor != nullptr ? &layout : nullptr, channels);
 }
 
 void MetalVBO::DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
@@ -317,12 +317,12 @@ void DynamicMetalVBO::DrawChunk(const VertexChannelAssigns& channels)
     GfxDeviceMetal* device = Device();
     if (m_ChannelMask == 0 || m_ChunkLent || device == nullptr)
         return;
-    device->SetVertexStreamBuffer(m_VertexRing[m_CurrentSlot].buffer, m_LastVertexOffset, 0);
+    MetalSetVertexStreamBuffer(*device, m_VertexRing[m_CurrentSlot].buffer, m_LastVertexOffset, 0);
     const MetalVertexDescriptor layout =
         device->GetVertexDescriptors().GetForChannelMask(channels, m_ChannelMask, device->GetTexGenMasks());
     if (layout.usesDefaultStream)
-        device->BindDefaultVertexStream();
-    if (!device->PrepareDraw(layout.descriptor != nullptr ? &layout : nullptr, channels))
+        MetalBindDefaultVertexStream(*device);
+    if (!MetalPrepareDraw(*device, layout.descriptor != nullptr ? &layout : nullptr, channels))
         return;
     const int vertices = int(m_VertexCount);
     const int indices = int(m_IndexCount);
@@ -362,12 +362,12 @@ void DynamicMetalVBO::DrawImmediate(int mode, int texcoordCount, const VertexCha
     const int32_t offset = slot.writeOffset;
     std::memcpy(memory, vertices, static_cast<size_t>(bytes));
     slot.writeOffset += MetalRingAlign(bytes);
-    device->SetVertexStreamBuffer(slot.buffer, offset, 0);
+    MetalSetVertexStreamBuffer(*device, slot.buffer, offset, 0);
     const MetalVertexDescriptor layout =
         device->GetVertexDescriptors().GetForImmediate(texcoordCount, channels.sourceMask, device->GetTexGenMasks());
     if (layout.usesDefaultStream)
-        device->BindDefaultVertexStream();
-    if (!device->PrepareDraw(layout.descriptor != nullptr ? &layout : nullptr, channels))
+        MetalBindDefaultVertexStream(*device);
+    if (!MetalPrepareDraw(*device, layout.descriptor != nullptr ? &layout : nullptr, channels))
         return;
     const int count = static_cast<int>(vertexCount);
     int primitives = 0;
