@@ -56,20 +56,6 @@ void MetalUpdateBuffer(metal::Id& buffer, bool forceNew, const void* bytes, int3
         *outLength = buffer != nullptr ? static_cast<int32_t>(metal::AsInteger(metal::Send(buffer, "length"))) : 0;
 }
 
-int MetalPrimitiveCount(int topology, int count)
-{
-    switch (topology)
-    {
-    case 0: return count / 3;
-    case 1: return std::max(count - 2, 0);
-    case 2: return count / 4 * 2;
-    case 3: return count / 2;
-    case 4: return std::max(count - 1, 0);
-    case 5: return count;
-    default: return 0;
-    }
-}
-
 MetalVBO::~MetalVBO()
 {
     for (metal::Id& buffer : m_StreamBuffers)
@@ -155,7 +141,7 @@ void MetalVBO::DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndex
     }
     metal::Send(Encoder(), kDrawIndexed,
                 {MetalPrimitiveType(topology), int(indexCount), kIndexTypeUInt16, m_IndexBuffer, int(firstIndexByte)});
-    CountDraw(MetalPrimitiveCount(topology, int(indexCount)), vertexCount);
+    CountDraw(GetPrimitiveCount(int(indexCount), topology), vertexCount);
 }
 
 void MetalVBO::DrawCustomIndexed(const VertexChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
@@ -184,7 +170,7 @@ void MetalVBO::DrawCustomIndexed(const VertexChannelAssigns& channels, const uin
                 {topology == kTopologyQuads ? kPrimitiveTriangle : MetalPrimitiveType(topology), int(indexCount),
                  kIndexTypeUInt16, MetalDynamicIndexRing::CurrentBuffer(), MetalDynamicIndexRing::CurrentOffset()});
     MetalDynamicIndexRing::Advance(static_cast<int32_t>(indexCount) * 2);
-    CountDraw(MetalPrimitiveCount(topology, int(indexCount)), vertexCount);
+    CountDraw(GetPrimitiveCount(int(indexCount), topology), vertexCount);
 }
 
 bool MetalVBO::MapVertexStream(VertexStreamData& out, int stream)

@@ -17,9 +17,6 @@ metal::Id MetalNewBuffer(const void* bytes, int32_t length);
 // length differs. outLength gets the resulting length (0 for nil). The slot keeps a reference.
 void MetalUpdateBuffer(metal::Id& buffer, bool forceNew, const void* bytes, int32_t length, int32_t* outLength);
 
-// The primitives a draw of count indices (or vertices) makes; quads count two per quad.
-int MetalPrimitiveCount(int topology, int count);
-
 class MetalVBO : public VBO
 {
 public:
