@@ -484,3 +484,31 @@ TEST_F(MetalDrawTest, StreamsOfTheFirstDrawAfterATargetChangeReachTheNewPass)
 }
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+// Shader programs read the fog record: the vertex stage at index 6, the fragment stage at index 1,
+// 16 bytes further on.
+TEST_F(MetalDrawTest, FogBindsTheCurrentRecordForShaderPrograms)
+{
+    GpuProgramParameters parameters;
+    parameters.AddConstantBuffer("$Globals", 64, 0);
+    BindPrograms(parameters, parameters);
+    GfxFogParams fog = {2, {1, 1, 1, 1}, 0, 10, 0.5f};
+    Device().EnableFog(fog);
+    fake.TakeLog();
+    DrawTriangleChunk();
+    const std::string buffer = fake.Name(Device().GetFogConstantBuffer());
+    const std::string offset = std::to_string(Device().GetFogBufferOffset());
+    const Lines log = fake.TakeLog();
+    EXPECT_EQ(Matching(log, "setVertexBuffer:offset:atIndex: " + buffer + " " + offset + " 6").size(), 1u);
+    EXPECT_EQ(Matching(log, "setFragmentBuffer:offset:atIndex: " + buffer + " " + std::to_string(Device().GetFogBufferOffset() + 16) + " 1").size(), 1u);
+    Device().DisableFog();
+    DrawTriangleChunk();
+    EXPECT_TRUE(Matching(fake.TakeLog(), buffer).empty());
+    Device().InvalidateState();
+}
+}
+}
