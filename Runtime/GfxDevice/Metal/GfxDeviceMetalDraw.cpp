@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalVBO.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Shaders/PropertyOverrideBlock.h"
 
@@ -182,7 +183,7 @@ bool GfxDeviceMetal::IsNormalRequiredForTexGenUnit(int unit) const
 TextureCombinersHandle* GfxDeviceMetal::CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
                                                                const Fragmora::PropertySheet*, bool, bool)
 {
-    MetalTextureCombiners* record = new MetalTextureCombiners();
+    MetalTextureCombiners* record = OVRIN_NEW(MetalTextureCombiners, kMemGfxDevice)();
     record->count = count;
     record->environments = environments;
     return reinterpret_cast<TextureCombinersHandle*>(record);
@@ -190,7 +191,8 @@ TextureCombinersHandle* GfxDeviceMetal::CreateTextureCombiners(int count, const 
 
 void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
 {
-    delete reinterpret_cast<MetalTextureCombiners*>(combiners);
+    MetalTextureCombiners* record = reinterpret_cast<MetalTextureCombiners*>(combiners);
+    OVRIN_DELETE(record, kMemGfxDevice);
     combiners = nullptr;
 }
 
