@@ -64,8 +64,7 @@ MetalVertexDescriptor MetalVertexDescriptorCache::GetForLayout(const VertexChann
                                                                const MetalVertexLayout& layout,
                                                                const uint32_t texGenMasks[2])
 {
-    LayoutKey key;
-    std::memset(&key, 0, sizeof(key));
+    LayoutKey key = {};
     key.strides = layout.strides;
     key.targetMask = assigns.targetMask;
     key.sourceMask = assigns.sourceMask;

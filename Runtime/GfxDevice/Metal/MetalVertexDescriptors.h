@@ -69,6 +69,8 @@ public:
         uint8_t isDirect;
         uint8_t padding[2];
     };
+    // Every byte is a member, so a zeroed key compares by its values.
+    static_assert(sizeof(LayoutKey) == 5 * 4 + 6 * sizeof(MetalVertexChannel) + 29 + 1 + 2);
 
 private:
     std::map<LayoutKey, MetalVertexDescriptor, MetalLayoutKeyLess> m_Layouts;
