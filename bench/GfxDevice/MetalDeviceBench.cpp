@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/Metal/MetalVBO.h"
 #include "bench/Support/BenchRatio.h"
 #include "tests/Support/FakeMetalRuntime.h"
 
@@ -49,35 +50,62 @@ struct MetalBenchDevice
     GfxDeviceMetal& Metal() { return static_cast<GfxDeviceMetal&>(*device); }
 };
 
+// 1,000 draws of one mesh with one program pair and one state: the device binds the streams,
+// finds the layout and the pipeline, writes the built-in matrices, binds and commits the
+// constants and draws. The peer sends only the three calls each draw must reach Metal with.
 void BM_MetalDrawPreparationAgainstBareFakeCalls(benchmark::State& state)
 {
     MetalBenchDevice bench;
     GfxDeviceMetal& device = bench.Metal();
+    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(
+        "metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain () { return _mtl_o; }\n"));
+    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(
+        "metal_fs\nfragment xlatMtlShaderOutput xlatMtlMain () { return _mtl_o; }\n"));
+    GpuProgramParameters parameters;
+    const int block = parameters.AddConstantBuffer("$Globals", 128, 0);
+    parameters.AddMatrixParam(0, 0, "glstate_matrix_mvp", 4, 4, block, nullptr);
+    parameters.AddVectorParam(64, 0, 4, "_Color", block, nullptr);
+    GpuProgram* programs[6] = {nullptr, vertex.get(), fragment.get()};
+    const GpuProgramParameters* tables[6] = {nullptr, &parameters, &parameters};
+    std::vector<uint8_t> values(static_cast<size_t>(parameters.GetPreparedSize()), 0);
+    const uint8_t* prepared[6] = {nullptr, values.data(), values.data()};
+    VertexChannelAssigns channels;
+    channels.Bind(0, 1);
+    device.SetShadersThreadable(&channels, programs, tables, prepared);
+    MetalVBO* mesh = static_cast<MetalVBO*>(device.CreateVBO());
+    std::vector<uint8_t> positions(36 * 12);
+    VertexBufferData data = {};
+    data.channels[0] = {0, 0, 0, 3};
+    data.streams[0] = {1, 0, 1, 12, 0};
+    data.buffer = positions.data();
+    data.vertexCount = 36;
+    mesh->UpdateVertexData(data);
+    std::vector<uint16_t> indices(36);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<uint16_t>(i);
+    mesh->UpdateIndexData(indices.data(), 36);
     metal::Id encoder = GetMetalContext().renderEncoder;
     MetalConstantRing& ring = device.GetConstantRing();
     const int kDraws = 1000;
     SideBySide(state, 1, 3.0,
                [&] {
                    for (int draw = 0; draw < kDraws; ++draw)
-                   {
-                       device.BeforeDrawCall();
-                       ring.AddStage(1, 128);
-                       ring.AddStage(2, 64);
-                       ring.EndLayout();
-                       ring.Bind(1, encoder);
-                       ring.Bind(2, encoder);
-                       metal::Send(encoder, "drawPrimitives:vertexStart:vertexCount:", {3, 0, 36});
-                       ring.Commit();
-                   }
+                       mesh->DrawVBO(channels, 0, 36, 0, 0, 36);
+                   device.SetFrameIndex(device.GetFrameIndex() + 1);
+                   device.SetCompletedFrame(device.GetFrameIndex() - 1);
                },
                [&] {
                    for (int draw = 0; draw < kDraws; ++draw)
                    {
                        metal::Send(encoder, "setVertexBuffer:offset:atIndex:", {ring.CurrentBuffer(), 0, 0});
                        metal::Send(encoder, "setFragmentBuffer:offset:atIndex:", {ring.CurrentBuffer(), 128, 0});
-                       metal::Send(encoder, "drawPrimitives:vertexStart:vertexCount:", {3, 0, 36});
+                       metal::Send(encoder, "drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:",
+                                   {3, 36, 0, mesh->GetIndexBuffer(), 0});
                    }
                });
+    device.DeleteVBO(mesh);
+    device.InvalidateState();
+    bench.fake.Drain();
 }
 BENCHMARK(BM_MetalDrawPreparationAgainstBareFakeCalls);
 

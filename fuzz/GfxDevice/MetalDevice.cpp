@@ -1,11 +1,13 @@
 // Parameter tables, texture format codes, sizes and units of any bytes, as shader and texture
 // assets bring them, fed to the Metal device over the recording fake: program creation and
-// constant writes, uploads of every kind, texture bindings. No input may crash, write outside a
+// constant writes, uploads of every kind, texture bindings, draws with built-in values placed by
+// the tables and draws of generated fixed-function programs. No input may crash, write outside a
 // buffer or texture, or release a Metal object it does not hold.
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tests/Support/FakeMetalRuntime.h"
 
@@ -20,6 +22,7 @@ namespace
 {
 const char* const kVertexText = "metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain (constant xlatMtlShaderUniform& "
                                 "_mtl_u [[buffer(0)]]) { return _mtl_o; }\n";
+const char* const kFragmentText = "metal_fs\nfragment xlatMtlShaderOutput xlatMtlMain () { return _mtl_o; }\n";
 
 ovrintest::FakeMetal* s_Fake = nullptr;
 
@@ -95,6 +98,73 @@ void ApplyProgram(GfxDeviceMetal& device, GpuProgramMetal& program, Input& in)
 }
 }
 
+// A draw of one triangle through the dynamic buffer: with a program pair whose tables place
+// built-in matrices and values anywhere, or without programs, with fixed-function state of any
+// combiner words, texgen modes and dimensions.
+void Draw(GfxDeviceMetal& device, Input& in)
+{
+    static const char* const kBuiltins[] = {"glstate_matrix_mvp", "_Object2World", "glstate_matrix_texture3",
+                                            "_glesNormalMatrix", "glstate_matrix_invtrans_modelview0", "ovrin_Scale",
+                                            "_glesFogColor", "_V"};
+    VertexChannelAssigns channels;
+    channels.Bind(in.Take<uint8_t>() % 6, 1 + in.Take<uint8_t>() % 12);
+    channels.Bind(0, 1);
+    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kVertexText));
+    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kFragmentText));
+    GpuProgramParameters parameters;
+    const bool programs = in.Take<uint8_t>() & 1;
+    std::vector<uint8_t> stream;
+    if (programs)
+    {
+        const int block = parameters.AddConstantBuffer("$Globals", in.Take<int16_t>(), 0);
+        const int entries = in.Take<uint8_t>() % 6;
+        for (int i = 0; i < entries; ++i)
+        {
+            const char* name = kBuiltins[in.Take<uint8_t>() % 8];
+            const int offset = in.Take<int16_t>();
+            if (in.Take<uint8_t>() & 1)
+                parameters.AddMatrixParam(offset, in.Take<uint8_t>() % 6, name, 4, 4, block, nullptr);
+            else
+                parameters.AddVectorParam(offset, in.Take<uint8_t>() % 6, in.Take<uint8_t>() % 6, name, block, nullptr);
+        }
+        parameters.ResolveNameIndices();
+        stream = in.Bytes(static_cast<size_t>(parameters.GetPreparedSize()));
+    }
+    GpuProgram* const bound[6] = {nullptr, programs ? vertex.get() : nullptr, programs ? fragment.get() : nullptr};
+    const GpuProgramParameters* const tables[6] = {nullptr, programs ? &parameters : nullptr, programs ? &parameters : nullptr};
+    const uint8_t* const values[6] = {nullptr, stream.data(), stream.data()};
+    device.SetShadersThreadable(&channels, bound, tables, values);
+    if (!programs)
+    {
+        MetalTextureCombiners combiners;
+        combiners.count = in.Take<uint8_t>() % 10;
+        TextureBinding bindings[8] = {};
+        for (TextureBinding& binding : bindings)
+            binding.flags = in.Take<uint8_t>();
+        device.SetTextureCombinersThreadable(reinterpret_cast<TextureCombinersHandle*>(&combiners), bindings, nullptr);
+        for (int unit = 0; unit < 8; ++unit)
+        {
+            device.SetTextureUnitCombiners(unit, in.Take<uint32_t>(), in.Take<uint32_t>());
+            device.SetTextureTransform(unit, 2, in.Take<int8_t>(), in.Take<uint8_t>() & 1, nullptr);
+        }
+        device.SetLightingFlags(in.Take<uint8_t>() & 1, in.Take<uint8_t>() & 1, in.Take<uint8_t>() & 1);
+        device.DisableLights(in.Take<int8_t>());
+    }
+    DynamicVBO& dynamic = device.GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    if (dynamic.GetChunk(1, 3, 3, 0, &vertices, &indices))
+    {
+        const uint16_t triangle[3] = {0, 1, 2};
+        std::memcpy(indices, triangle, sizeof(triangle));
+        dynamic.ReleaseChunk(3, 3);
+        dynamic.DrawChunk(channels);
+    }
+    // Nothing may keep the programs past this draw.
+    device.InvalidateState();
+    MetalClearFixedFunctionPrograms();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetPrintfHook(Quiet);
@@ -103,9 +173,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static ovrintest::FakeMetal* fake = new ovrintest::FakeMetal();
     static GfxDeviceMetal* created = [] {
         s_Fake = fake;
+        fake->SetLogging(false);
         GetMetalPlatformHooks().metalDevice = [] { return s_Fake->Device(); };
         GetMetalPlatformHooks().mainDisplayCommandQueue = [] { return s_Fake->CommandQueue(); };
-        return static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
+        GfxDeviceMetal* device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
+        // A 64 x 64 target, so that draws open a pass.
+        static MetalRenderSurface color;
+        color.width = color.height = 64;
+        color.isColor = 1;
+        color.texture = metal::Send(metal::Send(GetMetalContext().descriptorClasses[kMetalTextureDescriptor], "new"), "init");
+        RenderSurfaceHandle handle = MetalSurfaceHandle(&color);
+        device->BeginFrame();
+        device->SetRenderTargets(1, &handle, nullptr, 0, 0);
+        return device;
     }();
     GfxDeviceMetal& device = *created;
     std::unique_ptr<GpuProgramMetal> program(CreateGpuProgramMetal(kVertexText));
@@ -117,9 +197,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const TextureID id = ids[in.Take<uint8_t>() % 4];
         const int format = in.Take<int8_t>();
-        switch (in.Take<uint8_t>() % 7)
+        switch (in.Take<uint8_t>() % 8)
         {
         case 0: ApplyProgram(device, *program, in); break;
+        case 7: Draw(device, in); break;
         case 1:
         {
             const int width = Size(in), height = Size(in), mips = in.Take<uint8_t>() % 16, skip = in.Take<uint8_t>() % 16;

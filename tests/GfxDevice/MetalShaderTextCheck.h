@@ -4,9 +4,12 @@
 // text; it does not compile the shading language.
 
 #include <string>
+#include <vector>
 
 namespace ovrintest
 {
 // Empty when the text passes; else the compiler's messages.
 std::string MetalTextSyntaxErrors(const std::string& text);
+// Many texts in one compiler run, each in a namespace of its own ("text0", "text1", ...).
+std::string MetalTextsSyntaxErrors(const std::vector<std::string>& texts);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/Metal/MetalIndexRing.h"
 #include "Runtime/GfxDevice/Metal/MetalReadback.h"
 #include "Runtime/GfxDevice/Metal/MetalRenderSurfaces.h"
+#include "Runtime/GfxDevice/Metal/MetalVBO.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -118,6 +119,9 @@ GfxDeviceMetal::~GfxDeviceMetal()
     MetalContext& context = GetMetalContext();
     context.gfxDevice = nullptr;
     MetalDynamicIndexRing::Release();
+    delete m_DynamicVBO;
+    m_DynamicVBO = nullptr;
+    MetalClearFixedFunctionPrograms();
     m_ConstantRing.Release();
     m_SamplerCache.Clear();
     m_VertexDescriptors.Clear();
@@ -130,6 +134,9 @@ GfxDeviceMetal::~GfxDeviceMetal()
 
 void GfxDeviceMetal::InvalidateState()
 {
+    m_ImmediateVertices.clear();
+    m_ImmediateCurrent = MetalImmediateVertex{};
+    m_ImmediateColorSet = false;
     m_CurrentBlendState = nullptr;
     m_CurrentRasterState = nullptr;
     m_CurrentDepthState = nullptr;
@@ -145,6 +152,13 @@ void GfxDeviceMetal::InvalidateState()
         std::fill(std::begin(m_TextureBindings[stage]), std::end(m_TextureBindings[stage]), kNoTexture);
     }
     m_BoundPipelineState = nullptr;
+    m_TargetFormatsKnown = false;
+    std::fill(std::begin(m_StreamBuffers), std::end(m_StreamBuffers), nullptr);
+    std::fill(std::begin(m_StreamOffsets), std::end(m_StreamOffsets), -1);
+    m_FixedFunction.unitCount = 0;
+    for (MetalTextureUnitState& unit : m_FixedFunction.units)
+        unit.Reset();
+    m_TexGenMasks[0] = m_TexGenMasks[1] = 0;
 }
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
@@ -236,29 +250,6 @@ void GfxDeviceMetal::PresentFrameImpl(const void*)
     InvalidateState();
 }
 
-void GfxDeviceMetal::BeforeDrawCall()
-{
-    m_DrawPrepared = MetalEnsureEncoder();
-    if (!m_DrawPrepared)
-        return;
-    if (m_ConstantRing.StageData(0) == nullptr && !m_ConstantRing.EndLayout())
-    {
-        m_DrawPrepared = false;
-        if (!m_ReportedSkippedDraw)
-            LogPrintf("metal: no constant buffer, draw skipped\n");
-        m_ReportedSkippedDraw = true;
-        return;
-    }
-    m_DrawPrepared = ApplyDepthStencilState();
-    if (!m_DrawPrepared)
-        return;
-    ApplyRasterState();
-    metal::Id encoder = GetMetalContext().renderEncoder;
-    for (int stage : {kGpuProgramVertex, kGpuProgramFragment})
-        if (m_Programs[stage] != nullptr)
-            m_ConstantRing.Bind(stage, encoder);
-}
-
 bool GfxDeviceMetal::ApplyDepthStencilState()
 {
     if (!m_DepthStencilDirty)
@@ -293,22 +284,45 @@ void GfxDeviceMetal::ApplyRasterState()
     metal::Send(encoder, "setTriangleFillMode:", {m_Wireframe ? 1 : 0});
 }
 
+void GfxDeviceMetal::UpdateTargetFormats()
+{
+    const MetalContext& context = GetMetalContext();
+    metal::Id textures[kTargetTextureCount] = {};
+    for (int i = 0; i < std::min(context.targets.count, 4); ++i)
+        if (const MetalRenderSurface* color = context.targets.colors[i])
+            textures[i] = color->texture;
+    if (const MetalRenderSurface* depth = context.targets.depth)
+    {
+        textures[4] = depth->texture;
+        textures[5] = depth->secondTexture;
+    }
+    // A texture keeps its pixel format: only other textures are asked again.
+    for (int i = 0; i < kTargetTextureCount; ++i)
+        if (!m_TargetFormatsKnown || textures[i] != m_TargetTextures[i])
+        {
+            m_TargetTextures[i] = textures[i];
+            m_TargetFormats[i] = textures[i] != nullptr
+                                     ? static_cast<int32_t>(metal::AsInteger(metal::Send(textures[i], "pixelFormat")))
+                                     : 0;
+        }
+    m_TargetFormatsKnown = true;
+}
+
 metal::Id GfxDeviceMetal::ApplyPipelineState(const MetalVertexDescriptor* layout)
 {
     const MetalContext& context = GetMetalContext();
+    UpdateTargetFormats();
     MetalPipelineKey key;
     key.vertexProgram = m_Programs[kGpuProgramVertex];
     key.fragmentProgram = m_Programs[kGpuProgramFragment];
-    key.vertexDescriptor = layout;
+    key.vertexDescriptor = layout != nullptr ? layout->descriptor : nullptr;
     key.blendState = m_CurrentBlendState;
-    for (int i = 0; i < std::min(context.targets.count, 4); ++i)
-        if (const MetalRenderSurface* color = context.targets.colors[i])
-            key.colorFormats[i] = static_cast<int32_t>(metal::AsInteger(metal::Send(color->texture, "pixelFormat")));
-    if (const MetalRenderSurface* depth = context.targets.depth)
+    std::copy(m_TargetFormats, m_TargetFormats + 4, key.colorFormats);
+    if (context.targets.depth != nullptr)
     {
-        key.depthFormat = static_cast<int32_t>(metal::AsInteger(metal::Send(depth->texture, "pixelFormat")));
-        key.stencilFormat = static_cast<int32_t>(metal::AsInteger(metal::Send(depth->secondTexture, "pixelFormat")));
-        key.hasStencil = depth->secondTexture != nullptr ? 1 : 0;
+        key.depthFormat = m_TargetFormats[4];
+        key.stencilFormat = m_TargetFormats[5];
+        key.hasStencil = context.targets.depth->secondTexture != nullptr ? 1 : 0;
     }
     const int fogMode = m_FogParams.mode;
     key.fogMode = m_FogCapablePrograms[kGpuProgramVertex] != nullptr && fogMode != -1 ? fogMode : 0;
@@ -397,25 +411,35 @@ void GfxDeviceMetal::SetStencilState(const DeviceStencilState* state, int refere
 
 void GfxDeviceMetal::SetBackfaceMode(bool backface)
 {
+    if (backface == m_UserBackface)
+        return;
     m_UserBackface = backface;
     m_RasterDirty = 1;
 }
 
 void GfxDeviceMetal::SetWireframe(bool wireframe)
 {
+    if (wireframe == m_Wireframe)
+        return;
     m_Wireframe = wireframe;
     m_RasterDirty = 1;
 }
 
 void GfxDeviceMetal::SetInvertProjectionMatrix(bool invert)
 {
+    if (invert == GetInvertProjectionMatrix())
+        return;
     GfxDevice::SetInvertProjectionMatrix(invert);
+    m_MatrixDirty |= 4;
     m_RasterDirty = 1;
     m_DepthStencilDirty = 1;
 }
 
-void GfxDeviceMetal::SetNormalizationBackface(int, bool backface)
+void GfxDeviceMetal::SetNormalizationBackface(int mode, bool backface)
 {
+    m_NormalizationMode = mode;
+    if (backface == m_MirroredBackface)
+        return;
     m_MirroredBackface = backface;
     m_RasterDirty = 1;
 }
@@ -424,8 +448,7 @@ void GfxDeviceMetal::SetShadersThreadable(const VertexChannelAssigns* channels, 
                                           const GpuProgramParameters* const parameters[6],
                                           const uint8_t* const preparedValues[6])
 {
-    if (channels != nullptr)
-        m_ChannelAssigns = *channels;
+    m_ChannelAssigns = channels != nullptr ? *channels : VertexChannelAssigns();
     m_ConstantRing.BeginLayout();
     for (int stage = 0; stage < 6; ++stage)
     {
@@ -453,6 +476,8 @@ void GfxDeviceMetal::SetFrameIndex(int32_t frameIndex)
     m_FrameIndex = frameIndex;
     m_ConstantRing.SetFrame(frameIndex);
     MetalDynamicIndexRing::BeginFrame(frameIndex);
+    if (m_DynamicVBO != nullptr)
+        m_DynamicVBO->BeginFrame(frameIndex);
     GetMetalContext().currentFrame = frameIndex;
 }
 
@@ -566,16 +591,6 @@ void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfa
     metal::Replace(to->texture, from->secondTexture);
     if (to->textureID != 0)
         MetalSetNativeTexture(to->textureID, to->texture, 0);
-}
-
-bool GfxDeviceMetal::IsPositionRequiredForTexGenUnit(int unit) const
-{
-    return unit >= 0 && unit < 32 && (m_TexGenMasks[0] & (1u << unit)) != 0;
-}
-
-bool GfxDeviceMetal::IsNormalRequiredForTexGenUnit(int unit) const
-{
-    return unit >= 0 && unit < 32 && (m_TexGenMasks[1] & (1u << unit)) != 0;
 }
 
 void GfxDeviceMetal::SetTexGenMasks(uint32_t needsPosition, uint32_t needsNormal)

@@ -5,12 +5,34 @@
 
 #include "Runtime/GfxDevice/Metal/MetalConstantRing.h"
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Runtime/GfxDevice/Metal/MetalShaderGenerator.h"
 #include "Runtime/GfxDevice/Metal/MetalStateObjects.h"
 #include "Runtime/GfxDevice/Metal/MetalTextures.h"
 #include "Runtime/GfxDevice/Metal/MetalVertexDescriptors.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
+#include <vector>
+
 struct GraphicsCaps;
+
+// What CreateTextureCombiners hands out.
+struct MetalTextureCombiners
+{
+    int32_t count = 0;
+    const Fragmora::TexEnvDescription* environments = nullptr;
+    uint32_t texGens = 0; // 4 bits per unit, 15 for none
+};
+class DynamicMetalVBO;
+
+// The 76-byte vertex of immediate mode.
+struct MetalImmediateVertex
+{
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float texCoords[4][3];
+};
+static_assert(sizeof(MetalImmediateVertex) == kMetalImmediateVertexStride);
 
 class GfxDeviceMetal : public NullGfxDevice
 {
@@ -69,8 +91,8 @@ public:
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     bool IsPositionRequiredForTexGenUnit(int unit) const override;
     bool IsNormalRequiredForTexGenUnit(int unit) const override;
-    bool IsPositionRequiredForTexGen() const override { return m_TexGenMasks[0] != 0; }
-    bool IsNormalRequiredForTexGen() const override { return m_TexGenMasks[1] != 0; }
+    bool IsPositionRequiredForTexGen() const override { return m_TexGenMasks[0] != 0 && !IsShaderActive(1); }
+    bool IsNormalRequiredForTexGen() const override { return m_TexGenMasks[1] != 0 && !IsShaderActive(1); }
     // The units whose texture coordinates the fixed-function texgen takes from the position or normal.
     void SetTexGenMasks(uint32_t needsPosition, uint32_t needsNormal);
     const uint32_t* GetTexGenMasks() const { return m_TexGenMasks; }
@@ -108,6 +130,55 @@ public:
     void SetWireframe(bool wireframe) override;
     void SetInvertProjectionMatrix(bool invert) override;
     void SetNormalizationBackface(int mode, bool backface) override;
+    void SetWorldMatrix(const float matrix[16]) override;
+    void SetViewMatrix(const float matrix[16]) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void GetWorldViewMatrix(Matrix4x4f& out) const override;
+    const Matrix4x4f& GetViewMatrix() const override { return m_BuiltinParamValues.matrices[kShaderMatView]; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_BuiltinParamValues.matrices[kShaderMatProj]; }
+    void SetLightingFlags(bool lighting, bool specular, bool colorMaterial) override;
+    // Alphas of ambient, specular and emission become 1; shininess min(s, 1) x 128, 0 when negative.
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emission[4],
+                     float shininess) override;
+    void SetColor(const float color[4]) override;
+    void SetAmbient(const float color[4]) override;
+    void DisableLights(int firstLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
+                                       const float* constantColors) override;
+    // A record of the unit count and the caller's environments (kept by pointer).
+    TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
+                                                   const Fragmora::PropertySheet* sheet, bool, bool) override;
+    void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
+    // The combiner words of a unit (as the texture environments of the shader code give them).
+    void SetTextureUnitCombiners(int unit, uint32_t color, uint32_t alpha);
+    void* GetNativeDevice() override { return GetMetalContext().device; }
+    void* GetNativeTexturePointer(TextureID texture) override { return MetalLookupNativeTexture(texture); }
+    int GetCurrentTargetWidth() const override;
+    int GetCurrentTargetHeight() const override;
+    // The colour-material mode: 0 none, 1 emission, 2 ambient and diffuse.
+    void SetColorMaterialMode(int mode) { m_FixedFunction.colorMaterial = mode; }
+    MetalFixedFunctionState& GetFixedFunctionState() { return m_FixedFunction; }
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* buffer) override;
+    // Made on first use: 1 MB of vertices and 64 KB of indices per frame slot.
+    DynamicVBO& GetDynamicVBO() override;
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    // Components above 1 give 255, others max(c, 0) x 255 rounded; NaN gives 0.
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(int topology) override;
+    void ImmediateEnd() override;
+    size_t ImmediateVertexCount() const { return m_ImmediateVertices.size(); }
+    // Binds a vertex stream (buffer index stream + 1) unless the same buffer and offset are bound.
+    void SetVertexStreamBuffer(metal::Id buffer, int32_t offset, int stream);
+    void BindDefaultVertexStream();
+    // Programs (generated for fixed-function state), constants, encoder and state for one draw.
+    // False when nothing may be drawn: no layout, no pass, no constant buffer or no pipeline.
+    bool PrepareDraw(const MetalVertexDescriptor* layout, const VertexChannelAssigns& channels);
     // Binds the programs, lays out their constant block and writes their constants.
     void SetShadersThreadable(const VertexChannelAssigns* channels, GpuProgram* const programs[6],
                               const GpuProgramParameters* const parameters[6],
@@ -133,6 +204,18 @@ public:
     bool IsDrawPrepared() const { return m_DrawPrepared; }
 
 private:
+    // Built-in matrices and pending per-renderer values into the stages' constants.
+    void WriteBuiltinMatrices(int programType, const GpuProgramParameters& parameters, uint8_t* stage, int32_t stageBytes);
+    void WritePendingValues(const GpuProgramParameters& parameters, uint8_t* stage, int32_t stageBytes);
+    void ApplyFixedFunctionPrograms(const VertexChannelAssigns& channels);
+    void UpdateTexGenMasks(int unit);
+    // The pixel formats of the four colour targets, the depth and the stencil texture.
+    void UpdateTargetFormats();
+    static constexpr int kTargetTextureCount = 6;
+    metal::Id m_TargetTextures[kTargetTextureCount] = {};
+    int32_t m_TargetFormats[kTargetTextureCount] = {};
+    bool m_TargetFormatsKnown = false;
+
     MetalConstantRing m_ConstantRing;
     MetalSamplerCache m_SamplerCache;
     MetalVertexDescriptorCache m_VertexDescriptors;
@@ -171,7 +254,38 @@ private:
     int32_t m_FrameIndexAtLastBeginFrame = 0;
     bool m_DrawPrepared = false;
     bool m_ReportedSkippedDraw = false;
+    bool m_ReportedFailedPipeline = false;
+    Matrix4x4f m_WorldView;
+    uint32_t m_MatrixDirty = 7; // bit 0 world, 1 view, 2 projection
+    int32_t m_NormalizationMode = 0;
+    MetalFixedFunctionState m_FixedFunction;
+    float m_MaterialAmbient[4] = {};
+    float m_MaterialDiffuse[4] = {};
+    float m_MaterialSpecular[4] = {};
+    float m_MaterialEmission[4] = {};
+    float m_MaterialShininess = 0.0f;
+    metal::Id m_StreamBuffers[4] = {};
+    int32_t m_StreamOffsets[4] = {-1, -1, -1, -1};
+    DynamicMetalVBO* m_DynamicVBO = nullptr;
+    std::vector<MetalImmediateVertex> m_ImmediateVertices;
+    MetalImmediateVertex m_ImmediateCurrent = {};
+    int32_t m_ImmediateMode = 0;
+    bool m_ImmediateColorSet = false;
 };
+
+// The draw code's names for the device's draw steps.
+inline bool MetalPrepareDraw(GfxDeviceMetal& device, const MetalVertexDescriptor* layout, const VertexChannelAssigns& channels)
+{
+    return device.PrepareDraw(layout, channels);
+}
+inline void MetalSetVertexStreamBuffer(GfxDeviceMetal& device, metal::Id buffer, int32_t offset, int stream)
+{
+    device.SetVertexStreamBuffer(buffer, offset, stream);
+}
+inline void MetalBindDefaultVertexStream(GfxDeviceMetal& device)
+{
+    device.BindDefaultVertexStream();
+}
 
 // Null when the platform has no Metal device.
 GfxDevice* CreateGfxDeviceMetal();

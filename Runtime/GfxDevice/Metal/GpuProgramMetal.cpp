@@ -80,6 +80,21 @@ int EntryComponents(const ValueParameter& entry)
     return IsVectorEntry(entry) ? entry.columns : kMatrixFloats;
 }
 
+// Fixed sizes for the usual widths: a variable-length copy of a few bytes costs more than the
+// copy itself.
+void CopyFloats(uint8_t* destination, const void* source, int count)
+{
+    switch (count)
+    {
+    case 4: std::memcpy(destination, source, 16); break;
+    case 16: std::memcpy(destination, source, 64); break;
+    case 1: std::memcpy(destination, source, 4); break;
+    case 2: std::memcpy(destination, source, 8); break;
+    case 3: std::memcpy(destination, source, 12); break;
+    default: std::memcpy(destination, source, size_t(4) * count); break;
+    }
+}
+
 GfxDeviceMetal* MetalDevice()
 {
     return GetMetalContext().gfxDevice.load();
@@ -254,54 +269,46 @@ metal::Id GpuProgramMetal::CreateFogVariant(int fogMode)
     return m_Functions[0];
 }
 
-bool GpuProgramMetal::CheckConstantLayout(const GpuProgramParameters& parameters)
+bool GpuProgramMetal::RefuseConstant(const ValueParameter& entry, int32_t blockBytes)
+{
+    char message[192];
+    std::snprintf(message, sizeof(message),
+                  "metal: a constant at offset %d of %d components passes the program's %d-byte block; program refused",
+                  entry.index, EntryComponents(entry), blockBytes);
+    ErrorString(message);
+    m_NotSupported = true;
+    return false;
+}
+
+bool GpuProgramMetal::WriteConstants(const GpuProgramParameters& parameters, const BuiltinShaderParamValues* values,
+                                     const uint8_t*& stream)
 {
     if (m_NotSupported)
         return false;
     const DynamicArray<ConstantBufferParams>& buffers = parameters.GetConstantBuffers();
-    if (buffers.size() == 0)
+    if (buffers.size() == 0 || buffers[0].valueParams.size() == 0)
         return true;
     const ConstantBufferParams& block = buffers[0];
-    const bool sizeFits = block.size >= 0 && block.size <= MetalConstantRing::kMaxStageBytes;
-    for (size_t i = 0; i < block.valueParams.size(); ++i)
-    {
-        const ValueParameter& entry = block.valueParams[i];
-        const int components = EntryComponents(entry);
-        const int64_t end = int64_t(entry.index) + MetalConstantValueBytes(entry.type, components);
-        if (!sizeFits || entry.index < 0 || components < 1 || components > 4 * (IsVectorEntry(entry) ? 1 : 4) ||
-            end > block.size)
-        {
-            char message[192];
-            std::snprintf(message, sizeof(message),
-                          "metal: a constant at offset %d of %d components passes the program's %d-byte block; program refused",
-                          entry.index, components, block.size);
-            ErrorString(message);
-            m_NotSupported = true;
-            return false;
-        }
-    }
-    return true;
-}
-
-void GpuProgramMetal::WriteConstants(const GpuProgramParameters& parameters, const BuiltinShaderParamValues* values,
-                                     const uint8_t*& stream)
-{
-    const DynamicArray<ConstantBufferParams>& buffers = parameters.GetConstantBuffers();
-    if (buffers.size() == 0 || buffers[0].valueParams.size() == 0 || !CheckConstantLayout(parameters))
-        return;
     GfxDeviceMetal* device = MetalDevice();
     uint8_t* base = device != nullptr ? device->GetConstantRing().StageData(m_ProgramType) : nullptr;
-    const DynamicArray<ValueParameter>& entries = buffers[0].valueParams;
+    const bool sizeFits = block.size >= 0 && block.size <= MetalConstantRing::kMaxStageBytes;
+    const DynamicArray<ValueParameter>& entries = block.valueParams;
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const ValueParameter& entry = entries[i];
-        float source[kMatrixFloats] = {};
         const bool vector = IsVectorEntry(entry);
+        const int components = EntryComponents(entry);
+        // The table comes with the call: every write is checked against the program's block.
+        if (!sizeFits || entry.index < 0 || components < 1 || components > (vector ? 4 : kMatrixFloats) ||
+            int64_t(entry.index) + MetalConstantValueBytes(entry.type, components) > block.size)
+            return RefuseConstant(entry, block.size);
+        float source[kMatrixFloats];
+        const void* from = source;
         if (values == nullptr)
         {
             if (vector)
             {
-                std::memcpy(source, stream, 16);
+                from = stream;
                 stream += 16;
             }
             else
@@ -312,17 +319,34 @@ void GpuProgramMetal::WriteConstants(const GpuProgramParameters& parameters, con
                 int32_t count;
                 std::memcpy(&count, stream, 4);
                 count = std::clamp(count, 0, std::min(available, kMatrixFloats));
-                std::memcpy(source, stream + 4, size_t(4) * count);
+                if (count == kMatrixFloats)
+                    from = stream + 4;
+                else
+                {
+                    std::memcpy(source, stream + 4, size_t(4) * count);
+                    std::fill(source + count, source + kMatrixFloats, 0.0f);
+                }
                 stream += entry.PreparedBytes();
             }
         }
-        else if (vector && entry.nameID >= 0 && entry.nameID < kBuiltinVectorCount)
-            std::memcpy(source, &values->vectors[entry.nameID], 16);
+        else if (vector && BuiltinVectorOfProperty(entry.nameID) >= 0)
+            from = &values->vectors[BuiltinVectorOfProperty(entry.nameID)];
         else if (!vector && entry.nameID >= 0 && entry.nameID < kBuiltinMatrixCount)
-            std::memcpy(source, values->matrices[entry.nameID].GetPtr(), sizeof(source));
-        if (base != nullptr)
-            MetalWriteConstantValue(base + entry.index, entry.type, source, EntryComponents(entry));
+            from = values->matrices[entry.nameID].GetPtr();
+        else
+            std::fill(source, source + kMatrixFloats, 0.0f);
+        if (base == nullptr)
+            continue;
+        if (entry.type == 0)
+            CopyFloats(base + entry.index, from, components);
+        else
+        {
+            if (from != source)
+                std::memcpy(source, from, size_t(4) * components);
+            MetalWriteConstantValue(base + entry.index, entry.type, source, components);
+        }
     }
+    return true;
 }
 
 void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& parameters, const uint8_t* preparedValues)
@@ -330,7 +354,8 @@ void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& parameters, co
     if (preparedValues == nullptr)
         return;
     const uint8_t* stream = preparedValues;
-    WriteConstants(parameters, nullptr, stream);
+    if (!WriteConstants(parameters, nullptr, stream))
+        return;
     GfxDeviceMetal* device = MetalDevice();
     const DynamicArray<TextureParameter>& textures = parameters.GetTextureParams();
     for (size_t i = 0; i < textures.size() && device != nullptr; ++i, stream += kTextureRecordBytes)

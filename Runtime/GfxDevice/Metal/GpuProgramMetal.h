@@ -11,6 +11,7 @@
 #include <string>
 
 struct BuiltinShaderParamValues;
+struct ValueParameter;
 
 class GpuProgramMetal : public GpuProgram
 {
@@ -30,9 +31,6 @@ public:
     void SetSource(const std::string& source);
     bool LoadFunction(const std::string& text, const char* entryName, int index);
     bool GetEntryPoint(metal::Id library, const char* entryName, int index);
-    // Whether the parameter table's constant writes stay inside its block; refuses the program
-    // (unsupported, with an error) when not. Checked at every write: the table comes with the call.
-    bool CheckConstantLayout(const GpuProgramParameters& parameters);
 
     const std::string& GetSource() const { return m_Source; }
     uint32_t GetFailedFogModes() const { return m_FailedFogModes; }
@@ -41,8 +39,11 @@ public:
     metal::Id GetLabel() const { return m_Label; }
 
 private:
-    void WriteConstants(const GpuProgramParameters& parameters, const BuiltinShaderParamValues* values,
+    // False when the program is refused: a write of the table would pass its constant block (the
+    // program becomes unsupported, with an error).
+    bool WriteConstants(const GpuProgramParameters& parameters, const BuiltinShaderParamValues* values,
                         const uint8_t*& stream);
+    bool RefuseConstant(const ValueParameter& entry, int32_t blockBytes);
     metal::Id CreateFogVariant(int fogMode);
 
     metal::Id m_Label = nullptr;

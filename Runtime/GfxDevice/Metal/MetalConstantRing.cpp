@@ -43,7 +43,6 @@ void MetalConstantRing::NextBuffer()
 
 void MetalConstantRing::BeginLayout()
 {
-    m_BlockOffset += m_BlockSize;
     std::fill(std::begin(m_StageOffsets), std::end(m_StageOffsets), 0);
     m_BlockSize = 0;
 }
@@ -68,20 +67,19 @@ void MetalConstantRing::Commit()
 {
     if (m_BlockSize <= 0 || m_Contents == nullptr)
         return;
+    // The drawn block stays as it is; the next draw writes into a copy behind it.
     const uint8_t* used = m_Contents + m_BlockOffset;
     const int32_t next = m_BlockOffset + m_BlockSize;
     if (next + m_BlockSize > kBufferBytes)
     {
         // The old buffer stays in its own slot while its block is copied to the start of the next.
-        const int32_t size = m_BlockSize;
         NextBuffer();
         if (m_Contents != nullptr)
-            std::memcpy(m_Contents, used, static_cast<size_t>(size));
-        // The copy is the next block: the next layout starts at offset 0.
-        m_BlockSize = 0;
+            std::memcpy(m_Contents, used, static_cast<size_t>(m_BlockSize));
         return;
     }
     std::memcpy(m_Contents + next, used, static_cast<size_t>(m_BlockSize));
+    m_BlockOffset = next;
 }
 
 void MetalConstantRing::Bind(int programType, metal::Id encoder) const

@@ -8,7 +8,7 @@
 namespace
 {
 const int32_t kFirstIndexBufferBytes = 131072;
-const int32_t kAlignment = 16;
+const int32_t kAlignment = 64;
 const int kSlotCount = 3;
 const int kPrimitiveTriangle = 3;
 const int kIndexTypeUInt16 = 0;
@@ -18,20 +18,35 @@ const int kQuadsPerDraw = MetalDynamicIndexRing::kMaxIndices / 6;
 MetalRingBuffer s_Slots[kSlotCount];
 int s_Current = 0;
 
-int32_t Align(int32_t bytes)
+}
+
+int32_t MetalRingAlign(int32_t bytes)
 {
     return (bytes + kAlignment - 1) / kAlignment * kAlignment;
 }
+
+void MetalRingMakeBuffer(MetalRingBuffer& slot, int32_t bytes)
+{
+    metal::Release(slot.buffer);
+    slot.buffer = metal::Send(GetMetalContext().device, "newBufferWithLength:options:", {bytes, 0});
+    slot.capacity = slot.buffer != nullptr ? bytes : 0;
+    slot.writeOffset = 0;
 }
 
-void MetalRingReserve(MetalRingBuffer& slot, int32_t bytes)
+uint8_t* MetalRingReserve(MetalRingBuffer& slot, int32_t bytes)
 {
-    if (slot.buffer != nullptr && slot.writeOffset + Align(bytes) <= slot.capacity)
-        return;
-    const int32_t size = std::max(slot.writeOffset + Align(bytes), slot.buffer == nullptr ? kFirstIndexBufferBytes : 0);
-    metal::Release(slot.buffer);
-    slot.buffer = metal::Send(GetMetalContext().device, "newBufferWithLength:options:", {size, 0});
-    slot.capacity = slot.buffer != nullptr ? size : 0;
+    if (slot.buffer == nullptr || slot.writeOffset + MetalRingAlign(bytes) > slot.capacity)
+        MetalRingMakeBuffer(slot, slot.writeOffset + MetalRingAlign(bytes));
+    uint8_t* contents = static_cast<uint8_t*>(metal::Send(slot.buffer, "contents"));
+    return contents != nullptr ? contents + slot.writeOffset : nullptr;
+}
+
+void MetalRingBeginFrame(MetalRingBuffer& slot, int32_t frame)
+{
+    // The GPU may still read the slot's buffer: the next reservation makes a fresh one.
+    if (slot.frameUsed > GetMetalContext().completedFrame.load())
+        slot.capacity = 0;
+    slot.frameUsed = frame;
     slot.writeOffset = 0;
 }
 
@@ -40,15 +55,7 @@ namespace MetalDynamicIndexRing
 void BeginFrame(int32_t frame)
 {
     s_Current = frame % kSlotCount;
-    MetalRingBuffer& slot = s_Slots[s_Current];
-    if (slot.frameUsed > GetMetalContext().completedFrame.load())
-    {
-        // The GPU may still read it: the next reservation makes a fresh buffer.
-        metal::Release(slot.buffer);
-        slot.capacity = 0;
-    }
-    slot.frameUsed = frame;
-    slot.writeOffset = 0;
+    MetalRingBeginFrame(s_Slots[s_Current], frame);
 }
 
 uint16_t* Allocate(int indexCount)
@@ -56,14 +63,14 @@ uint16_t* Allocate(int indexCount)
     if (indexCount <= 0 || indexCount > kMaxIndices)
         return nullptr;
     MetalRingBuffer& slot = s_Slots[s_Current];
-    MetalRingReserve(slot, indexCount * 2);
-    uint8_t* contents = static_cast<uint8_t*>(metal::Send(slot.buffer, "contents"));
-    return contents != nullptr ? reinterpret_cast<uint16_t*>(contents + slot.writeOffset) : nullptr;
+    if (slot.buffer == nullptr)
+        MetalRingMakeBuffer(slot, std::max(indexCount * 2, kFirstIndexBufferBytes));
+    return reinterpret_cast<uint16_t*>(MetalRingReserve(slot, indexCount * 2));
 }
 
 void Advance(int32_t bytes)
 {
-    s_Slots[s_Current].writeOffset += Align(bytes);
+    s_Slots[s_Current].writeOffset += MetalRingAlign(bytes);
 }
 
 metal::Id CurrentBuffer()

@@ -15,8 +15,16 @@ struct MetalRingBuffer
     int32_t frameUsed = 0;
 };
 
-// Room for bytes at the write offset: a new buffer of exactly what is needed when it does not fit.
-void MetalRingReserve(MetalRingBuffer& slot, int32_t bytes);
+// Every reservation takes a multiple of 64 bytes.
+int32_t MetalRingAlign(int32_t bytes);
+// A new buffer of that size in the slot, from offset 0.
+void MetalRingMakeBuffer(MetalRingBuffer& slot, int32_t bytes);
+// Room for bytes at the write offset; when they do not fit, a new buffer of the offset plus the
+// request, written from 0. Null when the buffer could not be made.
+uint8_t* MetalRingReserve(MetalRingBuffer& slot, int32_t bytes);
+// The slot selected for a frame, emptied; its buffer is replaced at the next reservation while the
+// GPU may still read it.
+void MetalRingBeginFrame(MetalRingBuffer& slot, int32_t frame);
 
 namespace MetalDynamicIndexRing
 {

@@ -100,9 +100,16 @@ bool IsValidMetalDescriptor(const GfxRasterStateDescriptor& d)
 
 metal::Id MetalStateCache::GetPipelineState(const MetalPipelineKey& key, int colorTargetCount)
 {
+    if (m_HasLastPipeline && std::memcmp(&key, &m_LastPipelineKey, sizeof(key)) == 0)
+        return m_LastPipeline;
     auto found = m_Pipelines.find(key);
     if (found != m_Pipelines.end())
+    {
+        m_LastPipelineKey = key;
+        m_LastPipeline = found->second;
+        m_HasLastPipeline = true;
         return found->second;
+    }
     metal::Id descriptor =
         metal::Send(metal::Send(GetMetalContext().descriptorClasses[kMetalRenderPipelineDescriptor], "alloc"), "init");
     metal::Send(descriptor, "setDepthAttachmentPixelFormat:", {key.depthFormat});
@@ -143,7 +150,7 @@ metal::Id MetalStateCache::GetPipelineState(const MetalPipelineKey& key, int col
             metal::Send(descriptor, "setLabel:", {key.fragmentProgram->GetLabel()});
     }
     if (key.vertexDescriptor != nullptr)
-        metal::Send(descriptor, "setVertexDescriptor:", {key.vertexDescriptor->descriptor});
+        metal::Send(descriptor, "setVertexDescriptor:", {key.vertexDescriptor});
     metal::Id error = nullptr;
     metal::Id state = metal::Send(GetMetalContext().device, "newRenderPipelineStateWithDescriptor:error:",
                                   {descriptor, static_cast<const void*>(&error)});
@@ -204,4 +211,5 @@ void MetalStateCache::Clear()
         metal::Release(entry.second);
     m_Pipelines.clear();
     m_DepthStencils.clear();
+    m_HasLastPipeline = false;
 }

@@ -71,7 +71,7 @@ struct MetalPipelineKey
 {
     GpuProgramMetal* vertexProgram = nullptr;
     GpuProgramMetal* fragmentProgram = nullptr;
-    const MetalVertexDescriptor* vertexDescriptor = nullptr;
+    metal::Id vertexDescriptor = nullptr; // the cache's descriptor object
     const MetalBlendState* blendState = nullptr;
     int32_t colorFormats[4] = {};
     int32_t depthFormat = 0;
@@ -106,6 +106,10 @@ public:
 
 private:
     std::map<MetalPipelineKey, metal::Id, MetalBytesLess<MetalPipelineKey>> m_Pipelines;
+    // Draws of one state ask for the same pipeline again and again.
+    MetalPipelineKey m_LastPipelineKey;
+    metal::Id m_LastPipeline = nullptr;
+    bool m_HasLastPipeline = false;
     std::map<MetalDepthStencilKey, metal::Id, MetalBytesLess<MetalDepthStencilKey>> m_DepthStencils;
     uint32_t m_DepthStencilCounter = 0;
     bool m_ReportedDepthStencilFailure = false;

@@ -64,18 +64,25 @@ MetalVertexDescriptor MetalVertexDescriptorCache::GetForLayout(const VertexChann
                                                                const MetalVertexLayout& layout,
                                                                const uint32_t texGenMasks[2])
 {
-    std::string key;
-    AppendBytes(key, layout.strides);
-    AppendBytes(key, assigns.targetMask);
-    AppendBytes(key, assigns.sourceMask);
-    key.append(reinterpret_cast<const char*>(assigns.channelForTarget), sizeof(assigns.channelForTarget));
-    AppendBytes(key, assigns.isDirect);
-    AppendBytes(key, layout.channels);
-    AppendBytes(key, texGenMasks[0]);
-    AppendBytes(key, texGenMasks[1]);
+    LayoutKey key = {};
+    key.strides = layout.strides;
+    key.targetMask = assigns.targetMask;
+    key.sourceMask = assigns.sourceMask;
+    key.texGenMasks[0] = texGenMasks[0];
+    key.texGenMasks[1] = texGenMasks[1];
+    std::memcpy(key.channels, layout.channels, sizeof(key.channels));
+    std::memcpy(key.channelForTarget, assigns.channelForTarget, sizeof(key.channelForTarget));
+    key.isDirect = assigns.isDirect ? 1 : 0;
+    if (m_HasLastLayout && std::memcmp(&key, &m_LastLayoutKey, sizeof(key)) == 0)
+        return m_LastLayout;
     auto found = m_Layouts.find(key);
     if (found != m_Layouts.end())
+    {
+        m_LastLayoutKey = key;
+        m_LastLayout = found->second;
+        m_HasLastLayout = true;
         return found->second;
+    }
 
     bool named = false;
     for (int target = 1; target <= 12; ++target)
@@ -177,10 +184,11 @@ MetalVertexDescriptor MetalVertexDescriptorCache::GetForImmediate(int texcoordCo
 
 void MetalVertexDescriptorCache::Clear()
 {
-    for (auto* map : {&m_Layouts, &m_Immediate})
-    {
-        for (auto& entry : *map)
-            metal::Release(entry.second.descriptor);
-        map->clear();
-    }
+    for (auto& entry : m_Layouts)
+        metal::Release(entry.second.descriptor);
+    m_Layouts.clear();
+    for (auto& entry : m_Immediate)
+        metal::Release(entry.second.descriptor);
+    m_Immediate.clear();
+    m_HasLastLayout = false;
 }

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -37,6 +38,11 @@ int MetalVertexFormat(int channelFormat, int dimension);
 // The immediate-mode vertex: position, normal, colour and four texture coordinates of three floats.
 inline constexpr int kMetalImmediateVertexStride = 76;
 
+struct MetalLayoutKeyLess
+{
+    template <class Key> bool operator()(const Key& a, const Key& b) const { return std::memcmp(&a, &b, sizeof(a)) < 0; }
+};
+
 class MetalVertexDescriptorCache
 {
 public:
@@ -51,7 +57,26 @@ public:
     void Clear();
     size_t Size() const { return m_Layouts.size() + m_Immediate.size(); }
 
+    // Everything a layout's descriptor depends on, compared bytewise.
+    struct LayoutKey
+    {
+        uint32_t strides;
+        uint32_t targetMask;
+        uint32_t sourceMask;
+        uint32_t texGenMasks[2];
+        MetalVertexChannel channels[6];
+        uint8_t channelForTarget[29];
+        uint8_t isDirect;
+        uint8_t padding[2];
+    };
+    // Every byte is a member, so a zeroed key compares by its values.
+    static_assert(sizeof(LayoutKey) == 5 * 4 + 6 * sizeof(MetalVertexChannel) + 29 + 1 + 2);
+
 private:
-    std::map<std::string, MetalVertexDescriptor> m_Layouts;
+    std::map<LayoutKey, MetalVertexDescriptor, MetalLayoutKeyLess> m_Layouts;
+    // Draws of one mesh ask for the same layout again and again.
+    LayoutKey m_LastLayoutKey = {};
+    MetalVertexDescriptor m_LastLayout;
+    bool m_HasLastLayout = false;
     std::map<std::string, MetalVertexDescriptor> m_Immediate;
 };

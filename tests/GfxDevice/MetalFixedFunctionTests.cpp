@@ -1,0 +1,396 @@
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/Metal/MetalShaderGenerator.h"
+#include "tests/GfxDevice/MetalShaderTextCheck.h"
+#include "tests/GfxDevice/MetalTestPlatform.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace ovrintest
+{
+namespace
+{
+// Combiner words: argument A in bits 16-23, B in bits 0-7 (source in the low 2 bits, operand
+// from bit 2), the operation in bits 8-15, the scale in bits 24-31.
+uint32_t Combiner(int operation, int sourceA, int operandA, int sourceB = 0, int operandB = 0, int scale = 1)
+{
+    return static_cast<uint32_t>(sourceB | operandB << 2 | operation << 8 | sourceA << 16 | operandA << 18 | scale << 24);
+}
+// Three arguments: C's source in bits 8-9, its one-minus flag in bit 11, the function in bits 13-14.
+uint32_t Combiner3(int function, int sourceA, int operandA, int sourceB, int operandB, int sourceC, bool oneMinusC)
+{
+    return Combiner(0, sourceA, operandA, sourceB, operandB) | 0x8000u | static_cast<uint32_t>(sourceC) << 8 |
+           (oneMinusC ? 0x800u : 0u) | static_cast<uint32_t>(function) << 13;
+}
+const int kPrevious = 0, kTexture = 1, kConstant = 2, kPrimary = 3;
+const int kColor = 0, kAlpha = 1, kOneMinusColor = 2, kOneMinusAlpha = 3;
+
+MetalFixedFunctionState Unlit()
+{
+    MetalFixedFunctionState state;
+    for (MetalTextureUnitState& unit : state.units)
+        unit.Reset();
+    state.vertexColor = true;
+    return state;
+}
+
+void SetUnit(MetalFixedFunctionState& state, int unit, uint32_t color, uint32_t alpha, int texGen = 0, int dimension = 2)
+{
+    state.unitCount = std::max(state.unitCount, unit + 1);
+    state.units[unit].colorCombiner = static_cast<int32_t>(color);
+    state.units[unit].alphaCombiner = static_cast<int32_t>(alpha);
+    state.units[unit].texGen = static_cast<uint8_t>(texGen);
+    state.units[unit].dimension = static_cast<uint8_t>(dimension);
+}
+
+VertexChannelAssigns Channels(bool normals)
+{
+    VertexChannelAssigns channels;
+    channels.Bind(0, 1);
+    channels.Bind(2, 2);
+    if (normals)
+        channels.Bind(1, 3);
+    channels.Bind(3, 5);
+    return channels;
+}
+
+struct KeyCase
+{
+    const char* name;
+    std::function<void(MetalFixedFunctionState&)> setUp;
+    int fogMode = 0;
+    int alphaTest = 0;
+    bool normals = false;
+};
+
+MetalFixedFunctionKey KeyOf(const KeyCase& row)
+{
+    MetalFixedFunctionState state = Unlit();
+    row.setUp(state);
+    MetalFixedFunctionKey key;
+    MetalBuildFixedFunctionKey(state, row.fogMode, row.alphaTest, Channels(row.normals), key);
+    return key;
+}
+
+// The table of keys whose texts are kept as golden files (read against the generator's rules).
+const std::vector<KeyCase>& KeyTable()
+{
+    static const std::vector<KeyCase> rows = {
+        {"unlit_modulate",
+         [](MetalFixedFunctionState& s) {
+             SetUnit(s, 0, Combiner(1, kTexture, kColor, kPrimary, kColor), Combiner(1, kTexture, kColor, kPrimary, kColor));
+         }},
+        {"lit_without_color_material_or_normals",
+         [](MetalFixedFunctionState& s) {
+             s.lighting = true;
+             s.lightCount = 1;
+             s.lightTypes[0] = 2;
+         }},
+        {"lit_spot_point_directional_specular_linear_fog",
+         [](MetalFixedFunctionState& s) {
+             s.lighting = true;
+             s.specular = true;
+             s.colorMaterial = 2;
+             s.lightCount = 3;
+             s.lightTypes[0] = 0;
+             s.lightTypes[1] = 2;
+             s.lightTypes[2] = 1;
+             SetUnit(s, 0, Combiner(1, kPrevious, kColor, kTexture, kColor, 2), Combiner(1, kPrevious, kColor, kTexture, kColor, 2));
+         },
+         1, 0, true},
+        {"lit_emission_material_directional_constant_color",
+         [](MetalFixedFunctionState& s) {
+             s.lighting = true;
+             s.colorMaterial = 1;
+             s.lightCount = 2;
+             s.lightTypes[0] = s.lightTypes[1] = 1;
+             s.vertexColor = false;
+         },
+         0, 0, true},
+        {"separate_combiners_lerp_alpha_test_less_exp_fog",
+         [](MetalFixedFunctionState& s) {
+             SetUnit(s, 0, Combiner(2, kTexture, kColor, kPrimary, kColor), Combiner(0, kTexture, kAlpha));
+             SetUnit(s, 1, Combiner3(0, kTexture, kColor, kConstant, kColor, kPrevious, false),
+                     Combiner(4, kPrevious, kAlpha, kTexture, kOneMinusAlpha));
+         },
+         2, 2},
+        {"cube_reflection_exp2_fog",
+         [](MetalFixedFunctionState& s) {
+             SetUnit(s, 0, Combiner(0, kTexture, kColor), Combiner(0, kTexture, kColor), 4, 4);
+         },
+         3, 0, true},
+        {"texgen_and_matrices_over_five_units",
+         [](MetalFixedFunctionState& s) {
+             SetUnit(s, 0, Combiner(6, kTexture, kColor, kPrimary, kColor), Combiner(6, kTexture, kColor, kPrimary, kColor), 1);
+             SetUnit(s, 1, Combiner(7, kTexture, kColor, kPrevious, kColor), Combiner(3, kTexture, kAlpha, kPrevious, kAlpha), 2);
+             SetUnit(s, 2, Combiner3(1, kPrevious, kColor, kConstant, kOneMinusColor, kTexture, true),
+                     Combiner3(3, kPrevious, kAlpha, kConstant, kAlpha, kTexture, false));
+             s.units[2].identity = 0;
+             s.units[2].projected = 1;
+             SetUnit(s, 3, Combiner(5, kTexture, kOneMinusColor, kPrevious, kColor),
+                     Combiner(6, kTexture, kColor, kPrevious, kColor));
+             s.units[3].identity = 0;
+             SetUnit(s, 4, Combiner(1, kPrevious, kColor, kTexture, kColor), Combiner(0, kPrevious, kAlpha));
+         }},
+        {"alpha_test_never_without_units", [](MetalFixedFunctionState&) {}, 0, 1},
+        {"unknown_operation_and_a_unit_without_texture",
+         [](MetalFixedFunctionState& s) {
+             SetUnit(s, 0, Combiner3(2, kTexture, kColor, kPrimary, kColor, kPrevious, false),
+                     Combiner3(2, kTexture, kColor, kPrimary, kColor, kPrevious, false));
+             SetUnit(s, 1, Combiner(1, kPrevious, kColor, kConstant, kColor), Combiner(1, kPrevious, kColor, kConstant, kColor));
+         },
+         0, 7},
+    };
+    return rows;
+}
+
+std::string GoldenPath(const std::string& name)
+{
+    return SourceDir() + "/tests/GfxDevice/MetalFixedFunctionTexts/" + name + ".metal";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Generated texts equal their golden files (OVRIN_WRITE_GOLDEN=1 writes them instead) and all
+// pass the syntax check together.
+TEST(MetalFixedFunctionText, TableOfKeysMatchesGoldenTextsAndPassesTheSyntaxCheck)
+{
+    LogCapture log;
+    const bool write = std::getenv("OVRIN_WRITE_GOLDEN") != nullptr;
+    std::vector<std::string> texts;
+    for (const KeyCase& row : KeyTable())
+    {
+        const std::string text = MetalShaderGenerator::Source(KeyOf(row));
+        texts.push_back(text);
+        if (write)
+            std::ofstream(GoldenPath(row.name), std::ios::binary) << text;
+        EXPECT_EQ(text, ReadFile(GoldenPath(row.name))) << row.name;
+    }
+    EXPECT_EQ(MetalTextsSyntaxErrors(texts), "");
+}
+
+TEST(MetalFixedFunctionText, UnlitModulateReadsColorAndOneTexture)
+{
+    const MetalFixedFunctionKey key = KeyOf(KeyTable()[0]);
+    const std::string vertex = MetalShaderGenerator::VertexSource(key);
+    EXPECT_TRUE(Contains(vertex, "\tfloat4\tpos [[attribute(0)]];\n\tfloat4 color [[attribute(1)]];\n"
+                                 "\tfloat3 texcoord0 [[attribute(2)]];\n};\n"));
+    EXPECT_TRUE(Contains(vertex, "\tfloat4 vertexColor = mtl_i.color;\n"));
+    EXPECT_TRUE(Contains(vertex, "\tmtl_o.texcoord0 = mtl_i.texcoord0.xy;\n"));
+    const std::string fragment = MetalShaderGenerator::FragmentSource(key);
+    EXPECT_TRUE(Contains(fragment, "\ttexture2d<float> tex0 [[texture(0)]], sampler smp0 [[sampler(0)]],\n"));
+    EXPECT_TRUE(Contains(fragment, "\t\tfloat4 texture = tex0.sample(smp0, mtl_i.texcoord0.xy);\n"));
+    EXPECT_TRUE(Contains(fragment, "        color = (texture).rgba * (mtl_i.v_color).rgba;\n"));
+    EXPECT_FALSE(Contains(fragment, "discard_fragment"));
+    const std::string preamble = "#include <metal_stdlib>\nusing namespace metal;\nstruct ffpMtlVProgInput";
+    EXPECT_EQ(vertex.compare(0, preamble.size(), preamble), 0);
+}
+
+TEST(MetalFixedFunctionText, LightingWithoutColorMaterialOrNormalsUsesTheMaterialOnly)
+{
+    const std::string vertex = MetalShaderGenerator::VertexSource(KeyOf(KeyTable()[1]));
+    EXPECT_FALSE(Contains(vertex, "color [[attribute"));
+    EXPECT_FALSE(Contains(vertex, "normal [[attribute"));
+    EXPECT_FALSE(Contains(vertex, "vertexColor"));
+    EXPECT_FALSE(Contains(vertex, "MaterialParameters mat;"));
+    EXPECT_TRUE(Contains(vertex, "\tfloat3 color = mtl_u.mat_emission.rgb + mtl_u.mat_ambient.rgb * mtl_u.lightmodel_ambient.rgb;\n"
+                                 "    float alpha = mtl_u.mat_diffuse.a;\n"));
+}
+
+TEST(MetalFixedFunctionText, AlphaTestsDiscardOnTheInvertedComparison)
+{
+    const struct
+    {
+        int function;
+        const char* test; // null: none
+    } rows[] = {{0, nullptr},   {8, nullptr},   {-1, nullptr},  {1, "        discard_fragment();\n"},
+                {2, "if(color.a >= "}, {3, "if(color.a != "}, {4, "if(color.a > "},  {5, "if(color.a <= "},
+                {6, "if(color.a == "}, {7, "if(color.a < "}};
+    for (const auto& row : rows)
+    {
+        MetalFixedFunctionKey key;
+        MetalBuildFixedFunctionKey(Unlit(), 0, row.function, Channels(false), key);
+        const std::string fragment = MetalShaderGenerator::FragmentSource(key);
+        if (row.test == nullptr)
+            EXPECT_FALSE(Contains(fragment, "discard_fragment")) << row.function;
+        else
+            EXPECT_TRUE(Contains(fragment, row.test)) << row.function;
+        if (row.function == 1)
+            EXPECT_FALSE(Contains(fragment, "if(color.a"));
+    }
+}
+
+TEST(MetalFixedFunctionText, CombinerExpressionsByOperationAndPart)
+{
+    const struct
+    {
+        uint32_t combiner;
+        int part;
+        const char* line;
+    } rows[] = {
+        {Combiner(0, kTexture, kAlpha), 1, "        color.rgb = (texture).aaa;\n"},
+        {Combiner(0, kTexture, kOneMinusAlpha), 2, "        color.a = (float4(1.0) - texture).a;\n"},
+        {Combiner(1, kTexture, kColor, kPrimary, kColor, 4), 0,
+         "        color = (texture).rgba * (mtl_i.v_color).rgba * float(4.0);\n"},
+        {Combiner(3, kPrevious, kColor, kConstant, kColor), 1,
+         "        color.rgb = ((prev).rgb + (mtl_u.textureEnvColor2).rgb - float3(0.5));\n"},
+        {Combiner3(0, kTexture, kColor, kPrevious, kColor, kPrimary, true), 0,
+         "        color = mix((prev).rgba, (texture).rgba, (float4(1.0) - mtl_i.v_color).a);\n"},
+        {Combiner(6, kTexture, kColor, kPrimary, kColor), 2,
+         "        color.a = float(4.0* dot((texture).rgb - float3(0.5), (mtl_i.v_color).rgb - float3(0.5)));\n"},
+        {Combiner(7, kTexture, kColor, kPrimary, kColor), 0,
+         "        color = float4(4.0 * dot((texture).rgb - float3(0.5), (mtl_i.v_color).rgb - float3(0.5)));\n"},
+        {Combiner3(3, kTexture, kColor, kPrevious, kColor, kConstant, false), 0,
+         "        color = ((texture).rgba * (mtl_u.textureEnvColor2).aaaa - (prev).rgba);\n"},
+        {Combiner(0, kTexture, 5), 0, "        color = (texture);\n"},
+    };
+    for (const auto& row : rows)
+    {
+        std::string line;
+        MetalShaderGenerator::WriteCombiner(line, 2, row.combiner, row.part);
+        EXPECT_EQ(line, row.line) << std::hex << row.combiner;
+    }
+}
+
+TEST(MetalFixedFunctionText, UnknownOperationIsLoggedOnceAndWritesOne)
+{
+    LogCapture log;
+    const std::string text = MetalShaderGenerator::Source(KeyOf(KeyTable()[8]));
+    EXPECT_TRUE(Contains(text, "        color = float4(1.0);\n"));
+    EXPECT_EQ(log.CountMessagesContaining("Error: Unknown combiner operation 10"), 1u);
+    // A unit reading only the constant declares its texture but samples nothing.
+    EXPECT_TRUE(Contains(text, " tex1 [[texture(1)]]"));
+    EXPECT_FALSE(Contains(text, "tex1.sample"));
+    EXPECT_FALSE(Contains(text, "texcoord1"));
+}
+
+TEST(MetalFixedFunctionKeyBuilding, StateBecomesTheKey)
+{
+    LogCapture log;
+    MetalFixedFunctionState state = Unlit();
+    state.lighting = true;
+    state.lightCount = 2;
+    state.lightTypes[0] = 1;
+    state.lightTypes[1] = 2;
+    state.specular = true;
+    state.colorMaterial = 3;
+    SetUnit(state, 0, 7, 8, 0, 4);
+    SetUnit(state, 1, 9, 9, 3, 2);
+    state.units[1].projected = 1;
+    state.vertexColor = false;
+    MetalFixedFunctionKey key;
+    MetalBuildFixedFunctionKey(state, -1, 8, Channels(true), key);
+    EXPECT_EQ(log.CountMessagesContaining("Unsupported color material mode"), 1u);
+    EXPECT_EQ(key.flags, MetalFixedFunctionKey::kLighting | MetalFixedFunctionKey::kSpecular |
+                             MetalFixedFunctionKey::kNoVertexColor | MetalFixedFunctionKey::kNormals);
+    EXPECT_EQ(key.lightCount, 2);
+    EXPECT_EQ(key.lightTypes, 0x21u);
+    EXPECT_EQ(key.unitCount, 2);
+    EXPECT_EQ(key.cubeMask, 1);
+    EXPECT_EQ(key.textureMatrixBits, 0x3u << 2); // unit 0 identity without texgen; unit 1 texgen, projected
+    EXPECT_EQ(key.fogMode, 0);
+    EXPECT_EQ(key.alphaTest, 0);
+    // Lighting off: no lights, no light flags; no lights at all counts as all directional.
+    state.lighting = false;
+    MetalBuildFixedFunctionKey(state, 2, 5, Channels(false), key);
+    EXPECT_EQ(key.lightCount, 0);
+    EXPECT_EQ(key.flags, MetalFixedFunctionKey::kNoVertexColor);
+    EXPECT_EQ(key.fogMode, 2);
+    EXPECT_EQ(key.alphaTest, 5);
+    state.lighting = true;
+    state.lightCount = 0;
+    state.colorMaterial = 0;
+    MetalBuildFixedFunctionKey(state, 0, 0, Channels(false), key);
+    EXPECT_NE(key.flags & MetalFixedFunctionKey::kAllLightsDirectional, 0);
+}
+
+TEST(MetalFixedFunctionText, ParameterTablesLayTheBuiltinsOut)
+{
+    const GpuProgramParameters& vertex = MetalShaderGenerator::VertexParameters();
+    ASSERT_EQ(vertex.GetConstantBuffers().size(), 1u);
+    EXPECT_EQ(vertex.GetConstantBuffers()[0].size, 1424);
+    const BuiltinMatrixParams& matrices = vertex.GetBuiltinParams();
+    EXPECT_EQ(matrices.stateMatrices[kShaderInstanceMatMVP].index, 0);
+    EXPECT_EQ(matrices.stateMatrices[kShaderInstanceMatNormalMatrix].index, 192);
+    EXPECT_EQ(matrices.stateMatrices[kShaderInstanceMatTexture0 + 7].index, 704);
+    const DynamicArray<ValueParameter>& vectors = vertex.GetConstantBuffers()[0].valueParams;
+    ASSERT_EQ(vectors.size(), 41u);
+    int fogColor = -1, lastAtten = -1;
+    for (const ValueParameter& entry : vectors)
+    {
+        if (entry.nameID == Fragmora::PropertyID("_glesFogColor"))
+            fogColor = entry.index;
+        if (entry.nameID == Fragmora::PropertyID("ovrin_LightAtten7"))
+            lastAtten = entry.index;
+    }
+    EXPECT_EQ(fogColor, 768);
+    EXPECT_EQ(lastAtten, 1408);
+    const GpuProgramParameters& fragment = MetalShaderGenerator::FragmentParameters();
+    EXPECT_EQ(fragment.GetConstantBuffers()[0].size, 80);
+    EXPECT_EQ(fragment.GetConstantBuffers()[0].valueParams.size(), 5u);
+}
+
+class MetalFixedFunctionCacheTest : public MetalDeviceFixture
+{
+protected:
+    void TearDown() override
+    {
+        MetalClearFixedFunctionPrograms();
+        MetalDeviceFixture::TearDown();
+    }
+};
+
+TEST_F(MetalFixedFunctionCacheTest, OneCompilationPerKeyAndKeysDifferingInAnyFieldApart)
+{
+    MetalClearFixedFunctionPrograms();
+    const MetalFixedFunctionKey key = KeyOf(KeyTable()[0]);
+    fake.TakeLog();
+    const MetalFixedFunctionPrograms first = MetalGetFixedFunctionPrograms(key);
+    ASSERT_NE(first.vertex, nullptr);
+    ASSERT_NE(first.fragment, nullptr);
+    EXPECT_EQ(first.vertex->GetProgramType(), 1);
+    EXPECT_EQ(first.fragment->GetProgramType(), 2);
+    EXPECT_EQ(fake.MadeCount("library"), 1);
+    const MetalFixedFunctionPrograms again = MetalGetFixedFunctionPrograms(key);
+    EXPECT_EQ(again.vertex, first.vertex);
+    EXPECT_EQ(again.fragment, first.fragment);
+    EXPECT_EQ(fake.MadeCount("library"), 1);
+    MetalFixedFunctionKey other = key;
+    other.alphaTest = 3;
+    const MetalFixedFunctionPrograms tested = MetalGetFixedFunctionPrograms(other);
+    EXPECT_NE(tested.fragment, first.fragment);
+    EXPECT_EQ(MetalFixedFunctionFragmentCount(), 2u);
+    EXPECT_EQ(MetalFixedFunctionVertexCount(), 2u);
+}
+
+TEST_F(MetalFixedFunctionCacheTest, AFailedCompilationIsCachedAsNull)
+{
+    MetalClearFixedFunctionPrograms();
+    LogCapture log;
+    fake.FailNext("newLibraryWithSource:options:error:");
+    const MetalFixedFunctionKey key = KeyOf(KeyTable()[1]);
+    EXPECT_EQ(MetalGetFixedFunctionPrograms(key).vertex, nullptr);
+    EXPECT_EQ(MetalGetFixedFunctionPrograms(key).fragment, nullptr);
+    EXPECT_EQ(fake.MadeCount("library"), 0);
+    EXPECT_EQ(MetalFixedFunctionVertexCount(), 1u);
+}
+}
+}
