@@ -372,7 +372,7 @@ bool MemberLookupCalls::IsDefinedInternal(TavrecObjectHeader* provider, SystemTy
     return attributeClass != nullptr && Reflection::AttributeListHas(Reflection::CustomAttributesOf(CheckedProvider(provider)), attributeClass);
 }
 
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_MemberLookupCalls{
     {"System.MonoType::GetField(System.String,System.Reflection.BindingFlags)", Call(&MemberLookupCalls::GetField)},
     {"System.MonoType::GetFields_internal(System.Reflection.BindingFlags,System.Type)", Call(&MemberLookupCalls::GetFields)},
     {"System.MonoType::GetMethodsByName(System.String,System.Reflection.BindingFlags,System.Boolean,System.Type)", Call(&MemberLookupCalls::GetMethodsByName)},
