@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/OpenGLES20/GLES2RenderSurfaces.h"
 
+#include "Runtime/GfxDevice/GLES/GLTextureName.h"
 #include "Runtime/GfxDevice/GLES/GLESCaps.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -7,7 +8,6 @@
 #include "Runtime/GfxDevice/OpenGLES20/GLES2TextureUpload.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -24,11 +24,6 @@ constexpr uint32_t kSurfaceMipmaps = 0x02;
 constexpr uint32_t kSurfaceSRGB = 0x04;
 constexpr uint32_t kSurfaceShadowMap = 0x08;
 constexpr uint32_t kSurfaceRegenerateMips = 0x80;
-
-GLuint GLName(TextureID texture)
-{
-    return static_cast<GLuint>(TextureIdMap::Query(texture));
-}
 
 bool IsDepthFormat(int format)
 {
@@ -116,7 +111,7 @@ RenderSurfaceRecord* NewRecord(bool color, TextureID texture, int width, int hei
     surface->flags = flags;
     surface->colorSurface = color ? 1 : 0;
     surface->format = format;
-    if (texture != 0 && GLName(texture) == 0)
+    if (texture != 0 && GLTextureName(texture) == 0)
     {
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -240,7 +235,7 @@ RenderSurfaceRecord* GLES2RenderSurfaces::CreateRenderDepthSurface(TextureID tex
         renderbufferFormat = GL_DEPTH_COMPONENT24_OES;
         storage = {GL_DEPTH_COMPONENT, GL_UNSIGNED_INT};
     }
-    if (GLName(texture) != 0)
+    if (GLTextureName(texture) != 0)
     {
         BindSurfaceTexture(*surface, 2);
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(storage.format), width, height, 0, storage.format,
@@ -282,7 +277,7 @@ unsigned GLES2RenderSurfaces::GetFramebufferForTargets(const RenderTargetSet& se
             continue;
         const GLenum attachment = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
         drawBuffers[i] = attachment;
-        const GLuint texture = GLName(color->textureID);
+        const GLuint texture = GLTextureName(color->textureID);
         if (texture == 0 || IsDepthFormat(color->format))
         {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, color->renderbuffer);
@@ -304,7 +299,7 @@ unsigned GLES2RenderSurfaces::GetFramebufferForTargets(const RenderTargetSet& se
         reinterpret_cast<PFNGLDRAWBUFFERSNVPROC>(functions->drawBuffers)(count, drawBuffers);
     const RenderSurfaceRecord* depth = set.depth;
     const bool stencil = caps.glesHasPackedDepthStencil && depth->stencil != 0;
-    const GLuint depthTexture = GLName(depth->textureID);
+    const GLuint depthTexture = GLTextureName(depth->textureID);
     if (depthTexture != 0)
     {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture, 0);
@@ -530,7 +525,7 @@ void GLES2RenderSurfaces::ResolveColorSurface(RenderSurfaceRecord* source, Rende
         WarningString("RenderTexture: Resolving non-color surfaces.");
         return;
     }
-    if (source->renderbuffer == 0 || GLName(destination->textureID) == 0)
+    if (source->renderbuffer == 0 || GLTextureName(destination->textureID) == 0)
     {
         WarningString("RenderTexture: Resolving NULL buffers.");
         return;

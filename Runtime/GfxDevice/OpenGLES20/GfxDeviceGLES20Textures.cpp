@@ -1,10 +1,10 @@
 // The OpenGL ES 2.0 device's texture units: binding, sampling parameters, texture matrices and
 // coordinate generation for the generated programs, deletion.
 
+#include "Runtime/GfxDevice/GLES/GLTextureName.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2TextureUpload.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/ObjectModel/Memory/AllocationTracker.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -19,10 +19,6 @@ namespace
 // The unit records the generated programs read.
 constexpr int kRecordedUnits = 8;
 
-GLuint GLName(TextureID texture)
-{
-    return static_cast<GLuint>(TextureIdMap::Query(texture));
-}
 }
 
 void GfxDeviceGLES20::ActivateUnit(int unit)
@@ -45,7 +41,7 @@ void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, int dime
 {
     if (unit < 0 || unit >= GetGraphicsCaps().maxFixedFunctionTextureUnits)
         return;
-    const GLuint name = GLName(texture);
+    const GLuint name = GLTextureName(texture);
     ActivateUnit(unit);
     FixedFunctionDeviceState& state = m_State.fixedFunction;
     // Units beyond the recorded ones are bound every time.
@@ -71,7 +67,7 @@ void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, int dime
 void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisotropy,
                                        bool hasMips, int)
 {
-    if (GLName(texture) == 0)
+    if (GLTextureName(texture) == 0)
     {
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -119,7 +115,7 @@ void GfxDeviceGLES20::SetTextureTransform(int unit, int dimension, int texGen, b
 
 void GfxDeviceGLES20::DeleteTexture(TextureID texture)
 {
-    const GLuint name = GLName(texture);
+    const GLuint name = GLTextureName(texture);
     if (name == 0)
         return;
     AllocationTracker::Unregister(reinterpret_cast<const void*>(static_cast<intptr_t>(texture)));
@@ -149,7 +145,7 @@ bool GfxDeviceGLES20::IsNormalRequiredForTexGenUnit(int unit) const
 
 void GfxDeviceGLES20::FinishOnceBeforeTextureUpdate(TextureID texture)
 {
-    if (!GetGraphicsCaps().glesAdrenoES2DriverWorkaround || m_WaitedForTextureUpdate || GLName(texture) == 0)
+    if (!GetGraphicsCaps().glesAdrenoES2DriverWorkaround || m_WaitedForTextureUpdate || GLTextureName(texture) == 0)
         return;
     glFinish();
     m_WaitedForTextureUpdate = true;

@@ -1,10 +1,10 @@
 #include "Runtime/GfxDevice/OpenGLES30/GLES3RenderSurfaces.h"
 
+#include "Runtime/GfxDevice/GLES/GLTextureName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <GLES3/gl3.h>
@@ -17,11 +17,6 @@ namespace
 GLenum CubeFaceTarget(int face)
 {
     return GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(std::clamp(face, 0, 5));
-}
-
-GLuint TextureName(TextureID texture)
-{
-    return static_cast<GLuint>(TextureIdMap::Query(texture));
 }
 
 void TexImage(GLenum target, uint32_t glFormat, int width, int height)
@@ -70,12 +65,12 @@ RenderTexture2DGLES30::~RenderTexture2DGLES30()
 void RenderTexture2DGLES30::AttachColor(int index, int)
 {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(index), GL_TEXTURE_2D,
-                           TextureName(textureID), 0);
+                           GLTextureName(textureID), 0);
 }
 
 void RenderTexture2DGLES30::AttachDepth(int)
 {
-    glFramebufferTexture2D(GL_FRAMEBUFFER, DepthAttachment(), GL_TEXTURE_2D, TextureName(textureID), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, DepthAttachment(), GL_TEXTURE_2D, GLTextureName(textureID), 0);
 }
 
 RenderTextureCubeGLES30::RenderTextureCubeGLES30(TextureID texture, uint32_t glFormat_, int width_, int height_)
@@ -90,12 +85,12 @@ RenderTextureCubeGLES30::RenderTextureCubeGLES30(TextureID texture, uint32_t glF
 void RenderTextureCubeGLES30::AttachColor(int index, int cubeFace)
 {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(index), CubeFaceTarget(cubeFace),
-                           TextureName(textureID), 0);
+                           GLTextureName(textureID), 0);
 }
 
 void RenderTextureCubeGLES30::AttachDepth(int cubeFace)
 {
-    glFramebufferTexture2D(GL_FRAMEBUFFER, DepthAttachment(), CubeFaceTarget(cubeFace), TextureName(textureID), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, DepthAttachment(), CubeFaceTarget(cubeFace), GLTextureName(textureID), 0);
 }
 
 RenderBufferGLES30::RenderBufferGLES30(uint32_t glFormat_, int width_, int height_, int samples_, unsigned existing)

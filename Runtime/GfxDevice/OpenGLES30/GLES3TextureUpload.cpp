@@ -1,11 +1,11 @@
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
 
+#include "Runtime/GfxDevice/GLES/GLTextureName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/ObjectModel/Memory/AllocationTracker.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -168,7 +168,7 @@ unsigned BindGLES3TextureForWriting(TextureID texture, int dimension)
         glGenTextures(1, &name);
         TextureIdMap::Update(texture, static_cast<intptr_t>(name));
     }
-    const GLuint name = static_cast<GLuint>(TextureIdMap::Query(texture));
+    const GLuint name = GLTextureName(texture);
     if (GfxDevice* device = RealGfxDevice())
         device->SetTexture(2, 0, 0, texture, dimension, std::numeric_limits<float>::infinity());
     else
