@@ -354,7 +354,7 @@ void Object::InsertIntoInstanceIDMap(Object* object)
         ErrorString(FormatLogMessage("%d is not a valid instance ID", object->m_InstanceID).c_str());
         return;
     }
-    s_InstanceIDMap->insert(InstanceIDMap::value_type(object->m_InstanceID, object));
+    s_InstanceIDMap->Insert(object->m_InstanceID, object);
 }
 
 void Object::RegisterInstanceIDLocked(Object* object)
@@ -380,10 +380,7 @@ void Object::EnsureInstanceIDCounterBelow()
 
 Object* Object::FindByInstanceIDUnlocked(int instanceID)
 {
-    if (s_InstanceIDMap == nullptr || IsReservedInstanceIDKey(instanceID))
-        return nullptr;
-    auto found = s_InstanceIDMap->find(instanceID);
-    return found != s_InstanceIDMap->end() ? found->second : nullptr;
+    return s_InstanceIDMap != nullptr ? s_InstanceIDMap->Find(instanceID) : nullptr;
 }
 
 Object* Object::FindByInstanceIDLocked(int instanceID)
@@ -484,9 +481,7 @@ void Object::NotifyDestroyAndUnregister(Object* object)
     if (s_InstanceIDMap != nullptr && !IsReservedInstanceIDKey(object->m_InstanceID))
     {
         // Only the object's own entry: another object may hold the ID after a refused duplicate.
-        auto found = s_InstanceIDMap->find(object->m_InstanceID);
-        if (found != s_InstanceIDMap->end() && found->second == object)
-            s_InstanceIDMap->erase(found);
+        s_InstanceIDMap->Erase(object->m_InstanceID, object);
     }
     object->m_InstanceID = 0;
 }
