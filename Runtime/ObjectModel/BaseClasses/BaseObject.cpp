@@ -28,6 +28,7 @@ const int kMatrixWordCount = (kClassCount * kClassCount + kMatrixWordBits - 1) /
 struct ClassRegistry
 {
     std::map<int, ClassRecord> records; // nodes never move: base pointers stay valid
+    const ClassRecord* recordByID[kClassCount] = {}; // the same records, found without a tree walk
     std::map<const char*, int, CStringLess> nameToID; // keys point into the records' names
     uint32_t derivedMatrix[kMatrixWordCount] = {};
 };
@@ -209,15 +210,15 @@ void Object::AddClassRecord(int classID, int baseClassID, const char* name, int 
         return;
     ClassRecord& record = s_Registry->records[classID];
     record = ClassRecord{FindClassRecord(baseClassID), factory, classID, name, instanceSize, isAbstract};
+    s_Registry->recordByID[classID] = &record;
     s_Registry->nameToID.emplace(record.name.c_str(), classID);
 }
 
 const ClassRecord* Object::FindClassRecord(int classID)
 {
-    if (s_Registry == nullptr)
+    if (s_Registry == nullptr || classID < 0 || classID >= kClassCount)
         return nullptr;
-    auto found = s_Registry->records.find(classID);
-    return found != s_Registry->records.end() ? &found->second : nullptr;
+    return s_Registry->recordByID[classID];
 }
 
 const std::string& Object::ClassIDToName(int classID)
