@@ -481,32 +481,47 @@ TEST_F(TransformTest, ChildSlotsAgreeWithAScanThroughEdits)
 }
 
 // After a load repair, children removed one by one in scattered order (as quitting removes them)
-// are found where a scan finds them, and the siblings left keep their order.
+// are found where a scan finds them, and the siblings left keep their order: with the list read
+// after each removal, and with many removals (the last entry among them) before the next read.
 TEST_F(TransformTest, ScatteredRemovalsAfterTheRepairFindEachChild)
 {
-    Transform& parent = Make("parent");
-    std::vector<Transform*> children;
-    for (int i = 0; i < 300; ++i)
-        children.push_back(&Make("child", &parent));
-    parent.CheckConsistency();
-    std::vector<Transform*> expected = children;
-    for (int step = 0; step < 200; ++step)
+    for (const int readEvery : {1, 40})
     {
-        Transform* child = expected[size_t(step * 7919 % int(expected.size()))];
-        const int scanned = int(std::find(expected.begin(), expected.end(), child) - expected.begin());
-        ASSERT_EQ(parent.FindChildSlot(child), scanned) << "step " << step;
-        parent.RemoveChildNoNotify(child);
-        expected.erase(expected.begin() + scanned);
-        child->SetParentInternal(nullptr);
+        SCOPED_TRACE(readEvery);
+        Transform& parent = Make("parent");
+        std::vector<Transform*> children;
+        for (int i = 0; i < 300; ++i)
+            children.push_back(&Make("child", &parent));
+        parent.CheckConsistency();
+        std::vector<Transform*> expected = children;
+        for (int step = 0; step < 200; ++step)
+        {
+            Transform* child = step == 3 ? expected.back() : expected[size_t(step * 7919 % int(expected.size()))];
+            const int scanned = int(std::find(expected.begin(), expected.end(), child) - expected.begin());
+            if (step % readEvery == 0)
+                ASSERT_EQ(parent.FindChildSlot(child), scanned) << "step " << step;
+            parent.RemoveChildNoNotify(child);
+            expected.erase(expected.begin() + scanned);
+            child->SetParentInternal(nullptr);
+        }
+        ASSERT_EQ(parent.GetChildrenCount(), int(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(parent.GetChild(int(i)), expected[i]) << i;
+            EXPECT_EQ(parent.FindChildSlot(expected[i]), int(i)) << i;
+        }
+        EXPECT_EQ(parent.FindChildSlot(children[0]) == parent.GetChildrenCount(),
+                  std::find(expected.begin(), expected.end(), children[0]) == expected.end());
+        // Removed entries leave nothing in what is written.
+        parent.RemoveChildNoNotify(expected[5]);
+        expected.erase(expected.begin() + 5);
+        std::vector<int32_t> written;
+        for (int i = 0; i < parent.GetChildrenCount(); ++i)
+            written.push_back(parent.GetChildrenInternal()[uint32_t(i)].GetInstanceID());
+        ASSERT_EQ(written.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(written[i], expected[i]->GetInstanceID()) << i;
     }
-    ASSERT_EQ(parent.GetChildrenCount(), int(expected.size()));
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        EXPECT_EQ(parent.GetChild(int(i)), expected[i]) << i;
-        EXPECT_EQ(parent.FindChildSlot(expected[i]), int(i)) << i;
-    }
-    EXPECT_EQ(parent.FindChildSlot(children[0]) == parent.GetChildrenCount(),
-              std::find(expected.begin(), expected.end(), children[0]) == expected.end());
 }
 
 // A load wakes a parent before its children, and each wake-up marks its whole subtree changed. What

@@ -632,6 +632,11 @@ bool PersistentManager::HasObjectsToIntegrate()
     return !m_ActivationQueue.empty();
 }
 
+bool PersistentManager::HasObjectsIntegrableNow()
+{
+    return m_IntegrationRequested && HasObjectsToIntegrate();
+}
+
 void PersistentManager::AllowIntegrationAndWait()
 {
     {

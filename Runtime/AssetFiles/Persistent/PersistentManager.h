@@ -117,6 +117,8 @@ public:
     Object* FindInActivationQueue(int32_t instanceID);
     bool IsQueuedOrBeingLoaded(int32_t instanceID);
     bool HasObjectsToIntegrate();
+    // Queued objects that IntegrateQueuedObjects would take now: integration was asked for.
+    bool HasObjectsIntegrableNow();
 
     // Forgetting. Mode 1 also marks the object destroyed in its file. A live object that is not
     // persistent is left alone.

@@ -226,8 +226,11 @@ void PreloadManager::WaitForAllOperations()
         if (!IsLoadingOrQueued())
             break;
         UpdateStep(true);
+        // Objects the loading thread queued but may not integrate yet are no reason to step again
+        // at once: stepping would only contend for the lock the loading thread queues them under.
+        // Every request to integrate is a hand-over, which ends the wait.
         PersistentManager* persistent = GetPersistentManager();
-        if (persistent == nullptr || !persistent->HasObjectsToIntegrate())
+        if (persistent == nullptr || !persistent->HasObjectsIntegrableNow())
             WaitForLoadingHandOver(seen, kWaitForAllSleep);
     }
 }

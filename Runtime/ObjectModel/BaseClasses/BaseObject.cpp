@@ -28,6 +28,7 @@ const int kMatrixWordCount = (kClassCount * kClassCount + kMatrixWordBits - 1) /
 struct ClassRegistry
 {
     std::map<int, ClassRecord> records; // nodes never move: base pointers stay valid
+    const ClassRecord* recordByID[kClassCount] = {}; // the same records, found without a tree walk
     std::map<const char*, int, CStringLess> nameToID; // keys point into the records' names
     uint32_t derivedMatrix[kMatrixWordCount] = {};
 };
@@ -209,15 +210,15 @@ void Object::AddClassRecord(int classID, int baseClassID, const char* name, int 
         return;
     ClassRecord& record = s_Registry->records[classID];
     record = ClassRecord{FindClassRecord(baseClassID), factory, classID, name, instanceSize, isAbstract};
+    s_Registry->recordByID[classID] = &record;
     s_Registry->nameToID.emplace(record.name.c_str(), classID);
 }
 
 const ClassRecord* Object::FindClassRecord(int classID)
 {
-    if (s_Registry == nullptr)
+    if (s_Registry == nullptr || classID < 0 || classID >= kClassCount)
         return nullptr;
-    auto found = s_Registry->records.find(classID);
-    return found != s_Registry->records.end() ? &found->second : nullptr;
+    return s_Registry->recordByID[classID];
 }
 
 const std::string& Object::ClassIDToName(int classID)
@@ -354,7 +355,7 @@ void Object::InsertIntoInstanceIDMap(Object* object)
         ErrorString(FormatLogMessage("%d is not a valid instance ID", object->m_InstanceID).c_str());
         return;
     }
-    s_InstanceIDMap->insert(InstanceIDMap::value_type(object->m_InstanceID, object));
+    s_InstanceIDMap->Insert(object->m_InstanceID, object);
 }
 
 void Object::RegisterInstanceIDLocked(Object* object)
@@ -380,10 +381,7 @@ void Object::EnsureInstanceIDCounterBelow()
 
 Object* Object::FindByInstanceIDUnlocked(int instanceID)
 {
-    if (s_InstanceIDMap == nullptr || IsReservedInstanceIDKey(instanceID))
-        return nullptr;
-    auto found = s_InstanceIDMap->find(instanceID);
-    return found != s_InstanceIDMap->end() ? found->second : nullptr;
+    return s_InstanceIDMap != nullptr ? s_InstanceIDMap->Find(instanceID) : nullptr;
 }
 
 Object* Object::FindByInstanceIDLocked(int instanceID)
@@ -484,9 +482,7 @@ void Object::NotifyDestroyAndUnregister(Object* object)
     if (s_InstanceIDMap != nullptr && !IsReservedInstanceIDKey(object->m_InstanceID))
     {
         // Only the object's own entry: another object may hold the ID after a refused duplicate.
-        auto found = s_InstanceIDMap->find(object->m_InstanceID);
-        if (found != s_InstanceIDMap->end() && found->second == object)
-            s_InstanceIDMap->erase(found);
+        s_InstanceIDMap->Erase(object->m_InstanceID, object);
     }
     object->m_InstanceID = 0;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <new>
+#include <vector>
 
 class Object;
 
@@ -89,18 +90,92 @@ inline bool IsReservedInstanceIDKey(int32_t instanceID)
     return instanceID == kInstanceIDMapEmptyKey || instanceID == kInstanceIDMapDeletedKey;
 }
 
+// The hash map gives the iteration order (bucket order, which every walk of live objects follows)
+// and holds IDs far from zero. Beside it a paged table indexed by the ID itself answers finds of
+// the dense IDs the engine hands out (counting up from the files, down from -12) with one load
+// instead of a probe through scattered buckets; a page is freed when its last entry goes.
+// The hash map's inserts and erases of dense IDs wait in a short log, applied in their order (so
+// the buckets end as they would have) before anything reads the hash map, or when the log is
+// full: then every bucket the log touches is fetched at once instead of one miss after another.
 class InstanceIDMap
-    : public google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
-                                    LabelledAllocator<std::pair<const int32_t, Object*>, kMemSTL>>
 {
+    using Table = google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
+                                         LabelledAllocator<std::pair<const int32_t, Object*>, kMemSTL>>;
+
 public:
+    using const_iterator = Table::const_iterator;
+
     // Starts with exactly bucketCount buckets (a power of two); grows past half full, shrinks by
     // halves (not below 32) when fewer than a fifth of the buckets are live.
-    explicit InstanceIDMap(size_t bucketCount)
+    explicit InstanceIDMap(size_t bucketCount);
+    ~InstanceIDMap();
+    InstanceIDMap(const InstanceIDMap&) = delete;
+    InstanceIDMap& operator=(const InstanceIDMap&) = delete;
+
+    // Null for absent and reserved IDs.
+    Object* Find(int32_t instanceID)
     {
-        set_empty_key(kInstanceIDMapEmptyKey);
-        set_deleted_key(kInstanceIDMapDeletedKey);
-        set_resizing_parameters(0.2f, 0.5f);
-        resize(bucketCount / 2 - 1);
+        const Pages& pages = PagesOf(instanceID);
+        const uint32_t index = DirectIndex(instanceID);
+        if (index < kDirectLimit)
+        {
+            const size_t page = index / kPageEntries;
+            return page < pages.size() && pages[page].entries != nullptr ? pages[page].entries[index % kPageEntries]
+                                                                         : nullptr;
+        }
+        return FindFar(instanceID);
     }
+    // Adds (instanceID, object) unless the ID is present; answers whether it was added.
+    bool Insert(int32_t instanceID, Object* object);
+    // Removes the ID's entry when it holds this object.
+    void Erase(int32_t instanceID, const Object* object);
+
+    size_t size()
+    {
+        ApplyLoggedEdits();
+        return m_Table.size();
+    }
+    const_iterator begin()
+    {
+        ApplyLoggedEdits();
+        return m_Table.begin();
+    }
+    const_iterator end()
+    {
+        ApplyLoggedEdits();
+        return m_Table.end();
+    }
+
+private:
+    static constexpr uint32_t kPageEntries = 4096;
+    static constexpr uint32_t kDirectLimit = 1u << 26; // 16,384 pages on either side of zero at most
+    struct Page
+    {
+        Object** entries = nullptr;
+        uint32_t live = 0;
+    };
+    using Pages = std::vector<Page, LabelledAllocator<Page, kMemSTL>>;
+
+    static uint32_t DirectIndex(int32_t instanceID)
+    {
+        return instanceID >= 0 ? uint32_t(instanceID) : 0u - uint32_t(instanceID);
+    }
+    const Pages& PagesOf(int32_t instanceID) const { return instanceID >= 0 ? m_Positive : m_Negative; }
+    Pages& PagesOf(int32_t instanceID) { return instanceID >= 0 ? m_Positive : m_Negative; }
+    Object* FindFar(int32_t instanceID);
+    void LogEdit(int32_t instanceID, Object* insertedOrNull);
+    void ApplyLoggedEdits();
+
+    struct LoggedEdit
+    {
+        int32_t instanceID;
+        Object* inserted; // null for an erase
+    };
+    static constexpr int kLoggedEditCount = 32;
+
+    Table m_Table;
+    LoggedEdit m_Log[kLoggedEditCount];
+    int m_LogCount = 0;
+    Pages m_Positive; // IDs 0 .. kDirectLimit - 1
+    Pages m_Negative; // IDs -1 .. -(kDirectLimit - 1); -1 and -2 never hold an entry
 };

@@ -13,11 +13,11 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/UICanvas/RectTransform.h"
 
+#include <sparsehash/dense_hash_set>
 #include <strings.h>
 
 #include <cstring>
 #include <algorithm>
-#include <unordered_set>
 
 namespace
 {
@@ -749,7 +749,9 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
     batch.reserve(size_t(count));
     DestroyGameObjectHierarchy(gameObject, batch);
     // Damaged data can list a child twice: each object is destroyed once, at its first place.
-    std::unordered_set<Object*> listed;
+    // An open-addressing set sized once: a node per object cost more than the destruction itself.
+    google::dense_hash_set<Object*> listed(batch.size());
+    listed.set_empty_key(nullptr);
     batch.erase(std::remove_if(batch.begin(), batch.end(), [&](Object* object) { return !listed.insert(object).second; }), batch.end());
     // One lock for the batch: the deepest descendants first, components before their game object.
     LockObjectMutex();

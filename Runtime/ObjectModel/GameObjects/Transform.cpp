@@ -689,6 +689,7 @@ int Transform::ShiftedChildSlot(const Transform* child) const
 
 int Transform::FindChildSlot(const Transform* child) const
 {
+    CloseChildHoles();
     const int known = KnownChildSlot(child);
     if (known >= 0)
         return known;
@@ -720,17 +721,54 @@ Transform* Transform::FindLiveChild(int32_t instanceID) const
     return child != nullptr && child->GetParent() == this ? child : nullptr;
 }
 
+namespace
+{
+// -1 is never an instance ID: a hole resolves to nothing wherever it is read.
+const int32_t kChildHoleID = -1;
+
+bool IsChildHole(const LazyRef<Transform>& entry)
+{
+    return !entry.IsResolved() && entry.GetInstanceID() == kChildHoleID;
+}
+}
+
 void Transform::RemoveChildNoNotify(Transform* child)
 {
-    const int slot = FindChildSlot(child);
-    if (slot < int(m_Children.Size()))
+    // A child amid the list leaves a hole instead of shifting the entries after it, so that
+    // removing the children of a long list one by one (a level destroyed in its own order) is not
+    // quadratic. No entry moves, so the recorded slots stay true until the holes close.
+    int slot = KnownChildSlot(child);
+    if (slot < 0)
+        slot = FindChildSlot(child);
+    if (slot >= int(m_Children.Size()))
+        return;
+    NoteHierarchyEdit();
+    if (m_SlotsRecordedCount != 0)
+        ++m_RemovedSinceRecorded;
+    if (uint32_t(slot) + 1 == m_Children.Size())
     {
-        NoteHierarchyEdit();
-        m_Children.Erase(uint32_t(slot));
+        m_Children.PopBack();
         m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, uint32_t(slot));
-        if (m_SlotsRecordedCount != 0)
-            ++m_RemovedSinceRecorded;
+        return;
     }
+    m_Children[uint32_t(slot)].SetInstanceID(kChildHoleID);
+    ++m_ChildHoles;
+}
+
+void Transform::RemoveChildHoles() const
+{
+    uint32_t kept = 0, firstHole = m_Children.Size();
+    for (uint32_t i = 0; i < m_Children.Size(); ++i)
+    {
+        if (IsChildHole(m_Children[i]))
+            firstHole = std::min(firstHole, i);
+        else
+            m_Children[kept++] = m_Children[i];
+    }
+    m_Children.Resize(kept);
+    // As if each entry had been erased at once.
+    m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, firstHole);
+    m_ChildHoles = 0;
 }
 
 bool Transform::IsChildOf(const Transform& other) const
@@ -870,6 +908,7 @@ void Transform::RemoveFromParent(bool notify)
 void Transform::UnlinkFromHierarchy()
 {
     RemoveFromParent(false);
+    CloseChildHoles();
     NoteHierarchyEdit();
     m_Father.Set(nullptr);
     for (uint32_t i = 0; i < m_Children.Size(); ++i)
@@ -1131,6 +1170,7 @@ void Transform::CheckConsistency()
 // looks at each entry and then at every later one gives them; the work here is linear.
 void Transform::RemoveBadChildEntries()
 {
+    CloseChildHoles();
     // Up to the first child that stays, each entry is resolved and judged on its own.
     while (m_Children.Size() != 0)
     {
@@ -1308,6 +1348,7 @@ void Transform::Transfer(TransferFunction& transfer)
     // A clone's hierarchy is linked by the cloner.
     if ((transfer.GetOptions() & kTransferObjectCopy) != 0)
         return;
+    CloseChildHoles();
     std::vector<LazyRef<Transform>> children(m_Children.begin(), m_Children.end());
     transfer.Transfer(children, "m_Children", kMetaLinkReference);
     bool storeBack = TransferFunction::IsReading();

@@ -123,12 +123,21 @@ public:
 
     // Hierarchy.
     Transform* GetParent() const { return m_Father.Get(); }
-    int GetChildrenCount() const { return int(m_Children.Size()); }
+    int GetChildrenCount() const
+    {
+        CloseChildHoles();
+        return int(m_Children.Size());
+    }
     // No bounds check.
-    Transform* GetChild(int index) const { return m_Children[uint32_t(index)].Get(); }
+    Transform* GetChild(int index) const
+    {
+        CloseChildHoles();
+        return m_Children[uint32_t(index)].Get();
+    }
     // For appending children and for edits followed by ChildrenChangedFrom.
     TransformList& GetChildrenInternal()
     {
+        CloseChildHoles();
         NoteHierarchyEdit();
         return m_Children;
     }
@@ -213,6 +222,12 @@ private:
     // The child's slot found from its recorded slot when only removals happened since the children
     // were all recorded, or -1.
     int ShiftedChildSlot(const Transform* child) const;
+    void CloseChildHoles() const
+    {
+        if (m_ChildHoles != 0)
+            RemoveChildHoles();
+    }
+    void RemoveChildHoles() const;
     // Takes entry index, resolved to child (may be null), into the known slots when it is next.
     void RecordChildSlot(uint32_t index, Transform* child) const;
     // The load repair of the children list (see CheckConsistency).
@@ -230,7 +245,10 @@ private:
     uint8_t m_PendingChanges = kPositionRotationScaleChanged;
     uint8_t m_ScaleKind = 0;
     bool m_HasTransformChangedListeners = false;
-    TransformList m_Children;
+    // Entries removed from amid the list are first left as holes (see RemoveChildNoNotify), closed
+    // before anything but the removal itself reads the list: m_ChildHoles counts them.
+    mutable TransformList m_Children;
+    mutable uint32_t m_ChildHoles = 0;
     LazyRef<Transform> m_Father;
     // Finding a child among many siblings without a scan: the entries before m_ChildSlotsKnown are
     // resolved and each names a child whose m_SlotParent is this transform and whose m_SlotInParent
