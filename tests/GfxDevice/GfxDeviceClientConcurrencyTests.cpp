@@ -1,0 +1,383 @@
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "tests/GfxDevice/ArgumentLogDevice.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+const float kMatrix[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const float kColor[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+
+struct ClientCase
+{
+    const char* name;
+    std::function<void(GfxDevice&)> calls;
+};
+
+// The calls, with the results a caller reads back folded into the log, so that replies are
+// compared as well as the device's calls.
+const std::vector<ClientCase>& ClientCases()
+{
+    static const std::vector<ClientCase> cases = {
+        {"values",
+         [](GfxDevice& d) {
+             d.InvalidateState();
+             d.SetDeviceParameter(3);
+             d.Clear(kGfxClearColor | kGfxClearDepth, kColor, 0.5f, 7);
+             d.SetInvertProjectionMatrix(true);
+             d.SetSRGBWrite(true);
+             d.SetBackfaceMode(true);
+             d.SetWireframe(true);
+             d.SetInverseScale(0.5f);
+             d.SetNormalizationBackface(2, true);
+             d.SetLightingFlags(true, false, true);
+             d.SetMaterial(kColor, kColor, kColor, kColor, 9.0f);
+             d.SetColor(kColor);
+             d.SetViewport(1, 2, 300, 400);
+             d.SetScissorRect(5, 6, 7, 8);
+             d.DisableScissor();
+             d.SetConstantBufferInfo(12, 256);
+             d.DisableLights(2);
+             d.SetAmbient(kColor);
+             d.DisableFog();
+             d.InvokePluginEvent(42);
+             d.SetOutputSelector(3);
+             d.ReservedCameraHook(8);
+             d.AddBatchingStats(10, 20, 3);
+         }},
+        {"matrices",
+         [](GfxDevice& d) {
+             d.SetWorldMatrix(kMatrix);
+             d.SetViewMatrix(kMatrix);
+             d.SetProjectionMatrix(Matrix4x4f(kMatrix));
+         }},
+        {"light and fog",
+         [](GfxDevice& d) {
+             GfxVertexLight light = {{1, 2, 3, 0}, {0, 0, 1, 0}, {1, 1, 0.5f, 1}, 10.0f, 0.1f, 30.0f, 2};
+             d.SetLight(1, light);
+             d.EnableFog(GfxFogParams{2, {0.5f, 0.5f, 0.5f, 1}, 1.0f, 100.0f, 0.25f});
+         }},
+        {"textures",
+         [](GfxDevice& d) {
+             d.SetTexture(1, 2, 3, 44, 2, 0.5f);
+             d.SetTextureParams(44, 2, 1, 0, 4, true, 1);
+             d.SetTextureTransform(3, 2, 2, false, kMatrix);
+             d.SetTextureName(44, "Brick");
+             d.SetTextureName(45, "");
+             d.DeleteTexture(44);
+         }},
+        {"uploads, inline and chunked",
+         [](GfxDevice& d) {
+             std::vector<uint8_t> small(1000), large(200000);
+             for (size_t i = 0; i < large.size(); ++i)
+                 large[i] = static_cast<uint8_t>(i * 7 + i / 251);
+             std::copy(large.begin(), large.begin() + 1000, small.begin());
+             d.UploadTexture2D(50, 2, small.data(), 1000, 16, 16, 4, 1, 0, 0, 0, 0);
+             d.UploadTexture2D(51, 2, large.data(), 200000, 256, 196, 4, 1, 2, 0, 1, 1);
+             d.UploadTextureSubData2D(51, small.data(), 999, 0, 1, 2, 3, 4, 4, 0);
+             d.UploadTextureCube(52, large.data(), 120000, 20000, 64, 4, 1, 0, 0);
+             d.UploadTexture3D(53, small.data(), 512, 8, 8, 8, 4, 1, 0);
+             d.ReservedDataCommand(1, 2, 3, 4, large.data(), 70000, 5);
+             d.ReservedDataCommand(1, 2, 3, 4, nullptr, 0, 6);
+         }},
+        {"state objects",
+         [](GfxDevice& d) {
+             GfxBlendStateDescriptor blend = {};
+             blend.sourceColor = 5;
+             blend.destColor = 10;
+             blend.writeMask = 15;
+             GfxDepthStateDescriptor depth = {};
+             depth.write = 1;
+             depth.comparison = 4;
+             GfxStencilStateDescriptor stencil = {};
+             stencil.enabled = 1;
+             stencil.frontComparison = 8;
+             GfxRasterStateDescriptor raster = {2, 1, 0.5f};
+             DeviceBlendState* b = d.CreateBlendState(&blend);
+             d.SetBlendState(b, 0.25f);
+             d.SetDepthState(d.CreateDepthState(&depth));
+             d.SetStencilState(d.CreateStencilState(&stencil), 3);
+             d.SetRasterState(d.CreateRasterState(&raster));
+         }},
+        {"render surfaces and targets",
+         [](GfxDevice& d) {
+             RenderSurfaceHandle color = d.CreateRenderColorSurface(60, 128, 64, 1, 0, 2, 0, 1);
+             RenderSurfaceHandle depth = d.CreateRenderDepthSurface(0, 128, 64, 1, 2, 2, 0);
+             RenderSurfaceHandle other = d.CreateRenderColorSurface(61, 32, 32, 1, 0, 2, 0, 0);
+             d.SetRenderTargets(1, &color, depth, 0, 0);
+             RenderSurfaceHandle two[2] = {d.GetBackBufferColorSurface(), color};
+             d.SetRenderTarget(2, two, d.GetBackBufferDepthSurface(), 1, 2, 4);
+             d.ResolveColorSurface(color, other);
+             d.ResolveDepthIntoTexture(nullptr, depth);
+             d.SetSurfaceFlags(color, 3, 1);
+             d.DiscardContents(other);
+             d.GrabIntoRenderTexture(other, nullptr, 1, 2, 3, 4);
+             d.DestroyRenderSurface(other);
+             d.DestroyRenderSurface(color);
+             d.DestroyRenderSurface(depth);
+         }},
+        {"immediate mode",
+         [](GfxDevice& d) {
+             d.ImmediateBegin(0);
+             d.ImmediateNormal(0, 1, 0);
+             d.ImmediateColor(1, 0, 0, 1);
+             d.ImmediateTexCoordAll(0.5f, 0.5f, 0);
+             d.ImmediateTexCoord(1, 0.25f, 0.75f, 0);
+             d.ImmediateVertex(1, 2, 3);
+             d.ImmediateEnd();
+         }},
+        {"frames and statistics",
+         [](GfxDevice& d) {
+             d.BeginFrame();
+             d.ResetFrameStats();
+             d.SaveStats();
+             d.RestoreStats();
+             d.EndFrame();
+             d.PresentFrame(nullptr);
+             d.BeginFrame();
+             d.EndFrame();
+             char info[40] = "with information";
+             d.PresentFrame(info);
+             d.BeginFrame();
+         }},
+        {"synchronous calls",
+         [](GfxDevice& d) {
+             const GfxDevice::IntPair pair = d.ReservedSyncQuery(1, 2, 3, 4, 5, 6);
+             d.ReservedSyncCommand(pair.first * 10 + pair.second);
+             uint8_t rgba[16] = {};
+             const bool captured = d.CaptureScreenshot(0, 0, 2, 2, rgba);
+             d.SetDeviceParameter(captured ? rgba[0] : -1);
+             alignas(8) char image[8] = {};
+             d.SetDeviceParameter(d.ReadbackImage(*reinterpret_cast<ImageReference*>(image), 1, 2, 3, 4, 5, 6));
+             d.FinishRendering();
+         }},
+        {"compute",
+         [](GfxDevice& d) {
+             std::vector<uint8_t> code(9000, 3);
+             ComputeProgramHandle program = d.CreateComputeProgram(code.data(), code.size());
+             d.DispatchComputeProgram(program, 1, 2, 3);
+             const uint32_t sizes[2] = {64, 32};
+             ComputeBufferHandle buffers[2] = {};
+             d.CreateComputeConstantBuffers(2, sizes, buffers);
+             const uint32_t a[2] = {1, 2}, b[2] = {3, 4};
+             std::vector<uint8_t> data(96, 5);
+             d.UpdateComputeConstantBuffers(2, buffers, 7, data.data(), a, b);
+             const TextureID textures[1] = {70};
+             const int units[1] = {2};
+             const ComputeBufferHandle handles[1] = {reinterpret_cast<ComputeBufferHandle>(intptr_t(0x99))};
+             d.UpdateComputeResources(1, textures, units, 1, handles, units);
+             d.ComputeSetData(handles[0], data.data(), 96);
+             uint8_t back[4] = {};
+             d.ComputeGetData(handles[0], back, 4);
+             d.SetDeviceParameter(back[3]);
+             d.ComputeCommandA(1, 2, 3);
+             d.ComputeCommandB(4, 5);
+             d.ComputeCommandE(6, 7, 8, 9);
+             d.DestroyComputeConstantBuffers(2, buffers);
+             d.DestroyComputeProgram(program);
+         }},
+    };
+    return cases;
+}
+
+std::vector<std::string> DirectLog(const ClientCase& clientCase)
+{
+    ArgumentLogDevice device;
+    clientCase.calls(device);
+    return device.log;
+}
+
+// The log of the same calls through a client over the device; the client's frame is then closed
+// with a synchronous call, so every command has been replayed.
+std::vector<std::string> ClientLog(const ClientCase& clientCase, bool threaded)
+{
+    ArgumentLogDevice device;
+    std::vector<std::string> log;
+    {
+        GfxDeviceClient client(threaded, 64 * 1024, nullptr);
+        client.AttachExistingDevice(&device);
+        device.log.clear();
+        clientCase.calls(client);
+        client.FinishRendering();
+        EXPECT_TRUE(client.GetWorker()->IsDeviceValid());
+        log = device.log;
+    }
+    EXPECT_EQ(log.back(), "FinishRendering");
+    log.pop_back();
+    return log;
+}
+} // namespace
+
+TEST(GfxDeviceClientConcurrency, EveryCallThroughTheClientReachesTheDeviceAsTheDirectCallDoes)
+{
+    for (const ClientCase& clientCase : ClientCases())
+    {
+        SCOPED_TRACE(clientCase.name);
+        const std::vector<std::string> direct = DirectLog(clientCase);
+        EXPECT_EQ(ClientLog(clientCase, true), direct);
+        EXPECT_EQ(ClientLog(clientCase, false), direct);
+    }
+}
+
+namespace
+{
+// A device whose plugin event holds the render thread until the test lets it go.
+class HoldingDevice : public ArgumentLogDevice
+{
+public:
+    void InvokePluginEvent(int eventID) override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        ArgumentLogDevice::InvokePluginEvent(eventID);
+    }
+    void WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return held; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+};
+} // namespace
+
+TEST(GfxDeviceClientConcurrency, StateQueriesAreAnsweredWhileTheRenderThreadIsHeld)
+{
+    HoldingDevice device;
+    GfxDeviceClient client(true, 64 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    client.InvokePluginEvent(1);
+    client.InsertCPUFence();
+    device.WaitUntilHeld();
+
+    client.SetViewport(1, 2, 3, 4);
+    client.SetScissorRect(5, 6, 7, 8);
+    client.SetWireframe(true);
+    client.SetViewMatrix(kMatrix);
+    client.SetTextureTransform(3, 2, 2, false, kMatrix);
+    RenderSurfaceHandle color = client.CreateRenderColorSurface(0, 16, 16, 1, 0, 2, 0, 0);
+    client.SetRenderTargets(1, &color, nullptr, 0, 0);
+    GfxBlendStateDescriptor blend = {};
+    DeviceBlendState* state = client.CreateBlendState(&blend);
+
+    int viewport[4], scissor[4];
+    client.GetViewport(viewport);
+    client.GetScissorRect(scissor);
+    EXPECT_EQ(viewport[2], 3);
+    EXPECT_EQ(scissor[3], 8);
+    EXPECT_TRUE(client.IsScissorEnabled());
+    EXPECT_TRUE(client.GetWireframe());
+    Matrix4x4f worldView;
+    client.GetWorldViewMatrix(worldView);
+    // The world matrix was reset to identity.
+    EXPECT_EQ(memcmp(worldView.GetPtr(), kMatrix, sizeof(kMatrix)), 0);
+    EXPECT_TRUE(client.IsPositionRequiredForTexGenUnit(3));
+    EXPECT_FALSE(client.IsPositionRequiredForTexGenUnit(2));
+    EXPECT_EQ(client.GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(client.GetActiveRenderColorSurface(1), nullptr);
+    EXPECT_EQ(client.CreateBlendState(&blend), state);
+    // The proxy exists before the render thread has made its surface.
+    EXPECT_EQ(static_cast<ClientRenderSurface*>(color)->real.load(), nullptr);
+    EXPECT_FALSE(client.GetWorker()->GetPassedFences() > 0);
+
+    device.Release();
+    client.WaitOnCPUFence(1);
+    client.FinishRendering();
+    EXPECT_NE(static_cast<ClientRenderSurface*>(color)->real.load(), nullptr);
+    client.DestroyRenderSurface(color);
+    EXPECT_EQ(color, nullptr);
+}
+
+TEST(GfxDeviceClientConcurrency, BeginFrameWaitsForThePreviousPresentOnly)
+{
+    HoldingDevice device;
+    GfxDeviceClient client(true, 64 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    device.log.clear();
+    // Without a present pending, a frame starts at once even while the render thread is held.
+    client.InvokePluginEvent(1);
+    client.InsertCPUFence();
+    device.WaitUntilHeld();
+    client.BeginFrame();
+    client.EndFrame();
+    client.PresentFrame(nullptr);
+    device.Release();
+    // This frame waits for that present, which the render thread performs after the release.
+    client.BeginFrame();
+    client.FinishRendering();
+    const std::vector<std::string> expected = {"InvokePluginEvent 1", "BeginFrame", "EndFrame", "PresentFrame none",
+                                               "BeginFrame", "FinishRendering"};
+    EXPECT_EQ(device.log, expected);
+}
+
+namespace
+{
+// Counts the ownership hand-overs the render thread performs.
+class OwnershipDevice : public ArgumentLogDevice
+{
+public:
+    void AcquireThreadOwnership() override { Log("AcquireThreadOwnership"); }
+    void ReleaseThreadOwnership() override { Log("ReleaseThreadOwnership"); }
+};
+} // namespace
+
+TEST(GfxDeviceClientConcurrency, NestedOwnershipPairsReachTheRenderThreadOnlyAtTheOutermost)
+{
+    OwnershipDevice device;
+    GfxDeviceClient client(true, 64 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    device.log.clear();
+    client.AcquireThreadOwnership();
+    client.AcquireThreadOwnership();
+    EXPECT_FALSE(client.IsSerializing());
+    client.SetViewport(1, 1, 1, 1); // straight to the device on this thread
+    client.ReleaseThreadOwnership();
+    EXPECT_FALSE(client.IsSerializing());
+    client.ReleaseThreadOwnership();
+    EXPECT_TRUE(client.IsSerializing());
+    client.FinishRendering();
+    // The render thread releases, this thread acquires, uses, releases, the render thread acquires.
+    const std::vector<std::string> expected = {"ReleaseThreadOwnership", "AcquireThreadOwnership",
+                                               "SetViewport 1 1 1 1",    "ReleaseThreadOwnership",
+                                               "AcquireThreadOwnership", "FinishRendering"};
+    EXPECT_EQ(device.log, expected);
+}
+
+TEST(GfxDeviceClientConcurrency, FencesPassInOrderAndAFenceNotYetIssuedIsRefused)
+{
+    ArgumentLogDevice device;
+    GfxDeviceClient client(true, 4096, nullptr);
+    client.AttachExistingDevice(&device);
+    for (int i = 0; i < 500; ++i)
+        client.SetViewport(i, 0, 1, 1);
+    const uint32_t fence = client.InsertCPUFence();
+    EXPECT_EQ(fence, 1u);
+    client.WaitOnCPUFence(fence);
+    EXPECT_GE(client.GetWorker()->GetPassedFences(), 1);
+    LogCapture log;
+    client.WaitOnCPUFence(client.GetNextCPUFence());
+    EXPECT_TRUE(log.HasMessageContaining("CPU fence is invalid or very old!"));
+}
+} // namespace ovrintest
