@@ -65,6 +65,7 @@ GfxDeviceWorker::~GfxDeviceWorker()
 {
     if (m_Thread != nullptr)
     {
+        m_MainStream->StopDiscarding();
         m_Thread->WaitForExit(kRequestQuitAndJoin);
         OVRIN_DELETE(m_Thread, kMemGfxThread);
     }
@@ -116,6 +117,12 @@ int GfxDeviceWorker::ThreadMain(void* userData)
         if (!worker.RunCommand(*worker.m_CurrentStream))
             break;
     }
+    // A broken stream is not replayed, but the client may still be writing: keep it from blocking
+    // on a full ring until the worker is destroyed.
+    if (worker.m_StreamFailed.load())
+        while (worker.m_MainStream->DiscardPublished())
+        {
+        }
     DetachScriptingThread();
     return 0;
 }
