@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "tests/GfxDevice/ArgumentLogDevice.h"
 #include "tests/Support/LogCapture.h"
 
@@ -379,5 +380,69 @@ TEST(GfxDeviceClientConcurrency, FencesPassInOrderAndAFenceNotYetIssuedIsRefused
     LogCapture log;
     client.WaitOnCPUFence(client.GetNextCPUFence());
     EXPECT_TRUE(log.HasMessageContaining("CPU fence is invalid or very old!"));
+}
+
+TEST(GfxDeviceClientConcurrency, DisplayListsReplayTheirCallsAndTheListsTheyCall)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        ArgumentLogDevice device;
+        {
+            GfxDeviceClient client(threaded, 64 * 1024, nullptr);
+            client.AttachExistingDevice(&device);
+            device.log.clear();
+
+            ASSERT_TRUE(client.BeginDisplayListRecording());
+            client.SetViewport(1, 2, 3, 4);
+            ThreadedDisplayList* inner = nullptr;
+            ASSERT_TRUE(client.EndDisplayListRecording(inner));
+            EXPECT_EQ(client.IsSerializing(), threaded);
+
+            ASSERT_TRUE(client.BeginDisplayListRecording());
+            client.SetColor(kColor);
+            client.CallDisplayList(*inner);
+            client.DisableScissor();
+            ThreadedDisplayList* outer = nullptr;
+            ASSERT_TRUE(client.EndDisplayListRecording(outer));
+            // The outer list keeps the inner one alive.
+            inner->Release();
+            client.CallDisplayList(*outer);
+            client.CallDisplayList(*outer);
+            outer->Release();
+            client.FinishRendering();
+            EXPECT_TRUE(client.GetWorker()->IsDeviceValid());
+        }
+        // Each list is played once when its recording ends, the outer one twice more.
+        std::vector<std::string> expected = {"SetViewport 1 2 3 4"};
+        for (int i = 0; i < 3; ++i)
+            expected.insert(expected.end(),
+                            {"SetColor 0.25,0.5,0.75,1", "SetViewport 1 2 3 4", "DisableScissor"});
+        expected.push_back("FinishRendering");
+        EXPECT_EQ(device.log, expected);
+    }
+}
+
+TEST(GfxDeviceClientConcurrency, ARecordingWithATextureUploadEndsWithoutAList)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        ArgumentLogDevice device;
+        GfxDeviceClient client(threaded, 64 * 1024, nullptr);
+        client.AttachExistingDevice(&device);
+        device.log.clear();
+        const uint8_t pixels[16] = {};
+        ASSERT_TRUE(client.BeginDisplayListRecording());
+        client.UploadTexture2D(50, 2, pixels, 16, 2, 2, 4, 1, 0, 0, 0, 0);
+        ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(&device);
+        EXPECT_FALSE(client.EndDisplayListRecording(list));
+        EXPECT_EQ(list, nullptr);
+        // What was recorded still took effect, once.
+        client.FinishRendering();
+        EXPECT_EQ(device.Count("FinishRendering"), 1);
+        EXPECT_EQ(device.log.size(), 2u);
+        EXPECT_EQ(device.log[0].rfind("UploadTexture2D 50", 0), 0u);
+    }
 }
 } // namespace ovrintest
