@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 #include "tests/GfxDevice/ArgumentLogDevice.h"
 #include "tests/Support/LogCapture.h"
 
@@ -444,5 +445,133 @@ TEST(GfxDeviceClientConcurrency, ARecordingWithATextureUploadEndsWithoutAList)
         EXPECT_EQ(device.log.size(), 2u);
         EXPECT_EQ(device.log[0].rfind("UploadTexture2D 50", 0), 0u);
     }
+}
+
+namespace
+{
+// A real buffer that keeps every stream in its CPU copy and logs what reaches it.
+class LoggingBufferedVBO : public BufferedVBO
+{
+public:
+    explicit LoggingBufferedVBO(std::vector<std::string>& log) : m_Log(log) {}
+    void UpdateVertexData(const VertexBufferData& data) override
+    {
+        m_Log.push_back("UpdateVertexData " + std::to_string(data.vertexCount));
+        BufferAllStreams(data);
+    }
+    void UpdateIndexData(const IndexBufferData& data) override
+    {
+        m_Log.push_back("UpdateIndexData " + std::to_string(data.count) + " " +
+                        std::to_string(data.indices != nullptr ? data.indices[data.count - 1] : -1));
+    }
+    void DrawVBO(const VertexChannelAssigns&, uint32_t, uint32_t indexCount, int, uint32_t, uint32_t) override
+    {
+        m_Log.push_back("DrawVBO " + std::to_string(indexCount));
+    }
+    void DrawCustomIndexed(const VertexChannelAssigns&, const uint16_t* indices, uint32_t count, int, uint32_t,
+                           uint32_t, uint32_t) override
+    {
+        m_Log.push_back("DrawCustomIndexed " + std::to_string(count) + " " + std::to_string(indices[count - 1]));
+    }
+    bool IsVertexBufferLost() const override { return false; }
+    void MarkBuffersLost() override {}
+    void Recreate() override { m_Log.push_back("Recreate"); }
+    bool MapVertexStream(VertexStreamData& out, int stream) override
+    {
+        out.buffer = GetStreamData(stream);
+        out.stride = m_StreamCopy[stream].stride;
+        out.vertexCount = static_cast<uint32_t>(GetVertexCount());
+        return true;
+    }
+    void UnmapVertexStream(int stream) override { m_Log.push_back("UnmapVertexStream " + std::to_string(stream)); }
+    void SetVertexStreamMode(int stream, int mode) override
+    {
+        VBO::SetVertexStreamMode(stream, mode);
+        m_Log.push_back("SetVertexStreamMode " + std::to_string(stream) + " " + std::to_string(mode));
+    }
+
+private:
+    std::vector<std::string>& m_Log;
+};
+
+class BufferedVBODevice : public ArgumentLogDevice
+{
+public:
+    VBO* CreateVBO() override
+    {
+        real = new LoggingBufferedVBO(log);
+        return real;
+    }
+    void DeleteVBO(VBO* buffer) override
+    {
+        Log("DeleteVBO");
+        delete buffer;
+    }
+    LoggingBufferedVBO* real = nullptr;
+};
+} // namespace
+
+TEST(GfxDeviceClientConcurrency, ThreadedVertexBuffersSendTheirStreamsAndKeepTheirFlags)
+{
+    BufferedVBODevice device;
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    device.log.clear();
+
+    ThreadedVBO& buffer = *static_cast<ThreadedVBO*>(client.CreateVBO());
+    EXPECT_EQ(buffer.GetRuntimeMemorySize(), 0);
+    buffer.SetVertexStreamMode(0, 2);
+    buffer.SetVertexStreamMode(0, 2); // sent once
+    const int vertexCount = 1000; // 12,000 bytes: more than one piece, more than half the ring
+    std::vector<uint8_t> vertices(vertexCount * 12, 1);
+    VertexBufferData data = {};
+    data.channels[0] = ChannelInfo{0, 0, 0, 3};
+    data.streams[0] = StreamInfo{1, 0, 0, 12, 0};
+    data.buffer = vertices.data();
+    data.dataSize = static_cast<int>(vertices.size());
+    data.vertexCount = vertexCount;
+    buffer.UpdateVertexData(data);
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    buffer.UpdateIndexData(IndexBufferData{indices, 6, 1});
+
+    // The caller rewrites the dynamic stream in the proxy's copy; the unmap sends it.
+    VertexStreamData mapped;
+    ASSERT_TRUE(buffer.MapVertexStream(mapped, 0));
+    for (uint32_t i = 0; i < mapped.stride * mapped.vertexCount; ++i)
+        mapped.buffer[i] = static_cast<uint8_t>(i * 7);
+    buffer.UnmapVertexStream(0);
+    EXPECT_FALSE(buffer.IsVertexStreamMapped(0));
+    VertexChannelAssigns channels;
+    buffer.DrawVBO(channels, 0, 6, 0, 0, vertexCount);
+    buffer.DrawCustomIndexed(channels, indices, 6, 0, 0, 4, 4);
+    client.FinishRendering();
+    ASSERT_NE(device.real, nullptr);
+    int differences = 0;
+    for (int i = 0; i < vertexCount * 12; ++i)
+        differences += device.real->GetStreamData(0)[i] != static_cast<uint8_t>(i * 7);
+    EXPECT_EQ(differences, 0);
+
+    buffer.MarkBuffersLost();
+    EXPECT_TRUE(buffer.IsVertexBufferLost());
+    EXPECT_TRUE(buffer.IsIndexBufferLost());
+    buffer.UpdateVertexData(data);
+    EXPECT_FALSE(buffer.IsVertexBufferLost());
+    EXPECT_TRUE(buffer.IsIndexBufferLost());
+    buffer.UpdateIndexData(IndexBufferData{nullptr, 0, 0});
+    EXPECT_FALSE(buffer.IsIndexBufferLost());
+
+    client.FinishRendering();
+    ASSERT_NE(device.real, nullptr);
+    // Published by the render thread after its last update.
+    EXPECT_EQ(buffer.GetRuntimeMemorySize(), device.real->GetRuntimeMemorySize());
+    EXPECT_GT(buffer.GetRuntimeMemorySize(), 12000);
+    const std::vector<std::string> expected = {
+        "SetVertexStreamMode 0 2", "UpdateVertexData 1000", "UpdateIndexData 6 3",   "IsValidState",
+        "UnmapVertexStream 0",     "DrawVBO 6",             "DrawCustomIndexed 6 3", "FinishRendering",
+        "UpdateVertexData 1000",   "UpdateIndexData 0 -1",  "FinishRendering"};
+    EXPECT_EQ(device.log, expected);
+    client.DeleteVBO(&buffer);
+    client.FinishRendering();
+    EXPECT_EQ(device.Count("DeleteVBO"), 1);
 }
 } // namespace ovrintest

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCommands.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 
 #include <atomic>
@@ -23,6 +24,15 @@ enum : int32_t
     kGfxCmdEndFrameStats = 10092,
     kGfxCmdStatsCopy = 10095,
     kGfxCmdQuit = 10099,
+    kGfxCmdUpdateVertexData = 10100,
+    kGfxCmdUpdateIndexData = 10101,
+    kGfxCmdDrawVBO = 10102,
+    kGfxCmdDrawCustomIndexed = 10103,
+    kGfxCmdRecreateVBO = 10104,
+    kGfxCmdFillVertexStream = 10105,
+    kGfxCmdSetVertexStreamMode = 10107,
+    kGfxCmdCreateVBO = 10113,
+    kGfxCmdDeleteVBO = 10114,
     kGfxCmdCallDisplayList = 10118,
     kGfxCmdEndDisplayList = 10119,
     kGfxCmdAcquireThreadOwnership = 10126,
@@ -275,4 +285,24 @@ struct GfxGrabItem
     ClientRenderSurface* color;
     ClientRenderSurface* depth;
     int32_t x, y, width, height;
+};
+
+struct ThreadedVBOCell;
+
+struct GfxDrawVBOItem
+{
+    ThreadedVBOCell* cell;
+    VertexChannelAssigns channels;
+    uint32_t firstIndexByte, indexCount;
+    int32_t topology;
+    uint32_t firstVertex, vertexCount;
+};
+
+struct GfxDrawCustomIndexedItem
+{
+    ThreadedVBOCell* cell;
+    VertexChannelAssigns channels;
+    uint32_t indexCount;
+    int32_t topology;
+    uint32_t firstVertex, endVertex, vertexCount;
 };

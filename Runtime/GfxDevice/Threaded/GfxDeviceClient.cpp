@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
@@ -603,13 +604,22 @@ void GfxDeviceClient::DisableFog()
 
 VBO* GfxDeviceClient::CreateVBO()
 {
-    return OnRealDevice([&](GfxThreadableDevice& device) { return device.CreateVBO(); });
+    // Without a render thread the real device's own buffer serves.
+    if (!m_Threaded)
+        return m_RealDevice->CreateVBO();
+    ThreadedVBO* buffer = new ThreadedVBO(*this);
+    RegisterVBO(*buffer);
+    return buffer;
 }
 
 void GfxDeviceClient::DeleteVBO(VBO* buffer)
 {
-    if (buffer != nullptr)
-        OnRealDevice([&](GfxThreadableDevice& device) { device.DeleteVBO(buffer); });
+    if (buffer == nullptr)
+        return;
+    if (!m_Threaded)
+        return m_RealDevice->DeleteVBO(buffer);
+    UnregisterVBO(*buffer);
+    delete buffer;
 }
 
 DynamicVBO& GfxDeviceClient::GetDynamicVBO()

@@ -245,6 +245,9 @@ public:
     void ReservedCameraHook(int value) override;
 
 private:
+    // Its commands go into the client's current queue like the client's own.
+    friend class ThreadedVBO;
+
     static constexpr int kViewMatrix = 0;
     static constexpr int kProjectionMatrix = 1;
     static constexpr int kMaxDisplayListDepth = 4;

@@ -2,6 +2,8 @@
 
 #include "Runtime/GfxDevice/Threaded/GfxCommandItems.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
+#include "Runtime/GfxDevice/VBO.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -10,6 +12,8 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/ScriptingServices.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 std::atomic<int32_t> g_LastGfxCommand{0};
@@ -26,6 +30,12 @@ RenderSurfaceHandle RealOrBackBuffer(const ClientRenderSurface* proxy, RenderSur
 {
     RenderSurfaceHandle real = RealOf(proxy);
     return real != nullptr ? real : backBuffer;
+}
+
+// Updates and draws need the buffered interface; other real buffers take only the VBO operations.
+BufferedVBO* BufferedOf(const ThreadedVBOCell& cell)
+{
+    return dynamic_cast<BufferedVBO*>(cell.real);
 }
 
 bool IsHandled(int32_t command)
@@ -45,7 +55,8 @@ bool IsHandled(int32_t command)
     case 10072: case 10075: case 10076: case 10086: case 10087: case 10088: case 10091: case 10092:
     case 10095: case 10138: case 10139: case 10140: case 10141: case 10142: case 10143: case 10144:
     case 10145: case 10146: case 10147: case 10148: case 10149: case 10150: case 10151: case 10152:
-    case 10153: case 10154: case 10118: case 10119:
+    case 10153: case 10154: case 10118: case 10119: case 10100: case 10101: case 10102: case 10103:
+    case 10104: case 10105: case 10107: case 10113: case 10114:
         return true;
     default:
         return false;
@@ -953,6 +964,112 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
             return false;
         device.UpdateComputeResources(counts[0], values[0], values[1], counts[2], buffers, values[3]);
         stream.ReadReleaseSegment();
+        return true;
+    }
+    case kGfxCmdCreateVBO: {
+        ThreadedVBOCell* cell;
+        if (!ReadAddress(stream, cell))
+            return false;
+        cell->real = device.CreateVBO();
+        return true;
+    }
+    case kGfxCmdDeleteVBO: {
+        ThreadedVBOCell* cell;
+        if (!ReadAddress(stream, cell))
+            return false;
+        device.DeleteVBO(cell->real);
+        OVRIN_DELETE(cell, kMemGfxThread);
+        return true;
+    }
+    case kGfxCmdUpdateVertexData: {
+        ThreadedVBOCell* cell;
+        VertexBufferData data;
+        const uint8_t* block = nullptr;
+        if (!ReadAddress(stream, cell) || !stream.ReadValue(data) ||
+            (data.buffer != nullptr && !ReadDataBlock(stream, data.dataSize, block)))
+            return false;
+        data.buffer = const_cast<uint8_t*>(block);
+        if (BufferedVBO* real = BufferedOf(*cell))
+        {
+            real->UpdateVertexData(data);
+            cell->runtimeMemorySize.store(real->GetRuntimeMemorySize());
+        }
+        stream.ReadReleaseSegment();
+        return true;
+    }
+    case kGfxCmdUpdateIndexData: {
+        ThreadedVBOCell* cell;
+        int32_t count;
+        uint32_t topologyMask;
+        const uint8_t* block;
+        if (!ReadAddress(stream, cell) || !stream.ReadValue(count) || !stream.ReadValue(topologyMask) || count < 0 ||
+            count > INT32_MAX / 2 || !ReadDataBlock(stream, count * 2, block))
+            return false;
+        if (BufferedVBO* real = BufferedOf(*cell))
+        {
+            real->UpdateIndexData(IndexBufferData{count != 0 ? reinterpret_cast<const uint16_t*>(block) : nullptr,
+                                                  count, topologyMask});
+            cell->runtimeMemorySize.store(real->GetRuntimeMemorySize());
+        }
+        stream.ReadReleaseSegment();
+        return true;
+    }
+    case kGfxCmdDrawVBO: {
+        GfxDrawVBOItem item;
+        if (!stream.ReadValue(item) || !IsUsable(item.cell))
+            return false;
+        if (BufferedVBO* real = BufferedOf(*item.cell))
+            real->DrawVBO(item.channels, item.firstIndexByte, item.indexCount, item.topology, item.firstVertex,
+                          item.vertexCount);
+        stream.ReadReleaseSegment();
+        return true;
+    }
+    case kGfxCmdDrawCustomIndexed: {
+        GfxDrawCustomIndexedItem item;
+        if (!stream.ReadValue(item) || !IsUsable(item.cell) || item.indexCount > INT32_MAX / 2 ||
+            !ReadChunked(stream, static_cast<int32_t>(item.indexCount * 2)))
+            return false;
+        if (item.cell->real != nullptr)
+            item.cell->real->DrawCustomIndexed(item.channels, reinterpret_cast<const uint16_t*>(m_ScratchData.data()),
+                                               item.indexCount, item.topology, item.firstVertex, item.endVertex,
+                                               item.vertexCount);
+        return true;
+    }
+    case kGfxCmdRecreateVBO: {
+        ThreadedVBOCell* cell;
+        if (!ReadAddress(stream, cell))
+            return false;
+        if (cell->real != nullptr)
+            cell->real->Recreate();
+        return true;
+    }
+    case kGfxCmdFillVertexStream: {
+        stream.ReadReleaseSegment();
+        ThreadedVBOCell* cell;
+        int32_t streamIndex;
+        uint32_t size;
+        if (!ReadAddress(stream, cell) || !stream.ReadValue(streamIndex) || !stream.ReadValue(size) ||
+            size > INT32_MAX || !ReadChunked(stream, static_cast<int32_t>(size)))
+            return false;
+        if (cell->real == nullptr || streamIndex < 0 || streamIndex >= 4 || !device.IsValidState())
+            return true;
+        VertexStreamData mapped;
+        if (!cell->real->MapVertexStream(mapped, streamIndex))
+        {
+            ErrorString("Failed to map vertex stream!");
+            return true;
+        }
+        memcpy(mapped.buffer, m_ScratchData.data(), std::min<size_t>(size, size_t{mapped.stride} * mapped.vertexCount));
+        cell->real->UnmapVertexStream(streamIndex);
+        return true;
+    }
+    case kGfxCmdSetVertexStreamMode: {
+        ThreadedVBOCell* cell;
+        GfxInts2Item values;
+        if (!ReadAddress(stream, cell) || !stream.ReadValue(values))
+            return false;
+        if (cell->real != nullptr && values.values[0] >= 0 && values.values[0] < 4)
+            cell->real->SetVertexStreamMode(values.values[0], values.values[1]);
         return true;
     }
     case kGfxCmdCallDisplayList: {
