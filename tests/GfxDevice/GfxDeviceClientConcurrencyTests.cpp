@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
@@ -573,5 +574,54 @@ TEST(GfxDeviceClientConcurrency, ThreadedVertexBuffersSendTheirStreamsAndKeepThe
     client.DeleteVBO(&buffer);
     client.FinishRendering();
     EXPECT_EQ(device.Count("DeleteVBO"), 1);
+}
+
+namespace
+{
+GfxDevice* MakeArgumentLogDevice(bool)
+{
+    return new ArgumentLogDevice;
+}
+
+GfxDevice* MakeNoDevice(bool)
+{
+    return nullptr;
+}
+} // namespace
+
+TEST(GfxDeviceClientConcurrency, TheFactoryMakesTheClientOverTheRealDeviceOrTheRealDeviceAlone)
+{
+    SetGfxDeviceCreator(kRendererGLES30, MakeArgumentLogDevice);
+    {
+        LogCapture log;
+        GfxDevice* direct = CreateGfxDeviceClient(kRendererGLES30, kGfxClientDirectDevice);
+        EXPECT_NE(dynamic_cast<ArgumentLogDevice*>(direct), nullptr);
+        EXPECT_FALSE(log.HasMessageContaining("creating device client"));
+        delete direct;
+    }
+    for (uint32_t flags : {0u, uint32_t(kGfxClientThreaded)})
+    {
+        SCOPED_TRACE(flags);
+        GfxDevice* device = CreateGfxDeviceClient(kRendererGLES30, flags);
+        GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(device);
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(client->IsThreaded(), flags != 0);
+        EXPECT_EQ(CurrentGfxDevice(), client);
+        EXPECT_EQ(RealGfxDevice(), client->GetRealDevice());
+        EXPECT_EQ(GetGfxDeviceRendererValue(), flags != 0 ? 1 : 2);
+        client->SetViewport(1, 2, 3, 4);
+        client->FinishRendering();
+        EXPECT_EQ(static_cast<ArgumentLogDevice*>(client->GetRealDevice())->Count("SetViewport 1 2 3 4"), 1);
+        SetCurrentGfxDevice(nullptr);
+        // The worker destroys the real device with the client.
+        delete client;
+        EXPECT_EQ(RealGfxDevice(), nullptr);
+    }
+    SetGfxDeviceCreator(kRendererGLES30, MakeNoDevice);
+    LogCapture log;
+    EXPECT_EQ(CreateGfxDeviceClient(kRendererGLES30, kGfxClientThreaded), nullptr);
+    EXPECT_EQ(GetGfxDeviceRendererValue(), 0);
+    EXPECT_EQ(CurrentGfxDevice(), nullptr);
+    SetGfxDeviceCreator(kRendererGLES30, nullptr);
 }
 } // namespace ovrintest
