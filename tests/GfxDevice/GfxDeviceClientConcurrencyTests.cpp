@@ -203,12 +203,12 @@ std::vector<std::string> DirectLog(const ClientCase& clientCase)
 
 // The log of the same calls through a client over the device; the client's frame is then closed
 // with a synchronous call, so every command has been replayed.
-std::vector<std::string> ClientLog(const ClientCase& clientCase, bool threaded)
+std::vector<std::string> ClientLog(const ClientCase& clientCase, bool threaded, void* ringMemory = nullptr)
 {
     ArgumentLogDevice device;
     std::vector<std::string> log;
     {
-        GfxDeviceClient client(threaded, 64 * 1024, nullptr);
+        GfxDeviceClient client(threaded, 64 * 1024, ringMemory);
         client.AttachExistingDevice(&device);
         device.log.clear();
         clientCase.calls(client);
@@ -230,6 +230,9 @@ TEST(GfxDeviceClientConcurrency, EveryCallThroughTheClientReachesTheDeviceAsTheD
         const std::vector<std::string> direct = DirectLog(clientCase);
         EXPECT_EQ(ClientLog(clientCase, true), direct);
         EXPECT_EQ(ClientLog(clientCase, false), direct);
+        // The ring in memory the caller gave blocks and wakes as an owned one does.
+        std::vector<uint64_t> ringMemory(64 * 1024 / sizeof(uint64_t));
+        EXPECT_EQ(ClientLog(clientCase, true, ringMemory.data()), direct);
     }
 }
 

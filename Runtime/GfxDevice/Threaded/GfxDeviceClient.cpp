@@ -34,9 +34,10 @@ GfxDevice* CreateGfxDeviceClient(int rendererKind, uint32_t flags, uint32_t buff
     LogPrintf("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
     if (bufferSize == 0)
         bufferSize = GfxDeviceClient::kDefaultBufferSize;
-    if (bufferMemory != nullptr && bufferSize <= CommandRingBuffer::kSharedHeaderSize)
+    if (bufferMemory != nullptr &&
+        bufferSize < GfxDeviceClient::kMinimumBufferSize + CommandRingBuffer::kSharedHeaderSize)
     {
-        ErrorString(FormatLogMessage("Command buffer memory of %u bytes has no room for commands", bufferSize).c_str());
+        ErrorString(FormatLogMessage("Command buffer memory of %u bytes is too small for commands", bufferSize).c_str());
         return nullptr;
     }
     SetGfxDeviceRendererValue(threaded ? 1 : 2);
@@ -61,10 +62,12 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t bufferSize, void* buffe
 {
     if (threaded)
     {
-        if (bufferMemory != nullptr)
-            m_Contexts[0].queue.CreateShared(kRingShared, bufferSize, bufferMemory);
-        else
-            m_Contexts[0].queue.CreateStorage(kRingThreaded, bufferSize);
+        const bool shared = bufferMemory != nullptr &&
+                            bufferSize >= kMinimumBufferSize + CommandRingBuffer::kSharedHeaderSize &&
+                            m_Contexts[0].queue.CreateShared(kRingShared, bufferSize, bufferMemory);
+        // Memory too small for the commands is not used: the ring is then the client's own.
+        if (!shared)
+            m_Contexts[0].queue.CreateStorage(kRingThreaded, std::max(bufferSize, kMinimumBufferSize));
     }
     m_Contexts[1].queue.CreateStorage(kRingGrowable, 0);
     ResetMatrices();

@@ -30,8 +30,9 @@ enum GfxClientFlags : uint32_t
     kGfxClientDirectDevice = 4, // no client: the real device itself
 };
 
-// bufferSize 0: 8 MiB. bufferMemory, when given, holds the ring (its cursors first) and stays the
-// caller's. Null when the real device cannot be made.
+// bufferSize 0: 8 MiB; smaller than the minimum is raised to it. bufferMemory, when given, holds
+// the ring (its cursors first) and stays the caller's. Null when the real device cannot be made or
+// the memory is too small.
 GfxDevice* CreateGfxDeviceClient(int rendererKind, uint32_t flags, uint32_t bufferSize = 0,
                                  void* bufferMemory = nullptr);
 
@@ -39,6 +40,8 @@ class GfxDeviceClient : public GfxDevice
 {
 public:
     static constexpr uint32_t kDefaultBufferSize = 0x800000;
+    // Every fixed item of the stream fits a ring of this size many times over.
+    static constexpr uint32_t kMinimumBufferSize = 4096;
 
     GfxDeviceClient(bool threaded, uint32_t bufferSize, void* bufferMemory);
     ~GfxDeviceClient() override;
