@@ -627,4 +627,41 @@ TEST(GfxDeviceClientConcurrency, TheFactoryMakesTheClientOverTheRealDeviceOrTheR
     EXPECT_EQ(CurrentGfxDevice(), nullptr);
     SetGfxDeviceCreator(kRendererGLES30, nullptr);
 }
+
+TEST(GfxDeviceClientConcurrency, DynamicChunksAreFilledFromTheClientsMemoryAndDrawnWhenReleasedWhole)
+{
+    ArgumentLogDevice device;
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    DynamicVBO& dynamic = client.GetDynamicVBO();
+    EXPECT_NE(&dynamic, &device.GetDynamicVBO());
+    device.log.clear();
+    VertexChannelAssigns channels;
+
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1, 400, 6, 0, &vertices, &indices));
+    for (int i = 0; i < 400 * 12; ++i)
+        static_cast<uint8_t*>(vertices)[i] = static_cast<uint8_t>(i * 3);
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 399};
+    memcpy(indices, quad, sizeof(quad));
+    dynamic.ReleaseChunk(400, 6);
+    dynamic.DrawChunk(channels);
+    client.FinishRendering();
+    EXPECT_EQ(device.dynamicVBO.vertices.size(), 400u * 12);
+    int differences = 0;
+    for (int i = 0; i < 400 * 12; ++i)
+        differences += device.dynamicVBO.vertices[i] != static_cast<uint8_t>(i * 3);
+    EXPECT_EQ(differences, 0);
+    EXPECT_EQ(device.dynamicVBO.indices[5], 399);
+
+    // A chunk asked with indices and released without any sends nothing and draws nothing.
+    ASSERT_TRUE(dynamic.GetChunk(1, 4, 6, 0, &vertices, &indices));
+    dynamic.ReleaseChunk(4, 0);
+    dynamic.DrawChunk(channels);
+    client.FinishRendering();
+    const std::vector<std::string> expected = {"DynamicVBO::GetChunk 1 400 6 0", "DynamicVBO::ReleaseChunk 400 6",
+                                               "DynamicVBO::DrawChunk", "FinishRendering", "FinishRendering"};
+    EXPECT_EQ(device.log, expected);
+}
 } // namespace ovrintest

@@ -33,6 +33,8 @@ enum : int32_t
     kGfxCmdSetVertexStreamMode = 10107,
     kGfxCmdCreateVBO = 10113,
     kGfxCmdDeleteVBO = 10114,
+    kGfxCmdFillDynamicChunk = 10116,
+    kGfxCmdDrawDynamicChunk = 10117,
     kGfxCmdCallDisplayList = 10118,
     kGfxCmdEndDisplayList = 10119,
     kGfxCmdAcquireThreadOwnership = 10126,
@@ -306,3 +308,10 @@ struct GfxDrawCustomIndexedItem
     int32_t topology;
     uint32_t firstVertex, endVertex, vertexCount;
 };
+
+struct GfxDynamicChunkItem
+{
+    uint32_t channelMask, stride, vertexCount, indexCount;
+    int32_t drawMode;
+};
+static_assert(sizeof(GfxDynamicChunkItem) == 20);

@@ -68,6 +68,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t bufferSize, void* buffe
         // Memory too small for the commands is not used: the ring is then the client's own.
         if (!shared)
             m_Contexts[0].queue.CreateStorage(kRingThreaded, std::max(bufferSize, kMinimumBufferSize));
+        m_DynamicVBO = std::make_unique<ThreadedDynamicVBO>(*this);
     }
     m_Contexts[1].queue.CreateStorage(kRingGrowable, 0);
     ResetMatrices();
@@ -627,6 +628,8 @@ void GfxDeviceClient::DeleteVBO(VBO* buffer)
 
 DynamicVBO& GfxDeviceClient::GetDynamicVBO()
 {
+    if (m_DynamicVBO != nullptr)
+        return *m_DynamicVBO;
     return m_RealDevice->GetDynamicVBO();
 }
 

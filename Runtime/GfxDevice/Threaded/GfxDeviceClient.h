@@ -21,6 +21,7 @@
 
 class GfxDeviceWorker;
 class ThreadedDisplayList;
+class ThreadedDynamicVBO;
 
 // Creation flags of CreateGfxDeviceClient.
 enum GfxClientFlags : uint32_t
@@ -250,6 +251,7 @@ public:
 private:
     // Its commands go into the client's current queue like the client's own.
     friend class ThreadedVBO;
+    friend class ThreadedDynamicVBO;
 
     static constexpr int kViewMatrix = 0;
     static constexpr int kProjectionMatrix = 1;
@@ -307,6 +309,7 @@ private:
     void ResetMatrices();
 
     std::unique_ptr<GfxDeviceWorker> m_Worker;
+    std::unique_ptr<ThreadedDynamicVBO> m_DynamicVBO; // threaded only
     GfxThreadableDevice* m_RealDevice = nullptr;
     bool m_Threaded;
     bool m_Serialize;

@@ -56,7 +56,7 @@ bool IsHandled(int32_t command)
     case 10095: case 10138: case 10139: case 10140: case 10141: case 10142: case 10143: case 10144:
     case 10145: case 10146: case 10147: case 10148: case 10149: case 10150: case 10151: case 10152:
     case 10153: case 10154: case 10118: case 10119: case 10100: case 10101: case 10102: case 10103:
-    case 10104: case 10105: case 10107: case 10113: case 10114:
+    case 10104: case 10105: case 10107: case 10113: case 10114: case 10116: case 10117:
         return true;
     default:
         return false;
@@ -1070,6 +1070,35 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
             return false;
         if (cell->real != nullptr && values.values[0] >= 0 && values.values[0] < 4)
             cell->real->SetVertexStreamMode(values.values[0], values.values[1]);
+        return true;
+    }
+    case kGfxCmdFillDynamicChunk: {
+        GfxDynamicChunkItem item;
+        if (!stream.ReadValue(item))
+            return false;
+        const uint64_t vertexBytes = uint64_t{item.stride} * item.vertexCount;
+        if (vertexBytes > INT32_MAX || item.indexCount > INT32_MAX / 2)
+            return false;
+        DynamicVBO& dynamic = device.GetDynamicVBO();
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        const bool granted = dynamic.GetChunk(item.channelMask, item.vertexCount, item.indexCount, item.drawMode,
+                                              &vertices, item.indexCount != 0 ? &indices : nullptr);
+        // A refused chunk still has its bytes read, so the stream stays in step.
+        if (!stream.ReadData(granted ? vertices : nullptr, static_cast<uint32_t>(vertexBytes)) ||
+            (item.indexCount != 0 && !stream.ReadData(granted ? indices : nullptr, item.indexCount * 2)))
+            return false;
+        if (granted)
+            dynamic.ReleaseChunk(item.vertexCount, item.indexCount);
+        stream.ReadReleaseSegment();
+        return true;
+    }
+    case kGfxCmdDrawDynamicChunk: {
+        VertexChannelAssigns channels;
+        if (!stream.ReadValue(channels))
+            return false;
+        device.GetDynamicVBO().DrawChunk(channels);
+        stream.ReadReleaseSegment();
         return true;
     }
     case kGfxCmdCallDisplayList: {

@@ -4,6 +4,8 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
+#include <algorithm>
+
 namespace
 {
 // The real buffer while this thread owns the device (everything written before was replayed);
@@ -153,4 +155,50 @@ void ThreadedVBO::MarkBuffersLost()
 {
     m_VertexLost = true;
     m_IndexLost = true;
+}
+
+bool ThreadedDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int drawMode,
+                                  void** vertices, void** indices)
+{
+    m_ChunkLent = true;
+    m_DrawMode = drawMode;
+    m_ChannelMask = channelMask;
+    m_Stride = DefaultVertexStride(channelMask);
+    m_MaxVertices = maxVertices;
+    m_MaxIndices = maxIndices;
+    if (m_Vertices.size() < size_t{maxVertices} * m_Stride)
+        m_Vertices.resize(size_t{maxVertices} * m_Stride);
+    if (m_Indices.size() < maxIndices)
+        m_Indices.resize(maxIndices);
+    *vertices = m_Vertices.data();
+    if (indices != nullptr)
+        *indices = m_Indices.data();
+    return true;
+}
+
+void ThreadedDynamicVBO::ReleaseChunk(uint32_t vertexCount, uint32_t indexCount)
+{
+    m_ChunkLent = false;
+    m_ChunkReady = false;
+    if (vertexCount == 0 || (m_MaxIndices != 0 && indexCount == 0))
+        return;
+    m_ChunkReady = true;
+    // No more than the chunk that was lent.
+    vertexCount = std::min(vertexCount, m_MaxVertices);
+    indexCount = std::min(indexCount, m_MaxIndices);
+    m_Client.Write(kGfxCmdFillDynamicChunk,
+                   GfxDynamicChunkItem{m_ChannelMask, m_Stride, vertexCount, indexCount, m_DrawMode});
+    m_Client.m_CurrentQueue->WriteData(m_Vertices.data(), vertexCount * m_Stride);
+    if (indexCount != 0)
+        m_Client.m_CurrentQueue->WriteData(m_Indices.data(), indexCount * 2);
+    m_Client.Submit();
+}
+
+void ThreadedDynamicVBO::DrawChunk(const VertexChannelAssigns& channels)
+{
+    if (!m_ChunkReady)
+        return;
+    m_Client.BeforeDrawCall();
+    m_Client.Write(kGfxCmdDrawDynamicChunk, channels);
+    m_Client.Submit();
 }

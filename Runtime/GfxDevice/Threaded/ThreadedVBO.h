@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class GfxDeviceClient;
 struct VertexChannelAssigns;
@@ -52,4 +53,30 @@ private:
     bool m_CPUCopyDisabled = false;
     bool m_VertexLost = false;
     bool m_IndexLost = false;
+};
+
+// The dynamic geometry buffer of a threaded client: a chunk is lent from the client's own memory,
+// and its release sends the bytes the caller wrote to a chunk of the real device's buffer.
+class ThreadedDynamicVBO : public DynamicVBO
+{
+public:
+    explicit ThreadedDynamicVBO(GfxDeviceClient& client) : m_Client(client) {}
+
+    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int drawMode, void** vertices,
+                  void** indices) override;
+    void ReleaseChunk(uint32_t vertexCount, uint32_t indexCount) override;
+    void DrawChunk(const VertexChannelAssigns& channels) override;
+    void Recreate() override {}
+
+private:
+    GfxDeviceClient& m_Client;
+    uint32_t m_ChannelMask = 0;
+    uint32_t m_Stride = 0;
+    uint32_t m_MaxVertices = 0;
+    uint32_t m_MaxIndices = 0;
+    int32_t m_DrawMode = 0;
+    bool m_ChunkLent = false;
+    bool m_ChunkReady = false;
+    std::vector<uint8_t> m_Vertices;
+    std::vector<uint16_t> m_Indices;
 };
