@@ -32,6 +32,14 @@ RenderSurfaceHandle RealOrBackBuffer(const ClientRenderSurface* proxy, RenderSur
     return real != nullptr ? real : backBuffer;
 }
 
+// A finished recording cannot hold a block larger than itself: a wild length from it allocates
+// nothing. The ring's writer is this process's client.
+bool CouldHold(const CommandRingBuffer& stream, uint64_t bytes)
+{
+    const bool finished = stream.GetMode() == kRingUnsynchronised || stream.GetMode() == kRingGrowable;
+    return !finished || bytes <= stream.CurrentSize();
+}
+
 // Updates and draws need the buffered interface; other real buffers take only the VBO operations.
 BufferedVBO* BufferedOf(const ThreadedVBOCell& cell)
 {
@@ -170,11 +178,7 @@ bool GfxDeviceWorker::ReadDataBlock(CommandRingBuffer& stream, int32_t length, c
 
 bool GfxDeviceWorker::ReadChunked(CommandRingBuffer& stream, int32_t length)
 {
-    if (length < 0)
-        return false;
-    // A finished recording cannot hold a block larger than itself: a wild length allocates nothing.
-    const bool finished = stream.GetMode() == kRingUnsynchronised || stream.GetMode() == kRingGrowable;
-    if (finished && static_cast<uint32_t>(length) > stream.CurrentSize())
+    if (length < 0 || !CouldHold(stream, static_cast<uint64_t>(length)))
         return false;
     m_ScratchData.resize(static_cast<size_t>(length));
     return stream.ReadData(m_ScratchData.data(), static_cast<uint32_t>(length));
@@ -1077,7 +1081,8 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
         if (!stream.ReadValue(item))
             return false;
         const uint64_t vertexBytes = uint64_t{item.stride} * item.vertexCount;
-        if (vertexBytes > INT32_MAX || item.indexCount > INT32_MAX / 2)
+        if (vertexBytes > INT32_MAX || item.indexCount > INT32_MAX / 2 ||
+            !CouldHold(stream, vertexBytes + uint64_t{item.indexCount} * 2))
             return false;
         DynamicVBO& dynamic = device.GetDynamicVBO();
         void* vertices = nullptr;
