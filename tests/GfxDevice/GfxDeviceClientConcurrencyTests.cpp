@@ -91,6 +91,9 @@ const std::vector<ClientCase>& ClientCases()
              d.UploadTextureSubData2D(51, small.data(), 999, 0, 1, 2, 3, 4, 4, 0);
              d.UploadTextureCube(52, large.data(), 120000, 20000, 64, 4, 1, 0, 0);
              d.UploadTexture3D(53, small.data(), 512, 8, 8, 8, 4, 1, 0);
+             // Half the 64 KiB ring goes inline, a little more in pieces.
+             d.UploadTexture2D(54, 2, large.data(), 32768, 128, 64, 4, 1, 0, 0, 0, 0);
+             d.UploadTexture2D(55, 2, large.data() + 3, 32772, 128, 64, 4, 1, 0, 0, 0, 0);
              d.ReservedDataCommand(1, 2, 3, 4, large.data(), 70000, 5);
              d.ReservedDataCommand(1, 2, 3, 4, nullptr, 0, 6);
          }},
@@ -662,6 +665,41 @@ TEST(GfxDeviceClientConcurrency, DynamicChunksAreFilledFromTheClientsMemoryAndDr
     client.FinishRendering();
     const std::vector<std::string> expected = {"DynamicVBO::GetChunk 1 400 6 0", "DynamicVBO::ReleaseChunk 400 6",
                                                "DynamicVBO::DrawChunk", "FinishRendering", "FinishRendering"};
+    EXPECT_EQ(device.log, expected);
+}
+
+TEST(GfxDeviceClientConcurrency, StatisticsFromTheRenderThreadAreOneRequestOld)
+{
+    FakeGfxDevice device;
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    client.AddBatchingStats(30, 40, 2);
+    client.SyncStats(); // asks for a copy; what it brings is the one before
+    EXPECT_EQ(client.GetFrameStats().batchedPrimitives, 0);
+    client.FinishRendering();
+    client.SyncStats();
+    EXPECT_EQ(client.GetFrameStats().batchedPrimitives, 30);
+    EXPECT_EQ(client.GetFrameStats().batchedVertices, 40);
+    client.FinishRendering();
+}
+
+TEST(GfxDeviceClientConcurrency, ALostDeviceIsRecoveredByTheRealDeviceInsideTheFrame)
+{
+    FakeGfxDevice device;
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    client.BeginFrame();
+    client.FinishRendering();
+    device.log.clear();
+    device.valid = false;
+    EXPECT_FALSE(client.IsValidState());
+    EXPECT_TRUE(client.HandleInvalidState());
+    EXPECT_TRUE(client.IsInsideFrame());
+    client.FinishRendering();
+    EXPECT_EQ(device.recoveryAttempts, 1);
+    // The open frame is ended before the recovery and begun again after it.
+    const std::vector<std::string> expected = {"IsValidState", "IsValidState",    "EndFrame",
+                                               "HandleInvalidState", "BeginFrame", "FinishRendering"};
     EXPECT_EQ(device.log, expected);
 }
 } // namespace ovrintest
