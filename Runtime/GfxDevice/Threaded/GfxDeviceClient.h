@@ -7,8 +7,8 @@
 // thread has made the real objects. Calls are recorded into display lists the same way.
 //
 // Operations whose commands this client does not write yet (texture combiners, shaders and
-// programs, vertex buffers, GPU skinning, batching) borrow the real device from the render thread
-// for the call (acquire, call, release), so they stay correct, only slower.
+// programs, GPU skinning, batching, material properties) borrow the real device from the render
+// thread for the call (acquire, call, release), so they stay correct, only slower.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Threaded/CommandRingBuffer.h"
