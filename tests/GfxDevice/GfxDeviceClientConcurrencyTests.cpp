@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 #include "tests/GfxDevice/ArgumentLogDevice.h"
+#include "tests/GfxDevice/MetalTestPlatform.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -701,5 +702,65 @@ TEST(GfxDeviceClientConcurrency, ALostDeviceIsRecoveredByTheRealDeviceInsideTheF
     const std::vector<std::string> expected = {"IsValidState", "IsValidState",    "EndFrame",
                                                "HandleInvalidState", "BeginFrame", "FinishRendering"};
     EXPECT_EQ(device.log, expected);
+}
+
+namespace
+{
+// Two frames with state, targets and immediate geometry; the platform prepares and commits each.
+void MetalFrames(MetalTestPlatform& platform, GfxDevice& device)
+{
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        platform.PrepareFrame();
+        device.BeginFrame();
+        device.Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
+        device.SetViewport(0, 0, 100, 200);
+        device.SetScissorRect(1, 2, 30, 40);
+        device.SetWorldMatrix(kMatrix);
+        device.ImmediateBegin(kPrimitiveTriangles);
+        device.ImmediateColor(1, 0, 0, 1);
+        device.ImmediateVertex(0, 0, 0);
+        device.ImmediateVertex(1, 0, 0);
+        device.ImmediateVertex(0, 1, 0);
+        device.ImmediateEnd();
+        device.DisableScissor();
+        device.EndFrame();
+        device.PresentFrame(nullptr);
+        // Everything recorded has been replayed before the platform takes the command buffer.
+        device.FinishRendering();
+        platform.CommitFrame();
+    }
+}
+
+std::vector<std::string> MetalLog(int mode)
+{
+    FakeMetal fake;
+    std::vector<std::string> log;
+    {
+        MetalTestPlatform platform(fake);
+        fake.TakeLog();
+        if (mode == 0)
+            MetalFrames(platform, *platform.Device());
+        else
+        {
+            GfxDeviceClient client(mode == 2, 64 * 1024, nullptr);
+            client.AttachExistingDevice(platform.Device());
+            MetalFrames(platform, client);
+        }
+        fake.WaitForCompletions();
+        log = fake.TakeLog();
+    }
+    EXPECT_EQ(fake.Problems(), "");
+    return log;
+}
+} // namespace
+
+TEST(GfxDeviceClientConcurrency, MetalFramesThroughTheClientSendTheSameMessages)
+{
+    const std::vector<std::string> direct = MetalLog(0);
+    EXPECT_GT(direct.size(), 20u);
+    EXPECT_EQ(MetalLog(1), direct);
+    EXPECT_EQ(MetalLog(2), direct);
 }
 } // namespace ovrintest
