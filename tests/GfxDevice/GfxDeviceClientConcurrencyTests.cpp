@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "tests/GfxDevice/ArgumentLogDevice.h"
 #include "tests/GfxDevice/MetalTestPlatform.h"
 #include "tests/Support/LogCapture.h"
@@ -762,5 +763,49 @@ TEST(GfxDeviceClientConcurrency, MetalFramesThroughTheClientSendTheSameMessages)
     EXPECT_GT(direct.size(), 20u);
     EXPECT_EQ(MetalLog(1), direct);
     EXPECT_EQ(MetalLog(2), direct);
+}
+
+TEST(GfxDeviceClientConcurrency, ARecordedListReadsGlobalPropertiesAfreshAtEachPlay)
+{
+    const int32_t kTint = 7001, kCutoff = 7002, kOwn = 7003;
+    Fragmora::PropertySheet& global = Fragmora::PropertySheet::Global();
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+        global.SetVector(kTint, red);
+        global.SetFloat(kCutoff, 0.5f);
+        Fragmora::PropertySheet own;
+        own.SetFloat(kOwn, 0.25f);
+        ArgumentLogDevice device;
+        {
+            GfxDeviceClient client(threaded, 64 * 1024, nullptr);
+            client.AttachExistingDevice(&device);
+            GfxBlendStateDescriptor blend = {};
+            DeviceBlendState* state = client.CreateBlendState(&blend);
+            client.FinishRendering();
+            device.log.clear();
+
+            ASSERT_TRUE(client.BeginDisplayListRecording());
+            Fragmora::ColorPropertyRef tint = {};
+            tint.id = kTint;
+            client.RecordSetColor(tint, &own);
+            client.RecordSetBlendState(state, Fragmora::FloatPropertyRef{0.0f, kCutoff}, &own);
+            // A value of the caller's own sheet is baked into the list.
+            client.RecordSetBlendState(state, Fragmora::FloatPropertyRef{0.0f, kOwn}, &own);
+            ThreadedDisplayList* list = nullptr;
+            ASSERT_TRUE(client.EndDisplayListRecording(list));
+            global.SetVector(kTint, green);
+            global.SetFloat(kCutoff, 0.75f);
+            own.SetFloat(kOwn, 0.9f);
+            client.CallDisplayList(*list);
+            list->Release();
+            client.FinishRendering();
+        }
+        const std::vector<std::string> expected = {
+            "SetColor 1,0,0,1", "SetBlendState 0 0.5",  "SetBlendState 0 0.25",
+            "SetColor 0,1,0,1", "SetBlendState 0 0.75", "SetBlendState 0 0.25", "FinishRendering"};
+        EXPECT_EQ(device.log, expected);
+    }
 }
 } // namespace ovrintest

@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,11 @@
 
 namespace
 {
+const Fragmora::PropertySheet& SheetOrGlobal(const Fragmora::PropertySheet* sheet)
+{
+    return sheet != nullptr ? *sheet : Fragmora::PropertySheet::Global();
+}
+
 template <class T> const T& As(const void* record)
 {
     return *static_cast<const T*>(record);
@@ -275,6 +281,62 @@ DeviceRasterState* GfxDeviceClient::CreateRasterState(const void* descriptor)
 {
     return reinterpret_cast<DeviceRasterState*>(FindOrCreateState<ClientRasterState, GfxRasterStateDescriptor>(
         m_RasterStates, descriptor, kGfxCmd_CreateRasterState));
+}
+
+void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const Fragmora::FloatPropertyRef& alphaRef,
+                                          const Fragmora::PropertySheet* sheet)
+{
+    if (m_RecordingDepth == 0)
+    {
+        float value = 0.0f;
+        ResolveShaderFloatProperty(nullptr, alphaRef, value, reinterpret_cast<const uint8_t*>(&value),
+                                   SheetOrGlobal(sheet));
+        return SetBlendState(state, value);
+    }
+    Write(kGfxCmd_SetBlendState, reinterpret_cast<const ClientBlendState*>(state));
+    float* value = ReserveItem<float>();
+    ResolveShaderFloatProperty(&m_CurrentContext->patches.floats, alphaRef, *value, RecordStart(),
+                               SheetOrGlobal(sheet));
+}
+
+void GfxDeviceClient::RecordSetMaterial(const Fragmora::ColorPropertyRef& ambient,
+                                        const Fragmora::ColorPropertyRef& diffuse,
+                                        const Fragmora::ColorPropertyRef& specular,
+                                        const Fragmora::ColorPropertyRef& emissive,
+                                        const Fragmora::FloatPropertyRef& shininess,
+                                        const Fragmora::PropertySheet* sheet)
+{
+    const Fragmora::PropertySheet& properties = SheetOrGlobal(sheet);
+    GfxMaterialItem local;
+    const bool recording = m_RecordingDepth > 0;
+    if (recording)
+        WriteItem(int32_t(kGfxCmd_SetMaterial));
+    GfxMaterialItem& item = recording ? *ReserveItem<GfxMaterialItem>() : local;
+    GfxPatchLists* patches = recording ? &m_CurrentContext->patches : nullptr;
+    const uint8_t* start = recording ? RecordStart() : reinterpret_cast<const uint8_t*>(&local);
+    ResolveShaderVectorProperty(patches, ambient, item.ambient, start, properties);
+    ResolveShaderVectorProperty(patches, diffuse, item.diffuse, start, properties);
+    ResolveShaderVectorProperty(patches, specular, item.specular, start, properties);
+    ResolveShaderVectorProperty(patches, emissive, item.emission, start, properties);
+    ResolveShaderFloatProperty(patches != nullptr ? &patches->floats : nullptr, shininess, item.shininess, start,
+                               properties);
+    if (!recording)
+        SetMaterial(item.ambient, item.diffuse, item.specular, item.emission, item.shininess);
+}
+
+void GfxDeviceClient::RecordSetColor(const Fragmora::ColorPropertyRef& color, const Fragmora::PropertySheet* sheet)
+{
+    if (m_RecordingDepth == 0)
+    {
+        GfxFloats4Item value;
+        ResolveShaderVectorProperty(nullptr, color, value.values, reinterpret_cast<const uint8_t*>(&value),
+                                    SheetOrGlobal(sheet));
+        return SetColor(value.values);
+    }
+    WriteItem(int32_t(kGfxCmd_SetColor));
+    GfxFloats4Item* value = ReserveItem<GfxFloats4Item>();
+    ResolveShaderVectorProperty(&m_CurrentContext->patches, color, value->values, RecordStart(),
+                                SheetOrGlobal(sheet));
 }
 
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -1629,8 +1691,9 @@ bool GfxDeviceClient::EndDisplayListRecording(ThreadedDisplayList*& list)
     Write(kGfxCmdEndDisplayList);
     DisplayListContext& context = *m_CurrentContext;
     ThreadedDisplayList* recorded = new ThreadedDisplayList(context.queue.GetBuffer(), context.queue.CurrentSize(),
-                                                            std::move(context.calledLists));
+                                                            std::move(context.calledLists), &context.patches);
     context.calledLists.clear();
+    ClearPatchLists(context.patches);
     const bool cannotRecord = context.cannotRecord;
     context.cannotRecord = false;
     context.queue.ResetCursors();
@@ -1659,7 +1722,9 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list)
         if (m_RecordingDepth > 0)
             m_CurrentContext->calledLists.push_back(&list);
         Write(kGfxCmdCallDisplayList, &list);
+        list.WritePatchValues(*m_CurrentQueue);
         return;
     }
+    list.PatchInPlace();
     m_Worker->ExecuteDisplayListNow(list);
 }

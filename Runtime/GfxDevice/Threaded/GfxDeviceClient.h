@@ -74,6 +74,13 @@ public:
     DeviceDepthState* CreateDepthState(const void* descriptor) override;
     DeviceStencilState* CreateStencilState(const void* descriptor) override;
     DeviceRasterState* CreateRasterState(const void* descriptor) override;
+    // The recording forms: values from shader properties, read again at every play of the list.
+    void RecordSetBlendState(const DeviceBlendState* state, const Fragmora::FloatPropertyRef& alphaRef,
+                             const Fragmora::PropertySheet* sheet) override;
+    void RecordSetMaterial(const Fragmora::ColorPropertyRef& ambient, const Fragmora::ColorPropertyRef& diffuse,
+                           const Fragmora::ColorPropertyRef& specular, const Fragmora::ColorPropertyRef& emissive,
+                           const Fragmora::FloatPropertyRef& shininess, const Fragmora::PropertySheet* sheet) override;
+    void RecordSetColor(const Fragmora::ColorPropertyRef& color, const Fragmora::PropertySheet* sheet) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
@@ -261,6 +268,7 @@ private:
     struct DisplayListContext
     {
         CommandRingBuffer queue;
+        GfxPatchLists patches;
         bool cannotRecord = false;
         // Lists called while recording, one reference each, handed to the recorded list.
         std::vector<ThreadedDisplayList*> calledLists;
@@ -278,6 +286,12 @@ private:
         (WriteItem(items), ...);
     }
     void Submit() { m_CurrentQueue->WriteSubmitData(); }
+    // Room for an item filled in place; patches of it are offsets from RecordStart.
+    template <class T> T* ReserveItem()
+    {
+        return static_cast<T*>(m_CurrentQueue->GetWriteDataPointer(sizeof(T), CommandRingBuffer::kItemAlignment));
+    }
+    const uint8_t* RecordStart() const { return static_cast<const uint8_t*>(m_CurrentQueue->GetBuffer()); }
     void WriteAndWait(CommandRingBuffer& queue);
     void AttachRealDevice(GfxThreadableDevice* device, bool ownsDevice);
     // Large blocks are chunked through the ring (not while recording: the recording grows).

@@ -5,6 +5,8 @@
 // the lists that call it, which hold one reference each for as long as they live (a call inside a
 // list is replayed as often as that list is, so it cannot hand its reference over).
 
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -15,8 +17,10 @@ class ThreadedDisplayList
 {
 public:
     // bytes end with the end-of-list command. calledLists: the lists whose calls the bytes hold, one
-    // reference each, kept as long as this list.
-    ThreadedDisplayList(const void* bytes, uint32_t size, std::vector<ThreadedDisplayList*> calledLists = {});
+    // reference each, kept as long as this list. patches: the float and vector values the bytes
+    // took from shader properties, read again at every play.
+    ThreadedDisplayList(const void* bytes, uint32_t size, std::vector<ThreadedDisplayList*> calledLists = {},
+                        const GfxPatchLists* patches = nullptr);
     ThreadedDisplayList(const ThreadedDisplayList&) = delete;
     ThreadedDisplayList& operator=(const ThreadedDisplayList&) = delete;
 
@@ -24,9 +28,14 @@ public:
     // The last release deletes the list.
     void Release();
 
+    // The properties' current values after a call command, in the order ApplyPatchesFromStream
+    // reads them: the floats, then the vectors.
+    void WritePatchValues(CommandRingBuffer& stream) const;
     // Reads the values that follow a call command into the recorded bytes; false when the stream
     // does not hold them.
     bool ApplyPatchesFromStream(CommandRingBuffer& stream);
+    // Writes the current values straight into the recorded bytes (no render thread).
+    void PatchInPlace();
 
     const uint8_t* GetData() const { return m_Data.data(); }
     uint32_t GetSize() const { return static_cast<uint32_t>(m_Data.size()); }
@@ -37,4 +46,6 @@ private:
     std::atomic<int32_t> m_RefCount{1};
     std::vector<uint8_t> m_Data;
     std::vector<ThreadedDisplayList*> m_CalledLists;
+    std::vector<ValuePatch> m_FloatPatches;
+    std::vector<ValuePatch> m_VectorPatches;
 };
