@@ -1077,8 +1077,10 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
         return true;
     }
     case kGfxCmdFillDynamicChunk: {
+        // The real buffer sizes the chunk by the channels: a stride that is not theirs is no chunk
+        // the client wrote.
         GfxDynamicChunkItem item;
-        if (!stream.ReadValue(item))
+        if (!stream.ReadValue(item) || item.stride != DefaultVertexStride(item.channelMask))
             return false;
         const uint64_t vertexBytes = uint64_t{item.stride} * item.vertexCount;
         if (vertexBytes > INT32_MAX || item.indexCount > INT32_MAX / 2 ||
