@@ -288,7 +288,7 @@ TEST(GfxDeviceWorker, DisplayListsNestToTheDepthLimitAndNoDeeper)
     }
 }
 
-TEST(GfxDeviceWorker, EndOfAListOutsideAListAndOversizedComputeArraysAreRefused)
+TEST(GfxDeviceWorker, EndOfAListOutsideAListOversizedComputeArraysAndAWrongChunkStrideAreRefused)
 {
     const std::function<void(CommandRingBuffer&)> streams[] = {
         [](CommandRingBuffer& s) { WriteCommand(s, kGfxCmdEndDisplayList); },
@@ -301,6 +301,10 @@ TEST(GfxDeviceWorker, EndOfAListOutsideAListAndOversizedComputeArraysAreRefused)
         [](CommandRingBuffer& s) { WriteCommand(s, 10150, int32_t(17), uint32_t(0)); },
         [](CommandRingBuffer& s) { WriteCommand(s, 10151, int32_t(2), int32_t(1), int32_t(2), int32_t(17)); },
         [](CommandRingBuffer& s) { WriteCommand(s, 10151, int32_t(1), int32_t(1), int32_t(2), int32_t(1)); },
+        // A dynamic chunk whose stride is not its channels' (position: 12 bytes).
+        [](CommandRingBuffer& s) {
+            WriteCommand(s, 10116, uint32_t(1), uint32_t(0), uint32_t(0x10000000), uint32_t(0), int32_t(0));
+        },
     };
     for (const auto& write : streams)
     {
