@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ovrintest::FakeGfxDevice device;
     GfxDeviceWorker worker(4, &view);
     worker.Start(&device, false);
+    // Arbitrary bytes cannot name records of this process.
+    worker.SetAcceptsAddresses(false);
     int commands = 0;
     while (!worker.HasQuit() && worker.RunCommand(view))
         ++commands;

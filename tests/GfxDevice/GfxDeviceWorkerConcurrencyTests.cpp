@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 #include <string>
+#include <vector>
 
 namespace ovrintest
 {
@@ -60,6 +61,31 @@ TEST(GfxDeviceWorkerConcurrency, BrokenStreamReleasesTheWaitingMainThread)
     worker.WaitForReply();
     EXPECT_FALSE(worker.IsDeviceValid());
     EXPECT_EQ(device.Count("FinishRendering"), 0);
+}
+
+TEST(GfxDeviceWorkerConcurrency, WriterGoesOnPastABrokenStreamWithoutBlocking)
+{
+    CommandRingBuffer stream;
+    stream.CreateStorage(kRingThreaded, 4096);
+    FakeGfxDevice device;
+    {
+        GfxDeviceWorker worker(4, &stream);
+        ASSERT_TRUE(worker.Start(&device, true));
+        WriteCommand(stream, 20000);
+        stream.WriteSubmitData();
+        worker.WaitOnCPUFence(1); // returns once the stream has failed
+        EXPECT_FALSE(worker.IsDeviceValid());
+        // Three times the ring, published now and then: the render thread hands it all back.
+        for (int i = 0; i < 3 * 4096 / 20; ++i)
+        {
+            WriteCommand(stream, 10025, Ints4Item{{i, 0, 1, 1}});
+            if (i % 50 == 0)
+                stream.WriteSubmitData();
+        }
+        std::vector<uint8_t> block(3 * 4096, 1);
+        ASSERT_TRUE(stream.WriteData(block.data(), static_cast<uint32_t>(block.size())));
+    }
+    EXPECT_EQ(device.Count("SetViewport"), 0);
 }
 
 namespace

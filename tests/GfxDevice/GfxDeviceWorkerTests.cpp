@@ -213,3 +213,128 @@ TEST(GfxDeviceWorker, BatchingCountsFromTheStreamWrapInsteadOfOverflowing)
     EXPECT_EQ(device.GetFrameStats().batchedDrawCalls, 0);
 }
 } // namespace ovrintest
+
+#include "Runtime/GfxDevice/Threaded/GfxCommandItems.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+
+namespace ovrintest
+{
+namespace
+{
+// A list of the given commands followed by the end of the list, holding the lists it calls.
+ThreadedDisplayList* MakeList(const std::function<void(CommandRingBuffer&)>& write,
+                              std::vector<ThreadedDisplayList*> calledLists = {})
+{
+    CommandRingBuffer recording;
+    recording.CreateStorage(kRingGrowable, 0);
+    write(recording);
+    WriteCommand(recording, kGfxCmdEndDisplayList);
+    return new ThreadedDisplayList(recording.GetBuffer(), recording.CurrentSize(), std::move(calledLists));
+}
+
+// depth lists, each calling the next and then disabling the scissor; the innermost sets a viewport.
+std::vector<ThreadedDisplayList*> MakeNestedLists(int depth)
+{
+    std::vector<ThreadedDisplayList*> lists(static_cast<size_t>(depth));
+    lists[depth - 1] = MakeList([](CommandRingBuffer& s) { WriteCommand(s, 10025, Ints4Item{{1, 2, 3, 4}}); });
+    for (int i = depth - 2; i >= 0; --i)
+    {
+        // The outer list takes over the reference to the inner one.
+        ThreadedDisplayList* inner = lists[i + 1];
+        lists[i] = MakeList(
+            [inner](CommandRingBuffer& s) {
+                WriteCommand(s, kGfxCmdCallDisplayList, inner);
+                WriteCommand(s, 10027);
+            },
+            {inner});
+    }
+    return lists;
+}
+} // namespace
+
+TEST(GfxDeviceWorker, DisplayListsNestToTheDepthLimitAndNoDeeper)
+{
+    for (int depth : {4, 5})
+    {
+        SCOPED_TRACE(depth);
+        LogCapture log;
+        std::vector<ThreadedDisplayList*> lists = MakeNestedLists(depth);
+        CommandRingBuffer unused;
+        FakeGfxDevice device;
+        device.log.clear();
+        {
+            GfxDeviceWorker worker(4, &unused);
+            worker.Start(&device, false);
+            // Twice: a list replayed again finds the lists it calls alive.
+            for (int round = 0; round < 2; ++round)
+                EXPECT_EQ(worker.ExecuteDisplayListNow(*lists[0]), depth <= 4);
+            EXPECT_EQ(worker.IsDeviceValid(), depth <= 4);
+        }
+        if (depth <= 4)
+        {
+            const std::vector<std::string> once = {"SetViewport", "DisableScissor", "DisableScissor",
+                                                   "DisableScissor"};
+            std::vector<std::string> twice = once;
+            twice.insert(twice.end(), once.begin(), once.end());
+            EXPECT_EQ(device.log, twice);
+        }
+        else
+        {
+            EXPECT_EQ(device.log, std::vector<std::string>{});
+            EXPECT_EQ(log.CountMessagesContaining("Gfx command stream broken"), 1u);
+        }
+        // The outermost list holds the others: under ASan a reference lost or dropped twice shows.
+        lists[0]->Release();
+    }
+}
+
+TEST(GfxDeviceWorker, EndOfAListOutsideAListOversizedComputeArraysAndAWrongChunkStrideAreRefused)
+{
+    const std::function<void(CommandRingBuffer&)> streams[] = {
+        [](CommandRingBuffer& s) { WriteCommand(s, kGfxCmdEndDisplayList); },
+        [](CommandRingBuffer& s) {
+            WriteCommand(s, 10146, int32_t(17));
+            for (int i = 0; i < 17; ++i)
+                s.WriteValue(static_cast<void*>(nullptr));
+        },
+        [](CommandRingBuffer& s) { WriteCommand(s, 10147, int32_t(-1)); },
+        [](CommandRingBuffer& s) { WriteCommand(s, 10150, int32_t(17), uint32_t(0)); },
+        [](CommandRingBuffer& s) { WriteCommand(s, 10151, int32_t(2), int32_t(1), int32_t(2), int32_t(17)); },
+        [](CommandRingBuffer& s) { WriteCommand(s, 10151, int32_t(1), int32_t(1), int32_t(2), int32_t(1)); },
+        // A dynamic chunk whose stride is not its channels' (position: 12 bytes).
+        [](CommandRingBuffer& s) {
+            WriteCommand(s, 10116, uint32_t(1), uint32_t(0), uint32_t(0x10000000), uint32_t(0), int32_t(0));
+        },
+    };
+    for (const auto& write : streams)
+    {
+        LogCapture log;
+        bool allRan = true;
+        EXPECT_EQ(Replay(write, 1, allRan), std::vector<std::string>{});
+        EXPECT_FALSE(allRan);
+        EXPECT_TRUE(log.HasMessageContaining("Gfx command stream broken"));
+    }
+}
+
+TEST(GfxDeviceWorker, AStreamThatMayNotCarryAddressesRefusesEveryRecordAddress)
+{
+    ClientBlendState record;
+    CommandRingBuffer recording;
+    recording.CreateStorage(kRingGrowable, 0);
+    WriteCommand(recording, 10008, static_cast<void*>(&record));
+    for (bool accepts : {true, false})
+    {
+        SCOPED_TRACE(accepts);
+        LogCapture log;
+        CommandRingBuffer view;
+        view.InitOverMemory(recording.GetBuffer(), recording.CurrentSize());
+        FakeGfxDevice device;
+        device.log.clear();
+        GfxDeviceWorker worker(4, &view);
+        worker.Start(&device, false);
+        worker.SetAcceptsAddresses(accepts);
+        EXPECT_EQ(worker.RunCommand(view), accepts);
+        EXPECT_EQ(device.Count("CreateBlendState"), accepts ? 1 : 0);
+    }
+}
+} // namespace ovrintest

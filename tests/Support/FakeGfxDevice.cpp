@@ -32,7 +32,8 @@ bool FakeDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32
     vertices.assign(static_cast<size_t>(maxVertices) * DefaultVertexStride(channelMask), 0);
     indices.assign(maxIndices, 0);
     *vertexOut = vertices.data();
-    *indexOut = indices.data();
+    if (indexOut != nullptr)
+        *indexOut = indices.data();
     return true;
 }
 

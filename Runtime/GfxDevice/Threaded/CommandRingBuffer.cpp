@@ -175,6 +175,7 @@ void CommandRingBuffer::DestroyStorage()
     m_OwnsData = false;
     m_ReadBoundaryPos = 0;
     m_ReadBoundaryLap = 0;
+    m_StopDiscarding.store(false);
 }
 
 uint32_t CommandRingBuffer::CurrentSize() const
@@ -387,6 +388,54 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& start, uint64_t& end)
     }
     m_Mutex->Unlock();
     return true;
+}
+
+bool CommandRingBuffer::DiscardPublished()
+{
+    if (!IsSynchronised())
+        return false;
+    RingCursor& cursor = *m_ReadCursor;
+    const RingCursor& writer = *m_WriteCursor;
+    m_Mutex->Lock();
+    for (;;)
+    {
+        if (m_StopDiscarding.load())
+        {
+            m_Mutex->Unlock();
+            return false;
+        }
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const uint32_t writerPos = LoadShared(writer.publishedPos);
+        const uint32_t writerLap = LoadShared(writer.publishedLap);
+        // The reader follows the writer's lap and claims all of it, so that the writer never waits
+        // on it, even for an item of the whole capacity; limit keeps the writer position last seen.
+        if (writerPos != cursor.limit || writerLap != cursor.lap || cursor.pos != m_Size)
+        {
+            cursor.pos = m_Size;
+            cursor.lap = writerLap;
+            cursor.limit = writerPos;
+            m_Mutex->Unlock();
+            ReadReleaseSegment();
+            return true;
+        }
+        // Announced before the last look, as a blocking read does, so neither a publish nor a stop
+        // can slip between the look and the wait.
+        std::atomic_ref<int32_t>(m_ReaderWaiting).fetch_add(1);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        m_Mutex->Unlock();
+        if (LoadShared(writer.publishedPos) != writerPos || LoadShared(writer.publishedLap) != writerLap ||
+            m_StopDiscarding.load())
+            SignalReader();
+        SignalWriter();
+        WaitTimed(m_ReaderSemaphore, m_ReaderWaitSeconds);
+        m_Mutex->Lock();
+    }
+}
+
+void CommandRingBuffer::StopDiscarding()
+{
+    m_StopDiscarding.store(true);
+    SignalReader();
 }
 
 bool CommandRingBuffer::WriteData(const void* data, uint32_t length, uint32_t alignment, uint32_t chunkSize)

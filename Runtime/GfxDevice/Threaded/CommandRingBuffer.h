@@ -10,6 +10,7 @@
 // MarkReadBoundary) before the next item is taken, because a side about to block publishes what it
 // has so far, so that two blocked sides can never wait on each other's unpublished progress.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -100,6 +101,12 @@ public:
     }
     // Items taken before this point are no longer used: a reader about to block may publish them.
     void MarkReadBoundary();
+    // For a reader that can no longer read the stream as items but must not leave the writer
+    // blocked: hands back everything the writer has published, waiting while there is nothing new.
+    // False once StopDiscarding was called (or for a buffer without a second thread).
+    bool DiscardPublished();
+    // Ends the reader's DiscardPublished from another thread.
+    void StopDiscarding();
     void SignalWriter();
 
     // Seconds each side has spent blocked; each total is read and reset by its own side.
@@ -131,6 +138,7 @@ private:
     Semaphore* m_ReaderSemaphore = nullptr;
     int32_t m_WriterWaiting = 0;
     int32_t m_ReaderWaiting = 0;
+    std::atomic<bool> m_StopDiscarding{false};
     double m_ReaderWaitSeconds = 0.0;
     double m_WriterWaitSeconds = 0.0;
     bool m_OwnsData = false;

@@ -1,0 +1,68 @@
+// The same scenes drawn through the OpenGL ES 3.0 device directly and through the device client in
+// front of it read back bit-identical. The client here forwards on the test's thread: the device
+// cannot yet hand its context to a render thread.
+
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "tests/GfxDevice/GLES30Scene.h"
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+using GLES30ClientSceneTest = GLES30SceneTest;
+
+void Quad(GfxDevice& device, float left, float right, const float color[4])
+{
+    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateColor(color[0], color[1], color[2], color[3]);
+    device.ImmediateNormal(0.0f, 0.0f, 1.0f);
+    device.ImmediateVertex(left, -1.0f, 0.0f);
+    device.ImmediateVertex(left, 1.0f, 0.0f);
+    device.ImmediateVertex(right, 1.0f, 0.0f);
+    device.ImmediateVertex(right, -1.0f, 0.0f);
+    device.ImmediateEnd();
+}
+
+void DrawScene(GfxDevice& device)
+{
+    const float black[4] = {0, 0, 0, 1}, orange[4] = {1.0f, 0.5f, 0.0f, 1.0f}, teal[4] = {0.0f, 0.5f, 0.5f, 1.0f};
+    device.InvalidateState();
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    RenderSurfaceHandle colors[1] = {device.GetBackBufferColorSurface()};
+    device.SetRenderTargets(1, colors, device.GetBackBufferDepthSurface(), 0, 0);
+    device.SetViewport(0, 0, kSceneSize, kSceneSize);
+    device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    Quad(device, -1, 0, orange);
+    Matrix4x4f world = Matrix4x4f::identity;
+    world.SetTranslate(Vector3f(0.25f, 0.0f, 0.0f));
+    device.SetWorldMatrix(world.GetPtr());
+    Quad(device, 0, 0.5f, teal);
+    device.SetScissorRect(0, 0, kSceneSize / 2, kSceneSize / 2);
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    Quad(device, -1, 1, teal);
+    device.DisableScissor();
+    device.FinishRendering();
+}
+} // namespace
+
+TEST_F(GLES30ClientSceneTest, TheClientDrawsTheDevicesPixels)
+{
+    DrawScene(*m_Device);
+    const std::vector<uint8_t> direct = ReadFrame();
+    std::vector<uint8_t> throughClient;
+    {
+        GfxDeviceClient client(false, 0, nullptr);
+        client.AttachExistingDevice(m_Device);
+        DrawScene(client);
+        throughClient = ReadFrame();
+    }
+    ASSERT_EQ(direct.size(), throughClient.size());
+    EXPECT_EQ(memcmp(direct.data(), throughClient.data(), direct.size()), 0);
+    // Something was drawn: orange on the left half.
+    EXPECT_EQ(At(direct, 2, kSceneSize - 2)[0], 255);
+}
+} // namespace ovrintest
