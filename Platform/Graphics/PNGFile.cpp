@@ -1,23 +1,10 @@
 #include "Platform/Graphics/PNGFile.h"
 
+#include "Platform/System/ReplaceFile.h"
+
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-
-namespace
-{
-struct File
-{
-    FILE* handle;
-    ~File()
-    {
-        if (handle != nullptr)
-            std::fclose(handle);
-    }
-};
-}
 
 bool WritePNGFile(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error)
 {
@@ -32,24 +19,21 @@ bool WritePNGFile(const std::string& path, int width, int height, const std::vec
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
-    File file{std::fopen(path.c_str(), "wb")};
-    if (file.handle == nullptr)
-    {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!png_image_write_to_stdio(&image, file.handle, 0, rgba.data(), 0, nullptr))
+    // Encoded in memory first, into room for the largest PNG of this size, so that the file is
+    // replaced whole: a full disk keeps the previous screenshot instead of a cut one.
+    std::vector<uint8_t> encoded(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t encodedSize = encoded.size();
+    if (!png_image_write_to_memory(&image, encoded.data(), &encodedSize, 0, rgba.data(), 0, nullptr))
     {
         error = "cannot write " + path + ": " + image.message;
         return false;
     }
-    if (std::fclose(file.handle) != 0)
+    std::string reason;
+    if (!ReplaceFileContents(path, encoded.data(), static_cast<size_t>(encodedSize), &reason))
     {
-        file.handle = nullptr;
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + path + ": " + reason;
         return false;
     }
-    file.handle = nullptr;
     return true;
 }
 

@@ -233,3 +233,35 @@ TEST(LzmaChunkDecoder, CachedDictionaryServesOneStreamAtATime)
     LzmaFreeForStreams(nullptr);
     FreeCachedLzmaDictionary();
 }
+
+TEST(LzmaChunkDecoder, ProbabilityTableIsKeptBetweenStreamsAndStartsAfreshForEach)
+{
+    // Literal contexts from one (lc 0, lp 0) to the most (lc 8, lp 4: a 6 MB table), in an order
+    // that reuses a table a larger stream left behind; each body is decoded twice in a row.
+    ovrintest::TemporaryFolder folder;
+    const Bytes data = MakeBytes(100000, 12);
+    ASSERT_TRUE(WriteFile(folder.File("data"), data));
+    const char* const contexts[] = {"-lc3 -lp0", "-lc8 -lp4", "-lc0 -lp0", "-lc4 -lp2", "-lc8 -lp4"};
+    Bytes previous;
+    for (const char* context : contexts)
+    {
+        SCOPED_TRACE(context);
+        ASSERT_TRUE(RunCommand("lzma_alone e " + folder.File("data") + " " + folder.File("body.lzma") + " " +
+                               context + " >/dev/null 2>&1"));
+        const Bytes body = ReadFile(folder.File("body.lzma"));
+        EXPECT_EQ(data, DecodeInPieces(body, 0));
+        EXPECT_EQ(data, DecodeInPieces(body, 4096));
+        EXPECT_FALSE(IsCachedLzmaProbabilityTableInUse());
+
+        // While one stream holds the kept table, another decodes with a table of its own.
+        if (!previous.empty())
+        {
+            LzmaChunkDecoder holder;
+            ASSERT_EQ("", holder.Begin(previous.data(), static_cast<uint32_t>(previous.size()), 0));
+            EXPECT_TRUE(IsCachedLzmaProbabilityTableInUse());
+            EXPECT_EQ(data, DecodeInPieces(body, 1000));
+        }
+        EXPECT_FALSE(IsCachedLzmaProbabilityTableInUse());
+        previous = body;
+    }
+}

@@ -126,14 +126,29 @@ TEST(AllocationOwnerTableTests, GranulesLeavesAndTheirRelease)
     table.Remove(Address(start + 0x4000));
     table.Remove(Address(0x123450)); // never recorded, no table on the way
 
-    // Beyond the few spares kept, emptied leaves go back; the upper tables stay.
+    // Leaves come in slabs: many leaves fit in the first one, and a slab is added only when all are
+    // in use. Emptied leaves are kept, so the table stays at its peak and serves the same again
+    // without allocating.
     for (uintptr_t i = 0; i < 64; ++i)
         ASSERT_TRUE(table.Insert(Address(start + i * 0x2000)));
+    EXPECT_EQ(table.GetTableBytes(), withLeaf);
+    for (uintptr_t i = 0; i < 2000; ++i)
+        ASSERT_TRUE(table.Insert(Address(start + i * 0x2000)));
     const size_t withManyLeaves = table.GetTableBytes();
-    for (uintptr_t i = 0; i < 64; ++i)
+    EXPECT_GT(withManyLeaves, withLeaf);
+    for (uintptr_t i = 0; i < 2000; ++i)
         table.Remove(Address(start + i * 0x2000));
-    EXPECT_LT(table.GetTableBytes(), withManyLeaves);
-    EXPECT_GT(table.GetTableBytes(), 0u);
+    EXPECT_EQ(table.GetTableBytes(), withManyLeaves);
+    for (uintptr_t i = 0; i < 2000; ++i)
+    {
+        const uintptr_t address = start + i * 0x2000 + 0x10;
+        ASSERT_TRUE(table.Insert(Address(address)));
+        EXPECT_TRUE(table.Contains(Address(address)));
+        EXPECT_FALSE(table.Contains(Address(address - 0x10))); // a reused leaf starts empty
+    }
+    EXPECT_EQ(table.GetTableBytes(), withManyLeaves);
+    for (uintptr_t i = 0; i < 2000; ++i)
+        table.Remove(Address(start + i * 0x2000 + 0x10));
 }
 
 TEST(DefaultAllocatorTests, SizesCountersAndOwnership)

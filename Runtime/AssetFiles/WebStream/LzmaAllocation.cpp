@@ -7,71 +7,114 @@
 
 namespace
 {
-// Never destroyed: the runtime's clean-up at exit, which frees the buffer, may run after the static
-// destructors.
-struct CachedDictionary
-{
-    Mutex mutex;
-    void* buffer = nullptr;
-    bool inUse = false;
-};
-
-CachedDictionary& Cache()
-{
-    static CachedDictionary& cache = *new CachedDictionary();
-    return cache;
-}
-
 void* AllocateAligned(size_t size)
 {
     return ::operator new(size, std::align_val_t(16), std::nothrow);
+}
+
+void FreeAligned(void* pointer)
+{
+    ::operator delete(pointer, std::align_val_t(16));
+}
+
+// One buffer lent to one stream at a time. Never destroyed: the runtime's clean-up at exit, which
+// frees the buffer, may run after the static destructors.
+struct CachedBuffer
+{
+    Mutex mutex;
+    void* buffer = nullptr;
+    size_t capacity = 0;
+    bool inUse = false;
+
+    // The buffer, grown to size first when smaller; null when it is lent out or cannot be had.
+    void* Take(size_t size)
+    {
+        MutexLock lock(mutex);
+        if (inUse)
+            return nullptr;
+        if (capacity < size)
+        {
+            FreeAligned(buffer);
+            buffer = AllocateAligned(size);
+            capacity = buffer != nullptr ? size : 0;
+        }
+        inUse = buffer != nullptr;
+        return buffer;
+    }
+    // False when the pointer is not this buffer.
+    bool GiveBack(void* pointer)
+    {
+        MutexLock lock(mutex);
+        if (pointer != buffer)
+            return false;
+        inUse = false;
+        return true;
+    }
+    void Free()
+    {
+        MutexLock lock(mutex);
+        if (inUse)
+            return;
+        FreeAligned(buffer);
+        buffer = nullptr;
+        capacity = 0;
+    }
+    bool IsInUse()
+    {
+        MutexLock lock(mutex);
+        return inUse;
+    }
+};
+
+CachedBuffer& Dictionary()
+{
+    static CachedBuffer& cache = *new CachedBuffer();
+    return cache;
+}
+
+CachedBuffer& Probabilities()
+{
+    static CachedBuffer& cache = *new CachedBuffer();
+    return cache;
+}
+
+void* TakeOrAllocate(CachedBuffer& cache, size_t size)
+{
+    void* buffer = cache.Take(size);
+    return buffer != nullptr ? buffer : AllocateAligned(size);
+}
+
+void GiveBackOrFree(CachedBuffer& cache, void* pointer)
+{
+    if (pointer != nullptr && !cache.GiveBack(pointer))
+        FreeAligned(pointer);
 }
 }
 
 void* LzmaAllocForStreams(size_t size)
 {
-    if (size == kCachedLzmaDictionarySize)
-    {
-        CachedDictionary& cache = Cache();
-        MutexLock lock(cache.mutex);
-        if (!cache.inUse)
-        {
-            if (cache.buffer == nullptr)
-                cache.buffer = AllocateAligned(size);
-            if (cache.buffer != nullptr)
-            {
-                cache.inUse = true;
-                return cache.buffer;
-            }
-        }
-    }
-    return AllocateAligned(size);
+    return size == kCachedLzmaDictionarySize ? TakeOrAllocate(Dictionary(), size) : AllocateAligned(size);
 }
 
 void LzmaFreeForStreams(void* pointer)
 {
-    if (pointer == nullptr)
-        return;
-    CachedDictionary& cache = Cache();
-    {
-        MutexLock lock(cache.mutex);
-        if (pointer == cache.buffer)
-        {
-            cache.inUse = false;
-            return;
-        }
-    }
-    ::operator delete(pointer, std::align_val_t(16));
+    GiveBackOrFree(Dictionary(), pointer);
+}
+
+void* LzmaAllocProbabilities(size_t size)
+{
+    return TakeOrAllocate(Probabilities(), size);
+}
+
+void LzmaFreeProbabilities(void* pointer)
+{
+    GiveBackOrFree(Probabilities(), pointer);
 }
 
 void FreeCachedLzmaDictionary()
 {
-    CachedDictionary& cache = Cache();
-    MutexLock lock(cache.mutex);
-    if (cache.inUse)
-        return;
-    ::operator delete(cache.buffer, std::align_val_t(16));
-    cache.buffer = nullptr;
+    Dictionary().Free();
+    Probabilities().Free();
 }
 
 [[maybe_unused]] const int s_CachedDictionaryEntry =
@@ -79,7 +122,10 @@ void FreeCachedLzmaDictionary()
 
 bool IsCachedLzmaDictionaryInUse()
 {
-    CachedDictionary& cache = Cache();
-    MutexLock lock(cache.mutex);
-    return cache.inUse;
+    return Dictionary().IsInUse();
+}
+
+bool IsCachedLzmaProbabilityTableInUse()
+{
+    return Probabilities().IsInUse();
 }

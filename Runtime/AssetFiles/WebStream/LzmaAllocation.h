@@ -1,7 +1,9 @@
 #pragma once
-// Allocation for the LZMA decoders of streams. The common 8 MB dictionary is one process-wide buffer
-// that serves one stream at a time and is kept between downloads; everything else is an ordinary
-// 16-byte aligned allocation.
+// Allocation for the LZMA decoders of streams. Two process-wide buffers each serve one stream at a
+// time and are kept between streams: the common 8 MB dictionary, and the probability table (kept
+// at the largest size a stream needed, up to 6 MB for the largest literal contexts). Fresh memory
+// costs a page fault per page on first touch, far more than decoding a short stream. Everything
+// else is an ordinary 16-byte aligned allocation.
 
 #include <cstddef>
 
@@ -9,7 +11,12 @@ inline constexpr size_t kCachedLzmaDictionarySize = 8388608;
 
 void* LzmaAllocForStreams(size_t size);
 void LzmaFreeForStreams(void* pointer);
-// Frees the cached dictionary at shutdown (it must not be in use).
+// The probability table of a decoder: the cached table when it is free (grown to size first when
+// smaller), else an ordinary allocation.
+void* LzmaAllocProbabilities(size_t size);
+void LzmaFreeProbabilities(void* pointer);
+// Frees the cached buffers at shutdown (those in use stay).
 void FreeCachedLzmaDictionary();
-// Whether a stream holds the cached dictionary now.
+// Whether a stream holds the cached dictionary, or the cached probability table, now.
 bool IsCachedLzmaDictionaryInUse();
+bool IsCachedLzmaProbabilityTableInUse();

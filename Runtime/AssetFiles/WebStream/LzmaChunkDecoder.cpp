@@ -8,17 +8,38 @@
 
 namespace
 {
-void* AllocCallback(void*, size_t size)
+void* AllocProbabilitiesCallback(void*, size_t size)
 {
-    return LzmaAllocForStreams(size);
+    return LzmaAllocProbabilities(size);
 }
 
-void FreeCallback(void*, void* address)
+void FreeProbabilitiesCallback(void*, void* address)
 {
-    LzmaFreeForStreams(address);
+    LzmaFreeProbabilities(address);
 }
 
-ISzAlloc g_StreamAllocator = {&AllocCallback, &FreeCallback};
+// The decoder allocates only its probability table through this; the dictionary is ours.
+ISzAlloc g_ProbabilityAllocator = {&AllocProbabilitiesCallback, &FreeProbabilitiesCallback};
+
+// The decoder's probabilities are 11-bit fractions (of 2048) and start at one half.
+constexpr unsigned kLzmaProbabilityHalf = 1024;
+
+// Every probability starts at one half. The decoder's own first step sets them one by one;
+// doubling copies of the first few are many times quicker on the large tables of many literal
+// contexts (lc + lp up to 12: 6 MB, set again for every stream).
+void ResetProbabilities(CLzmaProb* probabilities, size_t count)
+{
+    constexpr size_t kSeed = 64;
+    const size_t seeded = std::min(count, kSeed);
+    for (size_t i = 0; i < seeded; ++i)
+        probabilities[i] = CLzmaProb(kLzmaProbabilityHalf);
+    for (size_t done = seeded; done < count;)
+    {
+        const size_t copied = std::min(done, count - done);
+        std::memcpy(probabilities + done, probabilities, copied * sizeof(CLzmaProb));
+        done += copied;
+    }
+}
 
 // A power of two, so that doubling reaches the cached size exactly.
 constexpr size_t kFirstDictionarySize = 65536;
@@ -81,7 +102,7 @@ std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32
 
     // Only the probabilities now: the dictionary starts small (or as the cached buffer, which costs
     // nothing to take) and grows as output fills it.
-    SRes result = LzmaDec_AllocateProbs(&m_Decoder, properties, LZMA_PROPS_SIZE, &g_StreamAllocator);
+    SRes result = LzmaDec_AllocateProbs(&m_Decoder, properties, LZMA_PROPS_SIZE, &g_ProbabilityAllocator);
     if (result == SZ_OK)
     {
         const size_t fullSize = m_Decoder.prop.dicSize;
@@ -90,7 +111,7 @@ std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32
         m_Decoder.dicBufSize = firstSize;
         if (m_Decoder.dic == nullptr)
         {
-            LzmaDec_FreeProbs(&m_Decoder, &g_StreamAllocator);
+            LzmaDec_FreeProbs(&m_Decoder, &g_ProbabilityAllocator);
             result = SZ_ERROR_MEM;
         }
     }
@@ -99,6 +120,12 @@ std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32
             "Invalid Ovrin Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
             result, data[0], data[1], data[2], data[3], data[4]);
     LzmaDec_Init(&m_Decoder);
+    // What the decoder's first step would do (the state it would set up), done here at once.
+    ResetProbabilities(m_Decoder.probs, m_Decoder.numProbs);
+    for (UInt32& rep : m_Decoder.reps)
+        rep = 1;
+    m_Decoder.state = 0;
+    m_Decoder.needInitState = 0;
     m_ExpectedSize = expected;
     m_DecodedSize = 0;
     m_Active = true;
@@ -156,7 +183,9 @@ void LzmaChunkDecoder::Release()
 {
     if (m_Active)
     {
-        LzmaDec_Free(&m_Decoder, &g_StreamAllocator);
+        LzmaDec_FreeProbs(&m_Decoder, &g_ProbabilityAllocator);
+        LzmaFreeForStreams(m_Decoder.dic);
+        m_Decoder.dic = nullptr;
         m_Active = false;
     }
 }

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GLES/ProgramBinaryCache.h"
 
 #include "Platform/System/MD5.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Runtime/ObjectModel/Utilities/ApplicationFolders.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 
@@ -84,11 +85,8 @@ bool WriteProgramBinaryCacheFile(const std::string& path, uint32_t format, const
         bytes[i] = static_cast<uint8_t>(format >> (8 * i));
     if (length > 0)
         std::memcpy(bytes.data() + 4, binary, length);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    // Replaced whole: a cut binary would be handed to the driver on the next start.
+    return ReplaceFileContents(path, bytes.data(), bytes.size());
 }
 
 bool LoadProgramBinaryFromCache(unsigned program, const std::string& path)

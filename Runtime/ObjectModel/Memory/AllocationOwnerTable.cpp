@@ -9,7 +9,9 @@ constexpr int kLeafBits = 9; // 512 granules: 8 KB per leaf
 // Index widths of the node levels from the root down; with the leaf they cover bits 4 to 56.
 constexpr int kLevelBits[] = {12, 11, 11, 10};
 constexpr int kLevelCount = 4;
-constexpr int kSpareLeafLimit = 8;
+// Leaves come in slabs of about 64 KB: a slab is allocated only when every leaf is in use, and
+// emptied leaves are kept for the next ones, so the heap sees no allocation per leaf.
+constexpr size_t kSlabBytes = 65536;
 
 static_assert(kGranuleShift + kLeafBits + 12 + 11 + 11 + 10 == AllocationOwnerTable::kAddressBits);
 
@@ -38,6 +40,12 @@ struct AllocationOwnerTable::Leaf
     uint32_t count;
 };
 
+// A slab's first leaf-sized slot links the slabs; the rest are leaves.
+struct AllocationOwnerTable::LeafSlab
+{
+    LeafSlab* next;
+};
+
 namespace
 {
 size_t NodeBytes(int level)
@@ -50,27 +58,46 @@ AllocationOwnerTable::~AllocationOwnerTable()
 {
     if (m_Root != nullptr)
         FreeNode(m_Root, 0);
-    while (m_SpareLeaves != nullptr)
+    while (m_Slabs != nullptr)
     {
-        Leaf* spare = m_SpareLeaves;
-        m_SpareLeaves = reinterpret_cast<Leaf*>(uintptr_t(spare->bits[0]));
-        LowLevelFree(spare);
+        LeafSlab* slab = m_Slabs;
+        m_Slabs = slab->next;
+        LowLevelFree(slab);
     }
 }
 
 void AllocationOwnerTable::FreeNode(void** node, int level)
 {
     const size_t count = size_t(1) << kLevelBits[level];
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (node[i] == nullptr)
-            continue;
-        if (level + 1 < kLevelCount)
-            FreeNode(static_cast<void**>(node[i]), level + 1);
-        else
-            LowLevelFree(node[i]);
-    }
+    if (level + 1 < kLevelCount)
+        for (size_t i = 0; i < count; ++i)
+            if (node[i] != nullptr)
+                FreeNode(static_cast<void**>(node[i]), level + 1);
     LowLevelFree(node);
+}
+
+AllocationOwnerTable::Leaf* AllocationOwnerTable::NewLeaf()
+{
+    constexpr size_t kLeavesPerSlab = kSlabBytes / sizeof(Leaf) - 1;
+    if (m_SpareLeaves != nullptr)
+    {
+        Leaf* spare = m_SpareLeaves;
+        m_SpareLeaves = reinterpret_cast<Leaf*>(uintptr_t(spare->bits[0]));
+        spare->bits[0] = 0;
+        return spare;
+    }
+    if (m_UnusedSlabLeaves == 0)
+    {
+        const size_t bytes = (kLeavesPerSlab + 1) * sizeof(Leaf);
+        LeafSlab* slab = static_cast<LeafSlab*>(LowLevelCalloc(1, bytes));
+        if (slab == nullptr)
+            return nullptr;
+        slab->next = m_Slabs;
+        m_Slabs = slab;
+        m_UnusedSlabLeaves = kLeavesPerSlab;
+        m_TableBytes += bytes;
+    }
+    return reinterpret_cast<Leaf*>(m_Slabs) + 1 + (kLeavesPerSlab - m_UnusedSlabLeaves--);
 }
 
 AllocationOwnerTable::Leaf* AllocationOwnerTable::FindLeaf(uintptr_t address, bool create)
@@ -110,20 +137,8 @@ AllocationOwnerTable::Leaf* AllocationOwnerTable::WalkToLeaf(uintptr_t address, 
             slot = reinterpret_cast<void***>(entry);
             continue;
         }
-        if (*entry == nullptr && create && m_SpareLeaves != nullptr)
-        {
-            Leaf* spare = m_SpareLeaves;
-            m_SpareLeaves = reinterpret_cast<Leaf*>(uintptr_t(spare->bits[0]));
-            --m_SpareLeafCount;
-            spare->bits[0] = 0;
-            *entry = spare;
-        }
-        else if (*entry == nullptr && create)
-        {
-            *entry = LowLevelCalloc(1, sizeof(Leaf));
-            if (*entry != nullptr)
-                m_TableBytes += sizeof(Leaf);
-        }
+        if (*entry == nullptr && create)
+            *entry = NewLeaf();
         return static_cast<Leaf*>(*entry);
     }
     return nullptr;
@@ -168,23 +183,16 @@ void AllocationOwnerTable::Remove(const void* pointer)
     leaf->bits[granule / 64] &= ~bit;
     if (--leaf->count != 0)
         return;
-    // The empty leaf goes back to the system: walk down again to the slot that holds it.
+    // The empty leaf is kept for the next one: walk down again to the slot that holds it.
     void** node = m_Root;
     for (int level = 0; level + 1 < kLevelCount; ++level)
         node = static_cast<void**>(node[LevelIndex(address, level)]);
     node[LevelIndex(address, kLevelCount - 1)] = nullptr;
     if (m_LastLeaf == leaf)
         m_LastLeaf = nullptr;
-    if (m_SpareLeafCount < kSpareLeafLimit)
-    {
-        // All its bits are clear but the first word, which links the spares.
-        leaf->bits[0] = uint64_t(reinterpret_cast<uintptr_t>(m_SpareLeaves));
-        m_SpareLeaves = leaf;
-        ++m_SpareLeafCount;
-        return;
-    }
-    LowLevelFree(leaf);
-    m_TableBytes -= sizeof(Leaf);
+    // All its bits are clear but the first word, which links the spares.
+    leaf->bits[0] = uint64_t(reinterpret_cast<uintptr_t>(m_SpareLeaves));
+    m_SpareLeaves = leaf;
 }
 
 bool AllocationOwnerTable::Contains(const void* pointer)
