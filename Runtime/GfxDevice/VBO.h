@@ -48,8 +48,16 @@ struct VertexBufferData
 {
     ChannelInfo channels[kVertexChannelCount];
     StreamInfo streams[4];
-    uint8_t* buffer;
+    uint8_t* buffer; // null: sizes only, nothing copied
+    int dataSize;
     int vertexCount;
+};
+
+struct IndexBufferData
+{
+    const uint16_t* indices; // null: no indices
+    int count;
+    uint32_t topologyMask; // bit t: some part draws topology t
 };
 
 struct VertexStreamData
@@ -73,7 +81,20 @@ public:
     virtual void DrawCustomIndexed(const VertexChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
                                    int topology, uint32_t firstVertex, uint32_t endVertex, uint32_t vertexCount) = 0;
 
+    // Mode 2 marks a stream rewritten often (dynamic and skinned meshes); 0 is static.
+    virtual void SetVertexStreamMode(int stream, int mode) { m_StreamModes[stream] = static_cast<uint8_t>(mode); }
+    virtual bool IsVertexStreamMapped(int stream) const { return m_StreamMapped[stream] != 0; }
+    // True when a stream with channels has that mode.
+    bool HasStreamWithMode(int mode) const;
+
     ListNode<VBO>& GetListNode() { return m_ListNode; }
+
+protected:
+    static constexpr int kMaxStreams = 4;
+    StreamInfo m_Streams[kMaxStreams] = {};
+    uint8_t m_StreamModes[kMaxStreams] = {};
+    uint8_t m_StreamMapped[kMaxStreams] = {};
+    bool m_IndicesDynamic = false;
 
 private:
     ListNode<VBO> m_ListNode;
@@ -96,4 +117,8 @@ public:
     virtual void ReleaseChunk(uint32_t vertexCount, uint32_t indexCount) = 0;
     virtual void DrawChunk(const VertexChannelAssigns& channels) = 0;
     virtual void Recreate() = 0;
+
+    // Each quad (a, b, c, d) of source becomes (a, b, c, a, c, d); as many quads as fit in
+    // destinationBytes. Answers the number of quads written.
+    static int CopyQuadIndices(uint16_t* destination, int destinationBytes, const uint16_t* source, int quadCount);
 };

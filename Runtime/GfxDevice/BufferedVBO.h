@@ -1,0 +1,55 @@
+#pragma once
+// A vertex buffer that keeps its own CPU copy of chosen streams: the OpenGL ES 2.0 buffer draws
+// from it (client arrays or after a lost context) and the threaded proxy lets the main thread
+// write mapped streams into it.
+
+#include "Runtime/GfxDevice/VBO.h"
+
+#include <cstdint>
+
+class BufferedVBO : public VBO
+{
+public:
+    ~BufferedVBO() override;
+
+    virtual void UpdateVertexData(const VertexBufferData& data) = 0;
+    virtual void UpdateIndexData(const IndexBufferData& data) = 0;
+    virtual void DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount,
+                         int topology, uint32_t firstVertex, uint32_t vertexCount) = 0;
+    virtual bool IsVertexBufferLost() const = 0;
+    virtual void UnloadSourceVertices() { FreeVertexCopy(); }
+    virtual int GetRuntimeMemorySize() const { return static_cast<int>(m_AllocatedSize); }
+
+    // Copies the layout and, for each stream whose mode copyForMode[mode] selects, its vertices
+    // (when data has any) into the CPU copy, each stream 16-byte aligned.
+    void BufferVertexData(const VertexBufferData& data, const bool copyForMode[3]);
+    void BufferAllStreams(const VertexBufferData& data);
+    void BufferNonStaticStreams(const VertexBufferData& data);
+    // The layout, used size and vertex count stay.
+    void FreeVertexCopy();
+
+    uint8_t* GetStreamData(int stream) const { return m_Copy + m_StreamCopy[stream].offset; }
+    // Null with stride 0 for an absent channel.
+    uint8_t* GetChannelDataAndStride(int channel, uint32_t& stride) const;
+    void GetAllChannelData(uint8_t* data[kVertexChannelCount], uint32_t strides[kVertexChannelCount]) const;
+    // Offsets into the copy; an absent channel gets its (zero) stream record's values.
+    void GetAllChannelOffsets(uint32_t offsets[kVertexChannelCount], uint32_t strides[kVertexChannelCount]) const;
+    // False for a static stream or when there is no CPU copy.
+    bool MapStream(VertexStreamData& out, int stream);
+    void UnmapStream(int stream) { m_StreamMapped[stream] = 0; }
+
+    bool HasVertexCopy() const { return m_Copy != nullptr; }
+    const ChannelInfo& GetChannelCopy(int channel) const { return m_ChannelCopy[channel]; }
+    const StreamInfo& GetStreamCopy(int stream) const { return m_StreamCopy[stream]; }
+    uint32_t GetUsedSize() const { return m_UsedSize; }
+    int GetVertexCount() const { return m_VertexCount; }
+    uint32_t GetAllocatedSize() const { return m_AllocatedSize; }
+
+protected:
+    ChannelInfo m_ChannelCopy[kVertexChannelCount] = {};
+    StreamInfo m_StreamCopy[kMaxStreams] = {};
+    uint8_t* m_Copy = nullptr;
+    uint32_t m_UsedSize = 0;
+    int m_VertexCount = 0;
+    uint32_t m_AllocatedSize = 0;
+};
