@@ -58,9 +58,33 @@ bool GfxDeviceGLES20::HandleInvalidState()
     return true;
 }
 
+VBO* GfxDeviceGLES20::CreateVBO()
+{
+    auto* buffer = new GLES2VBO();
+    RegisterVBO(*buffer);
+    return buffer;
+}
+
+void GfxDeviceGLES20::DeleteVBO(VBO* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    UnregisterVBO(*buffer);
+    delete buffer;
+}
+
+DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = std::make_unique<DynamicGLES2VBO>();
+    return *m_DynamicVBO;
+}
+
 void GfxDeviceGLES20::RestoreAfterContextLoss()
 {
+    // Buffers with CPU copies come back at once; the others report their loss to their meshes.
     ResetAllVBOBuffers();
+    RecreateAllVBOs();
     // The generated programs died with the context; deleting their names now could delete objects
     // of the new context that reuse them.
     GetFixedFunctionProgramCacheGLES20().ForgetAll();

@@ -8,8 +8,10 @@
 #include "Runtime/GfxDevice/GLES/GLESRenderStateShadow.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2RenderSurfaces.h"
+#include "Runtime/GfxDevice/OpenGLES20/GLES2VBO.h"
 #include "Runtime/GfxDevice/OpenGLES20/ImmediateModeGLES20.h"
 
+#include <memory>
 #include <vector>
 
 class FixedFunctionProgramCacheGLES;
@@ -78,6 +80,12 @@ public:
 
     GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
 
+    // Buffers are registered with the device, which marks them lost with the context.
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* buffer) override;
+    // Made on the first request, kept for the device's life.
+    DynamicVBO& GetDynamicVBO() override;
+
     // A GLSL program in the fragment slot becomes the active program with its prepared values;
     // anything else leaves fixed function.
     void SetShadersThreadable(const VertexChannelAssigns* channels, GpuProgram* const programs[6],
@@ -108,6 +116,8 @@ public:
     void BeforeDrawCall() override;
     // Whether the coming draw's vertices have colours (an input of the generated programs).
     void SetVertexColorsPresent(bool present) { m_State.fixedFunction.meshHasColors = present; }
+    // Enables the arrays of the mask (a bit per attribute location) and disables the others that are on.
+    void SetEnabledVertexAttribArrays(uint32_t wanted);
 
     void ImmediateBegin(int topology) override;
     // Draws a full batch of whole primitives first.
@@ -181,8 +191,6 @@ private:
     bool TargetWritesColor() const { return m_Targets.ActiveTargetWritesColor(); }
     bool IsActiveTargetMultisampled() const { return m_Targets.IsActiveTargetMultisampled(); }
 
-    // Enables the arrays of the mask and disables the others that are on.
-    void SetEnabledVertexAttribArrays(uint32_t wanted);
     // The per-draw matrices and scale of the bound program's built-in table.
     void SendPerDrawBuiltins(const BuiltinMatrixParams& builtins, UniformCacheGLES* cache);
     void ActivateUnit(int unit);
@@ -200,6 +208,7 @@ private:
     uint32_t m_PositionMask = 0;
     uint32_t m_NormalMask = 0;
     ImmediateModeGLES20 m_Immediate;
+    std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO;
     FixedFunctionValues m_Values{};
     mutable Matrix4x4f m_WorldView;
     mutable uint32_t m_TransformDirty = kWorldDirty | kViewDirty | kProjectionDirty;
