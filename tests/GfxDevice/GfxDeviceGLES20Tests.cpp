@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/GfxDevice/TextureCombinerScenes.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 
@@ -1346,6 +1347,19 @@ TEST(GfxDeviceGLES20Test, DynamicChunksDrawFromClientMemory)
     EXPECT_EQ(chunks.GetVertexScratchCapacity(), 16384u);
     EXPECT_FALSE(chunks.GetChunk(mask, 0xFFFFFFFFu, 0, 1, &vertices, &indices)) << "more than memory holds";
     chunks.ReleaseChunk(0, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GfxDeviceGLES20Test, TextureCombinersRenderTheColoursTheyCombine)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    FixedFunctionProgramCacheGLES& cache = GetFixedFunctionProgramCacheGLES20();
+    const size_t programs = cache.GetProgramCount();
+    DrawTextureCombinerScenes(*scene.device, [] { return TestTarget::Pixel(1, 1); });
+    EXPECT_EQ(cache.GetProgramCount(), programs + 8) << "one generated program per set of combiners";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

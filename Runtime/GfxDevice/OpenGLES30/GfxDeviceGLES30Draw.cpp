@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/GLES/TextureCombinersGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -18,16 +19,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-struct TextureCombinersHandle
-{
-    TextureCombinersHandle(int count, const Fragmora::TexEnvDescription* descriptions)
-        : stageCount(count), environments(descriptions)
-    {
-    }
-    int stageCount;
-    const Fragmora::TexEnvDescription* environments;
-};
 
 namespace
 {
@@ -291,16 +282,17 @@ TextureCombinersHandle* GfxDeviceGLES30::CreateTextureCombiners(int count,
                                                                 const Fragmora::TexEnvDescription* environments,
                                                                 const Fragmora::PropertySheet*, bool, bool)
 {
-    // Position, normal and colour take three attributes; each stage one coordinate set.
-    if (count < 0 || count + 3 >= GetGraphicsCaps().glesMaxVertexAttribs)
-        return nullptr;
-    return OVRIN_NEW(TextureCombinersHandle, kMemGfxDevice)(count, environments);
+    return CreateTextureCombinersGLES(count, environments);
 }
 
 void GfxDeviceGLES30::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
 {
-    OVRIN_DELETE(combiners, kMemGfxDevice);
-    combiners = nullptr;
+    DeleteTextureCombinersGLES(combiners);
+}
+
+void GfxDeviceGLES30::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet)
+{
+    SetTextureCombinersFromSheet(*this, combiners, sheet);
 }
 
 void GfxDeviceGLES30::SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
@@ -308,13 +300,7 @@ void GfxDeviceGLES30::SetTextureCombinersThreadable(TextureCombinersHandle* comb
 {
     if (combiners == nullptr)
         return;
-    const int units = std::clamp(std::min(combiners->stageCount, GetGraphicsCaps().maxFixedFunctionTextureUnits), 0, 8);
-    for (int unit = 0; unit < units; ++unit)
-    {
-        ApplyTextureToUnit(unit, unit, bindings[unit]);
-        CopyColor(m_State.Unit(unit).color, constantColors + 4 * unit);
-    }
-    m_State.UnitsInUse() = units;
+    const int units = ApplyTextureCombinerStages(m_State.shared.fixedFunction, *combiners, bindings, constantColors);
     const uint32_t below = units >= 32 ? 0xFFFFFFFFu : (1u << units) - 1u;
     m_State.positionMask &= below;
     m_State.normalMask &= below;
