@@ -86,7 +86,7 @@ void GLES30SceneTest::DropBackBuffer()
     glDeleteRenderbuffers(2, m_Renderbuffers);
 }
 
-void GLES30SceneTest::LoseContext()
+void GLES30SceneTest::LoseContext(bool restore)
 {
     DropBackBuffer();
     m_Context.reset();
@@ -94,6 +94,8 @@ void GLES30SceneTest::LoseContext()
     ASSERT_TRUE(m_Context->IsCurrent()) << m_Context->Error();
     MakeBackBuffer();
     CountGLErrorsFromNowOn();
+    if (!restore)
+        return;
     m_Device->RestoreAfterContextLoss();
     m_Device->SetViewport(0, 0, kSceneSize, kSceneSize);
 }

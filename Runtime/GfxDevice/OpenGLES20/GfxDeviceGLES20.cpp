@@ -5,6 +5,8 @@
 
 #include "Runtime/GfxDevice/GLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsResources.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2Caps.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -51,13 +53,6 @@ GfxDevice* CreateGfxDeviceGLES20(bool)
     return new GfxDeviceGLES20();
 }
 
-bool GfxDeviceGLES20::HandleInvalidState()
-{
-    // This platform's context is never lost and always renders.
-    InvalidateState();
-    return true;
-}
-
 VBO* GfxDeviceGLES20::CreateVBO()
 {
     auto* buffer = new GLES2VBO();
@@ -85,6 +80,8 @@ void GfxDeviceGLES20::RestoreAfterContextLoss()
     // Buffers with CPU copies come back at once; the others report their loss to their meshes.
     ResetAllVBOBuffers();
     RecreateAllVBOs();
+    TextureIdMap::Clear();
+    ReloadGraphicsResources(kReloadAllGraphicsResources);
     // The generated programs died with the context; deleting their names now could delete objects
     // of the new context that reuse them.
     GetFixedFunctionProgramCacheGLES20().ForgetAll();

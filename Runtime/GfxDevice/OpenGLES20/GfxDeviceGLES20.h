@@ -30,7 +30,6 @@ public:
     void InvalidateState() override;
     void BeforePluginEvent() override {}
     void AfterPluginEvent() override { InvalidateState(); }
-    bool HandleInvalidState() override;
     void RestoreAfterContextLoss() override;
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
