@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "fuzz/Support/FuzzInput.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
 #include <GLES2/gl2.h>
@@ -34,31 +35,14 @@ namespace
 {
 GfxDeviceGLES20* s_Device = nullptr;
 
-int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
-
 bool AcceptSurface(int)
 {
     return true;
 }
 
-template <typename T> T Take(const uint8_t*& data, size_t& size)
-{
-    T value{};
-    const size_t n = size < sizeof(T) ? size : sizeof(T);
-    std::memcpy(&value, data, n);
-    data += n;
-    size -= n;
-    return value;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzzinput::Quiet;
+using fuzzinput::Require;
+using fuzzinput::Take;
 
 // An RGBA8 target of 8x8 pixels the device renders into and reads from.
 void MakeTarget()

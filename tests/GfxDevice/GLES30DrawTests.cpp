@@ -144,12 +144,10 @@ TEST_F(GLES30DrawTest, ATexCoordForUnitEightIsRefused)
     EXPECT_NE(log.ConsoleText().find("Invalid unit for texcoord"), std::string::npos);
 }
 
+// The scenes name their properties before the device makes its first program: a built-in
+// matrix in a uniform block is found by its block's name ID, whatever IDs other names took.
 TEST_F(GLES30DrawTest, TextureCombinersRenderTheColoursTheyCombine)
 {
-    // A frame's first draw before the combiners: a first draw made right after them finds no
-    // transform block in its generated program's parameters and draws nothing (not yet traced).
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    ImmediateQuad(-1.0f, 1.0f, 0.0f, white);
     DrawTextureCombinerScenes(*m_Device, [] {
         const Pixel pixel = At(ReadFrame(), 1, 1);
         return static_cast<uint32_t>(pixel[0] | pixel[1] << 8 | pixel[2] << 16) | static_cast<uint32_t>(pixel[3]) << 24;

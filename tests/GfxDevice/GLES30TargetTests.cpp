@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/GfxDevice/TextureCombinerScenes.h"
 #include "tests/Support/LogCapture.h"
 
 #include <GLES3/gl3.h>
@@ -286,13 +287,8 @@ bool s_ContextUsable = true;
 void UploadReloadedTexture()
 {
     EXPECT_EQ(TextureIdMap::Query(kReloadedTexture), 0);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
     const uint8_t texel[4] = {0, 128, 255, 255};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-    TextureIdMap::Update(kReloadedTexture, name);
-    CurrentGfxDevice()->SetTextureParams(kReloadedTexture, 2, 0, 1, 1, false, 0);
+    MakeOneTexelTexture(*static_cast<GfxThreadableDevice*>(CurrentGfxDevice()), kReloadedTexture, texel);
 }
 
 void ReuploadAllTextures()

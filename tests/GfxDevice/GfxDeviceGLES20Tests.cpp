@@ -79,7 +79,7 @@ public:
         m_SavedCaps = GetGraphicsCaps();
         s_SurfaceReady = true;
         s_MainContext = GetCurrentGLESContext();
-        SetGfxDevicePlatformHooks({TestSurface, nullptr, MakeTestContextCurrent, ClearTestContext});
+        SetGfxDevicePlatformHooks({TestSurface, nullptr, MakeTestContextCurrent, ClearTestContext, nullptr});
         if (m_Context.IsCurrent())
             ReportGLErrorsSynchronously();
     }

@@ -102,16 +102,20 @@ void DrawQuad(GfxDevice& device)
 }
 } // namespace
 
-void DrawTextureCombinerScenes(GfxThreadableDevice& device, const std::function<uint32_t()>& readPixel)
+void MakeOneTexelTexture(GfxThreadableDevice& device, TextureID texture, const uint8_t rgba[4])
 {
-    // A 1x1 texture made in GL and handed to the device by its ID, as an upload would.
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    TextureIdMap::Update(texture, name);
+    device.SetTextureParams(texture, 2, 0, 1, 1, false, 0);
+}
+
+void DrawTextureCombinerScenes(GfxThreadableDevice& device, const std::function<uint32_t()>& readPixel)
+{
     const uint8_t texel[4] = {255, 128, 64, 255};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-    TextureIdMap::Update(kTexture, name);
-    device.SetTextureParams(kTexture, 2, 0, 1, 1, false, 0);
+    MakeOneTexelTexture(device, kTexture, texel);
 
     // Neither face culled: the devices' scenes wind their quads differently.
     const GfxRasterStateDescriptor noCulling = {0, 0, 0.0f};

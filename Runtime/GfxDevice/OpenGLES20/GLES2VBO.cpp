@@ -64,6 +64,14 @@ void DeleteTrackedBuffer(GLuint& name)
     name = 0;
 }
 
+// The buffer died with its context: its record goes, no GL call.
+void ForgetTrackedBuffer(GLuint& name)
+{
+    if (name != 0)
+        AllocationTracker::Unregister(TrackerKey(name));
+    name = 0;
+}
+
 // 0 for a format GL cannot take.
 GLenum ChannelType(uint8_t format)
 {
@@ -400,8 +408,8 @@ void GLES2VBO::UnmapVertexStream(int stream)
 void GLES2VBO::MarkBuffersLost()
 {
     for (GLuint& name : m_VertexBuffers)
-        name = 0;
-    m_IndexBuffer = 0;
+        ForgetTrackedBuffer(name);
+    ForgetTrackedBuffer(m_IndexBuffer);
     if (!m_VerticesInGL)
     {
         FreeVertexCopy();
@@ -460,6 +468,11 @@ uint32_t RoundUpTo1024(uint32_t bytes)
     return (bytes + 1023u) & ~1023u;
 }
 } // namespace
+
+void DynamicGLES2VBO::Recreate()
+{
+    ForgetTrackedBuffer(m_QuadIndexBuffer);
+}
 
 uint8_t* DynamicGLES2VBO::GrowVertexScratch(uint32_t size)
 {

@@ -99,7 +99,7 @@ public:
     void ReleaseChunk(uint32_t vertexCount, uint32_t indexCount) override;
     void DrawChunk(const VertexChannelAssigns& channels) override;
     // The quad index buffer died with the context: made again at the next quad draw.
-    void Recreate() override { m_QuadIndexBuffer = 0; }
+    void Recreate() override;
 
     // The scratch areas, grown to at least size bytes; they never shrink.
     uint8_t* GrowVertexScratch(uint32_t size);

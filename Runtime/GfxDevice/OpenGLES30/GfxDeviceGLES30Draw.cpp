@@ -382,10 +382,14 @@ void GfxDeviceGLES30::UploadBuiltinMatrix(const GpuProgramParameters& parameters
             glUniformMatrix4fv(entry.index, 1, GL_FALSE, matrix);
         return;
     }
-    const auto& blocks = parameters.GetConstantBuffers();
-    if (static_cast<size_t>(entry.constantBuffer) >= blocks.size())
+    // The entry names its block by the block's name ID, not by its place in the list.
+    const ConstantBufferParams* found = nullptr;
+    for (const ConstantBufferParams& candidate : parameters.GetConstantBuffers())
+        if (candidate.nameID == entry.constantBuffer)
+            found = &candidate;
+    if (found == nullptr)
         return;
-    const ConstantBufferParams& block = blocks[entry.constantBuffer];
+    const ConstantBufferParams& block = *found;
     const int buffer = m_State.constantBuffers.Find(block.nameID, block.bindPoint, static_cast<uint32_t>(block.size));
     // A mat3 in a block keeps each column in 16 bytes, so the first 44 bytes of the 4x4 hold it.
     m_State.constantBuffers.SetBytes(buffer, static_cast<uint32_t>(entry.index), matrix,
