@@ -8,6 +8,7 @@
 #include <wayland-egl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,8 @@ struct PlatformState
 
 PlatformState s_Platform;
 thread_local GLESContext* t_CurrentContext = nullptr;
+// Set by whichever thread sees the loss, taken by the device's thread.
+std::atomic<bool> s_ContextLost{false};
 
 bool Fail(const std::string& why)
 {
@@ -365,6 +368,16 @@ void GLESContext::Destroy(GLESContext* context)
     delete context;
 }
 
+void MarkGLESContextLost()
+{
+    s_ContextLost.store(true);
+}
+
+bool TakeGLESContextLostFlag()
+{
+    return s_ContextLost.exchange(false);
+}
+
 bool SetCurrentGLESContext(GLESContext* context)
 {
     if (s_Platform.display == EGL_NO_DISPLAY)
@@ -372,7 +385,11 @@ bool SetCurrentGLESContext(GLESContext* context)
     EGLSurface surface = context != nullptr ? DrawSurface() : EGL_NO_SURFACE;
     EGLContext native = context != nullptr ? context->GetNativeContext() : EGL_NO_CONTEXT;
     if (!eglMakeCurrent(s_Platform.display, surface, surface, native))
+    {
+        if (eglGetError() == EGL_CONTEXT_LOST)
+            MarkGLESContextLost();
         return false;
+    }
     t_CurrentContext = context;
     return true;
 }
@@ -468,7 +485,8 @@ bool GLESDrawable::Present(unsigned framebuffer)
             DrawGLESTextureQuad(texture, true);
             glDeleteTextures(1, &texture);
         }
-        eglSwapBuffers(s_Platform.display, s_Platform.windowSurface);
+        if (!eglSwapBuffers(s_Platform.display, s_Platform.windowSurface) && eglGetError() == EGL_CONTEXT_LOST)
+            MarkGLESContextLost();
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
     m_PresentCount++;

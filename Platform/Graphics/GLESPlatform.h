@@ -78,6 +78,11 @@ private:
 // to the window's surface.
 bool SetCurrentGLESContext(GLESContext* context);
 GLESContext* GetCurrentGLESContext();
+// A context of the platform was lost (EGL reported it, or the shell replaced a lost context);
+// the flag stays set until taken.
+void MarkGLESContextLost();
+// Whether a context was lost since the last call; clears the flag.
+bool TakeGLESContextLostFlag();
 
 // Whether the current context's extension string names the extension, and the test hide-list
 // does not. Mesa's eglGetProcAddress answers every name, so presence comes from this string only.

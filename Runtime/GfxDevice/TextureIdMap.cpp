@@ -28,6 +28,12 @@ void TextureIdMap::Remove(TextureID texture)
     Map().erase(texture);
 }
 
+void TextureIdMap::Clear()
+{
+    std::lock_guard<std::mutex> guard(s_Lock);
+    Map().clear();
+}
+
 intptr_t TextureIdMap::Query(TextureID texture)
 {
     std::lock_guard<std::mutex> guard(s_Lock);

@@ -13,4 +13,6 @@ void Update(TextureID texture, intptr_t native);
 void Remove(TextureID texture);
 // The stored value, or 0.
 intptr_t Query(TextureID texture);
+// Every entry gone: the native textures died with their context.
+void Clear();
 }

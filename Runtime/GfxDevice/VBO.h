@@ -83,6 +83,7 @@ public:
 
     // Mode 2 marks a stream rewritten often (dynamic and skinned meshes); 0 is static.
     virtual void SetVertexStreamMode(int stream, int mode) { m_StreamModes[stream] = static_cast<uint8_t>(mode); }
+    virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
     virtual bool IsVertexStreamMapped(int stream) const { return m_StreamMapped[stream] != 0; }
     // True when a stream with channels has that mode.
     bool HasStreamWithMode(int mode) const;

@@ -40,8 +40,9 @@ bool PlatformReturnsTrue()
 
 bool PlatformClearFlagReturnsTrue(bool* needsReset)
 {
+    const bool lost = TakeGLESContextLostFlag();
     if (needsReset != nullptr)
-        *needsReset = false;
+        *needsReset = lost;
     return true;
 }
 
@@ -94,5 +95,6 @@ int ComputeMD5(const void* data, size_t length, uint8_t digest[16])
 void InstallGfxDevicePlatformHooks()
 {
     s_MainRenderingContext = s_MainDisplayContext = nullptr;
-    SetGfxDevicePlatformHooks({InitRenderingSurfaceForDevice, PresentFrameWithStats, MakeMainGLContextCurrent, GLES2ClearCurrentContext});
+    SetGfxDevicePlatformHooks({InitRenderingSurfaceForDevice, PresentFrameWithStats, MakeMainGLContextCurrent,
+                               GLES2ClearCurrentContext, PlatformClearFlagReturnsTrue});
 }

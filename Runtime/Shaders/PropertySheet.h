@@ -177,6 +177,24 @@ struct ColorPropertyRef
     int32_t id;
 };
 
-struct TexEnvDescription;
+// One fixed-function texture stage of a pass: the texture property it samples, the colour and
+// alpha combiner words of the fixed-function generator, and its constant colour.
+struct TexEnvDescription
+{
+    int32_t textureProperty;
+    int32_t textureDimension;
+    uint32_t colorCombiner;
+    uint32_t alphaCombiner;
+    ColorPropertyRef constantColor;
+    uint32_t reserved;
+};
+
+// The stage's texture environment for the device: this sheet's, then the global sheet's.
+inline const TexEnv* GetTexEnvForDevice(const TexEnvDescription& stage, const PropertySheet& sheet)
+{
+    int source = 0;
+    return sheet.LookupTexEnv(stage.textureProperty, stage.textureDimension, source);
+}
+
 struct SubProgram;
 }

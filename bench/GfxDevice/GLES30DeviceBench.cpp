@@ -55,7 +55,7 @@ struct DeviceScene
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr});
+        SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr, nullptr});
         if (!CreateGfxDeviceForPlayer(3))
             return;
         device = dynamic_cast<GfxDeviceGLES30*>(CurrentGfxDevice());

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/GfxDevice/TextureCombinerScenes.h"
 #include "tests/Support/LogCapture.h"
 
 #include <GLES3/gl3.h>
@@ -143,6 +144,16 @@ TEST_F(GLES30DrawTest, ATexCoordForUnitEightIsRefused)
     EXPECT_NE(log.ConsoleText().find("Invalid unit for texcoord"), std::string::npos);
 }
 
+// The scenes name their properties before the device makes its first program: a built-in
+// matrix in a uniform block is found by its block's name ID, whatever IDs other names took.
+TEST_F(GLES30DrawTest, TextureCombinersRenderTheColoursTheyCombine)
+{
+    DrawTextureCombinerScenes(*m_Device, [] {
+        const Pixel pixel = At(ReadFrame(), 1, 1);
+        return static_cast<uint32_t>(pixel[0] | pixel[1] << 8 | pixel[2] << 16) | static_cast<uint32_t>(pixel[3]) << 24;
+    });
+}
+
 TEST_F(GLES30DrawTest, OneProgramPerFixedFunctionStateAndStagesSharedAcrossAlphaTests)
 {
     FixedFunctionProgramCacheGLES& cache = GfxDeviceGLES30::FixedFunctionPrograms();
@@ -242,9 +253,10 @@ TEST_F(GLES30DrawTest, TransformsAndTextureStateFollowTheirRules)
 
     GfxDeviceGLES30* device = m_Device;
     GetGraphicsCaps().glesMaxVertexAttribs = 11;
-    TextureCombinersHandle* eight = device->CreateTextureCombiners(8, nullptr, nullptr, false, false);
+    const std::vector<Fragmora::TexEnvDescription> stages(8, Fragmora::TexEnvDescription{});
+    TextureCombinersHandle* eight = device->CreateTextureCombiners(8, stages.data(), nullptr, false, false);
     EXPECT_EQ(eight, nullptr);
-    TextureCombinersHandle* seven = device->CreateTextureCombiners(7, nullptr, nullptr, false, false);
+    TextureCombinersHandle* seven = device->CreateTextureCombiners(7, stages.data(), nullptr, false, false);
     EXPECT_NE(seven, nullptr);
     device->DeleteTextureCombiners(seven);
     EXPECT_EQ(seven, nullptr);

@@ -34,7 +34,7 @@ void GLES30SceneTest::SetUp()
     ASSERT_TRUE(m_Context->IsCurrent()) << m_Context->Error();
     setenv("OVRIN_USER_DATA_PATH", m_Home.Path().c_str(), 1);
     m_SavedCaps = GetGraphicsCaps();
-    SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr});
+    SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr, nullptr});
     ASSERT_TRUE(CreateGfxDeviceForPlayer(3));
     m_Device = dynamic_cast<GfxDeviceGLES30*>(CurrentGfxDevice());
     ASSERT_NE(m_Device, nullptr);
@@ -86,7 +86,7 @@ void GLES30SceneTest::DropBackBuffer()
     glDeleteRenderbuffers(2, m_Renderbuffers);
 }
 
-void GLES30SceneTest::LoseContext()
+void GLES30SceneTest::LoseContext(bool restore)
 {
     DropBackBuffer();
     m_Context.reset();
@@ -94,6 +94,8 @@ void GLES30SceneTest::LoseContext()
     ASSERT_TRUE(m_Context->IsCurrent()) << m_Context->Error();
     MakeBackBuffer();
     CountGLErrorsFromNowOn();
+    if (!restore)
+        return;
     m_Device->RestoreAfterContextLoss();
     m_Device->SetViewport(0, 0, kSceneSize, kSceneSize);
 }

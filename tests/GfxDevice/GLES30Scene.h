@@ -37,8 +37,8 @@ protected:
     static int GLErrorCount();
     static void ForgetGLErrors(int count);
     // Destroys the context with everything in it and makes a new one, with a new back buffer,
-    // then lets the device restore itself.
-    void LoseContext();
+    // then lets the device restore itself (or leaves that to the caller).
+    void LoseContext(bool restore = true);
 
     std::unique_ptr<GLESTestContext> m_Context;
     TemporaryFolder m_Home;

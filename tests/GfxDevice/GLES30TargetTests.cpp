@@ -4,10 +4,13 @@
 
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
+#include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageReference.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/GfxDevice/TextureCombinerScenes.h"
 #include "tests/Support/LogCapture.h"
 
 #include <GLES3/gl3.h>
@@ -328,6 +331,105 @@ TEST_F(GLES30TargetTest, AfterALostContextTheSceneReadsBackAsBefore)
     std::vector<uint8_t> after = draw();
     EXPECT_EQ(after, before);
     m_Device->DeleteVBO(buffer);
+}
+
+// The texture manager's part of a reload: the test's one texture uploaded again.
+constexpr TextureID kReloadedTexture = 900101;
+int s_Reuploads = 0;
+bool s_ContextUsable = true;
+
+// Made in GL and handed to the device by its ID, as an upload would; a name the ID still had
+// would be the lost context's.
+void UploadReloadedTexture()
+{
+    EXPECT_EQ(TextureIdMap::Query(kReloadedTexture), 0);
+    const uint8_t texel[4] = {0, 128, 255, 255};
+    MakeOneTexelTexture(*static_cast<GfxThreadableDevice*>(CurrentGfxDevice()), kReloadedTexture, texel);
+}
+
+void ReuploadAllTextures()
+{
+    ++s_Reuploads;
+    UploadReloadedTexture();
+}
+
+bool AcceptAnySurface(int)
+{
+    return true;
+}
+
+bool TakeLostFlag(bool* lost)
+{
+    *lost = TakeGLESContextLostFlag();
+    return s_ContextUsable;
+}
+
+TEST_F(GLES30TargetTest, AnInvalidStateAfterALostContextReloadsTheResources)
+{
+    SetGfxDevicePlatformHooks({AcceptAnySurface, nullptr, nullptr, nullptr, TakeLostFlag});
+    SetGraphicsResourceReloadHooks({ReuploadAllTextures, nullptr, nullptr});
+    TakeGLESContextLostFlag();
+    s_Reuploads = 0;
+    UploadReloadedTexture();
+
+    auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
+    float positions[4][3] = {{0, -1, 0}, {0, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    VertexBufferData data = {};
+    data.channels[0] = {0, 0, 0, 3};
+    data.streams[0] = {1u << 0, 0, 0, 12, 0};
+    data.buffer = reinterpret_cast<uint8_t*>(&positions[0][0]);
+    data.vertexCount = 4;
+    buffer->UpdateVertexData(data);
+    const uint16_t indices[4] = {0, 1, 2, 3};
+    buffer->UpdateIndexData(indices, 4);
+    VertexChannelAssigns channels;
+    channels.Bind(0, 1);
+
+    Fragmora::PropertySheet sheet;
+    Fragmora::TexEnv environment;
+    environment.textureID = kReloadedTexture;
+    environment.dimension = 2;
+    const int32_t property = Fragmora::PropertyID("_ReloadedTex");
+    sheet.SetTexture(property, 2, environment);
+    Fragmora::TexEnvDescription stage{};
+    stage.textureProperty = property;
+    stage.textureDimension = 2;
+    stage.colorCombiner = stage.alphaCombiner = 1u << 16 | 1u << 24; // the texture, scale 1
+    stage.constantColor.id = -1;
+    // The right half from the buffer in the constant colour, the left half textured.
+    auto draw = [&]() {
+        ClearTo(0.0f, 0.0f, 0.0f);
+        UseNoTextureStages();
+        const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+        m_Device->SetColor(orange);
+        buffer->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
+        TextureCombinersHandle* combiners = m_Device->CreateTextureCombiners(1, &stage, &sheet, false, false);
+        m_Device->SetTextureCombiners(combiners, &sheet);
+        const float white[4] = {1, 1, 1, 1};
+        ImmediateQuad(-1.0f, 0.0f, 0.0f, white);
+        m_Device->DeleteTextureCombiners(combiners);
+        return ReadFrame();
+    };
+    const std::vector<uint8_t> before = draw();
+    ExpectNear(At(before, 3, 8), {0, 128, 255, 255}, "textured");
+    ExpectNear(At(before, 12, 8), {255, 128, 0, 255}, "from the buffer");
+
+    EXPECT_TRUE(m_Device->HandleInvalidState());
+    EXPECT_EQ(s_Reuploads, 0) << "nothing was lost";
+    s_ContextUsable = false;
+    EXPECT_FALSE(m_Device->HandleInvalidState()) << "the frame is skipped while the context cannot render";
+    s_ContextUsable = true;
+
+    LoseContext(false);
+    MarkGLESContextLost();
+    EXPECT_TRUE(m_Device->HandleInvalidState());
+    EXPECT_EQ(s_Reuploads, 1);
+    m_Device->SetViewport(0, 0, kSceneSize, kSceneSize);
+    EXPECT_EQ(draw(), before);
+
+    m_Device->DeleteVBO(buffer);
+    m_Device->DeleteTexture(kReloadedTexture);
+    SetGraphicsResourceReloadHooks({});
 }
 }
 }

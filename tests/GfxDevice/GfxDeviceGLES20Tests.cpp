@@ -3,12 +3,15 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2Caps.h"
+#include "Runtime/GfxDevice/OpenGLES20/GLES2VBO.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageReference.h"
 #include "tests/GfxDevice/GLCallCounters.h"
 #include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/GfxDevice/TextureCombinerScenes.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -79,7 +83,7 @@ public:
         m_SavedCaps = GetGraphicsCaps();
         s_SurfaceReady = true;
         s_MainContext = GetCurrentGLESContext();
-        SetGfxDevicePlatformHooks({TestSurface, nullptr, MakeTestContextCurrent, ClearTestContext});
+        SetGfxDevicePlatformHooks({TestSurface, nullptr, MakeTestContextCurrent, ClearTestContext, nullptr});
         if (m_Context.IsCurrent())
             ReportGLErrorsSynchronously();
     }
@@ -993,6 +997,46 @@ TEST(GfxDeviceGLES20Test, ImmediateBatchesHoldWholePrimitives)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A quad over the whole target: positions in stream 0, a colour per vertex in stream 1.
+struct QuadMesh
+{
+    float positions[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+    uint32_t colors[4] = {};
+    uint8_t bytes[sizeof(positions) + sizeof(colors)] = {};
+    VertexBufferData data = {};
+
+    explicit QuadMesh(uint32_t color, uint8_t colorFormat = 2)
+    {
+        std::fill(colors, colors + 4, color);
+        std::memcpy(bytes, positions, sizeof(positions));
+        std::memcpy(bytes + sizeof(positions), colors, sizeof(colors));
+        data.channels[0] = {0, 0, 0, 3};
+        data.channels[2] = {1, 0, colorFormat, 1};
+        data.streams[0] = {1u, 0, 0, 12, 0};
+        data.streams[1] = {1u << 2, sizeof(positions), 0, 4, 0};
+        data.buffer = bytes;
+        data.dataSize = sizeof(bytes);
+        data.vertexCount = 4;
+    }
+};
+
+VertexChannelAssigns PositionAndColor()
+{
+    VertexChannelAssigns channels;
+    channels.Bind(0, 1);
+    channels.Bind(2, 2);
+    return channels;
+}
+
+GLint AttribEnabled(GLuint location)
+{
+    GLint enabled = -1;
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    return enabled;
+}
+
+const uint16_t kQuadTriangles[6] = {0, 1, 2, 0, 2, 3};
+
 // A lost context: the device's GL objects are gone and their names may come back for new ones.
 // After the restore the device draws again, making its programs and quad indices anew.
 TEST(GfxDeviceGLES20Test, DrawsAgainAfterTheContextIsRemade)
@@ -1004,6 +1048,17 @@ TEST(GfxDeviceGLES20Test, DrawsAgainAfterTheContextIsRemade)
     GfxDeviceGLES20& device = *scene.device;
     scene.DrawQuad(1, 0, 0, 1);
     ASSERT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu);
+    // A buffer with a dynamic stream keeps its CPU copy and comes back by itself; a static one
+    // reports its loss so that its mesh uploads again.
+    auto* dynamic = static_cast<GLES2VBO*>(device.CreateVBO());
+    auto* fixed = static_cast<GLES2VBO*>(device.CreateVBO());
+    dynamic->SetVertexStreamMode(1, 2);
+    const QuadMesh blue(0xFFFF0000u);
+    for (GLES2VBO* vbo : {dynamic, fixed})
+    {
+        vbo->UpdateVertexData(blue.data);
+        vbo->UpdateIndexData({kQuadTriangles, 6, 1u});
+    }
 
     GLESContext* lost = GetCurrentGLESContext();
     GLESContext* fresh = GLESContext::Create(kGLESAPI2, nullptr);
@@ -1026,6 +1081,15 @@ TEST(GfxDeviceGLES20Test, DrawsAgainAfterTheContextIsRemade)
         scene.DrawQuad(0, 1, 0, 1);
         EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF00FF00u);
         EXPECT_TRUE(glIsBuffer(buffer));
+        EXPECT_FALSE(dynamic->IsVertexBufferLost());
+        EXPECT_TRUE(fixed->IsVertexBufferLost());
+        dynamic->DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
+        EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFFFF0000u);
+        fixed->DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
+        fixed->UpdateVertexData(blue.data);
+        EXPECT_FALSE(fixed->IsVertexBufferLost());
+        device.DeleteVBO(dynamic);
+        device.DeleteVBO(fixed);
         glDeleteProgram(program);
         glDeleteBuffers(1, &buffer);
         DestroyGfxDevice();
@@ -1034,6 +1098,273 @@ TEST(GfxDeviceGLES20Test, DrawsAgainAfterTheContextIsRemade)
     SetCurrentGLESContext(lost);
     s_MainContext = lost;
     GLESContext::Destroy(fresh);
+}
+
+TEST(GfxDeviceGLES20Test, VertexBuffersDrawStaticDynamicAndClientData)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    GfxDeviceStats& stats = device.GetFrameStats();
+    const VertexChannelAssigns channels = PositionAndColor();
+
+    // Static: uploaded once, the CPU copy dropped; quads become two triangles each.
+    {
+        auto* vbo = static_cast<GLES2VBO*>(device.CreateVBO());
+        QuadMesh red(0xFF0000FFu);
+        vbo->UpdateVertexData(red.data);
+        vbo->UpdateIndexData({kQuadTriangles, 6, 1u});
+        EXPECT_FALSE(vbo->HasVertexCopy());
+        EXPECT_NE(vbo->GetVertexBufferName(0), 0u);
+        EXPECT_EQ(vbo->GetVertexBufferName(1), 0u);
+        EXPECT_FALSE(vbo->UsesClientIndices());
+        vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu);
+
+        QuadMesh green(0xFF00FF00u);
+        vbo->UpdateVertexData(green.data);
+        const uint16_t twoQuads[8] = {0, 1, 2, 3, 0, 1, 2, 3};
+        vbo->UpdateIndexData({twoQuads, 8, 1u << kPrimitiveQuads});
+        stats.ResetDrawCounters();
+        vbo->DrawVBO(channels, 0, 8, kPrimitiveQuads, 0, 4);
+        EXPECT_EQ(stats.primitives, 4) << "8 quad indices draw 12 as 4 triangles";
+        EXPECT_EQ(TestTarget::Pixel(2, 2), 0xFF00FF00u);
+        vbo->DrawVBO(channels, 0, 9, kPrimitiveQuads, 0, 4);
+        EXPECT_EQ(stats.drawCalls, 1) << "a range beyond the indices draws nothing";
+        device.DeleteVBO(vbo);
+    }
+
+    // Dynamic: three GL buffers used in turn, each mapping writing the next; both mapping
+    // extensions, a range of one stream and the whole buffer.
+    for (bool range : {true, false})
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        ASSERT_TRUE(caps.glesHasMapBuffer && caps.glesHasMapBufferRange);
+        const bool savedRange = caps.glesHasMapBufferRange;
+        caps.glesHasMapBufferRange = range;
+        auto* vbo = static_cast<GLES2VBO*>(device.CreateVBO());
+        vbo->SetVertexStreamMode(1, 2);
+        QuadMesh red(0xFF0000FFu);
+        vbo->UpdateVertexData(red.data);
+        vbo->UpdateIndexData({kQuadTriangles, 6, 1u});
+        EXPECT_NE(vbo->GetVertexBufferName(2), 0u);
+        const uint32_t colors[3] = {0xFF00FF00u, 0xFFFF0000u, 0xFF00FFFFu};
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            VertexStreamData out = {};
+            ASSERT_TRUE(vbo->MapVertexStream(out, 1)) << range;
+            EXPECT_EQ(vbo->GetCurrentVertexBuffer(), (frame + 1) % 3);
+            EXPECT_EQ(out.stride, 4u);
+            EXPECT_EQ(out.vertexCount, 4u);
+            std::fill(reinterpret_cast<uint32_t*>(out.buffer), reinterpret_cast<uint32_t*>(out.buffer) + 4,
+                      colors[frame]);
+            vbo->UnmapVertexStream(1);
+            EXPECT_FALSE(vbo->IsVertexStreamMapped(1));
+            vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+            EXPECT_EQ(TestTarget::Pixel(1, 2), colors[frame]) << range << " " << frame;
+        }
+        // A whole-buffer mapping: one stream holding everything.
+        QuadMesh single(0xFF0000FFu);
+        single.data.channels[2] = {0, 12, 2, 1};
+        single.data.streams[0] = {1u | 1u << 2, 0, 0, 16, 0};
+        single.data.streams[1] = {};
+        for (int v = 0; v < 4; ++v)
+        {
+            std::memcpy(single.bytes + 16 * v, single.positions + 3 * v, 12);
+            std::memcpy(single.bytes + 16 * v + 12, &single.colors[v], 4);
+        }
+        vbo->SetVertexStreamMode(0, 2);
+        vbo->UpdateVertexData(single.data);
+        VertexStreamData out = {};
+        ASSERT_TRUE(vbo->MapVertexStream(out, 0));
+        for (int v = 0; v < 4; ++v)
+        {
+            std::memcpy(out.buffer + 16 * v, single.positions + 3 * v, 12);
+            std::memcpy(out.buffer + 16 * v + 12, &colors[1], 4);
+        }
+        vbo->UnmapVertexStream(0);
+        vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        EXPECT_EQ(TestTarget::Pixel(1, 1), colors[1]) << range;
+
+        // No longer dynamic: the second and third buffers go at the next update.
+        vbo->SetVertexStreamMode(0, 0);
+        vbo->SetVertexStreamMode(1, 0);
+        vbo->UpdateVertexData(red.data);
+        EXPECT_EQ(vbo->GetVertexBufferName(1), 0u);
+        EXPECT_EQ(vbo->GetVertexBufferName(2), 0u);
+        caps.glesHasMapBufferRange = caps.glesHasMapBuffer = false;
+        VertexStreamData none = {};
+        EXPECT_FALSE(vbo->MapVertexStream(none, 0)) << "a static stream without a copy";
+        device.DeleteVBO(vbo);
+        caps.glesHasMapBufferRange = savedRange;
+        caps.glesHasMapBuffer = true;
+    }
+
+    // Small dynamic data and short dynamic indices stay in client memory where the GPU family asks
+    // for it (not Mesa's).
+    {
+        GetGraphicsCaps().glesClientArraysForDynamicVertices = true;
+        auto* vbo = static_cast<GLES2VBO*>(device.CreateVBO());
+        vbo->SetVertexStreamMode(0, 2);
+        vbo->SetIndicesDynamic(true);
+        QuadMesh blue(0xFFFF0000u);
+        vbo->UpdateVertexData(blue.data);
+        vbo->UpdateIndexData({kQuadTriangles, 6, 1u});
+        EXPECT_TRUE(vbo->UsesClientVertices());
+        EXPECT_TRUE(vbo->UsesClientIndices());
+        EXPECT_FALSE(vbo->IsVertexBufferLost());
+        vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        EXPECT_EQ(TestTarget::Pixel(3, 3), 0xFFFF0000u);
+        vbo->DrawCustomIndexed(channels, kQuadTriangles, 3, kPrimitiveTriangles, 0, 4, 4);
+        EXPECT_EQ(TestTarget::Pixel(3, 0), 0xFFFF0000u);
+
+        // A lost context: buffers that had GL storage report it.
+        vbo->MarkBuffersLost();
+        EXPECT_TRUE(vbo->IsVertexBufferLost());
+        EXPECT_TRUE(vbo->IsIndexBufferLost());
+        device.DeleteVBO(vbo);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GfxDeviceGLES20Test, VertexBuffersLeaveUnfedAttributesOff)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+
+    // A shader that reads normals from a mesh without them.
+    auto* vbo = static_cast<GLES2VBO*>(device.CreateVBO());
+    QuadMesh red(0xFF0000FFu);
+    vbo->UpdateVertexData(red.data);
+    vbo->UpdateIndexData({kQuadTriangles, 6, 1u});
+    VertexChannelAssigns withNormals = PositionAndColor();
+    withNormals.Bind(1, 3);
+    vbo->DrawVBO(withNormals, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(AttribEnabled(0), GL_TRUE);
+    EXPECT_EQ(AttribEnabled(1), GL_TRUE);
+    EXPECT_EQ(AttribEnabled(2), GL_FALSE);
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu);
+
+    // A colour channel of a format GL has no type for: logged once for the buffer, the attribute
+    // off, no GL error.
+    QuadMesh bad(0xFF00FF00u, 7);
+    vbo->UpdateVertexData(bad.data);
+    {
+        LogCapture log;
+        vbo->DrawVBO(withNormals, 0, 6, kPrimitiveTriangles, 0, 4);
+        vbo->DrawVBO(withNormals, 0, 6, kPrimitiveTriangles, 0, 4);
+        EXPECT_EQ(log.CountMessagesContaining("Vertex channel has invalid type for GLES"), 1u);
+    }
+    EXPECT_EQ(AttribEnabled(1), GL_FALSE);
+    device.DeleteVBO(vbo);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GfxDeviceGLES20Test, DynamicChunksDrawFromClientMemory)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    GfxDeviceStats& stats = device.GetFrameStats();
+    auto& chunks = static_cast<DynamicGLES2VBO&>(device.GetDynamicVBO());
+    EXPECT_EQ(chunks.GetVertexScratchCapacity(), 8096u);
+    EXPECT_EQ(chunks.GetIndexScratchCapacity(), 4096u);
+    const uint32_t mask = 1u | 1u << 2; // position and colour: 16 bytes a vertex
+    const VertexChannelAssigns channels = PositionAndColor();
+
+    struct Vertex
+    {
+        float x, y, z;
+        uint32_t color;
+    };
+    const Vertex corners[4] = {{-1, -1, 0, 0}, {1, -1, 0, 0}, {1, 1, 0, 0}, {-1, 1, 0, 0}};
+    const struct
+    {
+        int mode;
+        uint32_t color;
+        uint32_t vertices, indices;
+        int primitives;
+    } cases[] = {
+        {2, 0xFF0000FFu, 4, 0, 2},          // quads from the vertices
+        {1, 0xFF00FF00u, 4, 0, 2},          // a strip from the vertices (corners 0 1 3 2)
+        {0, 0xFFFF0000u, 4, 6, 2},          // indexed triangles
+        {6, 0xFF00FFFFu, 4, 6, 2},
+        {3, 0xFFFFFF00u, 4, 4, 2},          // an indexed strip
+    };
+    for (const auto& c : cases)
+    {
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(chunks.GetChunk(mask, c.vertices, c.indices, c.mode, &vertices, &indices));
+        Vertex* out = static_cast<Vertex*>(vertices);
+        const int order[4] = {0, 1, c.mode == 1 ? 3 : 2, c.mode == 1 ? 2 : 3};
+        for (int v = 0; v < 4; ++v)
+        {
+            out[v] = corners[order[v]];
+            out[v].color = c.color;
+        }
+        if (c.indices == 6)
+            std::memcpy(indices, kQuadTriangles, sizeof(kQuadTriangles));
+        else if (c.indices == 4)
+        {
+            const uint16_t strip[4] = {0, 1, 3, 2};
+            std::memcpy(indices, strip, sizeof(strip));
+        }
+        chunks.ReleaseChunk(c.vertices, c.indices);
+        stats.ResetDrawCounters();
+        chunks.DrawChunk(channels);
+        EXPECT_EQ(stats.drawCalls, 1) << c.mode;
+        EXPECT_EQ(stats.primitives, c.primitives) << c.mode;
+        EXPECT_EQ(TestTarget::Pixel(1, 2), c.color) << c.mode;
+    }
+
+    // An indexed chunk released without indices draws nothing; a mode above 6 neither.
+    for (int mode : {0, 7})
+    {
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(chunks.GetChunk(mask, 4, 6, mode, &vertices, &indices));
+        std::memcpy(vertices, corners, sizeof(corners));
+        if (mode == 7)
+            std::memcpy(indices, kQuadTriangles, sizeof(kQuadTriangles));
+        chunks.ReleaseChunk(4, mode == 7 ? 6 : 0);
+        stats.ResetDrawCounters();
+        chunks.DrawChunk(channels);
+        EXPECT_EQ(stats.drawCalls, 0) << mode;
+    }
+
+    // Scratch areas grow to the chunk's bytes rounded up to 1 KB and never shrink.
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(chunks.GetChunk(mask, 1000, 3000, 0, &vertices, &indices));
+    EXPECT_EQ(chunks.GetVertexScratchCapacity(), 16384u);
+    EXPECT_EQ(chunks.GetIndexScratchCapacity(), 6144u);
+    chunks.ReleaseChunk(0, 0);
+    ASSERT_TRUE(chunks.GetChunk(mask, 0, 0, 1, &vertices, &indices));
+    EXPECT_EQ(chunks.GetVertexScratchCapacity(), 16384u);
+    EXPECT_FALSE(chunks.GetChunk(mask, 0xFFFFFFFFu, 0, 1, &vertices, &indices)) << "more than memory holds";
+    chunks.ReleaseChunk(0, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GfxDeviceGLES20Test, TextureCombinersRenderTheColoursTheyCombine)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    FixedFunctionProgramCacheGLES& cache = GetFixedFunctionProgramCacheGLES20();
+    const size_t programs = cache.GetProgramCount();
+    DrawTextureCombinerScenes(*scene.device, [] { return TestTarget::Pixel(1, 1); });
+    EXPECT_EQ(cache.GetProgramCount(), programs + 8) << "one generated program per set of combiners";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST(ImmediateModeGLES20Test, ColoursPackAsClampedTruncatedBytes)

@@ -39,7 +39,7 @@ protected:
         setenv("OVRIN_USER_DATA_PATH", m_Home.Path().c_str(), 1);
         m_SavedCaps = GetGraphicsCaps();
         s_SurfaceReady = true;
-        SetGfxDevicePlatformHooks({TestSurface, nullptr, nullptr, nullptr});
+        SetGfxDevicePlatformHooks({TestSurface, nullptr, nullptr, nullptr, nullptr});
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 #include "Runtime/IOSPlatform/DeviceIdentifier.h"
 #include "Runtime/IOSPlatform/DeviceModel.h"
+#include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/IOSPlatform/SystemInfo.h"
@@ -210,6 +211,11 @@ TEST(GfxDevicePlatformHooks, DigestsHeadersAndTheDeviceHooks)
     EXPECT_EQ(headers.at(NSStringFromStdString("X-Ovrin-Version")), NSStringFromStdString("4.6.3p4"));
     EXPECT_TRUE(HeaderMapToDictionary({}).empty());
     bool reset = true;
+    EXPECT_TRUE(PlatformClearFlagReturnsTrue(&reset));
+    EXPECT_FALSE(reset);
+    MarkGLESContextLost();
+    EXPECT_TRUE(PlatformClearFlagReturnsTrue(&reset));
+    EXPECT_TRUE(reset) << "a lost context is reported once";
     EXPECT_TRUE(PlatformClearFlagReturnsTrue(&reset));
     EXPECT_FALSE(reset);
     EXPECT_EQ(PlatformPassThrough(8), 8);

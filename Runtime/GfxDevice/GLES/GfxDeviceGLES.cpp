@@ -110,6 +110,17 @@ void GfxDeviceGLES::ResetFixedFunctionBuiltins()
         vectors[kShaderVecTextureEnvColor0 + unit] = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+bool GfxDeviceGLES::HandleInvalidState()
+{
+    bool lost = false;
+    if (s_Hooks.clearContextLostFlag != nullptr && !s_Hooks.clearContextLostFlag(&lost))
+        return false;
+    if (lost)
+        RestoreAfterContextLoss();
+    InvalidateState();
+    return true;
+}
+
 void MakeGfxDeviceContextCurrent()
 {
     if (s_Hooks.makeContextCurrent != nullptr)

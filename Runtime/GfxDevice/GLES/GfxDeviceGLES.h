@@ -52,6 +52,9 @@ public:
     // Straight to GL: this device keeps no GL state.
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
     void SetViewport(int x, int y, int width, int height) override;
+    // False (skip the frame) while the platform's context cannot render; after a lost context the
+    // device restores itself first. Every state shadow becomes unknown.
+    bool HandleInvalidState() override;
 
 protected:
     // Invalidation's first step: the fog state is unknown (mode -1, every value -1).
@@ -70,6 +73,9 @@ struct GfxDevicePlatformHooks
     // Take the main context onto, and give it up from, the calling thread.
     void (*makeContextCurrent)();
     void (*clearCurrentContext)();
+    // Whether the context can render; sets lost and clears the platform's flag when it was lost
+    // since the last call. Null: always usable, never lost.
+    bool (*clearContextLostFlag)(bool* lost);
 };
 // Also installs the device makers for renderer kinds 8 and 11; CreateGfxDeviceForPlayer then
 // makes the device, and fails when the platform cannot set up the surface.

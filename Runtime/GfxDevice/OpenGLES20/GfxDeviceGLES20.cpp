@@ -5,6 +5,8 @@
 
 #include "Runtime/GfxDevice/GLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsResources.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2Caps.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -51,16 +53,35 @@ GfxDevice* CreateGfxDeviceGLES20(bool)
     return new GfxDeviceGLES20();
 }
 
-bool GfxDeviceGLES20::HandleInvalidState()
+VBO* GfxDeviceGLES20::CreateVBO()
 {
-    // This platform's context is never lost and always renders.
-    InvalidateState();
-    return true;
+    auto* buffer = new GLES2VBO();
+    RegisterVBO(*buffer);
+    return buffer;
+}
+
+void GfxDeviceGLES20::DeleteVBO(VBO* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    UnregisterVBO(*buffer);
+    delete buffer;
+}
+
+DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = std::make_unique<DynamicGLES2VBO>();
+    return *m_DynamicVBO;
 }
 
 void GfxDeviceGLES20::RestoreAfterContextLoss()
 {
+    // Buffers with CPU copies come back at once; the others report their loss to their meshes.
     ResetAllVBOBuffers();
+    RecreateAllVBOs();
+    TextureIdMap::Clear();
+    ReloadGraphicsResources(kReloadAllGraphicsResources);
     // The generated programs died with the context; deleting their names now could delete objects
     // of the new context that reuse them.
     GetFixedFunctionProgramCacheGLES20().ForgetAll();

@@ -8,8 +8,10 @@
 #include "Runtime/GfxDevice/GLES/GLESRenderStateShadow.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2RenderSurfaces.h"
+#include "Runtime/GfxDevice/OpenGLES20/GLES2VBO.h"
 #include "Runtime/GfxDevice/OpenGLES20/ImmediateModeGLES20.h"
 
+#include <memory>
 #include <vector>
 
 class FixedFunctionProgramCacheGLES;
@@ -28,7 +30,6 @@ public:
     void InvalidateState() override;
     void BeforePluginEvent() override {}
     void AfterPluginEvent() override { InvalidateState(); }
-    bool HandleInvalidState() override;
     void RestoreAfterContextLoss() override;
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
@@ -78,11 +79,24 @@ public:
 
     GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
 
+    // Buffers are registered with the device, which marks them lost with the context.
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* buffer) override;
+    // Made on the first request, kept for the device's life.
+    DynamicVBO& GetDynamicVBO() override;
+
     // A GLSL program in the fragment slot becomes the active program with its prepared values;
     // anything else leaves fixed function.
     void SetShadersThreadable(const VertexChannelAssigns* channels, GpuProgram* const programs[6],
                               const GpuProgramParameters* const parameters[6],
                               const uint8_t* const preparedValues[6]) override;
+    // Null (logged) when the stages and the three fixed attributes do not fit the vertex attributes.
+    TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
+                                                   const Fragmora::PropertySheet* sheet, bool, bool) override;
+    void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet) override;
+    // Binds each stage's texture and gives its unit the stage's colour and combiners; the units
+    // above lose their texgen bits and fixed function takes over from any GPU program.
     void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
                                        const float* constantColors) override;
     bool IsShaderActive(int) const override { return m_ActiveProgram != nullptr; }
@@ -108,6 +122,8 @@ public:
     void BeforeDrawCall() override;
     // Whether the coming draw's vertices have colours (an input of the generated programs).
     void SetVertexColorsPresent(bool present) { m_State.fixedFunction.meshHasColors = present; }
+    // Enables the arrays of the mask (a bit per attribute location) and disables the others that are on.
+    void SetEnabledVertexAttribArrays(uint32_t wanted);
 
     void ImmediateBegin(int topology) override;
     // Draws a full batch of whole primitives first.
@@ -190,8 +206,6 @@ private:
     bool TargetWritesColor() const { return m_Targets.ActiveTargetWritesColor(); }
     bool IsActiveTargetMultisampled() const { return m_Targets.IsActiveTargetMultisampled(); }
 
-    // Enables the arrays of the mask and disables the others that are on.
-    void SetEnabledVertexAttribArrays(uint32_t wanted);
     // The per-draw matrices and scale of the bound program's built-in table.
     void SendPerDrawBuiltins(const BuiltinMatrixParams& builtins, UniformCacheGLES* cache);
     void ActivateUnit(int unit);
@@ -213,6 +227,7 @@ private:
     uint32_t m_PositionMask = 0;
     uint32_t m_NormalMask = 0;
     ImmediateModeGLES20 m_Immediate;
+    std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO;
     FixedFunctionValues m_Values{};
     mutable Matrix4x4f m_WorldView;
     mutable uint32_t m_TransformDirty = kWorldDirty | kViewDirty | kProjectionDirty;

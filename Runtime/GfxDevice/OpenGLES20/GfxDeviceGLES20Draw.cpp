@@ -3,6 +3,7 @@
 
 #include "Runtime/GfxDevice/GLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/TextureCombinersGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -92,11 +93,37 @@ void GfxDeviceGLES20::SetShadersThreadable(const VertexChannelAssigns*, GpuProgr
         m_ParameterBuffer.assign(preparedValues[1], preparedValues[1] + size);
 }
 
-void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle*, const TextureBinding*, const float*)
+TextureCombinersHandle* GfxDeviceGLES20::CreateTextureCombiners(int count,
+                                                                const Fragmora::TexEnvDescription* environments,
+                                                                const Fragmora::PropertySheet*, bool, bool)
 {
+    return CreateTextureCombinersGLES(count, environments);
+}
+
+void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
+{
+    DeleteTextureCombinersGLES(combiners);
+}
+
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet)
+{
+    SetTextureCombinersFromSheet(*this, combiners, sheet);
+}
+
+void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
+                                                    const float* constantColors)
+{
+    if (combiners != nullptr)
+    {
+        const int units = ApplyTextureCombinerStages(m_State.fixedFunction, *combiners, bindings, constantColors);
+        const uint32_t below = (1u << units) - 1u;
+        m_PositionMask &= below;
+        m_NormalMask &= below;
+    }
     m_ActiveProgram = nullptr;
     m_ActiveParameters = nullptr;
     m_ParameterBuffer.clear();
+    ActivateUnit(0);
 }
 
 void GfxDeviceGLES20::BeforeDrawCall()

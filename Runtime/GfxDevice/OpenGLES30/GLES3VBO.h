@@ -25,7 +25,6 @@ public:
 
     // Mode 2 marks a stream rewritten often (dynamic buffers); any other is static.
     void SetStreamMode(int stream, int mode) { m_Streams[stream].mode = static_cast<uint8_t>(mode); }
-    void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
     // New buffers for every present stream, filled from data (null: storage only).
     void UpdateVertexData(const VertexBufferData& data);
     // Null indices with count 0 empty the copy and give a 0-byte buffer.
@@ -78,7 +77,6 @@ private:
     int m_VertexCount = 0;
     std::vector<uint16_t> m_Indices;
     DataBufferGLES30* m_IndexBuffer = nullptr;
-    bool m_IndicesDynamic = false;
 };
 
 class DynamicGLES3VBO : public DynamicVBO

@@ -151,6 +151,7 @@ public:
     TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
                                                    const Fragmora::PropertySheet* sheet, bool, bool) override;
     void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet) override;
     void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
                                        const float* constantColors) override;
     bool IsPositionRequiredForTexGenUnit(int unit) const override;

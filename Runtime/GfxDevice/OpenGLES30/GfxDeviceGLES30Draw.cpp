@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/GLES/TextureCombinersGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -18,16 +19,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-struct TextureCombinersHandle
-{
-    TextureCombinersHandle(int count, const Fragmora::TexEnvDescription* descriptions)
-        : stageCount(count), environments(descriptions)
-    {
-    }
-    int stageCount;
-    const Fragmora::TexEnvDescription* environments;
-};
 
 namespace
 {
@@ -291,16 +282,17 @@ TextureCombinersHandle* GfxDeviceGLES30::CreateTextureCombiners(int count,
                                                                 const Fragmora::TexEnvDescription* environments,
                                                                 const Fragmora::PropertySheet*, bool, bool)
 {
-    // Position, normal and colour take three attributes; each stage one coordinate set.
-    if (count < 0 || count + 3 >= GetGraphicsCaps().glesMaxVertexAttribs)
-        return nullptr;
-    return OVRIN_NEW(TextureCombinersHandle, kMemGfxDevice)(count, environments);
+    return CreateTextureCombinersGLES(count, environments);
 }
 
 void GfxDeviceGLES30::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
 {
-    OVRIN_DELETE(combiners, kMemGfxDevice);
-    combiners = nullptr;
+    DeleteTextureCombinersGLES(combiners);
+}
+
+void GfxDeviceGLES30::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet)
+{
+    SetTextureCombinersFromSheet(*this, combiners, sheet);
 }
 
 void GfxDeviceGLES30::SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
@@ -308,13 +300,7 @@ void GfxDeviceGLES30::SetTextureCombinersThreadable(TextureCombinersHandle* comb
 {
     if (combiners == nullptr)
         return;
-    const int units = std::clamp(std::min(combiners->stageCount, GetGraphicsCaps().maxFixedFunctionTextureUnits), 0, 8);
-    for (int unit = 0; unit < units; ++unit)
-    {
-        ApplyTextureToUnit(unit, unit, bindings[unit]);
-        CopyColor(m_State.Unit(unit).color, constantColors + 4 * unit);
-    }
-    m_State.UnitsInUse() = units;
+    const int units = ApplyTextureCombinerStages(m_State.shared.fixedFunction, *combiners, bindings, constantColors);
     const uint32_t below = units >= 32 ? 0xFFFFFFFFu : (1u << units) - 1u;
     m_State.positionMask &= below;
     m_State.normalMask &= below;
@@ -396,10 +382,14 @@ void GfxDeviceGLES30::UploadBuiltinMatrix(const GpuProgramParameters& parameters
             glUniformMatrix4fv(entry.index, 1, GL_FALSE, matrix);
         return;
     }
-    const auto& blocks = parameters.GetConstantBuffers();
-    if (static_cast<size_t>(entry.constantBuffer) >= blocks.size())
+    // The entry names its block by the block's name ID, not by its place in the list.
+    const ConstantBufferParams* found = nullptr;
+    for (const ConstantBufferParams& candidate : parameters.GetConstantBuffers())
+        if (candidate.nameID == entry.constantBuffer)
+            found = &candidate;
+    if (found == nullptr)
         return;
-    const ConstantBufferParams& block = blocks[entry.constantBuffer];
+    const ConstantBufferParams& block = *found;
     const int buffer = m_State.constantBuffers.Find(block.nameID, block.bindPoint, static_cast<uint32_t>(block.size));
     // A mat3 in a block keeps each column in 16 bytes, so the first 44 bytes of the 4x4 hold it.
     m_State.constantBuffers.SetBytes(buffer, static_cast<uint32_t>(entry.index), matrix,

@@ -3,6 +3,7 @@
 
 #include "Runtime/GfxDevice/GLES/GLESCaps.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/GfxDevice/ImageReadback.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
@@ -491,6 +492,9 @@ void GfxDeviceGLES30::RestoreAfterContextLoss()
     m_State.constantBuffers.Clear();
     ResetAllVBOBuffers();
     RecreateAllVBOs();
+    // The texture names died too: uploads made by the reload get new ones.
+    TextureIdMap::Clear();
+    ReloadGraphicsResources(kReloadAllGraphicsResources);
     if (m_FramebufferCache != nullptr)
         m_FramebufferCache->ForgetAll();
     m_ActiveFramebuffer = nullptr;

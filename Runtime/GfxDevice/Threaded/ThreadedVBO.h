@@ -45,7 +45,7 @@ public:
     int GetRuntimeMemorySize() const override { return m_Cell->runtimeMemorySize.load(); }
     void SetCPUCopyDisabled(bool disabled) { m_CPUCopyDisabled = disabled; }
     bool IsIndicesDynamic() const { return m_IndicesDynamic; }
-    void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
+    void SetIndicesDynamic(bool dynamic) override { m_IndicesDynamic = dynamic; }
 
 private:
     GfxDeviceClient& m_Client;

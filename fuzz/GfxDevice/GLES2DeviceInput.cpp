@@ -1,0 +1,186 @@
+// What shader and scene data bring the OpenGL ES 2.0 device: state descriptors, fixed-function
+// state with its combiner words, combiner sets of any stage count, and read-back rectangles
+// into images of any size, on a real ES 2.0 context. No input may crash: descriptors outside
+// their tables are refused, generated texts are made for any state, and a read-back writes only
+// inside its image.
+
+#include "Platform/Graphics/GLESPlatform.h"
+#include "Runtime/GfxDevice/GLES/FixedFunctionShaderGLES.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "fuzz/Support/FuzzInput.h"
+#include "Runtime/Shaders/PropertySheet.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Mesa keeps allocations of its own until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libEGL_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\nleak:libGLESv2\n"
+           "leak:libEGL.so\nleak:libdrm\n";
+}
+
+namespace
+{
+GfxDeviceGLES20* s_Device = nullptr;
+
+bool AcceptSurface(int)
+{
+    return true;
+}
+
+using fuzzinput::Quiet;
+using fuzzinput::Require;
+using fuzzinput::Take;
+
+// An RGBA8 target of 8x8 pixels the device renders into and reads from.
+void MakeTarget()
+{
+    GLuint color = 0, framebuffer = 0;
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 8, 8);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+}
+
+void FuzzStates(const uint8_t*& data, size_t& size)
+{
+    const GfxBlendStateDescriptor blend = Take<GfxBlendStateDescriptor>(data, size);
+    if (DeviceBlendState* state = s_Device->CreateBlendState(&blend))
+        s_Device->SetBlendState(state, Take<float>(data, size));
+    const GfxDepthStateDescriptor depth = Take<GfxDepthStateDescriptor>(data, size);
+    if (DeviceDepthState* state = s_Device->CreateDepthState(&depth))
+        s_Device->SetDepthState(state);
+    const GfxStencilStateDescriptor stencil = Take<GfxStencilStateDescriptor>(data, size);
+    if (DeviceStencilState* state = s_Device->CreateStencilState(&stencil))
+        s_Device->SetStencilState(state, Take<uint8_t>(data, size));
+    const GfxRasterStateDescriptor raster = Take<GfxRasterStateDescriptor>(data, size);
+    if (DeviceRasterState* state = s_Device->CreateRasterState(&raster))
+        s_Device->SetRasterState(state);
+}
+
+// Fixed-function state of any values, and each combiner word on its own.
+void FuzzGeneratedTexts(const uint8_t*& data, size_t& size)
+{
+    FixedFunctionDeviceState state;
+    state.lighting = Take<uint8_t>(data, size) & 1;
+    state.lightCount = Take<int8_t>(data, size);
+    for (int& type : state.lightTypes)
+        type = Take<int8_t>(data, size);
+    state.specular = Take<uint8_t>(data, size) & 1;
+    state.colorMaterial = Take<int8_t>(data, size);
+    state.unitCount = Take<int8_t>(data, size);
+    state.alphaFunc = Take<int8_t>(data, size);
+    state.topology = Take<int8_t>(data, size);
+    for (TextureUnitStateGLES& unit : state.units)
+    {
+        unit.Reset();
+        unit.colorCombiner = Take<uint32_t>(data, size);
+        unit.alphaCombiner = Take<uint32_t>(data, size);
+        unit.dimension = Take<int8_t>(data, size);
+        unit.SetTexGen(Take<int8_t>(data, size));
+        unit.identityMatrix = Take<uint8_t>(data, size) & 1;
+        unit.projected = Take<uint8_t>(data, size) & 1;
+    }
+    FixedFunctionStateGLES key;
+    BuildFixedFunctionStateGLES(state, Take<int8_t>(data, size), false, key);
+    const int version = Take<uint8_t>(data, size) & 1 ? 300 : 100;
+    Require(!GenerateFixedFunctionVertexShaderGLES(key, version, version == 300).empty());
+    Require(!GenerateFixedFunctionFragmentShaderGLES(key, version).empty());
+    std::string line;
+    EmitTextureCombinerGLSL(line, Take<uint8_t>(data, size) % 8, Take<uint32_t>(data, size), Take<uint8_t>(data, size) % 3);
+}
+
+// A set of any stage count: made only when it fits the attributes, applied with its bindings.
+void FuzzCombiners(const uint8_t*& data, size_t& size)
+{
+    const int count = Take<int8_t>(data, size);
+    std::vector<Fragmora::TexEnvDescription> stages(count > 0 ? static_cast<size_t>(count) : 0);
+    for (Fragmora::TexEnvDescription& stage : stages)
+    {
+        stage.textureProperty = Take<int8_t>(data, size);
+        stage.textureDimension = Take<int8_t>(data, size);
+        stage.colorCombiner = Take<uint32_t>(data, size);
+        stage.alphaCombiner = Take<uint32_t>(data, size);
+        stage.constantColor.id = Take<int8_t>(data, size);
+        for (Fragmora::FloatPropertyRef& component : stage.constantColor.components)
+            component = {Take<float>(data, size), Take<int8_t>(data, size)};
+    }
+    TextureCombinersHandle* combiners =
+        s_Device->CreateTextureCombiners(count, stages.empty() ? nullptr : stages.data(), nullptr, false, false);
+    if (combiners == nullptr)
+        return;
+    Require(count >= 0 && count + 3 < GetGraphicsCaps().glesMaxVertexAttribs);
+    Fragmora::PropertySheet sheet;
+    s_Device->SetTextureCombiners(combiners, &sheet);
+    s_Device->DeleteTextureCombiners(combiners);
+    Require(combiners == nullptr);
+}
+
+// A rectangle of the target into an image of the stated size: the image lies inside a guarded
+// allocation, so any write outside it is caught.
+void FuzzReadback(const uint8_t*& data, size_t& size)
+{
+    ReadbackImageGLES20 image{};
+    image.format = Take<uint8_t>(data, size) % 32;
+    image.width = Take<int8_t>(data, size);
+    image.height = Take<int8_t>(data, size);
+    image.rowBytes = Take<int16_t>(data, size);
+    const int x = Take<int8_t>(data, size), y = Take<int8_t>(data, size);
+    const int width = Take<int32_t>(data, size), height = Take<int32_t>(data, size);
+    const int destX = Take<int32_t>(data, size), destY = Take<int32_t>(data, size);
+    const size_t bytes = image.rowBytes > 0 && image.height > 0
+                             ? static_cast<size_t>(image.rowBytes) * static_cast<size_t>(image.height)
+                             : 0;
+    std::vector<uint8_t> pixels(bytes);
+    image.data = pixels.empty() ? nullptr : pixels.data();
+    s_Device->ReadbackImageInto(image, x, y, width, height, destX, destY);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Mesa takes the ES version at the process's first context.
+    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    char home[] = "/tmp/ovrin-fuzz-gles2-XXXXXX";
+    if (mkdtemp(home) != nullptr)
+        setenv("OVRIN_USER_DATA_PATH", home, 1);
+    SetPrintfHook(Quiet);
+    if (!InitializeGLESPlatform(kGLESPlatformHeadless, GLESWindowConfig{"", 0, 0}))
+        std::abort();
+    GLESContext* context = GLESContext::Create(kGLESAPI2, nullptr);
+    if (context == nullptr || !SetCurrentGLESContext(context) || context->GetMajorVersion() != 2)
+        std::abort();
+    SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr, nullptr});
+    if (!CreateGfxDeviceForPlayer(2))
+        std::abort();
+    s_Device = dynamic_cast<GfxDeviceGLES20*>(CurrentGfxDevice());
+    if (s_Device == nullptr)
+        std::abort();
+    MakeTarget();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetPrintfHook(Quiet);
+    FuzzStates(data, size);
+    FuzzGeneratedTexts(data, size);
+    FuzzCombiners(data, size);
+    FuzzReadback(data, size);
+    return 0;
+}

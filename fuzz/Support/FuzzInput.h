@@ -1,0 +1,34 @@
+#pragma once
+// Reading a fuzz input as a stream of values: past its end every value reads as zero bytes.
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace fuzzinput
+{
+template <typename T> T Take(const uint8_t*& data, size_t& size)
+{
+    T value{};
+    const size_t n = size < sizeof(T) ? size : sizeof(T);
+    std::memcpy(&value, data, n);
+    data += n;
+    size -= n;
+    return value;
+}
+
+// A broken promise of the code under test: the fuzzer reports the input.
+inline void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// A printf hook that keeps the engine's log quiet.
+inline int Quiet(int, const char*, va_list)
+{
+    return 0;
+}
+}
