@@ -10,8 +10,6 @@ namespace
 const int32_t kFirstIndexBufferBytes = 131072;
 const int32_t kAlignment = 64;
 const int kSlotCount = 3;
-const int kPrimitiveTriangle = 3;
-const int kIndexTypeUInt16 = 0;
 // Whole quads per draw within the index bound.
 const int kQuadsPerDraw = MetalDynamicIndexRing::kMaxIndices / 6;
 
@@ -110,7 +108,7 @@ int MetalDrawQuadIndices(metal::Id encoder, const uint16_t* quadIndices, int ind
             std::copy(converted, converted + 6, out + q * 6);
         }
         metal::Send(encoder, "drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:",
-                    {kPrimitiveTriangle, quads * 6, kIndexTypeUInt16, MetalDynamicIndexRing::CurrentBuffer(),
+                    {kMetalPrimitiveTriangle, quads * 6, kMetalIndexTypeUInt16, MetalDynamicIndexRing::CurrentBuffer(),
                      MetalDynamicIndexRing::CurrentOffset()});
         MetalDynamicIndexRing::Advance(quads * 12);
         triangles += quads * 2;

@@ -7,6 +7,13 @@
 
 #include <cstdint>
 
+// The primitive and index types of the device's draw calls.
+constexpr int kMetalPrimitivePoint = 0;
+constexpr int kMetalPrimitiveLine = 1;
+constexpr int kMetalPrimitiveTriangle = 3;
+constexpr int kMetalPrimitiveTriangleStrip = 4;
+constexpr int kMetalIndexTypeUInt16 = 0;
+
 struct MetalRingBuffer
 {
     metal::Id buffer = nullptr; // retained

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/Metal/MetalIndexRing.h"
 #include "Runtime/GfxDevice/Metal/MetalStateObjects.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -10,11 +11,6 @@
 
 namespace
 {
-const int kIndexTypeUInt16 = 0;
-const int kPrimitiveTriangle = 3;
-const int kPrimitiveTriangleStrip = 4;
-const int kPrimitiveLine = 1;
-const int kPrimitivePoint = 0;
 const int kTopologyQuads = 2;
 const uint32_t kQuadIndexBufferQuads = 16380;
 const char* const kDrawIndexed = "drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:";
@@ -140,7 +136,7 @@ void MetalVBO::DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndex
         return;
     }
     metal::Send(Encoder(), kDrawIndexed,
-                {MetalPrimitiveType(topology), int(indexCount), kIndexTypeUInt16, m_IndexBuffer, int(firstIndexByte)});
+                {MetalPrimitiveType(topology), int(indexCount), kMetalIndexTypeUInt16, m_IndexBuffer, int(firstIndexByte)});
     CountDraw(GetPrimitiveCount(int(indexCount), topology), vertexCount);
 }
 
@@ -167,8 +163,8 @@ void MetalVBO::DrawCustomIndexed(const VertexChannelAssigns& channels, const uin
         return;
     // Quads come as triangle indices from the caller.
     metal::Send(Encoder(), kDrawIndexed,
-                {topology == kTopologyQuads ? kPrimitiveTriangle : MetalPrimitiveType(topology), int(indexCount),
-                 kIndexTypeUInt16, MetalDynamicIndexRing::CurrentBuffer(), MetalDynamicIndexRing::CurrentOffset()});
+                {topology == kTopologyQuads ? kMetalPrimitiveTriangle : MetalPrimitiveType(topology), int(indexCount),
+                 kMetalIndexTypeUInt16, MetalDynamicIndexRing::CurrentBuffer(), MetalDynamicIndexRing::CurrentOffset()});
     MetalDynamicIndexRing::Advance(static_cast<int32_t>(indexCount) * 2);
     CountDraw(GetPrimitiveCount(int(indexCount), topology), vertexCount);
 }
@@ -295,7 +291,7 @@ void DynamicMetalVBO::DrawQuads(uint32_t vertexCount)
 {
     const uint32_t quads = std::min(vertexCount / 4, kQuadIndexBufferQuads);
     if (quads != 0)
-        metal::Send(Encoder(), kDrawIndexed, {kPrimitiveTriangle, int(quads * 6), kIndexTypeUInt16, QuadIndexBuffer(), 0});
+        metal::Send(Encoder(), kDrawIndexed, {kMetalPrimitiveTriangle, int(quads * 6), kMetalIndexTypeUInt16, QuadIndexBuffer(), 0});
 }
 
 void DynamicMetalVBO::DrawChunk(const VertexChannelAssigns& channels)
@@ -315,21 +311,21 @@ void DynamicMetalVBO::DrawChunk(const VertexChannelAssigns& channels)
     metal::Id indexBuffer = m_IndexRing[m_CurrentSlot].buffer;
     int primitives = 0;
     auto indexed = [&](int primitiveType) {
-        metal::Send(Encoder(), kDrawIndexed, {primitiveType, indices, kIndexTypeUInt16, indexBuffer, m_LastIndexOffset});
+        metal::Send(Encoder(), kDrawIndexed, {primitiveType, indices, kMetalIndexTypeUInt16, indexBuffer, m_LastIndexOffset});
     };
     switch (m_DrawMode)
     {
     case 0:
-    case 6: indexed(kPrimitiveTriangle); primitives = indices / 3; break;
+    case 6: indexed(kMetalPrimitiveTriangle); primitives = indices / 3; break;
     case 1:
-        metal::Send(Encoder(), kDraw, {kPrimitiveTriangleStrip, 0, vertices});
+        metal::Send(Encoder(), kDraw, {kMetalPrimitiveTriangleStrip, 0, vertices});
         primitives = std::max(vertices - 2, 0);
         break;
     case 2: DrawQuads(m_VertexCount); primitives = vertices / 2; break;
-    case 3: indexed(kPrimitiveTriangleStrip); primitives = std::max(indices - 2, 0); break;
-    case 4: indexed(kPrimitiveLine); primitives = indices / 2; break;
-    case 5: indexed(kPrimitivePoint); primitives = indices; break;
-    default: indexed(kPrimitiveTriangle); break;
+    case 3: indexed(kMetalPrimitiveTriangleStrip); primitives = std::max(indices - 2, 0); break;
+    case 4: indexed(kMetalPrimitiveLine); primitives = indices / 2; break;
+    case 5: indexed(kMetalPrimitivePoint); primitives = indices; break;
+    default: indexed(kMetalPrimitiveTriangle); break;
     }
     CountDraw(primitives, m_VertexCount);
 }
@@ -359,10 +355,10 @@ void DynamicMetalVBO::DrawImmediate(int mode, int texcoordCount, const VertexCha
     int primitives = 0;
     switch (mode)
     {
-    case 0: metal::Send(Encoder(), kDraw, {kPrimitiveTriangle, 0, count}); primitives = count / 3; break;
-    case 1: metal::Send(Encoder(), kDraw, {kPrimitiveTriangleStrip, 0, count}); primitives = std::max(count - 2, 0); break;
+    case 0: metal::Send(Encoder(), kDraw, {kMetalPrimitiveTriangle, 0, count}); primitives = count / 3; break;
+    case 1: metal::Send(Encoder(), kDraw, {kMetalPrimitiveTriangleStrip, 0, count}); primitives = std::max(count - 2, 0); break;
     case 2: DrawQuads(vertexCount); primitives = count / 2; break;
-    case 3: metal::Send(Encoder(), kDraw, {kPrimitiveLine, 0, count}); primitives = count / 2; break;
+    case 3: metal::Send(Encoder(), kDraw, {kMetalPrimitiveLine, 0, count}); primitives = count / 2; break;
     default: break;
     }
     CountDraw(primitives, vertexCount);
