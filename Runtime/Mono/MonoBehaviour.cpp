@@ -116,7 +116,7 @@ void MonoBehaviour::CheckScriptPresent()
         WarningStringObject("The referenced script on this Behaviour is missing!", GetInstanceID());
 }
 
-void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* script)
+void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* script, TavrecObjectHeader* existingInstance)
 {
     ReleaseScriptInstance();
     ScriptingClass* record = script != nullptr && script->GetScriptClass() != nullptr ? script->GetScriptClass() : requested;
@@ -142,6 +142,13 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* 
         return;
     }
     m_InstanceClass = ScriptingClassFor(klass);
+    if (existingInstance != nullptr)
+    {
+        if (tavrec::api::ObjectClass(existingInstance) != klass)
+            return;
+        BindScriptInstance(ToScriptingObject(existingInstance));
+        return;
+    }
     TavrecObjectHeader* instance = tavrec::api::ObjectAllocate(klass);
     if (instance == nullptr)
     {
@@ -151,22 +158,26 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* 
         return;
     }
     // Bound before the constructor runs, so the constructor may use the engine object.
-    ScriptingObject* wrapper = ToScriptingObject(instance);
-    ScriptingObjectSetInstanceID(wrapper, GetInstanceID());
-    ScriptingObjectSetNativePointer(wrapper, this);
-    SetCachedScriptObject(wrapper);
+    BindScriptInstance(ToScriptingObject(instance));
     TavrecException* exception = nullptr;
     tavrec::api::ObjectRunDefaultConstructor(instance, &exception);
     if (exception != nullptr)
         LogScriptingException(exception, GetInstanceID());
 }
 
-void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass)
+void MonoBehaviour::BindScriptInstance(ScriptingObject* wrapper)
+{
+    ScriptingObjectSetInstanceID(wrapper, GetInstanceID());
+    ScriptingObjectSetNativePointer(wrapper, this);
+    SetCachedScriptObject(wrapper);
+}
+
+void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, TavrecObjectHeader* existingInstance)
 {
     const bool inLists = IsAddedToManager();
     if (inLists)
         RemoveFromManager();
-    CreateScriptInstance(klass, GetScript());
+    CreateScriptInstance(klass, GetScript(), existingInstance);
     if (inLists && IsInstanceBound())
         AddToManager();
 }
@@ -183,7 +194,7 @@ void MonoBehaviour::SetScript(MonoScript* script)
     RebuildScriptInstance(script != nullptr ? script->GetScriptClass() : nullptr);
 }
 
-void MonoBehaviour::SetScriptClassAndInstance(ScriptingClass* klass)
+void MonoBehaviour::SetScriptClassAndInstance(ScriptingClass* klass, TavrecObjectHeader* existingInstance)
 {
     if (klass == nullptr)
     {
@@ -196,7 +207,13 @@ void MonoBehaviour::SetScriptClassAndInstance(ScriptingClass* klass)
         {
             if (IsValidScriptKind(script->GetScriptKind()))
             {
-                SetScript(script);
+                if (existingInstance == nullptr)
+                {
+                    SetScript(script);
+                    return;
+                }
+                m_ScriptInstanceID = script->GetInstanceID();
+                RebuildScriptInstance(klass, existingInstance);
                 return;
             }
             ErrorString(FormatLogMessage("Instance of %s couldn't be created. The the script class needs to derive from "
@@ -204,7 +221,7 @@ void MonoBehaviour::SetScriptClassAndInstance(ScriptingClass* klass)
                                          ScriptingClassName(klass)).c_str());
         }
     }
-    RebuildScriptInstance(klass);
+    RebuildScriptInstance(klass, existingInstance);
 }
 
 void MonoBehaviour::ReloadScript(MonoBehaviour& target, MonoBehaviour& source)

@@ -45,8 +45,9 @@ public:
     // Sets the script asset and binds an instance of its class (this runs script code). The same
     // script again only checks that it is present.
     void SetScript(MonoScript* script);
-    // Binds an instance of the class, through its script asset when the manager knows one.
-    void SetScriptClassAndInstance(ScriptingClass* klass);
+    // Binds an instance of the class, through its script asset when the manager knows one: a new
+    // one, or the given instance of that class (whose constructor is running already).
+    void SetScriptClassAndInstance(ScriptingClass* klass, TavrecObjectHeader* existingInstance = nullptr);
     // The source's script asset when it resolves, else the source's class.
     static void ReloadScript(MonoBehaviour& target, MonoBehaviour& source);
 
@@ -123,8 +124,9 @@ private:
     void CallAwake();
     void CallUpdateMethod(int slot);
     // Release the instance and the cache, build the class's cache and bind a new instance.
-    void CreateScriptInstance(ScriptingClass* klass, MonoScript* script);
-    void RebuildScriptInstance(ScriptingClass* klass);
+    void CreateScriptInstance(ScriptingClass* klass, MonoScript* script, TavrecObjectHeader* existingInstance);
+    void RebuildScriptInstance(ScriptingClass* klass, TavrecObjectHeader* existingInstance = nullptr);
+    void BindScriptInstance(ScriptingObject* wrapper);
     void ReleaseScriptInstance();
     void CheckScriptPresent();
 

@@ -92,7 +92,13 @@ int MonoManager::ScriptingClassToClassID(TavrecClass* klass) const
         if (found != m_ClassIDOfScriptingClass.end())
             return found->second;
     }
-    return 0;
+    return -1;
+}
+
+int MonoManager::MirroredClassID(TavrecClass* klass) const
+{
+    auto found = m_ClassIDOfScriptingClass.find(klass);
+    return found != m_ClassIDOfScriptingClass.end() ? found->second : -1;
 }
 
 void MonoManager::RegisterScript(const MonoScript& script)
