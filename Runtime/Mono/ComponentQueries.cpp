@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ComponentQueries.h"
 
+#include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -108,6 +109,25 @@ TavrecClass* ManagedComponentClass()
     MonoManager* manager = AccessMonoManager();
     ScriptingClass* klass = manager != nullptr ? manager->GetCommonClass(Component::kClassID) : nullptr;
     return klass != nullptr ? klass->managed : GetCommonScriptingClasses().component;
+}
+
+bool WrapperIsOfClass(Object& object, const void* klass)
+{
+    ScriptingObject* wrapper = ObjectToScriptingWrapper(&object);
+    return wrapper != nullptr &&
+           tavrec::api::ClassIsSubclassOf(tavrec::api::ObjectClass(ToManagedObject(wrapper)), static_cast<TavrecClass*>(const_cast<void*>(klass)), true);
+}
+
+Component* ComponentOfClass(GameObject& gameObject, const void* klass)
+{
+    Component* component = nullptr;
+    FindComponentOfScriptingClass(gameObject, static_cast<TavrecClass*>(const_cast<void*>(klass)), &component);
+    return component;
+}
+
+AssetBundle::TypeMatch ScriptTypeMatch(TavrecClass* klass)
+{
+    return {&WrapperIsOfClass, &ComponentOfClass, klass};
 }
 
 TavrecObjectHeader*& ReferenceSlot(TavrecArray* array, uint32_t index)
@@ -258,4 +278,15 @@ void GetComponentsOfTypeIntoList(GameObject& gameObject, TavrecObjectHeader* sys
         ReferenceSlot(items, i) = nullptr;
     *reinterpret_cast<int32_t*>(base + tavrec::api::FieldOffset(sizeField)) = int32_t(count);
     *reinterpret_cast<int32_t*>(base + tavrec::api::FieldOffset(versionField)) += 1;
+}
+
+Object* LoadNamedOfScriptType(const AssetBundle& bundle, const std::string& name, TavrecClass* klass)
+{
+    return klass != nullptr ? bundle.LoadNamed(name, ScriptTypeMatch(klass)) : nullptr;
+}
+
+void LoadAllOfScriptType(const AssetBundle& bundle, TavrecClass* klass, std::vector<Object*>& result)
+{
+    if (klass != nullptr)
+        bundle.LoadAllOfType(ScriptTypeMatch(klass), result);
 }

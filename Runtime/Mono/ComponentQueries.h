@@ -8,9 +8,12 @@
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class Component;
 class GameObject;
+class Object;
 struct ScriptingObject;
 struct TavrecArray;
 struct TavrecClass;
@@ -67,3 +70,9 @@ TavrecArray* GetComponentsOfTypeAsArray(GameObject& gameObject, TavrecObjectHead
 // raised); a null list raises ArgumentException "The results list cannot be null".
 void GetComponentsOfTypeIntoList(GameObject& gameObject, TavrecObjectHeader* systemType, TavrecObjectHeader* listElementType,
                                  bool recursive, bool includeInactive, bool searchParents, TavrecObjectHeader* list);
+
+class AssetBundle;
+// A bundle's objects by managed type: an entry's object when its wrapper is of the type, and a game
+// object entry's first component of the type, as a script's Load and LoadAll ask for them.
+Object* LoadNamedOfScriptType(const AssetBundle& bundle, const std::string& name, TavrecClass* klass);
+void LoadAllOfScriptType(const AssetBundle& bundle, TavrecClass* klass, std::vector<Object*>& result);

@@ -4,6 +4,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -732,6 +733,6 @@ static void InitializeMonoBehaviourClass()
 
 void RegisterClassCallbacks_MonoBehaviour()
 {
-    RegisterClassCallbacks(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass, &InitializeMonoBehaviourClass, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass, &InitializeMonoBehaviourClass,
+                           &RegisterMonoBehaviourPropertyBinding, &UnregisterMonoBehaviourPropertyBinding);
 }

@@ -1,5 +1,7 @@
 // The messages a script on a game object receives, as logged sequences.
 
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
+#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -158,6 +160,37 @@ TEST_F(LifecycleTest, BadScriptAssetsLogTheirLineAndThePlayerGoesOn)
         EXPECT_EQ(behaviour.GetInstance(), nullptr);
         EXPECT_EQ(Frame(), Events{});
     }
+}
+TEST_F(LifecycleTest, AnAnimatedEnabledFlagGoesThroughTheEnablePath)
+{
+    // The class's post-initialisation (graphics start-up, which tests skip) registers it.
+    const ClassCallbacksRecord* callbacks = FindClassCallbacks(MonoBehaviour::kClassID);
+    ASSERT_NE(callbacks, nullptr);
+    EXPECT_EQ(callbacks->postInitialize, &RegisterMonoBehaviourPropertyBinding);
+    EXPECT_EQ(callbacks->cleanup, &UnregisterMonoBehaviourPropertyBinding);
+    callbacks->postInitialize();
+    const MonoBehaviourPropertyBinding* binding = GetMonoBehaviourPropertyBinding();
+    ASSERT_NE(binding, nullptr);
+    GameObject& gameObject = MakeGameObject("animated");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("Recorder"));
+    TakeEvents();
+    const struct
+    {
+        float value;
+        bool enabled;
+    } cases[] = {{0.0005f, false}, {0.5f, true}, {0.001f, false}, {-1.0f, true}, {-0.001f, false}, {0.0f, false}};
+    for (const auto& row : cases)
+    {
+        binding->SetFloatValue(behaviour, row.value);
+        EXPECT_EQ(behaviour.GetEnabled(), row.enabled) << row.value;
+        EXPECT_EQ(binding->GetFloatValue(behaviour), row.enabled ? 1.0f : 0.0f) << row.value;
+    }
+    EXPECT_EQ(TakeEvents(), (Events{"animated.OnDisable", "animated.OnEnable", "animated.OnDisable", "animated.OnEnable",
+                                    "animated.OnDisable"}));
+    EXPECT_TRUE(binding->GenerateBinding("m_Enabled", false));
+    EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true));
+    EXPECT_FALSE(binding->GenerateBinding("m_Other", false));
+    EXPECT_EQ(binding->GetValueKind(), 100001);
 }
 }
 }
