@@ -66,6 +66,9 @@ public:
 
 private:
     void RebuildClassIDTable();
+    // Hands script field serialization the engine classes it recognises, the script images and
+    // the wrapper lookups.
+    void InstallScriptSerializationEnvironment() const;
     template <class Matches>
     MonoScript* FindFirstScript(Matches matches);
 
