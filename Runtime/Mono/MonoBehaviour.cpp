@@ -107,8 +107,17 @@ void MonoBehaviour::ReleaseScriptInstance()
     if (GetInstance() != nullptr)
         SetCachedScriptObject(nullptr);
     m_InstanceClass = nullptr;
+    HoldScriptCache(nullptr);
+}
+
+void MonoBehaviour::HoldScriptCache(MonoScriptCache* cache)
+{
+    if (cache != nullptr)
+        MonoScriptCache::Retain(cache);
     MonoScriptCache::Release(m_ScriptCache);
-    m_ScriptCache = nullptr;
+    m_ScriptCache = cache;
+    for (int slot = 0; slot < kUpdateSlotCount; ++slot)
+        m_UpdateMethods[slot] = cache != nullptr ? cache->GetMethod(slot) : nullptr;
 }
 
 void MonoBehaviour::CheckScriptPresent()
@@ -128,8 +137,7 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* 
         return;
     }
     TavrecClass* klass = record != nullptr ? record->managed : nullptr;
-    m_ScriptCache = MonoScriptCache::Build(klass, GetInstanceID());
-    MonoScriptCache::Retain(m_ScriptCache);
+    HoldScriptCache(MonoScriptCache::Build(klass, GetInstanceID()));
     const int kind = m_ScriptCache->scriptKind;
     if (!IsValidScriptKind(kind))
     {
@@ -393,13 +401,21 @@ void MonoBehaviour::CallUpdateMethod(int slot)
 {
     if (GetInstance() == nullptr)
         return;
-    CallStartIfNeeded();
-    const TavrecMethod* method = GetMethod(slot);
-    if (method == nullptr || !IsInstanceBound() || !IsActiveInHierarchy())
+    if (!m_StartCalled)
+    {
+        // Start may destroy, unbind or deactivate: test again before the update.
+        CallStartIfNeeded();
+        if (!IsInstanceBound() || !IsActiveInHierarchy())
+            return;
+    }
+    // Otherwise membership of the update lists says it: a behaviour leaves them (synchronously)
+    // when its object is deactivated or destroyed, or its instance rebound.
+    const TavrecMethod* method = m_UpdateMethods[slot];
+    if (method == nullptr)
         return;
     TavrecException* exception = nullptr;
     tavrec::api::MethodInvoke(method, ToManagedObject(GetInstance()), nullptr, &exception);
-    if (exception != nullptr)
+    if (exception != nullptr) [[unlikely]]
         LogScriptingException(exception, GetInstanceID());
 }
 

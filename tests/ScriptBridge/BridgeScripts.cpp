@@ -31,6 +31,12 @@ std::vector<std::string>& BridgeEvents()
     return events;
 }
 
+int32_t& HookTarget()
+{
+    static int32_t target = 0;
+    return target;
+}
+
 ScriptHook& BridgeHook()
 {
     static ScriptHook hook = nullptr;

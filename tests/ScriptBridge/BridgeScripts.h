@@ -18,6 +18,8 @@ std::vector<std::string>& BridgeEvents();
 // Runs, when set, inside the named script method after it recorded: handlers that change the scene.
 using ScriptHook = void (*)(MonoBehaviour* self, const char* what);
 ScriptHook& BridgeHook();
+// An instance ID a hook acts on.
+int32_t& HookTarget();
 
 struct Recorder : MonoBehaviour
 {

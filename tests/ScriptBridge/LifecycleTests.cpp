@@ -192,5 +192,37 @@ TEST_F(LifecycleTest, AnAnimatedEnabledFlagGoesThroughTheEnablePath)
     EXPECT_FALSE(binding->GenerateBinding("m_Other", false));
     EXPECT_EQ(binding->GetValueKind(), 100001);
 }
+TEST_F(LifecycleTest, ABehaviourDeactivatedBeforeItsTurnGetsNoUpdate)
+{
+    // Start of "first" deactivates itself; Update of "second" deactivates "third", later in the list.
+    GameObject& first = MakeGameObject("first");
+    GameObject& second = MakeGameObject("second");
+    GameObject& third = MakeGameObject("third");
+    for (GameObject* gameObject : {&first, &second, &third})
+        AddScript(*gameObject, Script("Recorder"));
+    Frame();
+    TakeEvents();
+    GameObject& fresh = MakeGameObject("fresh");
+    AddScript(fresh, Script("Recorder"));
+    TakeEvents();
+    bridgetest::BridgeHook() = [](ovrinengine::MonoBehaviour* self, const char* what) {
+        auto* native = static_cast<Component*>(ScriptingObjectGetNativePointer(ToScriptingObject(self)));
+        const std::string event = std::string(native->GetName()) + "." + what;
+        if (event == "fresh.Start")
+            native->GetGameObjectPtr()->SetActive(false);
+        if (event == "second.Update")
+            if (auto* third = ObjectCast<GameObject>(Object::FindByInstanceIDLocked(bridgetest::HookTarget())))
+                third->SetActive(false);
+    };
+    bridgetest::HookTarget() = third.GetInstanceID();
+    const Events events = WithoutFixedSteps(Frame(0.005));
+    bridgetest::BridgeHook() = nullptr;
+    EXPECT_EQ(std::count(events.begin(), events.end(), "fresh.Update"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "third.Update"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "third.OnDisable"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "first.Update"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "second.LateUpdate"), 1);
+}
+
 }
 }
