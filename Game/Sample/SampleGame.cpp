@@ -1,6 +1,7 @@
 #include "Game/Sample/SampleGame.h"
 
 #include <cstdio>
+#include <string>
 
 namespace samplegame
 {
@@ -24,22 +25,33 @@ void Log(const char* format, int32_t frames, float x)
 
 void Mover::Awake()
 {
-    step = 0.5f;
     ovrinengine::Debug::Log(String::New("Mover: awake"));
 }
 
 void Mover::Start()
 {
+    const std::string name = label.Get() != nullptr ? String::ToUtf8(label.Get()) : std::string();
+    char text[256];
+    std::snprintf(text, sizeof(text), "Mover: tuning step = %.2f, turnAt = %.2f, label = \"%s\"", static_cast<double>(step),
+                  static_cast<double>(turnAt), name.c_str());
+    ovrinengine::Debug::Log(String::New(text));
     Log("Mover: start at frame %d, x = %.2f", frames, NotNull(get_transform())->GetPositionX());
 }
 
 void Mover::Update()
 {
     ovrinengine::Transform* transform = NotNull(get_transform());
+    // Past turnAt (when set) it walks back.
+    if (turnAt > 0.0f && transform->GetPositionX() >= turnAt && step > 0.0f)
+        step = -step;
     transform->Translate(step, 0.0f, 0.0f);
     ++frames;
     Log("Mover: update %d moved to x = %.2f", frames, transform->GetPositionX());
 }
 
-TAVREC_CLASS(SampleGameAssembly, "", Mover);
+static ManagedClass<Mover> s_Mover(SampleGameAssembly(), "", "Mover", [](ClassBuilder<Mover>& c) {
+    for (const char* tuning : {"step", "turnAt", "label"})
+        c.FieldAttributes(tuning, kFieldAttrPublic);
+    c.FieldAttributes("frames", kFieldAttrPublic | kFieldAttrNotSerialized);
+});
 }

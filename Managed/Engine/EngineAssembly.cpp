@@ -26,6 +26,21 @@ void Object::DestroyImmediate(Object* target)
     EngineCall<void (*)(Object*)>("OvrinEngine.Object::DestroyImmediate")(target);
 }
 
+ArrayOf<Object*>* Object::FindObjectsOfType(corlib::SystemType* type)
+{
+    return EngineCall<ArrayOf<Object*>* (*)(corlib::SystemType*)>("OvrinEngine.Object::FindObjectsOfType")(type);
+}
+Object* Object::FindObjectOfType(corlib::SystemType* type)
+{
+    ArrayOf<Object*>* found = FindObjectsOfType(type);
+    return found != nullptr && found->Length() > 0 ? found->Get(0) : nullptr;
+}
+
+ArrayOf<Object*>* Resources::FindObjectsOfTypeAll(corlib::SystemType* type)
+{
+    return EngineCall<ArrayOf<Object*>* (*)(corlib::SystemType*)>("OvrinEngine.Resources::FindObjectsOfTypeAll")(type);
+}
+
 Transform* Component::get_transform()
 {
     return EngineCall<Transform* (*)(Component*)>("OvrinEngine.Component::get_transform")(this);
@@ -44,6 +59,46 @@ void Component::SendMessageUpwards(TavrecString* methodName, TavrecObjectHeader*
 {
     EngineCall<void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>("OvrinEngine.Component::SendMessageUpwards")(
         this, methodName, value, options);
+}
+
+Component* Component::GetComponent(corlib::SystemType* type)
+{
+    return EngineCall<Component* (*)(Component*, corlib::SystemType*)>("OvrinEngine.Component::GetComponent")(this, type);
+}
+ArrayOf<Component*>* Component::GetComponents(corlib::SystemType* type)
+{
+    return GetComponentsInternal(type, false, false, true, false);
+}
+Component* Component::GetComponentInChildren(corlib::SystemType* type)
+{
+    ArrayOf<Component*>* found = GetComponentsInternal(type, false, true, false, false);
+    return found->Length() > 0 ? found->Get(0) : nullptr;
+}
+Component* Component::GetComponentInParent(corlib::SystemType* type)
+{
+    ArrayOf<Component*>* found = GetComponentsInternal(type, false, true, false, true);
+    return found->Length() > 0 ? found->Get(0) : nullptr;
+}
+ArrayOf<Component*>* Component::GetComponentsInChildren(corlib::SystemType* type, bool includeInactive)
+{
+    return GetComponentsInternal(type, false, true, includeInactive, false);
+}
+ArrayOf<Component*>* Component::GetComponentsInParent(corlib::SystemType* type, bool includeInactive)
+{
+    return GetComponentsInternal(type, false, true, includeInactive, true);
+}
+ArrayOf<Component*>* Component::GetComponentsInternal(corlib::SystemType* type, bool typed, bool recursive, bool includeInactive,
+                                                     bool searchParents)
+{
+    return EngineCall<ArrayOf<Component*>* (*)(Component*, corlib::SystemType*, bool, bool, bool, bool)>(
+        "OvrinEngine.Component::GetComponentsInternal")(this, type, typed, recursive, includeInactive, searchParents);
+}
+void Component::GetComponentsForListInternal(corlib::SystemType* searchType, corlib::SystemType* elementType, bool recursive,
+                                             bool includeInactive, bool searchParents, TavrecObjectHeader* results)
+{
+    EngineCall<void (*)(Component*, corlib::SystemType*, corlib::SystemType*, bool, bool, bool, TavrecObjectHeader*)>(
+        "OvrinEngine.Component::GetComponentsForListInternal")(this, searchType, elementType, recursive, includeInactive,
+                                                               searchParents, results);
 }
 
 void Transform::Translate(float x, float y, float z)
@@ -101,6 +156,23 @@ void MonoBehaviour::CancelInvoke(TavrecString* methodName)
     EngineCall<void (*)(MonoBehaviour*, TavrecString*)>("OvrinEngine.MonoBehaviour::CancelInvoke")(this, methodName);
 }
 
+void ScriptableObject::Ctor()
+{
+    Internal_CreateScriptableObject(this);
+}
+void ScriptableObject::Internal_CreateScriptableObject(ScriptableObject* self)
+{
+    EngineCall<void (*)(ScriptableObject*)>("OvrinEngine.ScriptableObject::Internal_CreateScriptableObject")(self);
+}
+ScriptableObject* ScriptableObject::CreateInstance(TavrecString* className)
+{
+    return EngineCall<ScriptableObject* (*)(TavrecString*)>("OvrinEngine.ScriptableObject::CreateInstance")(className);
+}
+ScriptableObject* ScriptableObject::CreateInstanceFromType(corlib::SystemType* type)
+{
+    return EngineCall<ScriptableObject* (*)(corlib::SystemType*)>("OvrinEngine.ScriptableObject::CreateInstanceFromType")(type);
+}
+
 void WaitForSeconds::Ctor(float seconds)
 {
     m_Seconds = seconds;
@@ -118,6 +190,7 @@ void Debug::Log(TavrecString* message)
 
 TAVREC_CLASS(EngineAssembly, "OvrinEngine", ReferenceData);
 TAVREC_CLASS(EngineAssembly, "OvrinEngine", Object);
+TAVREC_CLASS(EngineAssembly, "OvrinEngine", Resources);
 TAVREC_CLASS(EngineAssembly, "OvrinEngine", Component);
 TAVREC_CLASS(EngineAssembly, "OvrinEngine", Transform);
 TAVREC_CLASS(EngineAssembly, "OvrinEngine", Behaviour);

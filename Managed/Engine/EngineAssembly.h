@@ -6,6 +6,7 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/corlib/CoreLibrary.h"
+#include "libtavrec/vm/corlib/Reflection.h"
 
 namespace ovrinengine
 {
@@ -32,6 +33,18 @@ struct Object : ManagedObject
     TAVREC_METHOD(int32_t, GetInstanceID);
     TAVREC_STATIC_METHOD(void, Destroy, Object* target, float delay);
     TAVREC_STATIC_METHOD(void, DestroyImmediate, Object* target);
+    // The live objects of the type, in ascending instance-ID order: scene objects on active game
+    // objects and scriptable objects, no stored assets or hidden objects. Null for a bad type.
+    TAVREC_STATIC_METHOD(ArrayOf<Object*>*, FindObjectsOfType, corlib::SystemType* type);
+    // The first of them; null when none.
+    TAVREC_STATIC_METHOD(Object*, FindObjectOfType, corlib::SystemType* type);
+};
+
+struct Resources : ManagedObject
+{
+    TAVREC_FIELDS(Resources);
+    // Every live object of the type, assets, hidden and inactive objects included.
+    TAVREC_STATIC_METHOD(ArrayOf<Object*>*, FindObjectsOfTypeAll, corlib::SystemType* type);
 };
 
 struct Transform;
@@ -42,6 +55,24 @@ struct Component : Object
     TAVREC_METHOD(void, SendMessage, TavrecString* methodName, TavrecObjectHeader* value, int32_t options);
     TAVREC_METHOD(void, BroadcastMessage, TavrecString* methodName, TavrecObjectHeader* value, int32_t options);
     TAVREC_METHOD(void, SendMessageUpwards, TavrecString* methodName, TavrecObjectHeader* value, int32_t options);
+    // Components of the game object by type: an engine API class by its engine class (derived ones
+    // too, except for Camera and Animation), a script class by the scripts that are it or derive
+    // from it. Inactive game objects are searched by GetComponent and GetComponents.
+    TAVREC_METHOD(Component*, GetComponent, corlib::SystemType* type);
+    TAVREC_METHOD(ArrayOf<Component*>*, GetComponents, corlib::SystemType* type);
+    // Depth first from the game object, active game objects only.
+    TAVREC_METHOD(Component*, GetComponentInChildren, corlib::SystemType* type);
+    // The game object first, its root last.
+    TAVREC_METHOD(Component*, GetComponentInParent, corlib::SystemType* type);
+    TAVREC_METHOD(ArrayOf<Component*>*, GetComponentsInChildren, corlib::SystemType* type, bool includeInactive);
+    TAVREC_METHOD(ArrayOf<Component*>*, GetComponentsInParent, corlib::SystemType* type, bool includeInactive);
+    // The native query: an array of the type's class (typed) or of Component, of the game object
+    // alone, its hierarchy below (recursive) or its ancestors (recursive and searchParents).
+    TAVREC_METHOD(ArrayOf<Component*>*, GetComponentsInternal, corlib::SystemType* type, bool typed, bool recursive,
+                  bool includeInactive, bool searchParents);
+    // The same into the caller's List<elementType> (its array reused when long enough).
+    TAVREC_METHOD(void, GetComponentsForListInternal, corlib::SystemType* searchType, corlib::SystemType* elementType,
+                  bool recursive, bool includeInactive, bool searchParents, TavrecObjectHeader* results);
 };
 
 struct Transform : Component
@@ -85,9 +116,16 @@ struct MonoBehaviour : Behaviour
     TAVREC_METHOD(void, CancelInvoke, TavrecString* methodName);
 };
 
+// A data object of a script class without a game object, hosted by an engine behaviour.
 struct ScriptableObject : Object
 {
     TAVREC_FIELDS(ScriptableObject);
+    // new: binds the object to a fresh engine object with a warning (CreateInstance is the way).
+    TAVREC_CONSTRUCTOR();
+    TAVREC_STATIC_METHOD(void, Internal_CreateScriptableObject, ScriptableObject* self);
+    // By the class name of a script asset; null after a logged error.
+    TAVREC_STATIC_METHOD(ScriptableObject*, CreateInstance, TavrecString* className);
+    TAVREC_STATIC_METHOD(ScriptableObject*, CreateInstanceFromType, corlib::SystemType* type);
 };
 
 struct WaitForSeconds : YieldInstruction

@@ -4,6 +4,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -106,8 +107,17 @@ void MonoBehaviour::ReleaseScriptInstance()
     if (GetInstance() != nullptr)
         SetCachedScriptObject(nullptr);
     m_InstanceClass = nullptr;
+    HoldScriptCache(nullptr);
+}
+
+void MonoBehaviour::HoldScriptCache(MonoScriptCache* cache)
+{
+    if (cache != nullptr)
+        MonoScriptCache::Retain(cache);
     MonoScriptCache::Release(m_ScriptCache);
-    m_ScriptCache = nullptr;
+    m_ScriptCache = cache;
+    for (int slot = 0; slot < kUpdateSlotCount; ++slot)
+        m_UpdateMethods[slot] = cache != nullptr ? cache->GetMethod(slot) : nullptr;
 }
 
 void MonoBehaviour::CheckScriptPresent()
@@ -116,7 +126,7 @@ void MonoBehaviour::CheckScriptPresent()
         WarningStringObject("The referenced script on this Behaviour is missing!", GetInstanceID());
 }
 
-void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* script)
+void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* script, TavrecObjectHeader* existingInstance)
 {
     ReleaseScriptInstance();
     ScriptingClass* record = script != nullptr && script->GetScriptClass() != nullptr ? script->GetScriptClass() : requested;
@@ -127,8 +137,7 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* 
         return;
     }
     TavrecClass* klass = record != nullptr ? record->managed : nullptr;
-    m_ScriptCache = MonoScriptCache::Build(klass, GetInstanceID());
-    MonoScriptCache::Retain(m_ScriptCache);
+    HoldScriptCache(MonoScriptCache::Build(klass, GetInstanceID()));
     const int kind = m_ScriptCache->scriptKind;
     if (!IsValidScriptKind(kind))
     {
@@ -142,6 +151,13 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* 
         return;
     }
     m_InstanceClass = ScriptingClassFor(klass);
+    if (existingInstance != nullptr)
+    {
+        if (tavrec::api::ObjectClass(existingInstance) != klass)
+            return;
+        BindScriptInstance(ToScriptingObject(existingInstance));
+        return;
+    }
     TavrecObjectHeader* instance = tavrec::api::ObjectAllocate(klass);
     if (instance == nullptr)
     {
@@ -151,22 +167,26 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* 
         return;
     }
     // Bound before the constructor runs, so the constructor may use the engine object.
-    ScriptingObject* wrapper = ToScriptingObject(instance);
-    ScriptingObjectSetInstanceID(wrapper, GetInstanceID());
-    ScriptingObjectSetNativePointer(wrapper, this);
-    SetCachedScriptObject(wrapper);
+    BindScriptInstance(ToScriptingObject(instance));
     TavrecException* exception = nullptr;
     tavrec::api::ObjectRunDefaultConstructor(instance, &exception);
     if (exception != nullptr)
         LogScriptingException(exception, GetInstanceID());
 }
 
-void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass)
+void MonoBehaviour::BindScriptInstance(ScriptingObject* wrapper)
+{
+    ScriptingObjectSetInstanceID(wrapper, GetInstanceID());
+    ScriptingObjectSetNativePointer(wrapper, this);
+    SetCachedScriptObject(wrapper);
+}
+
+void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, TavrecObjectHeader* existingInstance)
 {
     const bool inLists = IsAddedToManager();
     if (inLists)
         RemoveFromManager();
-    CreateScriptInstance(klass, GetScript());
+    CreateScriptInstance(klass, GetScript(), existingInstance);
     if (inLists && IsInstanceBound())
         AddToManager();
 }
@@ -183,7 +203,7 @@ void MonoBehaviour::SetScript(MonoScript* script)
     RebuildScriptInstance(script != nullptr ? script->GetScriptClass() : nullptr);
 }
 
-void MonoBehaviour::SetScriptClassAndInstance(ScriptingClass* klass)
+void MonoBehaviour::SetScriptClassAndInstance(ScriptingClass* klass, TavrecObjectHeader* existingInstance)
 {
     if (klass == nullptr)
     {
@@ -196,7 +216,13 @@ void MonoBehaviour::SetScriptClassAndInstance(ScriptingClass* klass)
         {
             if (IsValidScriptKind(script->GetScriptKind()))
             {
-                SetScript(script);
+                if (existingInstance == nullptr)
+                {
+                    SetScript(script);
+                    return;
+                }
+                m_ScriptInstanceID = script->GetInstanceID();
+                RebuildScriptInstance(klass, existingInstance);
                 return;
             }
             ErrorString(FormatLogMessage("Instance of %s couldn't be created. The the script class needs to derive from "
@@ -204,7 +230,7 @@ void MonoBehaviour::SetScriptClassAndInstance(ScriptingClass* klass)
                                          ScriptingClassName(klass)).c_str());
         }
     }
-    RebuildScriptInstance(klass);
+    RebuildScriptInstance(klass, existingInstance);
 }
 
 void MonoBehaviour::ReloadScript(MonoBehaviour& target, MonoBehaviour& source)
@@ -375,13 +401,21 @@ void MonoBehaviour::CallUpdateMethod(int slot)
 {
     if (GetInstance() == nullptr)
         return;
-    CallStartIfNeeded();
-    const TavrecMethod* method = GetMethod(slot);
-    if (method == nullptr || !IsInstanceBound() || !IsActiveInHierarchy())
+    if (!m_StartCalled)
+    {
+        // Start may destroy, unbind or deactivate: test again before the update.
+        CallStartIfNeeded();
+        if (!IsInstanceBound() || !IsActiveInHierarchy())
+            return;
+    }
+    // Otherwise membership of the update lists says it: a behaviour leaves them (synchronously)
+    // when its object is deactivated or destroyed, or its instance rebound.
+    const TavrecMethod* method = m_UpdateMethods[slot];
+    if (method == nullptr)
         return;
     TavrecException* exception = nullptr;
     tavrec::api::MethodInvoke(method, ToManagedObject(GetInstance()), nullptr, &exception);
-    if (exception != nullptr)
+    if (exception != nullptr) [[unlikely]]
         LogScriptingException(exception, GetInstanceID());
 }
 
@@ -715,6 +749,6 @@ static void InitializeMonoBehaviourClass()
 
 void RegisterClassCallbacks_MonoBehaviour()
 {
-    RegisterClassCallbacks(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass, &InitializeMonoBehaviourClass, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass, &InitializeMonoBehaviourClass,
+                           &RegisterMonoBehaviourPropertyBinding, &UnregisterMonoBehaviourPropertyBinding);
 }

@@ -45,8 +45,9 @@ public:
     // Sets the script asset and binds an instance of its class (this runs script code). The same
     // script again only checks that it is present.
     void SetScript(MonoScript* script);
-    // Binds an instance of the class, through its script asset when the manager knows one.
-    void SetScriptClassAndInstance(ScriptingClass* klass);
+    // Binds an instance of the class, through its script asset when the manager knows one: a new
+    // one, or the given instance of that class (whose constructor is running already).
+    void SetScriptClassAndInstance(ScriptingClass* klass, TavrecObjectHeader* existingInstance = nullptr);
     // The source's script asset when it resolves, else the source's class.
     static void ReloadScript(MonoBehaviour& target, MonoBehaviour& source);
 
@@ -121,24 +122,31 @@ public:
 
 private:
     void CallAwake();
+    static constexpr int kUpdateSlotCount = 3; // slots 0 to 2: Update, LateUpdate, FixedUpdate
     void CallUpdateMethod(int slot);
+    void HoldScriptCache(MonoScriptCache* cache);
     // Release the instance and the cache, build the class's cache and bind a new instance.
-    void CreateScriptInstance(ScriptingClass* klass, MonoScript* script);
-    void RebuildScriptInstance(ScriptingClass* klass);
+    void CreateScriptInstance(ScriptingClass* klass, MonoScript* script, TavrecObjectHeader* existingInstance);
+    void RebuildScriptInstance(ScriptingClass* klass, TavrecObjectHeader* existingInstance = nullptr);
+    void BindScriptInstance(ScriptingObject* wrapper);
     void ReleaseScriptInstance();
     void CheckScriptPresent();
 
+    // The per-frame road reads the update node, the cached update methods and the Start flag: they
+    // share the node's cache line, which walking the update list has loaded already.
+    BehaviourListNode m_UpdateNode;
+    // The cache record's Update, LateUpdate and FixedUpdate (by slot), kept while it is held.
+    const TavrecMethod* m_UpdateMethods[kUpdateSlotCount] = {};
+    bool m_StartCalled = false;
+    bool m_AwakeCalled = false;
+    bool m_IsDestroying = false;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
     int32_t m_ScriptInstanceID = 0;
     ScriptingClass* m_InstanceClass = nullptr;
     MonoScriptCache* m_ScriptCache = nullptr;
     std::string m_Name;
     std::vector<Coroutine*> m_Coroutines;
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedUpdateNode;
-    BehaviourListNode m_LateUpdateNode;
-    bool m_AwakeCalled = false;
-    bool m_StartCalled = false;
-    bool m_IsDestroying = false;
 };
 
 // Where the script's serialized fields join a MonoBehaviour's transfer: script field serialization

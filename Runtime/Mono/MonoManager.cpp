@@ -3,6 +3,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/Serialization/ScriptSerializationEnvironment.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -61,7 +62,40 @@ void MonoManager::AfterLoad(int mode)
     SetScriptingAssemblyImages(m_AssemblyImages);
     const bool complete = FillCommonScriptingClasses().empty();
     RebuildClassIDTable();
+    InstallScriptSerializationEnvironment();
     m_ScriptingReady = complete && m_AssemblyImages[0] != nullptr;
+}
+
+namespace
+{
+TavrecObjectHeader* WrapperOfInstanceID(int32_t instanceID, uint32_t)
+{
+    return ToManagedObject(ObjectToScriptingWrapper(ScriptingInstanceIDToObject(instanceID)));
+}
+
+int32_t InstanceIDOfWrapper(TavrecObjectHeader* wrapper)
+{
+    return ScriptingObjectGetInstanceID(ToScriptingObject(wrapper));
+}
+}
+
+void MonoManager::InstallScriptSerializationEnvironment() const
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    ScriptSerializationClasses classes;
+    classes.engineObject = common.engineObject;
+    classes.monoBehaviour = common.monoBehaviour;
+    classes.scriptableObject = common.scriptableObject;
+    classes.animationCurve = ScriptingFindClass(kEngineNamespace, "AnimationCurve");
+    classes.gradient = ScriptingFindClass(kEngineNamespace, "Gradient");
+    for (TavrecImage* image : m_AssemblyImages)
+        if (image != nullptr)
+            classes.scriptImages.push_back(image);
+    SetScriptSerializationClasses(classes);
+    ScriptWrapperLookups lookups;
+    lookups.instanceIDToWrapper = &WrapperOfInstanceID;
+    lookups.wrapperInstanceID = &InstanceIDOfWrapper;
+    SetScriptWrapperLookups(lookups);
 }
 
 void MonoManager::RebuildClassIDTable()
@@ -92,7 +126,13 @@ int MonoManager::ScriptingClassToClassID(TavrecClass* klass) const
         if (found != m_ClassIDOfScriptingClass.end())
             return found->second;
     }
-    return 0;
+    return -1;
+}
+
+int MonoManager::MirroredClassID(TavrecClass* klass) const
+{
+    auto found = m_ClassIDOfScriptingClass.find(klass);
+    return found != m_ClassIDOfScriptingClass.end() ? found->second : -1;
 }
 
 void MonoManager::RegisterScript(const MonoScript& script)

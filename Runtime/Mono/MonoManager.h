@@ -37,8 +37,11 @@ public:
     // Parallel to the names; null for one that is not loaded.
     const std::vector<TavrecImage*>& GetAssemblyImages() const { return m_AssemblyImages; }
     const std::set<int32_t>& GetScriptInstanceIDs() const { return m_Scripts; }
-    // The engine class a managed engine-API class stands for; 0 when none.
+    // The engine class of the nearest engine-API class in klass's ancestry (a script class is its
+    // engine base's class); -1 when none (a class that does not derive from the engine's Object).
     int ScriptingClassToClassID(TavrecClass* klass) const;
+    // The engine class klass itself mirrors; -1 for any other class (scripts included).
+    int MirroredClassID(TavrecClass* klass) const;
 
     void RegisterScript(const MonoScript& script);
     // Lookups walk the scripts in instance-ID order, loading each when needed; an entry whose script
@@ -63,6 +66,9 @@ public:
 
 private:
     void RebuildClassIDTable();
+    // Hands script field serialization the engine classes it recognises, the script images and
+    // the wrapper lookups.
+    void InstallScriptSerializationEnvironment() const;
     template <class Matches>
     MonoScript* FindFirstScript(Matches matches);
 

@@ -11,7 +11,8 @@ OVRIN_IMPLEMENT_OBJECT_CLASS(MonoScript)
 template <class TransferFunction>
 void MonoScript::Transfer(TransferFunction& transfer)
 {
-    Super::Transfer(transfer);
+    // A script asset stores no text: the named object's fields, then its own.
+    NamedObject::Transfer(transfer);
     transfer.SetVersion(4);
     transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder", kMetaNotEditable);
     transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", kMetaNotEditable);

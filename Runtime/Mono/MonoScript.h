@@ -54,7 +54,7 @@ public:
     void SetPropertiesHash(uint32_t hash) { m_PropertiesHash = hash; }
 
     // "m_ClassName", "m_Namespace", "m_AssemblyName" (with its extension) and "m_IsEditorScript".
-    const std::string& GetScriptClassName() const { return m_ClassName; }
+    const std::string& GetScriptClassName() const override { return m_ClassName; }
     void SetScriptClassName(const std::string& name) { m_ClassName = name; }
     const std::string& GetNameSpace() const { return m_Namespace; }
     void SetNameSpace(const std::string& nameSpace) { m_Namespace = nameSpace; }

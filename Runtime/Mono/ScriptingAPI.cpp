@@ -260,6 +260,15 @@ ScriptingMethod ScriptingFindMethod(TavrecClass* klass, const char* name, int32_
     return nullptr;
 }
 
+void* ScriptingFieldAddress(ScriptingObject* object, const char* fieldName)
+{
+    if (object == nullptr)
+        return nullptr;
+    TavrecObjectHeader* managed = ToManagedObject(object);
+    const TavrecField* field = tavrec::api::ClassFieldByName(tavrec::api::ObjectClass(managed), fieldName);
+    return field != nullptr ? reinterpret_cast<char*>(managed) + tavrec::api::FieldOffset(field) : nullptr;
+}
+
 std::string ScriptingStringToUtf8(TavrecString* string)
 {
     if (string == nullptr)

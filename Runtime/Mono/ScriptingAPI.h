@@ -134,6 +134,10 @@ enum ScriptingMethodSearch : uint32_t
 // parameter count (-1: any) and flags; null when none.
 ScriptingMethod ScriptingFindMethod(TavrecClass* klass, const char* name, int32_t parameterCount, uint32_t flags = 0);
 
+// Where the value of the named instance field of the object's class lies in the object; null for a
+// null object or a class without such a field.
+void* ScriptingFieldAddress(ScriptingObject* object, const char* fieldName);
+
 // UTF-8 text of a managed string; empty for null.
 std::string ScriptingStringToUtf8(TavrecString* string);
 TavrecString* ScriptingStringNew(const char* utf8);

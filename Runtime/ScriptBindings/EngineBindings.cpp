@@ -1,8 +1,10 @@
 #include "Runtime/ScriptBindings/EngineBindings.h"
 
+#include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/Mono/ScriptableObjects.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ScriptingWrapperConverters.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -38,6 +40,33 @@ void Object_Destroy(void* target, float delay)
 void Object_DestroyImmediate(void* target)
 {
     DestroyObjectImmediate(ScriptingWrapperTo<Object>(Wrapper(target)));
+}
+
+TavrecArray* Object_FindObjectsOfType(TavrecObjectHeader* type)
+{
+    return FindObjectsOfTypeFromScript(type, kFindActiveSceneObjects);
+}
+
+TavrecArray* Resources_FindObjectsOfTypeAll(TavrecObjectHeader* type)
+{
+    return FindObjectsOfTypeFromScript(type, kFindAllObjects);
+}
+
+// ScriptableObject
+
+void ScriptableObject_Internal_CreateScriptableObject(TavrecObjectHeader* self)
+{
+    CreateScriptableObjectForInstance(self);
+}
+
+TavrecObjectHeader* ScriptableObject_CreateInstance(TavrecString* className)
+{
+    return ToManagedObject(CreateScriptableObjectByName(Text(className)));
+}
+
+TavrecObjectHeader* ScriptableObject_CreateInstanceFromType(TavrecObjectHeader* type)
+{
+    return ToManagedObject(CreateScriptableObjectFromType(type));
 }
 
 // Component
@@ -78,6 +107,23 @@ void Component_SendMessageUpwards(void* self, TavrecString* name, TavrecObjectHe
     GameObject& gameObject = AttachedGameObject(self);
     const int32_t id = gameObject.GetInstanceID();
     ReportMissingReceiver(SendMessageUpwardsToGameObject(gameObject, method.c_str(), value), method.c_str(), options, id);
+}
+
+TavrecObjectHeader* Component_GetComponent(void* self, TavrecObjectHeader* type)
+{
+    return ToManagedObject(ScriptingGetComponentOfType(AttachedGameObject(self), type));
+}
+
+TavrecArray* Component_GetComponentsInternal(void* self, TavrecObjectHeader* type, bool typed, bool recursive, bool includeInactive,
+                                             bool searchParents)
+{
+    return GetComponentsOfTypeAsArray(AttachedGameObject(self), type, typed, recursive, includeInactive, searchParents);
+}
+
+void Component_GetComponentsForListInternal(void* self, TavrecObjectHeader* searchType, TavrecObjectHeader* elementType, bool recursive,
+                                            bool includeInactive, bool searchParents, TavrecObjectHeader* results)
+{
+    GetComponentsOfTypeIntoList(AttachedGameObject(self), searchType, elementType, recursive, includeInactive, searchParents, results);
 }
 
 // Transform
@@ -181,6 +227,15 @@ void RegisterEngineBindings()
     } bindings[] = {
         {"OvrinEngine.Object::Destroy", reinterpret_cast<const void*>(&Object_Destroy)},
         {"OvrinEngine.Object::DestroyImmediate", reinterpret_cast<const void*>(&Object_DestroyImmediate)},
+        {"OvrinEngine.Object::FindObjectsOfType", reinterpret_cast<const void*>(&Object_FindObjectsOfType)},
+        {"OvrinEngine.Resources::FindObjectsOfTypeAll", reinterpret_cast<const void*>(&Resources_FindObjectsOfTypeAll)},
+        {"OvrinEngine.ScriptableObject::Internal_CreateScriptableObject",
+         reinterpret_cast<const void*>(&ScriptableObject_Internal_CreateScriptableObject)},
+        {"OvrinEngine.ScriptableObject::CreateInstance", reinterpret_cast<const void*>(&ScriptableObject_CreateInstance)},
+        {"OvrinEngine.ScriptableObject::CreateInstanceFromType", reinterpret_cast<const void*>(&ScriptableObject_CreateInstanceFromType)},
+        {"OvrinEngine.Component::GetComponent", reinterpret_cast<const void*>(&Component_GetComponent)},
+        {"OvrinEngine.Component::GetComponentsInternal", reinterpret_cast<const void*>(&Component_GetComponentsInternal)},
+        {"OvrinEngine.Component::GetComponentsForListInternal", reinterpret_cast<const void*>(&Component_GetComponentsForListInternal)},
         {"OvrinEngine.Component::get_transform", reinterpret_cast<const void*>(&Component_get_transform)},
         {"OvrinEngine.Component::SendMessage", reinterpret_cast<const void*>(&Component_SendMessage)},
         {"OvrinEngine.Component::BroadcastMessage", reinterpret_cast<const void*>(&Component_BroadcastMessage)},

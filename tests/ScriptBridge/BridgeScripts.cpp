@@ -31,6 +31,12 @@ std::vector<std::string>& BridgeEvents()
     return events;
 }
 
+int32_t& HookTarget()
+{
+    static int32_t target = 0;
+    return target;
+}
+
 ScriptHook& BridgeHook()
 {
     static ScriptHook hook = nullptr;
@@ -137,6 +143,12 @@ void TwinB::LateUpdate() { Record(this, "B late"); }
 
 void EmptyUpdate::Update() {}
 
+void Settings::Awake() { BridgeEvents().push_back("Settings.Awake"); }
+void Settings::OnEnable() { BridgeEvents().push_back("Settings.OnEnable"); }
+void Settings::OnDisable() { BridgeEvents().push_back("Settings.OnDisable"); }
+void Settings::OnDestroy() { BridgeEvents().push_back("Settings.OnDestroy"); }
+void PlainSettings::Awake() { BridgeEvents().push_back("PlainSettings.Awake"); }
+
 TAVREC_CLASS(BridgeTestAssembly, "", Recorder);
 TAVREC_CLASS(BridgeTestAssembly, "", ThrowingAwake);
 TAVREC_CLASS(BridgeTestAssembly, "", YieldSteps);
@@ -145,6 +157,13 @@ TAVREC_CLASS(BridgeTestAssembly, "", BadSignatures);
 TAVREC_CLASS(BridgeTestAssembly, "", NotABehaviour);
 TAVREC_CLASS(BridgeTestAssembly, "", EmptyUpdate);
 TAVREC_CLASS(BridgeTestAssembly, "", ArgumentTaker);
+TAVREC_CLASS(BridgeTestAssembly, "", QueryBase);
+TAVREC_CLASS(BridgeTestAssembly, "", QueryDerived);
+TAVREC_CLASS(BridgeTestAssembly, "", QueryOther);
+TAVREC_CLASS(BridgeTestAssembly, "Game", Settings);
+TAVREC_CLASS(BridgeTestAssembly, "", PlainSettings);
+static ManagedClass<ComponentList> s_ComponentList(BridgeTestAssembly(), "System.Collections.Generic", "List`1",
+                                                   &ComponentList::DescribeInstance);
 static ManagedClass<TwinA> s_TwinA(BridgeTestAssembly(), "", "Twin36386");
 static ManagedClass<TwinB> s_TwinB(BridgeTestAssembly(), "", "Twin109599");
 }

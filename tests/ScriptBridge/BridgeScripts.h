@@ -18,6 +18,8 @@ std::vector<std::string>& BridgeEvents();
 // Runs, when set, inside the named script method after it recorded: handlers that change the scene.
 using ScriptHook = void (*)(MonoBehaviour* self, const char* what);
 ScriptHook& BridgeHook();
+// An instance ID a hook acts on.
+int32_t& HookTarget();
 
 struct Recorder : MonoBehaviour
 {
@@ -115,6 +117,38 @@ struct TwinB : MonoBehaviour
     TAVREC_FIELDS(TwinB);
     TAVREC_METHOD(void, Update);
     TAVREC_METHOD(void, LateUpdate);
+};
+
+// Component queries: a script base class, a class derived from it and an unrelated one.
+struct QueryBase : MonoBehaviour
+{
+    TAVREC_FIELDS(QueryBase);
+};
+struct QueryDerived : QueryBase
+{
+    TAVREC_FIELDS(QueryDerived);
+};
+struct QueryOther : MonoBehaviour
+{
+    TAVREC_FIELDS(QueryOther);
+};
+// The List a script passes to the list form of the queries.
+using ComponentList = corlib::List<Ref<ovrinengine::Component>>;
+
+// Scriptable objects, one in namespace "Game" ("Game.Settings"), one without ("PlainSettings"):
+// their messages record as "<class>.<what>".
+struct Settings : ovrinengine::ScriptableObject
+{
+    TAVREC_FIELDS(Settings);
+    TAVREC_METHOD(void, Awake);
+    TAVREC_METHOD(void, OnEnable);
+    TAVREC_METHOD(void, OnDisable);
+    TAVREC_METHOD(void, OnDestroy);
+};
+struct PlainSettings : ovrinengine::ScriptableObject
+{
+    TAVREC_FIELDS(PlainSettings);
+    TAVREC_METHOD(void, Awake);
 };
 
 // The empty Update of the benchmarks.

@@ -1,5 +1,7 @@
 // The messages a script on a game object receives, as logged sequences.
 
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
+#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -159,5 +161,68 @@ TEST_F(LifecycleTest, BadScriptAssetsLogTheirLineAndThePlayerGoesOn)
         EXPECT_EQ(Frame(), Events{});
     }
 }
+TEST_F(LifecycleTest, AnAnimatedEnabledFlagGoesThroughTheEnablePath)
+{
+    // The class's post-initialisation (graphics start-up, which tests skip) registers it.
+    const ClassCallbacksRecord* callbacks = FindClassCallbacks(MonoBehaviour::kClassID);
+    ASSERT_NE(callbacks, nullptr);
+    EXPECT_EQ(callbacks->postInitialize, &RegisterMonoBehaviourPropertyBinding);
+    EXPECT_EQ(callbacks->cleanup, &UnregisterMonoBehaviourPropertyBinding);
+    callbacks->postInitialize();
+    const MonoBehaviourPropertyBinding* binding = GetMonoBehaviourPropertyBinding();
+    ASSERT_NE(binding, nullptr);
+    GameObject& gameObject = MakeGameObject("animated");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("Recorder"));
+    TakeEvents();
+    const struct
+    {
+        float value;
+        bool enabled;
+    } cases[] = {{0.0005f, false}, {0.5f, true}, {0.001f, false}, {-1.0f, true}, {-0.001f, false}, {0.0f, false}};
+    for (const auto& row : cases)
+    {
+        binding->SetFloatValue(behaviour, row.value);
+        EXPECT_EQ(behaviour.GetEnabled(), row.enabled) << row.value;
+        EXPECT_EQ(binding->GetFloatValue(behaviour), row.enabled ? 1.0f : 0.0f) << row.value;
+    }
+    EXPECT_EQ(TakeEvents(), (Events{"animated.OnDisable", "animated.OnEnable", "animated.OnDisable", "animated.OnEnable",
+                                    "animated.OnDisable"}));
+    EXPECT_TRUE(binding->GenerateBinding("m_Enabled", false));
+    EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true));
+    EXPECT_FALSE(binding->GenerateBinding("m_Other", false));
+    EXPECT_EQ(binding->GetValueKind(), 100001);
+}
+TEST_F(LifecycleTest, ABehaviourDeactivatedBeforeItsTurnGetsNoUpdate)
+{
+    // Start of "first" deactivates itself; Update of "second" deactivates "third", later in the list.
+    GameObject& first = MakeGameObject("first");
+    GameObject& second = MakeGameObject("second");
+    GameObject& third = MakeGameObject("third");
+    for (GameObject* gameObject : {&first, &second, &third})
+        AddScript(*gameObject, Script("Recorder"));
+    Frame();
+    TakeEvents();
+    GameObject& fresh = MakeGameObject("fresh");
+    AddScript(fresh, Script("Recorder"));
+    TakeEvents();
+    bridgetest::BridgeHook() = [](ovrinengine::MonoBehaviour* self, const char* what) {
+        auto* native = static_cast<Component*>(ScriptingObjectGetNativePointer(ToScriptingObject(self)));
+        const std::string event = std::string(native->GetName()) + "." + what;
+        if (event == "fresh.Start")
+            native->GetGameObjectPtr()->SetActive(false);
+        if (event == "second.Update")
+            if (auto* third = ObjectCast<GameObject>(Object::FindByInstanceIDLocked(bridgetest::HookTarget())))
+                third->SetActive(false);
+    };
+    bridgetest::HookTarget() = third.GetInstanceID();
+    const Events events = WithoutFixedSteps(Frame(0.005));
+    bridgetest::BridgeHook() = nullptr;
+    EXPECT_EQ(std::count(events.begin(), events.end(), "fresh.Update"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "third.Update"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "third.OnDisable"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "first.Update"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "second.LateUpdate"), 1);
+}
+
 }
 }

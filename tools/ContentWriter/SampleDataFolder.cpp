@@ -4,14 +4,17 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/PlayerLoop/Player/TimeManager.h"
 #include "Runtime/PlayerLoop/Settings/BuildSettings.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
@@ -24,6 +27,9 @@ const char* const kSampleDefaultResourcesFile = "ovrin default resources";
 const char* const kSampleGreetingPath = "sample/greeting";
 const char* const kSampleScriptClass = "Mover";
 const char* const kSampleScriptAssembly = "SampleGame.dll";
+const float kSampleMoverStep = 0.25f;
+const float kSampleMoverTurnAt = 1.0f;
+const char* const kSampleMoverLabel = "sample mover";
 
 namespace
 {
@@ -51,6 +57,56 @@ public:
 
 private:
     std::vector<int> m_Objects;
+};
+
+// The sample script's tuning values, stored as its serialized fields. Without the script runtime
+// (tests of the loading path) the behaviour has no instance and is written without fields.
+void SetMoverTuning(MonoBehaviour& behaviour)
+{
+    ScriptingObject* instance = behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
+    if (auto* step = static_cast<float*>(ScriptingFieldAddress(instance, "step")))
+        *step = kSampleMoverStep;
+    if (auto* turnAt = static_cast<float*>(ScriptingFieldAddress(instance, "turnAt")))
+        *turnAt = kSampleMoverTurnAt;
+    if (auto* label = static_cast<TavrecString**>(ScriptingFieldAddress(instance, "label")))
+        *label = ScriptingStringNew(kSampleMoverLabel);
+}
+
+// A bound script on an active game object wakes and schedules its Start: with the script runtime
+// the writer lends the behaviours a time and a delayed-call manager while it makes the objects.
+class WritingPlayerManagers
+{
+public:
+    WritingPlayerManagers()
+    {
+        if (!IsScriptingRuntimeStarted())
+            return;
+        Lend(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
+        Lend(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+    }
+    ~WritingPlayerManagers()
+    {
+        for (auto it = m_Lent.rbegin(); it != m_Lent.rend(); ++it)
+        {
+            SetGameManagerSlot(it->first, nullptr);
+            Object::DeleteObject(it->second);
+        }
+    }
+    WritingPlayerManagers(const WritingPlayerManagers&) = delete;
+    WritingPlayerManagers& operator=(const WritingPlayerManagers&) = delete;
+
+private:
+    void Lend(int slot, GameManager* manager)
+    {
+        if (GetGameManagerBySlot(slot) != nullptr)
+        {
+            Object::DeleteObject(manager);
+            return;
+        }
+        SetGameManagerSlot(slot, manager);
+        m_Lent.emplace_back(slot, manager);
+    }
+    std::vector<std::pair<int, GameManager*>> m_Lent;
 };
 
 bool IsPreloadedSlot(int slot)
@@ -103,6 +159,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     const std::string dataFolder = JoinPath(bundleFolder, "Data");
     if (!CreateDirectoryRecursive(dataFolder))
         return false;
+    WritingPlayerManagers lent; // outlives the objects made
     MadeObjects made;
     ContentFileSet files;
     files.AddFile(kMainData, kMainData);
@@ -157,15 +214,22 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             scripting->SetAssemblyNames({"OvrinEngine.dll", kSampleScriptAssembly});
             if (moverScript != nullptr)
                 scripting->RegisterScript(*moverScript);
+            // Opens the script assemblies, so the script's fields can be written.
+            if (IsScriptingRuntimeStarted())
+                scripting->AfterLoad(0);
         }
         files.Place(*manager, kMainData, localID++);
     }
     if (moverScript != nullptr)
     {
         files.Place(*moverScript, kMainData, localID++);
-        GameObject* mover = made.Keep(CreateActiveGameObjectWithComponents(kSampleScriptClass, "Transform", "MonoBehaviour", nullptr));
-        auto* behaviour = mover->QueryComponent<MonoBehaviour>();
+        GameObject* mover = made.Keep(CreateActiveGameObjectWithComponents(kSampleScriptClass, "Transform", nullptr));
+        // Bound and tuned before it joins the game object, which wakes it.
+        auto* behaviour = CreateObjectFromCode<MonoBehaviour>();
+        moverScript->AfterLoad(0);
         behaviour->SetScript(moverScript);
+        SetMoverTuning(*behaviour);
+        mover->AddComponentInternal(*behaviour);
         files.Place(*mover, kMainData, localID++);
         files.Place(*mover->QueryComponent<Transform>(), kMainData, localID++);
         files.Place(*behaviour, kMainData, localID++);

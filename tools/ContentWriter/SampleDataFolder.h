@@ -15,6 +15,8 @@ struct SampleDataOptions
     bool omitPreloadedManagers = false;
     // Level 0 gets the game object "Mover" with a behaviour running the sample game's script
     // (class "Mover" of "SampleGame.dll"); the scripting manager lists that assembly and script.
+    // With the script runtime started (and the assembly linked) the behaviour stores the script's
+    // tuning values as its serialized fields.
     bool sampleScript = false;
 };
 
@@ -27,5 +29,9 @@ extern const char* const kSampleDefaultResourcesFile;
 // The sample script's names.
 extern const char* const kSampleScriptClass;
 extern const char* const kSampleScriptAssembly;
+// The tuning values the sample script's fields store.
+extern const float kSampleMoverStep;
+extern const float kSampleMoverTurnAt;
+extern const char* const kSampleMoverLabel;
 // The text asset that level 0 preloads and the resource manager lists under "sample/greeting".
 extern const char* const kSampleGreetingPath;

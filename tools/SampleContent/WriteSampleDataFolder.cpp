@@ -1,7 +1,8 @@
 // WriteSampleDataFolder <bundle folder>: writes the player's sample content into <bundle folder>/Data,
 // every object made by the engine and written through its own transfers. Level 0 carries the
-// sample game's script.
+// sample game's script, whose tuning values its behaviour stores as serialized fields.
 
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tools/ContentWriter/SampleDataFolder.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     }
     InitEngineRuntimeOnce();
     InitializeEngine();
+    // The sample script's fields are written from a live instance of it.
+    StartScriptingRuntime(argc, argv);
     SampleDataOptions options;
     options.sampleScript = true;
     if (!WriteSampleDataFolder(argv[1], options))

@@ -140,14 +140,27 @@ void AssetBundle::PreloadSlice(const AssetInfo& entry) const
         ResolveInstanceID(id);
 }
 
-void AssetBundle::CollectMatches(Range range, int classID, std::vector<Object*>& result, bool firstOnly) const
+namespace
+{
+bool ObjectOfClassID(Object& object, const void* classID)
+{
+    return IsDerivedFromClassID(object.GetCachedClassID(), *static_cast<const int*>(classID));
+}
+
+Component* ComponentOfClassID(GameObject& gameObject, const void* classID)
+{
+    return gameObject.FindComponentDerivedFrom(*static_cast<const int*>(classID));
+}
+}
+
+void AssetBundle::CollectMatches(Range range, const TypeMatch& match, std::vector<Object*>& result, bool firstOnly) const
 {
     for (auto entry = range.first; entry != range.second; ++entry)
     {
         Object* asset = ResolveInstanceID(entry->second.asset.GetInstanceID());
         if (asset == nullptr)
             continue;
-        if (IsDerivedFromClassID(asset->GetCachedClassID(), classID))
+        if (match.objectMatches(*asset, match.type))
         {
             PreloadSlice(entry->second);
             result.push_back(asset);
@@ -155,7 +168,7 @@ void AssetBundle::CollectMatches(Range range, int classID, std::vector<Object*>&
                 return;
         }
         GameObject* gameObject = ObjectCast<GameObject>(asset);
-        Component* component = gameObject != nullptr ? gameObject->FindComponentDerivedFrom(classID) : nullptr;
+        Component* component = gameObject != nullptr ? match.componentOf(*gameObject, match.type) : nullptr;
         if (component != nullptr)
         {
             PreloadSlice(entry->second);
@@ -166,16 +179,26 @@ void AssetBundle::CollectMatches(Range range, int classID, std::vector<Object*>&
     }
 }
 
-Object* AssetBundle::LoadNamed(const std::string& name, int classID) const
+Object* AssetBundle::LoadNamed(const std::string& name, const TypeMatch& match) const
 {
     std::vector<Object*> result;
-    CollectMatches(GetPathRange(name), classID, result, true);
+    CollectMatches(GetPathRange(name), match, result, true);
     return result.empty() ? nullptr : result.front();
+}
+
+void AssetBundle::LoadAllOfType(const TypeMatch& match, std::vector<Object*>& result) const
+{
+    CollectMatches(GetAllRange(), match, result, false);
+}
+
+Object* AssetBundle::LoadNamed(const std::string& name, int classID) const
+{
+    return LoadNamed(name, TypeMatch{&ObjectOfClassID, &ComponentOfClassID, &classID});
 }
 
 void AssetBundle::LoadAllOfType(int classID, std::vector<Object*>& result) const
 {
-    CollectMatches(GetAllRange(), classID, result, false);
+    LoadAllOfType(TypeMatch{&ObjectOfClassID, &ComponentOfClassID, &classID}, result);
 }
 
 Object* AssetBundle::GetMainAsset() const

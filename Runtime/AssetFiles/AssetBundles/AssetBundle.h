@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class Component;
+class GameObject;
 class PreloadLevelOperation;
 class WebStreamDownload;
 
@@ -81,6 +83,16 @@ public:
     // object entry also offers its first component of the type.
     Object* LoadNamed(const std::string& name, int classID) const;
     void LoadAllOfType(int classID, std::vector<Object*>& result) const;
+    // Any other type test (a managed type: the scripting bridge's): whether an entry's object is
+    // of the type, and a game object's first component of the type (null when none).
+    struct TypeMatch
+    {
+        bool (*objectMatches)(Object& object, const void* type);
+        Component* (*componentOf)(GameObject& gameObject, const void* type);
+        const void* type;
+    };
+    Object* LoadNamed(const std::string& name, const TypeMatch& match) const;
+    void LoadAllOfType(const TypeMatch& match, std::vector<Object*>& result) const;
     // The main asset, its slice loaded first unless it is loaded already; null when there is none.
     Object* GetMainAsset() const;
 
@@ -99,7 +111,7 @@ public:
     void SetRuntimeCompatibility(uint32_t compatibility) { m_RuntimeCompatibility = compatibility; }
 
 private:
-    void CollectMatches(Range range, int classID, std::vector<Object*>& result, bool firstOnly) const;
+    void CollectMatches(Range range, const TypeMatch& match, std::vector<Object*>& result, bool firstOnly) const;
     // The inner files of the source download, in list order; empty without one.
     std::vector<std::string> InnerFileNames() const;
 

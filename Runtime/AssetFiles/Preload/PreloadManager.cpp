@@ -3,6 +3,7 @@
 #include "Runtime/AssetFiles/Persistent/LoadProgress.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Utilities/ScriptingServices.h"
 
 namespace
 {
@@ -95,7 +96,11 @@ size_t PreloadManager::SelectNextOperation() const
 
 int PreloadManager::ThreadEntry(void* manager)
 {
+    // Reading a script component makes its script instance: the loading thread is a thread of the
+    // script runtime while it runs.
+    AttachScriptingThread(nullptr);
     static_cast<PreloadManager*>(manager)->ThreadLoop();
+    DetachScriptingThread();
     return 0;
 }
 

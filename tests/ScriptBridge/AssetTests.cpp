@@ -1,0 +1,149 @@
+// Text assets and script assets as stored, and bundle entries loaded by managed type.
+
+#include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
+#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/AssetFiles/Serialize/CacherRead.h"
+#include "Runtime/AssetFiles/Serialize/CacherWrite.h"
+#include "Runtime/Mono/ComponentQueries.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "libtavrec/api/RuntimeApi.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+
+#include <cstring>
+
+namespace ovrintest
+{
+namespace
+{
+std::vector<uint8_t> Write(Object& object)
+{
+    std::vector<uint8_t> bytes;
+    MemoryCacheWriter cacher(bytes);
+    BinaryWriteTransfer transfer(0);
+    transfer.GetCachedWriter().InitWrite(cacher);
+    object.VirtualTransfer(transfer);
+    transfer.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+void Read(Object& object, const std::vector<uint8_t>& bytes)
+{
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    BinaryReadTransfer transfer(0);
+    transfer.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    object.VirtualTransfer(transfer);
+    transfer.GetCachedReader().End();
+}
+
+void PutInt(std::vector<uint8_t>& bytes, int32_t value)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + 4);
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+// A length, the bytes and zeros to the next multiple of 4.
+void PutText(std::vector<uint8_t>& bytes, const std::string& text)
+{
+    PutInt(bytes, int32_t(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.resize((bytes.size() + 3) & ~size_t(3), 0);
+}
+
+class AssetTest : public BridgeTest
+{
+};
+
+TEST_F(AssetTest, ATextAssetStoresItsTextThenItsPathEachPaddedToFour)
+{
+    auto* asset = CreateObjectFromCode<TextAsset>();
+    m_Objects.push_back(asset->GetInstanceID());
+    std::vector<uint8_t> empty;
+    PutText(empty, "");
+    PutInt(empty, 0);
+    PutInt(empty, 0);
+    EXPECT_EQ(Write(*asset), empty);
+
+    EXPECT_TRUE(asset->SetScript("hello"));
+    asset->SetPathName("a/b");
+    asset->SetName("notes");
+    std::vector<uint8_t> expected;
+    PutText(expected, "notes");
+    PutText(expected, "hello");
+    PutText(expected, "a/b");
+    const std::vector<uint8_t> bytes = Write(*asset);
+    EXPECT_EQ(bytes, expected);
+
+    auto* copy = CreateObjectFromCode<TextAsset>();
+    m_Objects.push_back(copy->GetInstanceID());
+    Read(*copy, bytes);
+    EXPECT_EQ(copy->GetScriptText(), "hello");
+    EXPECT_EQ(copy->GetPathName(), "a/b");
+    // Plain text names no class: the same empty string every time.
+    EXPECT_TRUE(copy->GetScriptClassName().empty());
+    EXPECT_EQ(&copy->GetScriptClassName(), &asset->GetScriptClassName());
+}
+
+TEST_F(AssetTest, AScriptAssetStoresNoTextAndNamesItsClass)
+{
+    MonoScript& script = Script("Recorder");
+    TextAsset& asText = script;
+    EXPECT_TRUE(asText.SetScript("ignored"));
+    EXPECT_EQ(asText.GetScriptClassName(), "Recorder");
+    std::vector<uint8_t> expected;
+    PutText(expected, "");   // name
+    PutInt(expected, 0);     // execution order
+    PutInt(expected, 0);     // properties hash
+    PutText(expected, "Recorder");
+    PutText(expected, "");
+    PutText(expected, "BridgeTests.dll");
+    expected.push_back(0); // not an editor script
+    EXPECT_EQ(Write(script), expected);
+}
+
+TEST_F(AssetTest, BundleEntriesLoadByManagedTypeThemselvesOrByAComponent)
+{
+    GameObject& hero = MakeGameObject("hero");
+    AddScript(hero, Script("QueryDerived"));
+    MonoScript& script = Script("QueryOther");
+    // A bundle with the entries "hero" (the game object) and "item" (a script asset), references
+    // stored as instance IDs.
+    std::vector<uint8_t> bytes;
+    PutText(bytes, "bundle");
+    PutInt(bytes, 0); // preload table
+    PutInt(bytes, 2);
+    for (const auto& [key, id] : {std::pair<std::string, int32_t>{"hero", hero.GetInstanceID()}, {"item", script.GetInstanceID()}})
+    {
+        PutText(bytes, key);
+        PutInt(bytes, 0); // preload slice
+        PutInt(bytes, 0);
+        PutInt(bytes, id); // without file conversion the instance ID, then an unused path ID
+        PutInt(bytes, 0);
+    }
+    for (int i = 0; i < 4; ++i)
+        PutInt(bytes, 0); // main asset
+    PutInt(bytes, 0);     // script records
+    PutInt(bytes, 0);     // class records
+    PutInt(bytes, 1);     // runtime compatibility
+    auto* bundle = CreateObjectFromCode<AssetBundle>();
+    m_Objects.push_back(bundle->GetInstanceID());
+    Read(*bundle, bytes);
+    ASSERT_EQ(bundle->LoadNamed("HERO", GameObject::kClassID), &hero);
+
+    auto classNamed = [](const char* nameSpace, const char* name) { return ScriptingFindClass(nameSpace, name); };
+    // A script class: the game object's behaviour; an engine API class: the object itself or its component.
+    EXPECT_EQ(LoadNamedOfScriptType(*bundle, "hero", classNamed("", "QueryBase")), hero.GetComponentAtIndex(1));
+    EXPECT_EQ(LoadNamedOfScriptType(*bundle, "hero", classNamed("OvrinEngine", "Transform")), hero.GetComponentAtIndex(0));
+    EXPECT_EQ(LoadNamedOfScriptType(*bundle, "hero", classNamed("", "QueryOther")), nullptr);
+    EXPECT_EQ(LoadNamedOfScriptType(*bundle, "item", classNamed("", "QueryOther")), nullptr);
+    std::vector<Object*> all;
+    LoadAllOfScriptType(*bundle, classNamed("OvrinEngine", "Behaviour"), all);
+    EXPECT_EQ(all, (std::vector<Object*>{hero.GetComponentAtIndex(1)}));
+    all.clear();
+    LoadAllOfScriptType(*bundle, classNamed("OvrinEngine", "Object"), all);
+    EXPECT_EQ(all, (std::vector<Object*>{&hero, hero.GetComponentAtIndex(0), &script}));
+}
+}
+}
