@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -134,20 +135,17 @@ void FuzzCombiners(const uint8_t*& data, size_t& size)
 // allocation, so any write outside it is caught.
 void FuzzReadback(const uint8_t*& data, size_t& size)
 {
-    ReadbackImageGLES20 image{};
-    image.format = Take<uint8_t>(data, size) % 32;
-    image.width = Take<int8_t>(data, size);
-    image.height = Take<int8_t>(data, size);
-    image.rowBytes = Take<int16_t>(data, size);
+    const int format = Take<uint8_t>(data, size) % 32;
+    const int imageWidth = Take<int8_t>(data, size);
+    const int imageHeight = Take<int8_t>(data, size);
+    const int rowBytes = Take<int16_t>(data, size);
     const int x = Take<int8_t>(data, size), y = Take<int8_t>(data, size);
     const int width = Take<int32_t>(data, size), height = Take<int32_t>(data, size);
     const int destX = Take<int32_t>(data, size), destY = Take<int32_t>(data, size);
-    const size_t bytes = image.rowBytes > 0 && image.height > 0
-                             ? static_cast<size_t>(image.rowBytes) * static_cast<size_t>(image.height)
-                             : 0;
+    const size_t bytes = rowBytes > 0 && imageHeight > 0 ? static_cast<size_t>(rowBytes) * static_cast<size_t>(imageHeight) : 0;
     std::vector<uint8_t> pixels(bytes);
-    image.data = pixels.empty() ? nullptr : pixels.data();
-    s_Device->ReadbackImageInto(image, x, y, width, height, destX, destY);
+    ImageReference image(imageWidth, imageHeight, rowBytes, format, pixels.empty() ? nullptr : pixels.data());
+    s_Device->ReadbackImage(image, x, y, width, height, destX, destY);
 }
 } // namespace
 
