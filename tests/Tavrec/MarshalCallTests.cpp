@@ -7,9 +7,11 @@
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/InteropMemory.h"
 #include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/PlatformInvoke.h"
 #include "libtavrec/vm/Reflection.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/TypeObjects.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +25,7 @@ using corlib::SystemType;
 
 namespace
 {
-SystemType* TypeOfClass(TavrecClass* klass)
-{
-    return Reflection::TypeObjectForType(Class::GetType(klass));
-}
+using ovrintest::TypeOfClass;
 }
 
 TEST(MarshalCalls, StringDataOffsetIsWhereTheUnitsAre)
@@ -142,11 +141,11 @@ int32_t Halve(int32_t value)
     return value / 2;
 }
 
-// What compiled code gives a delegate class for calls into native code: the target is the
-// delegate, the method record the native function's.
-int32_t CallbackNativeInvoke(void*, int32_t value, const TavrecMethod* method)
+int g_CountedHalves = 0;
+int32_t CountedHalve(int32_t value)
 {
-    return reinterpret_cast<int32_t (*)(int32_t)>(method->methodPointer)(value);
+    ++g_CountedHalves;
+    return value / 2;
 }
 }
 
@@ -193,18 +192,111 @@ TEST(MarshalCalls, DelegatesForFunctionPointers)
     const std::string notDelegate =
         ovrintest::ManagedExceptionOf([&] { MarshalCalls::GetDelegateForFunctionPointer(halve, TypeOfClass(ClassOf<zoo::Animal>())); });
     EXPECT_EQ(notDelegate, "ArgumentException: Type is not a delegate type.");
-    // Without invoke code for native calls a delegate would call through null when invoked.
-    const std::string noInvokeCode = ovrintest::ManagedExceptionOf([&] { MarshalCalls::GetDelegateForFunctionPointer(halve, callbackType); });
-    EXPECT_EQ(noInvokeCode, "NotSupportedException: The delegate type 'Zoo.Callback' cannot call a native function: it has no native invoke code.");
+    const std::string multicast = ovrintest::ManagedExceptionOf(
+        [&] { MarshalCalls::GetDelegateForFunctionPointer(halve, TypeOfClass(g_CoreClasses.multicastDelegateClass)); });
+    EXPECT_EQ(multicast, "ArgumentException: Type is not a delegate type.");
 
-    TavrecClass* callbackClass = ClassOf<zoo::Callback>();
-    ClassPatch patch(callbackClass);
-    callbackClass->nativeInvokeCode = reinterpret_cast<TavrecMethodPointer>(&CallbackNativeInvoke);
     auto* first = reinterpret_cast<zoo::Callback*>(MarshalCalls::GetDelegateForFunctionPointer(halve, callbackType));
     auto* second = reinterpret_cast<zoo::Callback*>(MarshalCalls::GetDelegateForFunctionPointer(halve, callbackType));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->klass, callbackClass);
+    EXPECT_EQ(first->klass, ClassOf<zoo::Callback>());
     EXPECT_NE(first, second);
     EXPECT_EQ(first->method, second->method) << "one method record per function pointer";
     EXPECT_EQ(first->Invoke(20), 10);
+}
+
+namespace
+{
+// Delegate types whose signatures have native forms, and some that have none.
+TAVREC_DELEGATE(NativeAdd, int32_t, int32_t a, int32_t b);
+TAVREC_DELEGATE(NativeScale, double, double value, int32_t factor);
+TAVREC_DELEGATE(NativeIsEven, bool, int32_t value);
+TAVREC_DELEGATE(NativeIncrement, void, int32_t& value);
+TAVREC_DELEGATE(NativeMirror, zoo::Point, zoo::Point point);
+TAVREC_DELEGATE(NativeUpper, TavrecString*, TavrecString* text);
+TAVREC_DELEGATE(NativeLength, int32_t, Ref<TavrecString> text);
+TAVREC_DELEGATE(NativeOfObject, int32_t, Ref<zoo::Animal> animal);
+TAVREC_DELEGATE(NativeOfLabelled, int32_t, zoo::Labelled labelled);
+TAVREC_DELEGATE(NativeOfStringReference, void, TavrecString*& text);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeAdd);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeScale);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeIsEven);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeIncrement);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeMirror);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeUpper);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeLength);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeOfObject);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeOfLabelled);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeOfStringReference);
+
+// A delegate of type D over a function of the platform-invoke test library.
+template <class D>
+D* OverLibraryFunction(const char* entry)
+{
+    void* function = PlatformInvoke::ResolveEntryPoint(PInvokeEntry{"tavrecpinvoketest", entry, 0, 0, 0});
+    return reinterpret_cast<D*>(MarshalCalls::GetDelegateForFunctionPointer(function, TypeOfClass(ClassOf<D>())));
+}
+}
+
+TEST(MarshalCalls, DelegatesCallNativeFunctionsWithMarshalledArguments)
+{
+    EXPECT_EQ(OverLibraryFunction<NativeAdd>("tavrec_pinvoke_add")->Invoke(40, 2), 42);
+    EXPECT_EQ(OverLibraryFunction<NativeScale>("tavrec_pinvoke_scale")->Invoke(-1.25, 3), -3.75);
+    NativeIsEven* isEven = OverLibraryFunction<NativeIsEven>("tavrec_pinvoke_is_even");
+    EXPECT_TRUE(isEven->Invoke(4));
+    EXPECT_FALSE(isEven->Invoke(7));
+    int32_t counter = 5;
+    OverLibraryFunction<NativeIncrement>("tavrec_pinvoke_increment")->Invoke(counter);
+    EXPECT_EQ(counter, 6) << "by reference: the native side writes the caller's value";
+    const zoo::Point mirrored = OverLibraryFunction<NativeMirror>("tavrec_pinvoke_mirror")->Invoke(zoo::Point{3, -9});
+    EXPECT_EQ(mirrored.x, -9);
+    EXPECT_EQ(mirrored.y, 3);
+
+    // Texts go as UTF-8 and come back as new strings; the native copy is freed on return.
+    TavrecString* upper = OverLibraryFunction<NativeUpper>("tavrec_pinvoke_upper")->Invoke(String::New("h\xC3\xA9llo"));
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(String::ToUtf8(upper), "H\xC3\xA9LLO") << "toupper leaves the bytes of non-ASCII letters";
+    NativeLength* length = OverLibraryFunction<NativeLength>("tavrec_pinvoke_length");
+    EXPECT_EQ(length->Invoke(String::New("h\xC3\xA9")), 3) << "bytes of the UTF-8 form";
+    EXPECT_EQ(length->Invoke(static_cast<TavrecString*>(nullptr)), -1) << "null goes as a null text";
+}
+
+TEST(MarshalCalls, DelegateTypesWithoutANativeFormAreRefused)
+{
+    void* add = PlatformInvoke::ResolveEntryPoint(PInvokeEntry{"tavrecpinvoketest", "tavrec_pinvoke_add", 0, 0, 0});
+    struct Case
+    {
+        TavrecClass* klass;
+        const char* name;
+    };
+    const Case cases[] = {
+        {ClassOf<NativeOfObject>(), "Zoo.NativeOfObject"},
+        {ClassOf<NativeOfLabelled>(), "Zoo.NativeOfLabelled"},
+        {ClassOf<NativeOfStringReference>(), "Zoo.NativeOfStringReference"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.klass->nativeInvokeCode, nullptr) << c.name;
+        const std::string refused = ovrintest::ManagedExceptionOf([&] { MarshalCalls::GetDelegateForFunctionPointer(add, TypeOfClass(c.klass)); });
+        EXPECT_EQ(refused, std::string("NotSupportedException: The delegate type '") + c.name +
+                               "' cannot call a native function: it has no native invoke code.");
+    }
+}
+
+TEST(MarshalCalls, NativeDelegatesCombineWithManagedOnes)
+{
+    g_CountedHalves = 0;
+    auto* native = reinterpret_cast<zoo::Callback*>(
+        MarshalCalls::GetDelegateForFunctionPointer(reinterpret_cast<void*>(&CountedHalve), TypeOfClass(ClassOf<zoo::Callback>())));
+    auto* animal = New<zoo::Animal>();
+    animal->legs = 4;
+    zoo::Callback* managed = zoo::Callback::New<&zoo::Animal::AddLegs>(animal);
+    zoo::Callback* nativeLast = zoo::Callback::Combine(managed, native);
+    EXPECT_EQ(nativeLast->Invoke(30), 15);
+    EXPECT_EQ(g_CountedHalves, 1);
+    zoo::Callback* managedLast = zoo::Callback::Combine(native, managed);
+    EXPECT_EQ(managedLast->Invoke(30), 34);
+    EXPECT_EQ(g_CountedHalves, 2) << "the copied native entry still calls through its native invoke code";
+    EXPECT_EQ(zoo::Callback::Remove(managedLast, native)->Invoke(30), 34);
+    EXPECT_EQ(g_CountedHalves, 2);
 }
