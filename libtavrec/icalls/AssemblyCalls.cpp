@@ -270,7 +270,7 @@ bool AssemblyCalls::ParseName(TavrecObjectHeader* nameObject, TavrecString* text
     return true;
 }
 
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_AssemblyCalls{
     {"System.Reflection.Assembly::get_fullname()", Call(&AssemblyCalls::GetFullName)},
     {"System.Reflection.Assembly::get_location()", Call(&AssemblyCalls::GetLocation)},
     {"System.Reflection.Assembly::GetEntryAssembly()", Call(&Answer::Null)},

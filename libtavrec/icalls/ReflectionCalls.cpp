@@ -448,7 +448,7 @@ TavrecObjectHeader* ReflectionCalls::GetCurrentMethod()
     return StackTrace::GetFrameAt(0, &method) && method != nullptr ? Reflection::MethodObject(method, nullptr) : nullptr;
 }
 
-static const ImplementedCalls s_Calls{
+static const ImplementedCalls s_ReflectionCalls{
     {"System.Reflection.FieldInfo::GetUnmanagedMarshal()", Call(&Answer::Null)},
     {"System.Reflection.FieldInfo::internal_from_handle_type(System.IntPtr,System.IntPtr)", Call(&ReflectionCalls::FieldFromHandle)},
     {"System.Reflection.FieldInfo::GetTypeModifiers(System.Boolean)", Call(&FieldTypeModifiers)},

@@ -494,4 +494,8 @@ TEST(ReflectionCalls, RefusalsNameTheCallAndItsReason)
         EXPECT_TRUE(message.size() >= std::strlen(c.ending) && message.compare(message.size() - std::strlen(c.ending), std::string::npos, c.ending) == 0)
             << message;
     }
+    // Attribute data has the source and line its own refusal names.
+    EXPECT_EQ(RefusalOf("System.MonoCustomAttrs::GetCustomAttributesDataInternal(System.Reflection.ICustomAttributeProvider)"),
+              "NotSupportedException: libtavrec/icalls/mscorlib/System/MonoCustomAttrs(80) : Unsupported internal call for "
+              "TAVREC:MonoCustomAttrs::GetCustomAttributesDataInternal - \"This icall is not supported by tavrec.\"");
 }
