@@ -1,6 +1,7 @@
 // The compiler-services and marshalling calls: arrays from constant data, native texts and
 // memory, structure sizes and offsets, and the refusals.
 
+#include "libtavrec/icalls/GCHandleCalls.h"
 #include "libtavrec/icalls/ImplementedCalls.h"
 #include "libtavrec/icalls/MarshalCalls.h"
 #include "libtavrec/vm/Array.h"
@@ -299,4 +300,36 @@ TEST(MarshalCalls, NativeDelegatesCombineWithManagedOnes)
     EXPECT_EQ(g_CountedHalves, 2) << "the copied native entry still calls through its native invoke code";
     EXPECT_EQ(zoo::Callback::Remove(managedLast, native)->Invoke(30), 34);
     EXPECT_EQ(g_CountedHalves, 2);
+}
+
+TEST(GCHandleCalls, PinnedAddressesTargetsAndRefusals)
+{
+    constexpr int32_t kPinned = 3;
+    constexpr int32_t kNormal = 2;
+    auto* bytes = ArrayOf<uint8_t>::New(4);
+    const int32_t pinned = GCHandleCalls::GetTargetHandle(bytes, 0, kPinned);
+    EXPECT_EQ(GCHandleCalls::GetTarget(pinned), bytes);
+    EXPECT_EQ(GCHandleCalls::GetAddrOfPinnedObject(pinned), reinterpret_cast<intptr_t>(bytes->Data())) << "the first element";
+    TavrecString* text = String::New("pin");
+    const int32_t pinnedText = GCHandleCalls::GetTargetHandle(text, 0, kPinned);
+    EXPECT_EQ(GCHandleCalls::GetAddrOfPinnedObject(pinnedText), reinterpret_cast<intptr_t>(text->chars)) << "the first unit";
+    zoo::Point point{1, 2};
+    TavrecObjectHeader* boxed = Object::BoxValue(ClassOf<zoo::Point>(), &point);
+    const int32_t pinnedPoint = GCHandleCalls::GetTargetHandle(boxed, 0, kPinned);
+    EXPECT_EQ(GCHandleCalls::GetAddrOfPinnedObject(pinnedPoint), reinterpret_cast<intptr_t>(Object::UnboxedData(boxed))) << "the first field";
+
+    const int32_t normal = GCHandleCalls::GetTargetHandle(bytes, 0, kNormal);
+    EXPECT_EQ(GCHandleCalls::GetAddrOfPinnedObject(normal), -2) << "not pinned";
+    const std::string refused = ovrintest::ManagedExceptionOf([] { GCHandleCalls::GetTargetHandle(New<zoo::Animal>(), 0, kPinned); });
+    EXPECT_EQ(refused, "ArgumentException: Object contains non-primitive or non-blittable data.");
+
+    // A pinned handle whose target became null answers address 0, not what the slot held before.
+    EXPECT_EQ(GCHandleCalls::GetTargetHandle(nullptr, pinned, -1), pinned);
+    EXPECT_EQ(GCHandleCalls::GetTarget(pinned), nullptr);
+    EXPECT_EQ(GCHandleCalls::GetAddrOfPinnedObject(pinned), 0);
+    EXPECT_TRUE(GCHandleCalls::CheckCurrentDomain(pinned));
+    for (int32_t handle : {pinned, pinnedText, pinnedPoint, normal})
+        GCHandleCalls::FreeHandle(handle);
+    EXPECT_EQ(GCHandleCalls::GetTarget(normal), nullptr) << "freed";
+    GCHandleCalls::FreeHandle(normal); // freeing twice is harmless
 }
