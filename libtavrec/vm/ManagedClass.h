@@ -50,7 +50,7 @@
 #define TAVREC_FIELD_NAME(field) TAVREC_EAT field
 #define TAVREC_DECLARE_FIELD(field) TAVREC_UNPAREN field;
 #define TAVREC_COUNT_FIELD(field) +1
-#define TAVREC_FIELD_HOLDS_REFERENCES(field) || ::tavrec::vm::HoldsManagedReferences<decltype(TavrecFieldOwner::TAVREC_FIELD_NAME(field))>()
+#define TAVREC_FIELD_IS_BLITTABLE(field) &&::tavrec::vm::IsBlittableField<decltype(TavrecFieldOwner::TAVREC_FIELD_NAME(field))>()
 #define TAVREC_DESCRIBE_FIELD(field)                                                                                          \
     sink.template Field<decltype(TavrecFieldOwner::TAVREC_FIELD_NAME(field)), offsetof(TavrecFieldOwner, TAVREC_FIELD_NAME(field))>( \
         TAVREC_STR(TAVREC_FIELD_NAME(field)));
@@ -60,7 +60,7 @@
 #define TAVREC_FIELD_LIST(...)                                                                                                \
     TAVREC_FOR_EACH(TAVREC_DECLARE_FIELD, __VA_ARGS__)                                                                       \
     [[maybe_unused]] static constexpr int kTavrecFieldCount = 0 TAVREC_FOR_EACH(TAVREC_COUNT_FIELD, __VA_ARGS__);                             \
-    [[maybe_unused]] static constexpr bool kTavrecFieldsHoldReferences = false TAVREC_FOR_EACH(TAVREC_FIELD_HOLDS_REFERENCES, __VA_ARGS__);  \
+    [[maybe_unused]] static constexpr bool kTavrecFieldsAreBlittable = true TAVREC_FOR_EACH(TAVREC_FIELD_IS_BLITTABLE, __VA_ARGS__);       \
     template <class Sink>                                                                                                    \
     static void TavrecDescribeFields(Sink& sink)                                                                             \
     {                                                                                                                        \

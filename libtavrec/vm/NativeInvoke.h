@@ -5,7 +5,7 @@
 // - numbers and enums as they are; bool as a 4-byte 0 or 1;
 // - strings as NUL-terminated UTF-8 copies (null for null), freed when the call returns;
 // - native addresses (void*, NativePtr<T>, IntPtr) as they are;
-// - structs without managed references by value, in their own layout;
+// - blittable structs (numbers, enums and addresses, no bool or char) by value, in their own layout;
 // - by-reference numbers, enums, addresses and such structs as the address of the value.
 // A returned text becomes a new string; the text is the callee's allocation and is freed with the
 // C allocator, as the class library's marshaller frees what native code hands it. A signature
@@ -18,14 +18,18 @@
 
 namespace tavrec::vm
 {
-// Whether a field of type M holds a managed reference (directly or in a struct's fields).
+// Whether a field of type M has the same bytes in native memory: numbers, enums, native addresses
+// and structs of such fields do; managed references do not, nor do bool (4 bytes natively) and
+// char (a single byte of text natively).
 template <class M>
-constexpr bool HoldsManagedReferences()
+constexpr bool IsBlittableField()
 {
-    if constexpr (IsRef<M>::value || std::is_pointer_v<M>)
+    if constexpr (std::is_arithmetic_v<M>)
+        return !std::is_same_v<M, bool> && !std::is_same_v<M, char16_t>;
+    else if constexpr (std::is_enum_v<M> || IsNativePtr<M>::value || std::is_same_v<M, IntPtr> || std::is_same_v<M, UIntPtr>)
         return true;
-    else if constexpr (requires { M::kTavrecFieldsHoldReferences; })
-        return M::kTavrecFieldsHoldReferences;
+    else if constexpr (requires { M::kTavrecFieldsAreBlittable; })
+        return M::kTavrecFieldsAreBlittable;
     else
         return false;
 }
@@ -59,7 +63,7 @@ constexpr bool kIsNumber = std::is_arithmetic_v<T> && !std::is_same_v<T, bool> &
 // A managed struct whose own layout is its native one.
 template <class T>
 constexpr bool kIsPlainStruct = requires { typename T::TavrecSelf; } && std::is_class_v<T> && !std::is_base_of_v<TavrecObjectHeader, T> &&
-                                !HoldsManagedReferences<T>();
+                                IsBlittableField<T>();
 
 template <class T>
     requires(kIsNumber<T> || std::is_enum_v<T> || kIsPlainStruct<T> || std::is_same_v<T, void*> || std::is_same_v<T, const void*>)

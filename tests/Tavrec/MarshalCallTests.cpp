@@ -219,6 +219,14 @@ TAVREC_DELEGATE(NativeLength, int32_t, Ref<TavrecString> text);
 TAVREC_DELEGATE(NativeOfObject, int32_t, Ref<zoo::Animal> animal);
 TAVREC_DELEGATE(NativeOfLabelled, int32_t, zoo::Labelled labelled);
 TAVREC_DELEGATE(NativeOfStringReference, void, TavrecString*& text);
+// A Boolean field is 4 bytes natively: the struct's own layout is not its native one.
+struct Flagged
+{
+    TAVREC_STRUCT_FIELDS(Flagged, (int32_t) value, (bool) on);
+};
+TAVREC_DELEGATE(NativeOfFlagged, int32_t, Flagged flagged);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Flagged);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeOfFlagged);
 TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeAdd);
 TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeScale);
 TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeIsEven);
@@ -274,6 +282,7 @@ TEST(MarshalCalls, DelegateTypesWithoutANativeFormAreRefused)
         {ClassOf<NativeOfObject>(), "Zoo.NativeOfObject"},
         {ClassOf<NativeOfLabelled>(), "Zoo.NativeOfLabelled"},
         {ClassOf<NativeOfStringReference>(), "Zoo.NativeOfStringReference"},
+        {ClassOf<NativeOfFlagged>(), "Zoo.NativeOfFlagged"},
     };
     for (const Case& c : cases)
     {
