@@ -204,6 +204,20 @@ TEST(MarshalCalls, DelegatesForFunctionPointers)
     EXPECT_NE(first, second);
     EXPECT_EQ(first->method, second->method) << "one method record per function pointer";
     EXPECT_EQ(first->Invoke(20), 10);
+
+    // The function's record reads as the delegate's Invoke, so reflection on it has a name and a
+    // class; reflection cannot call it, its delegate does.
+    const TavrecMethod* method = first->method;
+    EXPECT_STREQ(method->name, "Invoke");
+    EXPECT_EQ(method->declaringClass, ClassOf<zoo::Callback>());
+    EXPECT_EQ(method->parameterCount, 1);
+    EXPECT_NE(Reflection::MethodObject(method, nullptr), nullptr);
+    int32_t argument = 8;
+    void* arguments[] = {&argument};
+    TavrecException* thrown = nullptr;
+    EXPECT_EQ(Runtime::Invoke(method, first, arguments, &thrown), nullptr);
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_EQ(String::ToUtf8(thrown->message), "The method stands for a native function: call it through its delegate.");
 }
 
 namespace
