@@ -5,7 +5,10 @@
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/Reflection.h"
+#include "libtavrec/vm/corlib/Reflection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -197,7 +200,24 @@ bool BufferCalls::BlockCopyInternal(TavrecArray* source, int32_t sourceOffset, T
 }
 
 // This file's class-library calls.
+TavrecArray* ArrayCalls::CreateInstanceImpl(TavrecObjectHeader* elementType, TavrecArray* lengths, TavrecArray* lowerBounds)
+{
+    TavrecClass* element = Reflection::ClassFromSystemType(reinterpret_cast<corlib::SystemType*>(elementType));
+    if (element == nullptr || lengths == nullptr)
+        Exception::Throw(Exception::CreateArgumentNull(element == nullptr ? "elementType" : "lengths"));
+    const int32_t rank = Array::GetLength(lengths);
+    if (rank < 1 || (lowerBounds != nullptr && Array::GetLength(lowerBounds) != rank))
+        Exception::Throw(Exception::CreateArgument(nullptr, "The lengths and lower bounds must be of the array's rank."));
+    const auto* lengthValues = static_cast<const int32_t*>(Array::GetElementAddress(lengths, sizeof(int32_t), 0));
+    const auto* boundValues = lowerBounds != nullptr ? static_cast<const int32_t*>(Array::GetElementAddress(lowerBounds, sizeof(int32_t), 0)) : nullptr;
+    // A single dimension from 0 is a vector; any other shape keeps its bounds.
+    const bool fromZero = boundValues == nullptr || std::all_of(boundValues, boundValues + rank, [](int32_t bound) { return bound == 0; });
+    TavrecClass* arrayClass = Array::GetArrayClass(element, uint32_t(rank), rank > 1 || !fromZero);
+    return Array::AllocateMultiDimensional(arrayClass, lengthValues, boundValues);
+}
+
 static const ImplementedCalls s_ArrayCalls{
+    {"System.Array::CreateInstanceImpl(System.Type,System.Int32[],System.Int32[])", Call(&ArrayCalls::CreateInstanceImpl)},
     {"System.Array::ClearInternal(System.Array,System.Int32,System.Int32)", Call(&ArrayCalls::ClearInternal)},
     {"System.Array::Clone()", Call(&ArrayCalls::Clone)},
     {"System.Array::FastCopy(System.Array,System.Int32,System.Array,System.Int32,System.Int32)", Call(&ArrayCalls::FastCopy)},

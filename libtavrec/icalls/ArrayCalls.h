@@ -24,6 +24,9 @@ void SetValue(TavrecArray* array, TavrecObjectHeader* value, TavrecArray* indice
 void ClearInternal(TavrecArray* array, int32_t first, int32_t count);
 // A shallow copy with the same lengths and lower bounds.
 TavrecArray* Clone(TavrecArray* array);
+// A new array of the element type (a System.Type) with one dimension per length; null lower
+// bounds are all 0. A negative length throws OverflowException.
+TavrecArray* CreateInstanceImpl(TavrecObjectHeader* elementType, TavrecArray* lengths, TavrecArray* lowerBounds);
 // false (nothing copied) when the arrays cannot be copied as one block; the caller then copies
 // element by element.
 bool FastCopy(TavrecArray* source, int32_t sourceIndex, TavrecArray* destination, int32_t destinationIndex,

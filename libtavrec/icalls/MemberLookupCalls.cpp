@@ -4,6 +4,7 @@
 #include "libtavrec/utils/StringUtils.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Lookup.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/Reflection.h"
@@ -372,6 +373,14 @@ bool MemberLookupCalls::IsDefinedInternal(TavrecObjectHeader* provider, SystemTy
     return attributeClass != nullptr && Reflection::AttributeListHas(Reflection::CustomAttributesOf(CheckedProvider(provider)), attributeClass);
 }
 
+// The class library's attribute data needs the attributes' constructor arguments, which the
+// compiled metadata does not keep: refused by name.
+[[noreturn]] static void GetCustomAttributesDataInternal(TavrecObjectHeader*)
+{
+    InternalCalls::RaiseUnsupported("libtavrec/icalls/mscorlib/System/MonoCustomAttrs", 80, "MonoCustomAttrs::GetCustomAttributesDataInternal",
+                                    "This icall is not supported by tavrec.");
+}
+
 static const ImplementedCalls s_MemberLookupCalls{
     {"System.MonoType::GetField(System.String,System.Reflection.BindingFlags)", Call(&MemberLookupCalls::GetField)},
     {"System.MonoType::GetFields_internal(System.Reflection.BindingFlags,System.Type)", Call(&MemberLookupCalls::GetFields)},
@@ -384,5 +393,6 @@ static const ImplementedCalls s_MemberLookupCalls{
     {"System.MonoType::GetNestedTypes(System.Reflection.BindingFlags)", Call(&MemberLookupCalls::GetNestedTypes)},
     {"System.MonoCustomAttrs::GetCustomAttributesInternal(System.Reflection.ICustomAttributeProvider,System.Type,System.Boolean)", Call(&MemberLookupCalls::GetCustomAttributesInternal)},
     {"System.MonoCustomAttrs::IsDefinedInternal(System.Reflection.ICustomAttributeProvider,System.Type)", Call(&MemberLookupCalls::IsDefinedInternal)},
+    {"System.MonoCustomAttrs::GetCustomAttributesDataInternal(System.Reflection.ICustomAttributeProvider)", Call(&GetCustomAttributesDataInternal)},
 };
 }

@@ -3,6 +3,7 @@
 #include "libtavrec/os/ErrorCodes.h"
 #include "libtavrec/os/RetryInterrupted.h"
 #include "libtavrec/os/Poll.h"
+#include "libtavrec/os/RetryInterrupted.h"
 #include "libtavrec/os/ThreadLocalSlot.h"
 
 #include <arpa/inet.h>

@@ -33,6 +33,8 @@ TavrecObjectHeader* CallInvoker(const TavrecMethod* method, void* target, void**
     ClearException(exception);
     try
     {
+        if (method->invoker == nullptr) // the record of a native function, which its delegate calls
+            Exception::Throw(Exception::CreateNotSupported("The method stands for a native function: call it through its delegate."));
         return method->invoker(method, target, arguments);
     }
     catch (const TavrecExceptionWrapper& wrapper)

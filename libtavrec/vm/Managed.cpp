@@ -12,6 +12,18 @@ bool SameEntry(const TavrecMulticastDelegate* a, const TavrecMulticastDelegate* 
     return a->klass == b->klass && a->target == b->target && a->method == b->method;
 }
 
+// The entry as it is, code included: a delegate over a native function calls through its class's
+// native invoke code, not through its method record.
+TavrecMulticastDelegate* CopyEntry(const TavrecMulticastDelegate* entry)
+{
+    auto* copy = static_cast<TavrecMulticastDelegate*>(Object::Allocate(entry->klass));
+    copy->methodPtr = entry->methodPtr;
+    copy->invokeImpl = entry->invokeImpl;
+    copy->target = entry->target;
+    copy->method = entry->method;
+    return copy;
+}
+
 // Chains are immutable once made, so a result may share an operand's older entries. This
 // appends copies of the entries of list newer than stop, first called first, after last; the
 // chain is walked by recursion, so no reference leaves the scanned stack.
@@ -20,7 +32,7 @@ TavrecMulticastDelegate* AppendCopies(TavrecMulticastDelegate* last, TavrecMulti
     if (list == stop)
         return last;
     last = AppendCopies(last, list->prev, stop);
-    TavrecMulticastDelegate* copy = Delegates::Make(list->klass, list->target, list->method);
+    TavrecMulticastDelegate* copy = CopyEntry(list);
     copy->prev = last;
     return copy;
 }

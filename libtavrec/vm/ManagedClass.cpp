@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
-#include <deque>
 #include <unordered_map>
 
 namespace tavrec::vm
@@ -145,20 +144,85 @@ void CheckSameSignature(const ClassDescription& d, const ClassDescription::Metho
         DeclarationFault(d, "has another signature than its slot: ", entry.method->name);
 }
 
-// Generic method definitions share one container per parameter number: the runtime compares
-// method type parameters by record identity.
+// Method type parameters T0, T1, ... are one list that every generic method definition shares:
+// the runtime compares them by record identity. Each definition has a container of its own over
+// the start of the list, with its own parameter count.
+constexpr uint16_t kMaxMethodTypeParameters = 16;
 struct MethodParameterRecords
 {
-    TavrecGenericContainer container{nullptr, TavrecGenericContainer::kMethodOwnerBit, nullptr};
-    std::deque<TavrecGenericParameter> parameters;
-    std::deque<TavrecType> types;
-    std::deque<std::string> names;
+    TavrecGenericContainer container{nullptr, TavrecGenericContainer::kMethodOwnerBit | kMaxMethodTypeParameters, parameters};
+    TavrecGenericParameter parameters[kMaxMethodTypeParameters];
+    TavrecType types[kMaxMethodTypeParameters];
+    std::string names[kMaxMethodTypeParameters];
+
+    MethodParameterRecords()
+    {
+        for (uint16_t n = 0; n < kMaxMethodTypeParameters; ++n)
+        {
+            names[n] = "T" + std::to_string(n);
+            parameters[n] = TavrecGenericParameter{&container, names[n].c_str(), n, 0};
+            types[n] = TavrecType{&parameters[n], 0, kTypeMethodVar, 0, 0, 0};
+        }
+    }
 };
 
 MethodParameterRecords& MethodParameters()
 {
     static MethodParameterRecords records;
     return records;
+}
+
+// One more than the highest method type parameter the type uses; 0 when it uses none.
+uint32_t MethodParametersUsedBy(const TavrecType* type)
+{
+    if (type == nullptr)
+        return 0;
+    switch (type->kind)
+    {
+    case kTypeMethodVar:
+        return static_cast<const TavrecGenericParameter*>(type->data)->number + 1u;
+    case kTypeSzArray:
+    case kTypePointer:
+        return MethodParametersUsedBy(static_cast<const TavrecType*>(type->data));
+    case kTypeArray:
+        return MethodParametersUsedBy(static_cast<const TavrecArrayType*>(type->data)->elementType);
+    case kTypeGenericInst:
+    {
+        const TavrecGenericInstance* arguments = static_cast<const TavrecGenericClass*>(type->data)->context.classInstance;
+        uint32_t used = 0;
+        for (uint32_t i = 0; arguments != nullptr && i < arguments->typeArgumentCount; ++i)
+            used = std::max(used, MethodParametersUsedBy(arguments->typeArguments[i]));
+        return used;
+    }
+    default:
+        return 0;
+    }
+}
+
+// Each generic method definition's container: its parameter count is the number of arguments
+// its instantiations take, or what its signature uses when it has none.
+void BuildGenericMethodContainers(ClassDescription& d)
+{
+    for (ClassDescription::MethodEntry& entry : d.methods)
+    {
+        TavrecMethod& method = *entry.method;
+        if (!method.isGeneric)
+            continue;
+        uint32_t count = MethodParametersUsedBy(method.returnType);
+        for (const TavrecType* parameter : entry.parameterTypes)
+            count = std::max(count, MethodParametersUsedBy(parameter));
+        for (const ClassDescription::GenericMethodEntry& instance : d.genericMethods)
+            if (instance.definitionIndex < d.methods.size() && d.methods[instance.definitionIndex].method == &method)
+                count = std::max(count, static_cast<uint32_t>(instance.arguments.size()));
+        for (const ClassDescription::GenericMethodEntry& instance : d.genericMethods)
+            if (instance.definitionIndex < d.methods.size() && d.methods[instance.definitionIndex].method == &method &&
+                instance.arguments.size() != count)
+                DeclarationFault(d, "instantiates a generic method with another number of arguments than it takes: ", method.name);
+        if (count > kMaxMethodTypeParameters)
+            DeclarationFault(d, "has a generic method of too many type parameters: ", method.name);
+        method.genericMethodOrContainer =
+            new TavrecGenericContainer{&method, TavrecGenericContainer::kMethodOwnerBit | count, MethodParameters().parameters};
+    }
 }
 
 uint32_t s_NextToken = 1;
@@ -214,6 +278,7 @@ void BuildMethods(ClassDescription& d, TavrecClass* k)
     }
     k->methods = CopyToArray(methods);
     k->methodCount = static_cast<uint16_t>(methods.size());
+    BuildGenericMethodContainers(d);
 
     for (ClassDescription::GenericMethodEntry& entry : d.genericMethods)
     {
@@ -221,7 +286,6 @@ void BuildMethods(ClassDescription& d, TavrecClass* k)
             DeclarationFault(d, "generic method instance without definition: ", d.methods[entry.instantiationIndex].method->name);
         CompleteTypes(d, entry.arguments);
         TavrecMethod& definition = *d.methods[entry.definitionIndex].method;
-        definition.genericMethodOrContainer = &MethodParameters().container;
         auto* genericMethod = new TavrecGenericMethod{};
         genericMethod->methodDefinition = &definition;
         genericMethod->context.classInstance = k->genericClass != nullptr ? k->genericClass->context.classInstance : nullptr;
@@ -392,15 +456,13 @@ TavrecClass* ClassOfType(const TavrecType* type)
 
 const TavrecType* MethodTypeParameter(uint16_t number)
 {
-    MethodParameterRecords& records = MethodParameters();
-    while (records.types.size() <= number)
+    if (number >= kMaxMethodTypeParameters)
     {
-        uint16_t n = static_cast<uint16_t>(records.types.size());
-        records.names.push_back("T" + std::to_string(n));
-        records.parameters.push_back(TavrecGenericParameter{&records.container, records.names.back().c_str(), n, 0});
-        records.types.push_back(TavrecType{&records.parameters.back(), 0, kTypeMethodVar, 0, 0, 0});
+        std::fprintf(stderr, "managed code names method type parameter %u; the most a generic method takes is %u\n", unsigned(number),
+                     unsigned(kMaxMethodTypeParameters));
+        std::abort();
     }
-    return &records.types[number];
+    return &MethodParameters().types[number];
 }
 
 void CompleteClass(TavrecClass* record)
@@ -422,6 +484,7 @@ void CompleteClass(TavrecClass* record)
     k->nameSpace = d.nameSpace;
     k->declaringClass = d.declaringClass;
     k->customAttributes = d.customAttributes;
+    k->nativeInvokeCode = d.nativeInvokeCode;
     k->elementClass = d.kind == ClassDescription::Kind::Enum ? d.underlyingClass : k;
     k->castClass = k;
     k->byValueType = TavrecType{k, 0, DefaultElementTypeCode(d), 0, 0, 0};

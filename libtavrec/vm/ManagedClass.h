@@ -21,6 +21,7 @@
 // the assembly registers (its module initialiser), parents and interfaces first, and checked there.
 
 #include "libtavrec/vm/Invoker.h"
+#include "libtavrec/vm/NativeInvoke.h"
 #include "libtavrec/vm/Runtime.h"
 
 #include <atomic>
@@ -49,6 +50,7 @@
 #define TAVREC_FIELD_NAME(field) TAVREC_EAT field
 #define TAVREC_DECLARE_FIELD(field) TAVREC_UNPAREN field;
 #define TAVREC_COUNT_FIELD(field) +1
+#define TAVREC_FIELD_IS_BLITTABLE(field) &&::tavrec::vm::IsBlittableField<decltype(TavrecFieldOwner::TAVREC_FIELD_NAME(field))>()
 #define TAVREC_DESCRIBE_FIELD(field)                                                                                          \
     sink.template Field<decltype(TavrecFieldOwner::TAVREC_FIELD_NAME(field)), offsetof(TavrecFieldOwner, TAVREC_FIELD_NAME(field))>( \
         TAVREC_STR(TAVREC_FIELD_NAME(field)));
@@ -58,6 +60,7 @@
 #define TAVREC_FIELD_LIST(...)                                                                                                \
     TAVREC_FOR_EACH(TAVREC_DECLARE_FIELD, __VA_ARGS__)                                                                       \
     [[maybe_unused]] static constexpr int kTavrecFieldCount = 0 TAVREC_FOR_EACH(TAVREC_COUNT_FIELD, __VA_ARGS__);                             \
+    [[maybe_unused]] static constexpr bool kTavrecFieldsAreBlittable = true TAVREC_FOR_EACH(TAVREC_FIELD_IS_BLITTABLE, __VA_ARGS__);       \
     template <class Sink>                                                                                                    \
     static void TavrecDescribeFields(Sink& sink)                                                                             \
     {                                                                                                                        \
@@ -268,10 +271,12 @@ TavrecObjectHeader* ObjectOf(C* receiver)
 template <auto Slot, class F = decltype(Slot)>
 struct VirtualCall;
 // An argument passes as the parameter type without narrowing (integers may become floats, as
-// the class library's languages allow).
+// the class library's languages allow); a by-reference parameter takes a variable of its type.
 template <class A, class P>
 constexpr bool kPassesAs = requires { P{std::declval<A>()}; } ||
-                           (std::is_integral_v<std::remove_cvref_t<A>> && std::is_floating_point_v<P>);
+                           (std::is_integral_v<std::remove_cvref_t<A>> && std::is_floating_point_v<P>) ||
+                           (std::is_lvalue_reference_v<P> && std::is_convertible_v<std::remove_reference_t<A>*, std::remove_reference_t<P>*> &&
+                            std::is_lvalue_reference_v<A>);
 
 template <auto Slot, class R, class C, class... P>
 struct VirtualCall<Slot, R (C::*)(P...)>
@@ -409,6 +414,7 @@ struct ClassDescription
     TavrecCustomAttributeInfo* customAttributes = nullptr;
     std::vector<FieldAttributeEntry> fieldAttributes;
     std::vector<GenericMethodEntry> genericMethods;
+    TavrecMethodPointer nativeInvokeCode = nullptr; // delegates whose signature has a native form
     bool completed = false;
     bool completing = false;
 };
@@ -862,6 +868,7 @@ private:
     {
         builder.Parent(ClassOf<TavrecMulticastDelegate>()).Sealed();
         builder.Method("Invoke", &Thunk<&T::DelegateBase::InvokeList>::Call);
+        m_Description.nativeInvokeCode = NativeInvoke::CodeFor<typename T::DelegateSignature>();
     }
 
     ClassDescription m_Description;

@@ -3,6 +3,7 @@
 #include "libtavrec/vm/PlatformInvoke.h"
 
 #include "libtavrec/os/Library.h"
+#include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/MetadataCache.h"
 
@@ -54,8 +55,19 @@ TavrecDelegate* DelegateForFunctionPointer(TavrecMethodPointer pointer, TavrecCl
         method = MetadataCache::FindNativeMethod(pointer);
         if (method == nullptr)
         {
+            // Named and typed as the first delegate class's Invoke, so reflection on the delegate's
+            // method finds a name and a class; no invoker, as native code is not called by reflection.
             auto* record = new TavrecMethod{}; // kept for the process, as the map keeps it
+            if (const TavrecMethod* invoke = Class::GetMethodFromName(delegateClass, "Invoke", -1))
+            {
+                *record = *invoke;
+                record->flags = static_cast<uint16_t>(invoke->flags & ~(kMethodAttrVirtual | kMethodAttrStatic));
+                record->slot = kNoSlot;
+                record->customAttributes = nullptr;
+            }
             record->methodPointer = pointer;
+            record->invoker = nullptr;
+            record->nativeCallWrapper = nullptr;
             MetadataCache::AddNativeMethod(pointer, record);
             method = record;
         }

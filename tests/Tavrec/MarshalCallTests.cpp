@@ -1,15 +1,18 @@
 // The compiler-services and marshalling calls: arrays from constant data, native texts and
 // memory, structure sizes and offsets, and the refusals.
 
+#include "libtavrec/icalls/GCHandleCalls.h"
 #include "libtavrec/icalls/ImplementedCalls.h"
 #include "libtavrec/icalls/MarshalCalls.h"
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/InteropMemory.h"
 #include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/PlatformInvoke.h"
 #include "libtavrec/vm/Reflection.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/TypeObjects.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +26,7 @@ using corlib::SystemType;
 
 namespace
 {
-SystemType* TypeOfClass(TavrecClass* klass)
-{
-    return Reflection::TypeObjectForType(Class::GetType(klass));
-}
+using ovrintest::TypeOfClass;
 }
 
 TEST(MarshalCalls, StringDataOffsetIsWhereTheUnitsAre)
@@ -142,11 +142,11 @@ int32_t Halve(int32_t value)
     return value / 2;
 }
 
-// What compiled code gives a delegate class for calls into native code: the target is the
-// delegate, the method record the native function's.
-int32_t CallbackNativeInvoke(void*, int32_t value, const TavrecMethod* method)
+int g_CountedHalves = 0;
+int32_t CountedHalve(int32_t value)
 {
-    return reinterpret_cast<int32_t (*)(int32_t)>(method->methodPointer)(value);
+    ++g_CountedHalves;
+    return value / 2;
 }
 }
 
@@ -193,18 +193,166 @@ TEST(MarshalCalls, DelegatesForFunctionPointers)
     const std::string notDelegate =
         ovrintest::ManagedExceptionOf([&] { MarshalCalls::GetDelegateForFunctionPointer(halve, TypeOfClass(ClassOf<zoo::Animal>())); });
     EXPECT_EQ(notDelegate, "ArgumentException: Type is not a delegate type.");
-    // Without invoke code for native calls a delegate would call through null when invoked.
-    const std::string noInvokeCode = ovrintest::ManagedExceptionOf([&] { MarshalCalls::GetDelegateForFunctionPointer(halve, callbackType); });
-    EXPECT_EQ(noInvokeCode, "NotSupportedException: The delegate type 'Zoo.Callback' cannot call a native function: it has no native invoke code.");
+    const std::string multicast = ovrintest::ManagedExceptionOf(
+        [&] { MarshalCalls::GetDelegateForFunctionPointer(halve, TypeOfClass(g_CoreClasses.multicastDelegateClass)); });
+    EXPECT_EQ(multicast, "ArgumentException: Type is not a delegate type.");
 
-    TavrecClass* callbackClass = ClassOf<zoo::Callback>();
-    ClassPatch patch(callbackClass);
-    callbackClass->nativeInvokeCode = reinterpret_cast<TavrecMethodPointer>(&CallbackNativeInvoke);
     auto* first = reinterpret_cast<zoo::Callback*>(MarshalCalls::GetDelegateForFunctionPointer(halve, callbackType));
     auto* second = reinterpret_cast<zoo::Callback*>(MarshalCalls::GetDelegateForFunctionPointer(halve, callbackType));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->klass, callbackClass);
+    EXPECT_EQ(first->klass, ClassOf<zoo::Callback>());
     EXPECT_NE(first, second);
     EXPECT_EQ(first->method, second->method) << "one method record per function pointer";
     EXPECT_EQ(first->Invoke(20), 10);
+
+    // The function's record reads as the delegate's Invoke, so reflection on it has a name and a
+    // class; reflection cannot call it, its delegate does.
+    const TavrecMethod* method = first->method;
+    EXPECT_STREQ(method->name, "Invoke");
+    EXPECT_EQ(method->declaringClass, ClassOf<zoo::Callback>());
+    EXPECT_EQ(method->parameterCount, 1);
+    EXPECT_NE(Reflection::MethodObject(method, nullptr), nullptr);
+    int32_t argument = 8;
+    void* arguments[] = {&argument};
+    TavrecException* thrown = nullptr;
+    EXPECT_EQ(Runtime::Invoke(method, first, arguments, &thrown), nullptr);
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_EQ(String::ToUtf8(thrown->message), "The method stands for a native function: call it through its delegate.");
+}
+
+namespace
+{
+// Delegate types whose signatures have native forms, and some that have none.
+TAVREC_DELEGATE(NativeAdd, int32_t, int32_t a, int32_t b);
+TAVREC_DELEGATE(NativeScale, double, double value, int32_t factor);
+TAVREC_DELEGATE(NativeIsEven, bool, int32_t value);
+TAVREC_DELEGATE(NativeIncrement, void, int32_t& value);
+TAVREC_DELEGATE(NativeMirror, zoo::Point, zoo::Point point);
+TAVREC_DELEGATE(NativeUpper, TavrecString*, TavrecString* text);
+TAVREC_DELEGATE(NativeLength, int32_t, Ref<TavrecString> text);
+TAVREC_DELEGATE(NativeOfObject, int32_t, Ref<zoo::Animal> animal);
+TAVREC_DELEGATE(NativeOfLabelled, int32_t, zoo::Labelled labelled);
+TAVREC_DELEGATE(NativeOfStringReference, void, TavrecString*& text);
+// A Boolean field is 4 bytes natively: the struct's own layout is not its native one.
+struct Flagged
+{
+    TAVREC_STRUCT_FIELDS(Flagged, (int32_t) value, (bool) on);
+};
+TAVREC_DELEGATE(NativeOfFlagged, int32_t, Flagged flagged);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Flagged);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeOfFlagged);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeAdd);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeScale);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeIsEven);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeIncrement);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeMirror);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeUpper);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeLength);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeOfObject);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeOfLabelled);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeOfStringReference);
+
+// A delegate of type D over a function of the platform-invoke test library.
+template <class D>
+D* OverLibraryFunction(const char* entry)
+{
+    void* function = PlatformInvoke::ResolveEntryPoint(PInvokeEntry{"tavrecpinvoketest", entry, 0, 0, 0});
+    return reinterpret_cast<D*>(MarshalCalls::GetDelegateForFunctionPointer(function, TypeOfClass(ClassOf<D>())));
+}
+}
+
+TEST(MarshalCalls, DelegatesCallNativeFunctionsWithMarshalledArguments)
+{
+    EXPECT_EQ(OverLibraryFunction<NativeAdd>("tavrec_pinvoke_add")->Invoke(40, 2), 42);
+    EXPECT_EQ(OverLibraryFunction<NativeScale>("tavrec_pinvoke_scale")->Invoke(-1.25, 3), -3.75);
+    NativeIsEven* isEven = OverLibraryFunction<NativeIsEven>("tavrec_pinvoke_is_even");
+    EXPECT_TRUE(isEven->Invoke(4));
+    EXPECT_FALSE(isEven->Invoke(7));
+    int32_t counter = 5;
+    OverLibraryFunction<NativeIncrement>("tavrec_pinvoke_increment")->Invoke(counter);
+    EXPECT_EQ(counter, 6) << "by reference: the native side writes the caller's value";
+    const zoo::Point mirrored = OverLibraryFunction<NativeMirror>("tavrec_pinvoke_mirror")->Invoke(zoo::Point{3, -9});
+    EXPECT_EQ(mirrored.x, -9);
+    EXPECT_EQ(mirrored.y, 3);
+
+    // Texts go as UTF-8 and come back as new strings; the native copy is freed on return.
+    TavrecString* upper = OverLibraryFunction<NativeUpper>("tavrec_pinvoke_upper")->Invoke(String::New("h\xC3\xA9llo"));
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(String::ToUtf8(upper), "H\xC3\xA9LLO") << "toupper leaves the bytes of non-ASCII letters";
+    NativeLength* length = OverLibraryFunction<NativeLength>("tavrec_pinvoke_length");
+    EXPECT_EQ(length->Invoke(String::New("h\xC3\xA9")), 3) << "bytes of the UTF-8 form";
+    EXPECT_EQ(length->Invoke(static_cast<TavrecString*>(nullptr)), -1) << "null goes as a null text";
+}
+
+TEST(MarshalCalls, DelegateTypesWithoutANativeFormAreRefused)
+{
+    void* add = PlatformInvoke::ResolveEntryPoint(PInvokeEntry{"tavrecpinvoketest", "tavrec_pinvoke_add", 0, 0, 0});
+    struct Case
+    {
+        TavrecClass* klass;
+        const char* name;
+    };
+    const Case cases[] = {
+        {ClassOf<NativeOfObject>(), "Zoo.NativeOfObject"},
+        {ClassOf<NativeOfLabelled>(), "Zoo.NativeOfLabelled"},
+        {ClassOf<NativeOfStringReference>(), "Zoo.NativeOfStringReference"},
+        {ClassOf<NativeOfFlagged>(), "Zoo.NativeOfFlagged"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.klass->nativeInvokeCode, nullptr) << c.name;
+        const std::string refused = ovrintest::ManagedExceptionOf([&] { MarshalCalls::GetDelegateForFunctionPointer(add, TypeOfClass(c.klass)); });
+        EXPECT_EQ(refused, std::string("NotSupportedException: The delegate type '") + c.name +
+                               "' cannot call a native function: it has no native invoke code.");
+    }
+}
+
+TEST(MarshalCalls, NativeDelegatesCombineWithManagedOnes)
+{
+    g_CountedHalves = 0;
+    auto* native = reinterpret_cast<zoo::Callback*>(
+        MarshalCalls::GetDelegateForFunctionPointer(reinterpret_cast<void*>(&CountedHalve), TypeOfClass(ClassOf<zoo::Callback>())));
+    auto* animal = New<zoo::Animal>();
+    animal->legs = 4;
+    zoo::Callback* managed = zoo::Callback::New<&zoo::Animal::AddLegs>(animal);
+    zoo::Callback* nativeLast = zoo::Callback::Combine(managed, native);
+    EXPECT_EQ(nativeLast->Invoke(30), 15);
+    EXPECT_EQ(g_CountedHalves, 1);
+    zoo::Callback* managedLast = zoo::Callback::Combine(native, managed);
+    EXPECT_EQ(managedLast->Invoke(30), 34);
+    EXPECT_EQ(g_CountedHalves, 2) << "the copied native entry still calls through its native invoke code";
+    EXPECT_EQ(zoo::Callback::Remove(managedLast, native)->Invoke(30), 34);
+    EXPECT_EQ(g_CountedHalves, 2);
+}
+
+TEST(GCHandleCalls, PinnedAddressesTargetsAndRefusals)
+{
+    constexpr int32_t kPinned = 3;
+    constexpr int32_t kNormal = 2;
+    auto* bytes = ArrayOf<uint8_t>::New(4);
+    const int32_t pinned = GCHandleCalls::GetTargetHandle(bytes, 0, kPinned);
+    EXPECT_EQ(GCHandleCalls::GetTarget(pinned), bytes);
+    EXPECT_EQ(GCHandleCalls::GetAddrOfPinnedObject(pinned), reinterpret_cast<intptr_t>(bytes->Data())) << "the first element";
+    TavrecString* text = String::New("pin");
+    const int32_t pinnedText = GCHandleCalls::GetTargetHandle(text, 0, kPinned);
+    EXPECT_EQ(GCHandleCalls::GetAddrOfPinnedObject(pinnedText), reinterpret_cast<intptr_t>(text->chars)) << "the first unit";
+    zoo::Point point{1, 2};
+    TavrecObjectHeader* boxed = Object::BoxValue(ClassOf<zoo::Point>(), &point);
+    const int32_t pinnedPoint = GCHandleCalls::GetTargetHandle(boxed, 0, kPinned);
+    EXPECT_EQ(GCHandleCalls::GetAddrOfPinnedObject(pinnedPoint), reinterpret_cast<intptr_t>(Object::UnboxedData(boxed))) << "the first field";
+
+    const int32_t normal = GCHandleCalls::GetTargetHandle(bytes, 0, kNormal);
+    EXPECT_EQ(GCHandleCalls::GetAddrOfPinnedObject(normal), -2) << "not pinned";
+    const std::string refused = ovrintest::ManagedExceptionOf([] { GCHandleCalls::GetTargetHandle(New<zoo::Animal>(), 0, kPinned); });
+    EXPECT_EQ(refused, "ArgumentException: Object contains non-primitive or non-blittable data.");
+
+    // A pinned handle whose target became null answers address 0, not what the slot held before.
+    EXPECT_EQ(GCHandleCalls::GetTargetHandle(nullptr, pinned, -1), pinned);
+    EXPECT_EQ(GCHandleCalls::GetTarget(pinned), nullptr);
+    EXPECT_EQ(GCHandleCalls::GetAddrOfPinnedObject(pinned), 0);
+    EXPECT_TRUE(GCHandleCalls::CheckCurrentDomain(pinned));
+    for (int32_t handle : {pinned, pinnedText, pinnedPoint, normal})
+        GCHandleCalls::FreeHandle(handle);
+    EXPECT_EQ(GCHandleCalls::GetTarget(normal), nullptr) << "freed";
+    GCHandleCalls::FreeHandle(normal); // freeing twice is harmless
 }

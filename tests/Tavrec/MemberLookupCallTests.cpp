@@ -10,6 +10,7 @@
 #include "tests/Tavrec/AtlasAssembly.h"
 #include "tests/Tavrec/RecordClasses.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/TypeObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -147,10 +148,7 @@ Hierarchy& Records()
     return *hierarchy;
 }
 
-SystemType* TypeOf(TavrecClass& klass)
-{
-    return Reflection::TypeObjectForType(&klass.byValueType);
-}
+using ovrintest::TypeOfClass;
 
 TavrecObjectHeader* Element(TavrecArray* array, int32_t index)
 {
@@ -216,21 +214,21 @@ TEST(MemberLookupCalls, FieldsByBindingFlags)
         {kBindingPublic | kBindingNonPublic, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Fields(GetFields(TypeOf(h.derived), c.flags, TypeOf(h.derived))), c.expected) << "flags " << c.flags;
-    EXPECT_EQ(Fields(GetFields(TypeOf(h.base), kAllInstance, TypeOf(h.base))),
+        EXPECT_EQ(Fields(GetFields(TypeOfClass(&h.derived), c.flags, TypeOfClass(&h.derived))), c.expected) << "flags " << c.flags;
+    EXPECT_EQ(Fields(GetFields(TypeOfClass(&h.base), kAllInstance, TypeOfClass(&h.base))),
               (Names{"publicField@Base", "privateField@Base", "familyField@Base"}));
 
-    TavrecObjectHeader* found = GetField(TypeOf(h.derived), String::New("PUBLICFIELD"), kAllInstance | kBindingIgnoreCase);
+    TavrecObjectHeader* found = GetField(TypeOfClass(&h.derived), String::New("PUBLICFIELD"), kAllInstance | kBindingIgnoreCase);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found, Reflection::FieldObject(&h.derived, &h.publicField)) << "the cached object of the queried class";
-    EXPECT_EQ(GetField(TypeOf(h.derived), String::New("PUBLICFIELD"), kAllInstance), nullptr);
-    EXPECT_EQ(GetField(TypeOf(h.derived), String::New("privateField"), kAllInstance), nullptr);
+    EXPECT_EQ(GetField(TypeOfClass(&h.derived), String::New("PUBLICFIELD"), kAllInstance), nullptr);
+    EXPECT_EQ(GetField(TypeOfClass(&h.derived), String::New("privateField"), kAllInstance), nullptr);
 }
 
 TEST(MemberLookupCalls, MethodsHideOverriddenSlotsAndLeaveOutConstructors)
 {
     Hierarchy& h = Records();
-    SystemType* derived = TypeOf(h.derived);
+    SystemType* derived = TypeOfClass(&h.derived);
     // The override once, not the parent's Speak; then System.Object's public methods.
     Names all = Methods(GetMethodsByName(derived, nullptr, kBindingPublic | kBindingInstance, false, derived));
     const Names own{"Speak@Derived", "get_Item@Derived", "get_Name@Derived", "add_Changed@Derived", "get_Item@Base", "get_Item@Base",
@@ -244,7 +242,7 @@ TEST(MemberLookupCalls, MethodsHideOverriddenSlotsAndLeaveOutConstructors)
     EXPECT_EQ(Methods(GetMethodsByName(derived, String::New("speak"), kBindingPublic | kBindingInstance, false, derived)), Names{});
     // A parent's private method stays hidden; its static one needs FlattenHierarchy.
     EXPECT_EQ(Methods(GetMethodsByName(derived, String::New("Hidden"), kAllInstance, false, derived)), Names{});
-    EXPECT_EQ(Methods(GetMethodsByName(TypeOf(h.base), String::New("Hidden"), kAllInstance, false, TypeOf(h.base))), (Names{"Hidden@Base"}));
+    EXPECT_EQ(Methods(GetMethodsByName(TypeOfClass(&h.base), String::New("Hidden"), kAllInstance, false, TypeOfClass(&h.base))), (Names{"Hidden@Base"}));
     EXPECT_EQ(Methods(GetMethodsByName(derived, String::New("Helper"), kBindingPublic | kBindingStatic, false, derived)), Names{});
     EXPECT_EQ(Methods(GetMethodsByName(derived, String::New("Helper"), kBindingPublic | kBindingStatic | kBindingFlattenHierarchy, false, derived)),
               (Names{"Helper@Base"}));
@@ -257,7 +255,7 @@ TEST(MemberLookupCalls, MethodsHideOverriddenSlotsAndLeaveOutConstructors)
 TEST(MemberLookupCalls, ConstructorsAreTheClassOwnByStaticBit)
 {
     Hierarchy& h = Records();
-    SystemType* base = TypeOf(h.base);
+    SystemType* base = TypeOfClass(&h.base);
     struct Case
     {
         int32_t flags;
@@ -271,7 +269,7 @@ TEST(MemberLookupCalls, ConstructorsAreTheClassOwnByStaticBit)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Methods(GetConstructors(base, c.flags, base)), c.expected) << "flags " << c.flags;
-    EXPECT_EQ(Methods(GetConstructors(TypeOf(h.derived), kAllInstance, TypeOf(h.derived))), (Names{".ctor@Derived"}))
+    EXPECT_EQ(Methods(GetConstructors(TypeOfClass(&h.derived), kAllInstance, TypeOfClass(&h.derived))), (Names{".ctor@Derived"}))
         << "a parent's constructors are not the class's";
     TavrecArray* constructors = GetConstructors(base, kBindingPublic | kBindingInstance, base);
     EXPECT_EQ(constructors->klass->elementClass, ClassOf<corlib::ConstructorInfo>());
@@ -281,12 +279,12 @@ TEST(MemberLookupCalls, ConstructorsAreTheClassOwnByStaticBit)
 TEST(MemberLookupCalls, PropertiesOfTheSameSignatureAreHidden)
 {
     Hierarchy& h = Records();
-    SystemType* derived = TypeOf(h.derived);
+    SystemType* derived = TypeOfClass(&h.derived);
     // The parent's Item(int) is hidden by the class's; its Item(string) is another indexer; its
     // private Secret is never listed.
     EXPECT_EQ(Properties(GetPropertiesByName(derived, nullptr, kAllInstance, false, derived)),
               (Names{"Item(int)@Derived", "Name@Derived", "Item(string)@Base"}));
-    EXPECT_EQ(Properties(GetPropertiesByName(TypeOf(h.base), nullptr, kAllInstance, false, TypeOf(h.base))),
+    EXPECT_EQ(Properties(GetPropertiesByName(TypeOfClass(&h.base), nullptr, kAllInstance, false, TypeOfClass(&h.base))),
               (Names{"Item(int)@Base", "Item(string)@Base", "Secret@Base"}));
     EXPECT_EQ(Properties(GetPropertiesByName(derived, String::New("NAME"), kBindingPublic | kBindingInstance, true, derived)),
               (Names{"Name@Derived"}));
@@ -297,30 +295,30 @@ TEST(MemberLookupCalls, PropertiesOfTheSameSignatureAreHidden)
 TEST(MemberLookupCalls, EventsOnePerNameFromTheClassFoundIn)
 {
     Hierarchy& h = Records();
-    SystemType* derived = TypeOf(h.derived);
+    SystemType* derived = TypeOfClass(&h.derived);
     TavrecArray* events = GetEvents(derived, kAllInstance, derived);
     ASSERT_EQ(events->maxLength, 1) << "the parent's Changed is hidden, its private Quiet never listed";
     EXPECT_EQ(Element(events, 0), Reflection::EventObject(&h.derived, &h.derivedChanged));
-    EXPECT_EQ(GetEvents(TypeOf(h.base), kAllInstance, TypeOf(h.base))->maxLength, 2);
+    EXPECT_EQ(GetEvents(TypeOfClass(&h.base), kAllInstance, TypeOfClass(&h.base))->maxLength, 2);
     EXPECT_EQ(InternalGetEvent(derived, String::New("changed"), kAllInstance | kBindingIgnoreCase),
               Reflection::EventObject(&h.derived, &h.derivedChanged));
     EXPECT_EQ(InternalGetEvent(derived, String::New("Quiet"), kAllInstance), nullptr);
-    EXPECT_EQ(InternalGetEvent(TypeOf(h.base), String::New("Quiet"), kAllInstance), Reflection::EventObject(&h.base, &h.baseQuiet));
+    EXPECT_EQ(InternalGetEvent(TypeOfClass(&h.base), String::New("Quiet"), kAllInstance), Reflection::EventObject(&h.base, &h.baseQuiet));
 }
 
 TEST(MemberLookupCalls, NestedTypesByVisibility)
 {
     Hierarchy& h = Records();
-    SystemType* derived = TypeOf(h.derived);
+    SystemType* derived = TypeOfClass(&h.derived);
     auto nestedNames = [](TavrecArray* array) {
         return Describe<SystemType>(array, [](SystemType* type) { return std::string(Reflection::ClassFromSystemType(type)->name); });
     };
     EXPECT_EQ(nestedNames(GetNestedTypes(derived, kBindingPublic)), (Names{"PublicNested"}));
     EXPECT_EQ(nestedNames(GetNestedTypes(derived, kBindingPublic | kBindingNonPublic)), (Names{"PublicNested", "PrivateNested"}));
     EXPECT_EQ(nestedNames(GetNestedTypes(derived, kBindingInstance)), Names{}) << "nested types ask for visibility only";
-    EXPECT_EQ(GetNestedType(derived, String::New("privatenested"), kBindingNonPublic | kBindingIgnoreCase), TypeOf(h.privateNested));
+    EXPECT_EQ(GetNestedType(derived, String::New("privatenested"), kBindingNonPublic | kBindingIgnoreCase), TypeOfClass(&h.privateNested));
     EXPECT_EQ(GetNestedType(derived, String::New("PrivateNested"), kBindingPublic), nullptr);
-    EXPECT_EQ(GetNestedType(TypeOf(h.base), String::New("PublicNested"), kBindingPublic), nullptr) << "parents are not searched";
+    EXPECT_EQ(GetNestedType(TypeOfClass(&h.base), String::New("PublicNested"), kBindingPublic), nullptr) << "parents are not searched";
 }
 
 TEST(MemberLookupCalls, ByReferenceTypesHaveNoMembers)
@@ -341,9 +339,9 @@ TEST(MemberLookupCalls, ByReferenceTypesHaveNoMembers)
 
 TEST(MemberLookupCalls, CustomAttributesFilteredByAssignableClass)
 {
-    SystemType* tagged = Reflection::TypeObjectForType(&ClassOf<atlas::Tagged>()->byValueType);
-    SystemType* marker = Reflection::TypeObjectForType(&ClassOf<atlas::MarkerAttribute>()->byValueType);
-    SystemType* animal = Reflection::TypeObjectForType(&ClassOf<zoo::Animal>()->byValueType);
+    SystemType* tagged = TypeOfClass(ClassOf<atlas::Tagged>());
+    SystemType* marker = TypeOfClass(ClassOf<atlas::MarkerAttribute>());
+    SystemType* animal = TypeOfClass(ClassOf<zoo::Animal>());
     EXPECT_EQ(GetCustomAttributesInternal(tagged, nullptr, false)->maxLength, 2);
     TavrecArray* markers = GetCustomAttributesInternal(tagged, marker, true);
     ASSERT_EQ(markers->maxLength, 1);
@@ -358,7 +356,7 @@ TEST(MemberLookupCalls, CustomAttributesFilteredByAssignableClass)
 
 TEST(MemberLookupCalls, TheTestAssemblysClassesAnswerWithCachedObjects)
 {
-    SystemType* dog = Reflection::TypeObjectForType(&ClassOf<zoo::Dog>()->byValueType);
+    SystemType* dog = TypeOfClass(ClassOf<zoo::Dog>());
     const Names methods = Methods(GetMethodsByName(dog, nullptr, kBindingPublic | kBindingInstance, false, dog));
     auto count = [&](const char* name) { return std::count(methods.begin(), methods.end(), std::string(name)); };
     EXPECT_EQ(count("Speak@Dog"), 1) << "the override";

@@ -10,6 +10,7 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Managed.h"
 #include "tests/Support/TestSupport.h"
+#include "tests/Tavrec/TypeObjects.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,37 @@ TEST(StringCalls, InterningAllocationAndConstructors)
                                   "\"All String constructors should be redirected to String.CreateString.\""),
               std::string::npos)
         << thrown.message;
+}
+
+TEST(ArrayCalls, CreateInstanceByElementTypeLengthsAndBounds)
+{
+    TavrecObjectHeader* ofInts = ovrintest::TypeOfClass(g_CoreClasses.int32Class);
+    auto* three = ArrayOf<int32_t>::New(1);
+    three->Set(0, 3);
+    TavrecArray* vector = ArrayCalls::CreateInstanceImpl(ofInts, three, nullptr);
+    EXPECT_EQ(vector->klass, Array::GetArrayClass(g_CoreClasses.int32Class, 1, false));
+    EXPECT_EQ(vector->bounds, nullptr);
+    EXPECT_EQ(Array::GetLength(vector), 3);
+
+    auto* lengths = ArrayOf<int32_t>::New(2);
+    lengths->Set(0, 2);
+    lengths->Set(1, 5);
+    auto* bounds = ArrayOf<int32_t>::New(2);
+    bounds->Set(0, -1);
+    TavrecArray* grid = ArrayCalls::CreateInstanceImpl(ovrintest::TypeOfClass(g_CoreClasses.stringClass), lengths, bounds);
+    EXPECT_EQ(grid->klass->rank, 2);
+    EXPECT_EQ(Array::GetLength(grid), 10);
+    EXPECT_EQ(ArrayCalls::GetLowerBound(grid, 0), -1);
+    EXPECT_EQ(ArrayCalls::GetLength(grid, 1), 5);
+
+    auto* fromOne = ArrayOf<int32_t>::New(1);
+    fromOne->Set(0, 1);
+    EXPECT_EQ(ArrayCalls::GetLowerBound(ArrayCalls::CreateInstanceImpl(ofInts, three, fromOne), 0), 1) << "one dimension, not from 0";
+    three->Set(0, -3);
+    const Thrown negative = ThrownBy([&] { ArrayCalls::CreateInstanceImpl(ofInts, three, nullptr); });
+    EXPECT_EQ(negative.className, "OverflowException");
+    EXPECT_EQ(negative.message, "Arithmetic operation resulted in an overflow.");
+    EXPECT_EQ(ThrownBy([&] { ArrayCalls::CreateInstanceImpl(ofInts, lengths, fromOne); }).className, "ArgumentException");
 }
 
 TEST(ArrayCalls, DimensionsAndIndexVectors)

@@ -7,6 +7,7 @@
 #include "libtavrec/vm/Reflection.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/TypeObjects.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,7 @@ using namespace tavrec::icalls;
 
 namespace
 {
-TavrecObjectHeader* TypeOfClass(TavrecClass* klass)
-{
-    return Reflection::TypeObjectForType(Class::GetType(klass));
-}
+using ovrintest::TypeOfClass;
 
 template <class T>
 TavrecObjectHeader* Boxed(T value, TavrecClass* klass)

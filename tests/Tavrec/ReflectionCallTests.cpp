@@ -14,6 +14,7 @@
 #include "tests/Tavrec/AtlasAssembly.h"
 #include "tests/Tavrec/RecordClasses.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/TypeObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,15 @@ struct Gadget : ManagedObject
     TAVREC_STATICS((int32_t) total);
 };
 TAVREC_CLASS(AtlasAssembly, "Atlas", Gadget);
+
+// A generic method definition of two parameters that nothing instantiates.
+struct Pairs : ManagedObject
+{
+    TAVREC_FIELDS(Pairs);
+};
+TAVREC_CLASS(AtlasAssembly, "Atlas", Pairs, [](ClassBuilder<Pairs>& c) {
+    c.GenericMethodDefinition("Second", MethodTypeParameter(1), {MethodTypeParameter(0), MethodTypeParameter(1)});
+});
 }
 
 using namespace tavrec::vm;
@@ -37,10 +47,7 @@ using corlib::SystemType;
 
 namespace
 {
-SystemType* TypeOfClass(TavrecClass* klass)
-{
-    return Reflection::TypeObjectForType(Class::GetType(klass));
-}
+using ovrintest::TypeOfClass;
 
 corlib::MonoField* FieldOf(TavrecClass* klass, const char* name)
 {
@@ -305,22 +312,19 @@ TEST(ReflectionCalls, GenericMethodsAndTheirDefinitions)
     auto* arguments = reinterpret_cast<ArrayOf<SystemType*>*>(ReflectionCalls::GetGenericArguments(inflated));
     ASSERT_EQ(arguments->Length(), 1);
     EXPECT_EQ(arguments->Get(0), TypeOfClass(g_CoreClasses.objectClass));
-    // A definition answers its parameters in order (the managed form's definitions share one
-    // container without a count, so a record of its own here).
-    static TavrecMethod* pair = new TavrecMethod{};
-    static TavrecGenericParameter* pairParameters =
-        new TavrecGenericParameter[2]{{nullptr, "TKey", 0, 0}, {nullptr, "TValue", 1, 0}};
-    static TavrecGenericContainer* container = new TavrecGenericContainer{pair, 2 | TavrecGenericContainer::kMethodOwnerBit, pairParameters};
-    pairParameters[0].owner = pairParameters[1].owner = container;
-    pair->name = "Pair";
-    pair->declaringClass = ClassOf<zoo::Util>();
-    pair->flags = kMethodAttrPublic | kMethodAttrStatic;
-    pair->isGeneric = 1;
-    pair->genericMethodOrContainer = container;
-    auto* parameters = reinterpret_cast<ArrayOf<SystemType*>*>(ReflectionCalls::GetGenericArguments(Reflection::MethodObject(pair, nullptr)));
-    ASSERT_EQ(parameters->Length(), 2);
-    EXPECT_EQ(parameters->Get(0)->_impl.Get()->kind, kTypeMethodVar);
-    EXPECT_EQ(static_cast<const TavrecGenericParameter*>(parameters->Get(1)->_impl.Get()->data), &pairParameters[1]);
+    // A definition answers its own parameters, the records its signature names.
+    auto* ofDefinition = reinterpret_cast<ArrayOf<SystemType*>*>(ReflectionCalls::GetGenericArguments(definition));
+    ASSERT_EQ(ofDefinition->Length(), 1);
+    EXPECT_EQ(ofDefinition->Get(0)->_impl.Get()->kind, kTypeMethodVar);
+    EXPECT_EQ(ofDefinition->Get(0)->_impl.Get()->data, definitionRecord->parameters[0].type->data);
+    const TavrecMethod* second = Class::GetMethodFromName(ClassOf<atlas::Pairs>(), "Second", 2);
+    ASSERT_NE(second, nullptr);
+    auto* parameters = reinterpret_cast<ArrayOf<SystemType*>*>(ReflectionCalls::GetGenericArguments(Reflection::MethodObject(second, nullptr)));
+    ASSERT_EQ(parameters->Length(), 2) << "counted from the signature when nothing instantiates it";
+    EXPECT_EQ(Text(ReflectionCalls::GetName(Reflection::MethodObject(second, nullptr))), "Second");
+    EXPECT_EQ(parameters->Get(0)->_impl.Get()->data, second->parameters[0].type->data);
+    EXPECT_EQ(parameters->Get(1)->_impl.Get()->data, second->returnType->data);
+    EXPECT_EQ(parameters->Get(1), parameters->Get(1)) << "type objects are cached";
 
     auto* types = ArrayOf<SystemType*>::New(1);
     types->Set(0, TypeOfClass(g_CoreClasses.objectClass));
@@ -490,4 +494,8 @@ TEST(ReflectionCalls, RefusalsNameTheCallAndItsReason)
         EXPECT_TRUE(message.size() >= std::strlen(c.ending) && message.compare(message.size() - std::strlen(c.ending), std::string::npos, c.ending) == 0)
             << message;
     }
+    // Attribute data has the source and line its own refusal names.
+    EXPECT_EQ(RefusalOf("System.MonoCustomAttrs::GetCustomAttributesDataInternal(System.Reflection.ICustomAttributeProvider)"),
+              "NotSupportedException: libtavrec/icalls/mscorlib/System/MonoCustomAttrs(80) : Unsupported internal call for "
+              "TAVREC:MonoCustomAttrs::GetCustomAttributesDataInternal - \"This icall is not supported by tavrec.\"");
 }

@@ -8,6 +8,7 @@
 #include "libtavrec/vm/String.h"
 #include "libtavrec/vm/system/Sockets.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/TypeObjects.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,7 @@ using corlib::SystemType;
 
 namespace
 {
-SystemType* TypeOfClass(TavrecClass* klass)
-{
-    return Reflection::TypeObjectForType(Class::GetType(klass));
-}
+using ovrintest::TypeOfClass;
 
 std::string Text(TavrecString* string)
 {

@@ -1,5 +1,6 @@
-/* Native functions the platform-invoke tests call: arithmetic, strings both ways, a structure
-   both ways, and a callback. Strings it returns are malloc'd for the caller to free. */
+/* Native functions the platform-invoke and delegate tests call: arithmetic, strings both ways,
+   structures both ways, by-reference values, and a callback. Strings it returns are malloc'd for
+   the caller to free. */
 
 #include <ctype.h>
 #include <stdint.h>
@@ -12,9 +13,43 @@ struct TavrecPInvokeLabelled
     char* label;
 };
 
+struct TavrecPInvokePoint
+{
+    int32_t x;
+    int32_t y;
+};
+
 int32_t tavrec_pinvoke_add(int32_t a, int32_t b)
 {
     return a + b;
+}
+
+double tavrec_pinvoke_scale(double value, int32_t factor)
+{
+    return value * factor;
+}
+
+/* A Boolean as the platform passes one: a 4-byte 0 or 1. */
+int32_t tavrec_pinvoke_is_even(int32_t value)
+{
+    return value % 2 == 0;
+}
+
+void tavrec_pinvoke_increment(int32_t* value)
+{
+    ++*value;
+}
+
+struct TavrecPInvokePoint tavrec_pinvoke_mirror(struct TavrecPInvokePoint point)
+{
+    struct TavrecPInvokePoint mirrored = {point.y, point.x};
+    return mirrored;
+}
+
+/* The number of bytes of a text, -1 for none. */
+int32_t tavrec_pinvoke_length(const char* text)
+{
+    return text != NULL ? (int32_t)strlen(text) : -1;
 }
 
 char* tavrec_pinvoke_upper(const char* text)
