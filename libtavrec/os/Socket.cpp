@@ -1,7 +1,6 @@
 #include "libtavrec/os/Socket.h"
 
 #include "libtavrec/os/ErrorCodes.h"
-#include "libtavrec/os/RetryInterrupted.h"
 #include "libtavrec/os/Poll.h"
 #include "libtavrec/os/RetryInterrupted.h"
 #include "libtavrec/os/ThreadLocalSlot.h"
