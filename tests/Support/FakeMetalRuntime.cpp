@@ -351,11 +351,21 @@ std::string FakeMetal::Problems()
     Drain();
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     std::string text = Misuses();
+    // The fake's own objects live on, and so do the references their properties hold (the
+    // layer's device).
+    std::map<metal::Id, int> heldByFakeOwn;
     for (const auto& object : m_Objects)
-        if (!object->fakeOwn && object->references > 0)
-            text += "leak of " + object->name + " (" + std::to_string(object->references) + ")\n";
-        else if (object->fakeOwn && object->references != 1)
-            text += "unbalanced " + object->name + " (" + std::to_string(object->references) + ")\n";
+        if (object->fakeOwn)
+            for (const auto& entry : object->objectProperties)
+                ++heldByFakeOwn[entry.second];
+    for (const auto& object : m_Objects)
+    {
+        const int references = object->references - heldByFakeOwn[object.get()];
+        if (!object->fakeOwn && references > 0)
+            text += "leak of " + object->name + " (" + std::to_string(references) + ")\n";
+        else if (object->fakeOwn && references != 1)
+            text += "unbalanced " + object->name + " (" + std::to_string(references) + ")\n";
+    }
     return text;
 }
 
@@ -435,17 +445,20 @@ metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initial
     return answer;
 }
 
-metal::Id FakeMetal::Create(const std::string& selector, const std::string& kind)
+bool FakeMetal::FailsNow(const std::string& selector)
 {
     auto failure = m_Failures.find(selector);
-    if (failure != m_Failures.end() && failure->second > 0)
-    {
-        --failure->second;
-        if (m_Logging && !m_Log.empty())
-            m_Log.back() += " -> nil";
-        return nullptr;
-    }
-    return &Make(kind, true);
+    if (failure == m_Failures.end() || failure->second <= 0)
+        return false;
+    --failure->second;
+    if (m_Logging && !m_Log.empty())
+        m_Log.back() += " -> nil";
+    return true;
+}
+
+metal::Id FakeMetal::Create(const std::string& selector, const std::string& kind)
+{
+    return FailsNow(selector) ? nullptr : &Make(kind, true);
 }
 
 metal::Id FakeMetal::NewTexture(Object& descriptor)
@@ -716,6 +729,8 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const std::string& selector, c
     // Layer and drawables.
     if (selector == "nextDrawable")
     {
+        if (FailsNow(selector)) // none available
+            return nullptr;
         Object& drawable = Make("drawable", false);
         Object& texture = Make("texture", true);
         SetProperty(texture, "pixelFormat", metal::Value(80));

@@ -64,7 +64,7 @@ public:
     metal::Id Device() const { return m_Device; }
     metal::Id CommandQueue() const { return m_Queue; }
     metal::Id Layer() const { return m_Layer; }
-    // The next count creations by that selector answer nil.
+    // The next count creations (or drawables) by that selector answer nil.
     void FailNext(const std::string& selector, int count = 1);
     // Lookups of that class name answer nil.
     void HideClass(const std::string& name);
@@ -108,6 +108,8 @@ private:
     metal::Id SendLocked(Object& receiver, const std::string& selector, const std::vector<metal::Value>& arguments,
                          std::vector<std::function<void()>>& handlersToRun);
     metal::Id NewTexture(Object& descriptor);
+    // Whether a failure asked for by FailNext answers this message (and uses it up).
+    bool FailsNow(const std::string& selector);
     metal::Id Create(const std::string& selector, const std::string& kind);
     void RecordPass(Object& encoder, Object& descriptor);
 
