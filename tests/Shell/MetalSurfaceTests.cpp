@@ -160,22 +160,24 @@ TEST_F(MetalSurfaceTest, TexturesAreMadeWithTheirTypesFormatsAndLabels)
     EXPECT_EQ(surface->colorFormat, kMetalPixelFormatBGRA8Unorm);
 }
 
-TEST_F(MetalSurfaceTest, CommandBuffersCompletingReportTheFrameOfTheirCommit)
+TEST_F(MetalSurfaceTest, CommandBuffersCompletingOutOfOrderReportTheirOwnFrames)
 {
     Build(640, 480, 0);
-    std::vector<metal::Id> buffers;
+    fake.HoldCompletions(true);
     for (int frame = 1; frame <= 2; ++frame)
     {
         platform->PrepareFrame();
         platform->RunFrame();
-        buffers.push_back(MetalGetCurrentCommandBuffer());
         platform->CommitFrame();
-        fake.WaitForCompletions();
-        EXPECT_EQ(GetMetalContext().completedFrame.load(), frame);
-        fake.Drain();
     }
-    EXPECT_NE(buffers[0], buffers[1]) << "each frame records into a command buffer of its own";
     EXPECT_EQ(CurrentMetalFrameNumber(), 2);
+    ASSERT_TRUE(fake.CompleteHeld(1));
+    fake.WaitForCompletions();
+    EXPECT_EQ(GetMetalContext().completedFrame.load(), 2);
+    ASSERT_TRUE(fake.CompleteHeld(0));
+    fake.WaitForCompletions();
+    EXPECT_EQ(GetMetalContext().completedFrame.load(), 1) << "the first frame's buffer reports its own frame";
+    fake.HoldCompletions(false);
 }
 
 TEST_F(MetalSurfaceTest, WithoutADrawableNothingIsPresented)

@@ -92,6 +92,7 @@ FakeMetal::FakeMetal()
 
 FakeMetal::~FakeMetal()
 {
+    HoldCompletions(false);
     WaitForCompletions();
     {
         std::lock_guard<std::mutex> lock(m_CompletionMutex);
@@ -336,6 +337,34 @@ void FakeMetal::WaitForCompletions()
     m_CompletionChanged.wait(lock, [this] { return m_PendingCompletions.empty() && !m_CompletionRunning; });
 }
 
+void FakeMetal::HoldCompletions(bool held)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_CompletionMutex);
+        m_HoldingCompletions = held;
+        if (held)
+            return;
+        for (auto& handlers : m_HeldCompletions)
+            if (!handlers.empty())
+                m_PendingCompletions.push_back(std::move(handlers));
+        m_HeldCompletions.clear();
+    }
+    m_CompletionChanged.notify_all();
+}
+
+bool FakeMetal::CompleteHeld(size_t index)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_CompletionMutex);
+        if (index >= m_HeldCompletions.size() || m_HeldCompletions[index].empty())
+            return false;
+        m_PendingCompletions.push_back(std::move(m_HeldCompletions[index]));
+        m_HeldCompletions[index].clear();
+    }
+    m_CompletionChanged.notify_all();
+    return true;
+}
+
 std::string FakeMetal::Misuses() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
@@ -438,7 +467,10 @@ metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initial
     {
         {
             std::lock_guard<std::mutex> lock(m_CompletionMutex);
-            m_PendingCompletions.push_back(std::move(handlersToRun));
+            if (m_HoldingCompletions)
+                m_HeldCompletions.push_back(std::move(handlersToRun));
+            else
+                m_PendingCompletions.push_back(std::move(handlersToRun));
         }
         m_CompletionChanged.notify_all();
     }

@@ -93,6 +93,12 @@ public:
     void Drain();
     // Waits for every committed buffer's completion handlers.
     void WaitForCompletions();
+    // While held, committed buffers wait to be completed one by one, in any order; releasing the
+    // hold completes the rest in commit order.
+    void HoldCompletions(bool held);
+    // Completes the held buffer of that place in commit order (0 the first held), on the
+    // completion thread; false when there is none.
+    bool CompleteHeld(size_t index);
     // Leaks (objects made for callers still referenced after a drain) and over-releases, one per
     // line; empty when every count balanced.
     std::string Problems();
@@ -128,6 +134,8 @@ private:
     std::mutex m_CompletionMutex;
     std::condition_variable m_CompletionChanged;
     std::deque<std::vector<std::function<void()>>> m_PendingCompletions;
+    std::vector<std::vector<std::function<void()>>> m_HeldCompletions; // null entries completed
+    bool m_HoldingCompletions = false;
     bool m_CompletionRunning = false;
     bool m_Stopping = false;
     std::thread m_CompletionThread;
