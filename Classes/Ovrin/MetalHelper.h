@@ -12,8 +12,6 @@
 const uint32_t kMetalPixelFormatBGRA8Unorm = 80;
 const uint32_t kMetalPixelFormatDepth32Float = 252;
 const uint32_t kMetalPixelFormatStencil8 = 253;
-const int kMetalTextureType2D = 2;
-const int kMetalTextureType2DMultisample = 4;
 
 struct OvrinDisplaySurfaceMTL : OvrinDisplaySurfaceBase
 {

@@ -10,9 +10,6 @@
 
 namespace
 {
-const int kTextureType2D = 2;
-const int kTextureType2DMultisample = 4;
-const int kTextureTypeCube = 5;
 const int kDimensionCube = 4;
 
 // Render texture format to (pixel format, its sRGB form).
@@ -26,9 +23,9 @@ const int kColorPixelFormats[21][2] = {
 metal::Id CreateSurfaceTexture(MetalRenderSurface& surface, int dimension, int pixelFormat)
 {
     metal::Id descriptor = MetalNewDescriptor(kMetalTextureDescriptor);
-    const int type = dimension == kDimensionCube ? kTextureTypeCube
-                     : surface.samples < 2       ? kTextureType2D
-                                                 : kTextureType2DMultisample;
+    const int type = dimension == kDimensionCube ? kMetalTextureTypeCube
+                     : surface.samples < 2       ? kMetalTextureType2D
+                                                 : kMetalTextureType2DMultisample;
     metal::Send(descriptor, "setTextureType:", {type});
     metal::Send(descriptor, "setWidth:", {surface.width});
     metal::Send(descriptor, "setHeight:", {surface.height});
@@ -134,7 +131,7 @@ MetalRenderSurface* MetalCreateColorSurface(int format, TextureID texture, int d
         return surface;
     metal::Id descriptor = CreateSurfaceTexture(*surface, dimension, pixelFormat);
     if (surface->samples >= 2)
-        surface->secondTexture = NewTextureFromCopy(descriptor, {{"setSampleCount:", 1}, {"setTextureType:", kTextureType2D}});
+        surface->secondTexture = NewTextureFromCopy(descriptor, {{"setSampleCount:", 1}, {"setTextureType:", kMetalTextureType2D}});
     metal::Release(descriptor);
     return surface;
 }

@@ -17,9 +17,6 @@
 namespace
 {
 const int kRecordsPerChunk = 255;
-const int kTextureType2D = 2;
-const int kTextureTypeCube = 5;
-const int kTextureType3D = 7;
 
 struct RecordChunk
 {
@@ -529,7 +526,7 @@ bool MetalUploadTexture2D(TextureID texture, const uint8_t* data, int64_t dataSi
         needed += MetalImageSize(w, h, format);
     if (data == nullptr || needed > dataSize)
         return Refuse("texture upload", data != nullptr ? dataSize : 0, needed);
-    MetalTextureRecord* record = TextureOfShape(texture, kTextureType2D, width, height, 1, chosen.pixelFormat, levels,
+    MetalTextureRecord* record = TextureOfShape(texture, kMetalTextureType2D, width, height, 1, chosen.pixelFormat, levels,
                                                 TrackedSize(width, height, format, 1, levels > 1));
     if (record == nullptr)
         return false;
@@ -596,7 +593,7 @@ bool MetalUploadTextureCube(TextureID texture, const uint8_t* data, int dataSize
         faceBytes += MetalImageSize(s, s, format);
     if (data == nullptr || faceDataSize < faceBytes || int64_t(faceDataSize) * 5 + faceBytes > dataSize)
         return Refuse("cube map upload", data != nullptr ? dataSize : 0, int64_t(std::max<int64_t>(faceDataSize, faceBytes)) * 5 + faceBytes);
-    MetalTextureRecord* record = TextureOfShape(texture, kTextureTypeCube, size, size, 1, chosen.pixelFormat, levels,
+    MetalTextureRecord* record = TextureOfShape(texture, kMetalTextureTypeCube, size, size, 1, chosen.pixelFormat, levels,
                                                 TrackedSize(size, size, format, 6, mipCount > 1));
     if (record == nullptr)
         return false;
@@ -631,7 +628,7 @@ bool MetalUploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, 
         needed += MetalImageSize(w, h, format) * d;
     if (data == nullptr || needed > dataSize)
         return Refuse("3D texture upload", data != nullptr ? dataSize : 0, needed);
-    MetalTextureRecord* record = TextureOfShape(texture, kTextureType3D, width, height, depth, chosen.pixelFormat,
+    MetalTextureRecord* record = TextureOfShape(texture, kMetalTextureType3D, width, height, depth, chosen.pixelFormat,
                                                 mipCount, TrackedSize(width, height, format, depth, mipCount > 1));
     if (record == nullptr)
         return false;
