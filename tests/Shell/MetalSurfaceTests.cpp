@@ -4,11 +4,13 @@
 #include "Classes/OvrinAppController.h"
 #include "Platform/Metal/MetalRuntime.h"
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Runtime/GfxDevice/Metal/MetalVBO.h"
 #include "tests/Support/FakeMetalRuntime.h"
 #include "tests/Support/MetalTestPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +104,18 @@ TEST_F(MetalSurfaceTest, ASmallerTargetIsStretchedOntoTheDrawableByTheFinalBlit)
     EXPECT_EQ(passes[1].colors.at(0).at("loadAction"), "2");
     EXPECT_EQ(passes[1].colors.at(0).at("clearColor"), "0,0,0,0");
     EXPECT_TRUE(passes[1].depth.empty()) << "the system depth record has no texture";
+    // The quad covers the drawable with the target sampled upside down: the bottom-left corner
+    // reads the top of the texture.
+    DynamicMetalVBO& dynamic = static_cast<DynamicMetalVBO&>(platform->Device()->GetDynamicVBO());
+    const std::vector<uint8_t>& bytes = fake.Bytes(dynamic.VertexSlot(dynamic.CurrentSlot()).buffer);
+    ASSERT_GE(bytes.size(), 4 * sizeof(MetalImmediateVertex));
+    MetalImmediateVertex corners[4];
+    std::memcpy(corners, bytes.data(), sizeof(corners));
+    const float expectedCorners[4][4] = {{0, 0, 0, 1}, {1, 0, 1, 1}, {1, 1, 1, 0}, {0, 1, 0, 0}}; // x y u v
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ((std::vector<float>{corners[i].position[0], corners[i].position[1], corners[i].texCoords[0][0], corners[i].texCoords[0][1]}),
+                  std::vector<float>(expectedCorners[i], expectedCorners[i] + 4))
+            << "corner " << i;
     EXPECT_EQ(surface->drawable, nullptr);
     EXPECT_EQ(surface->systemColorRB, nullptr);
 }
