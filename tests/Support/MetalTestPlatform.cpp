@@ -69,6 +69,9 @@ MetalTestPlatform::MetalTestPlatform(FakeMetal& fake, const MetalTestDisplay& di
     hooks.startFrameRendering = StartFrameRendering;
     hooks.presentFrameWithStats = PresentFrameWithStats;
     hooks.drawClearQuad = DrawClearQuad;
+    // The display is made while the device is being created, as at start-up: no device is current
+    // yet (not one another test left behind).
+    SetCurrentGfxDevice(nullptr);
     SetGfxDeviceCreator(kRendererMetal, [](bool) { return CreateGfxDeviceMetal(); });
     m_Device = static_cast<GfxDeviceMetal*>(CreateRealGfxDevice(kRendererMetal, false));
     m_Display = s_Display;
