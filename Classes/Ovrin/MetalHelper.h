@@ -7,6 +7,7 @@
 
 #include "Classes/Ovrin/DisplaySurface.h"
 #include "Platform/Metal/MetalRuntime.h"
+#include "Runtime/GfxDevice/Metal/MetalTextures.h"
 #include "Runtime/IOSPlatform/MetalBridge.h"
 
 const uint32_t kMetalPixelFormatBGRA8Unorm = 80;

@@ -2,7 +2,6 @@
 
 #include "libtavrec/os/Directory.h"
 #include "libtavrec/os/ErrorCodes.h"
-#include "libtavrec/os/Interrupted.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +24,17 @@ FileHandle* g_RegistryTail = nullptr;
 int64_t FileTimeFromSeconds(time_t seconds)
 {
     return int64_t(seconds) * 10000000 + kFileTimeOf1970;
+}
+
+template <typename Call>
+auto RetryInterrupted(Call call)
+{
+    for (;;)
+    {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR)
+            return result;
+    }
 }
 
 // Whether the registered handles of the file allow another open; only the first match decides.

@@ -1,7 +1,6 @@
 #include "libtavrec/os/Socket.h"
 
 #include "libtavrec/os/ErrorCodes.h"
-#include "libtavrec/os/Interrupted.h"
 #include "libtavrec/os/Poll.h"
 #include "libtavrec/os/ThreadLocalSlot.h"
 
@@ -193,6 +192,16 @@ bool FromPlatform(const sockaddr_storage& address, socklen_t length, SocketEndPo
         return true;
     }
     return false;
+}
+
+template <class Call>
+auto RetryInterrupted(Call call)
+{
+    decltype(call()) result;
+    do
+        result = call();
+    while (result < 0 && errno == EINTR);
+    return result;
 }
 
 // Sends all of data, repeating partial sends and interrupted calls; false with errno set.

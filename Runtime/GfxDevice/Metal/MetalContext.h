@@ -99,12 +99,6 @@ enum MetalEncoderState
     kMetalEncoderEnded = 2,
 };
 
-// Metal's texture types.
-inline constexpr int kMetalTextureType2D = 2;
-inline constexpr int kMetalTextureType2DMultisample = 4;
-inline constexpr int kMetalTextureTypeCube = 5;
-inline constexpr int kMetalTextureType3D = 7;
-
 // Clear flags: bit 0 colour, bit 1 depth, bit 2 stencil.
 inline constexpr uint32_t kMetalClearColor = 1;
 inline constexpr uint32_t kMetalClearDepth = 2;

@@ -9,6 +9,12 @@
 #include <cstdint>
 #include <map>
 
+// The texture types the device makes textures of.
+constexpr int kMetalTextureType2D = 2;
+constexpr int kMetalTextureType2DMultisample = 4;
+constexpr int kMetalTextureTypeCube = 5;
+constexpr int kMetalTextureType3D = 7;
+
 struct MetalTextureRecord
 {
     metal::Id texture = nullptr; // retained

@@ -19,7 +19,7 @@ namespace
 // The unit records the generated programs read.
 constexpr int kRecordedUnits = 8;
 
-GLuint GLES2TextureName(TextureID texture)
+GLuint GLName(TextureID texture)
 {
     return static_cast<GLuint>(TextureIdMap::Query(texture));
 }
@@ -45,7 +45,7 @@ void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, int dime
 {
     if (unit < 0 || unit >= GetGraphicsCaps().maxFixedFunctionTextureUnits)
         return;
-    const GLuint name = GLES2TextureName(texture);
+    const GLuint name = GLName(texture);
     ActivateUnit(unit);
     FixedFunctionDeviceState& state = m_State.fixedFunction;
     // Units beyond the recorded ones are bound every time.
@@ -71,7 +71,7 @@ void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, int dime
 void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisotropy,
                                        bool hasMips, int)
 {
-    if (GLES2TextureName(texture) == 0)
+    if (GLName(texture) == 0)
     {
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -119,7 +119,7 @@ void GfxDeviceGLES20::SetTextureTransform(int unit, int dimension, int texGen, b
 
 void GfxDeviceGLES20::DeleteTexture(TextureID texture)
 {
-    const GLuint name = GLES2TextureName(texture);
+    const GLuint name = GLName(texture);
     if (name == 0)
         return;
     AllocationTracker::Unregister(reinterpret_cast<const void*>(static_cast<intptr_t>(texture)));
@@ -149,7 +149,7 @@ bool GfxDeviceGLES20::IsNormalRequiredForTexGenUnit(int unit) const
 
 void GfxDeviceGLES20::FinishOnceBeforeTextureUpdate(TextureID texture)
 {
-    if (!GetGraphicsCaps().glesAdrenoES2DriverWorkaround || m_WaitedForTextureUpdate || GLES2TextureName(texture) == 0)
+    if (!GetGraphicsCaps().glesAdrenoES2DriverWorkaround || m_WaitedForTextureUpdate || GLName(texture) == 0)
         return;
     glFinish();
     m_WaitedForTextureUpdate = true;
