@@ -11,6 +11,7 @@ namespace
 {
 std::atomic<int32_t> s_FrameCounter{0};
 metal::Id s_TextureDescriptorClass = nullptr;
+int32_t s_BlitTextureID = 0;
 
 OvrinDisplaySurfaceMTL* MTL(OvrinDisplaySurfaceBase* surface)
 {
@@ -73,7 +74,7 @@ RenderPluginDelegate* RenderDelegate()
 }
 
 // The engine records when both exist, else the system records.
-void RecordsForFrame(OvrinDisplaySurfaceBase* s, RenderSurfaceMetal*& color, RenderSurfaceMetal*& depth)
+void RecordsForFrame(OvrinDisplaySurfaceBase* s, MetalRenderSurface*& color, MetalRenderSurface*& depth)
 {
     const bool engine = MetalEngineColorBuffer(s) != nullptr && MetalEngineDepthBuffer(s) != nullptr;
     color = engine ? MetalEngineColorBuffer(s) : MetalSystemColorBuffer(s);
@@ -81,22 +82,22 @@ void RecordsForFrame(OvrinDisplaySurfaceBase* s, RenderSurfaceMetal*& color, Ren
 }
 }
 
-RenderSurfaceMetal*& MetalEngineColorBuffer(OvrinDisplaySurfaceBase* surface)
+MetalRenderSurface*& MetalEngineColorBuffer(OvrinDisplaySurfaceBase* surface)
 {
     return MTL(surface)->engineColorRecord;
 }
 
-RenderSurfaceMetal*& MetalEngineDepthBuffer(OvrinDisplaySurfaceBase* surface)
+MetalRenderSurface*& MetalEngineDepthBuffer(OvrinDisplaySurfaceBase* surface)
 {
     return MTL(surface)->engineDepthRecord;
 }
 
-RenderSurfaceMetal*& MetalSystemColorBuffer(OvrinDisplaySurfaceBase* surface)
+MetalRenderSurface*& MetalSystemColorBuffer(OvrinDisplaySurfaceBase* surface)
 {
     return MTL(surface)->systemColorRecord;
 }
 
-RenderSurfaceMetal*& MetalSystemDepthBuffer(OvrinDisplaySurfaceBase* surface)
+MetalRenderSurface*& MetalSystemDepthBuffer(OvrinDisplaySurfaceBase* surface)
 {
     return MTL(surface)->systemDepthRecord;
 }
@@ -206,6 +207,9 @@ void ReleaseTargetSurfaceMTL(OvrinDisplaySurfaceBase* base)
     metal::Release(s->cvTexture);
     metal::Release(s->cvPixelBuffer);
     metal::Release(s->cvTextureCache);
+    // The blit registered the target texture under its ID; the registration goes with it.
+    if (s_BlitTextureID != 0)
+        MetalRemoveTextureFromImage(s_BlitTextureID);
 }
 
 void ReleaseDepthBufferMTL(OvrinDisplaySurfaceBase* base)
@@ -217,7 +221,7 @@ void ReleaseDepthBufferMTL(OvrinDisplaySurfaceBase* base)
 
 void ReleaseEngineBuffersMTL(OvrinDisplaySurfaceBase* base)
 {
-    for (RenderSurfaceMetal** record : {&MetalEngineColorBuffer(base), &MetalEngineDepthBuffer(base), &MetalSystemColorBuffer(base),
+    for (MetalRenderSurface** record : {&MetalEngineColorBuffer(base), &MetalEngineDepthBuffer(base), &MetalSystemColorBuffer(base),
                                         &MetalSystemDepthBuffer(base)})
     {
         MetalDestroySurfaceRecord(*record);
@@ -228,7 +232,7 @@ void ReleaseEngineBuffersMTL(OvrinDisplaySurfaceBase* base)
 void PrepareFrameRenderingMTL(OvrinDisplaySurfaceBase* mainSurface)
 {
     const int32_t frame = s_FrameCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
-    RenderSurfaceMetal *color = nullptr, *depth = nullptr;
+    MetalRenderSurface *color = nullptr, *depth = nullptr;
     RecordsForFrame(mainSurface, color, depth);
     MetalStartFrame(color, depth, frame);
 }
@@ -246,7 +250,7 @@ void StartFrameRenderingMTL(OvrinDisplaySurfaceBase* base)
         MetalEngineColorBuffer(s) = MetalColorSurfaceFromTextures(MetalEngineColorBuffer(s), s->targetAAColorRT, s->systemColorRB, TargetDescriptor(s));
     else
         MetalEngineColorBuffer(s) = MetalColorSurfaceFromTextures(MetalEngineColorBuffer(s), s->systemColorRB, nullptr, TargetDescriptor(s));
-    RenderSurfaceMetal *color = nullptr, *depth = nullptr;
+    MetalRenderSurface *color = nullptr, *depth = nullptr;
     RecordsForFrame(s, color, depth);
     MetalSetBackBufferSurfaces(color, depth);
 }
@@ -273,7 +277,7 @@ void PreparePresentMTL(OvrinDisplaySurfaceBase* base)
     OvrinDisplaySurfaceMTL* s = MTL(base);
     if (s->capturesScreenshots && IsScreenShotRequested())
     {
-        RenderSurfaceMetal *color = nullptr, *depth = nullptr;
+        MetalRenderSurface *color = nullptr, *depth = nullptr;
         RecordsForFrame(s, color, depth);
         MetalBindRenderTargets(color, depth);
         CaptureScreenShotNow(static_cast<int>(s->targetW), static_cast<int>(s->targetH));
@@ -300,15 +304,22 @@ void PresentMTL(OvrinDisplaySurfaceBase* base)
 {
     OvrinDisplaySurfaceMTL* s = MTL(base);
     if (s->drawable != nullptr)
-        metal::Send(MetalCurrentCommandBuffer(), "presentDrawable:", {s->drawable});
+        metal::Send(MetalGetCurrentCommandBuffer(), "presentDrawable:", {s->drawable});
 }
 
 void BlitLowerResolutionMTL(metal::Id texture, uint32_t targetW, uint32_t targetH, uint32_t systemW, uint32_t systemH)
 {
     // Registered under the blit texture's ID; sampled flipped vertically.
-    MetalCreateTextureFromImage(kMetalBlitTextureID, texture, 0);
-    MetalDrawBlitQuad(kMetalBlitTextureID, 1.0f / static_cast<float>(targetW), -1.0f / static_cast<float>(targetH), systemW, systemH);
+    if (s_BlitTextureID == 0)
+        s_BlitTextureID = MetalNewTextureID();
+    MetalCreateTextureFromImage(s_BlitTextureID, texture, 0);
+    MetalDrawBlitQuad(s_BlitTextureID, 1.0f / static_cast<float>(targetW), -1.0f / static_cast<float>(targetH), systemW, systemH);
     MetalEndCurrentEncoder();
+}
+
+int32_t MetalBlitTextureID()
+{
+    return s_BlitTextureID;
 }
 
 int32_t CurrentMetalFrameNumber()
@@ -320,4 +331,5 @@ void ResetMetalSurfacesForTests()
 {
     s_FrameCounter.store(0);
     s_TextureDescriptorClass = nullptr;
+    s_BlitTextureID = 0;
 }

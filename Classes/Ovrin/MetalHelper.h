@@ -7,13 +7,12 @@
 
 #include "Classes/Ovrin/DisplaySurface.h"
 #include "Platform/Metal/MetalRuntime.h"
+#include "Runtime/GfxDevice/Metal/MetalTextures.h"
 #include "Runtime/IOSPlatform/MetalBridge.h"
 
 const uint32_t kMetalPixelFormatBGRA8Unorm = 80;
 const uint32_t kMetalPixelFormatDepth32Float = 252;
 const uint32_t kMetalPixelFormatStencil8 = 253;
-const int kMetalTextureType2D = 2;
-const int kMetalTextureType2DMultisample = 4;
 
 struct OvrinDisplaySurfaceMTL : OvrinDisplaySurfaceBase
 {
@@ -28,16 +27,16 @@ struct OvrinDisplaySurfaceMTL : OvrinDisplaySurfaceBase
     metal::Id stencilRB;
     uint32_t colorFormat;
     // The engine's records: the head's are typed for OpenGL ES and stay null on Metal.
-    RenderSurfaceMetal* engineColorRecord;
-    RenderSurfaceMetal* engineDepthRecord;
-    RenderSurfaceMetal* systemColorRecord; // only when the engine renders into targetColorRT
-    RenderSurfaceMetal* systemDepthRecord;
+    MetalRenderSurface* engineColorRecord;
+    MetalRenderSurface* engineDepthRecord;
+    MetalRenderSurface* systemColorRecord; // only when the engine renders into targetColorRT
+    MetalRenderSurface* systemDepthRecord;
 };
 
-RenderSurfaceMetal*& MetalEngineColorBuffer(OvrinDisplaySurfaceBase* surface);
-RenderSurfaceMetal*& MetalEngineDepthBuffer(OvrinDisplaySurfaceBase* surface);
-RenderSurfaceMetal*& MetalSystemColorBuffer(OvrinDisplaySurfaceBase* surface);
-RenderSurfaceMetal*& MetalSystemDepthBuffer(OvrinDisplaySurfaceBase* surface);
+MetalRenderSurface*& MetalEngineColorBuffer(OvrinDisplaySurfaceBase* surface);
+MetalRenderSurface*& MetalEngineDepthBuffer(OvrinDisplaySurfaceBase* surface);
+MetalRenderSurface*& MetalSystemColorBuffer(OvrinDisplaySurfaceBase* surface);
+MetalRenderSurface*& MetalSystemDepthBuffer(OvrinDisplaySurfaceBase* surface);
 
 // A zeroed record over the layer and device, with a command queue of its own.
 OvrinDisplaySurfaceMTL* CreateDisplaySurfaceMTL(metal::Id layer, metal::Id device);
@@ -66,8 +65,10 @@ void TeardownFrameRenderingMTL();
 // The texture drawn over the drawable at the system size, flipped vertically.
 void BlitLowerResolutionMTL(metal::Id texture, uint32_t targetW, uint32_t targetH, uint32_t systemW, uint32_t systemH);
 
-// The engine texture ID the final blit registers its texture under.
-const int32_t kMetalBlitTextureID = 1;
-// The frame counter now; forgets the cached descriptor class and the counter (tests).
+// The engine texture ID the final blit registers its texture under (allocated at the first blit);
+// 0 before.
+int32_t MetalBlitTextureID();
+// The frame counter now; forgets the cached descriptor class, the blit's texture ID and the
+// counter (tests).
 int32_t CurrentMetalFrameNumber();
 void ResetMetalSurfacesForTests();

@@ -1,135 +1,130 @@
 #include "Runtime/IOSPlatform/MetalBridge.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Metal/MetalRenderSurfaces.h"
+#include "Runtime/GfxDevice/Metal/MetalTextures.h"
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+
 namespace
 {
-MetalDeviceHooks s_Hooks{};
+// The fragment program's texture stage and the 2D texture dimension, in the device's numbers.
+const int kMetalBlitFragmentStage = 2;
+const int kMetalBlitTextureDimension = 2;
 
-// Gives up the record's textures and clears it.
-void ClearRecord(RenderSurfaceMetal* record)
+MetalSurfaceParameters MetalBridgeParameters(MetalSurfaceDescriptor descriptor)
 {
-    metal::Release(record->texture);
-    metal::Release(record->resolveTexture);
-    metal::Release(record->stencilTexture);
-    *record = RenderSurfaceMetal{};
+    return {static_cast<int32_t>(descriptor.width), static_cast<int32_t>(descriptor.height), descriptor.samples,
+            descriptor.backBuffer};
+}
 }
 
-RenderSurfaceMetal* Prepare(RenderSurfaceMetal* record)
+MetalRenderSurface* MetalSurfaceFromTexture(MetalRenderSurface* record, bool isColor, metal::Id texture, MetalSurfaceDescriptor descriptor)
 {
-    if (record == nullptr)
-        return new RenderSurfaceMetal{};
-    ClearRecord(record);
+    const TextureID textureID = MetalSurfaceForTexture(record, texture);
+    record = MetalFillSurfaceRecord(record, isColor, textureID, 0, MetalBridgeParameters(descriptor));
+    metal::Replace(record->texture, texture);
+    metal::Release(record->secondTexture);
     return record;
 }
 
-metal::Id Kept(metal::Id texture)
-{
-    metal::Retain(texture);
-    return texture;
-}
-}
-
-MetalDeviceHooks& GetMetalDeviceHooks()
-{
-    return s_Hooks;
-}
-
-RenderSurfaceMetal* MetalSurfaceFromTexture(RenderSurfaceMetal* record, bool isColor, metal::Id texture, MetalSurfaceDescriptor descriptor)
-{
-    record = Prepare(record);
-    record->isColor = isColor;
-    record->texture = Kept(texture);
-    record->pixelFormat = static_cast<int32_t>(reinterpret_cast<intptr_t>(metal::Send(texture, "pixelFormat")));
-    record->width = descriptor.width;
-    record->height = descriptor.height;
-    record->samples = descriptor.samples;
-    record->backBuffer = descriptor.backBuffer;
-    return record;
-}
-
-RenderSurfaceMetal* MetalColorSurfaceFromTextures(RenderSurfaceMetal* record, metal::Id texture, metal::Id resolveTexture,
+MetalRenderSurface* MetalColorSurfaceFromTextures(MetalRenderSurface* record, metal::Id texture, metal::Id resolveTexture,
                                                   MetalSurfaceDescriptor descriptor)
 {
     record = MetalSurfaceFromTexture(record, true, texture, descriptor);
-    record->resolveTexture = Kept(resolveTexture);
+    metal::Replace(record->secondTexture, resolveTexture);
     return record;
 }
 
-RenderSurfaceMetal* MetalDepthSurfaceFromTextures(RenderSurfaceMetal* record, metal::Id depthTexture, metal::Id stencilTexture,
+MetalRenderSurface* MetalDepthSurfaceFromTextures(MetalRenderSurface* record, metal::Id depthTexture, metal::Id stencilTexture,
                                                   MetalSurfaceDescriptor descriptor)
 {
     record = MetalSurfaceFromTexture(record, false, depthTexture, descriptor);
-    record->stencilTexture = Kept(stencilTexture);
+    metal::Replace(record->secondTexture, stencilTexture);
     return record;
 }
 
-RenderSurfaceMetal* MetalPlaceholderSurface(RenderSurfaceMetal* record, bool isColor, MetalSurfaceDescriptor descriptor)
+MetalRenderSurface* MetalPlaceholderSurface(MetalRenderSurface* record, bool isColor, MetalSurfaceDescriptor descriptor)
 {
-    record = Prepare(record);
-    record->isColor = isColor;
-    record->width = descriptor.width;
-    record->height = descriptor.height;
-    record->samples = 1;
-    record->flags = kMetalPlaceholderFlags;
-    record->backBuffer = descriptor.backBuffer;
-    return record;
+    if (record != nullptr && record->textureID != 0)
+        MetalRemoveNativeTexture(record->textureID);
+    if (record != nullptr)
+        MetalReleaseSurfaceTextures(*record);
+    return MetalFillSurfaceRecord(record, isColor, 0, kMetalSurfaceNoTexture, MetalBridgeParameters(descriptor));
 }
 
-void MetalDestroySurfaceRecord(RenderSurfaceMetal* record)
+void MetalDestroySurfaceRecord(MetalRenderSurface* record)
 {
-    if (record == nullptr)
+    if (record != nullptr)
+        MetalDestroySurface(record);
+}
+
+void MetalStartFrame(MetalRenderSurface* color, MetalRenderSurface* depth, int32_t frame)
+{
+    MetalBeginFrame(color, depth, frame);
+}
+
+void MetalSetBackBufferSurfaces(MetalRenderSurface* color, MetalRenderSurface* depth)
+{
+    MetalSetBackBuffer(color, depth);
+}
+
+void MetalBindRenderTargets(MetalRenderSurface* color, MetalRenderSurface* depth)
+{
+    MetalRenderTargetSet targets;
+    targets.colors[0] = color;
+    targets.depth = depth;
+    targets.count = 1;
+    MetalSetRenderTargets(targets);
+    // The device's cached encoder state belonged to the pass just ended.
+    if (GfxDevice* device = RealGfxDevice())
+        device->InvalidateState();
+}
+
+int32_t MetalNewTextureID()
+{
+    GfxDevice* device = RealGfxDevice();
+    return device != nullptr ? static_cast<int32_t>(device->AllocateTextureID()) : 0;
+}
+
+void MetalRemoveTextureFromImage(int32_t textureID)
+{
+    MetalRemoveNativeTexture(textureID);
+}
+
+void MetalCreateTextureFromImage(int32_t textureID, metal::Id texture, int32_t /*flags*/)
+{
+    if (textureID == 0)
         return;
-    ClearRecord(record);
-    delete record;
+    MetalSetNativeTexture(textureID, texture, 0);
+    MetalSetTextureSamplerParams(textureID, 1, 1, 0, false);
 }
 
-void MetalStartFrame(RenderSurfaceMetal* color, RenderSurfaceMetal* depth, int32_t frame)
+void MetalDrawBlitQuad(int32_t textureID, float /*texelX*/, float texelY, uint32_t width, uint32_t height)
 {
-    if (s_Hooks.beginFrame != nullptr)
-        s_Hooks.beginFrame(color, depth, frame);
-}
-
-metal::Id MetalTakeCommandBuffer()
-{
-    return s_Hooks.takeCommandBuffer != nullptr ? s_Hooks.takeCommandBuffer() : nullptr;
-}
-
-metal::Id MetalCurrentCommandBuffer()
-{
-    return s_Hooks.currentCommandBuffer != nullptr ? s_Hooks.currentCommandBuffer() : nullptr;
-}
-
-void MetalFrameCompleted(int32_t frame)
-{
-    if (s_Hooks.frameCompleted != nullptr)
-        s_Hooks.frameCompleted(frame);
-}
-
-void MetalSetBackBufferSurfaces(RenderSurfaceMetal* color, RenderSurfaceMetal* depth)
-{
-    if (s_Hooks.setBackBuffer != nullptr)
-        s_Hooks.setBackBuffer(color, depth);
-}
-
-void MetalBindRenderTargets(RenderSurfaceMetal* color, RenderSurfaceMetal* depth)
-{
-    if (s_Hooks.setRenderTargets != nullptr)
-        s_Hooks.setRenderTargets(color, depth);
-}
-
-void MetalEndCurrentEncoder()
-{
-    if (s_Hooks.endCurrentEncoder != nullptr)
-        s_Hooks.endCurrentEncoder();
-}
-
-void MetalCreateTextureFromImage(int32_t textureID, metal::Id texture, int32_t flags)
-{
-    if (s_Hooks.createTextureFromImage != nullptr)
-        s_Hooks.createTextureFromImage(textureID, texture, flags);
-}
-
-void MetalDrawBlitQuad(int32_t textureID, float texelX, float texelY, uint32_t width, uint32_t height)
-{
-    if (s_Hooks.drawBlitQuad != nullptr)
-        s_Hooks.drawBlitQuad(textureID, texelX, texelY, width, height);
+    GfxDevice* device = RealGfxDevice();
+    if (device == nullptr)
+        return;
+    device->SetViewport(0, 0, static_cast<int>(width), static_cast<int>(height));
+    const float transparentBlack[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device->Clear(kGfxClearColor, transparentBlack, 1.0f, 0);
+    const GfxDepthStateDescriptor noDepth{0, {}, 0};
+    device->SetDepthState(device->CreateDepthState(&noDepth));
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->SetWorldMatrix(identity.GetPtr());
+    device->SetViewMatrix(identity.GetPtr());
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
+    device->SetProjectionMatrix(projection);
+    device->SetTexture(kMetalBlitFragmentStage, 0, 0, textureID, kMetalBlitTextureDimension, 0.0f);
+    const bool flipped = texelY < 0.0f;
+    const float corners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    device->ImmediateBegin(kPrimitiveQuads);
+    for (const auto& corner : corners)
+    {
+        device->ImmediateTexCoordAll(corner[0], flipped ? 1.0f - corner[1] : corner[1], 0.0f);
+        device->ImmediateVertex(corner[0], corner[1], 0.0f);
+    }
+    device->ImmediateEnd();
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The engine's side of the Metal drawing surfaces: the records that describe the shell's textures
-// to the Metal device, and the frame boundaries the shell hands it. The records are made here; the
-// Metal device itself joins through MetalDeviceHooks (null entries are skipped), which the
-// device fills once it exists and tests fill with a recording fake.
+// The engine's side of the Metal drawing surfaces: the shell describes its textures to the Metal
+// device with the device's own render-surface records and hands it the frame boundaries. Frame
+// and encoder calls the shell needs beyond these (MetalTakeCommandBuffer, MetalFrameCompleted,
+// MetalGetCurrentCommandBuffer, MetalEndCurrentEncoder) are the device's, from MetalContext.h.
 
 #include "Platform/Metal/MetalRuntime.h"
+#include "Runtime/GfxDevice/Metal/MetalContext.h"
 
 #include <cstdint>
 
@@ -17,59 +18,30 @@ struct MetalSurfaceDescriptor
     int32_t backBuffer;
 };
 
-struct RenderSurfaceMetal
-{
-    bool isColor;
-    metal::Id texture;        // retained; nil for a placeholder
-    metal::Id resolveTexture; // retained; receives the multisample resolve, or nil
-    metal::Id stencilTexture; // retained; depth records only
-    int32_t pixelFormat;
-    uint32_t width;
-    uint32_t height;
-    int32_t samples;
-    int32_t flags;
-    int32_t backBuffer;
-};
-
-// The value a placeholder record's flags carry.
-const int32_t kMetalPlaceholderFlags = 64;
-
-struct MetalDeviceHooks
-{
-    // A command buffer from the main surface's queue when there is none, the back buffer, the
-    // render targets and the frame number.
-    void (*beginFrame)(RenderSurfaceMetal* color, RenderSurfaceMetal* depth, int32_t frame);
-    // The current command buffer, which the device then forgets.
-    metal::Id (*takeCommandBuffer)();
-    // The current command buffer, kept.
-    metal::Id (*currentCommandBuffer)();
-    // The GPU has finished the frame (any thread).
-    void (*frameCompleted)(int32_t frame);
-    void (*setBackBuffer)(RenderSurfaceMetal* color, RenderSurfaceMetal* depth);
-    void (*setRenderTargets)(RenderSurfaceMetal* color, RenderSurfaceMetal* depth);
-    void (*endCurrentEncoder)();
-    // Registers the Metal texture under the engine texture ID.
-    void (*createTextureFromImage)(int32_t textureID, metal::Id texture, int32_t flags);
-    // Draws the registered texture over the back buffer (bilinear, clamped) with the texel size.
-    void (*drawBlitQuad)(int32_t textureID, float texelX, float texelY, uint32_t width, uint32_t height);
-};
-
-MetalDeviceHooks& GetMetalDeviceHooks();
-
-RenderSurfaceMetal* MetalSurfaceFromTexture(RenderSurfaceMetal* record, bool isColor, metal::Id texture, MetalSurfaceDescriptor descriptor);
-RenderSurfaceMetal* MetalColorSurfaceFromTextures(RenderSurfaceMetal* record, metal::Id texture, metal::Id resolveTexture,
+// Fills (or, with no record, makes) a record over the texture, which the record keeps; the
+// texture is registered under the record's engine texture ID (a new one for a new record).
+MetalRenderSurface* MetalSurfaceFromTexture(MetalRenderSurface* record, bool isColor, metal::Id texture, MetalSurfaceDescriptor descriptor);
+// The resolve texture (may be nil) receives the multisample resolve.
+MetalRenderSurface* MetalColorSurfaceFromTextures(MetalRenderSurface* record, metal::Id texture, metal::Id resolveTexture,
                                                   MetalSurfaceDescriptor descriptor);
-RenderSurfaceMetal* MetalDepthSurfaceFromTextures(RenderSurfaceMetal* record, metal::Id depthTexture, metal::Id stencilTexture,
+MetalRenderSurface* MetalDepthSurfaceFromTextures(MetalRenderSurface* record, metal::Id depthTexture, metal::Id stencilTexture,
                                                   MetalSurfaceDescriptor descriptor);
-// With no record one is made; otherwise it is cleared: the descriptor's size, 1 sample, flags 64.
-RenderSurfaceMetal* MetalPlaceholderSurface(RenderSurfaceMetal* record, bool isColor, MetalSurfaceDescriptor descriptor);
-void MetalDestroySurfaceRecord(RenderSurfaceMetal* record);
-void MetalStartFrame(RenderSurfaceMetal* color, RenderSurfaceMetal* depth, int32_t frame);
-metal::Id MetalTakeCommandBuffer();
-metal::Id MetalCurrentCommandBuffer();
-void MetalFrameCompleted(int32_t frame);
-void MetalSetBackBufferSurfaces(RenderSurfaceMetal* color, RenderSurfaceMetal* depth);
-void MetalBindRenderTargets(RenderSurfaceMetal* color, RenderSurfaceMetal* depth);
-void MetalEndCurrentEncoder();
+// A record of size only: with no record one is made; otherwise it gives up its textures and is
+// refilled with the descriptor's size, 1 sample and the no-texture flag.
+MetalRenderSurface* MetalPlaceholderSurface(MetalRenderSurface* record, bool isColor, MetalSurfaceDescriptor descriptor);
+// Unregisters the record's texture ID, gives up its textures and frees it; nothing for null.
+void MetalDestroySurfaceRecord(MetalRenderSurface* record);
+// The device's frame start over the records.
+void MetalStartFrame(MetalRenderSurface* color, MetalRenderSurface* depth, int32_t frame);
+void MetalSetBackBufferSurfaces(MetalRenderSurface* color, MetalRenderSurface* depth);
+// Ends the current encoder and makes the two the render targets.
+void MetalBindRenderTargets(MetalRenderSurface* color, MetalRenderSurface* depth);
+// A fresh engine texture ID from the device; 0 without one.
+int32_t MetalNewTextureID();
+// Registers the Metal texture under the engine texture ID, sampled bilinear and clamped.
 void MetalCreateTextureFromImage(int32_t textureID, metal::Id texture, int32_t flags);
+// Gives up the texture registered under the ID.
+void MetalRemoveTextureFromImage(int32_t textureID);
+// Clears the bound targets to transparent black and draws the registered texture over them at
+// width x height pixels; a negative texel height samples the texture flipped vertically.
 void MetalDrawBlitQuad(int32_t textureID, float texelX, float texelY, uint32_t width, uint32_t height);

@@ -1,4 +1,4 @@
-#include "tests/GfxDevice/MetalTestPlatform.h"
+#include "tests/Support/MetalTestPlatform.h"
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -112,7 +112,7 @@ TEST_F(MetalDeviceTest, OneFrameCallLog)
     platform->RunFrame();
     platform->CommitFrame();
     const Lines expected = {
-        "commandQueue1 commandBuffer",
+        "commandQueue2 commandBuffer",
         "device1 newBufferWithLength:options: 524288 0",
         "buffer4 setLabel: \"ConstBuffer_1\"",
         "buffer4 contents",
@@ -121,7 +121,7 @@ TEST_F(MetalDeviceTest, OneFrameCallLog)
         "MTLRenderPassDescriptor new",
         "MTLRenderPassDescriptor1 colorAttachments",
         "MTLRenderPassColorAttachmentDescriptor new",
-        "MTLRenderPassColorAttachmentDescriptor1 setTexture: texture2",
+        "MTLRenderPassColorAttachmentDescriptor1 setTexture: texture3",
         "MTLRenderPassColorAttachmentDescriptor1 setSlice: 0",
         "MTLRenderPassColorAttachmentDescriptor1 setLevel: 0",
         "MTLRenderPassColorAttachmentDescriptor1 setClearColor: 0 0 0 1",
@@ -135,6 +135,13 @@ TEST_F(MetalDeviceTest, OneFrameCallLog)
         "MTLRenderPassDepthAttachmentDescriptor1 setLoadAction: 2",
         "MTLRenderPassDepthAttachmentDescriptor1 setStoreAction: 1",
         "MTLRenderPassDescriptor1 setDepthAttachment: MTLRenderPassDepthAttachmentDescriptor1",
+        "MTLRenderPassStencilAttachmentDescriptor new",
+        "MTLRenderPassStencilAttachmentDescriptor1 setTexture: texture2",
+        "MTLRenderPassStencilAttachmentDescriptor1 setSlice: 0",
+        "MTLRenderPassStencilAttachmentDescriptor1 setClearStencil: 0",
+        "MTLRenderPassStencilAttachmentDescriptor1 setLoadAction: 0",
+        "MTLRenderPassStencilAttachmentDescriptor1 setStoreAction: 1",
+        "MTLRenderPassDescriptor1 setStencilAttachment: MTLRenderPassStencilAttachmentDescriptor1",
         "commandBuffer1 renderCommandEncoderWithDescriptor: MTLRenderPassDescriptor1",
         "renderEncoder1 setViewport: 0 0 320 480 0 1",
         "renderEncoder1 setScissorRect: 0 0 320 480",

@@ -2,7 +2,7 @@
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalShaderGenerator.h"
 #include "tests/GfxDevice/MetalShaderTextCheck.h"
-#include "tests/GfxDevice/MetalTestPlatform.h"
+#include "tests/Support/MetalTestPlatform.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "tests/GfxDevice/MetalTestPlatform.h"
+#include "tests/Support/MetalTestPlatform.h"
 
 #include "Runtime/GfxDevice/Metal/MetalIndexRing.h"
 

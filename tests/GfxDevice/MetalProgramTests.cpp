@@ -1,5 +1,5 @@
 #include "tests/GfxDevice/MetalShaderTextCheck.h"
-#include "tests/GfxDevice/MetalTestPlatform.h"
+#include "tests/Support/MetalTestPlatform.h"
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"

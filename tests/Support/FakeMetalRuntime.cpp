@@ -92,6 +92,7 @@ FakeMetal::FakeMetal()
 
 FakeMetal::~FakeMetal()
 {
+    HoldCompletions(false);
     WaitForCompletions();
     {
         std::lock_guard<std::mutex> lock(m_CompletionMutex);
@@ -336,6 +337,34 @@ void FakeMetal::WaitForCompletions()
     m_CompletionChanged.wait(lock, [this] { return m_PendingCompletions.empty() && !m_CompletionRunning; });
 }
 
+void FakeMetal::HoldCompletions(bool held)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_CompletionMutex);
+        m_HoldingCompletions = held;
+        if (held)
+            return;
+        for (auto& handlers : m_HeldCompletions)
+            if (!handlers.empty())
+                m_PendingCompletions.push_back(std::move(handlers));
+        m_HeldCompletions.clear();
+    }
+    m_CompletionChanged.notify_all();
+}
+
+bool FakeMetal::CompleteHeld(size_t index)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_CompletionMutex);
+        if (index >= m_HeldCompletions.size() || m_HeldCompletions[index].empty())
+            return false;
+        m_PendingCompletions.push_back(std::move(m_HeldCompletions[index]));
+        m_HeldCompletions[index].clear();
+    }
+    m_CompletionChanged.notify_all();
+    return true;
+}
+
 std::string FakeMetal::Misuses() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
@@ -351,11 +380,21 @@ std::string FakeMetal::Problems()
     Drain();
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     std::string text = Misuses();
+    // The fake's own objects live on, and so do the references their properties hold (the
+    // layer's device).
+    std::map<metal::Id, int> heldByFakeOwn;
     for (const auto& object : m_Objects)
-        if (!object->fakeOwn && object->references > 0)
-            text += "leak of " + object->name + " (" + std::to_string(object->references) + ")\n";
-        else if (object->fakeOwn && object->references != 1)
-            text += "unbalanced " + object->name + " (" + std::to_string(object->references) + ")\n";
+        if (object->fakeOwn)
+            for (const auto& entry : object->objectProperties)
+                ++heldByFakeOwn[entry.second];
+    for (const auto& object : m_Objects)
+    {
+        const int references = object->references - heldByFakeOwn[object.get()];
+        if (!object->fakeOwn && references > 0)
+            text += "leak of " + object->name + " (" + std::to_string(references) + ")\n";
+        else if (object->fakeOwn && references != 1)
+            text += "unbalanced " + object->name + " (" + std::to_string(references) + ")\n";
+    }
     return text;
 }
 
@@ -428,24 +467,30 @@ metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initial
     {
         {
             std::lock_guard<std::mutex> lock(m_CompletionMutex);
-            m_PendingCompletions.push_back(std::move(handlersToRun));
+            if (m_HoldingCompletions)
+                m_HeldCompletions.push_back(std::move(handlersToRun));
+            else
+                m_PendingCompletions.push_back(std::move(handlersToRun));
         }
         m_CompletionChanged.notify_all();
     }
     return answer;
 }
 
-metal::Id FakeMetal::Create(const std::string& selector, const std::string& kind)
+bool FakeMetal::FailsNow(const std::string& selector)
 {
     auto failure = m_Failures.find(selector);
-    if (failure != m_Failures.end() && failure->second > 0)
-    {
-        --failure->second;
-        if (m_Logging && !m_Log.empty())
-            m_Log.back() += " -> nil";
-        return nullptr;
-    }
-    return &Make(kind, true);
+    if (failure == m_Failures.end() || failure->second <= 0)
+        return false;
+    --failure->second;
+    if (m_Logging && !m_Log.empty())
+        m_Log.back() += " -> nil";
+    return true;
+}
+
+metal::Id FakeMetal::Create(const std::string& selector, const std::string& kind)
+{
+    return FailsNow(selector) ? nullptr : &Make(kind, true);
 }
 
 metal::Id FakeMetal::NewTexture(Object& descriptor)
@@ -716,6 +761,8 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const std::string& selector, c
     // Layer and drawables.
     if (selector == "nextDrawable")
     {
+        if (FailsNow(selector)) // none available
+            return nullptr;
         Object& drawable = Make("drawable", false);
         Object& texture = Make("texture", true);
         SetProperty(texture, "pixelFormat", metal::Value(80));

@@ -64,7 +64,7 @@ public:
     metal::Id Device() const { return m_Device; }
     metal::Id CommandQueue() const { return m_Queue; }
     metal::Id Layer() const { return m_Layer; }
-    // The next count creations by that selector answer nil.
+    // The next count creations (or drawables) by that selector answer nil.
     void FailNext(const std::string& selector, int count = 1);
     // Lookups of that class name answer nil.
     void HideClass(const std::string& name);
@@ -93,6 +93,12 @@ public:
     void Drain();
     // Waits for every committed buffer's completion handlers.
     void WaitForCompletions();
+    // While held, committed buffers wait to be completed one by one, in any order; releasing the
+    // hold completes the rest in commit order.
+    void HoldCompletions(bool held);
+    // Completes the held buffer of that place in commit order (0 the first held), on the
+    // completion thread; false when there is none.
+    bool CompleteHeld(size_t index);
     // Leaks (objects made for callers still referenced after a drain) and over-releases, one per
     // line; empty when every count balanced.
     std::string Problems();
@@ -108,6 +114,8 @@ private:
     metal::Id SendLocked(Object& receiver, const std::string& selector, const std::vector<metal::Value>& arguments,
                          std::vector<std::function<void()>>& handlersToRun);
     metal::Id NewTexture(Object& descriptor);
+    // Whether a failure asked for by FailNext answers this message (and uses it up).
+    bool FailsNow(const std::string& selector);
     metal::Id Create(const std::string& selector, const std::string& kind);
     void RecordPass(Object& encoder, Object& descriptor);
 
@@ -126,6 +134,8 @@ private:
     std::mutex m_CompletionMutex;
     std::condition_variable m_CompletionChanged;
     std::deque<std::vector<std::function<void()>>> m_PendingCompletions;
+    std::vector<std::vector<std::function<void()>>> m_HeldCompletions; // null entries completed
+    bool m_HoldingCompletions = false;
     bool m_CompletionRunning = false;
     bool m_Stopping = false;
     std::thread m_CompletionThread;

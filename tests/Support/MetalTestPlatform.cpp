@@ -1,4 +1,4 @@
-#include "tests/GfxDevice/MetalTestPlatform.h"
+#include "tests/Support/MetalTestPlatform.h"
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
@@ -7,12 +7,23 @@ namespace ovrintest
 namespace
 {
 FakeMetal* s_Fake = nullptr;
-MetalRenderSurface* s_Color = nullptr;
-metal::Id s_Drawable = nullptr;
+MetalTestDisplay s_DisplaySizes;
+OvrinDisplaySurfaceMTL* s_Display = nullptr;
 int s_ClearQuads = 0;
 
+// The display's rendering is set up as the shell's start-up does it, in the shell's order.
 void InitMainDisplayRendering(int* width, int* height)
 {
+    s_Display = CreateDisplaySurfaceMTL(s_Fake->Layer(), s_Fake->Device());
+    s_Display->systemW = s_DisplaySizes.systemW;
+    s_Display->systemH = s_DisplaySizes.systemH;
+    s_Display->targetW = s_DisplaySizes.targetW;
+    s_Display->targetH = s_DisplaySizes.targetH;
+    s_Display->msaaSamples = s_DisplaySizes.msaaSamples;
+    RecreateSystemSurfaceMTL(s_Display);
+    RecreateTargetSurfaceMTL(s_Display);
+    RecreateDepthBufferMTL(s_Display);
+    RecreateEngineBuffersMTL(s_Display);
     *width = MetalTestPlatform::kScreenWidth;
     *height = MetalTestPlatform::kScreenHeight;
 }
@@ -22,22 +33,21 @@ metal::Id PlatformDevice()
     return s_Fake->Device();
 }
 
-metal::Id CommandQueue()
+metal::Id MainDisplayCommandQueue()
 {
-    return s_Fake->CommandQueue();
+    return s_Display != nullptr ? s_Display->commandQueue : nullptr;
 }
 
-// Acquires the layer's next drawable and installs its texture as the back buffer.
 void StartFrameRendering()
 {
-    metal::Replace(s_Drawable, metal::Send(s_Fake->Layer(), "nextDrawable"));
-    metal::Replace(s_Color->texture, metal::Send(s_Drawable, "texture"));
-    MetalSetBackBuffer(s_Color, nullptr);
+    StartFrameRenderingMTL(s_Display);
 }
 
+// The display presents and resolves as the shell's present does.
 void PresentFrameWithStats()
 {
-    metal::Send(MetalGetCurrentCommandBuffer(), "presentDrawable:", {s_Drawable});
+    PreparePresentMTL(s_Display);
+    PresentMTL(s_Display);
 }
 
 void DrawClearQuad(uint32_t, const float[4], float, int)
@@ -46,48 +56,44 @@ void DrawClearQuad(uint32_t, const float[4], float, int)
 }
 }
 
-MetalTestPlatform::MetalTestPlatform(FakeMetal& fake) : m_Fake(fake)
+MetalTestPlatform::MetalTestPlatform(FakeMetal& fake, const MetalTestDisplay& display) : m_Fake(fake)
 {
     s_Fake = &fake;
-    s_Color = &m_Color;
+    s_DisplaySizes = display;
     s_ClearQuads = 0;
+    ResetMetalSurfacesForTests();
     MetalPlatformHooks& hooks = GetMetalPlatformHooks();
     hooks.initMainDisplayRendering = InitMainDisplayRendering;
     hooks.metalDevice = PlatformDevice;
-    hooks.mainDisplayCommandQueue = CommandQueue;
+    hooks.mainDisplayCommandQueue = MainDisplayCommandQueue;
     hooks.startFrameRendering = StartFrameRendering;
     hooks.presentFrameWithStats = PresentFrameWithStats;
     hooks.drawClearQuad = DrawClearQuad;
-    m_Color.width = kScreenWidth;
-    m_Color.height = kScreenHeight;
-    m_Color.isColor = 1;
-    m_Color.isBackBuffer = 1;
-    m_Depth.width = kScreenWidth;
-    m_Depth.height = kScreenHeight;
-    m_Depth.isBackBuffer = 1;
-    m_Depth.texture = NewTexture(252, kScreenWidth, kScreenHeight);
+    // The display is made while the device is being created, as at start-up: no device is current
+    // yet (not one another test left behind).
+    SetCurrentGfxDevice(nullptr);
     SetGfxDeviceCreator(kRendererMetal, [](bool) { return CreateGfxDeviceMetal(); });
     m_Device = static_cast<GfxDeviceMetal*>(CreateRealGfxDevice(kRendererMetal, false));
+    m_Display = s_Display;
     SetCurrentGfxDevice(m_Device);
 }
 
 MetalTestPlatform::~MetalTestPlatform()
 {
+    // The display's records unregister their textures from the device that is still there.
+    DestroyDisplaySurfaceMTL(m_Display);
+    s_Display = nullptr;
     SetCurrentGfxDevice(nullptr);
     delete m_Device;
     SetGfxDeviceCreator(kRendererMetal, nullptr);
-    metal::Release(m_Depth.texture);
-    metal::Release(m_Color.texture);
-    metal::Release(s_Drawable);
     GetMetalPlatformHooks() = MetalPlatformHooks{};
+    ResetMetalSurfacesForTests();
     s_Fake = nullptr;
-    s_Color = nullptr;
 }
 
 void MetalTestPlatform::PrepareFrame()
 {
-    ++m_FrameCounter;
-    MetalBeginFrame(&m_Color, &m_Depth, m_FrameCounter);
+    PrepareFrameRenderingMTL(m_Display);
 }
 
 void MetalTestPlatform::RunFrame(bool clear)
@@ -104,10 +110,13 @@ void MetalTestPlatform::RunFrame(bool clear)
 
 void MetalTestPlatform::CommitFrame()
 {
-    metal::Id commandBuffer = MetalTakeCommandBuffer();
-    const int32_t frame = m_FrameCounter;
-    metal::CurrentRuntime().AddCompletedHandler(commandBuffer, [frame] { MetalFrameCompleted(frame); });
-    metal::Send(commandBuffer, "commit");
+    EndDisplayFrameMTL(m_Display);
+    TeardownFrameRenderingMTL();
+}
+
+int32_t MetalTestPlatform::FrameCounter() const
+{
+    return CurrentMetalFrameNumber();
 }
 
 metal::Id MetalTestPlatform::NewTexture(int pixelFormat, int width, int height, int mipCount, int samples)
