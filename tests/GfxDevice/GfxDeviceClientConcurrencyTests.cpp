@@ -5,8 +5,8 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "tests/GfxDevice/ArgumentLogDevice.h"
-#include "tests/GfxDevice/MetalTestPlatform.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/MetalTestPlatform.h"
 
 #include <gtest/gtest.h>
 
