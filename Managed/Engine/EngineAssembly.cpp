@@ -19,16 +19,16 @@ int32_t Object::GetInstanceID()
 }
 void Object::Destroy(Object* target, float delay)
 {
-    EngineCall<void (*)(Object*, float)>("OvrinEngine.Object::Destroy")(target, delay);
+    EngineCall<"OvrinEngine.Object::Destroy", void (*)(Object*, float)>()(target, delay);
 }
 void Object::DestroyImmediate(Object* target)
 {
-    EngineCall<void (*)(Object*)>("OvrinEngine.Object::DestroyImmediate")(target);
+    EngineCall<"OvrinEngine.Object::DestroyImmediate", void (*)(Object*)>()(target);
 }
 
 ArrayOf<Object*>* Object::FindObjectsOfType(corlib::SystemType* type)
 {
-    return EngineCall<ArrayOf<Object*>* (*)(corlib::SystemType*)>("OvrinEngine.Object::FindObjectsOfType")(type);
+    return EngineCall<"OvrinEngine.Object::FindObjectsOfType", ArrayOf<Object*>* (*)(corlib::SystemType*)>()(type);
 }
 Object* Object::FindObjectOfType(corlib::SystemType* type)
 {
@@ -38,32 +38,36 @@ Object* Object::FindObjectOfType(corlib::SystemType* type)
 
 ArrayOf<Object*>* Resources::FindObjectsOfTypeAll(corlib::SystemType* type)
 {
-    return EngineCall<ArrayOf<Object*>* (*)(corlib::SystemType*)>("OvrinEngine.Resources::FindObjectsOfTypeAll")(type);
+    return EngineCall<"OvrinEngine.Resources::FindObjectsOfTypeAll", ArrayOf<Object*>* (*)(corlib::SystemType*)>()(type);
 }
 
 Transform* Component::get_transform()
 {
-    return EngineCall<Transform* (*)(Component*)>("OvrinEngine.Component::get_transform")(this);
+    return EngineCall<"OvrinEngine.Component::get_transform", Transform* (*)(Component*)>()(this);
 }
 void Component::SendMessage(TavrecString* methodName, TavrecObjectHeader* value, int32_t options)
 {
-    EngineCall<void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>("OvrinEngine.Component::SendMessage")(
+    EngineCall<"OvrinEngine.Component::SendMessage", void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>()(
         this, methodName, value, options);
 }
 void Component::BroadcastMessage(TavrecString* methodName, TavrecObjectHeader* value, int32_t options)
 {
-    EngineCall<void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>("OvrinEngine.Component::BroadcastMessage")(
+    EngineCall<"OvrinEngine.Component::BroadcastMessage", void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>()(
         this, methodName, value, options);
 }
 void Component::SendMessageUpwards(TavrecString* methodName, TavrecObjectHeader* value, int32_t options)
 {
-    EngineCall<void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>("OvrinEngine.Component::SendMessageUpwards")(
+    EngineCall<"OvrinEngine.Component::SendMessageUpwards", void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>()(
         this, methodName, value, options);
 }
 
 Component* Component::GetComponent(corlib::SystemType* type)
 {
-    return EngineCall<Component* (*)(Component*, corlib::SystemType*)>("OvrinEngine.Component::GetComponent")(this, type);
+    return EngineCall<"OvrinEngine.Component::GetComponent", Component* (*)(Component*, corlib::SystemType*)>()(this, type);
+}
+Component* Component::GetComponent(TavrecString* className)
+{
+    return EngineCall<"OvrinEngine.Component::GetComponentByName", Component* (*)(Component*, TavrecString*)>()(this, className);
 }
 ArrayOf<Component*>* Component::GetComponents(corlib::SystemType* type)
 {
@@ -90,70 +94,73 @@ ArrayOf<Component*>* Component::GetComponentsInParent(corlib::SystemType* type, 
 ArrayOf<Component*>* Component::GetComponentsInternal(corlib::SystemType* type, bool typed, bool recursive, bool includeInactive,
                                                      bool searchParents)
 {
-    return EngineCall<ArrayOf<Component*>* (*)(Component*, corlib::SystemType*, bool, bool, bool, bool)>(
-        "OvrinEngine.Component::GetComponentsInternal")(this, type, typed, recursive, includeInactive, searchParents);
+    return EngineCall<"OvrinEngine.Component::GetComponentsInternal",
+                      ArrayOf<Component*>* (*)(Component*, corlib::SystemType*, bool, bool, bool, bool)>()(
+        this, type, typed, recursive, includeInactive, searchParents);
 }
 void Component::GetComponentsForListInternal(corlib::SystemType* searchType, corlib::SystemType* elementType, bool recursive,
                                              bool includeInactive, bool searchParents, TavrecObjectHeader* results)
 {
-    EngineCall<void (*)(Component*, corlib::SystemType*, corlib::SystemType*, bool, bool, bool, TavrecObjectHeader*)>(
-        "OvrinEngine.Component::GetComponentsForListInternal")(this, searchType, elementType, recursive, includeInactive,
-                                                               searchParents, results);
+    EngineCall<"OvrinEngine.Component::GetComponentsForListInternal",
+               void (*)(Component*, corlib::SystemType*, corlib::SystemType*, bool, bool, bool,
+                        TavrecObjectHeader*)>()(this, searchType, elementType, recursive, includeInactive,
+                                                searchParents, results);
 }
 
 void Transform::Translate(float x, float y, float z)
 {
-    EngineCall<void (*)(Transform*, float, float, float)>("OvrinEngine.Transform::Translate")(this, x, y, z);
+    EngineCall<"OvrinEngine.Transform::Translate", void (*)(Transform*, float, float, float)>()(this, x, y, z);
 }
 float Transform::GetPositionX()
 {
-    return EngineCall<float (*)(Transform*)>("OvrinEngine.Transform::GetPositionX")(this);
+    return EngineCall<"OvrinEngine.Transform::GetPositionX", float (*)(Transform*)>()(this);
 }
 
 bool Behaviour::get_enabled()
 {
-    return EngineCall<bool (*)(Behaviour*)>("OvrinEngine.Behaviour::get_enabled")(this);
+    return EngineCall<"OvrinEngine.Behaviour::get_enabled", bool (*)(Behaviour*)>()(this);
 }
 void Behaviour::set_enabled(bool value)
 {
-    EngineCall<void (*)(Behaviour*, bool)>("OvrinEngine.Behaviour::set_enabled")(this, value);
+    EngineCall<"OvrinEngine.Behaviour::set_enabled", void (*)(Behaviour*, bool)>()(this, value);
 }
 
 Coroutine* MonoBehaviour::StartCoroutine(TavrecString* methodName, TavrecObjectHeader* value)
 {
-    return EngineCall<Coroutine* (*)(MonoBehaviour*, TavrecString*, TavrecObjectHeader*)>(
-        "OvrinEngine.MonoBehaviour::StartCoroutine")(this, methodName, value);
+    return EngineCall<"OvrinEngine.MonoBehaviour::StartCoroutine",
+                      Coroutine* (*)(MonoBehaviour*, TavrecString*, TavrecObjectHeader*)>()(this, methodName,
+                                                                                            value);
 }
 Coroutine* MonoBehaviour::StartCoroutine_Auto(TavrecObjectHeader* routine)
 {
-    return EngineCall<Coroutine* (*)(MonoBehaviour*, TavrecObjectHeader*)>("OvrinEngine.MonoBehaviour::StartCoroutine_Auto")(this,
+    return EngineCall<"OvrinEngine.MonoBehaviour::StartCoroutine_Auto", Coroutine* (*)(MonoBehaviour*, TavrecObjectHeader*)>()(this,
                                                                                                                       routine);
 }
 void MonoBehaviour::StopCoroutine(TavrecString* methodName)
 {
-    EngineCall<void (*)(MonoBehaviour*, TavrecString*)>("OvrinEngine.MonoBehaviour::StopCoroutine")(this, methodName);
+    EngineCall<"OvrinEngine.MonoBehaviour::StopCoroutine", void (*)(MonoBehaviour*, TavrecString*)>()(this, methodName);
 }
 void MonoBehaviour::StopCoroutineViaEnumerator_Auto(TavrecObjectHeader* routine)
 {
-    EngineCall<void (*)(MonoBehaviour*, TavrecObjectHeader*)>("OvrinEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto")(this,
+    EngineCall<"OvrinEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", void (*)(MonoBehaviour*, TavrecObjectHeader*)>()(this,
                                                                                                                         routine);
 }
 void MonoBehaviour::StopAllCoroutines()
 {
-    EngineCall<void (*)(MonoBehaviour*)>("OvrinEngine.MonoBehaviour::StopAllCoroutines")(this);
+    EngineCall<"OvrinEngine.MonoBehaviour::StopAllCoroutines", void (*)(MonoBehaviour*)>()(this);
 }
 void MonoBehaviour::Invoke(TavrecString* methodName, float time)
 {
-    EngineCall<void (*)(MonoBehaviour*, TavrecString*, float)>("OvrinEngine.MonoBehaviour::Invoke")(this, methodName, time);
+    EngineCall<"OvrinEngine.MonoBehaviour::Invoke", void (*)(MonoBehaviour*, TavrecString*, float)>()(this, methodName, time);
 }
 void MonoBehaviour::InvokeRepeating(TavrecString* methodName, float time, float repeatRate)
 {
-    EngineCall<void (*)(MonoBehaviour*, TavrecString*, float, float)>("OvrinEngine.MonoBehaviour::InvokeRepeating")(
+    EngineCall<"OvrinEngine.MonoBehaviour::InvokeRepeating", void (*)(MonoBehaviour*, TavrecString*, float, float)>()(
         this, methodName, time, repeatRate);
 }
 void MonoBehaviour::CancelInvoke(TavrecString* methodName)
 {
-    EngineCall<void (*)(MonoBehaviour*, TavrecString*)>("OvrinEngine.MonoBehaviour::CancelInvoke")(this, methodName);
+    EngineCall<"OvrinEngine.MonoBehaviour::CancelInvoke", void (*)(MonoBehaviour*, TavrecString*)>()(this, methodName);
 }
 
 void ScriptableObject::Ctor()
@@ -162,15 +169,15 @@ void ScriptableObject::Ctor()
 }
 void ScriptableObject::Internal_CreateScriptableObject(ScriptableObject* self)
 {
-    EngineCall<void (*)(ScriptableObject*)>("OvrinEngine.ScriptableObject::Internal_CreateScriptableObject")(self);
+    EngineCall<"OvrinEngine.ScriptableObject::Internal_CreateScriptableObject", void (*)(ScriptableObject*)>()(self);
 }
 ScriptableObject* ScriptableObject::CreateInstance(TavrecString* className)
 {
-    return EngineCall<ScriptableObject* (*)(TavrecString*)>("OvrinEngine.ScriptableObject::CreateInstance")(className);
+    return EngineCall<"OvrinEngine.ScriptableObject::CreateInstance", ScriptableObject* (*)(TavrecString*)>()(className);
 }
 ScriptableObject* ScriptableObject::CreateInstanceFromType(corlib::SystemType* type)
 {
-    return EngineCall<ScriptableObject* (*)(corlib::SystemType*)>("OvrinEngine.ScriptableObject::CreateInstanceFromType")(type);
+    return EngineCall<"OvrinEngine.ScriptableObject::CreateInstanceFromType", ScriptableObject* (*)(corlib::SystemType*)>()(type);
 }
 
 void WaitForSeconds::Ctor(float seconds)
@@ -180,12 +187,12 @@ void WaitForSeconds::Ctor(float seconds)
 
 bool AsyncOperation::get_isDone()
 {
-    return EngineCall<bool (*)(AsyncOperation*)>("OvrinEngine.AsyncOperation::get_isDone")(this);
+    return EngineCall<"OvrinEngine.AsyncOperation::get_isDone", bool (*)(AsyncOperation*)>()(this);
 }
 
 void Debug::Log(TavrecString* message)
 {
-    EngineCall<void (*)(TavrecString*)>("OvrinEngine.Debug::Log")(message);
+    EngineCall<"OvrinEngine.Debug::Log", void (*)(TavrecString*)>()(message);
 }
 
 TAVREC_CLASS(EngineAssembly, "OvrinEngine", ReferenceData);

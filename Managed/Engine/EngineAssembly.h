@@ -14,11 +14,25 @@ using namespace tavrec::vm;
 
 ManagedAssembly& EngineAssembly();
 
-// The native function registered under the internal-call name, found once per call site.
-template <class Function>
-Function EngineCall(const char* name)
+// An internal-call name as a template argument, so that each call has its own cache.
+template <size_t N>
+struct EngineCallName
 {
-    return reinterpret_cast<Function>(const_cast<void*>(InternalCalls::Resolve(name)));
+    constexpr EngineCallName(const char (&name)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            text[i] = name[i];
+    }
+    char text[N];
+};
+
+// The native function registered under the internal-call name, looked up at the first call. A
+// missing one raises System.NotSupportedException naming it (and is looked up again next time).
+template <EngineCallName Name, class Function>
+Function EngineCall()
+{
+    static const Function function = reinterpret_cast<Function>(const_cast<void*>(InternalCalls::Resolve(Name.text)));
+    return function;
 }
 
 // What ties a wrapper to its engine object: the instance ID, and the object's address while bound.
@@ -59,6 +73,9 @@ struct Component : Object
     // too, except for Camera and Animation), a script class by the scripts that are it or derive
     // from it. Inactive game objects are searched by GetComponent and GetComponents.
     TAVREC_METHOD(Component*, GetComponent, corlib::SystemType* type);
+    // By class name: an engine component class ("Transform", also "OvrinEngine.Transform") before
+    // the script class of that name; null when the name names neither.
+    Component* GetComponent(TavrecString* className);
     TAVREC_METHOD(ArrayOf<Component*>*, GetComponents, corlib::SystemType* type);
     // Depth first from the game object, active game objects only.
     TAVREC_METHOD(Component*, GetComponentInChildren, corlib::SystemType* type);

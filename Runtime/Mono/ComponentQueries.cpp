@@ -4,6 +4,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -221,6 +222,31 @@ ScriptingObject* ScriptingGetComponentOfType(GameObject& gameObject, TavrecObjec
     if (systemType == nullptr)
         ScriptingThrowArgument("Type cannot be null.");
     return ScriptingFindComponentOfClass(gameObject, ClassOfSystemType(systemType));
+}
+
+Component* FindComponentByClassName(GameObject& gameObject, const std::string& className)
+{
+    static const char kEnginePrefix[] = "OvrinEngine.";
+    const size_t prefixLength = sizeof(kEnginePrefix) - 1;
+    const std::string name = className.compare(0, prefixLength, kEnginePrefix) == 0 ? className.substr(prefixLength) : className;
+    Component* component = nullptr;
+    const int classID = name.empty() ? -1 : Object::ClassNameToID(name);
+    if (classID > 0 && IsDerivedFromClassID(classID, Component::kClassID))
+    {
+        FindFirst(gameObject, true, EngineQuery(classID), &component);
+        return component;
+    }
+    MonoManager* manager = AccessMonoManager();
+    MonoScript* script = manager != nullptr && !name.empty() ? manager->FindScriptByClassName(name) : nullptr;
+    ScriptingClass* scriptClass = script != nullptr ? script->GetScriptClass() : nullptr;
+    if (scriptClass != nullptr && scriptClass->managed != nullptr)
+        FindFirst(gameObject, true, ScriptQuery(scriptClass->managed), &component);
+    return component;
+}
+
+ScriptingObject* ScriptingGetComponentByName(GameObject& gameObject, const std::string& className)
+{
+    return ObjectToScriptingWrapper(FindComponentByClassName(gameObject, className));
 }
 
 TavrecClass* CollectComponentsOfType(GameObject& gameObject, TavrecObjectHeader* systemType, bool typedArray, bool recursive,

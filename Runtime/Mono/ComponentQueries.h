@@ -58,6 +58,11 @@ void FindComponentOfScriptingClass(GameObject& gameObject, TavrecClass* klass, C
 ScriptingObject* ScriptingFindComponentOfClass(GameObject& gameObject, TavrecClass* klass);
 // As above for a System.Type; a null type raises ArgumentException "Type cannot be null.".
 ScriptingObject* ScriptingGetComponentOfType(GameObject& gameObject, TavrecObjectHeader* systemType);
+// By class name, looked up as components are added by name: an "OvrinEngine." prefix dropped, an
+// engine component class of that name first, else the class of the first script asset whose class
+// name it is. The first match, inactive game objects included; null when the name names neither.
+Component* FindComponentByClassName(GameObject& gameObject, const std::string& className);
+ScriptingObject* ScriptingGetComponentByName(GameObject& gameObject, const std::string& className);
 
 // Collects by the type's class (nothing for a type without one) and answers the array's element
 // class: the type's class when typedArray is set, else the managed Component class.

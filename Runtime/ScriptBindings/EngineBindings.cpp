@@ -114,6 +114,12 @@ TavrecObjectHeader* Component_GetComponent(void* self, TavrecObjectHeader* type)
     return ToManagedObject(ScriptingGetComponentOfType(AttachedGameObject(self), type));
 }
 
+TavrecObjectHeader* Component_GetComponentByName(void* self, TavrecString* className)
+{
+    const std::string name = Text(className);
+    return ToManagedObject(ScriptingGetComponentByName(AttachedGameObject(self), name));
+}
+
 TavrecArray* Component_GetComponentsInternal(void* self, TavrecObjectHeader* type, bool typed, bool recursive, bool includeInactive,
                                              bool searchParents)
 {
@@ -234,6 +240,7 @@ void RegisterEngineBindings()
         {"OvrinEngine.ScriptableObject::CreateInstance", reinterpret_cast<const void*>(&ScriptableObject_CreateInstance)},
         {"OvrinEngine.ScriptableObject::CreateInstanceFromType", reinterpret_cast<const void*>(&ScriptableObject_CreateInstanceFromType)},
         {"OvrinEngine.Component::GetComponent", reinterpret_cast<const void*>(&Component_GetComponent)},
+        {"OvrinEngine.Component::GetComponentByName", reinterpret_cast<const void*>(&Component_GetComponentByName)},
         {"OvrinEngine.Component::GetComponentsInternal", reinterpret_cast<const void*>(&Component_GetComponentsInternal)},
         {"OvrinEngine.Component::GetComponentsForListInternal", reinterpret_cast<const void*>(&Component_GetComponentsForListInternal)},
         {"OvrinEngine.Component::get_transform", reinterpret_cast<const void*>(&Component_get_transform)},

@@ -164,6 +164,7 @@ TAVREC_CLASS(BridgeTestAssembly, "Game", Settings);
 TAVREC_CLASS(BridgeTestAssembly, "", PlainSettings);
 static ManagedClass<ComponentList> s_ComponentList(BridgeTestAssembly(), "System.Collections.Generic", "List`1",
                                                    &ComponentList::DescribeInstance);
+static ManagedClass<QueryNamedLikeEngineClass> s_QueryNamedLikeEngineClass(BridgeTestAssembly(), "", "Camera");
 static ManagedClass<TwinA> s_TwinA(BridgeTestAssembly(), "", "Twin36386");
 static ManagedClass<TwinB> s_TwinB(BridgeTestAssembly(), "", "Twin109599");
 }

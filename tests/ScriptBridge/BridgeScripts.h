@@ -132,6 +132,11 @@ struct QueryOther : MonoBehaviour
 {
     TAVREC_FIELDS(QueryOther);
 };
+// A script class with an engine class's name (registered as "Camera").
+struct QueryNamedLikeEngineClass : MonoBehaviour
+{
+    TAVREC_FIELDS(QueryNamedLikeEngineClass);
+};
 // The List a script passes to the list form of the queries.
 using ComponentList = corlib::List<Ref<ovrinengine::Component>>;
 

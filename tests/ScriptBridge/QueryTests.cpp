@@ -31,18 +31,23 @@ engine::Component* Managed(Component& component)
     return reinterpret_cast<engine::Component*>(ObjectToScriptingWrapper(&component));
 }
 
-// "<game object>/<class>" of each component, the script class for behaviours.
+// "<game object>/<class>" of a component, the script class for behaviours; "" for null.
+std::string NameOf(engine::Component* component)
+{
+    if (component == nullptr)
+        return std::string();
+    auto* native = static_cast<Component*>(ScriptingObjectGetNativePointer(ToScriptingObject(component)));
+    auto* behaviour = ObjectCast<MonoBehaviour>(native);
+    return std::string(native->GetGameObjectPtr()->GetName()) + "/" +
+           (behaviour != nullptr ? behaviour->GetScriptClassNameString() : native->GetClassName());
+}
+
 template <class Array>
 Events Names(Array* components)
 {
     Events names;
     for (int32_t i = 0; i < components->Length(); ++i)
-    {
-        auto* native = static_cast<Component*>(ScriptingObjectGetNativePointer(ToScriptingObject(components->Get(i))));
-        auto* behaviour = ObjectCast<MonoBehaviour>(native);
-        names.push_back(std::string(native->GetGameObjectPtr()->GetName()) + "/" +
-                        (behaviour != nullptr ? behaviour->GetScriptClassNameString() : native->GetClassName()));
-    }
+        names.push_back(NameOf(components->Get(i)));
     return names;
 }
 
@@ -91,6 +96,43 @@ TEST_F(QueryTest, ChildrenComeDepthFirstAndParentsFromTheObjectUpToItsRoot)
     EXPECT_EQ(a->GetComponentInChildren(TypeOf<bridgetest::QueryOther>()), Managed(Behaviour(1, 2)));
     EXPECT_EQ(d->GetComponentInParent(TypeOf<bridgetest::QueryOther>()), Managed(Behaviour(1, 2)));
     EXPECT_EQ(a->GetComponent(TypeOf<bridgetest::QueryOther>()), nullptr);
+}
+
+TEST_F(QueryTest, ByNameEngineComponentClassesComeBeforeScriptClassesOfTheirScriptAssets)
+{
+    MakeTree();
+    // The scripting manager knows these scripts by class name.
+    MonoScript& camera = Script("Camera"); // a script class named like the engine's Camera
+    for (MonoScript* script : {&Script("QueryBase"), &Script("QueryOther"), &camera})
+        AccessMonoManager()->RegisterScript(*script);
+    AddScript(*nodes[1], camera);
+    engine::Component* b = Managed(Behaviour(1));
+    const struct
+    {
+        const char* name;
+        const char* found; // "" for none
+    } cases[] = {
+        {"Transform", "B/Transform"},
+        {"OvrinEngine.Transform", "B/Transform"},
+        // An engine class matches derived classes: the first behaviour.
+        {"Behaviour", "B/QueryDerived"},
+        {"MonoBehaviour", "B/QueryDerived"},
+        {"QueryOther", "B/QueryOther"},
+        // A script base class finds the script derived from it.
+        {"QueryBase", "B/QueryDerived"},
+        // The engine's Camera is looked up, not the script of that name.
+        {"Camera", ""},
+        {"OvrinEngine.QueryOther", "B/QueryOther"},
+        // Not a component class, no script of the name, nothing at all.
+        {"GameObject", ""},
+        {"NoSuchClass", ""},
+        {"", ""},
+        {"OvrinEngine.", ""},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(NameOf(b->GetComponent(tavrec::vm::String::New(row.name))), row.found) << row.name;
+    // A null name finds nothing.
+    EXPECT_EQ(b->GetComponent(static_cast<TavrecString*>(nullptr)), nullptr);
 }
 
 TEST_F(QueryTest, ArraysAreOfComponentUnlessTypedAndOfTheAskedClassWhenTyped)
