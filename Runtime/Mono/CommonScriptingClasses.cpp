@@ -39,6 +39,9 @@ const ClassEntry kClassEntries[] = {
     {&CommonScriptingClasses::collision, kEngineNamespace, "Collision", false},
     {&CommonScriptingClasses::collision2D, kEngineNamespace, "Collision2D", false},
     {&CommonScriptingClasses::rpcAttribute, kEngineNamespace, "RPC", false},
+    {&CommonScriptingClasses::imageEffectTransformsToLDR, kEngineNamespace, "ImageEffectTransformsToLDR", false},
+    {&CommonScriptingClasses::imageEffectOpaque, kEngineNamespace, "ImageEffectOpaque", false},
+    {&CommonScriptingClasses::guiUtility, kEngineNamespace, "GUIUtility", false},
 };
 }
 
@@ -68,6 +71,12 @@ std::vector<std::string> FillCommonScriptingClasses()
             missing.push_back("System.Collections.IEnumerator::MoveNext");
         if (s_Common.iEnumeratorCurrent == nullptr)
             missing.push_back("System.Collections.IEnumerator::get_Current");
+    }
+    if (s_Common.guiUtility != nullptr)
+    {
+        s_Common.guiUtilityBeginGUI = ScriptingFindMethod(s_Common.guiUtility, "BeginGUI", -1);
+        s_Common.guiUtilityEndGUI = ScriptingFindMethod(s_Common.guiUtility, "EndGUI", -1);
+        s_Common.guiUtilityEndGUIFromException = ScriptingFindMethod(s_Common.guiUtility, "EndGUIFromException", -1);
     }
     for (const std::string& name : missing)
         ErrorString(FormatLogMessage("The engine's script class '%s' was not found: scripts cannot run.", name.c_str()).c_str());

@@ -39,6 +39,13 @@ struct CommonScriptingClasses
     TavrecClass* collision = nullptr;
     TavrecClass* collision2D = nullptr;
     TavrecClass* rpcAttribute = nullptr;
+    TavrecClass* imageEffectTransformsToLDR = nullptr;
+    TavrecClass* imageEffectOpaque = nullptr;
+    // The immediate-mode GUI's begin and end around OnGUI.
+    TavrecClass* guiUtility = nullptr;
+    ScriptingMethod guiUtilityBeginGUI = nullptr;
+    ScriptingMethod guiUtilityEndGUI = nullptr;
+    ScriptingMethod guiUtilityEndGUIFromException = nullptr;
 };
 
 const CommonScriptingClasses& GetCommonScriptingClasses();

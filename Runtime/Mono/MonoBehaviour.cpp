@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 #include "Runtime/AssetFiles/Serialize/AlignedString.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
@@ -16,6 +17,10 @@
 #include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/BaseClasses/IAudio.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Metadata.h"
 
@@ -36,7 +41,8 @@ void CallStartIfNeededCallback(Object* object, void*)
 }
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+    : Super(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
+      m_RenderObjectNode(this)
 {
 }
 
@@ -44,6 +50,9 @@ MonoBehaviour::~MonoBehaviour()
 {
     StopAllCoroutines();
     ReleaseScriptInstance();
+    if (m_AudioFilter != nullptr)
+        if (IAudio* audio = GetIAudio())
+            audio->DestroyScriptAudioFilter(m_AudioFilter);
 }
 
 template <class TransferFunction>
@@ -460,6 +469,10 @@ void MonoBehaviour::AddToManager()
         GetFixedBehaviourManager()->AddBehaviour(m_FixedUpdateNode, order);
     if (GetMethod(kSlotLateUpdate) != nullptr && GetLateBehaviourManager() != nullptr)
         GetLateBehaviourManager()->AddBehaviour(m_LateUpdateNode, order);
+    if (GetMethod(kSlotOnRenderObject) != nullptr)
+        RenderManagerInstance().AddOnRenderObject(m_RenderObjectNode);
+    if (GetMethod(kSlotOnGUI) != nullptr)
+        GetGUIManager().AddBehaviour(m_GUINode);
     if (!m_AwakeCalled)
     {
         CallAwake();
@@ -467,7 +480,15 @@ void MonoBehaviour::AddToManager()
             return;
     }
     if (const TavrecMethod* method = GetMethod(kSlotOnEnable); method != nullptr && IsActiveInHierarchy())
+    {
         CallMethodChecked(method);
+        if (!IsInstanceBound() || !GetEnabled())
+            return;
+    }
+    if (GetMethod(kSlotOnRenderImage) != nullptr)
+        if (Camera* camera = FindCamera())
+            camera->AddImageFilter(MakeImageFilter());
+    SetAudioFilterBypass(false);
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -475,9 +496,14 @@ void MonoBehaviour::RemoveFromManager()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
     if (GetInstance() == nullptr)
         return;
     const int32_t instanceID = GetInstanceID();
+    if (GetMethod(kSlotOnRenderImage) != nullptr)
+        if (Camera* camera = FindCamera())
+            camera->RemoveImageFilter(MakeImageFilter());
     for (int slot : {int(kSlotOnDisable), int(kSlotOnDisableInternal)})
         if (const TavrecMethod* method = GetMethod(slot); method != nullptr && m_AwakeCalled && IsInstanceBound())
             CallMethodChecked(method);
@@ -485,6 +511,160 @@ void MonoBehaviour::RemoveFromManager()
         return;
     if (GetMethod(kSlotStart) != nullptr || GetMethod(kSlotMain) != nullptr)
         GetDelayedCallManager().CancelCalls(instanceID, &CallStartIfNeededCallback, nullptr, nullptr);
+    SetAudioFilterBypass(true);
+}
+
+// Render, GUI and audio paths
+
+Camera* MonoBehaviour::FindCamera() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<Camera*>(gameObject->FindComponentOfClassID(Camera::kClassID)) : nullptr;
+}
+
+ImageFilter MonoBehaviour::MakeImageFilter() const
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    const TavrecMethod* method = GetMethod(kSlotOnRenderImage);
+    ImageFilter filter;
+    filter.behaviour = const_cast<MonoBehaviour*>(this);
+    filter.render = &MonoBehaviour::RenderImageFilter;
+    filter.transformsToLDR = common.imageEffectTransformsToLDR != nullptr &&
+                             tavrec::api::MethodHasAttribute(method, common.imageEffectTransformsToLDR);
+    filter.opaque = common.imageEffectOpaque != nullptr && tavrec::api::MethodHasAttribute(method, common.imageEffectOpaque);
+    return filter;
+}
+
+void MonoBehaviour::RenderImageFilter(Behaviour& behaviour, Object* source, Object* destination)
+{
+    auto& self = static_cast<MonoBehaviour&>(behaviour);
+    if (self.GetInstance() == nullptr)
+        return;
+    const int32_t instanceID = self.GetInstanceID();
+    self.CallStartIfNeeded();
+    // Start may have destroyed or unbound the behaviour.
+    MonoBehaviour* alive = StillAlive<MonoBehaviour>(instanceID);
+    const TavrecMethod* method = alive != nullptr && alive->IsInstanceBound() ? alive->GetMethod(kSlotOnRenderImage) : nullptr;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.object = alive->GetInstance();
+    invocation.logContextInstanceID = instanceID;
+    invocation.AddObject(ObjectToScriptingWrapper(source));
+    invocation.AddObject(ObjectToScriptingWrapper(destination));
+    invocation.Invoke();
+}
+
+void MonoBehaviour::CallOnRenderObject()
+{
+    if (GetInstance() == nullptr)
+        return;
+    const int32_t instanceID = GetInstanceID();
+    CallStartIfNeeded();
+    MonoBehaviour* alive = StillAlive<MonoBehaviour>(instanceID);
+    if (alive == nullptr || !alive->IsInstanceBound() || !alive->IsActiveInHierarchy())
+        return;
+    if (const TavrecMethod* method = alive->GetMethod(kSlotOnRenderObject))
+        alive->CallMethodChecked(method);
+}
+
+int MonoBehaviour::DoGUI(int layoutType, int skinMode)
+{
+    if (GetInstance() == nullptr || GetMethod(kSlotOnGUI) == nullptr)
+        return 0;
+    const int32_t instanceID = GetInstanceID();
+    CallStartIfNeeded();
+    MonoBehaviour* alive = StillAlive<MonoBehaviour>(instanceID);
+    const TavrecMethod* method = alive != nullptr && alive->IsInstanceBound() ? alive->GetMethod(kSlotOnGUI) : nullptr;
+    if (method == nullptr)
+        return 0;
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (common.guiUtilityBeginGUI != nullptr)
+    {
+        ScriptingInvocation begin(common.guiUtilityBeginGUI);
+        begin.AddInt(skinMode);
+        begin.AddInt(instanceID);
+        begin.AddInt(layoutType);
+        begin.logContextInstanceID = instanceID;
+        begin.Invoke();
+    }
+    ScriptingInvocation onGUI(method);
+    onGUI.object = alive->GetInstance();
+    onGUI.logContextInstanceID = instanceID;
+    onGUI.logException = false;
+    TavrecException* exception = nullptr;
+    onGUI.Invoke(&exception);
+    if (exception == nullptr)
+    {
+        if (common.guiUtilityEndGUI != nullptr)
+        {
+            ScriptingInvocation end(common.guiUtilityEndGUI);
+            end.AddInt(layoutType);
+            end.logContextInstanceID = instanceID;
+            end.Invoke();
+        }
+        // Without the GUI's event state no event is known to be used.
+        return 0;
+    }
+    bool taken = false;
+    if (common.guiUtilityEndGUIFromException != nullptr)
+    {
+        ScriptingInvocation end(common.guiUtilityEndGUIFromException);
+        end.AddObject(ToScriptingObject(exception));
+        end.logContextInstanceID = instanceID;
+        ScriptingObject* answer = end.Invoke();
+        taken = answer != nullptr && *static_cast<bool*>(tavrec::api::ObjectUnbox(ToManagedObject(answer)));
+    }
+    if (!taken)
+        LogScriptingException(exception, instanceID);
+    return 0;
+}
+
+AudioFilterUnit* MonoBehaviour::GetOrCreateAudioFilter()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioFilter == nullptr && GetMethod(kSlotOnAudioFilterRead) != nullptr && IsActiveInHierarchy())
+        m_AudioFilter = audio->CreateScriptAudioFilter(*this);
+    return m_AudioFilter != nullptr ? audio->GetAudioFilterUnit(m_AudioFilter) : nullptr;
+}
+
+void MonoBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    if (AudioFilterUnit* unit = GetOrCreateAudioFilter())
+        GetIAudio()->SetAudioFilterBypass(unit, bypass);
+}
+
+void* MonoBehaviour::QueryAudioFilter()
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr && m_AudioFilter != nullptr ? audio->QueryAudioFilter(m_AudioFilter) : nullptr;
+}
+
+bool MonoBehaviour::CallOnAudioFilterRead(float* samples, int sampleCount, int channels)
+{
+    const TavrecMethod* method = IsInstanceBound() ? GetMethod(kSlotOnAudioFilterRead) : nullptr;
+    TavrecClass* single = GetCommonScriptingClasses().single;
+    if (method == nullptr || single == nullptr || sampleCount < 0 || (sampleCount > 0 && samples == nullptr))
+        return false;
+    TavrecArray* data = tavrec::api::ArrayNew(single, sampleCount);
+    if (data == nullptr)
+        return false;
+    // Objects never move: the elements stay where they are across the call.
+    auto* elements = sampleCount > 0 ? static_cast<float*>(ScriptArrayElementAddress(data, 0)) : nullptr;
+    if (elements != nullptr)
+        std::memcpy(elements, samples, sizeof(float) * size_t(sampleCount));
+    ScriptingInvocation invocation(method);
+    invocation.object = GetInstance();
+    invocation.logContextInstanceID = GetInstanceID();
+    invocation.AddObject(ToScriptingObject(data));
+    invocation.AddInt(channels);
+    TavrecException* exception = nullptr;
+    invocation.Invoke(&exception);
+    if (elements != nullptr)
+        std::memcpy(samples, elements, sizeof(float) * size_t(sampleCount));
+    return exception == nullptr;
 }
 
 void MonoBehaviour::AfterLoad(int mode)

@@ -14,7 +14,11 @@
 #include <vector>
 
 class MonoScript;
+class Camera;
 class Coroutine;
+struct AudioFilterUnit;
+struct ImageFilter;
+struct ScriptAudioFilter;
 struct MonoScriptCache;
 struct ScriptingClass;
 struct ScriptingObject;
@@ -116,12 +120,36 @@ public:
     // with exception logging; a missing one is ignored.
     void CallParameterlessMethodByName(const char* methodName);
 
+    // The render manager's call for its OnRenderObject list: Start first when due, then
+    // OnRenderObject while the game object is active.
+    void CallOnRenderObject();
+    // One OnGUI call for the GUI manager's current event, Start first when due: 1 when the event
+    // was used, 0 otherwise (no OnGUI, an exception). The GUI's managed begin and end run around
+    // it when the engine API has them; an exception the GUI's end does not take is logged.
+    int DoGUI(int layoutType, int skinMode);
+    // 0: the GUI manager gives this behaviour no layout pass.
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
+
+    // The audio hook: the script's custom filter (made by the audio module for an active behaviour
+    // with OnAudioFilterRead, owned here) and its unit; null without audio module or filter.
+    AudioFilterUnit* GetOrCreateAudioFilter();
+    void SetAudioFilterBypass(bool bypass);
+    void* QueryAudioFilter();
+    // The filter's processing: OnAudioFilterRead with the interleaved samples as a float array (read
+    // back into samples afterwards) and the channel count. False when nothing was called or it threw.
+    bool CallOnAudioFilterRead(float* samples, int sampleCount, int channels);
+
     // Engine messages: the registry's default handler for class 114 and its can-handle test.
     static void HandleEngineMessage(Object* receiver, int messageID, struct MessageData& data);
     static int CanHandleEngineMessage(Object* receiver, int messageID, struct MessageData& data);
 
 private:
     void CallAwake();
+    // The camera on the game object (exact class), null without one.
+    Camera* FindCamera() const;
+    ImageFilter MakeImageFilter() const;
+    static void RenderImageFilter(Behaviour& behaviour, Object* source, Object* destination);
     static constexpr int kUpdateSlotCount = 3; // slots 0 to 2: Update, LateUpdate, FixedUpdate
     void CallUpdateMethod(int slot);
     void HoldScriptCache(MonoScriptCache* cache);
@@ -147,6 +175,10 @@ private:
     MonoScriptCache* m_ScriptCache = nullptr;
     std::string m_Name;
     std::vector<Coroutine*> m_Coroutines;
+    BehaviourListNode m_GUINode;
+    BehaviourListNode m_RenderObjectNode;
+    ScriptAudioFilter* m_AudioFilter = nullptr;
+    bool m_UseGUILayout = true;
 };
 
 // Where the script's serialized fields join a MonoBehaviour's transfer: script field serialization

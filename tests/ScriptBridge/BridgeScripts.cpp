@@ -143,6 +143,27 @@ void TwinB::LateUpdate() { Record(this, "B late"); }
 
 void EmptyUpdate::Update() {}
 
+void RenderAndGUI::Start() { Record(this, "Start"); }
+void RenderAndGUI::OnRenderObject() { Record(this, "OnRenderObject"); }
+void RenderAndGUI::OnGUI()
+{
+    Record(this, "OnGUI");
+    if (Statics()->throwInOnGUI)
+        Exception::Throw(Exception::CreateInvalidOperation("OnGUI failed"));
+}
+void RenderAndGUI::OnRenderImage(TavrecObjectHeader* source, TavrecObjectHeader* destination)
+{
+    auto* native = source != nullptr ? ScriptingObjectGetNativePointer(ToScriptingObject(source)) : nullptr;
+    Record(this, ("OnRenderImage:" + std::string(native != nullptr ? native->GetName() : "null") + ":" +
+                  (destination != nullptr ? "given" : "null")).c_str());
+}
+void RenderAndGUI::OnAudioFilterRead(ArrayOf<float>* data, int32_t channels)
+{
+    Record(this, ("OnAudioFilterRead:" + std::to_string(data->Length()) + ":" + std::to_string(channels)).c_str());
+    for (int32_t i = 0; i < data->Length(); ++i)
+        data->Data()[i] *= 2.0f;
+}
+
 void Settings::Awake() { BridgeEvents().push_back("Settings.Awake"); }
 void Settings::OnEnable() { BridgeEvents().push_back("Settings.OnEnable"); }
 void Settings::OnDisable() { BridgeEvents().push_back("Settings.OnDisable"); }
@@ -156,6 +177,7 @@ TAVREC_CLASS(BridgeTestAssembly, "", CoroutineHost);
 TAVREC_CLASS(BridgeTestAssembly, "", BadSignatures);
 TAVREC_CLASS(BridgeTestAssembly, "", NotABehaviour);
 TAVREC_CLASS(BridgeTestAssembly, "", EmptyUpdate);
+TAVREC_CLASS(BridgeTestAssembly, "", RenderAndGUI);
 TAVREC_CLASS(BridgeTestAssembly, "", ArgumentTaker);
 TAVREC_CLASS(BridgeTestAssembly, "", QueryBase);
 TAVREC_CLASS(BridgeTestAssembly, "", QueryDerived);

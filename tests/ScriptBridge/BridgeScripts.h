@@ -156,6 +156,19 @@ struct PlainSettings : ovrinengine::ScriptableObject
     TAVREC_METHOD(void, Awake);
 };
 
+// The render, GUI and audio paths: each records; OnGUI throws while throwInOnGUI is set;
+// OnAudioFilterRead records the sample and channel counts and doubles every sample.
+struct RenderAndGUI : MonoBehaviour
+{
+    TAVREC_FIELDS(RenderAndGUI);
+    TAVREC_STATICS((bool) throwInOnGUI);
+    TAVREC_METHOD(void, Start);
+    TAVREC_METHOD(void, OnRenderObject);
+    TAVREC_METHOD(void, OnGUI);
+    TAVREC_METHOD(void, OnRenderImage, TavrecObjectHeader* source, TavrecObjectHeader* destination);
+    TAVREC_METHOD(void, OnAudioFilterRead, ArrayOf<float>* data, int32_t channels);
+};
+
 // The empty Update of the benchmarks.
 struct EmptyUpdate : MonoBehaviour
 {

@@ -3,6 +3,10 @@
 // come with that layer, which sets the slot once at start-up and never clears it.
 // Callers fetch the pointer each time and do nothing when it is null (no audio module).
 
+class Behaviour;
+struct ScriptAudioFilter;
+struct AudioFilterUnit;
+
 class IAudio
 {
 public:
@@ -15,6 +19,14 @@ public:
     // Each playing video texture advances.
     virtual void UpdateVideoTextures() {}
     virtual void LevelWasLoaded() {}
+    // A script's custom filter, whose processing calls the behaviour's OnAudioFilterRead; the
+    // behaviour owns it and destroys it through DestroyScriptAudioFilter.
+    virtual ScriptAudioFilter* CreateScriptAudioFilter(Behaviour&) { return nullptr; }
+    virtual void DestroyScriptAudioFilter(ScriptAudioFilter*) {}
+    virtual AudioFilterUnit* GetAudioFilterUnit(ScriptAudioFilter*) { return nullptr; }
+    virtual void SetAudioFilterBypass(AudioFilterUnit*, bool) {}
+    // The filter's state as the audio layer reports it.
+    virtual void* QueryAudioFilter(ScriptAudioFilter*) { return nullptr; }
 };
 
 // The process-wide slot: null until the audio module's start-up sets it.

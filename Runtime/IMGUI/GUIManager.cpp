@@ -1,0 +1,7 @@
+#include "Runtime/IMGUI/GUIManager.h"
+
+GUIManager& GetGUIManager()
+{
+    static GUIManager manager;
+    return manager;
+}

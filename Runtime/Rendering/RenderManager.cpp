@@ -1,0 +1,7 @@
+#include "Runtime/Rendering/RenderManager.h"
+
+RenderManager& RenderManagerInstance()
+{
+    static RenderManager manager;
+    return manager;
+}

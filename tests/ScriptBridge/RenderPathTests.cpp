@@ -1,0 +1,193 @@
+// The paths the render loop, the GUI manager and the audio module call into scripts: the render
+// object list, OnGUI per event, a camera's image filter and the custom audio filter. Their callers
+// are not built yet; the tests drive the bridge's entry points as those callers will.
+
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/ObjectModel/BaseClasses/IAudio.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+namespace ovrintest
+{
+namespace
+{
+// The members of a behaviour list, in order.
+std::vector<Behaviour*> Members(List<Behaviour>& list)
+{
+    std::vector<Behaviour*> members;
+    list.VisitAllowingRemoval([&members](Behaviour* owner) { members.push_back(owner); });
+    return members;
+}
+
+class RenderPathTest : public BridgeTest
+{
+protected:
+    // Each render-object member in turn, as the render loop will after a camera drew.
+    static Events RenderObjects()
+    {
+        RenderManagerInstance().GetOnRenderObjectList().VisitAllowingRemoval(
+            [](Behaviour* owner) { static_cast<MonoBehaviour*>(owner)->CallOnRenderObject(); });
+        return TakeEvents();
+    }
+};
+
+TEST_F(RenderPathTest, EnabledBehavioursJoinTheRenderObjectAndGUIListsByTheirMethodsAndLeaveWhenDisabled)
+{
+    GameObject& gameObject = MakeGameObject("R");
+    MonoBehaviour& scripted = AddScript(gameObject, Script("RenderAndGUI"));
+    AddScript(gameObject, Script("Recorder")); // neither OnRenderObject nor OnGUI
+    TakeEvents();
+    EXPECT_EQ(Members(RenderManagerInstance().GetOnRenderObjectList()), (std::vector<Behaviour*>{&scripted}));
+    EXPECT_EQ(Members(GetGUIManager().GetBehaviours()), (std::vector<Behaviour*>{&scripted}));
+    // The first call runs the pending Start first, once.
+    EXPECT_EQ(RenderObjects(), (Events{"R.Start", "R.OnRenderObject"}));
+    EXPECT_EQ(RenderObjects(), (Events{"R.OnRenderObject"}));
+
+    scripted.SetEnabled(false);
+    EXPECT_TRUE(Members(RenderManagerInstance().GetOnRenderObjectList()).empty());
+    EXPECT_TRUE(Members(GetGUIManager().GetBehaviours()).empty());
+    scripted.SetEnabled(true);
+    EXPECT_EQ(Members(GetGUIManager().GetBehaviours()), (std::vector<Behaviour*>{&scripted}));
+    gameObject.SetActive(false);
+    EXPECT_TRUE(Members(RenderManagerInstance().GetOnRenderObjectList()).empty());
+    EXPECT_TRUE(Members(GetGUIManager().GetBehaviours()).empty());
+}
+
+TEST_F(RenderPathTest, OnGUIRunsAfterStartAndItsExceptionIsLoggedOnceWithTheBehaviour)
+{
+    GameObject& gameObject = MakeGameObject("G");
+    MonoBehaviour& scripted = AddScript(gameObject, Script("RenderAndGUI"));
+    MonoBehaviour& plain = AddScript(gameObject, Script("Recorder"));
+    TakeEvents();
+    // Without OnGUI nothing runs, not even the pending Start.
+    EXPECT_EQ(plain.DoGUI(0, 0), 0);
+    EXPECT_EQ(TakeEvents(), Events{});
+    EXPECT_EQ(scripted.DoGUI(0, 0), 0);
+    EXPECT_EQ(TakeEvents(), (Events{"G.Start", "G.OnGUI"}));
+
+    bridgetest::RenderAndGUI::Statics()->throwInOnGUI = true;
+    LogCapture log;
+    EXPECT_EQ(scripted.DoGUI(0, 0), 0);
+    bridgetest::RenderAndGUI::Statics()->throwInOnGUI = false;
+    EXPECT_EQ(TakeEvents(), (Events{"G.OnGUI"}));
+    ASSERT_EQ(log.CountMessagesContaining("OnGUI failed"), 1u);
+    for (const CapturedLogEntry& entry : log.Entries())
+        if (entry.message.find("OnGUI failed") != std::string::npos)
+            EXPECT_EQ(entry.instanceID, scripted.GetInstanceID());
+    EXPECT_TRUE(scripted.GetEnabled());
+}
+
+TEST_F(RenderPathTest, AnImageFilterJoinsTheCameraWhileEnabledAndPassesTheTextureWrappers)
+{
+    GameObject& gameObject = MakeGameObject("C");
+    auto* camera = CreateObjectFromCode<Camera>();
+    gameObject.AddComponentInternal(*camera);
+    MonoBehaviour& scripted = AddScript(gameObject, Script("RenderAndGUI"));
+    TakeEvents();
+    ASSERT_EQ(camera->GetImageFilters().size(), 1u);
+    const ImageFilter filter = camera->GetImageFilters()[0];
+    EXPECT_EQ(filter.behaviour, &scripted);
+    EXPECT_FALSE(filter.transformsToLDR);
+    EXPECT_FALSE(filter.opaque);
+
+    // Any engine object with a wrapper stands for the source texture here.
+    Object* source = gameObject.QueryComponent<Transform>();
+    filter.render(scripted, source, nullptr);
+    EXPECT_EQ(TakeEvents(), (Events{"C.Start", "C.OnRenderImage:C:null"}));
+
+    scripted.SetEnabled(false);
+    EXPECT_TRUE(camera->GetImageFilters().empty());
+    scripted.SetEnabled(true);
+    EXPECT_EQ(camera->GetImageFilters().size(), 1u);
+
+    // Without a camera there is no filter to add.
+    GameObject& plain = MakeGameObject("P");
+    AddScript(plain, Script("RenderAndGUI"));
+    EXPECT_EQ(camera->GetImageFilters().size(), 1u);
+}
+
+TEST_F(RenderPathTest, AStartThatDestroysItsBehaviourEndsTheRenderCallsBeforeTheirMessage)
+{
+    const struct
+    {
+        const char* path;
+        void (*call)(MonoBehaviour& behaviour);
+    } cases[] = {
+        {"image filter",
+         [](MonoBehaviour& b) {
+             auto* camera = static_cast<Camera*>(b.GetGameObjectPtr()->FindComponentOfClassID(Camera::kClassID));
+             camera->GetImageFilters()[0].render(b, nullptr, nullptr);
+         }},
+        {"render object", [](MonoBehaviour& b) { b.CallOnRenderObject(); }},
+        {"OnGUI", [](MonoBehaviour& b) { b.DoGUI(0, 0); }},
+    };
+    for (const auto& row : cases)
+    {
+        GameObject& gameObject = MakeGameObject("D");
+        gameObject.AddComponentInternal(*CreateObjectFromCode<Camera>());
+        MonoBehaviour& scripted = AddScript(gameObject, Script("RenderAndGUI"));
+        TakeEvents();
+        bridgetest::HookTarget() = scripted.GetInstanceID();
+        bridgetest::BridgeHook() = [](ovrinengine::MonoBehaviour*, const char* what) {
+            if (std::string(what) == "Start")
+                DestroyObjectImmediate(Object::FindByInstanceIDLocked(bridgetest::HookTarget()));
+        };
+        row.call(scripted);
+        bridgetest::BridgeHook() = nullptr;
+        EXPECT_EQ(TakeEvents(), (Events{"D.Start"})) << row.path;
+        EXPECT_EQ(Object::FindByInstanceIDLocked(bridgetest::HookTarget()), nullptr) << row.path;
+    }
+}
+
+// The audio module's side, recorded.
+class RecordingScriptAudio : public IAudio
+{
+public:
+    ScriptAudioFilter* CreateScriptAudioFilter(Behaviour& behaviour) override
+    {
+        calls.push_back(std::string("create ") + behaviour.GetName());
+        return reinterpret_cast<ScriptAudioFilter*>(&m_Filter);
+    }
+    void DestroyScriptAudioFilter(ScriptAudioFilter*) override { calls.push_back("destroy"); }
+    AudioFilterUnit* GetAudioFilterUnit(ScriptAudioFilter* filter) override { return reinterpret_cast<AudioFilterUnit*>(filter); }
+    void SetAudioFilterBypass(AudioFilterUnit*, bool bypass) override { calls.push_back(bypass ? "bypass" : "no bypass"); }
+
+    Events calls;
+
+private:
+    int m_Filter = 0;
+};
+
+TEST_F(RenderPathTest, TheAudioFilterIsMadeForOnAudioFilterReadAndPassesTheSamplesBothWays)
+{
+    RecordingScriptAudio audio;
+    SetIAudio(&audio);
+    GameObject& gameObject = MakeGameObject("A");
+    MonoBehaviour& scripted = AddScript(gameObject, Script("RenderAndGUI"));
+    MonoBehaviour& plain = AddScript(gameObject, Script("Recorder"));
+    TakeEvents();
+    EXPECT_EQ(audio.calls, (Events{"create A", "no bypass"}));
+    EXPECT_EQ(plain.GetOrCreateAudioFilter(), nullptr);
+
+    float samples[] = {1.0f, -2.0f, 0.5f, 4.0f};
+    EXPECT_TRUE(scripted.CallOnAudioFilterRead(samples, 4, 2));
+    EXPECT_EQ(TakeEvents(), (Events{"A.OnAudioFilterRead:4:2"}));
+    EXPECT_EQ(std::vector<float>(samples, samples + 4), (std::vector<float>{2.0f, -4.0f, 1.0f, 8.0f}));
+    EXPECT_TRUE(scripted.CallOnAudioFilterRead(nullptr, 0, 2));
+    EXPECT_FALSE(scripted.CallOnAudioFilterRead(nullptr, 4, 2)); // no samples to read
+    EXPECT_FALSE(plain.CallOnAudioFilterRead(samples, 4, 2));
+
+    audio.calls.clear();
+    scripted.SetEnabled(false);
+    scripted.SetEnabled(true);
+    DestroyObjectImmediate(&gameObject);
+    EXPECT_EQ(audio.calls, (Events{"bypass", "no bypass", "bypass", "destroy"}));
+    SetIAudio(nullptr);
+}
+}
+}
