@@ -516,6 +516,29 @@ void MonoBehaviour::RemoveFromManager()
 
 // Render, GUI and audio paths
 
+uint32_t MonoBehaviour::GetSupportedMessages()
+{
+    if (GetInstance() == nullptr)
+        return 0;
+    auto takes = [this](const MessageIdentifier& message) {
+        return message.messageID >= 0 && GetMethod(kScriptMessageCount + message.messageID) != nullptr;
+    };
+    uint32_t mask = 0;
+    if (takes(kMsgOnCollisionStay))
+        mask |= 0x1;
+    if (takes(kMsgOnCollisionEnter) || takes(kMsgOnCollisionExit))
+        mask |= 0x2;
+    if (takes(kMsgOnWillRenderObject))
+        mask |= 0x10;
+    if (takes(kMsgOnAnimatorMove))
+        mask |= 0x40;
+    if (takes(kMsgOnAnimatorIK))
+        mask |= 0x80;
+    if (takes(kMsgOnCollisionEnter2D) || takes(kMsgOnCollisionExit2D) || takes(kMsgOnCollisionStay2D))
+        mask |= 0x100;
+    return mask;
+}
+
 Camera* MonoBehaviour::FindCamera() const
 {
     GameObject* gameObject = GetGameObjectPtr();

@@ -120,6 +120,11 @@ public:
     // with exception logging; a missing one is ignored.
     void CallParameterlessMethodByName(const char* methodName);
 
+    // The engine messages the script takes that its game object's mask announces: 1 OnCollisionStay,
+    // 2 OnCollisionEnter or OnCollisionExit, 0x10 OnWillRenderObject, 0x40 OnAnimatorMove, 0x80
+    // OnAnimatorIK, 0x100 any 2D collision message; 0 without an instance.
+    uint32_t GetSupportedMessages() override;
+
     // The render manager's call for its OnRenderObject list: Start first when due, then
     // OnRenderObject while the game object is active.
     void CallOnRenderObject();

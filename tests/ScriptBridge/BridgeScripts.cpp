@@ -157,6 +157,8 @@ void RenderAndGUI::OnRenderImage(TavrecObjectHeader* source, TavrecObjectHeader*
     Record(this, ("OnRenderImage:" + std::string(native != nullptr ? native->GetName() : "null") + ":" +
                   (destination != nullptr ? "given" : "null")).c_str());
 }
+void RenderAndGUI::OnWillRenderObject() { Record(this, "OnWillRenderObject"); }
+void RenderAndGUI::OnBecameVisible() { Record(this, "OnBecameVisible"); }
 void RenderAndGUI::OnAudioFilterRead(ArrayOf<float>* data, int32_t channels)
 {
     Record(this, ("OnAudioFilterRead:" + std::to_string(data->Length()) + ":" + std::to_string(channels)).c_str());

@@ -167,6 +167,8 @@ struct RenderAndGUI : MonoBehaviour
     TAVREC_METHOD(void, OnGUI);
     TAVREC_METHOD(void, OnRenderImage, TavrecObjectHeader* source, TavrecObjectHeader* destination);
     TAVREC_METHOD(void, OnAudioFilterRead, ArrayOf<float>* data, int32_t channels);
+    TAVREC_METHOD(void, OnWillRenderObject);
+    TAVREC_METHOD(void, OnBecameVisible);
 };
 
 // The empty Update of the benchmarks.

@@ -4,6 +4,7 @@
 
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -56,6 +57,28 @@ TEST_F(RenderPathTest, EnabledBehavioursJoinTheRenderObjectAndGUIListsByTheirMet
     gameObject.SetActive(false);
     EXPECT_TRUE(Members(RenderManagerInstance().GetOnRenderObjectList()).empty());
     EXPECT_TRUE(Members(GetGUIManager().GetBehaviours()).empty());
+}
+
+TEST_F(RenderPathTest, TheRenderMessagesReachScriptsThroughTheGameObjectAndItsMaskAnnouncesOnWillRenderObject)
+{
+    GameObject& gameObject = MakeGameObject("V");
+    MonoBehaviour& scripted = AddScript(gameObject, Script("RenderAndGUI"));
+    GameObject& plainObject = MakeGameObject("N");
+    AddScript(plainObject, Script("Recorder"));
+    TakeEvents();
+    EXPECT_EQ(scripted.GetSupportedMessages(), 0x10u);
+    EXPECT_EQ(gameObject.GetSupportedMessages() & 0x10u, 0x10u);
+    EXPECT_EQ(plainObject.GetSupportedMessages() & 0x10u, 0u);
+
+    MessageData none{0, 0, nullptr};
+    gameObject.SendMessageToComponents(kMsgOnWillRenderObject, none);
+    gameObject.SendMessageToComponents(kMsgOnBecameVisible, none);
+    EXPECT_EQ(TakeEvents(), (Events{"V.OnWillRenderObject", "V.OnBecameVisible"}));
+    // OnWillRenderObject goes to enabled behaviours only; OnBecameVisible to every one.
+    scripted.SetEnabled(false);
+    gameObject.SendMessageToComponents(kMsgOnWillRenderObject, none);
+    gameObject.SendMessageToComponents(kMsgOnBecameVisible, none);
+    EXPECT_EQ(TakeEvents(), (Events{"V.OnBecameVisible"}));
 }
 
 TEST_F(RenderPathTest, OnGUIRunsAfterStartAndItsExceptionIsLoggedOnceWithTheBehaviour)
