@@ -8,13 +8,11 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
-#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
-#include "Runtime/PlayerLoop/Player/TimeManager.h"
 #include "Runtime/PlayerLoop/Settings/BuildSettings.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
@@ -72,42 +70,17 @@ void SetMoverTuning(MonoBehaviour& behaviour)
         *label = ScriptingStringNew(kSampleMoverLabel);
 }
 
-// A bound script on an active game object wakes and schedules its Start: with the script runtime
-// the writer lends the behaviours a time and a delayed-call manager while it makes the objects.
-class WritingPlayerManagers
+// The scripting manager lists the sample's assemblies (and its script) before it wakes, which
+// opens them so that the script's fields can be written.
+void PrepareScriptingManager(GameManager& manager, void* script)
 {
-public:
-    WritingPlayerManagers()
-    {
-        if (!IsScriptingRuntimeStarted())
-            return;
-        Lend(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-        Lend(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
-    }
-    ~WritingPlayerManagers()
-    {
-        for (auto it = m_Lent.rbegin(); it != m_Lent.rend(); ++it)
-        {
-            SetGameManagerSlot(it->first, nullptr);
-            Object::DeleteObject(it->second);
-        }
-    }
-    WritingPlayerManagers(const WritingPlayerManagers&) = delete;
-    WritingPlayerManagers& operator=(const WritingPlayerManagers&) = delete;
-
-private:
-    void Lend(int slot, GameManager* manager)
-    {
-        if (GetGameManagerBySlot(slot) != nullptr)
-        {
-            Object::DeleteObject(manager);
-            return;
-        }
-        SetGameManagerSlot(slot, manager);
-        m_Lent.emplace_back(slot, manager);
-    }
-    std::vector<std::pair<int, GameManager*>> m_Lent;
-};
+    MonoManager* scripting = ObjectCast<MonoManager>(&manager);
+    if (scripting == nullptr)
+        return;
+    scripting->SetAssemblyNames({"OvrinEngine.dll", kSampleScriptAssembly});
+    if (script != nullptr)
+        scripting->RegisterScript(*static_cast<MonoScript*>(script));
+}
 
 bool IsPreloadedSlot(int slot)
 {
@@ -159,7 +132,6 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     const std::string dataFolder = JoinPath(bundleFolder, "Data");
     if (!CreateDirectoryRecursive(dataFolder))
         return false;
-    WritingPlayerManagers lent; // outlives the objects made
     MadeObjects made;
     ContentFileSet files;
     files.AddFile(kMainData, kMainData);
@@ -199,7 +171,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         const int classID = GetManagerSlotClassID(slot);
         if (classID <= 0 || (options.omitPreloadedManagers && IsPreloadedSlot(slot)))
             continue;
-        GameManager* manager = made.Keep(CreateGameManagerFromCode(classID));
+        GameManager* manager = made.Keep(CreateGameManagerFromCode(classID, &PrepareScriptingManager, moverScript));
         if (manager == nullptr)
             continue;
         if (BuildSettings* buildSettings = ObjectCast<BuildSettings>(manager))
@@ -209,27 +181,19 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         }
         if (ResourceManager* resources = ObjectCast<ResourceManager>(manager))
             resources->AddResource(kSampleGreetingPath, greeting);
-        if (MonoManager* scripting = ObjectCast<MonoManager>(manager))
-        {
-            scripting->SetAssemblyNames({"OvrinEngine.dll", kSampleScriptAssembly});
-            if (moverScript != nullptr)
-                scripting->RegisterScript(*moverScript);
-            // Opens the script assemblies, so the script's fields can be written.
-            if (IsScriptingRuntimeStarted())
-                scripting->AfterLoad(0);
-        }
         files.Place(*manager, kMainData, localID++);
     }
     if (moverScript != nullptr)
     {
         files.Place(*moverScript, kMainData, localID++);
         GameObject* mover = made.Keep(CreateActiveGameObjectWithComponents(kSampleScriptClass, "Transform", nullptr));
-        // Bound and tuned before it joins the game object, which wakes it.
+        // Bound and tuned, then listed on the game object without waking: writing runs no script
+        // message (no Awake, no Start).
         auto* behaviour = CreateObjectFromCode<MonoBehaviour>();
         moverScript->AfterLoad(0);
         behaviour->SetScript(moverScript);
         SetMoverTuning(*behaviour);
-        mover->AddComponentInternal(*behaviour);
+        mover->AddComponentToList(*behaviour);
         files.Place(*mover, kMainData, localID++);
         files.Place(*mover->QueryComponent<Transform>(), kMainData, localID++);
         files.Place(*behaviour, kMainData, localID++);

@@ -161,7 +161,7 @@ std::string PreloadGlobalGameManagers(const char* path)
     return std::string();
 }
 
-GameManager* CreateGameManagerFromCode(int classID)
+GameManager* CreateGameManagerFromCode(int classID, GameManagerPreparation prepare, void* context)
 {
     Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
     GameManager* manager = ObjectCast<GameManager>(object);
@@ -171,6 +171,8 @@ GameManager* CreateGameManagerFromCode(int classID)
         return nullptr;
     }
     manager->Reset();
+    if (prepare != nullptr)
+        prepare(*manager, context);
     manager->AfterLoad(0);
     manager->SetName(Object::ClassIDToName(classID).c_str());
     return manager;

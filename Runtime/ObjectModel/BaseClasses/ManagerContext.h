@@ -77,9 +77,10 @@ std::string PreloadGlobalGameManagers(const char* path);
 // also reserves its instance IDs; otherwise "PlayerLoadGlobalManagers: <reports>\n".
 std::string PlayerLoadGlobalManagers(const char* path);
 
-// A manager made from code: factory, Reset, AfterLoad(0), name = class name. Null for a class
-// without a factory.
-GameManager* CreateGameManagerFromCode(int classID);
+// A manager made from code: factory, Reset, prepare (when given) with its context, AfterLoad(0),
+// name = class name. Null for a class without a factory. Prepare sets what waking reads.
+using GameManagerPreparation = void (*)(GameManager& manager, void* context);
+GameManager* CreateGameManagerFromCode(int classID, GameManagerPreparation prepare = nullptr, void* context = nullptr);
 
 // Appends, in slot order, the instance IDs of the slot managers that are level managers.
 void CollectLevelGameManagerIDs(std::vector<int>& instanceIDs);
