@@ -5,7 +5,9 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -91,6 +93,31 @@ TEST_F(LifecycleTest, DestructionAndDeactivationSendOnDisableAndOnDestroy)
     EXPECT_EQ(TakeEvents(), (Events{"first.OnDestroy"}));
     DestroyObjectImmediate(&second);
     EXPECT_EQ(TakeEvents(), (Events{"second.OnDisable", "second.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, ALevelChangeSendsOnDisableAndOnDestroyToTheSceneScriptsAndKeepsUnsavedObjects)
+{
+    GameObject& parent = MakeGameObject("parent");
+    AddScript(parent, Script("Recorder"));
+    GameObject& child = MakeGameObject("child");
+    child.QueryComponent<Transform>()->SetParent(parent.QueryComponent<Transform>());
+    AddScript(child, Script("Recorder"));
+    GameObject& kept = MakeGameObject("kept");
+    AddScript(kept, Script("Recorder"));
+    kept.SetHideFlags(kDontSave);
+    Frame();
+    TakeEvents();
+    const int32_t keptID = kept.GetInstanceID();
+
+    // The destroying step of a level change, roots first.
+    UnloadCurrentLevel();
+    // Every script is disabled (in the object model's deactivation order) before any is destroyed.
+    Events events = TakeEvents();
+    ASSERT_EQ(events.size(), 4u);
+    std::sort(events.begin(), events.begin() + 2);
+    EXPECT_EQ(events, (Events{"child.OnDisable", "parent.OnDisable", "parent.OnDestroy", "child.OnDestroy"}));
+    EXPECT_EQ(Object::FindByInstanceIDLocked(keptID), &kept);
+    EXPECT_EQ(WithoutFixedSteps(Frame()), (Events{"kept.Update", "kept.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, OnDestroyIsNotSentToABehaviourThatNeverWoke)
