@@ -121,8 +121,6 @@ void MonoBehaviour::ReleaseScriptInstance()
 
 void MonoBehaviour::HoldScriptCache(MonoScriptCache* cache)
 {
-    if (cache != nullptr)
-        MonoScriptCache::Retain(cache);
     MonoScriptCache::Release(m_ScriptCache);
     m_ScriptCache = cache;
     for (int slot = 0; slot < kUpdateSlotCount; ++slot)
@@ -146,7 +144,7 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* 
         return;
     }
     TavrecClass* klass = record != nullptr ? record->managed : nullptr;
-    HoldScriptCache(MonoScriptCache::Build(klass, GetInstanceID()));
+    HoldScriptCache(MonoScriptCache::BuildAndRetain(klass, GetInstanceID()));
     const int kind = m_ScriptCache->scriptKind;
     if (!IsValidScriptKind(kind))
     {

@@ -157,6 +157,7 @@ private:
     static void RenderImageFilter(Behaviour& behaviour, Object* source, Object* destination);
     static constexpr int kUpdateSlotCount = 3; // slots 0 to 2: Update, LateUpdate, FixedUpdate
     void CallUpdateMethod(int slot);
+    // Takes over the holder's share of a retained record (BuildAndRetain), releasing the old one.
     void HoldScriptCache(MonoScriptCache* cache);
     // Release the instance and the cache, build the class's cache and bind a new instance.
     void CreateScriptInstance(ScriptingClass* klass, MonoScript* script, TavrecObjectHeader* existingInstance);

@@ -60,8 +60,7 @@ void MonoScript::RebuildCache(TavrecClass* klass)
     if (!IsScriptingRuntimeStarted())
         return;
     MonoScriptCache::Release(m_ScriptCache);
-    m_ScriptCache = MonoScriptCache::Build(klass, GetInstanceID());
-    MonoScriptCache::Retain(m_ScriptCache);
+    m_ScriptCache = MonoScriptCache::BuildAndRetain(klass, GetInstanceID());
 }
 
 ScriptingClass* MonoScript::GetScriptClass() const

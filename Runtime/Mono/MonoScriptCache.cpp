@@ -270,6 +270,43 @@ MonoScriptCache* MonoScriptCache::Build(TavrecClass* klass, int32_t ownerInstanc
         if (MonoScriptCache* registered = FindRegisteredLocked(hash, key))
             return registered;
     }
+    return BuildRecord(klass, key, hash, ownerInstanceID);
+}
+
+MonoScriptCache* MonoScriptCache::BuildAndRetain(TavrecClass* klass, int32_t ownerInstanceID)
+{
+    const std::string key = ClassKey(klass);
+    const uint32_t hash = KeyHash(key);
+    // The holder's share is taken under the lock that found the record: between a plain Build and
+    // its Retain, another thread's last Release could destroy a registered record.
+    {
+        MutexLock lock(s_RegistryMutex);
+        if (MonoScriptCache* registered = FindRegisteredLocked(hash, key))
+        {
+            registered->referenceCount.fetch_add(1);
+            return registered;
+        }
+    }
+    MonoScriptCache* built = BuildRecord(klass, key, hash, ownerInstanceID);
+    MonoScriptCache* registered = nullptr;
+    {
+        MutexLock lock(s_RegistryMutex);
+        registered = FindRegisteredLocked(hash, key);
+        if (registered == nullptr)
+        {
+            built->referenceCount.fetch_add(1);
+            s_Registry.emplace(hash, built);
+            return built;
+        }
+        // Another thread registered the class meanwhile: share its record.
+        registered->referenceCount.fetch_add(1);
+    }
+    delete built;
+    return registered;
+}
+
+MonoScriptCache* MonoScriptCache::BuildRecord(TavrecClass* klass, const std::string& key, uint32_t hash, int32_t ownerInstanceID)
+{
     auto cache = std::make_unique<MonoScriptCache>();
     cache->klass = klass;
     cache->key = key;
@@ -324,6 +361,7 @@ void MonoScriptCache::Release(MonoScriptCache* cache)
 {
     if (cache == nullptr)
         return;
+    const uint32_t hash = cache->keyHash; // read while this holder's share keeps the record
     if (cache->referenceCount.fetch_sub(1) - 1 == 0)
     {
         delete cache;
@@ -333,7 +371,8 @@ void MonoScriptCache::Release(MonoScriptCache* cache)
     MonoScriptCache* dropped = nullptr;
     {
         MutexLock lock(s_RegistryMutex);
-        auto [first, last] = s_Registry.equal_range(cache->keyHash);
+        // Only a registered record may be read here: this holder's share is given up already.
+        auto [first, last] = s_Registry.equal_range(hash);
         for (auto entry = first; entry != last; ++entry)
         {
             if (entry->second == cache && cache->referenceCount.load() <= 1)

@@ -74,6 +74,9 @@ struct MonoScriptCache
     static MonoScriptCache* Build(TavrecClass* klass, int32_t ownerInstanceID);
     // Count + 1 and registration; every holder calls it right after Build.
     static void Retain(MonoScriptCache* cache);
+    // Build and Retain as one step, safe while other threads release records of the class: the
+    // registered record with the holder's share, else a new one registered with it. Holders use it.
+    static MonoScriptCache* BuildAndRetain(TavrecClass* klass, int32_t ownerInstanceID);
     // Count - 1; the record goes when only the registry's share was left. Null is ignored.
     static void Release(MonoScriptCache* cache);
     // The user message for a kind ("Unknown" for an empty name); empty for a kind without one.
@@ -98,6 +101,10 @@ struct MonoScriptCache
     std::string key;
     uint32_t keyHash = 0;
     ScriptCommandCacheSlot serializationCommands{nullptr}; // the class's field transfer commands, built at first use
+
+private:
+    // A new, unregistered record of the class with count 1.
+    static MonoScriptCache* BuildRecord(TavrecClass* klass, const std::string& key, uint32_t hash, int32_t ownerInstanceID);
 };
 
 // Whether the method's declared return type is IEnumerator or a class implementing it (the

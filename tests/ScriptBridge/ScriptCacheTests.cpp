@@ -2,7 +2,10 @@
 
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "libtavrec/api/RuntimeApi.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+
+#include <thread>
 
 namespace ovrintest
 {
@@ -39,6 +42,29 @@ TEST_F(ScriptCacheTest, ClassesWhoseKeysShareAHashKeepTheirOwnRecords)
     EXPECT_EQ(std::count(frame.begin(), frame.end(), "a.A"), 1);
     EXPECT_EQ(std::count(frame.begin(), frame.end(), "b.B"), 1);
     EXPECT_EQ(std::count(frame.begin(), frame.end(), "a.B late"), 0);
+}
+
+TEST_F(ScriptCacheTest, ScriptCacheConcurrencyBuildsOnTwoThreadsShareOrDropTheirRecords)
+{
+    TavrecClass* klass = tavrec::vm::ClassOf<bridgetest::Recorder>();
+    auto holdAndLetGo = [klass] {
+        for (int i = 0; i < 2000; ++i)
+        {
+            MonoScriptCache* cache = MonoScriptCache::BuildAndRetain(klass, 0);
+            EXPECT_EQ(cache->klass, klass);
+            MonoScriptCache::Release(cache);
+        }
+    };
+    std::thread loading([&holdAndLetGo] {
+        auto* attached = tavrec::api::ThreadAttach();
+        holdAndLetGo();
+        tavrec::api::ThreadDetach(attached);
+    });
+    holdAndLetGo();
+    loading.join();
+    MonoScriptCache* fresh = MonoScriptCache::Build(klass, 0);
+    EXPECT_EQ(fresh->referenceCount.load(), 1);
+    MonoScriptCache::Release(fresh);
 }
 
 TEST_F(ScriptCacheTest, ScriptKindsAndTheirMessages)
