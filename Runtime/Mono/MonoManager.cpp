@@ -56,14 +56,17 @@ void MonoManager::AfterLoad(int mode)
                                      kEngineAssembly).c_str());
         return;
     }
-    if (m_AssemblyImages[0] == nullptr)
+    // The engine classes are mirrored from entry 0: it must be the engine API, not merely loaded.
+    const bool engineFirst =
+        m_AssemblyImages[0] != nullptr && tavrec::api::ClassFromName(m_AssemblyImages[0], kEngineNamespace, "Object") != nullptr;
+    if (!engineFirst)
         ErrorString(FormatLogMessage("The first script assembly must be the engine API '%s'; found '%s'.", kEngineAssembly,
                                      m_AssemblyNames[0].c_str()).c_str());
     SetScriptingAssemblyImages(m_AssemblyImages);
     const bool complete = FillCommonScriptingClasses().empty();
     RebuildClassIDTable();
     InstallScriptSerializationEnvironment();
-    m_ScriptingReady = complete && m_AssemblyImages[0] != nullptr;
+    m_ScriptingReady = complete && engineFirst;
 }
 
 namespace

@@ -6,10 +6,12 @@
 #include "Runtime/AssetFiles/Serialize/CacherRead.h"
 #include "Runtime/AssetFiles/Serialize/CacherWrite.h"
 #include "Runtime/Mono/ComponentQueries.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 #include <cstring>
 
@@ -55,6 +57,39 @@ void PutText(std::vector<uint8_t>& bytes, const std::string& text)
 class AssetTest : public BridgeTest
 {
 };
+
+TEST_F(AssetTest, AScriptingManagerWithoutTheEngineAPIOrAnyAssemblyNamesWhatIsMissing)
+{
+    const struct
+    {
+        std::vector<std::string> names;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{}, {"The scripting manager lists no script assemblies (the engine API 'OvrinEngine.dll' comes first): scripts cannot run."}},
+        {{"Absent.dll"},
+         {"The script assembly 'Absent.dll' is not loaded: its scripts cannot run.",
+          "The first script assembly must be the engine API 'OvrinEngine.dll'; found 'Absent.dll'.",
+          "The engine's script class 'OvrinEngine.MonoBehaviour' was not found: scripts cannot run."}},
+        {{"BridgeTests.dll"},
+         {"The first script assembly must be the engine API 'OvrinEngine.dll'; found 'BridgeTests.dll'.",
+          "The engine's script class 'OvrinEngine.Object' was not found: scripts cannot run."}},
+    };
+    for (const auto& row : cases)
+    {
+        LogCapture quiet; // made before its list is set, it reports the list empty
+        auto* manager = CreateObjectFromCode<MonoManager>();
+        quiet.Clear();
+        manager->SetAssemblyNames(row.names);
+        manager->AfterLoad(0);
+        for (const std::string& message : row.messages)
+            EXPECT_TRUE(quiet.HasMessageContaining(message)) << message;
+        EXPECT_FALSE(manager->IsScriptingReady());
+        Object::DeleteObject(manager);
+    }
+    // The tests' own manager wakes again with the engine API and the test assembly.
+    AccessMonoManager()->AfterLoad(0);
+    EXPECT_TRUE(AccessMonoManager()->IsScriptingReady());
+}
 
 TEST_F(AssetTest, ATextAssetStoresItsTextThenItsPathEachPaddedToFour)
 {
