@@ -33,6 +33,16 @@ void CallStartIfNeededCallback(Object* object, void*)
 {
     static_cast<MonoBehaviour*>(object)->CallStartIfNeeded();
 }
+
+// A pass's direct call of a script's update method: the instance's handle keeps it alive while it
+// is listed. The exception's context is the wrapper's instance ID, which outlives the behaviour.
+void CallScriptUpdateMethod(void* instance, const void* method)
+{
+    TavrecException* exception = nullptr;
+    tavrec::api::MethodInvoke(static_cast<const TavrecMethod*>(method), instance, nullptr, &exception);
+    if (exception != nullptr) [[unlikely]]
+        LogScriptingException(exception, ScriptingObjectGetInstanceID(ToScriptingObject(static_cast<TavrecObjectHeader*>(instance))));
+}
 }
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
@@ -118,6 +128,7 @@ void MonoBehaviour::HoldScriptCache(MonoScriptCache* cache)
     m_ScriptCache = cache;
     for (int slot = 0; slot < kUpdateSlotCount; ++slot)
         m_UpdateMethods[slot] = cache != nullptr ? cache->GetMethod(slot) : nullptr;
+    RefreshUpdateCalls();
 }
 
 void MonoBehaviour::CheckScriptPresent()
@@ -179,6 +190,7 @@ void MonoBehaviour::BindScriptInstance(ScriptingObject* wrapper)
     ScriptingObjectSetInstanceID(wrapper, GetInstanceID());
     ScriptingObjectSetNativePointer(wrapper, this);
     SetCachedScriptObject(wrapper);
+    RefreshUpdateCalls();
 }
 
 void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, TavrecObjectHeader* existingInstance)
@@ -395,6 +407,25 @@ void MonoBehaviour::CallStartIfNeeded()
         if (const TavrecMethod* method = GetMethod(slot))
             CallMethodOrStartCoroutine(method, nullptr);
     }
+    RefreshUpdateCalls();
+}
+
+BehaviourListNode& MonoBehaviour::UpdateNodeOf(int slot)
+{
+    return slot == kSlotUpdate ? m_UpdateNode : slot == kSlotLateUpdate ? m_LateUpdateNode : m_FixedUpdateNode;
+}
+
+BehaviourUpdateCall MonoBehaviour::UpdateCallOf(int slot) const
+{
+    if (!m_StartCalled || m_UpdateMethods[slot] == nullptr || !IsInstanceBound())
+        return {};
+    return {&CallScriptUpdateMethod, ToManagedObject(GetInstance()), m_UpdateMethods[slot]};
+}
+
+void MonoBehaviour::RefreshUpdateCalls()
+{
+    for (int slot = 0; slot < kUpdateSlotCount; ++slot)
+        UpdateNodeOf(slot).SetUpdateCall(UpdateCallOf(slot));
 }
 
 void MonoBehaviour::CallUpdateMethod(int slot)
@@ -409,7 +440,8 @@ void MonoBehaviour::CallUpdateMethod(int slot)
             return;
     }
     // Otherwise membership of the update lists says it: a behaviour leaves them (synchronously)
-    // when its object is deactivated or destroyed, or its instance rebound.
+    // when its object is deactivated or destroyed, or its instance rebound. After Start the passes
+    // call the method directly (UpdateCallOf); this road is the first update's and other callers'.
     const TavrecMethod* method = m_UpdateMethods[slot];
     if (method == nullptr)
         return;
@@ -455,11 +487,11 @@ void MonoBehaviour::AddToManager()
     MonoScript* script = GetScript();
     const int order = script != nullptr ? script->GetExecutionOrder() : 0;
     if (GetMethod(kSlotUpdate) != nullptr && GetBehaviourManager() != nullptr)
-        GetBehaviourManager()->AddBehaviour(m_UpdateNode, order);
+        GetBehaviourManager()->AddBehaviour(m_UpdateNode, order, UpdateCallOf(kSlotUpdate));
     if (GetMethod(kSlotFixedUpdate) != nullptr && GetFixedBehaviourManager() != nullptr)
-        GetFixedBehaviourManager()->AddBehaviour(m_FixedUpdateNode, order);
+        GetFixedBehaviourManager()->AddBehaviour(m_FixedUpdateNode, order, UpdateCallOf(kSlotFixedUpdate));
     if (GetMethod(kSlotLateUpdate) != nullptr && GetLateBehaviourManager() != nullptr)
-        GetLateBehaviourManager()->AddBehaviour(m_LateUpdateNode, order);
+        GetLateBehaviourManager()->AddBehaviour(m_LateUpdateNode, order, UpdateCallOf(kSlotLateUpdate));
     if (!m_AwakeCalled)
     {
         CallAwake();

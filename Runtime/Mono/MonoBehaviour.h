@@ -124,6 +124,13 @@ private:
     void CallAwake();
     static constexpr int kUpdateSlotCount = 3; // slots 0 to 2: Update, LateUpdate, FixedUpdate
     void CallUpdateMethod(int slot);
+    BehaviourListNode& UpdateNodeOf(int slot);
+    // After Start, the passes call the slot's cached method on the instance straight from their
+    // arrays; before it (or unbound), the default call, which runs Start first.
+    BehaviourUpdateCall UpdateCallOf(int slot) const;
+    // Installs UpdateCallOf in each list the behaviour is in: after Start and whenever the instance
+    // or the cached methods change.
+    void RefreshUpdateCalls();
     void HoldScriptCache(MonoScriptCache* cache);
     // Release the instance and the cache, build the class's cache and bind a new instance.
     void CreateScriptInstance(ScriptingClass* klass, MonoScript* script, TavrecObjectHeader* existingInstance);
@@ -132,8 +139,6 @@ private:
     void ReleaseScriptInstance();
     void CheckScriptPresent();
 
-    // The per-frame road reads the update node, the cached update methods and the Start flag: they
-    // share the node's cache line, which walking the update list has loaded already.
     BehaviourListNode m_UpdateNode;
     // The cache record's Update, LateUpdate and FixedUpdate (by slot), kept while it is held.
     const TavrecMethod* m_UpdateMethods[kUpdateSlotCount] = {};

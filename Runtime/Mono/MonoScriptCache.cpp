@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 const char* const ScriptMessageNames[kScriptMessageCount] = {
     "Update",       "LateUpdate",    "FixedUpdate",  "Awake",           "Start",          "Main",
@@ -257,7 +258,7 @@ uint32_t MonoScriptCache::KeyHash(const std::string& key)
 
 ScriptingMethod MonoScriptCache::FindMethod(const char* name) const
 {
-    auto found = methodMap.find(name);
+    auto found = methodMap.find(std::string_view(name));
     return found != methodMap.end() ? found->second : nullptr;
 }
 

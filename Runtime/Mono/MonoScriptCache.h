@@ -93,7 +93,7 @@ struct MonoScriptCache
     std::atomic<int32_t> referenceCount{1};
     TavrecClass* klass = nullptr;
     std::vector<ScriptingMethod> methods; // 21 + engine messages; sized once
-    std::map<std::string, ScriptingMethod> methodMap;
+    std::map<std::string, ScriptingMethod, std::less<>> methodMap; // looked up without a copy of the name
     int32_t scriptKind = kScriptKindUninitialised;
     std::string key;
     uint32_t keyHash = 0;
