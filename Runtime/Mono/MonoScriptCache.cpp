@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -307,9 +308,16 @@ MonoScriptCache* MonoScriptCache::Build(TavrecClass* klass, int32_t ownerInstanc
     FillEngineMessageSlots(*cache, ownerInstanceID);
 
     if (s_MessageCallback != nullptr && common.rpcAttribute != nullptr)
+    {
+        // In name order (strcmp), as an ordered map would walk them.
+        std::vector<const std::string*> names;
         for (const auto& [name, method] : cache->methodMap)
             if (tavrec::api::MethodHasAttribute(method, common.rpcAttribute))
-                s_MessageCallback(name.c_str());
+                names.push_back(&name);
+        std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+        for (const std::string* name : names)
+            s_MessageCallback(name->c_str());
+    }
     return cache.release();
 }
 

@@ -73,9 +73,9 @@ BehaviourUpdateArray::~BehaviourUpdateArray()
     }
 }
 
-BehaviourUpdateCall BehaviourUpdateArray::Resolve(const BehaviourUpdateCall& call, const BehaviourListNode& node) const
+BehaviourUpdateCall BehaviourUpdateArray::Resolve(const BehaviourUpdateCall& call, const BehaviourListNode& node)
 {
-    return call.function != nullptr ? call : BehaviourUpdateCall{m_DefaultCall, node.GetOwner(), nullptr};
+    return call.function != nullptr ? call : BehaviourUpdateCall{nullptr, node.GetOwner(), nullptr};
 }
 
 void BehaviourUpdateArray::PushBack(BehaviourListNode& node, const BehaviourUpdateCall& call)
@@ -108,7 +108,7 @@ void BehaviourUpdateArray::CloseHoles()
     size_t kept = 0;
     for (Entry& entry : m_Entries)
     {
-        if (entry.call.function == nullptr)
+        if (entry.node == nullptr)
             continue;
         entry.node->m_Index = kept;
         m_Entries[kept++] = entry;
@@ -122,7 +122,7 @@ void BehaviourUpdateArray::TakeAllFrom(BehaviourUpdateArray& other)
     CloseHoles();
     for (Entry& entry : other.m_Entries)
     {
-        if (entry.call.function == nullptr)
+        if (entry.node == nullptr)
             continue;
         entry.node->m_Array = this;
         entry.node->m_Index = m_Entries.size();
@@ -132,6 +132,7 @@ void BehaviourUpdateArray::TakeAllFrom(BehaviourUpdateArray& other)
     other.m_Holes = 0;
 }
 
+template <void (Behaviour::*Operation)()>
 void BehaviourUpdateArray::Walk()
 {
     struct WalkScope
@@ -148,12 +149,14 @@ void BehaviourUpdateArray::Walk()
         const BehaviourUpdateCall call = m_Entries[i].call;
         if (call.function != nullptr)
             call.function(call.target, call.data);
+        else if (call.target != nullptr)
+            (static_cast<Behaviour*>(call.target)->*Operation)();
     }
 }
 
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex, const BehaviourUpdateCall& call)
 {
-    QueueArrays& arrays = m_Queues.try_emplace(queueIndex, m_DefaultCall).first->second;
+    QueueArrays& arrays = m_Queues[queueIndex];
     arrays.pending.PushBack(node, call);
 }
 
@@ -165,14 +168,19 @@ size_t BaseBehaviourManager::CountMembers() const
     return count;
 }
 
+template <void (Behaviour::*Operation)()>
 void BaseBehaviourManager::RunUpdates()
 {
     for (auto& [queueIndex, arrays] : m_Queues)
         arrays.live.TakeAllFrom(arrays.pending);
     // Map nodes stay put when a member joins a new queue index during the pass.
     for (auto& [queueIndex, arrays] : m_Queues)
-        arrays.live.Walk();
+        arrays.live.template Walk<Operation>();
 }
+
+template void BaseBehaviourManager::RunUpdates<&Behaviour::Update>();
+template void BaseBehaviourManager::RunUpdates<&Behaviour::FixedUpdate>();
+template void BaseBehaviourManager::RunUpdates<&Behaviour::LateUpdate>();
 
 OVRIN_IMPLEMENT_ABSTRACT_OBJECT_CLASS(Behaviour)
 

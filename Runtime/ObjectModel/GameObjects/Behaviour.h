@@ -14,13 +14,13 @@
 class Behaviour;
 class BehaviourUpdateArray;
 
-// What an update pass calls for one member: function(target, data). The manager's default calls
-// the behaviour's own operation (target is the behaviour); a subclass may install a call that needs
+// What an update pass calls for one member: function(target, data), or without a function the
+// manager's operation on the behaviour (the target). A subclass may install a call that needs
 // nothing but these two words, so the pass reads only its array and not the behaviour.
 struct BehaviourUpdateCall
 {
     using Function = void (*)(void* target, const void* data);
-    Function function = nullptr; // null: the manager's default
+    Function function = nullptr;
     void* target = nullptr;
     const void* data = nullptr;
 };
@@ -38,8 +38,8 @@ public:
     bool IsInList() const { return m_Array != nullptr; }
     // Leaves whatever list holds the node (a pass running it skips it); an unlinked node is left alone.
     void RemoveFromList();
-    // Replaces the call the passes make for this member (null function: the default); nothing when
-    // not listed. Whoever installs a direct call replaces it whenever what it read changes.
+    // Replaces the call the passes make for this member (null function: the manager's operation);
+    // nothing when not listed. Whoever installs a direct call replaces it whenever what it read changes.
     void SetUpdateCall(const BehaviourUpdateCall& call);
     Behaviour* GetOwner() const { return m_Owner; }
 
@@ -58,11 +58,11 @@ class BehaviourUpdateArray
 public:
     struct Entry
     {
-        BehaviourUpdateCall call; // a null function marks a hole
+        BehaviourUpdateCall call; // a null target marks a hole
         BehaviourListNode* node;
     };
 
-    explicit BehaviourUpdateArray(BehaviourUpdateCall::Function defaultCall) : m_DefaultCall(defaultCall) {}
+    BehaviourUpdateArray() = default;
     BehaviourUpdateArray(const BehaviourUpdateArray&) = delete;
     BehaviourUpdateArray& operator=(const BehaviourUpdateArray&) = delete;
     // Unlinks every node still listed.
@@ -73,20 +73,21 @@ public:
     void SetCall(BehaviourListNode& node, const BehaviourUpdateCall& call);
     // Moves every member of other, in order, to the end of this array.
     void TakeAllFrom(BehaviourUpdateArray& other);
-    // Calls each member listed when the walk began, in order; one that leaves before its turn is
-    // skipped. Calls may join, leave, and walk this array again (nested).
+    // Calls each member listed when the walk began, in order (its function, or else the behaviour's
+    // Operation); one that leaves before its turn is skipped. Calls may join, leave, and walk this
+    // array again (nested).
+    template <void (Behaviour::*Operation)()>
     void Walk();
     size_t CountMembers() const { return m_Entries.size() - m_Holes; }
 
 private:
     void CloseHoles();
-    // The call, or the default one on the node's behaviour.
-    BehaviourUpdateCall Resolve(const BehaviourUpdateCall& call, const BehaviourListNode& node) const;
+    // The call, or the manager's operation on the node's behaviour.
+    static BehaviourUpdateCall Resolve(const BehaviourUpdateCall& call, const BehaviourListNode& node);
 
     std::vector<Entry> m_Entries;
     size_t m_Holes = 0;
     int m_Walks = 0; // walks in progress: entries do not move meanwhile
-    BehaviourUpdateCall::Function m_DefaultCall;
 };
 
 class Behaviour : public Component
@@ -126,6 +127,7 @@ private:
 class BaseBehaviourManager
 {
 public:
+    BaseBehaviourManager() = default;
     BaseBehaviourManager(const BaseBehaviourManager&) = delete;
     BaseBehaviourManager& operator=(const BaseBehaviourManager&) = delete;
     // Unlinks every node still listed; the behaviours are not touched.
@@ -133,61 +135,47 @@ public:
     virtual void Update() = 0;
 
     // Links the node at the end of the queue index's pending list (unlinking it first), with the
-    // call the passes make for it (the default when its function is null).
+    // call the passes make for it (the manager's operation when its function is null).
     void AddBehaviour(BehaviourListNode& node, int queueIndex, const BehaviourUpdateCall& call = {});
     // Members, live and pending.
     size_t CountMembers() const;
 
 protected:
-    // defaultCall runs the manager's operation on the behaviour that is its target.
-    explicit BaseBehaviourManager(BehaviourUpdateCall::Function defaultCall) : m_DefaultCall(defaultCall) {}
+    template <void (Behaviour::*Operation)()>
     void RunUpdates();
 
 private:
     struct QueueArrays
     {
-        explicit QueueArrays(BehaviourUpdateCall::Function defaultCall) : live(defaultCall), pending(defaultCall) {}
         BehaviourUpdateArray live;
         BehaviourUpdateArray pending;
     };
     std::map<int, QueueArrays> m_Queues;
-    BehaviourUpdateCall::Function m_DefaultCall;
 };
-
-// The default call of a manager: the behaviour's operation, a virtual call.
-template <void (Behaviour::*Operation)()>
-void CallBehaviourOperation(void* behaviour, const void*)
-{
-    (static_cast<Behaviour*>(behaviour)->*Operation)();
-}
 
 class BehaviourManager : public BaseBehaviourManager
 {
 public:
-    BehaviourManager() : BaseBehaviourManager(&CallBehaviourOperation<&Behaviour::Update>) {}
-    void Update() override { RunUpdates(); }
+    void Update() override { RunUpdates<&Behaviour::Update>(); }
 };
 
 class FixedBehaviourManager : public BaseBehaviourManager
 {
 public:
-    FixedBehaviourManager() : BaseBehaviourManager(&CallBehaviourOperation<&Behaviour::FixedUpdate>) {}
-    void Update() override { RunUpdates(); }
+    void Update() override { RunUpdates<&Behaviour::FixedUpdate>(); }
 };
 
 class LateBehaviourManager : public BaseBehaviourManager
 {
 public:
-    LateBehaviourManager() : BaseBehaviourManager(&CallBehaviourOperation<&Behaviour::LateUpdate>) {}
-    void Update() override { RunUpdates(); }
+    void Update() override { RunUpdates<&Behaviour::LateUpdate>(); }
 };
 
 // Nothing joins it; it runs once per frame after queued script messages.
 class UpdateManager : public BaseBehaviourManager
 {
 public:
-    UpdateManager() : BaseBehaviourManager(&CallBehaviourOperation<&Behaviour::Update>) {}
-    void Update() override { RunUpdates(); }
+    void Update() override { RunUpdates<&Behaviour::Update>(); }
 };
 
 // Null before class initialisation and after clean-up.
