@@ -157,6 +157,14 @@ TEST_F(BehaviourTest, ChangesDuringAPassKeepTheListOrder)
              rejoin(p["a"]);
          },
          {"a", "b", "c", "d"}, {"b", "c", "d", "a"}},
+        // The inner pass takes the rejoined member in (the array grows under the outer walk) and
+        // runs the whole queue; the outer one goes on with what it had not run.
+        {"a nested pass after rejoining", "b",
+         [&](Probes& p) {
+             rejoin(p["a"]);
+             GetBehaviourManager()->Update();
+         },
+         {"a", "b", "b", "c", "d", "a", "c", "d"}, {"b", "c", "d", "a"}},
         {"destroyed before its turn", "b", [](Probes& p) { DestroyObjectImmediate(p["c"]->GetGameObjectPtr()); },
          {"a", "b", "d"}, {"a", "b", "d"}},
         {"destroyed with its own game object", "b", [](Probes& p) { DestroyObjectImmediate(p["b"]->GetGameObjectPtr()); },
