@@ -6,6 +6,7 @@
 
 #include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -58,8 +59,8 @@ class BehaviourUpdateArray
 public:
     struct Entry
     {
-        BehaviourUpdateCall call; // a null target marks a hole
-        BehaviourListNode* node;
+        BehaviourUpdateCall call;
+        BehaviourListNode* node; // a hole has neither node nor call target
     };
 
     BehaviourUpdateArray() = default;
