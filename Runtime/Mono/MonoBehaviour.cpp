@@ -38,6 +38,16 @@ void CallStartIfNeededCallback(Object* object, void*)
 {
     static_cast<MonoBehaviour*>(object)->CallStartIfNeeded();
 }
+
+// A pass's direct call of a script's update method: the instance's handle keeps it alive while it
+// is listed. The exception's context is the wrapper's instance ID, which outlives the behaviour.
+void CallScriptUpdateMethod(void* instance, const void* method)
+{
+    TavrecException* exception = nullptr;
+    tavrec::api::MethodInvoke(static_cast<const TavrecMethod*>(method), instance, nullptr, &exception);
+    if (exception != nullptr) [[unlikely]]
+        LogScriptingException(exception, ScriptingObjectGetInstanceID(ToScriptingObject(static_cast<TavrecObjectHeader*>(instance))));
+}
 }
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
@@ -125,6 +135,7 @@ void MonoBehaviour::HoldScriptCache(MonoScriptCache* cache)
     m_ScriptCache = cache;
     for (int slot = 0; slot < kUpdateSlotCount; ++slot)
         m_UpdateMethods[slot] = cache != nullptr ? cache->GetMethod(slot) : nullptr;
+    RefreshUpdateCalls();
 }
 
 void MonoBehaviour::CheckScriptPresent()
@@ -186,6 +197,7 @@ void MonoBehaviour::BindScriptInstance(ScriptingObject* wrapper)
     ScriptingObjectSetInstanceID(wrapper, GetInstanceID());
     ScriptingObjectSetNativePointer(wrapper, this);
     SetCachedScriptObject(wrapper);
+    RefreshUpdateCalls();
 }
 
 void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, TavrecObjectHeader* existingInstance)
@@ -402,6 +414,25 @@ void MonoBehaviour::CallStartIfNeeded()
         if (const TavrecMethod* method = GetMethod(slot))
             CallMethodOrStartCoroutine(method, nullptr);
     }
+    RefreshUpdateCalls();
+}
+
+BehaviourListNode& MonoBehaviour::UpdateNodeOf(int slot)
+{
+    return slot == kSlotUpdate ? m_UpdateNode : slot == kSlotLateUpdate ? m_LateUpdateNode : m_FixedUpdateNode;
+}
+
+BehaviourUpdateCall MonoBehaviour::UpdateCallOf(int slot) const
+{
+    if (!m_StartCalled || m_UpdateMethods[slot] == nullptr || !IsInstanceBound())
+        return {};
+    return {&CallScriptUpdateMethod, ToManagedObject(GetInstance()), m_UpdateMethods[slot]};
+}
+
+void MonoBehaviour::RefreshUpdateCalls()
+{
+    for (int slot = 0; slot < kUpdateSlotCount; ++slot)
+        UpdateNodeOf(slot).SetUpdateCall(UpdateCallOf(slot));
 }
 
 void MonoBehaviour::CallUpdateMethod(int slot)
@@ -416,7 +447,8 @@ void MonoBehaviour::CallUpdateMethod(int slot)
             return;
     }
     // Otherwise membership of the update lists says it: a behaviour leaves them (synchronously)
-    // when its object is deactivated or destroyed, or its instance rebound.
+    // when its object is deactivated or destroyed, or its instance rebound. After Start the passes
+    // call the method directly (UpdateCallOf); this road is the first update's and other callers'.
     const TavrecMethod* method = m_UpdateMethods[slot];
     if (method == nullptr)
         return;
@@ -462,11 +494,11 @@ void MonoBehaviour::AddToManager()
     MonoScript* script = GetScript();
     const int order = script != nullptr ? script->GetExecutionOrder() : 0;
     if (GetMethod(kSlotUpdate) != nullptr && GetBehaviourManager() != nullptr)
-        GetBehaviourManager()->AddBehaviour(m_UpdateNode, order);
+        GetBehaviourManager()->AddBehaviour(m_UpdateNode, order, UpdateCallOf(kSlotUpdate));
     if (GetMethod(kSlotFixedUpdate) != nullptr && GetFixedBehaviourManager() != nullptr)
-        GetFixedBehaviourManager()->AddBehaviour(m_FixedUpdateNode, order);
+        GetFixedBehaviourManager()->AddBehaviour(m_FixedUpdateNode, order, UpdateCallOf(kSlotFixedUpdate));
     if (GetMethod(kSlotLateUpdate) != nullptr && GetLateBehaviourManager() != nullptr)
-        GetLateBehaviourManager()->AddBehaviour(m_LateUpdateNode, order);
+        GetLateBehaviourManager()->AddBehaviour(m_LateUpdateNode, order, UpdateCallOf(kSlotLateUpdate));
     if (GetMethod(kSlotOnRenderObject) != nullptr)
         RenderManagerInstance().AddOnRenderObject(m_RenderObjectNode);
     if (GetMethod(kSlotOnGUI) != nullptr)

@@ -8,6 +8,7 @@
 // wrapper still points to this behaviour): a script that destroys its behaviour stops the rest.
 
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
 #include <cstdint>
 #include <string>
@@ -157,6 +158,13 @@ private:
     static void RenderImageFilter(Behaviour& behaviour, Object* source, Object* destination);
     static constexpr int kUpdateSlotCount = 3; // slots 0 to 2: Update, LateUpdate, FixedUpdate
     void CallUpdateMethod(int slot);
+    BehaviourListNode& UpdateNodeOf(int slot);
+    // After Start, the passes call the slot's cached method on the instance straight from their
+    // arrays; before it (or unbound), the default call, which runs Start first.
+    BehaviourUpdateCall UpdateCallOf(int slot) const;
+    // Installs UpdateCallOf in each list the behaviour is in: after Start and whenever the instance
+    // or the cached methods change.
+    void RefreshUpdateCalls();
     // Takes over the holder's share of a retained record (BuildAndRetain), releasing the old one.
     void HoldScriptCache(MonoScriptCache* cache);
     // Release the instance and the cache, build the class's cache and bind a new instance.
@@ -166,8 +174,6 @@ private:
     void ReleaseScriptInstance();
     void CheckScriptPresent();
 
-    // The per-frame road reads the update node, the cached update methods and the Start flag: they
-    // share the node's cache line, which walking the update list has loaded already.
     BehaviourListNode m_UpdateNode;
     // The cache record's Update, LateUpdate and FixedUpdate (by slot), kept while it is held.
     const TavrecMethod* m_UpdateMethods[kUpdateSlotCount] = {};
@@ -181,8 +187,8 @@ private:
     MonoScriptCache* m_ScriptCache = nullptr;
     std::string m_Name;
     std::vector<Coroutine*> m_Coroutines;
-    BehaviourListNode m_GUINode;
-    BehaviourListNode m_RenderObjectNode;
+    ListNode<Behaviour> m_GUINode;
+    ListNode<Behaviour> m_RenderObjectNode;
     ScriptAudioFilter* m_AudioFilter = nullptr;
     bool m_UseGUILayout = true;
 };

@@ -8,8 +8,10 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 const char* const ScriptMessageNames[kScriptMessageCount] = {
     "Update",       "LateUpdate",    "FixedUpdate",  "Awake",           "Start",          "Main",
@@ -257,7 +259,7 @@ uint32_t MonoScriptCache::KeyHash(const std::string& key)
 
 ScriptingMethod MonoScriptCache::FindMethod(const char* name) const
 {
-    auto found = methodMap.find(name);
+    auto found = methodMap.find(std::string_view(name));
     return found != methodMap.end() ? found->second : nullptr;
 }
 
@@ -343,9 +345,16 @@ MonoScriptCache* MonoScriptCache::BuildRecord(TavrecClass* klass, const std::str
     FillEngineMessageSlots(*cache, ownerInstanceID);
 
     if (s_MessageCallback != nullptr && common.rpcAttribute != nullptr)
+    {
+        // In name order (strcmp), as an ordered map would walk them.
+        std::vector<const std::string*> names;
         for (const auto& [name, method] : cache->methodMap)
             if (tavrec::api::MethodHasAttribute(method, common.rpcAttribute))
-                s_MessageCallback(name.c_str());
+                names.push_back(&name);
+        std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+        for (const std::string* name : names)
+            s_MessageCallback(name->c_str());
+    }
     return cache.release();
 }
 

@@ -10,8 +10,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Slots of the message table; engine message i of the message registry sits at slot
@@ -96,7 +97,13 @@ struct MonoScriptCache
     std::atomic<int32_t> referenceCount{1};
     TavrecClass* klass = nullptr;
     std::vector<ScriptingMethod> methods; // 21 + engine messages; sized once
-    std::map<std::string, ScriptingMethod> methodMap;
+    // Every message by name is looked up here, without a copy of the name.
+    struct NameHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    std::unordered_map<std::string, ScriptingMethod, NameHash, std::equal_to<>> methodMap;
     int32_t scriptKind = kScriptKindUninitialised;
     std::string key;
     uint32_t keyHash = 0;

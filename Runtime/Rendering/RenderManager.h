@@ -3,12 +3,13 @@
 // a camera has drawn; the loop itself comes with the rendering subsystem.
 
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
 class RenderManager
 {
 public:
     // Appended at the end of the list; a node leaves it by unlinking itself.
-    void AddOnRenderObject(BehaviourListNode& node) { m_OnRenderObjectList.PushBack(node); }
+    void AddOnRenderObject(ListNode<Behaviour>& node) { m_OnRenderObjectList.PushBack(node); }
     List<Behaviour>& GetOnRenderObjectList() { return m_OnRenderObjectList; }
 
 private:

@@ -1,10 +1,13 @@
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "tests/ObjectModel/EngineTestSupport.h"
 #include "tests/ObjectModel/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,121 @@ TEST_F(BehaviourTest, JoiningDuringThePassRunsFromTheNextOne)
 
     EXPECT_EQ(RunPass(), (Events{"first.Update"}));
     EXPECT_EQ(RunPass(), (Events{"first.Update", "later.Update", "rejoined.Update"}));
+}
+
+// Members a, b, c, d join queue 0 in that order; the actor's first Update changes the lists. The
+// passes keep the order of the circular lists they replaced: join order within a queue, a member
+// that leaves before its turn skipped, one that joins (or leaves and joins again) run from the next
+// pass at the end of its queue.
+struct PassChangeCase
+{
+    const char* name;
+    const char* actor;
+    std::function<void(std::map<std::string, UpdateProbe*>&)> change;
+    Events firstPass;
+    Events secondPass;
+};
+
+TEST_F(BehaviourTest, ChangesDuringAPassKeepTheListOrder)
+{
+    using Probes = std::map<std::string, UpdateProbe*>;
+    const auto rejoin = [](UpdateProbe* probe) {
+        probe->SetEnabled(false);
+        probe->SetEnabled(true);
+    };
+    const std::vector<PassChangeCase> cases = {
+        {"leaving before its turn", "a", [](Probes& p) { p["c"]->SetEnabled(false); },
+         {"a", "b", "d"}, {"a", "b", "d"}},
+        {"leaving after its turn", "c", [](Probes& p) { p["a"]->SetEnabled(false); },
+         {"a", "b", "c", "d"}, {"b", "c", "d"}},
+        {"leaving itself", "b", [](Probes& p) { p["b"]->SetEnabled(false); },
+         {"a", "b", "c", "d"}, {"a", "c", "d"}},
+        {"rejoining after its turn", "b", [&](Probes& p) { rejoin(p["a"]); },
+         {"a", "b", "c", "d"}, {"b", "c", "d", "a"}},
+        {"rejoining before its turn", "b", [&](Probes& p) { rejoin(p["d"]); },
+         {"a", "b", "c"}, {"a", "b", "c", "d"}},
+        {"rejoining itself", "b", [&](Probes& p) { rejoin(p["b"]); },
+         {"a", "b", "c", "d"}, {"a", "c", "d", "b"}},
+        {"most leave and one rejoins", "a",
+         [&](Probes& p) {
+             for (const char* name : {"b", "c", "d"})
+                 p[name]->SetEnabled(false);
+             p["c"]->SetEnabled(true);
+         },
+         {"a"}, {"a", "c"}},
+        {"moving to an earlier queue", "b",
+         [&](Probes& p) {
+             p["d"]->queueIndex = -1;
+             rejoin(p["d"]);
+         },
+         {"a", "b", "c"}, {"d", "a", "b", "c"}},
+        {"moving to a later queue after its turn", "b",
+         [&](Probes& p) {
+             p["a"]->queueIndex = 5;
+             rejoin(p["a"]);
+         },
+         {"a", "b", "c", "d"}, {"b", "c", "d", "a"}},
+        // The inner pass takes the rejoined member in (the array grows under the outer walk) and
+        // runs the whole queue; the outer one goes on with what it had not run.
+        {"a nested pass after rejoining", "b",
+         [&](Probes& p) {
+             rejoin(p["a"]);
+             GetBehaviourManager()->Update();
+         },
+         {"a", "b", "b", "c", "d", "a", "c", "d"}, {"b", "c", "d", "a"}},
+        {"destroyed before its turn", "b", [](Probes& p) { DestroyObjectImmediate(p["c"]->GetGameObjectPtr()); },
+         {"a", "b", "d"}, {"a", "b", "d"}},
+        {"destroyed with its own game object", "b", [](Probes& p) { DestroyObjectImmediate(p["b"]->GetGameObjectPtr()); },
+         {"a", "b", "c", "d"}, {"a", "c", "d"}},
+    };
+    for (const PassChangeCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        TestScene rowScene;
+        Probes probes;
+        for (const char* name : {"a", "b", "c", "d"})
+        {
+            GameObject& gameObject = rowScene.MakeGameObject(name);
+            UpdateProbe& probe = rowScene.MakeDetached<UpdateProbe>();
+            gameObject.AddComponentInternal(probe);
+            gameObject.Activate();
+            probes[name] = &probe;
+        }
+        UpdateProbe* actor = probes[row.actor];
+        actor->onUpdate = [&probes, &row, actor] {
+            Probes& members = probes;
+            const PassChangeCase& change = row;
+            actor->onUpdate = nullptr; // destroys this closure: its captures were copied above
+            change.change(members);
+        };
+        const auto names = [](const Events& events) {
+            Events shown;
+            for (const std::string& event : events)
+                shown.push_back(event.substr(0, event.find('.')));
+            return shown;
+        };
+        EXPECT_EQ(names(RunPass()), row.firstPass);
+        EXPECT_EQ(names(RunPass()), row.secondPass);
+    }
+}
+
+// Members that leave between passes leave holes; closing them keeps the order, and the manager
+// counts only members.
+TEST_F(BehaviourTest, LeavingBetweenPassesKeepsTheOrderOfTheRest)
+{
+    std::vector<UpdateProbe*> probes;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        probes.push_back(&MakeProbe(name));
+    RunPass();
+    probes[1]->SetEnabled(false);
+    EXPECT_EQ(GetBehaviourManager()->CountMembers(), 4u);
+    probes[3]->SetEnabled(false);
+    probes[0]->SetEnabled(false);
+    probes[1]->SetEnabled(true);
+    EXPECT_EQ(GetBehaviourManager()->CountMembers(), 3u);
+    EXPECT_EQ(RunPass(), (Events{"c.Update", "e.Update", "b.Update"}));
+    probes[0]->SetEnabled(true);
+    EXPECT_EQ(RunPass(), (Events{"c.Update", "e.Update", "b.Update", "a.Update"}));
 }
 
 TEST_F(BehaviourTest, APassWithoutChangesKeepsMembersAndOrder)

@@ -10,6 +10,7 @@
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "libtavrec/vm/Exception.h"
 
 namespace ovrintest
 {
@@ -251,5 +252,49 @@ TEST_F(LifecycleTest, ABehaviourDeactivatedBeforeItsTurnGetsNoUpdate)
     EXPECT_EQ(std::count(events.begin(), events.end(), "second.LateUpdate"), 1);
 }
 
+
+// After Start the update pass calls each script's Update straight from its array: an Update that
+// destroys a later object skips it, and one that throws logs against its behaviour every frame.
+TEST_F(LifecycleTest, AfterStartUpdatesSkipWhatAnUpdateDestroyedAndLogWhatThrows)
+{
+    LogCapture log;
+    GameObject& first = MakeGameObject("first");
+    GameObject& thrower = MakeGameObject("thrower");
+    GameObject& doomed = MakeGameObject("doomed");
+    MonoBehaviour* throwing = nullptr;
+    for (GameObject* gameObject : {&first, &thrower, &doomed})
+    {
+        MonoBehaviour& behaviour = AddScript(*gameObject, Script("Recorder"));
+        if (gameObject == &thrower)
+            throwing = &behaviour;
+    }
+    Frame();
+    TakeEvents();
+    bridgetest::HookTarget() = doomed.GetInstanceID();
+    bridgetest::BridgeHook() = [](ovrinengine::MonoBehaviour* self, const char* what) {
+        auto* native = static_cast<Component*>(ScriptingObjectGetNativePointer(ToScriptingObject(self)));
+        const std::string event = std::string(native->GetName()) + "." + what;
+        if (event == "first.Update")
+            DestroyObjectImmediate(Object::FindByInstanceIDLocked(bridgetest::HookTarget()));
+        if (event == "thrower.Update")
+            tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("Update failed"));
+    };
+    const Events events = WithoutFixedSteps(Frame());
+    const Events second = WithoutFixedSteps(Frame());
+    bridgetest::BridgeHook() = nullptr;
+
+    EXPECT_EQ(std::count(events.begin(), events.end(), "doomed.Update"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "doomed.OnDestroy"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "thrower.Update"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "thrower.LateUpdate"), 1);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "thrower.Update"), 1);
+    ASSERT_EQ(log.CountMessagesContaining("InvalidOperationException: Update failed"), 2u);
+    for (const CapturedLogEntry& entry : log.Entries())
+        if (entry.message.find("Update failed") != std::string::npos)
+        {
+            EXPECT_EQ(entry.instanceID, throwing->GetInstanceID());
+            EXPECT_EQ(entry.mode, kLogMaskManagedException);
+        }
+}
 }
 }

@@ -52,41 +52,135 @@ BaseBehaviourManager* GetUpdateManager()
     return s_UpdateManager;
 }
 
-void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex)
+void BehaviourListNode::RemoveFromList()
 {
-    QueueLists& lists = m_Queues.try_emplace(queueIndex).first->second;
-    lists.pending.PushBack(node);
+    if (m_Array != nullptr)
+        m_Array->Remove(*this);
+}
+
+void BehaviourListNode::SetUpdateCall(const BehaviourUpdateCall& call)
+{
+    if (m_Array != nullptr)
+        m_Array->SetCall(*this, call);
+}
+
+BehaviourUpdateArray::~BehaviourUpdateArray()
+{
+    for (Entry& entry : m_Entries)
+    {
+        if (entry.node != nullptr)
+            entry.node->m_Array = nullptr;
+    }
+}
+
+BehaviourUpdateCall BehaviourUpdateArray::Resolve(const BehaviourUpdateCall& call, const BehaviourListNode& node)
+{
+    return call.function != nullptr ? call : BehaviourUpdateCall{nullptr, node.GetOwner(), nullptr};
+}
+
+void BehaviourUpdateArray::PushBack(BehaviourListNode& node, const BehaviourUpdateCall& call)
+{
+    node.RemoveFromList();
+    node.m_Array = this;
+    node.m_Index = m_Entries.size();
+    m_Entries.push_back({Resolve(call, node), &node});
+}
+
+void BehaviourUpdateArray::SetCall(BehaviourListNode& node, const BehaviourUpdateCall& call)
+{
+    m_Entries[node.m_Index].call = Resolve(call, node);
+}
+
+void BehaviourUpdateArray::Remove(BehaviourListNode& node)
+{
+    m_Entries[node.m_Index] = Entry{};
+    node.m_Array = nullptr;
+    ++m_Holes;
+    // Holes cost a pass nothing but a test; keep them from outgrowing the members between passes.
+    if (m_Walks == 0 && m_Holes * 2 > m_Entries.size())
+        CloseHoles();
+}
+
+void BehaviourUpdateArray::CloseHoles()
+{
+    if (m_Holes == 0 || m_Walks != 0)
+        return;
+    size_t kept = 0;
+    for (Entry& entry : m_Entries)
+    {
+        if (entry.node == nullptr)
+            continue;
+        entry.node->m_Index = kept;
+        m_Entries[kept++] = entry;
+    }
+    m_Entries.resize(kept);
+    m_Holes = 0;
+}
+
+void BehaviourUpdateArray::TakeAllFrom(BehaviourUpdateArray& other)
+{
+    CloseHoles();
+    for (Entry& entry : other.m_Entries)
+    {
+        if (entry.node == nullptr)
+            continue;
+        entry.node->m_Array = this;
+        entry.node->m_Index = m_Entries.size();
+        m_Entries.push_back(entry);
+    }
+    other.m_Entries.clear();
+    other.m_Holes = 0;
+}
+
+template <void (Behaviour::*Operation)()>
+void BehaviourUpdateArray::Walk()
+{
+    struct WalkScope
+    {
+        int& walks;
+        explicit WalkScope(int& count) : walks(count) { ++walks; }
+        ~WalkScope() { --walks; }
+    } scope(m_Walks);
+    // Members that join meanwhile are appended past the end (a nested walk may move them here);
+    // the array may grow, so each entry is read afresh by index.
+    const size_t end = m_Entries.size();
+    for (size_t i = 0; i < end; ++i)
+    {
+        const BehaviourUpdateCall call = m_Entries[i].call;
+        if (call.function != nullptr)
+            call.function(call.target, call.data);
+        else if (call.target != nullptr)
+            (static_cast<Behaviour*>(call.target)->*Operation)();
+    }
+}
+
+void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex, const BehaviourUpdateCall& call)
+{
+    QueueArrays& arrays = m_Queues[queueIndex];
+    arrays.pending.PushBack(node, call);
 }
 
 size_t BaseBehaviourManager::CountMembers() const
 {
     size_t count = 0;
-    for (const auto& [queueIndex, lists] : m_Queues)
-        count += lists.live.Count() + lists.pending.Count();
+    for (const auto& [queueIndex, arrays] : m_Queues)
+        count += arrays.live.CountMembers() + arrays.pending.CountMembers();
     return count;
 }
 
-void BaseBehaviourManager::RunUpdates(void (Behaviour::*operation)())
+template <void (Behaviour::*Operation)()>
+void BaseBehaviourManager::RunUpdates()
 {
-    for (auto& [queueIndex, lists] : m_Queues)
-        lists.live.SpliceBack(lists.pending);
-    // Map nodes stay put when a member joins a new queue index during the pass. Members that join
-    // go to the pending lists, so the pass runs only those that were live when it began; one that
-    // leaves before its turn is skipped.
-    const auto visitAll = [this](auto call) {
-        for (auto& [queueIndex, lists] : m_Queues)
-            lists.live.VisitAllowingRemoval(call);
-    };
-    // A plain virtual call for the three passes the managers run: cheaper than through the pointer.
-    if (operation == &Behaviour::Update)
-        visitAll([](Behaviour* behaviour) { behaviour->Update(); });
-    else if (operation == &Behaviour::FixedUpdate)
-        visitAll([](Behaviour* behaviour) { behaviour->FixedUpdate(); });
-    else if (operation == &Behaviour::LateUpdate)
-        visitAll([](Behaviour* behaviour) { behaviour->LateUpdate(); });
-    else
-        visitAll([operation](Behaviour* behaviour) { (behaviour->*operation)(); });
+    for (auto& [queueIndex, arrays] : m_Queues)
+        arrays.live.TakeAllFrom(arrays.pending);
+    // Map nodes stay put when a member joins a new queue index during the pass.
+    for (auto& [queueIndex, arrays] : m_Queues)
+        arrays.live.template Walk<Operation>();
 }
+
+template void BaseBehaviourManager::RunUpdates<&Behaviour::Update>();
+template void BaseBehaviourManager::RunUpdates<&Behaviour::FixedUpdate>();
+template void BaseBehaviourManager::RunUpdates<&Behaviour::LateUpdate>();
 
 OVRIN_IMPLEMENT_ABSTRACT_OBJECT_CLASS(Behaviour)
 

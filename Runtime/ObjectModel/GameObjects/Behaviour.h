@@ -6,15 +6,90 @@
 
 #include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
-#include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class Behaviour;
+class BehaviourUpdateArray;
 
-// The link a behaviour embeds once for each list it joins.
-using BehaviourListNode = ListNode<Behaviour>;
+// What an update pass calls for one member: function(target, data), or without a function the
+// manager's operation on the behaviour (the target). A subclass may install a call that needs
+// nothing but these two words, so the pass reads only its array and not the behaviour.
+struct BehaviourUpdateCall
+{
+    using Function = void (*)(void* target, const void* data);
+    Function function = nullptr;
+    void* target = nullptr;
+    const void* data = nullptr;
+};
+
+// The link a behaviour embeds once for each list it joins: where its entry sits in a manager's
+// arrays. Unlinked while not listed; it leaves its list when destroyed.
+class BehaviourListNode
+{
+public:
+    explicit BehaviourListNode(Behaviour* owner = nullptr) : m_Owner(owner) {}
+    BehaviourListNode(const BehaviourListNode&) = delete;
+    BehaviourListNode& operator=(const BehaviourListNode&) = delete;
+    ~BehaviourListNode() { RemoveFromList(); }
+
+    bool IsInList() const { return m_Array != nullptr; }
+    // Leaves whatever list holds the node (a pass running it skips it); an unlinked node is left alone.
+    void RemoveFromList();
+    // Replaces the call the passes make for this member (null function: the manager's operation);
+    // nothing when not listed. Whoever installs a direct call replaces it whenever what it read changes.
+    void SetUpdateCall(const BehaviourUpdateCall& call);
+    Behaviour* GetOwner() const { return m_Owner; }
+
+private:
+    friend class BehaviourUpdateArray;
+    Behaviour* m_Owner;
+    BehaviourUpdateArray* m_Array = nullptr;
+    size_t m_Index = 0;
+};
+
+// One queue index's members (live or pending) in join order, contiguous, so a pass walks memory
+// linearly. A member that leaves leaves a hole; holes are closed, in order, when no pass walks the
+// array (at the next pass, or at once when they make up half of it).
+class BehaviourUpdateArray
+{
+public:
+    struct Entry
+    {
+        BehaviourUpdateCall call;
+        BehaviourListNode* node; // a hole has neither node nor call target
+    };
+
+    BehaviourUpdateArray() = default;
+    BehaviourUpdateArray(const BehaviourUpdateArray&) = delete;
+    BehaviourUpdateArray& operator=(const BehaviourUpdateArray&) = delete;
+    // Unlinks every node still listed.
+    ~BehaviourUpdateArray();
+
+    void PushBack(BehaviourListNode& node, const BehaviourUpdateCall& call);
+    void Remove(BehaviourListNode& node);
+    void SetCall(BehaviourListNode& node, const BehaviourUpdateCall& call);
+    // Moves every member of other, in order, to the end of this array.
+    void TakeAllFrom(BehaviourUpdateArray& other);
+    // Calls each member listed when the walk began, in order (its function, or else the behaviour's
+    // Operation); one that leaves before its turn is skipped. Calls may join, leave, and walk this
+    // array again (nested).
+    template <void (Behaviour::*Operation)()>
+    void Walk();
+    size_t CountMembers() const { return m_Entries.size() - m_Holes; }
+
+private:
+    void CloseHoles();
+    // The call, or the manager's operation on the node's behaviour.
+    static BehaviourUpdateCall Resolve(const BehaviourUpdateCall& call, const BehaviourListNode& node);
+
+    std::vector<Entry> m_Entries;
+    size_t m_Holes = 0;
+    int m_Walks = 0; // walks in progress: entries do not move meanwhile
+};
 
 class Behaviour : public Component
 {
@@ -60,46 +135,48 @@ public:
     virtual ~BaseBehaviourManager() = default;
     virtual void Update() = 0;
 
-    // Links the node at the end of the queue index's pending list (unlinking it first).
-    void AddBehaviour(BehaviourListNode& node, int queueIndex);
+    // Links the node at the end of the queue index's pending list (unlinking it first), with the
+    // call the passes make for it (the manager's operation when its function is null).
+    void AddBehaviour(BehaviourListNode& node, int queueIndex, const BehaviourUpdateCall& call = {});
     // Members, live and pending.
     size_t CountMembers() const;
 
 protected:
-    void RunUpdates(void (Behaviour::*operation)());
+    template <void (Behaviour::*Operation)()>
+    void RunUpdates();
 
 private:
-    struct QueueLists
+    struct QueueArrays
     {
-        List<Behaviour> live;
-        List<Behaviour> pending;
+        BehaviourUpdateArray live;
+        BehaviourUpdateArray pending;
     };
-    std::map<int, QueueLists> m_Queues;
+    std::map<int, QueueArrays> m_Queues;
 };
 
 class BehaviourManager : public BaseBehaviourManager
 {
 public:
-    void Update() override { RunUpdates(&Behaviour::Update); }
+    void Update() override { RunUpdates<&Behaviour::Update>(); }
 };
 
 class FixedBehaviourManager : public BaseBehaviourManager
 {
 public:
-    void Update() override { RunUpdates(&Behaviour::FixedUpdate); }
+    void Update() override { RunUpdates<&Behaviour::FixedUpdate>(); }
 };
 
 class LateBehaviourManager : public BaseBehaviourManager
 {
 public:
-    void Update() override { RunUpdates(&Behaviour::LateUpdate); }
+    void Update() override { RunUpdates<&Behaviour::LateUpdate>(); }
 };
 
 // Nothing joins it; it runs once per frame after queued script messages.
 class UpdateManager : public BaseBehaviourManager
 {
 public:
-    void Update() override { RunUpdates(&Behaviour::Update); }
+    void Update() override { RunUpdates<&Behaviour::Update>(); }
 };
 
 // Null before class initialisation and after clean-up.
