@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalVBO.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -388,7 +389,10 @@ namespace
 {
 TEST_F(MetalDrawTest, TextureCombinersSetTheUnitsAndTexGenQueriesFollowThem)
 {
-    TextureCombinersHandle* combiners = Device().CreateTextureCombiners(2, nullptr, nullptr, false, false);
+    // Unit 1 reads its texture alone: the generated fragment shader samples it as a cube map.
+    Fragmora::TexEnvDescription environments[2] = {};
+    environments[1].colorCombiner = environments[1].alphaCombiner = 0x01010000u;
+    TextureCombinersHandle* combiners = Device().CreateTextureCombiners(2, environments, nullptr, false, false);
     TextureBinding bindings[2] = {};
     bindings[0].flags = 2 | 0x100;
     bindings[1].flags = 4 | 0x100;
@@ -408,8 +412,6 @@ TEST_F(MetalDrawTest, TextureCombinersSetTheUnitsAndTexGenQueriesFollowThem)
     EXPECT_TRUE(Device().IsNormalRequiredForTexGenUnit(1));
     EXPECT_FALSE(Device().IsPositionRequiredForTexGenUnit(5));
     EXPECT_TRUE(Device().IsNormalRequiredForTexGen());
-    // The generated fragment shader samples unit 1 as a cube map.
-    Device().SetTextureUnitCombiners(1, 0x01010000u, 0x01010000u);
     DrawTriangleChunk();
     EXPECT_EQ(MetalFixedFunctionFragmentCount(), 1u);
     Device().DeleteTextureCombiners(combiners);
