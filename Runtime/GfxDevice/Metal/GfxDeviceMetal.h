@@ -180,6 +180,11 @@ public:
                               const GpuProgramParameters* const parameters[6],
                               const uint8_t* const preparedValues[6]) override;
     bool IsShaderActive(int stage) const override;
+    // Unbinds the variant's tables and program, forgets the pipelines made with it, releases the
+    // program and the tables and frees the record; nothing for null.
+    void DestroySubProgram(Fragmora::SubProgram* subProgram) override;
+    // Unbinds the program and forgets its pipelines before deleting it.
+    void ReleaseProgramObject(GpuProgram* program) override;
     // The pipeline for the bound programs, the current state and targets and a vertex layout;
     // set on the encoder when it changed. Nil when it could not be made.
     metal::Id ApplyPipelineState(const MetalVertexDescriptor* layout);
