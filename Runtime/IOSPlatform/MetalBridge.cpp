@@ -5,12 +5,14 @@
 #include "Runtime/GfxDevice/Metal/MetalRenderSurfaces.h"
 #include "Runtime/GfxDevice/Metal/MetalTextures.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 namespace
 {
-// The fragment program's texture stage and the 2D texture dimension, in the device's numbers.
-const int kMetalBlitFragmentStage = 2;
+// The 2D texture dimension, in the device's numbers.
 const int kMetalBlitTextureDimension = 2;
+// The combiner word that takes the texture's channels as they are.
+const uint32_t kMetalBlitTakeTexture = 0x01010000u;
 
 MetalSurfaceParameters MetalBridgeParameters(MetalSurfaceDescriptor descriptor)
 {
@@ -117,7 +119,18 @@ void MetalDrawBlitQuad(int32_t textureID, float /*texelX*/, float texelY, uint32
     Matrix4x4f projection;
     projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
     device->SetProjectionMatrix(projection);
-    device->SetTexture(kMetalBlitFragmentStage, 0, 0, textureID, kMetalBlitTextureDimension, 0.0f);
+    // The copy: one texture stage that takes the texture's colour and alpha, the texture given
+    // to it through a sheet of its own.
+    static const Fragmora::TexEnvDescription kCopyStage = {
+        Fragmora::PropertyID("_MainTex"), kMetalBlitTextureDimension, kMetalBlitTakeTexture, kMetalBlitTakeTexture,
+        {{{1.0f, -1}, {1.0f, -1}, {1.0f, -1}, {1.0f, -1}}, -1}, 0};
+    Fragmora::PropertySheet sheet;
+    Fragmora::TexEnv source;
+    source.textureID = textureID;
+    source.dimension = kMetalBlitTextureDimension;
+    sheet.SetTexture(kCopyStage.textureProperty, kMetalBlitTextureDimension, source);
+    TextureCombinersHandle* copy = device->CreateTextureCombiners(1, &kCopyStage, &sheet, false, false);
+    device->SetTextureCombiners(copy, &sheet);
     const bool flipped = texelY < 0.0f;
     const float corners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
     device->ImmediateBegin(kPrimitiveQuads);
@@ -127,4 +140,5 @@ void MetalDrawBlitQuad(int32_t textureID, float /*texelX*/, float texelY, uint32
         device->ImmediateVertex(corner[0], corner[1], 0.0f);
     }
     device->ImmediateEnd();
+    device->DeleteTextureCombiners(copy);
 }

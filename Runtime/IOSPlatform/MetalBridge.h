@@ -43,5 +43,6 @@ void MetalCreateTextureFromImage(int32_t textureID, metal::Id texture, int32_t f
 // Gives up the texture registered under the ID.
 void MetalRemoveTextureFromImage(int32_t textureID);
 // Clears the bound targets to transparent black and draws the registered texture over them at
-// width x height pixels; a negative texel height samples the texture flipped vertically.
+// width x height pixels; a negative texel height samples the texture flipped vertically. The copy
+// is a quad of the generated fixed-function programs with one stage that takes the texture.
 void MetalDrawBlitQuad(int32_t textureID, float texelX, float texelY, uint32_t width, uint32_t height);

@@ -116,6 +116,12 @@ TEST_F(MetalSurfaceTest, ASmallerTargetIsStretchedOntoTheDrawableByTheFinalBlit)
         EXPECT_EQ((std::vector<float>{corners[i].position[0], corners[i].position[1], corners[i].texCoords[0][0], corners[i].texCoords[0][1]}),
                   std::vector<float>(expectedCorners[i], expectedCorners[i] + 4))
             << "corner " << i;
+    // The quad's generated fragment program samples the target and takes its colour and alpha.
+    std::string blitProgram;
+    for (int n = 1; n <= fake.MadeCount("library"); ++n)
+        if (fake.Source(fake.Made("library", n)).find("tex0.sample(smp0, mtl_i.texcoord0.xy)") != std::string::npos)
+            blitProgram = fake.Source(fake.Made("library", n));
+    EXPECT_NE(blitProgram.find("        color = (texture).rgba;\n"), std::string::npos) << blitProgram;
     EXPECT_EQ(surface->drawable, nullptr);
     EXPECT_EQ(surface->systemColorRB, nullptr);
 }
