@@ -538,3 +538,73 @@ TEST_F(MetalTextureCombinerTest, SetsBeyondTheUnitsWithoutSheetsOrDescriptions)
 }
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+// Beyond the golden table: a sweep of keys over every combiner operation, source, operand and
+// scale, the three-argument functions, texgen modes on 2D and cube units, light mixes, colour
+// material, fog modes and alpha tests; every text passes the syntax check in one compiler run.
+TEST(MetalFixedFunctionText, SweepOfKeysPassesTheSyntaxCheck)
+{
+    LogCapture log; // function 2 of three arguments is the unknown operation 10, logged
+    std::vector<MetalFixedFunctionState> states;
+    for (int operation = 0; operation < 10; ++operation)
+        for (int source = 0; source < 4; ++source)
+        {
+            MetalFixedFunctionState s = Unlit();
+            const uint32_t color = Combiner(operation, source, source, (source + 1) % 4, (source + 2) % 4, 1 << (source % 3));
+            const uint32_t alpha = source % 2 == 0 ? color : Combiner((operation + 1) % 10, (source + 1) % 4, 1, source, 3);
+            SetUnit(s, 0, color, alpha);
+            SetUnit(s, 1, Combiner(operation, kPrevious, kColor, source, kOneMinusAlpha), Combiner(0, kPrevious, kAlpha));
+            states.push_back(s);
+        }
+    for (int function = 0; function < 4; ++function)
+        for (int sourceC = 0; sourceC < 4; ++sourceC)
+            for (bool oneMinus : {false, true})
+            {
+                MetalFixedFunctionState s = Unlit();
+                SetUnit(s, 0, Combiner(1, kTexture, kColor, kPrimary, kColor), Combiner(1, kTexture, kAlpha, kPrimary, kAlpha));
+                const uint32_t word = Combiner3(function, kTexture, kColor, kPrevious, kAlpha, sourceC, oneMinus);
+                SetUnit(s, 1, word, oneMinus ? word : Combiner(0, kPrevious, kAlpha));
+                states.push_back(s);
+            }
+    for (int texGen = 0; texGen < 6; ++texGen)
+        for (int dimension : {2, 4})
+            for (int identity : {0, 1})
+            {
+                MetalFixedFunctionState s = Unlit();
+                SetUnit(s, 0, Combiner(0, kTexture, kColor), Combiner(0, kTexture, kColor), texGen, dimension);
+                s.units[0].identity = static_cast<uint8_t>(identity);
+                s.units[0].projected = dimension == 2 && identity == 0 ? 1 : 0;
+                SetUnit(s, 2, Combiner(1, kPrevious, kColor, kTexture, kColor), Combiner(0, kPrevious, kAlpha), (texGen + 2) % 6);
+                states.push_back(s);
+            }
+    for (int lights = 1; lights <= 8; ++lights)
+        for (int colorMaterial = 0; colorMaterial < 3; ++colorMaterial)
+        {
+            MetalFixedFunctionState s = Unlit();
+            s.lighting = true;
+            s.specular = (lights + colorMaterial) % 2 == 0;
+            s.colorMaterial = colorMaterial;
+            s.lightCount = lights;
+            for (int light = 0; light < lights; ++light)
+                s.lightTypes[light] = (light + colorMaterial) % 3;
+            s.vertexColor = colorMaterial != 0;
+            SetUnit(s, 0, Combiner(1, kPrevious, kColor, kTexture, kColor), Combiner(1, kPrevious, kColor, kTexture, kColor),
+                    lights % 6);
+            states.push_back(s);
+        }
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        MetalFixedFunctionKey key;
+        MetalBuildFixedFunctionKey(states[i], static_cast<int>(i % 4), static_cast<int>(i % 9), Channels(i % 2 == 0), key);
+        texts.push_back(MetalShaderGenerator::Source(key));
+    }
+    EXPECT_EQ(texts.size(), 120u);
+    EXPECT_EQ(MetalTextsSyntaxErrors(texts), "");
+}
+}
+}
