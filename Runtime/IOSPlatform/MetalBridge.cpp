@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/Metal/MetalRenderSurfaces.h"
 #include "Runtime/GfxDevice/Metal/MetalTextures.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/PlayerLoop/Player/LowerResBlitTexture.h"
+#include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
 namespace
@@ -92,6 +94,17 @@ int32_t MetalNewTextureID()
 void MetalRemoveTextureFromImage(int32_t textureID)
 {
     MetalRemoveNativeTexture(textureID);
+}
+
+void MetalDescribeLowerResBlitTexture(int32_t textureID, uint32_t targetW, uint32_t targetH, float texelX, float texelY)
+{
+    ScreenManager* screen = GetScreenManager();
+    if (screen == nullptr)
+        return;
+    LowerResBlitTexture& texture = screen->GetLowerResBlitTexture();
+    texture.SetTextureID(textureID);
+    texture.SetDataSize(static_cast<int>(targetW), static_cast<int>(targetH));
+    texture.SetTexelSize(texelX, texelY);
 }
 
 void MetalCreateTextureFromImage(int32_t textureID, metal::Id texture, int32_t /*flags*/)

@@ -38,6 +38,9 @@ void MetalSetBackBufferSurfaces(MetalRenderSurface* color, MetalRenderSurface* d
 void MetalBindRenderTargets(MetalRenderSurface* color, MetalRenderSurface* depth);
 // A fresh engine texture ID from the device; 0 without one.
 int32_t MetalNewTextureID();
+// The screen manager's lower-resolution blit texture (when there is a screen manager) takes the
+// target's size, the texel size the blit samples it with and the ID its texture is registered under.
+void MetalDescribeLowerResBlitTexture(int32_t textureID, uint32_t targetW, uint32_t targetH, float texelX, float texelY);
 // Registers the Metal texture under the engine texture ID, sampled bilinear and clamped.
 void MetalCreateTextureFromImage(int32_t textureID, metal::Id texture, int32_t flags);
 // Gives up the texture registered under the ID.
