@@ -73,7 +73,7 @@ metal::Id s_Placeholder = nullptr;
 const std::pair<int, MetalPixelFormat> kPixelFormats[] = {
     {kTexFormatAlpha8, {1, 1}},    {kTexFormatARGB4444, {42, 13}}, {kTexFormatRGB24, {70, 4}},
     {kTexFormatRGBA32, {70, 4}},   {kTexFormatARGB32, {70, 4}},    {6, {125, 6}},
-    {kTexFormatRGB565, {40, 7}},   {kTexFormatBGR24, {70, 4}},                   {9, {20, 9}},
+    {kTexFormatRGB565, {40, 7}},   {kTexFormatBGR24, {70, 4}},     {9, {20, 9}},
     {kTexFormatRGBA4444, {42, 13}}, {kTexFormatBGRA32, {80, 14}},  {17, {115, 17}},
     {30, {160, 30}}, {31, {164, 31}}, {32, {162, 32}}, {33, {166, 33}}, {41, {170, 41}}, {42, {172, 42}},
     {43, {174, 43}}, {44, {176, 44}}, {45, {180, 45}}, {46, {182, 46}}, {47, {178, 47}},
