@@ -312,8 +312,11 @@ void BlitLowerResolutionMTL(metal::Id texture, uint32_t targetW, uint32_t target
     // Registered under the blit texture's ID; sampled flipped vertically.
     if (s_BlitTextureID == 0)
         s_BlitTextureID = MetalNewTextureID();
+    const float texelX = 1.0f / static_cast<float>(targetW);
+    const float texelY = -1.0f / static_cast<float>(targetH);
+    MetalDescribeLowerResBlitTexture(s_BlitTextureID, targetW, targetH, texelX, texelY);
     MetalCreateTextureFromImage(s_BlitTextureID, texture, 0);
-    MetalDrawBlitQuad(s_BlitTextureID, 1.0f / static_cast<float>(targetW), -1.0f / static_cast<float>(targetH), systemW, systemH);
+    MetalDrawBlitQuad(s_BlitTextureID, texelX, texelY, systemW, systemH);
     MetalEndCurrentEncoder();
 }
 

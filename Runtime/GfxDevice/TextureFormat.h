@@ -12,6 +12,7 @@ enum TextureFormat : int32_t
     kTexFormatRGBA32 = 4,
     kTexFormatARGB32 = 5,
     kTexFormatRGB565 = 7,
+    kTexFormatBGR24 = 8,
     kTexFormatDXT1 = 10,
     kTexFormatDXT5 = 12,
     kTexFormatRGBA4444 = 13,

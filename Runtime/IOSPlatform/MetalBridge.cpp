@@ -5,12 +5,16 @@
 #include "Runtime/GfxDevice/Metal/MetalRenderSurfaces.h"
 #include "Runtime/GfxDevice/Metal/MetalTextures.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/PlayerLoop/Player/LowerResBlitTexture.h"
+#include "Runtime/PlayerLoop/Player/ScreenManager.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 namespace
 {
-// The fragment program's texture stage and the 2D texture dimension, in the device's numbers.
-const int kMetalBlitFragmentStage = 2;
+// The 2D texture dimension, in the device's numbers.
 const int kMetalBlitTextureDimension = 2;
+// The combiner word that takes the texture's channels as they are.
+const uint32_t kMetalBlitTakeTexture = 0x01010000u;
 
 MetalSurfaceParameters MetalBridgeParameters(MetalSurfaceDescriptor descriptor)
 {
@@ -92,6 +96,17 @@ void MetalRemoveTextureFromImage(int32_t textureID)
     MetalRemoveNativeTexture(textureID);
 }
 
+void MetalDescribeLowerResBlitTexture(int32_t textureID, uint32_t targetW, uint32_t targetH, float texelX, float texelY)
+{
+    ScreenManager* screen = GetScreenManager();
+    if (screen == nullptr)
+        return;
+    LowerResBlitTexture& texture = screen->GetLowerResBlitTexture();
+    texture.SetTextureID(textureID);
+    texture.SetDataSize(static_cast<int>(targetW), static_cast<int>(targetH));
+    texture.SetTexelSize(texelX, texelY);
+}
+
 void MetalCreateTextureFromImage(int32_t textureID, metal::Id texture, int32_t /*flags*/)
 {
     if (textureID == 0)
@@ -117,7 +132,18 @@ void MetalDrawBlitQuad(int32_t textureID, float /*texelX*/, float texelY, uint32
     Matrix4x4f projection;
     projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
     device->SetProjectionMatrix(projection);
-    device->SetTexture(kMetalBlitFragmentStage, 0, 0, textureID, kMetalBlitTextureDimension, 0.0f);
+    // The copy: one texture stage that takes the texture's colour and alpha, the texture given
+    // to it through a sheet of its own.
+    static const Fragmora::TexEnvDescription kCopyStage = {
+        Fragmora::PropertyID("_MainTex"), kMetalBlitTextureDimension, kMetalBlitTakeTexture, kMetalBlitTakeTexture,
+        {{{1.0f, -1}, {1.0f, -1}, {1.0f, -1}, {1.0f, -1}}, -1}, 0};
+    Fragmora::PropertySheet sheet;
+    Fragmora::TexEnv source;
+    source.textureID = textureID;
+    source.dimension = kMetalBlitTextureDimension;
+    sheet.SetTexture(kCopyStage.textureProperty, kMetalBlitTextureDimension, source);
+    TextureCombinersHandle* copy = device->CreateTextureCombiners(1, &kCopyStage, &sheet, false, false);
+    device->SetTextureCombiners(copy, &sheet);
     const bool flipped = texelY < 0.0f;
     const float corners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
     device->ImmediateBegin(kPrimitiveQuads);
@@ -127,4 +153,5 @@ void MetalDrawBlitQuad(int32_t textureID, float /*texelX*/, float texelY, uint32
         device->ImmediateVertex(corner[0], corner[1], 0.0f);
     }
     device->ImmediateEnd();
+    device->DeleteTextureCombiners(copy);
 }

@@ -38,10 +38,14 @@ void MetalSetBackBufferSurfaces(MetalRenderSurface* color, MetalRenderSurface* d
 void MetalBindRenderTargets(MetalRenderSurface* color, MetalRenderSurface* depth);
 // A fresh engine texture ID from the device; 0 without one.
 int32_t MetalNewTextureID();
+// The screen manager's lower-resolution blit texture (when there is a screen manager) takes the
+// target's size, the texel size the blit samples it with and the ID its texture is registered under.
+void MetalDescribeLowerResBlitTexture(int32_t textureID, uint32_t targetW, uint32_t targetH, float texelX, float texelY);
 // Registers the Metal texture under the engine texture ID, sampled bilinear and clamped.
 void MetalCreateTextureFromImage(int32_t textureID, metal::Id texture, int32_t flags);
 // Gives up the texture registered under the ID.
 void MetalRemoveTextureFromImage(int32_t textureID);
 // Clears the bound targets to transparent black and draws the registered texture over them at
-// width x height pixels; a negative texel height samples the texture flipped vertically.
+// width x height pixels; a negative texel height samples the texture flipped vertically. The copy
+// is a quad of the generated fixed-function programs with one stage that takes the texture.
 void MetalDrawBlitQuad(int32_t textureID, float texelX, float texelY, uint32_t width, uint32_t height);

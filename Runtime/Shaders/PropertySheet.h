@@ -63,6 +63,7 @@ struct TexEnv
     int32_t matrixPropertyID = -1;
     bool identityMatrix = true;
     Matrix4x4f matrix = Matrix4x4f().SetIdentity();
+    int32_t texGen = 0; // texture-coordinate generation mode, 0 none
 
     // Fills the 80-byte device binding.
     void PrepareForDevice(int /*matrixProperty*/, TextureBinding& out) const
@@ -195,6 +196,21 @@ inline const TexEnv* GetTexEnvForDevice(const TexEnvDescription& stage, const Pr
     int source = 0;
     return sheet.LookupTexEnv(stage.textureProperty, stage.textureDimension, source);
 }
+
+// A pass's bound texture property resolved against a sheet, then the global sheet: its texture
+// ID and texture-coordinate generation mode, both -1 when the property is not found.
+struct PropertyBinding
+{
+    static void LookupInSheet(const TexEnvDescription& stage, int32_t& textureID, int32_t& texGen,
+                              const PropertySheet& sheet)
+    {
+        int source = 0;
+        const TexEnv* environment = sheet.LookupTexEnv(stage.textureProperty, stage.textureDimension, source);
+        const bool found = source == kPropertyFromSheet || source == kPropertyFromGlobalSheet;
+        textureID = found ? environment->textureID : -1;
+        texGen = found ? environment->texGen : -1;
+    }
+};
 
 struct SubProgram;
 }

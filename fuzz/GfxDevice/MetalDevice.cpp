@@ -7,8 +7,10 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/TextureCombiners.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "tests/Support/FakeMetalRuntime.h"
 
 #include <cstdint>
@@ -136,17 +138,19 @@ void Draw(GfxDeviceMetal& device, Input& in)
     device.SetShadersThreadable(&channels, bound, tables, values);
     if (!programs)
     {
-        MetalTextureCombiners combiners;
-        combiners.count = in.Take<uint8_t>() % 10;
-        TextureBinding bindings[8] = {};
-        for (TextureBinding& binding : bindings)
-            binding.flags = in.Take<uint8_t>();
-        device.SetTextureCombinersThreadable(reinterpret_cast<TextureCombinersHandle*>(&combiners), bindings, nullptr);
-        for (int unit = 0; unit < 8; ++unit)
+        // Stages of any combiner words; a set may name more stages than the device's 8 units.
+        Fragmora::TexEnvDescription environments[10] = {};
+        TextureBinding bindings[10] = {};
+        for (int stage = 0; stage < 10; ++stage)
         {
-            device.SetTextureUnitCombiners(unit, in.Take<uint32_t>(), in.Take<uint32_t>());
-            device.SetTextureTransform(unit, 2, in.Take<int8_t>(), in.Take<uint8_t>() & 1, nullptr);
+            environments[stage].colorCombiner = in.Take<uint32_t>();
+            environments[stage].alphaCombiner = in.Take<uint32_t>();
+            bindings[stage].flags = in.Take<uint8_t>();
         }
+        TextureCombinersHandle combiners(in.Take<uint8_t>() % 11, environments);
+        device.SetTextureCombinersThreadable(&combiners, bindings, nullptr);
+        for (int unit = 0; unit < 8; ++unit)
+            device.SetTextureTransform(unit, 2, in.Take<int8_t>(), in.Take<uint8_t>() & 1, nullptr);
         device.SetLightingFlags(in.Take<uint8_t>() & 1, in.Take<uint8_t>() & 1, in.Take<uint8_t>() & 1);
         device.DisableLights(in.Take<int8_t>());
     }

@@ -2,6 +2,8 @@
 
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalVBO.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/SubProgram.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -388,7 +390,10 @@ namespace
 {
 TEST_F(MetalDrawTest, TextureCombinersSetTheUnitsAndTexGenQueriesFollowThem)
 {
-    TextureCombinersHandle* combiners = Device().CreateTextureCombiners(2, nullptr, nullptr, false, false);
+    // Unit 1 reads its texture alone: the generated fragment shader samples it as a cube map.
+    Fragmora::TexEnvDescription environments[2] = {};
+    environments[1].colorCombiner = environments[1].alphaCombiner = 0x01010000u;
+    TextureCombinersHandle* combiners = Device().CreateTextureCombiners(2, environments, nullptr, false, false);
     TextureBinding bindings[2] = {};
     bindings[0].flags = 2 | 0x100;
     bindings[1].flags = 4 | 0x100;
@@ -408,8 +413,6 @@ TEST_F(MetalDrawTest, TextureCombinersSetTheUnitsAndTexGenQueriesFollowThem)
     EXPECT_TRUE(Device().IsNormalRequiredForTexGenUnit(1));
     EXPECT_FALSE(Device().IsPositionRequiredForTexGenUnit(5));
     EXPECT_TRUE(Device().IsNormalRequiredForTexGen());
-    // The generated fragment shader samples unit 1 as a cube map.
-    Device().SetTextureUnitCombiners(1, 0x01010000u, 0x01010000u);
     DrawTriangleChunk();
     EXPECT_EQ(MetalFixedFunctionFragmentCount(), 1u);
     Device().DeleteTextureCombiners(combiners);
@@ -509,6 +512,56 @@ TEST_F(MetalDrawTest, FogBindsTheCurrentRecordForShaderPrograms)
     DrawTriangleChunk();
     EXPECT_TRUE(Matching(fake.TakeLog(), buffer).empty());
     Device().InvalidateState();
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+// Destroying a variant releases its program and its one table (shared by the four fog modes)
+// once, unbinds them and forgets the pipelines made with the program, whose address a later
+// program may take.
+TEST_F(MetalDrawTest, DestroyingASubProgramReleasesItsProgramAndForgetsItsPipelines)
+{
+    Device().DestroySubProgram(nullptr);
+    auto* variant = new Fragmora::SubProgram;
+    auto* table = new GpuProgramParameters;
+    for (GpuProgramParameters*& entry : variant->parameters)
+        entry = table;
+    variant->program = CreateGpuProgramMetal("metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain () {}\n");
+    const GpuProgramParameters fragmentTable;
+    fragment.reset(CreateGpuProgramMetal("metal_fs\nfragment xlatMtlShaderOutput xlatMtlMain () {}\n"));
+    const metal::Id vertexFunction = fake.Made("function", 1);
+    GpuProgram* const programs[6] = {nullptr, variant->program, fragment.get()};
+    const GpuProgramParameters* const tables[6] = {nullptr, table, &fragmentTable};
+    const uint8_t* const values[6] = {};
+    const VertexChannelAssigns channels = PositionOnly();
+    Device().SetShadersThreadable(&channels, programs, tables, values);
+    DrawTriangleChunk();
+    ASSERT_EQ(Device().GetStateCache().PipelineCount(), 1u);
+    const metal::Id pipeline = fake.Made("pipelineState", 1);
+    ASSERT_NE(pipeline, nullptr);
+    ASSERT_NE(vertexFunction, nullptr);
+    // The fixed-function pipeline stays; only the variant's goes.
+    FixedFunctionPass();
+    DrawTriangleChunk();
+    ASSERT_EQ(Device().GetStateCache().PipelineCount(), 2u);
+    Device().SetShadersThreadable(&channels, programs, tables, values);
+    fake.TakeLog();
+
+    Device().DestroySubProgram(variant);
+    EXPECT_FALSE(Device().IsShaderActive(kGpuProgramVertex));
+    EXPECT_TRUE(Device().IsShaderActive(kGpuProgramFragment));
+    EXPECT_EQ(Device().GetStateCache().PipelineCount(), 1u);
+    EXPECT_EQ(fake.References(pipeline), 0);
+    EXPECT_EQ(fake.References(vertexFunction), 0);
+    EXPECT_EQ(fake.Misuses(), "");
+    // The next draw generates the missing stage and sets its pipeline again.
+    DrawTriangleChunk();
+    EXPECT_EQ(Matching(fake.TakeLog(), "setRenderPipelineState:").size(), 1u);
+    EXPECT_TRUE(Device().IsDrawPrepared());
 }
 }
 }

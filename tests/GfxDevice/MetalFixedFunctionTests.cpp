@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalShaderGenerator.h"
+#include "Runtime/GfxDevice/TextureCombiners.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "tests/GfxDevice/MetalShaderTextCheck.h"
 #include "tests/Support/MetalTestPlatform.h"
 #include "tests/Support/LogCapture.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -391,6 +394,217 @@ TEST_F(MetalFixedFunctionCacheTest, AFailedCompilationIsCachedAsNull)
     EXPECT_EQ(MetalGetFixedFunctionPrograms(key).fragment, nullptr);
     EXPECT_EQ(fake.MadeCount("library"), 0);
     EXPECT_EQ(MetalFixedFunctionVertexCount(), 1u);
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+Fragmora::ColorPropertyRef LiteralColor(float r, float g, float b, float a)
+{
+    return {{{r, -1}, {g, -1}, {b, -1}, {a, -1}}, -1};
+}
+
+// A stage sampling a texture property of the sheet at a dimension.
+Fragmora::TexEnvDescription Stage(const char* texture, int dimension, uint32_t color, uint32_t alpha,
+                                  const Fragmora::ColorPropertyRef& constant)
+{
+    return {Fragmora::PropertyID(texture), dimension, color, alpha, constant, 0};
+}
+
+struct CombinerSetCase
+{
+    const char* name;
+    std::vector<Fragmora::TexEnvDescription> stages;
+    // What the units take from the sheet: the texgen mode (255 for a stage whose texture the sheet
+    // lacks: it keeps the binding's 0, and the default environment's dimension 5) and the
+    // constant colour.
+    std::vector<int> texGens;
+    std::vector<std::array<float, 4>> colors;
+};
+
+using MetalTextureCombinerTest = MetalFixedFunctionCacheTest;
+
+// Combiner sets through the device's sheet form: each unit takes its stage's two combiner words,
+// its constant colour, its texture's dimension and the texgen mode the sheet gave the texture
+// when the set was made; the program generated from the units equals its golden text.
+TEST_F(MetalTextureCombinerTest, SetsFromTheSheetGiveTheUnitsTheirWordsAndTheGoldenText)
+{
+    LogCapture log;
+    Fragmora::PropertySheet sheet;
+    const auto texture = [&](const char* name, int dimension, int texGen) {
+        Fragmora::TexEnv environment;
+        environment.textureID = Fragmora::PropertyID(name) + 1000;
+        environment.dimension = dimension;
+        environment.texGen = texGen;
+        sheet.SetTexture(Fragmora::PropertyID(name), dimension, environment);
+    };
+    texture("_CombinerBase", 2, 0);
+    texture("_CombinerSphere", 2, 1);
+    texture("_CombinerCube", 4, 4);
+    const float tint[4] = {0.125f, 0.25f, 0.375f, 0.5f};
+    sheet.SetVector(Fragmora::PropertyID("_CombinerTint"), tint);
+    sheet.SetFloat(Fragmora::PropertyID("_CombinerAlpha"), 0.75f);
+    Fragmora::ColorPropertyRef tintColor = LiteralColor(0, 0, 0, 0);
+    tintColor.id = Fragmora::PropertyID("_CombinerTint");
+    Fragmora::ColorPropertyRef mixedColor = LiteralColor(1.0f, 0.5f, 0.0f, 0.0f);
+    mixedColor.components[3].id = Fragmora::PropertyID("_CombinerAlpha");
+
+    const std::vector<CombinerSetCase> rows = {
+        {"combiners_texture_times_constant_then_sphere_map_added",
+         {Stage("_CombinerBase", 2, Combiner(1, kTexture, kColor, kConstant, kColor), Combiner(0, kTexture, kAlpha),
+                LiteralColor(0.25f, 0.5f, 0.75f, 1.0f)),
+          Stage("_CombinerSphere", 2, Combiner(2, kPrevious, kColor, kTexture, kColor),
+                Combiner(1, kPrevious, kAlpha, kConstant, kAlpha), tintColor)},
+         {0, 1},
+         {{0.25f, 0.5f, 0.75f, 1.0f}, {0.125f, 0.25f, 0.375f, 0.5f}}},
+        {"combiners_cube_reflection_lerp_by_primary",
+         {Stage("_CombinerCube", 4, Combiner3(0, kTexture, kColor, kPrevious, kColor, kPrimary, false),
+                Combiner(0, kPrevious, kAlpha), mixedColor)},
+         {4},
+         {{1.0f, 0.5f, 0.0f, 0.75f}}},
+        {"combiners_texture_missing_from_the_sheet",
+         {Stage("_CombinerAbsent", 2, Combiner(0, kConstant, kColor), Combiner(0, kConstant, kAlpha), tintColor)},
+         {255},
+         {{0.125f, 0.25f, 0.375f, 0.5f}}},
+    };
+    const bool write = std::getenv("OVRIN_WRITE_GOLDEN") != nullptr;
+    std::vector<std::string> texts;
+    for (const CombinerSetCase& row : rows)
+    {
+        const int count = static_cast<int>(row.stages.size());
+        TextureCombinersHandle* combiners = Device().CreateTextureCombiners(count, row.stages.data(), &sheet, false, false);
+        ASSERT_NE(combiners, nullptr) << row.name;
+        Device().SetTextureCombiners(combiners, &sheet);
+        const MetalFixedFunctionState& state = Device().GetFixedFunctionState();
+        EXPECT_EQ(state.unitCount, count) << row.name;
+        for (int unit = 0; unit < count; ++unit)
+        {
+            const MetalTextureUnitState& record = state.units[unit];
+            EXPECT_EQ(static_cast<uint32_t>(record.colorCombiner), row.stages[unit].colorCombiner) << row.name << unit;
+            EXPECT_EQ(static_cast<uint32_t>(record.alphaCombiner), row.stages[unit].alphaCombiner) << row.name << unit;
+            EXPECT_EQ(record.dimension, row.texGens[unit] == 255 ? 5 : row.stages[unit].textureDimension) << row.name << unit;
+            EXPECT_EQ(record.texGen, row.texGens[unit] == 255 ? 0 : row.texGens[unit]) << row.name << unit;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(record.envColor[c], row.colors[unit][c]) << row.name << unit;
+        }
+        MetalFixedFunctionKey key;
+        MetalBuildFixedFunctionKey(state, 0, 0, Channels(false), key);
+        const std::string text = MetalShaderGenerator::Source(key);
+        texts.push_back(text);
+        if (write)
+            std::ofstream(GoldenPath(row.name), std::ios::binary) << text;
+        EXPECT_EQ(text, ReadFile(GoldenPath(row.name))) << row.name;
+        Device().DeleteTextureCombiners(combiners);
+        EXPECT_EQ(combiners, nullptr);
+    }
+    EXPECT_EQ(MetalTextsSyntaxErrors(texts), "");
+    EXPECT_FALSE(log.HasMessageContaining("Error"));
+}
+
+TEST_F(MetalTextureCombinerTest, SetsBeyondTheUnitsWithoutSheetsOrDescriptions)
+{
+    LogCapture log;
+    // Refused at creation: stages without descriptions, a negative count.
+    EXPECT_EQ(Device().CreateTextureCombiners(2, nullptr, nullptr, false, false), nullptr);
+    EXPECT_EQ(Device().CreateTextureCombiners(-1, nullptr, nullptr, false, false), nullptr);
+    EXPECT_EQ(log.CountMessagesContaining("Texture combiners with"), 2u);
+    // Ten stages take the device's 8 units, each with its own words; made without a sheet, the
+    // texgen nibbles are 0, so a texgen mode of the texture (there is none here) would be replaced.
+    std::vector<Fragmora::TexEnvDescription> stages;
+    for (uint32_t stage = 0; stage < 10; ++stage)
+        stages.push_back(Stage("_CombinerMany", 2, Combiner(1, kTexture, kColor, kPrevious, kColor) + stage,
+                               Combiner(0, kTexture, kAlpha) + stage, LiteralColor(0.5f, 0.5f, 0.5f, 0.5f)));
+    TextureCombinersHandle* combiners = Device().CreateTextureCombiners(10, stages.data(), nullptr, false, false);
+    ASSERT_NE(combiners, nullptr);
+    EXPECT_EQ(combiners->texGens, 0u);
+    Fragmora::PropertySheet sheet;
+    Device().SetTextureCombiners(combiners, nullptr); // no sheet: nothing
+    EXPECT_EQ(Device().GetFixedFunctionState().unitCount, 0);
+    Device().SetTextureCombiners(combiners, &sheet);
+    const MetalFixedFunctionState& state = Device().GetFixedFunctionState();
+    EXPECT_EQ(state.unitCount, 8);
+    for (int unit = 0; unit < 8; ++unit)
+        EXPECT_EQ(static_cast<uint32_t>(state.units[unit].colorCombiner), stages[unit].colorCombiner) << unit;
+    EXPECT_EQ(state.units[7].envColor[0], 0.5f);
+    Device().DeleteTextureCombiners(combiners);
+    // A set made with a sheet lacking the texture records 15 for the unit: none given.
+    combiners = Device().CreateTextureCombiners(1, stages.data(), &sheet, false, false);
+    ASSERT_NE(combiners, nullptr);
+    EXPECT_EQ(combiners->texGens & 0xFu, 0xFu);
+    Device().DeleteTextureCombiners(combiners);
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+// Beyond the golden table: a sweep of keys over every combiner operation, source, operand and
+// scale, the three-argument functions, texgen modes on 2D and cube units, light mixes, colour
+// material, fog modes and alpha tests; every text passes the syntax check in one compiler run.
+TEST(MetalFixedFunctionText, SweepOfKeysPassesTheSyntaxCheck)
+{
+    LogCapture log; // function 2 of three arguments is the unknown operation 10, logged
+    std::vector<MetalFixedFunctionState> states;
+    for (int operation = 0; operation < 10; ++operation)
+        for (int source = 0; source < 4; ++source)
+        {
+            MetalFixedFunctionState s = Unlit();
+            const uint32_t color = Combiner(operation, source, source, (source + 1) % 4, (source + 2) % 4, 1 << (source % 3));
+            const uint32_t alpha = source % 2 == 0 ? color : Combiner((operation + 1) % 10, (source + 1) % 4, 1, source, 3);
+            SetUnit(s, 0, color, alpha);
+            SetUnit(s, 1, Combiner(operation, kPrevious, kColor, source, kOneMinusAlpha), Combiner(0, kPrevious, kAlpha));
+            states.push_back(s);
+        }
+    for (int function = 0; function < 4; ++function)
+        for (int sourceC = 0; sourceC < 4; ++sourceC)
+            for (bool oneMinus : {false, true})
+            {
+                MetalFixedFunctionState s = Unlit();
+                SetUnit(s, 0, Combiner(1, kTexture, kColor, kPrimary, kColor), Combiner(1, kTexture, kAlpha, kPrimary, kAlpha));
+                const uint32_t word = Combiner3(function, kTexture, kColor, kPrevious, kAlpha, sourceC, oneMinus);
+                SetUnit(s, 1, word, oneMinus ? word : Combiner(0, kPrevious, kAlpha));
+                states.push_back(s);
+            }
+    for (int texGen = 0; texGen < 6; ++texGen)
+        for (int dimension : {2, 4})
+            for (int identity : {0, 1})
+            {
+                MetalFixedFunctionState s = Unlit();
+                SetUnit(s, 0, Combiner(0, kTexture, kColor), Combiner(0, kTexture, kColor), texGen, dimension);
+                s.units[0].identity = static_cast<uint8_t>(identity);
+                s.units[0].projected = dimension == 2 && identity == 0 ? 1 : 0;
+                SetUnit(s, 2, Combiner(1, kPrevious, kColor, kTexture, kColor), Combiner(0, kPrevious, kAlpha), (texGen + 2) % 6);
+                states.push_back(s);
+            }
+    for (int lights = 1; lights <= 8; ++lights)
+        for (int colorMaterial = 0; colorMaterial < 3; ++colorMaterial)
+        {
+            MetalFixedFunctionState s = Unlit();
+            s.lighting = true;
+            s.specular = (lights + colorMaterial) % 2 == 0;
+            s.colorMaterial = colorMaterial;
+            s.lightCount = lights;
+            for (int light = 0; light < lights; ++light)
+                s.lightTypes[light] = (light + colorMaterial) % 3;
+            s.vertexColor = colorMaterial != 0;
+            SetUnit(s, 0, Combiner(1, kPrevious, kColor, kTexture, kColor), Combiner(1, kPrevious, kColor, kTexture, kColor),
+                    lights % 6);
+            states.push_back(s);
+        }
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        MetalFixedFunctionKey key;
+        MetalBuildFixedFunctionKey(states[i], static_cast<int>(i % 4), static_cast<int>(i % 9), Channels(i % 2 == 0), key);
+        texts.push_back(MetalShaderGenerator::Source(key));
+    }
+    EXPECT_EQ(texts.size(), 120u);
+    EXPECT_EQ(MetalTextsSyntaxErrors(texts), "");
 }
 }
 }

@@ -107,6 +107,7 @@ TEST_F(MetalTextureTest, FormatsAreConvertedToTheirStoredLayout)
     };
     const Case cases[] = {
         {kTexFormatRGB24, {1, 2, 3, 4, 5, 6}, 70, {1, 2, 3, 255, 4, 5, 6, 255}},
+        {kTexFormatBGR24, {3, 2, 1, 6, 5, 4}, 70, {1, 2, 3, 255, 4, 5, 6, 255}},
         {kTexFormatARGB32, {9, 1, 2, 3, 8, 4, 5, 6}, 70, {1, 2, 3, 9, 4, 5, 6, 8}},
         {kTexFormatARGB4444, {0x34, 0x12, 0x78, 0x56}, 42, {0x41, 0x23, 0x85, 0x67}}, // 0x1234 -> 0x2341
         {kTexFormatRGBA32, {1, 2, 3, 4, 5, 6, 7, 8}, 70, {1, 2, 3, 4, 5, 6, 7, 8}},
@@ -177,7 +178,6 @@ TEST_F(MetalTextureTest, BadUploadsAreRefusedWithAnError)
     };
     const Case cases[] = {
         {"no pixel format", 4, 4, kTexFormatDXT1, 1, 64, "has no Metal pixel format"},
-        {"unknown layout to convert", 4, 4, 8, 1, 256, "has no Metal pixel format"},
         {"data too short", 16, 16, kTexFormatRGBA32, 1, 100, "bytes of data"},
         {"levels missing", 16, 16, kTexFormatRGBA32, 5, 16 * 16 * 4, "bytes of data"},
         {"too many levels", 16, 16, kTexFormatRGBA32, 9, 4096, "mip levels"},

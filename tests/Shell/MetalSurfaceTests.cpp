@@ -5,6 +5,9 @@
 #include "Platform/Metal/MetalRuntime.h"
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
 #include "Runtime/GfxDevice/Metal/MetalVBO.h"
+#include "Runtime/PlayerLoop/Player/LowerResBlitTexture.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "tests/Support/FakeMetalRuntime.h"
 #include "tests/Support/MetalTestPlatform.h"
 
@@ -116,8 +119,33 @@ TEST_F(MetalSurfaceTest, ASmallerTargetIsStretchedOntoTheDrawableByTheFinalBlit)
         EXPECT_EQ((std::vector<float>{corners[i].position[0], corners[i].position[1], corners[i].texCoords[0][0], corners[i].texCoords[0][1]}),
                   std::vector<float>(expectedCorners[i], expectedCorners[i] + 4))
             << "corner " << i;
+    // The quad's generated fragment program samples the target and takes its colour and alpha.
+    std::string blitProgram;
+    for (int n = 1; n <= fake.MadeCount("library"); ++n)
+        if (fake.Source(fake.Made("library", n)).find("tex0.sample(smp0, mtl_i.texcoord0.xy)") != std::string::npos)
+            blitProgram = fake.Source(fake.Made("library", n));
+    EXPECT_NE(blitProgram.find("        color = (texture).rgba;\n"), std::string::npos) << blitProgram;
     EXPECT_EQ(surface->drawable, nullptr);
     EXPECT_EQ(surface->systemColorRB, nullptr);
+}
+
+// The screen manager's blit texture describes what the final blit samples: the target's size,
+// the flipped texel size and the engine texture ID the target is registered under.
+TEST_F(MetalSurfaceTest, TheFinalBlitDescribesTheScreenManagersBlitTexture)
+{
+    InitEngineRuntimeOnce(); // the blit texture is an engine object
+    InitScreenManager();
+    Build(320, 240, 0);
+    Frame();
+    const LowerResBlitTexture& texture = GetScreenManager()->GetLowerResBlitTexture();
+    EXPECT_EQ(texture.GetDataWidth(), 320);
+    EXPECT_EQ(texture.GetDataHeight(), 240);
+    EXPECT_EQ(texture.GetTexelSizeX(), 1.0f / 320.0f);
+    EXPECT_EQ(texture.GetTexelSizeY(), -1.0f / 240.0f);
+    EXPECT_NE(texture.GetTextureID(), 0);
+    EXPECT_EQ(texture.GetTextureID(), MetalBlitTextureID());
+    EXPECT_EQ(MetalLookupNativeTexture(texture.GetTextureID()), surface->targetColorRT);
+    ReleaseScreenManager();
 }
 
 TEST_F(MetalSurfaceTest, AntiAliasingAtTheSystemSizeResolvesStraightIntoTheDrawable)

@@ -315,6 +315,13 @@ metal::Id FakeMetal::Made(const std::string& kind, int n) const
     return nullptr;
 }
 
+std::string FakeMetal::Source(metal::Id library) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    const Object* object = Find(library);
+    return object != nullptr && object->kind == "library" ? object->source : std::string();
+}
+
 int FakeMetal::MadeCount(const std::string& kind) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);

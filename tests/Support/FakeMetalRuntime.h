@@ -78,6 +78,8 @@ public:
     std::vector<FakePass> Passes() const;
 
     std::string Name(metal::Id object) const;
+    // The source text a library was made from ("" for other objects).
+    std::string Source(metal::Id library) const;
     int References(metal::Id object) const;
     // A stored property's text ("" when not set).
     std::string Property(metal::Id object, const std::string& name) const;

@@ -4,55 +4,21 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/Shaders/PropertySheet.h"
 
 #include <algorithm>
-#include <vector>
 
 TextureCombinersHandle* CreateTextureCombinersGLES(int count, const Fragmora::TexEnvDescription* environments)
 {
     const int attributes = GetGraphicsCaps().glesMaxVertexAttribs;
-    if (count < 0 || count + 3 >= attributes || (count > 0 && environments == nullptr))
+    if (count + 3 >= attributes)
     {
         ErrorString(FormatLogMessage("Texture combiners with %d stages refused: %d vertex attributes", count,
                                      attributes)
                         .c_str());
         return nullptr;
     }
-    return OVRIN_NEW(TextureCombinersHandle, kMemGfxDevice)(count, environments);
-}
-
-void DeleteTextureCombinersGLES(TextureCombinersHandle*& combiners)
-{
-    OVRIN_DELETE(combiners, kMemGfxDevice);
-    combiners = nullptr;
-}
-
-int TextureCombinerUnitCount(const TextureCombinersHandle& combiners)
-{
-    return std::clamp(std::min(combiners.stageCount, GetGraphicsCaps().maxFixedFunctionTextureUnits), 0, 8);
-}
-
-void SetTextureCombinersFromSheet(GfxThreadableDevice& device, TextureCombinersHandle* combiners,
-                                  const Fragmora::PropertySheet* sheet)
-{
-    if (combiners == nullptr || sheet == nullptr)
-        return;
-    const int units = TextureCombinerUnitCount(*combiners);
-    std::vector<TextureBinding> bindings(static_cast<size_t>(units));
-    for (int stage = 0; stage < units; ++stage)
-    {
-        const Fragmora::TexEnvDescription& description = combiners->environments[stage];
-        Fragmora::GetTexEnvForDevice(description, *sheet)->PrepareForDevice(-1, bindings[stage]);
-    }
-    // Every stage's colour, also of stages beyond the units: the threaded form sends them all.
-    std::vector<float> colors(static_cast<size_t>(combiners->stageCount) * 4);
-    for (int stage = 0; stage < combiners->stageCount; ++stage)
-        ResolveShaderVectorProperty(nullptr, combiners->environments[stage].constantColor, colors.data() + 4 * stage,
-                                    nullptr, *sheet);
-    device.SetTextureCombinersThreadable(combiners, bindings.data(), colors.data());
+    return NewTextureCombiners(count, environments);
 }
 
 int ApplyTextureCombinerStages(FixedFunctionDeviceState& state, const TextureCombinersHandle& combiners,

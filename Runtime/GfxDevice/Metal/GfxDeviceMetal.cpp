@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/Metal/MetalRenderSurfaces.h"
 #include "Runtime/GfxDevice/Metal/MetalVBO.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Shaders/SubProgram.h"
 
 #include <algorithm>
 #include <cmath>
@@ -469,6 +470,36 @@ void GfxDeviceMetal::SetShadersThreadable(const VertexChannelAssigns* channels, 
 bool GfxDeviceMetal::IsShaderActive(int stage) const
 {
     return stage >= 0 && stage < 6 && m_FogCapablePrograms[stage] != nullptr;
+}
+
+void GfxDeviceMetal::DestroySubProgram(Fragmora::SubProgram* subProgram)
+{
+    if (subProgram == nullptr)
+        return;
+    // Stages bound to the variant's tables have nothing left to write from.
+    for (const GpuProgramParameters*& bound : m_Parameters)
+        for (const GpuProgramParameters* table : subProgram->parameters)
+            if (table != nullptr && bound == table)
+                bound = nullptr;
+    subProgram->Destroy(*this);
+    delete subProgram;
+}
+
+void GfxDeviceMetal::ReleaseProgramObject(GpuProgram* program)
+{
+    if (program == nullptr)
+        return;
+    for (int stage = 0; stage < 6; ++stage)
+    {
+        if (m_Programs[stage] == program)
+            m_Programs[stage] = nullptr;
+        if (m_FogCapablePrograms[stage] == program)
+            m_FogCapablePrograms[stage] = nullptr;
+    }
+    // A pipeline is found by the programs' addresses, which a later program may take.
+    m_StateCache.ForgetProgram(program);
+    m_BoundPipelineState = nullptr;
+    GfxDevice::ReleaseProgramObject(program);
 }
 
 void GfxDeviceMetal::SetFrameIndex(int32_t frameIndex)

@@ -15,13 +15,6 @@
 
 struct GraphicsCaps;
 
-// What CreateTextureCombiners hands out.
-struct MetalTextureCombiners
-{
-    int32_t count = 0;
-    const Fragmora::TexEnvDescription* environments = nullptr;
-    uint32_t texGens = 0; // 4 bits per unit, 15 for none
-};
 class DynamicMetalVBO;
 
 // The 76-byte vertex of immediate mode.
@@ -145,12 +138,15 @@ public:
     void DisableLights(int firstLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;
     void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
+    // Units take the stages' combiner words; the set's stage count (at most 8) says how many.
     void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
                                        const float* constantColors) override;
-    // A record of the unit count and the caller's environments (kept by pointer).
+    // A set of the caller's stage descriptions (kept by pointer) with, from the sheet, the texgen
+    // mode of each unit's texture; null (logged) for a negative count or no descriptions.
     TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
                                                    const Fragmora::PropertySheet* sheet, bool, bool) override;
     void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet) override;
     // The combiner words of a unit (as the texture environments of the shader code give them).
     void SetTextureUnitCombiners(int unit, uint32_t color, uint32_t alpha);
     void* GetNativeDevice() override { return GetMetalContext().device; }
@@ -184,6 +180,11 @@ public:
                               const GpuProgramParameters* const parameters[6],
                               const uint8_t* const preparedValues[6]) override;
     bool IsShaderActive(int stage) const override;
+    // Unbinds the variant's tables and program, forgets the pipelines made with it, releases the
+    // program and the tables and frees the record; nothing for null.
+    void DestroySubProgram(Fragmora::SubProgram* subProgram) override;
+    // Unbinds the program and forgets its pipelines before deleting it.
+    void ReleaseProgramObject(GpuProgram* program) override;
     // The pipeline for the bound programs, the current state and targets and a vertex layout;
     // set on the encoder when it changed. Nil when it could not be made.
     metal::Id ApplyPipelineState(const MetalVertexDescriptor* layout);

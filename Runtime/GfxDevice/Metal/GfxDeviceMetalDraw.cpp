@@ -5,9 +5,11 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalVBO.h"
+#include "Runtime/GfxDevice/TextureCombiners.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Shaders/PropertyOverrideBlock.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,19 +183,28 @@ bool GfxDeviceMetal::IsNormalRequiredForTexGenUnit(int unit) const
 }
 
 TextureCombinersHandle* GfxDeviceMetal::CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
-                                                               const Fragmora::PropertySheet*, bool, bool)
+                                                               const Fragmora::PropertySheet* sheet, bool, bool)
 {
-    MetalTextureCombiners* record = OVRIN_NEW(MetalTextureCombiners, kMemGfxDevice)();
-    record->count = count;
-    record->environments = environments;
-    return reinterpret_cast<TextureCombinersHandle*>(record);
+    // Without a sheet every unit's texgen nibble is 0; with one, what the sheet gives each unit's
+    // texture (15 for a texture it does not have).
+    uint32_t texGens = 0;
+    for (int unit = 0; sheet != nullptr && environments != nullptr && unit < std::min(count, 8); ++unit)
+    {
+        int32_t textureID = 0, texGen = 0;
+        Fragmora::PropertyBinding::LookupInSheet(environments[unit], textureID, texGen, *sheet);
+        texGens |= (static_cast<uint32_t>(texGen) & 0xFu) << (4 * unit);
+    }
+    return NewTextureCombiners(count, environments, texGens);
 }
 
 void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
 {
-    MetalTextureCombiners* record = reinterpret_cast<MetalTextureCombiners*>(combiners);
-    OVRIN_DELETE(record, kMemGfxDevice);
-    combiners = nullptr;
+    FreeTextureCombiners(combiners);
+}
+
+void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet)
+{
+    SetTextureCombinersFromSheet(*this, combiners, sheet);
 }
 
 void GfxDeviceMetal::SetTextureUnitCombiners(int unit, uint32_t color, uint32_t alpha)
@@ -207,11 +218,10 @@ void GfxDeviceMetal::SetTextureUnitCombiners(int unit, uint32_t color, uint32_t 
 void GfxDeviceMetal::SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
                                                    const float* constantColors)
 {
-    const MetalTextureCombiners* record = reinterpret_cast<const MetalTextureCombiners*>(combiners);
-    if (record == nullptr)
+    if (combiners == nullptr)
         return;
     // The device keeps 8 units whatever a combiner set asks for.
-    const int count = std::clamp(std::min(record->count, GetGraphicsCaps().maxTexUnits), 0, 8);
+    const int count = std::clamp(std::min(combiners->stageCount, GetGraphicsCaps().maxTexUnits), 0, 8);
     m_FixedFunction.unitCount = count;
     for (int unit = 0; unit < count; ++unit)
     {
@@ -220,6 +230,8 @@ void GfxDeviceMetal::SetTextureCombinersThreadable(TextureCombinersHandle* combi
         MetalTextureUnitState& state = m_FixedFunction.units[unit];
         if (constantColors != nullptr)
             std::copy(constantColors + 4 * unit, constantColors + 4 * unit + 4, state.envColor);
+        const Fragmora::TexEnvDescription& environment = combiners->environments[unit];
+        SetTextureUnitCombiners(unit, environment.colorCombiner, environment.alphaCombiner);
         state.dimension = bindings != nullptr ? static_cast<uint8_t>(bindings[unit].flags & 0xF) : 0;
     }
     const uint32_t used = (1u << count) - 1u;

@@ -108,13 +108,15 @@ void WriteUniformStruct(std::string& out, const char* name, const std::vector<Un
 }
 
 // The interpolated texture coordinates, the same in the vertex output and the fragment input.
+// A cube unit's coordinate is three components whatever its texgen mode, as both programs
+// compute and sample it (a four-component one for object-linear texgen broke the vertex program).
 void WriteTexCoordVaryings(std::string& out, const Key& key)
 {
     for (int unit = 0; unit < 8; ++unit)
     {
         if (!MetalShaderGenerator::UnitSamplesTexture(key, unit))
             continue;
-        out += key.texGenModes[unit] == 2 ? "\tfloat4 texcoord" : key.IsCube(unit) ? "\tfloat3 texcoord" : "\tfloat2 texcoord";
+        out += key.IsCube(unit) ? "\tfloat3 texcoord" : key.texGenModes[unit] == 2 ? "\tfloat4 texcoord" : "\tfloat2 texcoord";
         out += Num(unit) + ";\n";
     }
     if (key.fogMode > 0)

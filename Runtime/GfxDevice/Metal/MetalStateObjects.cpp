@@ -203,6 +203,22 @@ metal::Id MetalStateCache::GetDepthStencilState(const MetalDepthStencilKey& key)
     return state;
 }
 
+void MetalStateCache::ForgetProgram(const GpuProgram* program)
+{
+    for (auto entry = m_Pipelines.begin(); entry != m_Pipelines.end();)
+    {
+        const MetalPipelineKey& key = entry->first;
+        if (key.vertexProgram != program && key.fragmentProgram != program)
+        {
+            ++entry;
+            continue;
+        }
+        metal::Release(entry->second);
+        entry = m_Pipelines.erase(entry);
+    }
+    m_HasLastPipeline = false;
+}
+
 void MetalStateCache::Clear()
 {
     for (auto& entry : m_Pipelines)

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+class GpuProgram;
 class GpuProgramMetal;
 struct MetalVertexDescriptor;
 
@@ -101,6 +102,8 @@ public:
     // Nil when the platform could not make it (logged once); the draw is then skipped.
     metal::Id GetDepthStencilState(const MetalDepthStencilKey& key);
     void Clear();
+    // Releases the pipelines made with the program, so a later program at its address makes its own.
+    void ForgetProgram(const GpuProgram* program);
     size_t PipelineCount() const { return m_Pipelines.size(); }
     size_t DepthStencilCount() const { return m_DepthStencils.size(); }
 

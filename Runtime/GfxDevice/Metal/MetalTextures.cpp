@@ -73,7 +73,7 @@ metal::Id s_Placeholder = nullptr;
 const std::pair<int, MetalPixelFormat> kPixelFormats[] = {
     {kTexFormatAlpha8, {1, 1}},    {kTexFormatARGB4444, {42, 13}}, {kTexFormatRGB24, {70, 4}},
     {kTexFormatRGBA32, {70, 4}},   {kTexFormatARGB32, {70, 4}},    {6, {125, 6}},
-    {kTexFormatRGB565, {40, 7}},   {8, {70, 4}},                   {9, {20, 9}},
+    {kTexFormatRGB565, {40, 7}},   {kTexFormatBGR24, {70, 4}},     {9, {20, 9}},
     {kTexFormatRGBA4444, {42, 13}}, {kTexFormatBGRA32, {80, 14}},  {17, {115, 17}},
     {30, {160, 30}}, {31, {164, 31}}, {32, {162, 32}}, {33, {166, 33}}, {41, {170, 41}}, {42, {172, 42}},
     {43, {174, 43}}, {44, {176, 44}}, {45, {180, 45}}, {46, {182, 46}}, {47, {178, 47}},
@@ -116,6 +116,14 @@ void ConvertImage(const uint8_t* source, int format, uint8_t* destination, int s
         if (format == kTexFormatRGB24)
         {
             std::memcpy(out, source + i * 3, 3);
+            out[3] = 0xFF;
+        }
+        else if (format == kTexFormatBGR24)
+        {
+            const uint8_t* in = source + i * 3;
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
             out[3] = 0xFF;
         }
         else // ARGB32
@@ -201,7 +209,8 @@ MetalTextureRecord* TextureOfShape(TextureID id, int type, int width, int height
 
 int64_t TrackedSize(int width, int height, int format, int count, bool mips)
 {
-    const int64_t bytes = format == kTexFormatRGB24 ? int64_t(width) * height * 4 : MetalImageSize(width, height, format);
+    const bool threeBytes = format == kTexFormatRGB24 || format == kTexFormatBGR24; // stored as four
+    const int64_t bytes = threeBytes ? int64_t(width) * height * 4 : MetalImageSize(width, height, format);
     return static_cast<int64_t>(static_cast<double>(bytes * count) * (mips ? 1.33 : 1.0));
 }
 
@@ -337,7 +346,7 @@ int MetalBytesPerPixel(int format)
     {
     case kTexFormatAlpha8: return 1;
     case kTexFormatARGB4444: case kTexFormatRGB565: case 9: case kTexFormatRGBA4444: return 2;
-    case kTexFormatRGB24: return 3;
+    case kTexFormatRGB24: case kTexFormatBGR24: return 3;
     case kTexFormatRGBA32: case kTexFormatARGB32: case kTexFormatBGRA32: return 4;
     case 6: return 16;
     case 17: return 8;

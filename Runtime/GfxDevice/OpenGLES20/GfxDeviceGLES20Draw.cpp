@@ -102,7 +102,7 @@ TextureCombinersHandle* GfxDeviceGLES20::CreateTextureCombiners(int count,
 
 void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
 {
-    DeleteTextureCombinersGLES(combiners);
+    FreeTextureCombiners(combiners);
 }
 
 void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet)

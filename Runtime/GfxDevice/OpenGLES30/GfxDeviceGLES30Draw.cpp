@@ -287,7 +287,7 @@ TextureCombinersHandle* GfxDeviceGLES30::CreateTextureCombiners(int count,
 
 void GfxDeviceGLES30::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
 {
-    DeleteTextureCombinersGLES(combiners);
+    FreeTextureCombiners(combiners);
 }
 
 void GfxDeviceGLES30::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet)

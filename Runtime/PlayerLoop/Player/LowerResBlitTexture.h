@@ -5,6 +5,8 @@
 
 #include "Runtime/MeshTexture/Texture.h"
 
+#include <cstdint>
+
 class LowerResBlitTexture : public Texture
 {
 public:
@@ -27,8 +29,12 @@ public:
     }
     float GetTexelSizeX() const { return m_TexelSizeX; }
     float GetTexelSizeY() const { return m_TexelSizeY; }
+    // The engine texture ID the platform registers the device texture under (0 before the first blit).
+    void SetTextureID(int32_t textureID) { m_TextureID = textureID; }
+    int32_t GetTextureID() const { return m_TextureID; }
 
 private:
+    int32_t m_TextureID = 0;
     int m_DataWidth = 0;
     int m_DataHeight = 0;
     float m_TexelSizeX = 0.0f;
