@@ -97,6 +97,7 @@ GfxDeviceWorker::~GfxDeviceWorker()
         m_MainStream->StopDiscarding();
         m_Thread->WaitForExit(kRequestQuitAndJoin);
         OVRIN_DELETE(m_Thread, kMemGfxThread);
+        m_RealDevice->AcquireThreadOwnership();
     }
     if (m_OwnsRealDevice)
     {
@@ -152,6 +153,8 @@ int GfxDeviceWorker::ThreadMain(void* userData)
         while (worker.m_MainStream->DiscardPublished())
         {
         }
+    // The thread that destroys the worker takes the device (and an OpenGL ES context) back.
+    worker.m_RealDevice->ReleaseThreadOwnership();
     DetachScriptingThread();
     return 0;
 }
