@@ -817,6 +817,48 @@ TEST(GfxDeviceClientConcurrency, CombinersBeyondTheUnitsAreRefusedAndStageFlagsF
     EXPECT_EQ(device.log, expected);
 }
 
+TEST(GfxDeviceClientConcurrency, SkinSourceDataIsReadBeforeTheCallReturns)
+{
+    ArgumentLogDevice device;
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    GPUSkinningInfo* info = client.CreateGPUSkinningInfo();
+    ASSERT_NE(info, nullptr);
+    info->SetVertexCount(1);
+    info->SetStride(12);
+    const float vertices[3] = {1, 2, 3};
+    const int32_t bones[1] = {0};
+    client.UpdateSkinSourceData(info, vertices, bones, false);
+    // The fence issued after the command has passed, so the caller may reuse its memory.
+    EXPECT_EQ(client.GetWorker()->GetPassedFences(), 1);
+    client.DeleteGPUSkinningInfo(info);
+    client.FinishRendering();
+    EXPECT_EQ(device.Count("UpdateSourceData 1 12 4 1,2,3 0"), 1);
+}
+
+TEST(GfxDeviceClientConcurrency, ComputeArraysBeyondTheirCapacityAreRefusedBeforeAnythingIsWritten)
+{
+    ArgumentLogDevice device;
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    device.log.clear();
+    LogCapture log;
+    uint32_t sizes[17] = {};
+    ComputeBufferHandle buffers[17] = {};
+    client.CreateComputeConstantBuffers(17, sizes, buffers);
+    client.DestroyComputeConstantBuffers(17, buffers);
+    client.UpdateComputeConstantBuffers(17, buffers, 0, nullptr, sizes, sizes);
+    const TextureID textures[17] = {};
+    const int units[17] = {};
+    client.UpdateComputeResources(17, textures, units, 0, nullptr, nullptr);
+    client.FinishRendering();
+    EXPECT_TRUE(client.GetWorker()->IsDeviceValid());
+    EXPECT_TRUE(log.HasMessageContaining("At most 16"));
+    EXPECT_EQ(buffers[0], nullptr);
+    const std::vector<std::string> expected = {"FinishRendering"};
+    EXPECT_EQ(device.log, expected);
+}
+
 TEST(GfxDeviceClientConcurrency, StatisticsFromTheRenderThreadAreOneRequestOld)
 {
     FakeGfxDevice device;
