@@ -801,6 +801,14 @@ TEST(GfxDeviceClientConcurrency, CombinersBeyondTheUnitsAreRefusedAndStageFlagsF
     GetGraphicsCaps().maxFixedFunctionTextureUnits = 2;
     Fragmora::TexEnvDescription stages[3] = {};
     EXPECT_EQ(client.CreateTextureCombiners(3, stages, nullptr, false, false), nullptr);
+    {
+        // Forwarding, the device's refusal reaches the caller (the recording device refuses all).
+        FakeGfxDevice refusing;
+        GfxDeviceClient direct(false, 0, nullptr);
+        direct.AttachExistingDevice(&refusing);
+        EXPECT_EQ(direct.CreateTextureCombiners(1, stages, nullptr, false, false), nullptr);
+        EXPECT_EQ(refusing.Count("CreateTextureCombiners"), 1);
+    }
     GetGraphicsCaps().maxFixedFunctionTextureUnits = units;
 
     // The combined OpenGL ES program counts for the vertex and fragment stages.

@@ -541,7 +541,13 @@ TextureCombinersHandle* GfxDeviceClient::CreateTextureCombiners(int count,
     std::copy(environments, environments + count, record->environments);
     if (!m_Serialize)
     {
+        // Directly the caller learns of a set the device refuses; threaded, the set stays empty.
         record->real = m_RealDevice->CreateTextureCombiners(count, record->environments, sheet, flagA, flagB);
+        if (record->real == nullptr)
+        {
+            FreeClientCombinerRecord(record);
+            return nullptr;
+        }
         return reinterpret_cast<TextureCombinersHandle*>(record);
     }
     MarkCannotRecord();
