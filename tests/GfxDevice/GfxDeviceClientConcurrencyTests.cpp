@@ -867,6 +867,22 @@ TEST(GfxDeviceClientConcurrency, ComputeArraysBeyondTheirCapacityAreRefusedBefor
     EXPECT_EQ(device.log, expected);
 }
 
+TEST(GfxDeviceClientConcurrency, ABufferWithoutTheBufferedInterfaceIsReportedOnceNotDroppedUnseen)
+{
+    ArgumentLogDevice device; // its buffers take only the plain buffer operations
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    LogCapture log;
+    VBO* buffer = client.CreateVBO();
+    VertexBufferData data = {};
+    for (int i = 0; i < 2; ++i)
+        static_cast<ThreadedVBO*>(buffer)->UpdateVertexData(data);
+    client.FinishRendering();
+    EXPECT_EQ(log.CountMessagesContaining("take no updates or draws"), 1);
+    client.DeleteVBO(buffer);
+    client.FinishRendering();
+}
+
 TEST(GfxDeviceClientConcurrency, StatisticsFromTheRenderThreadAreOneRequestOld)
 {
     FakeGfxDevice device;
