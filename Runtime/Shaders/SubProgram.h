@@ -1,7 +1,8 @@
 #pragma once
-// Stand-in of the shader system's compiled program variant as the devices destroy it: one
-// parameter table per fog mode (one table may serve several modes), the channels it reads and
-// its GPU program. Records are made with new; the device that destroys one frees it.
+// Stand-in of the shader system's compiled sub-program as the device layer reads it: the parameter
+// table of each fog variant (one table may serve several modes), the block the device's variant
+// maker and threadable shader setting receive (the vertex channel assignment first), and the
+// stage's GPU program. Records are made with new; the device that destroys one frees it.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -10,9 +11,14 @@ namespace Fragmora
 {
 struct SubProgram
 {
-    GpuProgramParameters* parameters[4] = {}; // by fog mode
+    static constexpr int kFogVariantCount = 4;
+
+    GpuProgramParameters* parameters[kFogVariantCount] = {}; // by fog mode; null for a variant not made
     VertexChannelAssigns channels;
     GpuProgram* program = nullptr; // null when the device could not make one
+
+    // The block CreateProgramForVariant and SetShadersThreadable receive.
+    void* VariantBlock() { return &channels; }
 
     // Releases the GPU program through the device, then each distinct parameter table once; the
     // caller frees the record.
@@ -20,10 +26,10 @@ struct SubProgram
     {
         device.ReleaseProgramObject(program);
         program = nullptr;
-        for (int mode = 0; mode < 4; ++mode)
+        for (int mode = 0; mode < kFogVariantCount; ++mode)
         {
             GpuProgramParameters* table = parameters[mode];
-            for (int later = mode; later < 4; ++later)
+            for (int later = mode; later < kFogVariantCount; ++later)
                 if (parameters[later] == table)
                     parameters[later] = nullptr;
             delete table;

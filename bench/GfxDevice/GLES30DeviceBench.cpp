@@ -1,6 +1,7 @@
 // Side by side, to read as ratios: a frame of 1,000 mesh draws through the OpenGL ES 3.0 device
-// against the same GL calls made raw (goal 1.3), and the ARGB32 to RGBA32 upload conversion
-// against memcpy of the same bytes. llvmpipe runs with LP_NUM_THREADS=2 so both sides rasterise
+// against the same GL calls made raw (goal 1.3), the same frame recorded by the threaded client and
+// replayed on its render thread against the device called directly, and the ARGB32 to RGBA32
+// upload conversion against memcpy of the same bytes. llvmpipe runs with LP_NUM_THREADS=2 so both sides rasterise
 // alike on a loaded machine.
 
 #include "Platform/Graphics/GLESPlatform.h"
@@ -10,6 +11,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "bench/Support/BenchRatio.h"
 
 #include <GLES3/gl3.h>
@@ -17,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -27,6 +30,17 @@ constexpr int kTargetSize = 64;
 bool AcceptSurface(int)
 {
     return true;
+}
+
+// The context the scene draws on, handed between the threads with the device's ownership.
+GLESContext* s_BenchContext = nullptr;
+void MakeBenchContextCurrent()
+{
+    SetCurrentGLESContext(s_BenchContext);
+}
+void ClearBenchContext()
+{
+    SetCurrentGLESContext(nullptr);
 }
 
 // The device on a headless context, drawing into a small framebuffer.
@@ -55,7 +69,8 @@ struct DeviceScene
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr, nullptr});
+        s_BenchContext = context;
+        SetGfxDevicePlatformHooks({AcceptSurface, nullptr, MakeBenchContextCurrent, ClearBenchContext, nullptr});
         if (!CreateGfxDeviceForPlayer(3))
             return;
         device = dynamic_cast<GfxDeviceGLES30*>(CurrentGfxDevice());
@@ -122,6 +137,30 @@ struct DeviceScene
         glFinish();
     }
 
+    // The same quads as per-frame geometry, each in a chunk of the dynamic buffer: what the
+    // threaded client's vertex buffers carry to any device. The frame ends when the GPU is done.
+    static void DynamicFrame(GfxDevice& target, const VertexChannelAssigns& channels)
+    {
+        static const float positions[12] = {0, 0, 0, 0, 0.05f, 0, 0.05f, 0.05f, 0, 0.05f, 0, 0};
+        static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        Matrix4x4f world = Matrix4x4f::identity;
+        for (int i = 0; i < kDraws; ++i)
+        {
+            world.SetTranslate(Vector3f(-1.0f + 0.002f * static_cast<float>(i), 0.0f, 0.0f));
+            target.SetWorldMatrix(world.GetPtr());
+            DynamicVBO& dynamic = target.GetDynamicVBO();
+            void* vertices = nullptr;
+            void* chunkIndices = nullptr;
+            if (!dynamic.GetChunk(1, 4, 6, 0, &vertices, &chunkIndices))
+                continue;
+            memcpy(vertices, positions, sizeof(positions));
+            memcpy(chunkIndices, indices, sizeof(indices));
+            dynamic.ReleaseChunk(4, 6);
+            dynamic.DrawChunk(channels);
+        }
+        target.FinishRendering();
+    }
+
     void RawFrame()
     {
         Matrix4x4f world = Matrix4x4f::identity;
@@ -161,6 +200,34 @@ void BM_Frame1000Draws_DeviceVsRawGL(benchmark::State& state)
     SideBySide(state, 1, 1.3, [&] { scene.DeviceFrame(); }, [&] { scene.RawFrame(); });
 }
 BENCHMARK(BM_Frame1000Draws_DeviceVsRawGL);
+
+// The client's render thread holds the context for the client's frame; this thread borrows it
+// back, outside the timing, for the direct frame.
+void BM_Frame1000Draws_ThreadedClientVsDevice(benchmark::State& state)
+{
+    DeviceScene& scene = Scene();
+    if (scene.device == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES device");
+        return;
+    }
+    DeviceScene::DynamicFrame(*scene.device, scene.channels);
+    auto client = std::make_unique<GfxDeviceClient>(true, 0, nullptr);
+    client->AttachExistingDevice(scene.device);
+    double threaded = 0, direct = 0;
+    int frames = 0;
+    for (auto _ : state)
+    {
+        threaded += SecondsOf([&] { DeviceScene::DynamicFrame(*client, scene.channels); });
+        client->AcquireThreadOwnership();
+        direct += SecondsOf([&] { DeviceScene::DynamicFrame(*scene.device, scene.channels); });
+        client->ReleaseThreadOwnership();
+        ++frames;
+    }
+    client.reset();
+    ReportRatio(state, threaded, direct, frames * double(kDraws), 1.5);
+}
+BENCHMARK(BM_Frame1000Draws_ThreadedClientVsDevice)->UseRealTime();
 
 // A 256 x 256 ARGB32 image made RGBA32 for upload, against copying its bytes.
 void BM_ConvertARGB32ToRGBA32_VsMemcpy(benchmark::State& state)

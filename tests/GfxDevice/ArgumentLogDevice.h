@@ -4,15 +4,31 @@
 // the device makes (state objects, surfaces) are its own records, logged by what they were made
 // from, so a proxy that reached the device unresolved shows.
 
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
+#include "Runtime/MeshTexture/SkinMeshInfo.h"
+#include "Runtime/Rendering/BatchRendering.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/SubProgram.h"
 #include "tests/Support/FakeGfxDevice.h"
 
 #include <deque>
+#include <memory>
 #include <sstream>
 #include <string>
 
 namespace ovrintest
 {
+// A program of the stage its type names.
+class StageProgram : public GpuProgram
+{
+public:
+    explicit StageProgram(int type) { m_ProgramType = type; }
+    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+};
+
 class ArgumentLogDevice : public FakeGfxDevice
 {
 public:
@@ -129,8 +145,14 @@ public:
         Args("SetLight", light, Floats(data.position, 4), Floats(data.color, 4), data.range, data.type);
     }
     void SetAmbient(const float color[4]) override { Args("SetAmbient", Floats(color, 4)); }
+    void DisableFog() override
+    {
+        Args("DisableFog");
+        m_FogParams.mode = 0;
+    }
     void EnableFog(const GfxFogParams& fog) override
     {
+        m_FogParams = fog;
         Args("EnableFog", fog.mode, Floats(fog.color, 4), fog.start, fog.end, fog.density);
     }
     void AddBatchingStats(int primitives, int vertices, int objects) override
@@ -292,6 +314,216 @@ public:
         Args("PresentFrame", info != nullptr ? static_cast<const char*>(info) : "none");
     }
 
+    // Texture combiners: the set remembers its stages; setting one from a sheet resolves the
+    // stages as a device's main-thread form does, then takes the threadable form.
+    TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* stages,
+                                                   const Fragmora::PropertySheet*, bool flagA, bool flagB) override
+    {
+        std::string words;
+        for (int i = 0; i < count; ++i)
+            words += std::to_string(stages[i].textureProperty) + ":" + std::to_string(stages[i].colorCombiner) + ":" +
+                     std::to_string(stages[i].alphaCombiner) + ",";
+        Args("CreateTextureCombiners", count, words, flagA, flagB);
+        combinerSets.push_back(CombinerSet{count, stages});
+        return reinterpret_cast<TextureCombinersHandle*>(&combinerSets.back());
+    }
+    void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override
+    {
+        Args("DeleteTextureCombiners", combiners != nullptr ? reinterpret_cast<CombinerSet*>(combiners)->count : -1);
+        combiners = nullptr;
+    }
+    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet) override
+    {
+        const CombinerSet& set = *reinterpret_cast<CombinerSet*>(combiners);
+        std::vector<TextureBinding> bindings(static_cast<size_t>(set.count));
+        std::vector<float> colors(static_cast<size_t>(set.count) * 4);
+        for (int i = 0; i < set.count; ++i)
+        {
+            Fragmora::GetTexEnvForDevice(set.stages[i], *sheet)->PrepareForDevice(-1, bindings[i]);
+            ResolveShaderVectorProperty(nullptr, set.stages[i].constantColor, colors.data() + 4 * i, nullptr, *sheet);
+        }
+        SetTextureCombinersThreadable(combiners, bindings.data(), colors.data());
+    }
+    void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
+                                       const float* colors) override
+    {
+        const CombinerSet& set = *reinterpret_cast<CombinerSet*>(combiners);
+        std::string stages;
+        for (int i = 0; i < set.count; ++i)
+            stages += std::to_string(bindings[i].textureID) + "/" + std::to_string(bindings[i].flags) + "/" +
+                      Floats(bindings[i].matrix, 16) + "/" + Floats(colors + 4 * i, 4) + ";";
+        Args("SetTextureCombinersThreadable", set.count, stages);
+    }
+    void SetMaterialProperties(const PropertyOverrideBlock& block) override
+    {
+        std::string text;
+        for (const ShaderPropertyRecord& record : block.properties)
+            text += std::to_string(record.nameID) + "@" + std::to_string(record.firstValue) + ",";
+        for (uint32_t value : block.values)
+            text += std::to_string(value) + ",";
+        Args("SetMaterialProperties", block.properties.Size(), block.values.Size(), text);
+    }
+    GpuProgram* CreateGpuProgram(const char* source, GpuProgramParameterInfo& info) override
+    {
+        Args("CreateGpuProgram", source, info.parameters != nullptr);
+        programs.push_back(std::make_unique<StageProgram>(static_cast<int>(strlen(source)) % 7));
+        return programs.back().get();
+    }
+    // What the shader system's helper does for a threadable device: the fog variant first where
+    // the parameters are not resolved, then the prepared values of each stage.
+    void SetShadersMainThread(Fragmora::SubProgram* const stages[6], const Fragmora::PropertySheet* sheet) override
+    {
+        GpuProgram* stagePrograms[6] = {};
+        const GpuProgramParameters* parameters[6] = {};
+        std::vector<uint8_t> buffers[6];
+        const uint8_t* values[6] = {};
+        const int fog = std::max(GetFogParams().mode, 0);
+        for (int i = 0; i < 6; ++i)
+        {
+            if (stages[i] == nullptr)
+                continue;
+            GpuProgramParameters* table = stages[i]->parameters[fog];
+            if (table != nullptr && table->GetStatus() != GpuProgramParameters::kStatusResolved)
+            {
+                CreateProgramForVariant(stages[i]->VariantBlock(), fog);
+                table->ResolveNameIndices();
+            }
+            stagePrograms[i] = stages[i]->program;
+            parameters[i] = table;
+            if (table == nullptr || table->GetPreparedSize() == 0)
+                continue;
+            buffers[i].resize(static_cast<size_t>(table->GetPreparedSize()));
+            table->PrepareValues(*sheet, buffers[i].data(), buffers[i].data() + buffers[i].size());
+            values[i] = buffers[i].data();
+        }
+        SetShadersThreadable(nullptr, stagePrograms, parameters, values);
+    }
+    void SetShadersThreadable(const VertexChannelAssigns*, GpuProgram* const stagePrograms[6],
+                              const GpuProgramParameters* const parameters[6], const uint8_t* const values[6]) override
+    {
+        std::string text;
+        for (int i = 0; i < 6; ++i)
+        {
+            text += std::to_string(stagePrograms[i] != nullptr ? stagePrograms[i]->GetProgramType() : -9) + "/";
+            const int size = parameters[i] != nullptr ? parameters[i]->GetPreparedSize() : 0;
+            if (values[i] != nullptr)
+                text += Floats(reinterpret_cast<const float*>(values[i]), size / 4);
+            text += ";";
+        }
+        Args("SetShadersThreadable", text);
+    }
+    int CreateProgramForVariant(void* block, int fogMode) override
+    {
+        Args("CreateProgramForVariant", block != nullptr, fogMode);
+        return 0;
+    }
+    void DestroySubProgram(Fragmora::SubProgram* program) override
+    {
+        Args("DestroySubProgram", program != nullptr ? program->program->GetProgramType() : -1);
+    }
+    // CPU skinning and batching: logged, then the base's work, which reaches the buffers.
+    void BeginSkinningJobs(int count) override
+    {
+        Args("BeginSkinningJobs", count);
+        FakeGfxDevice::BeginSkinningJobs(count);
+    }
+    bool QueueSkinningJob(const SkinMeshInfo& job, VBO* buffer) override
+    {
+        Args("QueueSkinningJob", job.vertexCount, job.stride, Buffer(buffer));
+        return FakeGfxDevice::QueueSkinningJob(job, buffer);
+    }
+    void EndSkinningJobs() override
+    {
+        Args("EndSkinningJobs");
+        FakeGfxDevice::EndSkinningJobs();
+    }
+    void BeginStaticBatching(const VertexChannelAssigns& channels, int topology) override
+    {
+        Args("BeginStaticBatching", channels.targetMask, topology);
+        FakeGfxDevice::BeginStaticBatching(channels, topology);
+    }
+    void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices, uint32_t firstIndex,
+                         uint32_t indexCount) override
+    {
+        Args("StaticBatchMesh", firstVertex, vertexCount, indices[firstIndex], firstIndex, indexCount);
+        FakeGfxDevice::StaticBatchMesh(firstVertex, vertexCount, indices, firstIndex, indexCount);
+    }
+    void EndStaticBatching(VBO& buffer, const float matrix[16], int transformType, int unused) override
+    {
+        Args("EndStaticBatching", Buffer(&buffer), Floats(matrix, 16), transformType, unused);
+        FakeGfxDevice::EndStaticBatching(buffer, matrix, transformType, unused);
+    }
+    void BeginDynamicBatching(const VertexChannelAssigns& channels, uint32_t mask, uint32_t vertices,
+                              uint32_t indices, int topology) override
+    {
+        Args("BeginDynamicBatching", channels.targetMask, mask, vertices, indices, topology);
+        FakeGfxDevice::BeginDynamicBatching(channels, mask, vertices, indices, topology);
+    }
+    void DynamicBatchMesh(const float matrix[16], const VertexBufferData& data, uint32_t firstVertex,
+                          uint32_t vertexCount, const uint16_t* indices, uint32_t firstIndex,
+                          uint32_t indexCount) override
+    {
+        Args("DynamicBatchMesh", Floats(matrix, 16), data.vertexCount, firstVertex, vertexCount, indices[firstIndex],
+             firstIndex, indexCount);
+        FakeGfxDevice::DynamicBatchMesh(matrix, data, firstVertex, vertexCount, indices, firstIndex, indexCount);
+    }
+    void DynamicBatchSprite(const float matrix[16], const SpriteVertexData& sprite, uint32_t vertexCount,
+                            const uint16_t* indices, uint32_t indexCount, uint32_t color) override
+    {
+        Args("DynamicBatchSprite", Floats(matrix, 16), Floats(sprite.positions, 3), Floats(sprite.uvs, 2),
+             vertexCount, indices[0], indexCount, color);
+        FakeGfxDevice::DynamicBatchSprite(matrix, sprite, vertexCount, indices, indexCount, color);
+    }
+    void EndDynamicBatching(int transformType) override
+    {
+        Args("EndDynamicBatching", transformType);
+        FakeGfxDevice::EndDynamicBatching(transformType);
+    }
+    // GPU skinning: the device's record logs what reaches it.
+    class SkinningRecord : public GPUSkinningInfo
+    {
+    public:
+        explicit SkinningRecord(ArgumentLogDevice& device) : m_Device(device) {}
+        void UpdateSourceData(const void* vertices, const void*, bool dirty) override
+        {
+            m_Device.Args("UpdateSourceData", vertexCount, stride, bonesPerVertex,
+                          Floats(static_cast<const float*>(vertices), vertexCount * stride / 4), dirty);
+        }
+        void UpdateBonePoses(int count, const Matrix4x4f* poses) override
+        {
+            m_Device.Args("UpdateBonePoses", count, Floats(poses[count - 1].GetPtr(), 16));
+        }
+        void SkinOnGPU(bool last) override { m_Device.Args("SkinOnGPU", Buffer(destVBO), last); }
+
+    private:
+        ArgumentLogDevice& m_Device;
+    };
+    GPUSkinningInfo* CreateGPUSkinningInfo() override
+    {
+        Args("CreateGPUSkinningInfo");
+        return new SkinningRecord(*this);
+    }
+    void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override
+    {
+        Args("DeleteGPUSkinningInfo", info->GetVertexCount());
+        delete info;
+    }
+    void SkinOnGPU(GPUSkinningInfo* info, bool last) override { info->SkinOnGPU(last); }
+    void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* influences,
+                              bool dirty) override
+    {
+        info->UpdateSourceData(vertices, influences, dirty);
+    }
+    void UpdateSkinBonePoses(GPUSkinningInfo* info, int count, const Matrix4x4f* poses) override
+    {
+        info->UpdateBonePoses(count, poses);
+    }
+    // A buffer the device made, or something else that reached it.
+    static const char* Buffer(const VBO* buffer)
+    {
+        return buffer == nullptr ? "null" : dynamic_cast<const FakeVBO*>(buffer) != nullptr ? "own" : "foreign";
+    }
+
     RenderSurfaceBase backColor;
     RenderSurfaceBase backDepth;
 
@@ -326,6 +558,13 @@ private:
         return sum;
     }
 
+    struct CombinerSet
+    {
+        int count;
+        const Fragmora::TexEnvDescription* stages;
+    };
+    std::deque<CombinerSet> combinerSets;
+    std::vector<std::unique_ptr<GpuProgram>> programs;
     std::deque<StateRecord> states;
     std::deque<RenderSurfaceBase> surfaces;
 };

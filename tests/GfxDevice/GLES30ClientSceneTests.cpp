@@ -1,7 +1,8 @@
 // The same scenes drawn through the OpenGL ES 3.0 device directly and through the device client in
-// front of it read back bit-identical. The client here forwards on the test's thread: the device
-// cannot yet hand its context to a render thread.
+// front of it, forwarding on the test's thread or replayed on its render thread, read back
+// bit-identical.
 
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 
@@ -14,6 +15,17 @@ namespace ovrintest
 namespace
 {
 using GLES30ClientSceneTest = GLES30SceneTest;
+
+// The platform's side of the hand-over: the test's context, made current on the calling thread.
+GLESContext* s_SceneContext = nullptr;
+void MakeSceneContextCurrent()
+{
+    SetCurrentGLESContext(s_SceneContext);
+}
+void ClearSceneContext()
+{
+    SetCurrentGLESContext(nullptr);
+}
 
 void Quad(GfxDevice& device, float left, float right, const float color[4])
 {
@@ -63,6 +75,36 @@ TEST_F(GLES30ClientSceneTest, TheClientDrawsTheDevicesPixels)
     ASSERT_EQ(direct.size(), throughClient.size());
     EXPECT_EQ(memcmp(direct.data(), throughClient.data(), direct.size()), 0);
     // Something was drawn: orange on the left half.
+    EXPECT_EQ(At(direct, 2, kSceneSize - 2)[0], 255);
+}
+TEST_F(GLES30ClientSceneTest, TheRenderThreadDrawsTheDevicesPixelsOnTheContextItWasHanded)
+{
+    DrawScene(*m_Device);
+    const std::vector<uint8_t> direct = ReadFrame();
+    s_SceneContext = GetCurrentGLESContext();
+    ASSERT_NE(s_SceneContext, nullptr);
+    SetGfxDevicePlatformHooks({nullptr, nullptr, MakeSceneContextCurrent, ClearSceneContext, nullptr});
+    std::vector<uint8_t> throughClient;
+    {
+        GfxDeviceClient client(true, 0, nullptr);
+        client.AttachExistingDevice(m_Device);
+        // The render thread holds the context now.
+        EXPECT_EQ(GetCurrentGLESContext(), nullptr);
+        DrawScene(client);
+        // Borrowed back for the read-back; a nested pair hands it over only at the outermost.
+        client.AcquireThreadOwnership();
+        client.AcquireThreadOwnership();
+        EXPECT_EQ(GetCurrentGLESContext(), s_SceneContext);
+        client.ReleaseThreadOwnership();
+        EXPECT_EQ(GetCurrentGLESContext(), s_SceneContext);
+        throughClient = ReadFrame();
+        client.ReleaseThreadOwnership();
+        EXPECT_EQ(GetCurrentGLESContext(), nullptr);
+    }
+    // The render thread gave the context back as it ended.
+    EXPECT_EQ(GetCurrentGLESContext(), s_SceneContext);
+    ASSERT_EQ(direct.size(), throughClient.size());
+    EXPECT_EQ(memcmp(direct.data(), throughClient.data(), direct.size()), 0);
     EXPECT_EQ(At(direct, 2, kSceneSize - 2)[0], 255);
 }
 } // namespace ovrintest

@@ -1,8 +1,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "tests/GfxDevice/ArgumentLogDevice.h"
 #include "tests/Support/LogCapture.h"
@@ -194,6 +196,125 @@ const std::vector<ClientCase>& ClientCases()
              d.ComputeCommandE(6, 7, 8, 9);
              d.DestroyComputeConstantBuffers(2, buffers);
              d.DestroyComputeProgram(program);
+         }},
+        {"texture combiners",
+         [](GfxDevice& d) {
+             const int units = GetGraphicsCaps().maxFixedFunctionTextureUnits;
+             GetGraphicsCaps().maxFixedFunctionTextureUnits = 4;
+             Fragmora::PropertySheet sheet;
+             Fragmora::TexEnv brick;
+             brick.textureID = 71;
+             brick.dimension = 2;
+             brick.identityMatrix = false;
+             brick.matrix = Matrix4x4f(kMatrix);
+             sheet.SetTexture(Fragmora::PropertyID("_Brick"), 2, brick);
+             sheet.SetVector(Fragmora::PropertyID("_Glow"), kColor);
+             Fragmora::TexEnvDescription stages[2] = {};
+             stages[0].textureProperty = Fragmora::PropertyID("_Brick");
+             stages[0].textureDimension = 2;
+             stages[0].colorCombiner = 0x01020304;
+             stages[0].alphaCombiner = 0x8000;
+             stages[0].constantColor.id = Fragmora::PropertyID("_Glow");
+             stages[1].textureProperty = Fragmora::PropertyID("_Missing");
+             stages[1].textureDimension = 2;
+             stages[1].colorCombiner = 7;
+             stages[1].constantColor = {{{0.5f, -1}, {0.25f, -1}, {1, -1}, {0, -1}}, -1};
+             TextureCombinersHandle* set = d.CreateTextureCombiners(2, stages, &sheet, true, false);
+             stages[0].colorCombiner = 99; // the set took its own copy
+             d.SetTextureCombiners(set, &sheet);
+             d.DeleteTextureCombiners(set);
+             d.SetDeviceParameter(set == nullptr);
+             d.FinishRendering();
+             GetGraphicsCaps().maxFixedFunctionTextureUnits = units;
+         }},
+        {"material properties and programs",
+         [](GfxDevice& d) {
+             PropertyOverrideBlock block;
+             block.properties.PushBack(ShaderPropertyRecord{Fragmora::PropertyID("_Tint"), 1, 0, 4});
+             block.properties.PushBack(ShaderPropertyRecord{Fragmora::PropertyID("_Gloss"), 0, 4, 1});
+             for (uint32_t value : {1u, 2u, 3u, 4u, 0x3f000000u})
+                 block.values.PushBack(value);
+             d.SetMaterialProperties(block);
+             d.SetMaterialProperties(PropertyOverrideBlock());
+             GpuProgramParameterInfo info;
+             info.GetOrCreateParameters();
+             GpuProgram* program = d.CreateGpuProgram("!!GLES3 made on the render thread", info);
+             d.SetDeviceParameter(program != nullptr ? program->GetProgramType() : -1);
+         }},
+        {"shaders of each stage, fog variants made first",
+         [](GfxDevice& d) {
+             Fragmora::PropertySheet sheet;
+             const float tint[4] = {0.5f, 0.25f, 0.125f, 1.0f};
+             sheet.SetVector(Fragmora::PropertyID("_ClientTint"), tint);
+             sheet.SetFloat(Fragmora::PropertyID("_ClientGloss"), 3.0f);
+             GpuProgramParameters vertexFog0, vertexFog2, fragment;
+             for (GpuProgramParameters* table : {&vertexFog0, &vertexFog2})
+                 table->AddVectorParam(0, 0, 4, "_ClientTint", -1, nullptr);
+             fragment.AddVectorParam(0, 0, 1, "_ClientGloss", -1, nullptr);
+             StageProgram combined(kGpuProgramCombinedGLSL), fragmentProgram(kGpuProgramFragment);
+             Fragmora::SubProgram vertex, pixel;
+             vertex.parameters[0] = &vertexFog0;
+             vertex.parameters[2] = &vertexFog2;
+             vertex.program = &combined;
+             pixel.parameters[0] = pixel.parameters[2] = &fragment;
+             pixel.program = &fragmentProgram;
+             Fragmora::SubProgram* stages[6] = {&vertex, nullptr, &pixel};
+             d.SetShadersMainThread(stages, &sheet);
+             // Another fog mode takes that variant's parameters; resolved ones are not made again.
+             d.EnableFog(GfxFogParams{2, {0, 0, 0, 1}, 1.0f, 10.0f, 0.5f});
+             d.SetShadersMainThread(stages, &sheet);
+             d.DisableFog();
+             d.SetShadersMainThread(stages, &sheet);
+             d.DestroySubProgram(&pixel);
+             d.FinishRendering();
+         }},
+        {"skinning jobs and batches",
+         [](GfxDevice& d) {
+             VBO* buffer = d.CreateVBO();
+             const float source[6] = {1, 2, 3, 4, 5, 6};
+             SkinMeshInfo job = {reinterpret_cast<const uint8_t*>(source), nullptr, nullptr, 2, 12};
+             d.BeginSkinningJobs(1);
+             d.QueueSkinningJob(job, buffer);
+             d.EndSkinningJobs();
+             VertexChannelAssigns channels;
+             channels.targetMask = 5;
+             const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+             d.BeginStaticBatching(channels, kPrimitiveTriangles);
+             d.StaticBatchMesh(0, 4, indices, 0, 6);
+             d.StaticBatchMesh(4, 4, indices, 3, 3);
+             d.EndStaticBatching(*buffer, kMatrix, 4, 9);
+             VertexBufferData vertices = {};
+             vertices.vertexCount = 4;
+             d.BeginDynamicBatching(channels, 1, 16, 12, kPrimitiveTriangles);
+             d.DynamicBatchMesh(kMatrix, vertices, 0, 4, indices, 0, 6);
+             const float positions[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+             const float uvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+             d.DynamicBatchSprite(kMatrix, SpriteVertexData{positions, uvs}, 4, indices, 6, 0xff00ff00u);
+             d.EndDynamicBatching(1);
+             d.DeleteVBO(buffer);
+             d.FinishRendering();
+         }},
+        {"GPU skinning",
+         [](GfxDevice& d) {
+             // Made on the calling thread, before any command: the render thread is idle.
+             GPUSkinningInfo* info = d.CreateGPUSkinningInfo();
+             VBO* buffer = d.CreateVBO();
+             info->SetVertexCount(2);
+             info->SetStride(12);
+             info->SetBonesPerVertex(1);
+             info->SetDestVBO(buffer);
+             d.SetDeviceParameter(info->GetDestVBO() == buffer ? info->GetVertexCount() : -1);
+             float vertices[6] = {1, 2, 3, 4, 5, 6};
+             const int32_t bones[2] = {0, 1};
+             d.UpdateSkinSourceData(info, vertices, bones, true);
+             // The render thread has read the caller's vertices when the call returns.
+             vertices[0] = -100;
+             Matrix4x4f poses[2] = {Matrix4x4f().SetIdentity(), Matrix4x4f(kMatrix)};
+             d.UpdateSkinBonePoses(info, 2, poses);
+             poses[1].SetIdentity(); // copied into the command
+             d.SkinOnGPU(info, true);
+             d.DeleteGPUSkinningInfo(info);
+             d.DeleteVBO(buffer);
          }},
     };
     return cases;
@@ -670,6 +791,98 @@ TEST(GfxDeviceClientConcurrency, DynamicChunksAreFilledFromTheClientsMemoryAndDr
     EXPECT_EQ(device.log, expected);
 }
 
+TEST(GfxDeviceClientConcurrency, CombinersBeyondTheUnitsAreRefusedAndStageFlagsFollowTheProgramKinds)
+{
+    ArgumentLogDevice device;
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    device.log.clear();
+    const int units = GetGraphicsCaps().maxFixedFunctionTextureUnits;
+    GetGraphicsCaps().maxFixedFunctionTextureUnits = 2;
+    Fragmora::TexEnvDescription stages[3] = {};
+    EXPECT_EQ(client.CreateTextureCombiners(3, stages, nullptr, false, false), nullptr);
+    {
+        // Forwarding, the device's refusal reaches the caller (the recording device refuses all).
+        FakeGfxDevice refusing;
+        GfxDeviceClient direct(false, 0, nullptr);
+        direct.AttachExistingDevice(&refusing);
+        EXPECT_EQ(direct.CreateTextureCombiners(1, stages, nullptr, false, false), nullptr);
+        EXPECT_EQ(refusing.Count("CreateTextureCombiners"), 1);
+    }
+    GetGraphicsCaps().maxFixedFunctionTextureUnits = units;
+
+    // The combined OpenGL ES program counts for the vertex and fragment stages.
+    StageProgram combined(kGpuProgramCombinedGLSL);
+    Fragmora::SubProgram program;
+    program.program = &combined;
+    Fragmora::SubProgram* slots[6] = {&program};
+    client.SetShadersMainThread(slots, nullptr);
+    EXPECT_TRUE(client.IsShaderActive(1));
+    EXPECT_TRUE(client.IsShaderActive(2));
+    EXPECT_FALSE(client.IsShaderActive(0));
+    client.FinishRendering();
+    const std::vector<std::string> expected = {"SetShadersThreadable 6/;-9/;-9/;-9/;-9/;-9/;", "FinishRendering"};
+    EXPECT_EQ(device.log, expected);
+}
+
+TEST(GfxDeviceClientConcurrency, SkinSourceDataIsReadBeforeTheCallReturns)
+{
+    ArgumentLogDevice device;
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    GPUSkinningInfo* info = client.CreateGPUSkinningInfo();
+    ASSERT_NE(info, nullptr);
+    info->SetVertexCount(1);
+    info->SetStride(12);
+    const float vertices[3] = {1, 2, 3};
+    const int32_t bones[1] = {0};
+    client.UpdateSkinSourceData(info, vertices, bones, false);
+    // The fence issued after the command has passed, so the caller may reuse its memory.
+    EXPECT_EQ(client.GetWorker()->GetPassedFences(), 1);
+    client.DeleteGPUSkinningInfo(info);
+    client.FinishRendering();
+    EXPECT_EQ(device.Count("UpdateSourceData 1 12 4 1,2,3 0"), 1);
+}
+
+TEST(GfxDeviceClientConcurrency, ComputeArraysBeyondTheirCapacityAreRefusedBeforeAnythingIsWritten)
+{
+    ArgumentLogDevice device;
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    device.log.clear();
+    LogCapture log;
+    uint32_t sizes[17] = {};
+    ComputeBufferHandle buffers[17] = {};
+    client.CreateComputeConstantBuffers(17, sizes, buffers);
+    client.DestroyComputeConstantBuffers(17, buffers);
+    client.UpdateComputeConstantBuffers(17, buffers, 0, nullptr, sizes, sizes);
+    const TextureID textures[17] = {};
+    const int units[17] = {};
+    client.UpdateComputeResources(17, textures, units, 0, nullptr, nullptr);
+    client.FinishRendering();
+    EXPECT_TRUE(client.GetWorker()->IsDeviceValid());
+    EXPECT_TRUE(log.HasMessageContaining("At most 16"));
+    EXPECT_EQ(buffers[0], nullptr);
+    const std::vector<std::string> expected = {"FinishRendering"};
+    EXPECT_EQ(device.log, expected);
+}
+
+TEST(GfxDeviceClientConcurrency, ABufferWithoutTheBufferedInterfaceIsReportedOnceNotDroppedUnseen)
+{
+    ArgumentLogDevice device; // its buffers take only the plain buffer operations
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    LogCapture log;
+    VBO* buffer = client.CreateVBO();
+    VertexBufferData data = {};
+    for (int i = 0; i < 2; ++i)
+        static_cast<ThreadedVBO*>(buffer)->UpdateVertexData(data);
+    client.FinishRendering();
+    EXPECT_EQ(log.CountMessagesContaining("take no updates or draws"), 1);
+    client.DeleteVBO(buffer);
+    client.FinishRendering();
+}
+
 TEST(GfxDeviceClientConcurrency, StatisticsFromTheRenderThreadAreOneRequestOld)
 {
     FakeGfxDevice device;
@@ -726,6 +939,24 @@ void MetalFrames(MetalTestPlatform& platform, GfxDevice& device)
         device.ImmediateVertex(0, 1, 0);
         device.ImmediateEnd();
         device.DisableScissor();
+        // Operations that once borrowed the device from the render thread: batches, combiner sets,
+        // material properties.
+        PropertyOverrideBlock block;
+        block.properties.PushBack(ShaderPropertyRecord{Fragmora::PropertyID("_MetalTint"), 1, 0, 1});
+        block.values.PushBack(7u);
+        device.SetMaterialProperties(block);
+        Fragmora::TexEnvDescription stage = {};
+        TextureCombinersHandle* combiners = device.CreateTextureCombiners(1, &stage, nullptr, false, false);
+        device.DeleteTextureCombiners(combiners);
+        VertexChannelAssigns channels;
+        channels.Bind(0, 0);
+        const float positions[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+        const float uvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        device.BeginDynamicBatching(channels, 1, 4, 6, kPrimitiveTriangles);
+        device.DynamicBatchSprite(kMatrix, SpriteVertexData{positions, uvs}, 4, indices, 6, 0xffffffffu);
+        device.EndDynamicBatching(0);
+        device.FinishRendering();
         device.EndFrame();
         device.PresentFrame(nullptr);
         // Everything recorded has been replayed before the platform takes the command buffer.

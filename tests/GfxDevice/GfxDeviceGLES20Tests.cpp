@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Image/ImageReference.h"
 #include "tests/GfxDevice/GLCallCounters.h"
 #include "tests/GfxDevice/GLESTestContext.h"
@@ -2041,6 +2042,71 @@ TEST(GLES2TextureUploadTest, LevelsSkippedOrTooLargeMoveTheRestUpAndShortDataIsR
         EXPECT_EQ(GLFinishCalls(), before + (workaround ? 2 : 0)) << "a new frame waits again";
         device.DeleteTexture(updated);
     }
+}
+
+namespace
+{
+// Quads of two colours, one moved by the world matrix, one cut by the scissor, onto black.
+void DrawThreadingScene(GfxDevice& device)
+{
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    const auto quad = [&](float left, float right, float r, float g, float b) {
+        device.ImmediateBegin(kPrimitiveQuads);
+        device.ImmediateColor(r, g, b, 1.0f);
+        device.ImmediateNormal(0, 0, 1);
+        for (auto [x, y] : {std::pair{left, -1.0f}, std::pair{right, -1.0f}, std::pair{right, 1.0f},
+                            std::pair{left, 1.0f}})
+            device.ImmediateVertex(x, y, 0.0f);
+        device.ImmediateEnd();
+    };
+    quad(-1, 0, 1.0f, 0.5f, 0.0f);
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.SetTranslate(Vector3f(0.5f, 0.0f, 0.0f));
+    device.SetWorldMatrix(world.GetPtr());
+    quad(0, 0.5f, 0.0f, 0.5f, 0.5f);
+    world.SetIdentity();
+    device.SetWorldMatrix(world.GetPtr());
+    device.SetScissorRect(0, 0, TestTarget::kSize / 2, TestTarget::kSize / 2);
+    quad(-1, 1, 0.25f, 0.25f, 1.0f);
+    device.DisableScissor();
+    device.FinishRendering();
+}
+
+std::vector<uint32_t> ReadThreadingScene()
+{
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < TestTarget::kSize; ++y)
+        for (int x = 0; x < TestTarget::kSize; ++x)
+            pixels.push_back(TestTarget::Pixel(x, y));
+    return pixels;
+}
+} // namespace
+
+TEST(GfxDeviceGLES20Test, ThroughTheThreadedClientTheSceneReadsBackAsDrawnDirectly)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    DrawThreadingScene(*scene.device);
+    const std::vector<uint32_t> direct = ReadThreadingScene();
+    std::vector<uint32_t> threaded;
+    {
+        GfxDeviceClient client(true, 0, nullptr);
+        client.AttachExistingDevice(scene.device);
+        // The render thread holds the context; this thread takes it back only to read.
+        EXPECT_EQ(GetCurrentGLESContext(), nullptr);
+        DrawThreadingScene(client);
+        client.AcquireThreadOwnership();
+        threaded = ReadThreadingScene();
+        client.ReleaseThreadOwnership();
+    }
+    EXPECT_NE(GetCurrentGLESContext(), nullptr);
+    EXPECT_EQ(threaded, direct);
+    EXPECT_NE(direct[0], direct[TestTarget::kSize - 1]) << "the scene has more than one colour";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 }
 }

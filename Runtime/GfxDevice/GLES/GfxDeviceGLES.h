@@ -40,6 +40,9 @@ void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth,
 void ActivateBackBufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
 RenderSurfaceGLES* GetActiveColorSurfaceGLES();
 
+void MakeGfxDeviceContextCurrent();
+void ClearGfxDeviceContext();
+
 // Draws nothing yet: clears the back buffer at frame start and presents through the platform.
 class GfxDeviceGLES : public NullGfxDevice
 {
@@ -55,6 +58,10 @@ public:
     // False (skip the frame) while the platform's context cannot render; after a lost context the
     // device restores itself first. Every state shadow becomes unknown.
     bool HandleInvalidState() override;
+    // The platform's context made current on the calling thread, and given up by it: the render
+    // thread and a caller that borrows the device take it in turn.
+    void AcquireThreadOwnership() override { MakeGfxDeviceContextCurrent(); }
+    void ReleaseThreadOwnership() override { ClearGfxDeviceContext(); }
 
 protected:
     // Invalidation's first step: the fog state is unknown (mode -1, every value -1).

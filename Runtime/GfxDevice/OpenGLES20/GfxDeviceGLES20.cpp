@@ -91,16 +91,6 @@ void GfxDeviceGLES20::RestoreAfterContextLoss()
     InvalidateState();
 }
 
-void GfxDeviceGLES20::AcquireThreadOwnership()
-{
-    MakeGfxDeviceContextCurrent();
-}
-
-void GfxDeviceGLES20::ReleaseThreadOwnership()
-{
-    ClearGfxDeviceContext();
-}
-
 void GfxDeviceGLES20::UpdateWorldView() const
 {
     if ((m_TransformDirty & (kWorldDirty | kViewDirty)) == 0)

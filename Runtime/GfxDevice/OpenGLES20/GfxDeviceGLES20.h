@@ -31,8 +31,6 @@ public:
     void BeforePluginEvent() override {}
     void AfterPluginEvent() override { InvalidateState(); }
     void RestoreAfterContextLoss() override;
-    void AcquireThreadOwnership() override;
-    void ReleaseThreadOwnership() override;
 
     // Equal descriptors give one object for the device's life; null (logged) for a descriptor
     // with a value outside its table.

@@ -9,6 +9,15 @@
 #include <algorithm>
 #include <atomic>
 
+// Helgrind knows locks but not the fences that order the ring's bytes before its cursors: these
+// name the hand-over (no-ops outside valgrind).
+#if __has_include(<valgrind/helgrind.h>)
+#include <valgrind/helgrind.h>
+#else
+#define ANNOTATE_HAPPENS_BEFORE(address)
+#define ANNOTATE_HAPPENS_AFTER(address)
+#endif
+
 namespace
 {
 const size_t kDataAlignment = 16;
@@ -187,6 +196,7 @@ uint32_t CommandRingBuffer::CurrentSize() const
 
 void CommandRingBuffer::Publish(RingCursor& cursor, uint32_t pos, uint32_t lap)
 {
+    ANNOTATE_HAPPENS_BEFORE(&cursor);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (cursor.publishedLap == lap || m_Mutex == nullptr)
     {
@@ -284,6 +294,7 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& start, uint64_t& end)
         std::atomic_thread_fence(std::memory_order_seq_cst);
         const uint32_t readerPos = LoadShared(reader.publishedPos);
         const uint32_t readerLap = LoadShared(reader.publishedLap);
+        ANNOTATE_HAPPENS_AFTER(&reader);
         cursor.limit = WriterLimit(m_Size, cursor.lap, readerPos, readerLap);
         if (end <= cursor.limit)
             break;
@@ -371,6 +382,7 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& start, uint64_t& end)
         std::atomic_thread_fence(std::memory_order_seq_cst);
         const uint32_t writerPos = LoadShared(writer.publishedPos);
         const uint32_t writerLap = LoadShared(writer.publishedLap);
+        ANNOTATE_HAPPENS_AFTER(&writer);
         cursor.limit = ReaderLimit(m_Size, cursor.lap, writerPos, writerLap);
         if (end <= cursor.limit)
             break;
@@ -407,6 +419,7 @@ bool CommandRingBuffer::DiscardPublished()
         std::atomic_thread_fence(std::memory_order_seq_cst);
         const uint32_t writerPos = LoadShared(writer.publishedPos);
         const uint32_t writerLap = LoadShared(writer.publishedLap);
+        ANNOTATE_HAPPENS_AFTER(&writer);
         // The reader follows the writer's lap and claims all of it, so that the writer never waits
         // on it, even for an item of the whole capacity; limit keeps the writer position last seen.
         if (writerPos != cursor.limit || writerLap != cursor.lap || cursor.pos != m_Size)

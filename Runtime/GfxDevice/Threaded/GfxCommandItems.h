@@ -3,11 +3,14 @@
 // reads them, and the client records whose addresses travel in the stream. Both sides include this
 // one header, so a layout cannot differ between writer and reader.
 
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCommands.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Rendering/BatchRendering.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,6 +44,9 @@ enum : int32_t
     kGfxCmdReleaseThreadOwnership = 10127,
 };
 
+// The most stages a texture combiner set has: the fixed-function units.
+constexpr int kGfxMaxCombinerStages = 8;
+
 // The most entries one array of a compute-style command carries.
 constexpr int kGfxMaxComputeArray = 16;
 
@@ -58,6 +64,40 @@ struct ClientRenderSurface : RenderSurfaceBase
     std::atomic<RenderSurfaceHandle> real{nullptr};
     int32_t depthFormat = 0;
     int32_t contents = 0; // 0 none, 1 cleared, 2 drawn into, 3 kept when another target was selected
+};
+
+// Texture combiners as the client hands them out: a copy of the stage descriptions, which the real
+// combiners are made from (and which the OpenGL ES sets keep pointing at), and the real set.
+struct ClientCombinerRecord
+{
+    TextureCombinersHandle* real = nullptr;
+    Fragmora::TexEnvDescription* environments = nullptr;
+    int32_t count = 0;
+};
+
+// Frees the descriptions and the record (both sides free records: direct, or at the delete command).
+void FreeClientCombinerRecord(ClientCombinerRecord* record);
+
+// A GPU skinning record of the client: the real device's record does the skinning on the render
+// thread; the plain fields are written straight through, the destination stays the client's buffer.
+class ClientGPUSkinningInfo : public GPUSkinningInfo
+{
+public:
+    explicit ClientGPUSkinningInfo(GPUSkinningInfo* realInfo) : real(realInfo) {}
+
+    int GetVertexCount() const override { return real->GetVertexCount(); }
+    uint32_t GetChannelMap() const override { return real->GetChannelMap(); }
+    int GetStride() const override { return real->GetStride(); }
+    int GetBonesPerVertex() const override { return real->GetBonesPerVertex(); }
+    void SetVertexCount(int count) override { real->SetVertexCount(count); }
+    void SetChannelMap(uint32_t map) override { real->SetChannelMap(map); }
+    void SetStride(int bytes) override { real->SetStride(bytes); }
+    void SetBonesPerVertex(int bones) override { real->SetBonesPerVertex(bones); }
+    void UpdateSourceData(const void*, const void*, bool) override {}
+    void UpdateBonePoses(int, const Matrix4x4f*) override {}
+    void SkinOnGPU(bool) override {}
+
+    GPUSkinningInfo* const real;
 };
 
 // A state-object record: the descriptor first (the render thread passes the record's address as the
@@ -315,3 +355,92 @@ struct GfxDynamicChunkItem
     int32_t drawMode;
 };
 static_assert(sizeof(GfxDynamicChunkItem) == 20);
+
+struct GfxCreateCombinersItem
+{
+    int32_t count;
+    uint8_t flagA;
+    uint8_t flagB;
+    uint8_t padding[2];
+};
+static_assert(sizeof(GfxCreateCombinersItem) == 8);
+
+struct GfxMaterialPropertiesItem
+{
+    int32_t propertyCount;
+    int32_t valueCount;
+};
+
+struct GfxCreateGpuProgramItem
+{
+    const char* source;
+    GpuProgramParameterInfo* info;
+    GpuProgram** result;
+};
+
+struct GfxSetShadersItem
+{
+    GpuProgram* programs[6];
+    const GpuProgramParameters* parameters[6];
+    int32_t preparedSizes[6];
+};
+
+struct GfxProgramVariantItem
+{
+    void* variantBlock;
+    int32_t fogMode;
+    int32_t* result;
+};
+
+struct GfxBeginStaticBatchItem
+{
+    VertexChannelAssigns channels;
+    int32_t topology;
+};
+
+struct GfxStaticBatchMeshItem
+{
+    uint32_t firstVertex, vertexCount;
+    const uint16_t* indices;
+    uint32_t firstIndex, indexCount;
+};
+
+struct GfxEndStaticBatchItem
+{
+    ThreadedVBOCell* cell;
+    float matrix[16];
+    int32_t transformType, unused;
+};
+
+struct GfxBeginDynamicBatchItem
+{
+    VertexChannelAssigns channels;
+    uint32_t channelMask, vertexCapacity, indexCount;
+    int32_t topology;
+};
+
+struct GfxDynamicBatchMeshItem
+{
+    float matrix[16];
+    VertexBufferData vertices;
+    uint32_t firstVertex, vertexCount;
+    const uint16_t* indices;
+    uint32_t firstIndex, indexCount;
+};
+
+// The sprite's two arrays travel as addresses of mesh memory; the record holding them is copied.
+struct GfxDynamicBatchSpriteItem
+{
+    float matrix[16];
+    SpriteVertexData sprite;
+    uint32_t vertexCount;
+    const uint16_t* indices;
+    uint32_t indexCount, color;
+};
+
+struct GfxSkinSourceItem
+{
+    GPUSkinningInfo* info;
+    const void* vertices;
+    const void* boneInfluences;
+};

@@ -7,7 +7,12 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/MeshTexture/SkinMeshInfo.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/SubProgram.h"
 
 #include <algorithm>
 #include <atomic>
@@ -524,21 +529,100 @@ TextureCombinersHandle* GfxDeviceClient::CreateTextureCombiners(int count,
                                                                 const Fragmora::PropertySheet* sheet, bool flagA,
                                                                 bool flagB)
 {
+    if (count < 0 || count > std::min(GetGraphicsCaps().maxFixedFunctionTextureUnits, kGfxMaxCombinerStages) || (count > 0 && environments == nullptr))
+        return nullptr;
+    for (int stage = 0; stage < count; ++stage)
+        if (!m_RealDevice->ReservedThreadableQuery())
+            return nullptr;
+    ClientCombinerRecord* record = OVRIN_NEW(ClientCombinerRecord, kMemGfxThread)();
+    record->count = count;
+    record->environments = count > 0 ? static_cast<Fragmora::TexEnvDescription*>(
+                                          OVRIN_MALLOC(kMemGfxThread, sizeof(Fragmora::TexEnvDescription) * count)) : nullptr;
+    std::copy(environments, environments + count, record->environments);
+    if (!m_Serialize)
+    {
+        // Directly the caller learns of a set the device refuses; threaded, the set stays empty.
+        record->real = m_RealDevice->CreateTextureCombiners(count, record->environments, sheet, flagA, flagB);
+        if (record->real == nullptr)
+        {
+            FreeClientCombinerRecord(record);
+            return nullptr;
+        }
+        return reinterpret_cast<TextureCombinersHandle*>(record);
+    }
     MarkCannotRecord();
-    return OnRealDevice([&](GfxThreadableDevice& device) {
-        return device.CreateTextureCombiners(count, environments, sheet, flagA, flagB);
-    });
+    Write(kGfxCmd_CreateTextureCombiners, record, GfxCreateCombinersItem{count, uint8_t(flagA), uint8_t(flagB), {}});
+    return reinterpret_cast<TextureCombinersHandle*>(record);
+}
+
+void FreeClientCombinerRecord(ClientCombinerRecord* record)
+{
+    if (record->environments != nullptr)
+        OVRIN_FREE(kMemGfxThread, record->environments);
+    OVRIN_DELETE(record, kMemGfxThread);
 }
 
 void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) { device.DeleteTextureCombiners(combiners); });
+    ClientCombinerRecord* record = reinterpret_cast<ClientCombinerRecord*>(combiners);
+    combiners = nullptr;
+    if (record == nullptr)
+        return;
+    if (!m_Serialize)
+    {
+        m_RealDevice->DeleteTextureCombiners(record->real);
+        return FreeClientCombinerRecord(record);
+    }
+    Write(kGfxCmd_DeleteTextureCombiners, record);
 }
 
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet)
 {
-    MarkCannotRecord();
-    OnRealDevice([&](GfxThreadableDevice& device) { device.SetTextureCombiners(combiners, sheet); });
+    ClientCombinerRecord* record = reinterpret_cast<ClientCombinerRecord*>(combiners);
+    if (record == nullptr)
+        return;
+    const Fragmora::PropertySheet& properties = SheetOrGlobal(sheet);
+    const int count = record->count;
+    // Each stage's texture-coordinate generation decides which vertex inputs the draw needs.
+    for (int unit = 0; unit < 32; ++unit)
+    {
+        int texGen = 0;
+        if (unit < count)
+        {
+            TextureBinding binding;
+            Fragmora::GetTexEnvForDevice(record->environments[unit], properties)->PrepareForDevice(-1, binding);
+            texGen = static_cast<int>((binding.flags >> 4) & 0xF);
+        }
+        UpdateTexGenMasks(unit, texGen);
+    }
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureCombiners(record->real, sheet);
+    Write(kGfxCmd_SetTextureCombiners, record);
+    const bool recording = m_RecordingDepth > 0;
+    uint8_t* bindings = static_cast<uint8_t*>(
+        m_CurrentQueue->GetWriteDataPointer(sizeof(TextureBinding) * count, CommandRingBuffer::kItemAlignment));
+    for (int stage = 0; stage < count; ++stage)
+    {
+        const Fragmora::TexEnvDescription& description = record->environments[stage];
+        uint8_t* binding = bindings + sizeof(TextureBinding) * stage;
+        if (!recording)
+        {
+            Fragmora::GetTexEnvForDevice(description, properties)
+                ->PrepareForDevice(-1, *reinterpret_cast<TextureBinding*>(binding));
+            continue;
+        }
+        if (!GpuProgramParameters::RecordTextureValue(m_CurrentContext->patches, description.textureProperty, -1,
+                                                      description.textureDimension, binding, RecordStart(),
+                                                      properties))
+            MarkCannotRecord();
+    }
+    float* colors = static_cast<float*>(
+        m_CurrentQueue->GetWriteDataPointer(sizeof(float) * 4 * count, CommandRingBuffer::kItemAlignment));
+    for (int stage = 0; stage < count; ++stage)
+        ResolveShaderVectorProperty(recording ? &m_CurrentContext->patches : nullptr,
+                                    record->environments[stage].constantColor, colors + 4 * stage, RecordStart(),
+                                    properties);
+    Submit();
 }
 
 void GfxDeviceClient::SetTexture(int stage, int unit, int samplerUnit, TextureID texture, int dimension,
@@ -594,20 +678,122 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 
 void GfxDeviceClient::SetMaterialProperties(const PropertyOverrideBlock& block)
 {
-    GfxDevice::SetMaterialProperties(block);
-    OnRealDevice([&](GfxThreadableDevice& device) { device.SetMaterialProperties(block); });
+    if (!m_Serialize)
+        return m_RealDevice->SetMaterialProperties(block);
+    const uint32_t propertyCount = block.properties.Size();
+    const uint32_t valueCount = block.values.Size();
+    if (!FitsOneItem(sizeof(ShaderPropertyRecord) * uint64_t{propertyCount}) ||
+        !FitsOneItem(sizeof(uint32_t) * uint64_t{valueCount}))
+    {
+        ErrorString(FormatLogMessage("Material properties of %u records and %u values do not fit the command buffer",
+                                     propertyCount, valueCount)
+                        .c_str());
+        return;
+    }
+    Write(kGfxCmd_SetMaterialProperties,
+          GfxMaterialPropertiesItem{static_cast<int32_t>(propertyCount), static_cast<int32_t>(valueCount)});
+    void* records =
+        m_CurrentQueue->GetWriteDataPointer(sizeof(ShaderPropertyRecord) * propertyCount, CommandRingBuffer::kItemAlignment);
+    if (propertyCount != 0)
+        memcpy(records, block.properties.begin(), sizeof(ShaderPropertyRecord) * propertyCount);
+    void* values = m_CurrentQueue->GetWriteDataPointer(sizeof(uint32_t) * valueCount, CommandRingBuffer::kItemAlignment);
+    if (valueCount != 0)
+        memcpy(values, block.values.begin(), sizeof(uint32_t) * valueCount);
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramParameterInfo& info)
 {
-    return OnRealDevice([&](GfxThreadableDevice& device) { return device.CreateGpuProgram(source, info); });
+    if (!SendsToRenderThread())
+        return m_RealDevice->CreateGpuProgram(source, info);
+    // The render thread reads the source from this thread's memory while this thread waits.
+    GpuProgram* result = nullptr;
+    CommandRingBuffer& queue = m_Contexts[0].queue;
+    WriteItemTo(queue, int32_t(kGfxCmd_CreateGpuProgram));
+    WriteItemTo(queue, GfxCreateGpuProgramItem{source, &info, &result});
+    WriteAndWait(queue);
+    return result;
+}
+
+int GfxDeviceClient::RequestFogVariant(Fragmora::SubProgram& program, int fogMode)
+{
+    if (!SendsToRenderThread())
+        return m_RealDevice->CreateProgramForVariant(program.VariantBlock(), fogMode);
+    int32_t result = 0;
+    CommandRingBuffer& queue = m_Contexts[0].queue;
+    WriteItemTo(queue, int32_t(kGfxCmd_CreateProgramForVariant));
+    WriteItemTo(queue, GfxProgramVariantItem{program.VariantBlock(), fogMode, &result});
+    WriteAndWait(queue);
+    return result;
 }
 
 void GfxDeviceClient::SetShadersMainThread(Fragmora::SubProgram* const programs[6],
                                            const Fragmora::PropertySheet* sheet)
 {
-    MarkCannotRecord();
-    OnRealDevice([&](GfxThreadableDevice& device) { device.SetShadersMainThread(programs, sheet); });
+    const Fragmora::PropertySheet& properties = SheetOrGlobal(sheet);
+    // Direct, the real device's fog decides the variant, as it would without the client.
+    int fogMode = m_Serialize ? m_FogParams.mode : m_RealDevice->GetFogParams().mode;
+    const int realKind = m_RealDevice->GetRenderer();
+    if (!m_Serialize && realKind != 0 && realKind != kRendererGLES20 && realKind != 10 && realKind != kRendererGLES30)
+        fogMode = 0;
+    fogMode = std::clamp(fogMode, 0, Fragmora::SubProgram::kFogVariantCount - 1);
+    GfxSetShadersItem item = {};
+    std::fill(std::begin(m_StageActive), std::end(m_StageActive), false);
+    for (int stage = 0; stage < 6; ++stage)
+    {
+        Fragmora::SubProgram* program = programs[stage];
+        if (program == nullptr)
+            continue;
+        GpuProgramParameters* parameters = program->parameters[fogMode];
+        if (parameters != nullptr && parameters->GetStatus() != GpuProgramParameters::kStatusResolved)
+        {
+            RequestFogVariant(*program, fogMode);
+            parameters->ResolveNameIndices();
+        }
+        item.programs[stage] = program->program;
+        item.parameters[stage] = parameters;
+        item.preparedSizes[stage] = parameters != nullptr ? parameters->GetPreparedSize() : 0;
+        if (m_Serialize && !FitsOneItem(static_cast<uint64_t>(item.preparedSizes[stage])))
+        {
+            ErrorString(FormatLogMessage("Shader values of %d bytes do not fit the command buffer",
+                                         item.preparedSizes[stage])
+                            .c_str());
+            return;
+        }
+        const int type = program->program != nullptr ? program->program->GetProgramType() : kGpuProgramNone;
+        if (type == kGpuProgramCombinedGLSL)
+            m_StageActive[kGpuProgramVertex] = m_StageActive[kGpuProgramFragment] = true;
+        else if (type == stage)
+            m_StageActive[stage] = true;
+    }
+    if (!m_Serialize)
+    {
+        std::vector<uint8_t> buffers[6];
+        const uint8_t* values[6] = {};
+        for (int stage = 0; stage < 6; ++stage)
+        {
+            if (item.preparedSizes[stage] <= 0)
+                continue;
+            buffers[stage].resize(static_cast<size_t>(item.preparedSizes[stage]));
+            item.parameters[stage]->PrepareValues(properties, buffers[stage].data(),
+                                                  buffers[stage].data() + buffers[stage].size());
+            values[stage] = buffers[stage].data();
+        }
+        const VertexChannelAssigns* channels =
+            programs[kVertexProgramSlot] != nullptr ? &programs[kVertexProgramSlot]->channels : nullptr;
+        return m_RealDevice->SetShadersThreadable(channels, item.programs, item.parameters, values);
+    }
+    Write(kGfxCmd_SetShadersMainThread, item);
+    const bool recording = m_RecordingDepth > 0;
+    for (int stage = 0; stage < 6; ++stage)
+    {
+        if (item.preparedSizes[stage] <= 0)
+            continue;
+        uint8_t* values = static_cast<uint8_t*>(m_CurrentQueue->GetWriteDataPointer(
+            static_cast<uint32_t>(item.preparedSizes[stage]), CommandRingBuffer::kItemAlignment));
+        item.parameters[stage]->PrepareValues(properties, values, values + item.preparedSizes[stage], RecordStart(),
+                                              recording ? &m_CurrentContext->patches : nullptr,
+                                              recording ? &m_CurrentContext->cannotRecord : nullptr);
+    }
 }
 
 bool GfxDeviceClient::IsShaderActive(int stage) const
@@ -617,7 +803,9 @@ bool GfxDeviceClient::IsShaderActive(int stage) const
 
 void GfxDeviceClient::DestroySubProgram(Fragmora::SubProgram* program)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) { device.DestroySubProgram(program); });
+    if (!m_Serialize)
+        return m_RealDevice->DestroySubProgram(program);
+    Write(kGfxCmd_DestroySubProgram, program);
 }
 
 void GfxDeviceClient::SetConstantBufferInfo(int nameID, int size)
@@ -695,102 +883,191 @@ DynamicVBO& GfxDeviceClient::GetDynamicVBO()
     return m_RealDevice->GetDynamicVBO();
 }
 
+ThreadedVBOCell* GfxDeviceClient::CellOf(VBO* buffer)
+{
+    ThreadedVBO* proxy = dynamic_cast<ThreadedVBO*>(buffer);
+    if (buffer != nullptr && proxy == nullptr)
+        ErrorString("A vertex buffer the threaded device client did not make cannot reach its render thread");
+    return proxy != nullptr ? proxy->GetCell() : nullptr;
+}
+
 void GfxDeviceClient::BeginSkinningJobs(int jobCount)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) { device.BeginSkinningJobs(jobCount); });
+    if (!SendsToRenderThread())
+        return m_RealDevice->BeginSkinningJobs(jobCount);
+    Write(kGfxCmd_BeginSkinningJobs, int32_t(jobCount));
+    // Jobs that name their own output memory are skinned on this thread.
+    GfxDevice::BeginSkinningJobs(jobCount);
 }
 
 bool GfxDeviceClient::QueueSkinningJob(const SkinMeshInfo& job, VBO* buffer)
 {
-    return OnRealDevice([&](GfxThreadableDevice& device) { return device.QueueSkinningJob(job, buffer); });
+    if (!SendsToRenderThread())
+        return m_RealDevice->QueueSkinningJob(job, buffer);
+    if (buffer == nullptr)
+        return GfxDevice::QueueSkinningJob(job, nullptr);
+    ThreadedVBOCell* cell = CellOf(buffer);
+    if (cell == nullptr)
+        return false;
+    Write(kGfxCmd_QueueSkinningJob, job, cell);
+    Submit();
+    return true;
 }
 
 void GfxDeviceClient::EndSkinningJobs()
 {
-    OnRealDevice([&](GfxThreadableDevice& device) { device.EndSkinningJobs(); });
+    if (!SendsToRenderThread())
+        return m_RealDevice->EndSkinningJobs();
+    Write(kGfxCmd_EndSkinningJobs);
+    GfxDevice::EndSkinningJobs();
 }
 
 void GfxDeviceClient::BeginStaticBatching(const VertexChannelAssigns& channels, int topology)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) { device.BeginStaticBatching(channels, topology); });
+    if (!SendsToRenderThread())
+        return m_RealDevice->BeginStaticBatching(channels, topology);
+    Write(kGfxCmd_BeginStaticBatching, GfxBeginStaticBatchItem{channels, topology});
 }
 
 void GfxDeviceClient::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
                                       uint32_t firstIndex, uint32_t indexCount)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) {
-        device.StaticBatchMesh(firstVertex, vertexCount, indices, firstIndex, indexCount);
-    });
+    if (!SendsToRenderThread())
+        return m_RealDevice->StaticBatchMesh(firstVertex, vertexCount, indices, firstIndex, indexCount);
+    Write(kGfxCmd_StaticBatchMesh, GfxStaticBatchMeshItem{firstVertex, vertexCount, indices, firstIndex, indexCount});
 }
 
 void GfxDeviceClient::EndStaticBatching(VBO& buffer, const float matrix[16], int transformType, int unused)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) { device.EndStaticBatching(buffer, matrix, transformType, unused); });
+    if (!SendsToRenderThread())
+        return m_RealDevice->EndStaticBatching(buffer, matrix, transformType, unused);
+    ThreadedVBOCell* cell = CellOf(&buffer);
+    if (cell == nullptr)
+        return;
+    GfxEndStaticBatchItem item{cell, {}, transformType, unused};
+    memcpy(item.matrix, matrix, sizeof(item.matrix));
+    Write(kGfxCmd_EndStaticBatching, item);
+    Submit();
 }
 
 void GfxDeviceClient::BeginDynamicBatching(const VertexChannelAssigns& channels, uint32_t channelMask,
                                            uint32_t vertexCapacity, uint32_t indexCount, int topology)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) {
-        device.BeginDynamicBatching(channels, channelMask, vertexCapacity, indexCount, topology);
-    });
+    if (!SendsToRenderThread())
+        return m_RealDevice->BeginDynamicBatching(channels, channelMask, vertexCapacity, indexCount, topology);
+    Write(kGfxCmd_BeginDynamicBatching,
+          GfxBeginDynamicBatchItem{channels, channelMask, vertexCapacity, indexCount, topology});
 }
 
 void GfxDeviceClient::DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices, uint32_t firstVertex,
                                        uint32_t vertexCount, const uint16_t* indices, uint32_t firstIndex,
                                        uint32_t indexCount)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) {
-        device.DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices, firstIndex, indexCount);
-    });
+    if (!SendsToRenderThread())
+        return m_RealDevice->DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices, firstIndex,
+                                              indexCount);
+    GfxDynamicBatchMeshItem item{{}, vertices, firstVertex, vertexCount, indices, firstIndex, indexCount};
+    memcpy(item.matrix, matrix, sizeof(item.matrix));
+    Write(kGfxCmd_DynamicBatchMesh, item);
+    Submit();
 }
 
 void GfxDeviceClient::EndDynamicBatching(int transformType)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) { device.EndDynamicBatching(transformType); });
+    if (!SendsToRenderThread())
+        return m_RealDevice->EndDynamicBatching(transformType);
+    Write(kGfxCmd_EndDynamicBatching, int32_t(transformType));
+    Submit();
 }
 
 void GfxDeviceClient::DynamicBatchSprite(const float matrix[16], const SpriteVertexData& sprite,
                                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                                          uint32_t color)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) {
-        device.DynamicBatchSprite(matrix, sprite, vertexCount, indices, indexCount, color);
-    });
+    if (!SendsToRenderThread())
+        return m_RealDevice->DynamicBatchSprite(matrix, sprite, vertexCount, indices, indexCount, color);
+    GfxDynamicBatchSpriteItem item{{}, sprite, vertexCount, indices, indexCount, color};
+    memcpy(item.matrix, matrix, sizeof(item.matrix));
+    Write(kGfxCmd_DynamicBatchSprite, item);
+    Submit();
 }
 
 void GfxDeviceClient::AddBatchingStats(int primitives, int vertices, int batchedObjects)
 {
-    if (!m_Threaded)
+    if (!SendsToRenderThread())
         return m_RealDevice->AddBatchingStats(primitives, vertices, batchedObjects);
     Write(kGfxCmd_AddBatchingStats, GfxInts3Item{{primitives, vertices, batchedObjects}});
 }
 
 GPUSkinningInfo* GfxDeviceClient::CreateGPUSkinningInfo()
 {
-    return OnRealDevice([&](GfxThreadableDevice& device) { return device.CreateGPUSkinningInfo(); });
+    // Made on this thread: the renderer fills in its plain fields before any skinning command.
+    GPUSkinningInfo* real = m_RealDevice->CreateGPUSkinningInfo();
+    return real != nullptr ? new ClientGPUSkinningInfo(real) : nullptr;
 }
 
 void GfxDeviceClient::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) { device.DeleteGPUSkinningInfo(info); });
+    ClientGPUSkinningInfo* proxy = static_cast<ClientGPUSkinningInfo*>(info);
+    if (proxy == nullptr)
+        return;
+    if (!SendsToRenderThread())
+        m_RealDevice->DeleteGPUSkinningInfo(proxy->real);
+    else
+    {
+        Write(kGfxCmd_DeleteGPUSkinningInfo, proxy->real);
+        Submit();
+    }
+    delete proxy;
 }
 
 void GfxDeviceClient::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) { device.SkinOnGPU(info, lastThisFrame); });
+    ClientGPUSkinningInfo* proxy = static_cast<ClientGPUSkinningInfo*>(info);
+    if (proxy == nullptr)
+        return;
+    if (!SendsToRenderThread())
+    {
+        proxy->real->SetDestVBO(proxy->GetDestVBO());
+        return m_RealDevice->SkinOnGPU(proxy->real, lastThisFrame);
+    }
+    ThreadedVBOCell* cell = CellOf(proxy->GetDestVBO());
+    Write(kGfxCmd_SkinOnGPU, proxy->real, cell);
+    *static_cast<uint8_t*>(m_CurrentQueue->GetWriteDataPointer(1, 1)) = lastThisFrame;
+    Submit();
 }
 
 void GfxDeviceClient::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* boneInfluences,
                                            bool dirty)
 {
-    OnRealDevice(
-        [&](GfxThreadableDevice& device) { device.UpdateSkinSourceData(info, vertices, boneInfluences, dirty); });
+    ClientGPUSkinningInfo* proxy = static_cast<ClientGPUSkinningInfo*>(info);
+    if (proxy == nullptr)
+        return;
+    if (!SendsToRenderThread())
+        return m_RealDevice->UpdateSkinSourceData(proxy->real, vertices, boneInfluences, dirty);
+    Write(kGfxCmd_UpdateSkinSourceData, GfxSkinSourceItem{proxy->real, vertices, boneInfluences});
+    *static_cast<uint8_t*>(m_CurrentQueue->GetWriteDataPointer(1, 1)) = dirty;
+    Submit();
+    // The render thread reads both blocks from the caller's memory: return once it has.
+    WaitOnCPUFence(InsertCPUFence());
 }
 
 void GfxDeviceClient::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses)
 {
-    OnRealDevice([&](GfxThreadableDevice& device) { device.UpdateSkinBonePoses(info, boneCount, poses); });
+    ClientGPUSkinningInfo* proxy = static_cast<ClientGPUSkinningInfo*>(info);
+    if (proxy == nullptr || boneCount < 0)
+        return;
+    if (!SendsToRenderThread())
+        return m_RealDevice->UpdateSkinBonePoses(proxy->real, boneCount, poses);
+    if (!FitsOneItem(sizeof(Matrix4x4f) * uint64_t(boneCount)))
+    {
+        ErrorString(FormatLogMessage("%d bone matrices do not fit the command buffer", boneCount).c_str());
+        return;
+    }
+    Write(kGfxCmd_UpdateSkinBonePoses, proxy->real, int32_t(boneCount));
+    memcpy(m_CurrentQueue->GetWriteDataPointer(sizeof(Matrix4x4f) * boneCount, CommandRingBuffer::kItemAlignment),
+           poses, sizeof(Matrix4x4f) * boneCount);
+    Submit();
 }
 
 RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,

@@ -5,10 +5,8 @@
 // reads back (matrices, viewport, scissor, surfaces, flags, statistics) is kept here on the main
 // thread, and proxies (state records, render surfaces, compute cells) exist before the render
 // thread has made the real objects. Calls are recorded into display lists the same way.
-//
-// Operations whose commands this client does not write yet (texture combiners, shaders and
-// programs, GPU skinning, batching, material properties) borrow the real device from the render
-// thread for the call (acquire, call, release), so they stay correct, only slower.
+// Queries of the real device itself (native pointers, validity) borrow it from the render thread
+// for the call.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Threaded/CommandRingBuffer.h"
@@ -263,6 +261,8 @@ private:
     static constexpr int kViewMatrix = 0;
     static constexpr int kProjectionMatrix = 1;
     static constexpr int kMaxDisplayListDepth = 4;
+    // The slot of SetShadersMainThread's programs whose channel assignment the device receives.
+    static constexpr int kVertexProgramSlot = 0;
 
     // The recording level's queue and what it may not hold.
     struct DisplayListContext
@@ -308,6 +308,18 @@ private:
             ~Release() { client.ReleaseThreadOwnership(); }
         } release{*this};
         return call(*m_RealDevice);
+    }
+    // Operations tested against threading rather than serializing: while this thread owns the
+    // device they go to it directly.
+    bool SendsToRenderThread() const { return m_Threaded && m_OwnershipCount == 0; }
+    // The fog variant a shader needs, made by the real device (on the render thread, waited for).
+    int RequestFogVariant(Fragmora::SubProgram& program, int fogMode);
+    // The render thread's handle of a buffer this client made; null (logged) for any other.
+    static ThreadedVBOCell* CellOf(VBO* buffer);
+    // Whether a block of that many bytes fits one item of the current queue.
+    bool FitsOneItem(uint64_t bytes) const
+    {
+        return m_RecordingDepth > 0 || bytes <= m_CurrentQueue->CurrentSize() / 2;
     }
     template <class Record, class Descriptor>
     Record* FindOrCreateState(std::map<std::vector<uint8_t>, std::unique_ptr<Record>>& map, const void* descriptor,

@@ -11,10 +11,15 @@
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/ScriptingServices.h"
+#include "Runtime/MeshTexture/SkinMeshInfo.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
+#include "Runtime/Shaders/SubProgram.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <utility>
 
 std::atomic<int32_t> g_LastGfxCommand{0};
 
@@ -40,10 +45,17 @@ bool CouldHold(const CommandRingBuffer& stream, uint64_t bytes)
     return !finished || bytes <= stream.CurrentSize();
 }
 
-// Updates and draws need the buffered interface; other real buffers take only the VBO operations.
-BufferedVBO* BufferedOf(const ThreadedVBOCell& cell)
+constexpr uint32_t kMaxDynamicBatchVertices = 65536;
+constexpr uint32_t kMaxDynamicBatchIndices = 6 * kMaxDynamicBatchVertices;
+
+// Updates and draws need the buffered interface; other real buffers take only the VBO operations,
+// which is said once rather than dropping their updates and draws unseen.
+BufferedVBO* BufferedOfOrLogged(const ThreadedVBOCell& cell, bool& reported)
 {
-    return dynamic_cast<BufferedVBO*>(cell.real);
+    BufferedVBO* buffered = dynamic_cast<BufferedVBO*>(cell.real);
+    if (buffered == nullptr && cell.real != nullptr && !std::exchange(reported, true))
+        ErrorString("The real device's vertex buffers take no updates or draws from the render thread");
+    return buffered;
 }
 
 bool IsHandled(int32_t command)
@@ -65,6 +77,9 @@ bool IsHandled(int32_t command)
     case 10145: case 10146: case 10147: case 10148: case 10149: case 10150: case 10151: case 10152:
     case 10153: case 10154: case 10118: case 10119: case 10100: case 10101: case 10102: case 10103:
     case 10104: case 10105: case 10107: case 10113: case 10114: case 10116: case 10117:
+    case 10028: case 10029: case 10030: case 10035: case 10036: case 10037: case 10038: case 10039:
+    case 10046: case 10047: case 10048: case 10049: case 10050: case 10051: case 10052: case 10053:
+    case 10054: case 10055: case 10157: case 10158: case 10159: case 10160:
         return true;
     default:
         return false;
@@ -87,6 +102,7 @@ GfxDeviceWorker::~GfxDeviceWorker()
         m_MainStream->StopDiscarding();
         m_Thread->WaitForExit(kRequestQuitAndJoin);
         OVRIN_DELETE(m_Thread, kMemGfxThread);
+        m_RealDevice->AcquireThreadOwnership();
     }
     if (m_OwnsRealDevice)
     {
@@ -142,6 +158,8 @@ int GfxDeviceWorker::ThreadMain(void* userData)
         while (worker.m_MainStream->DiscardPublished())
         {
         }
+    // The thread that destroys the worker takes the device (and an OpenGL ES context) back.
+    worker.m_RealDevice->ReleaseThreadOwnership();
     DetachScriptingThread();
     return 0;
 }
@@ -993,7 +1011,7 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
             (data.buffer != nullptr && !ReadDataBlock(stream, data.dataSize, block)))
             return false;
         data.buffer = const_cast<uint8_t*>(block);
-        if (BufferedVBO* real = BufferedOf(*cell))
+        if (BufferedVBO* real = BufferedOfOrLogged(*cell, m_ReportedUnbufferedVBO))
         {
             real->UpdateVertexData(data);
             cell->runtimeMemorySize.store(real->GetRuntimeMemorySize());
@@ -1009,7 +1027,7 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
         if (!ReadAddress(stream, cell) || !stream.ReadValue(count) || !stream.ReadValue(topologyMask) || count < 0 ||
             count > INT32_MAX / 2 || !ReadDataBlock(stream, count * 2, block))
             return false;
-        if (BufferedVBO* real = BufferedOf(*cell))
+        if (BufferedVBO* real = BufferedOfOrLogged(*cell, m_ReportedUnbufferedVBO))
         {
             real->UpdateIndexData(IndexBufferData{count != 0 ? reinterpret_cast<const uint16_t*>(block) : nullptr,
                                                   count, topologyMask});
@@ -1022,7 +1040,7 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
         GfxDrawVBOItem item;
         if (!stream.ReadValue(item) || !IsUsable(item.cell))
             return false;
-        if (BufferedVBO* real = BufferedOf(*item.cell))
+        if (BufferedVBO* real = BufferedOfOrLogged(*item.cell, m_ReportedUnbufferedVBO))
             real->DrawVBO(item.channels, item.firstIndexByte, item.indexCount, item.topology, item.firstVertex,
                           item.vertexCount);
         stream.ReadReleaseSegment();
@@ -1122,6 +1140,240 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
     }
     case kGfxCmdEndDisplayList:
         return PopDisplayList();
+    case 10028: {
+        ClientCombinerRecord* record;
+        GfxCreateCombinersItem item;
+        if (!ReadAddress(stream, record) || !stream.ReadValue(item) || item.count != record->count)
+            return false;
+        record->real = device.CreateTextureCombiners(item.count, record->environments, nullptr, item.flagA != 0,
+                                                     item.flagB != 0);
+        return true;
+    }
+    case 10029: {
+        ClientCombinerRecord* record;
+        if (!ReadAddress(stream, record))
+            return false;
+        device.DeleteTextureCombiners(record->real);
+        FreeClientCombinerRecord(record);
+        return true;
+    }
+    case 10030: {
+        ClientCombinerRecord* record;
+        if (!ReadAddress(stream, record) || record->count < 0 || record->count > kGfxMaxCombinerStages)
+            return false;
+        const uint32_t count = static_cast<uint32_t>(record->count);
+        const void* bindings = stream.GetReadDataPointer(sizeof(TextureBinding) * count, CommandRingBuffer::kItemAlignment);
+        const void* colors = stream.GetReadDataPointer(sizeof(float) * 4 * count, CommandRingBuffer::kItemAlignment);
+        if (bindings == nullptr || colors == nullptr)
+            return false;
+        // A set the device refused still had its bindings and colours sent.
+        if (record->real != nullptr)
+        {
+            TextureBinding copied[kGfxMaxCombinerStages];
+            float colorValues[4 * kGfxMaxCombinerStages];
+            memcpy(copied, bindings, sizeof(TextureBinding) * count);
+            memcpy(colorValues, colors, sizeof(float) * 4 * count);
+            m_RealDevice->SetTextureCombinersThreadable(record->real, copied, colorValues);
+        }
+        stream.ReadReleaseSegment();
+        return true;
+    }
+    case 10035: {
+        GfxMaterialPropertiesItem item;
+        if (!stream.ReadValue(item) || item.propertyCount < 0 || item.valueCount < 0 ||
+            !CouldHold(stream, uint64_t(item.propertyCount) * sizeof(ShaderPropertyRecord)) ||
+            !CouldHold(stream, uint64_t(item.valueCount) * sizeof(uint32_t)))
+            return false;
+        const void* records = stream.GetReadDataPointer(sizeof(ShaderPropertyRecord) * uint32_t(item.propertyCount),
+                                                        CommandRingBuffer::kItemAlignment);
+        const void* values =
+            stream.GetReadDataPointer(sizeof(uint32_t) * uint32_t(item.valueCount), CommandRingBuffer::kItemAlignment);
+        if (records == nullptr || values == nullptr)
+            return false;
+        PropertyOverrideBlock block;
+        block.properties.Assign(static_cast<const ShaderPropertyRecord*>(records),
+                                static_cast<const ShaderPropertyRecord*>(records) + item.propertyCount);
+        block.values.Assign(static_cast<const uint32_t*>(values),
+                            static_cast<const uint32_t*>(values) + item.valueCount);
+        device.SetMaterialProperties(block);
+        return true;
+    }
+    case 10036: {
+        GfxCreateGpuProgramItem item;
+        if (!stream.ReadValue(item) || !IsUsable(item.source) || !IsUsable(item.info) || !IsUsable(item.result))
+            return false;
+        const std::string source(item.source);
+        *item.result = device.CreateGpuProgram(source.c_str(), *item.info);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        SignalReply();
+        stream.ReadReleaseSegment();
+        return true;
+    }
+    case 10037: {
+        GfxSetShadersItem item;
+        if (!stream.ReadValue(item))
+            return false;
+        const uint8_t* values[6] = {};
+        for (int stage = 0; stage < 6; ++stage)
+        {
+            const int32_t size = item.preparedSizes[stage];
+            if (!IsUsable(item.programs[stage], kMayBeNull) || !IsUsable(item.parameters[stage], kMayBeNull))
+                return false;
+            // The device reads as many prepared bytes as the parameters say.
+            const int32_t expected = item.parameters[stage] != nullptr ? item.parameters[stage]->GetPreparedSize() : 0;
+            if (size != expected)
+                return false;
+            if (size > 0 && (values[stage] = static_cast<const uint8_t*>(stream.GetReadDataPointer(
+                                 static_cast<uint32_t>(size), CommandRingBuffer::kItemAlignment))) == nullptr)
+                return false;
+        }
+        m_RealDevice->SetShadersThreadable(nullptr, item.programs, item.parameters, values);
+        return true;
+    }
+    case 10038: {
+        GfxProgramVariantItem item;
+        if (!stream.ReadValue(item) || !IsUsable(item.variantBlock) || !IsUsable(item.result))
+            return false;
+        *item.result = m_RealDevice->CreateProgramForVariant(item.variantBlock, item.fogMode);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        SignalReply();
+        return true;
+    }
+    case 10039: {
+        Fragmora::SubProgram* program;
+        if (!ReadAddress(stream, program, kMayBeNull))
+            return false;
+        device.DestroySubProgram(program);
+        return true;
+    }
+    case kGfxCmd_BeginSkinningJobs: {
+        // Each job comes in a command of its own: a finished recording holds no more than fit in it.
+        int32_t count;
+        if (!stream.ReadValue(count) || count < 0 || !CouldHold(stream, uint64_t(count) * sizeof(SkinMeshInfo)))
+            return false;
+        device.BeginSkinningJobs(count);
+        return true;
+    }
+    case kGfxCmd_QueueSkinningJob: {
+        SkinMeshInfo job;
+        ThreadedVBOCell* cell;
+        if (!stream.ReadValue(job) || !ReadAddress(stream, cell) || !IsUsable(job.inVertices, kMayBeNull) ||
+            !IsUsable(job.outVertices, kMayBeNull) || !IsUsable(job.allocatedBuffer, kMayBeNull))
+            return false;
+        stream.ReadReleaseSegment();
+        if (cell->real != nullptr)
+            device.QueueSkinningJob(job, cell->real);
+        return true;
+    }
+    case kGfxCmd_EndSkinningJobs:
+        device.EndSkinningJobs();
+        return true;
+    case 10049: {
+        GfxBeginStaticBatchItem item;
+        if (!stream.ReadValue(item))
+            return false;
+        device.BeginStaticBatching(item.channels, item.topology);
+        return true;
+    }
+    case 10050: {
+        GfxStaticBatchMeshItem item;
+        if (!stream.ReadValue(item) || !IsUsable(item.indices, item.indexCount == 0))
+            return false;
+        device.StaticBatchMesh(item.firstVertex, item.vertexCount, item.indices, item.firstIndex, item.indexCount);
+        stream.ReadReleaseSegment();
+        return true;
+    }
+    case 10051: {
+        GfxEndStaticBatchItem item;
+        if (!stream.ReadValue(item) || !IsUsable(item.cell))
+            return false;
+        if (item.cell->real != nullptr)
+            device.EndStaticBatching(*item.cell->real, item.matrix, item.transformType, item.unused);
+        stream.ReadReleaseSegment();
+        return true;
+    }
+    case 10052: {
+        // A batch is drawn with 16-bit indices: no more vertices than they reach.
+        GfxBeginDynamicBatchItem item;
+        if (!stream.ReadValue(item) || item.vertexCapacity > kMaxDynamicBatchVertices ||
+            item.indexCount > kMaxDynamicBatchIndices)
+            return false;
+        device.BeginDynamicBatching(item.channels, item.channelMask, item.vertexCapacity, item.indexCount,
+                                    item.topology);
+        return true;
+    }
+    case 10053: {
+        GfxDynamicBatchMeshItem item;
+        if (!stream.ReadValue(item) || !IsUsable(item.vertices.buffer, kMayBeNull) ||
+            !IsUsable(item.indices, item.indexCount == 0))
+            return false;
+        device.DynamicBatchMesh(item.matrix, item.vertices, item.firstVertex, item.vertexCount, item.indices,
+                                item.firstIndex, item.indexCount);
+        stream.ReadReleaseSegment();
+        return true;
+    }
+    case 10054: {
+        GfxDynamicBatchSpriteItem item;
+        if (!stream.ReadValue(item) || !IsUsable(item.sprite.positions, item.vertexCount == 0) ||
+            !IsUsable(item.sprite.uvs, item.vertexCount == 0) || !IsUsable(item.indices, item.indexCount == 0))
+            return false;
+        device.DynamicBatchSprite(item.matrix, item.sprite, item.vertexCount, item.indices, item.indexCount,
+                                  item.color);
+        stream.ReadReleaseSegment();
+        return true;
+    }
+    case 10055: {
+        int32_t transformType;
+        if (!stream.ReadValue(transformType))
+            return false;
+        device.EndDynamicBatching(transformType);
+        stream.ReadReleaseSegment();
+        return true;
+    }
+    case 10157: {
+        GPUSkinningInfo* info;
+        if (!ReadAddress(stream, info))
+            return false;
+        device.DeleteGPUSkinningInfo(info);
+        return true;
+    }
+    case 10158: {
+        GPUSkinningInfo* info;
+        ThreadedVBOCell* cell;
+        const uint8_t* last;
+        if (!ReadAddress(stream, info) || !ReadAddress(stream, cell, kMayBeNull) ||
+            (last = static_cast<const uint8_t*>(stream.GetReadDataPointer(1, 1))) == nullptr)
+            return false;
+        info->SetDestVBO(cell != nullptr ? cell->real : nullptr);
+        device.SkinOnGPU(info, *last != 0);
+        return true;
+    }
+    case 10159: {
+        GfxSkinSourceItem item;
+        const uint8_t* dirty;
+        if (!stream.ReadValue(item) || !IsUsable(item.info) || !IsUsable(item.vertices, kMayBeNull) ||
+            !IsUsable(item.boneInfluences, kMayBeNull) ||
+            (dirty = static_cast<const uint8_t*>(stream.GetReadDataPointer(1, 1))) == nullptr)
+            return false;
+        device.UpdateSkinSourceData(item.info, item.vertices, item.boneInfluences, *dirty != 0);
+        return true;
+    }
+    case 10160: {
+        GPUSkinningInfo* info;
+        int32_t count;
+        if (!ReadAddress(stream, info) || !stream.ReadValue(count) || count < 0 ||
+            !CouldHold(stream, uint64_t(count) * sizeof(Matrix4x4f)))
+            return false;
+        const void* poses = stream.GetReadDataPointer(sizeof(Matrix4x4f) * uint32_t(count), CommandRingBuffer::kItemAlignment);
+        if (poses == nullptr)
+            return false;
+        std::vector<Matrix4x4f> copied(static_cast<size_t>(count));
+        if (count != 0)
+            memcpy(static_cast<void*>(copied.data()), poses, sizeof(Matrix4x4f) * size_t(count));
+        device.UpdateSkinBonePoses(info, count, copied.data());
+        stream.ReadReleaseSegment();
+        return true;
+    }
     case 10152: {
         ComputeProgramHandle* cell;
         GfxInts3Item groups;

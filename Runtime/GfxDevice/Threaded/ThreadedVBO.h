@@ -46,6 +46,7 @@ public:
     void SetCPUCopyDisabled(bool disabled) { m_CPUCopyDisabled = disabled; }
     bool IsIndicesDynamic() const { return m_IndicesDynamic; }
     void SetIndicesDynamic(bool dynamic) override { m_IndicesDynamic = dynamic; }
+    ThreadedVBOCell* GetCell() const { return m_Cell; }
 
 private:
     GfxDeviceClient& m_Client;
