@@ -989,6 +989,9 @@ TEST(GfxDeviceGLES20Test, ImmediateBatchesHoldWholePrimitives)
         EXPECT_EQ(stats.vertices, c.vertices) << c.topology;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.topology << " " << c.vertices;
     }
+    // Each batch went through the dynamic buffer's vertex scratch, grown to the largest batch.
+    EXPECT_EQ(static_cast<DynamicGLES2VBO&>(device.GetDynamicVBO()).GetVertexScratchCapacity(),
+              2046u * sizeof(ImmediateVertexGLES20));
     {
         LogCapture log;
         device.ImmediateTexCoord(8, 1, 2, 3);
