@@ -1783,6 +1783,19 @@ TEST(GfxDeviceGLES20Test, ReadbacksFillEachReadableFormatAndRefuseTheRest)
                     EXPECT_EQ(pixel[b], inside ? c.pixel[b] : 0xEE) << c.format << " pixel " << x << "," << y;
             }
     }
+
+    // A row wider than int-sized RGBA32 rows hold (the image claims room for it) is refused before
+    // anything is read: its byte counts overflowed int.
+    for (int format : {kTexFormatAlpha8, kTexFormatRGB565})
+    {
+        constexpr int kHugeWidth = 600000000;
+        uint8_t guard[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+        ImageReference huge(kHugeWidth, 1, kHugeWidth * (format == kTexFormatAlpha8 ? 1 : 2), format, guard);
+        LogCapture log;
+        EXPECT_FALSE(device.ReadbackImage(huge, 0, 0, kHugeWidth, 1, 0, 0)) << format;
+        EXPECT_TRUE(log.HasMessageContaining("more than a read-back takes")) << format;
+        EXPECT_EQ(guard[0], 0xEE);
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
