@@ -44,7 +44,7 @@ struct DrawScene
     GLint rawMVP = -1;
     GraphicsCaps es2Caps;
     GraphicsCaps es3Caps;
-    std::unique_ptr<GfxDeviceGLES30> es3Device; // made by the comparison on an ES 3 context
+    std::unique_ptr<GfxDeviceGLES30> es3Device; // made for the comparison on an ES 3 context
 
     DrawScene()
     {
@@ -189,12 +189,9 @@ void BM_FixedFunctionDraws1000_ES2VsES3Device(benchmark::State& state)
         state.SkipWithError("no OpenGL ES 3 context");
         return;
     }
-    if (scene.es3Device == nullptr)
-    {
-        InitGLES3Capabilities(GetGraphicsCaps());
-        scene.es3Caps = GetGraphicsCaps();
-        scene.es3Device = std::make_unique<GfxDeviceGLES30>();
-    }
+    InitGLES3Capabilities(GetGraphicsCaps());
+    scene.es3Caps = GetGraphicsCaps();
+    scene.es3Device = std::make_unique<GfxDeviceGLES30>();
     auto es2 = [&] {
         UseES2(scene);
         DrawThroughDevice(*scene.device);
@@ -206,6 +203,9 @@ void BM_FixedFunctionDraws1000_ES2VsES3Device(benchmark::State& state)
     es2(); // each device's generated program is made once, outside the timing
     es3();
     SideBySide(state, 1, 1.3, es2, es3);
+    // The ES 3.0 programs belong to this context: the next ES 3.0 benchmark makes its own.
+    scene.es3Device.reset();
+    GfxDeviceGLES30::DeleteFixedFunctionPrograms();
     UseES2(scene);
 }
 BENCHMARK(BM_FixedFunctionDraws1000_ES2VsES3Device)->Unit(benchmark::kMillisecond);
