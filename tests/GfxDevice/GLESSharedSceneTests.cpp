@@ -265,11 +265,26 @@ void WriteCheckedPNG(const std::string& path, const std::vector<uint8_t>& frame)
     EXPECT_EQ(status, 0) << check;
 }
 
-// The ES 2.0 device on the child's ES 2.0 context, drawing into a framebuffer of the test's own.
+std::vector<std::string> s_ES2GLErrors;
+
+void GL_APIENTRY RecordES2GLError(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*)
+{
+    if (type == GL_DEBUG_TYPE_ERROR_KHR)
+        s_ES2GLErrors.emplace_back(message);
+}
+
+// The ES 2.0 device on the child's ES 2.0 context, drawing into a framebuffer of the test's own;
+// the driver reports any GL error as the call makes it.
 void DrawAndCompareOnES2(const std::string& folder)
 {
     GLESTestContext context(kGLESAPI2);
     ASSERT_TRUE(context.IsCurrent()) << context.Error();
+    auto debugCallback = reinterpret_cast<PFNGLDEBUGMESSAGECALLBACKKHRPROC>(
+        GetGLESProcAddress("GL_KHR_debug", "glDebugMessageCallbackKHR"));
+    ASSERT_NE(debugCallback, nullptr);
+    debugCallback(RecordES2GLError, nullptr);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS_KHR);
+    glEnable(GL_DEBUG_OUTPUT_KHR);
     const GraphicsCaps saved = GetGraphicsCaps();
     SetGfxDevicePlatformHooks({[](int) { return true; }, nullptr, nullptr, nullptr, nullptr});
     ASSERT_TRUE(CreateGfxDeviceForPlayer(2));
@@ -286,7 +301,8 @@ void DrawAndCompareOnES2(const std::string& folder)
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
 
     const std::vector<std::vector<uint8_t>> frames = DrawSharedScenes(*dynamic_cast<GfxThreadableDevice*>(CurrentGfxDevice()));
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    for (const std::string& error : s_ES2GLErrors)
+        ADD_FAILURE() << "GL error: " << error;
     for (size_t i = 0; i < frames.size(); ++i)
     {
         SCOPED_TRACE(SharedScenes()[i].name);
@@ -308,6 +324,8 @@ void DrawAndCompareOnES2(const std::string& folder)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(2, renderbuffers);
+    glDisable(GL_DEBUG_OUTPUT_KHR);
+    debugCallback(nullptr, nullptr);
     DestroyGfxDevice();
     SetGfxDevicePlatformHooks({});
     for (int kind : {kRendererGLES20, kRendererGLES30})
