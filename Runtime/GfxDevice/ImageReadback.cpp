@@ -19,7 +19,7 @@ bool ReadbackFitsImage(const ImageReference& image, int width, int height, int d
                       int64_t(image.GetRowBytes()) >= int64_t(GetRowBytesFromWidthAndFormat(image.GetWidth(), image.GetFormat()));
     // Reads that do not land straight in the image go through RGBA32 rows of int-sized strides and
     // sizes; no render target comes near that size.
-    const bool staged = int64_t(width) * height * 4 <= INT32_MAX;
+    const bool staged = int64_t(width) * height <= INT32_MAX / 4;
     if (fits && !staged)
     {
         ErrorString(FormatLogMessage("Reading back %dx%d pixels is more than a read-back takes", width, height).c_str());
