@@ -9,7 +9,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2VBO.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/GfxDevice/TextureCombinerScenes.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -126,6 +129,46 @@ void DrawChunk(GfxDevice& device, int mode, const std::vector<float>& xy, const 
     dynamic.DrawChunk(PositionAndColorChannels());
 }
 
+// A texture of a red and a green texel, point sampled and clamped, on unit 0 as the only stage;
+// eye-linear coordinates scaled by the texture matrix so that u runs from 0 to 1 across the target.
+void DrawEyeLinearTexGen(GfxDevice& device)
+{
+    auto& threadable = dynamic_cast<GfxThreadableDevice&>(device);
+    constexpr TextureID kTexture = 900101;
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    TextureIdMap::Update(kTexture, name);
+    threadable.SetTextureParams(kTexture, 2, 0, 1, 1, false, 0);
+
+    Fragmora::PropertySheet sheet;
+    Fragmora::TexEnv environment;
+    environment.textureID = kTexture;
+    environment.dimension = 2;
+    const int32_t property = Fragmora::PropertyID("_SharedSceneTex");
+    sheet.SetTexture(property, 2, environment);
+    Fragmora::TexEnvDescription stage{};
+    stage.textureProperty = property;
+    stage.textureDimension = 2;
+    stage.colorCombiner = stage.alphaCombiner = CombinerWord(0, 1, 0); // the texture
+    stage.constantColor.id = -1;
+    TextureCombinersHandle* combiners = threadable.CreateTextureCombiners(1, &stage, &sheet, false, false);
+    ASSERT_NE(combiners, nullptr);
+    threadable.SetTextureCombiners(combiners, &sheet);
+    Matrix4x4f scale = Matrix4x4f::identity;
+    scale.Get(0, 0) = 0.5f;
+    scale.Get(0, 3) = 0.5f;
+    device.SetTextureTransform(0, 2, 3, false, scale.GetPtr());
+    // A chunk, not immediate mode: the buffers feed positions to a unit whose coordinates are generated.
+    const uint8_t white[4] = {255, 255, 255, 255};
+    DrawChunk(device, 2, {-1, -1, -1, 1, 1, 1, 1, -1}, white, {});
+    device.SetTextureTransform(0, 2, 0, true, Matrix4x4f::identity.GetPtr());
+    threadable.DeleteTextureCombiners(combiners);
+    device.DeleteTexture(kTexture);
+}
+
 const std::vector<SharedScene>& SharedScenes()
 {
     static const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f}, teal[4] = {0.0f, 0.5f, 0.5f, 1.0f},
@@ -217,6 +260,7 @@ const std::vector<SharedScene>& SharedScenes()
              DrawChunk(d, 0, {-1, 0, -1, 1, 0.5f, 1, 0.5f, 0}, pink, {0, 1, 2, 0, 2, 3});
          }},
         {"a mesh with a static and a dynamic stream", [](GfxDevice& d) { DrawTwoQuadMesh(d); }},
+        {"texture coordinates from eye positions through a texture matrix", DrawEyeLinearTexGen},
     };
     return scenes;
 }
@@ -357,6 +401,9 @@ TEST_F(GLESSharedSceneTest, EachSceneReadsBackTheSameOnBothDevices)
     const std::vector<std::vector<uint8_t>> frames = DrawSharedScenes(*m_Device);
     for (size_t i = 0; i < frames.size(); ++i)
         WriteCheckedPNG(FramePath(m_Home.Path(), i, "es3"), frames[i]);
+    // The generated coordinates reach the texture: red on the left half, green on the right.
+    EXPECT_EQ(At(frames.back(), 3, 8), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(frames.back(), 12, 8), (Pixel{0, 255, 0, 255}));
     setenv("OVRIN_SHARED_SCENE_FOLDER", m_Home.Path().c_str(), 1);
     InES2ChildProcess();
     unsetenv("OVRIN_SHARED_SCENE_FOLDER");
