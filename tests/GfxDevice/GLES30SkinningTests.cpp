@@ -245,6 +245,43 @@ TEST_F(GLES30SkinningTest, EveryBoneMethodSkinsAsTheCPUDoes)
     caps = saved;
 }
 
+// The positions written for the scene's vertices match the CPU's.
+void ExpectSkinnedPositions(GLES3VBO& destination, const SkinScene& scene, int bonesPerVertex)
+{
+    const std::vector<float> written = ReadStream(destination, 40 * kVertices);
+    for (int v = 0; v < kVertices && !written.empty(); ++v)
+    {
+        const SkinVertex expected = scene.Expected(v, bonesPerVertex);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(written[static_cast<size_t>(v * 10 + i)], expected.position[i], 1e-5) << "vertex " << v;
+    }
+}
+
+TEST_F(GLES30SkinningTest, AfterALostContextARecordSkinsAgainOnceGivenItsDataAnew)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.maxVertexUniformComponents = 64; // the uniform block, whose pooled buffer dies too
+    const SkinScene scene(20);
+    SkinningRun run = Skin(*m_Device, scene, kAllChannels, 4);
+    ExpectSkinnedPositions(*run.destination, scene, 4);
+
+    LoseContext();
+    caps.maxVertexUniformComponents = 64;
+    EXPECT_EQ(TransformFeedbackSkinningInfo::GetCachedProgramCount(), 0u);
+    m_Device->SkinOnGPU(run.info, true);
+    EXPECT_EQ(GLErrorCount(), 0) << "nothing runs with the dead context's names";
+
+    const std::vector<uint8_t> influences = scene.InfluenceRecords(4);
+    m_Device->UpdateSkinSourceData(run.info, scene.vertices.data(), influences.data(), true);
+    m_Device->UpdateSkinBonePoses(run.info, 20, scene.bones.data());
+    m_Device->SkinOnGPU(run.info, true);
+    ExpectSkinnedPositions(*run.destination, scene, 4);
+    m_Device->DeleteGPUSkinningInfo(run.info);
+    m_Device->DeleteVBO(run.destination);
+    caps = saved;
+}
+
 TEST_F(GLES30SkinningTest, RequestsQueueOnceAndBoneCountsRoundToEight)
 {
     const SkinScene scene(32);

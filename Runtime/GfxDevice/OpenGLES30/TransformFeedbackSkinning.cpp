@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct SkinningSharedState
     std::map<std::pair<GLuint, GLuint>, TransformFeedbackSkinningInfo*> queue;
     std::vector<float> uniformStaging;
     std::vector<float> textureStaging;
+    // Every live record, for a lost context.
+    std::set<TransformFeedbackSkinningInfo*> records;
 };
 
 SkinningSharedState& SkinningShared()
@@ -81,6 +84,7 @@ public:
     }
     void Unbind() override {}
     bool SupportsBoneCount(int boneCount) const override { return boneCount < UniformMethodBoneLimit(); }
+    void ForgetGLObjects() override {}
 
 private:
     std::vector<float> m_Bones;
@@ -125,6 +129,14 @@ public:
         ReleaseBuffer();
     }
     bool SupportsBoneCount(int boneCount) const override { return UniformBufferMethodSupports(boneCount); }
+    void ForgetGLObjects() override
+    {
+        if (m_Buffer != nullptr)
+            m_Buffer->ForgetName();
+        delete m_Buffer;
+        m_Buffer = nullptr;
+        m_Mapped = nullptr;
+    }
 
 private:
     void ReleaseBuffer()
@@ -184,6 +196,11 @@ public:
         m_Current = (m_Current + 1) % 3;
     }
     bool SupportsBoneCount(int boneCount) const override { return GetGraphicsCaps().maxTextureSize >= boneCount; }
+    void ForgetGLObjects() override
+    {
+        for (GLuint& texture : m_Textures)
+            texture = 0;
+    }
 
 private:
     GfxDeviceGLES30& m_Device;
@@ -362,10 +379,14 @@ std::string TransformFeedbackSkinningInfo::VertexShaderSource(uint32_t channelMa
     return s;
 }
 
-TransformFeedbackSkinningInfo::TransformFeedbackSkinningInfo(GfxDeviceGLES30& device) : m_Device(device) {}
+TransformFeedbackSkinningInfo::TransformFeedbackSkinningInfo(GfxDeviceGLES30& device) : m_Device(device)
+{
+    SkinningShared().records.insert(this);
+}
 
 TransformFeedbackSkinningInfo::~TransformFeedbackSkinningInfo()
 {
+    SkinningShared().records.erase(this);
     auto& queue = SkinningShared().queue;
     for (auto job = queue.begin(); job != queue.end();)
         job = job->second == this ? queue.erase(job) : std::next(job);
@@ -591,6 +612,31 @@ size_t TransformFeedbackSkinningInfo::GetCachedProgramCount()
 size_t TransformFeedbackSkinningInfo::GetQueuedJobCount()
 {
     return SkinningShared().queue.size();
+}
+
+void TransformFeedbackSkinningInfo::ForgetGLObjects()
+{
+    m_SourceBuffer = 0;
+    m_SourceBufferSize = 0;
+    m_VertexArray = 0;
+    m_TransformFeedback = 0;
+    m_Program = nullptr;
+    m_HasSourceData = false;
+    if (m_Method != nullptr)
+        m_Method->ForgetGLObjects();
+    delete m_Method;
+    m_Method = nullptr;
+    m_BoneCount = 0;
+}
+
+void TransformFeedbackSkinningInfo::ForgetContextResources()
+{
+    SkinningSharedState& shared = SkinningShared();
+    for (TransformFeedbackSkinningInfo* record : shared.records)
+        record->ForgetGLObjects();
+    shared.programs.clear();
+    shared.fragmentShader = 0;
+    shared.queue.clear();
 }
 
 void TransformFeedbackSkinningInfo::ReleaseSharedResources()

@@ -37,6 +37,8 @@ public:
     virtual void Bind(int bonesLocation) = 0;
     virtual void Unbind() = 0;
     virtual bool SupportsBoneCount(int boneCount) const = 0;
+    // The context died with the method's GL objects: they are dropped without GL calls.
+    virtual void ForgetGLObjects() = 0;
 
     const int32_t kind;
 };
@@ -68,6 +70,9 @@ public:
 
     // The shared programs and fragment shader are deleted (device teardown).
     static void ReleaseSharedResources();
+    // The context died with every GL name: programs and the records' objects are forgotten without
+    // GL calls; a record skins again once it has been given its source data and bones anew.
+    static void ForgetContextResources();
     static size_t GetCachedProgramCount();
     static size_t GetQueuedJobCount();
     // The generated vertex shader's text.
@@ -90,6 +95,7 @@ private:
     // One queued job: the vertices through the program into the destination's output buffer.
     void Run();
     static void RunBatch(GfxDeviceGLES30& device);
+    void ForgetGLObjects();
 
     GfxDeviceGLES30& m_Device;
     unsigned m_SourceBuffer = 0;
