@@ -9,7 +9,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2VBO.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/TextureCombinerScenes.h"
@@ -136,12 +135,7 @@ void DrawEyeLinearTexGen(GfxDevice& device)
     auto& threadable = dynamic_cast<GfxThreadableDevice&>(device);
     constexpr TextureID kTexture = 900101;
     const uint8_t texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    TextureIdMap::Update(kTexture, name);
-    threadable.SetTextureParams(kTexture, 2, 0, 1, 1, false, 0);
+    MakeRGBATexture(threadable, kTexture, 2, 1, texels);
 
     Fragmora::PropertySheet sheet;
     Fragmora::TexEnv environment;
