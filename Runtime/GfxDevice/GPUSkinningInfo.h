@@ -1,13 +1,17 @@
 #pragma once
-// The record through which a skinned mesh is skinned on the GPU: the renderer fills in what the
-// source vertices look like and where the skinned ones go, hands over the source data once and the
-// bone matrices each frame, then asks for the skinning. Each device implements the last three.
-
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+// A skinned mesh's record for skinning on the GPU: the renderer sets the vertex count, channels,
+// stride, destination buffer and bones per vertex, hands over the source vertices with their bone
+// influences, then each frame the bone matrices, and asks for the skinning.
 
 #include <cstdint>
 
 class VBO;
+class Matrix4x4f;
+
+// Channel bits of channelMap (the mesh's channel numbers).
+inline constexpr uint32_t kSkinPositionChannel = 1u << 0;
+inline constexpr uint32_t kSkinNormalChannel = 1u << 1;
+inline constexpr uint32_t kSkinTangentChannel = 1u << 5;
 
 struct GPUSkinningInfo
 {
@@ -23,12 +27,17 @@ struct GPUSkinningInfo
     virtual void SetStride(int bytes) { stride = bytes; }
     virtual void SetDestVBO(VBO* buffer) { destVBO = buffer; }
     virtual void SetBonesPerVertex(int bones) { bonesPerVertex = bones; }
+
+    // Influences per vertex: 1 bone, its int32 index; 2 bones, two float weights then two int32
+    // indices; 4 bones, four weights then four indices. A dirty record uploads again.
     virtual void UpdateSourceData(const void* vertices, const void* boneInfluences, bool dirty) = 0;
+    // Column-major 4x4 matrices, one per bone.
     virtual void UpdateBonePoses(int boneCount, const Matrix4x4f* poses) = 0;
+    // Queues the skinning; the last request of a frame runs the queue.
     virtual void SkinOnGPU(bool lastThisFrame) = 0;
 
     int32_t vertexCount = 0;
-    uint32_t channelMap = 0; // bit 0 position, bit 1 normal, bit 5 tangent
+    uint32_t channelMap = 0;
     int32_t stride = 0;
     VBO* destVBO = nullptr;
     int32_t bonesPerVertex = 4;

@@ -17,6 +17,14 @@ bool ReadbackFitsImage(const ImageReference& image, int width, int height, int d
     const bool fits = width > 0 && height > 0 && destX >= 0 && destY >= 0 &&
                       int64_t(destX) + width <= image.GetWidth() && int64_t(destY) + height <= image.GetHeight() &&
                       int64_t(image.GetRowBytes()) >= int64_t(GetRowBytesFromWidthAndFormat(image.GetWidth(), image.GetFormat()));
+    // Reads that do not land straight in the image go through RGBA32 rows of int-sized strides and
+    // sizes; no render target comes near that size.
+    const bool staged = int64_t(width) * height <= INT32_MAX / 4;
+    if (fits && !staged)
+    {
+        ErrorString(FormatLogMessage("Reading back %dx%d pixels is more than a read-back takes", width, height).c_str());
+        return false;
+    }
     if (!fits)
         ErrorString(FormatLogMessage("Reading back %dx%d pixels at (%d, %d) does not fit an image of %dx%d", width,
                                      height, destX, destY, image.GetWidth(), image.GetHeight())

@@ -219,6 +219,45 @@ void main() { _glesFragData0 = _Color; }
     EXPECT_FALSE(m_Device->IsShaderActive(0));
 }
 
+TEST_F(GLES30DrawTest, ATextureOnEveryUnitIsTheOneSampledThere)
+{
+    // A texel of its own per unit, bound through the device; a raw program samples each unit.
+    const int units = GetGraphicsCaps().maxTexUnits;
+    ASSERT_EQ(units, 32) << "llvmpipe's 192 units give 32";
+    for (int unit = 0; unit < units; ++unit)
+    {
+        const uint8_t texel[4] = {static_cast<uint8_t>(unit * 8), static_cast<uint8_t>(255 - unit * 8), 77, 255};
+        MakeOneTexelTexture(*m_Device, 9100 + unit, texel);
+    }
+    for (int unit = 0; unit < units; ++unit)
+        m_Device->SetTexture(2, unit, unit, 9100 + unit, 2, 0.0f);
+    std::string error;
+    const GLuint program = LinkTestProgram(
+        "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n",
+        "#version 300 es\nprecision mediump float;\nuniform sampler2D t;\nout vec4 o;\n"
+        "void main() { o = texture(t, vec2(0.5)); }\n",
+        error);
+    ASSERT_NE(program, 0u) << error;
+    glUseProgram(program);
+    const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+    glEnableVertexAttribArray(0);
+    glDisable(GL_BLEND);
+    for (int unit = 0; unit < units; ++unit)
+    {
+        glUniform1i(glGetUniformLocation(program, "t"), unit);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        EXPECT_EQ(At(ReadFrame(), 8, 8), (Pixel{unit * 8, 255 - unit * 8, 77, 255})) << "unit " << unit;
+    }
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    m_Device->InvalidateState();
+    for (int unit = 0; unit < units; ++unit)
+        m_Device->DeleteTexture(9100 + unit);
+}
+
 TEST_F(GLES30DrawTest, TransformsAndTextureStateFollowTheirRules)
 {
     Matrix4x4f world = Matrix4x4f::identity;

@@ -15,7 +15,9 @@
 
 #include <GLES3/gl3.h>
 
+#include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace ovrintest
@@ -85,6 +87,46 @@ TEST_F(GLES30TargetTest, ARenderTextureTakesTheDrawsAndOneFramebufferServesEachS
     EXPECT_EQ(m_Device->Framebuffers().GetFramebufferCount(), 0u);
     EXPECT_EQ(CurrentFramebuffer(), static_cast<GLint>(m_Framebuffer)) << "the back buffer again";
     m_Device->DestroyRenderSurface(depth);
+}
+
+TEST_F(GLES30TargetTest, EachCubeFaceTakesItsOwnDraws)
+{
+    const TextureID texture = 7002;
+    RenderSurfaceHandle cube =
+        m_Device->CreateRenderColorSurface(texture, kSceneSize, kSceneSize, 1, 0, 4, kColorFormatRGBA8, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, kSceneSize, kSceneSize, 1, 2, kDepth24, 0);
+    ASSERT_NE(cube, nullptr);
+    UseNoTextureStages();
+    auto faceColor = [](int face) {
+        return std::array<float, 4>{(face & 1) ? 1.0f : 0.0f, (face & 2) ? 1.0f : 0.0f, (face & 4) ? 1.0f : 0.5f, 1.0f};
+    };
+    for (int face = 0; face < 6; ++face)
+    {
+        m_Device->SetRenderTargets(1, &cube, depth, 0, face);
+        const std::array<float, 4> color = faceColor(face);
+        ClearTo(color[0], color[1], color[2]);
+        const float white[4] = {1, 1, 1, 1};
+        ImmediateQuad(-1.0f, -1.0f + 0.25f * static_cast<float>(face + 1), 0.0f, white);
+    }
+    // Read again after all six were drawn: each kept its own clear and quad.
+    std::vector<uint8_t> pixels(kSceneSize * kSceneSize * 4);
+    for (int face = 0; face < 6; ++face)
+    {
+        SCOPED_TRACE("face " + std::to_string(face));
+        m_Device->SetRenderTargets(1, &cube, depth, 0, face);
+        ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kSceneSize, kSceneSize, pixels.data()));
+        const std::array<float, 4> color = faceColor(face);
+        const Pixel cleared = {static_cast<int>(color[0] * 255), static_cast<int>(color[1] * 255),
+                               static_cast<int>(color[2] * 255 + 0.5f), 255};
+        ExpectNear(At(pixels, kSceneSize - 1, 8), cleared, "cleared");
+        ExpectNear(At(pixels, face, 8), {255, 255, 255, 255}, "the face's quad");
+    }
+    RenderSurfaceHandle back = m_Device->GetBackBufferColorSurface();
+    m_Device->SetRenderTargets(1, &back, m_Device->GetBackBufferDepthSurface(), 0, -1);
+    m_Device->DestroyRenderSurface(cube);
+    m_Device->DestroyRenderSurface(depth);
+    EXPECT_NE(TextureIdMap::Query(texture), 0) << "a cube surface leaves its texture to the owner";
+    m_Device->DeleteTexture(texture);
 }
 
 TEST_F(GLES30TargetTest, DrawBufferGapsKeepTheirPlaces)

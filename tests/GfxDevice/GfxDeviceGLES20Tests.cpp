@@ -990,6 +990,9 @@ TEST(GfxDeviceGLES20Test, ImmediateBatchesHoldWholePrimitives)
         EXPECT_EQ(stats.vertices, c.vertices) << c.topology;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.topology << " " << c.vertices;
     }
+    // Each batch went through the dynamic buffer's vertex scratch, grown to the largest batch.
+    EXPECT_EQ(static_cast<DynamicGLES2VBO&>(device.GetDynamicVBO()).GetVertexScratchCapacity(),
+              2046u * sizeof(ImmediateVertexGLES20));
     {
         LogCapture log;
         device.ImmediateTexCoord(8, 1, 2, 3);
@@ -1780,6 +1783,19 @@ TEST(GfxDeviceGLES20Test, ReadbacksFillEachReadableFormatAndRefuseTheRest)
                 for (int b = 0; b < pixelBytes; ++b)
                     EXPECT_EQ(pixel[b], inside ? c.pixel[b] : 0xEE) << c.format << " pixel " << x << "," << y;
             }
+    }
+
+    // A row wider than int-sized RGBA32 rows hold (the image claims room for it) is refused before
+    // anything is read: its byte counts overflowed int.
+    for (int format : {kTexFormatAlpha8, kTexFormatRGB565})
+    {
+        constexpr int kHugeWidth = 600000000;
+        uint8_t guard[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+        ImageReference huge(kHugeWidth, 1, kHugeWidth * (format == kTexFormatAlpha8 ? 1 : 2), format, guard);
+        LogCapture log;
+        EXPECT_FALSE(device.ReadbackImage(huge, 0, 0, kHugeWidth, 1, 0, 0)) << format;
+        EXPECT_TRUE(log.HasMessageContaining("more than a read-back takes")) << format;
+        EXPECT_EQ(guard[0], 0xEE);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -102,14 +102,19 @@ void DrawQuad(GfxDevice& device)
 }
 } // namespace
 
-void MakeOneTexelTexture(GfxThreadableDevice& device, TextureID texture, const uint8_t rgba[4])
+void MakeRGBATexture(GfxThreadableDevice& device, TextureID texture, int width, int height, const uint8_t* rgba)
 {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     TextureIdMap::Update(texture, name);
     device.SetTextureParams(texture, 2, 0, 1, 1, false, 0);
+}
+
+void MakeOneTexelTexture(GfxThreadableDevice& device, TextureID texture, const uint8_t rgba[4])
+{
+    MakeRGBATexture(device, texture, 1, 1, rgba);
 }
 
 void DrawTextureCombinerScenes(GfxThreadableDevice& device, const std::function<uint32_t()>& readPixel)

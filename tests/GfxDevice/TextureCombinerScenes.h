@@ -16,8 +16,9 @@ namespace ovrintest
 // 1 alpha, 2 one minus colour, 3 one minus alpha; operations 0 first argument, 1 product, 2 sum.
 uint32_t CombinerWord(int operation, int sourceA, int modifierA, int sourceB = 0, int modifierB = 0, int scale = 1);
 
-// A 1x1 RGBA texture made in GL and handed to the device by its ID, as an upload would, with
-// point sampling and clamping.
+// An RGBA texture made in GL and handed to the device by its ID, as an upload would, with point
+// sampling and clamping.
+void MakeRGBATexture(GfxThreadableDevice& device, TextureID texture, int width, int height, const uint8_t* rgba);
 void MakeOneTexelTexture(GfxThreadableDevice& device, TextureID texture, const uint8_t rgba[4]);
 
 // Draws the scenes through the device, reading the RGBA pixel (red lowest) at (1, 1) of what it

@@ -21,6 +21,8 @@ public:
     // The buffer's index, or -1; a found buffer takes the binding point when it is not negative.
     int Find(int32_t nameID, int bindingPoint, uint32_t size);
     void ResetBindings();
+    // Something else bound the point: the next commit binds it again.
+    void ForgetBoundBuffer(int bindingPoint) { m_BoundBuffers[bindingPoint] = ~0u; }
     // Copies a value into the buffer's mirror and marks it dirty when the bytes differ. Writes
     // that would reach past the buffer change nothing.
     void SetBytes(int index, uint32_t offset, const void* source, uint32_t length);

@@ -564,7 +564,7 @@ bool GLES2RenderSurfaces::ReadbackImage(ImageReference& image, int x, int y, int
     const GLES2UploadFormatInfo& direct = GLES2UploadFormatEntry(image.GetFormat());
     if (direct.format != 0 && static_cast<GLenum>(readFormat) == direct.format &&
         static_cast<GLenum>(readType) == direct.type && image.GetWidth() == width &&
-        image.GetRowBytes() == width * pixelBytes)
+        int64_t(image.GetRowBytes()) == int64_t(width) * pixelBytes)
     {
         glReadPixels(x, y, width, height, direct.format, direct.type,
                      image.GetImageData() + static_cast<size_t>(destY) * static_cast<size_t>(image.GetRowBytes()));

@@ -264,13 +264,18 @@ void GLES2VBO::DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndex
     const GLuint vertexBuffer = m_VerticesInGL ? m_VertexBuffers[m_CurrentBuffer] : 0;
     if (topology == kPrimitiveQuads)
     {
-        // Converted from the copy on the CPU: a buffer of each mesh's triangles would double its
-        // index memory for a topology few meshes use.
-        static std::vector<uint16_t> triangles;
+        // Converted from the copy on the CPU into the dynamic buffer's index scratch: a buffer of
+        // each mesh's triangles would double its index memory for a topology few meshes use.
+        GfxDeviceGLES20* device = Device();
+        if (device == nullptr)
+            return;
         const int quads = static_cast<int>(indexCount / 4);
-        triangles.resize(static_cast<size_t>(quads) * 6);
-        DynamicVBO::CopyQuadIndices(triangles.data(), quads * 12, m_Indices.data() + firstIndex, quads);
-        DrawInternal(vertexBuffer, 0, channels, triangles.data(), static_cast<uint32_t>(quads) * 6, kPrimitiveTriangles,
+        const uint32_t bytes = static_cast<uint32_t>(quads) * 12;
+        auto* triangles = static_cast<uint16_t*>(GLES2AcquireDynamicChunk(
+            static_cast<DynamicGLES2VBO&>(device->GetDynamicVBO()), GL_ELEMENT_ARRAY_BUFFER, bytes, false));
+        DynamicVBO::CopyQuadIndices(triangles, quads * 12, m_Indices.data() + firstIndex, quads);
+        GLES2ReleaseDynamicChunk(bytes, false);
+        DrawInternal(vertexBuffer, 0, channels, triangles, static_cast<uint32_t>(quads) * 6, kPrimitiveTriangles,
                      vertexCount);
         return;
     }
@@ -482,6 +487,20 @@ uint8_t* DynamicGLES2VBO::GrowVertexScratch(uint32_t size)
 uint16_t* DynamicGLES2VBO::GrowIndexScratch(uint32_t size)
 {
     return Grow(m_IndexScratch, m_IndexCapacity, size);
+}
+
+void* GLES2AcquireDynamicChunk(DynamicGLES2VBO& chunks, unsigned target, uint32_t bytes, bool)
+{
+    if (target == GL_ELEMENT_ARRAY_BUFFER)
+        return chunks.GrowIndexScratch(bytes);
+    if (target == GL_ARRAY_BUFFER)
+        return chunks.GrowVertexScratch(bytes);
+    return nullptr;
+}
+
+unsigned GLES2ReleaseDynamicChunk(uint32_t, bool)
+{
+    return 0;
 }
 
 bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int drawMode,

@@ -85,6 +85,15 @@ private:
     bool m_InvalidFormatLogged = false;
 };
 
+class DynamicGLES2VBO;
+
+// The dynamic buffer's scratch lent for one draw's data: the index scratch for
+// GL_ELEMENT_ARRAY_BUFFER, the vertex scratch for GL_ARRAY_BUFFER, grown to at least the bytes;
+// null for any other target. Dynamic data stays in client memory on this device, so the force flag
+// changes nothing and the release answers GL buffer 0 (draw from the returned memory).
+void* GLES2AcquireDynamicChunk(DynamicGLES2VBO& chunks, unsigned target, uint32_t bytes, bool forceGL);
+unsigned GLES2ReleaseDynamicChunk(uint32_t bytes, bool forceGL);
+
 class DynamicGLES2VBO : public DynamicVBO
 {
 public:

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -345,15 +346,22 @@ void GfxDeviceGLES20::ImmediateEnd()
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, ImmediateModeGLES20::kBufferedQuads * 6 * sizeof(uint16_t),
                      m_Immediate.quadIndices.data(), GL_STATIC_DRAW);
     }
-    // The vertices are drawn from the list itself, as client memory.
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // The vertices go through the dynamic buffer's chunk memory, drawn from the GL buffer its
+    // release names (0 here: from the client memory itself).
+    const uint32_t bytes = static_cast<uint32_t>(vertices.size() * sizeof(ImmediateVertexGLES20));
+    void* chunk = GLES2AcquireDynamicChunk(static_cast<DynamicGLES2VBO&>(GetDynamicVBO()), GL_ARRAY_BUFFER, bytes, false);
+    std::memcpy(chunk, vertices.data(), bytes);
+    const GLuint vertexBuffer = GLES2ReleaseDynamicChunk(bytes, false);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mode == kPrimitiveQuads ? m_Immediate.quadIndexBuffer : 0);
     const GLsizei stride = sizeof(ImmediateVertexGLES20);
-    const ImmediateVertexGLES20* first = vertices.data();
+    // Addresses in client memory, or offsets into the buffer.
+    const uintptr_t base = vertexBuffer == 0 ? reinterpret_cast<uintptr_t>(chunk) : 0;
+    auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
     uint32_t attributes = 1u << kAttributePosition | 1u << kAttributeNormal | 1u << kAttributeColor;
-    glVertexAttribPointer(kAttributePosition, 3, GL_FLOAT, GL_FALSE, stride, first->position);
-    glVertexAttribPointer(kAttributeNormal, 3, GL_FLOAT, GL_FALSE, stride, first->normal);
-    glVertexAttribPointer(kAttributeColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, first->color);
+    glVertexAttribPointer(kAttributePosition, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(ImmediateVertexGLES20, position)));
+    glVertexAttribPointer(kAttributeNormal, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(ImmediateVertexGLES20, normal)));
+    glVertexAttribPointer(kAttributeColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(ImmediateVertexGLES20, color)));
     const GraphicsCaps& caps = GetGraphicsCaps();
     // Generated programs read the coordinates of their units only; the driver would copy every
     // enabled client array at each draw.
@@ -365,7 +373,8 @@ void GfxDeviceGLES20::ImmediateEnd()
         if (static_cast<int>(location) >= caps.glesMaxVertexAttribs)
             break;
         attributes |= 1u << location;
-        glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, stride, first->texCoords[unit]);
+        glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(ImmediateVertexGLES20, texCoords) + sizeof(float[3]) * static_cast<size_t>(unit)));
     }
     // Arrays stay enabled between draws: switching them costs the driver a revalidation, and every
     // draw sets the pointers of the arrays it enables.

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Caps.h"
+#include "Runtime/GfxDevice/OpenGLES30/TransformFeedbackSkinning.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 GfxDeviceGLES30::GfxDeviceGLES30() : GfxDeviceGLES(kRendererGLES30)
@@ -27,6 +28,7 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
     if (m_State.quadIndexBuffer != nullptr)
         m_State.quadIndexBuffer->Release();
     m_FramebufferCache.reset();
+    TransformFeedbackSkinningInfo::ReleaseSharedResources();
     if (gGLESDeviceState == &m_State.shared)
         gGLESDeviceState = nullptr;
 }

@@ -189,6 +189,14 @@ public:
     void DeleteVBO(VBO* buffer) override;
     DynamicVBO& GetDynamicVBO() override;
 
+    // Transform-feedback skinning records (TransformFeedbackSkinning.h); null without the capability.
+    GPUSkinningInfo* CreateGPUSkinningInfo() override;
+    void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
+    void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
+    void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* boneInfluences,
+                              bool dirty) override;
+    void UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses) override;
+
     // Render surfaces and targets. One framebuffer per distinct set of surfaces; a set GL finds
     // incomplete is logged and drawing goes to the back buffer.
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
+#include "Runtime/GfxDevice/OpenGLES30/TransformFeedbackSkinning.h"
 #include "Runtime/ObjectModel/Memory/AllocationTracker.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -488,6 +489,7 @@ void GfxDeviceGLES30::RestoreAfterContextLoss()
         m_State.quadIndexBuffer = nullptr;
     }
     FixedFunctionPrograms().ForgetAll();
+    TransformFeedbackSkinningInfo::ForgetContextResources();
     // Deleting names of the lost context here touches nothing: no buffer was made in the new one yet.
     m_State.constantBuffers.Clear();
     ResetAllVBOBuffers();
