@@ -18,6 +18,7 @@
 #include "libtavrec/vm/TypeTests.h"
 #include "libtavrec/vm/corlib/Reflection.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -397,7 +398,7 @@ int32_t MarshalCalls::OffsetOf(SystemType* type, TavrecString* fieldName)
     if (found == nullptr || (found->type->attributes & kFieldAttrStatic) != 0)
         ThrowArgument("fieldName", "Field '" + name + "' is not a marshaled member of the type '" + klass->name + "'");
     // Native offsets follow the managed order: each field after the one before it, a value type
-    // taking its native size and anything else the managed distance.
+    // taking its native size (at least its managed distance) and anything else the distance.
     std::vector<const TavrecClass*> chain;
     for (const TavrecClass* owner = klass; owner != nullptr; owner = owner->parent)
         chain.insert(chain.begin(), owner);
@@ -411,10 +412,13 @@ int32_t MarshalCalls::OffsetOf(SystemType* type, TavrecString* fieldName)
                 continue;
             if (previous != nullptr)
             {
-                if (previous->type->kind == kTypeValueType)
-                    sum += Class::FromTypeRecord(previous->type)->nativeSize;
-                else
-                    sum += field->offset - previous->offset;
+                // A struct field takes its native size, but never less than its managed distance:
+                // the padding after it is native padding too (and a struct without a native size
+                // has only the distance).
+                const int32_t distance = field->offset - previous->offset;
+                const int32_t previousNativeSize =
+                    previous->type->kind == kTypeValueType ? Class::FromTypeRecord(previous->type)->nativeSize : -1;
+                sum += std::max(previousNativeSize, distance);
             }
             if (field == found)
                 return sum;
