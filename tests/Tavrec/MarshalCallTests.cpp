@@ -185,13 +185,36 @@ TEST(MarshalCalls, DelegatesWithoutANativeEntryAreRefused)
     EXPECT_NE(thrown.find("please add an attribute named 'MonoPInvokeCallback'"), std::string::npos) << thrown;
 }
 
-TEST(MarshalCalls, ComAndBstrAreRefusedByName)
+// Each refusal names its call, with the source and line the class library knows it by.
+TEST(MarshalCalls, ComBstrAndPrelinkAreRefusedByName)
 {
-    auto* call = reinterpret_cast<void (*)()>(
-        const_cast<void*>(FindImplementedCall("System.Runtime.InteropServices.Marshal::StringToBSTR(System.String)")));
-    ASSERT_NE(call, nullptr);
-    const std::string thrown = ovrintest::ManagedExceptionOf([&] { call(); });
-    EXPECT_NE(thrown.find("Marshal::StringToBSTR - \"BSTR icalls are not supported.\""), std::string::npos) << thrown;
+    const std::string marshal = "libtavrec/icalls/mscorlib/System.Runtime.InteropServices/Marshal";
+    const std::string helpers = "libtavrec/icalls/mscorlib/System.Runtime.CompilerServices/RuntimeHelpers";
+    const struct
+    {
+        const char* key;
+        std::string message;
+    } rows[] = {
+        {"System.Runtime.InteropServices.Marshal::StringToBSTR(System.String)", marshal + "(349) : Unsupported internal call for "
+                                                                                "TAVREC:Marshal::StringToBSTR - \"BSTR icalls are not supported.\""},
+        {"System.Runtime.InteropServices.Marshal::AddRefInternal(System.IntPtr)",
+         marshal + "(43) : Unsupported internal call for TAVREC:Marshal::AddRefInternal - \"COM icalls are not supported.\""},
+        {"System.Runtime.InteropServices.Marshal::PtrToStringBSTR(System.IntPtr)",
+         marshal + "(137) : Unsupported internal call for TAVREC:Marshal::PtrToStringBSTR - \"COM icalls are not supported.\""},
+        {"System.Runtime.InteropServices.Marshal::PrelinkAll(System.Type)",
+         marshal + "(561) : Unsupported internal call for TAVREC:Marshal::PrelinkAll - \"This icall is not supported by tavrec.\""},
+        {"System.Runtime.CompilerServices.RuntimeHelpers::GetObjectValue(System.Object)",
+         helpers + "(72) : Unsupported internal call for TAVREC:RuntimeHelpers::GetObjectValue - \"This icall is not supported by tavrec.\""},
+        {"System.Runtime.CompilerServices.RuntimeHelpers::RunModuleConstructor(System.IntPtr)",
+         helpers + "(89) : Unsupported internal call for TAVREC:RuntimeHelpers::RunModuleConstructor - \"This icall is not supported by "
+                   "tavrec.\""},
+    };
+    for (const auto& row : rows)
+    {
+        auto* call = reinterpret_cast<void (*)()>(const_cast<void*>(FindImplementedCall(row.key)));
+        ASSERT_NE(call, nullptr) << row.key;
+        EXPECT_EQ(ovrintest::ManagedExceptionOf([&] { call(); }), "NotSupportedException: " + row.message);
+    }
 }
 
 namespace
