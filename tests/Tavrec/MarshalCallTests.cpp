@@ -152,10 +152,11 @@ TEST(MarshalCalls, BlittableStructsHaveTheirOwnSizeAsNativeSize)
         {ClassOf<marshaltest::Mode>(), "Mode"},
         {g_CoreClasses.booleanClass, "System.Boolean"},
     };
-    for (const auto& [klass, name] : refused)
+    for (const auto& row : refused)
     {
+        TavrecClass* klass = row.first;
         const std::string thrown = ovrintest::ManagedExceptionOf([&] { MarshalCalls::SizeOf(TypeOfClass(klass)); });
-        EXPECT_NE(thrown.find(std::string(name) + "' cannot be marshaled as an unmanaged structure"), std::string::npos) << thrown;
+        EXPECT_NE(thrown.find(std::string(row.second) + "' cannot be marshaled as an unmanaged structure"), std::string::npos) << thrown;
     }
     EXPECT_EQ(ClassOf<marshaltest::Mode>()->nativeSize, 2) << "an enum field counts its size in offsets";
 
