@@ -65,6 +65,16 @@ constexpr auto kToLowerHigh = BuildCaseTable<CharData::kHighCount>(kLowerCasePai
 constexpr auto kToUpperLow = BuildCaseTable<CharData::kUpperLowEnd>(kUpperCasePairs, 0);
 constexpr auto kToUpperHigh = BuildCaseTable<CharData::kHighCount>(kUpperCasePairs, CharData::kHighStart);
 static_assert(kNumericValues[0] == -1.0, "index 0 is the unit without a numeric value");
+
+template <size_t LowSize>
+char16_t MapCase(const std::array<uint16_t, LowSize>& low, const std::array<uint16_t, CharData::kHighCount>& high, char16_t unit)
+{
+    if (unit < LowSize)
+        return low[unit];
+    if (unit >= CharData::kHighStart)
+        return high[unit - CharData::kHighStart];
+    return unit;
+}
 }
 
 const uint8_t* CharData::Categories() { return kCategories.data(); }
@@ -88,19 +98,11 @@ double CharData::NumericValue(char16_t unit)
 
 char16_t CharData::ToLower(char16_t unit)
 {
-    if (unit < kLowerLowEnd)
-        return kToLowerLow[unit];
-    if (unit >= kHighStart)
-        return kToLowerHigh[unit - kHighStart];
-    return unit;
+    return MapCase(kToLowerLow, kToLowerHigh, unit);
 }
 
 char16_t CharData::ToUpper(char16_t unit)
 {
-    if (unit < kUpperLowEnd)
-        return kToUpperLow[unit];
-    if (unit >= kHighStart)
-        return kToUpperHigh[unit - kHighStart];
-    return unit;
+    return MapCase(kToUpperLow, kToUpperHigh, unit);
 }
 }
