@@ -473,6 +473,9 @@ TEST(ClassLibraryCalls, RefusalsNameTheSourceAndLineTheyAreKnownBy)
         {"System.TypedReference::ToObject(System.TypedReference)",
          "libtavrec/icalls/mscorlib/System/TypedReference(20) : Unsupported internal call for TAVREC:TypedReference::ToObject - "
          "\"This icall is not supported by tavrec.\""},
+        {"System.Security.Principal.WindowsImpersonationContext::RevertToSelf()",
+         "libtavrec/icalls/mscorlib/System.Security.Principal/WindowsImpersonationContext(45) : Unsupported internal call for "
+         "TAVREC:WindowsImpersonationContext::RevertToSelf - \"This icall is not supported by tavrec.\""},
         {"System.IO.DriveInfo::GetDriveTypeInternal(System.String)",
          "libtavrec/icalls/mscorlib/System.IO/DriveInfo(29) : Unsupported internal call for TAVREC:DriveInfo::GetDriveTypeInternal - "
          "\"This icall is not supported by tavrec.\""},
