@@ -18,6 +18,7 @@
 #include "libtavrec/vm/TypeTests.h"
 #include "libtavrec/vm/corlib/Reflection.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -171,16 +172,17 @@ int32_t GetLastWin32Error()
     return LastError::Get();
 }
 
-// One function per refused call, so the message names the call made.
-template <const char* ShortName>
-[[noreturn]] void ComNotSupported()
+// One function per refused call, so the message names the call made, with the source and line
+// the class library's refusals are known by.
+constexpr char kMarshalSource[] = "libtavrec/icalls/mscorlib/System.Runtime.InteropServices/Marshal";
+constexpr char kRuntimeHelpersSource[] = "libtavrec/icalls/mscorlib/System.Runtime.CompilerServices/RuntimeHelpers";
+constexpr char kNoCom[] = "COM icalls are not supported.";
+constexpr char kNoBstr[] = "BSTR icalls are not supported.";
+constexpr char kNotByTavrec[] = "This icall is not supported by tavrec.";
+template <const char* Source, int Line, const char* ShortName, const char* Reason>
+[[noreturn]] void Refused()
 {
-    TAVREC_RAISE_UNSUPPORTED_ICALL(ShortName, "COM icalls are not supported.");
-}
-template <const char* ShortName>
-[[noreturn]] void BstrNotSupported()
-{
-    TAVREC_RAISE_UNSUPPORTED_ICALL(ShortName, "BSTR icalls are not supported.");
+    InternalCalls::RaiseUnsupported(Source, Line, ShortName, Reason);
 }
 constexpr char kAddRef[] = "Marshal::AddRefInternal";
 constexpr char kFreeBSTR[] = "Marshal::FreeBSTR";
@@ -195,6 +197,10 @@ constexpr char kQueryInterface[] = "Marshal::QueryInterfaceInternal";
 constexpr char kRelease[] = "Marshal::ReleaseInternal";
 constexpr char kReleaseComObject[] = "Marshal::ReleaseComObjectInternal";
 constexpr char kStringToBSTR[] = "Marshal::StringToBSTR";
+constexpr char kPrelink[] = "Marshal::Prelink";
+constexpr char kPrelinkAll[] = "Marshal::PrelinkAll";
+constexpr char kGetObjectValue[] = "RuntimeHelpers::GetObjectValue";
+constexpr char kRunModuleConstructor[] = "RuntimeHelpers::RunModuleConstructor";
 }
 
 int32_t MarshalCalls::GetOffsetToStringData()
@@ -397,7 +403,7 @@ int32_t MarshalCalls::OffsetOf(SystemType* type, TavrecString* fieldName)
     if (found == nullptr || (found->type->attributes & kFieldAttrStatic) != 0)
         ThrowArgument("fieldName", "Field '" + name + "' is not a marshaled member of the type '" + klass->name + "'");
     // Native offsets follow the managed order: each field after the one before it, a value type
-    // taking its native size and anything else the managed distance.
+    // taking its native size (at least its managed distance) and anything else the distance.
     std::vector<const TavrecClass*> chain;
     for (const TavrecClass* owner = klass; owner != nullptr; owner = owner->parent)
         chain.insert(chain.begin(), owner);
@@ -411,10 +417,13 @@ int32_t MarshalCalls::OffsetOf(SystemType* type, TavrecString* fieldName)
                 continue;
             if (previous != nullptr)
             {
-                if (previous->type->kind == kTypeValueType)
-                    sum += Class::FromTypeRecord(previous->type)->nativeSize;
-                else
-                    sum += field->offset - previous->offset;
+                // A struct field takes its native size, but never less than its managed distance:
+                // the padding after it is native padding too (and a struct without a native size
+                // has only the distance).
+                const int32_t distance = field->offset - previous->offset;
+                const int32_t previousNativeSize =
+                    previous->type->kind == kTypeValueType ? Class::FromTypeRecord(previous->type)->nativeSize : -1;
+                sum += std::max(previousNativeSize, distance);
             }
             if (field == found)
                 return sum;
@@ -484,18 +493,26 @@ static const ImplementedCalls s_MarshalCalls{
     {"System.Runtime.InteropServices.Marshal::GetFunctionPointerForDelegateInternal(System.Delegate)", Call(&MarshalCalls::GetFunctionPointerForDelegate)},
     {"System.Runtime.InteropServices.Marshal::GetDelegateForFunctionPointerInternal(System.IntPtr,System.Type)", Call(&MarshalCalls::GetDelegateForFunctionPointer)},
     {"System.Runtime.InteropServices.Marshal::GetLastWin32Error()", Call(&GetLastWin32Error)},
-    {"System.Runtime.InteropServices.Marshal::AddRefInternal(System.IntPtr)", Call(&ComNotSupported<kAddRef>)},
-    {"System.Runtime.InteropServices.Marshal::FreeBSTR(System.IntPtr)", Call(&BstrNotSupported<kFreeBSTR>)},
-    {"System.Runtime.InteropServices.Marshal::IsComObject(System.Object)", Call(&ComNotSupported<kIsComObject>)},
-    {"System.Runtime.InteropServices.Marshal::GetCCW(System.Object,System.Type)", Call(&ComNotSupported<kGetCCW>)},
-    {"System.Runtime.InteropServices.Marshal::GetComSlotForMethodInfoInternal(System.Reflection.MemberInfo)", Call(&ComNotSupported<kComSlot>)},
-    {"System.Runtime.InteropServices.Marshal::GetIDispatchForObjectInternal(System.Object)", Call(&ComNotSupported<kIDispatch>)},
-    {"System.Runtime.InteropServices.Marshal::GetIUnknownForObjectInternal(System.Object)", Call(&ComNotSupported<kIUnknown>)},
-    {"System.Runtime.InteropServices.Marshal::GetObjectForCCW(System.IntPtr)", Call(&ComNotSupported<kObjectForCCW>)},
-    {"System.Runtime.InteropServices.Marshal::PtrToStringBSTR(System.IntPtr)", Call(&ComNotSupported<kPtrToStringBSTR>)},
-    {"System.Runtime.InteropServices.Marshal::QueryInterfaceInternal(System.IntPtr,System.Guid&,System.IntPtr&)", Call(&ComNotSupported<kQueryInterface>)},
-    {"System.Runtime.InteropServices.Marshal::ReleaseInternal(System.IntPtr)", Call(&ComNotSupported<kRelease>)},
-    {"System.Runtime.InteropServices.Marshal::ReleaseComObjectInternal(System.Object)", Call(&ComNotSupported<kReleaseComObject>)},
-    {"System.Runtime.InteropServices.Marshal::StringToBSTR(System.String)", Call(&BstrNotSupported<kStringToBSTR>)},
+    {"System.Runtime.InteropServices.Marshal::AddRefInternal(System.IntPtr)", Call(&Refused<kMarshalSource, 43, kAddRef, kNoCom>)},
+    {"System.Runtime.InteropServices.Marshal::FreeBSTR(System.IntPtr)", Call(&Refused<kMarshalSource, 75, kFreeBSTR, kNoBstr>)},
+    {"System.Runtime.InteropServices.Marshal::IsComObject(System.Object)", Call(&Refused<kMarshalSource, 90, kIsComObject, kNoCom>)},
+    {"System.Runtime.InteropServices.Marshal::GetCCW(System.Object,System.Type)", Call(&Refused<kMarshalSource, 96, kGetCCW, kNoCom>)},
+    {"System.Runtime.InteropServices.Marshal::GetComSlotForMethodInfoInternal(System.Reflection.MemberInfo)",
+     Call(&Refused<kMarshalSource, 102, kComSlot, kNoCom>)},
+    {"System.Runtime.InteropServices.Marshal::GetIDispatchForObjectInternal(System.Object)", Call(&Refused<kMarshalSource, 119, kIDispatch, kNoCom>)},
+    {"System.Runtime.InteropServices.Marshal::GetIUnknownForObjectInternal(System.Object)", Call(&Refused<kMarshalSource, 125, kIUnknown, kNoCom>)},
+    {"System.Runtime.InteropServices.Marshal::GetObjectForCCW(System.IntPtr)", Call(&Refused<kMarshalSource, 131, kObjectForCCW, kNoCom>)},
+    {"System.Runtime.InteropServices.Marshal::PtrToStringBSTR(System.IntPtr)", Call(&Refused<kMarshalSource, 137, kPtrToStringBSTR, kNoCom>)},
+    {"System.Runtime.InteropServices.Marshal::QueryInterfaceInternal(System.IntPtr,System.Guid&,System.IntPtr&)",
+     Call(&Refused<kMarshalSource, 273, kQueryInterface, kNoCom>)},
+    {"System.Runtime.InteropServices.Marshal::ReleaseInternal(System.IntPtr)", Call(&Refused<kMarshalSource, 310, kRelease, kNoCom>)},
+    {"System.Runtime.InteropServices.Marshal::ReleaseComObjectInternal(System.Object)", Call(&Refused<kMarshalSource, 316, kReleaseComObject, kNoCom>)},
+    {"System.Runtime.InteropServices.Marshal::StringToBSTR(System.String)", Call(&Refused<kMarshalSource, 349, kStringToBSTR, kNoBstr>)},
+    {"System.Runtime.InteropServices.Marshal::Prelink(System.Reflection.MethodInfo)", Call(&Refused<kMarshalSource, 556, kPrelink, kNotByTavrec>)},
+    {"System.Runtime.InteropServices.Marshal::PrelinkAll(System.Type)", Call(&Refused<kMarshalSource, 561, kPrelinkAll, kNotByTavrec>)},
+    {"System.Runtime.CompilerServices.RuntimeHelpers::GetObjectValue(System.Object)",
+     Call(&Refused<kRuntimeHelpersSource, 72, kGetObjectValue, kNotByTavrec>)},
+    {"System.Runtime.CompilerServices.RuntimeHelpers::RunModuleConstructor(System.IntPtr)",
+     Call(&Refused<kRuntimeHelpersSource, 89, kRunModuleConstructor, kNotByTavrec>)},
 };
 }

@@ -3,8 +3,10 @@
 #include "libtavrec/icalls/ImplementedCalls.h"
 
 #include "libtavrec/os/Thread.h"
+#include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/InternalCalls.h"
+#include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/Monitor.h"
 #include "libtavrec/vm/String.h"
 #include "libtavrec/vm/ThreadPool.h"
@@ -117,6 +119,68 @@ void FreeLocalSlotValues(int32_t /*slot*/, bool /*threadLocal*/) {}
     InternalCalls::RaiseUnsupported(kThreadSource, 381, "Thread::Suspend_internal", kNoSuspend);
 }
 
+// The first of the four slots of each kind in "cached_culture_info".
+constexpr int32_t kCultureSlot = 0;
+constexpr int32_t kUICultureSlot = 4;
+constexpr int32_t kSlotsPerCultureKind = 4;
+
+TavrecObjectHeader* CachedCulture(ThreadingCalls::ThreadObject* self, int32_t first)
+{
+    Thread::StateLock lock(self);
+    ArrayOf<TavrecObjectHeader*>* slots = self->cached_culture_info;
+    if (slots == nullptr)
+        return nullptr;
+    for (int32_t slot = first; slot < first + kSlotsPerCultureKind; ++slot)
+        if (TavrecObjectHeader* culture = slots->Get(slot))
+            return culture;
+    return nullptr;
+}
+
+void CacheCulture(ThreadingCalls::ThreadObject* self, TavrecObjectHeader* culture, int32_t first)
+{
+    // Made outside the lock: an allocation may collect.
+    ArrayOf<TavrecObjectHeader*>* fresh = nullptr;
+    if (self->cached_culture_info.Get() == nullptr)
+        fresh = ArrayOf<TavrecObjectHeader*>::New(2 * kSlotsPerCultureKind);
+    Thread::StateLock lock(self);
+    if (self->cached_culture_info.Get() == nullptr)
+        self->cached_culture_info = fresh;
+    ArrayOf<TavrecObjectHeader*>* slots = self->cached_culture_info;
+    int32_t target = first + kSlotsPerCultureKind - 1;
+    for (int32_t slot = first; slot < first + kSlotsPerCultureKind; ++slot)
+        if (slots->Get(slot) != nullptr)
+        {
+            target = slot;
+            break;
+        }
+    slots->Set(target, culture);
+}
+
+TavrecArray* SerializedCulture(ThreadingCalls::ThreadObject* self, const NativePtr<uint8_t>& bytes, const int32_t& length)
+{
+    Thread::StateLock lock(self);
+    if (bytes.Get() == nullptr)
+        return nullptr;
+    auto* copy = ArrayOf<uint8_t>::New(length);
+    std::memcpy(copy->Data(), bytes.Get(), size_t(length));
+    return copy;
+}
+
+void StoreSerializedCulture(ThreadingCalls::ThreadObject* self, TavrecArray* source, NativePtr<uint8_t>& bytes, int32_t& length)
+{
+    uint8_t* copy = nullptr;
+    const int32_t count = source != nullptr ? source->maxLength : 0;
+    if (source != nullptr)
+    {
+        copy = new uint8_t[size_t(count)];
+        std::memcpy(copy, Array::GetElementAddress(source, 1, 0), size_t(count));
+    }
+    Thread::StateLock lock(self);
+    delete[] bytes.Get();
+    bytes = copy;
+    length = count;
+}
+
 int32_t ProcessorCount()
 {
     const unsigned count = std::thread::hardware_concurrency();
@@ -148,6 +212,7 @@ void ThreadingCalls::Thread_free_internal(ThreadObject* self, os::Thread* handle
     // The finalizer: nobody can join the thread or take its lock any more (a started thread kept
     // its object alive until it detached).
     Thread::FreeManagedNativeThread(handle);
+    Thread::ReleaseSerializedCultures(self);
     delete self->synch_cs.Get();
     self->synch_cs = nullptr;
 }
@@ -220,6 +285,46 @@ void ThreadingCalls::SetName_internal(ThreadObject* self, TavrecString* name)
 int32_t ThreadingCalls::GetNewManagedId_internal()
 {
     return s_LastManagedId.fetch_add(1) + 1;
+}
+
+TavrecObjectHeader* ThreadingCalls::GetCachedCurrentCulture(ThreadObject* self)
+{
+    return CachedCulture(self, kCultureSlot);
+}
+
+TavrecObjectHeader* ThreadingCalls::GetCachedCurrentUICulture(ThreadObject* self)
+{
+    return CachedCulture(self, kUICultureSlot);
+}
+
+void ThreadingCalls::SetCachedCurrentCulture(ThreadObject* self, TavrecObjectHeader* culture)
+{
+    CacheCulture(self, culture, kCultureSlot);
+}
+
+void ThreadingCalls::SetCachedCurrentUICulture(ThreadObject* self, TavrecObjectHeader* culture)
+{
+    CacheCulture(self, culture, kUICultureSlot);
+}
+
+TavrecArray* ThreadingCalls::GetSerializedCurrentCulture(ThreadObject* self)
+{
+    return SerializedCulture(self, self->serialized_culture_info, self->serialized_culture_info_len);
+}
+
+TavrecArray* ThreadingCalls::GetSerializedCurrentUICulture(ThreadObject* self)
+{
+    return SerializedCulture(self, self->serialized_ui_culture_info, self->serialized_ui_culture_info_len);
+}
+
+void ThreadingCalls::SetSerializedCurrentCulture(ThreadObject* self, TavrecArray* bytes)
+{
+    StoreSerializedCulture(self, bytes, self->serialized_culture_info, self->serialized_culture_info_len);
+}
+
+void ThreadingCalls::SetSerializedCurrentUICulture(ThreadObject* self, TavrecArray* bytes)
+{
+    StoreSerializedCulture(self, bytes, self->serialized_ui_culture_info, self->serialized_ui_culture_info_len);
 }
 
 void ThreadingCalls::SetManagedThreadStarter(ManagedThreadStarter starter)
@@ -385,6 +490,14 @@ const ImplementedCalls s_ThreadCalls{
     {"System.Threading.Thread::GetName_internal()", Call(&GetName_internal)},
     {"System.Threading.Thread::SetName_internal(System.String)", Call(&SetName_internal)},
     {"System.Threading.Thread::GetNewManagedId_internal()", Call(&GetNewManagedId_internal)},
+    {"System.Threading.Thread::GetCachedCurrentCulture()", Call(&GetCachedCurrentCulture)},
+    {"System.Threading.Thread::GetCachedCurrentUICulture()", Call(&GetCachedCurrentUICulture)},
+    {"System.Threading.Thread::SetCachedCurrentCulture(System.Globalization.CultureInfo)", Call(&SetCachedCurrentCulture)},
+    {"System.Threading.Thread::SetCachedCurrentUICulture(System.Globalization.CultureInfo)", Call(&SetCachedCurrentUICulture)},
+    {"System.Threading.Thread::GetSerializedCurrentCulture()", Call(&GetSerializedCurrentCulture)},
+    {"System.Threading.Thread::GetSerializedCurrentUICulture()", Call(&GetSerializedCurrentUICulture)},
+    {"System.Threading.Thread::SetSerializedCurrentCulture(System.Byte[])", Call(&SetSerializedCurrentCulture)},
+    {"System.Threading.Thread::SetSerializedCurrentUICulture(System.Byte[])", Call(&SetSerializedCurrentUICulture)},
     {"System.Threading.Thread::FreeLocalSlotValues(System.Int32,System.Boolean)", Call(&FreeLocalSlotValues)},
     {"System.Threading.Thread::MemoryBarrier()", Call(&MemoryBarrier)},
     {"System.Threading.Thread::SpinWait_nop()", Call(&NoEffect)},

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct TavrecArray;
 struct TavrecMulticastDelegate;
 struct TavrecObjectHeader;
 struct TavrecString;
@@ -39,6 +40,19 @@ void Interrupt_internal(ThreadObject* self);
 TavrecString* GetName_internal(ThreadObject* self);
 void SetName_internal(ThreadObject* self, TavrecString* name);
 int32_t GetNewManagedId_internal();
+
+// The culture caches: the first culture held in the kind's four slots (null before any), and the
+// store that replaces the first held one or fills the kind's last slot.
+TavrecObjectHeader* GetCachedCurrentCulture(ThreadObject* self);
+TavrecObjectHeader* GetCachedCurrentUICulture(ThreadObject* self);
+void SetCachedCurrentCulture(ThreadObject* self, TavrecObjectHeader* culture);
+void SetCachedCurrentUICulture(ThreadObject* self, TavrecObjectHeader* culture);
+// A new byte array of the stored serialized culture, null when none is stored; a store of null
+// clears it.
+TavrecArray* GetSerializedCurrentCulture(ThreadObject* self);
+TavrecArray* GetSerializedCurrentUICulture(ThreadObject* self);
+void SetSerializedCurrentCulture(ThreadObject* self, TavrecArray* bytes);
+void SetSerializedCurrentUICulture(ThreadObject* self, TavrecArray* bytes);
 
 // How Thread_internal starts the platform thread (vm::Thread::StartManaged); tests replace it.
 using ManagedThreadStarter = bool (*)(ThreadObject* thread, TavrecMulticastDelegate* start, os::Thread** started);

@@ -1,5 +1,6 @@
 #include "libtavrec/utils/StringUtils.h"
 
+#include "libtavrec/utils/CharData.h"
 #include "libtavrec/utils/Utf8.h"
 
 #include <algorithm>
@@ -12,33 +13,6 @@ namespace tavrec::utils
 {
 namespace
 {
-struct CaseFoldingPair
-{
-    char16_t unit;
-    char16_t lower;
-};
-
-constexpr CaseFoldingPair kCaseFoldingPairs[] = {
-#include "libtavrec/utils/CaseFoldingTable.inc"
-};
-
-constexpr char32_t kLowTableEnd = 0x24D0;    // U+0000..U+24CF
-constexpr char32_t kHighTableStart = 0xFF21; // U+FF21..U+FFFF
-
-template <size_t Size> constexpr std::array<char16_t, Size> BuildFoldingTable(char32_t first)
-{
-    std::array<char16_t, Size> table{};
-    for (size_t i = 0; i < Size; ++i)
-        table[i] = static_cast<char16_t>(first + i);
-    for (const CaseFoldingPair& pair : kCaseFoldingPairs)
-        if (pair.unit >= first && pair.unit - first < Size)
-            table[pair.unit - first] = pair.lower;
-    return table;
-}
-
-constexpr auto kLowTable = BuildFoldingTable<kLowTableEnd>(0);
-constexpr auto kHighTable = BuildFoldingTable<0x10000 - kHighTableStart>(kHighTableStart);
-
 // One code point as the units ToUtf16 makes of it, the second 0 for a single unit.
 std::array<char16_t, 2> AsUnits(uint32_t codePoint)
 {
@@ -67,11 +41,7 @@ std::string FormatV(const char* format, size_t sizeLimit, va_list arguments)
 
 char16_t StringUtils::FoldCase(char16_t unit)
 {
-    if (unit < kLowTableEnd)
-        return kLowTable[unit];
-    if (unit >= kHighTableStart)
-        return kHighTable[unit - kHighTableStart];
-    return unit;
+    return CharData::ToLower(unit);
 }
 
 bool StringUtils::CaseInsensitiveEquals(const char* a, const char* b)

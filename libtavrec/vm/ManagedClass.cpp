@@ -497,7 +497,8 @@ void CompleteClass(TavrecClass* record)
     if (d.isInterface)
         k->instanceSize = static_cast<uint32_t>(kObjectHeaderSize);
     k->elementSize = k->isEnum ? d.valueSize : 0;
-    k->nativeSize = -1;
+    // Generic instances keep none, so that marshalling refuses them as generic.
+    k->nativeSize = d.genericDefinition != nullptr ? -1 : d.nativeSize;
     k->threadStaticIndex = -1;
     uint32_t flags = kTypeAttrPublic;
     if (d.isInterface)

@@ -394,6 +394,7 @@ struct ClassDescription
     const char* name = "";
     Kind kind = Kind::Reference;
     uint32_t valueSize = 0; // C++ size of the struct (value types: without the header)
+    int32_t nativeSize = -1; // a value type whose native bytes are its own (IsBlittableField): its size
     TavrecClass* parent = nullptr;
     bool parentSet = false;
     bool isInterface = false;
@@ -791,6 +792,9 @@ public:
             d.kind = ClassDescription::Kind::Value;
             d.valueSize = std::is_empty_v<T> ? 0 : sizeof(T);
         }
+        if constexpr (!std::is_void_v<T> && !std::is_base_of_v<TavrecObjectHeader, T>)
+            if constexpr (IsBlittableField<T>())
+                d.nativeSize = static_cast<int32_t>(sizeof(T));
         ClassBuilder<T> builder(d);
         if constexpr (kIsDelegate<T>)
             DescribeDelegate(builder);

@@ -160,8 +160,7 @@ void Thread::Detach(ThreadObject* thread)
     s_ThreadLeft.notify_all();
     delete thread->unused6.Get();
     thread->unused6 = nullptr;
-    delete[] thread->serialized_culture_info.Get();
-    thread->serialized_culture_info = nullptr;
+    ReleaseSerializedCultures(thread);
     // The lock stays for the object's life (name and state calls from other threads take it); the
     // handle is cleared under it, so that they never use an OS record freed here or at a later start.
     os::Thread* native;
@@ -177,6 +176,17 @@ void Thread::Detach(ThreadObject* thread)
     }
     CurrentSlot().SetValue(nullptr);
     gc::UnregisterThread();
+}
+
+void Thread::ReleaseSerializedCultures(ThreadObject* thread)
+{
+    StateLock lock(thread);
+    delete[] thread->serialized_culture_info.Get();
+    thread->serialized_culture_info = nullptr;
+    thread->serialized_culture_info_len = 0;
+    delete[] thread->serialized_ui_culture_info.Get();
+    thread->serialized_ui_culture_info = nullptr;
+    thread->serialized_ui_culture_info_len = 0;
 }
 
 int32_t Thread::GetState(ThreadObject* thread)

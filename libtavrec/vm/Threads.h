@@ -34,6 +34,9 @@ void Initialize(ThreadObject* thread);
 // On the thread itself: leaves the collector and the thread list, frees the thread-static blocks,
 // the frame stack and the OS record the attach made. The lock stays until the object's finalizer.
 void Detach(ThreadObject* thread);
+// Frees the thread's serialized culture copies (both cleared), under its state lock: at detach and
+// from the object's finalizer.
+void ReleaseSerializedCultures(ThreadObject* thread);
 
 // Holds the thread's state lock ("synch_cs") for a scope. It lives as long as the object (freed by
 // its finalizer), so a thread that detaches meanwhile is still guarded.

@@ -24,6 +24,38 @@ using namespace tavrec::vm;
 using namespace tavrec::icalls;
 using corlib::SystemType;
 
+namespace marshaltest
+{
+enum class Mode : int16_t
+{
+    Off,
+    On
+};
+// Blittable: numbers, an enum, a native address, a nested blittable struct.
+struct Plain
+{
+    TAVREC_STRUCT_FIELDS(Plain, (int8_t) tag, (int64_t) wide, (Mode) mode, (NativePtr<void>) address);
+};
+struct Nested
+{
+    TAVREC_STRUCT_FIELDS(Nested, (Plain) inner, (int32_t) after);
+};
+// Not blittable: a bool is 4 bytes natively, a reference has no native form.
+struct WithFlag
+{
+    TAVREC_STRUCT_FIELDS(WithFlag, (int32_t) count, (bool) flag);
+};
+struct WithText
+{
+    TAVREC_STRUCT_FIELDS(WithText, (int32_t) count, (Ref<TavrecString>) text);
+};
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Mode, [](ClassBuilder<Mode>& c) { c.ValueField("value__"); });
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Plain);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Nested);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", WithFlag);
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", WithText);
+}
+
 namespace
 {
 using ovrintest::TypeOfClass;
@@ -88,14 +120,61 @@ TEST(MarshalCalls, SizesAndOffsets)
     const std::string nullType = ovrintest::ManagedExceptionOf([] { MarshalCalls::SizeOf(nullptr); });
     EXPECT_EQ(nullType.rfind("ArgumentNullException", 0), 0u) << nullType;
     TavrecClass* point = ClassOf<zoo::Point>();
-    if (point->nativeSize != -1)
-    {
-        EXPECT_EQ(MarshalCalls::SizeOf(TypeOfClass(point)), 8);
-        EXPECT_EQ(MarshalCalls::OffsetOf(TypeOfClass(point), String::New("y")), 4);
-    }
+    EXPECT_EQ(MarshalCalls::SizeOf(TypeOfClass(point)), 8);
+    EXPECT_EQ(MarshalCalls::OffsetOf(TypeOfClass(point), String::New("y")), 4);
     EXPECT_EQ(MarshalCalls::OffsetOf(TypeOfClass(point), String::New("x")), 0);
     const std::string missing = ovrintest::ManagedExceptionOf([&] { MarshalCalls::OffsetOf(TypeOfClass(point), String::New("z")); });
     EXPECT_EQ(missing, "ArgumentException: Field 'z' is not a marshaled member of the type 'Point'");
+}
+
+// Value types whose native bytes are their own have a native size: their C++ size, padding
+// included. Others (a bool or reference inside, enums, generic instances) are refused by name.
+TEST(MarshalCalls, BlittableStructsHaveTheirOwnSizeAsNativeSize)
+{
+    const std::pair<TavrecClass*, int32_t> sized[] = {
+        {g_CoreClasses.int32Class, 4},
+        {g_CoreClasses.doubleClass, 8},
+        {ClassOf<IntPtr>(), int32_t(sizeof(void*))},
+        {ClassOf<marshaltest::Plain>(), int32_t(sizeof(marshaltest::Plain))},
+        {ClassOf<marshaltest::Nested>(), int32_t(sizeof(marshaltest::Nested))},
+    };
+    for (const auto& [klass, size] : sized)
+        EXPECT_EQ(MarshalCalls::SizeOf(TypeOfClass(klass)), size) << klass->name;
+    EXPECT_EQ(sizeof(marshaltest::Plain), 8u + 8u + 2u + 6u + sizeof(void*)) << "the test reads the padding below";
+    const std::pair<const char*, int32_t> offsets[] = {{"tag", 0}, {"wide", 8}, {"mode", 16}, {"address", 24}};
+    for (const auto& [name, offset] : offsets)
+        EXPECT_EQ(MarshalCalls::OffsetOf(TypeOfClass(ClassOf<marshaltest::Plain>()), String::New(name)), offset) << name;
+    EXPECT_EQ(MarshalCalls::OffsetOf(TypeOfClass(ClassOf<marshaltest::Nested>()), String::New("after")), int32_t(sizeof(marshaltest::Plain)));
+
+    const std::pair<TavrecClass*, const char*> refused[] = {
+        {ClassOf<marshaltest::WithFlag>(), "WithFlag"},
+        {ClassOf<marshaltest::WithText>(), "WithText"},
+        {ClassOf<marshaltest::Mode>(), "Mode"},
+        {g_CoreClasses.booleanClass, "System.Boolean"},
+    };
+    for (const auto& row : refused)
+    {
+        TavrecClass* klass = row.first;
+        const std::string thrown = ovrintest::ManagedExceptionOf([&] { MarshalCalls::SizeOf(TypeOfClass(klass)); });
+        EXPECT_NE(thrown.find(std::string(row.second) + "' cannot be marshaled as an unmanaged structure"), std::string::npos) << thrown;
+    }
+    EXPECT_EQ(ClassOf<marshaltest::Mode>()->nativeSize, 2) << "an enum field counts its size in offsets";
+
+    // A blittable struct crosses byte for byte, both ways.
+    marshaltest::Plain value{};
+    value.tag = 3;
+    value.wide = -5;
+    value.mode = marshaltest::Mode::On;
+    value.address = &value;
+    TavrecObjectHeader* boxed = Object::BoxValue(ClassOf<marshaltest::Plain>(), &value);
+    marshaltest::Plain native{};
+    MarshalCalls::StructureToPtr(boxed, &native, false);
+    EXPECT_EQ(std::memcmp(&native, &value, sizeof(value)), 0);
+    native.wide = 77;
+    TavrecObjectHeader* back = MarshalCalls::PtrToStructure(&native, TypeOfClass(ClassOf<marshaltest::Plain>()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(static_cast<marshaltest::Plain*>(Object::UnboxedData(back))->wide, 77);
+    EXPECT_EQ(static_cast<marshaltest::Plain*>(Object::UnboxedData(back))->address.Get(), &value);
 }
 
 TEST(MarshalCalls, DelegatesWithoutANativeEntryAreRefused)
@@ -107,13 +186,36 @@ TEST(MarshalCalls, DelegatesWithoutANativeEntryAreRefused)
     EXPECT_NE(thrown.find("please add an attribute named 'MonoPInvokeCallback'"), std::string::npos) << thrown;
 }
 
-TEST(MarshalCalls, ComAndBstrAreRefusedByName)
+// Each refusal names its call, with the source and line the class library knows it by.
+TEST(MarshalCalls, ComBstrAndPrelinkAreRefusedByName)
 {
-    auto* call = reinterpret_cast<void (*)()>(
-        const_cast<void*>(FindImplementedCall("System.Runtime.InteropServices.Marshal::StringToBSTR(System.String)")));
-    ASSERT_NE(call, nullptr);
-    const std::string thrown = ovrintest::ManagedExceptionOf([&] { call(); });
-    EXPECT_NE(thrown.find("Marshal::StringToBSTR - \"BSTR icalls are not supported.\""), std::string::npos) << thrown;
+    const std::string marshal = "libtavrec/icalls/mscorlib/System.Runtime.InteropServices/Marshal";
+    const std::string helpers = "libtavrec/icalls/mscorlib/System.Runtime.CompilerServices/RuntimeHelpers";
+    const struct
+    {
+        const char* key;
+        std::string message;
+    } rows[] = {
+        {"System.Runtime.InteropServices.Marshal::StringToBSTR(System.String)", marshal + "(349) : Unsupported internal call for "
+                                                                                "TAVREC:Marshal::StringToBSTR - \"BSTR icalls are not supported.\""},
+        {"System.Runtime.InteropServices.Marshal::AddRefInternal(System.IntPtr)",
+         marshal + "(43) : Unsupported internal call for TAVREC:Marshal::AddRefInternal - \"COM icalls are not supported.\""},
+        {"System.Runtime.InteropServices.Marshal::PtrToStringBSTR(System.IntPtr)",
+         marshal + "(137) : Unsupported internal call for TAVREC:Marshal::PtrToStringBSTR - \"COM icalls are not supported.\""},
+        {"System.Runtime.InteropServices.Marshal::PrelinkAll(System.Type)",
+         marshal + "(561) : Unsupported internal call for TAVREC:Marshal::PrelinkAll - \"This icall is not supported by tavrec.\""},
+        {"System.Runtime.CompilerServices.RuntimeHelpers::GetObjectValue(System.Object)",
+         helpers + "(72) : Unsupported internal call for TAVREC:RuntimeHelpers::GetObjectValue - \"This icall is not supported by tavrec.\""},
+        {"System.Runtime.CompilerServices.RuntimeHelpers::RunModuleConstructor(System.IntPtr)",
+         helpers + "(89) : Unsupported internal call for TAVREC:RuntimeHelpers::RunModuleConstructor - \"This icall is not supported by "
+                   "tavrec.\""},
+    };
+    for (const auto& row : rows)
+    {
+        auto* call = reinterpret_cast<void (*)()>(const_cast<void*>(FindImplementedCall(row.key)));
+        ASSERT_NE(call, nullptr) << row.key;
+        EXPECT_EQ(ovrintest::ManagedExceptionOf([&] { call(); }), "NotSupportedException: " + row.message);
+    }
 }
 
 namespace

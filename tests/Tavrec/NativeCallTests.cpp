@@ -455,3 +455,38 @@ TEST(ClassLibraryCalls, EveryKeyResolvesAndUnbuiltOnesNameThemselves)
     }
     EXPECT_EQ(checked, 3);
 }
+
+// Refusals the class library knows by their own source and line carry them; the rest carry the
+// not-built file's.
+TEST(ClassLibraryCalls, RefusalsNameTheSourceAndLineTheyAreKnownBy)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"System.Reflection.Assembly::LoadFrom(System.String,System.Boolean)",
+         "libtavrec/icalls/mscorlib/System.Reflection/Assembly(335) : Unsupported internal call for TAVREC:Assembly::LoadFrom - "
+         "\"This icall is not supported by tavrec.\""},
+        {"System.Reflection.Module::ResolveSignature(System.IntPtr,System.Int32,System.Reflection.ResolveTokenError&)",
+         "libtavrec/icalls/mscorlib/System.Reflection/Module(94) : Unsupported internal call for TAVREC:Module::ResolveSignature - "
+         "\"This icall is not supported by tavrec.\""},
+        {"System.Reflection.Emit.ModuleBuilder::WriteToFile(System.IntPtr)",
+         "libtavrec/icalls/mscorlib/System.Reflection.Emit/ModuleBuilder(65) : Unsupported internal call for "
+         "TAVREC:ModuleBuilder::WriteToFile - System.Reflection.Emit is not supported."},
+        {"System.TypedReference::ToObject(System.TypedReference)",
+         "libtavrec/icalls/mscorlib/System/TypedReference(20) : Unsupported internal call for TAVREC:TypedReference::ToObject - "
+         "\"This icall is not supported by tavrec.\""},
+        {"System.Security.Principal.WindowsImpersonationContext::RevertToSelf()",
+         "libtavrec/icalls/mscorlib/System.Security.Principal/WindowsImpersonationContext(45) : Unsupported internal call for "
+         "TAVREC:WindowsImpersonationContext::RevertToSelf - \"This icall is not supported by tavrec.\""},
+        {"System.IO.DriveInfo::GetDriveTypeInternal(System.String)",
+         "libtavrec/icalls/mscorlib/System.IO/DriveInfo(29) : Unsupported internal call for TAVREC:DriveInfo::GetDriveTypeInternal - "
+         "\"This icall is not supported by tavrec.\""},
+    };
+    for (const auto& row : rows)
+    {
+        const auto function = reinterpret_cast<void (*)()>(reinterpret_cast<uintptr_t>(InternalCalls::FindByName(row.first)));
+        ASSERT_NE(function, nullptr) << row.first;
+        EXPECT_EQ(ThrownBy([&] { function(); }).message, row.second);
+    }
+    const auto unknown =
+        reinterpret_cast<void (*)()>(reinterpret_cast<uintptr_t>(InternalCalls::FindByName("System.AppDomain::GetData(System.String)")));
+    EXPECT_EQ(ThrownBy([&] { unknown(); }).message.rfind("libtavrec/icalls/NotBuiltCalls.cpp(", 0), 0u);
+}

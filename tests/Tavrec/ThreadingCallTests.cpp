@@ -16,6 +16,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -230,6 +231,107 @@ TEST(ThreadingCalls, NamesAreSetOnceAndNeverNull)
               "InvalidOperationException: Thread name can only be set once.");
     EXPECT_EQ(String::ToUtf8(ThreadingCalls::GetName_internal(thread)), "Same");
     ThreadingCalls::Thread_free_internal(thread, nullptr);
+}
+
+// A kind's store fills its last slot on a fresh thread and afterwards replaces the first slot held;
+// the current and UI kinds never see each other's cultures.
+TEST(ThreadingCalls, CultureCachesFillTheLastSlotThenReplaceTheFirstHeld)
+{
+    AttachedThread caller;
+    ThreadingCalls::ThreadObject* thread = NewThreadObject();
+    EXPECT_EQ(ThreadingCalls::GetCachedCurrentCulture(thread), nullptr);
+    EXPECT_EQ(ThreadingCalls::GetCachedCurrentUICulture(thread), nullptr);
+    EXPECT_EQ(thread->cached_culture_info.Get(), nullptr) << "a query makes no array";
+
+    auto* first = New<zoo::Animal>();
+    auto* second = New<zoo::Animal>();
+    auto* interface = New<zoo::Animal>();
+    ThreadingCalls::SetCachedCurrentCulture(thread, first);
+    ArrayOf<TavrecObjectHeader*>* slots = thread->cached_culture_info;
+    ASSERT_NE(slots, nullptr);
+    ASSERT_EQ(slots->Length(), 8);
+    EXPECT_EQ(slots->Get(3), first);
+    EXPECT_EQ(ThreadingCalls::GetCachedCurrentCulture(thread), first);
+    EXPECT_EQ(ThreadingCalls::GetCachedCurrentUICulture(thread), nullptr);
+    ThreadingCalls::SetCachedCurrentCulture(thread, second);
+    EXPECT_EQ(slots->Get(3), second) << "the held slot is replaced";
+    EXPECT_EQ(ThreadingCalls::GetCachedCurrentCulture(thread), second);
+
+    ThreadingCalls::SetCachedCurrentUICulture(thread, interface);
+    EXPECT_EQ(thread->cached_culture_info.Get(), slots) << "one array for both kinds";
+    EXPECT_EQ(slots->Get(7), interface);
+    EXPECT_EQ(ThreadingCalls::GetCachedCurrentUICulture(thread), interface);
+    EXPECT_EQ(ThreadingCalls::GetCachedCurrentCulture(thread), second);
+
+    // An earlier slot held: reads and stores both take the first one held.
+    slots->Set(1, first);
+    EXPECT_EQ(ThreadingCalls::GetCachedCurrentCulture(thread), first);
+    ThreadingCalls::SetCachedCurrentCulture(thread, interface);
+    EXPECT_EQ(slots->Get(1), interface);
+    EXPECT_EQ(slots->Get(3), second);
+    ThreadingCalls::Thread_free_internal(thread, nullptr);
+}
+
+namespace
+{
+TavrecArray* Bytes(std::initializer_list<uint8_t> values)
+{
+    auto* array = ArrayOf<uint8_t>::New(int32_t(values.size()));
+    std::copy(values.begin(), values.end(), array->Data());
+    return array;
+}
+
+std::vector<uint8_t> BytesOf(TavrecArray* array)
+{
+    auto* bytes = reinterpret_cast<ArrayOf<uint8_t>*>(array);
+    return std::vector<uint8_t>(bytes->Data(), bytes->Data() + bytes->Length());
+}
+}
+
+// The serialized cultures are copies both ways: a change to the array stored or handed out
+// changes nothing kept. A thread's copies go when it detaches.
+TEST(ThreadingCalls, SerializedCulturesAreCopiesKeptUntilDetach)
+{
+    AttachedThread caller;
+    ThreadingCalls::ThreadObject* thread = NewThreadObject();
+    EXPECT_EQ(ThreadingCalls::GetSerializedCurrentCulture(thread), nullptr);
+    EXPECT_EQ(ThreadingCalls::GetSerializedCurrentUICulture(thread), nullptr);
+
+    TavrecArray* stored = Bytes({1, 2, 3});
+    ThreadingCalls::SetSerializedCurrentCulture(thread, stored);
+    reinterpret_cast<ArrayOf<uint8_t>*>(stored)->Data()[0] = 9;
+    TavrecArray* read = ThreadingCalls::GetSerializedCurrentCulture(thread);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(BytesOf(read), (std::vector<uint8_t>{1, 2, 3}));
+    reinterpret_cast<ArrayOf<uint8_t>*>(read)->Data()[1] = 9;
+    EXPECT_NE(ThreadingCalls::GetSerializedCurrentCulture(thread), read) << "a new array each time";
+    EXPECT_EQ(BytesOf(ThreadingCalls::GetSerializedCurrentCulture(thread)), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ThreadingCalls::GetSerializedCurrentUICulture(thread), nullptr) << "the kinds are apart";
+
+    ThreadingCalls::SetSerializedCurrentUICulture(thread, Bytes({}));
+    TavrecArray* empty = ThreadingCalls::GetSerializedCurrentUICulture(thread);
+    ASSERT_NE(empty, nullptr) << "an empty culture is stored, not none";
+    EXPECT_EQ(empty->maxLength, 0);
+    ThreadingCalls::SetSerializedCurrentCulture(thread, Bytes({7}));
+    EXPECT_EQ(BytesOf(ThreadingCalls::GetSerializedCurrentCulture(thread)), (std::vector<uint8_t>{7}));
+    EXPECT_EQ(thread->serialized_culture_info_len, 1);
+    ThreadingCalls::SetSerializedCurrentCulture(thread, nullptr);
+    EXPECT_EQ(ThreadingCalls::GetSerializedCurrentCulture(thread), nullptr) << "null clears";
+    ThreadingCalls::Thread_free_internal(thread, nullptr);
+    EXPECT_EQ(thread->serialized_ui_culture_info.Get(), nullptr) << "the finalizer frees them";
+
+    ThreadingCalls::ThreadObject* ended = nullptr;
+    std::thread other([&] {
+        AttachedThread attached;
+        ended = attached.Object();
+        ThreadingCalls::SetSerializedCurrentCulture(ended, Bytes({4, 5}));
+        ThreadingCalls::SetSerializedCurrentUICulture(ended, Bytes({6}));
+    });
+    other.join();
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ThreadingCalls::GetSerializedCurrentCulture(ended), nullptr);
+    EXPECT_EQ(ThreadingCalls::GetSerializedCurrentUICulture(ended), nullptr);
+    EXPECT_EQ(ended->serialized_culture_info_len, 0);
 }
 
 TEST(ThreadingCalls, CurrentThreadIsTheAttachedObjectAndIdsCountUp)

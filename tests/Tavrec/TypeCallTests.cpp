@@ -44,6 +44,23 @@ TEST(TypeCalls, ByReferenceTypeOfInt32)
     EXPECT_FALSE(TypeCalls::TypeIsAssignableFrom(byRef, int32));
 }
 
+// A pointer type is made once per element type and reads as a pointer to it.
+TEST(TypeCalls, PointerTypesOfInt32)
+{
+    SystemType* int32 = TypeOfClass(g_CoreClasses.int32Class);
+    SystemType* pointer = TypeCalls::MakePointerType(int32);
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(TypeCalls::MakePointerType(int32), pointer);
+    EXPECT_EQ(Text(TypeCalls::GetName(pointer)), "Int32*");
+    EXPECT_EQ(TypeCalls::GetElementType(pointer), int32);
+    EXPECT_TRUE(TypeCalls::IsPointerImpl(pointer));
+    EXPECT_FALSE(TypeCalls::IsPointerImpl(int32));
+    EXPECT_FALSE(TypeCalls::IsByRefImpl(pointer));
+    SystemType* pointerToPointer = TypeCalls::MakePointerType(pointer);
+    EXPECT_EQ(Text(TypeCalls::GetName(pointerToPointer)), "Int32**");
+    EXPECT_EQ(TypeCalls::GetElementType(pointerToPointer), pointer);
+}
+
 TEST(TypeCalls, TypeCodes)
 {
     EXPECT_EQ(TypeCalls::GetTypeCodeInternal(TypeOfClass(ClassOf<zoo::Color>())), 6) << "an enum over Byte";

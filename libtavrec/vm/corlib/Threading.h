@@ -16,19 +16,25 @@ struct WaitObject;
 
 namespace tavrec::vm::corlib
 {
-// System.Threading.Thread: the managed object of one attached native thread.
+// System.Threading.Thread: the managed object of one attached native thread. The culture caches:
+// cached_culture_info holds 8 slots (0-3 the current culture, 4-7 the UI culture); the serialized
+// cultures are copies from new[] with their lengths, freed on detach or replacement.
 struct ThreadObject : ManagedObject
 {
     using FrameStack = std::vector<const TavrecMethod*>;
     TAVREC_FIELDS(ThreadObject,
                   (NativePtr<os::Thread>) system_thread_handle,
                   (bool) threadpool_thread,
+                  (Ref<ArrayOf<TavrecObjectHeader*>>) cached_culture_info,
                   (Ref<TavrecString>) name,
                   (int32_t) state,
                   (NativePtr<void*>) static_data,
                   (int32_t) interruption_requested,
                   (NativePtr<std::recursive_mutex>) synch_cs,
                   (NativePtr<uint8_t>) serialized_culture_info,
+                  (int32_t) serialized_culture_info_len,
+                  (NativePtr<uint8_t>) serialized_ui_culture_info,
+                  (int32_t) serialized_ui_culture_info_len,
                   (NativePtr<FrameStack>) unused6,
                   (bool) owns_system_thread);
 };
