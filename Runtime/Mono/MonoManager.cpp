@@ -88,6 +88,8 @@ void MonoManager::InstallScriptSerializationEnvironment() const
     classes.scriptableObject = common.scriptableObject;
     classes.animationCurve = ScriptingFindClass(kEngineNamespace, "AnimationCurve");
     classes.gradient = ScriptingFindClass(kEngineNamespace, "Gradient");
+    classes.rectOffset = ScriptingFindClass(kEngineNamespace, "RectOffset");
+    classes.guiStyle = ScriptingFindClass(kEngineNamespace, "GUIStyle");
     for (TavrecImage* image : m_AssemblyImages)
         if (image != nullptr)
             classes.scriptImages.push_back(image);

@@ -110,7 +110,7 @@ samplecontent::EveryKind FilledEveryKind()
 void BM_ReadScriptObjectsVsEngineObjects(benchmark::State& state)
 {
     StartRuntime();
-    RegisterTestWrapper(ClassOf<Texture2D>(), 7);
+    RegisterTestWrapper(ClassOf<scripttest::Texture2D>(), 7);
     auto* source = New<Everything>();
     source->text = String::New("h\xc3\xa9llo");
     source->ints = ArrayOf<int32_t>::New(16);

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
     Runtime::ExpectAssemblies({"ScriptTest"});
     InstallTestScriptSerialization();
-    RegisterTestWrapper(ClassOf<Texture2D>(), 7);
+    RegisterTestWrapper(ClassOf<scripttest::Texture2D>(), 7);
     RegisterTestWrapper(ClassOf<Material>(), 8);
     return 0;
 }

@@ -4,7 +4,9 @@
 // callback interface) and one script class with a field of every row of the selection table.
 
 #include "Managed/Engine/AnimationCurve.h"
+#include "Managed/Engine/GUIStyle.h"
 #include "Managed/Engine/Gradient.h"
+#include "Managed/Engine/RectOffset.h"
 #include "Runtime/Mono/Serialization/ScriptSerializationEnvironment.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/corlib/Collections.h"
@@ -160,6 +162,10 @@ struct Everything : MonoBehaviour, ISerializationCallbackReceiver
                   // Lists
                   (Ref<List<int32_t>>) intList, (Ref<List<int16_t>>) shortList, (Ref<List<uint16_t>>) ushortList,
                   (Ref<List<Ref<TavrecString>>>) textList, (Ref<List<Ref<Texture2D>>>) textureList, (Ref<List<Ref<Stats>>>) statsList,
+                  // rows 25 to 28: engine values with a native object behind them, single and as array or List
+                  (Ref<ovrinengine::AnimationCurve>) curve, (Ref<ovrinengine::Gradient>) gradient, (Ref<ovrinengine::RectOffset>) padding,
+                  (Ref<ovrinengine::GUIStyle>) style, (Ref<ArrayOf<Ref<ovrinengine::RectOffset>>>) paddings,
+                  (Ref<List<Ref<ovrinengine::GUIStyle>>>) styles,
                   // serialized though private: it carries SerializeField
                   (int32_t) marked,
                   // skipped: private, static-flagged, init-only, not-serialized, short/char/uint/long/ulong, short array,
@@ -210,6 +216,12 @@ struct Curves : MonoBehaviour
 {
     TAVREC_FIELDS(Curves, (Ref<ovrinengine::AnimationCurve>) curve, (Ref<ovrinengine::Gradient>) gradient,
                   (Ref<ArrayOf<Ref<ovrinengine::AnimationCurve>>>) curves, (Ref<List<Ref<ovrinengine::Gradient>>>) gradients);
+};
+// GUI styles and offsets, single and in an array and a List.
+struct Styles : MonoBehaviour
+{
+    TAVREC_FIELDS(Styles, (Ref<ovrinengine::RectOffset>) padding, (Ref<ovrinengine::GUIStyle>) style,
+                  (Ref<ArrayOf<Ref<ovrinengine::GUIStyle>>>) styleArray, (Ref<List<Ref<ovrinengine::RectOffset>>>) paddings);
 };
 
 // One float array, for the benchmark and the bound checks.

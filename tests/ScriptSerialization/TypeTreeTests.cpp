@@ -19,6 +19,9 @@ TEST(ScriptFieldTypeTree, TheTestClassGivesTheGoldenTree)
     const std::string dump = DumpTypeTree(DescribeScript(NewFilledEverything()));
     const char* source = std::getenv("OVRIN_SOURCE_DIR");
     const std::string path = std::string(source != nullptr ? source : ".") + "/tests/ScriptSerialization/Everything.typetree";
+    // OVRIN_WRITE_GOLDEN=1 rewrites the golden tree, to be read against the rules before committing.
+    if (std::getenv("OVRIN_WRITE_GOLDEN") != nullptr)
+        std::ofstream(path) << dump;
     std::ifstream golden(path);
     ASSERT_TRUE(golden.good()) << path;
     std::stringstream text;
