@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/Serialization/ScriptSerializationEnvironment.h"
+#include "Runtime/Mono/Serialization/ScriptTransfers.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -98,6 +99,7 @@ void MonoManager::InstallScriptSerializationEnvironment() const
     lookups.instanceIDToWrapper = &WrapperOfInstanceID;
     lookups.wrapperInstanceID = &InstanceIDOfWrapper;
     SetScriptWrapperLookups(lookups);
+    InstallStoredBehaviourLayout();
 }
 
 void MonoManager::RebuildClassIDTable()

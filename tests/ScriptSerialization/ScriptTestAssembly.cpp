@@ -85,6 +85,11 @@ void Stats::Ctor()
     level = 3;
 }
 
+void NewLayout::Ctor()
+{
+    added = 42;
+}
+
 void Everything::OnBeforeSerializeBody()
 {
     ++beforeCount;
@@ -155,6 +160,8 @@ ManagedClass<List<Ref<ovrinengine::GUIStyle>>> s_StyleList(ScriptTestAssembly(),
                                                           &List<Ref<ovrinengine::GUIStyle>>::DescribeInstance);
 ManagedClass<List<Ref<ovrinengine::RectOffset>>> s_RectOffsetList(ScriptTestAssembly(), "System.Collections.Generic", "List`1",
                                                                 &List<Ref<ovrinengine::RectOffset>>::DescribeInstance);
+TAVREC_CLASS(ScriptTestAssembly, "", OldLayout, [](ClassBuilder<OldLayout>& c) { DeclarePublicExcept(c); });
+TAVREC_CLASS(ScriptTestAssembly, "", NewLayout, [](ClassBuilder<NewLayout>& c) { DeclarePublicExcept(c); });
 TAVREC_CLASS(ScriptTestAssembly, "", FloatHolder, [](ClassBuilder<FloatHolder>& c) { DeclarePublicExcept(c); });
 
 // The generic instances the fields use.

@@ -224,6 +224,20 @@ struct Styles : MonoBehaviour
                   (Ref<ArrayOf<Ref<ovrinengine::GUIStyle>>>) styleArray, (Ref<List<Ref<ovrinengine::RectOffset>>>) paddings);
 };
 
+// One script class as an older build declared it and as it is now: fields moved, removed, added
+// (with a constructor value) and retyped, a byte array widened to ints, a nested class kept.
+struct OldLayout : MonoBehaviour
+{
+    TAVREC_FIELDS(OldLayout, (int32_t) hp, (float) speed, (Ref<TavrecString>) title, (int32_t) removed, (Ref<ArrayOf<uint8_t>>) levels,
+                  (Ref<Stats>) stats, (bool) armed, (Ref<Texture2D>) icon);
+};
+struct NewLayout : MonoBehaviour
+{
+    TAVREC_FIELDS(NewLayout, (Ref<TavrecString>) title, (float) hp, (int32_t) speed, (int32_t) added, (Ref<ArrayOf<int32_t>>) levels,
+                  (Ref<Stats>) stats, (int32_t) armed, (Ref<Material>) icon);
+    TAVREC_CONSTRUCTOR();
+};
+
 // One float array, for the benchmark and the bound checks.
 struct FloatHolder : MonoBehaviour
 {
