@@ -162,6 +162,10 @@ ManagedClass<List<Ref<ovrinengine::RectOffset>>> s_RectOffsetList(ScriptTestAsse
                                                                 &List<Ref<ovrinengine::RectOffset>>::DescribeInstance);
 TAVREC_CLASS(ScriptTestAssembly, "", OldLayout, [](ClassBuilder<OldLayout>& c) { DeclarePublicExcept(c); });
 TAVREC_CLASS(ScriptTestAssembly, "", NewLayout, [](ClassBuilder<NewLayout>& c) { DeclarePublicExcept(c); });
+const char* const kLongClassName = "AnEngineObjectClassWhoseNameRunsOnAndOnPastEveryFixedBufferThatAReferenceTypeNameMightHaveBeen"
+                                   "WrittenIntoOnceUponATimeAndThenSomeMoreJustToBeSure";
+ManagedClass<LongNamed> s_LongNamed(ScriptTestAssembly(), "", kLongClassName);
+TAVREC_CLASS(ScriptTestAssembly, "", LongNameHolder, [](ClassBuilder<LongNameHolder>& c) { DeclarePublicExcept(c); });
 TAVREC_CLASS(ScriptTestAssembly, "", FloatHolder, [](ClassBuilder<FloatHolder>& c) { DeclarePublicExcept(c); });
 
 // The generic instances the fields use.

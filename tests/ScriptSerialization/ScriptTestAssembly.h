@@ -238,6 +238,17 @@ struct NewLayout : MonoBehaviour
     TAVREC_CONSTRUCTOR();
 };
 
+// An engine object class whose name is far longer than any fixed buffer, and a field of it.
+struct LongNamed : EngineObject
+{
+    TAVREC_FIELDS(LongNamed);
+};
+extern const char* const kLongClassName;
+struct LongNameHolder : MonoBehaviour
+{
+    TAVREC_FIELDS(LongNameHolder, (Ref<LongNamed>) target);
+};
+
 // One float array, for the benchmark and the bound checks.
 struct FloatHolder : MonoBehaviour
 {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -84,5 +85,14 @@ TEST(ScriptFieldTypeTree, DescribingFillsANullNestedClassField)
     ASSERT_NE(e->stats.Get(), nullptr);
     EXPECT_EQ(e->stats->level, 3);
     EXPECT_EQ(e->beforeCount, 0) << "describing runs no callback";
+}
+
+TEST(ScriptFieldTypeTree, AReferenceToAClassOfAVeryLongNameNamesItWhole)
+{
+    ASSERT_GT(std::strlen(kLongClassName), 128u);
+    const TypeTreeNode tree = DescribeScript(New<LongNameHolder>());
+    const TypeTreeNode* target = TypeTreeFindChildByPath(tree, "target");
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->m_Type, std::string("PPtr<$") + kLongClassName + ">");
 }
 }

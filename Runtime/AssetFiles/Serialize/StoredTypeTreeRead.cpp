@@ -111,40 +111,42 @@ double ToReal(const Number& number)
     }
 }
 
-void WriteNumber(const NumberType& type, const Number& number, uint8_t* bytes)
+// An integer of the given width, of one of the four types of its signedness.
+template <class T8, class T16, class T32, class T64>
+void StoreInteger(uint32_t size, const Number& number, uint8_t* bytes)
 {
     auto store = [&](auto value) { std::memcpy(bytes, &value, sizeof(value)); };
+    if (size == 1)
+        store(ToInteger<T8>(number));
+    else if (size == 2)
+        store(ToInteger<T16>(number));
+    else if (size == 4)
+        store(ToInteger<T32>(number));
+    else
+        store(ToInteger<T64>(number));
+}
+
+void WriteNumber(const NumberType& type, const Number& number, uint8_t* bytes)
+{
     switch (type.kind)
     {
     case NumberKind::Bool:
         bytes[0] = number.kind == NumberKind::Float ? uint8_t(number.real != 0 && !std::isnan(number.real))
                                                     : uint8_t(number.integer != 0 || number.natural != 0);
         break;
-    case NumberKind::Signed:
-        if (type.size == 1)
-            store(ToInteger<int8_t>(number));
-        else if (type.size == 2)
-            store(ToInteger<int16_t>(number));
-        else if (type.size == 4)
-            store(ToInteger<int32_t>(number));
-        else
-            store(ToInteger<int64_t>(number));
-        break;
-    case NumberKind::Unsigned:
-        if (type.size == 1)
-            store(ToInteger<uint8_t>(number));
-        else if (type.size == 2)
-            store(ToInteger<uint16_t>(number));
-        else if (type.size == 4)
-            store(ToInteger<uint32_t>(number));
-        else
-            store(ToInteger<uint64_t>(number));
-        break;
+    case NumberKind::Signed: StoreInteger<int8_t, int16_t, int32_t, int64_t>(type.size, number, bytes); break;
+    case NumberKind::Unsigned: StoreInteger<uint8_t, uint16_t, uint32_t, uint64_t>(type.size, number, bytes); break;
     case NumberKind::Float:
         if (type.size == 4)
-            store(float(ToReal(number)));
+        {
+            const float value = float(ToReal(number));
+            std::memcpy(bytes, &value, 4);
+        }
         else
-            store(ToReal(number));
+        {
+            const double value = ToReal(number);
+            std::memcpy(bytes, &value, 8);
+        }
         break;
     }
 }
