@@ -49,16 +49,20 @@ void SerializedFile::ReadObjectThroughTypeTree(const SerializedObjectEntry& entr
     const std::string className = Object::ClassIDToName(entry.classID);
     const size_t start = size_t(m_StartOffset) + entry.byteStart;
     const uint32_t options = m_Options | kTransferFileReferences | extraOptions;
-    std::vector<uint8_t> stored(entry.byteSize);
-    {
+    std::vector<uint8_t> stored;
+    auto readStored = [&] {
+        stored.resize(entry.byteSize);
         CachedReader reader;
         reader.InitRead(*m_Cacher, start, entry.byteSize);
         reader.ReadBlock(stored.data(), stored.size());
         reader.End();
-    }
-    if (StoredLayoutPreparer prepare = FindStoredLayoutPreparer(entry.classID))
+    };
+    const StoredLayoutPreparer prepare = FindStoredLayoutPreparer(entry.classID);
+    if (prepare != nullptr)
+    {
+        readStored();
         prepare(object, StoredObjectData{storedTree, stored.data(), stored.size(), start, options});
-
+    }
     TypeTreeNode current;
     GenerateObjectTypeTree(object, current, m_Options);
     if (IsTypeTreeEqual(storedTree, current))
@@ -67,6 +71,8 @@ void SerializedFile::ReadObjectThroughTypeTree(const SerializedObjectEntry& entr
                        [&](BinaryReadTransfer& transfer) { object.VirtualTransfer(transfer); });
         return;
     }
+    if (prepare == nullptr)
+        readStored();
     // The fields the file lacks keep the object's current values; references among them are lost
     // unless null, since these bytes name objects by instance ID and not by file location.
     std::vector<uint8_t> currentBytes;
