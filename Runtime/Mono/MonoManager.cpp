@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/Serialization/ScriptSerializationEnvironment.h"
+#include "Runtime/Mono/Serialization/ScriptTransfers.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -91,6 +92,8 @@ void MonoManager::InstallScriptSerializationEnvironment() const
     classes.scriptableObject = common.scriptableObject;
     classes.animationCurve = ScriptingFindClass(kEngineNamespace, "AnimationCurve");
     classes.gradient = ScriptingFindClass(kEngineNamespace, "Gradient");
+    classes.rectOffset = ScriptingFindClass(kEngineNamespace, "RectOffset");
+    classes.guiStyle = ScriptingFindClass(kEngineNamespace, "GUIStyle");
     for (TavrecImage* image : m_AssemblyImages)
         if (image != nullptr)
             classes.scriptImages.push_back(image);
@@ -99,6 +102,7 @@ void MonoManager::InstallScriptSerializationEnvironment() const
     lookups.instanceIDToWrapper = &WrapperOfInstanceID;
     lookups.wrapperInstanceID = &InstanceIDOfWrapper;
     SetScriptWrapperLookups(lookups);
+    InstallStoredBehaviourLayout();
 }
 
 void MonoManager::RebuildClassIDTable()

@@ -1,6 +1,6 @@
 // Script fields against their peers: a 1,000,000-element float[] field written and read through
 // the command lists against a memcpy of the same bytes, and script objects of the test class read
-// against engine objects of a similar size.
+// against engine objects of a similar stream size.
 
 #include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
 #include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace scripttest;
@@ -97,20 +98,27 @@ void BM_ReadFloatArrayFieldVsMemcpy(benchmark::State& state)
     SideBySide(state, 1, 2.0, [&] { Read(bytes, holder, s_FloatHolderCommands); }, [&] { CopyPeer(from, to); });
 }
 
+// About as many stream bytes as the script object, in a like mix of strings, arrays, a map and
+// references.
 samplecontent::EveryKind FilledEveryKind()
 {
     samplecontent::EveryKind object;
     object.m_Name = "h\xc3\xa9llo";
-    object.m_Points.resize(3);
+    object.m_Points.resize(20);
     object.m_Bytes.assign(5, 1);
-    object.m_Tags = {"a", "bc"};
+    object.m_Tags.clear();
+    for (int i = 0; i < 12; ++i)
+        object.m_Tags.push_back("tag " + std::to_string(i));
+    for (int i = 0; i < 10; ++i)
+        object.m_Table["entry " + std::to_string(i)] = i;
+    object.m_Children.resize(24);
     return object;
 }
 
 void BM_ReadScriptObjectsVsEngineObjects(benchmark::State& state)
 {
     StartRuntime();
-    RegisterTestWrapper(ClassOf<Texture2D>(), 7);
+    RegisterTestWrapper(ClassOf<scripttest::Texture2D>(), 7);
     auto* source = New<Everything>();
     source->text = String::New("h\xc3\xa9llo");
     source->ints = ArrayOf<int32_t>::New(16);

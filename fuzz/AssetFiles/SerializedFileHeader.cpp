@@ -1,9 +1,13 @@
 // Opens arbitrary bytes as a serialized file held in memory and reads every object it lists with a
-// class routine of every field kind: no input may crash, hang or allocate without bound.
+// class routine of every field kind, those whose type tree the file stores also converted from
+// that tree: no input may crash, hang or allocate without bound.
 
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
+#include "Runtime/AssetFiles/Serialize/StoredTypeTreeRead.h"
+#include "Runtime/AssetFiles/Serialize/TypeTreeBuilder.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tools/ContentWriter/SampleTypes.h"
+#include "tools/ContentWriter/SerializedFileWriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -11,6 +15,40 @@
 static int DropConsoleOutput(int, const char*, va_list)
 {
     return 0;
+}
+
+// The object's bytes converted from its stored tree into the layout of a class of every field
+// kind, then read.
+static void ReadConvertedFromStoredTree(SerializedFile& file, const SerializedObjectEntry& entry, const TypeTreeNode& storedTree)
+{
+    static samplecontent::EveryKind defaults;
+    static const std::vector<uint8_t> currentBytes = WriteTransferBytes(defaults);
+    static const TypeTreeNode currentTree = [] {
+        TypeTreeNode tree;
+        GenerateTypeTree(defaults, tree);
+        return tree;
+    }();
+    std::vector<uint8_t> stored;
+    size_t start = 0;
+    file.ReadObjectData(entry.pathID, entry.classID, "EveryKind", 0, [&](BinaryReadTransfer& transfer) {
+        CachedReader& reader = transfer.GetCachedReader();
+        start = reader.GetPosition();
+        stored.resize(reader.GetBytesLeftInRange());
+        reader.ReadBlock(stored.data(), stored.size());
+    });
+    const TypeTreeNode* field = nullptr;
+    size_t offset = 0;
+    FindStoredField(storedTree, stored.data(), stored.size(), start, "m_Name", field, offset);
+    std::vector<uint8_t> converted;
+    std::string error;
+    if (!ConvertToCurrentLayout(storedTree, stored.data(), stored.size(), start, currentTree, currentBytes, converted, error))
+        return;
+    samplecontent::EveryKind object;
+    MemoryCacheReader cacher(converted.data(), converted.size());
+    BinaryReadTransfer transfer(0);
+    transfer.GetCachedReader().InitRead(cacher, 0, converted.size());
+    object.Transfer(transfer);
+    transfer.GetCachedReader().End();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -30,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         samplecontent::EveryKind object;
         file.ReadObjectData(entry.pathID, entry.classID, "EveryKind", 0,
                             [&](BinaryReadTransfer& transfer) { object.Transfer(transfer); });
+        if (const TypeTreeNode* storedTree = file.GetStoredTypeTree(entry.pathID))
+            ReadConvertedFromStoredTree(file, entry, *storedTree);
     }
     file.IsAvailable(1);
     // A path ID one past the highest is never listed; the highest itself may be INT32_MAX.

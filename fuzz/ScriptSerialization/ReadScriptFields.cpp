@@ -18,11 +18,14 @@ static int DropConsoleOutput(int, const char*, va_list)
 }
 
 // What the runtime's start-up, its threads' attachment and its metadata made once (array classes)
-// allocate is reachable only through the collector's heap, which the leak checker does not scan.
-// What serialization itself leaks is still caught.
+// allocate is reachable only through the collector's heap, which the leak checker does not scan;
+// so are the native objects of the engine value wrappers, which their finalizers free. What
+// serialization itself leaks is still caught.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::MetadataCache::\n";
+    return "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::MetadataCache::\n"
+           "leak:ovrinengine::AnimationCurve::Ctor\nleak:ovrinengine::Gradient::Ctor\nleak:ovrinengine::RectOffset::Ctor\n"
+           "leak:ovrinengine::GUIStyle::Ctor\n";
 }
 
 static ScriptCommandCacheSlot s_EverythingCommands{nullptr};
@@ -33,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
     Runtime::ExpectAssemblies({"ScriptTest"});
     InstallTestScriptSerialization();
-    RegisterTestWrapper(ClassOf<Texture2D>(), 7);
+    RegisterTestWrapper(ClassOf<scripttest::Texture2D>(), 7);
     RegisterTestWrapper(ClassOf<Material>(), 8);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "tests/ScriptSerialization/ScriptSerializationTestSupport.h"
 
 #include "Runtime/AssetFiles/Serialize/TypeTree.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -76,5 +77,71 @@ TEST(ScriptFieldEngineValues, TypeTreeNamesAndNoRemapCommands)
     EXPECT_EQ(TypeTreeFindChildByPath(tree, "curves.Array.data")->m_Type, "AnimationCurve");
     EXPECT_EQ(TypeTreeFindChildByPath(tree, "gradients.Array.data")->m_Type, "GradientNEW");
     EXPECT_EQ(DescribeCommandList(ClassOf<Curves>(), kScriptRemapKey), "");
+}
+}
+
+namespace ovrintest
+{
+TEST(ScriptFieldEngineValues, StylesAndOffsetsRoundTripAndTheStyleHookRunsAfterReading)
+{
+    auto* source = New<Styles>();
+    source->padding = NewRectOffset({1, 2, 3, 4});
+    source->style = NewStyle("label", 7, 8);
+    source->styleArray = ArrayOf<Ref<ovrinengine::GUIStyle>>::New(2);
+    source->styleArray->Data()[0] = NewStyle("first", 0, 9);
+    const std::vector<uint8_t> bytes = WriteScript(source);
+    EXPECT_EQ(source->styleArray->Data()[1].Get(), nullptr) << "writing leaves a null element null";
+    EXPECT_EQ(source->paddings.Get(), nullptr);
+
+    auto* copy = New<Styles>();
+    ASSERT_TRUE(ReadScript(bytes, copy));
+    ASSERT_NE(copy->padding.Get(), nullptr);
+    EXPECT_EQ(*copy->padding->m_Ptr, (RectOffset{1, 2, 3, 4}));
+    ASSERT_NE(copy->style.Get(), nullptr);
+    const GUIStyle& style = *copy->style->m_Ptr;
+    EXPECT_EQ(style.m_Name, "label");
+    EXPECT_EQ(style.m_States[GUIStyle::kNormal].m_Background.GetInstanceID(), 7);
+    EXPECT_EQ(style.m_States[GUIStyle::kOnFocused].m_TextColor, ColorRGBAf(7, 0.5f, 0.25f, 1));
+    EXPECT_EQ(style.m_Overflow, (RectOffset{-1, -2, -3, -4}));
+    EXPECT_EQ(style.m_ContentOffset, Vector2f(1.5f, -2.5f));
+    EXPECT_TRUE(style.m_StretchHeight);
+    EXPECT_EQ(copy->style->m_FontInstanceID, 8) << "the hook ran after the read";
+    ASSERT_NE(copy->styleArray.Get(), nullptr);
+    ASSERT_EQ(copy->styleArray->Length(), 2);
+    EXPECT_EQ(copy->styleArray->Data()[0]->m_FontInstanceID, 9) << "and for every element";
+    EXPECT_EQ(copy->styleArray->Data()[1]->m_Ptr->m_Name, "") << "a null element was written as a default style";
+    ASSERT_NE(copy->paddings.Get(), nullptr);
+    EXPECT_EQ(copy->paddings->_size, 0);
+    EXPECT_EQ(WriteScript(copy), bytes) << "write, read, write is a fixed point";
+}
+
+TEST(ScriptFieldEngineValues, ANullStyleIsWrittenAsTheDefaultsOfANewWrapper)
+{
+    auto* empty = New<Styles>();
+    const std::vector<uint8_t> fromNull = WriteScript(empty);
+    EXPECT_EQ(empty->style.Get(), nullptr);
+    EXPECT_EQ(empty->padding.Get(), nullptr);
+    auto* defaults = New<Styles>();
+    defaults->style = New<ovrinengine::GUIStyle>();
+    defaults->padding = New<ovrinengine::RectOffset>();
+    EXPECT_EQ(WriteScript(defaults), fromNull);
+}
+
+TEST(ScriptFieldEngineValues, StyleArrayCountsThatCannotFitAreRefused)
+{
+    // padding (16 bytes), the default style (312), then the style array's count.
+    std::vector<uint8_t> bytes = WriteScript(New<Styles>());
+    const size_t countAt = 16 + 312;
+    for (int32_t count : {0x7fffffff, -1, 1})
+    {
+        SCOPED_TRACE(count);
+        std::vector<uint8_t> damaged = bytes;
+        std::memcpy(&damaged[countAt], &count, 4);
+        LogCapture log;
+        auto* copy = New<Styles>();
+        EXPECT_FALSE(ReadScript(damaged, copy));
+        EXPECT_EQ(copy->styleArray.Get(), nullptr);
+        EXPECT_NE(copy->style.Get(), nullptr) << "the fields before were read";
+    }
 }
 }

@@ -62,6 +62,7 @@ TEST(ScriptFieldCommands, EveryRowOfTheTableGetsItsCommandAndSkippedFieldsNone)
                                  "spots\n  x\n  tag\n"
                                  "intList\nshortList\nushortList\ntextList\ntextureList\n"
                                  "statsList\n  speed\n  level\n  icon\n"
+                                 "curve\ngradient\npadding\nstyle\npaddings\nstyles\n"
                                  "marked\n"
                                  "(after)\n";
     EXPECT_EQ(DescribeCommandList(ClassOf<Everything>(), kScriptWriteKey), expected);
@@ -69,7 +70,8 @@ TEST(ScriptFieldCommands, EveryRowOfTheTableGetsItsCommandAndSkippedFieldsNone)
     EXPECT_EQ(DescribeCommandList(ClassOf<Everything>(), kScriptTypeTreeKey), expected);
     // Remapping visits only what can hold a reference.
     EXPECT_EQ(DescribeCommandList(ClassOf<Everything>(), kScriptRemapKey),
-              "(before)\ntexture\npartner\nstats\n  icon\ntextures\nstatsArray\n  icon\ntextureList\nstatsList\n  icon\n(after)\n");
+              "(before)\ntexture\npartner\nstats\n  icon\ntextures\nstatsArray\n  icon\ntextureList\nstatsList\n  icon\nstyle\nstyles\n"
+              "(after)\n");
     // The long enum is reported once per list built (the cache builds the four together).
     int reports = 0;
     for (const CapturedLogEntry& entry : log.Entries())
@@ -95,6 +97,10 @@ TEST(ScriptFieldBinary, GoldenBytesDecodeIndependently)
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             matrixElement += (matrixElement.empty() ? "" : ", ") + std::to_string(100 + column * 4 + row) + ".0";
+    // What the decoder prints of a style from NewStyle around its font: offsets, then sizes, the
+    // two flags, placement and stretching.
+    const std::string styleOffsets = "[(1, 2, 3, 4), (5, 6, 7, 8), (9, 10, 11, 12), (-1, -2, -3, -4)], ";
+    const std::string styleRest = ", (14, 1, 4), (1, 0), (1, 2, 1.5, -2.5, 100.0, 20.0), (0, 1)";
     const std::string expected = "flag 1\nbyteValue 200\nsbyteValue -5\nintValue -123456\nfloatValue 2.5\ndoubleValue -0.125\n"
                                  "text 'h\xc3\xa9llo'\n"
                                  "position 1.0 2.0 3.0\noffset 4.0 5.0\ntint4 6.0 7.0 8.0 9.0\narea 10.0 11.0 12.0 13.0\n"
@@ -114,7 +120,19 @@ TEST(ScriptFieldBinary, GoldenBytesDecodeIndependently)
                                  "masks 1 3\nbyteKinds 2 1 200\nintKinds 1 1\ntextures 2 (7, 0) (0, 0)\n"
                                  "statsArray 2 (1.0, 2, 0, 0) (1.5, 3, 0, 0)\nspots 1 (5, 6)\n"
                                  "intList 3 10 20 30\nshortList 3 -1 2 -3\nushortList 1 65535\ntextList 1 'x'\ntextureList 1 (8, 0)\n"
-                                 "statsList 0\nmarked 77\n"
+                                 "statsList 0\n"
+                                 // keys, then the times of the colour keys (the alpha keys' values are in the colours' fourth byte)
+                                 "curve 2 (0.5, 2.0, 0.0, 0.0) (1.0, -1.0, 0.0, 0.0) 2 2\n"
+                                 "gradient 4280161290 4282793010 7234650 0 0 0 0 0 0 1000 65535 0 0 0 0 0 0 65535 0 0 0 0 0 0 3 2\n"
+                                 "padding 1 -2 3 4\n"
+                                 "style ('box', (7, 0, 0.0, 0.5, 0.25, 1.0), (0, 0, 7.0, 0.5, 0.25, 1.0), " +
+                                 styleOffsets + "(8, 0)" + styleRest +
+                                 ")\n"
+                                 "paddings 2 (5, 6, 7, 8) (0, 0, 0, 0)\n"
+                                 "styles 1 ('', (0, 0, 0.0, 0.5, 0.25, 1.0), (0, 0, 7.0, 0.5, 0.25, 1.0), " +
+                                 styleOffsets + "(0, 0)" + styleRest +
+                                 ")\n"
+                                 "marked 77\n"
                                  "end " +
                                  std::to_string(bytes.size()) + " " + std::to_string(bytes.size()) + "\n";
     EXPECT_EQ(RunDecoder(bytes), expected);

@@ -132,14 +132,25 @@ TEST(ScriptFieldRemap, WriteBackReplacesReferencesAndPassesTheFieldFlags)
     EXPECT_EQ(InstanceIDOf(e->texture.Get()), 8);
     EXPECT_EQ(InstanceIDOf(e->textures->Data()[0].Get()), 8);
     EXPECT_EQ(InstanceIDOf(e->partner.Get()), 9);
-    // texture, partner, stats.icon, textures (2), statsArray icons (2), textureList, in list order.
+    // texture, partner, stats.icon, textures (2), statsArray icons (2), textureList, then the
+    // style's eight backgrounds and its font and those of the one style in the List.
     std::vector<int32_t> ids;
     for (const auto& [id, flags] : functor.seen)
     {
         ids.push_back(id);
         EXPECT_EQ(flags & 0x800u, 0x800u);
     }
-    EXPECT_EQ(ids, (std::vector<int32_t>{7, 9, 8, 7, 0, 0, 0, 8}));
+    const std::vector<int32_t> styleIDs{7, 0, 0, 0, 0, 0, 0, 0, 8};
+    std::vector<int32_t> expected{7, 9, 8, 7, 0, 0, 0, 8};
+    expected.insert(expected.end(), styleIDs.begin(), styleIDs.end());
+    expected.insert(expected.end(), 9, 0);
+    EXPECT_EQ(ids, expected);
+    // The style's references were remapped in its native copy, written back, and the managed
+    // style refreshed its font by its hook.
+    EXPECT_EQ(e->style->m_Ptr->m_States[GUIStyle::kNormal].m_Background.GetInstanceID(), 8);
+    EXPECT_EQ(e->style->m_Ptr->m_Font.GetInstanceID(), 8);
+    EXPECT_EQ(e->style->m_FontInstanceID, 8);
+    EXPECT_EQ(e->styles->_items->Data()[0]->m_FontInstanceID, 0);
     EXPECT_EQ(e->beforeCount, 1);
     EXPECT_EQ(e->afterCount, 1);
     // A null List with write-back becomes a new empty List.

@@ -62,6 +62,43 @@ Stats* NewStats(float speed, int32_t level, Texture2D* icon)
 }
 }
 
+ovrinengine::RectOffset* NewRectOffset(const RectOffset& value)
+{
+    auto* offset = New<ovrinengine::RectOffset>();
+    *offset->m_Ptr = value;
+    return offset;
+}
+
+// A style whose values tell its members apart: the normal state's background and the font are
+// the given instance IDs, each state's text colour counts up from its index.
+ovrinengine::GUIStyle* NewStyle(const char* name, int32_t background, int32_t font)
+{
+    auto* style = New<ovrinengine::GUIStyle>();
+    GUIStyle& native = *style->m_Ptr;
+    native.m_Name = name;
+    native.m_States[GUIStyle::kNormal].m_Background.SetInstanceID(background);
+    for (int state = 0; state < GUIStyle::kStateCount; ++state)
+        native.m_States[state].m_TextColor = ColorRGBAf(float(state), 0.5f, 0.25f, 1);
+    native.m_Border = {1, 2, 3, 4};
+    native.m_Margin = {5, 6, 7, 8};
+    native.m_Padding = {9, 10, 11, 12};
+    native.m_Overflow = {-1, -2, -3, -4};
+    native.m_Font.SetInstanceID(font);
+    native.m_FontSize = 14;
+    native.m_FontStyle = 1;
+    native.m_Alignment = 4;
+    native.m_WordWrap = true;
+    native.m_RichText = false;
+    native.m_TextClipping = 1;
+    native.m_ImagePosition = 2;
+    native.m_ContentOffset = {1.5f, -2.5f};
+    native.m_FixedWidth = 100;
+    native.m_FixedHeight = 20;
+    native.m_StretchWidth = false;
+    native.m_StretchHeight = true;
+    return style;
+}
+
 ScriptCommandCacheSlot* CommandCacheOf(TavrecClass* klass)
 {
     static std::mutex mutex;
@@ -211,6 +248,17 @@ Everything* NewFilledEverything()
     e->ushortList = ListOfValues<uint16_t>({65535}, 1);
     e->textList = ListOfValues<Ref<TavrecString>>({String::New("x")}, 2);
     e->textureList = ListOfValues<Ref<Texture2D>>({texture8}, 1);
+    e->curve = New<ovrinengine::AnimationCurve>();
+    e->curve->m_Ptr->AddKey(Keyframe(0.5f, 2));
+    e->curve->m_Ptr->AddKey(Keyframe(1, -1));
+    e->gradient = New<ovrinengine::Gradient>();
+    const ColorRGBA32 keys[3] = {ColorRGBA32(10, 20, 30, 40), ColorRGBA32(50, 60, 70, 80), ColorRGBA32(90, 100, 110, 120)};
+    const uint16_t times[3] = {0, 1000, 65535};
+    e->gradient->m_Ptr->SetColorKeys(keys, times, 3);
+    e->padding = NewRectOffset({1, -2, 3, 4});
+    e->style = NewStyle("box", 7, 8);
+    e->paddings = ArrayOfValues<Ref<ovrinengine::RectOffset>>({NewRectOffset({5, 6, 7, 8}), nullptr});
+    e->styles = ListOfValues<Ref<ovrinengine::GUIStyle>>({NewStyle("", 0, 0)}, 2);
     e->marked = 77;
     e->hidden = 1;
     e->initOnly = 2;

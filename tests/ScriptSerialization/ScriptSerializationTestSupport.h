@@ -12,6 +12,9 @@
 
 namespace ovrintest
 {
+// The test assembly's stand-in, not the engine's texture class.
+using scripttest::Texture2D;
+
 // The cache slot of a class, as its script cache record would keep it.
 ScriptCommandCacheSlot* CommandCacheOf(TavrecClass* klass);
 
@@ -25,6 +28,10 @@ TypeTreeNode DescribeScript(TavrecObjectHeader* instance);
 std::string DumpTypeTree(const TypeTreeNode& node);
 // The names of the commands of a pass's list, group contents indented.
 std::string DescribeCommandList(TavrecClass* klass, SerializationCommandKey key);
+
+ovrinengine::RectOffset* NewRectOffset(const RectOffset& value);
+// A style with a distinct value in every member; background is the normal state's texture.
+ovrinengine::GUIStyle* NewStyle(const char* name, int32_t background, int32_t font);
 
 // The test class with a value in every serialized field (wrappers 7, 8 and 9 registered).
 scripttest::Everything* NewFilledEverything();

@@ -85,6 +85,11 @@ void Stats::Ctor()
     level = 3;
 }
 
+void NewLayout::Ctor()
+{
+    added = 42;
+}
+
 void Everything::OnBeforeSerializeBody()
 {
     ++beforeCount;
@@ -150,6 +155,17 @@ TAVREC_CLASS(ScriptTestAssembly, "", Holder, [](ClassBuilder<Holder>& c) { Decla
 TAVREC_CLASS(ScriptTestAssembly, "", Curves, [](ClassBuilder<Curves>& c) { DeclarePublicExcept(c); });
 ManagedClass<List<Ref<ovrinengine::Gradient>>> s_GradientList(ScriptTestAssembly(), "System.Collections.Generic", "List`1",
                                                             &List<Ref<ovrinengine::Gradient>>::DescribeInstance);
+TAVREC_CLASS(ScriptTestAssembly, "", Styles, [](ClassBuilder<Styles>& c) { DeclarePublicExcept(c); });
+ManagedClass<List<Ref<ovrinengine::GUIStyle>>> s_StyleList(ScriptTestAssembly(), "System.Collections.Generic", "List`1",
+                                                          &List<Ref<ovrinengine::GUIStyle>>::DescribeInstance);
+ManagedClass<List<Ref<ovrinengine::RectOffset>>> s_RectOffsetList(ScriptTestAssembly(), "System.Collections.Generic", "List`1",
+                                                                &List<Ref<ovrinengine::RectOffset>>::DescribeInstance);
+TAVREC_CLASS(ScriptTestAssembly, "", OldLayout, [](ClassBuilder<OldLayout>& c) { DeclarePublicExcept(c); });
+TAVREC_CLASS(ScriptTestAssembly, "", NewLayout, [](ClassBuilder<NewLayout>& c) { DeclarePublicExcept(c); });
+const char* const kLongClassName = "AnEngineObjectClassWhoseNameRunsOnAndOnPastEveryFixedBufferThatAReferenceTypeNameMightHaveBeen"
+                                   "WrittenIntoOnceUponATimeAndThenSomeMoreJustToBeSure";
+ManagedClass<LongNamed> s_LongNamed(ScriptTestAssembly(), "", kLongClassName);
+TAVREC_CLASS(ScriptTestAssembly, "", LongNameHolder, [](ClassBuilder<LongNameHolder>& c) { DeclarePublicExcept(c); });
 TAVREC_CLASS(ScriptTestAssembly, "", FloatHolder, [](ClassBuilder<FloatHolder>& c) { DeclarePublicExcept(c); });
 
 // The generic instances the fields use.
@@ -177,6 +193,8 @@ ScriptSerializationClasses TestSerializationClasses()
     classes.layerMask = ClassOf<LayerMask>();
     classes.animationCurve = ClassOf<ovrinengine::AnimationCurve>();
     classes.gradient = ClassOf<ovrinengine::Gradient>();
+    classes.rectOffset = ClassOf<ovrinengine::RectOffset>();
+    classes.guiStyle = ClassOf<ovrinengine::GUIStyle>();
     classes.engineObject = ClassOf<EngineObject>();
     classes.monoBehaviour = ClassOf<MonoBehaviour>();
     classes.scriptableObject = ClassOf<ScriptableObject>();
@@ -200,7 +218,7 @@ void InstallTestScriptSerialization()
 
 EngineObject* RegisterTestWrapper(TavrecClass* klass, int32_t instanceID)
 {
-    auto* wrapper = static_cast<EngineObject*>(Object::New(klass));
+    auto* wrapper = static_cast<EngineObject*>(tavrec::vm::Object::New(klass));
     wrapper->instanceID = instanceID;
     Wrappers()[instanceID] = wrapper;
     return wrapper;

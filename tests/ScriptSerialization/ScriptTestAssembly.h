@@ -4,7 +4,9 @@
 // callback interface) and one script class with a field of every row of the selection table.
 
 #include "Managed/Engine/AnimationCurve.h"
+#include "Managed/Engine/GUIStyle.h"
 #include "Managed/Engine/Gradient.h"
+#include "Managed/Engine/RectOffset.h"
 #include "Runtime/Mono/Serialization/ScriptSerializationEnvironment.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/corlib/Collections.h"
@@ -160,6 +162,10 @@ struct Everything : MonoBehaviour, ISerializationCallbackReceiver
                   // Lists
                   (Ref<List<int32_t>>) intList, (Ref<List<int16_t>>) shortList, (Ref<List<uint16_t>>) ushortList,
                   (Ref<List<Ref<TavrecString>>>) textList, (Ref<List<Ref<Texture2D>>>) textureList, (Ref<List<Ref<Stats>>>) statsList,
+                  // rows 25 to 28: engine values with a native object behind them, single and as array or List
+                  (Ref<ovrinengine::AnimationCurve>) curve, (Ref<ovrinengine::Gradient>) gradient, (Ref<ovrinengine::RectOffset>) padding,
+                  (Ref<ovrinengine::GUIStyle>) style, (Ref<ArrayOf<Ref<ovrinengine::RectOffset>>>) paddings,
+                  (Ref<List<Ref<ovrinengine::GUIStyle>>>) styles,
                   // serialized though private: it carries SerializeField
                   (int32_t) marked,
                   // skipped: private, static-flagged, init-only, not-serialized, short/char/uint/long/ulong, short array,
@@ -210,6 +216,37 @@ struct Curves : MonoBehaviour
 {
     TAVREC_FIELDS(Curves, (Ref<ovrinengine::AnimationCurve>) curve, (Ref<ovrinengine::Gradient>) gradient,
                   (Ref<ArrayOf<Ref<ovrinengine::AnimationCurve>>>) curves, (Ref<List<Ref<ovrinengine::Gradient>>>) gradients);
+};
+// GUI styles and offsets, single and in an array and a List.
+struct Styles : MonoBehaviour
+{
+    TAVREC_FIELDS(Styles, (Ref<ovrinengine::RectOffset>) padding, (Ref<ovrinengine::GUIStyle>) style,
+                  (Ref<ArrayOf<Ref<ovrinengine::GUIStyle>>>) styleArray, (Ref<List<Ref<ovrinengine::RectOffset>>>) paddings);
+};
+
+// One script class as an older build declared it and as it is now: fields moved, removed, added
+// (with a constructor value) and retyped, a byte array widened to ints, a nested class kept.
+struct OldLayout : MonoBehaviour
+{
+    TAVREC_FIELDS(OldLayout, (int32_t) hp, (float) speed, (Ref<TavrecString>) title, (int32_t) removed, (Ref<ArrayOf<uint8_t>>) levels,
+                  (Ref<Stats>) stats, (bool) armed, (Ref<Texture2D>) icon);
+};
+struct NewLayout : MonoBehaviour
+{
+    TAVREC_FIELDS(NewLayout, (Ref<TavrecString>) title, (float) hp, (int32_t) speed, (int32_t) added, (Ref<ArrayOf<int32_t>>) levels,
+                  (Ref<Stats>) stats, (int32_t) armed, (Ref<Material>) icon);
+    TAVREC_CONSTRUCTOR();
+};
+
+// An engine object class whose name is far longer than any fixed buffer, and a field of it.
+struct LongNamed : EngineObject
+{
+    TAVREC_FIELDS(LongNamed);
+};
+extern const char* const kLongClassName;
+struct LongNameHolder : MonoBehaviour
+{
+    TAVREC_FIELDS(LongNameHolder, (Ref<LongNamed>) target);
 };
 
 // One float array, for the benchmark and the bound checks.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -19,6 +20,9 @@ TEST(ScriptFieldTypeTree, TheTestClassGivesTheGoldenTree)
     const std::string dump = DumpTypeTree(DescribeScript(NewFilledEverything()));
     const char* source = std::getenv("OVRIN_SOURCE_DIR");
     const std::string path = std::string(source != nullptr ? source : ".") + "/tests/ScriptSerialization/Everything.typetree";
+    // OVRIN_WRITE_GOLDEN=1 rewrites the golden tree, to be read against the rules before committing.
+    if (std::getenv("OVRIN_WRITE_GOLDEN") != nullptr)
+        std::ofstream(path) << dump;
     std::ifstream golden(path);
     ASSERT_TRUE(golden.good()) << path;
     std::stringstream text;
@@ -81,5 +85,14 @@ TEST(ScriptFieldTypeTree, DescribingFillsANullNestedClassField)
     ASSERT_NE(e->stats.Get(), nullptr);
     EXPECT_EQ(e->stats->level, 3);
     EXPECT_EQ(e->beforeCount, 0) << "describing runs no callback";
+}
+
+TEST(ScriptFieldTypeTree, AReferenceToAClassOfAVeryLongNameNamesItWhole)
+{
+    ASSERT_GT(std::strlen(kLongClassName), 128u);
+    const TypeTreeNode tree = DescribeScript(New<LongNameHolder>());
+    const TypeTreeNode* target = TypeTreeFindChildByPath(tree, "target");
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->m_Type, std::string("PPtr<$") + kLongClassName + ">");
 }
 }

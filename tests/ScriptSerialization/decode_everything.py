@@ -98,5 +98,29 @@ array("ushortList", "H", pad=True)
 show("textList", count, *[string() for _ in range(count)])
 array("textureList", "ii")
 array("statsList", "fiii")
+(count,) = take("i")
+show("curve", count, *[take("4f") for _ in range(count)], *take("2i"))
+show("gradient", *take("8I"), *take("8H"), *take("8H"), *take("2B")); align()
+show("padding", *take("4i"))
+
+
+def style():
+    """Name, eight states (background reference, text colour), four offsets, font reference,
+    sizes and flags, with the alignments of the stream layout."""
+    name = string()
+    states = [take("ii4f") for _ in range(8)]
+    offsets = [take("4i") for _ in range(4)]
+    font = take("ii")
+    sizes = take("3i")
+    flags = take("2B"); align()
+    placement = take("2i2f2f")
+    stretch = take("2B"); align()
+    return (name, states[0], states[7], offsets, font, sizes, flags, placement, stretch)
+
+
+show("style", style())
+array("paddings", "4i")
+(count,) = take("i")
+show("styles", count, *[style() for _ in range(count)])
 show("marked", take("i")[0])
 show("end", pos, len(data))

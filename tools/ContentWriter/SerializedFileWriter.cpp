@@ -1,10 +1,12 @@
 #include "tools/ContentWriter/SerializedFileWriter.h"
 
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
+#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -53,6 +55,22 @@ void SerializedFileWriter::AddEngineObject(int64_t pathID, Object& object, uint3
     std::vector<uint8_t> bytes;
     WriteObjectToBuffer(object, bytes, options);
     AddObjectBytes(pathID, int16_t(object.GetClassID()), std::move(bytes));
+}
+
+void SerializedFileWriter::AddStoredTypeTree(int64_t pathID, const TypeTreeNode& tree)
+{
+    auto same = std::find_if(m_StoredTrees.begin(), m_StoredTrees.end(), [&](const TypeTreeNode& stored) { return IsTypeTreeEqual(stored, tree); });
+    if (same == m_StoredTrees.end())
+        same = m_StoredTrees.insert(m_StoredTrees.end(), tree);
+    m_StoredTreeOfObject.emplace_back(int32_t(pathID), uint32_t(same - m_StoredTrees.begin()));
+}
+
+void SerializedFileWriter::AddEngineObjectWithTypeTree(int64_t pathID, Object& object, uint32_t options)
+{
+    AddEngineObject(pathID, object, options);
+    TypeTreeNode tree;
+    GenerateObjectTypeTree(object, tree, options);
+    AddStoredTypeTree(pathID, tree);
 }
 
 void SerializedFileWriter::AddObjectBytes(int64_t pathID, int16_t classID, std::vector<uint8_t> bytes)
@@ -104,6 +122,38 @@ std::vector<uint8_t> SerializedFileWriter::BuildMetadata(const std::vector<Writt
     }
     if (version >= 5)
         writer.WriteString("");
+    if (!m_StoredTrees.empty())
+    {
+        writer.Write(kStoredTypeTreesTag, 4);
+        writer.Write(m_StoredTrees.size(), 4);
+        for (const TypeTreeNode& tree : m_StoredTrees)
+        {
+            std::vector<std::pair<const TypeTreeNode*, uint32_t>> nodes;
+            std::function<void(const TypeTreeNode&, uint32_t)> collect = [&](const TypeTreeNode& node, uint32_t depth) {
+                nodes.emplace_back(&node, depth);
+                for (const TypeTreeNode& child : node.m_Children)
+                    collect(child, depth + 1);
+            };
+            collect(tree, 0);
+            writer.Write(nodes.size(), 4);
+            for (const auto& [node, depth] : nodes)
+            {
+                writer.Write(depth, 4);
+                writer.WriteString(node->m_Type);
+                writer.WriteString(node->m_Name);
+                writer.Write(uint32_t(node->m_ByteSize), 4);
+                writer.Write(uint32_t(node->m_IsArray), 4);
+                writer.Write(uint32_t(node->m_Version), 4);
+                writer.Write(node->m_MetaFlags, 4);
+            }
+        }
+        writer.Write(m_StoredTreeOfObject.size(), 4);
+        for (const auto& [pathID, tree] : m_StoredTreeOfObject)
+        {
+            writer.Write(uint32_t(pathID), 4);
+            writer.Write(tree, 4);
+        }
+    }
     return out;
 }
 

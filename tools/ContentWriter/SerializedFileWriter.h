@@ -69,6 +69,11 @@ public:
     void AddObjectBytes(int64_t pathID, int16_t classID, std::vector<uint8_t> bytes);
     void AddObject(WrittenObject object) { m_Objects.push_back(std::move(object)); }
     void AddExternal(WrittenExternal external) { m_Externals.push_back(std::move(external)); }
+    // Stores the type tree the object was written with (trees equal to one stored already are shared),
+    // so that a reader whose class changed its layout can convert the object's bytes.
+    void AddStoredTypeTree(int64_t pathID, const TypeTreeNode& tree);
+    // An engine object with the type tree of its current layout.
+    void AddEngineObjectWithTypeTree(int64_t pathID, Object& object, uint32_t options = kTransferNoOptions);
 
     // The whole file. Object data lies at 4-aligned positions from a 16-aligned data offset.
     std::vector<uint8_t> Build() const;
@@ -80,4 +85,6 @@ private:
     SerializedFileLayout m_Layout;
     std::vector<WrittenObject> m_Objects;
     std::vector<WrittenExternal> m_Externals;
+    std::vector<TypeTreeNode> m_StoredTrees;
+    std::vector<std::pair<int32_t, uint32_t>> m_StoredTreeOfObject;
 };

@@ -1,5 +1,7 @@
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 
+#include "Runtime/AssetFiles/Serialize/StoredTypeTreeRead.h"
+
 #include "Platform/System/CountBound.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -75,6 +77,62 @@ private:
     bool m_BigEndian;
     bool m_Failed = false;
 };
+
+// One record per node, depth first: depth, type, name, byte size, array mark, version, meta flags.
+constexpr size_t kStoredTypeTreeNodeRecordSize = 4 + 1 + 1 + 4 + 4 + 4 + 4;
+
+// The table of stored type trees: a tree count, the trees, then (path ID, tree index) pairs. A tree
+// that could not drive a read refuses the whole file.
+bool ParseStoredTypeTrees(MetadataReader& reader, std::deque<TypeTreeNode>& trees, std::vector<std::pair<int32_t, uint32_t>>& links)
+{
+    int32_t treeCount = 0;
+    if (!reader.Read(treeCount) || !CountFitsInBytes(treeCount, reader.BytesLeft(), 4))
+        return false;
+    for (int32_t t = 0; t < treeCount; ++t)
+    {
+        int32_t nodeCount = 0;
+        if (!reader.Read(nodeCount) || nodeCount < 1 || !CountFitsInBytes(nodeCount, reader.BytesLeft(), kStoredTypeTreeNodeRecordSize))
+            return false;
+        TypeTreeNode& root = trees.emplace_back();
+        std::vector<TypeTreeNode*> open;
+        for (int32_t n = 0; n < nodeCount; ++n)
+        {
+            uint32_t depth = 0;
+            reader.Read(depth);
+            // The first node is the root; each other one opens under a node one level up.
+            if ((n == 0) != (depth == 0) || depth > open.size() || depth > uint32_t(kMaxStoredTypeTreeDepth))
+                return false;
+            open.resize(depth);
+            TypeTreeNode& node = depth == 0 ? root : open.back()->AddChild();
+            reader.ReadString(node.m_Type);
+            reader.ReadString(node.m_Name);
+            reader.Read(node.m_ByteSize);
+            reader.Read(node.m_IsArray);
+            reader.Read(node.m_Version);
+            if (!reader.Read(node.m_MetaFlags))
+                return false;
+            open.push_back(&node);
+        }
+        std::string why;
+        if (!IsUsableStoredTypeTree(root, why))
+        {
+            ErrorString(("A stored type tree is refused: " + why + ".").c_str());
+            return false;
+        }
+    }
+    int32_t linkCount = 0;
+    if (!reader.Read(linkCount) || !CountFitsInBytes(linkCount, reader.BytesLeft(), 8))
+        return false;
+    links.resize(size_t(linkCount));
+    for (auto& [pathID, tree] : links)
+    {
+        reader.Read(pathID);
+        if (!reader.Read(tree) || tree >= trees.size())
+            return false;
+    }
+    std::sort(links.begin(), links.end());
+    return true;
+}
 
 bool IsAcceptedEngineVersion(const std::string& version)
 {
@@ -294,6 +352,10 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
         std::string ignored;
         reader.ReadString(ignored);
     }
+    uint32_t tag = 0;
+    if (reader.BytesLeft() >= 4 && reader.Read(tag) && tag == kStoredTypeTreesTag &&
+        !ParseStoredTypeTrees(reader, m_StoredTypeTrees, m_StoredTypeTreeOfObject))
+        return false;
     return !reader.Failed();
 }
 
@@ -397,8 +459,12 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     }
     object->SetPersistentFlag(persistent);
     const uint32_t extraOptions = mode == kCreateObjectFromNonMainThread ? uint32_t(kTransferObjectNotRegistered) : 0u;
-    const bool read = ReadObjectData(pathID, entry->classID, Object::ClassIDToName(entry->classID).c_str(),
-                                     extraOptions, [&](BinaryReadTransfer& transfer) { object->VirtualTransfer(transfer); });
+    bool read = !m_Swapped;
+    if (const TypeTreeNode* storedTree = GetStoredTypeTree(pathID); storedTree != nullptr && read)
+        ReadObjectThroughTypeTree(*entry, *storedTree, *object, extraOptions);
+    else
+        read = ReadObjectData(pathID, entry->classID, Object::ClassIDToName(entry->classID).c_str(), extraOptions,
+                              [&](BinaryReadTransfer& transfer) { object->VirtualTransfer(transfer); });
     if (read)
     {
         // Repairs may reach other objects: those read on the loading path are repaired when the

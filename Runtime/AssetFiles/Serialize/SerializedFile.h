@@ -6,6 +6,7 @@
 #include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
 #include "Runtime/AssetFiles/Serialize/CacherRead.h"
 #include "Runtime/AssetFiles/Serialize/ResourceImage.h"
+#include "Runtime/AssetFiles/Serialize/TypeTree.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
 #include <cstdint>
@@ -32,6 +33,25 @@ struct SerializedFileHeader
     uint32_t dataOffset = 0;
     uint8_t endianness = 0;
 };
+
+// Opens the table of type trees the objects were written with, an addition after the metadata's
+// last field that readers without it never look at.
+constexpr uint32_t kStoredTypeTreesTag = 0x45455254; // "TREE"
+
+// An object's stored bytes and the tree they were written with.
+struct StoredObjectData
+{
+    const TypeTreeNode& tree;
+    const uint8_t* bytes;
+    size_t size;
+    // Stream position of bytes[0].
+    size_t start;
+    uint32_t options;
+};
+// Objects whose layout depends on their stored data (a behaviour's script decides its fields) are
+// shown the stored data first, so that their current type tree is the one to convert into.
+using StoredLayoutPreparer = void (*)(Object& object, const StoredObjectData& stored);
+void SetStoredLayoutPreparer(int classID, StoredLayoutPreparer preparer);
 
 struct SerializedObjectEntry
 {
@@ -103,6 +123,8 @@ public:
     // Why opening failed when the file is shorter than its header says; empty otherwise.
     const std::string& GetRefusal() const { return m_Refusal; }
     const std::deque<SerializedFileExternal>& GetExternals() const { return m_Externals; }
+    // The type tree the object was written with, when the file stores one; null otherwise.
+    const TypeTreeNode* GetStoredTypeTree(int32_t pathID) const;
     uint32_t GetOptions() const { return m_Options; }
     uint32_t GetStartOffset() const { return m_StartOffset; }
     bool IsSwapped() const { return m_Swapped; }
@@ -122,6 +144,10 @@ private:
     std::vector<SerializedObjectEntry>::const_iterator LowerBound(int32_t pathID) const;
     const SerializedObjectEntry* FindObject(int32_t pathID) const;
     void LogReadSizeMismatch(int16_t classID, const char* className, size_t read, uint32_t expected) const;
+    // Reads an object whose stored tree differs from its class's tree through the conversion to the
+    // class's layout; the plain read when they are equal.
+    void ReadObjectThroughTypeTree(const SerializedObjectEntry& entry, const TypeTreeNode& storedTree, Object& object,
+                                   uint32_t extraOptions);
 
     uint32_t m_StartOffset = 0;
     std::vector<SerializedObjectEntry> m_Objects;
@@ -134,6 +160,10 @@ private:
     int32_t m_TargetPlatform = -2;
     // A deque: a record never moves once added.
     std::deque<SerializedFileExternal> m_Externals;
+    // A deque: nodes point at their fathers, so a tree never moves once added.
+    std::deque<TypeTreeNode> m_StoredTypeTrees;
+    // (path ID, index into m_StoredTypeTrees), by path ID.
+    std::vector<std::pair<int32_t, uint32_t>> m_StoredTypeTreeOfObject;
     std::unique_ptr<CacheReaderBase> m_Cacher;
     ResourceImage* m_Images[kResourceImageCount] = {};
     SerializedFileHeader m_Header;

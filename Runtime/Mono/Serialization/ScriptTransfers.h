@@ -14,3 +14,7 @@ void TransferScriptInstance(BinaryWriteTransfer& transfer, TavrecObjectHeader* i
 void TransferScriptInstance(BinaryReadTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot);
 void TransferScriptInstance(PPtrRemapTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot);
 void TransferScriptInstance(TypeTreeBuilder& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot);
+
+// Behaviours stored under another layout bind their stored script before their bytes are converted
+// into the class's layout (the script decides the fields).
+void InstallStoredBehaviourLayout();

@@ -27,7 +27,7 @@ constexpr ScriptValueKindInfo kKindInfo[kScriptValueKindCount] = {
     {"Rectf", 16, 16, false, false},       {"Quaternionf", 16, 16, false, false}, {"Matrix4x4f", 64, 64, false, false},
     {"AABB", 24, 24, false, false},        {"ColorRGBA", 16, 16, false, false}, {"ColorRGBA", 4, 4, false, false},
     {"BitField", 4, 4, false, false},      {"AnimationCurve", 0, 12, false, false}, {"GradientNEW", 0, 68, false, false},
-    {"RectOffset", 0, 16, false, false},   {"GUIStyle", 0, 4, false, true},     {"", 0, 8, false, true},
+    {"RectOffset", 0, 16, false, false},   {"GUIStyle", 0, 312, false, true},     {"", 0, 8, false, true},
 };
 
 // What the builder knows of one field while deciding.

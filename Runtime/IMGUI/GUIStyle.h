@@ -1,0 +1,121 @@
+#pragma once
+// The immediate-mode GUI's style record and the offsets it is made of, as scripts' GUIStyle and
+// RectOffset wrappers hold them and serialized fields store them. Drawing with a style comes with
+// the GUI subsystem; the stored layout is fixed here by the Transfer routines.
+
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/Math/Color.h"
+#include "Runtime/ObjectModel/Math/Vector2.h"
+#include "Runtime/Text/Font.h"
+
+#include <cstdint>
+#include <string>
+
+// Insets of a rectangle's four edges, in pixels.
+struct RectOffset
+{
+    int32_t m_Left = 0;
+    int32_t m_Right = 0;
+    int32_t m_Top = 0;
+    int32_t m_Bottom = 0;
+
+    bool operator==(const RectOffset&) const = default;
+
+    static const char* GetTypeString() { return "RectOffset"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Left);
+        TRANSFER(m_Right);
+        TRANSFER(m_Top);
+        TRANSFER(m_Bottom);
+    }
+};
+
+// How a control looks in one of its states.
+struct GUIStyleState
+{
+    PPtr<Texture2D> m_Background;
+    ColorRGBAf m_TextColor{0, 0, 0, 1};
+
+    static const char* GetTypeString() { return "GUIStyleState"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Background);
+        TRANSFER(m_TextColor);
+    }
+};
+
+struct GUIStyle
+{
+    // The states in stored order.
+    enum State
+    {
+        kNormal,
+        kHover,
+        kActive,
+        kFocused,
+        kOnNormal,
+        kOnHover,
+        kOnActive,
+        kOnFocused,
+        kStateCount
+    };
+
+    std::string m_Name;
+    GUIStyleState m_States[kStateCount];
+    RectOffset m_Border;
+    RectOffset m_Margin;
+    RectOffset m_Padding;
+    RectOffset m_Overflow;
+    PPtr<Font> m_Font;
+    int32_t m_FontSize = 0;
+    int32_t m_FontStyle = 0;
+    int32_t m_Alignment = 0;
+    bool m_WordWrap = false;
+    bool m_RichText = false;
+    int32_t m_TextClipping = 0;
+    int32_t m_ImagePosition = 0;
+    Vector2f m_ContentOffset{0, 0};
+    float m_FixedWidth = 0;
+    float m_FixedHeight = 0;
+    bool m_StretchWidth = false;
+    bool m_StretchHeight = false;
+
+    // A copy of every member (the name shared by value).
+    void Assign(const GUIStyle& other) { *this = other; }
+
+    static const char* GetTypeString() { return "GUIStyle"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const stateNames[kStateCount] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+                                                            "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+        TRANSFER(m_Name);
+        transfer.Align();
+        for (int state = 0; state < kStateCount; ++state)
+            transfer.Transfer(m_States[state], stateNames[state]);
+        TRANSFER(m_Border);
+        TRANSFER(m_Margin);
+        TRANSFER(m_Padding);
+        TRANSFER(m_Overflow);
+        TRANSFER(m_Font);
+        TRANSFER(m_FontSize);
+        TRANSFER(m_FontStyle);
+        TRANSFER(m_Alignment);
+        TRANSFER(m_WordWrap);
+        TRANSFER(m_RichText);
+        transfer.Align();
+        TRANSFER(m_TextClipping);
+        TRANSFER(m_ImagePosition);
+        // Marked for the flow style of the editor's text form, as every two-float vector.
+        transfer.Transfer(m_ContentOffset, "m_ContentOffset", 0x200000);
+        TRANSFER(m_FixedWidth);
+        TRANSFER(m_FixedHeight);
+        TRANSFER(m_StretchWidth);
+        TRANSFER(m_StretchHeight);
+        transfer.Align();
+    }
+};
