@@ -14,24 +14,12 @@ using namespace tavrec::vm;
 
 ManagedAssembly& EngineAssembly();
 
-// An internal-call name as a template argument, so that each call has its own cache.
-template <size_t N>
-struct EngineCallName
-{
-    constexpr EngineCallName(const char (&name)[N])
-    {
-        for (size_t i = 0; i < N; ++i)
-            text[i] = name[i];
-    }
-    char text[N];
-};
-
 // The native function registered under the internal-call name, looked up at the first call. A
 // missing one raises System.NotSupportedException naming it (and is looked up again next time).
-template <EngineCallName Name, class Function>
+template <LiteralText Name, class Function>
 Function EngineCall()
 {
-    static const Function function = reinterpret_cast<Function>(const_cast<void*>(InternalCalls::Resolve(Name.text)));
+    static const Function function = reinterpret_cast<Function>(const_cast<void*>(InternalCalls::Resolve(Name.units)));
     return function;
 }
 

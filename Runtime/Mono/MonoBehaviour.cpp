@@ -503,16 +503,20 @@ void MonoBehaviour::AddToManager()
         RenderManagerInstance().AddOnRenderObject(m_RenderObjectNode);
     if (GetMethod(kSlotOnGUI) != nullptr)
         GetGUIManager().AddBehaviour(m_GUINode);
+    // Awake and OnEnable may destroy, unbind or disable the behaviour.
+    auto stillEnabled = [this, instanceID] {
+        return StillAlive<MonoBehaviour>(instanceID) == this && IsInstanceBound() && GetEnabled();
+    };
     if (!m_AwakeCalled)
     {
         CallAwake();
-        if (!IsInstanceBound() || !GetEnabled())
+        if (!stillEnabled())
             return;
     }
     if (const TavrecMethod* method = GetMethod(kSlotOnEnable); method != nullptr && IsActiveInHierarchy())
     {
         CallMethodChecked(method);
-        if (!IsInstanceBound() || !GetEnabled())
+        if (!stillEnabled())
             return;
     }
     if (GetMethod(kSlotOnRenderImage) != nullptr)

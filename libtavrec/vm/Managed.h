@@ -151,17 +151,19 @@ private:
     mutable std::atomic<TavrecString*> m_String{nullptr};
 };
 
-// u"text"_managed: the interned string of a literal, made on first use (one per literal).
-template <size_t N>
+// A string literal as a template argument (u"text" or "text"): one instantiation per literal.
+template <class Char, size_t N>
 struct LiteralText
 {
-    constexpr LiteralText(const char16_t (&text)[N])
+    constexpr LiteralText(const Char (&text)[N])
     {
         for (size_t i = 0; i < N; ++i)
             units[i] = text[i];
     }
-    char16_t units[N];
+    Char units[N];
 };
+
+// u"text"_managed: the interned string of a literal, made on first use (one per literal).
 template <LiteralText Text>
 TavrecString* operator""_managed()
 {

@@ -143,6 +143,7 @@ void TwinB::LateUpdate() { Record(this, "B late"); }
 
 void EmptyUpdate::Update() {}
 
+void RenderAndGUI::OnEnable() { Record(this, "OnEnable"); }
 void RenderAndGUI::Start() { Record(this, "Start"); }
 void RenderAndGUI::OnRenderObject() { Record(this, "OnRenderObject"); }
 void RenderAndGUI::OnGUI()

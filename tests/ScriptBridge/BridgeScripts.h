@@ -162,6 +162,7 @@ struct RenderAndGUI : MonoBehaviour
 {
     TAVREC_FIELDS(RenderAndGUI);
     TAVREC_STATICS((bool) throwInOnGUI);
+    TAVREC_METHOD(void, OnEnable);
     TAVREC_METHOD(void, Start);
     TAVREC_METHOD(void, OnRenderObject);
     TAVREC_METHOD(void, OnGUI);

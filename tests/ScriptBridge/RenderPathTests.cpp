@@ -4,6 +4,7 @@
 
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -210,6 +211,24 @@ TEST_F(RenderPathTest, TheAudioFilterIsMadeForOnAudioFilterReadAndPassesTheSampl
     scripted.SetEnabled(true);
     DestroyObjectImmediate(&gameObject);
     EXPECT_EQ(audio.calls, (Events{"bypass", "no bypass", "bypass", "destroy"}));
+
+    // An OnEnable that destroys its game object: no filter is made and nothing is bypassed after.
+    audio.calls.clear();
+    TakeEvents();
+    bridgetest::BridgeHook() = [](ovrinengine::MonoBehaviour* self, const char* what) {
+        if (std::string(what) == "OnEnable")
+        {
+            auto* behaviour = static_cast<Component*>(ScriptingObjectGetNativePointer(ToScriptingObject(self)));
+            DestroyObjectImmediate(behaviour->GetGameObjectPtr());
+        }
+    };
+    GameObject& doomed = MakeGameObject("doomed");
+    const int32_t doomedID = doomed.GetInstanceID();
+    AddScript(doomed, Script("RenderAndGUI"));
+    bridgetest::BridgeHook() = nullptr;
+    EXPECT_EQ(TakeEvents(), (Events{"doomed.OnEnable"}));
+    EXPECT_EQ(Object::FindByInstanceIDLocked(doomedID), nullptr);
+    EXPECT_EQ(audio.calls, Events{});
     SetIAudio(nullptr);
 }
 }
