@@ -6,8 +6,10 @@
 #include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 static int DropConsoleOutput(int, const char*, va_list)
@@ -15,13 +17,41 @@ static int DropConsoleOutput(int, const char*, va_list)
     return 0;
 }
 
+// One folder for the whole run, in a memory file system where there is one.
+static const std::string& Folder()
+{
+    static const std::string folder = []
+    {
+        char pattern[] = "/dev/shm/ovrin-fuzz-cache-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            return std::string(pattern);
+        char fallback[] = "/tmp/ovrin-fuzz-cache-XXXXXX";
+        return std::string(mkdtemp(fallback) != nullptr ? fallback : "/tmp");
+    }();
+    return folder;
+}
+
+// Written plainly: the engine's safe replacement syncs to the disk, far too slow for a fuzz input.
+static bool WriteInfoFile(const std::string& text)
+{
+    FILE* file = std::fopen((Folder() + "/__info").c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetPrintfHook(DropConsoleOutput);
     const std::string text(reinterpret_cast<const char*>(data), size);
+    // One input in sixteen (by its length) goes through a file and the readers, which keeps their
+    // file paths covered; the rest only through the parsing, without a file per input.
+    const bool throughFile = size % 16 == 0 && WriteInfoFile(text);
     int32_t lastUsed = 0, expiration = 0, oldest = 0;
     std::vector<std::string> names;
-    if (AssetBundleCache::ParseInfoFile(text, &lastUsed, &names))
+    if (throughFile ? AssetBundleCache::ReadInfoFile(Folder(), &lastUsed, &names)
+                    : AssetBundleCache::ParseInfoFile(text, &lastUsed, &names))
     {
         size_t lines = 0;
         for (char c : text)
@@ -29,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (names.size() > lines + 1)
             std::abort();
     }
-    AssetBundleCache::ParseCacheInfo(text, &expiration, &oldest);
+    if (throughFile)
+        AssetBundleCache::ReadCacheInfo(Folder(), &expiration, &oldest);
+    else
+        AssetBundleCache::ParseCacheInfo(text, &expiration, &oldest);
     return 0;
 }
