@@ -1,6 +1,7 @@
-// The download cache's information files ("__info" of an entry or of the cache) read from arbitrary
-// text: no input may crash or allocate beyond what its lines can hold, and an entry record that
-// reads back must hold as many names as it has lines for.
+// The download cache's information files ("__info" of an entry or of the cache) parsed from
+// arbitrary text, as their readers parse what they read: no input may crash or allocate beyond
+// what its lines can hold, and an entry record that reads back must hold as many names as it has
+// lines for.
 
 #include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -16,12 +17,11 @@ static int DropConsoleOutput(int, const char*, va_list)
     return 0;
 }
 
-// One folder for the whole run: each input rewrites its information file.
+// One folder for the whole run, in a memory file system where there is one.
 static const std::string& Folder()
 {
     static const std::string folder = []
     {
-        // A memory file system where there is one: each input rewrites the file.
         char pattern[] = "/dev/shm/ovrin-fuzz-cache-XXXXXX";
         if (mkdtemp(pattern) != nullptr)
             return std::string(pattern);
@@ -31,20 +31,27 @@ static const std::string& Folder()
     return folder;
 }
 
+// Written plainly: the engine's safe replacement syncs to the disk, far too slow for a fuzz input.
+static bool WriteInfoFile(const std::string& text)
+{
+    FILE* file = std::fopen((Folder() + "/__info").c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetPrintfHook(DropConsoleOutput);
     const std::string text(reinterpret_cast<const char*>(data), size);
-    // Written plainly: the engine's safe replacement syncs to the disk, far too slow per input.
-    FILE* file = std::fopen((Folder() + "/__info").c_str(), "wb");
-    if (file == nullptr)
-        return 0;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written)
-        return 0;
+    // One input in sixteen (by its length) goes through a file and the readers, which keeps their
+    // file paths covered; the rest only through the parsing, without a file per input.
+    const bool throughFile = size % 16 == 0 && WriteInfoFile(text);
     int32_t lastUsed = 0, expiration = 0, oldest = 0;
     std::vector<std::string> names;
-    if (AssetBundleCache::ReadInfoFile(Folder(), &lastUsed, &names))
+    if (throughFile ? AssetBundleCache::ReadInfoFile(Folder(), &lastUsed, &names)
+                    : AssetBundleCache::ParseInfoFile(text, &lastUsed, &names))
     {
         size_t lines = 0;
         for (char c : text)
@@ -52,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (names.size() > lines + 1)
             std::abort();
     }
-    AssetBundleCache::ReadCacheInfo(Folder(), &expiration, &oldest);
+    if (throughFile)
+        AssetBundleCache::ReadCacheInfo(Folder(), &expiration, &oldest);
+    else
+        AssetBundleCache::ParseCacheInfo(text, &expiration, &oldest);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "Runtime/AssetFiles/WebStream/LzmaChunkDecoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -33,9 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const size_t piece = size_t(data[0]) + 1;
+    std::vector<uint8_t> body(data + 1, data + size);
+    // Literal contexts beyond six bits take the same paths over a larger table (up to 6 MB, set up
+    // for each stream): they are folded into fewer, valid properties bytes stay valid.
+    if (!body.empty() && body[0] < 225)
+    {
+        const int literalContext = body[0] % 9, literalPosition = body[0] / 9 % 5, positionBits = body[0] / 45;
+        body[0] = uint8_t((positionBits * 5 + literalPosition) * 9 + std::min(literalContext, 6 - std::min(literalPosition, 4)));
+    }
     std::vector<uint8_t> whole, pieces;
-    const bool wholeOk = Decode(data + 1, size - 1, size, whole);
-    const bool piecesOk = Decode(data + 1, size - 1, piece, pieces);
+    const bool wholeOk = Decode(body.data(), body.size(), size, whole);
+    const bool piecesOk = Decode(body.data(), body.size(), piece, pieces);
     if (wholeOk != piecesOk || (wholeOk && whole != pieces))
         std::abort();
     return 0;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,10 @@ void FuzzReadback(const uint8_t*& data, size_t& size)
     const int width = Take<int32_t>(data, size), height = Take<int32_t>(data, size);
     const int destX = Take<int32_t>(data, size), destY = Take<int32_t>(data, size);
     const size_t bytes = rowBytes > 0 && imageHeight > 0 ? static_cast<size_t>(rowBytes) * static_cast<size_t>(imageHeight) : 0;
-    std::vector<uint8_t> pixels(bytes);
-    ImageReference image(imageWidth, imageHeight, rowBytes, format, pixels.empty() ? nullptr : pixels.data());
+    // Left unset: zeroing up to 4 MB per input took a quarter of the run; the block still has
+    // the sanitizer's guards on both sides.
+    const std::unique_ptr<uint8_t[]> pixels(bytes > 0 ? new uint8_t[bytes] : nullptr);
+    ImageReference image(imageWidth, imageHeight, rowBytes, format, pixels.get());
     s_Device->ReadbackImage(image, x, y, width, height, destX, destY);
 }
 } // namespace

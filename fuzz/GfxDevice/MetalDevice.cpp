@@ -111,8 +111,10 @@ void Draw(GfxDeviceMetal& device, Input& in)
     VertexChannelAssigns channels;
     channels.Bind(in.Take<uint8_t>() % 6, 1 + in.Take<uint8_t>() % 12);
     channels.Bind(0, 1);
-    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kVertexText));
-    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kFragmentText));
+    // One program pair for the run, as a player keeps its shaders: the device's pipeline cache is
+    // keyed by program, so a pair per input would add pipelines for ever.
+    static GpuProgramMetal* const vertex = CreateGpuProgramMetal(kVertexText);
+    static GpuProgramMetal* const fragment = CreateGpuProgramMetal(kFragmentText);
     GpuProgramParameters parameters;
     const bool programs = in.Take<uint8_t>() & 1;
     std::vector<uint8_t> stream;
@@ -132,7 +134,7 @@ void Draw(GfxDeviceMetal& device, Input& in)
         parameters.ResolveNameIndices();
         stream = in.Bytes(static_cast<size_t>(parameters.GetPreparedSize()));
     }
-    GpuProgram* const bound[6] = {nullptr, programs ? vertex.get() : nullptr, programs ? fragment.get() : nullptr};
+    GpuProgram* const bound[6] = {nullptr, programs ? vertex : nullptr, programs ? fragment : nullptr};
     const GpuProgramParameters* const tables[6] = {nullptr, programs ? &parameters : nullptr, programs ? &parameters : nullptr};
     const uint8_t* const values[6] = {nullptr, stream.data(), stream.data()};
     device.SetShadersThreadable(&channels, bound, tables, values);
@@ -164,7 +166,7 @@ void Draw(GfxDeviceMetal& device, Input& in)
         dynamic.ReleaseChunk(3, 3);
         dynamic.DrawChunk(channels);
     }
-    // Nothing may keep the programs past this draw.
+    // The next input starts from no bound state.
     device.InvalidateState();
     MetalClearFixedFunctionPrograms();
 }
@@ -243,7 +245,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (TextureID id : ids)
         device.DeleteTexture(id);
     program.reset();
+    // Each input is a frame: its pass ends, so its encoder goes with what the input set on it.
+    device.PresentFrame(nullptr);
     fake->Drain();
     Require(fake->Misuses().empty());
+    // What the input released goes, so libFuzzer sees no allocation outlive it.
+    fake->ForgetReleased();
     return 0;
 }

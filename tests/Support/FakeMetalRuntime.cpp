@@ -338,6 +338,20 @@ void FakeMetal::Drain()
         ReleaseLocked(*Find(id));
 }
 
+void FakeMetal::ForgetReleased()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    auto released = [this](const std::unique_ptr<Object>& object) {
+        return !object->fakeOwn && object->references <= 0 &&
+               std::find(m_Autoreleased.begin(), m_Autoreleased.end(), object.get()) == m_Autoreleased.end();
+    };
+    for (const auto& object : m_Objects)
+        if (released(object))
+            m_Index.erase(object.get());
+    m_Objects.erase(std::remove_if(m_Objects.begin(), m_Objects.end(), released), m_Objects.end());
+    m_Passes.clear();
+}
+
 void FakeMetal::WaitForCompletions()
 {
     std::unique_lock<std::mutex> lock(m_CompletionMutex);

@@ -93,6 +93,10 @@ public:
 
     // Gives every autoreleased object its release.
     void Drain();
+    // For long runs (fuzzing): frees the objects released for good and forgets the passes, so the
+    // fake's memory stays bounded. A later message to a freed object reads as one to an unknown
+    // object, and Made no longer finds it.
+    void ForgetReleased();
     // Waits for every committed buffer's completion handlers.
     void WaitForCompletions();
     // While held, committed buffers wait to be completed one by one, in any order; releasing the

@@ -27,13 +27,9 @@ int32_t ParseInt(const std::string& text)
     return static_cast<int32_t>(std::strtoll(text.c_str(), nullptr, 10));
 }
 
-bool ReadInfoLines(const std::string& folder, std::vector<std::string>& lines)
+bool ReadInfoText(const std::string& folder, std::string& text)
 {
-    std::string text;
-    if (!ReadFileToString(&text, JoinPath(folder, kInfoFileName)))
-        return false;
-    lines = SplitString(text, '\n');
-    return !lines.empty();
+    return ReadFileToString(&text, JoinPath(folder, kInfoFileName));
 }
 
 // A rewrite that fails keeps the previous information file whole.
@@ -157,8 +153,14 @@ uint32_t AssetBundleCache::TouchInfoFile(const std::string& folder, const std::v
 bool AssetBundleCache::ReadInfoFile(const std::string& folder, int32_t* lastUsed,
                                     std::vector<std::string>* names)
 {
-    std::vector<std::string> lines;
-    if (!ReadInfoLines(folder, lines) || ParseInt(lines[0]) >= 0 || lines.size() < 2)
+    std::string text;
+    return ReadInfoText(folder, text) && ParseInfoFile(text, lastUsed, names);
+}
+
+bool AssetBundleCache::ParseInfoFile(const std::string& text, int32_t* lastUsed, std::vector<std::string>* names)
+{
+    const std::vector<std::string> lines = SplitString(text, '\n');
+    if (lines.empty() || ParseInt(lines[0]) >= 0 || lines.size() < 2)
         return false;
     if (lastUsed != nullptr)
         *lastUsed = ParseInt(lines[1]);
@@ -208,8 +210,14 @@ void AssetBundleCache::WriteCacheInfoUnlocked(bool renew)
 
 bool AssetBundleCache::ReadCacheInfo(const std::string& folder, int32_t* expiration, int32_t* oldestLastUsed)
 {
-    std::vector<std::string> lines;
-    if (!ReadInfoLines(folder, lines))
+    std::string text;
+    return ReadInfoText(folder, text) && ParseCacheInfo(text, expiration, oldestLastUsed);
+}
+
+bool AssetBundleCache::ParseCacheInfo(const std::string& text, int32_t* expiration, int32_t* oldestLastUsed)
+{
+    const std::vector<std::string> lines = SplitString(text, '\n');
+    if (lines.empty())
         return false;
     if (expiration != nullptr)
         *expiration = ParseInt(lines[0]);

@@ -63,6 +63,9 @@ public:
     // The cache information file in the cache folder (written only when the folder exists).
     void WriteCacheInfo(bool renew);
     static bool ReadCacheInfo(const std::string& folder, int32_t* expiration, int32_t* oldestLastUsed);
+    // The readers' parsing of a file's text, as read.
+    static bool ParseInfoFile(const std::string& text, int32_t* lastUsed, std::vector<std::string>* names);
+    static bool ParseCacheInfo(const std::string& text, int32_t* expiration, int32_t* oldestLastUsed);
 
     // The index. AddEntry deletes an entry unused for longer than the expiration delay instead.
     void AddEntry(const std::string& folder, uint64_t size);

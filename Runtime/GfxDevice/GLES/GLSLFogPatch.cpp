@@ -55,14 +55,43 @@ size_t FindLastOutsideComments(const std::string& source, char c)
     return last;
 }
 
+// Walks source once, calling found(position) at each occurrence of text outside comments from start
+// on; found answers where the walk resumes, or npos to stop. Comments that begin before start still
+// hide what lies inside them. One walk for all occurrences: a search from the top for each made long
+// texts quadratic.
+template <typename Found> void WalkOutsideComments(const std::string& source, const std::string& text, size_t start,
+                                                   Found&& found)
+{
+    if (text.empty())
+        return;
+    for (size_t position = 0; position < source.size();)
+    {
+        const size_t after = SkipComment(source, position);
+        if (after != position)
+        {
+            position = after;
+            continue;
+        }
+        if (position >= start && source[position] == text[0] && source.compare(position, text.size(), text) == 0)
+        {
+            position = found(position);
+            continue;
+        }
+        ++position;
+    }
+}
+
 // Replaces every occurrence outside comments from start on; the search resumes after each
 // replacement.
 void ReplaceAllOutsideComments(std::string& source, const std::string& search, const std::string& replacement,
                                size_t start)
 {
-    for (size_t position = FindGLSLOutsideComments(source, search, start); position != std::string::npos;
-         position = FindGLSLOutsideComments(source, search, position + replacement.size()))
-        source.replace(position, search.size(), replacement);
+    WalkOutsideComments(source, search, start,
+                        [&](size_t position)
+                        {
+                            source.replace(position, search.size(), replacement);
+                            return position + replacement.size();
+                        });
 }
 
 const char* const kFragmentOutputs[] = {"gl_FragData[0]", "gl_FragColor", "_glesFragData[0]", "_glesFragColor"};
@@ -115,22 +144,14 @@ const char* const kVertexFogCode[2][3] = {
 
 size_t FindGLSLOutsideComments(const std::string& source, const std::string& text, size_t start)
 {
-    if (text.empty())
-        return std::string::npos;
-    // Comments that begin before start still hide what lies inside them.
-    for (size_t position = 0; position < source.size();)
-    {
-        size_t after = SkipComment(source, position);
-        if (after != position)
-        {
-            position = after;
-            continue;
-        }
-        if (position >= start && source.compare(position, text.size(), text) == 0)
-            return position;
-        ++position;
-    }
-    return std::string::npos;
+    size_t first = std::string::npos;
+    WalkOutsideComments(source, text, start,
+                        [&first](size_t position)
+                        {
+                            first = position;
+                            return std::string::npos;
+                        });
+    return first;
 }
 
 bool SkipToNextStatement(const std::string& source, size_t& position)
@@ -185,9 +206,12 @@ bool IsGLSLArrayUniformName(const char* name, size_t length, int arraySize, bool
 bool CanAddFogVarying(const std::string& vertex, int maxVaryingVectors)
 {
     int count = 0;
-    for (size_t position = FindGLSLOutsideComments(vertex, "varying ", 0); position != std::string::npos;
-         position = FindGLSLOutsideComments(vertex, "varying ", position + 7))
-        ++count;
+    WalkOutsideComments(vertex, "varying ", 0,
+                        [&count](size_t position)
+                        {
+                            ++count;
+                            return position + 7;
+                        });
     return count + 2 <= maxVaryingVectors;
 }
 

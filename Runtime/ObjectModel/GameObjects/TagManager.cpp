@@ -8,6 +8,8 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(TagManager)
@@ -51,9 +53,17 @@ int32_t NumberOfName(const std::map<std::string, int32_t>& table, const std::str
     return found != table.end() ? found->second : -1;
 }
 
-std::string LayerFieldName(uint32_t index)
+// Every transfer names all the layer fields: their names are made once.
+const char* LayerFieldName(uint32_t index)
 {
-    return FormatToString(index < TagManager::kFirstUserLayer ? "Builtin Layer %d" : "User Layer %d", int(index));
+    static const auto names = []
+    {
+        std::array<std::string, TagManager::kLayerCount> made;
+        for (uint32_t i = 0; i < TagManager::kLayerCount; ++i)
+            made[i] = FormatToString(i < TagManager::kFirstUserLayer ? "Builtin Layer %d" : "User Layer %d", int(i));
+        return made;
+    }();
+    return names[index].c_str();
 }
 
 using LayerNames = std::string[TagManager::kLayerCount];
@@ -66,8 +76,7 @@ void TransferTagManagerFields(TransferFunction& transfer, std::vector<std::strin
     transfer.Transfer(tags, "tags", kTagListMetaFlags);
     for (uint32_t i = 0; i < TagManager::kLayerCount; ++i)
     {
-        const std::string fieldName = LayerFieldName(i);
-        transfer.Transfer(layers[i], fieldName.c_str(), i < TagManager::kFirstUserLayer ? kBuiltinLayerMetaFlags : 0);
+        transfer.Transfer(layers[i], LayerFieldName(i), i < TagManager::kFirstUserLayer ? kBuiltinLayerMetaFlags : 0);
         transfer.Align();
     }
     transfer.Transfer(sortingLayers, "m_SortingLayers");
@@ -205,35 +214,61 @@ void TagManager::RegisterDefaultLayer(uint32_t index, const std::string& name)
         s_LayerNames[index] = name;
 }
 
-void TagManager::ResetDefaultTagsAndLayers()
+namespace
 {
-    if (s_TagTables == nullptr)
-        CreateNameTables();
+struct BuiltinTagAndLayerNames
+{
+    TagAndLayerTables tables;
+    std::string layerNames[TagManager::kLayerCount];
+};
+
+// Made by the first reset after the tables are created, gone with them.
+BuiltinTagAndLayerNames* s_BuiltinNames = nullptr;
+
+// Registers the built-in tags and layers into the cleared tables and answers a copy of them.
+BuiltinTagAndLayerNames RegisterBuiltinTagsAndLayers()
+{
     s_TagTables->tagByName.clear();
     s_TagTables->nameByTag.clear();
     s_TagTables->layerByName.clear();
     for (std::string& name : s_LayerNames)
         name.clear();
 
+    TagManager::RegisterDefaultTag(0, "Untagged");
+    TagManager::RegisterDefaultTag(1, "Respawn");
+    TagManager::RegisterDefaultTag(2, "Finish");
+    TagManager::RegisterDefaultTag(3, "EditorOnly");
+    TagManager::RegisterDefaultTag(5, "MainCamera");
+    TagManager::RegisterDefaultTag(7, "GameController");
+    TagManager::RegisterDefaultTag(6, "Player");
+
+    TagManager::RegisterDefaultLayer(0, "Default");
+    TagManager::RegisterDefaultLayer(1, "TransparentFX");
+    TagManager::RegisterDefaultLayer(2, "Ignore Raycast");
+    TagManager::RegisterDefaultLayer(4, "Water");
+    TagManager::RegisterDefaultLayer(5, "UI");
+
+    BuiltinTagAndLayerNames builtins{*s_TagTables, {}};
+    std::copy(std::begin(s_LayerNames), std::end(s_LayerNames), std::begin(builtins.layerNames));
+    return builtins;
+}
+}
+
+void TagManager::ResetDefaultTagsAndLayers()
+{
+    if (s_TagTables == nullptr)
+        CreateNameTables();
     if (TagManager* manager = GetTagManagerInSlot())
     {
         manager->m_SortingLayers.assign(1, SortingLayerEntry{"Default", 0, 0});
         manager->m_DefaultSortingLayerIndex = 0;
     }
-
-    RegisterDefaultTag(0, "Untagged");
-    RegisterDefaultTag(1, "Respawn");
-    RegisterDefaultTag(2, "Finish");
-    RegisterDefaultTag(3, "EditorOnly");
-    RegisterDefaultTag(5, "MainCamera");
-    RegisterDefaultTag(7, "GameController");
-    RegisterDefaultTag(6, "Player");
-
-    RegisterDefaultLayer(0, "Default");
-    RegisterDefaultLayer(1, "TransparentFX");
-    RegisterDefaultLayer(2, "Ignore Raycast");
-    RegisterDefaultLayer(4, "Water");
-    RegisterDefaultLayer(5, "UI");
+    // Every read starts from the built-in names: registered once, then copied over the tables,
+    // which reuses their nodes and strings.
+    if (s_BuiltinNames == nullptr)
+        s_BuiltinNames = OVRIN_NEW(BuiltinTagAndLayerNames, kMemManager)(RegisterBuiltinTagsAndLayers());
+    *s_TagTables = s_BuiltinNames->tables;
+    std::copy(std::begin(s_BuiltinNames->layerNames), std::end(s_BuiltinNames->layerNames), std::begin(s_LayerNames));
 }
 
 void TagManager::EnsureDefaultSortingLayer()
@@ -287,6 +322,8 @@ void TagManager::DestroyNameTables()
 {
     OVRIN_DELETE(s_TagTables, kMemManager);
     s_TagTables = nullptr;
+    OVRIN_DELETE(s_BuiltinNames, kMemManager);
+    s_BuiltinNames = nullptr;
     for (std::string& name : s_LayerNames)
         name.clear();
 }
