@@ -39,14 +39,26 @@ void CallStartIfNeededCallback(Object* object, void*)
     static_cast<MonoBehaviour*>(object)->CallStartIfNeeded();
 }
 
-// A pass's direct call of a script's update method: the instance's handle keeps it alive while it
-// is listed. The exception's context is the wrapper's instance ID, which outlives the behaviour.
+// The pass's calls of a script's update method on its instance, whose handle keeps it alive while
+// it is listed: the method's direct entry, or the invoke for a method without one. An exception is
+// logged against the wrapper's instance ID, which outlives the behaviour.
+void LogScriptUpdateException(TavrecException* exception, void* instance)
+{
+    LogScriptingException(exception, ScriptingObjectGetInstanceID(ToScriptingObject(static_cast<TavrecObjectHeader*>(instance))));
+}
+
 void CallScriptUpdateMethod(void* instance, const void* method)
 {
     TavrecException* exception = nullptr;
     tavrec::api::MethodInvoke(static_cast<const TavrecMethod*>(method), instance, nullptr, &exception);
     if (exception != nullptr) [[unlikely]]
-        LogScriptingException(exception, ScriptingObjectGetInstanceID(ToScriptingObject(static_cast<TavrecObjectHeader*>(instance))));
+        LogScriptUpdateException(exception, instance);
+}
+
+// The pass's catch handler for a direct entry.
+void LogCaughtScriptUpdateException(void* instance, const void*)
+{
+    LogScriptUpdateException(tavrec::api::ExceptionCaught(), instance);
 }
 }
 
@@ -424,9 +436,14 @@ BehaviourListNode& MonoBehaviour::UpdateNodeOf(int slot)
 
 BehaviourUpdateCall MonoBehaviour::UpdateCallOf(int slot) const
 {
-    if (!m_StartCalled || m_UpdateMethods[slot] == nullptr || !IsInstanceBound())
+    const TavrecMethod* method = m_UpdateMethods[slot];
+    if (!m_StartCalled || method == nullptr || !IsInstanceBound())
         return {};
-    return {&CallScriptUpdateMethod, ToManagedObject(GetInstance()), m_UpdateMethods[slot]};
+    TavrecObjectHeader* instance = ToManagedObject(GetInstance());
+    const tavrec::api::MethodEntry entry = tavrec::api::MethodDirectEntry(method);
+    if (entry.function != nullptr)
+        return {entry.function, instance, entry.context, &LogCaughtScriptUpdateException};
+    return {&CallScriptUpdateMethod, instance, method};
 }
 
 void MonoBehaviour::RefreshUpdateCalls()

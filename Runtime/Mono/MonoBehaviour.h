@@ -160,7 +160,8 @@ private:
     void CallUpdateMethod(int slot);
     BehaviourListNode& UpdateNodeOf(int slot);
     // After Start, the passes call the slot's cached method on the instance straight from their
-    // arrays; before it (or unbound), the default call, which runs Start first.
+    // arrays (through its direct entry when it has one); before it (or unbound), the default call,
+    // which runs Start first.
     BehaviourUpdateCall UpdateCallOf(int slot) const;
     // Installs UpdateCallOf in each list the behaviour is in: after Start and whenever the instance
     // or the cached methods change.

@@ -318,6 +318,30 @@ void ObjectRunDefaultConstructor(TavrecObjectHeader* object, TavrecException** e
     Runtime::ObjectInitWithException(object, exception);
 }
 
+MethodEntry MethodDirectEntry(const TavrecMethod* method)
+{
+    // Every invoker of such a method calls its code with (target, method) and nothing else, so
+    // the code itself is the entry: one call instead of the invoke's three.
+    const TavrecType* returned = method->returnType;
+    const bool parameterlessVoid = Method::IsNonStatic(method) && method->parameterCount == 0 && returned != nullptr &&
+                                   returned->kind == kTypeVoid && returned->byReference == 0;
+    if (!parameterlessVoid || method->invoker == nullptr || method->methodPointer == nullptr)
+        return {};
+    return {reinterpret_cast<MethodEntry::Function>(method->methodPointer), method};
+}
+
+TavrecException* ExceptionCaught()
+{
+    try
+    {
+        throw;
+    }
+    catch (const TavrecExceptionWrapper& wrapper)
+    {
+        return wrapper.GetException();
+    }
+}
+
 corlib::AsyncResult* DelegateBeginInvokeAsync(TavrecMulticastDelegate* delegate, TavrecObjectHeader* const* arguments,
                                               TavrecMulticastDelegate* callback, TavrecObjectHeader* state)
 {

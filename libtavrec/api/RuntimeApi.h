@@ -1,7 +1,8 @@
 #pragma once
 // The exported runtime interface: the engine's only door into the script runtime. Entries are
 // plain functions over the runtime's records; none lets a managed exception through except where
-// said (ExceptionThrow, the creators of arrays, strings and objects, DelegateEndInvokeWait).
+// said (ExceptionThrow, the creators of arrays, strings and objects, DelegateEndInvokeWait, the
+// direct entries of methods).
 
 #include "libtavrec/vm/Domain.h"
 #include "libtavrec/vm/Object.h"
@@ -115,6 +116,19 @@ TavrecObjectHeader* MethodInvoke(const TavrecMethod* method, void* target, void*
 TavrecObjectHeader* RuntimeInvokeBoxedArgs(const TavrecMethod* method, void* target, TavrecObjectHeader** arguments, int32_t count,
                                            TavrecException** exception);
 void ObjectRunDefaultConstructor(TavrecObjectHeader* object, TavrecException** exception);
+// The direct entry of a parameterless instance method returning void: function(target, context)
+// runs it as MethodInvoke(method, target, nullptr, ...) does, through the method's own code (the
+// frame stack traces find), but lets its managed exception out as a C++ exception: the caller's
+// catch handler takes it with ExceptionCaught. A null function for any other method.
+struct MethodEntry
+{
+    using Function = void (*)(void* target, const void* context);
+    Function function = nullptr;
+    const void* context = nullptr;
+};
+MethodEntry MethodDirectEntry(const TavrecMethod* method);
+// Only inside a catch handler: the managed exception being handled; any other is thrown on.
+TavrecException* ExceptionCaught();
 corlib::AsyncResult* DelegateBeginInvokeAsync(TavrecMulticastDelegate* delegate, TavrecObjectHeader* const* arguments,
                                               TavrecMulticastDelegate* callback, TavrecObjectHeader* state);
 TavrecObjectHeader* DelegateEndInvokeWait(corlib::AsyncResult* result, void* const* outValues);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,56 @@ TEST_F(BehaviourTest, DestroyedManagerUnlinksItsNodes)
         EXPECT_EQ(manager.CountMembers(), 1u);
     }
     EXPECT_FALSE(probe.updateNode.IsInList());
+}
+
+// Calls of the pass that record their data's name, throw, or take what was thrown.
+Events& CallEvents()
+{
+    static Events s_Events;
+    return s_Events;
+}
+void RecordCall(void*, const void* data)
+{
+    CallEvents().push_back(static_cast<const char*>(data));
+}
+void ThrowFromCall(void*, const void* data)
+{
+    throw std::runtime_error(static_cast<const char*>(data));
+}
+void TakeThrownCall(void*, const void* data)
+{
+    try
+    {
+        throw;
+    }
+    catch (const std::runtime_error& error)
+    {
+        CallEvents().push_back(std::string("caught ") + error.what() + " for " + static_cast<const char*>(data));
+    }
+}
+
+TEST_F(BehaviourTest, AnExceptionOutOfACallGoesToItsHandlerAndThePassGoesOnOrElseLeavesThePass)
+{
+    UpdateProbe& first = scene.MakeDetached<UpdateProbe>();
+    UpdateProbe& thrower = scene.MakeDetached<UpdateProbe>();
+    UpdateProbe& last = scene.MakeDetached<UpdateProbe>();
+    BehaviourManager manager;
+    manager.AddBehaviour(first.updateNode, 0, {&RecordCall, &first, "first"});
+    manager.AddBehaviour(thrower.updateNode, 0, {&ThrowFromCall, &thrower, "thrower", &TakeThrownCall});
+    manager.AddBehaviour(last.updateNode, 0, {&RecordCall, &last, "last"});
+    CallEvents().clear();
+    manager.Update();
+    EXPECT_EQ(CallEvents(), (Events{"first", "caught thrower for thrower", "last"}));
+
+    // Without a handler the exception leaves the pass; the next pass walks the whole list again.
+    thrower.updateNode.SetUpdateCall({&ThrowFromCall, &thrower, "unhandled"});
+    CallEvents().clear();
+    EXPECT_THROW(manager.Update(), std::runtime_error);
+    EXPECT_EQ(CallEvents(), (Events{"first"}));
+    thrower.updateNode.SetUpdateCall({&RecordCall, &thrower, "thrower"});
+    CallEvents().clear();
+    manager.Update();
+    EXPECT_EQ(CallEvents(), (Events{"first", "thrower", "last"}));
 }
 
 TEST_F(BehaviourTest, EnabledFlagIsOneBytePaddedToFour)

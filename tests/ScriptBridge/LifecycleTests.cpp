@@ -10,7 +10,10 @@
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/StackTrace.h"
 
 namespace ovrintest
 {
@@ -295,6 +298,58 @@ TEST_F(LifecycleTest, AfterStartUpdatesSkipWhatAnUpdateDestroyedAndLogWhatThrows
             EXPECT_EQ(entry.instanceID, throwing->GetInstanceID());
             EXPECT_EQ(entry.mode, kLogMaskManagedException);
         }
+}
+
+// The innermost managed method of the stack inside the throwing Update.
+const TavrecMethod*& ThrowingUpdateFrame()
+{
+    static const TavrecMethod* s_Frame = nullptr;
+    return s_Frame;
+}
+
+// After Start the pass calls Update through the method's direct entry: an exception out of it is
+// logged as the invoke road logs it (same text, same instance ID), the next behaviour still gets
+// its Update in that pass, and a stack trace inside the Update names the method.
+TEST_F(LifecycleTest, AnUpdateThrowingThroughItsDirectEntryLogsAsTheInvokeDoesAndTheNextStillRuns)
+{
+    const TavrecMethod* update = tavrec::vm::Class::GetMethodFromName(tavrec::vm::ClassOf<bridgetest::Recorder>(), "Update", 0);
+    ASSERT_NE(update, nullptr);
+    ASSERT_NE(tavrec::api::MethodDirectEntry(update).function, nullptr);
+    GameObject& thrower = MakeGameObject("thrower");
+    MonoBehaviour& throwing = AddScript(thrower, Script("Recorder"));
+    AddScript(MakeGameObject("next"), Script("Recorder"));
+    Frame();
+    TakeEvents();
+
+    LogCapture log;
+    ThrowingUpdateFrame() = nullptr;
+    bridgetest::BridgeHook() = [](ovrinengine::MonoBehaviour* self, const char* what) {
+        auto* native = static_cast<Component*>(ScriptingObjectGetNativePointer(ToScriptingObject(self)));
+        if (std::string(native->GetName()) != "thrower" || std::string(what) != "Update")
+            return;
+        ThrowingUpdateFrame() = tavrec::vm::StackTrace::CaptureCurrent().back();
+        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("Update failed"));
+    };
+    const Events events = WithoutFixedSteps(Frame());
+    // The same throw through the invoke (a behaviour's own Update call after Start).
+    throwing.Update();
+    bridgetest::BridgeHook() = nullptr;
+
+    const Events expected{"thrower.Update", "next.Update", "thrower.LateUpdate", "next.LateUpdate"};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(ThrowingUpdateFrame(), update);
+    std::vector<CapturedLogEntry> thrown;
+    for (const CapturedLogEntry& entry : log.Entries())
+        if (entry.message.find("Update failed") != std::string::npos)
+            thrown.push_back(entry);
+    ASSERT_EQ(thrown.size(), 2u);
+    EXPECT_EQ(thrown[0].message, thrown[1].message);
+    EXPECT_NE(thrown[0].message.find("InvalidOperationException: Update failed"), std::string::npos);
+    for (const CapturedLogEntry& entry : thrown)
+    {
+        EXPECT_EQ(entry.instanceID, throwing.GetInstanceID());
+        EXPECT_EQ(entry.mode, kLogMaskManagedException);
+    }
 }
 }
 }

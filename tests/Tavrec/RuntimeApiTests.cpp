@@ -4,6 +4,7 @@
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/Reflection.h"
+#include "libtavrec/vm/StackTrace.h"
 #include "tests/Tavrec/AtlasAssembly.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
 #include "tests/Tavrec/ZooAssembly.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 using namespace tavrec;
@@ -32,6 +34,35 @@ int32_t Thrower::Answer()
 {
     return 42;
 }
+
+// Methods of each shape a direct entry is asked for.
+struct DirectCalls : ManagedObject
+{
+    TAVREC_FIELDS(DirectCalls, (int32_t) counted);
+    TAVREC_METHOD(void, Count);
+    TAVREC_METHOD(void, Fail);
+    TAVREC_METHOD(void, Take, int32_t);
+    TAVREC_METHOD(int32_t, Counted);
+    TAVREC_STATIC_METHOD(void, Nothing);
+};
+// The innermost managed method of the stack while Count ran.
+const TavrecMethod* g_CountInnermost = nullptr;
+void DirectCalls::Count()
+{
+    ++counted;
+    g_CountInnermost = StackTrace::CaptureCurrent().back();
+}
+void DirectCalls::Fail()
+{
+    Exception::Throw(Exception::CreateFormat("failed"));
+}
+void DirectCalls::Take(int32_t) {}
+int32_t DirectCalls::Counted()
+{
+    return counted;
+}
+void DirectCalls::Nothing() {}
+TAVREC_CLASS(zoo::ZooAssembly, "Zoo", DirectCalls);
 TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Thrower);
 }
 
@@ -94,6 +125,72 @@ TEST(RuntimeApi, InvokeHandsTheExceptionBackAndTheNextCallWorks)
     EXPECT_EQ(exception, nullptr);
     ASSERT_NE(boxed, nullptr);
     EXPECT_EQ(*static_cast<int32_t*>(api::ObjectUnbox(boxed)), 42);
+}
+
+TEST(RuntimeApi, OnlyParameterlessVoidInstanceMethodsHaveADirectEntry)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t parameters;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"Count", 0, true}, {"Fail", 0, true}, {"Take", 1, false}, {"Counted", 0, false}, {"Nothing", 0, false},
+    };
+    for (const Case& row : cases)
+    {
+        const TavrecMethod* method = Class::GetMethodFromName(ClassOf<DirectCalls>(), row.name, row.parameters);
+        ASSERT_NE(method, nullptr) << row.name;
+        const api::MethodEntry entry = api::MethodDirectEntry(method);
+        EXPECT_EQ(entry.function != nullptr, row.direct) << row.name;
+        if (row.direct)
+        {
+            // The method's own code, whose frame stack traces find.
+            EXPECT_EQ(reinterpret_cast<TavrecMethodPointer>(entry.function), method->methodPointer) << row.name;
+            EXPECT_EQ(entry.context, method) << row.name;
+        }
+    }
+}
+
+TEST(RuntimeApi, ADirectEntryRunsTheMethodInItsOwnFrameAndLetsItsExceptionOut)
+{
+    auto* calls = New<DirectCalls>();
+    const TavrecMethod* count = Class::GetMethodFromName(ClassOf<DirectCalls>(), "Count", 0);
+    const api::MethodEntry counting = api::MethodDirectEntry(count);
+    ASSERT_NE(counting.function, nullptr);
+    g_CountInnermost = nullptr;
+    counting.function(calls, counting.context);
+    counting.function(calls, counting.context);
+    EXPECT_EQ(calls->counted, 2);
+    EXPECT_EQ(g_CountInnermost, count);
+
+    const api::MethodEntry failing = api::MethodDirectEntry(Class::GetMethodFromName(ClassOf<DirectCalls>(), "Fail", 0));
+    ASSERT_NE(failing.function, nullptr);
+    TavrecException* caught = nullptr;
+    try
+    {
+        failing.function(calls, failing.context);
+    }
+    catch (...)
+    {
+        caught = api::ExceptionCaught();
+    }
+    ASSERT_NE(caught, nullptr);
+    EXPECT_STREQ(caught->klass->name, "FormatException");
+    // Any exception but a managed one goes on past ExceptionCaught.
+    EXPECT_THROW(
+        {
+            try
+            {
+                throw std::runtime_error("native");
+            }
+            catch (...)
+            {
+                api::ExceptionCaught();
+            }
+        },
+        std::runtime_error);
 }
 
 TEST(RuntimeApi, ReflectionObjectsAreCachedAndLeadBackToTheirRecords)

@@ -147,10 +147,19 @@ void BehaviourUpdateArray::Walk()
     for (size_t i = 0; i < end; ++i)
     {
         const BehaviourUpdateCall call = m_Entries[i].call;
-        if (call.function != nullptr)
-            call.function(call.target, call.data);
-        else if (call.target != nullptr)
-            (static_cast<Behaviour*>(call.target)->*Operation)();
+        try
+        {
+            if (call.function != nullptr)
+                call.function(call.target, call.data);
+            else if (call.target != nullptr)
+                (static_cast<Behaviour*>(call.target)->*Operation)();
+        }
+        catch (...)
+        {
+            if (call.exceptionHandler == nullptr)
+                throw;
+            call.exceptionHandler(call.target, call.data);
+        }
     }
 }
 

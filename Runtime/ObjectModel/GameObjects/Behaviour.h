@@ -18,12 +18,17 @@ class BehaviourUpdateArray;
 // What an update pass calls for one member: function(target, data), or without a function the
 // manager's operation on the behaviour (the target). A subclass may install a call that needs
 // nothing but these two words, so the pass reads only its array and not the behaviour.
+// An exception out of the call goes to exceptionHandler(target, data), called inside the pass's
+// catch handler (it may throw on what it does not handle), and the pass goes on with the next
+// member; without a handler the exception leaves the pass. The try costs a call nothing until
+// something throws.
 struct BehaviourUpdateCall
 {
     using Function = void (*)(void* target, const void* data);
     Function function = nullptr;
     void* target = nullptr;
     const void* data = nullptr;
+    Function exceptionHandler = nullptr;
 };
 
 // The link a behaviour embeds once for each list it joins: where its entry sits in a manager's
