@@ -867,20 +867,51 @@ TEST(GfxDeviceClientConcurrency, ComputeArraysBeyondTheirCapacityAreRefusedBefor
     EXPECT_EQ(device.log, expected);
 }
 
-TEST(GfxDeviceClientConcurrency, ABufferWithoutTheBufferedInterfaceIsReportedOnceNotDroppedUnseen)
+namespace
 {
-    ArgumentLogDevice device; // its buffers take only the plain buffer operations
-    GfxDeviceClient client(true, 16 * 1024, nullptr);
-    client.AttachExistingDevice(&device);
-    LogCapture log;
-    VBO* buffer = client.CreateVBO();
+// A static mesh uploaded and drawn twice through the plain buffer interface; answers its memory size.
+int PlainBufferMesh(GfxDevice& device)
+{
+    std::vector<uint8_t> vertices(4 * 12);
+    for (size_t i = 0; i < vertices.size(); ++i)
+        vertices[i] = static_cast<uint8_t>(i * 5);
     VertexBufferData data = {};
-    for (int i = 0; i < 2; ++i)
-        static_cast<ThreadedVBO*>(buffer)->UpdateVertexData(data);
-    client.FinishRendering();
-    EXPECT_EQ(log.CountMessagesContaining("take no updates or draws"), 1);
-    client.DeleteVBO(buffer);
-    client.FinishRendering();
+    data.channels[0] = ChannelInfo{0, 0, 0, 3};
+    data.streams[0] = StreamInfo{1, 0, 0, 12, 0};
+    data.buffer = vertices.data();
+    data.dataSize = static_cast<int>(vertices.size());
+    data.vertexCount = 4;
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    VBO* buffer = device.CreateVBO();
+    buffer->UpdateVertexData(data);
+    buffer->UpdateIndexData(IndexBufferData{indices, 6, 1});
+    VertexChannelAssigns channels;
+    channels.Bind(0, 0);
+    buffer->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    buffer->DrawVBO(channels, 6, 3, kPrimitiveTriangles, 0, 4);
+    device.FinishRendering();
+    const int size = buffer->GetRuntimeMemorySize();
+    device.DeleteVBO(buffer);
+    device.FinishRendering();
+    return size;
+}
+} // namespace
+
+TEST(GfxDeviceClientConcurrency, EveryDeviceBufferTakesUpdatesAndDrawsThroughTheClient)
+{
+    ArgumentLogDevice direct; // its buffers are not buffered ones: the plain interface is all there is
+    EXPECT_EQ(PlainBufferMesh(direct), 48 + 12);
+    EXPECT_EQ(direct.Count("CreateVBO"), 1);
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        ArgumentLogDevice device;
+        GfxDeviceClient client(threaded, 16 * 1024, nullptr);
+        client.AttachExistingDevice(&device);
+        device.log.clear();
+        EXPECT_EQ(PlainBufferMesh(client), 48 + 12);
+        EXPECT_EQ(device.log, direct.log);
+    }
 }
 
 TEST(GfxDeviceClientConcurrency, StatisticsFromTheRenderThreadAreOneRequestOld)
