@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -951,14 +952,31 @@ TEST(GfxDeviceClientConcurrency, ALostDeviceIsRecoveredByTheRealDeviceInsideTheF
 
 namespace
 {
-// Two frames with state, targets and immediate geometry; the platform prepares and commits each.
+// Two frames with state, targets, immediate geometry and a static mesh; the platform prepares and
+// commits each.
 void MetalFrames(MetalTestPlatform& platform, GfxDevice& device)
 {
     const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    const float meshPositions[12] = {0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0};
+    const uint16_t meshIndices[10] = {0, 1, 2, 3, 0, 1, 2, 0, 2, 3};
+    VertexBufferData meshData = {};
+    meshData.channels[0] = {0, 0, 0, 3};
+    meshData.streams[0] = {1, 0, 0, 12, 0};
+    meshData.buffer = reinterpret_cast<uint8_t*>(const_cast<float*>(meshPositions));
+    meshData.dataSize = sizeof(meshPositions);
+    meshData.vertexCount = 4;
+    VBO* mesh = nullptr;
     for (int frame = 0; frame < 2; ++frame)
     {
         platform.PrepareFrame();
         device.BeginFrame();
+        if (mesh == nullptr)
+        {
+            mesh = device.CreateVBO();
+            mesh->UpdateVertexData(meshData);
+            mesh->UpdateIndexData(
+                IndexBufferData{meshIndices, 10, (1u << kPrimitiveTriangles) | (1u << kPrimitiveQuads)});
+        }
         device.Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
         device.SetViewport(0, 0, 100, 200);
         device.SetScissorRect(1, 2, 30, 40);
@@ -987,6 +1005,9 @@ void MetalFrames(MetalTestPlatform& platform, GfxDevice& device)
         device.BeginDynamicBatching(channels, 1, 4, 6, kPrimitiveTriangles);
         device.DynamicBatchSprite(kMatrix, SpriteVertexData{positions, uvs}, 4, indices, 6, 0xffffffffu);
         device.EndDynamicBatching(0);
+        device.SetWorldMatrix(kMatrix);
+        mesh->DrawVBO(channels, 4 * 2, 6, kPrimitiveTriangles, 0, 4);
+        mesh->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
         device.FinishRendering();
         device.EndFrame();
         device.PresentFrame(nullptr);
@@ -994,6 +1015,8 @@ void MetalFrames(MetalTestPlatform& platform, GfxDevice& device)
         device.FinishRendering();
         platform.CommitFrame();
     }
+    device.DeleteVBO(mesh);
+    device.FinishRendering();
 }
 
 std::vector<std::string> MetalLog(int mode)
@@ -1023,6 +1046,11 @@ TEST(GfxDeviceClientConcurrency, MetalFramesThroughTheClientSendTheSameMessages)
 {
     const std::vector<std::string> direct = MetalLog(0);
     EXPECT_GT(direct.size(), 20u);
+    // Each frame's batch and its two mesh draws.
+    const auto isIndexedDraw = [](const std::string& line) {
+        return line.find("drawIndexedPrimitives:") != std::string::npos;
+    };
+    EXPECT_EQ(std::count_if(direct.begin(), direct.end(), isIndexedDraw), 6);
     EXPECT_EQ(MetalLog(1), direct);
     EXPECT_EQ(MetalLog(2), direct);
 }
