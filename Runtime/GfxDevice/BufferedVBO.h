@@ -12,13 +12,9 @@ class BufferedVBO : public VBO
 public:
     ~BufferedVBO() override;
 
-    virtual void UpdateVertexData(const VertexBufferData& data) = 0;
-    virtual void UpdateIndexData(const IndexBufferData& data) = 0;
-    virtual void DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount,
-                         int topology, uint32_t firstVertex, uint32_t vertexCount) = 0;
     virtual bool IsVertexBufferLost() const = 0;
     virtual void UnloadSourceVertices() { FreeVertexCopy(); }
-    virtual int GetRuntimeMemorySize() const { return static_cast<int>(m_AllocatedSize); }
+    int GetRuntimeMemorySize() const override { return static_cast<int>(m_AllocatedSize); }
 
     // Copies the layout and, for each stream whose mode copyForMode[mode] selects, its vertices
     // (when data has any) into the CPU copy, each stream 16-byte aligned.

@@ -74,6 +74,11 @@ public:
     VBO() : m_ListNode(this) {}
     virtual ~VBO() = default;
 
+    // Null data sets up the sizes and copies nothing.
+    virtual void UpdateVertexData(const VertexBufferData& data) = 0;
+    virtual void UpdateIndexData(const IndexBufferData& data) = 0;
+    virtual void DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount,
+                         int topology, uint32_t firstVertex, uint32_t vertexCount) = 0;
     virtual void MarkBuffersLost() = 0;
     virtual void Recreate() = 0;
     virtual bool MapVertexStream(VertexStreamData& out, int stream) = 0;
@@ -85,6 +90,8 @@ public:
     virtual void SetVertexStreamMode(int stream, int mode) { m_StreamModes[stream] = static_cast<uint8_t>(mode); }
     virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
     virtual bool IsVertexStreamMapped(int stream) const { return m_StreamMapped[stream] != 0; }
+    // Bytes the buffer holds for its vertices and indices.
+    virtual int GetRuntimeMemorySize() const = 0;
     // True when a stream with channels has that mode.
     bool HasStreamWithMode(int mode) const;
 

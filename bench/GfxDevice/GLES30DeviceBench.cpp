@@ -79,20 +79,26 @@ struct DeviceScene
         MakeRawPeer();
     }
 
-    // A small quad: the frame's cost is the CPU's, not the rasteriser's.
     void MakeMesh()
+    {
+        mesh = static_cast<GLES3VBO*>(device->CreateVBO());
+        UploadQuad(*mesh);
+        channels.Bind(0, 1);
+    }
+
+    // A small quad: the frame's cost is the CPU's, not the rasteriser's.
+    static void UploadQuad(VBO& target)
     {
         static float positions[4][3] = {{0, 0, 0}, {0, 0.05f, 0}, {0.05f, 0.05f, 0}, {0.05f, 0, 0}};
         VertexBufferData data = {};
         data.channels[0] = {0, 0, 0, 3};
         data.streams[0] = {1u, 0, 0, 12, 0};
         data.buffer = reinterpret_cast<uint8_t*>(&positions[0][0]);
+        data.dataSize = sizeof(positions);
         data.vertexCount = 4;
-        mesh = static_cast<GLES3VBO*>(device->CreateVBO());
-        mesh->UpdateVertexData(data);
+        target.UpdateVertexData(data);
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        mesh->UpdateIndexData(indices, 6);
-        channels.Bind(0, 1);
+        target.UpdateIndexData(IndexBufferData{indices, 6, 1u << kPrimitiveTriangles});
     }
 
     void MakeRawPeer()
@@ -124,39 +130,18 @@ struct DeviceScene
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 
-    // Each draw moves the quad, as renderers set a world matrix per object.
-    void DeviceFrame()
-    {
-        Matrix4x4f world = Matrix4x4f::identity;
-        for (int i = 0; i < kDraws; ++i)
-        {
-            world.SetTranslate(Vector3f(-1.0f + 0.002f * static_cast<float>(i), 0.0f, 0.0f));
-            device->SetWorldMatrix(world.GetPtr());
-            mesh->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
-        }
-        glFinish();
-    }
+    void DeviceFrame() { MeshFrame(*device, *mesh, channels); }
 
-    // The same quads as per-frame geometry, each in a chunk of the dynamic buffer: what the
-    // threaded client's vertex buffers carry to any device. The frame ends when the GPU is done.
-    static void DynamicFrame(GfxDevice& target, const VertexChannelAssigns& channels)
+    // Each draw moves the quad, as renderers set a world matrix per object. The frame ends when the
+    // GPU is done.
+    static void MeshFrame(GfxDevice& target, VBO& quad, const VertexChannelAssigns& channels)
     {
-        static const float positions[12] = {0, 0, 0, 0, 0.05f, 0, 0.05f, 0.05f, 0, 0.05f, 0, 0};
-        static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
         Matrix4x4f world = Matrix4x4f::identity;
         for (int i = 0; i < kDraws; ++i)
         {
             world.SetTranslate(Vector3f(-1.0f + 0.002f * static_cast<float>(i), 0.0f, 0.0f));
             target.SetWorldMatrix(world.GetPtr());
-            DynamicVBO& dynamic = target.GetDynamicVBO();
-            void* vertices = nullptr;
-            void* chunkIndices = nullptr;
-            if (!dynamic.GetChunk(1, 4, 6, 0, &vertices, &chunkIndices))
-                continue;
-            memcpy(vertices, positions, sizeof(positions));
-            memcpy(chunkIndices, indices, sizeof(indices));
-            dynamic.ReleaseChunk(4, 6);
-            dynamic.DrawChunk(channels);
+            quad.DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
         }
         target.FinishRendering();
     }
@@ -211,19 +196,22 @@ void BM_Frame1000Draws_ThreadedClientVsDevice(benchmark::State& state)
         state.SkipWithError("no OpenGL ES device");
         return;
     }
-    DeviceScene::DynamicFrame(*scene.device, scene.channels);
+    scene.DeviceFrame();
     auto client = std::make_unique<GfxDeviceClient>(true, 0, nullptr);
     client->AttachExistingDevice(scene.device);
+    VBO* clientMesh = client->CreateVBO();
+    DeviceScene::UploadQuad(*clientMesh);
     double threaded = 0, direct = 0;
     int frames = 0;
     for (auto _ : state)
     {
-        threaded += SecondsOf([&] { DeviceScene::DynamicFrame(*client, scene.channels); });
+        threaded += SecondsOf([&] { DeviceScene::MeshFrame(*client, *clientMesh, scene.channels); });
         client->AcquireThreadOwnership();
-        direct += SecondsOf([&] { DeviceScene::DynamicFrame(*scene.device, scene.channels); });
+        direct += SecondsOf([&] { scene.DeviceFrame(); });
         client->ReleaseThreadOwnership();
         ++frames;
     }
+    client->DeleteVBO(clientMesh);
     client.reset();
     ReportRatio(state, threaded, direct, frames * double(kDraws), 1.5);
 }

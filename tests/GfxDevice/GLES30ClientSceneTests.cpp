@@ -59,6 +59,47 @@ void DrawScene(GfxDevice& device)
     device.DisableScissor();
     device.FinishRendering();
 }
+
+// A static mesh of two streams (positions, colours) made on the device given, drawn as triangles
+// from an index offset and as quads under another world matrix.
+void DrawMeshScene(GfxDevice& device)
+{
+    const float positions[4][3] = {{-1, -1, 0}, {-1, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -1, 0}};
+    const uint8_t colors[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    std::vector<uint8_t> block(sizeof(positions) + sizeof(colors));
+    memcpy(block.data(), positions, sizeof(positions));
+    memcpy(block.data() + sizeof(positions), colors, sizeof(colors));
+    VertexBufferData data = {};
+    data.channels[0] = {0, 0, 0, 3};
+    data.channels[2] = {1, 0, 2, 1};
+    data.streams[0] = {1u << 0, 0, 0, 12, 0};
+    data.streams[1] = {1u << 2, static_cast<uint32_t>(sizeof(positions)), 0, 4, 0};
+    data.buffer = block.data();
+    data.dataSize = static_cast<int>(block.size());
+    data.vertexCount = 4;
+    const uint16_t indices[10] = {0, 1, 2, 3, 0, 1, 2, 0, 2, 3};
+    const float black[4] = {0, 0, 0, 1};
+    device.InvalidateState();
+    RenderSurfaceHandle surfaces[1] = {device.GetBackBufferColorSurface()};
+    device.SetRenderTargets(1, surfaces, device.GetBackBufferDepthSurface(), 0, 0);
+    device.SetViewport(0, 0, kSceneSize, kSceneSize);
+    device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    VBO* mesh = device.CreateVBO();
+    mesh->UpdateVertexData(data);
+    mesh->UpdateIndexData(IndexBufferData{indices, 10, (1u << kPrimitiveTriangles) | (1u << kPrimitiveQuads)});
+    VertexChannelAssigns channels;
+    channels.Bind(0, 1);
+    channels.Bind(2, 2);
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    mesh->DrawVBO(channels, 4 * 2, 6, kPrimitiveTriangles, 0, 4);
+    Matrix4x4f world = Matrix4x4f::identity;
+    world.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+    device.SetWorldMatrix(world.GetPtr());
+    mesh->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
+    device.FinishRendering();
+    device.DeleteVBO(mesh);
+    device.FinishRendering();
+}
 } // namespace
 
 TEST_F(GLES30ClientSceneTest, TheClientDrawsTheDevicesPixels)
@@ -106,5 +147,34 @@ TEST_F(GLES30ClientSceneTest, TheRenderThreadDrawsTheDevicesPixelsOnTheContextIt
     ASSERT_EQ(direct.size(), throughClient.size());
     EXPECT_EQ(memcmp(direct.data(), throughClient.data(), direct.size()), 0);
     EXPECT_EQ(At(direct, 2, kSceneSize - 2)[0], 255);
+}
+} // namespace ovrintest
+
+namespace ovrintest
+{
+TEST_F(GLES30ClientSceneTest, AMeshDrawnThroughTheClientReadsBackAsDrawnDirectly)
+{
+    DrawMeshScene(*m_Device);
+    const std::vector<uint8_t> direct = ReadFrame();
+    // Something of each draw: the untranslated mesh's lower left, the moved one's upper right.
+    EXPECT_NE(At(direct, 2, 2)[0] + At(direct, 2, 2)[1] + At(direct, 2, 2)[2], 0);
+    EXPECT_NE(At(direct, kSceneSize - 2, kSceneSize - 2)[2] + At(direct, kSceneSize - 2, kSceneSize - 2)[1], 0);
+    s_SceneContext = GetCurrentGLESContext();
+    SetGfxDevicePlatformHooks({nullptr, nullptr, MakeSceneContextCurrent, ClearSceneContext, nullptr});
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        std::vector<uint8_t> throughClient;
+        {
+            GfxDeviceClient client(threaded, 0, nullptr);
+            client.AttachExistingDevice(m_Device);
+            DrawMeshScene(client);
+            client.AcquireThreadOwnership();
+            throughClient = ReadFrame();
+            client.ReleaseThreadOwnership();
+        }
+        ASSERT_EQ(direct.size(), throughClient.size());
+        EXPECT_EQ(memcmp(direct.data(), throughClient.data(), direct.size()), 0);
+    }
 }
 } // namespace ovrintest

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -867,20 +868,51 @@ TEST(GfxDeviceClientConcurrency, ComputeArraysBeyondTheirCapacityAreRefusedBefor
     EXPECT_EQ(device.log, expected);
 }
 
-TEST(GfxDeviceClientConcurrency, ABufferWithoutTheBufferedInterfaceIsReportedOnceNotDroppedUnseen)
+namespace
 {
-    ArgumentLogDevice device; // its buffers take only the plain buffer operations
-    GfxDeviceClient client(true, 16 * 1024, nullptr);
-    client.AttachExistingDevice(&device);
-    LogCapture log;
-    VBO* buffer = client.CreateVBO();
+// A static mesh uploaded and drawn twice through the plain buffer interface; answers its memory size.
+int PlainBufferMesh(GfxDevice& device)
+{
+    std::vector<uint8_t> vertices(4 * 12);
+    for (size_t i = 0; i < vertices.size(); ++i)
+        vertices[i] = static_cast<uint8_t>(i * 5);
     VertexBufferData data = {};
-    for (int i = 0; i < 2; ++i)
-        static_cast<ThreadedVBO*>(buffer)->UpdateVertexData(data);
-    client.FinishRendering();
-    EXPECT_EQ(log.CountMessagesContaining("take no updates or draws"), 1);
-    client.DeleteVBO(buffer);
-    client.FinishRendering();
+    data.channels[0] = ChannelInfo{0, 0, 0, 3};
+    data.streams[0] = StreamInfo{1, 0, 0, 12, 0};
+    data.buffer = vertices.data();
+    data.dataSize = static_cast<int>(vertices.size());
+    data.vertexCount = 4;
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    VBO* buffer = device.CreateVBO();
+    buffer->UpdateVertexData(data);
+    buffer->UpdateIndexData(IndexBufferData{indices, 6, 1});
+    VertexChannelAssigns channels;
+    channels.Bind(0, 0);
+    buffer->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    buffer->DrawVBO(channels, 6, 3, kPrimitiveTriangles, 0, 4);
+    device.FinishRendering();
+    const int size = buffer->GetRuntimeMemorySize();
+    device.DeleteVBO(buffer);
+    device.FinishRendering();
+    return size;
+}
+} // namespace
+
+TEST(GfxDeviceClientConcurrency, EveryDeviceBufferTakesUpdatesAndDrawsThroughTheClient)
+{
+    ArgumentLogDevice direct; // its buffers are not buffered ones: the plain interface is all there is
+    EXPECT_EQ(PlainBufferMesh(direct), 48 + 12);
+    EXPECT_EQ(direct.Count("CreateVBO"), 1);
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        ArgumentLogDevice device;
+        GfxDeviceClient client(threaded, 16 * 1024, nullptr);
+        client.AttachExistingDevice(&device);
+        device.log.clear();
+        EXPECT_EQ(PlainBufferMesh(client), 48 + 12);
+        EXPECT_EQ(device.log, direct.log);
+    }
 }
 
 TEST(GfxDeviceClientConcurrency, StatisticsFromTheRenderThreadAreOneRequestOld)
@@ -920,14 +952,31 @@ TEST(GfxDeviceClientConcurrency, ALostDeviceIsRecoveredByTheRealDeviceInsideTheF
 
 namespace
 {
-// Two frames with state, targets and immediate geometry; the platform prepares and commits each.
+// Two frames with state, targets, immediate geometry and a static mesh; the platform prepares and
+// commits each.
 void MetalFrames(MetalTestPlatform& platform, GfxDevice& device)
 {
     const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    const float meshPositions[12] = {0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0};
+    const uint16_t meshIndices[10] = {0, 1, 2, 3, 0, 1, 2, 0, 2, 3};
+    VertexBufferData meshData = {};
+    meshData.channels[0] = {0, 0, 0, 3};
+    meshData.streams[0] = {1, 0, 0, 12, 0};
+    meshData.buffer = reinterpret_cast<uint8_t*>(const_cast<float*>(meshPositions));
+    meshData.dataSize = sizeof(meshPositions);
+    meshData.vertexCount = 4;
+    VBO* mesh = nullptr;
     for (int frame = 0; frame < 2; ++frame)
     {
         platform.PrepareFrame();
         device.BeginFrame();
+        if (mesh == nullptr)
+        {
+            mesh = device.CreateVBO();
+            mesh->UpdateVertexData(meshData);
+            mesh->UpdateIndexData(
+                IndexBufferData{meshIndices, 10, (1u << kPrimitiveTriangles) | (1u << kPrimitiveQuads)});
+        }
         device.Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
         device.SetViewport(0, 0, 100, 200);
         device.SetScissorRect(1, 2, 30, 40);
@@ -956,6 +1005,9 @@ void MetalFrames(MetalTestPlatform& platform, GfxDevice& device)
         device.BeginDynamicBatching(channels, 1, 4, 6, kPrimitiveTriangles);
         device.DynamicBatchSprite(kMatrix, SpriteVertexData{positions, uvs}, 4, indices, 6, 0xffffffffu);
         device.EndDynamicBatching(0);
+        device.SetWorldMatrix(kMatrix);
+        mesh->DrawVBO(channels, 4 * 2, 6, kPrimitiveTriangles, 0, 4);
+        mesh->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
         device.FinishRendering();
         device.EndFrame();
         device.PresentFrame(nullptr);
@@ -963,6 +1015,8 @@ void MetalFrames(MetalTestPlatform& platform, GfxDevice& device)
         device.FinishRendering();
         platform.CommitFrame();
     }
+    device.DeleteVBO(mesh);
+    device.FinishRendering();
 }
 
 std::vector<std::string> MetalLog(int mode)
@@ -992,6 +1046,11 @@ TEST(GfxDeviceClientConcurrency, MetalFramesThroughTheClientSendTheSameMessages)
 {
     const std::vector<std::string> direct = MetalLog(0);
     EXPECT_GT(direct.size(), 20u);
+    // Each frame's batch and its two mesh draws.
+    const auto isIndexedDraw = [](const std::string& line) {
+        return line.find("drawIndexedPrimitives:") != std::string::npos;
+    };
+    EXPECT_EQ(std::count_if(direct.begin(), direct.end(), isIndexedDraw), 6);
     EXPECT_EQ(MetalLog(1), direct);
     EXPECT_EQ(MetalLog(2), direct);
 }

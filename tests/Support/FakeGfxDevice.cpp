@@ -13,6 +13,33 @@ bool FakeVBO::MapVertexStream(VertexStreamData& out, int stream)
     return true;
 }
 
+void FakeVBO::UpdateVertexData(const VertexBufferData& data)
+{
+    uint32_t sum = 0;
+    for (int i = 0; data.buffer != nullptr && i < data.dataSize; ++i)
+        sum += data.buffer[i];
+    m_Log.push_back("VBO::UpdateVertexData " + std::to_string(data.vertexCount) + " " + std::to_string(data.dataSize) +
+                    " " + std::to_string(sum));
+    m_VertexBytes = data.dataSize;
+}
+
+void FakeVBO::UpdateIndexData(const IndexBufferData& data)
+{
+    uint32_t sum = 0;
+    for (int i = 0; data.indices != nullptr && i < data.count; ++i)
+        sum += data.indices[i];
+    m_Log.push_back("VBO::UpdateIndexData " + std::to_string(data.count) + " " + std::to_string(data.topologyMask) +
+                    " " + std::to_string(sum));
+    m_IndexCount = data.indices != nullptr ? data.count : 0;
+}
+
+void FakeVBO::DrawVBO(const VertexChannelAssigns&, uint32_t firstIndexByte, uint32_t indexCount, int topology,
+                      uint32_t firstVertex, uint32_t vertexCount)
+{
+    m_Log.push_back("VBO::DrawVBO " + std::to_string(firstIndexByte) + " " + std::to_string(indexCount) + " " +
+                    std::to_string(topology) + " " + std::to_string(firstVertex) + " " + std::to_string(vertexCount));
+}
+
 void FakeVBO::DrawCustomIndexed(const VertexChannelAssigns&, const uint16_t* indices, uint32_t indexCount,
                                 int topology, uint32_t firstVertex, uint32_t endVertex, uint32_t vertexCount)
 {

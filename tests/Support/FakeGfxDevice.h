@@ -16,12 +16,19 @@ class FakeVBO : public VBO
 {
 public:
     explicit FakeVBO(std::vector<std::string>& log) : m_Log(log) {}
+    // Logged with the counts and the sum of the bytes, so a test sees what data arrived.
+    void UpdateVertexData(const VertexBufferData& data) override;
+    void UpdateIndexData(const IndexBufferData& data) override;
+    void DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
+                 uint32_t firstVertex, uint32_t vertexCount) override;
     void MarkBuffersLost() override { m_Log.push_back("VBO::MarkBuffersLost"); }
     void Recreate() override { m_Log.push_back("VBO::Recreate"); }
     bool MapVertexStream(VertexStreamData& out, int stream) override;
     void UnmapVertexStream(int stream) override { m_Log.push_back("VBO::UnmapVertexStream " + std::to_string(stream)); }
     void DrawCustomIndexed(const VertexChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
                            int topology, uint32_t firstVertex, uint32_t endVertex, uint32_t vertexCount) override;
+    // Not logged: the render thread asks after each update, a direct caller does not.
+    int GetRuntimeMemorySize() const override { return m_VertexBytes + 2 * m_IndexCount; }
 
     bool mapSucceeds = true;
     std::vector<uint8_t> stream0 = std::vector<uint8_t>(4096);
@@ -29,6 +36,8 @@ public:
 
 private:
     std::vector<std::string>& m_Log;
+    int m_VertexBytes = 0;
+    int m_IndexCount = 0;
 };
 
 class FakeDynamicVBO : public DynamicVBO

@@ -22,12 +22,13 @@ class MetalVBO : public VBO
 public:
     ~MetalVBO() override;
 
-    void UpdateVertexData(const VertexBufferData& data);
+    void UpdateVertexData(const VertexBufferData& data) override;
     // No indices (or none at all): the index buffer goes.
     void UpdateIndexData(const uint16_t* indices, int count);
+    void UpdateIndexData(const IndexBufferData& data) override { UpdateIndexData(data.indices, data.count); }
     // Quads become triangles in the dynamic index ring, in draws of at most 64,000 indices.
     void DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
-                 uint32_t firstVertex, uint32_t vertexCount);
+                 uint32_t firstVertex, uint32_t vertexCount) override;
     // The caller's indices go through the dynamic index ring; more than 64,000 are refused.
     void DrawCustomIndexed(const VertexChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
                            int topology, uint32_t firstVertex, uint32_t endVertex, uint32_t vertexCount) override;
@@ -36,7 +37,7 @@ public:
     // Writes go straight into the buffer's shared memory.
     bool MapVertexStream(VertexStreamData& out, int stream) override;
     void UnmapVertexStream(int) override {}
-    int GetRuntimeMemorySize() const;
+    int GetRuntimeMemorySize() const override;
 
     metal::Id GetStreamBuffer(int stream) const { return m_StreamBuffers[stream]; }
     metal::Id GetIndexBuffer() const { return m_IndexBuffer; }

@@ -26,12 +26,13 @@ public:
     // Mode 2 marks a stream rewritten often (dynamic buffers); any other is static.
     void SetStreamMode(int stream, int mode) { m_Streams[stream].mode = static_cast<uint8_t>(mode); }
     // New buffers for every present stream, filled from data (null: storage only).
-    void UpdateVertexData(const VertexBufferData& data);
+    void UpdateVertexData(const VertexBufferData& data) override;
     // Null indices with count 0 empty the copy and give a 0-byte buffer.
     void UpdateIndexData(const uint16_t* indices, int count);
+    void UpdateIndexData(const IndexBufferData& data) override { UpdateIndexData(data.indices, data.count); }
     // Quads (topology 2) become two triangles each on the CPU.
     void DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
-                 uint32_t firstVertex, uint32_t vertexCount);
+                 uint32_t firstVertex, uint32_t vertexCount) override;
     void DrawCustomIndexed(const VertexChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
                            int topology, uint32_t firstVertex, uint32_t endVertex, uint32_t vertexCount) override;
 
@@ -43,7 +44,7 @@ public:
     void UnmapVertexStream(int stream) override;
     // Every buffer back to the pool and the CPU copies freed.
     void ReleaseBuffers();
-    int GetRuntimeMemorySize() const;
+    int GetRuntimeMemorySize() const override;
     // Stream 0's buffer that transform feedback writes this frame.
     unsigned GetSkinningOutputBuffer();
 

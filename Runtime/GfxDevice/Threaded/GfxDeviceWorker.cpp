@@ -48,16 +48,6 @@ bool CouldHold(const CommandRingBuffer& stream, uint64_t bytes)
 constexpr uint32_t kMaxDynamicBatchVertices = 65536;
 constexpr uint32_t kMaxDynamicBatchIndices = 6 * kMaxDynamicBatchVertices;
 
-// Updates and draws need the buffered interface; other real buffers take only the VBO operations,
-// which is said once rather than dropping their updates and draws unseen.
-BufferedVBO* BufferedOfOrLogged(const ThreadedVBOCell& cell, bool& reported)
-{
-    BufferedVBO* buffered = dynamic_cast<BufferedVBO*>(cell.real);
-    if (buffered == nullptr && cell.real != nullptr && !std::exchange(reported, true))
-        ErrorString("The real device's vertex buffers take no updates or draws from the render thread");
-    return buffered;
-}
-
 bool IsHandled(int32_t command)
 {
     switch (command)
@@ -1011,11 +1001,7 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
             (data.buffer != nullptr && !ReadDataBlock(stream, data.dataSize, block)))
             return false;
         data.buffer = const_cast<uint8_t*>(block);
-        if (BufferedVBO* real = BufferedOfOrLogged(*cell, m_ReportedUnbufferedVBO))
-        {
-            real->UpdateVertexData(data);
-            cell->runtimeMemorySize.store(real->GetRuntimeMemorySize());
-        }
+        cell->UpdateVertexData(data);
         stream.ReadReleaseSegment();
         return true;
     }
@@ -1027,12 +1013,8 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
         if (!ReadAddress(stream, cell) || !stream.ReadValue(count) || !stream.ReadValue(topologyMask) || count < 0 ||
             count > INT32_MAX / 2 || !ReadDataBlock(stream, count * 2, block))
             return false;
-        if (BufferedVBO* real = BufferedOfOrLogged(*cell, m_ReportedUnbufferedVBO))
-        {
-            real->UpdateIndexData(IndexBufferData{count != 0 ? reinterpret_cast<const uint16_t*>(block) : nullptr,
-                                                  count, topologyMask});
-            cell->runtimeMemorySize.store(real->GetRuntimeMemorySize());
-        }
+        cell->UpdateIndexData(
+            IndexBufferData{count != 0 ? reinterpret_cast<const uint16_t*>(block) : nullptr, count, topologyMask});
         stream.ReadReleaseSegment();
         return true;
     }
@@ -1040,7 +1022,7 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
         GfxDrawVBOItem item;
         if (!stream.ReadValue(item) || !IsUsable(item.cell))
             return false;
-        if (BufferedVBO* real = BufferedOfOrLogged(*item.cell, m_ReportedUnbufferedVBO))
+        if (VBO* real = item.cell->real)
             real->DrawVBO(item.channels, item.firstIndexByte, item.indexCount, item.topology, item.firstVertex,
                           item.vertexCount);
         stream.ReadReleaseSegment();

@@ -107,7 +107,6 @@ private:
     GfxThreadableDevice* m_RealDevice = nullptr;
     bool m_OwnsRealDevice = false;
     bool m_AcceptsAddresses = true;
-    bool m_ReportedUnbufferedVBO = false;
     std::atomic<bool> m_Quit{false};
     std::atomic<bool> m_StreamFailed{false};
 };

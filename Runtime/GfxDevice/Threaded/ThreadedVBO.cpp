@@ -6,15 +6,21 @@
 
 #include <algorithm>
 
-namespace
+void ThreadedVBOCell::UpdateVertexData(const VertexBufferData& data)
 {
-// The real buffer while this thread owns the device (everything written before was replayed);
-// update and draw operations need the buffered interface.
-BufferedVBO* Buffered(VBO* real)
-{
-    return dynamic_cast<BufferedVBO*>(real);
+    if (real == nullptr)
+        return;
+    real->UpdateVertexData(data);
+    runtimeMemorySize.store(real->GetRuntimeMemorySize());
 }
-} // namespace
+
+void ThreadedVBOCell::UpdateIndexData(const IndexBufferData& data)
+{
+    if (real == nullptr)
+        return;
+    real->UpdateIndexData(data);
+    runtimeMemorySize.store(real->GetRuntimeMemorySize());
+}
 
 ThreadedVBO::ThreadedVBO(GfxDeviceClient& client) : m_Client(client), m_Cell(OVRIN_NEW(ThreadedVBOCell, kMemGfxThread)())
 {
@@ -48,11 +54,7 @@ void ThreadedVBO::UpdateVertexData(const VertexBufferData& data)
         BufferNonStaticStreams(data);
     if (!m_Client.IsSerializing())
     {
-        if (BufferedVBO* real = Buffered(m_Cell->real))
-        {
-            real->UpdateVertexData(data);
-            m_Cell->runtimeMemorySize.store(real->GetRuntimeMemorySize());
-        }
+        m_Cell->UpdateVertexData(data);
         return;
     }
     m_Client.Write(kGfxCmdUpdateVertexData, m_Cell, data);
@@ -66,11 +68,7 @@ void ThreadedVBO::UpdateIndexData(const IndexBufferData& data)
     const int32_t count = data.indices != nullptr && data.count > 0 ? data.count : 0;
     if (!m_Client.IsSerializing())
     {
-        if (BufferedVBO* real = Buffered(m_Cell->real))
-        {
-            real->UpdateIndexData(data);
-            m_Cell->runtimeMemorySize.store(real->GetRuntimeMemorySize());
-        }
+        m_Cell->UpdateIndexData(data);
         return;
     }
     m_Client.Write(kGfxCmdUpdateIndexData, m_Cell, count, data.topologyMask);
@@ -83,7 +81,7 @@ void ThreadedVBO::DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIn
     m_Client.BeforeDrawCall();
     if (!m_Client.IsSerializing())
     {
-        if (BufferedVBO* real = Buffered(m_Cell->real))
+        if (VBO* real = m_Cell->real)
             real->DrawVBO(channels, firstIndexByte, indexCount, topology, firstVertex, vertexCount);
         return;
     }

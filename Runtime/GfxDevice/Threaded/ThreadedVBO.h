@@ -20,6 +20,10 @@ struct ThreadedVBOCell
 {
     VBO* real = nullptr;
     std::atomic<int32_t> runtimeMemorySize{0};
+
+    // The real buffer's update (none while there is no real buffer), then its size published.
+    void UpdateVertexData(const VertexBufferData& data);
+    void UpdateIndexData(const IndexBufferData& data);
 };
 
 class ThreadedVBO : public BufferedVBO
