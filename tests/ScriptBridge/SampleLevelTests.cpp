@@ -1,0 +1,127 @@
+// The sample level through the player's own start-up, level load and frame: its Mover script
+// prints the tuning values the level stores and moves its transform each frame. The player starts
+// once per process, so the run happens in a fresh child process of this test binary, which hands
+// its log back on stderr.
+
+#include "Runtime/IOSPlatform/PlayerInterface.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/SampleDataFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+const int kSampleLevelFrames = 3;
+const char kChildLogPrefix[] = "sample log: ";
+
+// In the child: writes the sample data folder, starts as the player's main does (the graphics
+// device aside, which scripts do not reach), loads the first level, runs the frames and writes
+// every log message to stderr. The folder is gone before the child ends.
+[[noreturn]] void RunSampleLevelAsThePlayer()
+{
+    std::vector<CapturedLogEntry> entries;
+    bool written = false;
+    {
+        TemporaryFolder bundle;
+        {
+            LogCapture writerLog;
+            StartScriptingRuntime();
+            const char* const arguments[] = {"OvrinPlayer"};
+            ParseCommandLine(1, arguments);
+            // The writer makes engine objects: the classes must be registered.
+            CreatePersistentManager();
+            InitializeEngine();
+            SampleDataOptions options;
+            options.sampleScript = true;
+            written = WriteSampleDataFolder(bundle.Path(), options);
+        }
+        if (written)
+        {
+            LogCapture log;
+            InitApplicationNoGraphics(bundle.Path().c_str());
+            // InitApplicationGraphics less its device: the engine's graphics start and the global managers.
+            if (!PlayerInitEngineGraphics())
+                std::fprintf(stderr, "%sthe global managers did not load\n", kChildLogPrefix);
+            LoadApplication();
+            for (int frame = 0; frame < kSampleLevelFrames; ++frame)
+                PlayerLoopStep();
+            entries = log.Entries();
+        }
+    }
+    if (!written)
+        std::fprintf(stderr, "%sthe sample data folder was not written\n", kChildLogPrefix);
+    for (const CapturedLogEntry& entry : entries)
+        std::fprintf(stderr, "%s%s\n", kChildLogPrefix, entry.message.c_str());
+    std::fflush(stderr);
+    // Nothing of the engine is torn down: the process ends here.
+    std::_Exit(0);
+}
+
+std::vector<std::string> ChildLogLines(const std::string& childOutput)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(childOutput);
+    const std::string prefix = kChildLogPrefix;
+    for (std::string line; std::getline(stream, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line.substr(prefix.size()));
+    return lines;
+}
+
+TEST(SampleLevelTest, ThePlayerRunsTheMoverWithItsStoredTuningAndMovesItEachFrame)
+{
+    // The Mover's fields have no initialisers: values other than zero come from the level.
+    ASSERT_NE(kSampleMoverStep, 0.0f);
+    ASSERT_NE(kSampleMoverTurnAt, 0.0f);
+    ASSERT_NE(std::string(kSampleMoverLabel), "");
+    // A fresh process, also when every test runs in one.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    std::string childOutput;
+    EXPECT_EXIT(RunSampleLevelAsThePlayer(), ::testing::ExitedWithCode(0),
+                ::testing::Truly([&childOutput](const std::string& output) {
+                    childOutput = output;
+                    return true;
+                }));
+    const std::vector<std::string> lines = ChildLogLines(childOutput);
+    // Start-up and loading log nothing of their own (no error, no missing script).
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("Mover: ", 0), 0u) << line;
+
+    char tuning[256];
+    std::snprintf(tuning, sizeof(tuning), "Mover: tuning step = %.2f, turnAt = %.2f, label = \"%s\"",
+                  static_cast<double>(kSampleMoverStep), static_cast<double>(kSampleMoverTurnAt), kSampleMoverLabel);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(tuning)), 1) << childOutput;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("Mover: start at frame 0, x = 0.00")), 1) << childOutput;
+
+    // One move per frame, each by the stored step (the turn is further than these frames go).
+    ASSERT_LT(kSampleMoverStep * kSampleLevelFrames, kSampleMoverTurnAt);
+    std::vector<std::string> updates;
+    for (const std::string& line : lines)
+        if (line.rfind("Mover: update ", 0) == 0)
+            updates.push_back(line);
+    std::vector<std::string> expected;
+    for (int frame = 1; frame <= kSampleLevelFrames; ++frame)
+    {
+        char text[128];
+        std::snprintf(text, sizeof(text), "Mover: update %d moved to x = %.2f", frame,
+                      static_cast<double>(kSampleMoverStep * static_cast<float>(frame)));
+        expected.push_back(text);
+    }
+    EXPECT_EQ(updates, expected) << childOutput;
+}
+}
+}
