@@ -1,6 +1,6 @@
-// World-position queries and world-position writes over hierarchies of 1,000 to 100,000 transforms,
-// side by side with the same arithmetic done with GLM on a flat array of local values and parent
-// indices.
+// World-position queries (of an unchanged hierarchy and after a move) and world-position writes
+// over hierarchies of 1,000 to 100,000 transforms, side by side with the same arithmetic done with
+// GLM on a flat array of local values and parent indices.
 
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -90,7 +90,8 @@ struct Hierarchy
 };
 
 
-void BM_WorldPositionOfTransforms_VsGlmFlatArray(benchmark::State& state)
+// Every transform's world position; with moveALeaf, one leaf moves first in each round.
+void MeasureWorldPositions(benchmark::State& state, bool moveALeaf)
 {
     const int count = int(state.range(0));
     Hierarchy hierarchy(count);
@@ -98,19 +99,38 @@ void BM_WorldPositionOfTransforms_VsGlmFlatArray(benchmark::State& state)
     int iterations = 0;
     for (auto _ : state)
     {
+        const Vector3f leafPosition(float(iterations % 2), 1.0f, 0.0f);
         engineSeconds += SecondsOf([&] {
+            if (moveALeaf)
+                hierarchy.transforms.back()->SetLocalPosition(leafPosition);
             for (Transform* transform : hierarchy.transforms)
                 benchmark::DoNotOptimize(transform->GetPosition());
         });
         glmSeconds += SecondsOf([&] {
+            if (moveALeaf)
+                hierarchy.flat.back().position = glm::vec3(leafPosition.x, leafPosition.y, leafPosition.z);
+            benchmark::DoNotOptimize(hierarchy.flat.data());
             for (int i = 0; i < count; ++i)
                 benchmark::DoNotOptimize(hierarchy.FlatWorldPosition(i));
         });
         ++iterations;
     }
-    ReportRatio(state, engineSeconds, glmSeconds, double(iterations) * count, 2.0);
+    ReportRatio(state, engineSeconds, glmSeconds, double(iterations) * count, moveALeaf ? 0 : 2.0);
+}
+
+// An unchanged hierarchy answers from each transform's last result.
+void BM_WorldPositionOfTransforms_VsGlmFlatArray(benchmark::State& state)
+{
+    MeasureWorldPositions(state, false);
 }
 BENCHMARK(BM_WorldPositionOfTransforms_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Any edit makes every answer walked afresh.
+void BM_WorldPositionAfterALeafMove_VsGlmFlatArray(benchmark::State& state)
+{
+    MeasureWorldPositions(state, true);
+}
+BENCHMARK(BM_WorldPositionAfterALeafMove_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Cached world matrices: after one query every later one is a copy until something moves.
 void BM_CachedLocalToWorldOfTransforms_VsGlmFlatArray(benchmark::State& state)

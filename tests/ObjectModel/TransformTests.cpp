@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -607,6 +608,68 @@ TEST_F(TransformTest, AParentLoopReadFromDataIsBrokenWhenChecked)
     b.CheckConsistency();
     c.CheckConsistency();
     EXPECT_EQ(Count("loops back", log), 1);
+}
+
+// The world position as the walk up the parents gives it, never cached.
+Vector3f UncachedWorldPosition(const Transform& transform)
+{
+    Vector3f position = transform.GetLocalPosition();
+    for (const Transform* parent = transform.GetParent(); parent != nullptr; parent = parent->GetParent())
+        position = parent->GetLocalPosition() +
+                   RotateVectorByQuat(parent->GetLocalRotation(), Scale(parent->GetLocalScale(), position));
+    return position;
+}
+
+TEST_F(TransformTest, CachedWorldPositionsAreBitIdenticalToTheWalkAfterEveryKindOfEdit)
+{
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    const auto value = [&next] { return float(int(next(2001)) - 1000) / 137.0f; };
+    const auto vector = [&value] { return Vector3f(value(), value(), value()); };
+    const auto rotation = [&value] { return NormalizeSafe(Quaternionf(value(), value(), value(), value())); };
+
+    std::vector<Transform*> transforms;
+    for (int i = 0; i < 40; ++i)
+    {
+        Transform* parent = i == 0 || next(5) == 0 ? nullptr : transforms[next(uint32_t(i))];
+        transforms.push_back(&Make(("t" + std::to_string(i)).c_str(), parent));
+        transforms.back()->SetLocalTRS(vector(), rotation(), vector());
+    }
+
+    using Edit = std::function<void(Transform&, Transform&)>;
+    const std::vector<std::pair<const char*, Edit>> edits = {
+        {"local position", [&](Transform& t, Transform&) { t.SetLocalPosition(vector()); }},
+        {"local rotation", [&](Transform& t, Transform&) { t.SetLocalRotation(rotation()); }},
+        {"local scale", [&](Transform& t, Transform&) { t.SetLocalScale(vector()); }},
+        {"local values at once", [&](Transform& t, Transform&) { t.SetLocalTRS(vector(), rotation(), vector()); }},
+        {"local position unnotified", [&](Transform& t, Transform&) { t.SetLocalPositionWithoutNotify(vector()); }},
+        {"local rotation unnotified", [&](Transform& t, Transform&) { t.SetLocalRotationWithoutNotify(rotation()); }},
+        {"local scale unnotified", [&](Transform& t, Transform&) { t.SetLocalScaleWithoutNotify(vector()); }},
+        {"world position", [&](Transform& t, Transform&) { t.SetPosition(vector()); }},
+        {"world rotation", [&](Transform& t, Transform&) { t.SetRotation(rotation()); }},
+        {"world values unnotified", [&](Transform& t, Transform&) { t.SetPositionAndRotationNoNotify(vector(), rotation()); }},
+        {"reparent keeping the world placement", [](Transform& t, Transform& other) { t.SetParent(&other, kWorldPositionStays); }},
+        {"reparent keeping the local values", [](Transform& t, Transform& other) { t.SetParent(&other, kLocalPositionStays); }},
+        {"detach", [](Transform& t, Transform&) { t.SetParent(nullptr, kWorldPositionStays); }},
+        {"pending changes delivered", [](Transform& t, Transform&) { t.SendPendingChanges(); }},
+    };
+    for (int step = 0; step < 600; ++step)
+    {
+        const auto& [name, edit] = edits[next(uint32_t(edits.size()))];
+        // Queries first, so that the edit meets filled caches.
+        for (uint32_t i = next(4); i < transforms.size(); i += 1 + next(3))
+            transforms[i]->GetPosition();
+        edit(*transforms[next(uint32_t(transforms.size()))], *transforms[next(uint32_t(transforms.size()))]);
+        for (Transform* transform : transforms)
+        {
+            const Vector3f cached = transform->GetPosition(), walked = UncachedWorldPosition(*transform);
+            ASSERT_EQ(std::memcmp(&cached, &walked, sizeof cached), 0)
+                << "step " << step << " after " << name << ", " << transform->GetGameObjectPtr()->GetName();
+        }
+    }
 }
 
 TEST_F(TransformTest, BinaryFormRoundTrips)

@@ -16,6 +16,9 @@ namespace
 // Counts edits of parent and child links, cleared changed marks and repaired local values on the
 // main thread; 0 is no walk's stamp.
 uint64_t s_HierarchyEdits = 1;
+// Counts every edit of a local value or parent link anywhere: a cached world position made at the
+// current count is what the walk up the parents gives now.
+uint64_t s_PlacementEdits = 1;
 }
 
 namespace
@@ -130,6 +133,7 @@ void Transform::Reset()
     m_LocalPosition = Vector3f::zero;
     m_LocalScale = Vector3f::one;
     RecomputeScaleKind();
+    ++s_PlacementEdits;
     m_CacheValid = false;
     m_HasChanged = true;
     if (GetGameObjectPtr() != nullptr)
@@ -260,10 +264,24 @@ void Transform::RecomputeScaleKind()
 
 Vector3f Transform::GetPosition() const
 {
+    if (m_WorldPositionStamp == s_PlacementEdits)
+        return m_CachedWorldPosition;
+    const uint64_t stamp = s_PlacementEdits;
     Vector3f position = m_LocalPosition;
+    const Transform* top = this;
     for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
         position = parent->m_LocalPosition +
                    RotateVectorByQuat(parent->m_LocalRotation, Scale(parent->m_LocalScale, position));
+        top = parent;
+    }
+    // A parent that could not be resolved (or loaded) may be there on the next walk with no edit
+    // here; a walk that loaded objects may have edited the placement on the way.
+    if (top->m_Father.IsResolved() && stamp == s_PlacementEdits)
+    {
+        m_CachedWorldPosition = position;
+        m_WorldPositionStamp = stamp;
+    }
     return position;
 }
 
@@ -422,6 +440,7 @@ void Transform::SetLocalScaleFromWorldMatrix(const Matrix3x3f& worldRotationAndS
     Matrix3x3f scale = unitScale * worldRotationAndScale;
     m_LocalScale = Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
     RecomputeScaleKind();
+    ++s_PlacementEdits;
 }
 
 // Matrices
@@ -846,6 +865,7 @@ bool Transform::SetParent(Transform* newParent, int options)
         newParent->RecordChildSlot(newParent->m_Children.Size() - 1, this);
     }
     m_Father.Set(newParent);
+    ++s_PlacementEdits;
 
     if ((options & kWorldPositionStays) != 0)
     {
@@ -1007,6 +1027,7 @@ void Transform::SendTransformChanged(uint32_t mask)
 {
     mask |= m_PendingChanges;
     m_PendingChanges = 0;
+    ++s_PlacementEdits;
     m_CacheValid = false;
     m_HasChanged = true;
     // Every step below may run handlers that destroy this transform or change its children.
@@ -1049,6 +1070,7 @@ void Transform::SendPendingChanges()
 
 void Transform::InvalidateHierarchy()
 {
+    ++s_PlacementEdits;
     InvalidateHierarchyFrom(0);
 }
 
@@ -1059,6 +1081,7 @@ constexpr int kDeepInvalidationDepth = 1024;
 void Transform::NoteHierarchyEdit()
 {
     ++s_HierarchyEdits;
+    ++s_PlacementEdits;
 }
 
 void Transform::InvalidateHierarchyFrom(int depth)
@@ -1344,7 +1367,14 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", kMetaTransformValue);
     transfer.Transfer(m_LocalScale, "m_LocalScale", kMetaTransformValue);
     if constexpr (TransferFunction::IsReading())
+    {
         RecomputeScaleKind();
+        // Values read onto a transform of a hierarchy (a copy of serialized state) move its subtree;
+        // the loading thread's objects are in no hierarchy yet.
+        m_WorldPositionStamp = 0;
+        if (IsMainThread())
+            ++s_PlacementEdits;
+    }
     // A clone's hierarchy is linked by the cloner.
     if ((transfer.GetOptions() & kTransferObjectCopy) != 0)
         return;
@@ -1360,6 +1390,8 @@ void Transform::Transfer(TransferFunction& transfer)
         ChildrenChangedFrom(0);
     }
     transfer.Transfer(m_Father, "m_Father", kMetaFatherReference);
+    if (storeBack)
+        m_WorldPositionStamp = 0;
     // The loading thread reads only objects no hierarchy holds yet; they join one through the
     // load repair's edits.
     if (storeBack && IsMainThread())

@@ -264,6 +264,9 @@ private:
     // The hierarchy edit count when an invalidation walk last reached this transform, 0 once its
     // cache is made again: while it is current, the walk's marks stand on the whole subtree below.
     mutable uint64_t m_InvalidatedAtEdit = 0;
+    // GetPosition's last answer and the placement edit count it was made at (0: none).
+    mutable uint64_t m_WorldPositionStamp = 0;
+    mutable Vector3f m_CachedWorldPosition;
 };
 
 // Combined kind of a chain of local kinds (mirrored when an odd number of levels are).
