@@ -1,7 +1,8 @@
 // Side by side, to read as ratios: a frame of 1,000 mesh draws through the OpenGL ES 3.0 device
-// against the same GL calls made raw (goal 1.3), and the ARGB32 to RGBA32 upload conversion
-// against memcpy of the same bytes. llvmpipe runs with LP_NUM_THREADS=2 so both sides rasterise
-// alike on a loaded machine.
+// against the same GL calls made raw (goal 1.3) and against eglretrace replaying the device's
+// frames as apitrace recorded them, and the ARGB32 to RGBA32 upload conversion against memcpy of
+// the same bytes. llvmpipe runs with LP_NUM_THREADS=2 so all sides rasterise alike on a loaded
+// machine.
 
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -15,8 +16,12 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace
@@ -35,23 +40,25 @@ struct DeviceScene
     GLESContext* context = nullptr;
     GfxDeviceGLES30* device = nullptr;
     GLuint framebuffer = 0, color = 0;
+    GLESDrawable drawable;
     GLES3VBO* mesh = nullptr;
     VertexChannelAssigns channels;
     GLuint rawProgram = 0, rawVertices = 0, rawIndices = 0;
     GLint rawMatrix = -1;
 
-    DeviceScene()
+    explicit DeviceScene(GLESPlatformMode mode)
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         setenv("LP_NUM_THREADS", "2", 1);
-        if (!InitializeGLESPlatform(kGLESPlatformHeadless, GLESWindowConfig{"", 0, 0}))
+        if (!InitializeGLESPlatform(mode, GLESWindowConfig{"", kTargetSize, kTargetSize}))
             return;
         context = GLESContext::Create(kGLESAPI3, nullptr);
         if (context == nullptr || !SetCurrentGLESContext(context))
             return;
         glGenRenderbuffers(1, &color);
         glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kTargetSize, kTargetSize);
+        if (!drawable.AllocateStorage(color, kTargetSize, kTargetSize, true))
+            return;
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
@@ -122,6 +129,14 @@ struct DeviceScene
         glFinish();
     }
 
+    // A frame as apitrace delimits it: the draws, then the present (read-back, and the pbuffer's
+    // swap when the platform has one).
+    void PresentedFrame()
+    {
+        DeviceFrame();
+        drawable.Present(framebuffer);
+    }
+
     void RawFrame()
     {
         Matrix4x4f world = Matrix4x4f::identity;
@@ -145,7 +160,7 @@ struct DeviceScene
 
 DeviceScene& Scene()
 {
-    static DeviceScene scene;
+    static DeviceScene scene(kGLESPlatformHeadless);
     return scene;
 }
 
@@ -161,6 +176,137 @@ void BM_Frame1000Draws_DeviceVsRawGL(benchmark::State& state)
     SideBySide(state, 1, 1.3, [&] { scene.DeviceFrame(); }, [&] { scene.RawFrame(); });
 }
 BENCHMARK(BM_Frame1000Draws_DeviceVsRawGL);
+
+// Set in the process apitrace records: draw this many presented frames after a first one, then stop.
+constexpr const char* kRecordFramesVariable = "OVRIN_BENCH_RECORD_FRAMES";
+constexpr const char* kEglretraceBenchmark = "BM_Frame1000Draws_DeviceVsEglretrace";
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs a shell command; its standard output and error, or "" when it could not start.
+std::string OutputOf(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+        output.append(buffer, got);
+    pclose(pipe);
+    return output;
+}
+
+struct ReplayTime
+{
+    int frames = 0;
+    double seconds = 0;
+};
+
+// Records this executable drawing `frames` presented frames (after the first, which makes the
+// generated program) and replays the trace with eglretrace --benchmark, the fastest of three.
+bool RecordAndReplay(const std::string& directory, int frames, ReplayTime& best, std::string& error)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string trace = directory + "/frames" + std::to_string(frames) + ".trace";
+    const std::string recorder =
+        OutputOf(std::string(kRecordFramesVariable) + "=" + std::to_string(frames) +
+                 " apitrace trace --api egl --output " + Quoted(trace) + " " + Quoted(self) +
+                 " --benchmark_filter=" + Quoted(std::string("^") + kEglretraceBenchmark + "$"));
+    if (!std::filesystem::exists(trace))
+    {
+        error = "apitrace recorded no trace: " + recorder.substr(0, 300);
+        return false;
+    }
+    for (int run = 0; run < 3; ++run)
+    {
+        const std::string replay =
+            OutputOf("WAFFLE_PLATFORM=surfaceless_egl eglretrace --benchmark " + Quoted(trace));
+        ReplayTime time;
+        const size_t at = replay.find("Rendered ");
+        if (at == std::string::npos || std::sscanf(replay.c_str() + at, "Rendered %d frames in %lf secs",
+                                                   &time.frames, &time.seconds) != 2)
+        {
+            error = "eglretrace did not replay: " + replay.substr(0, 300);
+            return false;
+        }
+        if (run == 0 || time.seconds < best.seconds)
+            best = time;
+    }
+    return true;
+}
+
+// Seconds per frame of the replay. Two traces of different lengths, so that start-up, the first
+// frame and the trace's tail cancel out.
+double ReplaySecondsPerFrame(std::string& error)
+{
+    char pattern[] = "/tmp/ovrin-frame-trace-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+    {
+        error = "no temporary directory";
+        return 0;
+    }
+    ReplayTime shortRun, longRun;
+    double perFrame = 0;
+    if (RecordAndReplay(pattern, 10, shortRun, error) && RecordAndReplay(pattern, 60, longRun, error))
+    {
+        if (longRun.frames - shortRun.frames != 50)
+            error = "the replays counted " + std::to_string(shortRun.frames) + " and " +
+                    std::to_string(longRun.frames) + " frames, not 50 apart: the present made no swap";
+        else
+            perFrame = std::max(longRun.seconds - shortRun.seconds, 0.0) / 50;
+    }
+    std::filesystem::remove_all(pattern);
+    return perFrame;
+}
+
+// Ours is the presented frame timed here; the peer is the same frame's GL calls replayed by
+// eglretrace from apitrace's recording of this executable (made once, in child processes whose
+// platform has a pbuffer to swap). Ours presents without a pbuffer: its swap would do nothing.
+void BM_Frame1000Draws_DeviceVsEglretrace(benchmark::State& state)
+{
+    if (const char* record = std::getenv(kRecordFramesVariable))
+    {
+        DeviceScene scene(kGLESPlatformHeadlessPbuffer);
+        if (scene.device == nullptr)
+            state.SkipWithError("no OpenGL ES device on a pbuffer");
+        else
+            for (int frame = 0, frames = std::atoi(record); frame <= frames; ++frame)
+                scene.PresentedFrame();
+        if (scene.device != nullptr)
+            state.SkipWithError("frames recorded");
+        return;
+    }
+    DeviceScene& scene = Scene();
+    if (scene.device == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES device");
+        return;
+    }
+    static std::string replayError;
+    static const double replaySeconds = ReplaySecondsPerFrame(replayError);
+    if (replaySeconds <= 0)
+    {
+        state.SkipWithError(replayError.empty() ? "the replay took no time" : replayError.c_str());
+        return;
+    }
+    scene.PresentedFrame();
+    double oursSeconds = 0;
+    int iterations = 0;
+    for (auto _ : state)
+    {
+        oursSeconds += SecondsOf([&] { scene.PresentedFrame(); });
+        ++iterations;
+    }
+    ReportRatio(state, oursSeconds, replaySeconds * iterations, iterations, 0);
+}
+BENCHMARK(BM_Frame1000Draws_DeviceVsEglretrace);
 
 // A 256 x 256 ARGB32 image made RGBA32 for upload, against copying its bytes.
 void BM_ConvertARGB32ToRGBA32_VsMemcpy(benchmark::State& state)
