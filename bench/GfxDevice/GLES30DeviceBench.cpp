@@ -252,15 +252,18 @@ double ReplaySecondsPerFrame(std::string& error)
         error = "no temporary directory";
         return 0;
     }
+    constexpr int kShortFrames = 10, kLongFrames = 60, kApart = kLongFrames - kShortFrames;
     ReplayTime shortRun, longRun;
     double perFrame = 0;
-    if (RecordAndReplay(pattern, 10, shortRun, error) && RecordAndReplay(pattern, 60, longRun, error))
+    if (RecordAndReplay(pattern, kShortFrames, shortRun, error) &&
+        RecordAndReplay(pattern, kLongFrames, longRun, error))
     {
-        if (longRun.frames - shortRun.frames != 50)
+        if (longRun.frames - shortRun.frames != kApart)
             error = "the replays counted " + std::to_string(shortRun.frames) + " and " +
-                    std::to_string(longRun.frames) + " frames, not 50 apart: the present made no swap";
+                    std::to_string(longRun.frames) + " frames, not " + std::to_string(kApart) +
+                    " apart: the present made no swap";
         else
-            perFrame = std::max(longRun.seconds - shortRun.seconds, 0.0) / 50;
+            perFrame = std::max(longRun.seconds - shortRun.seconds, 0.0) / kApart;
     }
     std::filesystem::remove_all(pattern);
     return perFrame;
@@ -274,13 +277,10 @@ void BM_Frame1000Draws_DeviceVsEglretrace(benchmark::State& state)
     if (const char* record = std::getenv(kRecordFramesVariable))
     {
         DeviceScene scene(kGLESPlatformHeadlessPbuffer);
-        if (scene.device == nullptr)
-            state.SkipWithError("no OpenGL ES device on a pbuffer");
-        else
+        if (scene.device != nullptr)
             for (int frame = 0, frames = std::atoi(record); frame <= frames; ++frame)
                 scene.PresentedFrame();
-        if (scene.device != nullptr)
-            state.SkipWithError("frames recorded");
+        state.SkipWithError(scene.device != nullptr ? "frames recorded" : "no OpenGL ES device on a pbuffer");
         return;
     }
     DeviceScene& scene = Scene();
