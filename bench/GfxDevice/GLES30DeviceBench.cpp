@@ -203,75 +203,70 @@ std::string OutputOf(const std::string& command)
     return output;
 }
 
+constexpr int kShortFrames = 10, kLongFrames = 60, kFramesApart = kLongFrames - kShortFrames;
+
+// apitrace's recordings of this executable drawing a first frame (it makes the generated program)
+// and then a short and a long run of presented frames, in child processes whose platform has a
+// pbuffer to swap. Made once; the directory goes at exit.
+struct FrameTraces
+{
+    std::string directory, shortTrace, longTrace, error;
+
+    FrameTraces()
+    {
+        char pattern[] = "/tmp/ovrin-frame-trace-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+        {
+            error = "no temporary directory";
+            return;
+        }
+        directory = pattern;
+        shortTrace = Record(kShortFrames);
+        longTrace = Record(kLongFrames);
+    }
+    ~FrameTraces()
+    {
+        if (!directory.empty())
+            std::filesystem::remove_all(directory);
+    }
+
+    std::string Record(int frames)
+    {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string trace = directory + "/frames" + std::to_string(frames) + ".trace";
+        const std::string output =
+            OutputOf(std::string(kRecordFramesVariable) + "=" + std::to_string(frames) +
+                     " apitrace trace --api egl --output " + Quoted(trace) + " " + Quoted(self) +
+                     " --benchmark_filter=" + Quoted(std::string("^") + kEglretraceBenchmark + "$"));
+        if (!std::filesystem::exists(trace) && error.empty())
+            error = "apitrace recorded no trace: " + output.substr(0, 300);
+        return trace;
+    }
+};
+
 struct ReplayTime
 {
     int frames = 0;
     double seconds = 0;
 };
 
-// Records this executable drawing `frames` presented frames (after the first, which makes the
-// generated program) and replays the trace with eglretrace --benchmark, the fastest of three.
-bool RecordAndReplay(const std::string& directory, int frames, ReplayTime& best, std::string& error)
+// One eglretrace --benchmark run of the trace; false, with eglretrace's words, when it did not replay.
+bool Replay(const std::string& trace, ReplayTime& time, std::string& error)
 {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string trace = directory + "/frames" + std::to_string(frames) + ".trace";
-    const std::string recorder =
-        OutputOf(std::string(kRecordFramesVariable) + "=" + std::to_string(frames) +
-                 " apitrace trace --api egl --output " + Quoted(trace) + " " + Quoted(self) +
-                 " --benchmark_filter=" + Quoted(std::string("^") + kEglretraceBenchmark + "$"));
-    if (!std::filesystem::exists(trace))
-    {
-        error = "apitrace recorded no trace: " + recorder.substr(0, 300);
-        return false;
-    }
-    for (int run = 0; run < 3; ++run)
-    {
-        const std::string replay =
-            OutputOf("WAFFLE_PLATFORM=surfaceless_egl eglretrace --benchmark " + Quoted(trace));
-        ReplayTime time;
-        const size_t at = replay.find("Rendered ");
-        if (at == std::string::npos || std::sscanf(replay.c_str() + at, "Rendered %d frames in %lf secs",
-                                                   &time.frames, &time.seconds) != 2)
-        {
-            error = "eglretrace did not replay: " + replay.substr(0, 300);
-            return false;
-        }
-        if (run == 0 || time.seconds < best.seconds)
-            best = time;
-    }
-    return true;
+    const std::string output =
+        OutputOf("WAFFLE_PLATFORM=surfaceless_egl eglretrace --benchmark " + Quoted(trace));
+    const size_t at = output.find("Rendered ");
+    if (at != std::string::npos &&
+        std::sscanf(output.c_str() + at, "Rendered %d frames in %lf secs", &time.frames, &time.seconds) == 2)
+        return true;
+    error = "eglretrace did not replay: " + output.substr(0, 300);
+    return false;
 }
 
-// Seconds per frame of the replay. Two traces of different lengths, so that start-up, the first
-// frame and the trace's tail cancel out.
-double ReplaySecondsPerFrame(std::string& error)
-{
-    char pattern[] = "/tmp/ovrin-frame-trace-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-    {
-        error = "no temporary directory";
-        return 0;
-    }
-    constexpr int kShortFrames = 10, kLongFrames = 60, kApart = kLongFrames - kShortFrames;
-    ReplayTime shortRun, longRun;
-    double perFrame = 0;
-    if (RecordAndReplay(pattern, kShortFrames, shortRun, error) &&
-        RecordAndReplay(pattern, kLongFrames, longRun, error))
-    {
-        if (longRun.frames - shortRun.frames != kApart)
-            error = "the replays counted " + std::to_string(shortRun.frames) + " and " +
-                    std::to_string(longRun.frames) + " frames, not " + std::to_string(kApart) +
-                    " apart: the present made no swap";
-        else
-            perFrame = std::max(longRun.seconds - shortRun.seconds, 0.0) / kApart;
-    }
-    std::filesystem::remove_all(pattern);
-    return perFrame;
-}
-
-// Ours is the presented frame timed here; the peer is the same frame's GL calls replayed by
-// eglretrace from apitrace's recording of this executable (made once, in child processes whose
-// platform has a pbuffer to swap). Ours presents without a pbuffer: its swap would do nothing.
+// Ours is the presented frame; the peer is eglretrace replaying the same frames' GL calls from
+// apitrace's recording. Each iteration replays the short and the long trace (their difference
+// cancels start-up, the first frame and the tail) and draws as many frames here, so that a loaded
+// machine slows both alike. Ours presents without a pbuffer: its swap would show nothing.
 void BM_Frame1000Draws_DeviceVsEglretrace(benchmark::State& state)
 {
     if (const char* record = std::getenv(kRecordFramesVariable))
@@ -289,22 +284,41 @@ void BM_Frame1000Draws_DeviceVsEglretrace(benchmark::State& state)
         state.SkipWithError("no OpenGL ES device");
         return;
     }
-    static std::string replayError;
-    static const double replaySeconds = ReplaySecondsPerFrame(replayError);
-    if (replaySeconds <= 0)
+    static const FrameTraces traces;
+    if (!traces.error.empty())
     {
-        state.SkipWithError(replayError.empty() ? "the replay took no time" : replayError.c_str());
+        state.SkipWithError(traces.error.c_str());
         return;
     }
     scene.PresentedFrame();
-    double oursSeconds = 0;
-    int iterations = 0;
+    static std::string error; // SkipWithError may keep the pointer
+    double oursSeconds = 0, peerSeconds = 0;
+    int frames = 0;
     for (auto _ : state)
     {
-        oursSeconds += SecondsOf([&] { scene.PresentedFrame(); });
-        ++iterations;
+        ReplayTime shortRun, longRun;
+        if (!Replay(traces.shortTrace, shortRun, error) || !Replay(traces.longTrace, longRun, error))
+        {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        if (longRun.frames - shortRun.frames != kFramesApart)
+        {
+            error = "the replays counted " + std::to_string(shortRun.frames) + " and " +
+                    std::to_string(longRun.frames) + " frames: the present made no swap";
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        peerSeconds += std::max(longRun.seconds - shortRun.seconds, 0.0);
+        oursSeconds += SecondsOf(
+            [&]
+            {
+                for (int frame = 0; frame < kFramesApart; ++frame)
+                    scene.PresentedFrame();
+            });
+        frames += kFramesApart;
     }
-    ReportRatio(state, oursSeconds, replaySeconds * iterations, iterations, 0);
+    ReportRatio(state, oursSeconds, peerSeconds, frames, 0);
 }
 BENCHMARK(BM_Frame1000Draws_DeviceVsEglretrace);
 
