@@ -32,6 +32,7 @@ struct PlatformState
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLConfig config = nullptr;
     EGLSurface windowSurface = EGL_NO_SURFACE;
+    EGLSurface pbuffer = EGL_NO_SURFACE;
     SDL_Window* window = nullptr;
     wl_egl_window* waylandWindow = nullptr;
     std::vector<GLESContext*> contexts;
@@ -81,7 +82,7 @@ bool InitializeDisplay(EGLenum platform, void* nativeDisplay)
     return eglBindAPI(EGL_OPENGL_ES_API) ? true : Fail("EGL has no OpenGL ES");
 }
 
-bool InitializeHeadless()
+bool InitializeHeadless(bool withPbuffer, const GLESWindowConfig& size)
 {
     // llvmpipe gives the same pixels on every machine; the caller's environment may still choose.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
@@ -90,7 +91,17 @@ bool InitializeHeadless()
     if (!ChooseConfig(EGL_PBUFFER_BIT))
         return false;
     s_Platform.headless = true;
-    return true;
+    if (!withPbuffer)
+        return true;
+    const EGLint attributes[] = {EGL_WIDTH, std::max(size.width, 1), EGL_HEIGHT, std::max(size.height, 1),
+                                 EGL_NONE};
+    s_Platform.pbuffer = eglCreatePbufferSurface(s_Platform.display, s_Platform.config, attributes);
+    if (s_Platform.pbuffer != EGL_NO_SURFACE)
+        return true;
+    const EGLint error = eglGetError();
+    eglTerminate(s_Platform.display);
+    s_Platform.display = EGL_NO_DISPLAY;
+    return Fail("no EGL pbuffer (EGL error " + std::to_string(error) + ")");
 }
 
 void CloseWindow()
@@ -178,9 +189,10 @@ int ParseMajorVersion(const char* version)
     return std::atoi(version + std::strlen(prefix));
 }
 
+// Headless without a pbuffer, this is EGL_NO_SURFACE: any thread's context can be current.
 EGLSurface DrawSurface()
 {
-    return s_Platform.headless ? EGL_NO_SURFACE : s_Platform.windowSurface;
+    return s_Platform.headless ? s_Platform.pbuffer : s_Platform.windowSurface;
 }
 
 unsigned CompileShader(GLenum type, const char* source)
@@ -228,15 +240,17 @@ bool InitializeGLESPlatform(GLESPlatformMode mode, const GLESWindowConfig& windo
         return s_Platform.initialized;
     s_Platform.tried = true;
     bool ok = false;
-    if (mode == kGLESPlatformHeadless || (mode == kGLESPlatformAuto && !HasDisplayServer()))
-        ok = InitializeHeadless();
+    if (mode == kGLESPlatformHeadlessPbuffer)
+        ok = InitializeHeadless(true, window);
+    else if (mode == kGLESPlatformHeadless || (mode == kGLESPlatformAuto && !HasDisplayServer()))
+        ok = InitializeHeadless(false, window);
     else
     {
         ok = InitializeWindow(window);
         if (!ok && mode == kGLESPlatformAuto)
         {
             std::printf("No window (%s): running headless\n", s_Platform.error.c_str());
-            ok = InitializeHeadless();
+            ok = InitializeHeadless(false, window);
         }
     }
     s_Platform.initialized = ok;
@@ -253,8 +267,9 @@ void ShutdownGLESPlatform()
             eglDestroyContext(s_Platform.display, context->GetNativeContext());
             delete context;
         }
-        if (s_Platform.windowSurface != EGL_NO_SURFACE)
-            eglDestroySurface(s_Platform.display, s_Platform.windowSurface);
+        for (EGLSurface surface : {s_Platform.windowSurface, s_Platform.pbuffer})
+            if (surface != EGL_NO_SURFACE)
+                eglDestroySurface(s_Platform.display, surface);
         eglTerminate(s_Platform.display);
         eglReleaseThread();
     }
@@ -485,10 +500,14 @@ bool GLESDrawable::Present(unsigned framebuffer)
             DrawGLESTextureQuad(texture, true);
             glDeleteTextures(1, &texture);
         }
-        if (!eglSwapBuffers(s_Platform.display, s_Platform.windowSurface) && eglGetError() == EGL_CONTEXT_LOST)
-            MarkGLESContextLost();
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
+    // A pbuffer's swap shows nothing and leaves the kept renderbuffer alone; it marks the frame.
+    const EGLSurface surface = DrawSurface();
+    if (surface != EGL_NO_SURFACE && !eglSwapBuffers(s_Platform.display, surface) &&
+        eglGetError() == EGL_CONTEXT_LOST)
+        MarkGLESContextLost();
+    if (!s_Platform.headless)
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     m_PresentCount++;
     return true;
 }

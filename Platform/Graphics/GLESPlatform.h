@@ -3,7 +3,7 @@
 // window (X11 or Wayland) when a display is there, or the surfaceless platform with llvmpipe
 // when there is none. Contexts of one share group see each other's objects. A drawable is what a
 // view's layer is on the device: it gives a renderbuffer its storage and presents it, by a swap in
-// the window or by reading the pixels back when headless.
+// the window or by reading the pixels back when headless (and swapping a pbuffer, when asked for).
 //
 // Everything here runs on the thread that owns the context; EGL keeps one current context per
 // thread.
@@ -24,6 +24,10 @@ enum GLESPlatformMode
     kGLESPlatformAuto,     // a window when DISPLAY or WAYLAND_DISPLAY is set, else headless
     kGLESPlatformHeadless, // surfaceless EGL
     kGLESPlatformWindow,   // an SDL2 window; fails without a display
+    // Surfaceless EGL with contexts drawing to one pbuffer of the window config's size, which a
+    // present swaps (no visible effect) so that tracing tools see frames. A surface is current on
+    // one thread at a time: for single-threaded benchmarks, not for the player.
+    kGLESPlatformHeadlessPbuffer,
 };
 
 struct GLESWindowConfig
@@ -109,7 +113,8 @@ public:
     // Forgets the renderbuffer; the caller deletes it.
     void ReleaseStorage();
     // Presents the kept renderbuffer, read through the given framebuffer: in a window a copy to
-    // the window and a swap, headless a read-back into LastFramePixels(). False without storage.
+    // the window and a swap, headless a read-back into LastFramePixels() (then a swap of the
+    // pbuffer, if any). False without storage.
     bool Present(unsigned framebuffer);
 
     int GetWidth() const { return m_Width; }

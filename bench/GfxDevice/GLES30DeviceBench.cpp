@@ -1,7 +1,8 @@
 // Side by side, to read as ratios: a frame of 1,000 mesh draws through the OpenGL ES 3.0 device
-// against the same GL calls made raw (goal 1.3), the same frame recorded by the threaded client and
-// replayed on its render thread against the device called directly, and the ARGB32 to RGBA32
-// upload conversion against memcpy of the same bytes. llvmpipe runs with LP_NUM_THREADS=2 so both sides rasterise
+// against the same GL calls made raw (goal 1.3) and against eglretrace replaying the device's
+// frames as apitrace recorded them, the same frame recorded by the threaded client and replayed on
+// its render thread against the device called directly, and the ARGB32 to RGBA32 upload conversion
+// against memcpy of the same bytes. llvmpipe runs with LP_NUM_THREADS=2 so all sides rasterise
 // alike on a loaded machine.
 
 #include "Platform/Graphics/GLESPlatform.h"
@@ -17,9 +18,13 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -49,23 +54,25 @@ struct DeviceScene
     GLESContext* context = nullptr;
     GfxDeviceGLES30* device = nullptr;
     GLuint framebuffer = 0, color = 0;
+    GLESDrawable drawable;
     GLES3VBO* mesh = nullptr;
     VertexChannelAssigns channels;
     GLuint rawProgram = 0, rawVertices = 0, rawIndices = 0;
     GLint rawMatrix = -1;
 
-    DeviceScene()
+    explicit DeviceScene(GLESPlatformMode mode)
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         setenv("LP_NUM_THREADS", "2", 1);
-        if (!InitializeGLESPlatform(kGLESPlatformHeadless, GLESWindowConfig{"", 0, 0}))
+        if (!InitializeGLESPlatform(mode, GLESWindowConfig{"", kTargetSize, kTargetSize}))
             return;
         context = GLESContext::Create(kGLESAPI3, nullptr);
         if (context == nullptr || !SetCurrentGLESContext(context))
             return;
         glGenRenderbuffers(1, &color);
         glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kTargetSize, kTargetSize);
+        if (!drawable.AllocateStorage(color, kTargetSize, kTargetSize, true))
+            return;
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
@@ -146,6 +153,14 @@ struct DeviceScene
         target.FinishRendering();
     }
 
+    // A frame as apitrace delimits it: the draws, then the present (read-back, and the pbuffer's
+    // swap when the platform has one).
+    void PresentedFrame()
+    {
+        DeviceFrame();
+        drawable.Present(framebuffer);
+    }
+
     void RawFrame()
     {
         Matrix4x4f world = Matrix4x4f::identity;
@@ -169,7 +184,7 @@ struct DeviceScene
 
 DeviceScene& Scene()
 {
-    static DeviceScene scene;
+    static DeviceScene scene(kGLESPlatformHeadless);
     return scene;
 }
 
@@ -216,6 +231,151 @@ void BM_Frame1000Draws_ThreadedClientVsDevice(benchmark::State& state)
     ReportRatio(state, threaded, direct, frames * double(kDraws), 1.5);
 }
 BENCHMARK(BM_Frame1000Draws_ThreadedClientVsDevice)->UseRealTime();
+
+// Set in the process apitrace records: draw this many presented frames after a first one, then stop.
+constexpr const char* kRecordFramesVariable = "OVRIN_BENCH_RECORD_FRAMES";
+constexpr const char* kEglretraceBenchmark = "BM_Frame1000Draws_DeviceVsEglretrace";
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs a shell command; its standard output and error, or "" when it could not start.
+std::string OutputOf(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+        output.append(buffer, got);
+    pclose(pipe);
+    return output;
+}
+
+constexpr int kShortFrames = 10, kLongFrames = 60, kFramesApart = kLongFrames - kShortFrames;
+
+// apitrace's recordings of this executable drawing a first frame (it makes the generated program)
+// and then a short and a long run of presented frames, in child processes whose platform has a
+// pbuffer to swap. Made once; the directory goes at exit.
+struct FrameTraces
+{
+    std::string directory, shortTrace, longTrace, error;
+
+    FrameTraces()
+    {
+        char pattern[] = "/tmp/ovrin-frame-trace-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+        {
+            error = "no temporary directory";
+            return;
+        }
+        directory = pattern;
+        shortTrace = Record(kShortFrames);
+        longTrace = Record(kLongFrames);
+    }
+    ~FrameTraces()
+    {
+        if (!directory.empty())
+            std::filesystem::remove_all(directory);
+    }
+
+    std::string Record(int frames)
+    {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string trace = directory + "/frames" + std::to_string(frames) + ".trace";
+        const std::string output =
+            OutputOf(std::string(kRecordFramesVariable) + "=" + std::to_string(frames) +
+                     " apitrace trace --api egl --output " + Quoted(trace) + " " + Quoted(self) +
+                     " --benchmark_filter=" + Quoted(std::string("^") + kEglretraceBenchmark + "$"));
+        if (!std::filesystem::exists(trace) && error.empty())
+            error = "apitrace recorded no trace: " + output.substr(0, 300);
+        return trace;
+    }
+};
+
+struct ReplayTime
+{
+    int frames = 0;
+    double seconds = 0;
+};
+
+// One eglretrace --benchmark run of the trace; false, with eglretrace's words, when it did not replay.
+bool Replay(const std::string& trace, ReplayTime& time, std::string& error)
+{
+    const std::string output =
+        OutputOf("WAFFLE_PLATFORM=surfaceless_egl eglretrace --benchmark " + Quoted(trace));
+    const size_t at = output.find("Rendered ");
+    if (at != std::string::npos &&
+        std::sscanf(output.c_str() + at, "Rendered %d frames in %lf secs", &time.frames, &time.seconds) == 2)
+        return true;
+    error = "eglretrace did not replay: " + output.substr(0, 300);
+    return false;
+}
+
+// Ours is the presented frame; the peer is eglretrace replaying the same frames' GL calls from
+// apitrace's recording. Each iteration replays the short and the long trace (their difference
+// cancels start-up, the first frame and the tail) and draws as many frames here, so that a loaded
+// machine slows both alike. Ours presents without a pbuffer: its swap would show nothing.
+void BM_Frame1000Draws_DeviceVsEglretrace(benchmark::State& state)
+{
+    if (const char* record = std::getenv(kRecordFramesVariable))
+    {
+        DeviceScene scene(kGLESPlatformHeadlessPbuffer);
+        if (scene.device != nullptr)
+            for (int frame = 0, frames = std::atoi(record); frame <= frames; ++frame)
+                scene.PresentedFrame();
+        state.SkipWithError(scene.device != nullptr ? "frames recorded" : "no OpenGL ES device on a pbuffer");
+        return;
+    }
+    DeviceScene& scene = Scene();
+    if (scene.device == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES device");
+        return;
+    }
+    static const FrameTraces traces;
+    if (!traces.error.empty())
+    {
+        state.SkipWithError(traces.error.c_str());
+        return;
+    }
+    scene.PresentedFrame();
+    static std::string error; // SkipWithError may keep the pointer
+    double oursSeconds = 0, peerSeconds = 0;
+    int frames = 0;
+    for (auto _ : state)
+    {
+        ReplayTime shortRun, longRun;
+        if (!Replay(traces.shortTrace, shortRun, error) || !Replay(traces.longTrace, longRun, error))
+        {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        if (longRun.frames - shortRun.frames != kFramesApart)
+        {
+            error = "the replays counted " + std::to_string(shortRun.frames) + " and " +
+                    std::to_string(longRun.frames) + " frames: the present made no swap";
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        peerSeconds += std::max(longRun.seconds - shortRun.seconds, 0.0);
+        oursSeconds += SecondsOf(
+            [&]
+            {
+                for (int frame = 0; frame < kFramesApart; ++frame)
+                    scene.PresentedFrame();
+            });
+        frames += kFramesApart;
+    }
+    ReportRatio(state, oursSeconds, peerSeconds, frames, 0);
+}
+BENCHMARK(BM_Frame1000Draws_DeviceVsEglretrace);
 
 // A 256 x 256 ARGB32 image made RGBA32 for upload, against copying its bytes.
 void BM_ConvertARGB32ToRGBA32_VsMemcpy(benchmark::State& state)
