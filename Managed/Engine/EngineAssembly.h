@@ -8,6 +8,8 @@
 #include "libtavrec/vm/corlib/CoreLibrary.h"
 #include "libtavrec/vm/corlib/Reflection.h"
 
+class AsyncOperation;
+
 namespace ovrinengine
 {
 using namespace tavrec::vm;
@@ -149,10 +151,11 @@ struct WaitForEndOfFrame : YieldInstruction
     TAVREC_FIELDS(WaitForEndOfFrame);
 };
 
-// Refers to the engine's asynchronous operation (a load); yielding it waits for its end.
+// Refers to the engine's asynchronous operation (a load) through m_Ptr, null for none; yielding
+// it waits for the operation's end.
 struct AsyncOperation : YieldInstruction
 {
-    TAVREC_FIELDS(AsyncOperation, (IntPtr) m_Ptr);
+    TAVREC_FIELDS(AsyncOperation, (NativePtr<::AsyncOperation>) m_Ptr);
     TAVREC_METHOD(bool, get_isDone);
 };
 

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Coroutine.h"
 
+#include "Runtime/AssetFiles/Preload/AsyncOperation.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -165,6 +166,26 @@ void Coroutine::HandleYield(TavrecObjectHeader* value)
         m_WaitingFor = awaited;
         return;
     }
+    if (IsInstanceOf(value, common.asyncOperation))
+    {
+        static const int32_t s_PtrOffset = FieldOffsetOf(common.asyncOperation, "m_Ptr");
+        AsyncOperation* operation = s_PtrOffset >= 0 ? ReadField<AsyncOperation*>(value, s_PtrOffset) : nullptr;
+        if (operation != nullptr && !operation->IsDone())
+        {
+            if (!operation->HasCompletionCallback())
+            {
+                DropOperation(this);
+                ++m_ReferenceCount;
+                operation->SetCompletionCallback(&ContinueCallback, m_Behaviour, this, &ReleaseCallback);
+                operation->Retain();
+                m_AsyncOperation = operation;
+                return;
+            }
+            LogEngineMessage("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+                             "operation can only be yielded once.",
+                             0, __FILE__, 381, kLogModeError, 0);
+        }
+    }
     ++m_ReferenceCount;
     ScheduleStep(0.0f, kRunDynamicFrameRate | kWaitForNextFrame);
 }
@@ -215,6 +236,14 @@ void Coroutine::Release(Coroutine* record)
         awaited->m_Waiter = nullptr;
         record->m_WaitingFor = nullptr;
     }
+    // The callback held a reference, so it has run or been cancelled by now: the reference is left.
+    if (AsyncOperation* operation = record->m_AsyncOperation)
+    {
+        record->m_AsyncOperation = nullptr;
+        if (operation->HasCompletionCallback())
+            operation->SetCompletionCallback(nullptr, nullptr, nullptr, nullptr);
+        operation->Release();
+    }
     record->Unlink();
     s_LiveRecords.erase(record->m_RecordID);
     delete record;
@@ -230,6 +259,20 @@ void Coroutine::Stop(Coroutine* record)
         record->m_WaitingFor = nullptr;
         Release(record);
     }
+    else
+    {
+        DropOperation(record);
+    }
+}
+
+void Coroutine::DropOperation(Coroutine* record)
+{
+    AsyncOperation* operation = record->m_AsyncOperation;
+    if (operation == nullptr)
+        return;
+    record->m_AsyncOperation = nullptr;
+    operation->CancelCompletion(); // may free the record
+    operation->Release();
 }
 
 int Coroutine::MatchesEnumerator(void* record, void* enumerator)

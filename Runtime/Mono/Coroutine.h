@@ -2,13 +2,15 @@
 // Coroutines: a script enumerator that a MonoBehaviour drives step by step. Each step calls
 // MoveNext; what it yields says when the next step runs: the next frame (null or any other object),
 // after game-time seconds (WaitForSeconds), after the next fixed step (WaitForFixedUpdate), at the
-// end of the frame (WaitForEndOfFrame) or when another coroutine ends (Coroutine). An
-// AsyncOperation without a native operation resumes next frame, like any other object. Steps are scheduled with the delayed-call manager
-// on the behaviour's instance ID, so a destroyed behaviour's steps are dropped with it.
+// end of the frame (WaitForEndOfFrame), when another coroutine ends (Coroutine) or when a native
+// operation completes (AsyncOperation; one without, or done already, resumes next frame). Steps
+// are scheduled with the delayed-call manager on the behaviour's instance ID, and the operation
+// keeps its owner by instance ID too, so a destroyed behaviour's steps are dropped with it.
 //
 // References on a record: one while a step runs, one per scheduled step, one held by the coroutine
-// it waits for. At 0 the record is unlinked and freed. Managed Coroutine objects name a record by
-// its number, so they may outlive it; main thread only.
+// it waits for, one held by the completion callback of the operation it waits for. At 0 the record
+// is unlinked and freed. Managed Coroutine objects name a record by its number, so they may outlive
+// it; main thread only.
 
 #include "Runtime/Mono/ScriptingAPI.h"
 
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 
+class AsyncOperation;
 class MonoBehaviour;
 class Object;
 
@@ -53,6 +56,8 @@ private:
     void HandleYield(TavrecObjectHeader* value);
     void ScheduleStep(float delay, int mode);
     void Unlink();
+    // Lets go of the operation it waited for; a callback still set is cancelled (releasing the record).
+    static void DropOperation(Coroutine* record);
 
     tavrec::gc::Root<TavrecObjectHeader> m_Enumerator;
     const TavrecMethod* m_SourceMethod = nullptr;
@@ -64,4 +69,5 @@ private:
     int32_t m_RecordID = 0;
     Coroutine* m_Waiter = nullptr;     // the one coroutine waiting for this one
     Coroutine* m_WaitingFor = nullptr; // the coroutine this one waits for
+    AsyncOperation* m_AsyncOperation = nullptr; // the operation it waits or waited for, referenced
 };

@@ -1,5 +1,7 @@
 #include "Runtime/ScriptBindings/EngineBindings.h"
 
+#include "Managed/Engine/EngineAssembly.h"
+#include "Runtime/AssetFiles/Preload/AsyncOperation.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -209,10 +211,10 @@ void MonoBehaviour_CancelInvoke(void* self, TavrecString* name)
     Self<MonoBehaviour>(self).CancelInvoke(name != nullptr ? method.c_str() : nullptr);
 }
 
-// AsyncOperation: no engine operation is yielded through it yet; one without is done.
-bool AsyncOperation_get_isDone(void*)
+// AsyncOperation: one without a native operation is done.
+bool AsyncOperation_get_isDone(ovrinengine::AsyncOperation* self)
 {
-    return true;
+    return self->m_Ptr.Get() == nullptr || self->m_Ptr->IsDone();
 }
 
 // Debug

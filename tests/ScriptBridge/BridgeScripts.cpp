@@ -100,8 +100,12 @@ bool YieldSteps::MoveNextBody()
             current = New<ovrinengine::Coroutine>(); // names no live record
             return true;
         case kYieldAsyncOperation:
-            current = New<ovrinengine::AsyncOperation>();
+        {
+            auto* operation = New<ovrinengine::AsyncOperation>();
+            operation->m_Ptr = CoroutineHost::Statics()->nextOperation;
+            current = operation;
             return true;
+        }
         default:
             state = 2;
             return false;

@@ -56,7 +56,7 @@ enum YieldKind : int32_t
     kYieldNested = 5,
     kYieldFinishedCoroutine = 6,
     kYieldNothing = 7, // ends in its first step
-    kYieldAsyncOperation = 8,
+    kYieldAsyncOperation = 8, // wrapping CoroutineHost's nextOperation
 };
 struct YieldSteps : ManagedObject, corlib::IEnumerator
 {
@@ -72,7 +72,7 @@ struct YieldSteps : ManagedObject, corlib::IEnumerator
 struct CoroutineHost : MonoBehaviour
 {
     TAVREC_FIELDS(CoroutineHost);
-    TAVREC_STATICS((int32_t) nextKind);
+    TAVREC_STATICS((int32_t) nextKind, (NativePtr<::AsyncOperation>) nextOperation);
     TAVREC_METHOD(void, Update);
     TAVREC_METHOD(void, LateUpdate);
     TAVREC_METHOD(void, FixedUpdate);

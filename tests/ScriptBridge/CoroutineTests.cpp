@@ -1,5 +1,6 @@
 // Coroutines: where each kind of yield resumes, and stopping them.
 
+#include "Runtime/AssetFiles/Preload/AsyncOperation.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -11,6 +12,31 @@ namespace ovrintest
 namespace
 {
 using bridgetest::CoroutineHost;
+
+// A native operation the test completes.
+class CoroutineTestOperation : public AsyncOperation
+{
+public:
+    bool IsDone() const override { return m_Done; }
+    float GetProgress() const override { return m_Done ? 1.0f : 0.0f; }
+    void Complete()
+    {
+        m_Done = true;
+        InvokeCompletion();
+    }
+
+private:
+    bool m_Done = false;
+};
+
+// Completes s_OperationToComplete in the host's Update once s_UpdatesBeforeCompletion have passed.
+CoroutineTestOperation* s_OperationToComplete = nullptr;
+int s_UpdatesBeforeCompletion = 0;
+void CompleteInUpdate(ovrinengine::MonoBehaviour*, const char* what)
+{
+    if (std::string(what) == "Update" && s_UpdatesBeforeCompletion-- == 0)
+        s_OperationToComplete->Complete();
+}
 
 class CoroutineTest : public BridgeTest
 {
@@ -32,9 +58,10 @@ protected:
             events.erase(std::remove(events.begin(), events.end(), "host.FixedUpdate"), events.end());
         return events;
     }
-    static Coroutine* Start(MonoBehaviour& host, int kind)
+    static Coroutine* Start(MonoBehaviour& host, int kind, AsyncOperation* operation = nullptr)
     {
         CoroutineHost::Statics()->nextKind = kind;
+        CoroutineHost::Statics()->nextOperation = operation;
         return host.StartCoroutineByName("Routine", nullptr);
     }
 };
@@ -67,6 +94,115 @@ TEST_F(CoroutineTest, EachYieldResumesInItsPassAndFrame)
         EXPECT_EQ(FrameEvents(row.seconds), row.secondFrame) << row.kind;
         EXPECT_TRUE(host.CoroutineList().empty()) << row.kind;
         DestroyObjectImmediate(host.GetGameObjectPtr());
+    }
+}
+
+TEST_F(CoroutineTest, ANativeOperationResumesItsCoroutineInTheUpdateItCompletes)
+{
+    for (int updatesBefore : {0, 2})
+    {
+        MonoBehaviour& host = MakeHost();
+        auto* operation = new CoroutineTestOperation();
+        EXPECT_NE(Start(host, bridgetest::kYieldAsyncOperation, operation), nullptr);
+        EXPECT_EQ(TakeEvents(), (Events{"host.step0"}));
+        EXPECT_EQ(operation->GetReferenceCount(), 2) << updatesBefore;
+        s_OperationToComplete = operation;
+        s_UpdatesBeforeCompletion = updatesBefore;
+        bridgetest::BridgeHook() = &CompleteInUpdate;
+        for (int frame = 0; frame < updatesBefore; ++frame)
+            EXPECT_EQ(FrameEvents(), (Events{"host.Update", "host.LateUpdate"})) << updatesBefore;
+        EXPECT_EQ(FrameEvents(), (Events{"host.Update", "host.step1", "host.LateUpdate"})) << updatesBefore;
+        bridgetest::BridgeHook() = nullptr;
+        EXPECT_TRUE(host.CoroutineList().empty()) << updatesBefore;
+        EXPECT_FALSE(operation->HasCompletionCallback()) << updatesBefore;
+        EXPECT_EQ(operation->GetReferenceCount(), 1) << updatesBefore;
+        operation->Release();
+        DestroyObjectImmediate(host.GetGameObjectPtr());
+    }
+}
+
+TEST_F(CoroutineTest, IsDoneAnswersTheNativeOperationAndDoneWithoutOne)
+{
+    auto* wrapper = tavrec::vm::New<ovrinengine::AsyncOperation>(); // nothing below allocates
+    EXPECT_TRUE(wrapper->get_isDone());
+    auto* operation = new CoroutineTestOperation();
+    wrapper->m_Ptr = operation;
+    EXPECT_FALSE(wrapper->get_isDone());
+    operation->Complete();
+    EXPECT_TRUE(wrapper->get_isDone());
+    operation->Release();
+}
+
+TEST_F(CoroutineTest, ANativeOperationDoneOrAwaitedAlreadyResumesNextFrame)
+{
+    for (bool awaited : {false, true})
+    {
+        LogCapture log;
+        MonoBehaviour& host = MakeHost();
+        auto* operation = new CoroutineTestOperation();
+        if (awaited)
+        {
+            Start(host, bridgetest::kYieldAsyncOperation, operation);
+            TakeEvents();
+        }
+        else
+        {
+            operation->Complete();
+        }
+        EXPECT_NE(Start(host, bridgetest::kYieldAsyncOperation, operation), nullptr);
+        EXPECT_EQ(TakeEvents(), (Events{"host.step0"}));
+        EXPECT_EQ(FrameEvents(), (Events{"host.Update", "host.step1", "host.LateUpdate"})) << awaited;
+        const std::vector<CapturedLogEntry> entries = log.Entries();
+        if (awaited)
+        {
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].message, "This asynchronous operation is already being yielded from another coroutine. An "
+                                          "asynchronous operation can only be yielded once.");
+            EXPECT_EQ(entries[0].mode, 1);
+            EXPECT_EQ(entries[0].line, 381);
+            EXPECT_EQ(entries[0].instanceID, 0);
+            // The first yielder still waits, and resumes when the operation completes.
+            EXPECT_EQ(host.CoroutineList().size(), 1u);
+            operation->Complete();
+            EXPECT_EQ(TakeEvents(), (Events{"host.step1"}));
+        }
+        else
+        {
+            EXPECT_TRUE(entries.empty());
+        }
+        EXPECT_TRUE(host.CoroutineList().empty()) << awaited;
+        EXPECT_EQ(operation->GetReferenceCount(), 1) << awaited;
+        operation->Release();
+        DestroyObjectImmediate(host.GetGameObjectPtr());
+    }
+}
+
+TEST_F(CoroutineTest, StoppingOrDestroyingAWaiterLetsGoOfItsOperation)
+{
+    const struct
+    {
+        const char* how;
+        void (*end)(MonoBehaviour& host);
+    } cases[] = {
+        {"by name", [](MonoBehaviour& host) { host.StopCoroutineByName("Routine"); }},
+        {"all", [](MonoBehaviour& host) { host.StopAllCoroutines(); }},
+        {"destroyed", [](MonoBehaviour& host) { DestroyObjectImmediate(host.GetGameObjectPtr()); }},
+    };
+    for (const auto& row : cases)
+    {
+        MonoBehaviour& host = MakeHost();
+        const int32_t gameObjectID = host.GetGameObjectPtr()->GetInstanceID();
+        auto* operation = new CoroutineTestOperation();
+        Start(host, bridgetest::kYieldAsyncOperation, operation);
+        TakeEvents();
+        row.end(host);
+        EXPECT_FALSE(operation->HasCompletionCallback()) << row.how;
+        EXPECT_EQ(operation->GetReferenceCount(), 1) << row.how;
+        operation->Complete();
+        EXPECT_EQ(TakeEvents(), Events{}) << row.how;
+        operation->Release();
+        if (Object* left = Object::FindByInstanceIDLocked(gameObjectID))
+            DestroyObjectImmediate(static_cast<GameObject*>(left));
     }
 }
 

@@ -21,21 +21,29 @@ void AsyncOperation::InvokeCompletion()
 {
     if (m_Completion == nullptr)
         return;
-    Object* owner = m_OwnerInstanceID != 0 ? Object::FindOrLoadByInstanceID(m_OwnerInstanceID) : nullptr;
+    const CompletionFunction completion = m_Completion;
+    const CleanupFunction cleanup = m_Cleanup;
+    void* const userData = m_UserData;
+    const int32_t ownerInstanceID = m_OwnerInstanceID;
+    SetCompletionCallback(nullptr, nullptr, nullptr, nullptr);
+    Retain();
+    Object* owner = ownerInstanceID != 0 ? Object::FindOrLoadByInstanceID(ownerInstanceID) : nullptr;
     if (owner != nullptr)
-        m_Completion(owner, m_UserData);
-    if (m_Cleanup != nullptr)
-        m_Cleanup(m_UserData);
-    m_Completion = nullptr;
+        completion(owner, userData);
+    if (cleanup != nullptr)
+        cleanup(userData);
+    Release();
 }
 
 void AsyncOperation::CancelCompletion()
 {
     if (m_Completion == nullptr)
         return;
-    if (m_Cleanup != nullptr)
-        m_Cleanup(m_UserData);
-    m_Completion = nullptr;
+    const CleanupFunction cleanup = m_Cleanup;
+    void* const userData = m_UserData;
+    SetCompletionCallback(nullptr, nullptr, nullptr, nullptr);
+    if (cleanup != nullptr)
+        cleanup(userData);
 }
 
 void PreloadManagerOperation::FinishOperation()

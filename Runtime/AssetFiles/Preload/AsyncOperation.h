@@ -39,7 +39,8 @@ public:
                                CleanupFunction cleanup);
     bool HasCompletionCallback() const { return m_Completion != nullptr; }
     // At most once: the completion function when its owner still exists (loading it if need be),
-    // then the cleanup function. Main thread.
+    // then the cleanup function. The callback is cleared first, and the operation outlives both
+    // functions even when they release it. Main thread.
     void InvokeCompletion();
     // The cleanup function only, and the callback is gone.
     void CancelCompletion();
