@@ -730,10 +730,12 @@ void GfxDeviceClient::SetShadersMainThread(Fragmora::SubProgram* const programs[
                                            const Fragmora::PropertySheet* sheet)
 {
     const Fragmora::PropertySheet& properties = SheetOrGlobal(sheet);
-    // Direct, the real device's fog decides the variant, as it would without the client.
+    // Direct, the real device's fog decides the variant, as it would without the client. Only the
+    // OpenGL ES devices have fog variants; the others read fog themselves from the mode-0 tables,
+    // threaded or not.
     int fogMode = m_Serialize ? m_FogParams.mode : m_RealDevice->GetFogParams().mode;
     const int realKind = m_RealDevice->GetRenderer();
-    if (!m_Serialize && realKind != 0 && realKind != kRendererGLES20 && realKind != 10 && realKind != kRendererGLES30)
+    if (realKind != 0 && realKind != kRendererGLES20 && realKind != 10 && realKind != kRendererGLES30)
         fogMode = 0;
     fogMode = std::clamp(fogMode, 0, Fragmora::SubProgram::kFogVariantCount - 1);
     GfxSetShadersItem item = {};
