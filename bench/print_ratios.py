@@ -15,7 +15,10 @@ def main(paths):
                 continue
             goal = run.get("goal", 0)
             if goal > 0:
-                verdict = "goal <= {:g}, {}".format(goal, "met" if run["ratio"] <= goal else "NOT MET")
+                # Judged as printed, to two decimals: equal code measures 1 give or take noise
+                # far below that, and the verdict must not contradict the figure beside it.
+                met = round(run["ratio"], 2) <= goal
+                verdict = "goal <= {:g}, {}".format(goal, "met" if met else "NOT MET")
             else:
                 verdict = "no goal"
             line = "{:<64} ours {:>10.1f} ns  peer {:>10.1f} ns  ratio {:>6.2f}  ({})".format(

@@ -109,22 +109,19 @@ void DecodeLzmaBodyWithXz(benchmark::State& state)
 }
 BENCHMARK(DecodeLzmaBodyWithXz)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Ours is zlib's crc32 behind the engine's running-register form: equal code. Both sides checksum
+// the same piece of the body, small enough to stay in the cache, many times in turns, so the
+// comparison reads the code and not the memory the machine's other work shares.
 void BM_Crc32_VsZlib(benchmark::State& state)
 {
-    const streamwriter::Bytes& body = Body();
-    double oursSeconds = 0, peerSeconds = 0;
-    int iterations = 0;
-    for (auto _ : state)
-    {
-        oursSeconds += SecondsOf([&] {
-            benchmark::DoNotOptimize(CRC32Finalize(CRC32Update(CRC32InitialValue(), body.data(), body.size())));
-        });
-        peerSeconds += SecondsOf([&] { benchmark::DoNotOptimize(crc32_z(0, body.data(), body.size())); });
-        ++iterations;
-    }
-    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * double(body.size()), 1.0);
+    const uint8_t* piece = Body().data();
+    const size_t pieceSize = 256u << 10;
+    QuickestSideBySide(
+        state, 50, double(pieceSize), 1.0,
+        [&] { benchmark::DoNotOptimize(CRC32Finalize(CRC32Update(CRC32InitialValue(), piece, pieceSize))); },
+        [&] { benchmark::DoNotOptimize(crc32_z(0, piece, pieceSize)); });
 }
-BENCHMARK(BM_Crc32_VsZlib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32_VsZlib);
 
 // A whole compressed web stream (its directory and inner files) arriving in network-sized pieces
 // and decoded into memory with its CRC checked, against xz decoding the same LZMA body. The goal
@@ -160,23 +157,12 @@ void BM_WebStreamIntoMemory_VsXz(benchmark::State& state)
     for (const streamwriter::InnerFile& file : files)
         crc = CRC32Update(crc, file.bytes.data(), file.bytes.size());
     const size_t piece = 128u << 10;
-    // Each side keeps its quickest of three runs per iteration: a single run swings with the page
-    // faults of its fresh buffers and with what else the machine runs, by up to twice its time.
-    const auto quickestOfThree = [](auto&& work)
-    {
-        double quickest = 0;
-        for (int run = 0; run < 3; ++run)
+    // A single run swings with the page faults of its fresh buffers and with what else the machine
+    // runs, by up to twice its time: each side keeps its quickest.
+    QuickestSideBySide(
+        state, 3, double(kBodySize), 1.0 / 0.9,
+        [&]
         {
-            const double seconds = SecondsOf(work);
-            quickest = run == 0 ? seconds : std::min(quickest, seconds);
-        }
-        return quickest;
-    };
-    double oursSeconds = 0, peerSeconds = 0;
-    int iterations = 0;
-    for (auto _ : state)
-    {
-        oursSeconds += quickestOfThree([&] {
             CompressedFileStreamMemory stream;
             stream.SetExpectedCRC(CRC32Finalize(crc));
             for (size_t at = 0; at < compressed.size(); at += piece)
@@ -184,15 +170,13 @@ void BM_WebStreamIntoMemory_VsXz(benchmark::State& state)
             stream.Finish();
             if (!stream.GetErrorText().empty())
                 state.SkipWithError(stream.GetErrorText().c_str());
-        });
-        peerSeconds += quickestOfThree([&] {
+        },
+        [&]
+        {
             const std::string command = "xz --format=lzma -dc " + path + " > /dev/null";
             if (std::system(command.c_str()) != 0)
                 state.SkipWithError("xz failed");
         });
-        ++iterations;
-    }
-    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * double(kBodySize), 1.0 / 0.9);
 }
 BENCHMARK(BM_WebStreamIntoMemory_VsXz)->Unit(benchmark::kMillisecond)->UseRealTime();
 }

@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 template <class Work>
 double SecondsOf(Work&& work)
@@ -43,4 +45,31 @@ void SideBySide(benchmark::State& state, int repetitions, double goal, Ours&& ou
         ++iterations;
     }
     ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * repetitions, goal);
+}
+
+// Times ours and the peer in turns, rounds times in each iteration, every other round with the
+// peer first (after one untimed run of each, so both start on warm data), and reports the
+// quickest run of each over itemsPerRun items: the run the machine's other work disturbed least,
+// so that equal code reads 1 instead of swinging with whichever side ran at a busier moment.
+template <class Ours, class Peer>
+void QuickestSideBySide(benchmark::State& state, int rounds, double itemsPerRun, double goal, Ours&& ours, Peer&& peer)
+{
+    ours();
+    peer();
+    double oursQuickest = std::numeric_limits<double>::infinity();
+    double peerQuickest = oursQuickest;
+    bool peerFirst = false;
+    for (auto _ : state)
+    {
+        for (int round = 0; round < rounds; ++round, peerFirst = !peerFirst)
+        {
+            if (peerFirst)
+                peerQuickest = std::min(peerQuickest, SecondsOf(peer));
+            oursQuickest = std::min(oursQuickest, SecondsOf(ours));
+            if (!peerFirst)
+                peerQuickest = std::min(peerQuickest, SecondsOf(peer));
+        }
+    }
+    const bool timed = oursQuickest < std::numeric_limits<double>::infinity(); // not when skipped
+    ReportRatio(state, timed ? oursQuickest : 0, timed ? peerQuickest : 0, itemsPerRun, goal);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -221,6 +222,41 @@ TEST_F(BehaviourTest, LeavingBetweenPassesKeepsTheOrderOfTheRest)
     EXPECT_EQ(RunPass(), (Events{"c.Update", "e.Update", "b.Update", "a.Update"}));
 }
 
+// A list longer than the pass looks ahead: members that leave near its start, in its middle and
+// among its last are skipped and the rest keep their order; one that joins runs from the next pass.
+TEST_F(BehaviourTest, ALongListSkipsWhatLeavesAnywhereAndKeepsItsOrder)
+{
+    const int count = 60;
+    std::vector<std::string> names;
+    std::vector<UpdateProbe*> probes;
+    for (int i = 0; i < count; ++i)
+    {
+        names.push_back("p" + std::to_string(i));
+        probes.push_back(&MakeProbe(names.back().c_str()));
+    }
+    // p0 has run when p1 makes it leave; the others have not.
+    const std::vector<int> leaving = {0, 2, 5, 30, 45, 50, 58, 59};
+    probes[42]->SetEnabled(false);
+    probes[1]->onUpdate = [&] {
+        for (int index : leaving)
+            probes[size_t(index)]->SetEnabled(false);
+        probes[42]->SetEnabled(true);
+        probes[1]->onUpdate = nullptr;
+    };
+    Events first, second;
+    for (int i = 0; i < count; ++i)
+    {
+        const bool left = std::find(leaving.begin(), leaving.end(), i) != leaving.end();
+        if (i != 42 && (!left || i == 0))
+            first.push_back(names[size_t(i)] + ".Update");
+        if (i != 42 && !left)
+            second.push_back(names[size_t(i)] + ".Update");
+    }
+    second.push_back("p42.Update");
+    EXPECT_EQ(RunPass(), first);
+    EXPECT_EQ(RunPass(), second);
+}
+
 TEST_F(BehaviourTest, APassWithoutChangesKeepsMembersAndOrder)
 {
     MakeProbe("a");
@@ -327,6 +363,37 @@ TEST_F(BehaviourTest, AnExceptionOutOfACallGoesToItsHandlerAndThePassGoesOnOrEls
     CallEvents().clear();
     manager.Update();
     EXPECT_EQ(CallEvents(), (Events{"first", "thrower", "last"}));
+}
+
+// A call that leaves the list, or replaces its own call, and then throws is handled by the handler
+// it was called with; the pass goes on with the next member.
+void LeaveThenThrow(void* target, const void* data)
+{
+    static_cast<UpdateProbe*>(target)->updateNode.RemoveFromList();
+    ThrowFromCall(target, data);
+}
+void ReplaceThenThrow(void* target, const void* data)
+{
+    static_cast<UpdateProbe*>(target)->updateNode.SetUpdateCall({&RecordCall, target, "replaced"});
+    ThrowFromCall(target, data);
+}
+
+TEST_F(BehaviourTest, ACallThatLeavesOrIsReplacedBeforeItThrowsStillGoesToItsHandler)
+{
+    for (BehaviourUpdateCall::Function call : {&LeaveThenThrow, &ReplaceThenThrow})
+    {
+        UpdateProbe& thrower = scene.MakeDetached<UpdateProbe>();
+        UpdateProbe& last = scene.MakeDetached<UpdateProbe>();
+        BehaviourManager manager;
+        manager.AddBehaviour(thrower.updateNode, 0, {call, &thrower, "thrower", &TakeThrownCall});
+        manager.AddBehaviour(last.updateNode, 0, {&RecordCall, &last, "last"});
+        CallEvents().clear();
+        manager.Update();
+        EXPECT_EQ(CallEvents(), (Events{"caught thrower for thrower", "last"}));
+        CallEvents().clear();
+        manager.Update();
+        EXPECT_EQ(CallEvents(), call == &LeaveThenThrow ? Events{"last"} : (Events{"replaced", "last"}));
+    }
 }
 
 TEST_F(BehaviourTest, EnabledFlagIsOneBytePaddedToFour)

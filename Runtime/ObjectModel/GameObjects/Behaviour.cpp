@@ -3,10 +3,19 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 
+#include <algorithm>
+
 
 namespace
 {
 const uint32_t kMetaEnabledFlag = 0x101;
+// Members ahead of the one called whose target a pass starts loading.
+const size_t kTargetPrefetchDistance = 16;
+
+// What a pass calls for a hole, so that it tests each entry once.
+void SkipHole(void*, const void*)
+{
+}
 
 BaseBehaviourManager* s_BehaviourManager = nullptr;
 BaseBehaviourManager* s_FixedBehaviourManager = nullptr;
@@ -66,38 +75,62 @@ void BehaviourListNode::SetUpdateCall(const BehaviourUpdateCall& call)
 
 BehaviourUpdateArray::~BehaviourUpdateArray()
 {
-    for (Entry& entry : m_Entries)
+    for (CallRest& rest : m_Rests)
     {
-        if (entry.node != nullptr)
-            entry.node->m_Array = nullptr;
+        if (rest.node != nullptr)
+            rest.node->m_Array = nullptr;
     }
 }
 
-BehaviourUpdateCall BehaviourUpdateArray::Resolve(const BehaviourUpdateCall& call, const BehaviourListNode& node)
+void BehaviourUpdateArray::Reserve(size_t added)
 {
-    return call.function != nullptr ? call : BehaviourUpdateCall{nullptr, node.GetOwner(), nullptr};
+    const size_t needed = m_Heads.size() + added;
+    if (needed <= m_Heads.capacity() && needed <= m_Rests.capacity())
+        return;
+    const size_t capacity = std::max(needed, 2 * m_Heads.capacity());
+    m_Heads.reserve(capacity);
+    m_Rests.reserve(capacity);
+}
+
+// The call, or without a function the manager's operation on the node's behaviour.
+void BehaviourUpdateArray::Store(size_t index, const BehaviourUpdateCall& call, BehaviourListNode& node)
+{
+    if (call.function != nullptr)
+    {
+        m_Heads[index] = {call.function, call.target};
+        m_Rests[index] = {call.data, call.exceptionHandler, &node};
+    }
+    else
+    {
+        m_Heads[index] = {nullptr, node.GetOwner()};
+        m_Rests[index] = {nullptr, nullptr, &node};
+    }
 }
 
 void BehaviourUpdateArray::PushBack(BehaviourListNode& node, const BehaviourUpdateCall& call)
 {
+    Reserve(1);
     node.RemoveFromList();
     node.m_Array = this;
-    node.m_Index = m_Entries.size();
-    m_Entries.push_back({Resolve(call, node), &node});
+    node.m_Index = m_Heads.size();
+    m_Heads.emplace_back();
+    m_Rests.emplace_back();
+    Store(node.m_Index, call, node);
 }
 
 void BehaviourUpdateArray::SetCall(BehaviourListNode& node, const BehaviourUpdateCall& call)
 {
-    m_Entries[node.m_Index].call = Resolve(call, node);
+    Store(node.m_Index, call, node);
 }
 
 void BehaviourUpdateArray::Remove(BehaviourListNode& node)
 {
-    m_Entries[node.m_Index] = Entry{};
+    m_Heads[node.m_Index] = CallHead{&SkipHole, nullptr};
+    m_Rests[node.m_Index] = CallRest{};
     node.m_Array = nullptr;
     ++m_Holes;
     // Holes cost a pass nothing but a test; keep them from outgrowing the members between passes.
-    if (m_Walks == 0 && m_Holes * 2 > m_Entries.size())
+    if (m_Walks == 0 && m_Holes * 2 > m_Heads.size())
         CloseHoles();
 }
 
@@ -106,30 +139,63 @@ void BehaviourUpdateArray::CloseHoles()
     if (m_Holes == 0 || m_Walks != 0)
         return;
     size_t kept = 0;
-    for (Entry& entry : m_Entries)
+    for (size_t i = 0; i < m_Rests.size(); ++i)
     {
-        if (entry.node == nullptr)
+        if (m_Rests[i].node == nullptr)
             continue;
-        entry.node->m_Index = kept;
-        m_Entries[kept++] = entry;
+        m_Rests[i].node->m_Index = kept;
+        m_Heads[kept] = m_Heads[i];
+        m_Rests[kept++] = m_Rests[i];
     }
-    m_Entries.resize(kept);
+    m_Heads.resize(kept);
+    m_Rests.resize(kept);
     m_Holes = 0;
 }
 
 void BehaviourUpdateArray::TakeAllFrom(BehaviourUpdateArray& other)
 {
     CloseHoles();
-    for (Entry& entry : other.m_Entries)
+    Reserve(other.CountMembers());
+    for (size_t i = 0; i < other.m_Rests.size(); ++i)
     {
-        if (entry.node == nullptr)
+        BehaviourListNode* node = other.m_Rests[i].node;
+        if (node == nullptr)
             continue;
-        entry.node->m_Array = this;
-        entry.node->m_Index = m_Entries.size();
-        m_Entries.push_back(entry);
+        node->m_Array = this;
+        node->m_Index = m_Heads.size();
+        m_Heads.push_back(other.m_Heads[i]);
+        m_Rests.push_back(other.m_Rests[i]);
     }
-    other.m_Entries.clear();
+    other.m_Heads.clear();
+    other.m_Rests.clear();
     other.m_Holes = 0;
+}
+
+void BehaviourUpdateArray::CallWithHandler(size_t index)
+{
+    // All of the entry is read before the call, which may leave, replace it or grow the array.
+    const CallHead head = m_Heads[index];
+    const CallRest rest = m_Rests[index];
+    try
+    {
+        head.function(head.target, rest.data);
+    }
+    catch (...)
+    {
+        if (rest.exceptionHandler == nullptr)
+            throw;
+        rest.exceptionHandler(head.target, rest.data);
+    }
+}
+
+template <void (Behaviour::*Operation)()>
+inline void BehaviourUpdateArray::CallMember(size_t index)
+{
+    const CallHead head = m_Heads[index];
+    if (head.function == nullptr)
+        (static_cast<Behaviour*>(head.target)->*Operation)();
+    else
+        CallWithHandler(index);
 }
 
 template <void (Behaviour::*Operation)()>
@@ -143,24 +209,18 @@ void BehaviourUpdateArray::Walk()
     } scope(m_Walks);
     // Members that join meanwhile are appended past the end (a nested walk may move them here);
     // the array may grow, so each entry is read afresh by index.
-    const size_t end = m_Entries.size();
-    for (size_t i = 0; i < end; ++i)
+    const size_t end = m_Heads.size();
+    const size_t prefetchEnd = end > kTargetPrefetchDistance ? end - kTargetPrefetchDistance : 0;
+    size_t i = 0;
+    // Members lie scattered among the level's other objects: start loading a later member's target
+    // while this one runs, as the calls keep the processor from looking that far ahead itself.
+    for (; i < prefetchEnd; ++i)
     {
-        const BehaviourUpdateCall call = m_Entries[i].call;
-        try
-        {
-            if (call.function != nullptr)
-                call.function(call.target, call.data);
-            else if (call.target != nullptr)
-                (static_cast<Behaviour*>(call.target)->*Operation)();
-        }
-        catch (...)
-        {
-            if (call.exceptionHandler == nullptr)
-                throw;
-            call.exceptionHandler(call.target, call.data);
-        }
+        __builtin_prefetch(m_Heads[i + kTargetPrefetchDistance].target);
+        CallMember<Operation>(i);
     }
+    for (; i < end; ++i)
+        CallMember<Operation>(i);
 }
 
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex, const BehaviourUpdateCall& call)

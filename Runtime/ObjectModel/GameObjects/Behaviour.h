@@ -62,12 +62,6 @@ private:
 class BehaviourUpdateArray
 {
 public:
-    struct Entry
-    {
-        BehaviourUpdateCall call;
-        BehaviourListNode* node; // a hole has neither node nor call target
-    };
-
     BehaviourUpdateArray() = default;
     BehaviourUpdateArray(const BehaviourUpdateArray&) = delete;
     BehaviourUpdateArray& operator=(const BehaviourUpdateArray&) = delete;
@@ -84,14 +78,35 @@ public:
     // array again (nested).
     template <void (Behaviour::*Operation)()>
     void Walk();
-    size_t CountMembers() const { return m_Entries.size() - m_Holes; }
+    size_t CountMembers() const { return m_Heads.size() - m_Holes; }
 
 private:
-    void CloseHoles();
-    // The call, or the manager's operation on the node's behaviour.
-    static BehaviourUpdateCall Resolve(const BehaviourUpdateCall& call, const BehaviourListNode& node);
+    // A member's entry is split in two parallel arrays: what a pass reads for every member, and the
+    // rest, read only for members with a function of their own. A long pass over behaviours without
+    // one then streams 16 bytes a member through the cache instead of the whole entry.
+    struct CallHead
+    {
+        BehaviourUpdateCall::Function function;
+        void* target; // a hole has no target and a function that does nothing
+    };
+    struct CallRest
+    {
+        const void* data;
+        BehaviourUpdateCall::Function exceptionHandler;
+        BehaviourListNode* node; // null in a hole
+    };
 
-    std::vector<Entry> m_Entries;
+    // Room for added more entries in both arrays, so that appending them cannot fail halfway.
+    void Reserve(size_t added);
+    void Store(size_t index, const BehaviourUpdateCall& call, BehaviourListNode& node);
+    template <void (Behaviour::*Operation)()>
+    void CallMember(size_t index);
+    // A member's own function, with its exception handler around it.
+    void CallWithHandler(size_t index);
+    void CloseHoles();
+
+    std::vector<CallHead> m_Heads;
+    std::vector<CallRest> m_Rests;
     size_t m_Holes = 0;
     int m_Walks = 0; // walks in progress: entries do not move meanwhile
 };
