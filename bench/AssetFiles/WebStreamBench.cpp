@@ -115,9 +115,9 @@ BENCHMARK(DecodeLzmaBodyWithXz)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Crc32_VsZlib(benchmark::State& state)
 {
     const uint8_t* piece = Body().data();
-    const size_t pieceSize = 256u << 10;
-    QuickestSideBySide(
-        state, 50, double(pieceSize), 1.0,
+    const size_t pieceSize = 64u << 10;
+    PairedSideBySide(
+        state, 200, double(pieceSize), 1.0,
         [&] { benchmark::DoNotOptimize(CRC32Finalize(CRC32Update(CRC32InitialValue(), piece, pieceSize))); },
         [&] { benchmark::DoNotOptimize(crc32_z(0, piece, pieceSize)); });
 }
@@ -158,8 +158,8 @@ void BM_WebStreamIntoMemory_VsXz(benchmark::State& state)
         crc = CRC32Update(crc, file.bytes.data(), file.bytes.size());
     const size_t piece = 128u << 10;
     // A single run swings with the page faults of its fresh buffers and with what else the machine
-    // runs, by up to twice its time: each side keeps its quickest.
-    QuickestSideBySide(
+    // runs, by up to twice its time: the runs are compared in pairs.
+    PairedSideBySide(
         state, 3, double(kBodySize), 1.0 / 0.9,
         [&]
         {

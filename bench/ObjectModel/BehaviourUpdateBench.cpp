@@ -67,7 +67,7 @@ void BM_BehaviourUpdatePass_VsVirtualCallLoop(benchmark::State& state)
     for (CountingBehaviour* behaviour : level.behaviours)
         manager.AddBehaviour(behaviour->m_UpdateNode, 0);
     benchmark::DoNotOptimize(plain.data());
-    QuickestSideBySide(
+    PairedSideBySide(
         state, 4, count, count >= 10000 ? 1.2 : 0, [&] { manager.Update(); },
         [&]
         {

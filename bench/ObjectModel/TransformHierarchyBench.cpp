@@ -115,7 +115,8 @@ void MeasureWorldPositions(benchmark::State& state, bool moveALeaf)
         });
         ++iterations;
     }
-    ReportRatio(state, engineSeconds, glmSeconds, double(iterations) * count, moveALeaf ? 0 : 2.0);
+    // The goal holds for both: a frame in which anything moved walks every answer afresh.
+    ReportRatio(state, engineSeconds, glmSeconds, double(iterations) * count, 2.0);
 }
 
 // An unchanged hierarchy answers from each transform's last result.

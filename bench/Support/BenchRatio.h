@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
+#include <vector>
 
 template <class Work>
 double SecondsOf(Work&& work)
@@ -47,29 +47,42 @@ void SideBySide(benchmark::State& state, int repetitions, double goal, Ours&& ou
     ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * repetitions, goal);
 }
 
-// Times ours and the peer in turns, rounds times in each iteration, every other round with the
-// peer first (after one untimed run of each, so both start on warm data), and reports the
-// quickest run of each over itemsPerRun items: the run the machine's other work disturbed least,
-// so that equal code reads 1 instead of swinging with whichever side ran at a busier moment.
+// The middle value (the mean of the middle two); 0 for none.
+inline double MedianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + long(middle), values.end());
+    if (values.size() % 2 != 0)
+        return values[middle];
+    return (values[middle] + *std::max_element(values.begin(), values.begin() + long(middle))) / 2;
+}
+
+// Times ours and the peer back to back, rounds pairs in each iteration, every other pair with the
+// peer first (after one untimed run of each, so both start on warm data). The ratio is the median
+// of the pairs' ratios: the two runs of a pair share the machine's moment (what else runs, the
+// clock), so equal code reads 1 instead of swinging with whichever side ran at a quieter moment;
+// the times are each side's median run over itemsPerRun items.
 template <class Ours, class Peer>
-void QuickestSideBySide(benchmark::State& state, int rounds, double itemsPerRun, double goal, Ours&& ours, Peer&& peer)
+void PairedSideBySide(benchmark::State& state, int rounds, double itemsPerRun, double goal, Ours&& ours, Peer&& peer)
 {
     ours();
     peer();
-    double oursQuickest = std::numeric_limits<double>::infinity();
-    double peerQuickest = oursQuickest;
+    std::vector<double> oursRuns, peerRuns, ratios;
     bool peerFirst = false;
     for (auto _ : state)
     {
         for (int round = 0; round < rounds; ++round, peerFirst = !peerFirst)
         {
-            if (peerFirst)
-                peerQuickest = std::min(peerQuickest, SecondsOf(peer));
-            oursQuickest = std::min(oursQuickest, SecondsOf(ours));
-            if (!peerFirst)
-                peerQuickest = std::min(peerQuickest, SecondsOf(peer));
+            const double peerBefore = peerFirst ? SecondsOf(peer) : 0;
+            const double oursSeconds = SecondsOf(ours);
+            const double peerSeconds = peerFirst ? peerBefore : SecondsOf(peer);
+            oursRuns.push_back(oursSeconds);
+            peerRuns.push_back(peerSeconds);
+            ratios.push_back(peerSeconds > 0 ? oursSeconds / peerSeconds : 0);
         }
     }
-    const bool timed = oursQuickest < std::numeric_limits<double>::infinity(); // not when skipped
-    ReportRatio(state, timed ? oursQuickest : 0, timed ? peerQuickest : 0, itemsPerRun, goal);
+    ReportRatio(state, MedianOf(oursRuns), MedianOf(peerRuns), itemsPerRun, goal);
+    state.counters["ratio"] = MedianOf(ratios);
 }

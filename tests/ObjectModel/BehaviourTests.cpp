@@ -257,6 +257,59 @@ TEST_F(BehaviourTest, ALongListSkipsWhatLeavesAnywhereAndKeepsItsOrder)
     EXPECT_EQ(RunPass(), second);
 }
 
+// The same past the length from which a pass loads targets ahead, with members that are only calls.
+struct CountedMember
+{
+    size_t index;
+    std::vector<size_t>* ran;
+    std::function<void()> onCall;
+};
+void RunCountedMember(void* target, const void*)
+{
+    CountedMember& member = *static_cast<CountedMember*>(target);
+    member.ran->push_back(member.index);
+    if (member.onCall)
+        member.onCall();
+}
+
+TEST_F(BehaviourTest, AListLongerThanThePassLooksAheadKeepsItsOrder)
+{
+    const size_t count = 20000;
+    std::vector<size_t> ran;
+    std::vector<CountedMember> members(count);
+    std::vector<BehaviourListNode> nodes(count);
+    BehaviourManager manager;
+    for (size_t i = 0; i < count; ++i)
+    {
+        members[i] = {i, &ran, nullptr};
+        manager.AddBehaviour(nodes[i], 0, {&RunCountedMember, &members[i], nullptr});
+    }
+    const std::vector<size_t> leaving = {0, 2, 100, count / 2, count - 20, count - 16, count - 2, count - 1};
+    const size_t rejoining = 5;
+    nodes[rejoining].RemoveFromList();
+    members[1].onCall = [&] {
+        for (size_t index : leaving)
+            nodes[index].RemoveFromList();
+        manager.AddBehaviour(nodes[rejoining], 0, {&RunCountedMember, &members[rejoining], nullptr});
+        members[1].onCall = nullptr;
+    };
+    std::vector<size_t> first, second;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const bool left = std::find(leaving.begin(), leaving.end(), i) != leaving.end();
+        if (i != rejoining && (!left || i == 0))
+            first.push_back(i);
+        if (i != rejoining && !left)
+            second.push_back(i);
+    }
+    second.push_back(rejoining);
+    manager.Update();
+    EXPECT_EQ(ran, first);
+    ran.clear();
+    manager.Update();
+    EXPECT_EQ(ran, second);
+}
+
 TEST_F(BehaviourTest, APassWithoutChangesKeepsMembersAndOrder)
 {
     MakeProbe("a");

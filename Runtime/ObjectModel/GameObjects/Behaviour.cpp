@@ -9,8 +9,11 @@
 namespace
 {
 const uint32_t kMetaEnabledFlag = 0x101;
-// Members ahead of the one called whose target a pass starts loading.
+// Members ahead of the one called whose target a pass starts loading, in arrays whose targets
+// would not all stay in a core's own cache (about 16,000 lines of 64 bytes): in shorter ones the
+// loads find their lines anyway and the prefetch only adds work.
 const size_t kTargetPrefetchDistance = 16;
+const size_t kTargetPrefetchFromMembers = 16384;
 
 // What a pass calls for a hole, so that it tests each entry once.
 void SkipHole(void*, const void*)
@@ -210,7 +213,7 @@ void BehaviourUpdateArray::Walk()
     // Members that join meanwhile are appended past the end (a nested walk may move them here);
     // the array may grow, so each entry is read afresh by index.
     const size_t end = m_Heads.size();
-    const size_t prefetchEnd = end > kTargetPrefetchDistance ? end - kTargetPrefetchDistance : 0;
+    const size_t prefetchEnd = end >= kTargetPrefetchFromMembers ? end - kTargetPrefetchDistance : 0;
     size_t i = 0;
     // Members lie scattered among the level's other objects: start loading a later member's target
     // while this one runs, as the calls keep the processor from looking that far ahead itself.
