@@ -56,29 +56,25 @@ void BM_JobGroup_VsInline(benchmark::State& state)
     scheduler.Init(workers, JobScheduler::kGroupCount, -1);
     std::vector<JobInput> inputs(kJobsPerGroup, JobInput{1, RoundsPerMicrosecond() * microseconds});
     std::vector<int> results(kJobsPerGroup);
-    double oursSeconds = 0, peerSeconds = 0;
-    int iterations = 0;
-    for (auto _ : state)
-    {
-        oursSeconds += SecondsOf([&] {
+    // With workers the group should beat the inline loop once jobs are long enough to share out.
+    PairedSideBySide(
+        state, 5, kJobsPerGroup, workers > 0 && microseconds >= 100 ? 1.0 : 0,
+        [&]
+        {
             const int group = scheduler.BeginGroup(kJobsPerGroup);
             for (int i = 0; i < kJobsPerGroup; ++i)
                 scheduler.SubmitJob(group, ChurnJob, &inputs[size_t(i)], &results[size_t(i)]);
             scheduler.WaitForGroup(group);
-        });
-        benchmark::DoNotOptimize(results.data());
-        peerSeconds += SecondsOf([&] {
+            benchmark::DoNotOptimize(results.data());
+        },
+        [&]
+        {
             for (int i = 0; i < kJobsPerGroup; ++i)
                 results[size_t(i)] = ChurnJob(&inputs[size_t(i)]);
+            benchmark::DoNotOptimize(results.data());
         });
-        benchmark::DoNotOptimize(results.data());
-        ++iterations;
-    }
     scheduler.Shutdown();
     state.counters["workers"] = workers;
-    // With workers the group should beat the inline loop once jobs are long enough to share out.
-    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * kJobsPerGroup,
-                workers > 0 && microseconds >= 100 ? 1.0 : 0);
 }
 BENCHMARK(BM_JobGroup_VsInline)
     ->ArgNames({"us", "workers"})

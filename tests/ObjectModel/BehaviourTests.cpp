@@ -449,6 +449,24 @@ TEST_F(BehaviourTest, ACallThatLeavesOrIsReplacedBeforeItThrowsStillGoesToItsHan
     }
 }
 
+// A node without a behaviour, listed without a call of its own, is a member with nothing to run.
+TEST_F(BehaviourTest, ANodeWithoutABehaviourOrACallRunsNothing)
+{
+    UpdateProbe& last = scene.MakeDetached<UpdateProbe>();
+    BehaviourListNode ownerless;
+    BehaviourManager manager;
+    manager.AddBehaviour(ownerless, 0);
+    manager.AddBehaviour(last.updateNode, 0, {&RecordCall, &last, "last"});
+    CallEvents().clear();
+    manager.Update();
+    EXPECT_EQ(CallEvents(), Events{"last"});
+    EXPECT_EQ(manager.CountMembers(), 2u);
+    ownerless.SetUpdateCall({&RecordCall, nullptr, "ownerless"});
+    CallEvents().clear();
+    manager.Update();
+    EXPECT_EQ(CallEvents(), (Events{"ownerless", "last"}));
+}
+
 TEST_F(BehaviourTest, EnabledFlagIsOneBytePaddedToFour)
 {
     UpdateProbe& probe = MakeProbe("saved");

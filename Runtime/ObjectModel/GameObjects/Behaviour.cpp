@@ -15,8 +15,8 @@ const uint32_t kMetaEnabledFlag = 0x101;
 const size_t kTargetPrefetchDistance = 16;
 const size_t kTargetPrefetchFromMembers = 16384;
 
-// What a pass calls for a hole, so that it tests each entry once.
-void SkipHole(void*, const void*)
+// What a pass calls for a hole or a member with nothing to call, so that it tests each entry once.
+void CallNothing(void*, const void*)
 {
 }
 
@@ -95,19 +95,18 @@ void BehaviourUpdateArray::Reserve(size_t added)
     m_Rests.reserve(capacity);
 }
 
-// The call, or without a function the manager's operation on the node's behaviour.
+// The call, or without a function the manager's operation on the node's behaviour (nothing for a
+// node without one).
 void BehaviourUpdateArray::Store(size_t index, const BehaviourUpdateCall& call, BehaviourListNode& node)
 {
     if (call.function != nullptr)
     {
         m_Heads[index] = {call.function, call.target};
         m_Rests[index] = {call.data, call.exceptionHandler, &node};
+        return;
     }
-    else
-    {
-        m_Heads[index] = {nullptr, node.GetOwner()};
-        m_Rests[index] = {nullptr, nullptr, &node};
-    }
+    m_Heads[index] = node.GetOwner() != nullptr ? CallHead{nullptr, node.GetOwner()} : CallHead{&CallNothing, nullptr};
+    m_Rests[index] = {nullptr, nullptr, &node};
 }
 
 void BehaviourUpdateArray::PushBack(BehaviourListNode& node, const BehaviourUpdateCall& call)
@@ -128,7 +127,7 @@ void BehaviourUpdateArray::SetCall(BehaviourListNode& node, const BehaviourUpdat
 
 void BehaviourUpdateArray::Remove(BehaviourListNode& node)
 {
-    m_Heads[node.m_Index] = CallHead{&SkipHole, nullptr};
+    m_Heads[node.m_Index] = CallHead{&CallNothing, nullptr};
     m_Rests[node.m_Index] = CallRest{};
     node.m_Array = nullptr;
     ++m_Holes;
