@@ -3,6 +3,7 @@
 #include "tests/ObjectModel/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sparsehash/dense_hash_map>
 
 #include <random>
 #include <utility>
