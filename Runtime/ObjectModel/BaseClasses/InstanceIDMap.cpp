@@ -64,14 +64,19 @@ void InstanceIDTable::Rehash(size_t fewestBuckets)
     constexpr int kBatch = 32;
     InstanceIDBucket batch[kBatch];
     size_t homes[kBatch];
-    for (const_iterator entry = begin(); entry != end();)
+    // The scan ends at the last live entry: after a round of erases that is often the first bucket.
+    size_t unmoved = size();
+    const_iterator entry = begin();
+    while (unmoved != 0)
     {
         int count = 0;
-        for (; count < kBatch && entry != end(); ++count, ++entry)
+        for (; count < kBatch && unmoved != 0; ++count)
         {
             batch[count] = *entry;
             homes[count] = HomeBucket(entry->instanceID, mask);
             __builtin_prefetch(buckets + homes[count], 1);
+            if (--unmoved != 0)
+                ++entry;
         }
         for (int i = 0; i < count; ++i)
         {
