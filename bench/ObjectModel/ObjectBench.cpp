@@ -1,12 +1,15 @@
-// Producing, destroying and finding engine objects, side by side with glibc new/delete of a class of
-// the same size and a std::unordered_map find of the same count.
+// Producing, destroying and finding engine objects, side by side with glibc new/delete of the same
+// class and a std::unordered_map find of the same count.
 
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "bench/Support/BenchRatio.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -18,22 +21,28 @@ void StartEngine()
     InitializeEngine();
 }
 
-// A plain object of the same size as the engine object, made without the registry. Its own
-// operators keep it on glibc's heap: the global ones are the engine's.
-struct PlainObject
+// The engine's Transform on glibc's heap, as new and delete of the class would make it: the global
+// operators are the engine's, so the peer takes malloc and free directly. Nothing is registered.
+Transform* NewTransformOnGlibcHeap()
 {
-    static void* operator new(size_t size) { return std::malloc(size); }
-    static void operator delete(void* pointer) { std::free(pointer); }
-    virtual ~PlainObject() = default;
-    char payload[sizeof(Transform) - sizeof(void*)];
-};
+    void* memory = std::malloc(sizeof(Transform));
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return new (memory) Transform(kMemBaseObject, kCreateObjectDefault);
+}
+
+void DeleteTransformOnGlibcHeap(Transform* transform)
+{
+    transform->~Transform();
+    std::free(transform);
+}
 
 void BM_CreateDestroyObjects_VsGlibcNewDelete(benchmark::State& state)
 {
     StartEngine();
     const int objectCount = int(state.range(0));
     std::vector<Object*> objects(objectCount);
-    std::vector<PlainObject*> plain(objectCount);
+    std::vector<Transform*> plain(objectCount);
     const auto engineRound = [&] {
         for (Object*& object : objects)
             object = Object::CreateByClassID(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
@@ -41,12 +50,17 @@ void BM_CreateDestroyObjects_VsGlibcNewDelete(benchmark::State& state)
             Object::DeleteObject(object);
     };
     const auto plainRound = [&] {
-        for (PlainObject*& object : plain)
-            object = new PlainObject();
+        for (Transform*& object : plain)
+            object = NewTransformOnGlibcHeap();
         benchmark::DoNotOptimize(plain.data());
-        for (PlainObject* object : plain)
-            delete object;
+        for (Transform* object : plain)
+            DeleteTransformOnGlibcHeap(object);
     };
+    // glibc gives the top of its heap back to the system when a round frees it, and faults it in
+    // again on the next; which side's blocks lie below decides whether that happens. Keeping the
+    // heap measures glibc at its steady best whatever lies below (it never slows the peer).
+    static const bool s_KeepGlibcHeapTop = mallopt(M_TRIM_THRESHOLD, 1 << 30) != 0;
+    benchmark::DoNotOptimize(s_KeepGlibcHeapTop);
     // One untimed round each first: the first round on a cold heap grows it and, at 100,000
     // objects, ran ten times slower in glibc's malloc, which made a run of one iteration bimodal.
     engineRound();

@@ -213,6 +213,71 @@ TEST(DefaultAllocatorTests, ReallocateKeepsContentAcrossPaddingChanges)
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
 }
 
+// An allocator that keeps released blocks hands them out again within their size class, still
+// counts them as reserved, and refuses a block released twice or never its own, so a kept block is
+// never handed out to two holders.
+TEST(DefaultAllocatorTests, KeptBlocksServeTheirSizeClassAndAreReleasedOnce)
+{
+    DefaultAllocator allocator("TEST_KEEPING", true);
+    void* first = allocator.Allocate(200, 16);
+    ASSERT_NE(first, nullptr);
+    const size_t reserved = allocator.GetReservedMemorySize();
+    std::memset(first, 0xAB, 200);
+    EXPECT_TRUE(allocator.TryDeallocate(first));
+    EXPECT_FALSE(allocator.Contains(first));
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), reserved); // kept, still held from the heap below
+    EXPECT_FALSE(allocator.TryDeallocate(first));           // a second release is refused
+    allocator.Deallocate(first);
+    int onTheStack = 0;
+    EXPECT_FALSE(allocator.TryDeallocate(&onTheStack));
+
+    // Requests of the same 16-byte class at other alignments reuse the block, each with its header.
+    struct Row
+    {
+        size_t size;
+        size_t alignment;
+    };
+    for (const Row& row : {Row{200, 16}, Row{194, 16}, Row{184, 32}})
+    {
+        void* pointer = allocator.Allocate(row.size, row.alignment);
+        ASSERT_NE(pointer, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer) % row.alignment, 0u);
+        EXPECT_EQ(allocator.GetPtrSize(pointer), row.size);
+        EXPECT_TRUE(allocator.Contains(pointer));
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), row.size);
+        EXPECT_EQ(allocator.GetReservedMemorySize(), reserved) << row.size;
+        std::memset(pointer, 0xCD, row.size); // the whole request fits the kept block
+        allocator.Deallocate(pointer);
+    }
+
+    // Two live blocks of one class are distinct; a block beyond the kept sizes goes back at once.
+    void* a = allocator.Allocate(200, 16);
+    void* b = allocator.Allocate(200, 16);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    void* large = allocator.Allocate(DefaultAllocator::kLargestKeptBlock * 4, 16);
+    ASSERT_NE(large, nullptr);
+    const size_t withLarge = allocator.GetReservedMemorySize();
+    allocator.Deallocate(large);
+    EXPECT_LT(allocator.GetReservedMemorySize(), withLarge - DefaultAllocator::kLargestKeptBlock);
+    allocator.Deallocate(a);
+    allocator.Deallocate(b);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+
+    // A kept block grown past its class moves to the heap below with its content.
+    char* grown = static_cast<char*>(allocator.Allocate(40, 16));
+    ASSERT_NE(grown, nullptr);
+    std::memcpy(grown, "kept content", 13);
+    grown = static_cast<char*>(allocator.Reallocate(grown, 5000, 16));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_STREQ(grown, "kept content");
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 5000u);
+    allocator.Deallocate(grown);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+}
+
 TEST(NewDeleteAllocatorTests, OwnsExactlyTheStartsOfItsBlocks)
 {
     IphoneNewLabelAllocator allocator("TEST new_delete");
@@ -249,37 +314,58 @@ TEST(NewDeleteAllocatorTests, OwnsExactlyTheStartsOfItsBlocks)
     EXPECT_FALSE(allocator.Contains(nullptr));
 }
 
+// Six threads allocating and releasing at once, with and without kept blocks: each block holds
+// its holder's stamp until released, so a block handed to two holders at once shows.
 TEST(HeapAllocatorConcurrencyTests, DefaultAllocatorUnderContention)
 {
-    struct Context
+    for (bool keepReleasedBlocks : {false, true})
     {
-        DefaultAllocator allocator{"TEST_SHARED"};
-        std::atomic<int> failures{0};
-    } context;
-    ASSERT_TRUE(ovrintest::RunOnEngineThreads(
-        6,
-        [](void* data)
+        struct Context
         {
-            Context* context = static_cast<Context*>(data);
-            std::vector<void*> held;
-            for (int i = 0; i < 2000; ++i)
+            explicit Context(bool keep) : allocator("TEST_SHARED", keep) {}
+            DefaultAllocator allocator;
+            std::atomic<int> failures{0};
+            std::atomic<int> nextStamp{1};
+        } context(keepReleasedBlocks);
+        ASSERT_TRUE(ovrintest::RunOnEngineThreads(
+            6,
+            [](void* data)
             {
-                void* pointer = context->allocator.Allocate(16 + i % 200, 16);
-                if (pointer == nullptr || !context->allocator.Contains(pointer))
-                    context->failures.fetch_add(1);
-                held.push_back(pointer);
-                if (held.size() > 32)
+                Context* context = static_cast<Context*>(data);
+                const int stamp = context->nextStamp.fetch_add(1);
+                std::vector<void*> held;
+                const auto release = [context, stamp](void* pointer)
                 {
-                    context->allocator.Deallocate(held.front());
-                    held.erase(held.begin());
+                    if (*static_cast<int*>(pointer) != stamp)
+                        context->failures.fetch_add(1);
+                    context->allocator.Deallocate(pointer);
+                };
+                for (int i = 0; i < 2000; ++i)
+                {
+                    void* pointer = context->allocator.Allocate(16 + i % 200, 16);
+                    if (pointer == nullptr || !context->allocator.Contains(pointer))
+                    {
+                        context->failures.fetch_add(1);
+                        continue;
+                    }
+                    *static_cast<int*>(pointer) = stamp;
+                    held.push_back(pointer);
+                    if (held.size() > 32)
+                    {
+                        release(held.front());
+                        held.erase(held.begin());
+                    }
                 }
-            }
-            for (void* pointer : held)
-                context->allocator.Deallocate(pointer);
-            return 0;
-        },
-        &context));
-    EXPECT_EQ(context.failures.load(), 0);
-    EXPECT_EQ(context.allocator.GetAllocatedMemorySize(), 0u);
-    EXPECT_EQ(context.allocator.GetReservedMemorySize(), 0u);
+                for (void* pointer : held)
+                    release(pointer);
+                return 0;
+            },
+            &context));
+        EXPECT_EQ(context.failures.load(), 0) << keepReleasedBlocks;
+        EXPECT_EQ(context.allocator.GetAllocatedMemorySize(), 0u);
+        if (!keepReleasedBlocks)
+        {
+            EXPECT_EQ(context.allocator.GetReservedMemorySize(), 0u);
+        }
+    }
 }

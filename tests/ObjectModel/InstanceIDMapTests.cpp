@@ -3,6 +3,7 @@
 #include "tests/ObjectModel/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sparsehash/dense_hash_map>
 
 #include <random>
 #include <utility>
@@ -87,9 +88,20 @@ TEST(InstanceIDMap, FindsAndBucketOrderMatchAHashMapOfTheSameSettingsAfterAnyEdi
                 map.Erase(live[pick], FakeObject(objects++));
                 ASSERT_EQ(map.Find(live[pick]), reference[live[pick]]);
             }
+            if (random() % 4 == 0 && !live.empty())
+            {
+                // A real erase among the inserts: later inserts probe past its deleted bucket.
+                const size_t pick = random() % live.size();
+                const int32_t erased = live[pick];
+                map.Erase(erased, reference[erased]);
+                reference.erase(erased);
+                live[pick] = live.back();
+                live.pop_back();
+            }
         }
         std::shuffle(live.begin(), live.end(), random);
-        const size_t keep = round % 2 == 0 ? live.size() / 2 : live.size() / 50;
+        // Round 3 erases everything: the next insert shrinks an empty table.
+        const size_t keep = round % 2 == 0 ? live.size() / 2 : round == 3 ? 0 : live.size() / 50;
         while (live.size() > keep)
         {
             const int32_t id = live.back();

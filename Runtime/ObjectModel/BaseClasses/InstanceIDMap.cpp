@@ -2,14 +2,205 @@
 
 #include <cstring>
 
-InstanceIDMap::InstanceIDMap(size_t bucketCount)
+namespace
 {
-    m_Table.set_empty_key(kInstanceIDMapEmptyKey);
-    m_Table.set_deleted_key(kInstanceIDMapDeletedKey);
-    m_Table.set_resizing_parameters(0.2f, 0.5f);
-    m_Table.resize(bucketCount / 2 - 1);
+InstanceIDBucket* AllocateInstanceIDBuckets(size_t count)
+{
+    InstanceIDBucket* buckets = LabelledAllocator<InstanceIDBucket, kMemSTL>().allocate(count);
+    // All bits set is the empty key -1; a free bucket's object is never read.
+    static_assert(kInstanceIDMapEmptyKey == -1);
+    std::memset(static_cast<void*>(buckets), 0xFF, count * sizeof(InstanceIDBucket));
+    return buckets;
 }
 
+void FreeInstanceIDBuckets(InstanceIDBucket* buckets, size_t count)
+{
+    LabelledAllocator<InstanceIDBucket, kMemSTL>().deallocate(buckets, count);
+}
+
+size_t HomeBucket(int32_t instanceID, size_t mask)
+{
+    return InstanceIDHash()(instanceID) & mask;
+}
+}
+
+InstanceIDTable::InstanceIDTable() : m_Buckets(AllocateInstanceIDBuckets(kStartingBuckets)), m_BucketCount(kStartingBuckets)
+{
+    ResetThresholds();
+}
+
+InstanceIDTable::~InstanceIDTable()
+{
+    FreeInstanceIDBuckets(m_Buckets, m_BucketCount);
+}
+
+void InstanceIDTable::ResetThresholds()
+{
+    // Float products truncated, as the map computes them.
+    m_GrowThreshold = static_cast<size_t>(m_BucketCount * kGrowthFactor);
+    m_ShrinkThreshold = static_cast<size_t>(m_BucketCount * kShrinkFactor);
+    m_ConsiderShrink = false;
+}
+
+size_t InstanceIDTable::BucketsFor(size_t entryCount, size_t fewestWanted)
+{
+    size_t count = kFewestBuckets;
+    while (count < fewestWanted || entryCount >= static_cast<size_t>(count * kGrowthFactor))
+    {
+        if (count * 2 < count)
+            throw std::bad_alloc();
+        count *= 2;
+    }
+    return count;
+}
+
+void InstanceIDTable::Rehash(size_t fewestBuckets)
+{
+    const size_t bucketCount = BucketsFor(size(), fewestBuckets);
+    InstanceIDBucket* buckets = AllocateInstanceIDBuckets(bucketCount);
+    const size_t mask = bucketCount - 1;
+    // The live entries go in in bucket order, a batch at a time, each batch's home buckets fetched
+    // ahead instead of one miss after another.
+    constexpr int kBatch = 32;
+    InstanceIDBucket batch[kBatch];
+    size_t homes[kBatch];
+    // The scan ends at the last live entry: after a round of erases that is often the first bucket.
+    size_t unmoved = size();
+    const_iterator entry = begin();
+    while (unmoved != 0)
+    {
+        int count = 0;
+        for (; count < kBatch && unmoved != 0; ++count)
+        {
+            batch[count] = *entry;
+            homes[count] = HomeBucket(entry->instanceID, mask);
+            __builtin_prefetch(buckets + homes[count], 1);
+            if (--unmoved != 0)
+                ++entry;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            size_t index = homes[i];
+            for (size_t probes = 1; buckets[index].instanceID != kInstanceIDMapEmptyKey; ++probes)
+                index = (index + probes) & mask;
+            buckets[index] = batch[i];
+        }
+    }
+    m_Used = size();
+    m_Deleted = 0;
+    FreeInstanceIDBuckets(m_Buckets, m_BucketCount);
+    m_Buckets = buckets;
+    m_BucketCount = bucketCount;
+    ResetThresholds();
+}
+
+void InstanceIDTable::ShrinkIfSparse()
+{
+    const size_t live = size();
+    if (m_ShrinkThreshold > 0 && live < m_ShrinkThreshold && m_BucketCount > kStartingBuckets)
+    {
+        size_t count = m_BucketCount / 2;
+        while (count > kStartingBuckets && live < count * kShrinkFactor)
+            count /= 2;
+        Rehash(count);
+    }
+    m_ConsiderShrink = false;
+}
+
+void InstanceIDTable::GrowFor(size_t added)
+{
+    if (m_ConsiderShrink)
+        ShrinkIfSparse();
+    if (m_BucketCount >= kFewestBuckets && m_Used + added <= m_GrowThreshold)
+        return;
+    // Deleted buckets count towards growing, not towards the size grown to.
+    const size_t needed = BucketsFor(m_Used + added, 0);
+    if (needed <= m_BucketCount)
+        return;
+    size_t resizeTo = BucketsFor(size() + added, m_BucketCount);
+    // Purging tombstones alone would do; double anyway unless that leaves the table sparse.
+    if (resizeTo < needed && resizeTo < SIZE_MAX / 2 &&
+        size() + added >= static_cast<size_t>((resizeTo * 2) * kShrinkFactor))
+        resizeTo *= 2;
+    Rehash(resizeTo);
+}
+
+void InstanceIDTable::Reserve(size_t entryCount)
+{
+    if (m_ConsiderShrink || entryCount == 0)
+        ShrinkIfSparse();
+    if (entryCount > m_Used)
+        GrowFor(entryCount - m_Used);
+}
+
+size_t InstanceIDTable::ProbeForFree(int32_t instanceID) const
+{
+    const size_t mask = m_BucketCount - 1;
+    size_t index = HomeBucket(instanceID, mask);
+    for (size_t probes = 1; !IsReservedInstanceIDKey(m_Buckets[index].instanceID); ++probes)
+        index = (index + probes) & mask;
+    return index;
+}
+
+bool InstanceIDTable::Insert(int32_t instanceID, Object* object)
+{
+    GrowFor(1);
+    if (Find(instanceID) != nullptr)
+        return false;
+    InsertAbsentNoGrowth(instanceID, object);
+    return true;
+}
+
+void InstanceIDTable::InsertAbsent(int32_t instanceID, Object* object)
+{
+    GrowFor(1);
+    InsertAbsentNoGrowth(instanceID, object);
+}
+
+void InstanceIDTable::InsertAbsentNoGrowth(int32_t instanceID, Object* object)
+{
+    // An absent key goes to the first deleted bucket on its probe path, else to the empty one
+    // that ends it: the first free bucket either way.
+    InstanceIDBucket& bucket = m_Buckets[ProbeForFree(instanceID)];
+    if (bucket.instanceID == kInstanceIDMapDeletedKey)
+        --m_Deleted;
+    else
+        ++m_Used;
+    bucket = {instanceID, object};
+}
+
+InstanceIDBucket* InstanceIDTable::Find(int32_t instanceID)
+{
+    if (size() == 0 || IsReservedInstanceIDKey(instanceID))
+        return nullptr;
+    const size_t mask = m_BucketCount - 1;
+    size_t index = HomeBucket(instanceID, mask);
+    for (size_t probes = 1; m_Buckets[index].instanceID != kInstanceIDMapEmptyKey; ++probes)
+    {
+        if (m_Buckets[index].instanceID == instanceID)
+            return &m_Buckets[index];
+        index = (index + probes) & mask;
+    }
+    return nullptr;
+}
+
+void InstanceIDTable::EraseAt(InstanceIDBucket* bucket)
+{
+    bucket->instanceID = kInstanceIDMapDeletedKey;
+    ++m_Deleted;
+    m_ConsiderShrink = true; // acted on at the next insert
+}
+
+void InstanceIDTable::ErasePresent(int32_t instanceID)
+{
+    if (InstanceIDBucket* bucket = Find(instanceID))
+        EraseAt(bucket);
+}
+
+InstanceIDMap::InstanceIDMap(size_t bucketCount)
+{
+    m_Table.Reserve(bucketCount / 2 - 1);
+}
 InstanceIDMap::~InstanceIDMap()
 {
     for (Pages* pages : {&m_Positive, &m_Negative})
@@ -24,8 +215,8 @@ Object* InstanceIDMap::FindFar(int32_t instanceID)
     if (IsReservedInstanceIDKey(instanceID))
         return nullptr;
     ApplyLoggedEdits();
-    auto found = m_Table.find(instanceID);
-    return found != m_Table.end() ? found->second : nullptr;
+    const InstanceIDBucket* found = m_Table.Find(instanceID);
+    return found != nullptr ? found->object : nullptr;
 }
 
 bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
@@ -34,7 +225,7 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
     if (index >= kDirectLimit)
     {
         ApplyLoggedEdits();
-        return m_Table.insert(Table::value_type(instanceID, object)).second;
+        return m_Table.Insert(instanceID, object);
     }
 
     Pages& pages = PagesOf(instanceID);
@@ -65,9 +256,9 @@ void InstanceIDMap::Erase(int32_t instanceID, const Object* object)
     if (index >= kDirectLimit)
     {
         ApplyLoggedEdits();
-        auto found = m_Table.find(instanceID);
-        if (found != m_Table.end() && found->second == object)
-            m_Table.erase(found);
+        InstanceIDBucket* found = m_Table.Find(instanceID);
+        if (found != nullptr && found->object == object)
+            m_Table.EraseAt(found);
         return;
     }
     Pages& pages = PagesOf(instanceID);
@@ -100,15 +291,16 @@ void InstanceIDMap::ApplyLoggedEdits()
         return;
     // Each edit's first probe, fetched ahead; a resize on the way only makes some fetches useless.
     const size_t mask = m_Table.bucket_count() - 1;
-    const auto* buckets = m_Table.end().pos - m_Table.bucket_count();
+    const InstanceIDBucket* buckets = m_Table.Buckets();
     for (int i = 0; i < m_LogCount; ++i)
         __builtin_prefetch(buckets + (InstanceIDHash()(m_Log[i].instanceID) & mask), 1);
+    // The paged table decided each edit: an inserted ID is absent, an erased one present.
     for (int i = 0; i < m_LogCount; ++i)
     {
         if (m_Log[i].inserted != nullptr)
-            m_Table.insert(Table::value_type(m_Log[i].instanceID, m_Log[i].inserted));
+            m_Table.InsertAbsent(m_Log[i].instanceID, m_Log[i].inserted);
         else
-            m_Table.erase(m_Log[i].instanceID);
+            m_Table.ErasePresent(m_Log[i].instanceID);
     }
     m_LogCount = 0;
 }

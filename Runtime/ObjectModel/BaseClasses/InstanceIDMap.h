@@ -1,11 +1,9 @@
 #pragma once
-// The process-wide map from instance ID to object: an open-addressing dense hash map with triangular
+// The process-wide map from instance ID to object: an open-addressing hash table with triangular
 // probing, keyed through an integer mix, its buckets accounted to the "STL" label.
 
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
-
-#include <sparsehash/dense_hash_map>
 
 #include <cstdint>
 #include <cstddef>
@@ -90,21 +88,103 @@ inline bool IsReservedInstanceIDKey(int32_t instanceID)
     return instanceID == kInstanceIDMapEmptyKey || instanceID == kInstanceIDMapDeletedKey;
 }
 
-// The hash map gives the iteration order (bucket order, which every walk of live objects follows)
+struct InstanceIDBucket
+{
+    int32_t instanceID;
+    Object* object;
+};
+
+// The buckets in the layout of the sparsehash dense hash map with shrink factor 0.2 and growth
+// factor 0.5: the same probes, tombstones, growth, shrinking and rehash order, so its bucket order
+// after any history of edits is that map's (a test holds the two side by side). Written out
+// rather than used so that callers who know a key is absent or present skip the probes that
+// only establish it.
+class InstanceIDTable
+{
+public:
+    class const_iterator
+    {
+    public:
+        const_iterator(const InstanceIDBucket* at, const InstanceIDBucket* end) : m_At(at), m_End(end) { SkipFree(); }
+        const InstanceIDBucket& operator*() const { return *m_At; }
+        const InstanceIDBucket* operator->() const { return m_At; }
+        const_iterator& operator++()
+        {
+            ++m_At;
+            SkipFree();
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_At == other.m_At; }
+        bool operator!=(const const_iterator& other) const { return m_At != other.m_At; }
+
+    private:
+        void SkipFree()
+        {
+            while (m_At != m_End && IsReservedInstanceIDKey(m_At->instanceID))
+                ++m_At;
+        }
+        const InstanceIDBucket* m_At;
+        const InstanceIDBucket* m_End;
+    };
+
+    InstanceIDTable(); // 32 buckets, as the map starts
+    ~InstanceIDTable();
+    InstanceIDTable(const InstanceIDTable&) = delete;
+    InstanceIDTable& operator=(const InstanceIDTable&) = delete;
+
+    // The map's resize: room for this many entries without growing.
+    void Reserve(size_t entryCount);
+    // False (after the growth check, as the map does it) when the key is present.
+    bool Insert(int32_t instanceID, Object* object);
+    // For a key the caller knows is absent: the probe stops at the first free bucket.
+    void InsertAbsent(int32_t instanceID, Object* object);
+    // The key's bucket, or null.
+    InstanceIDBucket* Find(int32_t instanceID);
+    void EraseAt(InstanceIDBucket* bucket);
+    // For a key the caller knows is present.
+    void ErasePresent(int32_t instanceID);
+
+    size_t size() const { return m_Used - m_Deleted; }
+    size_t bucket_count() const { return m_BucketCount; }
+    const InstanceIDBucket* Buckets() const { return m_Buckets; }
+    const_iterator begin() const { return const_iterator(m_Buckets, m_Buckets + m_BucketCount); }
+    const_iterator end() const { return const_iterator(m_Buckets + m_BucketCount, m_Buckets + m_BucketCount); }
+
+private:
+    static constexpr size_t kFewestBuckets = 4;
+    static constexpr size_t kStartingBuckets = 32;
+    static constexpr float kShrinkFactor = 0.2f;
+    static constexpr float kGrowthFactor = 0.5f;
+
+    static size_t BucketsFor(size_t entryCount, size_t fewestWanted);
+    size_t ProbeForFree(int32_t instanceID) const;
+    void InsertAbsentNoGrowth(int32_t instanceID, Object* object);
+    void GrowFor(size_t added);
+    void ShrinkIfSparse();
+    // Rebuilds the live entries, in bucket order, into bucketCount fresh buckets.
+    void Rehash(size_t bucketCount);
+    void ResetThresholds();
+
+    InstanceIDBucket* m_Buckets = nullptr;
+    size_t m_BucketCount = 0;
+    size_t m_Used = 0; // live and deleted buckets
+    size_t m_Deleted = 0;
+    size_t m_GrowThreshold = 0;
+    size_t m_ShrinkThreshold = 0;
+    bool m_ConsiderShrink = false;
+};
+
+// The hash table gives the iteration order (bucket order, which every walk of live objects follows)
 // and holds IDs far from zero. Beside it a paged table indexed by the ID itself answers finds of
 // the dense IDs the engine hands out (counting up from the files, down from -12) with one load
 // instead of a probe through scattered buckets; a page is freed when its last entry goes.
-// The hash map's inserts and erases of dense IDs wait in a short log, applied in their order (so
-// the buckets end as they would have) before anything reads the hash map, or when the log is
+// The hash table's inserts and erases of dense IDs wait in a short log, applied in their order (so
+// the buckets end as they would have) before anything reads the hash table, or when the log is
 // full: then every bucket the log touches is fetched at once instead of one miss after another.
 class InstanceIDMap
 {
-    using Table = google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
-                                         LabelledAllocator<std::pair<const int32_t, Object*>, kMemSTL>>;
-
 public:
-    using const_iterator = Table::const_iterator;
-
+    using const_iterator = InstanceIDTable::const_iterator;
     // Starts with exactly bucketCount buckets (a power of two); grows past half full, shrinks by
     // halves (not below 32) when fewer than a fifth of the buckets are live.
     explicit InstanceIDMap(size_t bucketCount);
@@ -173,7 +253,7 @@ private:
     };
     static constexpr int kLoggedEditCount = 32;
 
-    Table m_Table;
+    InstanceIDTable m_Table;
     LoggedEdit m_Log[kLoggedEditCount];
     int m_LogCount = 0;
     Pages m_Positive; // IDs 0 .. kDirectLimit - 1

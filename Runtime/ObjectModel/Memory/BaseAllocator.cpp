@@ -16,6 +16,14 @@ void* BaseAllocator::Reallocate(void*, size_t, size_t)
     return nullptr;
 }
 
+bool BaseAllocator::TryDeallocate(void* pointer)
+{
+    if (!Contains(pointer))
+        return false;
+    Deallocate(pointer);
+    return true;
+}
+
 size_t BaseAllocator::GetAllocatorSizeTotalUsed() const
 {
     return GetAllocatedMemorySize() + GetBookkeepingMemorySize();

@@ -19,6 +19,8 @@ public:
     // Null when the block cannot be resized; the old block then stays valid.
     virtual void* Reallocate(void* pointer, size_t size, size_t alignment);
     virtual void Deallocate(void* pointer) = 0;
+    // Releases the block when this allocator holds it; false (and nothing released) otherwise.
+    virtual bool TryDeallocate(void* pointer);
     // Whether the pointer is one this allocator handed out and still holds.
     virtual bool Contains(const void* pointer) = 0;
     // False when the allocator cannot serve the calling thread (a thread without temporary memory).

@@ -19,6 +19,21 @@ namespace
 using DefaultAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
 using FallbackAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
 
+// Engine objects are made and destroyed in rounds (levels, clones): their allocator keeps released
+// blocks for the next ones. Not under AddressSanitizer, whose quarantine of freed memory is what
+// finds a destroyed object still in use.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepReleasedObjectBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepReleasedObjectBlocks = false;
+#else
+constexpr bool kKeepReleasedObjectBlocks = true;
+#endif
+#else
+constexpr bool kKeepReleasedObjectBlocks = true;
+#endif
+
 const size_t kMainThreadTempSize = 512 * 1024;
 const size_t kWorkerThreadTempSize = 64 * 1024;
 
@@ -133,7 +148,7 @@ void EngineMemoryManager::CreateLabelAllocators()
     RegisterAllocator(newDelete);
     m_LabelTable[kMemNewDelete] = newDelete;
 
-    BaseAllocator* gameObjects = PlaceInArena<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    BaseAllocator* gameObjects = PlaceInArena<DefaultAllocator>("ALLOC_GAMEOBJECT", kKeepReleasedObjectBlocks);
     BaseAllocator* graphics = PlaceInArena<DefaultAllocator>("ALLOC_GFX");
     BaseAllocator* profiler = PlaceInArena<DefaultAllocator>("ALLOC_PROFILER");
     RegisterAllocator(gameObjects);
@@ -221,10 +236,7 @@ void EngineMemoryManager::Deallocate(void* pointer, int32_t label)
             return;
         label = kMemDefault;
     }
-    BaseAllocator* allocator = AllocatorForLabelOrDefault(label);
-    if (allocator->Contains(pointer))
-        allocator->Deallocate(pointer);
-    else
+    if (!AllocatorForLabelOrDefault(label)->TryDeallocate(pointer))
         ReleaseBlock(pointer);
 }
 

@@ -69,7 +69,7 @@ public:
     void* Reallocate(void* pointer, size_t size, size_t alignment) override;
     void Deallocate(void* pointer) override;
     // The release path for temporary memory: false when the calling thread does not hold the block.
-    bool TryDeallocate(void* pointer);
+    bool TryDeallocate(void* pointer) override;
     bool Contains(const void* pointer) override;
     bool IsAssigned() const override { return Current() != nullptr; }
     size_t GetAllocatedMemorySize() const override;
