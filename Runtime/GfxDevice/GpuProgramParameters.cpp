@@ -6,6 +6,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace
@@ -15,6 +16,7 @@ constexpr int kTextureBytes = 80;
 constexpr int kBufferBytes = 4;
 // IDs with these bits name built-in values and are not counted in usage sets.
 constexpr int32_t kBuiltinIDFirst = 0x40000000;
+std::atomic<uint64_t> s_ParameterRevisions{0};
 
 void WriteWords(uint8_t*& out, const void* data, size_t bytes)
 {
@@ -61,6 +63,11 @@ GpuProgramParameters::GpuProgramParameters()
 {
 }
 
+void GpuProgramParameters::Changed()
+{
+    m_Revision = s_ParameterRevisions.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 DynamicArray<ValueParameter>& GpuProgramParameters::ValueListFor(int constantBuffer)
 {
     if (constantBuffer >= 0 && static_cast<uint32_t>(constantBuffer) < m_ConstantBuffers.Size())
@@ -70,6 +77,7 @@ DynamicArray<ValueParameter>& GpuProgramParameters::ValueListFor(int constantBuf
 
 int GpuProgramParameters::AddConstantBuffer(const char* name, int size, int bindPoint)
 {
+    Changed();
     Fragmora::FastPropertyName property;
     property.AssignFromString(name);
     ConstantBufferParams* buffer = m_ConstantBuffers.EmplaceBack();
@@ -82,6 +90,7 @@ int GpuProgramParameters::AddConstantBuffer(const char* name, int size, int bind
 
 void GpuProgramParameters::ClearConstantBuffers()
 {
+    Changed();
     for (const ConstantBufferParams& buffer : m_ConstantBuffers)
         for (const ValueParameter& parameter : buffer.valueParams)
             m_PreparedSize -= parameter.PreparedBytes();
@@ -102,6 +111,7 @@ void GpuProgramParameters::AddValueParam(const ValueParameter& parameter, int co
 void GpuProgramParameters::AddVectorParam(int index, int type, int columns, const char* name, int constantBuffer,
                                           PropertyUsageSet* usage)
 {
+    Changed();
     int32_t bufferID = constantBuffer >= 0 && static_cast<uint32_t>(constantBuffer) < m_ConstantBuffers.Size()
                            ? m_ConstantBuffers[constantBuffer].nameID
                            : -1;
@@ -118,6 +128,7 @@ void GpuProgramParameters::AddVectorParam(int index, int type, int columns, cons
 void GpuProgramParameters::AddMatrixParam(int index, int type, const char* name, int rows, int columns,
                                           int constantBuffer, PropertyUsageSet* usage)
 {
+    Changed();
     int32_t bufferID = constantBuffer >= 0 && static_cast<uint32_t>(constantBuffer) < m_ConstantBuffers.Size()
                            ? m_ConstantBuffers[constantBuffer].nameID
                            : -1;
@@ -137,6 +148,7 @@ void GpuProgramParameters::AddMatrixParam(int index, int type, const char* name,
 void GpuProgramParameters::AddTextureParam(int index, int samplerUnit, const char* name, int dimension,
                                            PropertyUsageSet* usage)
 {
+    Changed();
     Fragmora::FastPropertyName property;
     property.AssignFromString(name);
     m_TextureParams.PushBack({property.index, index, samplerUnit, dimension});
@@ -148,6 +160,7 @@ void GpuProgramParameters::AddTextureParam(int index, int samplerUnit, const cha
 
 void GpuProgramParameters::AddBufferParam(int index, const char* name, PropertyUsageSet* usage)
 {
+    Changed();
     Fragmora::FastPropertyName property;
     property.AssignFromString(name);
     m_BufferParams.PushBack({property.index, index});
@@ -161,6 +174,7 @@ void GpuProgramParameters::SetArraySize(int constantBuffer, int position, int ar
     DynamicArray<ValueParameter>& list = ValueListFor(constantBuffer);
     if (position < 0 || static_cast<uint32_t>(position) >= list.Size() || arraySize < 1)
         return;
+    Changed();
     ValueParameter& parameter = list[position];
     m_PreparedSize -= parameter.PreparedBytes();
     parameter.arraySize = arraySize;
@@ -171,6 +185,7 @@ void GpuProgramParameters::ResolveNameIndices()
 {
     if (m_Status == kStatusDirty)
     {
+        Changed(); // the lists are sorted by name
         m_NameIndex.Clear();
         auto byName = [](const ValueParameter& a, const ValueParameter& b) { return a.nameID < b.nameID; };
         std::stable_sort(m_ValueParams.begin(), m_ValueParams.end(), byName);

@@ -197,10 +197,14 @@ public:
     const BuiltinMatrixParams& GetBuiltinParams() const { return m_Builtins; }
     int GetPreparedSize() const { return m_PreparedSize; }
     Status GetStatus() const { return m_Status; }
+    // Taken afresh from a process-wide count by every change (a copy keeps it), so one revision
+    // always means one content: devices keep what they derive from a table under it.
+    uint64_t GetRevision() const { return m_Revision; }
 
 private:
     DynamicArray<ValueParameter>& ValueListFor(int constantBuffer);
     void AddValueParam(const ValueParameter& parameter, int constantBuffer, PropertyUsageSet* usage);
+    void Changed();
 
     DynamicArray<ValueParameter> m_ValueParams;
     DynamicArray<ParamNameIndexEntry> m_NameIndex;
@@ -210,6 +214,7 @@ private:
     BuiltinMatrixParams m_Builtins;
     int32_t m_PreparedSize = 0;
     Status m_Status = kStatusNew;
+    uint64_t m_Revision = 0; // 0: the empty table
 };
 
 // Maps shader vertex inputs (targets) to mesh vertex channels.

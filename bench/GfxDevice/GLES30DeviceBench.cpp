@@ -212,7 +212,8 @@ void BM_Frame1000Draws_ThreadedClientVsDevice(benchmark::State& state)
         return;
     }
     scene.DeviceFrame();
-    auto client = std::make_unique<GfxDeviceClient>(true, 0, nullptr);
+    // The ring the player's factory gives the client (the constructor itself takes 0 as its 4 KB floor).
+    auto client = std::make_unique<GfxDeviceClient>(true, GfxDeviceClient::kDefaultBufferSize, nullptr);
     client->AttachExistingDevice(scene.device);
     VBO* clientMesh = client->CreateVBO();
     DeviceScene::UploadQuad(*clientMesh);

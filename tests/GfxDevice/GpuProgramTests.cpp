@@ -445,6 +445,50 @@ TEST(GpuProgramParametersTest, UsageSetsCountEachPropertyOnce)
     EXPECT_EQ(usage.byteTotal, 16 + 80 + 4);
 }
 
+// Devices keep what they derive from a table under its revision: every change, each kind of
+// change, takes a revision no other content has had; a copy keeps its source's.
+TEST(GpuProgramParametersTest, EveryChangeTakesANewRevision)
+{
+    GpuProgramParameters parameters;
+    EXPECT_EQ(parameters.GetRevision(), 0u);
+    std::vector<uint64_t> seen = {parameters.GetRevision()};
+    auto changed = [&](const char* what)
+    {
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), parameters.GetRevision()), 0) << what;
+        seen.push_back(parameters.GetRevision());
+    };
+    const int buffer = parameters.AddConstantBuffer("$Globals", 64, 0);
+    changed("constant buffer");
+    parameters.AddVectorParam(16, 0, 4, "_Zeta", buffer, nullptr);
+    changed("vector");
+    parameters.AddVectorParam(0, 0, 4, "_Alpha", buffer, nullptr);
+    changed("second vector");
+    parameters.AddMatrixParam(0, 0, "glstate_matrix_mvp", 4, 4, buffer, nullptr);
+    changed("built-in matrix");
+    parameters.AddMatrixParam(32, 0, "_M", 4, 4, buffer, nullptr);
+    changed("matrix");
+    parameters.SetArraySize(buffer, 2, 3);
+    changed("array size");
+    parameters.ResolveNameIndices();
+    changed("names sorted");
+    const uint64_t resolved = parameters.GetRevision();
+    parameters.ResolveNameIndices();
+    EXPECT_EQ(parameters.GetRevision(), resolved); // nothing to sort
+    parameters.SetArraySize(buffer, 9, 3);
+    EXPECT_EQ(parameters.GetRevision(), resolved); // refused
+    parameters.AddTextureParam(0, 0, "_Tex", 2, nullptr);
+    changed("texture");
+    parameters.AddBufferParam(0, "_Buf", nullptr);
+    changed("buffer");
+    const GpuProgramParameters copy = parameters;
+    EXPECT_EQ(copy.GetRevision(), parameters.GetRevision());
+    parameters.ClearConstantBuffers();
+    changed("constant buffers cleared");
+    GpuProgramParameters other;
+    other.AddConstantBuffer("$Globals", 64, 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), other.GetRevision()), 0) << "another table";
+}
+
 TEST(VertexChannelAssignsTest, DirectFlagFollowsTheBindings)
 {
     VertexChannelAssigns channels;

@@ -237,6 +237,79 @@ TEST_F(MetalProgramTest, ConstantBlockEqualsGoldenBytes)
     EXPECT_EQ(std::vector<uint8_t>(ring.StageData(1), ring.StageData(1) + 96), golden);
 }
 
+// The program keeps how it writes a table between draws; a different table, or the same one
+// changed, is written as it now is, and a change that makes it pass the block refuses the program.
+TEST_F(MetalProgramTest, ConstantWritesFollowTheTableGiven)
+{
+    auto program = Make(kVertexText);
+    MetalConstantRing& ring = Device().GetConstantRing();
+    ring.BeginLayout();
+    ring.AddStage(1, 128);
+    ASSERT_TRUE(ring.EndLayout());
+    auto block = [&ring]
+    {
+        return std::vector<float>(reinterpret_cast<float*>(ring.StageData(1)),
+                                  reinterpret_cast<float*>(ring.StageData(1)) + 32);
+    };
+    // Three float4s, the third not after the second in the block, and a matrix of three floats.
+    GpuProgramParameters runs;
+    const int runsBlock = runs.AddConstantBuffer("$Globals", 128, 0);
+    runs.AddVectorParam(0, 0, 4, "_A", runsBlock, nullptr);
+    runs.AddVectorParam(16, 0, 4, "_B", runsBlock, nullptr);
+    runs.AddVectorParam(48, 0, 4, "_C", runsBlock, nullptr);
+    runs.AddMatrixParam(64, 0, "_M", 4, 4, runsBlock, nullptr);
+    std::vector<float> runsStream(static_cast<size_t>(runs.GetPreparedSize()) / 4);
+    for (size_t i = 0; i < runsStream.size(); ++i)
+        runsStream[i] = float(i + 1);
+    const int32_t shortCount = 3;
+    std::memcpy(&runsStream[12], &shortCount, 4);
+    // One float4 and a float2 at offsets the first table wrote otherwise.
+    GpuProgramParameters other;
+    const int otherBlock = other.AddConstantBuffer("$Globals", 128, 0);
+    other.AddVectorParam(32, 0, 4, "_A", otherBlock, nullptr);
+    other.AddVectorParam(8, 0, 2, "_B", otherBlock, nullptr);
+    const std::vector<float> otherStream = {-1, -2, -3, -4, -5, -6, -7, -8};
+
+    std::vector<float> expected(32, 0.0f);
+    auto applyRuns = [&]
+    {
+        std::memset(ring.StageData(1), 0, 128);
+        program->ApplyGpuProgram(runs, reinterpret_cast<const uint8_t*>(runsStream.data()));
+        std::fill(expected.begin(), expected.end(), 0.0f);
+        std::copy(runsStream.begin(), runsStream.begin() + 8, expected.begin());
+        std::copy(runsStream.begin() + 8, runsStream.begin() + 12, expected.begin() + 12);
+        std::copy(runsStream.begin() + 13, runsStream.begin() + 16, expected.begin() + 16); // the rest zero
+        EXPECT_EQ(block(), expected);
+    };
+    applyRuns();
+    applyRuns();
+    std::memset(ring.StageData(1), 0, 128);
+    program->ApplyGpuProgram(other, reinterpret_cast<const uint8_t*>(otherStream.data()));
+    std::fill(expected.begin(), expected.end(), 0.0f);
+    std::copy(otherStream.begin(), otherStream.begin() + 4, expected.begin() + 8);
+    std::copy(otherStream.begin() + 4, otherStream.begin() + 6, expected.begin() + 2);
+    EXPECT_EQ(block(), expected);
+    applyRuns();
+
+    // The same table grown: its new entry is written, after the old ones' bytes in the stream.
+    runs.AddVectorParam(112, 0, 4, "_D", runsBlock, nullptr);
+    runsStream.resize(static_cast<size_t>(runs.GetPreparedSize()) / 4, 9.0f);
+    std::memset(ring.StageData(1), 0, 128);
+    program->ApplyGpuProgram(runs, reinterpret_cast<const uint8_t*>(runsStream.data()));
+    const std::vector<float> grown = block();
+    EXPECT_EQ(std::vector<float>(grown.begin() + 28, grown.end()), std::vector<float>(4, 9.0f));
+    EXPECT_TRUE(program->IsSupported());
+
+    LogCapture log;
+    runs.AddVectorParam(120, 0, 4, "_E", runsBlock, nullptr);
+    runsStream.resize(static_cast<size_t>(runs.GetPreparedSize()) / 4, 9.0f);
+    std::memset(ring.StageData(1), 0, 128);
+    program->ApplyGpuProgram(runs, reinterpret_cast<const uint8_t*>(runsStream.data()));
+    EXPECT_EQ(block(), std::vector<float>(32, 0.0f));
+    EXPECT_FALSE(program->IsSupported());
+    EXPECT_TRUE(log.HasMessageContaining("program refused"));
+}
+
 TEST_F(MetalProgramTest, ConstantTableWritingPastItsBlockRefusesTheProgram)
 {
     struct Case

@@ -18,6 +18,7 @@ const char* const kEntryPoint = "xlatMtlMain";
 const size_t kTagLength = 9; // "metal_vs" and a separator
 const int kTextureRecordBytes = 80;
 const int kMatrixFloats = 16;
+const int32_t kVectorStreamBytes = 16;
 
 struct FogPatch
 {
@@ -98,6 +99,55 @@ void CopyFloats(uint8_t* destination, const void* source, int count)
 GfxDeviceMetal* MetalDevice()
 {
     return GetMetalContext().gfxDevice.load();
+}
+
+// Whether an entry's write stays inside a block of blockBytes.
+bool EntryFitsBlock(const ValueParameter& entry, int32_t blockBytes)
+{
+    const int components = EntryComponents(entry);
+    return blockBytes >= 0 && blockBytes <= MetalConstantRing::kMaxStageBytes && entry.index >= 0 &&
+           components >= 1 && components <= (IsVectorEntry(entry) ? 4 : kMatrixFloats) &&
+           int64_t(entry.index) + MetalConstantValueBytes(entry.type, components) <= blockBytes;
+}
+
+// Bytes the walk of a prepared stream moves past an entry: 16 for a vector, the table's own size
+// for a matrix or array.
+int32_t StreamBytes(const ValueParameter& entry)
+{
+    return IsVectorEntry(entry) ? kVectorStreamBytes : entry.PreparedBytes();
+}
+
+// Writes an entry's components from floats at from, converted to the entry's type.
+void WriteEntry(uint8_t* base, const ValueParameter& entry, const void* from)
+{
+    const int components = EntryComponents(entry);
+    if (entry.type == 0)
+    {
+        CopyFloats(base + entry.index, from, components);
+        return;
+    }
+    float source[kMatrixFloats];
+    std::memcpy(source, from, size_t(4) * components);
+    MetalWriteConstantValue(base + entry.index, entry.type, source, components);
+}
+
+// Writes an entry from its bytes in a prepared stream: a vector's four floats, or a matrix's
+// floats after its count word.
+void WriteEntryFromStream(uint8_t* base, const ValueParameter& entry, const uint8_t* at)
+{
+    if (IsVectorEntry(entry))
+    {
+        WriteEntry(base, entry, at);
+        return;
+    }
+    // The count word cannot make the read pass the table's own size; missing floats are zero.
+    const int available = (entry.PreparedBytes() - 4) / 4;
+    int32_t count;
+    std::memcpy(&count, at, 4);
+    count = std::clamp(count, 0, std::min(available, kMatrixFloats));
+    float source[kMatrixFloats] = {};
+    std::memcpy(source, at + 4, size_t(4) * count);
+    WriteEntry(base, entry, source);
 }
 }
 
@@ -280,73 +330,121 @@ bool GpuProgramMetal::RefuseConstant(const ValueParameter& entry, int32_t blockB
     return false;
 }
 
-bool GpuProgramMetal::WriteConstants(const GpuProgramParameters& parameters, const BuiltinShaderParamValues* values,
-                                     const uint8_t*& stream)
+bool GpuProgramMetal::PlanStreamWrites(const ConstantBufferParams& block, uint64_t revision)
+{
+    m_StreamSteps.clear();
+    m_StreamRevision = 0;
+    const DynamicArray<ValueParameter>& entries = block.valueParams;
+    int32_t from = 0;
+    for (uint32_t i = 0; i < entries.size(); ++i)
+    {
+        const ValueParameter& entry = entries[i];
+        if (!EntryFitsBlock(entry, block.size))
+        {
+            m_StreamSteps.clear();
+            return RefuseConstant(entry, block.size);
+        }
+        const bool vector = IsVectorEntry(entry);
+        if (entry.type == 0 && vector && entry.columns == 4)
+        {
+            // A float4 whose bytes follow the previous run's in both the stream and the block joins it.
+            ConstantStreamStep* last = m_StreamSteps.empty() ? nullptr : &m_StreamSteps.back();
+            if (last != nullptr && last->kind == ConstantStreamStep::kCopy &&
+                last->from + last->bytes == from && last->to + last->bytes == entry.index)
+                last->bytes += kVectorStreamBytes;
+            else
+                m_StreamSteps.push_back(
+                    {ConstantStreamStep::kCopy, i, from, entry.index, kVectorStreamBytes});
+        }
+        else
+            m_StreamSteps.push_back(
+                {entry.type == 0 && !vector ? ConstantStreamStep::kFloatMatrix : ConstantStreamStep::kConvert,
+                 i, from, entry.index, 0});
+        from += StreamBytes(entry);
+    }
+    m_StreamBytes = from;
+    m_StreamRevision = revision;
+    return true;
+}
+
+inline bool GpuProgramMetal::WriteStreamConstants(const GpuProgramParameters& parameters,
+                                                  const uint8_t*& stream)
 {
     if (m_NotSupported)
         return false;
     const DynamicArray<ConstantBufferParams>& buffers = parameters.GetConstantBuffers();
     if (buffers.size() == 0 || buffers[0].valueParams.size() == 0)
         return true;
+    // The table comes with the call: its writes are checked against the program's block whenever
+    // it is not the table checked last.
+    if (parameters.GetRevision() != m_StreamRevision &&
+        !PlanStreamWrites(buffers[0], parameters.GetRevision()))
+        return false;
+    GfxDeviceMetal* device = MetalDevice();
+    uint8_t* base = device != nullptr ? device->GetConstantRing().StageData(m_ProgramType) : nullptr;
+    if (base != nullptr)
+    {
+        // Locals, so that the stores into the block do not make every step read them again.
+        const uint8_t* const values = stream;
+        const DynamicArray<ValueParameter>& entries = buffers[0].valueParams;
+        for (const ConstantStreamStep& step : m_StreamSteps)
+        {
+            const uint8_t* at = values + step.from;
+            uint8_t* to = base + step.to;
+            switch (step.kind)
+            {
+            case ConstantStreamStep::kCopy:
+                for (int32_t done = 0, bytes = step.bytes; done < bytes; done += kVectorStreamBytes)
+                    std::memcpy(to + done, at + done, kVectorStreamBytes);
+                break;
+            case ConstantStreamStep::kFloatMatrix:
+            {
+                int32_t count;
+                std::memcpy(&count, at, 4);
+                if (count >= kMatrixFloats)
+                {
+                    std::memcpy(to, at + 4, 4 * kMatrixFloats);
+                    break;
+                }
+                [[fallthrough]]; // fewer floats than a matrix: the rest are zero
+            }
+            case ConstantStreamStep::kConvert:
+                WriteEntryFromStream(base, entries[step.entry], at);
+                break;
+            }
+        }
+    }
+    stream += m_StreamBytes;
+    return true;
+}
+
+void GpuProgramMetal::WriteConstantsFromValues(const GpuProgramParameters& parameters,
+                                               const BuiltinShaderParamValues& values)
+{
+    if (m_NotSupported)
+        return;
+    const DynamicArray<ConstantBufferParams>& buffers = parameters.GetConstantBuffers();
+    if (buffers.size() == 0)
+        return;
     const ConstantBufferParams& block = buffers[0];
     GfxDeviceMetal* device = MetalDevice();
     uint8_t* base = device != nullptr ? device->GetConstantRing().StageData(m_ProgramType) : nullptr;
-    const bool sizeFits = block.size >= 0 && block.size <= MetalConstantRing::kMaxStageBytes;
-    const DynamicArray<ValueParameter>& entries = block.valueParams;
-    for (size_t i = 0; i < entries.size(); ++i)
+    const float zeros[kMatrixFloats] = {};
+    for (const ValueParameter& entry : block.valueParams)
     {
-        const ValueParameter& entry = entries[i];
-        const bool vector = IsVectorEntry(entry);
-        const int components = EntryComponents(entry);
-        // The table comes with the call: every write is checked against the program's block.
-        if (!sizeFits || entry.index < 0 || components < 1 || components > (vector ? 4 : kMatrixFloats) ||
-            int64_t(entry.index) + MetalConstantValueBytes(entry.type, components) > block.size)
-            return RefuseConstant(entry, block.size);
-        float source[kMatrixFloats];
-        const void* from = source;
-        if (values == nullptr)
+        if (!EntryFitsBlock(entry, block.size))
         {
-            if (vector)
-            {
-                from = stream;
-                stream += 16;
-            }
-            else
-            {
-                // The walk follows the table's own sizes: a count word in the stream that
-                // disagrees cannot move it outside the prepared bytes.
-                const int available = (entry.PreparedBytes() - 4) / 4;
-                int32_t count;
-                std::memcpy(&count, stream, 4);
-                count = std::clamp(count, 0, std::min(available, kMatrixFloats));
-                if (count == kMatrixFloats)
-                    from = stream + 4;
-                else
-                {
-                    std::memcpy(source, stream + 4, size_t(4) * count);
-                    std::fill(source + count, source + kMatrixFloats, 0.0f);
-                }
-                stream += entry.PreparedBytes();
-            }
+            RefuseConstant(entry, block.size);
+            return;
         }
-        else if (vector && BuiltinVectorOfProperty(entry.nameID) >= 0)
-            from = &values->vectors[BuiltinVectorOfProperty(entry.nameID)];
-        else if (!vector && entry.nameID >= 0 && entry.nameID < kBuiltinMatrixCount)
-            from = values->matrices[entry.nameID].GetPtr();
-        else
-            std::fill(source, source + kMatrixFloats, 0.0f);
-        if (base == nullptr)
-            continue;
-        if (entry.type == 0)
-            CopyFloats(base + entry.index, from, components);
-        else
-        {
-            if (from != source)
-                std::memcpy(source, from, size_t(4) * components);
-            MetalWriteConstantValue(base + entry.index, entry.type, source, components);
-        }
+        const void* from = zeros;
+        if (IsVectorEntry(entry) && BuiltinVectorOfProperty(entry.nameID) >= 0)
+            from = &values.vectors[BuiltinVectorOfProperty(entry.nameID)];
+        else if (!IsVectorEntry(entry) && entry.nameID >= 0 && entry.nameID < kBuiltinMatrixCount)
+            from = values.matrices[entry.nameID].GetPtr();
+        if (base != nullptr)
+            WriteEntry(base, entry, from);
     }
-    return true;
 }
 
 void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& parameters, const uint8_t* preparedValues)
@@ -354,10 +452,14 @@ void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& parameters, co
     if (preparedValues == nullptr)
         return;
     const uint8_t* stream = preparedValues;
-    if (!WriteConstants(parameters, nullptr, stream))
-        return;
-    GfxDeviceMetal* device = MetalDevice();
+    if (WriteStreamConstants(parameters, stream) && parameters.GetTextureParams().size() != 0)
+        BindStreamTextures(parameters, stream);
+}
+
+void GpuProgramMetal::BindStreamTextures(const GpuProgramParameters& parameters, const uint8_t* stream)
+{
     const DynamicArray<TextureParameter>& textures = parameters.GetTextureParams();
+    GfxDeviceMetal* device = MetalDevice();
     for (size_t i = 0; i < textures.size() && device != nullptr; ++i, stream += kTextureRecordBytes)
     {
         int32_t texture;
@@ -376,10 +478,4 @@ void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& parameters, co
             device->SetTextureTransform(textures[i].index, dimension, static_cast<int>((flags >> 4) & 0xF),
                                         (flags & 0x100) != 0, matrix);
     }
-}
-
-void GpuProgramMetal::WriteConstantsFromValues(const GpuProgramParameters& parameters, const BuiltinShaderParamValues& values)
-{
-    const uint8_t* noStream = nullptr;
-    WriteConstants(parameters, &values, noStream);
 }

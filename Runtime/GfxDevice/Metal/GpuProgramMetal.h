@@ -9,11 +9,13 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 
 #include <string>
+#include <vector>
 
 struct BuiltinShaderParamValues;
+struct ConstantBufferParams;
 struct ValueParameter;
 
-class GpuProgramMetal : public GpuProgram
+class GpuProgramMetal final : public GpuProgram
 {
 public:
     GpuProgramMetal(int programType);
@@ -39,10 +41,32 @@ public:
     metal::Id GetLabel() const { return m_Label; }
 
 private:
-    // False when the program is refused: a write of the table would pass its constant block (the
-    // program becomes unsupported, with an error).
-    bool WriteConstants(const GpuProgramParameters& parameters, const BuiltinShaderParamValues* values,
-                        const uint8_t*& stream);
+    // One step of writing a table's constants from a stream: a copy of float4s that follow each
+    // other in the stream and in the block, a float matrix copied whole when its count word is
+    // full, or one entry converted to its type.
+    struct ConstantStreamStep
+    {
+        enum Kind : uint8_t
+        {
+            kCopy,
+            kFloatMatrix,
+            kConvert,
+        };
+        Kind kind;
+        uint32_t entry; // the first the step writes
+        int32_t from;   // in the stream
+        int32_t to;     // in the block
+        int32_t bytes;  // of a copy
+    };
+
+    // Writes the stream's constants and leaves the stream at its first texture record; false when
+    // the program is refused: a write of the table would pass its constant block (the program
+    // becomes unsupported, with an error).
+    bool WriteStreamConstants(const GpuProgramParameters& parameters, const uint8_t*& stream);
+    // Checks every entry of the table against the block once, and keeps its steps under revision.
+    bool PlanStreamWrites(const ConstantBufferParams& block, uint64_t revision);
+    // Binds the stream's texture records, which follow its constants.
+    void BindStreamTextures(const GpuProgramParameters& parameters, const uint8_t* stream);
     bool RefuseConstant(const ValueParameter& entry, int32_t blockBytes);
     metal::Id CreateFogVariant(int fogMode);
 
@@ -50,6 +74,10 @@ private:
     metal::Id m_Functions[4] = {};
     std::string m_Source;
     uint32_t m_FailedFogModes = 0;
+    // The steps of the table last written from a stream; revision 0 (the empty table) needs none.
+    std::vector<ConstantStreamStep> m_StreamSteps;
+    uint64_t m_StreamRevision = 0;
+    int32_t m_StreamBytes = 0;
 };
 
 // Never null: check IsSupported.

@@ -90,13 +90,6 @@ void MetalConstantRing::Bind(int programType, metal::Id encoder) const
         metal::Send(encoder, "setFragmentBuffer:offset:atIndex:", {CurrentBuffer(), m_BlockOffset + m_StageOffsets[2], 0});
 }
 
-uint8_t* MetalConstantRing::StageData(int programType) const
-{
-    if (m_Contents == nullptr || programType < 0 || programType >= kStageCount)
-        return nullptr;
-    return m_Contents + m_BlockOffset + m_StageOffsets[programType];
-}
-
 void MetalConstantRing::Release()
 {
     for (metal::Id& buffer : m_Buffers)

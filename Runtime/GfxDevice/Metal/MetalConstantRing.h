@@ -33,8 +33,14 @@ public:
     void Bind(int programType, metal::Id encoder) const;
     void Release();
 
-    // Where a stage's constants go in the current block; null without a buffer.
-    uint8_t* StageData(int programType) const;
+    // Where a stage's constants go in the current block; null without a buffer. Inline: every
+    // constant write asks.
+    uint8_t* StageData(int programType) const
+    {
+        if (m_Contents == nullptr || programType < 0 || programType >= kStageCount)
+            return nullptr;
+        return m_Contents + m_BlockOffset + m_StageOffsets[programType];
+    }
     int32_t StageOffset(int programType) const { return m_StageOffsets[programType]; }
     int32_t BlockOffset() const { return m_BlockOffset; }
     int32_t BlockSize() const { return m_BlockSize; }
