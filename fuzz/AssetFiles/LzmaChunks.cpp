@@ -32,9 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const size_t piece = size_t(data[0]) + 1;
-    // Kept between inputs, so that an input allocates nothing of its own beyond the decoder's.
-    static std::vector<uint8_t> body, whole;
-    body.assign(data + 1, data + size);
+    // A body of its own size, so that a read past its end is caught.
+    std::vector<uint8_t> body(data + 1, data + size);
     // Literal contexts beyond six bits take the same paths over a larger table (up to 6 MB, set up
     // for each stream): they are folded into fewer, valid properties bytes stay valid.
     if (!body.empty() && body[0] < 225)
@@ -42,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int literalContext = body[0] % 9, literalPosition = body[0] / 9 % 5, positionBits = body[0] / 45;
         body[0] = uint8_t((positionBits * 5 + literalPosition) * 9 + std::min(literalContext, 6 - std::min(literalPosition, 4)));
     }
+    // The whole decoding's output, kept between inputs: it grows once to the longest.
+    static std::vector<uint8_t> whole;
     whole.clear();
     const bool wholeOk = Decode(body, size, [](const uint8_t* bytes, uint32_t count) {
         whole.insert(whole.end(), bytes, bytes + count);
