@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -13,17 +14,14 @@ namespace
 // coded bytes can promise a long output; decoding it twice per input would cost most of the run.
 constexpr uint32_t kLevelBodySize = 1u << 16;
 
-bool Decode(const uint8_t* body, size_t size, size_t piece, std::vector<uint8_t>& out)
+// Decodes the body in pieces of the given size, handing each decoded step to store.
+template <typename Store> bool Decode(const std::vector<uint8_t>& body, size_t piece, Store&& store)
 {
     LzmaChunkDecoder decoder;
-    if (!decoder.Begin(body, static_cast<uint32_t>(size), kLevelBodySize).empty())
+    if (!decoder.Begin(body.data(), static_cast<uint32_t>(body.size()), kLevelBodySize).empty())
         return false;
-    auto store = [&out](const uint8_t* bytes, uint32_t count) {
-        out.insert(out.end(), bytes, bytes + count);
-        return true;
-    };
-    for (size_t at = kLzmaHeaderSize; at < size; at += piece)
-        if (!decoder.Decode(body + at, std::min(piece, size - at), store))
+    for (size_t at = kLzmaHeaderSize; at < body.size(); at += piece)
+        if (!decoder.Decode(body.data() + at, std::min(piece, body.size() - at), store))
             return false;
     return true;
 }
@@ -34,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const size_t piece = size_t(data[0]) + 1;
+    // A body of its own size, so that a read past its end is caught.
     std::vector<uint8_t> body(data + 1, data + size);
     // Literal contexts beyond six bits take the same paths over a larger table (up to 6 MB, set up
     // for each stream): they are folded into fewer, valid properties bytes stay valid.
@@ -42,10 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int literalContext = body[0] % 9, literalPosition = body[0] / 9 % 5, positionBits = body[0] / 45;
         body[0] = uint8_t((positionBits * 5 + literalPosition) * 9 + std::min(literalContext, 6 - std::min(literalPosition, 4)));
     }
-    std::vector<uint8_t> whole, pieces;
-    const bool wholeOk = Decode(body.data(), body.size(), size, whole);
-    const bool piecesOk = Decode(body.data(), body.size(), piece, pieces);
-    if (wholeOk != piecesOk || (wholeOk && whole != pieces))
+    // The whole decoding's output, kept between inputs: it grows once to the longest.
+    static std::vector<uint8_t> whole;
+    whole.clear();
+    const bool wholeOk = Decode(body, size, [](const uint8_t* bytes, uint32_t count) {
+        whole.insert(whole.end(), bytes, bytes + count);
+        return true;
+    });
+    // The pieces' output is compared with the whole's as it comes.
+    size_t matched = 0;
+    bool same = true;
+    const bool piecesOk = Decode(body, piece, [&matched, &same](const uint8_t* bytes, uint32_t count) {
+        same = same && count <= whole.size() - matched && std::memcmp(bytes, whole.data() + matched, count) == 0;
+        matched += same ? count : 0;
+        return true;
+    });
+    if (wholeOk != piecesOk || (wholeOk && (!same || matched != whole.size())))
         std::abort();
     return 0;
 }

@@ -131,6 +131,15 @@ TEST_F(CacheFolder, EntryInformationFiles)
         EXPECT_EQ(c.withNames, AssetBundleCache::ReadInfoFile(folder, nullptr, &names));
     }
     EXPECT_FALSE(AssetBundleCache::ReadInfoFile(JoinPath(folder, "missing"), nullptr, nullptr));
+
+    // A number is read from its own line only: one of blanks is 0, never the next line's number.
+    lastUsed = -5;
+    ASSERT_TRUE(AssetBundleCache::ParseInfoFile("-1\n  \n1\n7\n", &lastUsed, &names));
+    EXPECT_EQ(0, lastUsed);
+    EXPECT_EQ(std::vector<std::string>{"7"}, names);
+    int32_t expiration = -5;
+    EXPECT_FALSE(AssetBundleCache::ParseCacheInfo(" \n 0\n5", &expiration, nullptr));
+    EXPECT_EQ(0, expiration);
 }
 
 TEST_F(CacheFolder, CacheInformationFile)

@@ -461,14 +461,15 @@ bool CheckStoredNode(const TypeTreeNode& node, int depth, std::string& error)
         error = "the type tree is nested deeper than " + std::to_string(kMaxStoredTypeTreeDepth) + " levels";
         return false;
     }
-    const std::string where = "the type tree's node '" + node.m_Name + "' (" + node.m_Type + ")";
+    // Named only for the error: a valid tree is checked for every object read through it.
+    auto where = [&node] { return "the type tree's node '" + node.m_Name + "' (" + node.m_Type + ")"; };
     if (node.m_IsArray != 0)
     {
         const TypeTreeNode& size = node.m_Children.empty() ? node : node.m_Children.front();
         if (node.m_Children.size() != 2 || size.m_IsArray != 0 || !size.m_Children.empty() || size.m_Type != "int" ||
             size.m_ByteSize != 4 || node.m_ByteSize != -1)
         {
-            error = where + " is not an array of a size and one element";
+            error = where() + " is not an array of a size and one element";
             return false;
         }
         return CheckStoredNode(ArrayElement(node), depth + 1, error);
@@ -479,7 +480,7 @@ bool CheckStoredNode(const TypeTreeNode& node, int depth, std::string& error)
         const int32_t size = node.m_ByteSize;
         if ((size != 0 && size != 1 && size != 2 && size != 4 && size != 8) || (number != nullptr && uint32_t(size) != number->size))
         {
-            error = where + " has a size of " + std::to_string(size) + " bytes";
+            error = where() + " has a size of " + std::to_string(size) + " bytes";
             return false;
         }
         return true;
@@ -493,7 +494,7 @@ bool CheckStoredNode(const TypeTreeNode& node, int depth, std::string& error)
     }
     if (sum != node.m_ByteSize)
     {
-        error = where + " has a size of " + std::to_string(node.m_ByteSize) + " bytes where its fields add up to " + std::to_string(sum);
+        error = where() + " has a size of " + std::to_string(node.m_ByteSize) + " bytes where its fields add up to " + std::to_string(sum);
         return false;
     }
     return true;

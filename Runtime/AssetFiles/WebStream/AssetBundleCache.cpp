@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <set>
+#include <string_view>
 #include <sys/random.h>
 
 namespace
@@ -22,10 +23,45 @@ namespace
 constexpr char kInfoFileName[] = "__info";
 
 // Numbers in information files read leniently: optional sign and leading digits, 0 when none.
-int32_t ParseInt(const std::string& text)
+int32_t ParseInt(std::string_view line)
 {
+    const std::string text(line);
     return static_cast<int32_t>(std::strtoll(text.c_str(), nullptr, 10));
 }
+
+// The non-empty lines of an information file, one at a time: a reader takes the few it needs
+// without copying every line of a long or damaged file.
+class InfoFileLines
+{
+public:
+    explicit InfoFileLines(std::string_view text) : m_Rest(text) {}
+
+    // The next non-empty line; false when none is left.
+    bool Next(std::string_view& line)
+    {
+        while (!m_Rest.empty())
+        {
+            const size_t end = std::min(m_Rest.find('\n'), m_Rest.size());
+            line = m_Rest.substr(0, end);
+            m_Rest.remove_prefix(std::min(end + 1, m_Rest.size()));
+            if (!line.empty())
+                return true;
+        }
+        return false;
+    }
+    // How many non-empty lines are left.
+    size_t CountLeft() const
+    {
+        InfoFileLines copy = *this;
+        size_t count = 0;
+        for (std::string_view line; copy.Next(line);)
+            ++count;
+        return count;
+    }
+
+private:
+    std::string_view m_Rest;
+};
 
 bool ReadInfoText(const std::string& folder, std::string& text)
 {
@@ -159,30 +195,31 @@ bool AssetBundleCache::ReadInfoFile(const std::string& folder, int32_t* lastUsed
 
 bool AssetBundleCache::ParseInfoFile(const std::string& text, int32_t* lastUsed, std::vector<std::string>* names)
 {
-    const std::vector<std::string> lines = SplitString(text, '\n');
-    if (lines.empty() || ParseInt(lines[0]) >= 0 || lines.size() < 2)
+    InfoFileLines lines(text);
+    std::string_view line;
+    if (!lines.Next(line) || ParseInt(line) >= 0 || !lines.Next(line))
         return false;
     if (lastUsed != nullptr)
-        *lastUsed = ParseInt(lines[1]);
-    if (lines.size() < 3)
+        *lastUsed = ParseInt(line);
+    if (!lines.Next(line))
         return false;
     if (names == nullptr)
         return true;
-    const int32_t count = ParseInt(lines[2]);
+    const int32_t count = ParseInt(line);
     // Each name takes a line: a count beyond the lines left is damage, not a size to allocate.
-    if (!CountFitsInBytes(std::max(count, 0), lines.size() - 3, 1))
+    const size_t linesLeft = lines.CountLeft();
+    if (!CountFitsInBytes(std::max(count, 0), linesLeft, 1))
     {
         names->clear();
         return false;
     }
     names->assign(count > 0 ? size_t(count) : 0, std::string());
-    if (lines.size() < 4)
+    if (linesLeft == 0)
         return false;
-    for (size_t i = 0; i < names->size(); ++i)
+    for (std::string& name : *names)
     {
-        if (3 + i >= lines.size())
-            return false; // the lines ran out before the last name
-        (*names)[i] = lines[3 + i];
+        lines.Next(line);
+        name.assign(line);
     }
     return true;
 }
@@ -216,17 +253,18 @@ bool AssetBundleCache::ReadCacheInfo(const std::string& folder, int32_t* expirat
 
 bool AssetBundleCache::ParseCacheInfo(const std::string& text, int32_t* expiration, int32_t* oldestLastUsed)
 {
-    const std::vector<std::string> lines = SplitString(text, '\n');
-    if (lines.empty())
+    InfoFileLines lines(text);
+    std::string_view line;
+    if (!lines.Next(line))
         return false;
     if (expiration != nullptr)
-        *expiration = ParseInt(lines[0]);
-    if (lines.size() < 2)
+        *expiration = ParseInt(line);
+    if (!lines.Next(line))
         return true;
-    if (ParseInt(lines[1]) < 1 || lines.size() < 3)
+    if (ParseInt(line) < 1 || !lines.Next(line))
         return false;
     if (oldestLastUsed != nullptr)
-        *oldestLastUsed = ParseInt(lines[2]);
+        *oldestLastUsed = ParseInt(line);
     return true;
 }
 

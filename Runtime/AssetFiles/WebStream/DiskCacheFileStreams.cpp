@@ -149,9 +149,9 @@ CompressedFileStreamDiskCache::CompressedFileStreamDiskCache(const std::string& 
 {
 }
 
-void CompressedFileStreamDiskCache::AddFile(const std::string& name, uint32_t offset, uint32_t end)
+void CompressedFileStreamDiskCache::AddFile(std::string name, uint32_t offset, uint32_t end)
 {
-    ListFile(name, offset, end, nullptr);
+    ListFile(std::move(name), offset, end, nullptr);
 }
 
 bool CompressedFileStreamDiskCache::WriteDecompressed(const uint8_t* bytes, uint32_t count)
@@ -199,9 +199,9 @@ UncompressedFileStreamDiskCache::UncompressedFileStreamDiskCache(const std::stri
 {
 }
 
-void UncompressedFileStreamDiskCache::AddFile(const std::string& name, uint32_t offset, uint32_t end)
+void UncompressedFileStreamDiskCache::AddFile(std::string name, uint32_t offset, uint32_t end)
 {
-    ListFile(name, offset, end, nullptr);
+    ListFile(std::move(name), offset, end, nullptr);
 }
 
 void UncompressedFileStreamDiskCache::Write(const uint8_t* data, uint32_t length)

@@ -57,7 +57,7 @@ class CompressedFileStreamDiskCache : public CompressedFileStream
 {
 public:
     CompressedFileStreamDiskCache(const std::string& cacheName, int cacheVersion);
-    void AddFile(const std::string& name, uint32_t offset, uint32_t end) override;
+    void AddFile(std::string name, uint32_t offset, uint32_t end) override;
     void Finish() override;
     void Abort() override;
     FileStreamKind GetKind() const override { return kCompressedDiskCache; }
@@ -75,7 +75,7 @@ class UncompressedFileStreamDiskCache : public UncompressedFileStream
 {
 public:
     UncompressedFileStreamDiskCache(const std::string& cacheName, int cacheVersion);
-    void AddFile(const std::string& name, uint32_t offset, uint32_t end) override;
+    void AddFile(std::string name, uint32_t offset, uint32_t end) override;
     void Finish() override;
     void Abort() override;
     // Writes the next raw bytes straight to the cache files.

@@ -35,11 +35,10 @@ void FileStream::ClearFiles()
     m_Files.clear();
 }
 
-void FileStream::ListFile(const std::string& name, uint32_t offset, uint32_t end,
-                          const StreamBlockTable* blocks)
+void FileStream::ListFile(std::string name, uint32_t offset, uint32_t end, const StreamBlockTable* blocks)
 {
     MutexLock lock(m_Mutex);
-    m_Files.push_back(FileStreamEntry{name, end, blocks, offset});
+    m_Files.push_back(FileStreamEntry{std::move(name), end, blocks, offset});
 }
 
 bool FileStream::ParseDirectory(const uint8_t* data, uint32_t length)
@@ -62,7 +61,7 @@ bool FileStream::ParseDirectory(const uint8_t* data, uint32_t length)
             return false;
         if (!IsSafeInnerFileName(name) || uint64_t(offset) + size > bodySize)
             return false;
-        AddFile(name, offset, offset + size);
+        AddFile(std::move(name), offset, offset + size);
     }
     return true;
 }
@@ -91,13 +90,17 @@ void FileStream::CheckCRC()
     if (m_ExpectedCRC == 0)
         return;
     uint32_t crc = CRC32InitialValue();
-    for (const FileStreamEntry& entry : GetFiles())
     {
-        if (entry.blocks == nullptr)
-            continue;
-        entry.blocks->VisitRange(entry.offset, entry.end,
-                                 [&crc](const uint8_t* bytes, uint32_t count)
-                                 { crc = CRC32Update(crc, bytes, count); });
+        // Over the list itself, not a copy of every name: only this stream's writer changes it.
+        MutexLock lock(m_Mutex);
+        for (const FileStreamEntry& entry : m_Files)
+        {
+            if (entry.blocks == nullptr)
+                continue;
+            entry.blocks->VisitRange(entry.offset, entry.end,
+                                     [&crc](const uint8_t* bytes, uint32_t count)
+                                     { crc = CRC32Update(crc, bytes, count); });
+        }
     }
     CompareCRC(CRC32Finalize(crc));
 }

@@ -38,7 +38,7 @@ public:
     FileStream& operator=(const FileStream&) = delete;
 
     // Offered each inner file by ReadDirectory; the stream decides whether to list it yet.
-    virtual void AddFile(const std::string& name, uint32_t offset, uint32_t end) = 0;
+    virtual void AddFile(std::string name, uint32_t offset, uint32_t end) = 0;
     virtual ~FileStream() = default;
     // Called once after the last body byte was written and the length check passed.
     virtual void Finish() = 0;
@@ -75,7 +75,7 @@ protected:
     // Sets the mismatch error when a CRC is expected and the calculated one differs.
     void CompareCRC(uint32_t calculated);
     void ClearFiles();
-    void ListFile(const std::string& name, uint32_t offset, uint32_t end, const StreamBlockTable* blocks);
+    void ListFile(std::string name, uint32_t offset, uint32_t end, const StreamBlockTable* blocks);
     // Parses the directory without touching the error text.
     bool ParseDirectory(const uint8_t* data, uint32_t length);
     // Re-reads the directory from the first block over min(stored, 102,400) bytes. In transient

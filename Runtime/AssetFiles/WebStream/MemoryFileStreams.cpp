@@ -34,10 +34,10 @@ void CompressedFileStream::Write(const uint8_t* data, uint32_t length)
         SetErrorText("Invalid Ovrin Web File (Decompression Failure).");
 }
 
-void CompressedFileStreamMemory::AddFile(const std::string& name, uint32_t offset, uint32_t end)
+void CompressedFileStreamMemory::AddFile(std::string name, uint32_t offset, uint32_t end)
 {
     if (GetProcessedSize() >= end)
-        ListFile(name, offset, end, &m_Blocks);
+        ListFile(std::move(name), offset, end, &m_Blocks);
 }
 
 bool CompressedFileStreamMemory::WriteDecompressed(const uint8_t* bytes, uint32_t count)
@@ -62,10 +62,10 @@ void CompressedFileStreamMemory::Finish()
     ReleaseDecoder();
 }
 
-void UncompressedFileStream::AddFile(const std::string& name, uint32_t offset, uint32_t end)
+void UncompressedFileStream::AddFile(std::string name, uint32_t offset, uint32_t end)
 {
     if (GetProcessedSize() >= end)
-        ListFile(name, offset, end, &m_Blocks);
+        ListFile(std::move(name), offset, end, &m_Blocks);
 }
 
 void UncompressedFileStream::Write(const uint8_t* data, uint32_t length)

@@ -36,7 +36,7 @@ private:
 class CompressedFileStreamMemory : public CompressedFileStream
 {
 public:
-    void AddFile(const std::string& name, uint32_t offset, uint32_t end) override;
+    void AddFile(std::string name, uint32_t offset, uint32_t end) override;
     // Final directory read, CRC check, then the decoder goes.
     void Finish() override;
     FileStreamKind GetKind() const override { return kCompressedMemory; }
@@ -53,7 +53,7 @@ private:
 class UncompressedFileStream : public FileStream
 {
 public:
-    void AddFile(const std::string& name, uint32_t offset, uint32_t end) override;
+    void AddFile(std::string name, uint32_t offset, uint32_t end) override;
     void Finish() override;
     void Abort() override {}
     // Stores the next body bytes; bytes beyond the expected size are refused, with everything after them.
