@@ -30,6 +30,35 @@ extern "C" const char* __lsan_default_suppressions()
 
 static ScriptCommandCacheSlot s_EverythingCommands{nullptr};
 
+// The native objects behind the engine value wrappers the read made go at the end of the input,
+// as their finalizers would free them when the collector next runs: each input then frees what it
+// allocated, and libFuzzer runs no leak check (a search of the whole heap) after it.
+template <class Wrapper>
+static void ReleaseNative(Wrapper* wrapper)
+{
+    if (wrapper != nullptr)
+        wrapper->FinalizeBody();
+}
+
+template <class Wrapper>
+static void ReleaseNatives(ArrayOf<Ref<Wrapper>>* wrappers)
+{
+    for (int32_t i = 0; wrappers != nullptr && i < wrappers->Length(); ++i)
+        ReleaseNative((*wrappers)[i].Get());
+}
+
+static void ReleaseEngineValues(Everything& instance)
+{
+    ReleaseNative(instance.curve.Get());
+    ReleaseNative(instance.gradient.Get());
+    ReleaseNative(instance.padding.Get());
+    ReleaseNative(instance.style.Get());
+    ReleaseNatives(instance.paddings.Get());
+    // The whole backing array, not only the first Count items: a short read may leave more.
+    if (instance.styles.Get() != nullptr)
+        ReleaseNatives(instance.styles->_items.Get());
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetPrintfHook(DropConsoleOutput);
@@ -54,5 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Only a final Align may step up to 3 bytes beyond the range.
     if (reader.End() > rangeSize + 3)
         __builtin_trap();
+    ReleaseEngineValues(*instance);
     return 0;
 }

@@ -5,7 +5,12 @@
 // owner table makes and frees a leaf for most blocks, and the allocations an input leaves in the
 // table make libFuzzer run a leak check after it: targets ran several times slower. 16 MB still
 // holds far more than one input frees, so a use after free within an input is caught.
+//
+// Every allocation and free records its call stack; 30 frames (the default) cost the
+// allocation-heavy targets a large share of their time. 16 still reach the caller past the
+// engine allocator's six frames, and keep the leak suppressions matching frames well above the
+// allocation. A report whose stacks stop too early is re-run with ASAN_OPTIONS=malloc_context_size=30.
 extern "C" const char* __asan_default_options()
 {
-    return "quarantine_size_mb=16";
+    return "quarantine_size_mb=16:malloc_context_size=16";
 }
