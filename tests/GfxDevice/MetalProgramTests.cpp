@@ -3,6 +3,7 @@
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +294,7 @@ TEST_F(MetalProgramTest, ConstantWritesFollowTheTableGiven)
 
     // The same table grown: its new entry is written, after the old ones' bytes in the stream.
     runs.AddVectorParam(112, 0, 4, "_D", runsBlock, nullptr);
+    runsStream.resize(16); // as the writer puts it: right after the matrix's three floats
     runsStream.resize(static_cast<size_t>(runs.GetPreparedSize()) / 4, 9.0f);
     std::memset(ring.StageData(1), 0, 128);
     program->ApplyGpuProgram(runs, reinterpret_cast<const uint8_t*>(runsStream.data()));
@@ -385,6 +387,144 @@ TEST_F(MetalProgramTest, StreamCountWordsCannotMoveTheWalk)
     Device().DeleteTexture(textureID);
     Device().PresentFrame(nullptr);
     platform->CommitFrame();
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+struct MetalArrayCase
+{
+    const char* what;
+    int type, rows, columns, arraySize;
+    int sheetFloats; // what the property holds; the stream's count word
+    int stride;      // from one element to the next in the block
+};
+
+// An array entry is a count word and its floats in the prepared stream, and each element goes to
+// its place in the block; the entry and the texture after it are read where the writer put them.
+TEST_F(MetalProgramTest, ArrayEntriesAreReadAsWrittenAndPlacedByElement)
+{
+    const MetalArrayCase cases[] = {
+        {"float4[3]", 0, 1, 4, 3, 12, 16},
+        {"float2[3]", 0, 1, 2, 3, 6, 8},
+        {"float[5]", 0, 1, 1, 5, 5, 4},
+        {"half3[2]", 3, 1, 3, 2, 6, 8},
+        {"int3[2]", 1, 1, 3, 2, 6, 16},
+        {"float4[2], the property short", 0, 1, 4, 2, 5, 16},
+        {"float4[2], the property long", 0, 1, 4, 2, 16, 16},
+        {"float4x4[2]", 0, 4, 4, 2, 32, 64},
+        {"half4x4[2]", 3, 4, 4, 2, 32, 32},
+    };
+    const int32_t arrayID = Fragmora::PropertyID("_MetalArrayEntry");
+    const int32_t afterID = Fragmora::PropertyID("_MetalArrayAfter");
+    ASSERT_LT(arrayID, afterID); // the stream holds the array first
+    platform->PrepareFrame();
+    Device().BeginFrame();
+    const float after[4] = {-1.0f, -2.0f, -3.0f, -4.0f};
+    const std::vector<uint8_t> pixels(16);
+    std::vector<TextureID> textures;
+    for (const MetalArrayCase& c : cases)
+    {
+        // A texture of its own per case: binding the one already bound would not show.
+        const TextureID textureID = textures.emplace_back(Device().AllocateTextureID());
+        Device().UploadTexture2D(textureID, 2, pixels.data(), 16, 2, 2, 4, 1, 0, 0, 0, 0);
+        const std::string binding =
+            "renderEncoder1 setFragmentTexture:atIndex: " + fake.Name(MetalLookupNativeTexture(textureID)) + " 3";
+        const int components = c.rows == 1 ? c.columns : 16;
+        const int elementBytes = MetalConstantValueBytes(c.type, components);
+        const int afterOffset = ((c.arraySize - 1) * c.stride + elementBytes + 15) & ~15;
+        const int blockBytes = afterOffset + 16;
+        std::vector<float> values(static_cast<size_t>(c.sheetFloats));
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = float(i + 1);
+        Fragmora::PropertySheet sheet;
+        sheet.SetFloatArray(arrayID, values.data(), c.sheetFloats);
+        sheet.SetVector(afterID, after);
+        Fragmora::TexEnv environment;
+        environment.textureID = textureID;
+        environment.dimension = 2;
+        sheet.SetTexture(Fragmora::PropertyID("_MainTex"), 2, environment);
+
+        auto program = Make(kFragmentText);
+        GpuProgramParameters parameters;
+        const int block = parameters.AddConstantBuffer("$Globals", blockBytes, 0);
+        if (c.rows == 1)
+            parameters.AddVectorParam(0, c.type, c.columns, "_MetalArrayEntry", block, nullptr);
+        else
+            parameters.AddMatrixParam(0, c.type, "_MetalArrayEntry", c.rows, c.columns, block, nullptr);
+        parameters.SetArraySize(block, 0, c.arraySize);
+        parameters.AddVectorParam(afterOffset, 0, 4, "_MetalArrayAfter", block, nullptr);
+        parameters.AddTextureParam(3, 3, "_MainTex", 2, nullptr);
+        std::vector<uint8_t> stream(static_cast<size_t>(parameters.GetPreparedSize()), 0xCD);
+        parameters.PrepareValues(sheet, stream.data(), stream.data() + stream.size());
+
+        std::vector<uint8_t> expected(static_cast<size_t>(blockBytes), 0xEE);
+        for (int element = 0; element < c.arraySize; ++element)
+        {
+            float floats[16] = {};
+            for (int i = 0; i < components && element * components + i < c.sheetFloats; ++i)
+                floats[i] = values[static_cast<size_t>(element * components + i)];
+            MetalWriteConstantValue(expected.data() + element * c.stride, c.type, floats, components);
+        }
+        std::memcpy(expected.data() + afterOffset, after, 16);
+
+        Device().BeforeDrawCall();
+        MetalConstantRing& ring = Device().GetConstantRing();
+        ring.AddStage(2, blockBytes);
+        ASSERT_TRUE(ring.EndLayout()) << c.what;
+        std::memset(ring.StageData(2), 0xEE, static_cast<size_t>(blockBytes));
+        fake.TakeLog();
+        program->ApplyGpuProgram(parameters, stream.data());
+        EXPECT_TRUE(program->IsSupported()) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(ring.StageData(2), ring.StageData(2) + blockBytes), expected) << c.what;
+        const std::vector<std::string> log = fake.TakeLog();
+        EXPECT_NE(std::find(log.begin(), log.end(), binding), log.end()) << c.what;
+    }
+    for (TextureID texture : textures)
+        Device().DeleteTexture(texture);
+    Device().PresentFrame(nullptr);
+    platform->CommitFrame();
+}
+
+// An array is checked against the block to its last element: past it, the program is refused as
+// for any other entry.
+TEST_F(MetalProgramTest, ArrayEntriesAreCheckedAgainstTheBlockToTheirLastElement)
+{
+    struct Case
+    {
+        const char* what;
+        int columns, arraySize;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"float3[3] ends at 44 of 48", 3, 3, true},
+        {"float4[3] ends at 48 of 48", 4, 3, true},
+        {"float4[4] ends at 64 of 48", 4, 4, false},
+        {"float3[4] ends at 60 of 48", 3, 4, false},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        auto program = Make(kVertexText);
+        GpuProgramParameters parameters;
+        const int block = parameters.AddConstantBuffer("$Globals", 48, 0);
+        parameters.AddVectorParam(0, 0, c.columns, "_V", block, nullptr);
+        parameters.SetArraySize(block, 0, c.arraySize);
+        std::vector<uint8_t> stream(static_cast<size_t>(parameters.GetPreparedSize()), 0);
+        MetalConstantRing& ring = Device().GetConstantRing();
+        ring.BeginLayout();
+        ring.AddStage(1, 64);
+        ASSERT_TRUE(ring.EndLayout());
+        std::memset(ring.StageData(1), 0xEE, 64);
+        program->ApplyGpuProgram(parameters, stream.data());
+        EXPECT_EQ(program->IsSupported(), c.fits) << c.what;
+        EXPECT_EQ(log.HasMessageContaining("program refused"), !c.fits) << c.what;
+        EXPECT_EQ(ring.StageData(1)[48], 0xEE) << c.what; // nothing past the block
+        EXPECT_EQ(ring.StageData(1)[0] == 0xEE, !c.fits) << c.what;
+    }
 }
 }
 }

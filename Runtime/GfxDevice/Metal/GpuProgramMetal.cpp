@@ -101,53 +101,69 @@ GfxDeviceMetal* MetalDevice()
     return GetMetalContext().gfxDevice.load();
 }
 
-// Whether an entry's write stays inside a block of blockBytes.
+// Bytes from one element of an array entry to the next in the block, as Metal lays out arrays:
+// a three-component vector takes a four-component one's place.
+int32_t ElementStride(const ValueParameter& entry)
+{
+    const int components = EntryComponents(entry);
+    return MetalConstantValueBytes(entry.type, components == 3 ? 4 : components);
+}
+
+// Whether an entry's writes, every element of an array, stay inside a block of blockBytes.
 bool EntryFitsBlock(const ValueParameter& entry, int32_t blockBytes)
 {
     const int components = EntryComponents(entry);
     return blockBytes >= 0 && blockBytes <= MetalConstantRing::kMaxStageBytes && entry.index >= 0 &&
-           components >= 1 && components <= (IsVectorEntry(entry) ? 4 : kMatrixFloats) &&
-           int64_t(entry.index) + MetalConstantValueBytes(entry.type, components) <= blockBytes;
+           entry.arraySize >= 1 && components >= 1 && components <= (IsVectorEntry(entry) ? 4 : kMatrixFloats) &&
+           int64_t(entry.index) + int64_t(entry.arraySize - 1) * ElementStride(entry) +
+                   MetalConstantValueBytes(entry.type, components) <=
+               blockBytes;
 }
 
-// Bytes the walk of a prepared stream moves past an entry: 16 for a vector, the table's own size
-// for a matrix or array.
-int32_t StreamBytes(const ValueParameter& entry)
+// Writes components floats at from to destination, converted to the type.
+void WriteComponents(uint8_t* destination, int type, int components, const void* from)
 {
-    return IsVectorEntry(entry) ? kVectorStreamBytes : entry.PreparedBytes();
+    if (type == 0)
+    {
+        CopyFloats(destination, from, components);
+        return;
+    }
+    float source[kMatrixFloats];
+    std::memcpy(source, from, size_t(4) * components);
+    MetalWriteConstantValue(destination, type, source, components);
 }
 
 // Writes an entry's components from floats at from, converted to the entry's type.
 void WriteEntry(uint8_t* base, const ValueParameter& entry, const void* from)
 {
-    const int components = EntryComponents(entry);
-    if (entry.type == 0)
-    {
-        CopyFloats(base + entry.index, from, components);
-        return;
-    }
-    float source[kMatrixFloats];
-    std::memcpy(source, from, size_t(4) * components);
-    MetalWriteConstantValue(base + entry.index, entry.type, source, components);
+    WriteComponents(base + entry.index, entry.type, EntryComponents(entry), from);
 }
 
-// Writes an entry from its bytes in a prepared stream: a vector's four floats, or a matrix's
-// floats after its count word.
-void WriteEntryFromStream(uint8_t* base, const ValueParameter& entry, const uint8_t* at)
+// The count word of a matrix or array in a prepared stream, kept to what the writer may put
+// there, so that neither the floats read nor the walk past them leave the table's own size.
+int32_t StreamCount(const ValueParameter& entry, const uint8_t* at)
 {
-    if (IsVectorEntry(entry))
-    {
-        WriteEntry(base, entry, at);
-        return;
-    }
-    // The count word cannot make the read pass the table's own size; missing floats are zero.
-    const int available = (entry.PreparedBytes() - 4) / 4;
     int32_t count;
     std::memcpy(&count, at, 4);
-    count = std::clamp(count, 0, std::min(available, kMatrixFloats));
-    float source[kMatrixFloats] = {};
-    std::memcpy(source, at + 4, size_t(4) * count);
-    WriteEntry(base, entry, source);
+    return std::clamp(count, 0, entry.RequestedFloats());
+}
+
+// Writes a matrix or array from the count floats after its count word: element e is the
+// components floats from e times that many, each at its place in the block; floats the count
+// does not reach are zero.
+void WriteCountedEntry(uint8_t* base, const ValueParameter& entry, const uint8_t* floats, int32_t count)
+{
+    const int components = EntryComponents(entry);
+    const int32_t stride = ElementStride(entry);
+    for (int32_t element = 0; element < entry.arraySize; ++element)
+    {
+        const int64_t first = int64_t(element) * components;
+        const int64_t given = std::clamp<int64_t>(count - first, 0, components);
+        float source[kMatrixFloats] = {};
+        if (given > 0)
+            std::memcpy(source, floats + 4 * first, size_t(4) * given);
+        WriteComponents(base + entry.index + int64_t(element) * stride, entry.type, components, source);
+    }
 }
 }
 
@@ -335,7 +351,7 @@ bool GpuProgramMetal::PlanStreamWrites(const ConstantBufferParams& block, uint64
     m_StreamSteps.clear();
     m_StreamRevision = 0;
     const DynamicArray<ValueParameter>& entries = block.valueParams;
-    int32_t from = 0;
+    int32_t from = 0; // from the end of the last counted entry
     for (uint32_t i = 0; i < entries.size(); ++i)
     {
         const ValueParameter& entry = entries[i];
@@ -344,8 +360,16 @@ bool GpuProgramMetal::PlanStreamWrites(const ConstantBufferParams& block, uint64
             m_StreamSteps.clear();
             return RefuseConstant(entry, block.size);
         }
-        const bool vector = IsVectorEntry(entry);
-        if (entry.type == 0 && vector && entry.columns == 4)
+        if (!entry.IsVector())
+        {
+            // A count word and that many floats: where the next entry starts is known only then.
+            const bool floatMatrix = entry.type == 0 && !IsVectorEntry(entry) && entry.arraySize == 1;
+            m_StreamSteps.push_back(
+                {floatMatrix ? ConstantStreamStep::kFloatMatrix : ConstantStreamStep::kCounted, i, from, entry.index, 0});
+            from = 0;
+            continue;
+        }
+        if (entry.type == 0 && entry.columns == 4)
         {
             // A float4 whose bytes follow the previous run's in both the stream and the block joins it.
             ConstantStreamStep* last = m_StreamSteps.empty() ? nullptr : &m_StreamSteps.back();
@@ -357,10 +381,8 @@ bool GpuProgramMetal::PlanStreamWrites(const ConstantBufferParams& block, uint64
                     {ConstantStreamStep::kCopy, i, from, entry.index, kVectorStreamBytes});
         }
         else
-            m_StreamSteps.push_back(
-                {entry.type == 0 && !vector ? ConstantStreamStep::kFloatMatrix : ConstantStreamStep::kConvert,
-                 i, from, entry.index, 0});
-        from += StreamBytes(entry);
+            m_StreamSteps.push_back({ConstantStreamStep::kConvert, i, from, entry.index, 0});
+        from += kVectorStreamBytes;
     }
     m_StreamBytes = from;
     m_StreamRevision = revision;
@@ -381,40 +403,42 @@ inline bool GpuProgramMetal::WriteStreamConstants(const GpuProgramParameters& pa
         !PlanStreamWrites(buffers[0], parameters.GetRevision()))
         return false;
     GfxDeviceMetal* device = MetalDevice();
-    uint8_t* base = device != nullptr ? device->GetConstantRing().StageData(m_ProgramType) : nullptr;
-    if (base != nullptr)
+    uint8_t* const base = device != nullptr ? device->GetConstantRing().StageData(m_ProgramType) : nullptr;
+    const DynamicArray<ValueParameter>& entries = buffers[0].valueParams;
+    // Walked even with no block to write, so that the textures after the constants are found.
+    const uint8_t* segment = stream; // the end of the last counted entry
+    for (const ConstantStreamStep& step : m_StreamSteps)
     {
-        // Locals, so that the stores into the block do not make every step read them again.
-        const uint8_t* const values = stream;
-        const DynamicArray<ValueParameter>& entries = buffers[0].valueParams;
-        for (const ConstantStreamStep& step : m_StreamSteps)
+        const uint8_t* at = segment + step.from;
+        switch (step.kind)
         {
-            const uint8_t* at = values + step.from;
-            uint8_t* to = base + step.to;
-            switch (step.kind)
-            {
-            case ConstantStreamStep::kCopy:
+        case ConstantStreamStep::kCopy:
+            if (base != nullptr)
                 for (int32_t done = 0, bytes = step.bytes; done < bytes; done += kVectorStreamBytes)
-                    std::memcpy(to + done, at + done, kVectorStreamBytes);
-                break;
-            case ConstantStreamStep::kFloatMatrix:
+                    std::memcpy(base + step.to + done, at + done, kVectorStreamBytes);
+            break;
+        case ConstantStreamStep::kConvert:
+            if (base != nullptr)
+                WriteEntry(base, entries[step.entry], at);
+            break;
+        case ConstantStreamStep::kFloatMatrix:
+        case ConstantStreamStep::kCounted:
+        {
+            const ValueParameter& entry = entries[step.entry];
+            const int32_t count = StreamCount(entry, at);
+            if (base != nullptr)
             {
-                int32_t count;
-                std::memcpy(&count, at, 4);
-                if (count >= kMatrixFloats)
-                {
-                    std::memcpy(to, at + 4, 4 * kMatrixFloats);
-                    break;
-                }
-                [[fallthrough]]; // fewer floats than a matrix: the rest are zero
+                if (step.kind == ConstantStreamStep::kFloatMatrix && count >= kMatrixFloats)
+                    std::memcpy(base + step.to, at + 4, 4 * kMatrixFloats);
+                else
+                    WriteCountedEntry(base, entry, at + 4, count);
             }
-            case ConstantStreamStep::kConvert:
-                WriteEntryFromStream(base, entries[step.entry], at);
-                break;
-            }
+            segment = at + 4 + size_t(4) * count;
+            break;
+        }
         }
     }
-    stream += m_StreamBytes;
+    stream = segment + m_StreamBytes;
     return true;
 }
 

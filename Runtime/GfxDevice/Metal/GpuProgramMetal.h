@@ -42,19 +42,21 @@ public:
 
 private:
     // One step of writing a table's constants from a stream: a copy of float4s that follow each
-    // other in the stream and in the block, a float matrix copied whole when its count word is
-    // full, or one entry converted to its type.
+    // other in the stream and in the block, one 16-byte entry converted to its type, a float
+    // matrix copied whole when its count word is full, or another matrix or array written
+    // element by element. The last two are counted: the stream moves past them by their count.
     struct ConstantStreamStep
     {
         enum Kind : uint8_t
         {
             kCopy,
-            kFloatMatrix,
             kConvert,
+            kFloatMatrix,
+            kCounted,
         };
         Kind kind;
         uint32_t entry; // the first the step writes
-        int32_t from;   // in the stream
+        int32_t from;   // in the stream, from the end of the last counted entry before it
         int32_t to;     // in the block
         int32_t bytes;  // of a copy
     };
@@ -77,7 +79,7 @@ private:
     // The steps of the table last written from a stream; revision 0 (the empty table) needs none.
     std::vector<ConstantStreamStep> m_StreamSteps;
     uint64_t m_StreamRevision = 0;
-    int32_t m_StreamBytes = 0;
+    int32_t m_StreamBytes = 0; // after the last counted entry
 };
 
 // Never null: check IsSupported.
