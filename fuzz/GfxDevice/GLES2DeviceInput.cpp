@@ -17,12 +17,12 @@
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <sanitizer/asan_interface.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,11 +144,21 @@ void FuzzReadback(const uint8_t*& data, size_t& size)
     const int width = Take<int32_t>(data, size), height = Take<int32_t>(data, size);
     const int destX = Take<int32_t>(data, size), destY = Take<int32_t>(data, size);
     const size_t bytes = rowBytes > 0 && imageHeight > 0 ? static_cast<size_t>(rowBytes) * static_cast<size_t>(imageHeight) : 0;
-    // Left unset: zeroing up to 4 MB per input took a quarter of the run; the block still has
-    // the sanitizer's guards on both sides.
-    const std::unique_ptr<uint8_t[]> pixels(bytes > 0 ? new uint8_t[bytes] : nullptr);
-    ImageReference image(imageWidth, imageHeight, rowBytes, format, pixels.get());
+    // One block for the run, poisoned but for the image's bytes: a fresh block of up to 4 MB per
+    // input (mapped, unmapped and faulted in afresh) took a third of the run. The image starts
+    // on a poisoned granule's end, so a write on either side of it is caught as before.
+    static const size_t kGuard = 64;
+    static const size_t kLargestImage = 32767 * 127;
+    static uint8_t* const block = [] {
+        uint8_t* made = new uint8_t[kGuard + kLargestImage + kGuard];
+        ASAN_POISON_MEMORY_REGION(made, kGuard + kLargestImage + kGuard);
+        return made;
+    }();
+    uint8_t* const pixels = bytes > 0 ? block + kGuard : nullptr;
+    ASAN_UNPOISON_MEMORY_REGION(pixels, bytes);
+    ImageReference image(imageWidth, imageHeight, rowBytes, format, pixels);
     s_Device->ReadbackImage(image, x, y, width, height, destX, destY);
+    ASAN_POISON_MEMORY_REGION(pixels, bytes);
 }
 } // namespace
 

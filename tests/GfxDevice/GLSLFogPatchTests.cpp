@@ -81,6 +81,21 @@ TEST(GLSLFogPatchTest, NamesInCommentsAreNotTheCodes)
     EXPECT_NE(fragment.find("/* writes gl_FragData[0] one day */"), std::string::npos);
 }
 
+TEST(GLSLFogPatchTest, EveryOutputWriteInMainIsReplacedButNotThoseInCommentsOrBeforeMain)
+{
+    std::string vertex = kVertex100;
+    std::string fragment = "lowp vec4 f() { return gl_FragColor; }\n"
+                           "void main() {\n"
+                           "  gl_FragColor = a; /* gl_FragColor */ gl_FragColor += b;// gl_FragColor\n"
+                           "  gl_FragColor.a = 1.0;gl_FragColor\n"
+                           "}\n";
+    ASSERT_TRUE(PatchGLSLForFog(vertex, fragment, 1, false));
+    EXPECT_NE(fragment.find("lowp vec4 f() { return gl_FragColor; }"), std::string::npos);
+    EXPECT_NE(fragment.find("  _patchFragColor = a; /* gl_FragColor */ _patchFragColor += b;// gl_FragColor\n"
+                            "  _patchFragColor.a = 1.0;_patchFragColor\n"),
+              std::string::npos);
+}
+
 TEST(GLSLFogPatchTest, SourcesThatCannotBePatchedFail)
 {
     const struct

@@ -10,8 +10,10 @@ struct FakeMetal::Object
 {
     std::string kind;
     std::string name;
+    uint64_t serial = 0; // creation order: the key in m_Objects
     int references = 1;
     bool fakeOwn = false; // the fake's own device, queue, layer and classes
+    bool inReleasedList = false;
     bool isClass = false;
     std::map<std::string, std::string> properties;
     std::map<std::string, metal::Id> objectProperties; // retained
@@ -128,9 +130,10 @@ FakeMetal::Object& FakeMetal::Make(const std::string& kind, bool owned)
     auto object = std::make_unique<Object>();
     object->kind = kind;
     object->name = kind + std::to_string(++m_KindCounts[kind]);
+    object->serial = ++m_LastSerial;
     Object& made = *object;
     m_Index[&made] = &made;
-    m_Objects.push_back(std::move(object));
+    m_Objects.emplace(made.serial, std::move(object));
     if (!owned)
         m_Autoreleased.push_back(&made);
     return made;
@@ -207,6 +210,11 @@ void FakeMetal::ReleaseLocked(Object& object)
     }
     if (--object.references > 0)
         return;
+    if (!object.inReleasedList)
+    {
+        object.inReleasedList = true;
+        m_Released.push_back(&object);
+    }
     // Deallocation: strong properties go with the holder.
     for (auto& entry : object.objectProperties)
         if (Object* held = Find(entry.second))
@@ -219,7 +227,8 @@ void FakeMetal::AddCompletedHandler(metal::Id commandBuffer, std::function<void(
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     if (Object* object = Find(commandBuffer))
         object->completionHandlers.push_back(std::move(handler));
-    m_Log.push_back(Name(commandBuffer) + " addCompletedHandler:");
+    if (m_Logging)
+        m_Log.push_back(Name(commandBuffer) + " addCompletedHandler:");
 }
 
 int FakeMetal::CreateTextureCache(metal::Id, metal::Id* cache)
@@ -309,9 +318,9 @@ std::vector<uint8_t>& FakeMetal::Bytes(metal::Id id, int level, int slice)
 metal::Id FakeMetal::Made(const std::string& kind, int n) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    for (const auto& object : m_Objects)
-        if (object->kind == kind && object->name == kind + std::to_string(n))
-            return object.get();
+    for (const auto& entry : m_Objects)
+        if (entry.second->kind == kind && entry.second->name == kind + std::to_string(n))
+            return entry.second.get();
     return nullptr;
 }
 
@@ -341,14 +350,25 @@ void FakeMetal::Drain()
 void FakeMetal::ForgetReleased()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    auto released = [this](const std::unique_ptr<Object>& object) {
-        return !object->fakeOwn && object->references <= 0 &&
-               std::find(m_Autoreleased.begin(), m_Autoreleased.end(), object.get()) == m_Autoreleased.end();
-    };
-    for (const auto& object : m_Objects)
-        if (released(object))
-            m_Index.erase(object.get());
-    m_Objects.erase(std::remove_if(m_Objects.begin(), m_Objects.end(), released), m_Objects.end());
+    // Only the objects whose count reached zero are looked at: a walk over every live object per
+    // frame made long runs slower the more state the device cached.
+    std::vector<Object*> waiting;
+    for (Object* object : m_Released)
+    {
+        if (object->references > 0 || object->fakeOwn)
+        {
+            object->inReleasedList = false; // taken again as a property's value
+            continue;
+        }
+        if (std::find(m_Autoreleased.begin(), m_Autoreleased.end(), object) != m_Autoreleased.end())
+        {
+            waiting.push_back(object);
+            continue;
+        }
+        m_Index.erase(object);
+        m_Objects.erase(object->serial);
+    }
+    m_Released.swap(waiting);
     m_Passes.clear();
 }
 
@@ -404,13 +424,14 @@ std::string FakeMetal::Problems()
     // The fake's own objects live on, and so do the references their properties hold (the
     // layer's device).
     std::map<metal::Id, int> heldByFakeOwn;
-    for (const auto& object : m_Objects)
-        if (object->fakeOwn)
-            for (const auto& entry : object->objectProperties)
-                ++heldByFakeOwn[entry.second];
-    for (const auto& object : m_Objects)
+    for (const auto& entry : m_Objects)
+        if (entry.second->fakeOwn)
+            for (const auto& property : entry.second->objectProperties)
+                ++heldByFakeOwn[property.second];
+    for (const auto& entry : m_Objects)
     {
-        const int references = object->references - heldByFakeOwn[object.get()];
+        Object* object = entry.second.get();
+        const int references = object->references - heldByFakeOwn[object];
         if (!object->fakeOwn && references > 0)
             text += "leak of " + object->name + " (" + std::to_string(references) + ")\n";
         else if (object->fakeOwn && references != 1)
@@ -455,23 +476,25 @@ metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initial
     {
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
         Object* object = Find(receiver);
-        std::ostringstream line;
-        line << Name(receiver) << ' ' << selector;
-        for (const metal::Value& value : arguments)
+        // Unlogged runs (benchmarks, fuzzing) format no line: that took most of a message's time.
+        if (m_Logging)
         {
-            line << ' ';
-            switch (value.kind)
+            std::ostringstream line;
+            line << Name(receiver) << ' ' << selector;
+            for (const metal::Value& value : arguments)
             {
-            case metal::Value::kInteger: line << value.integer; break;
-            case metal::Value::kFloat: line << value.real; break;
-            case metal::Value::kObject: line << Name(value.object); break;
-            case metal::Value::kText: line << '"' << value.text << '"'; break;
-            case metal::Value::kBytes: line << "bytes"; break;
+                line << ' ';
+                switch (value.kind)
+                {
+                case metal::Value::kInteger: line << value.integer; break;
+                case metal::Value::kFloat: line << value.real; break;
+                case metal::Value::kObject: line << Name(value.object); break;
+                case metal::Value::kText: line << '"' << value.text << '"'; break;
+                case metal::Value::kBytes: line << "bytes"; break;
+                }
             }
+            m_Log.push_back(line.str());
         }
-        m_Log.push_back(line.str());
-        if (!m_Logging)
-            m_Log.pop_back();
         if (object == nullptr)
         {
             m_Problems.push_back(std::string("message to an unknown object: ") + selector);

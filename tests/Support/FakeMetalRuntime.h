@@ -126,7 +126,9 @@ private:
     void RecordPass(Object& encoder, Object& descriptor);
 
     mutable std::recursive_mutex m_Mutex;
-    std::vector<std::unique_ptr<Object>> m_Objects;
+    std::map<uint64_t, std::unique_ptr<Object>> m_Objects; // by creation order
+    uint64_t m_LastSerial = 0;
+    std::vector<Object*> m_Released; // counts that reached zero since the last ForgetReleased
     std::unordered_map<metal::Id, Object*> m_Index;
     std::map<std::string, int> m_KindCounts;
     std::map<std::string, metal::Id> m_Classes;

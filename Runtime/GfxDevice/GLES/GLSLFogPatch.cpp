@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GLES/GLSLFogPatch.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +37,13 @@ size_t SkipComment(const std::string& source, size_t position)
     return position;
 }
 
+// The first c at or after position, or the size of source.
+size_t FindCharacter(const std::string& source, char c, size_t position)
+{
+    const void* hit = std::memchr(source.data() + position, c, source.size() - position);
+    return hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - source.data()) : source.size();
+}
+
 // The last occurrence of c outside comments, or npos.
 size_t FindLastOutsideComments(const std::string& source, char c)
 {
@@ -59,13 +67,25 @@ size_t FindLastOutsideComments(const std::string& source, char c)
 // on; found answers where the walk resumes, or npos to stop. Comments that begin before start still
 // hide what lies inside them. One walk for all occurrences: a search from the top for each made long
 // texts quadratic.
+// The walk jumps from one character that may begin a comment or the text to the next (the next
+// of each is kept until the walk passes it), so the characters between are not visited one by one.
 template <typename Found> void WalkOutsideComments(const std::string& source, const std::string& text, size_t start,
                                                    Found&& found)
 {
     if (text.empty())
         return;
+    size_t nextSlash = 0, nextFirst = 0;
+    bool stale = true; // set when found may have changed the source
     for (size_t position = 0; position < source.size();)
     {
+        if (stale || nextSlash < position)
+            nextSlash = FindCharacter(source, '/', position);
+        if (stale || nextFirst < position)
+            nextFirst = FindCharacter(source, text[0], position);
+        stale = false;
+        position = std::min(nextSlash, nextFirst);
+        if (position >= source.size())
+            return;
         const size_t after = SkipComment(source, position);
         if (after != position)
         {
@@ -75,6 +95,7 @@ template <typename Found> void WalkOutsideComments(const std::string& source, co
         if (position >= start && source[position] == text[0] && source.compare(position, text.size(), text) == 0)
         {
             position = found(position);
+            stale = true;
             continue;
         }
         ++position;
@@ -82,16 +103,23 @@ template <typename Found> void WalkOutsideComments(const std::string& source, co
 }
 
 // Replaces every occurrence outside comments from start on; the search resumes after each
-// replacement.
+// occurrence. The text is built once: replacing in place moved the rest of it for each.
 void ReplaceAllOutsideComments(std::string& source, const std::string& search, const std::string& replacement,
                                size_t start)
 {
+    std::string replaced;
+    size_t copied = 0;
     WalkOutsideComments(source, search, start,
                         [&](size_t position)
                         {
-                            source.replace(position, search.size(), replacement);
-                            return position + replacement.size();
+                            replaced.append(source, copied, position - copied).append(replacement);
+                            copied = position + search.size();
+                            return copied;
                         });
+    if (copied == 0)
+        return;
+    replaced.append(source, copied, std::string::npos);
+    source.swap(replaced);
 }
 
 const char* const kFragmentOutputs[] = {"gl_FragData[0]", "gl_FragColor", "_glesFragData[0]", "_glesFragColor"};

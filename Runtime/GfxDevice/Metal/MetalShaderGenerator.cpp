@@ -99,12 +99,26 @@ const std::vector<UniformMember>& FragmentUniforms()
     return members;
 }
 
-void WriteUniformStruct(std::string& out, const char* name, const std::vector<UniformMember>& members)
+std::string UniformStructText(const char* name, const std::vector<UniformMember>& members)
 {
-    out += "struct " + std::string(name) + "\n{\n";
+    std::string out = "struct " + std::string(name) + "\n{\n";
     for (const UniformMember& member : members)
-        out += "\t" + std::string(member.type) + "\t" + member.name + ";\n";
+        out.append("\t").append(member.type).append("\t").append(member.name).append(";\n");
     out += "};\n";
+    return out;
+}
+
+// The constants' structs are the same in every program: their texts are made once.
+const std::string& VertexUniformStruct()
+{
+    static const std::string text = UniformStructText("ffpMtlVProgUniform", VertexUniforms());
+    return text;
+}
+
+const std::string& FragmentUniformStruct()
+{
+    static const std::string text = UniformStructText("ffpMtlFShaderUniform", FragmentUniforms());
+    return text;
 }
 
 // The interpolated texture coordinates, the same in the vertex output and the fragment input.
@@ -483,7 +497,7 @@ void WriteVertexProgram(std::string& out, const Key& key)
     out += "struct MaterialParameters\n{\n\tfloat4\tdiffuse;\n\tfloat4\tspecular;\n\tfloat\tshininess;\n};\n\n";
     if (lighting)
         WriteLightFunctions(out, key);
-    WriteUniformStruct(out, "ffpMtlVProgUniform", VertexUniforms());
+    out += VertexUniformStruct();
 
     out += "vertex ffpMtlVProgOutput ffpMtlVProgMain(ffpMtlVProgInput mtl_i [[stage_in]], constant ffpMtlVProgUniform& "
            "mtl_u [[buffer(0)]])\n{\n\tffpMtlVProgOutput mtl_o;\n\tmtl_o.screen_pos = mtl_u.mvp * mtl_i.pos;\n"
@@ -512,7 +526,7 @@ void WriteFragmentShader(std::string& out, const Key& key)
     WriteTexCoordVaryings(out, key);
     out += "};\n";
     out += "struct ffpMtlFShaderOutput\n{\n\tfloat4 fragData0 [[color(0)]];\n};\n";
-    WriteUniformStruct(out, "ffpMtlFShaderUniform", FragmentUniforms());
+    out += FragmentUniformStruct();
     out += "fragment ffpMtlFShaderOutput ffpMtlFShaderMain(\n\tffpMtlFShaderInput mtl_i [[stage_in]],\n";
     for (int unit = 0; unit < key.unitCount; ++unit)
     {
