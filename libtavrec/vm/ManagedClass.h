@@ -102,7 +102,7 @@
         using Owner = TavrecSelf;                                                                                            \
         TAVREC_FIELD_LIST(__VA_ARGS__)                                                                                       \
     };                                                                                                                       \
-    static StaticFields* Statics() { return ::tavrec::vm::StaticsOf<TavrecSelf>(); }
+    [[gnu::always_inline]] static StaticFields* Statics() { return ::tavrec::vm::StaticsOf<TavrecSelf>(); }
 
 #define TAVREC_MEMBER_REGISTRATION(Kind, Name, Body, Related)                                                                 \
     static inline const ::tavrec::vm::MemberRegistrar<TavrecSelf, Body, ::tavrec::vm::MemberKind::Kind> TAVREC_CAT(        \
