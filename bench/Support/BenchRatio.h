@@ -10,6 +10,14 @@
 #include <chrono>
 #include <vector>
 
+// Keeps a value that was read, in a register, so the read itself happens (DoNotOptimize of an
+// lvalue may take the variable as a memory operand and read nothing).
+template <class T>
+inline void KeepValue(T value)
+{
+    asm volatile("" : : "r"(value));
+}
+
 template <class Work>
 double SecondsOf(Work&& work)
 {

@@ -5,12 +5,16 @@
 #include "libtavrec/vm/corlib/Text.h"
 
 #include "bench/Support/BenchRatio.h"
+#include "bench/Tavrec/NativeShapes.h"
 
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 using namespace tavrec::vm;
+
+// Outside the anonymous namespace: another file could write it, so every read is a load.
+int32_t g_PlainGlobal = 7;
 
 namespace
 {
@@ -71,20 +75,6 @@ TAVREC_CLASS(BenchAssembly, "Bench", IMeasured);
 TAVREC_CLASS(BenchAssembly, "Bench", Shape);
 TAVREC_CLASS(BenchAssembly, "Bench", Square);
 
-// The same shape of class with C++ virtual functions. The bodies stay out of line: a call the
-// compiler devirtualises and inlines would measure nothing.
-struct NativeShape
-{
-    virtual ~NativeShape() = default;
-    __attribute__((noinline)) virtual int32_t Area(int32_t scale) { return sides * scale; }
-    int32_t sides = 4;
-};
-struct NativeSquare : NativeShape
-{
-    __attribute__((noinline)) int32_t Area(int32_t scale) override { return sides * scale * 2; }
-};
-int32_t g_PlainGlobal = 7;
-
 void StartRuntime()
 {
     Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
@@ -109,14 +99,14 @@ void RawCollectorAllocation(benchmark::State& state)
 }
 BENCHMARK(RawCollectorAllocation);
 
-// A managed virtual call through the slot table against a C++ virtual call whose body stays out
-// of line (the pointer is hidden from the optimiser on every call, so neither side is inlined).
+// A managed virtual call through the slot table against a C++ virtual call through the vtable
+// (NativeShapes.h: the call site knows no override, so neither side is inlined or made direct).
 void BM_VirtualCallThroughSlots_VsNativeVirtualCall(benchmark::State& state)
 {
     StartRuntime();
     Shape* square = New<Square>();
     square->sides = 4;
-    NativeShape* nativeSquare = new NativeSquare();
+    NativeShape* nativeSquare = NewNativeSquare();
     int32_t scale = 3;
     SideBySide(
         state, 1000, 1.1,
@@ -162,7 +152,7 @@ void BM_InterfaceCall_VsNativeVirtualCall(benchmark::State& state)
 {
     StartRuntime();
     IMeasured* square = New<Square>();
-    NativeShape* nativeSquare = new NativeSquare();
+    NativeShape* nativeSquare = NewNativeSquare();
     int32_t scale = 3;
     SideBySide(
         state, 1000, 1.5,
@@ -178,6 +168,7 @@ void BM_InterfaceCall_VsNativeVirtualCall(benchmark::State& state)
 }
 BENCHMARK(BM_InterfaceCall_VsNativeVirtualCall);
 
+// Both sides read the field afresh into a register on every repetition.
 void BM_StaticFieldRead_VsPlainGlobal(benchmark::State& state)
 {
     StartRuntime();
@@ -186,11 +177,11 @@ void BM_StaticFieldRead_VsPlainGlobal(benchmark::State& state)
         state, 1000, 1.5,
         [&] {
             benchmark::ClobberMemory();
-            benchmark::DoNotOptimize(Shape::Statics()->created);
+            KeepValue(Shape::Statics()->created);
         },
         [&] {
             benchmark::ClobberMemory();
-            benchmark::DoNotOptimize(g_PlainGlobal);
+            KeepValue(g_PlainGlobal);
         });
 }
 BENCHMARK(BM_StaticFieldRead_VsPlainGlobal);

@@ -172,25 +172,32 @@ TavrecString* operator""_managed()
 }
 
 // The static block of T (its TAVREC_STATICS), after its class initialisation and static
-// constructor. Once both are done the block's address is cached: the read is one load.
+// constructor. Once both are done the block's address is cached: the read is one load and a
+// predictable test, inlined at every access; the first accesses take the out-of-line path.
 template <class T>
 struct StaticsCache
 {
     static inline std::atomic<typename T::StaticFields*> block{nullptr};
 };
 template <class T>
-typename T::StaticFields* StaticsOf()
+[[gnu::noinline]] typename T::StaticFields* InitializeStaticsOf()
+{
+    TavrecClass* klass = ClassOf<T>();
+    Class::EnsureInitialized(klass);
+    Runtime::EnsureClassConstructorRan(klass);
+    auto* block = static_cast<typename T::StaticFields*>(klass->staticFields);
+    // A constructor still running on this thread (a nested access) leaves the cache empty.
+    if (!klass->hasStaticConstructor || __atomic_load_n(&klass->staticConstructorFinished, __ATOMIC_ACQUIRE) != 0)
+        StaticsCache<T>::block.store(block, std::memory_order_release);
+    return block;
+}
+template <class T>
+[[gnu::always_inline]] inline typename T::StaticFields* StaticsOf()
 {
     typename T::StaticFields* block = StaticsCache<T>::block.load(std::memory_order_acquire);
     if (block != nullptr) [[likely]]
         return block;
-    TavrecClass* klass = ClassOf<T>();
-    Class::EnsureInitialized(klass);
-    Runtime::EnsureClassConstructorRan(klass);
-    block = static_cast<typename T::StaticFields*>(klass->staticFields);
-    if (!klass->hasStaticConstructor || __atomic_load_n(&klass->staticConstructorFinished, __ATOMIC_ACQUIRE) != 0)
-        StaticsCache<T>::block.store(block, std::memory_order_release);
-    return block;
+    return InitializeStaticsOf<T>();
 }
 
 namespace Delegates

@@ -102,7 +102,7 @@
         using Owner = TavrecSelf;                                                                                            \
         TAVREC_FIELD_LIST(__VA_ARGS__)                                                                                       \
     };                                                                                                                       \
-    static StaticFields* Statics() { return ::tavrec::vm::StaticsOf<TavrecSelf>(); }
+    [[gnu::always_inline]] static StaticFields* Statics() { return ::tavrec::vm::StaticsOf<TavrecSelf>(); }
 
 #define TAVREC_MEMBER_REGISTRATION(Kind, Name, Body, Related)                                                                 \
     static inline const ::tavrec::vm::MemberRegistrar<TavrecSelf, Body, ::tavrec::vm::MemberKind::Kind> TAVREC_CAT(        \
@@ -304,8 +304,10 @@ struct VirtualCall<Slot, R (C::*)(P...)>
         else
             method = klass->vtable[declared->slot];
         void* target = object;
+        // Only a boxed receiver can reach a body declared on a struct; testing the receiver's class
+        // first keeps the method's class out of calls on reference objects.
         if constexpr (kMayReceiveBox<C>)
-            if (method->declaringClass->isValueType && !method->declaringClass->isEnum)
+            if (klass->isValueType && method->declaringClass->isValueType && !method->declaringClass->isEnum)
                 target = Object::UnboxedData(object);
         return reinterpret_cast<R (*)(void*, P..., const TavrecMethod*)>(method->methodPointer)(target, arguments..., method);
     }

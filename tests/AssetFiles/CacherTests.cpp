@@ -1,3 +1,4 @@
+#include "Runtime/AssetFiles/Serialize/CachedWriter.h"
 #include "Runtime/AssetFiles/Serialize/CacherRead.h"
 #include "Runtime/AssetFiles/Serialize/CacherWrite.h"
 #include "tests/Support/LogCapture.h"
@@ -236,4 +237,77 @@ TEST(CacherBlockMemoryWrite, BlocksReadBackInPlace)
     std::vector<uint8_t> out(700);
     reader.ReadRange(out.data(), 0, out.size());
     EXPECT_EQ(out, bytes);
+}
+
+// Writes of many blocks hand their whole blocks to the cacher at once: the stream must hold what
+// block-by-block writing leaves, bytes written before a step back included.
+TEST(CacherWriteWholeBlocks, StreamsMatchTheWritesInBothCachers)
+{
+    struct Step
+    {
+        size_t position; // where the write starts (SetPosition when it differs)
+        size_t size;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        size_t finalPosition;
+    };
+    const Case cases[] = {
+        {"unaligned start over many blocks", {{0, 5}, {5, 2000}}, 2005},
+        {"whole blocks from a block start", {{0, 1024}}, 1024},
+        {"whole blocks then a short tail", {{0, 256}, {256, 770}}, 1026},
+        {"overwrite inside written blocks", {{0, 3000}, {100, 1000}}, 3000},
+        {"overwrite running past the end", {{0, 700}, {300, 1500}}, 1800},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> expected;
+        std::vector<uint8_t> buffer;
+        MemoryCacheWriter memory(buffer);
+        BlockMemoryCacheWriter blocks(kMemTempAlloc);
+        CachedWriter toMemory, toBlocks;
+        toMemory.InitWrite(memory);
+        toBlocks.InitWrite(blocks);
+        uint8_t seed = 1;
+        for (const Step& step : c.steps)
+        {
+            const std::vector<uint8_t> bytes = PatternBytes(step.size, seed++);
+            if (expected.size() < step.position + step.size)
+                expected.resize(step.position + step.size);
+            std::memcpy(expected.data() + step.position, bytes.data(), bytes.size());
+            for (CachedWriter* writer : {&toMemory, &toBlocks})
+            {
+                if (writer->GetPosition() != step.position)
+                    writer->SetPosition(step.position);
+                writer->Write(bytes.data(), bytes.size());
+                EXPECT_EQ(writer->GetPosition(), step.position + step.size) << c.name;
+            }
+        }
+        // The growable buffer's capacity is what locking every block up to the last one leaves.
+        std::vector<uint8_t> lockedOneByOne;
+        MemoryCacheWriter reference(lockedOneByOne);
+        for (size_t block = 0; block <= expected.size() / MemoryCacheWriter::kBlockSize; ++block)
+        {
+            uint8_t* begin = nullptr;
+            uint8_t* end = nullptr;
+            reference.LockCacheBlock(int32_t(block), &begin, &end);
+            reference.UnlockCacheBlock(int32_t(block));
+        }
+        EXPECT_EQ(buffer.capacity(), lockedOneByOne.capacity()) << c.name;
+        expected.resize(c.finalPosition);
+        for (CachedWriter* writer : {&toMemory, &toBlocks})
+        {
+            writer->SetPosition(c.finalPosition);
+            EXPECT_TRUE(writer->CompleteWriting()) << c.name;
+        }
+        EXPECT_EQ(buffer, expected) << c.name;
+        EXPECT_EQ(memory.GetLockCount(), 0) << c.name;
+        EXPECT_EQ(blocks.GetLockCount(), 0) << c.name;
+        MemoryCacherReadBlocks reader(blocks.GetBlocks(), size_t(blocks.GetFileLength()), size_t(blocks.GetCacheSize()));
+        std::vector<uint8_t> fromBlocks(expected.size());
+        reader.ReadRange(fromBlocks.data(), 0, fromBlocks.size());
+        EXPECT_EQ(fromBlocks, expected) << c.name;
+    }
 }

@@ -37,6 +37,16 @@ void CachedWriter::Write(const void* source, size_t size)
         if (m_Position < m_BlockEnd)
             return;
         m_Cacher->UnlockCacheBlock(static_cast<int32_t>(m_BlockIndex));
+        // The whole blocks in between go to the cacher in one call.
+        const size_t wholeBlocks = size / static_cast<size_t>(m_Cacher->GetCacheSize());
+        if (wholeBlocks > 0)
+        {
+            m_Cacher->WriteWholeBlocks(static_cast<int32_t>(m_BlockIndex + 1), static_cast<int32_t>(wholeBlocks), in);
+            const size_t written = wholeBlocks * static_cast<size_t>(m_Cacher->GetCacheSize());
+            in += written;
+            size -= written;
+            m_BlockIndex += wholeBlocks;
+        }
         LockBlock(m_BlockIndex + 1);
         if (size == 0)
             return;

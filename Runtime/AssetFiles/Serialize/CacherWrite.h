@@ -21,6 +21,8 @@ public:
     bool CompleteWriting(uint32_t size) override;
     int32_t LockCacheBlock(int32_t index, uint8_t** begin, uint8_t** end) override;
     void UnlockCacheBlock(int32_t) override { --m_LockCount; }
+    // Grows the buffer as the locks would, copying the bytes in without zeroing them first.
+    void WriteWholeBlocks(int32_t first, int32_t count, const uint8_t* source) override;
     int32_t GetCacheSize() const override { return kBlockSize; }
     std::string GetPathName() const override { return "MemoryStream"; }
     int32_t GetFileLength() const override { return static_cast<int32_t>(m_Target.size()); }

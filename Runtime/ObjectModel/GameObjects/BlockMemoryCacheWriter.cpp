@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -14,6 +15,19 @@ uint8_t* CacheWriterBase::GetAddressOfMemory()
 {
     ErrorString("GetAddressOfMemory called on CacheWriterBase which does not support it");
     return nullptr;
+}
+
+void CacheWriterBase::WriteWholeBlocks(int32_t first, int32_t count, const uint8_t* source)
+{
+    for (int32_t index = first; index < first + count; ++index)
+    {
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        LockCacheBlock(index, &begin, &end);
+        std::memcpy(begin, source, size_t(end - begin));
+        source += end - begin;
+        UnlockCacheBlock(index);
+    }
 }
 
 BlockMemoryCacheWriter::BlockMemoryCacheWriter(int32_t label) : m_Label(label), m_Blocks(kMemFile)
@@ -46,6 +60,13 @@ int32_t BlockMemoryCacheWriter::LockCacheBlock(int32_t index, uint8_t** begin, u
     *begin = m_Blocks[static_cast<uint32_t>(index)];
     *end = *begin + kBlockSize;
     return ++m_LockCount;
+}
+
+void BlockMemoryCacheWriter::WriteWholeBlocks(int32_t first, int32_t count, const uint8_t* source)
+{
+    ResizeBlocks(std::max(static_cast<uint32_t>(first + count), m_Blocks.Size()));
+    for (uint32_t index = static_cast<uint32_t>(first); index < static_cast<uint32_t>(first + count); ++index, source += kBlockSize)
+        std::memcpy(m_Blocks[index], source, kBlockSize);
 }
 
 bool BlockMemoryCacheWriter::CompleteWriting(uint32_t size)

@@ -21,6 +21,9 @@ public:
     // Makes block index writable and answers the lock count after the lock.
     virtual int32_t LockCacheBlock(int32_t index, uint8_t** begin, uint8_t** end) = 0;
     virtual void UnlockCacheBlock(int32_t index) = 0;
+    // Fills count whole blocks from first on with source's bytes, as locking, filling and unlocking
+    // each in turn does (which this default does); cachers override it to copy in one step.
+    virtual void WriteWholeBlocks(int32_t first, int32_t count, const uint8_t* source);
     // The block size.
     virtual int32_t GetCacheSize() const = 0;
     // A name for messages.
@@ -48,6 +51,7 @@ public:
     // Never drops blocks: a lock only adds the ones missing up to index. Contents are not cleared.
     int32_t LockCacheBlock(int32_t index, uint8_t** begin, uint8_t** end) override;
     void UnlockCacheBlock(int32_t) override { --m_LockCount; }
+    void WriteWholeBlocks(int32_t first, int32_t count, const uint8_t* source) override;
     int32_t GetCacheSize() const override { return kBlockSize; }
     std::string GetPathName() const override { return "MemoryStream"; }
     int32_t GetFileLength() const override { return m_FileLength; }
