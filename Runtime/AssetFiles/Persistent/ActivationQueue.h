@@ -26,15 +26,11 @@ public:
     bool Empty() const { return m_Live == 0; }
     size_t Size() const { return m_Live; }
     // Room for count more entries without regrowth.
-    void Reserve(size_t count)
-    {
-        m_Entries.reserve(m_Entries.size() + count);
-        m_Index.reserve(m_Index.size() + count);
-    }
+    void Reserve(size_t count) { m_Entries.reserve(m_Entries.size() + count); }
     // Appends an uncompleted entry without an object for an ID that is not queued; answers its position.
     size_t Append(int32_t instanceID)
     {
-        m_Index[instanceID] = m_Entries.size();
+        m_Index.Set(instanceID, uint32_t(m_Entries.size()));
         m_Entries.push_back({instanceID, false, false, nullptr});
         ++m_Live;
         return m_Entries.size() - 1;
@@ -43,16 +39,16 @@ public:
     // Null when the ID is not queued.
     ActivationEntry* Find(int32_t instanceID)
     {
-        auto found = m_Index.find(instanceID);
-        return found != m_Index.end() ? &m_Entries[found->second] : nullptr;
+        const uint32_t position = m_Index.Find(instanceID);
+        return position != InstanceIDIndex::kAbsent ? &m_Entries[position] : nullptr;
     }
-    bool Contains(int32_t instanceID) const { return m_Index.count(instanceID) != 0; }
+    bool Contains(int32_t instanceID) const { return m_Index.Contains(instanceID); }
     // The oldest queued entry; the queue must not be empty.
     ActivationEntry& Front() { return m_Entries[m_Head]; }
     // Takes the queued entry out, wherever it stands.
     void Remove(ActivationEntry& entry)
     {
-        m_Index.erase(entry.instanceID);
+        m_Index.Erase(entry.instanceID);
         entry.taken = true;
         if (--m_Live == 0)
         {
@@ -66,7 +62,7 @@ public:
     void Clear()
     {
         m_Entries.clear();
-        m_Index.clear();
+        m_Index.Clear();
         m_Head = 0;
         m_Live = 0;
     }
@@ -83,5 +79,5 @@ private:
     std::vector<ActivationEntry> m_Entries;
     size_t m_Head = 0; // the first entry that is not a hole
     size_t m_Live = 0;
-    InstanceIDIndex<size_t> m_Index; // position in m_Entries
+    InstanceIDIndex m_Index; // position in m_Entries
 };
