@@ -84,7 +84,7 @@ TEST(CacherFileRead, PrefersTheOldestStampAmongUnlockedBlocks)
 
 TEST(CacherFileRead, BlocksReadInAndOutOfSequenceHoldTheFilesBytes)
 {
-    // Sequential misses are served from runs read ahead; any other miss reads the file afresh.
+    // Sequential misses are served from runs read ahead; any other miss reads its block alone.
     ovrintest::TemporaryFolder folder;
     const std::vector<uint8_t> first = PatternBytes(4050);
     WriteFile(folder.File("data"), first);
@@ -100,13 +100,8 @@ TEST(CacherFileRead, BlocksReadInAndOutOfSequenceHoldTheFilesBytes)
     };
     for (size_t index = 0; index <= 40; ++index)
         expectBlock(index, first);
-    for (size_t index : {7u, 3u, 4u, 5u, 30u, 31u, 12u})
+    for (size_t index : {7u, 3u, 4u, 5u, 30u, 31u, 12u, 13u, 14u, 15u, 16u, 17u, 40u})
         expectBlock(index, first);
-
-    const std::vector<uint8_t> second = PatternBytes(4050, 9);
-    WriteFile(folder.File("data"), second);
-    for (size_t index : {2u, 20u, 0u})
-        expectBlock(index, second);
 }
 
 TEST(CacherFileRead, MissingFileLogsAndServesNothing)
