@@ -23,7 +23,7 @@ def main(paths):
                 verdict = "no goal"
             line = "{:<64} ours {:>10.1f} ns  peer {:>10.1f} ns  ratio {:>6.2f}  ({})".format(
                 run["name"], run["ours_ns"], run["peer_ns"], run["ratio"], verdict)
-            extra = [f"{key} {run[key]:.2f}" for key in ("destroy_over_free",) if key in run]
+            extra = [f"{key} {run[key]:.2f}" for key in ("over_plain", "destroy_over_free") if key in run]
             print(line + ("  " + ", ".join(extra) if extra else ""))
 
 

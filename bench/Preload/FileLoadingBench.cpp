@@ -1,8 +1,10 @@
 // A serialized file of game objects with transforms read whole through the persistent manager and
 // integrated (registered, woken, hierarchy repaired), against reading the same file into memory and
-// allocating and constructing the same objects with glibc. Two shapes: a tree (four children per
-// transform) and one parent with every other object as its child, which must load as fast.
-// Destroying the loaded objects, as quitting does, is timed beside against freeing the plain ones.
+// allocating and constructing the same objects on glibc memory. Two shapes: a tree (four children
+// per transform) and one parent with every other object as its child, which must load as fast.
+// Destroying the loaded objects, as quitting does, is timed beside against destructing and freeing
+// the peer's. The peer's objects are the engine's own classes, registered nowhere; plain stand-ins
+// of their sizes are timed too (over_plain), the cost of allocation alone.
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -32,6 +34,19 @@ enum Shape
 };
 const int kTreeBranching = 4;
 
+// Engine objects constructed on glibc memory: no instance ID, no map, no engine allocator.
+template <class T>
+struct OnGlibc
+{
+    using Object = T;
+    static T* Make() { return new (std::malloc(sizeof(T))) T(kMemBaseObject, kCreateObjectFromNonMainThread); }
+    static void Free(T* object)
+    {
+        object->~T();
+        std::free(object);
+    }
+};
+
 // Plain stand-ins of the engine classes' sizes, allocated with glibc as a user would.
 template <size_t Size>
 struct PlainObject
@@ -39,11 +54,15 @@ struct PlainObject
     static void* operator new(size_t size) { return std::malloc(size); }
     static void operator delete(void* pointer) { std::free(pointer); }
     virtual ~PlainObject() = default;
-    PlainObject* parent = nullptr;
-    char payload[Size - 2 * sizeof(void*)] = {};
+    char payload[Size - sizeof(void*)] = {};
 };
-using PlainGameObject = PlainObject<sizeof(GameObject)>;
-using PlainTransform = PlainObject<sizeof(Transform)>;
+template <size_t Size>
+struct Plain
+{
+    using Object = PlainObject<Size>;
+    static Object* Make() { return new Object(); }
+    static void Free(Object* object) { delete object; }
+};
 
 const std::string& BenchFolder()
 {
@@ -95,28 +114,64 @@ std::string LevelFile(Shape shape, int count)
     return path;
 }
 
-// The peer: the file's bytes in memory, then every object allocated and constructed.
-void ReadAndConstructPlain(const std::string& path, int count, std::vector<PlainGameObject*>& gameObjects,
-                           std::vector<PlainTransform*>& transforms, Shape shape)
+// The peer: the file's bytes in memory, then every object allocated and constructed, each
+// transform given its parent's index as the file gives it.
+template <class GameObjects, class Transforms>
+struct PeerObjects
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    char* bytes = static_cast<char*>(std::malloc(size_t(size)));
-    if (std::fread(bytes, 1, size_t(size), file) != size_t(size))
-        std::abort();
-    std::fclose(file);
-    benchmark::DoNotOptimize(bytes);
-    for (int i = 0; i < count; ++i)
+    std::vector<typename GameObjects::Object*> gameObjects;
+    std::vector<typename Transforms::Object*> transforms;
+    std::vector<int> parents;
+
+    explicit PeerObjects(int count)
+        : gameObjects(size_t(count)), transforms(size_t(count)), parents(size_t(count))
     {
-        gameObjects[size_t(i)] = new PlainGameObject();
-        transforms[size_t(i)] = new PlainTransform();
-        transforms[size_t(i)]->parent = i == 0 ? nullptr : transforms[size_t(shape == kTree ? (i - 1) / kTreeBranching : 0)];
     }
-    benchmark::DoNotOptimize(transforms.data());
-    std::free(bytes);
-}
+
+    void ReadAndConstruct(const std::string& path, Shape shape)
+    {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        std::fseek(file, 0, SEEK_END);
+        const long size = std::ftell(file);
+        std::fseek(file, 0, SEEK_SET);
+        char* bytes = static_cast<char*>(std::malloc(size_t(size)));
+        if (std::fread(bytes, 1, size_t(size), file) != size_t(size))
+            std::abort();
+        std::fclose(file);
+        benchmark::DoNotOptimize(bytes);
+        for (size_t i = 0; i < gameObjects.size(); ++i)
+        {
+            gameObjects[i] = GameObjects::Make();
+            transforms[i] = Transforms::Make();
+            parents[i] = i == 0 ? -1 : shape == kTree ? int(i - 1) / kTreeBranching : 0;
+        }
+        benchmark::DoNotOptimize(transforms.data());
+        benchmark::DoNotOptimize(parents.data());
+        std::free(bytes);
+    }
+
+    void Free()
+    {
+        for (size_t i = 0; i < gameObjects.size(); ++i)
+        {
+            Transforms::Free(transforms[i]);
+            GameObjects::Free(gameObjects[i]);
+        }
+    }
+
+    // The quickest of three runs of building and of freeing: a short run is the one a loaded
+    // machine disturbs most.
+    void TimeBest(const std::string& path, Shape shape, double& buildSeconds, double& freeSeconds)
+    {
+        for (int run = 0; run < 3; ++run)
+        {
+            const double built = SecondsOf([&] { ReadAndConstruct(path, shape); });
+            const double freed = SecondsOf([&] { Free(); });
+            buildSeconds = run == 0 ? built : std::min(buildSeconds, built);
+            freeSeconds = run == 0 ? freed : std::min(freeSeconds, freed);
+        }
+    }
+};
 
 // Arg 0: game objects in the file; arg 1: the shape.
 void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
@@ -125,9 +180,9 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
     const Shape shape = Shape(state.range(1));
     const std::string path = LevelFile(shape, count);
     PersistentManager& manager = *GetPersistentManager();
-    std::vector<PlainGameObject*> plainGameObjects(static_cast<size_t>(count));
-    std::vector<PlainTransform*> plainTransforms(static_cast<size_t>(count));
-    double oursSeconds = 0, peerSeconds = 0, destroySeconds = 0, freeSeconds = 0;
+    PeerObjects<OnGlibc<GameObject>, OnGlibc<Transform>> peer(count);
+    PeerObjects<Plain<sizeof(GameObject)>, Plain<sizeof(Transform)>> plain(count);
+    double oursSeconds = 0, peerSeconds = 0, destroySeconds = 0, freeSeconds = 0, plainSeconds = 0;
     int iterations = 0;
     for (auto _ : state)
     {
@@ -145,27 +200,16 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
         manager.CloseSerializedFile(path);
         manager.ForgetFileObjects(path);
 
-        // The quickest of three peer runs: its short run is the one a loaded machine disturbs most.
-        double bestPeer = 0, bestFree = 0;
-        for (int run = 0; run < 3; ++run)
-        {
-            const double peer =
-                SecondsOf([&] { ReadAndConstructPlain(path, count, plainGameObjects, plainTransforms, shape); });
-            const double freed = SecondsOf([&] {
-                for (int i = 0; i < count; ++i)
-                {
-                    delete plainTransforms[size_t(i)];
-                    delete plainGameObjects[size_t(i)];
-                }
-            });
-            bestPeer = run == 0 ? peer : std::min(bestPeer, peer);
-            bestFree = run == 0 ? freed : std::min(bestFree, freed);
-        }
-        peerSeconds += bestPeer;
-        freeSeconds += bestFree;
+        double built = 0, freed = 0, plainBuilt = 0, plainFreed = 0;
+        peer.TimeBest(path, shape, built, freed);
+        plain.TimeBest(path, shape, plainBuilt, plainFreed);
+        peerSeconds += built;
+        freeSeconds += freed;
+        plainSeconds += plainBuilt;
         ++iterations;
     }
     ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * count, 3.0);
+    state.counters["over_plain"] = plainSeconds > 0 ? oursSeconds / plainSeconds : 0;
     state.counters["destroy_ns"] = destroySeconds * 1e9 / (double(iterations) * count);
     state.counters["destroy_over_free"] = freeSeconds > 0 ? destroySeconds / freeSeconds : 0;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace serializetest;
@@ -80,6 +81,28 @@ TEST(CacherFileRead, PrefersTheOldestStampAmongUnlockedBlocks)
     EXPECT_TRUE(cacher.IsBlockCached(0));
     EXPECT_FALSE(cacher.IsBlockCached(1));
     EXPECT_TRUE(cacher.IsBlockCached(3));
+}
+
+TEST(CacherFileRead, BlocksReadInAndOutOfSequenceHoldTheFilesBytes)
+{
+    // Sequential misses are served from runs read ahead; any other miss reads its block alone.
+    ovrintest::TemporaryFolder folder;
+    const std::vector<uint8_t> first = PatternBytes(4050);
+    WriteFile(folder.File("data"), first);
+    FileCacherRead cacher(folder.File("data"), 100, 2);
+    auto expectBlock = [&cacher](size_t index, const std::vector<uint8_t>& bytes) {
+        const uint8_t* begin = nullptr;
+        const uint8_t* end = nullptr;
+        cacher.AcquireBlock(index, &begin, &end);
+        const size_t length = std::min<size_t>(100, bytes.size() - std::min(bytes.size(), index * 100));
+        ASSERT_EQ(size_t(end - begin), length) << index;
+        EXPECT_EQ(0, std::memcmp(begin, bytes.data() + index * 100, length)) << index;
+        cacher.ReleaseBlock(index);
+    };
+    for (size_t index = 0; index <= 40; ++index)
+        expectBlock(index, first);
+    for (size_t index : {7u, 3u, 4u, 5u, 30u, 31u, 12u, 13u, 14u, 15u, 16u, 17u, 40u})
+        expectBlock(index, first);
 }
 
 TEST(CacherFileRead, MissingFileLogsAndServesNothing)

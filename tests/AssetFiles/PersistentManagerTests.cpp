@@ -544,6 +544,29 @@ TEST_F(PersistentManagerTest, ConcurrencyARangeCoversTheWholeFileNotOnlyTheListe
         EXPECT_GT(IDOf("b.assets", local), c1->m_Weak.instanceID);
 }
 
+TEST_F(PersistentManagerTest, ConcurrencyALocalIDListedTwiceIsReadAndWokenOnce)
+{
+    // A second object under one instance ID would be woken twice and stay out of the map.
+    m_Manager->ReserveInstanceIDs();
+    int reads = 0;
+    SerializeProbe::OnRead() = [&] { ++reads; };
+    for (bool preallocate : {true, false})
+    {
+        const int32_t locals[] = {2, 2};
+        int32_t ids[2] = {};
+        reads = 0;
+        OnLoadingThread([&] { m_Manager->LoadWholeFileThreaded(folder.File("c.assets"), locals, ids, 2, preallocate, nullptr); });
+        EXPECT_EQ(ids[0], ids[1]);
+        EXPECT_EQ(reads, 1) << preallocate;
+        IntegrateAll({ids[0]});
+        SerializeProbe* probe = ObjectCast<SerializeProbe>(Object::FindByInstanceIDUnlocked(ids[0]));
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(probe->m_Calls, (std::vector<std::string>{"CheckConsistency", "AfterLoad 3"})) << preallocate;
+        EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
+    }
+    SerializeProbe::OnRead() = nullptr;
+}
+
 TEST_F(PersistentManagerTest, LoadProgressSteps)
 {
     std::atomic<float> reported{-1.0f};

@@ -1,65 +1,100 @@
 #pragma once
-// A map from instance ID to a value on an open-addressing table: no allocation per entry, with the
-// part of std::map's interface its users need. Any ID may be asked for; the two the table keeps
-// for itself are never instance IDs (see InstanceIDMap.h) and are simply never present.
+// A map from instance ID to a 32-bit value (a position) for the IDs of stored objects, which the
+// remapper hands out upwards in steps of 2: pages of consecutive IDs indexed by the ID itself, so
+// a file's worth of IDs fills a few pages in order, with no probing and no cache miss per entry.
+// Any other ID (negative, odd) sits in a hash map beside. Any ID may be asked for.
 
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 
 #include <sparsehash/dense_hash_map>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-// IDs asked for together are mostly consecutive (a file's objects): runs of 4,096 even IDs keep
-// their order in neighbouring buckets, each run placed by a mix of its number, so a file's worth
-// of lookups walks the table instead of missing the cache on every one.
-struct ConsecutiveInstanceIDHash
-{
-    size_t operator()(int32_t instanceID) const
-    {
-        const uint32_t step = uint32_t(instanceID) >> 1;
-        return size_t(step + IntegerHash32(step >> 12)) ^ (size_t(instanceID & 1) << 31);
-    }
-};
-
-template <class Value>
 class InstanceIDIndex
 {
-    using Table = google::dense_hash_map<int32_t, Value, ConsecutiveInstanceIDHash>;
-
 public:
-    using iterator = typename Table::iterator;
+    static constexpr uint32_t kAbsent = UINT32_MAX;
 
     InstanceIDIndex()
     {
-        m_Table.set_empty_key(kInstanceIDMapEmptyKey);
-        m_Table.set_deleted_key(kInstanceIDMapDeletedKey);
+        m_Other.set_empty_key(kInstanceIDMapEmptyKey);
+        m_Other.set_deleted_key(kInstanceIDMapDeletedKey);
     }
 
-    iterator find(int32_t instanceID)
+    // kAbsent when the ID has no value.
+    uint32_t Find(int32_t instanceID) const
     {
-        return IsReservedInstanceIDKey(instanceID) ? m_Table.end() : m_Table.find(instanceID);
+        if (!IsPaged(instanceID))
+        {
+            if (IsReservedInstanceIDKey(instanceID))
+                return kAbsent;
+            auto found = m_Other.find(instanceID);
+            return found != m_Other.end() ? found->second : kAbsent;
+        }
+        const size_t page = PageOf(instanceID);
+        return page < m_Pages.size() && m_Pages[page] != nullptr ? m_Pages[page]->values[SlotOf(instanceID)] : kAbsent;
     }
-    iterator end() { return m_Table.end(); }
-    size_t count(int32_t instanceID) const
+    bool Contains(int32_t instanceID) const { return Find(instanceID) != kAbsent; }
+    // value must not be kAbsent. A reserved ID is not kept: no lookup could find it.
+    void Set(int32_t instanceID, uint32_t value)
     {
-        return IsReservedInstanceIDKey(instanceID) ? 0 : m_Table.count(instanceID);
+        if (!IsPaged(instanceID))
+        {
+            if (!IsReservedInstanceIDKey(instanceID))
+                m_Other[instanceID] = value;
+            return;
+        }
+        const size_t page = PageOf(instanceID);
+        if (page >= m_Pages.size())
+            m_Pages.resize(page + 1);
+        if (m_Pages[page] == nullptr)
+            m_Pages[page] = std::make_unique<Page>();
+        uint32_t& slot = m_Pages[page]->values[SlotOf(instanceID)];
+        if (slot == kAbsent)
+            ++m_Pages[page]->live;
+        slot = value;
     }
-    // A reserved ID gets a slot of its own that no lookup finds.
-    Value& operator[](int32_t instanceID) { return IsReservedInstanceIDKey(instanceID) ? m_Unfindable : m_Table[instanceID]; }
-    void erase(iterator position) { m_Table.erase(position); }
-    void erase(int32_t instanceID)
+    void Erase(int32_t instanceID)
     {
-        if (!IsReservedInstanceIDKey(instanceID))
-            m_Table.erase(instanceID);
+        if (!IsPaged(instanceID))
+        {
+            if (!IsReservedInstanceIDKey(instanceID))
+                m_Other.erase(instanceID);
+            return;
+        }
+        const size_t page = PageOf(instanceID);
+        if (page >= m_Pages.size() || m_Pages[page] == nullptr)
+            return;
+        uint32_t& slot = m_Pages[page]->values[SlotOf(instanceID)];
+        if (slot == kAbsent)
+            return;
+        slot = kAbsent;
+        if (--m_Pages[page]->live == 0)
+            m_Pages[page].reset();
     }
-    void clear() { m_Table.clear(); }
-    // Room for count entries in all without regrowth.
-    void reserve(size_t count) { m_Table.resize(count); }
-    bool empty() const { return m_Table.empty(); }
-    size_t size() const { return m_Table.size(); }
+    void Clear()
+    {
+        m_Pages.clear();
+        m_Other.clear();
+    }
 
 private:
-    Table m_Table;
-    Value m_Unfindable{};
+    static constexpr int kPageShift = 12;
+    static constexpr size_t kPageSlots = size_t(1) << kPageShift;
+    struct Page
+    {
+        Page() { std::fill(values, values + kPageSlots, kAbsent); }
+        uint32_t values[kPageSlots];
+        size_t live = 0;
+    };
+    static bool IsPaged(int32_t instanceID) { return instanceID > 0 && (instanceID & 1) == 0; }
+    static size_t PageOf(int32_t instanceID) { return size_t(uint32_t(instanceID) >> 1) >> kPageShift; }
+    static size_t SlotOf(int32_t instanceID) { return size_t(uint32_t(instanceID) >> 1) & (kPageSlots - 1); }
+
+    std::vector<std::unique_ptr<Page>> m_Pages; // by instance ID / 2 / kPageSlots
+    google::dense_hash_map<int32_t, uint32_t, InstanceIDHash> m_Other;
 };

@@ -98,7 +98,9 @@ void ObjectBuckets::RegisterAllInstanceIDs()
 void ObjectBuckets::SortAndAwake(int bucket, int mode)
 {
     DynamicArray<ObjectBucketEntry>& entries = m_Buckets[bucket];
-    std::sort(entries.begin(), entries.end(), LessByInstanceID);
+    // A file's objects arrive in ID order.
+    if (!std::is_sorted(entries.begin(), entries.end(), LessByInstanceID))
+        std::sort(entries.begin(), entries.end(), LessByInstanceID);
     AwakeEntries(entries.begin(), entries.end(), mode);
 }
 

@@ -71,9 +71,10 @@ PersistentManager::~PersistentManager()
     MutexLock lock(m_Mutex);
     m_Streams.clear();
     // Objects read but never integrated are in no map: nobody else can free them.
-    for (const ActivationEntry& entry : m_ActivationQueue)
+    m_ActivationQueue.ForEach([](const ActivationEntry& entry) {
         if (entry.object != nullptr)
             Object::DestroyAndFree(entry.object);
+    });
     if (s_PersistentManager == this)
     {
         s_PersistentManager = nullptr;
@@ -436,42 +437,49 @@ Object* PersistentManager::LoadObjectByInstanceID(int32_t instanceID)
     MutexLock lock(m_Mutex);
     {
         MutexLock integration(m_IntegrationMutex);
-        auto queued = m_ActivationIndex.find(instanceID);
-        if (queued != m_ActivationIndex.end())
-            return queued->second->object;
+        if (const ActivationEntry* queued = m_ActivationQueue.Find(instanceID))
+            return queued->object;
     }
     FileObjectKey key;
     SerializedFile* file = FileOfInstanceID(instanceID, key);
     if (file == nullptr)
         return nullptr;
-    PushActiveFile(key.serializedFileIndex);
+    size_t position;
     {
         MutexLock integration(m_IntegrationMutex);
         m_BeingLoaded.insert(instanceID);
+        position = m_ActivationQueue.Append(instanceID);
     }
-    Object* object = ReadIntoActivationQueue(*file, key.localID, instanceID, !m_Remapper.IsInPreallocatedRange(instanceID));
+    PushActiveFile(key.serializedFileIndex);
+    Object* object = ReadIntoActivationQueue(*file, key.localID, instanceID,
+                                             !m_Remapper.IsInPreallocatedRange(instanceID), position);
     PopActiveFile();
     return object;
 }
 
-Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, int32_t localID, int32_t instanceID,
-                                                   bool persistent)
+bool PersistentManager::QueueUnlessLoading(int32_t instanceID, size_t& position)
 {
-    ActivationQueue::iterator entry;
-    {
-        MutexLock integration(m_IntegrationMutex);
-        entry = m_ActivationQueue.insert(m_ActivationQueue.end(), {instanceID, nullptr, false});
-        m_ActivationIndex[instanceID] = entry;
-    }
+    MutexLock integration(m_IntegrationMutex);
+    // A nested load (a reference read with the object) may have queued it, or an ID listed twice.
+    if (m_ActivationQueue.Contains(instanceID) || m_BeingLoaded.count(instanceID) != 0)
+        return false;
+    position = m_ActivationQueue.Append(instanceID);
+    return true;
+}
+
+Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, int32_t localID, int32_t instanceID,
+                                                   bool persistent, size_t position)
+{
     Object* object = nullptr;
     file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, nullptr, object);
     if (object != nullptr)
         object->AfterLoadThreaded();
     // The main thread looks at entries under the integration mutex; it never removes one that is
-    // not completed, so the iterator stays valid until here.
+    // not completed, so the position stays valid until here.
     MutexLock integration(m_IntegrationMutex);
-    entry->object = object;
-    entry->completed = true;
+    ActivationEntry& entry = m_ActivationQueue.At(position);
+    entry.object = object;
+    entry.completed = true;
     return object;
 }
 
@@ -480,18 +488,12 @@ void PersistentManager::FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count
     {
         MutexLock integration(m_IntegrationMutex);
         for (int i = 0; i < count; ++i)
-            if (m_ActivationIndex.count(instanceIDs[i]) != 0)
+            if (m_ActivationQueue.Contains(instanceIDs[i]))
                 instanceIDs[i] = 0;
     }
     LockObjectMutex();
     Object::ClearLoadedInstanceIDs(instanceIDs, count);
     UnlockObjectMutex();
-}
-
-bool PersistentManager::IsBeingLoaded(int32_t instanceID)
-{
-    MutexLock integration(m_IntegrationMutex);
-    return m_BeingLoaded.count(instanceID) != 0;
 }
 
 void PersistentManager::EndBulkLoad()
@@ -510,13 +512,12 @@ void PersistentManager::LoadObjectListThreaded(const int32_t* instanceIDs, int c
     for (int32_t instanceID : ids)
     {
         FileObjectKey key;
-        SerializedFile* file = nullptr;
-        if (instanceID != 0 && !IsBeingLoaded(instanceID))
-            file = FileOfInstanceID(instanceID, key);
-        if (file != nullptr)
+        SerializedFile* file = instanceID != 0 ? FileOfInstanceID(instanceID, key) : nullptr;
+        size_t position;
+        if (file != nullptr && QueueUnlessLoading(instanceID, position))
         {
             PushActiveFile(key.serializedFileIndex);
-            ReadIntoActivationQueue(*file, key.localID, instanceID, true);
+            ReadIntoActivationQueue(*file, key.localID, instanceID, true, position);
             PopActiveFile();
         }
         StepLoadProgress(progress);
@@ -558,7 +559,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         m_Remapper.OpenPreallocatedRange(fileIndex, largest);
     {
         MutexLock integration(m_IntegrationMutex);
-        m_ActivationIndex.reserve(m_ActivationIndex.size() + locals.size());
+        m_ActivationQueue.Reserve(locals.size());
     }
     for (size_t i = 0; i < locals.size(); ++i)
         ids[i] = m_Remapper.GetOrGenerateInstanceID({fileIndex, locals[i]});
@@ -570,8 +571,9 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
     PushActiveFile(fileIndex);
     for (size_t i = 0; i < ids.size(); ++i)
     {
-        if (ids[i] != 0 && !IsBeingLoaded(ids[i]))
-            ReadIntoActivationQueue(*file, locals[i], ids[i], !preallocate);
+        size_t position;
+        if (ids[i] != 0 && QueueUnlessLoading(ids[i], position))
+            ReadIntoActivationQueue(*file, locals[i], ids[i], !preallocate, position);
         StepLoadProgress(progress);
     }
     PopActiveFile();
@@ -584,52 +586,51 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
 Object* PersistentManager::TakeFromActivationQueue(int32_t instanceID)
 {
     m_IntegrationMutex.Lock();
-    auto queued = m_ActivationIndex.find(instanceID);
-    if (queued == m_ActivationIndex.end())
+    ActivationEntry* queued = m_ActivationQueue.Find(instanceID);
+    if (queued == nullptr)
     {
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
-    if (!queued->second->completed)
+    if (!queued->completed)
     {
         ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
-    const ActivationEntry entry = *queued->second;
-    m_ActivationQueue.erase(queued->second);
-    m_ActivationIndex.erase(queued);
+    Object* object = queued->object;
+    m_ActivationQueue.Remove(*queued);
     WakeWaiterIfQueueEmpty();
-    ActivateQueuedObject(entry);
-    return entry.object;
+    ActivateQueuedObject(object);
+    return object;
 }
 
-void PersistentManager::ActivateQueuedObject(const ActivationEntry& entry)
+void PersistentManager::ActivateQueuedObject(Object* object)
 {
-    if (entry.object != nullptr)
-        Object::RegisterInstanceIDLocked(entry.object);
+    if (object != nullptr)
+        Object::RegisterInstanceIDLocked(object);
     m_IntegrationMutex.Unlock();
-    if (entry.object != nullptr)
-        WakeLoadedObject(*entry.object, kAfterLoadReadOnLoadingThread);
+    if (object != nullptr)
+        WakeLoadedObject(*object, kAfterLoadReadOnLoadingThread);
 }
 
 Object* PersistentManager::FindInActivationQueue(int32_t instanceID)
 {
     MutexLock integration(m_IntegrationMutex);
-    auto queued = m_ActivationIndex.find(instanceID);
-    return queued != m_ActivationIndex.end() ? queued->second->object : nullptr;
+    const ActivationEntry* queued = m_ActivationQueue.Find(instanceID);
+    return queued != nullptr ? queued->object : nullptr;
 }
 
 bool PersistentManager::IsQueuedOrBeingLoaded(int32_t instanceID)
 {
     MutexLock integration(m_IntegrationMutex);
-    return m_ActivationIndex.count(instanceID) != 0 || m_BeingLoaded.count(instanceID) != 0;
+    return m_ActivationQueue.Contains(instanceID) || m_BeingLoaded.count(instanceID) != 0;
 }
 
 bool PersistentManager::HasObjectsToIntegrate()
 {
     MutexLock integration(m_IntegrationMutex);
-    return !m_ActivationQueue.empty();
+    return !m_ActivationQueue.Empty();
 }
 
 bool PersistentManager::HasObjectsIntegrableNow()
@@ -663,7 +664,7 @@ void PersistentManager::AllowIntegrationAndWait()
 
 void PersistentManager::WakeWaiterIfQueueEmpty()
 {
-    if (!m_ActivationQueue.empty())
+    if (!m_ActivationQueue.Empty())
         return;
     std::lock_guard<std::mutex> lock(m_QueueEmptiedMutex);
     ++m_QueueEmptiedCount;
@@ -674,7 +675,7 @@ void PersistentManager::IntegrateQueuedObjects(double budgetSeconds)
 {
     if (!m_IntegrationRequested || !m_IntegrationMutex.TryLock())
         return;
-    if (m_ActivationQueue.empty() || !m_IntegrationRequested)
+    if (m_ActivationQueue.Empty() || !m_IntegrationRequested)
     {
         m_IntegrationMutex.Unlock();
         return;
@@ -682,21 +683,21 @@ void PersistentManager::IntegrateQueuedObjects(double budgetSeconds)
     const auto start = std::chrono::steady_clock::now();
     for (;;)
     {
-        const ActivationEntry entry = m_ActivationQueue.front();
-        if (!entry.completed)
+        ActivationEntry& front = m_ActivationQueue.Front();
+        if (!front.completed)
         {
             ErrorString("Stalling Integration because ThreadAwake for object is not completed");
             m_IntegrationMutex.Unlock();
             return;
         }
-        m_ActivationIndex.erase(entry.instanceID);
-        m_ActivationQueue.pop_front();
+        Object* object = front.object;
+        m_ActivationQueue.Remove(front);
         WakeWaiterIfQueueEmpty();
-        ActivateQueuedObject(entry);
+        ActivateQueuedObject(object);
         if (!m_IntegrationRequested || !m_IntegrationMutex.TryLock())
             return;
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        if (m_ActivationQueue.empty() || elapsed.count() >= budgetSeconds)
+        if (m_ActivationQueue.Empty() || elapsed.count() >= budgetSeconds)
         {
             m_IntegrationMutex.Unlock();
             return;
@@ -707,12 +708,12 @@ void PersistentManager::IntegrateQueuedObjects(double budgetSeconds)
 void PersistentManager::ExtractQueuedObjectsIntoBuckets(ObjectBuckets& buckets)
 {
     MutexLock integration(m_IntegrationMutex);
-    buckets.ReserveAllButFirst(uint32_t(m_ActivationQueue.size()));
-    for (const ActivationEntry& entry : m_ActivationQueue)
+    buckets.ReserveAllButFirst(uint32_t(m_ActivationQueue.Size()));
+    m_ActivationQueue.ForEach([&buckets](const ActivationEntry& entry) {
         if (entry.object != nullptr)
             buckets.Add(*entry.object);
-    m_ActivationQueue.clear();
-    m_ActivationIndex.clear();
+    });
+    m_ActivationQueue.Clear();
     WakeWaiterIfQueueEmpty();
 }
 

@@ -5,7 +5,7 @@
 // objects on request: at once on the main thread, or on the loading thread into an activation queue
 // from which the main thread registers and wakes them.
 
-#include "Runtime/AssetFiles/Persistent/InstanceIDIndex.h"
+#include "Runtime/AssetFiles/Persistent/ActivationQueue.h"
 #include "Runtime/AssetFiles/Persistent/LoadProgress.h"
 #include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/Remapper.h"
@@ -18,8 +18,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <list>
-#include <memory_resource>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -167,15 +165,6 @@ private:
         bool operator()(const std::string& a, const std::string& b) const;
     };
 
-    struct ActivationEntry
-    {
-        int32_t instanceID;
-        Object* object;  // null when the read produced none
-        bool completed;  // the loading thread has read and prepared the object
-    };
-    // Its nodes come from a pool of the manager's own: a whole file queues one per object.
-    using ActivationQueue = std::pmr::list<ActivationEntry>;
-
     // Fills the two tables of a file that has just opened; gives every external path an index.
     void BuildExternalTables(int32_t fileIndex);
     void CloseSlot(int32_t fileIndex);
@@ -183,18 +172,20 @@ private:
     void ReadFromFile(SerializedFile& file, const FileObjectKey& key, int32_t instanceID, Object*& object);
     // The open file of a known identity, null when there is none.
     SerializedFile* FileOfInstanceID(int32_t instanceID, FileObjectKey& key);
-    // Loading thread, file pushed: queues the ID, reads the object unregistered, prepares it and
-    // marks the entry completed.
-    Object* ReadIntoActivationQueue(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent);
+    // Loading thread, file pushed, for an ID that QueueUnlessLoading queued at position: reads the
+    // object unregistered, prepares it and marks the entry completed.
+    Object* ReadIntoActivationQueue(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent,
+                                    size_t position);
+    // Queues the ID and answers true, unless it is queued or being loaded already.
+    bool QueueUnlessLoading(int32_t instanceID, size_t& position);
     // Sets to 0 the IDs that are queued or live.
     void FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count);
-    bool IsBeingLoaded(int32_t instanceID);
     void EndBulkLoad();
     // Main thread: the completed queued object, registered and woken; null when it is not queued
     // (or not completed, which is logged).
     Object* TakeFromActivationQueue(int32_t instanceID);
     // Entered holding the integration mutex, which it releases before the object wakes.
-    void ActivateQueuedObject(const ActivationEntry& entry);
+    void ActivateQueuedObject(Object* object);
     // Called holding m_IntegrationMutex after an entry left the queue.
     void WakeWaiterIfQueueEmpty();
     int32_t ActiveFile() const { return m_ActiveFiles.empty() ? -1 : m_ActiveFiles.back(); }
@@ -214,9 +205,7 @@ private:
     std::mutex m_QueueEmptiedMutex;
     std::condition_variable m_QueueEmptied;
     uint64_t m_QueueEmptiedCount = 0;
-    std::pmr::unsynchronized_pool_resource m_ActivationNodes; // under m_IntegrationMutex, as the queue
-    ActivationQueue m_ActivationQueue{&m_ActivationNodes};
-    InstanceIDIndex<ActivationQueue::iterator> m_ActivationIndex;
+    ActivationQueue m_ActivationQueue;
     std::set<int32_t> m_BeingLoaded;
     std::set<std::string> m_MemoryStreamPaths;
     std::set<int32_t> m_RefusedFiles; // file indexes whose refusal was logged

@@ -66,6 +66,8 @@ FileCacherRead::~FileCacherRead()
     for (auto& entry : m_Blocks)
         ::operator delete(entry.second.data, kFileBlockAlignment);
     m_Blocks.clear();
+    if (m_SpareBlock != nullptr)
+        ::operator delete(m_SpareBlock, kFileBlockAlignment);
     if (m_File.IsOpen())
         m_File.Close();
 }
@@ -83,9 +85,11 @@ void FileCacherRead::AcquireBlock(size_t index, const uint8_t** begin, const uin
         if (m_Blocks.size() >= m_MaximumBlocks)
             EvictLeastRecentlyUsed();
         CacheBlock block;
-        block.data = static_cast<uint8_t*>(::operator new(m_BlockSize, kFileBlockAlignment));
+        block.data = m_SpareBlock != nullptr ? m_SpareBlock
+                                             : static_cast<uint8_t*>(::operator new(m_BlockSize, kFileBlockAlignment));
+        m_SpareBlock = nullptr;
         const size_t length = BlockLength(index);
-        const size_t read = length > 0 ? m_File.Read(int64_t(index * m_BlockSize), block.data, length) : 0;
+        const size_t read = length > 0 ? ReadBlockFromFile(index, block.data, length) : 0;
         // A file that shrank under us must not expose the block's old contents.
         std::memset(block.data + read, 0, m_BlockSize - read);
         found = m_Blocks.emplace(index, block).first;
@@ -116,8 +120,37 @@ void FileCacherRead::EvictLeastRecentlyUsed()
     }
     if (victim == m_Blocks.end())
         return;
-    ::operator delete(victim->second.data, kFileBlockAlignment);
+    if (m_SpareBlock == nullptr)
+        m_SpareBlock = victim->second.data;
+    else
+        ::operator delete(victim->second.data, kFileBlockAlignment);
     m_Blocks.erase(victim);
+}
+
+size_t FileCacherRead::ReadBlockFromFile(size_t index, uint8_t* data, size_t length)
+{
+    constexpr size_t kLongestRun = 32;
+    // The run serves only the next block in sequence: any other miss reads the file anew.
+    const bool next = m_LastMissedBlock != SIZE_MAX && index == m_LastMissedBlock + 1;
+    m_LastMissedBlock = index;
+    if (!next)
+    {
+        m_ReadAheadBlocks = 0;
+        return m_File.Read(int64_t(index * m_BlockSize), data, length);
+    }
+    if (m_ReadAheadBlocks == 0 || index >= m_ReadAheadFirst + m_ReadAheadBlocks)
+    {
+        m_ReadAheadBlocks = std::min(std::max<size_t>(2 * m_ReadAheadBlocks, 2), kLongestRun);
+        const size_t start = index * m_BlockSize;
+        const size_t bytes = std::min(m_ReadAheadBlocks * m_BlockSize, m_FileSize - start);
+        m_ReadAhead.resize(bytes);
+        m_ReadAheadFirst = index;
+        m_ReadAheadBytes = m_File.Read(int64_t(start), m_ReadAhead.data(), bytes);
+    }
+    const size_t offset = (index - m_ReadAheadFirst) * m_BlockSize;
+    const size_t read = m_ReadAheadBytes > offset ? std::min(length, m_ReadAheadBytes - offset) : 0;
+    std::memcpy(data, m_ReadAhead.data() + offset, read);
+    return read;
 }
 
 void FileCacherRead::ReadRange(void* destination, size_t position, size_t size)

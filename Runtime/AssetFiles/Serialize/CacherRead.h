@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class CacheReaderBase
 {
@@ -62,8 +63,19 @@ private:
 
     void EvictLeastRecentlyUsed();
     size_t BlockLength(size_t index) const;
+    // Copies the block's bytes from the file into data; answers how many the file gave.
+    size_t ReadBlockFromFile(size_t index, uint8_t* data, size_t length);
 
     std::map<size_t, CacheBlock> m_Blocks;
+    // Blocks missed one after another are read from the file in runs that double up to a limit,
+    // so reading a file front to back costs one system call per run instead of per block; a
+    // miss out of sequence reads its one block from the file.
+    std::vector<uint8_t> m_ReadAhead;
+    size_t m_ReadAheadFirst = 0;   // block index of the run's first byte
+    size_t m_ReadAheadBytes = 0;   // bytes of the run the file gave
+    size_t m_ReadAheadBlocks = 0;  // the current run length
+    size_t m_LastMissedBlock = SIZE_MAX;
+    uint8_t* m_SpareBlock = nullptr; // an evicted block's memory, for the next miss
     size_t m_BlockSize;
     size_t m_MaximumBlocks;
     size_t m_FileSize;

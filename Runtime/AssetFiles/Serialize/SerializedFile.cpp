@@ -362,8 +362,9 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
 void SerializedFile::KeepObjectTableUsable()
 {
     // Lookups search the table by path ID; one written by us is sorted, with each ID once.
-    std::stable_sort(m_Objects.begin(), m_Objects.end(),
-                     [](const SerializedObjectEntry& a, const SerializedObjectEntry& b) { return a.pathID < b.pathID; });
+    auto byPathID = [](const SerializedObjectEntry& a, const SerializedObjectEntry& b) { return a.pathID < b.pathID; };
+    if (!std::is_sorted(m_Objects.begin(), m_Objects.end(), byPathID))
+        std::stable_sort(m_Objects.begin(), m_Objects.end(), byPathID);
     const size_t listed = m_Objects.size();
     // Instance IDs are made from path IDs: a negative one would take another object's ID, and a
     // second entry of one ID would be read into the object of the first.

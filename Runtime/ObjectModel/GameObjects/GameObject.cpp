@@ -596,13 +596,17 @@ void GameObject::Transfer(TransferFunction& transfer)
     // A clone's component list is built by the cloner.
     if ((transfer.GetOptions() & kTransferObjectCopy) == 0)
     {
-        std::vector<ComponentPair> components(m_Components.begin(), m_Components.end());
-        transfer.Transfer(components, "m_Component", kMetaLinkReference);
-        bool storeBack = TransferFunction::IsReading();
+        // A remapping pass decides after the walk whether its results are kept; every other
+        // transfer reads or writes the list in place.
         if constexpr (TransferFunction::IsRemapping())
-            storeBack = transfer.WritesBack();
-        if (storeBack)
-            m_Components.Assign(components.data(), components.data() + components.size());
+        {
+            std::vector<ComponentPair> components(m_Components.begin(), m_Components.end());
+            transfer.Transfer(components, "m_Component", kMetaLinkReference);
+            if (transfer.WritesBack())
+                m_Components.Assign(components.data(), components.data() + components.size());
+        }
+        else
+            transfer.Transfer(m_Components, "m_Component", kMetaLinkReference);
     }
     TRANSFER(m_Layer);
     TransferConstantString(transfer, m_Name, "m_Name", kMetaNone, GetMemoryLabel());

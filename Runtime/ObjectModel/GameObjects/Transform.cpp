@@ -1379,16 +1379,21 @@ void Transform::Transfer(TransferFunction& transfer)
     if ((transfer.GetOptions() & kTransferObjectCopy) != 0)
         return;
     CloseChildHoles();
-    std::vector<LazyRef<Transform>> children(m_Children.begin(), m_Children.end());
-    transfer.Transfer(children, "m_Children", kMetaLinkReference);
+    // A remapping pass decides after the walk whether its results are kept; every other
+    // transfer reads or writes the list in place.
     bool storeBack = TransferFunction::IsReading();
     if constexpr (TransferFunction::IsRemapping())
-        storeBack = transfer.WritesBack();
-    if (storeBack)
     {
-        m_Children.Assign(children.data(), children.data() + children.size());
-        ChildrenChangedFrom(0);
+        std::vector<LazyRef<Transform>> children(m_Children.begin(), m_Children.end());
+        transfer.Transfer(children, "m_Children", kMetaLinkReference);
+        storeBack = transfer.WritesBack();
+        if (storeBack)
+            m_Children.Assign(children.data(), children.data() + children.size());
     }
+    else
+        transfer.Transfer(m_Children, "m_Children", kMetaLinkReference);
+    if (storeBack)
+        ChildrenChangedFrom(0);
     transfer.Transfer(m_Father, "m_Father", kMetaFatherReference);
     if (storeBack)
         m_WorldPositionStamp = 0;
