@@ -294,16 +294,25 @@ Vector3f Transform::RefreshWorldPosition() const
     // not list it (damaged data before its repair) could move it unseen. A father that could not be
     // resolved may be there on the next walk with no edit here; a walk that loaded objects may have
     // edited the placement on the way.
+    // The recorded slot is tried first: holes left by removals move no entry, and closing them on
+    // every query amid a long list's removals would be quadratic.
     const Transform* parent = m_Father.GetIfResolved();
     const bool linked = parent == nullptr ? m_Father.IsResolved()
                                           : parent->m_WorldPositionStamp == s_WorldPositionEpoch &&
-                                                parent->FindChildSlot(this) < parent->GetChildrenCount();
+                                                (ListedAtRecordedSlot(*parent) ||
+                                                 parent->FindChildSlot(this) < parent->GetChildrenCount());
     if (linked && edits == s_PlacementEdits)
     {
         m_CachedWorldPosition = position;
         m_WorldPositionStamp = s_WorldPositionEpoch;
     }
     return position;
+}
+
+bool Transform::ListedAtRecordedSlot(const Transform& parent) const
+{
+    return m_SlotParent == &parent && m_SlotInParent < parent.m_Children.Size() &&
+           parent.m_Children[m_SlotInParent].GetIfResolved() == this;
 }
 
 Quaternionf Transform::GetRotation() const

@@ -218,6 +218,8 @@ private:
     void MarkWorldPositionStale();
     // The walk up the parents, cached when the parent's answer is cached and lists this transform.
     Vector3f RefreshWorldPosition() const;
+    // True when the parent's entry at this transform's recorded slot names it; loads nothing.
+    bool ListedAtRecordedSlot(const Transform& parent) const;
     void InvalidateDeepSubtree();
 
     void SendBeforeParentChange();
