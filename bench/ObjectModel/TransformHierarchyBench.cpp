@@ -115,7 +115,7 @@ void MeasureWorldPositions(benchmark::State& state, bool moveALeaf)
         });
         ++iterations;
     }
-    // The goal holds for both: a frame in which anything moved walks every answer afresh.
+    // The goal holds for both: the peer walks every answer afresh.
     ReportRatio(state, engineSeconds, glmSeconds, double(iterations) * count, 2.0);
 }
 
@@ -126,7 +126,7 @@ void BM_WorldPositionOfTransforms_VsGlmFlatArray(benchmark::State& state)
 }
 BENCHMARK(BM_WorldPositionOfTransforms_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Any edit makes every answer walked afresh.
+// A move makes only the moved transform's subtree (here the leaf) walked afresh.
 void BM_WorldPositionAfterALeafMove_VsGlmFlatArray(benchmark::State& state)
 {
     MeasureWorldPositions(state, true);
@@ -162,7 +162,8 @@ void BM_CachedLocalToWorldOfTransforms_VsGlmFlatArray(benchmark::State& state)
 }
 BENCHMARK(BM_CachedLocalToWorldOfTransforms_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// World-position writes on the leaves (no listeners: only flags are cleared below each one).
+// World-position writes on every transform, the root first (no listeners: only flags and cached
+// answers are cleared below each one; the first write of a round clears the whole tree's).
 void BM_SetPositionOfTransforms_VsGlmFlatArray(benchmark::State& state)
 {
     const int count = int(state.range(0));

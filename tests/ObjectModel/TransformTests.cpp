@@ -1,4 +1,5 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "tests/ObjectModel/EngineTestSupport.h"
 #include "tests/ObjectModel/SceneTestSupport.h"
@@ -632,12 +633,21 @@ TEST_F(TransformTest, CachedWorldPositionsAreBitIdenticalToTheWalkAfterEveryKind
     const auto rotation = [&value] { return NormalizeSafe(Quaternionf(value(), value(), value(), value())); };
 
     std::vector<Transform*> transforms;
-    for (int i = 0; i < 40; ++i)
-    {
-        Transform* parent = i == 0 || next(5) == 0 ? nullptr : transforms[next(uint32_t(i))];
-        transforms.push_back(&Make(("t" + std::to_string(i)).c_str(), parent));
+    int made = 0;
+    const auto make = [&](Transform* parent) {
+        transforms.push_back(&Make(("t" + std::to_string(made++)).c_str(), parent));
         transforms.back()->SetLocalTRS(vector(), rotation(), vector());
-    }
+    };
+    for (int i = 0; i < 40; ++i)
+        make(i == 0 || next(5) == 0 ? nullptr : transforms[next(uint32_t(i))]);
+    // The transform and everything below it, as its game object's destruction takes them.
+    const auto subtreeOf = [](Transform& top) {
+        std::vector<Transform*> subtree{&top};
+        for (size_t i = 0; i < subtree.size(); ++i)
+            for (int c = 0; c < subtree[i]->GetChildrenCount(); ++c)
+                subtree.push_back(subtree[i]->GetChild(c));
+        return subtree;
+    };
 
     using Edit = std::function<void(Transform&, Transform&)>;
     const std::vector<std::pair<const char*, Edit>> edits = {
@@ -655,6 +665,45 @@ TEST_F(TransformTest, CachedWorldPositionsAreBitIdenticalToTheWalkAfterEveryKind
         {"reparent keeping the local values", [](Transform& t, Transform& other) { t.SetParent(&other, kLocalPositionStays); }},
         {"detach", [](Transform& t, Transform&) { t.SetParent(nullptr, kWorldPositionStays); }},
         {"pending changes delivered", [](Transform& t, Transform&) { t.SendPendingChanges(); }},
+        {"the root moved", [&](Transform& t, Transform&) { t.GetRoot().SetLocalPosition(vector()); }},
+        {"the parent rotated", [&](Transform& t, Transform&) {
+             if (Transform* parent = t.GetParent())
+                 parent->SetLocalRotation(rotation());
+         }},
+        {"relinked directly, as a clone is",
+         [](Transform& t, Transform& other) {
+             if (other.IsChildOf(t))
+                 return;
+             if (Transform* parent = t.GetParent())
+                 parent->RemoveChildNoNotify(&t);
+             t.SetParentInternal(&other);
+             other.GetChildrenInternal().PushBack(LazyRef<Transform>(&t));
+         }},
+        {"the parent moved while it does not list it, then repaired",
+         [&](Transform& t, Transform&) {
+             Transform* parent = t.GetParent();
+             if (parent == nullptr)
+                 return;
+             t.GetPosition();
+             parent->RemoveChildNoNotify(&t);
+             t.GetPosition();
+             parent->SetLocalPosition(vector());
+             const Vector3f cached = t.GetPosition(), walked = UncachedWorldPosition(t);
+             EXPECT_EQ(std::memcmp(&cached, &walked, sizeof cached), 0) << "unlisted";
+             t.CheckConsistency();
+         }},
+        {"links cut, as a transform destroyed alone", [](Transform& t, Transform&) { t.UnlinkFromHierarchy(); }},
+        {"a transform made below", [&](Transform& t, Transform&) { make(&t); }},
+        {"a parent destroyed with its subtree",
+         [&](Transform& t, Transform&) {
+             Transform* parent = t.GetParent();
+             const std::vector<Transform*> gone = subtreeOf(parent != nullptr ? *parent : t);
+             if (transforms.size() - gone.size() < 20)
+                 return;
+             DestroyGameObjectImmediate(*gone.front()->GetGameObjectPtr());
+             for (Transform* transform : gone)
+                 transforms.erase(std::find(transforms.begin(), transforms.end(), transform));
+         }},
     };
     for (int step = 0; step < 600; ++step)
     {
@@ -663,13 +712,51 @@ TEST_F(TransformTest, CachedWorldPositionsAreBitIdenticalToTheWalkAfterEveryKind
         for (uint32_t i = next(4); i < transforms.size(); i += 1 + next(3))
             transforms[i]->GetPosition();
         edit(*transforms[next(uint32_t(transforms.size()))], *transforms[next(uint32_t(transforms.size()))]);
-        for (Transform* transform : transforms)
+        // Every other step the deepest are asked first, before their stale ancestors.
+        std::vector<Transform*> order = transforms;
+        if (step % 2 == 1)
+            std::stable_sort(order.begin(), order.end(),
+                             [](Transform* a, Transform* b) { return a->GetDepth() > b->GetDepth(); });
+        for (Transform* transform : order)
         {
             const Vector3f cached = transform->GetPosition(), walked = UncachedWorldPosition(*transform);
             ASSERT_EQ(std::memcmp(&cached, &walked, sizeof cached), 0)
                 << "step " << step << " after " << name << ", " << transform->GetGameObjectPtr()->GetName();
         }
     }
+}
+
+// Longer stale chains than the refresh takes at once are answered without a cache.
+TEST_F(TransformTest, CachedWorldPositionsOfADeepChainFollowEditsAnywhereOnIt)
+{
+    std::vector<Transform*> chain;
+    for (int i = 0; i < 80; ++i)
+    {
+        chain.push_back(&Make(("c" + std::to_string(i)).c_str(), i == 0 ? nullptr : chain.back()));
+        chain.back()->SetLocalTRS(Vector3f(0.25f * float(i % 3), 1.0f, -0.5f),
+                                  AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.1f * float(i % 7)),
+                                  Vector3f(1.0f, 1.0f + 0.01f * float(i % 4), 1.0f));
+    }
+    const auto expectWalked = [&](const char* after) {
+        for (int i = int(chain.size()); i-- > 0;)
+        {
+            const Vector3f cached = chain[size_t(i)]->GetPosition(), walked = UncachedWorldPosition(*chain[size_t(i)]);
+            ASSERT_EQ(std::memcmp(&cached, &walked, sizeof cached), 0) << after << ", depth " << i;
+        }
+    };
+    expectWalked("made");
+    for (const int edited : {0, 79, 40, 1, 47})
+    {
+        chain.back()->GetPosition();
+        chain[size_t(edited)]->SetLocalPosition(Vector3f(float(edited), 0.5f, 2.0f));
+        const Vector3f deepest = chain.back()->GetPosition(), walked = UncachedWorldPosition(*chain.back());
+        ASSERT_EQ(std::memcmp(&deepest, &walked, sizeof deepest), 0) << "depth " << edited << " moved";
+        expectWalked("a move");
+    }
+    chain[30]->SetParent(nullptr, kLocalPositionStays);
+    expectWalked("the chain cut");
+    chain[30]->SetParent(chain[10], kLocalPositionStays);
+    expectWalked("the chain relinked higher");
 }
 
 TEST_F(TransformTest, BinaryFormRoundTrips)

@@ -16,9 +16,11 @@ namespace
 // Counts edits of parent and child links, cleared changed marks and repaired local values on the
 // main thread; 0 is no walk's stamp.
 uint64_t s_HierarchyEdits = 1;
-// Counts every edit of a local value or parent link anywhere: a cached world position made at the
-// current count is what the walk up the parents gives now.
+// Counts every edit of a local value or parent link anywhere, so that a walk can tell whether
+// anything moved while it ran (resolving a parent may load objects).
 uint64_t s_PlacementEdits = 1;
+// Raised by edits that mark every cached world position stale at once; 0 is no cache's stamp.
+uint64_t s_WorldPositionEpoch = 1;
 }
 
 namespace
@@ -133,7 +135,7 @@ void Transform::Reset()
     m_LocalPosition = Vector3f::zero;
     m_LocalScale = Vector3f::one;
     RecomputeScaleKind();
-    ++s_PlacementEdits;
+    MarkWorldPositionStale();
     m_CacheValid = false;
     m_HasChanged = true;
     if (GetGameObjectPtr() != nullptr)
@@ -264,25 +266,53 @@ void Transform::RecomputeScaleKind()
 
 Vector3f Transform::GetPosition() const
 {
-    if (m_WorldPositionStamp == s_PlacementEdits)
+    if (m_WorldPositionStamp == s_WorldPositionEpoch)
         return m_CachedWorldPosition;
-    const uint64_t stamp = s_PlacementEdits;
+    // Stale ancestors are refreshed first, from the top, so that a cached answer's ancestors are all
+    // cached. A longer stale chain is left stale (refreshing it costs a walk per level), and so is
+    // this answer, as its parent's is not cached.
+    const Transform* stale[kMatrixStackSize];
+    int count = 0;
+    for (const Transform* parent = GetParent();
+         parent != nullptr && parent->m_WorldPositionStamp != s_WorldPositionEpoch && count < kMatrixStackSize;
+         parent = parent->GetParent())
+        stale[count++] = parent;
+    if (count < kMatrixStackSize)
+        while (count > 0)
+            stale[--count]->RefreshWorldPosition();
+    return RefreshWorldPosition();
+}
+
+Vector3f Transform::RefreshWorldPosition() const
+{
+    const uint64_t edits = s_PlacementEdits;
     Vector3f position = m_LocalPosition;
-    const Transform* top = this;
     for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
-    {
         position = parent->m_LocalPosition +
                    RotateVectorByQuat(parent->m_LocalRotation, Scale(parent->m_LocalScale, position));
-        top = parent;
-    }
-    // A parent that could not be resolved (or loaded) may be there on the next walk with no edit
-    // here; a walk that loaded objects may have edited the placement on the way.
-    if (top->m_Father.IsResolved() && stamp == s_PlacementEdits)
+    // An edit of a parent reaches this transform through the parent's children: a parent that does
+    // not list it (damaged data before its repair) could move it unseen. A father that could not be
+    // resolved may be there on the next walk with no edit here; a walk that loaded objects may have
+    // edited the placement on the way.
+    // The recorded slot is tried first: holes left by removals move no entry, and closing them on
+    // every query amid a long list's removals would be quadratic.
+    const Transform* parent = m_Father.GetIfResolved();
+    const bool linked = parent == nullptr ? m_Father.IsResolved()
+                                          : parent->m_WorldPositionStamp == s_WorldPositionEpoch &&
+                                                (ListedAtRecordedSlot(*parent) ||
+                                                 parent->FindChildSlot(this) < parent->GetChildrenCount());
+    if (linked && edits == s_PlacementEdits)
     {
         m_CachedWorldPosition = position;
-        m_WorldPositionStamp = stamp;
+        m_WorldPositionStamp = s_WorldPositionEpoch;
     }
     return position;
+}
+
+bool Transform::ListedAtRecordedSlot(const Transform& parent) const
+{
+    return m_SlotParent == &parent && m_SlotInParent < parent.m_Children.Size() &&
+           parent.m_Children[m_SlotInParent].GetIfResolved() == this;
 }
 
 Quaternionf Transform::GetRotation() const
@@ -440,7 +470,7 @@ void Transform::SetLocalScaleFromWorldMatrix(const Matrix3x3f& worldRotationAndS
     Matrix3x3f scale = unitScale * worldRotationAndScale;
     m_LocalScale = Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
     RecomputeScaleKind();
-    ++s_PlacementEdits;
+    MarkWorldPositionStale();
 }
 
 // Matrices
@@ -761,7 +791,7 @@ void Transform::RemoveChildNoNotify(Transform* child)
         slot = FindChildSlot(child);
     if (slot >= int(m_Children.Size()))
         return;
-    NoteHierarchyEdit();
+    NoteLinkEdit(child);
     if (m_SlotsRecordedCount != 0)
         ++m_RemovedSinceRecorded;
     if (uint32_t(slot) + 1 == m_Children.Size())
@@ -857,7 +887,7 @@ bool Transform::SetParent(Transform* newParent, int options)
 
     if (oldParent != nullptr)
         oldParent->RemoveChildNoNotify(this);
-    NoteHierarchyEdit();
+    NoteLinkEdit(this);
     if (newParent != nullptr)
     {
         newParent->m_Children.PushBack(LazyRef<Transform>(this));
@@ -865,7 +895,6 @@ bool Transform::SetParent(Transform* newParent, int options)
         newParent->RecordChildSlot(newParent->m_Children.Size() - 1, this);
     }
     m_Father.Set(newParent);
-    ++s_PlacementEdits;
 
     if ((options & kWorldPositionStays) != 0)
     {
@@ -915,7 +944,7 @@ void Transform::RemoveFromParent(bool notify)
         return;
     const int32_t parentID = parent->GetInstanceID();
     parent->RemoveChildNoNotify(this);
-    NoteHierarchyEdit();
+    NoteLinkEdit(this);
     m_Father.Set(nullptr);
     if (sendMessages)
     {
@@ -929,7 +958,7 @@ void Transform::UnlinkFromHierarchy()
 {
     RemoveFromParent(false);
     CloseChildHoles();
-    NoteHierarchyEdit();
+    NoteLinkEdit(this);
     m_Father.Set(nullptr);
     for (uint32_t i = 0; i < m_Children.Size(); ++i)
     {
@@ -1027,7 +1056,7 @@ void Transform::SendTransformChanged(uint32_t mask)
 {
     mask |= m_PendingChanges;
     m_PendingChanges = 0;
-    ++s_PlacementEdits;
+    MarkWorldPositionStale();
     m_CacheValid = false;
     m_HasChanged = true;
     // Every step below may run handlers that destroy this transform or change its children.
@@ -1070,7 +1099,7 @@ void Transform::SendPendingChanges()
 
 void Transform::InvalidateHierarchy()
 {
-    ++s_PlacementEdits;
+    MarkWorldPositionStale();
     InvalidateHierarchyFrom(0);
 }
 
@@ -1082,6 +1111,43 @@ void Transform::NoteHierarchyEdit()
 {
     ++s_HierarchyEdits;
     ++s_PlacementEdits;
+    ++s_WorldPositionEpoch;
+}
+
+void Transform::NoteLinkEdit(Transform* child)
+{
+    ++s_HierarchyEdits;
+    ++s_PlacementEdits;
+    if (child != nullptr)
+        child->MarkWorldPositionStale();
+}
+
+void Transform::MarkWorldPositionStale()
+{
+    ++s_PlacementEdits;
+    if (m_WorldPositionStamp != s_WorldPositionEpoch)
+        return;
+    m_WorldPositionStamp = 0;
+    if (m_Children.Size() == 0)
+        return;
+    // Each transform is pushed once, when its stamp is cleared, so a loop in damaged child lists
+    // ends. An entry not resolved names no cached transform: caching resolves the parent's entry.
+    thread_local std::vector<Transform*> pending;
+    pending.assign(1, this);
+    while (!pending.empty())
+    {
+        const Transform* transform = pending.back();
+        pending.pop_back();
+        for (const LazyRef<Transform>& entry : transform->m_Children)
+        {
+            Transform* child = entry.GetIfResolved();
+            if (child != nullptr && child->m_WorldPositionStamp == s_WorldPositionEpoch)
+            {
+                child->m_WorldPositionStamp = 0;
+                pending.push_back(child);
+            }
+        }
+    }
 }
 
 void Transform::InvalidateHierarchyFrom(int depth)
@@ -1371,9 +1437,10 @@ void Transform::Transfer(TransferFunction& transfer)
         RecomputeScaleKind();
         // Values read onto a transform of a hierarchy (a copy of serialized state) move its subtree;
         // the loading thread's objects are in no hierarchy yet.
-        m_WorldPositionStamp = 0;
         if (IsMainThread())
-            ++s_PlacementEdits;
+            MarkWorldPositionStale();
+        else
+            m_WorldPositionStamp = 0;
     }
     // A clone's hierarchy is linked by the cloner.
     if ((transfer.GetOptions() & kTransferObjectCopy) != 0)

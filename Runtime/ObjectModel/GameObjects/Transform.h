@@ -86,6 +86,7 @@ public:
     void SetLocalScaleWithoutNotify(const Vector3f& scale);
 
     // World values.
+    // Cached per transform: an edit marks only the edited transform's subtree stale.
     Vector3f GetPosition() const;
     Quaternionf GetRotation() const;
     void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
@@ -149,7 +150,7 @@ public:
     }
     void SetParentInternal(Transform* parent)
     {
-        NoteHierarchyEdit();
+        NoteLinkEdit(this);
         m_Father.Set(parent);
     }
     // Refused (false, nothing changed) while a game object involved is being destroyed or a parent's
@@ -208,7 +209,17 @@ private:
     void InvalidateHierarchyFrom(int depth);
     // A link of a parent and a child changed or a changed mark was cleared, on the main thread:
     // subtrees walked before may hold transforms the walk did not reach or whose marks it set.
+    // Also marks every cached world position stale: for edits whose reach is not one known subtree.
     static void NoteHierarchyEdit();
+    // The link of child (may be null) to its parent changed: its subtree's world positions are stale.
+    static void NoteLinkEdit(Transform* child);
+    // This transform's cached world position and those below it are stale. The walk stops at a
+    // transform already stale: a cached transform's ancestors are always cached (see GetPosition).
+    void MarkWorldPositionStale();
+    // The walk up the parents, cached when the parent's answer is cached and lists this transform.
+    Vector3f RefreshWorldPosition() const;
+    // True when the parent's entry at this transform's recorded slot names it; loads nothing.
+    bool ListedAtRecordedSlot(const Transform& parent) const;
     void InvalidateDeepSubtree();
 
     void SendBeforeParentChange();
@@ -264,7 +275,7 @@ private:
     // The hierarchy edit count when an invalidation walk last reached this transform, 0 once its
     // cache is made again: while it is current, the walk's marks stand on the whole subtree below.
     mutable uint64_t m_InvalidatedAtEdit = 0;
-    // GetPosition's last answer and the placement edit count it was made at (0: none).
+    // GetPosition's last answer, current while the stamp equals the world position epoch (0: stale).
     mutable uint64_t m_WorldPositionStamp = 0;
     mutable Vector3f m_CachedWorldPosition;
 };
