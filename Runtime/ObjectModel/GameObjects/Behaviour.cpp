@@ -173,7 +173,9 @@ void BehaviourUpdateArray::TakeAllFrom(BehaviourUpdateArray& other)
     other.m_Holes = 0;
 }
 
-void BehaviourUpdateArray::CallWithHandler(size_t index)
+// Inlined into the pass: a call per member on top of the member's own doubles a pass over script
+// behaviours.
+[[gnu::always_inline]] inline void BehaviourUpdateArray::CallWithHandler(size_t index)
 {
     // All of the entry is read before the call, which may leave, replace it or grow the array.
     const CallHead head = m_Heads[index];
