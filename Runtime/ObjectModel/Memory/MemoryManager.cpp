@@ -19,20 +19,11 @@ namespace
 using DefaultAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
 using FallbackAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
 
-// Engine objects are made and destroyed in rounds (levels, clones): their allocator keeps released
-// blocks for the next ones. Not under AddressSanitizer, whose quarantine of freed memory is what
-// finds a destroyed object still in use.
-#if defined(__SANITIZE_ADDRESS__)
+// The engine objects' allocator could keep released blocks for the next objects, which makes a
+// create-and-destroy round faster; it stays off: with it on, reading and waking a file of 100,000
+// objects after an earlier one was destroyed took four times as long, and glibc's own allocations
+// beside it five times.
 constexpr bool kKeepReleasedObjectBlocks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kKeepReleasedObjectBlocks = false;
-#else
-constexpr bool kKeepReleasedObjectBlocks = true;
-#endif
-#else
-constexpr bool kKeepReleasedObjectBlocks = true;
-#endif
 
 const size_t kMainThreadTempSize = 512 * 1024;
 const size_t kWorkerThreadTempSize = 64 * 1024;
