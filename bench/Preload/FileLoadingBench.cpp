@@ -213,6 +213,45 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
     state.counters["destroy_ns"] = destroySeconds * 1e9 / (double(iterations) * count);
     state.counters["destroy_over_free"] = freeSeconds > 0 ? destroySeconds / freeSeconds : 0;
 }
+// The two halves of ours apart, each the quickest of the iterations (per object pair): the read on
+// the loading path and the integration. For comparing builds of one half on a loaded machine.
+void BM_ReadThenIntegrateFile_Halves(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const std::string path = LevelFile(Shape(state.range(1)), count);
+    PersistentManager& manager = *GetPersistentManager();
+    double bestRead = 0, bestIntegrate = 0;
+    int iterations = 0;
+    for (auto _ : state)
+    {
+        const double read = SecondsOf([&] { manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr); });
+        const double integrated = SecondsOf([&] { manager.IntegrateAllQueuedObjects(); });
+        bestRead = iterations == 0 ? read : std::min(bestRead, read);
+        bestIntegrate = iterations == 0 ? integrated : std::min(bestIntegrate, integrated);
+        ++iterations;
+        Object* root = Object::FindByInstanceIDUnlocked(manager.InstanceIDFromPathAndLocalID(path, 1));
+        if (root == nullptr)
+        {
+            state.SkipWithError("the file's root did not load");
+            break;
+        }
+        DestroyObjectImmediate(root);
+        manager.CloseSerializedFile(path);
+        manager.ForgetFileObjects(path);
+    }
+    state.counters["read_ns"] = bestRead * 1e9 / count;
+    state.counters["integrate_ns"] = bestIntegrate * 1e9 / count;
+}
+BENCHMARK(BM_ReadThenIntegrateFile_Halves)
+    ->ArgNames({"objects", "oneParent"})
+    ->Args({1000, kTree})
+    ->Args({10000, kTree})
+    ->Args({100000, kTree})
+    ->Args({1000, kOneParent})
+    ->Args({10000, kOneParent})
+    ->Args({100000, kOneParent})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ReadAndIntegrateFile_VsReadAndConstruct)
     ->ArgNames({"objects", "oneParent"})
     ->Args({1000, kTree})

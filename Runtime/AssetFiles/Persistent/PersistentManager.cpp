@@ -470,17 +470,29 @@ bool PersistentManager::QueueUnlessLoading(int32_t instanceID, size_t& position)
 Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, int32_t localID, int32_t instanceID,
                                                    bool persistent, size_t position)
 {
+    Object* object = ReadForActivation(file, localID, instanceID, persistent);
+    MutexLock integration(m_IntegrationMutex);
+    CompleteActivationEntry(position, object);
+    return object;
+}
+
+Object* PersistentManager::ReadForActivation(SerializedFile& file, int32_t localID, int32_t instanceID,
+                                             bool persistent)
+{
     Object* object = nullptr;
     file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, nullptr, object);
     if (object != nullptr)
         object->AfterLoadThreaded();
+    return object;
+}
+
+void PersistentManager::CompleteActivationEntry(size_t position, Object* object)
+{
     // The main thread looks at entries under the integration mutex; it never removes one that is
     // not completed, so the position stays valid until here.
-    MutexLock integration(m_IntegrationMutex);
     ActivationEntry& entry = m_ActivationQueue.At(position);
     entry.object = object;
     entry.completed = true;
-    return object;
 }
 
 void PersistentManager::FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count)
@@ -569,12 +581,22 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         std::copy(ids.begin(), ids.end(), instanceIDsOut);
 
     PushActiveFile(fileIndex);
+    // Completing an object's entry, stepping the progress and queueing the next ID share one hold of
+    // the integration mutex: the same steps in the same order as with a hold each, at a third of the cost.
+    size_t position = 0;
+    bool queued = false;
+    {
+        MutexLock integration(m_IntegrationMutex);
+        queued = !ids.empty() && ids[0] != 0 && QueueUnlessLoading(ids[0], position);
+    }
     for (size_t i = 0; i < ids.size(); ++i)
     {
-        size_t position;
-        if (ids[i] != 0 && QueueUnlessLoading(ids[i], position))
-            ReadIntoActivationQueue(*file, locals[i], ids[i], !preallocate, position);
+        Object* object = queued ? ReadForActivation(*file, locals[i], ids[i], !preallocate) : nullptr;
+        MutexLock integration(m_IntegrationMutex);
+        if (queued)
+            CompleteActivationEntry(position, object);
         StepLoadProgress(progress);
+        queued = i + 1 < ids.size() && ids[i + 1] != 0 && QueueUnlessLoading(ids[i + 1], position);
     }
     PopActiveFile();
     EndBulkLoad();

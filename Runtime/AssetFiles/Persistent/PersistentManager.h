@@ -176,6 +176,9 @@ private:
     // object unregistered, prepares it and marks the entry completed.
     Object* ReadIntoActivationQueue(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent,
                                     size_t position);
+    // Its two halves: the read (no lock held) and, holding m_IntegrationMutex, the entry's completion.
+    Object* ReadForActivation(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent);
+    void CompleteActivationEntry(size_t position, Object* object);
     // Queues the ID and answers true, unless it is queued or being loaded already.
     bool QueueUnlessLoading(int32_t instanceID, size_t& position);
     // Sets to 0 the IDs that are queued or live.

@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr int32_t kInstanceIDStep = 2;
 // File index -1 is never stored (it answers 0), so its keys mark free and deleted buckets.
 const FileObjectKey kEmptyForwardKey = {-1, 0};
 const FileObjectKey kDeletedForwardKey = {-1, 1};
@@ -68,22 +67,6 @@ void Remapper::GrowDense(FileIdentities& identities, int32_t fileIndex, size_t s
     }
 }
 
-int32_t Remapper::FindForward(const FileObjectKey& key) const
-{
-    if (key.serializedFileIndex >= 0 && key.serializedFileIndex < kDenseFiles)
-    {
-        if (size_t(key.serializedFileIndex) >= m_Files.size())
-            return 0;
-        const FileIdentities& identities = m_Files[size_t(key.serializedFileIndex)];
-        if (key.localID >= 0 && size_t(key.localID) < identities.byLocalID.size())
-            return identities.byLocalID[size_t(key.localID)];
-        if (identities.hashedCount == 0)
-            return 0;
-    }
-    auto found = m_Forward.find(Pack(key));
-    return found != m_Forward.end() ? found->second : 0;
-}
-
 void Remapper::EraseForward(const FileObjectKey& key)
 {
     FileIdentities* identities = FileOf(key.serializedFileIndex, false);
@@ -136,17 +119,8 @@ void Remapper::EraseReverse(int32_t instanceID)
         page.reset();
 }
 
-int32_t Remapper::GetOrGenerateInstanceID(const FileObjectKey& key)
+int32_t Remapper::GenerateInstanceID(const FileObjectKey& key)
 {
-    if (key.serializedFileIndex == -1)
-        return 0;
-    // Only the local IDs the range was opened for are arithmetic; any other (a damaged reference
-    // near 2^31, a negative one) would wrap around or land on another object's ID.
-    if (m_RangeFileIndex != -1 && key.serializedFileIndex == m_RangeFileIndex && key.localID >= 0 &&
-        int64_t(key.localID) * kInstanceIDStep <= int64_t(m_RangeEnd) - m_RangeStart)
-        return m_RangeStart + kInstanceIDStep * key.localID;
-    if (const int32_t known = FindForward(key); known != 0)
-        return known;
     if (m_HighestInstanceID > std::numeric_limits<int32_t>::max() - kInstanceIDStep)
     {
         ErrorString("No instance IDs are left for objects loaded from files; the reference reads as null.");

@@ -25,8 +25,21 @@ class Remapper
 {
 public:
     Remapper();
-    // The identity's instance ID, made now when it is new; 0 for file index -1.
-    int32_t GetOrGenerateInstanceID(const FileObjectKey& key);
+    // The identity's instance ID, made now when it is new; 0 for file index -1. Inline: every
+    // reference read from a file comes here.
+    int32_t GetOrGenerateInstanceID(const FileObjectKey& key)
+    {
+        if (key.serializedFileIndex == -1)
+            return 0;
+        // Only the local IDs the range was opened for are arithmetic; any other (a damaged reference
+        // near 2^31, a negative one) would wrap around or land on another object's ID.
+        if (m_RangeFileIndex != -1 && key.serializedFileIndex == m_RangeFileIndex && key.localID >= 0 &&
+            int64_t(key.localID) * kInstanceIDStep <= int64_t(m_RangeEnd) - m_RangeStart)
+            return m_RangeStart + kInstanceIDStep * key.localID;
+        if (const int32_t known = FindForward(key); known != 0)
+            return known;
+        return GenerateInstanceID(key);
+    }
     // False and (-1, 0) for an unknown instance ID.
     bool InstanceIDToFileObject(int32_t instanceID, FileObjectKey& key) const;
     void Remove(int32_t instanceID);
@@ -57,6 +70,7 @@ private:
         size_t denseCount = 0;
         size_t hashedCount = 0; // the file's keys in m_Forward
     };
+    static constexpr int32_t kInstanceIDStep = 2;
     static constexpr int32_t kDenseFiles = 1 << 16;
     static constexpr size_t kDenseSlack = 4096;
     static constexpr int kPageShift = 12;
@@ -82,7 +96,23 @@ private:
     // (grow); null when the key belongs in m_Forward.
     int32_t* DenseSlot(const FileObjectKey& key, bool grow);
     void GrowDense(FileIdentities& identities, int32_t fileIndex, size_t size);
-    int32_t FindForward(const FileObjectKey& key) const;
+    int32_t FindForward(const FileObjectKey& key) const
+    {
+        if (key.serializedFileIndex >= 0 && key.serializedFileIndex < kDenseFiles)
+        {
+            if (size_t(key.serializedFileIndex) >= m_Files.size())
+                return 0;
+            const FileIdentities& identities = m_Files[size_t(key.serializedFileIndex)];
+            if (key.localID >= 0 && size_t(key.localID) < identities.byLocalID.size())
+                return identities.byLocalID[size_t(key.localID)];
+            if (identities.hashedCount == 0)
+                return 0;
+        }
+        auto found = m_Forward.find(Pack(key));
+        return found != m_Forward.end() ? found->second : 0;
+    }
+    // A new identity's instance ID, the next one up.
+    int32_t GenerateInstanceID(const FileObjectKey& key);
     void EraseForward(const FileObjectKey& key);
     FileObjectKey* ReverseSlot(int32_t instanceID) const;
     void SetReverse(int32_t instanceID, const FileObjectKey& key);

@@ -62,6 +62,11 @@ inline bool BinaryReadTransfer::ReadCount(uint32_t& count, size_t minimumElement
 {
     int32_t stored = 0;
     m_Reader.ReadValue(stored);
+    if (m_Reader.CountFitsInCurrentBlock(stored, minimumElementSize))
+    {
+        count = uint32_t(stored);
+        return true;
+    }
     // The bounds check names the bytes the count claims and marks the reader corrupt; a negative
     // count claims more than 2 GB there.
     count = uint32_t(stored);

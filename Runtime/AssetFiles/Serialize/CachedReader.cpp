@@ -25,6 +25,7 @@ void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t size)
     ReleaseCurrentBlock();
     m_Cacher = &cacher;
     m_BlockSize = cacher.GetBlockSize();
+    m_StreamLength = cacher.GetLength();
     m_RangeStart = start;
     m_RangeEnd = start + size;
     m_Corrupt = false;
@@ -83,12 +84,12 @@ bool CachedReader::CheckBounds(size_t position, size_t size)
         return false;
     // Sizes come from the data: add in 64 bits so that a huge count cannot wrap into range.
     const uint64_t end = uint64_t(position) + uint64_t(size);
-    if (end <= m_Cacher->GetLength() && end <= m_RangeEnd && position >= m_RangeStart)
+    if (end <= m_StreamLength && end <= m_RangeEnd && position >= m_RangeStart)
         return true;
     const std::string path = m_Cacher->GetSourceName(); // for the messages only: a copy per check costs
-    if (end > m_Cacher->GetLength())
+    if (end > m_StreamLength)
     {
-        LogPositionOutOfBounds(path, size_t(end), ">", m_Cacher->GetLength());
+        LogPositionOutOfBounds(path, size_t(end), ">", m_StreamLength);
         m_Corrupt = true;
     }
     if (end > m_RangeEnd)

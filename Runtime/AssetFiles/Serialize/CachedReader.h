@@ -7,6 +7,7 @@
 
 #include "Runtime/AssetFiles/Serialize/CacherRead.h"
 #include "Runtime/AssetFiles/Serialize/ResourceImage.h"
+#include "Platform/System/CountBound.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,14 @@ public:
     // Checks [position, position + size) against the stream and the range; logs and marks corrupt
     // when it leaves either. Answers whether the reader is still sound.
     bool CheckBounds(size_t position, size_t size);
+    // Whether count elements of at least minimumElementSize bytes lie in the current block from the
+    // position on: then they lie in the range and the stream as well, and CheckBounds would pass.
+    template <class Count>
+    bool CountFitsInCurrentBlock(Count count, size_t minimumElementSize) const
+    {
+        return !m_Corrupt && m_Position < m_BlockEnd &&
+               CountFitsInBytes(count, size_t(m_BlockEnd - m_Position), minimumElementSize);
+    }
     bool IsCorrupt() const { return m_Corrupt; }
     CacheReaderBase* GetCacher() const { return m_Cacher; }
     size_t GetRangeStart() const { return m_RangeStart; }
@@ -74,6 +83,7 @@ private:
     size_t m_BlockSize = 0;
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
+    size_t m_StreamLength = 0; // the cacher's, fixed while it is attached
     bool m_Corrupt = false;
     // Set with the mark even when the chosen image is absent, so the next array still consumes it.
     bool m_PendingRequested = false;

@@ -66,6 +66,7 @@ FileCacherRead::~FileCacherRead()
     for (auto& entry : m_Blocks)
         ::operator delete(entry.second.data, kFileBlockAlignment);
     m_Blocks.clear();
+    m_LastFound = m_Blocks.end();
     if (m_SpareBlock != nullptr)
         ::operator delete(m_SpareBlock, kFileBlockAlignment);
     if (m_File.IsOpen())
@@ -77,9 +78,16 @@ size_t FileCacherRead::BlockLength(size_t index) const
     return BlockExtent(index, m_BlockSize, m_FileSize);
 }
 
+FileCacherRead::BlockMap::iterator FileCacherRead::FindBlock(size_t index)
+{
+    if (m_LastFound == m_Blocks.end() || m_LastFound->first != index)
+        m_LastFound = m_Blocks.find(index);
+    return m_LastFound;
+}
+
 void FileCacherRead::AcquireBlock(size_t index, const uint8_t** begin, const uint8_t** end)
 {
-    auto found = m_Blocks.find(index);
+    auto found = FindBlock(index);
     if (found == m_Blocks.end())
     {
         if (m_Blocks.size() >= m_MaximumBlocks)
@@ -92,7 +100,7 @@ void FileCacherRead::AcquireBlock(size_t index, const uint8_t** begin, const uin
         const size_t read = length > 0 ? ReadBlockFromFile(index, block.data, length) : 0;
         // A file that shrank under us must not expose the block's old contents.
         std::memset(block.data + read, 0, m_BlockSize - read);
-        found = m_Blocks.emplace(index, block).first;
+        found = m_LastFound = m_Blocks.emplace(index, block).first;
     }
     CacheBlock& block = found->second;
     block.lastUse = ++m_UseCounter;
@@ -103,7 +111,7 @@ void FileCacherRead::AcquireBlock(size_t index, const uint8_t** begin, const uin
 
 void FileCacherRead::ReleaseBlock(size_t index)
 {
-    auto found = m_Blocks.find(index);
+    auto found = FindBlock(index);
     if (found == m_Blocks.end())
         return;
     if (--found->second.lockCount == 0 && m_Blocks.size() > m_MaximumBlocks)
@@ -124,6 +132,8 @@ void FileCacherRead::EvictLeastRecentlyUsed()
         m_SpareBlock = victim->second.data;
     else
         ::operator delete(victim->second.data, kFileBlockAlignment);
+    if (victim == m_LastFound)
+        m_LastFound = m_Blocks.end();
     m_Blocks.erase(victim);
 }
 

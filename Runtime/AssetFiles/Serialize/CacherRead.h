@@ -61,12 +61,16 @@ private:
         uint32_t lastUse = 0;
     };
 
+    using BlockMap = std::map<size_t, CacheBlock>;
+    // Objects read one after another lock the same block: the last one found is tried first.
+    BlockMap::iterator FindBlock(size_t index);
     void EvictLeastRecentlyUsed();
     size_t BlockLength(size_t index) const;
     // Copies the block's bytes from the file into data; answers how many the file gave.
     size_t ReadBlockFromFile(size_t index, uint8_t* data, size_t length);
 
-    std::map<size_t, CacheBlock> m_Blocks;
+    BlockMap m_Blocks;
+    BlockMap::iterator m_LastFound = m_Blocks.end();
     // Blocks missed one after another are read from the file in runs that double up to a limit,
     // so reading a file front to back costs one system call per run instead of per block; a
     // miss out of sequence reads its one block from the file.

@@ -460,12 +460,13 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     }
     object->SetPersistentFlag(persistent);
     const uint32_t extraOptions = mode == kCreateObjectFromNonMainThread ? uint32_t(kTransferObjectNotRegistered) : 0u;
-    bool read = !m_Swapped;
-    if (const TypeTreeNode* storedTree = GetStoredTypeTree(pathID); storedTree != nullptr && read)
+    const bool read = !m_Swapped;
+    const TypeTreeNode* storedTree = read ? GetStoredTypeTree(pathID) : nullptr;
+    if (storedTree != nullptr)
         ReadObjectThroughTypeTree(*entry, *storedTree, *object, extraOptions);
-    else
-        read = ReadObjectData(pathID, entry->classID, Object::ClassIDToName(entry->classID).c_str(), extraOptions,
-                              [&](BinaryReadTransfer& transfer) { object->VirtualTransfer(transfer); });
+    else if (read)
+        ReadEntryData(*entry, entry->classID, Object::ClassIDToName(entry->classID).c_str(), extraOptions,
+                      [&](BinaryReadTransfer& transfer) { object->VirtualTransfer(transfer); });
     if (read)
     {
         // Repairs may reach other objects: those read on the loading path are repaired when the

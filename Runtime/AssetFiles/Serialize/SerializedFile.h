@@ -144,6 +144,10 @@ private:
     std::vector<SerializedObjectEntry>::const_iterator LowerBound(int32_t pathID) const;
     const SerializedObjectEntry* FindObject(int32_t pathID) const;
     void LogReadSizeMismatch(int16_t classID, const char* className, size_t read, uint32_t expected) const;
+    // ReadObjectData for an entry already found (and neither destroyed nor swapped).
+    template <class Read>
+    void ReadEntryData(const SerializedObjectEntry& entry, int16_t classID, const char* className,
+                       uint32_t extraOptions, Read&& read);
     // Reads an object whose stored tree differs from its class's tree through the conversion to the
     // class's layout; the plain read when they are equal.
     void ReadObjectThroughTypeTree(const SerializedObjectEntry& entry, const TypeTreeNode& storedTree, Object& object,
@@ -177,14 +181,21 @@ bool SerializedFile::ReadObjectData(int32_t pathID, int16_t classID, const char*
     const SerializedObjectEntry* entry = FindObject(pathID);
     if (entry == nullptr || entry->isDestroyed != 0 || m_Swapped)
         return false;
-    const size_t start = size_t(m_StartOffset) + entry->byteStart;
+    ReadEntryData(*entry, classID, className, extraOptions, read);
+    return true;
+}
+
+template <class Read>
+void SerializedFile::ReadEntryData(const SerializedObjectEntry& entry, int16_t classID, const char* className,
+                                   uint32_t extraOptions, Read&& read)
+{
+    const size_t start = size_t(m_StartOffset) + entry.byteStart;
     BinaryReadTransfer transfer(m_Options | kTransferFileReferences | extraOptions);
     CachedReader& reader = transfer.GetCachedReader();
-    reader.InitRead(*m_Cacher, start, entry->byteSize);
+    reader.InitRead(*m_Cacher, start, entry.byteSize);
     reader.SetResourceImageSource(m_Images);
     read(transfer);
     const size_t bytesRead = reader.End() - start;
-    if (bytesRead != entry->byteSize)
-        LogReadSizeMismatch(classID, className, bytesRead, entry->byteSize);
-    return true;
+    if (bytesRead != entry.byteSize)
+        LogReadSizeMismatch(classID, className, bytesRead, entry.byteSize);
 }

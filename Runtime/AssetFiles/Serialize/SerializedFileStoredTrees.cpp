@@ -67,8 +67,8 @@ void SerializedFile::ReadObjectThroughTypeTree(const SerializedObjectEntry& entr
     GenerateObjectTypeTree(object, current, m_Options);
     if (IsTypeTreeEqual(storedTree, current))
     {
-        ReadObjectData(entry.pathID, entry.classID, className.c_str(), extraOptions,
-                       [&](BinaryReadTransfer& transfer) { object.VirtualTransfer(transfer); });
+        ReadEntryData(entry, entry.classID, className.c_str(), extraOptions,
+                      [&](BinaryReadTransfer& transfer) { object.VirtualTransfer(transfer); });
         return;
     }
     if (prepare == nullptr)
