@@ -29,8 +29,11 @@ void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t size)
     m_RangeStart = start;
     m_RangeEnd = start + size;
     m_Corrupt = false;
-    LockBlock(start / m_BlockSize);
-    SetPosition(start);
+    // SetPosition(start) after locking the start's block, without dividing a second time.
+    const size_t index = start / m_BlockSize;
+    LockBlock(index);
+    if (CheckBounds(start, 0))
+        m_Position = m_BlockBegin + (start - index * m_BlockSize);
 }
 
 size_t CachedReader::End()

@@ -231,7 +231,9 @@ bool SerializedFile::ReadHeaderAndMetadata()
         return RefuseShortFile(streamLength, metadataStart + metadataSize);
 
     std::vector<uint8_t> metadata(static_cast<size_t>(metadataSize));
-    ReadThroughBlocks(*m_Cacher, metadata.data(), size_t(metadataStart), metadata.size());
+    // One read past the block cache: the metadata is read once, and a table of many objects
+    // spans many blocks.
+    m_Cacher->ReadRange(metadata.data(), size_t(metadataStart), metadata.size());
     if (!ParseMetadata(metadata.data(), metadata.size(), dataOffset, objectDataBound))
     {
         const std::string path = m_Cacher->GetSourceName();
