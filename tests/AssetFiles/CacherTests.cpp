@@ -43,6 +43,22 @@ TEST(CacherFileRead, BlocksCoverTheFileAndTheLastOneIsShort)
     cacher.ReleaseBlock(1);
 }
 
+TEST(CacherFileRead, AnEmptyRangeNeedsNoDestination)
+{
+    // An empty buffer's data may be null: reading nothing into it touches nothing.
+    ovrintest::TemporaryFolder folder;
+    const std::vector<uint8_t> bytes = PatternBytes(300);
+    WriteFile(folder.File("data"), bytes);
+    FileCacherRead file(folder.File("data"), 100, 2);
+    MemoryCacheReader memory(bytes.data(), bytes.size());
+    uint8_t* blocks[] = {const_cast<uint8_t*>(bytes.data())};
+    MemoryCacherReadBlocks memoryBlocks(blocks, bytes.size(), 300);
+    CacheReaderBase* const cachers[] = {&file, &memory, &memoryBlocks};
+    for (CacheReaderBase* cacher : cachers)
+        for (size_t position : {size_t(0), size_t(120), size_t(300)})
+            cacher->ReadRange(nullptr, position, 0);
+}
+
 TEST(CacherFileRead, EvictsTheLeastRecentlyUsedUnlockedBlockOnly)
 {
     ovrintest::TemporaryFolder folder;

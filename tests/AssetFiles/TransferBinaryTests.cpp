@@ -271,6 +271,27 @@ TEST(TransferBinary, CountsThatCannotFitAreRejectedBeforeAllocating)
     read.GetCachedReader().End();
 }
 
+TEST(TransferBinary, CountsAfterTheReaderWentCorruptReadAsEmpty)
+{
+    // The later counts would fit in the bytes of the block: a corrupt reader still refuses them.
+    ovrintest::LogCapture log;
+    const Bytes bytes = Concat({LE32(0x7FFFFFFF), LE32(1), LE32(7), LE32(2), Text("ab")});
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    BinaryReadTransfer read(0);
+    read.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    std::string refused = "kept?";
+    std::vector<int32_t> ints{5};
+    std::string text = "kept?";
+    read.Transfer(refused, "refused");
+    read.Transfer(ints, "ints");
+    read.Transfer(text, "text");
+    read.GetCachedReader().End();
+    EXPECT_EQ(refused, "");
+    EXPECT_TRUE(ints.empty());
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(read.GetCachedReader().IsCorrupt());
+}
+
 TEST(TransferBinary, AnObjectCannotReadItsNeighboursBytes)
 {
     // Two objects back to back; the first claims a longer string than its range holds.

@@ -167,6 +167,9 @@ void FileCacherRead::ReadRange(void* destination, size_t position, size_t size)
 {
     if (position > m_FileSize || m_FileSize - position < size)
         LogEngineMessage("m_FileSize - position < size", 0, __FILE__, __LINE__, kLogMaskCriticalError);
+    // An empty range may come with no destination at all (an empty buffer's data).
+    if (size == 0)
+        return;
     const size_t read = m_File.IsOpen() ? m_File.Read(int64_t(position), destination, size) : 0;
     std::memset(static_cast<uint8_t*>(destination) + read, 0, size - read);
 }
@@ -212,5 +215,6 @@ void MemoryCacheReader::ReadRange(void* destination, size_t position, size_t siz
     const size_t available = position < m_Size ? std::min(size, m_Size - position) : 0;
     if (available > 0)
         std::memcpy(destination, m_Data + position, available);
-    std::memset(static_cast<uint8_t*>(destination) + available, 0, size - available);
+    if (size > available)
+        std::memset(static_cast<uint8_t*>(destination) + available, 0, size - available);
 }
