@@ -173,7 +173,32 @@ struct PeerObjects
     }
 };
 
+// Destroys the loaded file's objects, adding the time to destroySeconds, and forgets the file so
+// that the next load reads it afresh; false (the benchmark skipped) when its root did not load.
+bool DestroyLoadedFile(benchmark::State& state, PersistentManager& manager, const std::string& path,
+                       double& destroySeconds)
+{
+    Object* root = Object::FindByInstanceIDUnlocked(manager.InstanceIDFromPathAndLocalID(path, 1));
+    if (root == nullptr)
+    {
+        state.SkipWithError("the file's root did not load");
+        return false;
+    }
+    destroySeconds += SecondsOf([&] { DestroyObjectImmediate(root); });
+    manager.CloseSerializedFile(path);
+    manager.ForgetFileObjects(path);
+    return true;
+}
+
 // Arg 0: game objects in the file; arg 1: the shape.
+void EveryCountAndShape(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"objects", "oneParent"})->Unit(benchmark::kMillisecond);
+    for (Shape shape : {kTree, kOneParent})
+        for (int count : {1000, 10000, 100000})
+            benchmark->Args({count, shape});
+}
+
 void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -190,15 +215,8 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
             manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
             manager.IntegrateAllQueuedObjects();
         });
-        Object* root = Object::FindByInstanceIDUnlocked(manager.InstanceIDFromPathAndLocalID(path, 1));
-        if (root == nullptr)
-        {
-            state.SkipWithError("the file's root did not load");
+        if (!DestroyLoadedFile(state, manager, path, destroySeconds))
             break;
-        }
-        destroySeconds += SecondsOf([&] { DestroyObjectImmediate(root); });
-        manager.CloseSerializedFile(path);
-        manager.ForgetFileObjects(path);
 
         double built = 0, freed = 0, plainBuilt = 0, plainFreed = 0;
         peer.TimeBest(path, shape, built, freed);
@@ -213,6 +231,8 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
     state.counters["destroy_ns"] = destroySeconds * 1e9 / (double(iterations) * count);
     state.counters["destroy_over_free"] = freeSeconds > 0 ? destroySeconds / freeSeconds : 0;
 }
+BENCHMARK(BM_ReadAndIntegrateFile_VsReadAndConstruct)->Apply(EveryCountAndShape);
+
 // The two halves of ours apart, each the quickest of the iterations (per object pair): the read on
 // the loading path and the integration. For comparing builds of one half on a loaded machine.
 void BM_ReadThenIntegrateFile_Halves(benchmark::State& state)
@@ -224,41 +244,18 @@ void BM_ReadThenIntegrateFile_Halves(benchmark::State& state)
     int iterations = 0;
     for (auto _ : state)
     {
-        const double read = SecondsOf([&] { manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr); });
+        const double read =
+            SecondsOf([&] { manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr); });
         const double integrated = SecondsOf([&] { manager.IntegrateAllQueuedObjects(); });
         bestRead = iterations == 0 ? read : std::min(bestRead, read);
         bestIntegrate = iterations == 0 ? integrated : std::min(bestIntegrate, integrated);
         ++iterations;
-        Object* root = Object::FindByInstanceIDUnlocked(manager.InstanceIDFromPathAndLocalID(path, 1));
-        if (root == nullptr)
-        {
-            state.SkipWithError("the file's root did not load");
+        double destroySeconds = 0;
+        if (!DestroyLoadedFile(state, manager, path, destroySeconds))
             break;
-        }
-        DestroyObjectImmediate(root);
-        manager.CloseSerializedFile(path);
-        manager.ForgetFileObjects(path);
     }
     state.counters["read_ns"] = bestRead * 1e9 / count;
     state.counters["integrate_ns"] = bestIntegrate * 1e9 / count;
 }
-BENCHMARK(BM_ReadThenIntegrateFile_Halves)
-    ->ArgNames({"objects", "oneParent"})
-    ->Args({1000, kTree})
-    ->Args({10000, kTree})
-    ->Args({100000, kTree})
-    ->Args({1000, kOneParent})
-    ->Args({10000, kOneParent})
-    ->Args({100000, kOneParent})
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK(BM_ReadAndIntegrateFile_VsReadAndConstruct)
-    ->ArgNames({"objects", "oneParent"})
-    ->Args({1000, kTree})
-    ->Args({10000, kTree})
-    ->Args({100000, kTree})
-    ->Args({1000, kOneParent})
-    ->Args({10000, kOneParent})
-    ->Args({100000, kOneParent})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadThenIntegrateFile_Halves)->Apply(EveryCountAndShape);
 }
