@@ -582,7 +582,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
 
     PushActiveFile(fileIndex);
     // Completing an object's entry, stepping the progress and queueing the next ID share one hold of
-    // the integration mutex: the same steps in the same order as with a hold each, at a third of the cost.
+    // the integration mutex: the same steps in the same order as with a hold each, with half the locking.
     size_t position = 0;
     bool queued = false;
     {
