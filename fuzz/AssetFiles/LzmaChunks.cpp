@@ -1,7 +1,7 @@
 // The chunked LZMA decoder on arbitrary bodies: decoding in pieces (the first input byte picks the
 // piece size) gives the same outcome and the same bytes as decoding at once.
 
-#include "Runtime/AssetFiles/WebStream/LzmaChunkDecoder.h"
+#include "fuzz/Support/LzmaFuzzBodies.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,13 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t piece = size_t(data[0]) + 1;
     // A body of its own size, so that a read past its end is caught.
     std::vector<uint8_t> body(data + 1, data + size);
-    // Literal contexts beyond six bits take the same paths over a larger table (up to 6 MB, set up
-    // for each stream): they are folded into fewer, valid properties bytes stay valid.
-    if (!body.empty() && body[0] < 225)
-    {
-        const int literalContext = body[0] % 9, literalPosition = body[0] / 9 % 5, positionBits = body[0] / 45;
-        body[0] = uint8_t((positionBits * 5 + literalPosition) * 9 + std::min(literalContext, 6 - std::min(literalPosition, 4)));
-    }
+    if (!body.empty())
+        fuzzinput::FoldLiteralContexts(body[0]);
     // The whole decoding's output, kept between inputs: it grows once to the longest.
     static std::vector<uint8_t> whole;
     whole.clear();

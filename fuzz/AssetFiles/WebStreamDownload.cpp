@@ -1,14 +1,23 @@
 // A download fed arbitrary bytes in pieces (the first input byte picks the piece size): it may fail
 // or succeed, but once its worker has ended it is done, so that nothing waiting on it hangs.
 
+#include "fuzz/Support/LzmaFuzzBodies.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 static constexpr uint32_t kLargestBody = 1u << 16;
+// Fed at once, a download holds every block of its input: fewer than the in-flight limit.
+static constexpr size_t kLargestInput = size_t(kStreamBlocksInFlightLimit - 2) * kStreamBlockSize;
+
+// Without levels nothing bounds a compressed body but its LZMA header's size: a few coded bytes
+// stating megabytes decoded to them and took most of the run's time. Long enough for a second
+// decoding step, a grown dictionary and several body blocks, which a body within levels never reaches.
+static constexpr uint32_t kLargestBodyWithoutLevels = kLzmaOutputStepSize + kFileStreamBlockSize;
 
 static int DropConsoleOutput(int, const char*, va_list)
 {
@@ -20,20 +29,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // No worker thread per input: its work runs in FinishAndRegister, once every byte is fed.
     static const bool started = (RunRuntimeInitEntries(), SetWebStreamWorkersRunInFinish(true), true);
     (void)started;
-    // Fed at once, a download holds every block of its input: fewer than the in-flight limit.
-    if (size < 1 || size > size_t(kStreamBlocksInFlightLimit - 2) * kStreamBlockSize)
+    if (size < 1 || size > kLargestInput)
         return 0;
     // A header that promises a long body costs its decoding, not new paths: sizes stay small.
     WebStreamHeader header;
     if (ParseWebStreamHeader(header, data + 1, data + size) == kWebStreamHeaderParsed &&
         (header.LevelBodySize() > kLargestBody || uint64_t(header.completeFileSize) > uint64_t(kLargestBody) + header.headerSize))
         return 0;
+    // The file as fed, with room for the longest from the start: no input leaves it grown.
+    static std::vector<uint8_t> file = []
+    {
+        std::vector<uint8_t> room;
+        room.reserve(kLargestInput);
+        return room;
+    }();
+    file.assign(data + 1, data + size);
+    if (header.isParsed && header.isCompressed && file.size() >= size_t(header.headerSize) + kLzmaHeaderSize)
+    {
+        uint8_t* lzmaHeader = file.data() + header.headerSize;
+        fuzzinput::FoldLiteralContexts(lzmaHeader[0]);
+        if (header.LevelBodySize() == 0)
+            fuzzinput::ClampStatedSize(lzmaHeader, kLargestBodyWithoutLevels);
+    }
     SetPrintfHook(DropConsoleOutput);
     const size_t piece = (size_t(data[0]) + 1) * 256;
     WebStreamDownload* download = new WebStreamDownload(nullptr, 0, 0);
     download->Retain();
-    for (size_t at = 1; at < size; at += piece)
-        download->FeedData(data + at, std::min(piece, size - at), false);
+    for (size_t at = 0; at < file.size(); at += piece)
+        download->FeedData(file.data() + at, std::min(piece, file.size() - at), false);
     download->FeedData(nullptr, 0, true);
     download->FinishAndRegister();
     if (download->IsFinished() && !download->IsDone())

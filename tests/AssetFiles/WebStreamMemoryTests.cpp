@@ -138,6 +138,48 @@ TEST(WebStreamMemory, FilesAreListedOnceAllTheirBytesAreStored)
     }
 }
 
+TEST(WebStreamMemory, ReadingTheDirectoryAgainOverTheSameBytes)
+{
+    // Files end at 40, 60 and 100 of a 100-byte body; the directory itself takes 31 bytes.
+    const Bytes body = Directory({{"a", 30, 10}, {"b", 40, 20}, {"c", 60, 40}}, 100);
+    const struct
+    {
+        uint32_t stored;
+        bool read;
+        size_t listed;
+        bool finalError;
+    } cases[] = {{20, false, 0, true}, {50, true, 1, false}, {100, true, 3, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        UncompressedFileStream stream;
+        stream.SetExpectedSize(100);
+        stream.Write(body.data(), c.stored);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            EXPECT_EQ(c.read, stream.RefreshDirectory(true)) << pass;
+            EXPECT_EQ(c.listed, stream.GetFiles().size()) << pass;
+        }
+        // The final read over the bytes a transient one read reports what that one found.
+        EXPECT_EQ(c.read, stream.RefreshDirectory(false));
+        EXPECT_EQ(c.listed, stream.GetFiles().size());
+        EXPECT_EQ(c.finalError ? kDirectoryErrorText : "", stream.GetErrorText());
+    }
+    // Bytes arriving after a read are read again.
+    UncompressedFileStream growing;
+    growing.SetExpectedSize(100);
+    uint32_t stored = 0;
+    for (const auto& c : cases)
+    {
+        growing.Write(body.data() + stored, c.stored - stored);
+        stored = c.stored;
+        EXPECT_EQ(c.read, growing.RefreshDirectory(true)) << c.stored;
+        EXPECT_EQ(c.listed, growing.GetFiles().size()) << c.stored;
+    }
+    growing.Finish();
+    EXPECT_EQ("", growing.GetErrorText());
+}
+
 TEST(WebStreamMemory, DirectoryFailures)
 {
     const size_t big = 102400 + 100;

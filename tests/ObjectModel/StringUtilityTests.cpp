@@ -77,7 +77,7 @@ TEST(StringUtility, ReplaceAllInStringNeverSearchesInsertedText)
     const std::tuple<const char*, const char*, const char*, size_t, const char*> cases[] = {
         {"aaa", "a", "aa", 0, "aaaaaa"}, {"abcabc", "abc", "x", 0, "xx"}, {"abcabc", "abc", "x", 1, "abcx"},
         {"abc", "", "x", 0, "abc"},      {"abc", "z", "x", 0, "abc"},     {"abc", "b", "", 0, "ac"},
-        {"abc", "a", "b", 10, "abc"},
+        {"abc", "a", "b", 10, "abc"},    {"xaaxa", "a", "aa", 2, "xaaaxaa"}, {"aaaa", "aa", "a", 0, "aa"},
     };
     for (const auto& [text, from, to, start, expected] : cases)
     {

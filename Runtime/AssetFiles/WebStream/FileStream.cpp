@@ -33,18 +33,21 @@ void FileStream::ClearFiles()
 {
     MutexLock lock(m_Mutex);
     m_Files.clear();
+    m_ListReadOverStored = 0;
 }
 
 void FileStream::ListFile(std::string name, uint32_t offset, uint32_t end, const StreamBlockTable* blocks)
 {
     MutexLock lock(m_Mutex);
     m_Files.push_back(FileStreamEntry{std::move(name), end, blocks, offset});
+    m_ListReadOverStored = 0;
 }
 
 bool FileStream::ParseDirectory(const uint8_t* data, uint32_t length)
 {
     MutexLock lock(m_Mutex);
     m_Files.clear();
+    m_ListReadOverStored = 0;
     const uint8_t* cursor = data;
     const uint8_t* end = data + length;
     uint32_t count = 0;
@@ -81,8 +84,17 @@ bool FileStream::RefreshDirectoryFromBlocks(const StreamBlockTable& blocks, uint
     // bytes fails.
     if (stored == 0)
         return transient || !blocks.IsCreated() || ReadDirectory(nullptr, 0);
-    const uint32_t length = std::min(stored, kFileStreamBlockSize);
-    return transient ? ParseDirectory(blocks.FirstBlock(), length) : ReadDirectory(blocks.FirstBlock(), length);
+    // One hold for the read and its record: the main thread's transient reads and the writer's
+    // final one may overlap.
+    MutexLock lock(m_Mutex);
+    if (stored != m_ListReadOverStored)
+    {
+        m_ListReadSucceeded = ParseDirectory(blocks.FirstBlock(), std::min(stored, kFileStreamBlockSize));
+        m_ListReadOverStored = stored;
+    }
+    if (!m_ListReadSucceeded && !transient)
+        SetErrorText(kDirectoryErrorText);
+    return m_ListReadSucceeded;
 }
 
 void FileStream::CheckCRC()

@@ -79,14 +79,20 @@ protected:
     // Parses the directory without touching the error text.
     bool ParseDirectory(const uint8_t* data, uint32_t length);
     // Re-reads the directory from the first block over min(stored, 102,400) bytes. In transient
-    // mode (while bytes still arrive) a failure is not an error; in final mode it is.
+    // mode (while bytes still arrive) a failure is not an error; in final mode it is. Over as many
+    // stored bytes as the last read from blocks, the list and its outcome are that read's.
     bool RefreshDirectoryFromBlocks(const StreamBlockTable& blocks, uint32_t stored, bool transient);
 
     bool m_ExceededExpectedSize = false;
 
 private:
     std::vector<FileStreamEntry> m_Files;
-    mutable Mutex m_Mutex; // guards the file list and the error text
+    mutable Mutex m_Mutex; // guards the file list, the error text and what the list was read over
+    // The stored size the list was last read from blocks over (0: not since it changed otherwise),
+    // and whether that read succeeded. Stored bytes never change, so a read over as many again
+    // (the final read after the last transient one) would give the same list.
+    uint32_t m_ListReadOverStored = 0;
+    bool m_ListReadSucceeded = false;
     std::string m_ErrorText;
     uint32_t m_ExpectedCRC = 0;
 };

@@ -2,6 +2,26 @@
 
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
 
+namespace
+{
+// Calls visit(piece) for each non-empty piece between separators while it answers true; answers
+// whether every piece was visited.
+template <typename Visit> bool VisitPieces(std::string_view text, char separator, Visit&& visit)
+{
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find(separator, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start && !visit(text.substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+}
+
 std::string JoinPath(std::string_view a, std::string_view b)
 {
     if (b.empty())
@@ -25,12 +45,8 @@ bool IsContainedRelativePath(std::string_view relative)
 {
     if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string_view::npos)
         return false;
-    for (const std::string& component : SplitString(relative, '/'))
-    {
-        if (component == "..")
-            return false;
-    }
-    return true;
+    // Component by component, without copying them.
+    return VisitPieces(relative, '/', [](std::string_view component) { return component != ".."; });
 }
 
 bool JoinPathChecked(std::string_view folder, std::string_view relative, std::string& result)
@@ -100,15 +116,9 @@ bool PathStartsWithFolder(std::string_view path, std::string_view folder)
 std::vector<std::string> SplitString(std::string_view text, char separator)
 {
     std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find(separator, start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (end > start)
-            pieces.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    VisitPieces(text, separator, [&pieces](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    });
     return pieces;
 }

@@ -138,8 +138,21 @@ void ReplaceAllInString(std::string& text, std::string_view from, std::string_vi
 {
     if (from.empty())
         return;
-    for (size_t at = text.find(from, start); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    size_t at = text.find(from, start);
+    if (at == std::string::npos)
+        return;
+    // One pass into a new text: replacing in place moved the whole rest of the text for every
+    // match. The search resumes after each match in the original, which is after its inserted copy.
+    std::string replaced;
+    replaced.reserve(text.size());
+    size_t copied = 0;
+    for (; at != std::string::npos; at = text.find(from, at + from.size()))
+    {
+        replaced.append(text, copied, at - copied).append(to);
+        copied = at + from.size();
+    }
+    replaced.append(text, copied, std::string::npos);
+    text = std::move(replaced);
 }
 
 namespace
