@@ -824,11 +824,16 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
     CollectHierarchyForDestroy(gameObject, collection);
     RemoveRepeatedObjects(batch, collection.ids);
     // One lock for the batch: the deepest descendants first, components before their game object.
+    // The collect pass touched the objects long ago for a large batch: the one a few places ahead
+    // is fetched while this one is destroyed.
+    const size_t kPrefetchDistance = 8;
     LockObjectMutex();
-    for (Object* object : batch)
+    for (size_t i = 0; i < batch.size(); ++i)
     {
-        Object::NotifyDestroyAndUnregister(object);
-        Object::DestroyAndFree(object);
+        if (i + kPrefetchDistance < batch.size())
+            __builtin_prefetch(batch[i + kPrefetchDistance]);
+        Object::NotifyDestroyAndUnregister(batch[i]);
+        Object::DestroyAndFree(batch[i]);
     }
     UnlockObjectMutex();
 }
