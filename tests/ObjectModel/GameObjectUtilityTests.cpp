@@ -371,6 +371,44 @@ TEST_F(GameObjectUtilityTest, AHierarchyIsDestroyedDeepestFirstComponentsBeforeT
         EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), nullptr);
 }
 
+// Damaged child lists can reach a game object twice, from one parent or from two: it is destroyed
+// once, at its first place.
+TEST_F(GameObjectUtilityTest, AGameObjectReachedTwiceIsDestroyedOnceAtItsFirstPlace)
+{
+    enum Damage
+    {
+        kListedTwiceByItsParent,
+        kListedAlsoByASibling
+    };
+    for (Damage damage : {kListedTwiceByItsParent, kListedAlsoByASibling})
+    {
+        std::vector<std::string> order;
+        auto recordDestroy = [](void* userData, Object* sender, int) {
+            auto* events = static_cast<std::vector<std::string>*>(userData);
+            Component* component = ObjectCast<Component>(sender);
+            events->push_back(component != nullptr ? std::string(component->GetGameObject().GetName()) + ".component"
+                                                   : std::string(sender->GetName()));
+        };
+        GameObject& root = m_Sweeper.MakeGameObject("Root");
+        GameObject& a = m_Sweeper.MakeGameObject("A", true, &root);
+        GameObject& b = m_Sweeper.MakeGameObject("B", true, &root);
+        Transform* listing = damage == kListedTwiceByItsParent ? root.FindTransform() : b.FindTransform();
+        listing->GetChildrenInternal().PushBack(LazyRef<Transform>(a.FindTransform()));
+        listing->ChildrenChangedFrom(0);
+        for (GameObject* gameObject : {&root, &a, &b})
+        {
+            gameObject->AddEventCallback(recordDestroy, &order);
+            gameObject->FindTransform()->AddEventCallback(recordDestroy, &order);
+        }
+        const int32_t ids[] = {root.GetInstanceID(), a.GetInstanceID(), b.GetInstanceID()};
+        DestroyObjectImmediate(&root);
+        EXPECT_EQ(order, (std::vector<std::string>{"A.component", "A", "B.component", "B", "Root.component", "Root"}))
+            << damage;
+        for (int32_t id : ids)
+            EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), nullptr) << damage;
+    }
+}
+
 TEST_F(GameObjectUtilityTest, AChildBeingActivatedSurvivesItsParentsDestructionAsARoot)
 {
     GameObject& parent = m_Sweeper.MakeGameObject("Parent");

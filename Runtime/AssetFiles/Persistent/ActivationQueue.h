@@ -66,16 +66,23 @@ public:
         m_Head = 0;
         m_Live = 0;
     }
-    // Every queued entry, oldest first.
+    // Every queued entry, oldest first. The objects were written long before, so each visit would
+    // wait for memory: the object a few entries ahead is fetched meanwhile.
     template <class Visit>
     void ForEach(Visit visit) const
     {
         for (size_t position = m_Head; position < m_Entries.size(); ++position)
+        {
+            if (position + kPrefetchDistance < m_Entries.size())
+                __builtin_prefetch(m_Entries[position + kPrefetchDistance].object);
             if (!m_Entries[position].taken)
                 visit(m_Entries[position]);
+        }
     }
 
 private:
+    static constexpr size_t kPrefetchDistance = 8;
+
     std::vector<ActivationEntry> m_Entries;
     size_t m_Head = 0; // the first entry that is not a hole
     size_t m_Live = 0;

@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace
 {
@@ -23,12 +24,26 @@ Object* FindOrReadOnMainThread(int32_t instanceID)
     return object != nullptr ? object : LoadPersistentObject(instanceID);
 }
 
+// How many entries ahead a walk of a bucket fetches the object it will visit: the objects were
+// written long before, and each visit would otherwise wait for memory. Prefetching an address
+// never faults, so a stale pointer costs nothing.
+constexpr ptrdiff_t kPrefetchDistance = 8;
+
+void PrefetchObjectAhead(const ObjectBucketEntry* entry, const ObjectBucketEntry* end)
+{
+    if (end - entry > kPrefetchDistance)
+        __builtin_prefetch(entry[kPrefetchDistance].object);
+}
+
 // Each entry is looked up by its ID when it is woken: an earlier wake-up may have destroyed it.
 void AwakeEntries(const ObjectBucketEntry* begin, const ObjectBucketEntry* end, int mode)
 {
     for (const ObjectBucketEntry* entry = begin; entry != end; ++entry)
+    {
+        PrefetchObjectAhead(entry, end);
         if (Object* object = FindOrReadOnMainThread(entry->instanceID))
             WakeLoadedObject(*object, mode);
+    }
 }
 
 bool LessByInstanceID(const ObjectBucketEntry& a, const ObjectBucketEntry& b)
@@ -90,8 +105,11 @@ void ObjectBuckets::RegisterAllInstanceIDs()
 {
     LockObjectMutex();
     for (const DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
-        for (const ObjectBucketEntry& entry : bucket)
-            Object::RegisterInstanceIDUnlocked(entry.object);
+        for (const ObjectBucketEntry* entry = bucket.begin(); entry != bucket.end(); ++entry)
+        {
+            PrefetchObjectAhead(entry, bucket.end());
+            Object::RegisterInstanceIDUnlocked(entry->object);
+        }
     UnlockObjectMutex();
 }
 

@@ -138,7 +138,11 @@ Transform* GameObject::FindTransform() const
     {
         if (!IsTransformClass(entry.first))
             continue;
-        if (Transform* transform = ObjectCast<Transform>(entry.second.Get()))
+        // Nearly every game object's transform is a plain one: its class needs no lookup.
+        Component* component = entry.second.Get();
+        if (component != nullptr && component->GetCachedClassID() == Transform::kClassID)
+            return static_cast<Transform*>(component);
+        if (Transform* transform = ObjectCast<Transform>(component))
             return transform;
     }
     return nullptr;

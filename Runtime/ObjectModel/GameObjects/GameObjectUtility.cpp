@@ -59,16 +59,34 @@ GameObject* HierarchyGameObject(Transform& transform)
     return gameObject != nullptr && gameObject->FindTransform() == &transform ? gameObject : nullptr;
 }
 
-std::vector<GameObject*> ChildGameObjects(GameObject& gameObject)
+void AppendChildGameObjects(GameObject& gameObject, std::vector<GameObject*>& children)
 {
-    std::vector<GameObject*> children;
     if (Transform* transform = gameObject.FindTransform())
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
             if (Transform* child = transform->GetChild(i))
                 if (GameObject* childObject = HierarchyGameObject(*child))
                     children.push_back(childObject);
+}
+
+std::vector<GameObject*> ChildGameObjects(GameObject& gameObject)
+{
+    std::vector<GameObject*> children;
+    AppendChildGameObjects(gameObject, children);
     return children;
 }
+
+// Pointers into one allocator's blocks share their low bits: mixed, they spread over the table.
+struct ObjectAddressHash
+{
+    size_t operator()(const Object* object) const
+    {
+        uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(object));
+        bits ^= bits >> 33;
+        bits *= 0xff51afd7ed558ccdull;
+        bits ^= bits >> 33;
+        return size_t(bits);
+    }
+};
 
 bool IsAbstractClass(int32_t classID)
 {
@@ -647,6 +665,87 @@ void DetachFromParent(GameObject& gameObject)
     if (Transform* transform = gameObject.FindTransform())
         transform->RemoveFromParent(true);
 }
+
+// What the collect pass gathers. pending holds the child lists of the levels being walked, each
+// read before its children are walked, so one vector serves the whole subtree; ids holds each
+// batch entry's instance ID, read while the object is at hand.
+struct DestroyCollection
+{
+    std::vector<Object*>& batch;
+    std::vector<int32_t> ids;
+    std::vector<GameObject*> pending;
+
+    void Add(Object& object)
+    {
+        AddObjectToDestroyBatch(object, batch);
+        ids.push_back(object.GetInstanceID());
+    }
+};
+
+void CollectHierarchyForDestroy(GameObject& gameObject, DestroyCollection& collection)
+{
+    if (gameObject.IsActivating())
+    {
+        // The subtree the count pass skipped stays alive, as a root of its own.
+        DetachFromParent(gameObject);
+        LogDestroyRefusal(kGameObjectBeingActivated, gameObject.GetInstanceID());
+        return;
+    }
+    std::vector<GameObject*>& pending = collection.pending;
+    const size_t first = pending.size();
+    AppendChildGameObjects(gameObject, pending);
+    const size_t end = pending.size();
+    for (size_t i = first; i < end; ++i)
+        CollectHierarchyForDestroy(*pending[i], collection);
+    pending.resize(first);
+    // Damaged data can leave a second transform on a game object, or a child transform without a
+    // game object: neither goes with the hierarchy, and nothing may stay linked to what is freed.
+    Transform* hierarchy = gameObject.FindTransform();
+    for (int i = 0; hierarchy != nullptr && i < hierarchy->GetChildrenCount(); ++i)
+        if (Transform* child = hierarchy->GetChild(i); child != nullptr && HierarchyGameObject(*child) == nullptr)
+            child->SetParentInternal(nullptr);
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Component* component = gameObject.GetComponentAtIndex(i))
+        {
+            if (Transform* transform = ObjectCast<Transform>(component); transform != nullptr && transform != hierarchy)
+                transform->UnlinkFromHierarchy();
+            collection.Add(*component);
+        }
+    collection.Add(gameObject);
+}
+
+// Distinct instance IDs prove a batch free of repeats (one object has one ID). A bitmap over their
+// range answers that with no table probe per object; a spread too wide for one says nothing.
+bool InstanceIDsAreDistinct(const std::vector<int32_t>& ids)
+{
+    if (ids.empty())
+        return true;
+    const auto [lowest, highest] = std::minmax_element(ids.begin(), ids.end());
+    const uint64_t range = uint64_t(int64_t(*highest) - int64_t(*lowest)) + 1;
+    if (range > 64 * uint64_t(ids.size()))
+        return false;
+    std::vector<uint64_t> seen(size_t((range + 63) / 64));
+    for (int32_t id : ids)
+    {
+        const uint64_t bit = uint64_t(int64_t(id) - int64_t(*lowest));
+        const uint64_t mask = uint64_t(1) << (bit % 64);
+        if ((seen[size_t(bit / 64)] & mask) != 0)
+            return false;
+        seen[size_t(bit / 64)] |= mask;
+    }
+    return true;
+}
+
+// Damaged data can list a child twice: each object is destroyed once, at its first place.
+void RemoveRepeatedObjects(std::vector<Object*>& batch, const std::vector<int32_t>& ids)
+{
+    if (InstanceIDsAreDistinct(ids))
+        return;
+    // An open-addressing set sized once: a node per object cost more than the destruction itself.
+    google::dense_hash_set<Object*, ObjectAddressHash> listed(batch.size());
+    listed.set_empty_key(nullptr);
+    batch.erase(std::remove_if(batch.begin(), batch.end(), [&](Object* object) { return !listed.insert(object).second; }), batch.end());
+}
 }
 
 void DestroyObjectImmediate(Object* object, int skipDependencyCheck)
@@ -696,33 +795,6 @@ void DestroyGameObjectRecursive(GameObject& gameObject, int32_t& count)
     }
 }
 
-void DestroyGameObjectHierarchy(GameObject& gameObject, std::vector<Object*>& batch)
-{
-    if (gameObject.IsActivating())
-    {
-        // The subtree the count pass skipped stays alive, as a root of its own.
-        DetachFromParent(gameObject);
-        LogDestroyRefusal(kGameObjectBeingActivated, gameObject.GetInstanceID());
-        return;
-    }
-    for (GameObject* child : ChildGameObjects(gameObject))
-        DestroyGameObjectHierarchy(*child, batch);
-    // Damaged data can leave a second transform on a game object, or a child transform without a
-    // game object: neither goes with the hierarchy, and nothing may stay linked to what is freed.
-    Transform* hierarchy = gameObject.FindTransform();
-    for (int i = 0; hierarchy != nullptr && i < hierarchy->GetChildrenCount(); ++i)
-        if (Transform* child = hierarchy->GetChild(i); child != nullptr && HierarchyGameObject(*child) == nullptr)
-            child->SetParentInternal(nullptr);
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Component* component = gameObject.GetComponentAtIndex(i))
-        {
-            if (Transform* transform = ObjectCast<Transform>(component); transform != nullptr && transform != hierarchy)
-                transform->UnlinkFromHierarchy();
-            AddObjectToDestroyBatch(*component, batch);
-        }
-    AddObjectToDestroyBatch(gameObject, batch);
-}
-
 void AddObjectToDestroyBatch(Object& object, std::vector<Object*>& batch)
 {
     if (object.IsPersistent())
@@ -747,18 +819,21 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
 
     std::vector<Object*> batch;
     batch.reserve(size_t(count));
-    DestroyGameObjectHierarchy(gameObject, batch);
-    // Damaged data can list a child twice: each object is destroyed once, at its first place.
-    // An open-addressing set sized once: a node per object cost more than the destruction itself.
-    google::dense_hash_set<Object*> listed(batch.size());
-    listed.set_empty_key(nullptr);
-    batch.erase(std::remove_if(batch.begin(), batch.end(), [&](Object* object) { return !listed.insert(object).second; }), batch.end());
+    DestroyCollection collection{batch, {}, {}};
+    collection.ids.reserve(size_t(count));
+    CollectHierarchyForDestroy(gameObject, collection);
+    RemoveRepeatedObjects(batch, collection.ids);
     // One lock for the batch: the deepest descendants first, components before their game object.
+    // The collect pass touched the objects long ago for a large batch: the one a few places ahead
+    // is fetched while this one is destroyed.
+    const size_t kPrefetchDistance = 8;
     LockObjectMutex();
-    for (Object* object : batch)
+    for (size_t i = 0; i < batch.size(); ++i)
     {
-        Object::NotifyDestroyAndUnregister(object);
-        Object::DestroyAndFree(object);
+        if (i + kPrefetchDistance < batch.size())
+            __builtin_prefetch(batch[i + kPrefetchDistance]);
+        Object::NotifyDestroyAndUnregister(batch[i]);
+        Object::DestroyAndFree(batch[i]);
     }
     UnlockObjectMutex();
 }

@@ -1106,6 +1106,7 @@ void Transform::InvalidateHierarchy()
 // Recursion serves every real hierarchy; past this depth the walk is iterative and remembers what
 // it visited, so a loop in damaged child lists ends and a very deep chain cannot exhaust the stack.
 constexpr int kDeepInvalidationDepth = 1024;
+constexpr uint32_t kInvalidationPrefetchDistance = 4;
 
 void Transform::NoteHierarchyEdit()
 {
@@ -1163,6 +1164,13 @@ void Transform::InvalidateHierarchyFrom(int depth)
     // A child that names another parent (damaged data before its repair) is not of this subtree.
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
+        // A freshly loaded subtree is cold: the child a few places ahead is fetched meanwhile.
+        if (uint32_t(i) + kInvalidationPrefetchDistance < m_Children.Size())
+            if (const Transform* ahead = m_Children[uint32_t(i) + kInvalidationPrefetchDistance].GetIfResolved())
+            {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->m_Father);
+            }
         Transform* child = GetChild(i);
         if (child != nullptr && child->m_Father.GetInstanceID() == GetInstanceID())
             child->InvalidateHierarchyFrom(depth + 1);
