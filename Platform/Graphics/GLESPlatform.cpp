@@ -7,6 +7,17 @@
 #include <SDL2/SDL_syswm.h>
 #include <wayland-egl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define OVRIN_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OVRIN_LEAK_CHECKED 1
+#endif
+#endif
+#if OVRIN_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -68,13 +79,23 @@ bool ChooseConfig(EGLint surfaceType)
     return true;
 }
 
+// Mesa's driver keeps its one-time set-up from eglInitialize until the process ends and unloads
+// itself at eglTerminate, so a leak report could not even name the library: not ours to report.
+EGLBoolean InitializeEGL(EGLDisplay display, EGLint* major, EGLint* minor)
+{
+#if OVRIN_LEAK_CHECKED
+    __lsan::ScopedDisabler driverSetUp;
+#endif
+    return eglInitialize(display, major, minor);
+}
+
 bool InitializeDisplay(EGLenum platform, void* nativeDisplay)
 {
     s_Platform.display = eglGetPlatformDisplay(platform, nativeDisplay, nullptr);
     if (s_Platform.display == EGL_NO_DISPLAY)
         return Fail("no EGL display");
     EGLint major = 0, minor = 0;
-    if (!eglInitialize(s_Platform.display, &major, &minor))
+    if (!InitializeEGL(s_Platform.display, &major, &minor))
     {
         s_Platform.display = EGL_NO_DISPLAY;
         return Fail("EGL does not initialize");
