@@ -129,4 +129,50 @@ TEST(InstanceIDMap, FindsAndBucketOrderMatchAHashMapOfTheSameSettingsAfterAnyEdi
     EXPECT_EQ(map.Find(kInstanceIDMapDeletedKey), nullptr);
     EXPECT_EQ(map.Find(0), nullptr);
 }
+
+// An insert of a present ID is refused, but as in the hash map it still makes the growth check
+// first, and with it a pending shrink: a later shrink then starts from the shrunk buckets, whose
+// order differs from the larger table's.
+TEST(InstanceIDMap, RefusedInsertShrinksWhenTheHashMapWould)
+{
+    ovrintest::StartEngineForTests();
+    struct Case
+    {
+        const char* name;
+        int32_t firstID, step; // dense IDs from the files or fresh ones, or far IDs
+    };
+    const Case cases[] = {
+        {"file IDs", 2, 2},
+        {"fresh IDs", -12, -2},
+        {"far IDs", int32_t(1) << 27, 7},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t buckets = 1024;
+        InstanceIDMap map(buckets);
+        ReferenceMap reference(buckets);
+        std::vector<int32_t> ids;
+        for (int i = 0; i < 500; ++i)
+            ids.push_back(c.firstID + i * c.step);
+        uintptr_t objects = 0;
+        const auto insert = [&](int32_t id) {
+            Object* object = FakeObject(objects++);
+            ASSERT_EQ(map.Insert(id, object), reference.insert({id, object}).second) << c.name << " " << id;
+        };
+        const auto erase = [&](int32_t id) {
+            map.Erase(id, reference[id]);
+            reference.erase(id);
+        };
+        for (int32_t id : ids)
+            insert(id);
+        for (int i = 100; i < 500; ++i)
+            erase(ids[i]);
+        insert(ids[0]); // refused: the hash map shrinks here, to 256 buckets
+        for (int i = 40; i < 100; ++i)
+            erase(ids[i]);
+        insert(c.firstID + 1000 * c.step); // shrinks again, to 128
+        EXPECT_EQ(map.size(), reference.size()) << c.name;
+        EXPECT_EQ(BucketOrder(map), BucketOrder(reference)) << c.name;
+    }
+}
 }

@@ -4,18 +4,18 @@
 
 namespace
 {
-InstanceIDBucket* AllocateInstanceIDBuckets(size_t count)
+int32_t* AllocateInstanceIDKeys(size_t count)
 {
-    InstanceIDBucket* buckets = LabelledAllocator<InstanceIDBucket, kMemSTL>().allocate(count);
-    // All bits set is the empty key -1; a free bucket's object is never read.
+    int32_t* keys = LabelledAllocator<int32_t, kMemSTL>().allocate(count);
+    // All bits set is the empty key -1.
     static_assert(kInstanceIDMapEmptyKey == -1);
-    std::memset(static_cast<void*>(buckets), 0xFF, count * sizeof(InstanceIDBucket));
-    return buckets;
+    std::memset(static_cast<void*>(keys), 0xFF, count * sizeof(int32_t));
+    return keys;
 }
 
-void FreeInstanceIDBuckets(InstanceIDBucket* buckets, size_t count)
+void FreeInstanceIDKeys(int32_t* keys, size_t count)
 {
-    LabelledAllocator<InstanceIDBucket, kMemSTL>().deallocate(buckets, count);
+    LabelledAllocator<int32_t, kMemSTL>().deallocate(keys, count);
 }
 
 size_t HomeBucket(int32_t instanceID, size_t mask)
@@ -24,14 +24,14 @@ size_t HomeBucket(int32_t instanceID, size_t mask)
 }
 }
 
-InstanceIDTable::InstanceIDTable() : m_Buckets(AllocateInstanceIDBuckets(kStartingBuckets)), m_BucketCount(kStartingBuckets)
+InstanceIDTable::InstanceIDTable() : m_Keys(AllocateInstanceIDKeys(kStartingBuckets)), m_BucketCount(kStartingBuckets)
 {
     ResetThresholds();
 }
 
 InstanceIDTable::~InstanceIDTable()
 {
-    FreeInstanceIDBuckets(m_Buckets, m_BucketCount);
+    FreeInstanceIDKeys(m_Keys, m_BucketCount);
 }
 
 void InstanceIDTable::ResetThresholds()
@@ -57,12 +57,12 @@ size_t InstanceIDTable::BucketsFor(size_t entryCount, size_t fewestWanted)
 void InstanceIDTable::Rehash(size_t fewestBuckets)
 {
     const size_t bucketCount = BucketsFor(size(), fewestBuckets);
-    InstanceIDBucket* buckets = AllocateInstanceIDBuckets(bucketCount);
+    int32_t* keys = AllocateInstanceIDKeys(bucketCount);
     const size_t mask = bucketCount - 1;
     // The live entries go in in bucket order, a batch at a time, each batch's home buckets fetched
     // ahead instead of one miss after another.
     constexpr int kBatch = 32;
-    InstanceIDBucket batch[kBatch];
+    int32_t batch[kBatch];
     size_t homes[kBatch];
     // The scan ends at the last live entry: after a round of erases that is often the first bucket.
     size_t unmoved = size();
@@ -73,23 +73,23 @@ void InstanceIDTable::Rehash(size_t fewestBuckets)
         for (; count < kBatch && unmoved != 0; ++count)
         {
             batch[count] = *entry;
-            homes[count] = HomeBucket(entry->instanceID, mask);
-            __builtin_prefetch(buckets + homes[count], 1);
+            homes[count] = HomeBucket(*entry, mask);
+            __builtin_prefetch(keys + homes[count], 1);
             if (--unmoved != 0)
                 ++entry;
         }
         for (int i = 0; i < count; ++i)
         {
             size_t index = homes[i];
-            for (size_t probes = 1; buckets[index].instanceID != kInstanceIDMapEmptyKey; ++probes)
+            for (size_t probes = 1; keys[index] != kInstanceIDMapEmptyKey; ++probes)
                 index = (index + probes) & mask;
-            buckets[index] = batch[i];
+            keys[index] = batch[i];
         }
     }
     m_Used = size();
     m_Deleted = 0;
-    FreeInstanceIDBuckets(m_Buckets, m_BucketCount);
-    m_Buckets = buckets;
+    FreeInstanceIDKeys(m_Keys, m_BucketCount);
+    m_Keys = keys;
     m_BucketCount = bucketCount;
     ResetThresholds();
 }
@@ -137,63 +137,63 @@ size_t InstanceIDTable::ProbeForFree(int32_t instanceID) const
 {
     const size_t mask = m_BucketCount - 1;
     size_t index = HomeBucket(instanceID, mask);
-    for (size_t probes = 1; !IsReservedInstanceIDKey(m_Buckets[index].instanceID); ++probes)
+    for (size_t probes = 1; !IsReservedInstanceIDKey(m_Keys[index]); ++probes)
         index = (index + probes) & mask;
     return index;
 }
 
-bool InstanceIDTable::Insert(int32_t instanceID, Object* object)
+bool InstanceIDTable::Insert(int32_t instanceID)
 {
     GrowFor(1);
     if (Find(instanceID) != nullptr)
         return false;
-    InsertAbsentNoGrowth(instanceID, object);
+    InsertAbsentNoGrowth(instanceID);
     return true;
 }
 
-void InstanceIDTable::InsertAbsent(int32_t instanceID, Object* object)
+void InstanceIDTable::InsertAbsent(int32_t instanceID)
 {
     GrowFor(1);
-    InsertAbsentNoGrowth(instanceID, object);
+    InsertAbsentNoGrowth(instanceID);
 }
 
-void InstanceIDTable::InsertAbsentNoGrowth(int32_t instanceID, Object* object)
+void InstanceIDTable::InsertAbsentNoGrowth(int32_t instanceID)
 {
     // An absent key goes to the first deleted bucket on its probe path, else to the empty one
     // that ends it: the first free bucket either way.
-    InstanceIDBucket& bucket = m_Buckets[ProbeForFree(instanceID)];
-    if (bucket.instanceID == kInstanceIDMapDeletedKey)
+    int32_t& bucket = m_Keys[ProbeForFree(instanceID)];
+    if (bucket == kInstanceIDMapDeletedKey)
         --m_Deleted;
     else
         ++m_Used;
-    bucket = {instanceID, object};
+    bucket = instanceID;
 }
 
-InstanceIDBucket* InstanceIDTable::Find(int32_t instanceID)
+int32_t* InstanceIDTable::Find(int32_t instanceID)
 {
     if (size() == 0 || IsReservedInstanceIDKey(instanceID))
         return nullptr;
     const size_t mask = m_BucketCount - 1;
     size_t index = HomeBucket(instanceID, mask);
-    for (size_t probes = 1; m_Buckets[index].instanceID != kInstanceIDMapEmptyKey; ++probes)
+    for (size_t probes = 1; m_Keys[index] != kInstanceIDMapEmptyKey; ++probes)
     {
-        if (m_Buckets[index].instanceID == instanceID)
-            return &m_Buckets[index];
+        if (m_Keys[index] == instanceID)
+            return &m_Keys[index];
         index = (index + probes) & mask;
     }
     return nullptr;
 }
 
-void InstanceIDTable::EraseAt(InstanceIDBucket* bucket)
+void InstanceIDTable::EraseAt(int32_t* bucket)
 {
-    bucket->instanceID = kInstanceIDMapDeletedKey;
+    *bucket = kInstanceIDMapDeletedKey;
     ++m_Deleted;
     m_ConsiderShrink = true; // acted on at the next insert
 }
 
 void InstanceIDTable::ErasePresent(int32_t instanceID)
 {
-    if (InstanceIDBucket* bucket = Find(instanceID))
+    if (int32_t* bucket = Find(instanceID))
         EraseAt(bucket);
 }
 
@@ -210,23 +210,53 @@ InstanceIDMap::~InstanceIDMap()
     }
 }
 
-Object* InstanceIDMap::FindFar(int32_t instanceID)
+Object* InstanceIDMap::FindFar(int32_t instanceID) const
 {
-    if (IsReservedInstanceIDKey(instanceID))
-        return nullptr;
+    const auto found = m_Far.find(instanceID);
+    return found != m_Far.end() ? found->second : nullptr;
+}
+
+bool InstanceIDMap::InsertFar(int32_t instanceID, Object* object)
+{
     ApplyLoggedEdits();
-    const InstanceIDBucket* found = m_Table.Find(instanceID);
-    return found != nullptr ? found->object : nullptr;
+    if (m_Far.count(instanceID) != 0)
+    {
+        m_Table.GrowForInsert();
+        return false;
+    }
+    m_Far.emplace(instanceID, object);
+    try
+    {
+        m_Table.InsertAbsent(instanceID);
+    }
+    catch (...)
+    {
+        m_Far.erase(instanceID);
+        throw;
+    }
+    ++m_LiveCount;
+    return true;
+}
+
+void InstanceIDMap::EraseFar(int32_t instanceID, const Object* object)
+{
+    const auto found = m_Far.find(instanceID);
+    if (found == m_Far.end() || found->second != object)
+        return;
+    m_Far.erase(found);
+    ApplyLoggedEdits();
+    m_Table.ErasePresent(instanceID);
+    --m_LiveCount;
 }
 
 bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
 {
+    // The empty and deleted keys mark free buckets; they are never entries.
+    if (IsReservedInstanceIDKey(instanceID))
+        return false;
     const uint32_t index = DirectIndex(instanceID);
     if (index >= kDirectLimit)
-    {
-        ApplyLoggedEdits();
-        return m_Table.Insert(instanceID, object);
-    }
+        return InsertFar(instanceID, object);
 
     Pages& pages = PagesOf(instanceID);
     const size_t pageIndex = index / kPageEntries;
@@ -243,10 +273,14 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
     }
     Object*& entry = page.entries[index % kPageEntries];
     if (entry != nullptr)
+    {
+        LogEdit(instanceID, EditKind::kRefusedInsert);
         return false;
-    LogEdit(instanceID, object);
+    }
+    LogEdit(instanceID, EditKind::kInsert);
     entry = object;
     ++page.live;
+    ++m_LiveCount;
     return true;
 }
 
@@ -255,10 +289,7 @@ void InstanceIDMap::Erase(int32_t instanceID, const Object* object)
     const uint32_t index = DirectIndex(instanceID);
     if (index >= kDirectLimit)
     {
-        ApplyLoggedEdits();
-        InstanceIDBucket* found = m_Table.Find(instanceID);
-        if (found != nullptr && found->object == object)
-            m_Table.EraseAt(found);
+        EraseFar(instanceID, object);
         return;
     }
     Pages& pages = PagesOf(instanceID);
@@ -269,8 +300,9 @@ void InstanceIDMap::Erase(int32_t instanceID, const Object* object)
     Object*& entry = page.entries[index % kPageEntries];
     if (entry != object)
         return;
-    LogEdit(instanceID, nullptr);
+    LogEdit(instanceID, EditKind::kErase);
     entry = nullptr;
+    --m_LiveCount;
     if (--page.live == 0)
     {
         FreeLabelled(page.entries, kMemSTL);
@@ -278,11 +310,11 @@ void InstanceIDMap::Erase(int32_t instanceID, const Object* object)
     }
 }
 
-void InstanceIDMap::LogEdit(int32_t instanceID, Object* insertedOrNull)
+void InstanceIDMap::LogEdit(int32_t instanceID, EditKind kind)
 {
     if (m_LogCount == kLoggedEditCount)
         ApplyLoggedEdits();
-    m_Log[m_LogCount++] = {instanceID, insertedOrNull};
+    m_Log[m_LogCount++] = {instanceID, kind};
 }
 
 void InstanceIDMap::ApplyLoggedEdits()
@@ -291,16 +323,18 @@ void InstanceIDMap::ApplyLoggedEdits()
         return;
     // Each edit's first probe, fetched ahead; a resize on the way only makes some fetches useless.
     const size_t mask = m_Table.bucket_count() - 1;
-    const InstanceIDBucket* buckets = m_Table.Buckets();
+    const int32_t* keys = m_Table.Keys();
     for (int i = 0; i < m_LogCount; ++i)
-        __builtin_prefetch(buckets + (InstanceIDHash()(m_Log[i].instanceID) & mask), 1);
+        __builtin_prefetch(keys + (InstanceIDHash()(m_Log[i].instanceID) & mask), 1);
     // The paged table decided each edit: an inserted ID is absent, an erased one present.
     for (int i = 0; i < m_LogCount; ++i)
     {
-        if (m_Log[i].inserted != nullptr)
-            m_Table.InsertAbsent(m_Log[i].instanceID, m_Log[i].inserted);
-        else
-            m_Table.ErasePresent(m_Log[i].instanceID);
+        switch (m_Log[i].kind)
+        {
+        case EditKind::kInsert: m_Table.InsertAbsent(m_Log[i].instanceID); break;
+        case EditKind::kErase: m_Table.ErasePresent(m_Log[i].instanceID); break;
+        case EditKind::kRefusedInsert: m_Table.GrowForInsert(); break;
+        }
     }
     m_LogCount = 0;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 class Object;
@@ -94,20 +95,20 @@ struct InstanceIDBucket
     Object* object;
 };
 
-// The buckets in the layout of the sparsehash dense hash map with shrink factor 0.2 and growth
-// factor 0.5: the same probes, tombstones, growth, shrinking and rehash order, so its bucket order
-// after any history of edits is that map's (a test holds the two side by side). Written out
-// rather than used so that callers who know a key is absent or present skip the probes that
-// only establish it.
+// The keys in the layout of the sparsehash dense hash map with shrink factor 0.2 and growth factor
+// 0.5: the same probes, tombstones, growth, shrinking and rehash order, so its bucket order after
+// any history of edits is that map's (a test holds the two side by side). Written out rather than
+// used so that callers who know a key is absent or present skip the probes that only establish it.
+// Only keys: the map keeps the objects beside it, so probes and rehashes touch a quarter of the
+// bytes that pairs would take.
 class InstanceIDTable
 {
 public:
     class const_iterator
     {
     public:
-        const_iterator(const InstanceIDBucket* at, const InstanceIDBucket* end) : m_At(at), m_End(end) { SkipFree(); }
-        const InstanceIDBucket& operator*() const { return *m_At; }
-        const InstanceIDBucket* operator->() const { return m_At; }
+        const_iterator(const int32_t* at, const int32_t* end) : m_At(at), m_End(end) { SkipFree(); }
+        int32_t operator*() const { return *m_At; }
         const_iterator& operator++()
         {
             ++m_At;
@@ -120,11 +121,11 @@ public:
     private:
         void SkipFree()
         {
-            while (m_At != m_End && IsReservedInstanceIDKey(m_At->instanceID))
+            while (m_At != m_End && IsReservedInstanceIDKey(*m_At))
                 ++m_At;
         }
-        const InstanceIDBucket* m_At;
-        const InstanceIDBucket* m_End;
+        const int32_t* m_At;
+        const int32_t* m_End;
     };
 
     InstanceIDTable(); // 32 buckets, as the map starts
@@ -134,21 +135,23 @@ public:
 
     // The map's resize: room for this many entries without growing.
     void Reserve(size_t entryCount);
+    // The growth check every insert makes first, the refused ones included.
+    void GrowForInsert() { GrowFor(1); }
     // False (after the growth check, as the map does it) when the key is present.
-    bool Insert(int32_t instanceID, Object* object);
+    bool Insert(int32_t instanceID);
     // For a key the caller knows is absent: the probe stops at the first free bucket.
-    void InsertAbsent(int32_t instanceID, Object* object);
+    void InsertAbsent(int32_t instanceID);
     // The key's bucket, or null.
-    InstanceIDBucket* Find(int32_t instanceID);
-    void EraseAt(InstanceIDBucket* bucket);
+    int32_t* Find(int32_t instanceID);
+    void EraseAt(int32_t* bucket);
     // For a key the caller knows is present.
     void ErasePresent(int32_t instanceID);
 
     size_t size() const { return m_Used - m_Deleted; }
     size_t bucket_count() const { return m_BucketCount; }
-    const InstanceIDBucket* Buckets() const { return m_Buckets; }
-    const_iterator begin() const { return const_iterator(m_Buckets, m_Buckets + m_BucketCount); }
-    const_iterator end() const { return const_iterator(m_Buckets + m_BucketCount, m_Buckets + m_BucketCount); }
+    const int32_t* Keys() const { return m_Keys; }
+    const_iterator begin() const { return const_iterator(m_Keys, m_Keys + m_BucketCount); }
+    const_iterator end() const { return const_iterator(m_Keys + m_BucketCount, m_Keys + m_BucketCount); }
 
 private:
     static constexpr size_t kFewestBuckets = 4;
@@ -158,14 +161,14 @@ private:
 
     static size_t BucketsFor(size_t entryCount, size_t fewestWanted);
     size_t ProbeForFree(int32_t instanceID) const;
-    void InsertAbsentNoGrowth(int32_t instanceID, Object* object);
+    void InsertAbsentNoGrowth(int32_t instanceID);
     void GrowFor(size_t added);
     void ShrinkIfSparse();
     // Rebuilds the live entries, in bucket order, into bucketCount fresh buckets.
     void Rehash(size_t bucketCount);
     void ResetThresholds();
 
-    InstanceIDBucket* m_Buckets = nullptr;
+    int32_t* m_Keys = nullptr;
     size_t m_BucketCount = 0;
     size_t m_Used = 0; // live and deleted buckets
     size_t m_Deleted = 0;
@@ -174,17 +177,36 @@ private:
     bool m_ConsiderShrink = false;
 };
 
-// The hash table gives the iteration order (bucket order, which every walk of live objects follows)
-// and holds IDs far from zero. Beside it a paged table indexed by the ID itself answers finds of
-// the dense IDs the engine hands out (counting up from the files, down from -12) with one load
-// instead of a probe through scattered buckets; a page is freed when its last entry goes.
-// The hash table's inserts and erases of dense IDs wait in a short log, applied in their order (so
-// the buckets end as they would have) before anything reads the hash table, or when the log is
-// full: then every bucket the log touches is fetched at once instead of one miss after another.
+// The hash table gives the iteration order (bucket order, which every walk of live objects follows).
+// The objects sit beside it: the dense IDs the engine hands out (counting up from the files, down
+// from -12) in a paged table indexed by the ID itself, which answers finds with one load instead of
+// a probe through scattered buckets (a page is freed when its last entry goes), the IDs far from
+// zero in a small map of their own.
+// The hash table's edits of dense IDs wait in a short log, applied in their order (so the buckets
+// end as they would have) before anything reads the hash table, or when the log is full: then every
+// bucket the log touches is fetched at once instead of one miss after another.
 class InstanceIDMap
 {
 public:
-    using const_iterator = InstanceIDTable::const_iterator;
+    // Walks the buckets and yields (instance ID, object) pairs by value.
+    class const_iterator
+    {
+    public:
+        const_iterator(InstanceIDTable::const_iterator at, const InstanceIDMap* map) : m_At(at), m_Map(map) {}
+        InstanceIDBucket operator*() const { return {*m_At, m_Map->Find(*m_At)}; }
+        const_iterator& operator++()
+        {
+            ++m_At;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_At == other.m_At; }
+        bool operator!=(const const_iterator& other) const { return m_At != other.m_At; }
+
+    private:
+        InstanceIDTable::const_iterator m_At;
+        const InstanceIDMap* m_Map;
+    };
+
     // Starts with exactly bucketCount buckets (a power of two); grows past half full, shrinks by
     // halves (not below 32) when fewer than a fifth of the buckets are live.
     explicit InstanceIDMap(size_t bucketCount);
@@ -193,7 +215,7 @@ public:
     InstanceIDMap& operator=(const InstanceIDMap&) = delete;
 
     // Null for absent and reserved IDs.
-    Object* Find(int32_t instanceID)
+    Object* Find(int32_t instanceID) const
     {
         const Pages& pages = PagesOf(instanceID);
         const uint32_t index = DirectIndex(instanceID);
@@ -210,20 +232,16 @@ public:
     // Removes the ID's entry when it holds this object.
     void Erase(int32_t instanceID, const Object* object);
 
-    size_t size()
-    {
-        ApplyLoggedEdits();
-        return m_Table.size();
-    }
+    size_t size() const { return m_LiveCount; }
     const_iterator begin()
     {
         ApplyLoggedEdits();
-        return m_Table.begin();
+        return const_iterator(m_Table.begin(), this);
     }
     const_iterator end()
     {
         ApplyLoggedEdits();
-        return m_Table.end();
+        return const_iterator(m_Table.end(), this);
     }
 
 private:
@@ -235,6 +253,8 @@ private:
         uint32_t live = 0;
     };
     using Pages = std::vector<Page, LabelledAllocator<Page, kMemSTL>>;
+    using FarObjects = std::unordered_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
+                                          LabelledAllocator<std::pair<const int32_t, Object*>, kMemSTL>>;
 
     static uint32_t DirectIndex(int32_t instanceID)
     {
@@ -242,20 +262,31 @@ private:
     }
     const Pages& PagesOf(int32_t instanceID) const { return instanceID >= 0 ? m_Positive : m_Negative; }
     Pages& PagesOf(int32_t instanceID) { return instanceID >= 0 ? m_Positive : m_Negative; }
-    Object* FindFar(int32_t instanceID);
-    void LogEdit(int32_t instanceID, Object* insertedOrNull);
+    Object* FindFar(int32_t instanceID) const;
+    bool InsertFar(int32_t instanceID, Object* object);
+    void EraseFar(int32_t instanceID, const Object* object);
+
+    enum class EditKind : uint8_t
+    {
+        kInsert,
+        kErase,
+        kRefusedInsert, // only the growth check of an insert
+    };
+    void LogEdit(int32_t instanceID, EditKind kind);
     void ApplyLoggedEdits();
 
     struct LoggedEdit
     {
         int32_t instanceID;
-        Object* inserted; // null for an erase
+        EditKind kind;
     };
     static constexpr int kLoggedEditCount = 32;
 
     InstanceIDTable m_Table;
     LoggedEdit m_Log[kLoggedEditCount];
     int m_LogCount = 0;
+    size_t m_LiveCount = 0;
     Pages m_Positive; // IDs 0 .. kDirectLimit - 1
     Pages m_Negative; // IDs -1 .. -(kDirectLimit - 1); -1 and -2 never hold an entry
+    FarObjects m_Far;
 };
