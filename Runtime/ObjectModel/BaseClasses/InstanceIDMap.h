@@ -95,6 +95,57 @@ struct InstanceIDBucket
     Object* object;
 };
 
+// The counts that decide when the table rehashes and into how many buckets, kept apart from the
+// buckets so that the map can follow them ahead of the table (see InstanceIDMap).
+class InstanceIDTableCounts
+{
+public:
+    static constexpr size_t kStartingBuckets = 32;
+
+    InstanceIDTableCounts() { Rehashed(kStartingBuckets); }
+
+    size_t size() const { return m_Used - m_Deleted; }
+    size_t bucket_count() const { return m_BucketCount; }
+    bool HasDeleted() const { return m_Deleted != 0; }
+    // The bucket count of the next rehash that making room for `added` more entries needs (a
+    // pending shrink first, then growth), or 0 when none; after one, Rehashed and ask again.
+    size_t NextRehashFor(size_t added);
+    // The counts after the live entries moved into bucketCount fresh buckets.
+    void Rehashed(size_t bucketCount);
+    void CountInsert(bool intoDeletedBucket)
+    {
+        if (intoDeletedBucket)
+            --m_Deleted;
+        else
+            ++m_Used;
+    }
+    void CountErase()
+    {
+        ++m_Deleted;
+        m_ConsiderShrink = true; // acted on at the next insert
+    }
+    // Empty, and the next insert shrinks the buckets to the starting ones: no edit before it shows
+    // any difference from a table just made.
+    bool EmptyAndShrinkingToNew() const
+    {
+        return size() == 0 && m_ConsiderShrink && m_BucketCount > kStartingBuckets && m_ShrinkThreshold > 0;
+    }
+
+private:
+    static constexpr size_t kFewestBuckets = 4;
+    static constexpr float kShrinkFactor = 0.2f;
+    static constexpr float kGrowthFactor = 0.5f;
+
+    static size_t BucketsFor(size_t entryCount, size_t fewestWanted);
+
+    size_t m_BucketCount = 0;
+    size_t m_Used = 0; // live and deleted buckets
+    size_t m_Deleted = 0;
+    size_t m_GrowThreshold = 0;
+    size_t m_ShrinkThreshold = 0;
+    bool m_ConsiderShrink = false;
+};
+
 // The keys in the layout of the sparsehash dense hash map with shrink factor 0.2 and growth factor
 // 0.5: the same probes, tombstones, growth, shrinking and rehash order, so its bucket order after
 // any history of edits is that map's (a test holds the two side by side). Written out rather than
@@ -133,8 +184,8 @@ public:
     InstanceIDTable(const InstanceIDTable&) = delete;
     InstanceIDTable& operator=(const InstanceIDTable&) = delete;
 
-    // The map's resize: room for this many entries without growing.
-    void Reserve(size_t entryCount);
+    // The map's resize of a new table: room for this many entries without growing.
+    void Reserve(size_t entryCount) { GrowFor(entryCount > m_Counts.size() ? entryCount - m_Counts.size() : 0); }
     // The growth check every insert makes first, the refused ones included.
     void GrowForInsert() { GrowFor(1); }
     // False (after the growth check, as the map does it) when the key is present.
@@ -146,35 +197,25 @@ public:
     void EraseAt(int32_t* bucket);
     // For a key the caller knows is present.
     void ErasePresent(int32_t instanceID);
+    // Back to the state of a table just made.
+    void Clear();
 
-    size_t size() const { return m_Used - m_Deleted; }
-    size_t bucket_count() const { return m_BucketCount; }
+    const InstanceIDTableCounts& Counts() const { return m_Counts; }
+    size_t size() const { return m_Counts.size(); }
+    size_t bucket_count() const { return m_Counts.bucket_count(); }
     const int32_t* Keys() const { return m_Keys; }
-    const_iterator begin() const { return const_iterator(m_Keys, m_Keys + m_BucketCount); }
-    const_iterator end() const { return const_iterator(m_Keys + m_BucketCount, m_Keys + m_BucketCount); }
+    const_iterator begin() const { return const_iterator(m_Keys, m_Keys + bucket_count()); }
+    const_iterator end() const { return const_iterator(m_Keys + bucket_count(), m_Keys + bucket_count()); }
 
 private:
-    static constexpr size_t kFewestBuckets = 4;
-    static constexpr size_t kStartingBuckets = 32;
-    static constexpr float kShrinkFactor = 0.2f;
-    static constexpr float kGrowthFactor = 0.5f;
-
-    static size_t BucketsFor(size_t entryCount, size_t fewestWanted);
     size_t ProbeForFree(int32_t instanceID) const;
     void InsertAbsentNoGrowth(int32_t instanceID);
     void GrowFor(size_t added);
-    void ShrinkIfSparse();
-    // Rebuilds the live entries, in bucket order, into bucketCount fresh buckets.
-    void Rehash(size_t bucketCount);
-    void ResetThresholds();
+    // Moves the live entries, in bucket order, into bucketCount fresh buckets.
+    void MoveInto(size_t bucketCount);
 
     int32_t* m_Keys = nullptr;
-    size_t m_BucketCount = 0;
-    size_t m_Used = 0; // live and deleted buckets
-    size_t m_Deleted = 0;
-    size_t m_GrowThreshold = 0;
-    size_t m_ShrinkThreshold = 0;
-    bool m_ConsiderShrink = false;
+    InstanceIDTableCounts m_Counts;
 };
 
 // The hash table gives the iteration order (bucket order, which every walk of live objects follows).
@@ -182,9 +223,13 @@ private:
 // from -12) in a paged table indexed by the ID itself, which answers finds with one load instead of
 // a probe through scattered buckets (a page is freed when its last entry goes), the IDs far from
 // zero in a small map of their own.
-// The hash table's edits of dense IDs wait in a short log, applied in their order (so the buckets
-// end as they would have) before anything reads the hash table, or when the log is full: then every
-// bucket the log touches is fetched at once instead of one miss after another.
+// The hash table's edits wait in a log, applied in their order (so the buckets end as they would
+// have) when something reads the hash table, a batch at a time with each batch's buckets fetched at
+// once instead of one miss after another. Beside the log the map follows the table's counts as the
+// logged edits will leave them, which it can while no logged insert may land in a deleted bucket;
+// the log then waits for up to twice the buckets, and when its edits empty a table whose next
+// insert shrinks it to a new one's buckets, it is dropped and the table made new: a round of
+// objects made and destroyed never reaches the buckets. Otherwise a batch is applied at once.
 class InstanceIDMap
 {
 public:
@@ -272,19 +317,26 @@ private:
         kErase,
         kRefusedInsert, // only the growth check of an insert
     };
-    void LogEdit(int32_t instanceID, EditKind kind);
-    void ApplyLoggedEdits();
-
     struct LoggedEdit
     {
         int32_t instanceID;
         EditKind kind;
     };
-    static constexpr int kLoggedEditCount = 32;
+    using EditLog = std::vector<LoggedEdit, LabelledAllocator<LoggedEdit, kMemSTL>>;
+    static constexpr size_t kEditBatch = 32;
+    // A log longer than this after a round is given back rather than kept at its peak.
+    static constexpr size_t kLargestKeptLog = 4096;
+
+    void LogEdit(int32_t instanceID, EditKind kind);
+    // After an erase: drops the log when its edits leave a table as good as a new one.
+    void DropLogIfItEmptiesTheTable();
+    void ApplyLoggedEdits();
+    void ForgetLog();
 
     InstanceIDTable m_Table;
-    LoggedEdit m_Log[kLoggedEditCount];
-    int m_LogCount = 0;
+    EditLog m_Log;
+    InstanceIDTableCounts m_Ahead; // the table's counts once the log is applied
+    bool m_AheadExact = true;
     size_t m_LiveCount = 0;
     Pages m_Positive; // IDs 0 .. kDirectLimit - 1
     Pages m_Negative; // IDs -1 .. -(kDirectLimit - 1); -1 and -2 never hold an entry
