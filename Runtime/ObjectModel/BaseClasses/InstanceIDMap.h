@@ -342,3 +342,7 @@ private:
     Pages m_Negative; // IDs -1 .. -(kDirectLimit - 1); -1 and -2 never hold an entry
     FarObjects m_Far;
 };
+
+// The process-wide map: made and released by the runtime initialisation list (BaseObject.cpp);
+// null before and after.
+extern InstanceIDMap* g_InstanceIDMap;
