@@ -125,9 +125,14 @@ TEST(InstanceIDMap, FindsAndBucketOrderMatchAHashMapOfTheSameSettingsAfterAnyEdi
         EXPECT_EQ(map.size(), reference.size());
         EXPECT_EQ(BucketOrder(map), BucketOrder(reference)) << "round " << round;
     }
+    // The keys that mark free buckets are never entries.
+    EXPECT_FALSE(map.Insert(kInstanceIDMapEmptyKey, FakeObject(objects++)));
+    EXPECT_FALSE(map.Insert(kInstanceIDMapDeletedKey, FakeObject(objects++)));
     EXPECT_EQ(map.Find(kInstanceIDMapEmptyKey), nullptr);
     EXPECT_EQ(map.Find(kInstanceIDMapDeletedKey), nullptr);
     EXPECT_EQ(map.Find(0), nullptr);
+    EXPECT_EQ(map.size(), reference.size());
+    EXPECT_EQ(BucketOrder(map), BucketOrder(reference));
 }
 
 // An insert of a present ID is refused, but as in the hash map it still makes the growth check
