@@ -78,7 +78,7 @@ TEST(AllocationOwnerTableTests, CoversTheWholeUserAddressSpace)
             {
                 EXPECT_FALSE(table.Contains(Address(other))) << std::hex << address << " " << other;
             }
-        table.Remove(Address(address));
+        EXPECT_TRUE(table.Remove(Address(address)));
         EXPECT_FALSE(table.Contains(Address(address)));
     }
     // Beyond the user address space nothing can be recorded.
@@ -111,11 +111,11 @@ TEST(AllocationOwnerTableTests, GranulesLeavesAndTheirRelease)
 
     ASSERT_TRUE(table.Insert(Address(start + 0x1ff0))); // the same 8 KB leaf
     EXPECT_EQ(table.GetTableBytes(), withLeaf);
-    table.Remove(Address(start));
-    table.Remove(Address(start)); // already removed: nothing changes
+    EXPECT_TRUE(table.Remove(Address(start)));
+    EXPECT_FALSE(table.Remove(Address(start))); // already removed: nothing changes
     EXPECT_TRUE(table.Contains(Address(start + 0x1ff0)));
     EXPECT_EQ(table.GetTableBytes(), withLeaf);
-    table.Remove(Address(start + 0x1ff0));
+    EXPECT_TRUE(table.Remove(Address(start + 0x1ff0))); // empties the leaf
     EXPECT_FALSE(table.Contains(Address(start + 0x1ff0)));
     // The emptied leaf is kept for the next one: another leaf's range costs no new table bytes and
     // starts empty.
@@ -123,8 +123,9 @@ TEST(AllocationOwnerTableTests, GranulesLeavesAndTheirRelease)
     EXPECT_EQ(table.GetTableBytes(), withLeaf);
     EXPECT_FALSE(table.Contains(Address(start + 0x4010)));
     EXPECT_FALSE(table.Contains(Address(start + 0x4000 + 0x1ff0)));
-    table.Remove(Address(start + 0x4000));
-    table.Remove(Address(0x123450)); // never recorded, no table on the way
+    EXPECT_FALSE(table.Remove(Address(start + 0x4010))); // beside a recorded start
+    EXPECT_TRUE(table.Remove(Address(start + 0x4000)));
+    EXPECT_FALSE(table.Remove(Address(0x123450))); // never recorded, no table on the way
 
     // Leaves come in slabs: many leaves fit in the first one, and a slab is added only when all are
     // in use. Emptied leaves are kept, so the table stays at its peak and serves the same again

@@ -125,8 +125,180 @@ TEST(InstanceIDMap, FindsAndBucketOrderMatchAHashMapOfTheSameSettingsAfterAnyEdi
         EXPECT_EQ(map.size(), reference.size());
         EXPECT_EQ(BucketOrder(map), BucketOrder(reference)) << "round " << round;
     }
+    // The keys that mark free buckets are never entries.
+    EXPECT_FALSE(map.Insert(kInstanceIDMapEmptyKey, FakeObject(objects++)));
+    EXPECT_FALSE(map.Insert(kInstanceIDMapDeletedKey, FakeObject(objects++)));
     EXPECT_EQ(map.Find(kInstanceIDMapEmptyKey), nullptr);
     EXPECT_EQ(map.Find(kInstanceIDMapDeletedKey), nullptr);
     EXPECT_EQ(map.Find(0), nullptr);
+    EXPECT_EQ(map.size(), reference.size());
+    EXPECT_EQ(BucketOrder(map), BucketOrder(reference));
+}
+
+// An insert of a present ID is refused, but as in the hash map it still makes the growth check
+// first, and with it a pending shrink: a later shrink then starts from the shrunk buckets, whose
+// order differs from the larger table's.
+TEST(InstanceIDMap, RefusedInsertShrinksWhenTheHashMapWould)
+{
+    ovrintest::StartEngineForTests();
+    struct Case
+    {
+        const char* name;
+        int32_t firstID, step; // dense IDs from the files or fresh ones, or far IDs
+    };
+    const Case cases[] = {
+        {"file IDs", 2, 2},
+        {"fresh IDs", -12, -2},
+        {"far IDs", int32_t(1) << 27, 7},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t buckets = 1024;
+        InstanceIDMap map(buckets);
+        ReferenceMap reference(buckets);
+        std::vector<int32_t> ids;
+        for (int i = 0; i < 500; ++i)
+            ids.push_back(c.firstID + i * c.step);
+        uintptr_t objects = 0;
+        const auto insert = [&](int32_t id) {
+            Object* object = FakeObject(objects++);
+            ASSERT_EQ(map.Insert(id, object), reference.insert({id, object}).second) << c.name << " " << id;
+        };
+        const auto erase = [&](int32_t id) {
+            map.Erase(id, reference[id]);
+            reference.erase(id);
+        };
+        for (int32_t id : ids)
+            insert(id);
+        for (int i = 100; i < 500; ++i)
+            erase(ids[i]);
+        insert(ids[0]); // refused: the hash map shrinks here, to 256 buckets
+        for (int i = 40; i < 100; ++i)
+            erase(ids[i]);
+        insert(c.firstID + 1000 * c.step); // shrinks again, to 128
+        EXPECT_EQ(map.size(), reference.size()) << c.name;
+        EXPECT_EQ(BucketOrder(map), BucketOrder(reference)) << c.name;
+    }
+}
+
+// Rounds of objects made and then destroyed, as a level's objects are: the map follows the hash
+// map's counts ahead of its buckets and skips the buckets for a round that empties them, which must
+// leave the same bucket order whatever the round's size (below and above the starting buckets,
+// past the map's first size), whether objects outlive it and whether a walk comes between rounds.
+TEST(InstanceIDMap, RoundsOfMadeAndDestroyedObjectsKeepTheHashMapsBucketOrder)
+{
+    ovrintest::StartEngineForTests();
+    struct Round
+    {
+        int inserts;
+        int kept; // live entries left after the round's erases
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Round> rounds;
+        bool walkAfterEachRound;
+    };
+    const Case cases[] = {
+        {"rounds within the starting buckets", {{10, 0}, {12, 0}, {15, 0}}, false},
+        {"rounds that grow the buckets", {{100, 0}, {3000, 0}, {40, 0}}, false},
+        {"one object outlives each round", {{100, 1}, {3000, 1}, {40, 1}}, false},
+        {"erases and inserts mixed before the table empties", {{600, 300}, {200, 0}, {50, 0}}, false},
+        {"walks between rounds", {{100, 0}, {3000, 0}, {40, 0}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t buckets = 1024;
+        InstanceIDMap map(buckets);
+        ReferenceMap reference(buckets);
+        std::mt19937 random(5);
+        std::vector<int32_t> live;
+        int32_t nextFileID = 2, nextFreshID = -12, nextFarID = int32_t(1) << 27;
+        uintptr_t objects = 0;
+        const auto insert = [&](int32_t id) {
+            Object* object = FakeObject(objects++);
+            ASSERT_EQ(map.Insert(id, object), reference.insert({id, object}).second) << c.name << " " << id;
+            live.push_back(id);
+        };
+        for (const Round& round : c.rounds)
+        {
+            for (int i = 0; i < round.inserts; ++i)
+            {
+                switch (i % 5)
+                {
+                case 0: insert(nextFileID += 2); break;
+                case 1: insert(nextFarID += 3); break;
+                default: insert(nextFreshID -= 2); break;
+                }
+            }
+            std::shuffle(live.begin(), live.end(), random);
+            while (live.size() > size_t(round.kept))
+            {
+                const int32_t id = live.back();
+                live.pop_back();
+                map.Erase(id, reference[id]);
+                reference.erase(id);
+            }
+            ASSERT_EQ(map.size(), reference.size()) << c.name;
+            if (c.walkAfterEachRound)
+                ASSERT_EQ(BucketOrder(map), BucketOrder(reference)) << c.name;
+        }
+        for (int i = 0; i < 20; ++i)
+            insert(nextFreshID -= 2);
+        for (int32_t id : live)
+            ASSERT_EQ(map.Find(id), reference[id]) << c.name << " " << id;
+        EXPECT_EQ(BucketOrder(map), BucketOrder(reference)) << c.name;
+    }
+}
+
+// Many short rounds of random sizes around the starting buckets, erases mixed into some, each
+// history compared only at its end (a walk applies the logged edits and would end the history).
+TEST(InstanceIDMap, ShortRandomRoundsKeepTheHashMapsBucketOrder)
+{
+    ovrintest::StartEngineForTests();
+    for (unsigned seed = 1; seed <= 400; ++seed)
+    {
+        InstanceIDMap map(64);
+        ReferenceMap reference(64);
+        std::mt19937 random(seed);
+        std::vector<int32_t> live;
+        int32_t nextFreshID = -12;
+        uintptr_t objects = 0;
+        const auto insert = [&] {
+            const int32_t id = nextFreshID -= 2;
+            Object* object = FakeObject(objects++);
+            map.Insert(id, object);
+            reference.insert({id, object});
+            live.push_back(id);
+        };
+        const auto eraseOne = [&] {
+            const size_t pick = random() % live.size();
+            const int32_t id = live[pick];
+            live[pick] = live.back();
+            live.pop_back();
+            map.Erase(id, reference[id]);
+            reference.erase(id);
+        };
+        const auto insertSome = [&](int inserts) {
+            for (int i = 0; i < inserts; ++i)
+            {
+                insert();
+                if (random() % 6 == 0)
+                    eraseOne();
+            }
+        };
+        const int rounds = 1 + int(seed % 20);
+        for (int round = 0; round < rounds; ++round)
+        {
+            insertSome(int(random() % 40));
+            const size_t kept = random() % 4 == 0 ? random() % 3 : 0;
+            while (live.size() > kept)
+                eraseOne();
+        }
+        // A last round that keeps its objects shows where the buckets stand.
+        insertSome(1 + int(random() % 30));
+        ASSERT_EQ(map.size(), reference.size()) << "seed " << seed;
+        ASSERT_EQ(BucketOrder(map), BucketOrder(reference)) << "seed " << seed;
+    }
 }
 }

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <map>
 
+InstanceIDMap* g_InstanceIDMap = nullptr;
+
 namespace
 {
 struct CStringLess
@@ -35,7 +37,6 @@ struct ClassRegistry
 
 // Created and released by the runtime initialisation list.
 ClassRegistry* s_Registry = nullptr;
-InstanceIDMap* s_InstanceIDMap = nullptr;
 Mutex s_ObjectMutex;
 int32_t s_FreshInstanceID = -10;
 bool s_DisallowImmediateDestroy = false;
@@ -45,13 +46,13 @@ const std::string s_EmptyName;
 void CreateObjectModelState()
 {
     s_Registry = new ClassRegistry();
-    s_InstanceIDMap = new InstanceIDMap(kInstanceIDMapInitialBuckets);
+    g_InstanceIDMap = new InstanceIDMap(kInstanceIDMapInitialBuckets);
 }
 
 void ReleaseObjectModelState()
 {
-    delete s_InstanceIDMap;
-    s_InstanceIDMap = nullptr;
+    delete g_InstanceIDMap;
+    g_InstanceIDMap = nullptr;
     delete s_Registry;
     s_Registry = nullptr;
 }
@@ -76,10 +77,10 @@ int NextFreshInstanceID()
 template <class Visit>
 int VisitLiveObjectsOfClass(int classID, Visit visit)
 {
-    if (s_InstanceIDMap == nullptr || s_Registry == nullptr || classID < 0 || classID >= kClassCount)
+    if (g_InstanceIDMap == nullptr || s_Registry == nullptr || classID < 0 || classID >= kClassCount)
         return 0;
     int count = 0;
-    for (const auto& [instanceID, object] : *s_InstanceIDMap)
+    for (const auto& [instanceID, object] : *g_InstanceIDMap)
     {
         if (object != nullptr && MatrixBit(object->GetCachedClassID(), classID))
         {
@@ -345,7 +346,7 @@ Object* Object::AssignFreshInstanceID(Object* object)
 
 void Object::InsertIntoInstanceIDMap(Object* object)
 {
-    if (s_InstanceIDMap == nullptr)
+    if (g_InstanceIDMap == nullptr)
     {
         ErrorString("Object registered before the runtime was initialised");
         return;
@@ -355,7 +356,7 @@ void Object::InsertIntoInstanceIDMap(Object* object)
         ErrorString(FormatLogMessage("%d is not a valid instance ID", object->m_InstanceID).c_str());
         return;
     }
-    s_InstanceIDMap->Insert(object->m_InstanceID, object);
+    g_InstanceIDMap->Insert(object->m_InstanceID, object);
 }
 
 void Object::RegisterInstanceIDLocked(Object* object)
@@ -378,11 +379,6 @@ void Object::EnsureInstanceIDCounterBelow()
 }
 
 // Lookup
-
-Object* Object::FindByInstanceIDUnlocked(int instanceID)
-{
-    return s_InstanceIDMap != nullptr ? s_InstanceIDMap->Find(instanceID) : nullptr;
-}
 
 Object* Object::FindByInstanceIDLocked(int instanceID)
 {
@@ -479,10 +475,10 @@ void Object::NotifyDestroyAndUnregister(Object* object)
         EventManager::Get().FreeList(object->m_EventList);
         object->m_EventList = nullptr;
     }
-    if (s_InstanceIDMap != nullptr && !IsReservedInstanceIDKey(object->m_InstanceID))
+    if (g_InstanceIDMap != nullptr && !IsReservedInstanceIDKey(object->m_InstanceID))
     {
         // Only the object's own entry: another object may hold the ID after a refused duplicate.
-        s_InstanceIDMap->Erase(object->m_InstanceID, object);
+        g_InstanceIDMap->Erase(object->m_InstanceID, object);
     }
     object->m_InstanceID = 0;
 }

@@ -5,6 +5,7 @@
 // ID becomes a pointer. Objects are made only through the registry or CreateObjectFromCode and
 // destroyed only through the destruction operations below, never with a plain delete.
 
+#include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 
@@ -212,6 +213,12 @@ private:
     uint32_t m_ScriptHandle;       // collector handle keeping m_ScriptObject alive; 0 when none
     ScriptingObject* m_ScriptObject;
 };
+
+// Inline: finds are the engine's most frequent call into the map, mostly from loops.
+inline Object* Object::FindByInstanceIDUnlocked(int instanceID)
+{
+    return g_InstanceIDMap != nullptr ? g_InstanceIDMap->Find(instanceID) : nullptr;
+}
 
 // The object mutex guards the instance-ID map whenever the loading thread or destruction is
 // involved. It is recursive: a destructor may destroy further objects.

@@ -4,18 +4,18 @@
 
 namespace
 {
-InstanceIDBucket* AllocateInstanceIDBuckets(size_t count)
+int32_t* AllocateInstanceIDKeys(size_t count)
 {
-    InstanceIDBucket* buckets = LabelledAllocator<InstanceIDBucket, kMemSTL>().allocate(count);
-    // All bits set is the empty key -1; a free bucket's object is never read.
+    int32_t* keys = LabelledAllocator<int32_t, kMemSTL>().allocate(count);
+    // All bits set is the empty key -1.
     static_assert(kInstanceIDMapEmptyKey == -1);
-    std::memset(static_cast<void*>(buckets), 0xFF, count * sizeof(InstanceIDBucket));
-    return buckets;
+    std::memset(static_cast<void*>(keys), 0xFF, count * sizeof(int32_t));
+    return keys;
 }
 
-void FreeInstanceIDBuckets(InstanceIDBucket* buckets, size_t count)
+void FreeInstanceIDKeys(int32_t* keys, size_t count)
 {
-    LabelledAllocator<InstanceIDBucket, kMemSTL>().deallocate(buckets, count);
+    LabelledAllocator<int32_t, kMemSTL>().deallocate(keys, count);
 }
 
 size_t HomeBucket(int32_t instanceID, size_t mask)
@@ -24,25 +24,20 @@ size_t HomeBucket(int32_t instanceID, size_t mask)
 }
 }
 
-InstanceIDTable::InstanceIDTable() : m_Buckets(AllocateInstanceIDBuckets(kStartingBuckets)), m_BucketCount(kStartingBuckets)
-{
-    ResetThresholds();
-}
+// Counts
 
-InstanceIDTable::~InstanceIDTable()
+void InstanceIDTableCounts::Rehashed(size_t bucketCount)
 {
-    FreeInstanceIDBuckets(m_Buckets, m_BucketCount);
-}
-
-void InstanceIDTable::ResetThresholds()
-{
+    m_BucketCount = bucketCount;
+    m_Used = size();
+    m_Deleted = 0;
     // Float products truncated, as the map computes them.
     m_GrowThreshold = static_cast<size_t>(m_BucketCount * kGrowthFactor);
     m_ShrinkThreshold = static_cast<size_t>(m_BucketCount * kShrinkFactor);
     m_ConsiderShrink = false;
 }
 
-size_t InstanceIDTable::BucketsFor(size_t entryCount, size_t fewestWanted)
+size_t InstanceIDTableCounts::BucketsFor(size_t entryCount, size_t fewestWanted)
 {
     size_t count = kFewestBuckets;
     while (count < fewestWanted || entryCount >= static_cast<size_t>(count * kGrowthFactor))
@@ -54,15 +49,60 @@ size_t InstanceIDTable::BucketsFor(size_t entryCount, size_t fewestWanted)
     return count;
 }
 
-void InstanceIDTable::Rehash(size_t fewestBuckets)
+size_t InstanceIDTableCounts::NextRehashFor(size_t added)
 {
-    const size_t bucketCount = BucketsFor(size(), fewestBuckets);
-    InstanceIDBucket* buckets = AllocateInstanceIDBuckets(bucketCount);
+    const size_t live = size();
+    if (m_ConsiderShrink)
+    {
+        m_ConsiderShrink = false;
+        if (m_ShrinkThreshold > 0 && live < m_ShrinkThreshold && m_BucketCount > kStartingBuckets)
+        {
+            size_t count = m_BucketCount / 2;
+            while (count > kStartingBuckets && live < count * kShrinkFactor)
+                count /= 2;
+            return BucketsFor(live, count);
+        }
+    }
+    if (m_BucketCount >= kFewestBuckets && m_Used + added <= m_GrowThreshold)
+        return 0;
+    // Deleted buckets count towards growing, not towards the size grown to.
+    const size_t needed = BucketsFor(m_Used + added, 0);
+    if (needed <= m_BucketCount)
+        return 0;
+    size_t resizeTo = BucketsFor(live + added, m_BucketCount);
+    // Purging tombstones alone would do; double anyway unless that leaves the table sparse.
+    if (resizeTo < needed && resizeTo < SIZE_MAX / 2 && live + added >= static_cast<size_t>((resizeTo * 2) * kShrinkFactor))
+        resizeTo *= 2;
+    return BucketsFor(live, resizeTo);
+}
+
+// Table
+
+InstanceIDTable::InstanceIDTable() : m_Keys(AllocateInstanceIDKeys(InstanceIDTableCounts::kStartingBuckets))
+{
+}
+
+InstanceIDTable::~InstanceIDTable()
+{
+    FreeInstanceIDKeys(m_Keys, bucket_count());
+}
+
+void InstanceIDTable::Clear()
+{
+    int32_t* keys = AllocateInstanceIDKeys(InstanceIDTableCounts::kStartingBuckets);
+    FreeInstanceIDKeys(m_Keys, bucket_count());
+    m_Keys = keys;
+    m_Counts = InstanceIDTableCounts();
+}
+
+void InstanceIDTable::MoveInto(size_t bucketCount)
+{
+    int32_t* keys = AllocateInstanceIDKeys(bucketCount);
     const size_t mask = bucketCount - 1;
     // The live entries go in in bucket order, a batch at a time, each batch's home buckets fetched
     // ahead instead of one miss after another.
     constexpr int kBatch = 32;
-    InstanceIDBucket batch[kBatch];
+    int32_t batch[kBatch];
     size_t homes[kBatch];
     // The scan ends at the last live entry: after a round of erases that is often the first bucket.
     size_t unmoved = size();
@@ -73,134 +113,100 @@ void InstanceIDTable::Rehash(size_t fewestBuckets)
         for (; count < kBatch && unmoved != 0; ++count)
         {
             batch[count] = *entry;
-            homes[count] = HomeBucket(entry->instanceID, mask);
-            __builtin_prefetch(buckets + homes[count], 1);
+            homes[count] = HomeBucket(*entry, mask);
+            __builtin_prefetch(keys + homes[count], 1);
             if (--unmoved != 0)
                 ++entry;
         }
         for (int i = 0; i < count; ++i)
         {
             size_t index = homes[i];
-            for (size_t probes = 1; buckets[index].instanceID != kInstanceIDMapEmptyKey; ++probes)
+            for (size_t probes = 1; keys[index] != kInstanceIDMapEmptyKey; ++probes)
                 index = (index + probes) & mask;
-            buckets[index] = batch[i];
+            keys[index] = batch[i];
         }
     }
-    m_Used = size();
-    m_Deleted = 0;
-    FreeInstanceIDBuckets(m_Buckets, m_BucketCount);
-    m_Buckets = buckets;
-    m_BucketCount = bucketCount;
-    ResetThresholds();
-}
-
-void InstanceIDTable::ShrinkIfSparse()
-{
-    const size_t live = size();
-    if (m_ShrinkThreshold > 0 && live < m_ShrinkThreshold && m_BucketCount > kStartingBuckets)
-    {
-        size_t count = m_BucketCount / 2;
-        while (count > kStartingBuckets && live < count * kShrinkFactor)
-            count /= 2;
-        Rehash(count);
-    }
-    m_ConsiderShrink = false;
+    FreeInstanceIDKeys(m_Keys, bucket_count());
+    m_Keys = keys;
 }
 
 void InstanceIDTable::GrowFor(size_t added)
 {
-    if (m_ConsiderShrink)
-        ShrinkIfSparse();
-    if (m_BucketCount >= kFewestBuckets && m_Used + added <= m_GrowThreshold)
-        return;
-    // Deleted buckets count towards growing, not towards the size grown to.
-    const size_t needed = BucketsFor(m_Used + added, 0);
-    if (needed <= m_BucketCount)
-        return;
-    size_t resizeTo = BucketsFor(size() + added, m_BucketCount);
-    // Purging tombstones alone would do; double anyway unless that leaves the table sparse.
-    if (resizeTo < needed && resizeTo < SIZE_MAX / 2 &&
-        size() + added >= static_cast<size_t>((resizeTo * 2) * kShrinkFactor))
-        resizeTo *= 2;
-    Rehash(resizeTo);
-}
-
-void InstanceIDTable::Reserve(size_t entryCount)
-{
-    if (m_ConsiderShrink || entryCount == 0)
-        ShrinkIfSparse();
-    if (entryCount > m_Used)
-        GrowFor(entryCount - m_Used);
+    while (const size_t bucketCount = m_Counts.NextRehashFor(added))
+    {
+        MoveInto(bucketCount);
+        m_Counts.Rehashed(bucketCount);
+    }
 }
 
 size_t InstanceIDTable::ProbeForFree(int32_t instanceID) const
 {
-    const size_t mask = m_BucketCount - 1;
+    const size_t mask = bucket_count() - 1;
     size_t index = HomeBucket(instanceID, mask);
-    for (size_t probes = 1; !IsReservedInstanceIDKey(m_Buckets[index].instanceID); ++probes)
+    for (size_t probes = 1; !IsReservedInstanceIDKey(m_Keys[index]); ++probes)
         index = (index + probes) & mask;
     return index;
 }
 
-bool InstanceIDTable::Insert(int32_t instanceID, Object* object)
+bool InstanceIDTable::Insert(int32_t instanceID)
 {
     GrowFor(1);
     if (Find(instanceID) != nullptr)
         return false;
-    InsertAbsentNoGrowth(instanceID, object);
+    InsertAbsentNoGrowth(instanceID);
     return true;
 }
 
-void InstanceIDTable::InsertAbsent(int32_t instanceID, Object* object)
+void InstanceIDTable::InsertAbsent(int32_t instanceID)
 {
     GrowFor(1);
-    InsertAbsentNoGrowth(instanceID, object);
+    InsertAbsentNoGrowth(instanceID);
 }
 
-void InstanceIDTable::InsertAbsentNoGrowth(int32_t instanceID, Object* object)
+void InstanceIDTable::InsertAbsentNoGrowth(int32_t instanceID)
 {
     // An absent key goes to the first deleted bucket on its probe path, else to the empty one
     // that ends it: the first free bucket either way.
-    InstanceIDBucket& bucket = m_Buckets[ProbeForFree(instanceID)];
-    if (bucket.instanceID == kInstanceIDMapDeletedKey)
-        --m_Deleted;
-    else
-        ++m_Used;
-    bucket = {instanceID, object};
+    int32_t& bucket = m_Keys[ProbeForFree(instanceID)];
+    m_Counts.CountInsert(bucket == kInstanceIDMapDeletedKey);
+    bucket = instanceID;
 }
 
-InstanceIDBucket* InstanceIDTable::Find(int32_t instanceID)
+int32_t* InstanceIDTable::Find(int32_t instanceID)
 {
     if (size() == 0 || IsReservedInstanceIDKey(instanceID))
         return nullptr;
-    const size_t mask = m_BucketCount - 1;
+    const size_t mask = bucket_count() - 1;
     size_t index = HomeBucket(instanceID, mask);
-    for (size_t probes = 1; m_Buckets[index].instanceID != kInstanceIDMapEmptyKey; ++probes)
+    for (size_t probes = 1; m_Keys[index] != kInstanceIDMapEmptyKey; ++probes)
     {
-        if (m_Buckets[index].instanceID == instanceID)
-            return &m_Buckets[index];
+        if (m_Keys[index] == instanceID)
+            return &m_Keys[index];
         index = (index + probes) & mask;
     }
     return nullptr;
 }
 
-void InstanceIDTable::EraseAt(InstanceIDBucket* bucket)
+void InstanceIDTable::EraseAt(int32_t* bucket)
 {
-    bucket->instanceID = kInstanceIDMapDeletedKey;
-    ++m_Deleted;
-    m_ConsiderShrink = true; // acted on at the next insert
+    *bucket = kInstanceIDMapDeletedKey;
+    m_Counts.CountErase();
 }
 
 void InstanceIDTable::ErasePresent(int32_t instanceID)
 {
-    if (InstanceIDBucket* bucket = Find(instanceID))
+    if (int32_t* bucket = Find(instanceID))
         EraseAt(bucket);
 }
+
+// Map
 
 InstanceIDMap::InstanceIDMap(size_t bucketCount)
 {
     m_Table.Reserve(bucketCount / 2 - 1);
+    m_Ahead = m_Table.Counts();
 }
+
 InstanceIDMap::~InstanceIDMap()
 {
     for (Pages* pages : {&m_Positive, &m_Negative})
@@ -210,23 +216,52 @@ InstanceIDMap::~InstanceIDMap()
     }
 }
 
-Object* InstanceIDMap::FindFar(int32_t instanceID)
+Object* InstanceIDMap::FindFar(int32_t instanceID) const
 {
-    if (IsReservedInstanceIDKey(instanceID))
-        return nullptr;
-    ApplyLoggedEdits();
-    const InstanceIDBucket* found = m_Table.Find(instanceID);
-    return found != nullptr ? found->object : nullptr;
+    const auto found = m_Far.find(instanceID);
+    return found != m_Far.end() ? found->second : nullptr;
+}
+
+bool InstanceIDMap::InsertFar(int32_t instanceID, Object* object)
+{
+    if (m_Far.count(instanceID) != 0)
+    {
+        LogEdit(instanceID, EditKind::kRefusedInsert);
+        return false;
+    }
+    m_Far.emplace(instanceID, object);
+    try
+    {
+        LogEdit(instanceID, EditKind::kInsert);
+    }
+    catch (...)
+    {
+        m_Far.erase(instanceID);
+        throw;
+    }
+    ++m_LiveCount;
+    return true;
+}
+
+void InstanceIDMap::EraseFar(int32_t instanceID, const Object* object)
+{
+    const auto found = m_Far.find(instanceID);
+    if (found == m_Far.end() || found->second != object)
+        return;
+    LogEdit(instanceID, EditKind::kErase);
+    m_Far.erase(found);
+    --m_LiveCount;
+    DropLogIfItEmptiesTheTable();
 }
 
 bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
 {
+    // The empty and deleted keys mark free buckets; they are never entries.
+    if (IsReservedInstanceIDKey(instanceID))
+        return false;
     const uint32_t index = DirectIndex(instanceID);
     if (index >= kDirectLimit)
-    {
-        ApplyLoggedEdits();
-        return m_Table.Insert(instanceID, object);
-    }
+        return InsertFar(instanceID, object);
 
     Pages& pages = PagesOf(instanceID);
     const size_t pageIndex = index / kPageEntries;
@@ -243,10 +278,14 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
     }
     Object*& entry = page.entries[index % kPageEntries];
     if (entry != nullptr)
+    {
+        LogEdit(instanceID, EditKind::kRefusedInsert);
         return false;
-    LogEdit(instanceID, object);
+    }
+    LogEdit(instanceID, EditKind::kInsert);
     entry = object;
     ++page.live;
+    ++m_LiveCount;
     return true;
 }
 
@@ -255,10 +294,7 @@ void InstanceIDMap::Erase(int32_t instanceID, const Object* object)
     const uint32_t index = DirectIndex(instanceID);
     if (index >= kDirectLimit)
     {
-        ApplyLoggedEdits();
-        InstanceIDBucket* found = m_Table.Find(instanceID);
-        if (found != nullptr && found->object == object)
-            m_Table.EraseAt(found);
+        EraseFar(instanceID, object);
         return;
     }
     Pages& pages = PagesOf(instanceID);
@@ -269,38 +305,97 @@ void InstanceIDMap::Erase(int32_t instanceID, const Object* object)
     Object*& entry = page.entries[index % kPageEntries];
     if (entry != object)
         return;
-    LogEdit(instanceID, nullptr);
+    LogEdit(instanceID, EditKind::kErase);
     entry = nullptr;
+    --m_LiveCount;
     if (--page.live == 0)
     {
         FreeLabelled(page.entries, kMemSTL);
         page.entries = nullptr;
     }
+    DropLogIfItEmptiesTheTable();
 }
 
-void InstanceIDMap::LogEdit(int32_t instanceID, Object* insertedOrNull)
+void InstanceIDMap::LogEdit(int32_t instanceID, EditKind kind)
 {
-    if (m_LogCount == kLoggedEditCount)
+    // The longest log the counts ahead allow, applied before this edit joins it.
+    const size_t longest = m_AheadExact ? 2 * m_Ahead.bucket_count() : kEditBatch;
+    if (m_Log.size() >= longest)
         ApplyLoggedEdits();
-    m_Log[m_LogCount++] = {instanceID, insertedOrNull};
+    m_Log.push_back({instanceID, kind});
+    if (!m_AheadExact)
+        return;
+    // The counts as the table will change them: the paged table decided each edit, and an
+    // insert into a table without deleted buckets lands in an empty one.
+    if (kind == EditKind::kErase)
+    {
+        m_Ahead.CountErase();
+        return;
+    }
+    while (const size_t bucketCount = m_Ahead.NextRehashFor(1))
+        m_Ahead.Rehashed(bucketCount);
+    if (kind == EditKind::kInsert)
+    {
+        if (m_Ahead.HasDeleted())
+            m_AheadExact = false;
+        else
+            m_Ahead.CountInsert(false);
+    }
+}
+
+void InstanceIDMap::DropLogIfItEmptiesTheTable()
+{
+    if (m_LiveCount != 0 || !m_AheadExact || !m_Ahead.EmptyAndShrinkingToNew())
+        return;
+    // The next insert would rehash the empty table into the starting buckets; until then a walk
+    // finds nothing either way.
+    m_Table.Clear();
+    ForgetLog();
+}
+
+void InstanceIDMap::ForgetLog()
+{
+    if (m_Log.capacity() > kLargestKeptLog)
+        EditLog().swap(m_Log);
+    else
+        m_Log.clear();
+    m_Ahead = m_Table.Counts();
+    m_AheadExact = true;
 }
 
 void InstanceIDMap::ApplyLoggedEdits()
 {
-    if (m_LogCount == 0)
-        return;
-    // Each edit's first probe, fetched ahead; a resize on the way only makes some fetches useless.
-    const size_t mask = m_Table.bucket_count() - 1;
-    const InstanceIDBucket* buckets = m_Table.Buckets();
-    for (int i = 0; i < m_LogCount; ++i)
-        __builtin_prefetch(buckets + (InstanceIDHash()(m_Log[i].instanceID) & mask), 1);
-    // The paged table decided each edit: an inserted ID is absent, an erased one present.
-    for (int i = 0; i < m_LogCount; ++i)
+    const size_t count = m_Log.size();
+    size_t applied = 0;
+    try
     {
-        if (m_Log[i].inserted != nullptr)
-            m_Table.InsertAbsent(m_Log[i].instanceID, m_Log[i].inserted);
-        else
-            m_Table.ErasePresent(m_Log[i].instanceID);
+        for (; applied < count;)
+        {
+            const size_t batchEnd = applied + kEditBatch < count ? applied + kEditBatch : count;
+            // Each edit's first probe, fetched ahead; a resize on the way only makes some fetches useless.
+            const size_t mask = m_Table.bucket_count() - 1;
+            const int32_t* keys = m_Table.Keys();
+            for (size_t i = applied; i < batchEnd; ++i)
+                __builtin_prefetch(keys + (InstanceIDHash()(m_Log[i].instanceID) & mask), 1);
+            // The paged table decided each edit: an inserted ID is absent, an erased one present.
+            for (; applied < batchEnd; ++applied)
+            {
+                const LoggedEdit& edit = m_Log[applied];
+                switch (edit.kind)
+                {
+                case EditKind::kInsert: m_Table.InsertAbsent(edit.instanceID); break;
+                case EditKind::kErase: m_Table.ErasePresent(edit.instanceID); break;
+                case EditKind::kRefusedInsert: m_Table.GrowForInsert(); break;
+                }
+            }
+        }
     }
-    m_LogCount = 0;
+    catch (...)
+    {
+        // A rehash that could not allocate left the table as it was: the rest of the log waits.
+        m_Log.erase(m_Log.begin(), m_Log.begin() + ptrdiff_t(applied));
+        throw;
+    }
+    if (count != 0)
+        ForgetLog();
 }

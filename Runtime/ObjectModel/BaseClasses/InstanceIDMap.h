@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 class Object;
@@ -94,20 +95,71 @@ struct InstanceIDBucket
     Object* object;
 };
 
-// The buckets in the layout of the sparsehash dense hash map with shrink factor 0.2 and growth
-// factor 0.5: the same probes, tombstones, growth, shrinking and rehash order, so its bucket order
-// after any history of edits is that map's (a test holds the two side by side). Written out
-// rather than used so that callers who know a key is absent or present skip the probes that
-// only establish it.
+// The counts that decide when the table rehashes and into how many buckets, kept apart from the
+// buckets so that the map can follow them ahead of the table (see InstanceIDMap).
+class InstanceIDTableCounts
+{
+public:
+    static constexpr size_t kStartingBuckets = 32;
+
+    InstanceIDTableCounts() { Rehashed(kStartingBuckets); }
+
+    size_t size() const { return m_Used - m_Deleted; }
+    size_t bucket_count() const { return m_BucketCount; }
+    bool HasDeleted() const { return m_Deleted != 0; }
+    // The bucket count of the next rehash that making room for `added` more entries needs (a
+    // pending shrink first, then growth), or 0 when none; after one, Rehashed and ask again.
+    size_t NextRehashFor(size_t added);
+    // The counts after the live entries moved into bucketCount fresh buckets.
+    void Rehashed(size_t bucketCount);
+    void CountInsert(bool intoDeletedBucket)
+    {
+        if (intoDeletedBucket)
+            --m_Deleted;
+        else
+            ++m_Used;
+    }
+    void CountErase()
+    {
+        ++m_Deleted;
+        m_ConsiderShrink = true; // acted on at the next insert
+    }
+    // Empty, and the next insert shrinks the buckets to the starting ones: no edit before it shows
+    // any difference from a table just made.
+    bool EmptyAndShrinkingToNew() const
+    {
+        return size() == 0 && m_ConsiderShrink && m_BucketCount > kStartingBuckets && m_ShrinkThreshold > 0;
+    }
+
+private:
+    static constexpr size_t kFewestBuckets = 4;
+    static constexpr float kShrinkFactor = 0.2f;
+    static constexpr float kGrowthFactor = 0.5f;
+
+    static size_t BucketsFor(size_t entryCount, size_t fewestWanted);
+
+    size_t m_BucketCount = 0;
+    size_t m_Used = 0; // live and deleted buckets
+    size_t m_Deleted = 0;
+    size_t m_GrowThreshold = 0;
+    size_t m_ShrinkThreshold = 0;
+    bool m_ConsiderShrink = false;
+};
+
+// The keys in the layout of the sparsehash dense hash map with shrink factor 0.2 and growth factor
+// 0.5: the same probes, tombstones, growth, shrinking and rehash order, so its bucket order after
+// any history of edits is that map's (a test holds the two side by side). Written out rather than
+// used so that callers who know a key is absent or present skip the probes that only establish it.
+// Only keys: the map keeps the objects beside it, so probes and rehashes touch a quarter of the
+// bytes that pairs would take.
 class InstanceIDTable
 {
 public:
     class const_iterator
     {
     public:
-        const_iterator(const InstanceIDBucket* at, const InstanceIDBucket* end) : m_At(at), m_End(end) { SkipFree(); }
-        const InstanceIDBucket& operator*() const { return *m_At; }
-        const InstanceIDBucket* operator->() const { return m_At; }
+        const_iterator(const int32_t* at, const int32_t* end) : m_At(at), m_End(end) { SkipFree(); }
+        int32_t operator*() const { return *m_At; }
         const_iterator& operator++()
         {
             ++m_At;
@@ -120,11 +172,11 @@ public:
     private:
         void SkipFree()
         {
-            while (m_At != m_End && IsReservedInstanceIDKey(m_At->instanceID))
+            while (m_At != m_End && IsReservedInstanceIDKey(*m_At))
                 ++m_At;
         }
-        const InstanceIDBucket* m_At;
-        const InstanceIDBucket* m_End;
+        const int32_t* m_At;
+        const int32_t* m_End;
     };
 
     InstanceIDTable(); // 32 buckets, as the map starts
@@ -132,59 +184,74 @@ public:
     InstanceIDTable(const InstanceIDTable&) = delete;
     InstanceIDTable& operator=(const InstanceIDTable&) = delete;
 
-    // The map's resize: room for this many entries without growing.
-    void Reserve(size_t entryCount);
+    // The map's resize of a new table: room for this many entries without growing.
+    void Reserve(size_t entryCount) { GrowFor(entryCount > m_Counts.size() ? entryCount - m_Counts.size() : 0); }
+    // The growth check every insert makes first, the refused ones included.
+    void GrowForInsert() { GrowFor(1); }
     // False (after the growth check, as the map does it) when the key is present.
-    bool Insert(int32_t instanceID, Object* object);
+    bool Insert(int32_t instanceID);
     // For a key the caller knows is absent: the probe stops at the first free bucket.
-    void InsertAbsent(int32_t instanceID, Object* object);
+    void InsertAbsent(int32_t instanceID);
     // The key's bucket, or null.
-    InstanceIDBucket* Find(int32_t instanceID);
-    void EraseAt(InstanceIDBucket* bucket);
+    int32_t* Find(int32_t instanceID);
+    void EraseAt(int32_t* bucket);
     // For a key the caller knows is present.
     void ErasePresent(int32_t instanceID);
+    // Back to the state of a table just made.
+    void Clear();
 
-    size_t size() const { return m_Used - m_Deleted; }
-    size_t bucket_count() const { return m_BucketCount; }
-    const InstanceIDBucket* Buckets() const { return m_Buckets; }
-    const_iterator begin() const { return const_iterator(m_Buckets, m_Buckets + m_BucketCount); }
-    const_iterator end() const { return const_iterator(m_Buckets + m_BucketCount, m_Buckets + m_BucketCount); }
+    const InstanceIDTableCounts& Counts() const { return m_Counts; }
+    size_t size() const { return m_Counts.size(); }
+    size_t bucket_count() const { return m_Counts.bucket_count(); }
+    const int32_t* Keys() const { return m_Keys; }
+    const_iterator begin() const { return const_iterator(m_Keys, m_Keys + bucket_count()); }
+    const_iterator end() const { return const_iterator(m_Keys + bucket_count(), m_Keys + bucket_count()); }
 
 private:
-    static constexpr size_t kFewestBuckets = 4;
-    static constexpr size_t kStartingBuckets = 32;
-    static constexpr float kShrinkFactor = 0.2f;
-    static constexpr float kGrowthFactor = 0.5f;
-
-    static size_t BucketsFor(size_t entryCount, size_t fewestWanted);
     size_t ProbeForFree(int32_t instanceID) const;
-    void InsertAbsentNoGrowth(int32_t instanceID, Object* object);
+    void InsertAbsentNoGrowth(int32_t instanceID);
     void GrowFor(size_t added);
-    void ShrinkIfSparse();
-    // Rebuilds the live entries, in bucket order, into bucketCount fresh buckets.
-    void Rehash(size_t bucketCount);
-    void ResetThresholds();
+    // Moves the live entries, in bucket order, into bucketCount fresh buckets.
+    void MoveInto(size_t bucketCount);
 
-    InstanceIDBucket* m_Buckets = nullptr;
-    size_t m_BucketCount = 0;
-    size_t m_Used = 0; // live and deleted buckets
-    size_t m_Deleted = 0;
-    size_t m_GrowThreshold = 0;
-    size_t m_ShrinkThreshold = 0;
-    bool m_ConsiderShrink = false;
+    int32_t* m_Keys = nullptr;
+    InstanceIDTableCounts m_Counts;
 };
 
-// The hash table gives the iteration order (bucket order, which every walk of live objects follows)
-// and holds IDs far from zero. Beside it a paged table indexed by the ID itself answers finds of
-// the dense IDs the engine hands out (counting up from the files, down from -12) with one load
-// instead of a probe through scattered buckets; a page is freed when its last entry goes.
-// The hash table's inserts and erases of dense IDs wait in a short log, applied in their order (so
-// the buckets end as they would have) before anything reads the hash table, or when the log is
-// full: then every bucket the log touches is fetched at once instead of one miss after another.
+// The hash table gives the iteration order (bucket order, which every walk of live objects follows).
+// The objects sit beside it: the dense IDs the engine hands out (counting up from the files, down
+// from -12) in a paged table indexed by the ID itself, which answers finds with one load instead of
+// a probe through scattered buckets (a page is freed when its last entry goes), the IDs far from
+// zero in a small map of their own.
+// The hash table's edits wait in a log, applied in their order (so the buckets end as they would
+// have) when something reads the hash table, a batch at a time with each batch's buckets fetched at
+// once instead of one miss after another. Beside the log the map follows the table's counts as the
+// logged edits will leave them, which it can while no logged insert may land in a deleted bucket;
+// the log then waits for up to twice the buckets, and when its edits empty a table whose next
+// insert shrinks it to a new one's buckets, it is dropped and the table made new: a round of
+// objects made and destroyed never reaches the buckets. Otherwise a batch is applied at once.
 class InstanceIDMap
 {
 public:
-    using const_iterator = InstanceIDTable::const_iterator;
+    // Walks the buckets and yields (instance ID, object) pairs by value.
+    class const_iterator
+    {
+    public:
+        const_iterator(InstanceIDTable::const_iterator at, const InstanceIDMap* map) : m_At(at), m_Map(map) {}
+        InstanceIDBucket operator*() const { return {*m_At, m_Map->Find(*m_At)}; }
+        const_iterator& operator++()
+        {
+            ++m_At;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_At == other.m_At; }
+        bool operator!=(const const_iterator& other) const { return m_At != other.m_At; }
+
+    private:
+        InstanceIDTable::const_iterator m_At;
+        const InstanceIDMap* m_Map;
+    };
+
     // Starts with exactly bucketCount buckets (a power of two); grows past half full, shrinks by
     // halves (not below 32) when fewer than a fifth of the buckets are live.
     explicit InstanceIDMap(size_t bucketCount);
@@ -193,7 +260,7 @@ public:
     InstanceIDMap& operator=(const InstanceIDMap&) = delete;
 
     // Null for absent and reserved IDs.
-    Object* Find(int32_t instanceID)
+    Object* Find(int32_t instanceID) const
     {
         const Pages& pages = PagesOf(instanceID);
         const uint32_t index = DirectIndex(instanceID);
@@ -210,20 +277,16 @@ public:
     // Removes the ID's entry when it holds this object.
     void Erase(int32_t instanceID, const Object* object);
 
-    size_t size()
-    {
-        ApplyLoggedEdits();
-        return m_Table.size();
-    }
+    size_t size() const { return m_LiveCount; }
     const_iterator begin()
     {
         ApplyLoggedEdits();
-        return m_Table.begin();
+        return const_iterator(m_Table.begin(), this);
     }
     const_iterator end()
     {
         ApplyLoggedEdits();
-        return m_Table.end();
+        return const_iterator(m_Table.end(), this);
     }
 
 private:
@@ -235,6 +298,8 @@ private:
         uint32_t live = 0;
     };
     using Pages = std::vector<Page, LabelledAllocator<Page, kMemSTL>>;
+    using FarObjects = std::unordered_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
+                                          LabelledAllocator<std::pair<const int32_t, Object*>, kMemSTL>>;
 
     static uint32_t DirectIndex(int32_t instanceID)
     {
@@ -242,20 +307,42 @@ private:
     }
     const Pages& PagesOf(int32_t instanceID) const { return instanceID >= 0 ? m_Positive : m_Negative; }
     Pages& PagesOf(int32_t instanceID) { return instanceID >= 0 ? m_Positive : m_Negative; }
-    Object* FindFar(int32_t instanceID);
-    void LogEdit(int32_t instanceID, Object* insertedOrNull);
-    void ApplyLoggedEdits();
+    Object* FindFar(int32_t instanceID) const;
+    bool InsertFar(int32_t instanceID, Object* object);
+    void EraseFar(int32_t instanceID, const Object* object);
 
+    enum class EditKind : uint8_t
+    {
+        kInsert,
+        kErase,
+        kRefusedInsert, // only the growth check of an insert
+    };
     struct LoggedEdit
     {
         int32_t instanceID;
-        Object* inserted; // null for an erase
+        EditKind kind;
     };
-    static constexpr int kLoggedEditCount = 32;
+    using EditLog = std::vector<LoggedEdit, LabelledAllocator<LoggedEdit, kMemSTL>>;
+    static constexpr size_t kEditBatch = 32;
+    // A log longer than this after a round is given back rather than kept at its peak.
+    static constexpr size_t kLargestKeptLog = 4096;
+
+    void LogEdit(int32_t instanceID, EditKind kind);
+    // After an erase: drops the log when its edits leave a table as good as a new one.
+    void DropLogIfItEmptiesTheTable();
+    void ApplyLoggedEdits();
+    void ForgetLog();
 
     InstanceIDTable m_Table;
-    LoggedEdit m_Log[kLoggedEditCount];
-    int m_LogCount = 0;
+    EditLog m_Log;
+    InstanceIDTableCounts m_Ahead; // the table's counts once the log is applied
+    bool m_AheadExact = true;
+    size_t m_LiveCount = 0;
     Pages m_Positive; // IDs 0 .. kDirectLimit - 1
     Pages m_Negative; // IDs -1 .. -(kDirectLimit - 1); -1 and -2 never hold an entry
+    FarObjects m_Far;
 };
+
+// The process-wide map: made and released by the runtime initialisation list (BaseObject.cpp);
+// null before and after.
+extern InstanceIDMap* g_InstanceIDMap;

@@ -168,21 +168,21 @@ bool AllocationOwnerTable::Insert(const void* pointer)
     return true;
 }
 
-void AllocationOwnerTable::Remove(const void* pointer)
+bool AllocationOwnerTable::Remove(const void* pointer)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
     if ((address >> kAddressBits) != 0 || m_Root == nullptr)
-        return;
+        return false;
     Leaf* leaf = FindLeaf(address, false);
     if (leaf == nullptr)
-        return;
+        return false;
     const size_t granule = GranuleInLeaf(address);
     const uint64_t bit = uint64_t(1) << (granule % 64);
     if ((leaf->bits[granule / 64] & bit) == 0)
-        return;
+        return false;
     leaf->bits[granule / 64] &= ~bit;
     if (--leaf->count != 0)
-        return;
+        return true;
     // The empty leaf is kept for the next one: walk down again to the slot that holds it.
     void** node = m_Root;
     for (int level = 0; level + 1 < kLevelCount; ++level)
@@ -193,6 +193,7 @@ void AllocationOwnerTable::Remove(const void* pointer)
     // All its bits are clear but the first word, which links the spares.
     leaf->bits[0] = uint64_t(reinterpret_cast<uintptr_t>(m_SpareLeaves));
     m_SpareLeaves = leaf;
+    return true;
 }
 
 bool AllocationOwnerTable::Contains(const void* pointer)

@@ -21,7 +21,8 @@ public:
 
     // False when a table could not be had or the address lies outside the covered space.
     bool Insert(const void* pointer);
-    void Remove(const void* pointer);
+    // Answers whether the pointer's granule held a recorded start. Never shrinks the tables.
+    bool Remove(const void* pointer);
     // Whether the pointer's granule holds a recorded start.
     bool Contains(const void* pointer);
     // Bytes held by the tables themselves.

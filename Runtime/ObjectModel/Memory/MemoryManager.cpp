@@ -166,15 +166,24 @@ BaseAllocator* EngineMemoryManager::AllocatorForLabel(int32_t label)
     return nullptr;
 }
 
-BaseAllocator* EngineMemoryManager::AllocatorForLabelOrDefault(int32_t label)
+namespace
 {
-    if (BaseAllocator* allocator = AllocatorForLabel(label))
-        return allocator;
+// Kept out of line so that the label lookup of every request inlines.
+[[gnu::cold, gnu::noinline]] void LogMissingLabelAllocator(int32_t label)
+{
     if (!g_LoggedMissingLabelAllocator.exchange(true))
         LogEngineMessage(
             FormatLogMessage("Memory label %d has no allocator: it is served by the default allocator", label)
                 .c_str(),
             0, "", __LINE__, kLogModeError);
+}
+}
+
+BaseAllocator* EngineMemoryManager::AllocatorForLabelOrDefault(int32_t label)
+{
+    if (BaseAllocator* allocator = AllocatorForLabel(label))
+        return allocator;
+    LogMissingLabelAllocator(label);
     return m_LabelTable[kMemDefault];
 }
 

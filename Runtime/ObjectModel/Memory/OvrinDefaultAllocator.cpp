@@ -51,16 +51,14 @@ bool OvrinDefaultAllocator<LLAllocator>::RegisterBlock(const void* pointer, size
 template <class LLAllocator>
 bool OvrinDefaultAllocator<LLAllocator>::UnregisterBlockUnderLock(const void* pointer, void** rawToFree)
 {
-    // The header is read only once the table says the block is ours.
-    if (!m_Owners.Contains(pointer))
+    // The header is read only once the table says the block was ours; removal keeps the tables.
+    if (!m_Owners.Remove(pointer))
         return false;
     void* raw = AllocationHeader::GetRaw(pointer);
     const size_t size = AllocationHeader::GetSize(pointer);
     const size_t rawSize = LLAllocator::GetSize(raw);
-    const size_t tableBytes = m_Owners.GetTableBytes();
-    m_Owners.Remove(pointer);
     const bool keep = m_KeepReleasedBlocks && IsKeptSize(rawSize);
-    UncountBlockUnderLock(size, rawSize - size + (tableBytes - m_Owners.GetTableBytes()), keep ? 0 : rawSize);
+    UncountBlockUnderLock(size, rawSize - size, keep ? 0 : rawSize);
     if (keep)
     {
         KeptBlock* kept = static_cast<KeptBlock*>(raw);
@@ -148,9 +146,8 @@ void* OvrinDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
                 oldSize < size ? oldSize : size);
     void* moved = AllocationHeader::WriteAt(raw, padding, size);
     SpinLockHold lock(m_Lock);
-    const size_t tableBytes = m_Owners.GetTableBytes();
     m_Owners.Remove(pointer);
-    UncountBlockUnderLock(oldSize, oldRawSize - oldSize + (tableBytes - m_Owners.GetTableBytes()), oldRawSize);
+    UncountBlockUnderLock(oldSize, oldRawSize - oldSize, oldRawSize);
     // The block has already moved: when the table cannot record it the caller still gets it, and
     // its release is then refused by every owner check instead of reaching a wrong allocator.
     RegisterBlockUnderLock(moved, size, rawSize - size, rawSize);
