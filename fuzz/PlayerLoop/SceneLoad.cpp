@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -30,17 +29,18 @@ int DropConsoleOutput(int, const char*, va_list)
     return 0;
 }
 
-std::set<int> LiveIDs()
+// Ascending.
+std::vector<int> LiveIDs()
 {
     std::vector<int> ids;
-    Object::FindInstanceIDsOfClassID(Object::kClassID, &ids, false);
-    return std::set<int>(ids.begin(), ids.end());
+    Object::FindInstanceIDsOfClassID(Object::kClassID, &ids, true);
+    return ids;
 }
 
 // The objects of the started player, which every input leaves as it found them.
-const std::set<int>& StartPlayerOnce()
+const std::vector<int>& StartPlayerOnce()
 {
-    static const std::set<int> kept = []
+    static const std::vector<int> kept = []
     {
         SetPrintfHook(DropConsoleOutput);
         char pattern[] = "/tmp/ovrin-fuzz-player-XXXXXX";
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::set<int>& kept = StartPlayerOnce();
+    const std::vector<int>& kept = StartPlayerOnce();
     SetPrintfHook(DropConsoleOutput);
     std::vector<uint8_t> bytes(data, data + size);
     std::vector<uint8_t*> blocks;
@@ -89,11 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         UnloadCurrentLevel();
     }
     // Whatever the level brought that the unload leaves (kept game objects, assets, stray
-    // components) goes too: game objects with their components first, then the rest.
+    // components) goes too: game objects with their components first, then the rest. Most inputs
+    // leave nothing, and a walk over every live object costs more than the rest of such an input.
     for (bool gameObjects : {true, false})
-        for (int id : LiveIDs())
+        for (int id : Object::CountLiveObjects() != kept.size() ? LiveIDs() : std::vector<int>())
         {
-            Object* object = kept.count(id) == 0 ? Object::FindByInstanceIDUnlocked(id) : nullptr;
+            Object* object =
+                !std::binary_search(kept.begin(), kept.end(), id) ? Object::FindByInstanceIDUnlocked(id) : nullptr;
             if (object == nullptr || object->IsDerivedFrom<GameObject>() != gameObjects)
                 continue;
             if (gameObjects || object->IsDerivedFrom<Component>())

@@ -178,10 +178,13 @@ TEST_F(BaseObjectTest, ClearLoadedInstanceIDsZeroesLiveOnes)
 
 TEST_F(BaseObjectTest, FindObjectsOfClassIDAnswersPointersAndInstanceIDsAnswersIDs)
 {
+    const size_t liveBefore = Object::CountLiveObjects();
+    EXPECT_EQ(liveBefore, size_t(Object::FindObjectsOfClassID(Object::kClassID, nullptr, false)));
     std::vector<Object*> made;
     for (int i = 0; i < 3; ++i)
         made.push_back(Make(Transform::kClassID));
     made.push_back(Make(EditorExtension::kClassID));
+    EXPECT_EQ(Object::CountLiveObjects(), liveBefore + 4);
 
     std::vector<Object*> transforms;
     EXPECT_EQ(Object::FindObjectsOfClassID(Transform::kClassID, &transforms, true), 3);
@@ -201,6 +204,7 @@ TEST_F(BaseObjectTest, FindObjectsOfClassIDAnswersPointersAndInstanceIDsAnswersI
     for (Object* object : made)
         Object::DeleteObject(object);
     EXPECT_EQ(Object::FindObjectsOfClassID(Transform::kClassID, nullptr, false), 0);
+    EXPECT_EQ(Object::CountLiveObjects(), liveBefore);
 }
 
 // Event callbacks

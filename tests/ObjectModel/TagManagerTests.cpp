@@ -193,6 +193,38 @@ TEST_F(TagManagerTest, DuplicateNamesKeepTheFirstRegistrationAndAreNoted)
     EXPECT_EQ(layerNotes, 1);
 }
 
+// Registrations out of order, below and between the read ones: each number keeps its first name.
+TEST_F(TagManagerTest, TagNumbersRegisteredInAnyOrderKeepTheirFirstName)
+{
+    Read(TagManagerBytes().Tags({"A", "B", "C"}).Build());
+    ovrintest::LogCapture log;
+    const struct
+    {
+        uint32_t tag;
+        const char* name;
+    } registered[] = {{20001, "Again"}, {4, "Four"}, {19999, "Below"}, {30001, "Above"}, {4, "Twice"}, {6, "P"}};
+    for (const auto& r : registered)
+        TagManager::RegisterDefaultTag(r.tag, r.name);
+    const struct
+    {
+        uint32_t tag;
+        const char* name;
+    } expected[] = {{0, "Untagged"}, {4, "Four"}, {6, "Player"}, {7, "GameController"}, {19999, "Below"},
+                    {20000, "A"},    {20001, "B"}, {20002, "C"},      {20003, ""},   {30001, "Above"}};
+    for (const auto& e : expected)
+        EXPECT_EQ(TagManager::TagToName(e.tag), e.name) << e.tag;
+    int numberNotes = 0;
+    for (const ovrintest::CapturedLogEntry& entry : log.Entries())
+        numberNotes += entry.message.rfind("Default GameObject Tag for name: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(numberNotes, 3); // 20001, the second 4, and 6
+    // Only 20000 to 30000 are written back, in number order.
+    Read(Write());
+    EXPECT_EQ(TagManager::TagToName(20000), "A");
+    EXPECT_EQ(TagManager::TagToName(20003), "");
+    EXPECT_EQ(TagManager::TagToName(19999), "");
+    EXPECT_EQ(TagManager::TagToName(30001), "");
+}
+
 TEST_F(TagManagerTest, TheEmptyLayerNameFindsTheLowestUnnamedUserLayer)
 {
     Read(TagManagerBytes().Layer(8, "Ground").Build());

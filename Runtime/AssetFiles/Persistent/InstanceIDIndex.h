@@ -2,7 +2,9 @@
 // A map from instance ID to a 32-bit value (a position) for the IDs of stored objects, which the
 // remapper hands out upwards in steps of 2: pages of consecutive IDs indexed by the ID itself, so
 // a file's worth of IDs fills a few pages in order, with no probing and no cache miss per entry.
-// Any other ID (negative, odd) sits in a hash map beside. Any ID may be asked for.
+// The page table starts at the lowest page in use and is dropped when its last page goes: IDs keep
+// rising over a session, and a table from ID 0 would cost every load in proportion to the highest
+// ID ever handed out. Any other ID (negative, odd) sits in a hash map beside. Any ID may be asked for.
 
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 
@@ -35,8 +37,8 @@ public:
             auto found = m_Other.find(instanceID);
             return found != m_Other.end() ? found->second : kAbsent;
         }
-        const size_t page = PageOf(instanceID);
-        return page < m_Pages.size() && m_Pages[page] != nullptr ? m_Pages[page]->values[SlotOf(instanceID)] : kAbsent;
+        const Page* page = PageAt(PageOf(instanceID));
+        return page != nullptr ? page->values[SlotOf(instanceID)] : kAbsent;
     }
     bool Contains(int32_t instanceID) const { return Find(instanceID) != kAbsent; }
     // value must not be kAbsent. A reserved ID is not kept: no lookup could find it.
@@ -49,13 +51,26 @@ public:
             return;
         }
         const size_t page = PageOf(instanceID);
-        if (page >= m_Pages.size())
-            m_Pages.resize(page + 1);
-        if (m_Pages[page] == nullptr)
-            m_Pages[page] = std::make_unique<Page>();
-        uint32_t& slot = m_Pages[page]->values[SlotOf(instanceID)];
+        if (m_LivePages == 0)
+            m_FirstPage = page;
+        else if (page < m_FirstPage)
+        {
+            const size_t used = m_Pages.size();
+            m_Pages.resize(used + m_FirstPage - page);
+            std::move_backward(m_Pages.begin(), m_Pages.begin() + ptrdiff_t(used), m_Pages.end());
+            m_FirstPage = page;
+        }
+        if (page - m_FirstPage >= m_Pages.size())
+            m_Pages.resize(page - m_FirstPage + 1);
+        std::unique_ptr<Page>& entry = m_Pages[page - m_FirstPage];
+        if (entry == nullptr)
+        {
+            entry = std::make_unique<Page>();
+            ++m_LivePages;
+        }
+        uint32_t& slot = entry->values[SlotOf(instanceID)];
         if (slot == kAbsent)
-            ++m_Pages[page]->live;
+            ++entry->live;
         slot = value;
     }
     void Erase(int32_t instanceID)
@@ -66,19 +81,23 @@ public:
                 m_Other.erase(instanceID);
             return;
         }
-        const size_t page = PageOf(instanceID);
-        if (page >= m_Pages.size() || m_Pages[page] == nullptr)
+        Page* page = PageAt(PageOf(instanceID));
+        if (page == nullptr)
             return;
-        uint32_t& slot = m_Pages[page]->values[SlotOf(instanceID)];
+        uint32_t& slot = page->values[SlotOf(instanceID)];
         if (slot == kAbsent)
             return;
         slot = kAbsent;
-        if (--m_Pages[page]->live == 0)
-            m_Pages[page].reset();
+        if (--page->live > 0)
+            return;
+        m_Pages[PageOf(instanceID) - m_FirstPage].reset();
+        if (--m_LivePages == 0)
+            m_Pages.clear();
     }
     void Clear()
     {
         m_Pages.clear();
+        m_LivePages = 0;
         m_Other.clear();
     }
 
@@ -94,7 +113,14 @@ private:
     static bool IsPaged(int32_t instanceID) { return instanceID > 0 && (instanceID & 1) == 0; }
     static size_t PageOf(int32_t instanceID) { return size_t(uint32_t(instanceID) >> 1) >> kPageShift; }
     static size_t SlotOf(int32_t instanceID) { return size_t(uint32_t(instanceID) >> 1) & (kPageSlots - 1); }
+    Page* PageAt(size_t page) const
+    {
+        return page >= m_FirstPage && page - m_FirstPage < m_Pages.size() ? m_Pages[page - m_FirstPage].get()
+                                                                          : nullptr;
+    }
 
-    std::vector<std::unique_ptr<Page>> m_Pages; // by instance ID / 2 / kPageSlots
+    std::vector<std::unique_ptr<Page>> m_Pages; // by instance ID / 2 / kPageSlots - m_FirstPage
+    size_t m_FirstPage = 0;
+    size_t m_LivePages = 0; // non-null entries of m_Pages
     google::dense_hash_map<int32_t, uint32_t, InstanceIDHash> m_Other;
 };

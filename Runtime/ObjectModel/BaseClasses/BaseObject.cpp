@@ -297,6 +297,11 @@ int Object::FindInstanceIDsOfClassID(int classID, std::vector<int>* output, bool
     return count;
 }
 
+size_t Object::CountLiveObjects()
+{
+    return s_InstanceIDMap != nullptr ? s_InstanceIDMap->size() : 0;
+}
+
 // Production and registration
 
 void Object::CacheClassID()

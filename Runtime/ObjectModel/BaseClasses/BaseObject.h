@@ -131,6 +131,8 @@ public:
     // null output only the count. Main thread; no lock.
     static int FindObjectsOfClassID(int classID, std::vector<Object*>* output, bool sorted);
     static int FindInstanceIDsOfClassID(int classID, std::vector<int>* output, bool sorted);
+    // Live objects of every class, without visiting them.
+    static size_t CountLiveObjects();
 
     // Production: the class's factory, then registration as the mode says (instanceID 0 takes a
     // fresh ID). Null for an unregistered or abstract class. No Reset, no AfterLoad: the caller's.

@@ -20,10 +20,14 @@ namespace
 constexpr uint32_t kTagListMetaFlags = 0x800;
 constexpr uint32_t kBuiltinLayerMetaFlags = 0x10;
 
+// Tag numbers ascending. A read appends its tags in order above the built-in ones, so an array
+// takes them without a node each.
+using NameByTag = std::vector<std::pair<uint32_t, std::string>>;
+
 struct TagAndLayerTables
 {
     std::map<std::string, int32_t> tagByName;
-    std::map<uint32_t, std::string> nameByTag;
+    NameByTag nameByTag;
     std::map<std::string, int32_t> layerByName;
 };
 
@@ -45,6 +49,12 @@ void LogRegistrationNote(const std::string& message)
 {
     TagManager* manager = GetTagManagerInSlot();
     LogStringObject(message.c_str(), manager != nullptr ? manager->GetInstanceID() : 0);
+}
+
+NameByTag::iterator FirstTagFrom(NameByTag& table, uint32_t tag)
+{
+    return std::lower_bound(table.begin(), table.end(), tag,
+                            [](const std::pair<uint32_t, std::string>& entry, uint32_t key) { return entry.first < key; });
 }
 
 int32_t NumberOfName(const std::map<std::string, int32_t>& table, const std::string& name)
@@ -150,8 +160,8 @@ std::vector<std::string> TagManager::CollectSerializedTags()
     std::vector<std::string> tags;
     if (s_TagTables != nullptr)
     {
-        auto last = s_TagTables->nameByTag.upper_bound(kLastSerializedTag);
-        for (auto it = s_TagTables->nameByTag.lower_bound(kFirstUserTag); it != last; ++it)
+        const auto last = FirstTagFrom(s_TagTables->nameByTag, kLastSerializedTag + 1);
+        for (auto it = FirstTagFrom(s_TagTables->nameByTag, kFirstUserTag); it != last; ++it)
             tags.push_back(it->second);
     }
     if (tags.empty() || !tags.back().empty())
@@ -168,8 +178,8 @@ const std::string& TagManager::TagToName(uint32_t tag)
 {
     if (s_TagTables == nullptr)
         return s_EmptyName;
-    auto found = s_TagTables->nameByTag.find(tag);
-    return found != s_TagTables->nameByTag.end() ? found->second : s_EmptyName;
+    const auto found = FirstTagFrom(s_TagTables->nameByTag, tag);
+    return found != s_TagTables->nameByTag.end() && found->first == tag ? found->second : s_EmptyName;
 }
 
 int32_t TagManager::NameToLayer(const std::string& name)
@@ -191,10 +201,14 @@ void TagManager::RegisterDefaultTag(uint32_t tag, const std::string& name)
 {
     if (s_TagTables == nullptr)
         CreateNameTables();
-    if (!s_TagTables->tagByName.emplace(name, int32_t(tag)).second && !name.empty())
+    if (!s_TagTables->tagByName.try_emplace(name, int32_t(tag)).second && !name.empty())
         LogRegistrationNote("Default GameObject Tag: " + name + " already registered");
-    if (!s_TagTables->nameByTag.emplace(tag, name).second)
+    NameByTag& nameByTag = s_TagTables->nameByTag;
+    const auto at = nameByTag.empty() || nameByTag.back().first < tag ? nameByTag.end() : FirstTagFrom(nameByTag, tag);
+    if (at != nameByTag.end() && at->first == tag)
         LogRegistrationNote("Default GameObject Tag for name: " + name + " already registered");
+    else
+        nameByTag.emplace(at, tag, name);
 }
 
 void TagManager::RegisterDefaultLayer(uint32_t index, const std::string& name)
@@ -206,7 +220,7 @@ void TagManager::RegisterDefaultLayer(uint32_t index, const std::string& name)
     }
     if (s_TagTables == nullptr)
         CreateNameTables();
-    if (!s_TagTables->layerByName.emplace(name, int32_t(index)).second && !name.empty())
+    if (!s_TagTables->layerByName.try_emplace(name, int32_t(index)).second && !name.empty())
         LogRegistrationNote("Default GameObject BitMask: " + name + " already registered");
     if (!s_LayerNames[index].empty())
         LogRegistrationNote("Default GameObject BitMask for name: " + name + " already registered");

@@ -1,0 +1,86 @@
+#include "Runtime/AssetFiles/Persistent/InstanceIDIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <vector>
+
+namespace
+{
+// IDs on pages far apart, below and above one another, odd, negative and reserved ones.
+const std::vector<int32_t> kIDs = {2, 4, 8190, 8192, 8194, 1 << 30, (1 << 30) + 2, INT_MAX - 1, 16384 * 5,
+                                   16384 * 5 + 2, 3, 7, -4, -1, -2, 0, INT_MIN};
+
+struct Step
+{
+    bool set; // false: erase
+    int32_t instanceID;
+};
+
+// The index answers as a plain map would after each step.
+void ExpectSameAsMap(const std::vector<Step>& steps)
+{
+    InstanceIDIndex index;
+    std::map<int32_t, uint32_t> model;
+    uint32_t nextValue = 0;
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        const Step& step = steps[i];
+        if (step.set)
+        {
+            index.Set(step.instanceID, nextValue);
+            if (!IsReservedInstanceIDKey(step.instanceID))
+                model[step.instanceID] = nextValue;
+            ++nextValue;
+        }
+        else
+        {
+            index.Erase(step.instanceID);
+            model.erase(step.instanceID);
+        }
+        for (int32_t id : kIDs)
+        {
+            const auto found = model.find(id);
+            EXPECT_EQ(index.Find(id), found != model.end() ? found->second : InstanceIDIndex::kAbsent)
+                << "ID " << id << " after step " << i;
+        }
+    }
+}
+
+TEST(InstanceIDIndexTest, AnswersAsAMapDoes)
+{
+    const std::vector<std::vector<Step>> cases = {
+        // A high page first, then lower ones in front of it.
+        {{true, 1 << 30}, {true, 8192}, {true, 2}, {true, INT_MAX - 1}, {false, 8192}, {true, 8194}},
+        // Emptied down to nothing, then filled again far from where it was.
+        {{true, 2}, {true, 4}, {false, 2}, {false, 4}, {true, INT_MAX - 1}, {true, 2}, {false, INT_MAX - 1}},
+        // A page emptied between live ones, then refilled.
+        {{true, 2}, {true, 16384 * 5}, {true, 1 << 30}, {false, 16384 * 5}, {true, 16384 * 5 + 2}, {false, 2},
+         {false, 1 << 30}, {true, 8190}},
+        // Paged and unpaged IDs side by side; erasing absent IDs changes nothing.
+        {{true, 3}, {true, -4}, {true, -1}, {true, 8192}, {false, 8194}, {false, 7}, {false, 3}, {true, 0},
+         {true, INT_MIN}, {false, 8192}, {false, 8192}},
+        // A value replaced keeps the ID counted once: one erase empties it.
+        {{true, 4}, {true, 4}, {false, 4}, {true, 1 << 30}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE("case " + std::to_string(i));
+        ExpectSameAsMap(cases[i]);
+    }
+}
+
+TEST(InstanceIDIndexTest, ClearForgetsEveryID)
+{
+    InstanceIDIndex index;
+    for (size_t i = 0; i < kIDs.size(); ++i)
+        index.Set(kIDs[i], uint32_t(i));
+    index.Clear();
+    for (int32_t id : kIDs)
+        EXPECT_FALSE(index.Contains(id)) << id;
+    index.Set(1 << 30, 7);
+    EXPECT_EQ(index.Find(1 << 30), 7u);
+    EXPECT_FALSE(index.Contains(2));
+}
+}
