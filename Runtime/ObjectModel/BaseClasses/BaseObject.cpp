@@ -299,7 +299,7 @@ int Object::FindInstanceIDsOfClassID(int classID, std::vector<int>* output, bool
 
 size_t Object::CountLiveObjects()
 {
-    return s_InstanceIDMap != nullptr ? s_InstanceIDMap->size() : 0;
+    return g_InstanceIDMap != nullptr ? g_InstanceIDMap->size() : 0;
 }
 
 // Production and registration
