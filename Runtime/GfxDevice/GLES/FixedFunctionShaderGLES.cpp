@@ -12,6 +12,9 @@ const char* const kMV = "glstate_matrix_modelview0";
 const char* const kITMV = "glstate_matrix_invtrans_modelview0";
 
 const char* const kTex = "glstate_matrix_texture";
+// Most generated texts fit without growing the string (a lit vertex text with every unit runs
+// to about 6 KB).
+const size_t kTextReserve = 4096;
 
 struct Words
 {
@@ -320,6 +323,7 @@ std::string GenerateFixedFunctionVertexShaderGLES(const FixedFunctionStateGLES& 
     const char* diffuse = materialDiffuse ? "vertexColor" : "_glesFrontMaterial.diffuse";
 
     std::string s;
+    s.reserve(kTextReserve);
     if (version >= 300)
         AppendParts(s, "#version ", version, " es\n");
     if (uniformBuffers)
@@ -438,6 +442,7 @@ std::string GenerateFixedFunctionFragmentShaderGLES(const FixedFunctionStateGLES
     const Words w(version);
     const int units = UnitCount(key);
     std::string s;
+    s.reserve(kTextReserve);
     if (version >= 300)
         AppendParts(s, "#version ", version, " es\n");
     AppendParts(s, w.fragmentIn, "lowp vec4 v_color;\n");

@@ -593,11 +593,19 @@ void WriteFragmentShader(std::string& out, const Key& key)
     out += "\tmtl_o.fragData0 = color;\n\treturn mtl_o;\n};\n";
 }
 
-static const char* const kPreamble = "#include <metal_stdlib>\nusing namespace metal;\n";
+// The preamble, in a string that holds most programs without growing (a lit program with
+// every unit runs to about 11 KB).
+static std::string StartSource()
+{
+    std::string out;
+    out.reserve(8192);
+    out += "#include <metal_stdlib>\nusing namespace metal;\n";
+    return out;
+}
 
 std::string Source(const Key& key)
 {
-    std::string out = kPreamble;
+    std::string out = StartSource();
     out += "\n\n/* Vertex Program */\n\n";
     WriteVertexProgram(out, key);
     out += "\n\n/* Fragment Shader */\n\n";
@@ -607,14 +615,14 @@ std::string Source(const Key& key)
 
 std::string VertexSource(const Key& key)
 {
-    std::string out = kPreamble;
+    std::string out = StartSource();
     WriteVertexProgram(out, key);
     return out;
 }
 
 std::string FragmentSource(const Key& key)
 {
-    std::string out = kPreamble;
+    std::string out = StartSource();
     WriteFragmentShader(out, key);
     return out;
 }
