@@ -414,19 +414,18 @@ std::string GenerateFixedFunctionVertexShaderGLES(const FixedFunctionStateGLES& 
             int count = key.lightCount < 4 ? key.lightCount : 4;
             for (int light = 0; light < count; ++light)
             {
-                const int n = light;
-                AppendParts(s, "    LightSourceParameters light", n, ";\n");
-                AppendParts(s, "    light", n, ".diffuse = ovrin_LightColor", n, ";\n");
-                AppendParts(s, "    light", n, ".position = ovrin_LightPosition", n, ";\n");
-                AppendParts(s, "    light", n, ".spotDirection = ovrin_SpotDirection", n, ".xyz;\n");
-                AppendParts(s, "    light", n, ".atten = ovrin_LightAtten", n, ";\n");
+                AppendParts(s, "    LightSourceParameters light", light, ";\n");
+                AppendParts(s, "    light", light, ".diffuse = ovrin_LightColor", light, ";\n");
+                AppendParts(s, "    light", light, ".position = ovrin_LightPosition", light, ";\n");
+                AppendParts(s, "    light", light, ".spotDirection = ovrin_SpotDirection", light, ".xyz;\n");
+                AppendParts(s, "    light", light, ".atten = ovrin_LightAtten", light, ";\n");
                 int type = key.LightType(light);
                 if (type == 0)
-                    AppendParts(s, "    color += computeSpotLight(light", n, ", eyePosition, eyeNormal, vertexColor);\n");
+                    AppendParts(s, "    color += computeSpotLight(light", light, ", eyePosition, eyeNormal, vertexColor);\n");
                 else if (type == 1)
-                    AppendParts(s, "    color += computeDirLight(light", n, ", eyeNormal, vertexColor);\n");
+                    AppendParts(s, "    color += computeDirLight(light", light, ", eyeNormal, vertexColor);\n");
                 else
-                    AppendParts(s, "    color += computePointLight(light", n, ", eyePosition, eyeNormal, vertexColor);\n");
+                    AppendParts(s, "    color += computePointLight(light", light, ", eyePosition, eyeNormal, vertexColor);\n");
             }
         }
         AppendParts(s, "    float alpha = ", diffuse, ".a;\n    v_color = vec4(color, alpha);\n");

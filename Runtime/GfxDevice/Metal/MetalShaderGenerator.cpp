@@ -235,17 +235,16 @@ void WriteLighting(std::string& out, const Key& key)
                     "\tfloat3 eyeNormal = normalize(mtl_u.normalMatrix * float4(mtl_i.normal, 0.0f)).xyz;\n");
         for (int light = 0; light < key.lightCount; ++light)
         {
-            const int i = light;
-            AppendParts(out, "\tLightSourceParameters light", i, ";\n");
-            AppendParts(out, "\tlight", i, ".diffuse = mtl_u.light", i, "Diffuse;\n");
-            AppendParts(out, "\tlight", i, ".position = mtl_u.light", i, "Position;\n");
-            AppendParts(out, "\tlight", i, ".spotDirection = mtl_u.light", i, "SpotDirection.xyz;\n");
-            AppendParts(out, "\tlight", i, ".atten = mtl_u.light", i, "Atten;\n");
+            AppendParts(out, "\tLightSourceParameters light", light, ";\n");
+            AppendParts(out, "\tlight", light, ".diffuse = mtl_u.light", light, "Diffuse;\n");
+            AppendParts(out, "\tlight", light, ".position = mtl_u.light", light, "Position;\n");
+            AppendParts(out, "\tlight", light, ".spotDirection = mtl_u.light", light, "SpotDirection.xyz;\n");
+            AppendParts(out, "\tlight", light, ".atten = mtl_u.light", light, "Atten;\n");
             switch (key.LightType(light))
             {
-            case 0: AppendParts(out, "\tcolor += computeSpotLight(light", i, ", eyePosition, eyeNormal, mat);\n"); break;
-            case 1: AppendParts(out, "\tcolor += computeDirLight(light", i, ", eyeNormal, mat);\n"); break;
-            default: AppendParts(out, "\tcolor += computePointLight(light", i, ", eyePosition, eyeNormal, mat);\n"); break;
+            case 0: AppendParts(out, "\tcolor += computeSpotLight(light", light, ", eyePosition, eyeNormal, mat);\n"); break;
+            case 1: AppendParts(out, "\tcolor += computeDirLight(light", light, ", eyeNormal, mat);\n"); break;
+            default: AppendParts(out, "\tcolor += computePointLight(light", light, ", eyePosition, eyeNormal, mat);\n"); break;
             }
         }
     }
