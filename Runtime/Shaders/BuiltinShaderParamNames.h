@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <strings.h>
+#include <unordered_map>
 
 inline constexpr int kBuiltinVectorCount = 118;
 inline constexpr int kBuiltinMatrixCount = 15;
@@ -124,13 +126,17 @@ inline const char* BuiltinShaderVectorName(int index)
 // The built-in vector index of a name, or -1.
 inline int FindBuiltinShaderVector(const char* name)
 {
-    for (int i = 0; i < kBuiltinVectorCount; ++i)
-    {
-        const char* builtin = BuiltinShaderVectorName(i);
-        if (builtin != nullptr && std::strcmp(builtin, name) == 0)
-            return i;
-    }
-    return -1;
+    // By hash: every property name is looked up here first, and comparing it with each of the
+    // names in turn cost more than the rest of interning it.
+    static const std::unordered_map<std::string_view, int> kIndices = [] {
+        std::unordered_map<std::string_view, int> indices;
+        for (int i = 0; i < kBuiltinVectorCount; ++i)
+            if (const char* builtin = BuiltinShaderVectorName(i))
+                indices.emplace(builtin, i); // a name's first index, if one ever repeated
+        return indices;
+    }();
+    const auto found = kIndices.find(name);
+    return found != kIndices.end() ? found->second : -1;
 }
 
 // Property IDs of built-in vectors carry bit 30 over their index, so a device finds the value

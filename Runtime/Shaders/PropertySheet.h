@@ -43,8 +43,12 @@ struct FastPropertyName
         static std::mutex lock;
         static std::unordered_map<std::string, int32_t> names;
         std::lock_guard<std::mutex> guard(lock);
-        auto found = names.emplace(name, static_cast<int32_t>(names.size()));
-        index = found.first->second;
+        // A known name is looked up without making a node: emplace makes one before it looks.
+        const std::string key(name);
+        auto found = names.find(key);
+        if (found == names.end())
+            found = names.emplace(key, static_cast<int32_t>(names.size())).first;
+        index = found->second;
     }
 };
 

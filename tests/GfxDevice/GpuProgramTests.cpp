@@ -153,6 +153,25 @@ TEST(GpuProgramBaseTest, NewProgramsHaveNoTypeAndAreSupported)
     EXPECT_TRUE(program.GetSource().empty());
 }
 
+TEST(PropertyNameTest, BuiltinVectorNamesMapToTheirIndexAndOtherNamesIntern)
+{
+    for (int index = 0; index < kBuiltinVectorCount; ++index)
+        if (const char* name = BuiltinShaderVectorName(index))
+        {
+            EXPECT_EQ(FindBuiltinShaderVector(name), index) << name;
+            EXPECT_EQ(Fragmora::PropertyID(name), kBuiltinVectorPropertyFlag | index) << name;
+        }
+    for (const char* name : {"", "_glesFogColor ", "_glesfogcolor", "ovrin_LightColor8"})
+        EXPECT_EQ(FindBuiltinShaderVector(name), -1) << name;
+    // Other names get one ID each, the same on every lookup.
+    const int32_t first = Fragmora::PropertyID("_InterningTestA");
+    const int32_t second = Fragmora::PropertyID("_InterningTestB");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Fragmora::PropertyID("_InterningTestA"), first);
+    EXPECT_EQ(Fragmora::PropertyID(std::string("_InterningTestB").c_str()), second);
+    EXPECT_EQ(BuiltinVectorOfProperty(first), -1);
+}
+
 // The prepared value buffer, byte for byte.
 class PreparedValuesTest : public ::testing::Test
 {

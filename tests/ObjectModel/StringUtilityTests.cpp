@@ -72,6 +72,14 @@ TEST(StringUtility, Concatenation)
     EXPECT_EQ(ConcatStringAndCString(std::string("ab"), "c"), "abc");
 }
 
+TEST(StringUtility, AppendPartsWritesTextAndDecimalIntegersInOrder)
+{
+    const std::string owned = "owned";
+    std::string out = "start:";
+    AppendParts(out, "a", std::string_view("bc", 1), owned, 0, -7, 2147483647, INT32_MIN, "");
+    EXPECT_EQ(out, "start:abowned0-72147483647-2147483648");
+}
+
 TEST(StringUtility, ReplaceAllInStringNeverSearchesInsertedText)
 {
     const std::tuple<const char*, const char*, const char*, size_t, const char*> cases[] = {

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GLES/FixedFunctionShaderGLES.h"
 
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
 
 #include <cstring>
 
@@ -10,15 +11,10 @@ const char* const kMVP = "glstate_matrix_mvp";
 const char* const kMV = "glstate_matrix_modelview0";
 const char* const kITMV = "glstate_matrix_invtrans_modelview0";
 
-std::string Tex(int unit)
-{
-    return "glstate_matrix_texture" + std::to_string(unit);
-}
-
-std::string Num(int value)
-{
-    return std::to_string(value);
-}
+const char* const kTex = "glstate_matrix_texture";
+// Most generated texts fit without growing the string (a lit vertex text with every unit runs
+// to about 6 KB).
+const size_t kTextReserve = 4096;
 
 struct Words
 {
@@ -64,12 +60,12 @@ void EmitLightingFunctions(std::string& s, const FixedFunctionStateGLES& key, co
     s += "uniform vec4 glstate_lightmodel_ambient;\n";
     for (int light = 0; light < 4; ++light)
         for (const char* name : {"ovrin_LightColor", "ovrin_LightPosition", "ovrin_SpotDirection", "ovrin_LightAtten"})
-            s += "uniform vec4 " + std::string(name) + Num(light) + ";\n";
+            AppendParts(s, "uniform vec4 ", name, light, ";\n");
     s += "uniform mat3 _glesNormalMatrix;\n";
     s += "\nvec3 direction(vec4 from, vec4 to)\n{\n    return (to.xyz * from.w - from.xyz * to.w);\n}\n";
     s += "\nvec3 computeLighting(LightSourceParameters light, vec3 dirToLight, vec3 eyeNormal, vec4 vertexColor)\n{\n"
          "    float NdotL = max(dot(eyeNormal, dirToLight), 0.0);\n";
-    s += "    vec3 color = NdotL * " + std::string(diffuse) + ".rgb * light.diffuse.rgb;\n";
+    AppendParts(s, "    vec3 color = NdotL * ", diffuse, ".rgb * light.diffuse.rgb;\n");
     if (key.flags & FixedFunctionStateGLES::kSpecular)
         s += "    if (NdotL > 0.0)\n    {\n        vec3 h = normalize(dirToLight + vec3(0.0, 0.0, 1.0));\n"
              "\t\tfloat HdotN = max(dot(eyeNormal, h), 0.0);\n"
@@ -94,18 +90,18 @@ void EmitLightingFunctions(std::string& s, const FixedFunctionStateGLES& key, co
          "    return clamp(att * spotAtt * computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, 1.0);\n}\n";
 }
 
-std::string Operand(int unit, int source, int modifier, int channelMode)
+void AppendOperand(std::string& text, int unit, int source, int modifier, int channelMode)
 {
     static const char* const kSources[4] = {"prev", "texture", "_glesTextureEnvColor", "v_color"};
-    std::string text = "(";
+    text += "(";
     if (modifier == 2 || modifier == 3)
         text += "vec4(1.0) - ";
     text += kSources[source & 3];
     if ((source & 3) == 2)
-        text += Num(unit);
+        AppendParts(text, unit);
     text += ")";
     if (modifier > 3)
-        return text;
+        return;
     bool alpha = modifier == 1 || modifier == 3;
     if (channelMode == 0)
         text += alpha ? ".aaaa" : ".rgba";
@@ -113,48 +109,64 @@ std::string Operand(int unit, int source, int modifier, int channelMode)
         text += alpha ? ".aaa" : ".rgb";
     else
         text += ".a";
-    return text;
+}
+
+// One operand of a combiner expression: a source with its modifier, read in a channel mode.
+struct GLSLCombinerOperand
+{
+    int unit;
+    int source;
+    int modifier;
+    int channelMode;
+
+    GLSLCombinerOperand In(int mode) const { return {unit, source, modifier, mode}; }
+};
+
+void AppendPart(std::string& out, const GLSLCombinerOperand& operand)
+{
+    AppendOperand(out, operand.unit, operand.source, operand.modifier, operand.channelMode);
 }
 
 void EmitVertexUnitCoordinates(std::string& s, const FixedFunctionStateGLES& key, int i)
 {
-    std::string n = Num(i);
     if (key.IsCube(i))
     {
         // A cube unit without a transform has no texture matrix declared: its coordinates pass as they are.
         if (key.Transforms(i))
-            s += "    v_texCoord" + n + " = vec3(" + Tex(i) + " * _glesMultiTexCoord" + n + ");\n";
+            AppendParts(s, "    v_texCoord", i, " = vec3(", kTex, i, " * _glesMultiTexCoord", i, ");\n");
         else
-            s += "    v_texCoord" + n + " = _glesMultiTexCoord" + n + ".xyz;\n";
+            AppendParts(s, "    v_texCoord", i, " = _glesMultiTexCoord", i, ".xyz;\n");
         if (key.texGen[i] == 4)
-            s += "{\n    vec3 n = v_texCoord" + n + ".xyz;\n    v_texCoord" + n +
-                 " = reflect(eyePosition.xyz * eyePosition.w, n);\n}\n";
+            AppendParts(s, "{\n    vec3 n = v_texCoord", i, ".xyz;\n    v_texCoord", i,
+                             " = reflect(eyePosition.xyz * eyePosition.w, n);\n}\n");
         return;
     }
     if (key.texGen[i] == 1)
     {
-        s += "{\n    vec3 n = vec3(" + std::string(kITMV) + " * _glesMultiTexCoord" + n + ");\n"
-             "    vec3 refl = reflect(normalize(eyePosition.xyz), normalize(n)) + vec3(0,0,1);\n"
-             "    float m = 1.0 / (2.0 * sqrt(dot(refl, refl)));\n"
-             "    vec2 texCoord = refl.xy * m + vec2(0.5, 0.5);\n"
-             "    v_texCoord" + n + " = vec2(" + Tex(i) + " * vec4(texCoord, 0,0));\n}\n";
+        AppendParts(s, "{\n    vec3 n = vec3(", kITMV, " * _glesMultiTexCoord", i,
+                         ");\n"
+                         "    vec3 refl = reflect(normalize(eyePosition.xyz), normalize(n)) + vec3(0,0,1);\n"
+                         "    float m = 1.0 / (2.0 * sqrt(dot(refl, refl)));\n"
+                         "    vec2 texCoord = refl.xy * m + vec2(0.5, 0.5);\n"
+                         "    v_texCoord",
+                         i, " = vec2(", kTex, i, " * vec4(texCoord, 0,0));\n}\n");
         return;
     }
     if (key.texGen[i] == 2)
     {
-        s += "    v_texGenObjCoord" + n + " = (" + Tex(i) + " * _glesMultiTexCoord" + n + ").xyzw;\n";
+        AppendParts(s, "    v_texGenObjCoord", i, " = (", kTex, i, " * _glesMultiTexCoord", i, ").xyzw;\n");
         return;
     }
     if (key.Transforms(i))
     {
-        s += "    vec4 tmpTexCoord" + n + " = (" + Tex(i) + " * _glesMultiTexCoord" + n + ").xyzw;\n";
+        AppendParts(s, "    vec4 tmpTexCoord", i, " = (", kTex, i, " * _glesMultiTexCoord", i, ").xyzw;\n");
         if (key.Projects(i))
-            s += "    v_texCoord" + n + " = tmpTexCoord" + n + ".xy / tmpTexCoord" + n + ".w;\n";
+            AppendParts(s, "    v_texCoord", i, " = tmpTexCoord", i, ".xy / tmpTexCoord", i, ".w;\n");
         else
-            s += "    v_texCoord" + n + " = tmpTexCoord" + n + ".xy;\n";
+            AppendParts(s, "    v_texCoord", i, " = tmpTexCoord", i, ".xy;\n");
         return;
     }
-    s += "    v_texCoord" + n + " = _glesMultiTexCoord" + n + ".xy;\n";
+    AppendParts(s, "    v_texCoord", i, " = _glesMultiTexCoord", i, ".xy;\n");
 }
 }
 
@@ -265,39 +277,33 @@ void EmitTextureCombinerGLSL(std::string& out, int unit, uint32_t combiner, int 
         return;
     int mode = dot3 ? 0 : channelMode;
     static const char* const kTypes[3] = {"vec4", "vec3", "float"};
-    std::string type = kTypes[mode];
-    std::string a = Operand(unit, sourceA, modifierA, mode);
-    std::string b = Operand(unit, sourceB, modifierB, mode);
-    std::string expression;
-    switch (operation)
-    {
-    case 0: expression = a; break;
-    case 1: expression = a + " * " + b; break;
-    case 2: expression = "(" + a + " + " + b + ")"; break;
-    case 3: expression = "(" + a + " + " + b + " - " + type + "(0.5)" + ")"; break;
-    case 4: expression = "(" + a + " - " + b + ")"; break;
-    case 5: expression = "mix(" + b + ", " + a + ", " + Operand(unit, sourceC, modifierC, 2) + ")"; break;
-    case 6:
-        expression = "vec4(vec3(4.0 * dot(" + Operand(unit, sourceA, modifierA, 1) + " - vec3(0.5), " +
-                     Operand(unit, sourceB, modifierB, 1) + " - vec3(0.5))), " + Operand(unit, sourceA, modifierA, 2) +
-                     ")";
-        break;
-    case 7:
-        expression = "vec4(4.0 * dot(" + Operand(unit, sourceA, modifierA, 1) + " - vec3(0.5), " +
-                     Operand(unit, sourceB, modifierB, 1) + " - vec3(0.5)))";
-        break;
-    case 8: expression = "(" + a + " * " + Operand(unit, sourceC, modifierC, mode) + " + " + b + ")"; break;
-    case 9: expression = "(" + a + " * " + Operand(unit, sourceC, modifierC, mode) + " - " + b + ")"; break;
-    default:
-        ErrorString(FormatLogMessage("Error: Unsupported combiner operation %d\n", operation).c_str());
-        expression = type + "(1.0)";
-        break;
-    }
+    const char* type = kTypes[mode];
     out += "        color";
     out += mode == 1 ? ".rgb" : mode == 2 ? ".a" : "";
-    out += " = " + expression;
+    out += " = ";
+    const GLSLCombinerOperand a{unit, sourceA, modifierA, mode}, b{unit, sourceB, modifierB, mode};
+    const GLSLCombinerOperand c{unit, sourceC, modifierC, mode};
+    switch (operation)
+    {
+    case 0: AppendParts(out, a); break;
+    case 1: AppendParts(out, a, " * ", b); break;
+    case 2: AppendParts(out, "(", a, " + ", b, ")"); break;
+    case 3: AppendParts(out, "(", a, " + ", b, " - ", type, "(0.5)", ")"); break;
+    case 4: AppendParts(out, "(", a, " - ", b, ")"); break;
+    case 5: AppendParts(out, "mix(", b, ", ", a, ", ", c.In(2), ")"); break;
+    case 6:
+        AppendParts(out, "vec4(vec3(4.0 * dot(", a.In(1), " - vec3(0.5), ", b.In(1), " - vec3(0.5))), ", a.In(2), ")");
+        break;
+    case 7: AppendParts(out, "vec4(4.0 * dot(", a.In(1), " - vec3(0.5), ", b.In(1), " - vec3(0.5)))"); break;
+    case 8: AppendParts(out, "(", a, " * ", c, " + ", b, ")"); break;
+    case 9: AppendParts(out, "(", a, " * ", c, " - ", b, ")"); break;
+    default:
+        ErrorString(FormatLogMessage("Error: Unsupported combiner operation %d\n", operation).c_str());
+        AppendParts(out, type, "(1.0)");
+        break;
+    }
     if (scale != 1)
-        out += " * float(" + Num(scale) + ".0)";
+        AppendParts(out, " * float(", scale, ".0)");
     out += ";\n";
 }
 
@@ -317,47 +323,47 @@ std::string GenerateFixedFunctionVertexShaderGLES(const FixedFunctionStateGLES& 
     const char* diffuse = materialDiffuse ? "vertexColor" : "_glesFrontMaterial.diffuse";
 
     std::string s;
+    s.reserve(kTextReserve);
     if (version >= 300)
-        s += "#version " + Num(version) + " es\n";
+        AppendParts(s, "#version ", version, " es\n");
     if (uniformBuffers)
-        s += "uniform " + std::string(blocks.transform) + " {\n";
-    s += "    " + std::string(u) + "highp mat4 " + kMVP + ";\n";
+        AppendParts(s, "uniform ", blocks.transform, " {\n");
+    AppendParts(s, "    ", u, "highp mat4 ", kMVP, ";\n");
     if (eye)
-        s += "    " + std::string(u) + "highp mat4 " + kMV + ";\n";
+        AppendParts(s, "    ", u, "highp mat4 ", kMV, ";\n");
     if (NeedsInverseTranspose(key))
-        s += "    " + std::string(u) + "highp mat4 " + kITMV + ";\n";
+        AppendParts(s, "    ", u, "highp mat4 ", kITMV, ";\n");
     if (uniformBuffers)
         s += "};\n";
-    s += std::string(w.in) + "highp vec4 _glesVertex;\n";
-    s += std::string(w.in) + "mediump vec3 _glesNormal;\n";
+    AppendParts(s, w.in, "highp vec4 _glesVertex;\n");
+    AppendParts(s, w.in, "mediump vec3 _glesNormal;\n");
     if (key.flags & FixedFunctionStateGLES::kNoVertexColor)
         s += "uniform lowp vec4 _glesFFColor;\n";
     else
-        s += std::string(w.in) + "lowp vec4 _glesColor;\n";
-    s += std::string(w.out) + "lowp vec4 v_color;\n";
+        AppendParts(s, w.in, "lowp vec4 _glesColor;\n");
+    AppendParts(s, w.out, "lowp vec4 v_color;\n");
     if (key.fogMode >= 1)
-        s += "uniform highp vec4 _glesFogParams;\nuniform lowp vec4 _glesFogColor;\n" + std::string(w.out) +
-             "lowp vec4 _glesFogColorPreMul;\n" + w.out + "lowp vec4 _glesFogVar;\n";
+        AppendParts(s, "uniform highp vec4 _glesFogParams;\nuniform lowp vec4 _glesFogColor;\n", w.out,
+                         "lowp vec4 _glesFogColorPreMul;\n", w.out, "lowp vec4 _glesFogVar;\n");
     bool anyTransform = false;
     for (int i = 0; i < units; ++i)
     {
-        std::string n = Num(i);
-        s += std::string(w.in) + (key.Transforms(i) ? "highp" : "mediump") + " vec4 _glesMultiTexCoord" + n + ";\n";
+        AppendParts(s, w.in, key.Transforms(i) ? "highp" : "mediump", " vec4 _glesMultiTexCoord", i, ";\n");
         if (key.IsCube(i))
-            s += std::string(w.out) + "highp vec3 v_texCoord" + n + ";\n";
+            AppendParts(s, w.out, "highp vec3 v_texCoord", i, ";\n");
         else if (key.texGen[i] == 2)
-            s += std::string(w.out) + "highp vec4 v_texGenObjCoord" + n + ";\n";
+            AppendParts(s, w.out, "highp vec4 v_texGenObjCoord", i, ";\n");
         else
-            s += std::string(w.out) + "mediump vec2 v_texCoord" + n + ";\n";
+            AppendParts(s, w.out, "mediump vec2 v_texCoord", i, ";\n");
         anyTransform = anyTransform || key.Transforms(i);
     }
     if (anyTransform)
     {
         if (uniformBuffers)
-            s += "uniform " + std::string(blocks.uvTransform) + " {\n";
+            AppendParts(s, "uniform ", blocks.uvTransform, " {\n");
         for (int i = 0; i < units; ++i)
             if (key.Transforms(i))
-                s += std::string(u) + "highp mat4 " + Tex(i) + ";\n";
+                AppendParts(s, u, "highp mat4 ", kTex, i, ";\n");
         if (uniformBuffers)
             s += "};\n";
     }
@@ -370,13 +376,13 @@ std::string GenerateFixedFunctionVertexShaderGLES(const FixedFunctionStateGLES& 
         if (lights)
             EmitLightingFunctions(s, key, diffuse);
     }
-    s += "\nvoid main()\n{\n    gl_Position = " + std::string(kMVP) + " * _glesVertex;\n";
+    AppendParts(s, "\nvoid main()\n{\n    gl_Position = ", kMVP, " * _glesVertex;\n");
     if (key.flags & FixedFunctionStateGLES::kPoints)
         s += "    gl_PointSize = 1.0;\n";
     s += key.flags & FixedFunctionStateGLES::kNoVertexColor ? "    vec4 vertexColor = _glesFFColor;\n"
                                                            : "    vec4 vertexColor = _glesColor;\n";
     if (eye)
-        s += "    highp vec4 eyePosition  = " + std::string(kMV) + " * _glesVertex;\n";
+        AppendParts(s, "    highp vec4 eyePosition  = ", kMV, " * _glesVertex;\n");
     for (int i = 0; i < units; ++i)
         EmitVertexUnitCoordinates(s, key, i);
     switch (key.fogMode)
@@ -401,31 +407,28 @@ std::string GenerateFixedFunctionVertexShaderGLES(const FixedFunctionStateGLES& 
     }
     if (lighting)
     {
-        s += "    vec3 color        = " + std::string(emission) + ".rgb + " + ambient +
-             ".rgb * _glesLightModel.ambient.rgb;\n";
+        AppendParts(s, "    vec3 color        = ", emission, ".rgb + ", ambient, ".rgb * _glesLightModel.ambient.rgb;\n");
         if (lights)
         {
             s += "    vec3 eyeNormal    = normalize(_glesNormalMatrix * _glesNormal);\n";
             int count = key.lightCount < 4 ? key.lightCount : 4;
             for (int light = 0; light < count; ++light)
             {
-                std::string l = "light" + Num(light);
-                std::string n = Num(light);
-                s += "    LightSourceParameters " + l + ";\n";
-                s += "    " + l + ".diffuse = ovrin_LightColor" + n + ";\n";
-                s += "    " + l + ".position = ovrin_LightPosition" + n + ";\n";
-                s += "    " + l + ".spotDirection = ovrin_SpotDirection" + n + ".xyz;\n";
-                s += "    " + l + ".atten = ovrin_LightAtten" + n + ";\n";
+                AppendParts(s, "    LightSourceParameters light", light, ";\n");
+                AppendParts(s, "    light", light, ".diffuse = ovrin_LightColor", light, ";\n");
+                AppendParts(s, "    light", light, ".position = ovrin_LightPosition", light, ";\n");
+                AppendParts(s, "    light", light, ".spotDirection = ovrin_SpotDirection", light, ".xyz;\n");
+                AppendParts(s, "    light", light, ".atten = ovrin_LightAtten", light, ";\n");
                 int type = key.LightType(light);
                 if (type == 0)
-                    s += "    color += computeSpotLight(" + l + ", eyePosition, eyeNormal, vertexColor);\n";
+                    AppendParts(s, "    color += computeSpotLight(light", light, ", eyePosition, eyeNormal, vertexColor);\n");
                 else if (type == 1)
-                    s += "    color += computeDirLight(" + l + ", eyeNormal, vertexColor);\n";
+                    AppendParts(s, "    color += computeDirLight(light", light, ", eyeNormal, vertexColor);\n");
                 else
-                    s += "    color += computePointLight(" + l + ", eyePosition, eyeNormal, vertexColor);\n";
+                    AppendParts(s, "    color += computePointLight(light", light, ", eyePosition, eyeNormal, vertexColor);\n");
             }
         }
-        s += "    float alpha = " + std::string(diffuse) + ".a;\n    v_color = vec4(color, alpha);\n";
+        AppendParts(s, "    float alpha = ", diffuse, ".a;\n    v_color = vec4(color, alpha);\n");
     }
     else
         s += "    v_color = vertexColor;\n";
@@ -438,42 +441,40 @@ std::string GenerateFixedFunctionFragmentShaderGLES(const FixedFunctionStateGLES
     const Words w(version);
     const int units = UnitCount(key);
     std::string s;
+    s.reserve(kTextReserve);
     if (version >= 300)
-        s += "#version " + Num(version) + " es\n";
-    s += std::string(w.fragmentIn) + "lowp vec4 v_color;\n";
+        AppendParts(s, "#version ", version, " es\n");
+    AppendParts(s, w.fragmentIn, "lowp vec4 v_color;\n");
     if (key.alphaFunc != 0 && key.alphaFunc != 8)
         s += "uniform lowp float _glesAlphaTestReference;\n";
     if (key.fogMode >= 1)
-        s += std::string(w.fragmentIn) + "lowp vec4 _glesFogColorPreMul;\n" + w.fragmentIn + "lowp vec4 _glesFogVar;\n";
+        AppendParts(s, w.fragmentIn, "lowp vec4 _glesFogColorPreMul;\n", w.fragmentIn, "lowp vec4 _glesFogVar;\n");
     for (int i = 0; i < units; ++i)
     {
-        std::string n = Num(i);
         if (key.IsCube(i))
-            s += std::string(w.fragmentIn) + "highp vec3 v_texCoord" + n + ";\nuniform samplerCube u_sampler" + n + ";\n";
+            AppendParts(s, w.fragmentIn, "highp vec3 v_texCoord", i, ";\nuniform samplerCube u_sampler", i, ";\n");
         else
         {
             if (key.texGen[i] == 2)
-                s += std::string(w.fragmentIn) + "highp vec4 v_texGenObjCoord" + n + ";\n";
+                AppendParts(s, w.fragmentIn, "highp vec4 v_texGenObjCoord", i, ";\n");
             else
-                s += std::string(w.fragmentIn) + "mediump vec2 v_texCoord" + n + ";\n";
-            s += "uniform sampler2D u_sampler" + n + ";\n";
+                AppendParts(s, w.fragmentIn, "mediump vec2 v_texCoord", i, ";\n");
+            AppendParts(s, "uniform sampler2D u_sampler", i, ";\n");
         }
-        s += "uniform lowp vec4 _glesTextureEnvColor" + n + ";\n";
+        AppendParts(s, "uniform lowp vec4 _glesTextureEnvColor", i, ";\n");
     }
     if (version >= 300)
         s += "out lowp vec4 _glesFragColor;\n";
     s += "\nvoid main()\n{\n    lowp vec4 color = v_color;\n";
     for (int i = 0; i < units; ++i)
         if (!key.IsCube(i) && key.texGen[i] == 2)
-            s += "\thighp vec2 v_texCoord" + Num(i) + " = v_texGenObjCoord" + Num(i) + ".xy / v_texGenObjCoord" +
-                 Num(i) + ".w;\n";
+            AppendParts(s, "\thighp vec2 v_texCoord", i, " = v_texGenObjCoord", i, ".xy / v_texGenObjCoord", i, ".w;\n");
     for (int i = 0; i < units; ++i)
     {
-        std::string n = Num(i);
         const char* sampler = version >= 300 ? "texture" : key.IsCube(i) ? "textureCube" : "texture2D";
-        s += "    {\n        /* Combiner " + n + " */\n";
-        s += "        lowp vec4 texture = " + std::string(sampler) + "(u_sampler" + n + ", v_texCoord" + n + ");\n";
-        s += "        lowp vec4 prev = " + std::string(i == 0 ? "v_color" : "color") + ";\n";
+        AppendParts(s, "    {\n        /* Combiner ", i, " */\n");
+        AppendParts(s, "        lowp vec4 texture = ", sampler, "(u_sampler", i, ", v_texCoord", i, ");\n");
+        AppendParts(s, "        lowp vec4 prev = ", i == 0 ? "v_color" : "color", ";\n");
         if (key.colorCombiners[i] == key.alphaCombiners[i])
             EmitTextureCombinerGLSL(s, i, key.colorCombiners[i], 0);
         else
@@ -484,14 +485,14 @@ std::string GenerateFixedFunctionFragmentShaderGLES(const FixedFunctionStateGLES
         s += "    }\n";
     }
     if (key.fogMode <= 0)
-        s += "    " + std::string(w.fragColor) + " = color;\n";
+        AppendParts(s, "    ", w.fragColor, " = color;\n");
     else
-        s += "    " + std::string(w.fragColor) + " = color * _glesFogVar + _glesFogColorPreMul;\n";
+        AppendParts(s, "    ", w.fragColor, " = color * _glesFogVar + _glesFogColorPreMul;\n");
     static const char* const kDiscardWhen[8] = {nullptr, nullptr, ">=", "!=", ">", "<=", "==", "<"};
     if (key.alphaFunc == 1)
         s += "        discard;\n";
     else if (key.alphaFunc >= 2 && key.alphaFunc <= 7)
-        s += "    if (color.a " + std::string(kDiscardWhen[key.alphaFunc]) + "_glesAlphaTestReference)\n        discard;\n";
+        AppendParts(s, "    if (color.a ", kDiscardWhen[key.alphaFunc], "_glesAlphaTestReference)\n        discard;\n");
     s += "}\n";
     return s;
 }

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalStateObjects.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
 
 #include <algorithm>
 #include <cstring>
@@ -130,8 +131,8 @@ void WriteTexCoordVaryings(std::string& out, const Key& key)
     {
         if (!MetalShaderGenerator::UnitSamplesTexture(key, unit))
             continue;
-        out += key.IsCube(unit) ? "\tfloat3 texcoord" : key.texGenModes[unit] == 2 ? "\tfloat4 texcoord" : "\tfloat2 texcoord";
-        out += Num(unit) + ";\n";
+        const char* type = key.IsCube(unit) ? "\tfloat3 texcoord" : key.texGenModes[unit] == 2 ? "\tfloat4 texcoord" : "\tfloat2 texcoord";
+        AppendParts(out, type, unit, ";\n");
     }
     if (key.fogMode > 0)
         out += "    float4 fogColorPreMul;\n    float4 fogVar;\n";
@@ -184,63 +185,70 @@ void WriteLightFunctions(std::string& out, const Key& key)
 
 void WriteTexCoordComputation(std::string& out, const Key& key, int unit)
 {
-    const std::string j = Num(unit);
+    const int j = unit;
     if (key.IsCube(unit))
     {
-        out += "\tmtl_o.texcoord" + j + " = (mtl_u.matrix_texture" + j + " * float4(mtl_i.texcoord" + j + ", 0)).xyz;\n";
+        AppendParts(out, "\tmtl_o.texcoord", j, " = (mtl_u.matrix_texture", j, " * float4(mtl_i.texcoord", j, ", 0)).xyz;\n");
         if (key.texGenModes[unit] == 4)
-            out += "\tmtl_o.texcoord" + j + " = reflect(eyePosition.xyz * eyePosition.w, mtl_o.texcoord" + j + ");\n";
+            AppendParts(out, "\tmtl_o.texcoord", j, " = reflect(eyePosition.xyz * eyePosition.w, mtl_o.texcoord", j, ");\n");
     }
     else if (key.texGenModes[unit] == 1)
-        out += "{\n"
-               "    float3 n = float3(mtl_u.mv_invt * float4(mtl_i.texcoord" + j + ", 0));\n"
-               "    float3 refl = reflect(normalize(eyePosition.xyz), normalize(n)) + float3(0,0,1);\n"
-               "    float m = 1.0 / (2.0 * sqrt(dot(refl, refl)));\n"
-               "    float2 texCoord = refl.xy * m + float2(0.5, 0.5);\n"
-               "    mtl_o.texcoord" + j + " = (mtl_u.matrix_texture" + j + " * float4(texCoord, 0, 0)).xy;\n"
-               "}\n";
+        AppendParts(out,
+                    "{\n"
+                    "    float3 n = float3(mtl_u.mv_invt * float4(mtl_i.texcoord",
+                    j,
+                    ", 0));\n"
+                    "    float3 refl = reflect(normalize(eyePosition.xyz), normalize(n)) + float3(0,0,1);\n"
+                    "    float m = 1.0 / (2.0 * sqrt(dot(refl, refl)));\n"
+                    "    float2 texCoord = refl.xy * m + float2(0.5, 0.5);\n"
+                    "    mtl_o.texcoord",
+                    j, " = (mtl_u.matrix_texture", j,
+                    " * float4(texCoord, 0, 0)).xy;\n"
+                    "}\n");
     else if (key.texGenModes[unit] == 2)
-        out += "    mtl_o.texcoord" + j + " = mtl_u.matrix_texture" + j + " * float4(mtl_i.texcoord" + j + ", 1);\n";
+        AppendParts(out, "    mtl_o.texcoord", j, " = mtl_u.matrix_texture", j, " * float4(mtl_i.texcoord", j, ", 1);\n");
     else if (Transforms(key, unit))
     {
-        out += "    float4 tmpTexCoord" + j + " = mtl_u.matrix_texture" + j + " * float4(mtl_i.texcoord" + j + ", 1);\n";
-        out += "    mtl_o.texcoord" + j + " = tmpTexCoord" + j + (Projects(key, unit) ? ".xy / tmpTexCoord" + j + ".w;\n" : ".xy;\n");
+        AppendParts(out, "    float4 tmpTexCoord", j, " = mtl_u.matrix_texture", j, " * float4(mtl_i.texcoord", j, ", 1);\n");
+        if (Projects(key, unit))
+            AppendParts(out, "    mtl_o.texcoord", j, " = tmpTexCoord", j, ".xy / tmpTexCoord", j, ".w;\n");
+        else
+            AppendParts(out, "    mtl_o.texcoord", j, " = tmpTexCoord", j, ".xy;\n");
     }
     else
-        out += "\tmtl_o.texcoord" + j + " = mtl_i.texcoord" + j + ".xy;\n";
+        AppendParts(out, "\tmtl_o.texcoord", j, " = mtl_i.texcoord", j, ".xy;\n");
 }
 
 void WriteLighting(std::string& out, const Key& key)
 {
     const bool ambientDiffuse = Has(key, Key::kColorMaterialAmbientDiffuse);
-    const std::string emission = Has(key, Key::kColorMaterialEmission) ? "vertexColor" : "mtl_u.mat_emission";
-    const std::string ambient = ambientDiffuse ? "vertexColor" : "mtl_u.mat_ambient";
-    const std::string diffuse = ambientDiffuse ? "vertexColor" : "mtl_u.mat_diffuse";
-    out += "\tfloat3 color = " + emission + ".rgb + " + ambient + ".rgb * mtl_u.lightmodel_ambient.rgb;\n";
+    const char* emission = Has(key, Key::kColorMaterialEmission) ? "vertexColor" : "mtl_u.mat_emission";
+    const char* ambient = ambientDiffuse ? "vertexColor" : "mtl_u.mat_ambient";
+    const char* diffuse = ambientDiffuse ? "vertexColor" : "mtl_u.mat_diffuse";
+    AppendParts(out, "\tfloat3 color = ", emission, ".rgb + ", ambient, ".rgb * mtl_u.lightmodel_ambient.rgb;\n");
     if (key.lightCount != 0 && Has(key, Key::kNormals))
     {
-        out += "\tMaterialParameters mat;\n"
-               "\tmat.diffuse = " + diffuse + ";\n"
-               "\tmat.specular = mtl_u.mat_specular;\n"
-               "\tmat.shininess = mtl_u.mat_shininess.x;\n"
-               "\tfloat3 eyeNormal = normalize(mtl_u.normalMatrix * float4(mtl_i.normal, 0.0f)).xyz;\n";
+        AppendParts(out, "\tMaterialParameters mat;\n\tmat.diffuse = ", diffuse,
+                    ";\n"
+                    "\tmat.specular = mtl_u.mat_specular;\n"
+                    "\tmat.shininess = mtl_u.mat_shininess.x;\n"
+                    "\tfloat3 eyeNormal = normalize(mtl_u.normalMatrix * float4(mtl_i.normal, 0.0f)).xyz;\n");
         for (int light = 0; light < key.lightCount; ++light)
         {
-            const std::string i = Num(light);
-            out += "\tLightSourceParameters light" + i + ";\n";
-            out += "\tlight" + i + ".diffuse = mtl_u.light" + i + "Diffuse;\n";
-            out += "\tlight" + i + ".position = mtl_u.light" + i + "Position;\n";
-            out += "\tlight" + i + ".spotDirection = mtl_u.light" + i + "SpotDirection.xyz;\n";
-            out += "\tlight" + i + ".atten = mtl_u.light" + i + "Atten;\n";
+            AppendParts(out, "\tLightSourceParameters light", light, ";\n");
+            AppendParts(out, "\tlight", light, ".diffuse = mtl_u.light", light, "Diffuse;\n");
+            AppendParts(out, "\tlight", light, ".position = mtl_u.light", light, "Position;\n");
+            AppendParts(out, "\tlight", light, ".spotDirection = mtl_u.light", light, "SpotDirection.xyz;\n");
+            AppendParts(out, "\tlight", light, ".atten = mtl_u.light", light, "Atten;\n");
             switch (key.LightType(light))
             {
-            case 0: out += "\tcolor += computeSpotLight(light" + i + ", eyePosition, eyeNormal, mat);\n"; break;
-            case 1: out += "\tcolor += computeDirLight(light" + i + ", eyeNormal, mat);\n"; break;
-            default: out += "\tcolor += computePointLight(light" + i + ", eyePosition, eyeNormal, mat);\n"; break;
+            case 0: AppendParts(out, "\tcolor += computeSpotLight(light", light, ", eyePosition, eyeNormal, mat);\n"); break;
+            case 1: AppendParts(out, "\tcolor += computeDirLight(light", light, ", eyeNormal, mat);\n"); break;
+            default: AppendParts(out, "\tcolor += computePointLight(light", light, ", eyePosition, eyeNormal, mat);\n"); break;
             }
         }
     }
-    out += "    float alpha = " + diffuse + ".a;\n";
+    AppendParts(out, "    float alpha = ", diffuse, ".a;\n");
     out += "    mtl_o.v_color = float4(color, alpha);\n";
 }
 
@@ -271,6 +279,20 @@ const char* InvertedComparison(int function)
 {
     static const char* const kInverted[8] = {nullptr, nullptr, " >= ", " != ", " > ", " <= ", " == ", " < "};
     return function >= 0 && function < 8 ? kInverted[function] : nullptr;
+}
+
+// One argument of a combiner expression, written by WriteCombinerSource.
+struct MetalCombinerArgument
+{
+    int unit;
+    int part;
+    int operand;
+    int source;
+};
+
+void AppendPart(std::string& out, const MetalCombinerArgument& argument)
+{
+    MetalShaderGenerator::WriteCombinerSource(out, argument.unit, argument.part, argument.operand, argument.source);
 }
 
 // One constant buffer at index 0 with the members at consecutive offsets; kept for the process.
@@ -411,7 +433,7 @@ void WriteCombinerSource(std::string& out, int unit, int part, int operand, int 
     {
     case 0: out += "prev"; break;
     case 1: out += "texture"; break;
-    case 2: out += "mtl_u.textureEnvColor" + Num(unit); break;
+    case 2: AppendParts(out, "mtl_u.textureEnvColor", unit); break;
     case 3: out += "mtl_i.v_color"; break;
     default:
         LogPrintf("Error: Unsupported combiner source %d\n", source);
@@ -431,45 +453,44 @@ void WriteCombiner(std::string& out, int unit, uint32_t combiner, int part)
 {
     static const char* const kTypes[3] = {"float4", "float3", "float"};
     static const char* const kTargets[3] = {"", ".rgb", ".a"};
-    const std::string type = kTypes[part];
+    const char* type = kTypes[part];
     const MetalCombinerState state = DecodeTextureCombinerState(combiner);
-    out += "        color" + std::string(kTargets[part]) + " = ";
-    auto argument = [&](int k, int asPart) {
-        std::string text;
-        WriteCombinerSource(text, unit, asPart, state.operands[k], state.sources[k]);
-        return text;
+    AppendParts(out, "        color", kTargets[part], " = ");
+    const auto argument = [&](int k, int asPart) {
+        return MetalCombinerArgument{unit, asPart, state.operands[k], state.sources[k]};
     };
     if (state.operation >= 10)
     {
         ErrorString(FormatLogMessage("Error: Unknown combiner operation %d\n", state.operation).c_str());
-        out += type + "(1.0)";
+        AppendParts(out, type, "(1.0)");
     }
     else
     {
+        const MetalCombinerArgument a = argument(0, part), b = argument(1, part), c = argument(2, part);
         switch (state.operation)
         {
-        case 0: out += argument(0, part); break;
-        case 1: out += argument(0, part) + " * " + argument(1, part); break;
-        case 2: out += "(" + argument(0, part) + " + " + argument(1, part) + ")"; break;
-        case 3: out += "(" + argument(0, part) + " + " + argument(1, part) + " - " + type + "(0.5))"; break;
-        case 4: out += "(" + argument(0, part) + " - " + argument(1, part) + ")"; break;
-        case 5: out += "mix(" + argument(1, part) + ", " + argument(0, part) + ", " + argument(2, 2) + ")"; break;
+        case 0: AppendParts(out, a); break;
+        case 1: AppendParts(out, a, " * ", b); break;
+        case 2: AppendParts(out, "(", a, " + ", b, ")"); break;
+        case 3: AppendParts(out, "(", a, " + ", b, " - ", type, "(0.5))"); break;
+        case 4: AppendParts(out, "(", a, " - ", b, ")"); break;
+        case 5: AppendParts(out, "mix(", b, ", ", a, ", ", argument(2, 2), ")"); break;
         case 6:
             if (part == 0)
-                out += type + "(float3(4.0 * dot(" + argument(0, 1) + " - float3(0.5), " + argument(1, 1) +
-                       " - float3(0.5))), " + argument(0, 2) + ")";
+                AppendParts(out, type, "(float3(4.0 * dot(", argument(0, 1), " - float3(0.5), ", argument(1, 1),
+                            " - float3(0.5))), ", argument(0, 2), ")");
             else
-                out += type + "(4.0* dot(" + argument(0, 1) + " - float3(0.5), " + argument(1, 1) + " - float3(0.5)))";
+                AppendParts(out, type, "(4.0* dot(", argument(0, 1), " - float3(0.5), ", argument(1, 1), " - float3(0.5)))");
             break;
         case 7:
-            out += type + "(4.0 * dot(" + argument(0, 1) + " - float3(0.5), " + argument(1, 1) + " - float3(0.5)))";
+            AppendParts(out, type, "(4.0 * dot(", argument(0, 1), " - float3(0.5), ", argument(1, 1), " - float3(0.5)))");
             break;
-        case 8: out += "(" + argument(0, part) + " * " + argument(2, part) + " + " + argument(1, part) + ")"; break;
-        case 9: out += "(" + argument(0, part) + " * " + argument(2, part) + " - " + argument(1, part) + ")"; break;
+        case 8: AppendParts(out, "(", a, " * ", c, " + ", b, ")"); break;
+        case 9: AppendParts(out, "(", a, " * ", c, " - ", b, ")"); break;
         }
     }
     if (state.scale != 1)
-        out += " * float(" + Num(state.scale) + ".0)";
+        AppendParts(out, " * float(", state.scale, ".0)");
     out += ";\n";
 }
 
@@ -480,12 +501,12 @@ void WriteVertexProgram(std::string& out, const Key& key)
     int attribute = 1;
     out += "struct ffpMtlVProgInput\n{\n\tfloat4\tpos [[attribute(0)]];\n";
     if (colorInput)
-        out += "\tfloat4 color [[attribute(" + Num(attribute++) + ")]];\n";
+        AppendParts(out, "\tfloat4 color [[attribute(", attribute++, ")]];\n");
     if (Has(key, Key::kNormals))
-        out += "\tfloat3 normal [[attribute(" + Num(attribute++) + ")]];\n";
+        AppendParts(out, "\tfloat3 normal [[attribute(", attribute++, ")]];\n");
     for (int unit = 0; unit < 8; ++unit)
         if (UnitSamplesTexture(key, unit))
-            out += "\tfloat3 texcoord" + Num(unit) + " [[attribute(" + Num(attribute++) + ")]];\n";
+            AppendParts(out, "\tfloat3 texcoord", unit, " [[attribute(", attribute++, ")]];\n");
     out += "};\n";
 
     out += "struct ffpMtlVProgOutput\n{\n\tfloat4\tscreen_pos [[position]];\n\tfloat4\tv_color;\n";
@@ -530,26 +551,26 @@ void WriteFragmentShader(std::string& out, const Key& key)
     out += "fragment ffpMtlFShaderOutput ffpMtlFShaderMain(\n\tffpMtlFShaderInput mtl_i [[stage_in]],\n";
     for (int unit = 0; unit < key.unitCount; ++unit)
     {
-        const std::string j = Num(unit);
-        out += std::string("\t") + (key.IsCube(unit) ? "texturecube<float>" : "texture2d<float>") + " tex" + j +
-               " [[texture(" + j + ")]], sampler smp" + j + " [[sampler(" + j + ")]],\n";
+        const int j = unit;
+        AppendParts(out, "\t", key.IsCube(unit) ? "texturecube<float>" : "texture2d<float>", " tex", j, " [[texture(", j,
+                    ")]], sampler smp", j, " [[sampler(", j, ")]],\n");
     }
     out += "\tconstant ffpMtlFShaderUniform& mtl_u [[buffer(0)]]\n)\n{\n\tffpMtlFShaderOutput mtl_o;\n"
            "    float4 color = mtl_i.v_color;\n";
     for (int unit = 0; unit < key.unitCount; ++unit)
     {
-        const std::string j = Num(unit);
-        out += "    {\n        /* Combiner " + j + " */\n";
+        const int j = unit;
+        AppendParts(out, "    {\n        /* Combiner ", j, " */\n");
         if (UnitSamplesTexture(key, unit))
         {
             const bool cube = key.IsCube(unit);
             const bool projected = !cube && key.texGenModes[unit] == 2;
             if (projected)
-                out += "\tfloat2 texCoord" + j + " = mtl_i.texcoord" + j + ".xy / mtl_i.texcoord" + j + ".w;\n";
-            out += "\t\tfloat4 texture = tex" + j + ".sample(smp" + j + ", " + (projected ? "texCoord" : "mtl_i.texcoord") +
-                   j + "." + (cube ? "xyz" : "xy") + ");\n";
+                AppendParts(out, "\tfloat2 texCoord", j, " = mtl_i.texcoord", j, ".xy / mtl_i.texcoord", j, ".w;\n");
+            AppendParts(out, "\t\tfloat4 texture = tex", j, ".sample(smp", j, ", ", projected ? "texCoord" : "mtl_i.texcoord", j,
+                        ".", cube ? "xyz" : "xy", ");\n");
         }
-        out += std::string("\t\tfloat4 prev = ") + (unit == 0 ? "mtl_i.v_color" : "color") + ";\n\t\t(void)prev;\n";
+        AppendParts(out, "\t\tfloat4 prev = ", unit == 0 ? "mtl_i.v_color" : "color", ";\n\t\t(void)prev;\n");
         const uint32_t colorCombiner = static_cast<uint32_t>(key.colorCombiners[unit]);
         const uint32_t alphaCombiner = static_cast<uint32_t>(key.alphaCombiners[unit]);
         if (colorCombiner == alphaCombiner)
@@ -567,15 +588,23 @@ void WriteFragmentShader(std::string& out, const Key& key)
     if (key.alphaTest == 1)
         out += "        discard_fragment();\n";
     else if (const char* inverted = InvertedComparison(key.alphaTest))
-        out += std::string("    if(color.a") + inverted + "mtl_u.alphaTestReference.a)\n        discard_fragment();\n";
+        AppendParts(out, "    if(color.a", inverted, "mtl_u.alphaTestReference.a)\n        discard_fragment();\n");
     out += "\tmtl_o.fragData0 = color;\n\treturn mtl_o;\n};\n";
 }
 
-static const char* const kPreamble = "#include <metal_stdlib>\nusing namespace metal;\n";
+// The preamble, in a string that holds most programs without growing (a lit program with
+// every unit runs to about 11 KB).
+static std::string StartSource()
+{
+    std::string out;
+    out.reserve(8192);
+    out += "#include <metal_stdlib>\nusing namespace metal;\n";
+    return out;
+}
 
 std::string Source(const Key& key)
 {
-    std::string out = kPreamble;
+    std::string out = StartSource();
     out += "\n\n/* Vertex Program */\n\n";
     WriteVertexProgram(out, key);
     out += "\n\n/* Fragment Shader */\n\n";
@@ -585,14 +614,14 @@ std::string Source(const Key& key)
 
 std::string VertexSource(const Key& key)
 {
-    std::string out = kPreamble;
+    std::string out = StartSource();
     WriteVertexProgram(out, key);
     return out;
 }
 
 std::string FragmentSource(const Key& key)
 {
-    std::string out = kPreamble;
+    std::string out = StartSource();
     WriteFragmentShader(out, key);
     return out;
 }

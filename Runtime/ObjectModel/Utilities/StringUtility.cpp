@@ -119,6 +119,12 @@ std::string FormatToString(const char* format, ...)
     return result;
 }
 
+void AppendPart(std::string& out, int value)
+{
+    char digits[12];
+    out.append(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
+}
+
 std::string ConcatStrings(const char* a, const char* b)
 {
     std::string_view first = a != nullptr ? a : "";

@@ -3,6 +3,7 @@
 // strings. Strings are byte strings (UTF-8 or ASCII); nothing here interprets multi-byte
 // characters. Pure functions, safe on any thread; none of them logs.
 
+#include <charconv>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,22 @@ int FormatToBufferV(char* buffer, size_t size, const char* format, va_list argum
 // printf-style formatting into a string; output longer than 10,239 bytes is cut there.
 std::string FormatToStringV(const char* format, va_list arguments);
 std::string FormatToString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A part of generated text: text as it is, an integer in decimal.
+inline void AppendPart(std::string& out, std::string_view text)
+{
+    out.append(text);
+}
+void AppendPart(std::string& out, int value);
+
+// Appends the parts in order without a temporary string: the generated shader texts are built
+// from many short parts, and a temporary per concatenation cost more than the text. A caller
+// adds its own kind of part with an AppendPart overload beside its type. No part may view out's
+// own characters (growing out moves them).
+template <typename... Parts> void AppendParts(std::string& out, const Parts&... parts)
+{
+    (AppendPart(out, parts), ...);
+}
 
 // a + b, reserved to the exact length.
 std::string ConcatStrings(const char* a, const char* b);
