@@ -158,19 +158,6 @@ struct PeerObjects
             GameObjects::Free(gameObjects[i]);
         }
     }
-
-    // The quickest of three runs of building and of freeing: a short run is the one a loaded
-    // machine disturbs most.
-    void TimeBest(const std::string& path, Shape shape, double& buildSeconds, double& freeSeconds)
-    {
-        for (int run = 0; run < 3; ++run)
-        {
-            const double built = SecondsOf([&] { ReadAndConstruct(path, shape); });
-            const double freed = SecondsOf([&] { Free(); });
-            buildSeconds = run == 0 ? built : std::min(buildSeconds, built);
-            freeSeconds = run == 0 ? freed : std::min(freeSeconds, freed);
-        }
-    }
 };
 
 // Destroys the loaded file's objects, adding the time to destroySeconds, and forgets the file so
@@ -199,6 +186,9 @@ void EveryCountAndShape(benchmark::internal::Benchmark* benchmark)
             benchmark->Args({count, shape});
 }
 
+// Ours and the peers in pairs, every other pair with the peers first, each side run once per pair
+// and its objects then destroyed or freed (timed apart, for the destroy figures). Each figure is
+// the median of the pairs' ratios: the runs of a pair share the machine's moment.
 void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -207,29 +197,48 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
     PersistentManager& manager = *GetPersistentManager();
     PeerObjects<OnGlibc<GameObject>, OnGlibc<Transform>> peer(count);
     PeerObjects<Plain<sizeof(GameObject)>, Plain<sizeof(Transform)>> plain(count);
-    double oursSeconds = 0, peerSeconds = 0, destroySeconds = 0, freeSeconds = 0, plainSeconds = 0;
-    int iterations = 0;
-    for (auto _ : state)
-    {
-        oursSeconds += SecondsOf([&] {
+    double loaded = 0, destroyed = 0, built = 0, freed = 0, plainBuilt = 0;
+    const auto runOurs = [&] {
+        loaded = SecondsOf([&] {
             manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
             manager.IntegrateAllQueuedObjects();
         });
-        if (!DestroyLoadedFile(state, manager, path, destroySeconds))
+        destroyed = 0;
+        return DestroyLoadedFile(state, manager, path, destroyed);
+    };
+    const auto runPeers = [&] {
+        built = SecondsOf([&] { peer.ReadAndConstruct(path, shape); });
+        freed = SecondsOf([&] { peer.Free(); });
+        plainBuilt = SecondsOf([&] { plain.ReadAndConstruct(path, shape); });
+        plain.Free();
+    };
+    // One untimed run of each first, so that both start on warm data and a grown heap.
+    if (!runOurs())
+        return;
+    runPeers();
+    std::vector<double> ours, peers, destroys, ratios, overPlain, destroyOverFree;
+    bool peersFirst = false;
+    for (auto _ : state)
+    {
+        if (peersFirst)
+            runPeers();
+        if (!runOurs())
             break;
-
-        double built = 0, freed = 0, plainBuilt = 0, plainFreed = 0;
-        peer.TimeBest(path, shape, built, freed);
-        plain.TimeBest(path, shape, plainBuilt, plainFreed);
-        peerSeconds += built;
-        freeSeconds += freed;
-        plainSeconds += plainBuilt;
-        ++iterations;
+        if (!peersFirst)
+            runPeers();
+        peersFirst = !peersFirst;
+        ours.push_back(loaded);
+        peers.push_back(built);
+        destroys.push_back(destroyed);
+        ratios.push_back(loaded / built);
+        overPlain.push_back(loaded / plainBuilt);
+        destroyOverFree.push_back(destroyed / freed);
     }
-    ReportRatio(state, oursSeconds, peerSeconds, double(iterations) * count, 3.0);
-    state.counters["over_plain"] = plainSeconds > 0 ? oursSeconds / plainSeconds : 0;
-    state.counters["destroy_ns"] = destroySeconds * 1e9 / (double(iterations) * count);
-    state.counters["destroy_over_free"] = freeSeconds > 0 ? destroySeconds / freeSeconds : 0;
+    ReportRatio(state, MedianOf(ours), MedianOf(peers), count, 3.0);
+    state.counters["ratio"] = MedianOf(ratios);
+    state.counters["over_plain"] = MedianOf(overPlain);
+    state.counters["destroy_ns"] = MedianOf(destroys) * 1e9 / count;
+    state.counters["destroy_over_free"] = MedianOf(destroyOverFree);
 }
 BENCHMARK(BM_ReadAndIntegrateFile_VsReadAndConstruct)->Apply(EveryCountAndShape);
 
