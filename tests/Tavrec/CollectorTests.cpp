@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace tavrec;
 using namespace tavrec::vm;
@@ -100,12 +102,20 @@ TEST(Collector, UnreferencedObjectsAreFinalized)
 
 TEST(Collector, WeakHandleLosesItsTargetAfterCollection)
 {
-    uint32_t weak = MakeWeaklyHeld();
-    EXPECT_EQ(gc::GCHandle::GetHandleType(weak), gc::kHandleWeak);
-    for (int attempt = 0; attempt < 5 && gc::GCHandle::GetTarget(weak) != nullptr; ++attempt)
+    // The collector is conservative: a stale word may keep one object alive, so the handles of many
+    // are watched and most must lose their target.
+    std::vector<uint32_t> weak(64);
+    for (uint32_t& handle : weak)
+        handle = MakeWeaklyHeld();
+    EXPECT_EQ(gc::GCHandle::GetHandleType(weak[0]), gc::kHandleWeak);
+    const auto stillHeld = [&] {
+        return std::count_if(weak.begin(), weak.end(), [](uint32_t handle) { return gc::GCHandle::GetTarget(handle) != nullptr; });
+    };
+    for (int attempt = 0; attempt < 5 && stillHeld() > 4; ++attempt)
         CollectAndFinalize();
-    EXPECT_EQ(gc::GCHandle::GetTarget(weak), nullptr);
-    gc::GCHandle::Free(weak);
+    EXPECT_LE(stillHeld(), 4);
+    for (uint32_t handle : weak)
+        gc::GCHandle::Free(handle);
 }
 
 TEST(Collector, DescriptorLimitIsThirtyBits)
