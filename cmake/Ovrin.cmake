@@ -7,6 +7,13 @@ if(OVRIN_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${OVRIN_CCACHE})
 endif()
 
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # lld links the large sanitized executables in a fraction of GNU ld's time, and finds a symbol
+    # in an archive named earlier on the line: the engine's libraries depend on each other in a
+    # cycle, and a batched object that a fuzz target pulls in late can need one already passed.
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # Results must not depend on the optimiser: battle rules have to agree between two clients.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 
@@ -170,6 +177,8 @@ function(ovrin_add_fuzz_area area)
         get_filename_component(stem ${source} NAME_WE)
         set(target ${area}Fuzz${stem})
         add_executable(${target} ${source} ${PROJECT_SOURCE_DIR}/fuzz/Support/SanitizerOptions.cpp)
+        # Like test files, a fuzz target keeps its helpers at file scope: never batched.
+        set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
         target_link_libraries(${target} PRIVATE ${ARG_LIBS})
         target_link_options(${target} PRIVATE -fsanitize=fuzzer)
         set_property(GLOBAL APPEND PROPERTY OVRIN_FUZZ_TARGETS ${target})

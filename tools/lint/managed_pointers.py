@@ -95,8 +95,6 @@ def build_flags():
             continue
         for entry in entries:
             path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-            if path in flags:
-                continue
             words = entry.get("arguments") or shlex.split(entry["command"])
             kept = []
             for index, word in enumerate(words):
@@ -104,8 +102,23 @@ def build_flags():
                     kept += [word, words[index + 1]]
                 elif word.startswith(("-D", "-U", "-I")) and len(word) > 2:
                     kept.append(word)
-            flags[path] = kept
+            for source in batched_sources(path) or [path]:
+                flags.setdefault(source, kept)
     return flags
+
+
+UNITY_BATCH = re.compile(r"/Unity/unity_[0-9]+_(c\.c|cxx\.cxx)$")
+
+
+def batched_sources(path):
+    """The sources a unity batch of a build compiles (with the batch's flags), or none."""
+    if not UNITY_BATCH.search(path):
+        return []
+    try:
+        with open(path, encoding="utf-8") as text:
+            return [os.path.normpath(name) for name in INCLUDE.findall(text.read())]
+    except OSError:
+        return []
 
 
 def run_query(path, query_file, flags):
