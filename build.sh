@@ -131,9 +131,9 @@ test)
     # The ASan build uses clang, which compiles the tests much faster, and makes the fuzz targets
     # from the same objects, for a short run of each. The TSan and plain builds use gcc, the
     # player's compiler (its shared TSan runtime lets the engine's operator new stand), at -O1:
-    # they run tests, not benchmarks. They compile an area's files in batches (unity builds), which
-    # takes less than half the time; the ASan build still compiles each file on its own.
-    CC=clang CXX=clang++ run_tests build/asan address Debug ovrin_fuzz
+    # they run tests, not benchmarks. Every build compiles an area's library files in batches
+    # (unity builds; test and fuzz files stay single), which takes less than half the time.
+    CC=clang CXX=clang++ run_tests build/asan address Debug ovrin_fuzz -DCMAKE_UNITY_BUILD=ON
     quick=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
            -DCMAKE_UNITY_BUILD=ON)
     run_tests build/tsan thread RelWithDebInfo "" "${quick[@]}"

@@ -3,8 +3,17 @@
 
 find_program(OVRIN_CCACHE ccache)
 if(OVRIN_CCACHE)
+    # ccache caches what is compiled with a precompiled header (the clang tests') only when told
+    # that such a header may hide a changed definition or a time macro (the tree uses none).
     set(CMAKE_C_COMPILER_LAUNCHER ${OVRIN_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${OVRIN_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${OVRIN_CCACHE})
+endif()
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # lld links the large sanitized executables in a fraction of GNU ld's time, and finds a symbol
+    # in an archive named earlier on the line: the engine's libraries depend on each other in a
+    # cycle, and a batched object that a fuzz target pulls in late can need one already passed.
+    add_link_options(-fuse-ld=lld)
 endif()
 
 # Results must not depend on the optimiser: battle rules have to agree between two clients.
@@ -114,6 +123,12 @@ function(ovrin_add_test_area area)
     add_executable(${target} ${sources})
     # Test files each keep their own helpers at file scope, so they are never compiled in batches.
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # Each test file starts from one precompiled GoogleTest: parsing it was most of the cost of
+        # a small test file. Without a timestamp in it, ccache can cache what uses it.
+        target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+        target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} OvrinTestSupport GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${target} TEST_FILTER ${filter} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
@@ -170,6 +185,8 @@ function(ovrin_add_fuzz_area area)
         get_filename_component(stem ${source} NAME_WE)
         set(target ${area}Fuzz${stem})
         add_executable(${target} ${source} ${PROJECT_SOURCE_DIR}/fuzz/Support/SanitizerOptions.cpp)
+        # Like test files, a fuzz target keeps its helpers at file scope: never batched.
+        set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
         target_link_libraries(${target} PRIVATE ${ARG_LIBS})
         target_link_options(${target} PRIVATE -fsanitize=fuzzer)
         set_property(GLOBAL APPEND PROPERTY OVRIN_FUZZ_TARGETS ${target})

@@ -37,6 +37,7 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LINT_DIR = os.path.join(ROOT, "tools", "lint")
 CLANG_QUERY = "clang-query-14"
+CLANG = "clang++-14"  # precompiles headers for CLANG_QUERY: the same version
 COMPILE_ARGS = ["-std=c++20", "-I" + ROOT, "-w"]
 
 MESSAGES = {
@@ -95,8 +96,6 @@ def build_flags():
             continue
         for entry in entries:
             path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-            if path in flags:
-                continue
             words = entry.get("arguments") or shlex.split(entry["command"])
             kept = []
             for index, word in enumerate(words):
@@ -104,8 +103,23 @@ def build_flags():
                     kept += [word, words[index + 1]]
                 elif word.startswith(("-D", "-U", "-I")) and len(word) > 2:
                     kept.append(word)
-            flags[path] = kept
+            for source in batched_sources(path) or [path]:
+                flags.setdefault(source, kept)
     return flags
+
+
+UNITY_BATCH = re.compile(r"/Unity/unity_[0-9]+_(c\.c|cxx\.cxx)$")
+
+
+def batched_sources(path):
+    """The sources a unity batch of a build compiles (with the batch's flags), or none."""
+    if not UNITY_BATCH.search(path):
+        return []
+    try:
+        with open(path, encoding="utf-8") as text:
+            return [os.path.normpath(name) for name in INCLUDE.findall(text.read())]
+    except OSError:
+        return []
 
 
 def run_query(path, query_file, flags):
@@ -127,16 +141,40 @@ def run_query(path, query_file, flags):
     return matches, errors
 
 
+GTEST = re.compile(r"^\s*#\s*include\s+<gtest/gtest\.h>", re.MULTILINE)
+
+
+def precompiled_gtest(paths, flags, folder, pool):
+    """Per file that includes GoogleTest, the arguments that load it precompiled with the file's own
+    flags (parsing it was most of a test file's time). A file whose header did not build goes without."""
+    header = os.path.join(folder, "gtest.h")
+    with open(header, "w", encoding="utf-8") as text:
+        text.write("#include <gtest/gtest.h>\n")
+    users = {}
+    for path in paths:
+        with open(path, encoding="utf-8", errors="replace") as text:
+            if GTEST.search(text.read()):
+                users[path] = tuple(flags.get(path, []))
+    variants = {variant: os.path.join(folder, f"gtest{index}.pch")
+                for index, variant in enumerate(sorted(set(users.values())))}
+
+    def build(variant):
+        command = [CLANG, "-x", "c++-header", header, "-o", variants[variant]] + COMPILE_ARGS + list(variant)
+        return subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+    built = {variant for variant, made in zip(variants, pool.map(build, variants)) if made}
+    return {path: ["-include-pch", variants[variant]] for path, variant in users.items() if variant in built}
+
+
 def lint(paths, jobs):
     """Reports (file, line, rule) over all files, value types judged across all of them."""
-    with tempfile.NamedTemporaryFile("w", suffix=".query", delete=False) as query:
-        query.write(QUERY)
     flags = build_flags()
-    try:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-            results = list(pool.map(lambda path: run_query(path, query.name, flags.get(path, [])), paths))
-    finally:
-        os.unlink(query.name)
+    with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        query = os.path.join(folder, "managed_pointers.query")
+        with open(query, "w", encoding="utf-8") as text:
+            text.write(QUERY)
+        gtest = precompiled_gtest(paths, flags, folder, pool)
+        results = list(pool.map(lambda path: run_query(path, query, flags.get(path, []) + gtest.get(path, [])), paths))
     errors = [error for _, file_errors in results for error in file_errors]
     matches = [match for file_matches, _ in results for match in file_matches]
 
