@@ -90,9 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Whatever the level brought that the unload leaves (kept game objects, assets, stray
     // components) goes too: game objects with their components first, then the rest. Most inputs
-    // leave nothing, and a walk over every live object costs more than the rest of such an input.
+    // leave nothing, and a walk over every live object costs more than the rest of such an input:
+    // as many live objects as kept, every kept one among them, is exactly the kept set.
+    const bool onlyKeptLive = Object::CountLiveObjects() == kept.size() &&
+                              std::all_of(kept.begin(), kept.end(),
+                                          [](int id) { return Object::FindByInstanceIDUnlocked(id) != nullptr; });
     for (bool gameObjects : {true, false})
-        for (int id : Object::CountLiveObjects() != kept.size() ? LiveIDs() : std::vector<int>())
+        for (int id : onlyKeptLive ? std::vector<int>() : LiveIDs())
         {
             Object* object =
                 !std::binary_search(kept.begin(), kept.end(), id) ? Object::FindByInstanceIDUnlocked(id) : nullptr;
