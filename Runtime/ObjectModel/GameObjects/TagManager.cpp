@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <utility>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(TagManager)
 
@@ -148,9 +149,15 @@ void TagManager::TransferForRead(BinaryReadTransfer& transfer)
     TransferTagManagerFields(transfer, tags, layers, m_SortingLayers);
     for (size_t i = 0; i < tags.size(); ++i)
         RegisterDefaultTag(kFirstUserTag + uint32_t(i), tags[i]);
-    // Built-in layer names never come from data.
+    // Built-in layer names never come from data. Only the first empty user layer can register the
+    // empty name; registering a later one changes nothing, so its look-up is skipped.
+    bool emptyNameRegistered = false;
     for (uint32_t i = kFirstUserLayer; i < kLayerCount; ++i)
+    {
+        if (layers[i].empty() && std::exchange(emptyNameRegistered, true))
+            continue;
         RegisterDefaultLayer(i, layers[i]);
+    }
     EnsureDefaultSortingLayer();
     UpdateDefaultSortingLayerIndex();
 }
