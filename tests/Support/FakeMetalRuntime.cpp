@@ -16,8 +16,8 @@ struct FakeMetal::Object
     bool inReleasedList = false;
     bool isClass = false;
     std::map<std::string, std::string> properties;
-    std::map<std::string, metal::Id> objectProperties; // retained
-    std::map<std::string, int64_t> integerProperties;
+    std::map<std::string, metal::Id, std::less<>> objectProperties; // retained; getters look up by view
+    std::map<std::string, int64_t, std::less<>> integerProperties;
     std::vector<std::vector<uint8_t>> images; // a buffer's bytes, or a texture's per level and slice
     int levels = 1;
     int slices = 1;
@@ -35,15 +35,10 @@ const char* const kClassNames[] = {
     "MTLRenderPassStencilAttachmentDescriptor", "MTLSamplerDescriptor", "MTLVertexDescriptor",
     "MTLVertexAttributeDescriptor", "MTLVertexBufferLayoutDescriptor", "MTLTextureDescriptor", "NSString"};
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
 // "setLoadAction:" -> "loadAction".
-std::string PropertyOfSetter(const std::string& selector)
+std::string PropertyOfSetter(std::string_view selector)
 {
-    std::string name = selector.substr(3, selector.find(':') - 3);
+    std::string name(selector.substr(3, selector.find(':') - 3));
     name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
     return name;
 }
@@ -125,11 +120,14 @@ void FakeMetal::RunCompletions()
     }
 }
 
-FakeMetal::Object& FakeMetal::Make(const std::string& kind, bool owned)
+FakeMetal::Object& FakeMetal::Make(std::string_view kind, bool owned)
 {
     auto object = std::make_unique<Object>();
     object->kind = kind;
-    object->name = kind + std::to_string(++m_KindCounts[kind]);
+    auto count = m_KindCounts.find(kind);
+    if (count == m_KindCounts.end())
+        count = m_KindCounts.emplace(std::string(kind), 0).first;
+    object->name = object->kind + std::to_string(++count->second);
     object->serial = ++m_LastSerial;
     Object& made = *object;
     m_Index[&made] = &made;
@@ -505,7 +503,7 @@ metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initial
             m_Problems.push_back("message " + std::string(selector) + " to released " + object->name);
             return nullptr;
         }
-        answer = SendLocked(*object, selector, std::vector<metal::Value>(arguments), handlersToRun);
+        answer = SendLocked(*object, selector, std::span<const metal::Value>(arguments.begin(), arguments.size()), handlersToRun);
     }
     if (!handlersToRun.empty())
     {
@@ -521,7 +519,7 @@ metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initial
     return answer;
 }
 
-bool FakeMetal::FailsNow(const std::string& selector)
+bool FakeMetal::FailsNow(std::string_view selector)
 {
     auto failure = m_Failures.find(selector);
     if (failure == m_Failures.end() || failure->second <= 0)
@@ -532,7 +530,7 @@ bool FakeMetal::FailsNow(const std::string& selector)
     return true;
 }
 
-metal::Id FakeMetal::Create(const std::string& selector, const std::string& kind)
+metal::Id FakeMetal::Create(std::string_view selector, std::string_view kind)
 {
     return FailsNow(selector) ? nullptr : &Make(kind, true);
 }
@@ -597,7 +595,9 @@ void FakeMetal::RecordPass(Object& encoder, Object& descriptor)
     m_Passes.push_back(pass);
 }
 
-metal::Id FakeMetal::SendLocked(Object& receiver, const std::string& selector, const std::vector<metal::Value>& arguments,
+// The selector stays a view and the arguments a span: a copy of either per message was a large
+// share of a fuzzed input's time.
+metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std::span<const metal::Value> arguments,
                                 std::vector<std::function<void()>>& handlersToRun)
 {
     auto argumentObject = [this, &arguments](size_t index) {
@@ -694,7 +694,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const std::string& selector, c
         selector == "getBytes:bytesPerRow:bytesPerImage:fromRegion:mipmapLevel:slice:" ||
         selector == "getBytes:bytesPerRow:fromRegion:mipmapLevel:")
     {
-        const bool replace = StartsWith(selector, "replace");
+        const bool replace = selector.starts_with("replace");
         const bool withSlice = selector.find("slice:") != std::string::npos;
         // replace: region (x y z w h d), level, [slice], bytes, row bytes; get: bytes, row bytes,
         // [image bytes], region, level, [slice].
@@ -715,7 +715,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const std::string& selector, c
         if (level < 0 || level >= receiver.levels || slice < 0 || slice >= receiver.slices || x < 0 || y < 0 ||
             x + width > texWidth || y + height > texHeight || rowBytes < width * pixel)
         {
-            m_Problems.push_back(selector + " outside " + receiver.name);
+            m_Problems.push_back(std::string(selector) + " outside " + receiver.name);
             return nullptr;
         }
         std::vector<uint8_t>& image = receiver.images[static_cast<size_t>(slice * receiver.levels + level)];
@@ -779,7 +779,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const std::string& selector, c
     // Descriptors: attachment arrays and sub-descriptors made on first use.
     if (selector == "colorAttachments" || selector == "attributes" || selector == "layouts")
     {
-        metal::Id& slot = receiver.objectProperties[selector];
+        metal::Id& slot = receiver.objectProperties[std::string(selector)];
         if (slot == nullptr)
             slot = &Make("array", true);
         return slot;
@@ -817,7 +817,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const std::string& selector, c
     }
 
     // Setters keep their value; getters answer it.
-    if (StartsWith(selector, "set") && selector.size() > 4 && !arguments.empty())
+    if (selector.starts_with("set") && selector.size() > 4 && !arguments.empty())
     {
         const bool multiple = arguments.size() > 1 && std::count(selector.begin(), selector.end(), ':') == 1;
         if (multiple)

@@ -20,7 +20,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -113,16 +115,16 @@ public:
 
 private:
     struct Object;
-    Object& Make(const std::string& kind, bool owned);
+    Object& Make(std::string_view kind, bool owned);
     Object* Find(metal::Id id) const;
     void ReleaseLocked(Object& object);
     void SetProperty(Object& object, const std::string& name, const metal::Value& value);
-    metal::Id SendLocked(Object& receiver, const std::string& selector, const std::vector<metal::Value>& arguments,
+    metal::Id SendLocked(Object& receiver, std::string_view selector, std::span<const metal::Value> arguments,
                          std::vector<std::function<void()>>& handlersToRun);
     metal::Id NewTexture(Object& descriptor);
     // Whether a failure asked for by FailNext answers this message (and uses it up).
-    bool FailsNow(const std::string& selector);
-    metal::Id Create(const std::string& selector, const std::string& kind);
+    bool FailsNow(std::string_view selector);
+    metal::Id Create(std::string_view selector, std::string_view kind);
     void RecordPass(Object& encoder, Object& descriptor);
 
     mutable std::recursive_mutex m_Mutex;
@@ -130,10 +132,10 @@ private:
     uint64_t m_LastSerial = 0;
     std::vector<Object*> m_Released; // counts that reached zero since the last ForgetReleased
     std::unordered_map<metal::Id, Object*> m_Index;
-    std::map<std::string, int> m_KindCounts;
+    std::map<std::string, int, std::less<>> m_KindCounts; // transparent: messages look up by view
     std::map<std::string, metal::Id> m_Classes;
     std::vector<std::string> m_HiddenClasses;
-    std::map<std::string, int> m_Failures;
+    std::map<std::string, int, std::less<>> m_Failures;
     std::vector<metal::Id> m_Autoreleased;
     std::vector<std::string> m_Log;
     std::vector<FakePass> m_Passes;
