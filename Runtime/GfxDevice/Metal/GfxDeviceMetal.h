@@ -255,7 +255,6 @@ private:
     int32_t m_FrameIndexAtLastBeginFrame = 0;
     bool m_DrawPrepared = false;
     bool m_ReportedSkippedDraw = false;
-    bool m_ReportedFailedPipeline = false;
     Matrix4x4f m_WorldView;
     uint32_t m_MatrixDirty = 7; // bit 0 world, 1 view, 2 projection
     int32_t m_NormalizationMode = 0;
