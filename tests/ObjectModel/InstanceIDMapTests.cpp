@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 
+#include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "tests/ObjectModel/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,40 @@ Object* FakeObject(uintptr_t n)
 // Rounds of inserts and erases of IDs as the engine hands them out (counting up from the files,
 // down from -12), with repeats refused, erases naming the wrong object ignored, IDs beyond the
 // paged table and growth and shrinking of the buckets on the way.
+// Every ID, to the ends of the 32-bit range, has its slot, and the memory behind a slot goes back
+// once its last entry does: a long session's fresh IDs march far from zero.
+TEST(InstanceIDMap, IDsAcrossTheWholeRangeAreFoundAndGiveTheirMemoryBack)
+{
+    ovrintest::StartEngineForTests();
+    const std::vector<int32_t> farIDs = {-2147483647 - 1, -2147483647, 2147483647, -(int32_t(1) << 26) - 2,
+                                         int32_t(1) << 26, (int32_t(1) << 22) - 1, int32_t(1) << 22, -12, 0, 1};
+    // As many IDs on one page: a round of them leaves the edit log at the capacity a round needs.
+    std::vector<int32_t> nearIDs;
+    for (int32_t id = 100; nearIDs.size() < farIDs.size(); id += 4)
+        nearIDs.push_back(id);
+    BaseAllocator* stl = EngineMemoryManager::Instance().AllocatorForLabel(kMemSTL);
+    ASSERT_NE(stl, nullptr);
+    InstanceIDMap map(1024);
+    const auto round = [&map](const std::vector<int32_t>& ids) {
+        for (size_t i = 0; i < ids.size(); ++i)
+            EXPECT_TRUE(map.Insert(ids[i], FakeObject(i))) << ids[i];
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            EXPECT_EQ(map.Find(ids[i]), FakeObject(i)) << ids[i];
+            EXPECT_EQ(map.Find(ids[i] ^ 2), nullptr) << ids[i]; // a neighbour on the same page
+        }
+        for (size_t i = 0; i < ids.size(); ++i)
+            map.Erase(ids[i], FakeObject(i));
+        for (int32_t id : ids)
+            EXPECT_EQ(map.Find(id), nullptr) << id;
+    };
+    round(nearIDs);
+    const size_t held = stl->GetAllocatedMemorySize();
+    round(farIDs);
+    EXPECT_EQ(stl->GetAllocatedMemorySize(), held);
+    EXPECT_EQ(map.size(), 0u);
+}
+
 TEST(InstanceIDMap, FindsAndBucketOrderMatchAHashMapOfTheSameSettingsAfterAnyEdits)
 {
     ovrintest::StartEngineForTests();

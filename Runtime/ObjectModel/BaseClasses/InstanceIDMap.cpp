@@ -209,49 +209,17 @@ InstanceIDMap::InstanceIDMap(size_t bucketCount)
 
 InstanceIDMap::~InstanceIDMap()
 {
-    for (Pages* pages : {&m_Positive, &m_Negative})
+    for (Directory* directory : {&m_Positive, &m_Negative})
     {
-        for (Page& page : *pages)
-            FreeLabelled(page.entries, kMemSTL);
+        for (Chunk* chunk : *directory)
+        {
+            if (chunk == nullptr)
+                continue;
+            for (Page& page : chunk->pages)
+                FreeLabelled(page.entries, kMemSTL);
+            FreeLabelled(chunk, kMemSTL);
+        }
     }
-}
-
-Object* InstanceIDMap::FindFar(int32_t instanceID) const
-{
-    const auto found = m_Far.find(instanceID);
-    return found != m_Far.end() ? found->second : nullptr;
-}
-
-bool InstanceIDMap::InsertFar(int32_t instanceID, Object* object)
-{
-    if (m_Far.count(instanceID) != 0)
-    {
-        LogEdit(instanceID, EditKind::kRefusedInsert);
-        return false;
-    }
-    m_Far.emplace(instanceID, object);
-    try
-    {
-        LogEdit(instanceID, EditKind::kInsert);
-    }
-    catch (...)
-    {
-        m_Far.erase(instanceID);
-        throw;
-    }
-    ++m_LiveCount;
-    return true;
-}
-
-void InstanceIDMap::EraseFar(int32_t instanceID, const Object* object)
-{
-    const auto found = m_Far.find(instanceID);
-    if (found == m_Far.end() || found->second != object)
-        return;
-    LogEdit(instanceID, EditKind::kErase);
-    m_Far.erase(found);
-    --m_LiveCount;
-    DropLogIfItEmptiesTheTable();
 }
 
 bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
@@ -260,29 +228,40 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
     if (IsReservedInstanceIDKey(instanceID))
         return false;
     const uint32_t index = DirectIndex(instanceID);
-    if (index >= kDirectLimit)
-        return InsertFar(instanceID, object);
-
-    Pages& pages = PagesOf(instanceID);
-    const size_t pageIndex = index / kPageEntries;
-    if (pageIndex >= pages.size())
-        pages.resize(pageIndex + 1);
-    Page& page = pages[pageIndex];
+    Chunk*& chunk = DirectoryOf(instanceID)[index >> kDirectoryShift];
+    if (chunk == nullptr)
+    {
+        void* memory = AllocLabelled(sizeof(Chunk), kMemSTL, 16, __FILE__, __LINE__);
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        std::memset(memory, 0, sizeof(Chunk));
+        chunk = static_cast<Chunk*>(memory);
+    }
+    Page& page = chunk->pages[(index >> kPageShift) & (kPagesPerChunk - 1)];
     if (page.entries == nullptr)
     {
         void* memory = AllocLabelled(kPageEntries * sizeof(Object*), kMemSTL, 16, __FILE__, __LINE__);
         if (memory == nullptr)
+        {
+            FreeChunkIfUnused(chunk);
             throw std::bad_alloc();
+        }
         std::memset(memory, 0, kPageEntries * sizeof(Object*));
         page.entries = static_cast<Object**>(memory);
+        ++chunk->livePages;
     }
-    Object*& entry = page.entries[index % kPageEntries];
-    if (entry != nullptr)
+    Object*& entry = page.entries[index & (kPageEntries - 1)];
+    try
     {
-        LogEdit(instanceID, EditKind::kRefusedInsert);
-        return false;
+        LogEdit(instanceID, entry != nullptr ? EditKind::kRefusedInsert : EditKind::kInsert);
     }
-    LogEdit(instanceID, EditKind::kInsert);
+    catch (...)
+    {
+        FreePageIfUnused(chunk, page);
+        throw;
+    }
+    if (entry != nullptr)
+        return false;
     entry = object;
     ++page.live;
     ++m_LiveCount;
@@ -292,28 +271,39 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
 void InstanceIDMap::Erase(int32_t instanceID, const Object* object)
 {
     const uint32_t index = DirectIndex(instanceID);
-    if (index >= kDirectLimit)
-    {
-        EraseFar(instanceID, object);
+    Chunk*& chunk = DirectoryOf(instanceID)[index >> kDirectoryShift];
+    if (chunk == nullptr)
         return;
-    }
-    Pages& pages = PagesOf(instanceID);
-    const size_t pageIndex = index / kPageEntries;
-    if (pageIndex >= pages.size() || pages[pageIndex].entries == nullptr)
+    Page& page = chunk->pages[(index >> kPageShift) & (kPagesPerChunk - 1)];
+    if (page.entries == nullptr)
         return;
-    Page& page = pages[pageIndex];
-    Object*& entry = page.entries[index % kPageEntries];
+    Object*& entry = page.entries[index & (kPageEntries - 1)];
     if (entry != object)
         return;
     LogEdit(instanceID, EditKind::kErase);
     entry = nullptr;
     --m_LiveCount;
-    if (--page.live == 0)
-    {
-        FreeLabelled(page.entries, kMemSTL);
-        page.entries = nullptr;
-    }
+    --page.live;
+    FreePageIfUnused(chunk, page);
     DropLogIfItEmptiesTheTable();
+}
+
+void InstanceIDMap::FreePageIfUnused(Chunk*& chunk, Page& page)
+{
+    if (page.live != 0)
+        return;
+    FreeLabelled(page.entries, kMemSTL);
+    page.entries = nullptr;
+    --chunk->livePages;
+    FreeChunkIfUnused(chunk);
+}
+
+void InstanceIDMap::FreeChunkIfUnused(Chunk*& chunk)
+{
+    if (chunk->livePages != 0)
+        return;
+    FreeLabelled(chunk, kMemSTL);
+    chunk = nullptr;
 }
 
 void InstanceIDMap::LogEdit(int32_t instanceID, EditKind kind)

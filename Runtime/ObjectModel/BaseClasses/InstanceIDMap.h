@@ -219,10 +219,9 @@ private:
 };
 
 // The hash table gives the iteration order (bucket order, which every walk of live objects follows).
-// The objects sit beside it: the dense IDs the engine hands out (counting up from the files, down
-// from -12) in a paged table indexed by the ID itself, which answers finds with one load instead of
-// a probe through scattered buckets (a page is freed when its last entry goes), the IDs far from
-// zero in a small map of their own.
+// The objects sit beside it in a paged table indexed by the ID itself, which answers finds with
+// one load instead of a probe through scattered buckets: the IDs the engine hands out are dense
+// (counting up from the files, down from -12), so their pages fill.
 // The hash table's edits wait in a log, applied in their order (so the buckets end as they would
 // have) when something reads the hash table, a batch at a time with each batch's buckets fetched at
 // once instead of one miss after another. Beside the log the map follows the table's counts as the
@@ -262,15 +261,12 @@ public:
     // Null for absent and reserved IDs.
     Object* Find(int32_t instanceID) const
     {
-        const Pages& pages = PagesOf(instanceID);
         const uint32_t index = DirectIndex(instanceID);
-        if (index < kDirectLimit)
-        {
-            const size_t page = index / kPageEntries;
-            return page < pages.size() && pages[page].entries != nullptr ? pages[page].entries[index % kPageEntries]
-                                                                         : nullptr;
-        }
-        return FindFar(instanceID);
+        const Chunk* chunk = DirectoryOf(instanceID)[index >> kDirectoryShift];
+        if (chunk == nullptr)
+            return nullptr;
+        const Page& page = chunk->pages[(index >> kPageShift) & (kPagesPerChunk - 1)];
+        return page.entries != nullptr ? page.entries[index & (kPageEntries - 1)] : nullptr;
     }
     // Adds (instanceID, object) unless the ID is present; answers whether it was added.
     bool Insert(int32_t instanceID, Object* object);
@@ -290,26 +286,37 @@ public:
     }
 
 private:
-    static constexpr uint32_t kPageEntries = 4096;
-    static constexpr uint32_t kDirectLimit = 1u << 26; // 16,384 pages on either side of zero at most
+    // Every ID has its slot: 4,096 entries a page, 1,024 pages a chunk, and per sign a directory of
+    // the chunks that covers the whole 32-bit range (fresh IDs march past any smaller limit in a
+    // long session). Pages and chunks are made on first use and freed when their last entry goes.
+    static constexpr int kPageShift = 12;
+    static constexpr uint32_t kPageEntries = 1u << kPageShift;
+    static constexpr int kChunkShift = 10;
+    static constexpr uint32_t kPagesPerChunk = 1u << kChunkShift;
+    static constexpr int kDirectoryShift = kPageShift + kChunkShift;
+    // DirectIndex reaches 2^31 (for the lowest ID), so the directory has one slot beyond 2^31's.
+    static constexpr uint32_t kDirectorySlots = (1u << (31 - kDirectoryShift)) + 1;
     struct Page
     {
-        Object** entries = nullptr;
-        uint32_t live = 0;
+        Object** entries;
+        uint32_t live;
     };
-    using Pages = std::vector<Page, LabelledAllocator<Page, kMemSTL>>;
-    using FarObjects = std::unordered_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
-                                          LabelledAllocator<std::pair<const int32_t, Object*>, kMemSTL>>;
+    struct Chunk
+    {
+        Page pages[kPagesPerChunk];
+        uint32_t livePages;
+    };
+    using Directory = Chunk* [kDirectorySlots];
 
     static uint32_t DirectIndex(int32_t instanceID)
     {
         return instanceID >= 0 ? uint32_t(instanceID) : 0u - uint32_t(instanceID);
     }
-    const Pages& PagesOf(int32_t instanceID) const { return instanceID >= 0 ? m_Positive : m_Negative; }
-    Pages& PagesOf(int32_t instanceID) { return instanceID >= 0 ? m_Positive : m_Negative; }
-    Object* FindFar(int32_t instanceID) const;
-    bool InsertFar(int32_t instanceID, Object* object);
-    void EraseFar(int32_t instanceID, const Object* object);
+    const Directory& DirectoryOf(int32_t instanceID) const { return instanceID >= 0 ? m_Positive : m_Negative; }
+    Directory& DirectoryOf(int32_t instanceID) { return instanceID >= 0 ? m_Positive : m_Negative; }
+    // Give back a page without live entries, and then a chunk without pages.
+    static void FreePageIfUnused(Chunk*& chunk, Page& page);
+    static void FreeChunkIfUnused(Chunk*& chunk);
 
     enum class EditKind : uint8_t
     {
@@ -338,9 +345,8 @@ private:
     InstanceIDTableCounts m_Ahead; // the table's counts once the log is applied
     bool m_AheadExact = true;
     size_t m_LiveCount = 0;
-    Pages m_Positive; // IDs 0 .. kDirectLimit - 1
-    Pages m_Negative; // IDs -1 .. -(kDirectLimit - 1); -1 and -2 never hold an entry
-    FarObjects m_Far;
+    Directory m_Positive = {}; // IDs 0 and up
+    Directory m_Negative = {}; // IDs -1 and down; -1 and -2 never hold an entry
 };
 
 // The process-wide map: made and released by the runtime initialisation list (BaseObject.cpp);
