@@ -279,6 +279,55 @@ TEST(DefaultAllocatorTests, KeptBlocksServeTheirSizeClassAndAreReleasedOnce)
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
 }
 
+// Kept blocks come from runs of their size class: a class spreads over as many runs as its live
+// blocks need, an emptied run goes back unless it is its class's last, and a block moved to another
+// class by a reallocation keeps its content.
+TEST(DefaultAllocatorTests, RunsOfKeptBlocksGoBackWhenEmptiedButTheLastOfTheirClass)
+{
+    const size_t run = DefaultAllocator::kRunBytes;
+    DefaultAllocator allocator("TEST_RUNS", true);
+    std::vector<void*> blocks;
+    for (size_t i = 0; blocks.size() < 4 * run / 200; ++i)
+    {
+        void* pointer = allocator.Allocate(200, 16);
+        ASSERT_NE(pointer, nullptr);
+        std::memset(pointer, int(i), 200); // a block shared with another would be overwritten
+        blocks.push_back(pointer);
+    }
+    const size_t reserved = allocator.GetReservedMemorySize();
+    EXPECT_EQ(reserved % run, 0u);
+    EXPECT_GE(reserved, 4 * run);
+    EXPECT_LE(reserved, 6 * run);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        ASSERT_EQ(static_cast<unsigned char*>(blocks[i])[199], static_cast<unsigned char>(i)) << i;
+    // Every other block first: no run empties, so none goes back.
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        allocator.Deallocate(blocks[i]);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), reserved);
+    for (size_t i = 1; i < blocks.size(); i += 2)
+        allocator.Deallocate(blocks[i]);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), run);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    for (void* pointer : blocks)
+        EXPECT_FALSE(allocator.TryDeallocate(pointer));
+
+    // Another class takes a run of its own; a reallocation into it moves the content across.
+    char* small = static_cast<char*>(allocator.Allocate(40, 16));
+    ASSERT_NE(small, nullptr);
+    std::memcpy(small, "run content", 12);
+    char* moved = static_cast<char*>(allocator.Reallocate(small, 300, 32));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(moved) % 32, 0u);
+    EXPECT_STREQ(moved, "run content");
+    EXPECT_FALSE(allocator.Contains(small));
+    EXPECT_EQ(allocator.GetPtrSize(moved), 300u);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 300u);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), 3 * run);
+    allocator.Deallocate(moved);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), 3 * run);
+}
+
 TEST(NewDeleteAllocatorTests, OwnsExactlyTheStartsOfItsBlocks)
 {
     IphoneNewLabelAllocator allocator("TEST new_delete");

@@ -19,11 +19,22 @@ namespace
 using DefaultAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
 using FallbackAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
 
-// The engine objects' allocator could keep released blocks for the next objects, which makes a
-// create-and-destroy round faster; it stays off: with it on, reading and waking a file of 100,000
-// objects after an earlier one was destroyed took four times as long, and glibc's own allocations
-// beside it five times.
+// The engine objects' allocator keeps released blocks in runs of their size class for the next
+// objects, which makes a create-and-destroy round skip the system heap. Runs, not single kept
+// blocks: blocks kept one by one among the system heap's own blocks fragmented its free memory
+// (reading a file of 100,000 objects after an earlier one was destroyed took four times as long).
+// Under the address sanitizer its own heap serves every block, so that it sees each release.
+#if defined(__SANITIZE_ADDRESS__)
 constexpr bool kKeepReleasedObjectBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepReleasedObjectBlocks = false;
+#else
+constexpr bool kKeepReleasedObjectBlocks = true;
+#endif
+#else
+constexpr bool kKeepReleasedObjectBlocks = true;
+#endif
 
 const size_t kMainThreadTempSize = 512 * 1024;
 const size_t kWorkerThreadTempSize = 64 * 1024;

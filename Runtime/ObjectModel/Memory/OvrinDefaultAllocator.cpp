@@ -5,16 +5,113 @@
 
 #include <cstring>
 
+// A run: this header, then slots of one size class. A slot starts with a prefix in the level
+// below's form, its first word the raw size marked as a run's, the second the run; the raw block
+// follows. Released raw blocks are linked through their first word.
+template <class LLAllocator> struct OvrinDefaultAllocator<LLAllocator>::Run
+{
+    Run* previous;
+    Run* next;
+    void* released;
+    char* unused; // the slots never handed out start here
+    char* end;
+    uint32_t live;
+    uint32_t sizeClass;
+
+    size_t SlotBytes() const { return LLAllocator::kPrefixSize + (sizeClass + 1) * kKeptClassBytes; }
+    bool IsFull() const { return released == nullptr && unused + SlotBytes() > end; }
+};
+
+namespace
+{
+// Sizes from the level below never reach the top bit.
+constexpr size_t kRunSlotMark = size_t(1) << (sizeof(size_t) * 8 - 1);
+constexpr size_t kRunHeaderBytes = 48;
+
+size_t& PrefixWord(void* raw, size_t prefixSize, int word)
+{
+    return reinterpret_cast<size_t*>(static_cast<char*>(raw) - prefixSize)[word];
+}
+}
+
 template <class LLAllocator> OvrinDefaultAllocator<LLAllocator>::~OvrinDefaultAllocator()
 {
-    for (KeptBlock*& list : m_KeptBlocks)
+    static_assert(sizeof(Run) <= kRunHeaderBytes && kRunHeaderBytes % 16 == 0);
+    static_assert(LLAllocator::kPrefixSize >= 2 * sizeof(size_t) && LLAllocator::kPrefixSize % 16 == 0);
+    // Runs that still hold live blocks stay, as live blocks of the level below do.
+    for (Run* run : m_OpenRuns)
     {
-        while (KeptBlock* kept = list)
+        while (run != nullptr)
         {
-            list = kept->next;
-            LLAllocator::Free(kept);
+            Run* next = run->next;
+            if (run->live == 0)
+                LLAllocator::Free(run);
+            run = next;
         }
     }
+}
+
+template <class LLAllocator> void OvrinDefaultAllocator<LLAllocator>::UnlinkRun(Run* run)
+{
+    if (run->previous != nullptr)
+        run->previous->next = run->next;
+    else
+        m_OpenRuns[run->sizeClass] = run->next;
+    if (run->next != nullptr)
+        run->next->previous = run->previous;
+    run->previous = run->next = nullptr;
+}
+
+template <class LLAllocator>
+void* OvrinDefaultAllocator<LLAllocator>::TakeRunSlotUnderLock(size_t sizeClass, size_t* newRunBytes)
+{
+    Run* run = m_OpenRuns[sizeClass];
+    if (run == nullptr)
+    {
+        void* memory = LLAllocator::Malloc(kRunBytes);
+        if (memory == nullptr)
+            return nullptr;
+        char* start = static_cast<char*>(memory);
+        run = new (memory) Run{nullptr, nullptr, nullptr, start + kRunHeaderBytes, start + kRunBytes, 0,
+                               uint32_t(sizeClass)};
+        m_OpenRuns[sizeClass] = run;
+        ++m_RunCount[sizeClass];
+        *newRunBytes = kRunBytes;
+    }
+    void* raw = run->released;
+    if (raw != nullptr)
+        run->released = *static_cast<void**>(raw);
+    else
+    {
+        raw = run->unused + LLAllocator::kPrefixSize;
+        run->unused += run->SlotBytes();
+        PrefixWord(raw, LLAllocator::kPrefixSize, 0) = ((sizeClass + 1) * kKeptClassBytes) | kRunSlotMark;
+        PrefixWord(raw, LLAllocator::kPrefixSize, 1) = reinterpret_cast<uintptr_t>(run);
+    }
+    ++run->live;
+    if (run->IsFull())
+        UnlinkRun(run);
+    return raw;
+}
+
+template <class LLAllocator>
+typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<LLAllocator>::ReturnRunSlotUnderLock(void* raw)
+{
+    Run* run = reinterpret_cast<Run*>(PrefixWord(raw, LLAllocator::kPrefixSize, 1));
+    if (run->IsFull())
+    {
+        run->next = m_OpenRuns[run->sizeClass];
+        if (run->next != nullptr)
+            run->next->previous = run;
+        m_OpenRuns[run->sizeClass] = run;
+    }
+    *static_cast<void**>(raw) = run->released;
+    run->released = raw;
+    if (--run->live != 0 || m_RunCount[run->sizeClass] == 1)
+        return nullptr;
+    UnlinkRun(run);
+    --m_RunCount[run->sizeClass];
+    return run;
 }
 
 template <class LLAllocator>
@@ -56,19 +153,16 @@ bool OvrinDefaultAllocator<LLAllocator>::UnregisterBlockUnderLock(const void* po
         return false;
     void* raw = AllocationHeader::GetRaw(pointer);
     const size_t size = AllocationHeader::GetSize(pointer);
-    const size_t rawSize = LLAllocator::GetSize(raw);
-    const bool keep = m_KeepReleasedBlocks && IsKeptSize(rawSize);
-    UncountBlockUnderLock(size, rawSize - size, keep ? 0 : rawSize);
-    if (keep)
+    const size_t prefix = LLAllocator::GetSize(raw);
+    if ((prefix & kRunSlotMark) != 0)
     {
-        KeptBlock* kept = static_cast<KeptBlock*>(raw);
-        KeptBlock*& list = m_KeptBlocks[KeptClassOf(rawSize)];
-        kept->next = list;
-        list = kept;
-        *rawToFree = nullptr;
+        Run* emptied = ReturnRunSlotUnderLock(raw);
+        UncountBlockUnderLock(size, (prefix & ~kRunSlotMark) - size, emptied != nullptr ? kRunBytes : 0);
+        *rawToFree = emptied;
+        return true;
     }
-    else
-        *rawToFree = raw;
+    UncountBlockUnderLock(size, prefix - size, prefix);
+    *rawToFree = raw;
     return true;
 }
 
@@ -79,19 +173,25 @@ template <class LLAllocator> void* OvrinDefaultAllocator<LLAllocator>::Allocate(
         return nullptr;
     if (m_KeepReleasedBlocks && IsKeptSize(rawSize))
     {
-        SpinLockHold lock(m_Lock);
-        KeptBlock*& list = m_KeptBlocks[KeptClassOf(rawSize)];
-        if (KeptBlock* kept = list)
+        void* emptiedRun = nullptr;
         {
-            // The header may overwrite the link: unlink first.
-            list = kept->next;
-            void* pointer = AllocationHeader::Write(kept, size, alignment);
-            if (RegisterBlockUnderLock(pointer, size, rawSize - size, 0))
+            SpinLockHold lock(m_Lock);
+            size_t newRunBytes = 0;
+            void* raw = TakeRunSlotUnderLock(KeptClassOf(rawSize), &newRunBytes);
+            if (raw == nullptr)
+                return nullptr;
+            void* pointer = AllocationHeader::Write(raw, size, alignment);
+            if (RegisterBlockUnderLock(pointer, size, rawSize - size, newRunBytes))
                 return pointer;
-            kept->next = list;
-            list = kept;
-            return nullptr;
+            emptiedRun = ReturnRunSlotUnderLock(raw);
+            // A run made for this block and given back at once was never counted.
+            if (emptiedRun == nullptr && newRunBytes != 0)
+                CountBlockUnderLock(0, 0, newRunBytes);
+            else if (emptiedRun != nullptr && newRunBytes == 0)
+                UncountBlockUnderLock(0, 0, kRunBytes);
         }
+        LLAllocator::Free(emptiedRun);
+        return nullptr;
     }
     void* raw = LLAllocator::Malloc(rawSize);
     if (raw == nullptr)
@@ -134,6 +234,16 @@ void* OvrinDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
         return nullptr;
     void* oldRaw = AllocationHeader::GetRaw(pointer);
     const size_t oldSize = AllocationHeader::GetSize(pointer);
+    if ((LLAllocator::GetSize(oldRaw) & kRunSlotMark) != 0)
+    {
+        // A run's block cannot grow in place: it moves, and the old one goes back to its run.
+        void* moved = Allocate(size, alignment);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, pointer, oldSize < size ? oldSize : size);
+        Deallocate(pointer);
+        return moved;
+    }
     const size_t oldPadding = AllocationHeader::GetPadding(pointer);
     const size_t oldRawSize = LLAllocator::GetSize(oldRaw);
     void* raw = LLAllocator::Realloc(oldRaw, rawSize);

@@ -10,9 +10,12 @@
 template <class LLAllocator> class OvrinDefaultAllocator : public BaseAllocator
 {
 public:
-    // With keepReleasedBlocks, released blocks of up to kLargestKeptBlock raw bytes stay with the
-    // allocator, one list per 16-byte size class, and serve the next requests of their class
-    // without the system heap (objects made and destroyed in rounds). They count as reserved.
+    // With keepReleasedBlocks, blocks of up to kLargestKeptBlock raw bytes come from runs of
+    // kRunBytes taken from the level below, one set of runs per 16-byte size class: a released
+    // block stays in its run and serves the next request of its class without the system heap
+    // (objects made and destroyed in rounds). A run goes back when its last block is released,
+    // unless it is its class's only run; runs count as reserved. The runs keep these blocks apart
+    // from the level below's other blocks, so they never fragment its free memory.
     explicit OvrinDefaultAllocator(const char* name, bool keepReleasedBlocks = false)
         : BaseAllocator(name), m_KeepReleasedBlocks(keepReleasedBlocks)
     {
@@ -32,13 +35,12 @@ public:
     void* GetBlockAddress(void* pointer) const override { return pointer; }
 
     static const size_t kLargestKeptBlock = 1024;
+    static const size_t kRunBytes = 32768;
 
 private:
-    struct KeptBlock
-    {
-        KeptBlock* next;
-    };
+    struct Run;
     static const size_t kKeptClassBytes = 16;
+    static const size_t kKeptClassCount = kLargestKeptBlock / kKeptClassBytes;
 
     // The raw size to ask the level below for: rounded to a size class when blocks are kept, so
     // any block of the class serves any request of it. False on overflow.
@@ -50,11 +52,19 @@ private:
     bool RegisterBlockUnderLock(const void* pointer, size_t size, size_t overhead, size_t reserved);
     bool RegisterBlock(const void* pointer, size_t size, size_t overhead);
     // Under the lock: false when the pointer is not a live block of this allocator. Otherwise the
-    // block is uncounted and unregistered, and its raw block, unless kept, is stored in *rawToFree.
+    // block is uncounted and unregistered, and what goes back to the level below (its raw block,
+    // or its run once empty) is stored in *rawToFree.
     bool UnregisterBlockUnderLock(const void* pointer, void** rawToFree);
+    // Under the lock: a raw block of the class from a run, null when no run could be had;
+    // *newRunBytes is what a new run took from the level below.
+    void* TakeRunSlotUnderLock(size_t sizeClass, size_t* newRunBytes);
+    // Under the lock: the run when the release emptied it and it goes back, else null.
+    Run* ReturnRunSlotUnderLock(void* raw);
+    void UnlinkRun(Run* run);
 
     AllocationOwnerTable m_Owners;
     SpinLock m_Lock;
     const bool m_KeepReleasedBlocks;
-    KeptBlock* m_KeptBlocks[kLargestKeptBlock / kKeptClassBytes] = {};
+    Run* m_OpenRuns[kKeptClassCount] = {}; // runs with a free slot
+    uint32_t m_RunCount[kKeptClassCount] = {};
 };
