@@ -1,4 +1,5 @@
 #include "Runtime/ObjectModel/Threads/Mutex.h"
+#include "Runtime/ObjectModel/Threads/RecursiveLock.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 
 #include "tests/ObjectModel/EngineThreadsForTests.h"
@@ -42,27 +43,38 @@ TEST(MutexConcurrencyTests, HeldElsewhereSeesAnotherThreadsHold)
     EXPECT_FALSE(context.tryLocked);
 }
 
-TEST(MutexConcurrencyTests, NestedLocksUnderContention)
+// Eight threads each take the lock twice, nested, around an unguarded increment: a lost update
+// or a nested take that blocks its own holder shows in the count.
+template <class Lock, class Hold>
+long CountUnderNestedLocks(int threads, int rounds)
 {
     struct Context
     {
-        Mutex mutex;
+        Lock lock;
+        int rounds = 0;
         long counter = 0;
     } context;
-    const int kThreads = 8;
-    ASSERT_TRUE(ovrintest::RunOnEngineThreads(
-        kThreads,
+    context.rounds = rounds;
+    const bool ran = ovrintest::RunOnEngineThreads(
+        threads,
         [](void* data)
         {
             Context* context = static_cast<Context*>(data);
-            for (int i = 0; i < 5000; ++i)
+            for (int i = 0; i < context->rounds; ++i)
             {
-                MutexLock outer(context->mutex);
-                MutexLock inner(context->mutex);
+                Hold outer(context->lock);
+                Hold inner(context->lock);
                 ++context->counter;
             }
             return 0;
         },
-        &context));
-    EXPECT_EQ(context.counter, kThreads * 5000);
+        &context);
+    return ran ? context.counter : -1;
+}
+
+TEST(MutexConcurrencyTests, NestedLocksUnderContention)
+{
+    const int kThreads = 8, kRounds = 5000;
+    EXPECT_EQ((CountUnderNestedLocks<Mutex, MutexLock>(kThreads, kRounds)), kThreads * kRounds);
+    EXPECT_EQ((CountUnderNestedLocks<RecursiveLock, RecursiveLockHold>(kThreads, kRounds)), kThreads * kRounds);
 }

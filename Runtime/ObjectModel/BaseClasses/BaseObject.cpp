@@ -5,7 +5,7 @@
 #include "Runtime/ObjectModel/BaseClasses/EventManager.h"
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 #include "Runtime/ObjectModel/Math/Color.h"
-#include "Runtime/ObjectModel/Threads/Mutex.h"
+#include "Runtime/ObjectModel/Threads/RecursiveLock.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -37,7 +37,7 @@ struct ClassRegistry
 
 // Created and released by the runtime initialisation list.
 ClassRegistry* s_Registry = nullptr;
-Mutex s_ObjectMutex;
+RecursiveLock s_ObjectMutex;
 int32_t s_FreshInstanceID = -10;
 bool s_DisallowImmediateDestroy = false;
 
@@ -323,7 +323,7 @@ Object* Object::CreateByClassID(int classID, int instanceID, MemoryLabel label, 
         object->CacheClassID();
         if (mode == kCreateObjectDefault)
         {
-            MutexLock lock(s_ObjectMutex);
+            RecursiveLockHold lock(s_ObjectMutex);
             InsertIntoInstanceIDMap(object);
         }
         else if (mode == kCreateObjectDefaultNoLock)
@@ -342,7 +342,7 @@ Object* Object::CreateByClassID(int classID, int instanceID, MemoryLabel label, 
 
 Object* Object::AssignFreshInstanceID(Object* object)
 {
-    MutexLock lock(s_ObjectMutex);
+    RecursiveLockHold lock(s_ObjectMutex);
     object->m_InstanceID = NextFreshInstanceID();
     object->CacheClassID();
     InsertIntoInstanceIDMap(object);
@@ -366,7 +366,7 @@ void Object::InsertIntoInstanceIDMap(Object* object)
 
 void Object::RegisterInstanceIDLocked(Object* object)
 {
-    MutexLock lock(s_ObjectMutex);
+    RecursiveLockHold lock(s_ObjectMutex);
     RegisterInstanceIDUnlocked(object);
 }
 
@@ -378,7 +378,7 @@ void Object::RegisterInstanceIDUnlocked(Object* object)
 
 void Object::EnsureInstanceIDCounterBelow()
 {
-    MutexLock lock(s_ObjectMutex);
+    RecursiveLockHold lock(s_ObjectMutex);
     if (s_FreshInstanceID > -10000)
         s_FreshInstanceID = -10000;
 }
@@ -387,7 +387,7 @@ void Object::EnsureInstanceIDCounterBelow()
 
 Object* Object::FindByInstanceIDLocked(int instanceID)
 {
-    MutexLock lock(s_ObjectMutex);
+    RecursiveLockHold lock(s_ObjectMutex);
     return FindByInstanceIDUnlocked(instanceID);
 }
 
@@ -449,7 +449,7 @@ void Object::DeleteObject(Object* object)
         if (PersistentManager* manager = GetPersistentManager())
             manager->ForgetObject(object->m_InstanceID, 1);
     }
-    MutexLock lock(s_ObjectMutex);
+    RecursiveLockHold lock(s_ObjectMutex);
     DeleteUnlocked(object);
 }
 
@@ -460,7 +460,7 @@ void Object::DestroyByInstanceID(int instanceID)
     Object* object = FindByInstanceIDUnlocked(instanceID);
     if (object == nullptr)
         return;
-    MutexLock lock(s_ObjectMutex);
+    RecursiveLockHold lock(s_ObjectMutex);
     DeleteUnlocked(object);
 }
 

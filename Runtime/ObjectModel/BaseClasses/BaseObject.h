@@ -223,7 +223,8 @@ inline Object* Object::FindByInstanceIDUnlocked(int instanceID)
 }
 
 // The object mutex guards the instance-ID map whenever the loading thread or destruction is
-// involved. It is recursive: a destructor may destroy further objects.
+// involved. It is recursive: a destructor may destroy further objects. A RecursiveLock, since it is
+// taken around every object made and destroyed.
 void LockObjectMutex();
 void UnlockObjectMutex();
 

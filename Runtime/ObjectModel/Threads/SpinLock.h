@@ -2,10 +2,13 @@
 // A lock for critical sections of a few dozen instructions (the heap allocators' bookkeeping): one
 // atomic exchange to take it, a plain release store to give it back. Not recursive. A waiter spins
 // briefly, then yields its core, so a holder that was preempted on a loaded machine gets to run.
+// While the process has a single thread nothing can contend, and the take is a plain store, as the
+// system heap's own locks then skip their atomic operations too.
 
 #include <atomic>
 
 #include <sched.h>
+#include <sys/single_threaded.h>
 
 class SpinLock
 {
@@ -16,6 +19,12 @@ public:
 
     void Lock()
     {
+        // A thread made later starts after this store; the release then still is a plain store.
+        if (__libc_single_threaded && !m_Held.load(std::memory_order_relaxed))
+        {
+            m_Held.store(true, std::memory_order_relaxed);
+            return;
+        }
         while (m_Held.exchange(true, std::memory_order_acquire))
             WaitUntilFree();
     }
