@@ -49,7 +49,7 @@ size_t InstanceIDTableCounts::BucketsFor(size_t entryCount, size_t fewestWanted)
     return count;
 }
 
-size_t InstanceIDTableCounts::NextRehashFor(size_t added)
+size_t InstanceIDTableCounts::NextRehashForChange(size_t added)
 {
     const size_t live = size();
     if (m_ConsiderShrink)

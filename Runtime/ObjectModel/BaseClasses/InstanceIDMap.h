@@ -109,7 +109,13 @@ public:
     bool HasDeleted() const { return m_Deleted != 0; }
     // The bucket count of the next rehash that making room for `added` more entries needs (a
     // pending shrink first, then growth), or 0 when none; after one, Rehashed and ask again.
-    size_t NextRehashFor(size_t added);
+    size_t NextRehashFor(size_t added)
+    {
+        // Most inserts: no shrink pending and room below the growth threshold.
+        if (!m_ConsiderShrink && m_BucketCount >= kFewestBuckets && m_Used + added <= m_GrowThreshold)
+            return 0;
+        return NextRehashForChange(added);
+    }
     // The counts after the live entries moved into bucketCount fresh buckets.
     void Rehashed(size_t bucketCount);
     void CountInsert(bool intoDeletedBucket)
@@ -137,6 +143,7 @@ private:
     static constexpr float kGrowthFactor = 0.5f;
 
     static size_t BucketsFor(size_t entryCount, size_t fewestWanted);
+    size_t NextRehashForChange(size_t added);
 
     size_t m_BucketCount = 0;
     size_t m_Used = 0; // live and deleted buckets
