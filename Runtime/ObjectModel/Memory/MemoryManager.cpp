@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/Utilities/SanitizerBuild.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -24,14 +25,8 @@ using FallbackAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
 // blocks: blocks kept one by one among the system heap's own blocks fragmented its free memory
 // (reading a file of 100,000 objects after an earlier one was destroyed took four times as long).
 // Under the address sanitizer its own heap serves every block, so that it sees each release.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OVRIN_ADDRESS_SANITIZER)
 constexpr bool kKeepReleasedObjectBlocks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kKeepReleasedObjectBlocks = false;
-#else
-constexpr bool kKeepReleasedObjectBlocks = true;
-#endif
 #else
 constexpr bool kKeepReleasedObjectBlocks = true;
 #endif
