@@ -280,14 +280,15 @@ TEST(DefaultAllocatorTests, KeptBlocksServeTheirSizeClassAndAreReleasedOnce)
 }
 
 // Kept blocks come from runs of their size class: a class spreads over as many runs as its live
-// blocks need, an emptied run goes back unless it is its class's last, and a block moved to another
-// class by a reallocation keeps its content.
-TEST(DefaultAllocatorTests, RunsOfKeptBlocksGoBackWhenEmptiedButTheLastOfTheirClass)
+// blocks need, an emptied run goes back unless it is its class's last or one of the few empty ones
+// kept, and a block moved to another class by a reallocation keeps its content.
+TEST(DefaultAllocatorTests, RunsOfKeptBlocksGoBackWhenEmptiedBeyondTheFewKept)
 {
     const size_t run = DefaultAllocator::kRunBytes;
+    const size_t kept = DefaultAllocator::kKeptEmptyRuns;
     DefaultAllocator allocator("TEST_RUNS", true);
     std::vector<void*> blocks;
-    for (size_t i = 0; blocks.size() < 4 * run / 200; ++i)
+    for (size_t i = 0; blocks.size() < (kept + 4) * run / 200; ++i)
     {
         void* pointer = allocator.Allocate(200, 16);
         ASSERT_NE(pointer, nullptr);
@@ -296,8 +297,8 @@ TEST(DefaultAllocatorTests, RunsOfKeptBlocksGoBackWhenEmptiedButTheLastOfTheirCl
     }
     const size_t reserved = allocator.GetReservedMemorySize();
     EXPECT_EQ(reserved % run, 0u);
-    EXPECT_GE(reserved, 4 * run);
-    EXPECT_LE(reserved, 6 * run);
+    EXPECT_GE(reserved, (kept + 4) * run);
+    EXPECT_LE(reserved, blocks.size() * 256 + run); // packed: a block and its prefix take 240 bytes
     for (size_t i = 0; i < blocks.size(); ++i)
         ASSERT_EQ(static_cast<unsigned char*>(blocks[i])[199], static_cast<unsigned char>(i)) << i;
     // Every other block first: no run empties, so none goes back.
@@ -306,7 +307,7 @@ TEST(DefaultAllocatorTests, RunsOfKeptBlocksGoBackWhenEmptiedButTheLastOfTheirCl
     EXPECT_EQ(allocator.GetReservedMemorySize(), reserved);
     for (size_t i = 1; i < blocks.size(); i += 2)
         allocator.Deallocate(blocks[i]);
-    EXPECT_EQ(allocator.GetReservedMemorySize(), run);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), kept * run);
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
     for (void* pointer : blocks)
         EXPECT_FALSE(allocator.TryDeallocate(pointer));
@@ -322,10 +323,11 @@ TEST(DefaultAllocatorTests, RunsOfKeptBlocksGoBackWhenEmptiedButTheLastOfTheirCl
     EXPECT_FALSE(allocator.Contains(small));
     EXPECT_EQ(allocator.GetPtrSize(moved), 300u);
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), 300u);
-    EXPECT_EQ(allocator.GetReservedMemorySize(), 3 * run);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), (kept + 2) * run);
+    // Each class keeps its last run, however many empty runs others keep.
     allocator.Deallocate(moved);
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
-    EXPECT_EQ(allocator.GetReservedMemorySize(), 3 * run);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), (kept + 2) * run);
 }
 
 TEST(NewDeleteAllocatorTests, OwnsExactlyTheStartsOfItsBlocks)

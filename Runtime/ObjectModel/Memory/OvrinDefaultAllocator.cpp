@@ -66,6 +66,8 @@ template <class LLAllocator>
 void* OvrinDefaultAllocator<LLAllocator>::TakeRunSlotUnderLock(size_t sizeClass, size_t* newRunBytes)
 {
     Run* run = m_OpenRuns[sizeClass];
+    if (run != nullptr && run->live == 0)
+        --m_EmptyRuns;
     if (run == nullptr)
     {
         void* memory = LLAllocator::Malloc(kRunBytes);
@@ -107,8 +109,13 @@ typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<LLAlloca
     }
     *static_cast<void**>(raw) = run->released;
     run->released = raw;
-    if (--run->live != 0 || m_RunCount[run->sizeClass] == 1)
+    if (--run->live != 0)
         return nullptr;
+    if (m_RunCount[run->sizeClass] == 1 || m_EmptyRuns < kKeptEmptyRuns)
+    {
+        ++m_EmptyRuns;
+        return nullptr;
+    }
     UnlinkRun(run);
     --m_RunCount[run->sizeClass];
     return run;

@@ -14,8 +14,9 @@ public:
     // kRunBytes taken from the level below, one set of runs per 16-byte size class: a released
     // block stays in its run and serves the next request of its class without the system heap
     // (objects made and destroyed in rounds). A run goes back when its last block is released,
-    // unless it is its class's only run; runs count as reserved. The runs keep these blocks apart
-    // from the level below's other blocks, so they never fragment its free memory.
+    // unless it is its class's only run or fewer than kKeptEmptyRuns empty runs are kept (the next
+    // round then skips carving them afresh); runs count as reserved. The runs keep these blocks
+    // apart from the level below's other blocks, so they never fragment its free memory.
     explicit OvrinDefaultAllocator(const char* name, bool keepReleasedBlocks = false)
         : BaseAllocator(name), m_KeepReleasedBlocks(keepReleasedBlocks)
     {
@@ -36,6 +37,7 @@ public:
 
     static const size_t kLargestKeptBlock = 1024;
     static const size_t kRunBytes = 32768;
+    static const size_t kKeptEmptyRuns = 16;
 
 private:
     struct Run;
@@ -67,4 +69,5 @@ private:
     const bool m_KeepReleasedBlocks;
     Run* m_OpenRuns[kKeptClassCount] = {}; // runs with a free slot
     uint32_t m_RunCount[kKeptClassCount] = {};
+    size_t m_EmptyRuns = 0; // of every class
 };
