@@ -581,6 +581,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         std::copy(ids.begin(), ids.end(), instanceIDsOut);
 
     PushActiveFile(fileIndex);
+    const ConsecutiveReadsScope consecutive(*file);
     // Completing an object's entry, stepping the progress and queueing the next ID share one hold of
     // the integration mutex: the same steps in the same order as with a hold each, with half the locking.
     size_t position = 0;

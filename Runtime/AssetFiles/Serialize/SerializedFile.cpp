@@ -150,7 +150,14 @@ int32_t CurrentTypeID(int32_t id)
 
 SerializedFile::~SerializedFile()
 {
+    m_HeldBlock.Release();
     m_Cacher.reset();
+}
+
+void SerializedFile::EndConsecutiveReads()
+{
+    if (--m_ConsecutiveReads == 0)
+        m_HeldBlock.Release();
 }
 
 bool SerializedFile::InitFromFile(const std::string& path, ResourceImage* const images[kResourceImageCount],
@@ -467,7 +474,7 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     if (storedTree != nullptr)
         ReadObjectThroughTypeTree(*entry, *storedTree, *object, extraOptions);
     else if (read)
-        ReadEntryData(*entry, entry->classID, Object::ClassIDToName(entry->classID).c_str(), extraOptions,
+        ReadEntryData(*entry, entry->classID, nullptr, extraOptions,
                       [&](BinaryReadTransfer& transfer) { object->VirtualTransfer(transfer); });
     if (read)
     {
@@ -498,6 +505,7 @@ void SerializedFile::LogReadSizeMismatch(int16_t classID, const char* className,
     else
         message = FormatLogMessage("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d "
                                    "bytes)",
-                                   className, int(read), int(expected));
+                                   className != nullptr ? className : Object::ClassIDToName(classID).c_str(),
+                                   int(read), int(expected));
     ErrorString(message.c_str());
 }
