@@ -92,7 +92,17 @@ void ObjectBuckets::Add(Object& object)
 {
     // Objects read on the loading thread carry their class ID before they enter the map.
     const int classID = object.GetClassID();
-    m_Buckets[BucketOfClass(classID)].PushBack({&object, object.GetInstanceID(), classID});
+    Add(object, object.GetInstanceID(), classID);
+}
+
+void ObjectBuckets::Add(Object& object, int32_t instanceID, int classID)
+{
+    if (classID != m_LastClassID)
+    {
+        m_LastBucket = BucketOfClass(classID);
+        m_LastClassID = classID;
+    }
+    m_Buckets[m_LastBucket].PushBack({&object, instanceID, classID});
 }
 
 void ObjectBuckets::ReserveAllButFirst(uint32_t count)

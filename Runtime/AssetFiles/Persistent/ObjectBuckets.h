@@ -48,6 +48,8 @@ public:
 
     // Appends the object, its instance ID and class ID to the bucket of its class.
     void Add(Object& object);
+    // The same with the object's instance ID and class ID known: the object is not visited.
+    void Add(Object& object, int32_t instanceID, int classID);
     // Room for count entries in each bucket but the managers'.
     void ReserveAllButFirst(uint32_t count);
     // Under the object mutex, enters every object in the instance-ID map, buckets in order.
@@ -66,6 +68,9 @@ public:
 
 private:
     DynamicArray<ObjectBucketEntry> m_Buckets[kObjectBucketCount];
+    // The last class sorted and its bucket: a file's objects come in runs of few classes.
+    int m_LastClassID = -1;
+    ObjectBucket m_LastBucket = kAssetBucket;
 };
 
 // Wakes one loaded object. Objects read on the loading thread are repaired here, on the main
