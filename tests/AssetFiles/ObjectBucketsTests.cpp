@@ -84,6 +84,9 @@ TEST_F(ObjectBucketsTest, EveryAddedObjectLandsInItsClassBucketInAddingOrder)
             buckets.Add(object, object.GetInstanceID(), object.GetClassID());
         expected[ObjectBuckets::BucketOfClass(object.GetClassID())].push_back(object.GetInstanceID());
     }
+    // A class ID past the registry's is sorted all the same.
+    buckets.Add(*objects[0], 7, 999);
+    expected[kAssetBucket].push_back(7);
     for (int bucket = 0; bucket < kObjectBucketCount; ++bucket)
     {
         std::vector<int32_t> ids;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace
 {
@@ -63,6 +64,7 @@ bool LessByExecutionOrder(const ObjectBucketEntry& a, const ObjectBucketEntry& b
 
 ObjectBuckets::ObjectBuckets(MemoryLabel label)
 {
+    std::fill(std::begin(m_BucketOfClass), std::end(m_BucketOfClass), int8_t(-1));
     for (DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
         bucket.SetLabel(label);
 }
@@ -97,12 +99,16 @@ void ObjectBuckets::Add(Object& object)
 
 void ObjectBuckets::Add(Object& object, int32_t instanceID, int classID)
 {
-    if (classID != m_LastClassID)
+    ObjectBucket bucket;
+    if (classID >= 0 && classID < kClassCount)
     {
-        m_LastBucket = BucketOfClass(classID);
-        m_LastClassID = classID;
+        if (m_BucketOfClass[classID] < 0)
+            m_BucketOfClass[classID] = int8_t(BucketOfClass(classID));
+        bucket = ObjectBucket(m_BucketOfClass[classID]);
     }
-    m_Buckets[m_LastBucket].PushBack({&object, instanceID, classID});
+    else
+        bucket = BucketOfClass(classID);
+    m_Buckets[bucket].PushBack({&object, instanceID, classID});
 }
 
 void ObjectBuckets::ReserveAllButFirst(uint32_t count)

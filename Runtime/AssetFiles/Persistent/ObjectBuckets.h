@@ -68,9 +68,8 @@ public:
 
 private:
     DynamicArray<ObjectBucketEntry> m_Buckets[kObjectBucketCount];
-    // The last class sorted and its bucket: a file's objects come in runs of few classes.
-    int m_LastClassID = -1;
-    ObjectBucket m_LastBucket = kAssetBucket;
+    // BucketOfClass of each class ID below kClassCount once asked, -1 before: a batch holds few classes.
+    int8_t m_BucketOfClass[kClassCount];
 };
 
 // Wakes one loaded object. Objects read on the loading thread are repaired here, on the main
