@@ -153,6 +153,75 @@ TEST(CacherCachedReader, OneBadReadLogsEveryViolatedBound)
     EXPECT_EQ(log.EntryCount(), 2u) << "past the stream and past the range";
 }
 
+TEST(CacherCachedReader, ReadersStartedInTheHeldBlockBorrowIt)
+{
+    RecordingCacher cacher(PatternBytes(64), 16);
+    HeldCacheBlock held;
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 8, &held);
+    EXPECT_EQ(ReadUInt32(reader), PatternWord(0));
+    EXPECT_EQ(reader.End(), 4u);
+    // The next object starts in the same block and runs into the next, which it locks itself.
+    reader.InitRead(cacher, 8, 12, &held);
+    reader.Skip(8);
+    EXPECT_EQ(ReadUInt32(reader), PatternWord(16));
+    EXPECT_EQ(reader.End(), 20u);
+    EXPECT_EQ(cacher.acquired, (std::vector<size_t>{0, 1}));
+    EXPECT_EQ(cacher.released, std::vector<size_t>{1});
+    EXPECT_EQ(cacher.locks, 1) << "the held block";
+
+    // One that starts in another block moves the hold there.
+    reader.InitRead(cacher, 20, 8, &held);
+    EXPECT_EQ(ReadUInt32(reader), PatternWord(20));
+    reader.End();
+    EXPECT_EQ(cacher.acquired, (std::vector<size_t>{0, 1, 1}));
+    EXPECT_EQ(cacher.released, (std::vector<size_t>{1, 0}));
+    held.Release();
+    EXPECT_EQ(cacher.locks, 0);
+}
+
+TEST(CacherCachedReader, ABorrowedBlockStaysLockedWhileAnotherReaderStartsElsewhere)
+{
+    RecordingCacher cacher(PatternBytes(64), 16);
+    HeldCacheBlock held;
+    CachedReader outer;
+    outer.InitRead(cacher, 0, 16, &held);
+    EXPECT_EQ(ReadUInt32(outer), PatternWord(0));
+    {
+        // A read nested in the outer one, of an object in block 2: the hold cannot move.
+        CachedReader inner;
+        inner.InitRead(cacher, 40, 8, &held);
+        EXPECT_EQ(ReadUInt32(inner), PatternWord(40));
+        inner.End();
+    }
+    EXPECT_EQ(cacher.released, std::vector<size_t>{2});
+    EXPECT_EQ(ReadUInt32(outer), PatternWord(4));
+    outer.End();
+    EXPECT_EQ(cacher.locks, 1);
+    held.Release();
+    EXPECT_EQ(cacher.locks, 0);
+}
+
+TEST(CacherCachedReader, ABorrowedBlockIsClampedToEachReadersRange)
+{
+    ovrintest::LogCapture log;
+    RecordingCacher cacher(PatternBytes(64), 16);
+    HeldCacheBlock held;
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 8, &held);
+    reader.Skip(8);
+    EXPECT_EQ(ReadUInt32(reader), 0u) << "the neighbour's bytes must not be served";
+    ASSERT_EQ(log.EntryCount(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, OutOfBounds("recording", 12, ">", 8));
+    reader.End();
+    // The neighbour itself reads them from the same hold.
+    reader.InitRead(cacher, 8, 8, &held);
+    EXPECT_EQ(ReadUInt32(reader), PatternWord(8));
+    EXPECT_FALSE(reader.IsCorrupt());
+    reader.End();
+    EXPECT_EQ(cacher.acquired, std::vector<size_t>{0});
+}
+
 TEST(CacherCachedReader, AlignMovesToTheNextMultipleOfFour)
 {
     const std::vector<uint8_t> bytes = PatternBytes(64);

@@ -67,6 +67,35 @@ TEST_F(ObjectBucketsTest, BucketOfClass)
         EXPECT_EQ(ObjectBuckets::BucketOfClass(c.classID), c.bucket) << "class " << c.classID;
 }
 
+TEST_F(ObjectBucketsTest, EveryAddedObjectLandsInItsClassBucketInAddingOrder)
+{
+    // Runs of one class and changes between classes, added with and without their IDs given.
+    std::vector<Object*> objects = {Make<ManagerWakeProbe>(), Make<ManagerWakeProbe>(), Make<AssetWakeProbe>(),
+                                    Make<ManagerWakeProbe>(), Make<TransformWakeProbe>(), Make<AssetWakeProbe>(),
+                                    Make<TransformWakeProbe>(), Make<TransformWakeProbe>()};
+    ObjectBuckets buckets;
+    std::vector<int32_t> expected[kObjectBucketCount];
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        Object& object = *objects[i];
+        if (i % 2 == 0)
+            buckets.Add(object);
+        else
+            buckets.Add(object, object.GetInstanceID(), object.GetClassID());
+        expected[ObjectBuckets::BucketOfClass(object.GetClassID())].push_back(object.GetInstanceID());
+    }
+    // A class ID past the registry's is sorted all the same.
+    buckets.Add(*objects[0], 7, 999);
+    expected[kAssetBucket].push_back(7);
+    for (int bucket = 0; bucket < kObjectBucketCount; ++bucket)
+    {
+        std::vector<int32_t> ids;
+        for (const ObjectBucketEntry& entry : buckets.GetBucket(bucket))
+            ids.push_back(entry.instanceID);
+        EXPECT_EQ(ids, expected[bucket]) << "bucket " << bucket;
+    }
+}
+
 TEST_F(ObjectBucketsTest, AwakeInOrderWakesManagersFirstAndScriptsLast)
 {
     // Added in reverse of the expected order; the game object and the transform share a bucket

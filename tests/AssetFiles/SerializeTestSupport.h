@@ -98,7 +98,11 @@ public:
         *end = m_Bytes.data() + std::min(start + m_BlockSize, m_Bytes.size());
         ++locks;
     }
-    void ReleaseBlock(size_t) override { --locks; }
+    void ReleaseBlock(size_t index) override
+    {
+        released.push_back(index);
+        --locks;
+    }
     size_t GetBlockSize() const override { return m_BlockSize; }
     std::string GetSourceName() const override { return "recording"; }
     size_t GetLength() const override { return m_Bytes.size(); }
@@ -110,6 +114,7 @@ public:
         bool operator==(const Range&) const = default;
     };
     std::vector<size_t> acquired;
+    std::vector<size_t> released;
     std::vector<Range> directReads;
     int locks = 0;
 

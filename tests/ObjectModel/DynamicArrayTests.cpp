@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -73,6 +74,26 @@ TEST(DynamicArrayTests, BorrowedStorageIsCopiedOutOnGrowthAndNeverFreed)
     ASSERT_TRUE(vectors.PushBack({5, 6, 7, 8}));
     EXPECT_TRUE(vectors.OwnsStorage());
     EXPECT_EQ(Elements(vectors), (std::vector<Vector4>{{1, 2, 3, 4}, {5, 6, 7, 8}}));
+}
+
+TEST(DynamicArrayTests, BorrowedStorageHoldsElementsThatAreNotTriviallyCopyable)
+{
+    // A game object's component list starts in such storage: pairs, moved out rather than copied.
+    using Pair = std::pair<int32_t, int32_t>;
+    alignas(Pair) unsigned char slots[2 * sizeof(Pair)];
+    Pair* borrowed = reinterpret_cast<Pair*>(slots);
+    DynamicArray<Pair> array(kMemTempAlloc);
+    array.Borrow(borrowed, 0, 2);
+    ASSERT_TRUE(array.PushBack({1, 10}));
+    ASSERT_TRUE(array.PushBack({2, 20}));
+    array.Erase(0);
+    EXPECT_EQ(array.Data(), borrowed) << "an erasure keeps to the borrowed storage";
+    ASSERT_TRUE(array.PushBack({3, 30}));
+    ASSERT_TRUE(array.PushBack({4, 40}));
+    EXPECT_TRUE(array.OwnsStorage());
+    EXPECT_EQ(Elements(array), (std::vector<Pair>{{2, 20}, {3, 30}, {4, 40}}));
+    array.Erase(0);
+    EXPECT_EQ(Elements(array), (std::vector<Pair>{{3, 30}, {4, 40}}));
 }
 
 TEST(DynamicArrayTests, StorageIsAccountedToTheLabel)

@@ -15,9 +15,10 @@ class Object;
 struct ActivationEntry
 {
     int32_t instanceID;
-    bool completed; // the loading thread has read and prepared the object
-    bool taken;     // left the queue: a hole
-    Object* object; // null when the read produced none
+    bool completed;  // the loading thread has read and prepared the object
+    bool taken;      // left the queue: a hole
+    int16_t classID; // the object's, taken while it was at hand: sorting entries need not visit it
+    Object* object;  // null when the read produced none
 };
 
 class ActivationQueue
@@ -31,7 +32,7 @@ public:
     size_t Append(int32_t instanceID)
     {
         m_Index.Set(instanceID, uint32_t(m_Entries.size()));
-        m_Entries.push_back({instanceID, false, false, nullptr});
+        m_Entries.push_back({instanceID, false, false, 0, nullptr});
         ++m_Live;
         return m_Entries.size() - 1;
     }
@@ -66,23 +67,17 @@ public:
         m_Head = 0;
         m_Live = 0;
     }
-    // Every queued entry, oldest first. The objects were written long before, so each visit would
-    // wait for memory: the object a few entries ahead is fetched meanwhile.
+    // Every queued entry, oldest first. The entry tells the object's ID and class, so a walk that
+    // only sorts the objects never waits for their memory.
     template <class Visit>
     void ForEach(Visit visit) const
     {
         for (size_t position = m_Head; position < m_Entries.size(); ++position)
-        {
-            if (position + kPrefetchDistance < m_Entries.size())
-                __builtin_prefetch(m_Entries[position + kPrefetchDistance].object);
             if (!m_Entries[position].taken)
                 visit(m_Entries[position]);
-        }
     }
 
 private:
-    static constexpr size_t kPrefetchDistance = 8;
-
     std::vector<ActivationEntry> m_Entries;
     size_t m_Head = 0; // the first entry that is not a hole
     size_t m_Live = 0;

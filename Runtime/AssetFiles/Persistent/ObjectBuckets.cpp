@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace
 {
@@ -63,6 +64,7 @@ bool LessByExecutionOrder(const ObjectBucketEntry& a, const ObjectBucketEntry& b
 
 ObjectBuckets::ObjectBuckets(MemoryLabel label)
 {
+    std::fill(std::begin(m_BucketOfClass), std::end(m_BucketOfClass), int8_t(-1));
     for (DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
         bucket.SetLabel(label);
 }
@@ -92,7 +94,21 @@ void ObjectBuckets::Add(Object& object)
 {
     // Objects read on the loading thread carry their class ID before they enter the map.
     const int classID = object.GetClassID();
-    m_Buckets[BucketOfClass(classID)].PushBack({&object, object.GetInstanceID(), classID});
+    Add(object, object.GetInstanceID(), classID);
+}
+
+void ObjectBuckets::Add(Object& object, int32_t instanceID, int classID)
+{
+    ObjectBucket bucket;
+    if (classID >= 0 && classID < kClassCount)
+    {
+        if (m_BucketOfClass[classID] < 0)
+            m_BucketOfClass[classID] = int8_t(BucketOfClass(classID));
+        bucket = ObjectBucket(m_BucketOfClass[classID]);
+    }
+    else
+        bucket = BucketOfClass(classID);
+    m_Buckets[bucket].PushBack({&object, instanceID, classID});
 }
 
 void ObjectBuckets::ReserveAllButFirst(uint32_t count)

@@ -48,6 +48,8 @@ public:
 
     // Appends the object, its instance ID and class ID to the bucket of its class.
     void Add(Object& object);
+    // The same with the object's instance ID and class ID known: the object is not visited.
+    void Add(Object& object, int32_t instanceID, int classID);
     // Room for count entries in each bucket but the managers'.
     void ReserveAllButFirst(uint32_t count);
     // Under the object mutex, enters every object in the instance-ID map, buckets in order.
@@ -66,6 +68,8 @@ public:
 
 private:
     DynamicArray<ObjectBucketEntry> m_Buckets[kObjectBucketCount];
+    // BucketOfClass of each class ID below kClassCount once asked, -1 before: a batch holds few classes.
+    int8_t m_BucketOfClass[kClassCount];
 };
 
 // Wakes one loaded object. Objects read on the loading thread are repaired here, on the main

@@ -491,6 +491,8 @@ void PersistentManager::CompleteActivationEntry(size_t position, Object* object)
     // The main thread looks at entries under the integration mutex; it never removes one that is
     // not completed, so the position stays valid until here.
     ActivationEntry& entry = m_ActivationQueue.At(position);
+    static_assert(kClassCount <= INT16_MAX);
+    entry.classID = object != nullptr ? int16_t(object->GetClassID()) : int16_t(0);
     entry.object = object;
     entry.completed = true;
 }
@@ -581,6 +583,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         std::copy(ids.begin(), ids.end(), instanceIDsOut);
 
     PushActiveFile(fileIndex);
+    const ConsecutiveReadsScope consecutive(*file);
     // Completing an object's entry, stepping the progress and queueing the next ID share one hold of
     // the integration mutex: the same steps in the same order as with a hold each, with half the locking.
     size_t position = 0;
@@ -733,7 +736,7 @@ void PersistentManager::ExtractQueuedObjectsIntoBuckets(ObjectBuckets& buckets)
     buckets.ReserveAllButFirst(uint32_t(m_ActivationQueue.Size()));
     m_ActivationQueue.ForEach([&buckets](const ActivationEntry& entry) {
         if (entry.object != nullptr)
-            buckets.Add(*entry.object);
+            buckets.Add(*entry.object, entry.instanceID, entry.classID);
     });
     m_ActivationQueue.Clear();
     WakeWaiterIfQueueEmpty();

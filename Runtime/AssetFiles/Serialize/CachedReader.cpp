@@ -20,20 +20,51 @@ CachedReader::~CachedReader()
     ReleaseCurrentBlock();
 }
 
-void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t size)
+void HeldCacheBlock::Release()
+{
+    if (m_Index >= 0)
+        m_Cacher->ReleaseBlock(size_t(m_Index));
+    m_Index = -1;
+    m_Begin = m_End = nullptr;
+}
+
+void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t size, HeldCacheBlock* held)
 {
     ReleaseCurrentBlock();
     m_Cacher = &cacher;
-    m_BlockSize = cacher.GetBlockSize();
-    m_StreamLength = cacher.GetLength();
+    // A held block of this cacher already knows what the virtual calls would answer.
+    const bool known = held != nullptr && held->m_Cacher == &cacher;
+    m_BlockSize = known ? held->m_BlockSize : cacher.GetBlockSize();
+    m_StreamLength = known ? held->m_StreamLength : cacher.GetLength();
     m_RangeStart = start;
     m_RangeEnd = start + size;
     m_Corrupt = false;
     // SetPosition(start) after locking the start's block, without dividing a second time.
     const size_t index = start / m_BlockSize;
-    LockBlock(index);
+    if (held == nullptr || !BorrowBlock(*held, cacher, index))
+        LockBlock(index);
     if (CheckBounds(start, 0))
         m_Position = m_BlockBegin + (start - index * m_BlockSize);
+}
+
+bool CachedReader::BorrowBlock(HeldCacheBlock& held, CacheReaderBase& cacher, size_t index)
+{
+    if (held.m_Cacher != &cacher || held.m_Index != int64_t(index))
+    {
+        // Another reader's current block must stay locked under it.
+        if (held.m_Borrowers != 0)
+            return false;
+        held.Release();
+        held.m_Cacher = &cacher;
+        held.m_BlockSize = m_BlockSize;
+        held.m_StreamLength = m_StreamLength;
+        cacher.AcquireBlock(index, &held.m_Begin, &held.m_End);
+        held.m_Index = int64_t(index);
+    }
+    ++held.m_Borrowers;
+    m_Lender = &held;
+    EnterBlock(index, held.m_Begin, held.m_End);
+    return true;
 }
 
 size_t CachedReader::End()
@@ -49,6 +80,11 @@ void CachedReader::LockBlock(size_t index)
     const uint8_t* begin = nullptr;
     const uint8_t* end = nullptr;
     m_Cacher->AcquireBlock(index, &begin, &end);
+    EnterBlock(index, begin, end);
+}
+
+void CachedReader::EnterBlock(size_t index, const uint8_t* begin, const uint8_t* end)
+{
     // Clamp every block, not just the first: an object must never be served its neighbour's bytes.
     const size_t blockStart = index * m_BlockSize;
     const size_t inRange = m_RangeEnd > blockStart ? m_RangeEnd - blockStart : 0;
@@ -62,8 +98,11 @@ void CachedReader::LockBlock(size_t index)
 
 void CachedReader::ReleaseCurrentBlock()
 {
-    if (m_BlockIndex >= 0)
+    if (m_Lender != nullptr)
+        --m_Lender->m_Borrowers;
+    else if (m_BlockIndex >= 0)
         m_Cacher->ReleaseBlock(size_t(m_BlockIndex));
+    m_Lender = nullptr;
     m_BlockIndex = -1;
     m_Position = m_BlockBegin = m_BlockEnd = nullptr;
 }

@@ -13,6 +13,32 @@
 #include <cstdint>
 #include <cstring>
 
+// One block of a stream kept locked while the objects stored one after another in it are read:
+// a reader that starts in it borrows it instead of locking and finding it anew for every object.
+// It moves to another block only while no reader borrows it, so a borrowed block stays locked.
+class HeldCacheBlock
+{
+public:
+    HeldCacheBlock() = default;
+    HeldCacheBlock(const HeldCacheBlock&) = delete;
+    HeldCacheBlock& operator=(const HeldCacheBlock&) = delete;
+    ~HeldCacheBlock() { Release(); }
+
+    // Lets go of the block; no reader may borrow it then.
+    void Release();
+
+private:
+    friend class CachedReader;
+
+    CacheReaderBase* m_Cacher = nullptr;
+    int64_t m_Index = -1;
+    const uint8_t* m_Begin = nullptr;
+    const uint8_t* m_End = nullptr;
+    size_t m_BlockSize = 0;
+    size_t m_StreamLength = 0;
+    int32_t m_Borrowers = 0;
+};
+
 class CachedReader
 {
 public:
@@ -21,8 +47,9 @@ public:
     CachedReader& operator=(const CachedReader&) = delete;
     ~CachedReader();
 
-    // Attaches to [start, start + size) of the cacher and positions at start.
-    void InitRead(CacheReaderBase& cacher, size_t start, size_t size);
+    // Attaches to [start, start + size) of the cacher and positions at start. With held, the start's
+    // block is borrowed from it (held moves there first when nobody borrows it).
+    void InitRead(CacheReaderBase& cacher, size_t start, size_t size, HeldCacheBlock* held = nullptr);
     // Releases the block; answers the absolute position reached.
     size_t End();
 
@@ -73,6 +100,10 @@ public:
 
 private:
     void LockBlock(size_t index);
+    // Makes [begin, end) of block index the current block, clamped to the range.
+    void EnterBlock(size_t index, const uint8_t* begin, const uint8_t* end);
+    // Takes the start's block from held; false when held is on another block that is borrowed.
+    bool BorrowBlock(HeldCacheBlock& held, CacheReaderBase& cacher, size_t index);
     void ReleaseCurrentBlock();
 
     const uint8_t* m_Position = nullptr;
@@ -84,6 +115,7 @@ private:
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
     size_t m_StreamLength = 0; // the cacher's, fixed while it is attached
+    HeldCacheBlock* m_Lender = nullptr; // the current block is borrowed from it
     bool m_Corrupt = false;
     // Set with the mark even when the chosen image is absent, so the next array still consumes it.
     bool m_PendingRequested = false;

@@ -35,29 +35,38 @@ public:
     template <class T>
     bool Read(T& value)
     {
-        static_assert(sizeof(T) == 2 || sizeof(T) == 4);
-        if (size_t(m_End - m_Position) < sizeof(T))
-            return m_Failed = true, false;
-        uint8_t bytes[sizeof(T)];
-        std::memcpy(bytes, m_Position, sizeof(T));
-        if (m_BigEndian)
-            std::reverse(bytes, bytes + sizeof(T));
-        std::memcpy(&value, bytes, sizeof(T));
-        m_Position += sizeof(T);
+        const uint8_t* bytes = Take(sizeof(T));
+        if (bytes == nullptr)
+            return false;
+        value = Decode<T>(bytes);
         return true;
     }
 
-    // Low 32 bits of a 64-bit value: the first four bytes little-endian, the second four big-endian.
-    bool ReadLow32Of64(uint32_t& value)
+    // The next size bytes, a record whose fields are then decoded in place; null (failed) when
+    // fewer are left.
+    const uint8_t* Take(size_t size)
     {
-        if (size_t(m_End - m_Position) < 8)
-            return m_Failed = true, false;
+        if (size_t(m_End - m_Position) < size)
+            return m_Failed = true, nullptr;
+        const uint8_t* taken = m_Position;
+        m_Position += size;
+        return taken;
+    }
+    // Low 32 bits of the 64-bit value at bytes: its first four bytes in a little-endian file, its
+    // second four in a big-endian one.
+    uint32_t DecodeLow32Of64(const uint8_t* bytes) const { return Decode<uint32_t>(bytes + (m_BigEndian ? 4 : 0)); }
+    // A value at bytes in the file's byte order.
+    template <class T>
+    T Decode(const uint8_t* bytes) const
+    {
+        static_assert(sizeof(T) == 2 || sizeof(T) == 4);
+        uint8_t copy[sizeof(T)];
+        std::memcpy(copy, bytes, sizeof(T));
         if (m_BigEndian)
-            m_Position += 4;
-        Read(value);
-        if (!m_BigEndian)
-            m_Position += 4;
-        return true;
+            std::reverse(copy, copy + sizeof(T));
+        T value;
+        std::memcpy(&value, copy, sizeof(T));
+        return value;
     }
 
     // Up to the zero byte or the end of the block; the position moves past the terminator.
@@ -150,7 +159,14 @@ int32_t CurrentTypeID(int32_t id)
 
 SerializedFile::~SerializedFile()
 {
+    m_HeldBlock.Release();
     m_Cacher.reset();
+}
+
+void SerializedFile::EndConsecutiveReads()
+{
+    if (--m_ConsecutiveReads == 0)
+        m_HeldBlock.Release();
 }
 
 bool SerializedFile::InitFromFile(const std::string& path, ResourceImage* const images[kResourceImageCount],
@@ -292,18 +308,19 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
     m_Objects.reserve(size_t(objectCount));
     for (int32_t i = 0; i < objectCount; ++i)
     {
-        SerializedObjectEntry entry;
-        uint32_t pathID = 0;
-        if (longIDs != 0)
-            reader.ReadLow32Of64(pathID);
-        else
-            reader.Read(pathID);
-        reader.Read(entry.byteStart);
-        reader.Read(entry.byteSize);
-        reader.Read(entry.typeID);
-        reader.Read(entry.classID);
-        if (!reader.Read(entry.isDestroyed))
+        // One bounds check per record: path ID (the low half of 64 bits with long IDs), byte start,
+        // byte size, type ID, class ID, destroyed mark.
+        const uint8_t* record = reader.Take(recordSize);
+        if (record == nullptr)
             return false;
+        const uint8_t* fields = record + recordSize - kObjectRecordSize + 4;
+        SerializedObjectEntry entry;
+        const uint32_t pathID = longIDs != 0 ? reader.DecodeLow32Of64(record) : reader.Decode<uint32_t>(record);
+        entry.byteStart = reader.Decode<uint32_t>(fields);
+        entry.byteSize = reader.Decode<uint32_t>(fields + 4);
+        entry.typeID = reader.Decode<int32_t>(fields + 8);
+        entry.classID = reader.Decode<int16_t>(fields + 12);
+        entry.isDestroyed = reader.Decode<uint16_t>(fields + 14);
         entry.pathID = int32_t(pathID);
         entry.byteStart += dataOffset;
         entry.typeID = CurrentTypeID(entry.typeID);
@@ -467,7 +484,7 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     if (storedTree != nullptr)
         ReadObjectThroughTypeTree(*entry, *storedTree, *object, extraOptions);
     else if (read)
-        ReadEntryData(*entry, entry->classID, Object::ClassIDToName(entry->classID).c_str(), extraOptions,
+        ReadEntryData(*entry, entry->classID, nullptr, extraOptions,
                       [&](BinaryReadTransfer& transfer) { object->VirtualTransfer(transfer); });
     if (read)
     {
@@ -498,6 +515,7 @@ void SerializedFile::LogReadSizeMismatch(int16_t classID, const char* className,
     else
         message = FormatLogMessage("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d "
                                    "bytes)",
-                                   className, int(read), int(expected));
+                                   className != nullptr ? className : Object::ClassIDToName(classID).c_str(),
+                                   int(read), int(expected));
     ErrorString(message.c_str());
 }

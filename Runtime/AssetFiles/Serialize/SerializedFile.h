@@ -110,6 +110,11 @@ public:
     void ReadObject(int32_t pathID, int32_t instanceID, ObjectCreationMode mode, bool persistent, bool* pendingRead,
                     Object*& object);
 
+    // Between these two, reads of objects stored one after another keep the block they share locked
+    // instead of locking it for each; they nest.
+    void BeginConsecutiveReads() { ++m_ConsecutiveReads; }
+    void EndConsecutiveReads();
+
     // Runs read (a callable taking BinaryReadTransfer&) over the object's byte range and logs when it
     // consumes another number of bytes than the record holds. Answers false, doing nothing, for an
     // absent or destroyed ID; big-endian data is never read (false as well).
@@ -143,6 +148,7 @@ private:
     void KeepObjectTableUsable();
     std::vector<SerializedObjectEntry>::const_iterator LowerBound(int32_t pathID) const;
     const SerializedObjectEntry* FindObject(int32_t pathID) const;
+    // A null className stands for the class ID's registered name.
     void LogReadSizeMismatch(int16_t classID, const char* className, size_t read, uint32_t expected) const;
     // ReadObjectData for an entry already found (and neither destroyed nor swapped).
     template <class Read>
@@ -169,9 +175,25 @@ private:
     // (path ID, index into m_StoredTypeTrees), by path ID.
     std::vector<std::pair<int32_t, uint32_t>> m_StoredTypeTreeOfObject;
     std::unique_ptr<CacheReaderBase> m_Cacher;
+    // Locked in m_Cacher while consecutive reads are on.
+    HeldCacheBlock m_HeldBlock;
+    int32_t m_ConsecutiveReads = 0;
     ResourceImage* m_Images[kResourceImageCount] = {};
     SerializedFileHeader m_Header;
     std::string m_EngineVersion;
+};
+
+// Consecutive reads of one file for the scope's lifetime.
+class ConsecutiveReadsScope
+{
+public:
+    explicit ConsecutiveReadsScope(SerializedFile& file) : m_File(file) { m_File.BeginConsecutiveReads(); }
+    ~ConsecutiveReadsScope() { m_File.EndConsecutiveReads(); }
+    ConsecutiveReadsScope(const ConsecutiveReadsScope&) = delete;
+    ConsecutiveReadsScope& operator=(const ConsecutiveReadsScope&) = delete;
+
+private:
+    SerializedFile& m_File;
 };
 
 template <class Read>
@@ -192,7 +214,7 @@ void SerializedFile::ReadEntryData(const SerializedObjectEntry& entry, int16_t c
     const size_t start = size_t(m_StartOffset) + entry.byteStart;
     BinaryReadTransfer transfer(m_Options | kTransferFileReferences | extraOptions);
     CachedReader& reader = transfer.GetCachedReader();
-    reader.InitRead(*m_Cacher, start, entry.byteSize);
+    reader.InitRead(*m_Cacher, start, entry.byteSize, m_ConsecutiveReads > 0 ? &m_HeldBlock : nullptr);
     reader.SetResourceImageSource(m_Images);
     read(transfer);
     const size_t bytesRead = reader.End() - start;

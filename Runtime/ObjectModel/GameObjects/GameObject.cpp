@@ -58,6 +58,7 @@ GameObjectLists* GetGameObjectLists()
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_Components(kMemBaseObject), m_ActiveListNode(this)
 {
+    m_Components.Borrow(reinterpret_cast<ComponentPair*>(m_FirstComponentSlot), 0, 1);
     m_Name.InitEmpty();
 }
 

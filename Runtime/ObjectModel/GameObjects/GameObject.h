@@ -121,6 +121,9 @@ private:
     bool ListsComponentBefore(const Component& component, uint32_t index) const;
 
     DynamicArray<ComponentPair> m_Components;
+    // The list's first storage: every game object has its transform, and most no more, so the
+    // list takes a block of its own only when a second component joins.
+    alignas(ComponentPair) unsigned char m_FirstComponentSlot[sizeof(ComponentPair)];
     uint32_t m_Layer = 0;
     uint16_t m_Tag = 0;
     bool m_IsActive = false;

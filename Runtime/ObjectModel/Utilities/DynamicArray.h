@@ -86,8 +86,9 @@ public:
     // Uses size elements at data without owning them; capacity elements may be written there.
     void Borrow(T* data, uint32_t size, uint32_t capacity)
     {
-        static_assert(std::is_trivially_copyable_v<T>,
-                      "borrowed storage is copied out bytewise and never freed");
+        // Elements are moved out of borrowed storage on growth and destroyed in place; the storage
+        // itself is never freed.
+        static_assert(std::is_trivially_destructible_v<T>, "borrowed storage is never freed");
         ReleaseStorage();
         m_Data = data;
         m_Size = size;
