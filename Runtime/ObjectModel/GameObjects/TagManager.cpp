@@ -35,6 +35,9 @@ struct TagAndLayerTables
 TagAndLayerTables* s_TagTables = nullptr;
 std::string s_LayerNames[TagManager::kLayerCount];
 const std::string s_EmptyName;
+// Set by the reset, cleared by any registration: a reset of tables that still hold just the
+// built-in names has nothing to copy.
+bool s_TablesHoldOnlyBuiltins = false;
 
 [[maybe_unused]] const int s_RegisterTagTables =
     AddRuntimeInitCleanupEntry(0, &TagManager::CreateNameTables, &TagManager::DestroyNameTables, 0);
@@ -206,6 +209,7 @@ const std::string& TagManager::LayerToName(uint32_t index)
 
 void TagManager::RegisterDefaultTag(uint32_t tag, const std::string& name)
 {
+    s_TablesHoldOnlyBuiltins = false;
     if (s_TagTables == nullptr)
         CreateNameTables();
     if (!s_TagTables->tagByName.try_emplace(name, int32_t(tag)).second && !name.empty())
@@ -225,6 +229,7 @@ void TagManager::RegisterDefaultLayer(uint32_t index, const std::string& name)
         ErrorString("Layer index out of bounds");
         return;
     }
+    s_TablesHoldOnlyBuiltins = false;
     if (s_TagTables == nullptr)
         CreateNameTables();
     if (!s_TagTables->layerByName.try_emplace(name, int32_t(index)).second && !name.empty())
@@ -286,10 +291,13 @@ void TagManager::ResetDefaultTagsAndLayers()
     }
     // Every read starts from the built-in names: registered once, then copied over the tables,
     // which reuses their nodes and strings.
+    if (s_TablesHoldOnlyBuiltins)
+        return;
     if (s_BuiltinNames == nullptr)
         s_BuiltinNames = OVRIN_NEW(BuiltinTagAndLayerNames, kMemManager)(RegisterBuiltinTagsAndLayers());
     *s_TagTables = s_BuiltinNames->tables;
     std::copy(std::begin(s_BuiltinNames->layerNames), std::end(s_BuiltinNames->layerNames), std::begin(s_LayerNames));
+    s_TablesHoldOnlyBuiltins = true;
 }
 
 void TagManager::EnsureDefaultSortingLayer()
@@ -341,6 +349,7 @@ void TagManager::CreateNameTables()
 
 void TagManager::DestroyNameTables()
 {
+    s_TablesHoldOnlyBuiltins = false;
     OVRIN_DELETE(s_TagTables, kMemManager);
     s_TagTables = nullptr;
     OVRIN_DELETE(s_BuiltinNames, kMemManager);
