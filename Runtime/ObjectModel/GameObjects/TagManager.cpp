@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(TagManager)
@@ -25,11 +25,14 @@ constexpr uint32_t kBuiltinLayerMetaFlags = 0x10;
 // takes them without a node each.
 using NameByTag = std::vector<std::pair<uint32_t, std::string>>;
 
+// Names are only looked up, never walked in order: hashed, a look-up compares one name.
+using NumberByName = std::unordered_map<std::string, int32_t>;
+
 struct TagAndLayerTables
 {
-    std::map<std::string, int32_t> tagByName;
+    NumberByName tagByName;
     NameByTag nameByTag;
-    std::map<std::string, int32_t> layerByName;
+    NumberByName layerByName;
 };
 
 TagAndLayerTables* s_TagTables = nullptr;
@@ -61,7 +64,7 @@ NameByTag::iterator FirstTagFrom(NameByTag& table, uint32_t tag)
                             [](const std::pair<uint32_t, std::string>& entry, uint32_t key) { return entry.first < key; });
 }
 
-int32_t NumberOfName(const std::map<std::string, int32_t>& table, const std::string& name)
+int32_t NumberOfName(const NumberByName& table, const std::string& name)
 {
     auto found = table.find(name);
     return found != table.end() ? found->second : -1;
