@@ -141,10 +141,8 @@ void TagManager::VirtualTransfer(TypeTreeBuilder& transfer)
 void TagManager::TransferForWrite(BinaryWriteTransfer& transfer)
 {
     std::vector<std::string> tags = CollectSerializedTags();
-    LayerNames layers;
-    for (uint32_t i = 0; i < kLayerCount; ++i)
-        layers[i] = LayerToName(i);
-    TransferTagManagerFields(transfer, tags, layers, m_SortingLayers);
+    // Writing only reads the names: the table itself is written, not a copy.
+    TransferTagManagerFields(transfer, tags, s_LayerNames, m_SortingLayers);
 }
 
 void TagManager::TransferForRead(BinaryReadTransfer& transfer)
