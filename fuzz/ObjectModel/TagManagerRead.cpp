@@ -2,11 +2,14 @@
 // or allocate beyond what its bytes can hold, and what it wrote must read back to the same names.
 
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <array>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 static int DropConsoleOutput(int, const char*, va_list)
@@ -14,39 +17,30 @@ static int DropConsoleOutput(int, const char*, va_list)
     return 0;
 }
 
+// The manager sits in its slot, as in the player: the reset then restores its sorting layers too.
 static TagManager& Manager()
 {
     static TagManager* manager = [] {
         RunRuntimeInitEntries();
-        return CreateObjectFromCode<TagManager>();
+        TagManager* made = CreateObjectFromCode<TagManager>();
+        SetGameManagerSlot(kTagManagerSlot, made);
+        TagManager::ResetDefaultTagsAndLayers();
+        return made;
     }();
     return *manager;
-}
-
-// The manager's stored form before any input, read back after each one: an input leaves the names
-// as it found them, so libFuzzer sees no allocation outlive it and runs no leak check.
-static const std::vector<uint8_t>& DefaultBytes()
-{
-    static const std::vector<uint8_t> bytes = [] {
-        std::vector<uint8_t> written;
-        WriteObjectToBuffer(Manager(), written, 0);
-        return written;
-    }();
-    return bytes;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetPrintfHook(DropConsoleOutput);
     TagManager& manager = Manager();
-    DefaultBytes();
-    ReadObjectFromBuffer(manager, std::vector<uint8_t>(data, data + size), 0);
+    ReadObjectFromBuffer(manager, data, size, 0);
 
     std::vector<uint8_t> written;
     WriteObjectToBuffer(manager, written, 0);
-    std::vector<std::string> layers;
+    std::array<std::string, TagManager::kLayerCount> layers;
     for (uint32_t i = 0; i < TagManager::kLayerCount; ++i)
-        layers.push_back(TagManager::LayerToName(i));
+        layers[i] = TagManager::LayerToName(i);
     const size_t sortingLayers = manager.GetSortingLayers().size();
 
     ReadObjectFromBuffer(manager, written, 0);
@@ -55,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     if (manager.GetSortingLayers().size() != sortingLayers)
         std::abort();
-    ReadObjectFromBuffer(manager, DefaultBytes(), 0);
+    // Back to the built-in names, as every read starts from: the input's names and sorting layers
+    // go, so libFuzzer sees no allocation outlive it and runs no leak check.
+    TagManager::ResetDefaultTagsAndLayers();
     return 0;
 }

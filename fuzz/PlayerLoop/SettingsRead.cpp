@@ -32,9 +32,9 @@ static std::vector<Object*>& Managers()
     return managers;
 }
 
-static std::vector<uint8_t> LoadAndWrite(Object& manager, const std::vector<uint8_t>& bytes)
+static std::vector<uint8_t> LoadAndWrite(Object& manager, const uint8_t* data, size_t size)
 {
-    ReadObjectFromBuffer(manager, bytes, 0);
+    ReadObjectFromBuffer(manager, data, size, 0);
     manager.CheckConsistency();
     manager.AfterLoad(1);
     std::vector<uint8_t> written;
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     SetPrintfHook(DropConsoleOutput);
     Object& manager = *Managers()[data[0] % Managers().size()];
-    std::vector<uint8_t> first = LoadAndWrite(manager, std::vector<uint8_t>(data + 1, data + size));
-    if (LoadAndWrite(manager, first) != first)
+    std::vector<uint8_t> first = LoadAndWrite(manager, data + 1, size - 1);
+    if (LoadAndWrite(manager, first.data(), first.size()) != first)
         std::abort();
     return 0;
 }

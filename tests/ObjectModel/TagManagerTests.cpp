@@ -290,6 +290,33 @@ TEST_F(TagManagerTest, ResetReplacesTheSlotManagersSortingLayers)
     EXPECT_EQ(TagManager::NameToTag("Player"), 6);
 }
 
+// A reset right after a reset has nothing to undo; one after any registration drops it.
+TEST_F(TagManagerTest, ResetDropsWhatWasRegisteredSinceTheLastReset)
+{
+    const struct
+    {
+        const char* what;
+        void (*registerName)();
+        bool (*registered)();
+    } cases[] = {
+        {"tag", [] { TagManager::RegisterDefaultTag(20000, "Enemy"); },
+         [] { return TagManager::NameToTag("Enemy") != -1 || TagManager::TagToName(20000) != ""; }},
+        {"layer", [] { TagManager::RegisterDefaultLayer(9, "Glass"); },
+         [] { return TagManager::NameToLayer("Glass") != -1 || TagManager::LayerToName(9) != ""; }},
+    };
+    for (const auto& c : cases)
+    {
+        TagManager::ResetDefaultTagsAndLayers();
+        TagManager::ResetDefaultTagsAndLayers();
+        c.registerName();
+        EXPECT_TRUE(c.registered()) << c.what;
+        TagManager::ResetDefaultTagsAndLayers();
+        EXPECT_FALSE(c.registered()) << c.what;
+        EXPECT_EQ(TagManager::NameToTag("Player"), 6) << c.what;
+        EXPECT_EQ(TagManager::LayerToName(4), "Water") << c.what;
+    }
+}
+
 TEST_F(TagManagerTest, LayerIndexOutOfBoundsIsAnError)
 {
     for (uint32_t index : {32u, uint32_t(-1)})

@@ -23,12 +23,17 @@ void WriteObjectToBuffer(Object& object, std::vector<uint8_t>& buffer, uint32_t 
 
 void ReadObjectFromBuffer(Object& object, const std::vector<uint8_t>& buffer, uint32_t options)
 {
-    MemoryCacheReader cacher(buffer.data(), buffer.size());
+    ReadObjectFromBuffer(object, buffer.data(), buffer.size(), options);
+}
+
+void ReadObjectFromBuffer(Object& object, const uint8_t* data, size_t size, uint32_t options)
+{
+    MemoryCacheReader cacher(data, size);
     BinaryReadTransfer transfer(options);
     CachedReader& reader = transfer.GetCachedReader();
-    reader.InitRead(cacher, 0, buffer.size());
+    reader.InitRead(cacher, 0, size);
     object.VirtualTransfer(transfer);
-    if (reader.End() > buffer.size())
+    if (reader.End() > size)
         ErrorString("Error while reading serialized data.");
 }
 

@@ -3,6 +3,7 @@
 // the destination back from it. References travel as instance IDs, so the copy points at the same
 // objects as the source.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,7 @@ class Object;
 void WriteObjectToBuffer(Object& object, std::vector<uint8_t>& buffer, uint32_t options);
 // Reads the object from the buffer; logs when the read ran past its end.
 void ReadObjectFromBuffer(Object& object, const std::vector<uint8_t>& buffer, uint32_t options);
+void ReadObjectFromBuffer(Object& object, const uint8_t* data, size_t size, uint32_t options);
 // Same class only (and, for objects whose layout varies per instance, the same type tree); then the
 // copy and the destination's AfterLoad with mode 4.
 void CopyObjectSerializedState(Object& source, Object& destination);

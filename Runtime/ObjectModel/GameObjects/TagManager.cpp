@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(TagManager)
@@ -25,16 +25,22 @@ constexpr uint32_t kBuiltinLayerMetaFlags = 0x10;
 // takes them without a node each.
 using NameByTag = std::vector<std::pair<uint32_t, std::string>>;
 
+// Names are only looked up, never walked in order: hashed, a look-up compares one name.
+using NumberByName = std::unordered_map<std::string, int32_t>;
+
 struct TagAndLayerTables
 {
-    std::map<std::string, int32_t> tagByName;
+    NumberByName tagByName;
     NameByTag nameByTag;
-    std::map<std::string, int32_t> layerByName;
+    NumberByName layerByName;
 };
 
 TagAndLayerTables* s_TagTables = nullptr;
 std::string s_LayerNames[TagManager::kLayerCount];
 const std::string s_EmptyName;
+// Set by the reset, cleared by any registration: a reset of tables that still hold just the
+// built-in names has nothing to copy.
+bool s_TablesHoldOnlyBuiltins = false;
 
 [[maybe_unused]] const int s_RegisterTagTables =
     AddRuntimeInitCleanupEntry(0, &TagManager::CreateNameTables, &TagManager::DestroyNameTables, 0);
@@ -58,7 +64,7 @@ NameByTag::iterator FirstTagFrom(NameByTag& table, uint32_t tag)
                             [](const std::pair<uint32_t, std::string>& entry, uint32_t key) { return entry.first < key; });
 }
 
-int32_t NumberOfName(const std::map<std::string, int32_t>& table, const std::string& name)
+int32_t NumberOfName(const NumberByName& table, const std::string& name)
 {
     auto found = table.find(name);
     return found != table.end() ? found->second : -1;
@@ -135,10 +141,8 @@ void TagManager::VirtualTransfer(TypeTreeBuilder& transfer)
 void TagManager::TransferForWrite(BinaryWriteTransfer& transfer)
 {
     std::vector<std::string> tags = CollectSerializedTags();
-    LayerNames layers;
-    for (uint32_t i = 0; i < kLayerCount; ++i)
-        layers[i] = LayerToName(i);
-    TransferTagManagerFields(transfer, tags, layers, m_SortingLayers);
+    // Writing only reads the names: the table itself is written, not a copy.
+    TransferTagManagerFields(transfer, tags, s_LayerNames, m_SortingLayers);
 }
 
 void TagManager::TransferForRead(BinaryReadTransfer& transfer)
@@ -206,6 +210,7 @@ const std::string& TagManager::LayerToName(uint32_t index)
 
 void TagManager::RegisterDefaultTag(uint32_t tag, const std::string& name)
 {
+    s_TablesHoldOnlyBuiltins = false;
     if (s_TagTables == nullptr)
         CreateNameTables();
     if (!s_TagTables->tagByName.try_emplace(name, int32_t(tag)).second && !name.empty())
@@ -225,6 +230,7 @@ void TagManager::RegisterDefaultLayer(uint32_t index, const std::string& name)
         ErrorString("Layer index out of bounds");
         return;
     }
+    s_TablesHoldOnlyBuiltins = false;
     if (s_TagTables == nullptr)
         CreateNameTables();
     if (!s_TagTables->layerByName.try_emplace(name, int32_t(index)).second && !name.empty())
@@ -286,10 +292,13 @@ void TagManager::ResetDefaultTagsAndLayers()
     }
     // Every read starts from the built-in names: registered once, then copied over the tables,
     // which reuses their nodes and strings.
+    if (s_TablesHoldOnlyBuiltins)
+        return;
     if (s_BuiltinNames == nullptr)
         s_BuiltinNames = OVRIN_NEW(BuiltinTagAndLayerNames, kMemManager)(RegisterBuiltinTagsAndLayers());
     *s_TagTables = s_BuiltinNames->tables;
     std::copy(std::begin(s_BuiltinNames->layerNames), std::end(s_BuiltinNames->layerNames), std::begin(s_LayerNames));
+    s_TablesHoldOnlyBuiltins = true;
 }
 
 void TagManager::EnsureDefaultSortingLayer()
@@ -341,6 +350,7 @@ void TagManager::CreateNameTables()
 
 void TagManager::DestroyNameTables()
 {
+    s_TablesHoldOnlyBuiltins = false;
     OVRIN_DELETE(s_TagTables, kMemManager);
     s_TagTables = nullptr;
     OVRIN_DELETE(s_BuiltinNames, kMemManager);

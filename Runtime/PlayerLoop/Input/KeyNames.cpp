@@ -2,15 +2,26 @@
 
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
+// Stored settings name a key for every button of every axis: a read looks each one up, so both
+// directions answer in constant time.
+struct KeyNameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct KeyNameTable
 {
-    std::map<int, std::string> namesByCode;
-    std::map<std::string, int, std::less<>> codesByName;
+    std::vector<std::string> namesByCode = std::vector<std::string>(kKeyCodeCount);
+    std::unordered_map<std::string, int, KeyNameHash, std::equal_to<>> codesByName;
 };
 
 std::unique_ptr<KeyNameTable> s_Table;
@@ -66,12 +77,15 @@ void BuildKeyNameTable()
 {
     if (s_Table != nullptr)
         return;
+    std::map<int, std::string> names;
+    AddFixedNames(names);
+    AddJoystickNames(names);
     s_Table = std::make_unique<KeyNameTable>();
-    AddFixedNames(s_Table->namesByCode);
-    AddJoystickNames(s_Table->namesByCode);
-    s_Table->codesByName.clear();
-    for (const auto& [code, name] : s_Table->namesByCode)
+    for (auto& [code, name] : names)
+    {
         s_Table->codesByName[name] = code;
+        s_Table->namesByCode[code] = std::move(name);
+    }
 }
 
 void DestroyKeyNameTable()
@@ -91,6 +105,5 @@ std::string KeyCodeToKeyName(int code)
 {
     if (s_Table == nullptr)
         return std::string();
-    auto found = s_Table->namesByCode.find(code);
-    return found != s_Table->namesByCode.end() ? found->second : std::string();
+    return code >= 0 && code < kKeyCodeCount ? s_Table->namesByCode[code] : std::string();
 }
