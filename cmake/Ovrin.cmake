@@ -45,6 +45,11 @@ elseif(OVRIN_SANITIZE STREQUAL "fuzz")
     add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer -O1 -gline-tables-only)
     add_link_options(-fsanitize=address,undefined)
+    # libFuzzer clears and scans every coverage counter linked in after each input. A target pulls
+    # whole objects from the engine's archives, most of whose functions it can never call: in
+    # sections of their own, the linker drops those and their counters with them.
+    add_compile_options(-ffunction-sections -fdata-sections)
+    add_link_options(-Wl,--gc-sections)
     set(OVRIN_BUILDS_FUZZ_TARGETS ON)
 elseif(NOT OVRIN_SANITIZE STREQUAL "none")
     message(FATAL_ERROR "OVRIN_SANITIZE must be address, thread or none")

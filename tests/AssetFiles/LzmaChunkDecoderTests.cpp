@@ -177,6 +177,7 @@ TEST(LzmaChunkDecoder, DictionaryGrowsWithTheOutputAndWrapsOnlyAtItsStatedSize)
                                [](const uint8_t*, uint32_t) { return true; }));
     EXPECT_EQ(small.size(), decoder.DecodedSize());
     EXPECT_LE(decoder.DictionaryCapacity(), size_t(65536));
+    EXPECT_LT(decoder.DictionaryCapacity(), 2 * small.size()); // grown with the output, not started large
 
     // Bodies longer than their dictionary: it grows to the stated size, then wraps.
     const Bytes data = MakeBytes(700000, 8);

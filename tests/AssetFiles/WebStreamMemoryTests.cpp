@@ -118,6 +118,47 @@ TEST(WebStreamMemory, BlockTableSizes)
     }
 }
 
+TEST(WebStreamMemory, TheLastBlockHoldsOnlyWhatTheExpectedSizeLeaves)
+{
+    static std::vector<size_t> requested;
+    StreamBlockTable::SetBlockAllocatorForTests(
+        [](size_t size) -> uint8_t*
+        {
+            requested.push_back(size);
+            return static_cast<uint8_t*>(::operator new(size, std::align_val_t(16)));
+        });
+    const struct
+    {
+        uint32_t expectedSize;
+        std::vector<size_t> blockSizes;
+    } cases[] = {{1, {1}},
+                 {300, {300}},
+                 {102399, {102399}},
+                 {102400, {102400}},
+                 {102401, {102400, 1}},
+                 {250000, {102400, 102400, 45200}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expectedSize);
+        requested.clear();
+        const Bytes body(c.expectedSize, 0x5C);
+        StreamBlockTable blocks;
+        blocks.Create(c.expectedSize);
+        // Byte by byte at the ends of the blocks, then the rest: every byte lands where it belongs.
+        ASSERT_TRUE(blocks.Store(0, body.data(), 1));
+        ASSERT_TRUE(blocks.Store(1, body.data() + 1, c.expectedSize - 1));
+        EXPECT_EQ(c.blockSizes, requested);
+        Bytes read(c.expectedSize);
+        blocks.Read(0, read.data(), c.expectedSize);
+        EXPECT_EQ(body, read);
+        // Nothing beyond the expected size fits, not even in the room the table has for it.
+        EXPECT_FALSE(blocks.Store(c.expectedSize, body.data(), 1));
+        EXPECT_FALSE(blocks.Store(c.expectedSize - 1, body.data(), 2));
+        EXPECT_EQ(c.blockSizes, requested);
+    }
+    StreamBlockTable::SetBlockAllocatorForTests(nullptr);
+}
+
 TEST(WebStreamMemory, FilesAreListedOnceAllTheirBytesAreStored)
 {
     // Files end at 40, 60 and 100 of a 100-byte body.

@@ -5,6 +5,8 @@
 #include "Runtime/AssetFiles/WebStream/WebStreamFormat.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <utility>
+
 std::string FileStream::GetErrorText() const
 {
     MutexLock lock(m_Mutex);
@@ -17,10 +19,10 @@ bool FileStream::HasError() const
     return !m_ErrorText.empty();
 }
 
-void FileStream::SetErrorText(const std::string& text)
+void FileStream::SetErrorText(std::string text)
 {
     MutexLock lock(m_Mutex);
-    m_ErrorText = text;
+    m_ErrorText = std::move(text);
 }
 
 std::vector<FileStreamEntry> FileStream::GetFiles() const

@@ -71,7 +71,8 @@ public:
     std::vector<FileStreamEntry> GetFiles() const;
 
 protected:
-    void SetErrorText(const std::string& text);
+    // By value: a formatted message moves in without a copy.
+    void SetErrorText(std::string text);
     // Sets the mismatch error when a CRC is expected and the calculated one differs.
     void CompareCRC(uint32_t calculated);
     void ClearFiles();

@@ -41,8 +41,9 @@ void ResetProbabilities(CLzmaProb* probabilities, size_t count)
     }
 }
 
-// A power of two, so that doubling reaches the cached size exactly.
-constexpr size_t kFirstDictionarySize = 65536;
+// The least dictionary the format knows: most short bodies never grow it. A power of two, so
+// that doubling reaches the cached size exactly.
+constexpr size_t kFirstDictionarySize = 4096;
 
 uint64_t ReadLittleEndian64(const uint8_t* bytes)
 {
@@ -132,8 +133,10 @@ std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32
     return {};
 }
 
-bool LzmaChunkDecoder::Step(const uint8_t* data, size_t* length, const uint8_t** output, uint32_t* produced)
+bool LzmaChunkDecoder::Step(const uint8_t* data, size_t* length, const uint8_t** output, uint32_t* produced,
+                            bool* inputUsedUp)
 {
+    *inputUsedUp = false;
     // Finishing "anywhere" even on the last step: whatever follows the expected size (an end marker
     // or not) is never decoded, so the result cannot depend on where the input was cut.
     const SizeT capacity = std::min(kLzmaOutputStepSize, m_ExpectedSize - m_DecodedSize);
@@ -163,6 +166,8 @@ bool LzmaChunkDecoder::Step(const uint8_t* data, size_t* length, const uint8_t**
     *length = read;
     *output = m_Decoder.dic + start;
     *produced = static_cast<uint32_t>(m_Decoder.dicPos - start);
+    // The decoder asks for input only once it has read all it was given and stopped short of the limit.
+    *inputUsedUp = status == LZMA_STATUS_NEEDS_MORE_INPUT;
     return result == SZ_OK;
 }
 

@@ -40,8 +40,9 @@ public:
 
 private:
     // One step over [data, data + *length): on return *length is what was read, *produced what was
-    // decoded, at *output inside the dictionary (valid until the next step).
-    bool Step(const uint8_t* data, size_t* length, const uint8_t** output, uint32_t* produced);
+    // decoded, at *output inside the dictionary (valid until the next step). *inputUsedUp tells that
+    // every byte was read and nothing more decodes without further input.
+    bool Step(const uint8_t* data, size_t* length, const uint8_t** output, uint32_t* produced, bool* inputUsedUp);
     // Doubles the full dictionary, keeping what it holds, up to the stated size.
     bool GrowDictionary();
 
@@ -59,7 +60,8 @@ template <typename Store> bool LzmaChunkDecoder::Decode(const uint8_t* data, siz
         size_t read = length - consumed;
         const uint8_t* output = nullptr;
         uint32_t produced = 0;
-        if (!Step(data + consumed, &read, &output, &produced))
+        bool inputUsedUp = false;
+        if (!Step(data + consumed, &read, &output, &produced, &inputUsedUp))
             return false;
         if (produced == 0)
             return true;
@@ -67,5 +69,9 @@ template <typename Store> bool LzmaChunkDecoder::Decode(const uint8_t* data, siz
             return false;
         m_DecodedSize += produced;
         consumed += read;
+        // Another step would only retry what just ran short of input: on pieces of a few bytes
+        // that retry is most of the decoding.
+        if (inputUsedUp)
+            return true;
     }
 }

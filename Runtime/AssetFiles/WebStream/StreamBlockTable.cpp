@@ -30,18 +30,20 @@ StreamBlockTable::~StreamBlockTable()
 void StreamBlockTable::Create(uint32_t expectedSize)
 {
     m_Blocks.assign(expectedSize / kFileStreamBlockSize + 1, nullptr);
+    m_ExpectedSize = expectedSize;
 }
 
 bool StreamBlockTable::Store(uint32_t position, const uint8_t* data, uint32_t count)
 {
+    if (uint64_t(position) + count > m_ExpectedSize)
+        return false;
     while (count > 0)
     {
         const size_t index = position / kFileStreamBlockSize;
-        if (index >= m_Blocks.size())
-            return false;
         if (m_Blocks[index] == nullptr)
         {
-            m_Blocks[index] = g_BlockAllocator.load()(kFileStreamBlockSize);
+            const uint32_t blockStart = static_cast<uint32_t>(index * kFileStreamBlockSize);
+            m_Blocks[index] = g_BlockAllocator.load()(std::min(kFileStreamBlockSize, m_ExpectedSize - blockStart));
             if (m_Blocks[index] == nullptr)
             {
                 LogPrintf("Could not allocate small decompress buffer block (size %d)\n",

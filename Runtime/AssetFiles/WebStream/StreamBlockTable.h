@@ -1,7 +1,8 @@
 #pragma once
 // The uncompressed body of a memory stream in fixed 102,400-byte blocks. The table of block
 // pointers is sized once from the expected body size; the blocks themselves are allocated as bytes
-// arrive, so a header that promises far more than is sent costs nothing. Blocks never move, so
+// arrive, so a header that promises far more than is sent costs nothing. The last block holds only
+// what the expected size leaves for it: a small body takes a small block. Blocks never move, so
 // bytes once stored stay valid until the table is destroyed.
 
 #include <algorithm>
@@ -26,7 +27,7 @@ public:
     size_t BlockCount() const { return m_Blocks.size(); }
 
     // Copies count bytes to body position onwards, allocating the blocks they reach. False (with the
-    // console message) when a block cannot be allocated or the bytes lie beyond the table.
+    // console message) when a block cannot be allocated, or when the bytes lie beyond the expected size.
     bool Store(uint32_t position, const uint8_t* data, uint32_t count);
 
     // Copies body bytes [position, position + count) out; the caller guarantees they are stored.
@@ -46,6 +47,7 @@ public:
 
 private:
     std::vector<uint8_t*> m_Blocks;
+    uint32_t m_ExpectedSize = 0;
 };
 
 template <typename Visit> void StreamBlockTable::VisitRange(uint32_t begin, uint32_t end, Visit&& visit) const
