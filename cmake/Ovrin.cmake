@@ -195,7 +195,10 @@ function(ovrin_add_fuzz_area area)
         # Like test files, a fuzz target keeps its helpers at file scope: never batched.
         set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
         target_link_libraries(${target} PRIVATE ${ARG_LIBS})
-        target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+        # Dropping functions nothing reaches drops their coverage counters with them (each counter
+        # section goes with its function's section), and libFuzzer handles every linked counter
+        # around each input, reached or not.
+        target_link_options(${target} PRIVATE -fsanitize=fuzzer -Wl,--gc-sections)
         if(stem IN_LIST ARG_WITHOUT_MANAGED_CODE)
             set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE ${plain_archives})
         endif()
