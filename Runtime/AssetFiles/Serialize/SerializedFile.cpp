@@ -96,6 +96,7 @@ bool ParseStoredTypeTrees(MetadataReader& reader, std::deque<TypeTreeNode>& tree
         if (!reader.Read(nodeCount) || nodeCount < 1 || !CountFitsInBytes(nodeCount, reader.BytesLeft(), kStoredTypeTreeNodeRecordSize))
             return false;
         TypeTreeNode& root = trees.emplace_back();
+        open.reserve(size_t(std::min(nodeCount, kMaxStoredTypeTreeDepth + 1)));
         for (int32_t n = 0; n < nodeCount; ++n)
         {
             uint32_t depth = 0;

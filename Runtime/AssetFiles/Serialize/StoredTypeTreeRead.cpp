@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 
@@ -21,7 +22,8 @@ enum class NumberKind
 
 struct NumberType
 {
-    const char* name;
+    // A view, so that a look-up compares lengths before bytes: every leaf is looked up.
+    std::string_view name;
     uint32_t size;
     NumberKind kind;
 };
