@@ -81,6 +81,7 @@ function(ovrin_add_library name)
         set(archive ${name}Archive)
         add_library(${name} INTERFACE)
         target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
+        set_property(GLOBAL APPEND PROPERTY OVRIN_WHOLE_ARCHIVES ${archive})
     endif()
     add_library(${archive} STATIC ${sources})
     target_include_directories(${archive} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -179,12 +180,18 @@ function(ovrin_add_bench_area area)
     target_link_libraries(${area}Bench PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# ovrin_add_fuzz_area(<area> LIBS <libs>...)
+# ovrin_add_fuzz_area(<area> LIBS <libs>... [WITHOUT_MANAGED_CODE <names>...])
 # Each fuzz/<area>/<Name>.cpp defines LLVMFuzzerTestOneInput and becomes the target <area>Fuzz<Name>.
 # A seed corpus, if any, lives in fuzz/<area>/corpus/<Name>/. build.sh runs each target briefly.
+#  WITHOUT_MANAGED_CODE: targets (by <Name>) that never start the script runtime. They link the
+#  whole-archive libraries as plain archives, so only the objects their code references: libFuzzer
+#  clears and scans every linked coverage counter around each input, and the whole runtime and
+#  managed engine are most of the counters such a target would link.
 set_property(GLOBAL PROPERTY OVRIN_FUZZ_TARGETS "")
 function(ovrin_add_fuzz_area area)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;WITHOUT_MANAGED_CODE" ${ARGN})
+    get_property(whole_archives GLOBAL PROPERTY OVRIN_WHOLE_ARCHIVES)
+    string(JOIN "," plain_archives DEFAULT ${whole_archives})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(source ${sources})
         get_filename_component(stem ${source} NAME_WE)
@@ -193,7 +200,13 @@ function(ovrin_add_fuzz_area area)
         # Like test files, a fuzz target keeps its helpers at file scope: never batched.
         set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
         target_link_libraries(${target} PRIVATE ${ARG_LIBS})
-        target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+        # Dropping functions nothing reaches drops their coverage counters with them (each counter
+        # section goes with its function's section), and libFuzzer handles every linked counter
+        # around each input, reached or not.
+        target_link_options(${target} PRIVATE -fsanitize=fuzzer -Wl,--gc-sections)
+        if(stem IN_LIST ARG_WITHOUT_MANAGED_CODE)
+            set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE ${plain_archives})
+        endif()
         set_property(GLOBAL APPEND PROPERTY OVRIN_FUZZ_TARGETS ${target})
         file(APPEND ${PROJECT_BINARY_DIR}/fuzz-targets.txt "${target} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${stem}\n")
     endforeach()

@@ -54,14 +54,16 @@ static void ReadConvertedFromStoredTree(SerializedFile& file, const SerializedOb
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetPrintfHook(DropConsoleOutput);
-    std::vector<uint8_t> bytes(data, data + size);
+    // The input's own bytes are the blocks: a memory file is only read, and libFuzzer reports an
+    // input whose bytes the target changed.
+    uint8_t* const bytes = const_cast<uint8_t*>(data);
     std::vector<uint8_t*> blocks;
-    for (size_t start = 0; start < bytes.size(); start += kSerializedMemoryBlockSize)
-        blocks.push_back(bytes.data() + start);
+    for (size_t start = 0; start < size; start += kSerializedMemoryBlockSize)
+        blocks.push_back(bytes + start);
 
     // Skipping the engine-version check lets more inputs reach the object reads.
     SerializedFile file;
-    if (!file.InitFromMemory("fuzz", blocks.data(), bytes.size(), 0, kTransferHideLoadedObjects))
+    if (!file.InitFromMemory("fuzz", blocks.data(), size, 0, kTransferHideLoadedObjects))
         return 0;
     for (const SerializedObjectEntry& entry : file.GetObjects())
     {

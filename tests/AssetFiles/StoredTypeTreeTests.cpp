@@ -270,6 +270,59 @@ TEST(StoredTypeTree, HostileTreesAndDataAreRefused)
 
 namespace
 {
+// An element whose least size counts its nested list as its count alone: 4 + 4 bytes.
+struct PartWithList
+{
+    int32_t id = 0;
+    std::vector<int32_t> values;
+    static const char* GetTypeString() { return "PartWithList"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(id);
+        TRANSFER(values);
+    }
+    bool operator==(const PartWithList&) const = default;
+};
+}
+
+TEST(StoredTypeTree, ArrayCountsAreBoundedByTheLeastSizeOfTheirElements)
+{
+    // One stored part (id 7, no values) and 8 zero bytes after it: room for exactly one more
+    // part of least size, never for two.
+    struct Case
+    {
+        int32_t count;
+        const char* error; // null: converts
+    };
+    const Case cases[] = {{2, nullptr}, {3, "claims 3 elements"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        Single<std::vector<PartWithList>> old;
+        old.value = {{7, {}}};
+        Stored stored = StoreOf(old);
+        ASSERT_EQ(stored.bytes.size(), 12u);
+        stored.bytes.insert(stored.bytes.end(), 8, 0);
+        std::memcpy(stored.bytes.data(), &c.count, 4);
+        Single<std::vector<PartWithList>> now;
+        std::string error;
+        const bool converted = ReadConverted(stored, now, error);
+        if (c.error == nullptr)
+        {
+            EXPECT_TRUE(converted) << error;
+            EXPECT_EQ(now.value, (std::vector<PartWithList>{{7, {}}, {0, {}}}));
+        }
+        else
+        {
+            EXPECT_FALSE(converted);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
+namespace
+{
 // SerializeProbe as an older build wrote it: a narrower speed, a field since removed, no weak
 // reference.
 struct SerializeProbeV1

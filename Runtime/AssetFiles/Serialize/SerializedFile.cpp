@@ -97,13 +97,15 @@ bool ParseStoredTypeTrees(MetadataReader& reader, std::deque<TypeTreeNode>& tree
     int32_t treeCount = 0;
     if (!reader.Read(treeCount) || !CountFitsInBytes(treeCount, reader.BytesLeft(), 4))
         return false;
+    // The nodes open at each depth; one buffer for every tree, as each root empties it.
+    std::vector<TypeTreeNode*> open;
     for (int32_t t = 0; t < treeCount; ++t)
     {
         int32_t nodeCount = 0;
         if (!reader.Read(nodeCount) || nodeCount < 1 || !CountFitsInBytes(nodeCount, reader.BytesLeft(), kStoredTypeTreeNodeRecordSize))
             return false;
         TypeTreeNode& root = trees.emplace_back();
-        std::vector<TypeTreeNode*> open;
+        open.reserve(size_t(std::min(nodeCount, kMaxStoredTypeTreeDepth + 1)));
         for (int32_t n = 0; n < nodeCount; ++n)
         {
             uint32_t depth = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 
@@ -21,7 +22,8 @@ enum class NumberKind
 
 struct NumberType
 {
-    const char* name;
+    // A view, so that a look-up compares lengths before bytes: every leaf is looked up.
+    std::string_view name;
     uint32_t size;
     NumberKind kind;
 };
@@ -224,7 +226,11 @@ private:
     std::vector<uint8_t>& m_Out;
     size_t m_Limit;
     std::string& m_Error;
+    // Per array element: each array read asks for the least size of its element.
     std::unordered_map<const TypeTreeNode*, size_t> m_MinimumSizes;
+    // Where each stored child of the nodes being converted lies, a run per open node: one buffer
+    // for the whole walk instead of one for every node.
+    std::vector<size_t> m_ChildStarts;
 };
 
 void AlignCursor(StreamCursor& cursor)
@@ -262,19 +268,27 @@ void LayoutConverter::AlignOut()
     m_Out.resize((m_Out.size() + kTransferAlignment - 1) / kTransferAlignment * kTransferAlignment, 0);
 }
 
+// The fewest bytes a value of the node takes: an array its count, a leaf its size.
+size_t LeastValueSize(const TypeTreeNode& node)
+{
+    if (node.m_IsArray != 0)
+        return 4;
+    if (IsLeaf(node))
+        return size_t(node.m_ByteSize);
+    size_t size = 0;
+    for (const TypeTreeNode& child : node.m_Children)
+        size += LeastValueSize(child);
+    return size;
+}
+
 size_t LayoutConverter::MinimumSize(const TypeTreeNode& node)
 {
+    // Only array elements are remembered: the walk below one stops at nested arrays, so every
+    // node is summed for one element at most.
     auto found = m_MinimumSizes.find(&node);
     if (found != m_MinimumSizes.end())
         return found->second;
-    size_t size = 0;
-    if (node.m_IsArray != 0)
-        size = 4;
-    else if (IsLeaf(node))
-        size = size_t(node.m_ByteSize);
-    else
-        for (const TypeTreeNode& child : node.m_Children)
-            size += MinimumSize(child);
+    const size_t size = LeastValueSize(node);
     m_MinimumSizes.emplace(&node, size);
     return size;
 }
@@ -390,12 +404,12 @@ bool LayoutConverter::ConvertArray(const TypeTreeNode& current, const TypeTreeNo
 bool LayoutConverter::ConvertChildren(const TypeTreeNode& current, const TypeTreeNode& stored, StreamCursor& source,
                                       StreamCursor* currentBytes, int depth)
 {
-    // Where each stored child lies: the current order may differ from the stored one.
-    std::vector<size_t> starts;
-    starts.reserve(stored.m_Children.size());
+    // Where each stored child lies: the current order may differ from the stored one. A failure
+    // ends the whole walk, so only a finished node gives its run back.
+    const size_t firstStart = m_ChildStarts.size();
     for (const TypeTreeNode& child : stored.m_Children)
     {
-        starts.push_back(source.position);
+        m_ChildStarts.push_back(source.position);
         if (!Skip(child, source, depth + 1))
             return false;
     }
@@ -414,11 +428,12 @@ bool LayoutConverter::ConvertChildren(const TypeTreeNode& current, const TypeTre
             ++index;
         }
         if (match != nullptr)
-            source.position = starts[index];
+            source.position = m_ChildStarts[firstStart + index];
         if (!Convert(child, match, match != nullptr ? &source : nullptr, currentBytes, depth + 1))
             return false;
     }
     source.position = end;
+    m_ChildStarts.resize(firstStart);
     return true;
 }
 
@@ -516,6 +531,8 @@ bool ConvertToCurrentLayout(const TypeTreeNode& storedTree, const uint8_t* store
         return false;
     // New fields may make an element longer than it was, within reason.
     const size_t limit = storedSize * 64 + currentBytes.size() + 4096;
+    // Most conversions come out near the size of either layout's bytes.
+    converted.reserve(std::min(limit, storedSize + currentBytes.size()));
     LayoutConverter converter(converted, limit, error);
     StreamCursor source{stored, storedSize, 0, storedStart};
     StreamCursor current{currentBytes.data(), currentBytes.size(), 0, 0};
