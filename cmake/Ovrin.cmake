@@ -45,11 +45,9 @@ elseif(OVRIN_SANITIZE STREQUAL "fuzz")
     add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer -O1 -gline-tables-only)
     add_link_options(-fsanitize=address,undefined)
-    # libFuzzer clears and scans every coverage counter linked in after each input. A target pulls
-    # whole objects from the engine's archives, most of whose functions it can never call: in
-    # sections of their own, the linker drops those and their counters with them.
+    # A target pulls whole objects from the engine's archives, most of whose functions it can never
+    # call: in sections of their own, the targets' --gc-sections drops those and their counters.
     add_compile_options(-ffunction-sections -fdata-sections)
-    add_link_options(-Wl,--gc-sections)
     set(OVRIN_BUILDS_FUZZ_TARGETS ON)
 elseif(NOT OVRIN_SANITIZE STREQUAL "none")
     message(FATAL_ERROR "OVRIN_SANITIZE must be address, thread or none")
@@ -200,8 +198,8 @@ function(ovrin_add_fuzz_area area)
         # Like test files, a fuzz target keeps its helpers at file scope: never batched.
         set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
         target_link_libraries(${target} PRIVATE ${ARG_LIBS})
-        # Dropping functions nothing reaches drops their coverage counters with them (each counter
-        # section goes with its function's section), and libFuzzer handles every linked counter
+        # Dropping sections nothing reaches drops their coverage counters with them (each counter
+        # section goes with its code's section), and libFuzzer clears and scans every linked counter
         # around each input, reached or not.
         target_link_options(${target} PRIVATE -fsanitize=fuzzer -Wl,--gc-sections)
         if(stem IN_LIST ARG_WITHOUT_MANAGED_CODE)
