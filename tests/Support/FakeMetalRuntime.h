@@ -128,10 +128,9 @@ private:
     void RecordPass(Object& encoder, Object& descriptor);
 
     mutable std::recursive_mutex m_Mutex;
-    std::map<uint64_t, std::unique_ptr<Object>> m_Objects; // by creation order
-    uint64_t m_LastSerial = 0;
+    std::unordered_map<metal::Id, std::unique_ptr<Object>> m_Objects; // an object's id is its address
+    uint64_t m_LastSerial = 0; // creation order, in which Problems lists
     std::vector<Object*> m_Released; // counts that reached zero since the last ForgetReleased
-    std::unordered_map<metal::Id, Object*> m_Index;
     std::map<std::string, int, std::less<>> m_KindCounts; // transparent: messages look up by view
     std::map<std::string, metal::Id> m_Classes;
     std::vector<std::string> m_HiddenClasses;
