@@ -194,7 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return device;
     }();
     GfxDeviceMetal& device = *created;
-    std::unique_ptr<GpuProgramMetal> program(CreateGpuProgramMetal(kVertexText));
+    // A fresh program per input (a refused table leaves it unsupported), made at its first use.
+    std::unique_ptr<GpuProgramMetal> program;
     TextureID ids[4];
     for (TextureID& id : ids)
         id = device.AllocateTextureID();
@@ -205,7 +206,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int format = in.Take<int8_t>();
         switch (in.Take<uint8_t>() % 8)
         {
-        case 0: ApplyProgram(device, *program, in); break;
+        case 0:
+            if (program == nullptr)
+                program.reset(CreateGpuProgramMetal(kVertexText));
+            ApplyProgram(device, *program, in);
+            break;
         case 7: Draw(device, in); break;
         case 1:
         {

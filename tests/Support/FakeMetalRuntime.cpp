@@ -10,7 +10,7 @@ namespace ovrintest
 {
 struct FakeMetal::Object
 {
-    std::string kind;
+    std::string_view kind; // the key of its count, which outlives it
     std::string name;
     uint64_t serial = 0; // creation order
     int references = 1;
@@ -224,11 +224,11 @@ void FakeMetal::RunCompletions()
 FakeMetal::Object& FakeMetal::Make(std::string_view kind, bool owned)
 {
     auto object = std::make_unique<Object>();
-    object->kind = kind;
     auto count = m_KindCounts.find(kind);
     if (count == m_KindCounts.end())
         count = m_KindCounts.emplace(std::string(kind), 0).first;
-    object->name = object->kind + std::to_string(++count->second);
+    object->kind = count->first;
+    object->name = count->first + std::to_string(++count->second);
     object->serial = ++m_LastSerial;
     Object& made = *object;
     m_Objects.emplace(&made, std::move(object));
