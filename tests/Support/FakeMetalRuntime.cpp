@@ -1,6 +1,7 @@
 #include "tests/Support/FakeMetalRuntime.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <cstring>
@@ -20,11 +21,37 @@ struct FakeMetal::Object
     std::map<std::string, std::string> properties;
     std::map<std::string, metal::Id, std::less<>> objectProperties; // retained; getters look up by view
     std::map<std::string, int64_t, std::less<>> integerProperties;
-    std::vector<std::vector<uint8_t>> images; // a buffer's bytes, or a texture's per level and slice
+    // A buffer's bytes, or a texture's per level and slice. A texture's are zero-filled at their
+    // first use: an upload touches few of its images, and a volume has one per depth layer.
+    std::vector<std::vector<uint8_t>> images;
+    std::vector<size_t> imageBytes; // of each image once used
     int levels = 1;
     int slices = 1;
     std::vector<std::function<void()>> completionHandlers;
     std::string source; // a library's text
+
+    std::vector<uint8_t>& Image(size_t index)
+    {
+        std::vector<uint8_t>& image = images[index];
+        if (image.empty())
+            image.resize(imageBytes[index]);
+        return image;
+    }
+    // A stored integer property, 0 when not set.
+    int64_t Integer(std::string_view property) const
+    {
+        auto found = integerProperties.find(property);
+        return found != integerProperties.end() ? found->second : 0;
+    }
+    // The leading digits of a stored property's text as a number, 0 when it has none.
+    int64_t LeadingNumber(const std::string& property) const
+    {
+        int64_t value = 0;
+        auto found = properties.find(property);
+        if (found != properties.end() && !found->second.empty() && found->second[0] != '-')
+            std::from_chars(found->second.data(), found->second.data() + found->second.size(), value);
+        return value;
+    }
 };
 
 namespace
@@ -410,7 +437,7 @@ std::vector<uint8_t>& FakeMetal::Bytes(metal::Id id, int level, int slice)
     static std::vector<uint8_t> none;
     if (object == nullptr || level >= object->levels || slice >= object->slices)
         return none;
-    return object->images[static_cast<size_t>(slice * object->levels + level)];
+    return object->Image(static_cast<size_t>(slice * object->levels + level));
 }
 
 metal::Id FakeMetal::Made(const std::string& kind, int n) const
@@ -670,8 +697,9 @@ metal::Id FakeMetal::NewTexture(Object& descriptor)
     const size_t bytesPerPixel = static_cast<size_t>(std::max(1, FakeMetalBytesPerPixel(static_cast<int>(format))));
     for (int slice = 0; slice < texture.slices; ++slice)
         for (int level = 0; level < texture.levels; ++level)
-            texture.images.emplace_back(static_cast<size_t>(std::max(1, width >> level)) *
-                                        static_cast<size_t>(std::max(1, height >> level)) * bytesPerPixel);
+            texture.imageBytes.push_back(static_cast<size_t>(std::max(1, width >> level)) *
+                                         static_cast<size_t>(std::max(1, height >> level)) * bytesPerPixel);
+    texture.images.resize(texture.imageBytes.size());
     return id;
 }
 
@@ -753,6 +781,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
             return nullptr;
         Object& buffer = *Find(id);
         buffer.images.assign(1, std::vector<uint8_t>(static_cast<size_t>(length)));
+        buffer.imageBytes.assign(1, static_cast<size_t>(length));
         if (withBytes && arguments[0].bytes != nullptr)
             std::memcpy(buffer.images[0].data(), arguments[0].bytes, static_cast<size_t>(length));
         SetProperty(buffer, "length", metal::Value(static_cast<long>(length)));
@@ -793,7 +822,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
 
     // Buffers and textures.
     if (message == Message::kContents)
-        return receiver.images.empty() ? nullptr : receiver.images[0].data();
+        return receiver.images.empty() ? nullptr : receiver.Image(0).data();
     if (message == Message::kReplaceRegionInSlice ||
         message == Message::kReplaceRegion ||
         message == Message::kGetBytesOfSlice ||
@@ -807,23 +836,25 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
         const int64_t x = argumentInteger(region), y = argumentInteger(region + 1);
         const int64_t width = argumentInteger(region + 3), height = argumentInteger(region + 4);
         const int64_t level = argumentInteger(replace ? 6 : region + 6);
-        const bool volume = receiver.integerProperties["textureType"] == 7;
+        const bool volume = receiver.Integer("textureType") == 7;
         // A 3D texture keeps its depth layers as slices: the region's z picks one.
         const int64_t slice = volume ? argumentInteger(region + 2) : withSlice ? argumentInteger(replace ? 7 : region + 7) : 0;
         const metal::Value& bytes = arguments[replace ? (withSlice ? 8 : 7) : 0];
         const int64_t rowBytes = argumentInteger(replace ? (withSlice ? 9 : 8) : 1);
-        const int64_t texWidth = std::max<int64_t>(1, std::stoll("0" + receiver.properties["width"]) >> level);
-        const int64_t texHeight = std::max<int64_t>(1, std::stoll("0" + receiver.properties["height"]) >> level);
-        const int pixel = FakeMetalBytesPerPixel(static_cast<int>(receiver.integerProperties["pixelFormat"]));
+        const int pixel = FakeMetalBytesPerPixel(static_cast<int>(receiver.Integer("pixelFormat")));
         if (pixel == 0) // block-compressed: only the call is recorded
             return nullptr;
-        if (level < 0 || level >= receiver.levels || slice < 0 || slice >= receiver.slices || x < 0 || y < 0 ||
+        // The level is checked before the texture's size at that level is taken from it.
+        const bool levelKnown = level >= 0 && level < receiver.levels;
+        const int64_t texWidth = levelKnown ? std::max<int64_t>(1, receiver.LeadingNumber("width") >> level) : 0;
+        const int64_t texHeight = levelKnown ? std::max<int64_t>(1, receiver.LeadingNumber("height") >> level) : 0;
+        if (!levelKnown || slice < 0 || slice >= receiver.slices || x < 0 || y < 0 || width < 0 || height < 0 ||
             x + width > texWidth || y + height > texHeight || rowBytes < width * pixel)
         {
             m_Problems.push_back(std::string(selector) + " outside " + receiver.name);
             return nullptr;
         }
-        std::vector<uint8_t>& image = receiver.images[static_cast<size_t>(slice * receiver.levels + level)];
+        std::vector<uint8_t>& image = receiver.Image(static_cast<size_t>(slice * receiver.levels + level));
         for (int64_t row = 0; row < height; ++row)
         {
             uint8_t* texel = image.data() + ((y + row) * texWidth + x) * pixel;
@@ -852,14 +883,14 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
         // source, slice, level, origin (3), size (3), destination, slice, level, origin (3).
         Object* from = argumentObject(0);
         Object* to = argumentObject(9);
-        const int pixel = from != nullptr ? FakeMetalBytesPerPixel(static_cast<int>(from->integerProperties["pixelFormat"])) : 0;
-        if (from == nullptr || to == nullptr || pixel == 0 || from->integerProperties["pixelFormat"] != to->integerProperties["pixelFormat"])
+        const int pixel = from != nullptr ? FakeMetalBytesPerPixel(static_cast<int>(from->Integer("pixelFormat"))) : 0;
+        if (from == nullptr || to == nullptr || pixel == 0 || from->Integer("pixelFormat") != to->Integer("pixelFormat"))
         {
             m_Problems.push_back("copy between textures of other formats");
             return nullptr;
         }
-        const int64_t fromWidth = from->integerProperties["width"], fromHeight = from->integerProperties["height"];
-        const int64_t toWidth = to->integerProperties["width"], toHeight = to->integerProperties["height"];
+        const int64_t fromWidth = from->Integer("width"), fromHeight = from->Integer("height");
+        const int64_t toWidth = to->Integer("width"), toHeight = to->Integer("height");
         const int64_t sx = argumentInteger(3), sy = argumentInteger(4), w = argumentInteger(6), h = argumentInteger(7);
         const int64_t dx = argumentInteger(12), dy = argumentInteger(13);
         if (sx < 0 || sy < 0 || sx + w > fromWidth || sy + h > fromHeight || dx < 0 || dy < 0 || dx + w > toWidth ||
@@ -869,8 +900,8 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
             return nullptr;
         }
         for (int64_t row = 0; row < h; ++row)
-            std::memcpy(to->images[0].data() + ((dy + row) * toWidth + dx) * pixel,
-                        from->images[0].data() + ((sy + row) * fromWidth + sx) * pixel, size_t(w * pixel));
+            std::memcpy(to->Image(0).data() + ((dy + row) * toWidth + dx) * pixel,
+                        from->Image(0).data() + ((sy + row) * fromWidth + sx) * pixel, size_t(w * pixel));
         return nullptr;
     }
     if (message == Message::kWaitUntilCompleted)
@@ -918,6 +949,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
         drawable.objectProperties["texture"] = &texture;
         drawable.properties["texture"] = texture.name;
         texture.images.assign(1, {});
+        texture.imageBytes.assign(1, 0);
         return &drawable;
     }
 
