@@ -14,6 +14,7 @@
 #include "tests/Support/FakeMetalRuntime.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -59,12 +60,6 @@ struct Input
         return bytes;
     }
 };
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // Sizes stay small enough for the fake's texture memory; zero and negative ones stay in.
 int Size(Input& in)
@@ -253,7 +248,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Each input is a frame: its pass ends, so its encoder goes with what the input set on it.
     device.PresentFrame(nullptr);
     fake->Drain();
-    Require(fake->Misuses().empty());
+    // A misuse is a finding: its text goes with the report.
+    const std::string misuses = fake->Misuses();
+    if (!misuses.empty())
+    {
+        std::fputs(misuses.c_str(), stderr);
+        std::abort();
+    }
     // What the input released goes, so libFuzzer sees no allocation outlive it.
     fake->ForgetReleased();
     return 0;
