@@ -161,9 +161,8 @@ void Draw(GfxDeviceMetal& device, Input& in)
         dynamic.ReleaseChunk(3, 3);
         dynamic.DrawChunk(channels);
     }
-    // The next input starts from no bound state.
+    // The next draw starts from no bound state.
     device.InvalidateState();
-    MetalClearFixedFunctionPrograms();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -245,6 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (TextureID id : ids)
         device.DeleteTexture(id);
     program.reset();
+    // The fixed-function programs the input's draws generated go with it: draws of one input that
+    // share a key share the programs, as in a frame.
+    MetalClearFixedFunctionPrograms();
     // Each input is a frame: its pass ends, so its encoder goes with what the input set on it.
     device.PresentFrame(nullptr);
     fake->Drain();
