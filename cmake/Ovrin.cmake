@@ -178,6 +178,16 @@ function(ovrin_add_bench_area area)
     target_link_libraries(${area}Bench PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
+# ovrin_without_fuzz_coverage(<target>)
+# Test support that fuzz targets link (a recording fake) carries no coverage counters: its branches
+# are no goal of the fuzzers, and libFuzzer's work after every input grows with each counter hit.
+function(ovrin_without_fuzz_coverage target)
+    if(OVRIN_BUILDS_FUZZ_TARGETS)
+        target_compile_options(${target} PRIVATE
+                               -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
+    endif()
+endfunction()
+
 # ovrin_add_fuzz_area(<area> LIBS <libs>... [WITHOUT_MANAGED_CODE <names>...])
 # Each fuzz/<area>/<Name>.cpp defines LLVMFuzzerTestOneInput and becomes the target <area>Fuzz<Name>.
 # A seed corpus, if any, lives in fuzz/<area>/corpus/<Name>/. build.sh runs each target briefly.

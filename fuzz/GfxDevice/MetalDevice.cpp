@@ -14,6 +14,7 @@
 #include "tests/Support/FakeMetalRuntime.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -59,12 +60,6 @@ struct Input
         return bytes;
     }
 };
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // Sizes stay small enough for the fake's texture memory; zero and negative ones stay in.
 int Size(Input& in)
@@ -166,9 +161,8 @@ void Draw(GfxDeviceMetal& device, Input& in)
         dynamic.ReleaseChunk(3, 3);
         dynamic.DrawChunk(channels);
     }
-    // The next input starts from no bound state.
+    // The next draw starts from no bound state.
     device.InvalidateState();
-    MetalClearFixedFunctionPrograms();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -194,7 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return device;
     }();
     GfxDeviceMetal& device = *created;
-    std::unique_ptr<GpuProgramMetal> program(CreateGpuProgramMetal(kVertexText));
+    // A fresh program per input (a refused table leaves it unsupported), made at its first use.
+    std::unique_ptr<GpuProgramMetal> program;
     TextureID ids[4];
     for (TextureID& id : ids)
         id = device.AllocateTextureID();
@@ -205,7 +200,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int format = in.Take<int8_t>();
         switch (in.Take<uint8_t>() % 8)
         {
-        case 0: ApplyProgram(device, *program, in); break;
+        case 0:
+            if (program == nullptr)
+                program.reset(CreateGpuProgramMetal(kVertexText));
+            ApplyProgram(device, *program, in);
+            break;
         case 7: Draw(device, in); break;
         case 1:
         {
@@ -245,10 +244,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (TextureID id : ids)
         device.DeleteTexture(id);
     program.reset();
+    // The fixed-function programs the input's draws generated go with it: draws of one input that
+    // share a key share the programs, as in a frame.
+    MetalClearFixedFunctionPrograms();
     // Each input is a frame: its pass ends, so its encoder goes with what the input set on it.
     device.PresentFrame(nullptr);
     fake->Drain();
-    Require(fake->Misuses().empty());
+    // A misuse is a finding: its text goes with the report.
+    const std::string misuses = fake->Misuses();
+    if (!misuses.empty())
+    {
+        std::fputs(misuses.c_str(), stderr);
+        std::abort();
+    }
     // What the input released goes, so libFuzzer sees no allocation outlive it.
     fake->ForgetReleased();
     return 0;

@@ -1,9 +1,12 @@
 // The recording Metal's bookkeeping for long runs: ForgetReleased frees only objects nobody holds
-// any more, whatever held them before.
+// any more, whatever held them before. Its textures take only the regions they hold.
 
 #include "tests/Support/FakeMetalRuntime.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace ovrintest
 {
@@ -70,6 +73,61 @@ TEST(FakeMetalRecords, AnAutoreleasedObjectOutlivesForgetUntilItsPoolDrains)
     fake.ForgetReleased();
     EXPECT_EQ(fake.Made("buffer", 1), nullptr);
     EXPECT_EQ(fake.Problems(), "");
+}
+
+// A 4 x 4 texture of 4-byte pixels, one level.
+metal::Id NewTexture(FakeMetal& fake)
+{
+    metal::Id descriptor = metal::Send(metal::Send(metal::LookUpClass("MTLTextureDescriptor"), "alloc"), "init");
+    metal::Send(descriptor, "setPixelFormat:", {70});
+    metal::Send(descriptor, "setWidth:", {4});
+    metal::Send(descriptor, "setHeight:", {4});
+    metal::Id texture = metal::Send(fake.Device(), "newTextureWithDescriptor:", {descriptor});
+    Release(descriptor);
+    return texture;
+}
+
+TEST(FakeMetalRecords, ATextureTakesARegionItHoldsAndReportsOneItDoesNot)
+{
+    struct Case
+    {
+        const char* what;
+        int x, y, width, height, level;
+        bool held;
+    };
+    const Case cases[] = {
+        {"the whole level", 0, 0, 4, 4, 0, true},
+        {"an inner square", 1, 2, 2, 2, 0, true},
+        {"an empty region", 4, 4, 0, 0, 0, true},
+        {"past the right edge", 3, 0, 2, 1, 0, false},
+        {"past the bottom edge", 0, 3, 1, 2, 0, false},
+        {"a negative origin", -1, 0, 1, 1, 0, false},
+        {"a negative width", 2, 0, -8, 2, 0, false},
+        {"a negative height", 0, 2, 2, -1, 0, false},
+        {"a level the texture lacks", 0, 0, 1, 1, 1, false},
+        {"a level past any shift of its size", 0, 0, 1, 1, 70, false},
+        {"a negative level", 0, 0, 1, 1, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeMetal fake;
+        fake.SetLogging(false);
+        metal::Id texture = NewTexture(fake);
+        const std::vector<uint8_t> pixels(64, 0xAB);
+        metal::Send(texture, "replaceRegion:mipmapLevel:withBytes:bytesPerRow:",
+                    {c.x, c.y, 0, c.width, c.height, 1, c.level, static_cast<const void*>(pixels.data()), 16});
+        EXPECT_EQ(fake.Misuses(), c.held ? "" : "replaceRegion:mipmapLevel:withBytes:bytesPerRow: outside texture1\n");
+        const std::vector<uint8_t>& image = fake.Bytes(texture);
+        ASSERT_EQ(image.size(), 64u);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                const bool written = c.held && x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+                EXPECT_EQ(image[static_cast<size_t>((y * 4 + x) * 4)], written ? 0xAB : 0) << x << "," << y;
+            }
+        Release(texture);
+    }
 }
 }
 }

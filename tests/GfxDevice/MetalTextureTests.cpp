@@ -202,6 +202,35 @@ TEST_F(MetalTextureTest, BadUploadsAreRefusedWithAnError)
     Device().UploadTextureSubData2D(12345678, rect.data(), int(rect.size()), 0, 0, 0, 2, 2, kTexFormatRGBA32, 0);
 }
 
+TEST_F(MetalTextureTest, ASubRectangleIsWrittenOnlyInTheTexturesPixelFormat)
+{
+    struct Case
+    {
+        int format;
+        int colorSpace;
+        bool written;
+    };
+    const Case cases[] = {
+        {kTexFormatRGBA32, 0, true},
+        {kTexFormatRGBA32, 1, true}, // the sRGB form of the same layout
+        {kTexFormatRGB24, 0, true},  // stored as RGBA32
+        {kTexFormatRGB565, 0, false},
+        {kTexFormatARGB4444, 0, false},
+        {kTexFormatBGRA32, 0, false}, // same size, other channel order
+    };
+    for (const Case& c : cases)
+    {
+        const TextureID id = NewID();
+        Upload(id, Bytes(8 * 8 * 4), 8, 8, kTexFormatRGBA32, 1);
+        LogCapture log;
+        const Bytes rect(2 * 2 * 4, 7);
+        Device().UploadTextureSubData2D(id, rect.data(), int(rect.size()), 0, 1, 1, 2, 2, c.format, c.colorSpace);
+        EXPECT_EQ(log.HasMessageContaining("does not match the texture's pixel format"), !c.written) << c.format;
+        EXPECT_EQ(fake.Bytes(Native(id), 0)[(1 * 8 + 1) * 4] != 0, c.written) << c.format;
+        EXPECT_EQ(fake.Misuses(), "") << c.format;
+    }
+}
+
 TEST_F(MetalTextureTest, CubeMapLeavesOutLevelsBelowTheFormatsBlock)
 {
     const TextureID id = NewID();

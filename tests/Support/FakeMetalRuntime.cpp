@@ -1,6 +1,9 @@
 #include "tests/Support/FakeMetalRuntime.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <functional>
 #include <cstring>
 #include <sstream>
 
@@ -8,9 +11,9 @@ namespace ovrintest
 {
 struct FakeMetal::Object
 {
-    std::string kind;
+    std::string_view kind; // the key of its count, which outlives it
     std::string name;
-    uint64_t serial = 0; // creation order: the key in m_Objects
+    uint64_t serial = 0; // creation order
     int references = 1;
     bool fakeOwn = false; // the fake's own device, queue, layer and classes
     bool inReleasedList = false;
@@ -18,11 +21,37 @@ struct FakeMetal::Object
     std::map<std::string, std::string> properties;
     std::map<std::string, metal::Id, std::less<>> objectProperties; // retained; getters look up by view
     std::map<std::string, int64_t, std::less<>> integerProperties;
-    std::vector<std::vector<uint8_t>> images; // a buffer's bytes, or a texture's per level and slice
+    // A buffer's bytes, or a texture's per level and slice. A texture's are zero-filled at their
+    // first use: an upload touches few of its images, and a volume has one per depth layer.
+    std::vector<std::vector<uint8_t>> images;
+    std::vector<size_t> imageBytes; // of each image once used
     int levels = 1;
     int slices = 1;
     std::vector<std::function<void()>> completionHandlers;
     std::string source; // a library's text
+
+    std::vector<uint8_t>& Image(size_t index)
+    {
+        std::vector<uint8_t>& image = images[index];
+        if (image.empty())
+            image.resize(imageBytes[index]);
+        return image;
+    }
+    // A stored integer property, 0 when not set.
+    int64_t Integer(std::string_view property) const
+    {
+        auto found = integerProperties.find(property);
+        return found != integerProperties.end() ? found->second : 0;
+    }
+    // The leading digits of a stored property's text as a number, 0 when it has none.
+    int64_t LeadingNumber(const std::string& property) const
+    {
+        int64_t value = 0;
+        auto found = properties.find(property);
+        if (found != properties.end() && !found->second.empty() && found->second[0] != '-')
+            std::from_chars(found->second.data(), found->second.data() + found->second.size(), value);
+        return value;
+    }
 };
 
 namespace
@@ -35,6 +64,99 @@ const char* const kClassNames[] = {
     "MTLRenderPassStencilAttachmentDescriptor", "MTLSamplerDescriptor", "MTLVertexDescriptor",
     "MTLVertexAttributeDescriptor", "MTLVertexBufferLayoutDescriptor", "MTLTextureDescriptor", "NSString"};
 
+// The messages the fake answers specially, found by one hash look-up: comparing the selector
+// with each in turn took a large share of a fuzzed input's time.
+enum class Message : uint8_t
+{
+    kOther, // a setter, a getter or one the fake does not know
+    kAlloc,
+    kNew,
+    kStringWithFormat,
+    kTexture2DDescriptor,
+    kInit,
+    kCopyWithZone,
+    kRetain,
+    kNewBuffer,
+    kNewBufferWithBytes,
+    kNewTexture,
+    kNewSamplerState,
+    kNewDepthStencilState,
+    kNewPipelineState,
+    kNewCommandQueue,
+    kNewLibrary,
+    kNewFunction,
+    kName,
+    kUTF8String,
+    kContents,
+    kReplaceRegionInSlice,
+    kReplaceRegion,
+    kGetBytesOfSlice,
+    kGetBytes,
+    kCommandBuffer,
+    kRenderEncoder,
+    kBlitEncoder,
+    kCopyTexture,
+    kWaitUntilCompleted,
+    kCommit,
+    kColorAttachments,
+    kAttributes,
+    kLayouts,
+    kSetObjectAtIndex,
+    kObjectAtIndex,
+    kNextDrawable,
+};
+
+Message Classify(std::string_view selector)
+{
+    static const std::unordered_map<std::string_view, Message> kMessages = {
+        {"alloc", Message::kAlloc},
+        {"new", Message::kNew},
+        {"stringWithFormat:", Message::kStringWithFormat},
+        {"texture2DDescriptorWithPixelFormat:width:height:mipmapped:", Message::kTexture2DDescriptor},
+        {"init", Message::kInit},
+        {"copyWithZone:", Message::kCopyWithZone},
+        {"retain", Message::kRetain},
+        {"newBufferWithLength:options:", Message::kNewBuffer},
+        {"newBufferWithBytes:length:options:", Message::kNewBufferWithBytes},
+        {"newTextureWithDescriptor:", Message::kNewTexture},
+        {"newSamplerStateWithDescriptor:", Message::kNewSamplerState},
+        {"newDepthStencilStateWithDescriptor:", Message::kNewDepthStencilState},
+        {"newRenderPipelineStateWithDescriptor:error:", Message::kNewPipelineState},
+        {"newCommandQueue", Message::kNewCommandQueue},
+        {"newLibraryWithSource:options:error:", Message::kNewLibrary},
+        {"newFunctionWithName:", Message::kNewFunction},
+        {"name", Message::kName},
+        {"UTF8String", Message::kUTF8String},
+        {"contents", Message::kContents},
+        {"replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage:", Message::kReplaceRegionInSlice},
+        {"replaceRegion:mipmapLevel:withBytes:bytesPerRow:", Message::kReplaceRegion},
+        {"getBytes:bytesPerRow:bytesPerImage:fromRegion:mipmapLevel:slice:", Message::kGetBytesOfSlice},
+        {"getBytes:bytesPerRow:fromRegion:mipmapLevel:", Message::kGetBytes},
+        {"commandBuffer", Message::kCommandBuffer},
+        {"renderCommandEncoderWithDescriptor:", Message::kRenderEncoder},
+        {"blitCommandEncoder", Message::kBlitEncoder},
+        {"copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:destinationSlice:destinationLevel:destinationOrigin:", Message::kCopyTexture},
+        {"waitUntilCompleted", Message::kWaitUntilCompleted},
+        {"commit", Message::kCommit},
+        {"colorAttachments", Message::kColorAttachments},
+        {"attributes", Message::kAttributes},
+        {"layouts", Message::kLayouts},
+        {"setObject:atIndexedSubscript:", Message::kSetObjectAtIndex},
+        {"objectAtIndexedSubscript:", Message::kObjectAtIndex},
+        {"nextDrawable", Message::kNextDrawable},
+    };
+    auto found = kMessages.find(selector);
+    return found != kMessages.end() ? found->second : Message::kOther;
+}
+
+// A number as a stream writes it by default (six significant digits), without a stream per value.
+std::string RealText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
 // "setLoadAction:" -> "loadAction".
 std::string PropertyOfSetter(std::string_view selector)
 {
@@ -43,18 +165,24 @@ std::string PropertyOfSetter(std::string_view selector)
     return name;
 }
 
-bool Declares(const std::string& source, const std::string& entry)
+// Whether the text declares the entry as a function: the name as a whole word, then "(". The
+// generated fixed-function libraries are long and looked into for every program made from them,
+// so the name is searched for without a call per candidate place.
+bool Declares(std::string_view source, std::string_view entry)
 {
-    for (size_t at = source.find(entry); at != std::string::npos; at = source.find(entry, at + 1))
+    const std::boyer_moore_horspool_searcher searcher(entry.begin(), entry.end());
+    for (auto at = source.begin();; ++at)
     {
-        const bool startsWord = at == 0 || !(std::isalnum(static_cast<unsigned char>(source[at - 1])) || source[at - 1] == '_');
-        size_t after = at + entry.size();
-        while (after < source.size() && source[after] == ' ')
+        at = std::search(at, source.end(), searcher);
+        if (at == source.end())
+            return false;
+        const bool startsWord = at == source.begin() || !(std::isalnum(static_cast<unsigned char>(at[-1])) || at[-1] == '_');
+        auto after = at + static_cast<std::ptrdiff_t>(entry.size());
+        while (after != source.end() && *after == ' ')
             ++after;
-        if (startsWord && after < source.size() && source[after] == '(')
+        if (startsWord && after != source.end() && *after == '(')
             return true;
     }
-    return false;
 }
 }
 
@@ -123,15 +251,14 @@ void FakeMetal::RunCompletions()
 FakeMetal::Object& FakeMetal::Make(std::string_view kind, bool owned)
 {
     auto object = std::make_unique<Object>();
-    object->kind = kind;
     auto count = m_KindCounts.find(kind);
     if (count == m_KindCounts.end())
         count = m_KindCounts.emplace(std::string(kind), 0).first;
-    object->name = object->kind + std::to_string(++count->second);
+    object->kind = count->first;
+    object->name = count->first + std::to_string(++count->second);
     object->serial = ++m_LastSerial;
     Object& made = *object;
-    m_Index[&made] = &made;
-    m_Objects.emplace(made.serial, std::move(object));
+    m_Objects.emplace(&made, std::move(object));
     if (!owned)
         m_Autoreleased.push_back(&made);
     return made;
@@ -139,8 +266,8 @@ FakeMetal::Object& FakeMetal::Make(std::string_view kind, bool owned)
 
 FakeMetal::Object* FakeMetal::Find(metal::Id id) const
 {
-    auto found = m_Index.find(id);
-    return found != m_Index.end() ? found->second : nullptr;
+    auto found = m_Objects.find(id);
+    return found != m_Objects.end() ? found->second.get() : nullptr;
 }
 
 metal::Id FakeMetal::LookUpClass(const char* name)
@@ -310,7 +437,7 @@ std::vector<uint8_t>& FakeMetal::Bytes(metal::Id id, int level, int slice)
     static std::vector<uint8_t> none;
     if (object == nullptr || level >= object->levels || slice >= object->slices)
         return none;
-    return object->images[static_cast<size_t>(slice * object->levels + level)];
+    return object->Image(static_cast<size_t>(slice * object->levels + level));
 }
 
 metal::Id FakeMetal::Made(const std::string& kind, int n) const
@@ -363,8 +490,7 @@ void FakeMetal::ForgetReleased()
             waiting.push_back(object);
             continue;
         }
-        m_Index.erase(object);
-        m_Objects.erase(object->serial);
+        m_Objects.erase(object);
     }
     m_Released.swap(waiting);
     m_Passes.clear();
@@ -426,9 +552,14 @@ std::string FakeMetal::Problems()
         if (entry.second->fakeOwn)
             for (const auto& property : entry.second->objectProperties)
                 ++heldByFakeOwn[property.second];
+    // Reported in creation order.
+    std::vector<Object*> objects;
+    objects.reserve(m_Objects.size());
     for (const auto& entry : m_Objects)
+        objects.push_back(entry.second.get());
+    std::sort(objects.begin(), objects.end(), [](const Object* a, const Object* b) { return a->serial < b->serial; });
+    for (Object* object : objects)
     {
-        Object* object = entry.second.get();
         const int references = object->references - heldByFakeOwn[object];
         if (!object->fakeOwn && references > 0)
             text += "leak of " + object->name + " (" + std::to_string(references) + ")\n";
@@ -440,19 +571,19 @@ std::string FakeMetal::Problems()
 
 void FakeMetal::SetProperty(Object& object, const std::string& name, const metal::Value& value)
 {
-    std::ostringstream text;
+    std::string text;
     switch (value.kind)
     {
     case metal::Value::kInteger:
-        text << value.integer;
+        text = std::to_string(value.integer);
         object.integerProperties[name] = value.integer;
         break;
-    case metal::Value::kFloat: text << value.real; break;
-    case metal::Value::kText: text << value.text; break;
-    case metal::Value::kBytes: text << "bytes"; break;
+    case metal::Value::kFloat: text = RealText(value.real); break;
+    case metal::Value::kText: text = value.text != nullptr ? value.text : ""; break;
+    case metal::Value::kBytes: text = "bytes"; break;
     case metal::Value::kObject:
     {
-        text << Name(value.object);
+        text = Name(value.object);
         metal::Id& slot = object.objectProperties[name];
         if (Object* held = Find(value.object))
             ++held->references;
@@ -464,7 +595,7 @@ void FakeMetal::SetProperty(Object& object, const std::string& name, const metal
         break;
     }
     }
-    object.properties[name] = text.str();
+    object.properties[name] = std::move(text);
 }
 
 metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initializer_list<metal::Value> arguments)
@@ -566,8 +697,9 @@ metal::Id FakeMetal::NewTexture(Object& descriptor)
     const size_t bytesPerPixel = static_cast<size_t>(std::max(1, FakeMetalBytesPerPixel(static_cast<int>(format))));
     for (int slice = 0; slice < texture.slices; ++slice)
         for (int level = 0; level < texture.levels; ++level)
-            texture.images.emplace_back(static_cast<size_t>(std::max(1, width >> level)) *
-                                        static_cast<size_t>(std::max(1, height >> level)) * bytesPerPixel);
+            texture.imageBytes.push_back(static_cast<size_t>(std::max(1, width >> level)) *
+                                         static_cast<size_t>(std::max(1, height >> level)) * bytesPerPixel);
+    texture.images.resize(texture.imageBytes.size());
     return id;
 }
 
@@ -604,14 +736,15 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
         return index < arguments.size() ? Find(arguments[index].object) : nullptr;
     };
     auto argumentInteger = [&arguments](size_t index) { return index < arguments.size() ? arguments[index].integer : 0; };
+    const Message message = Classify(selector);
 
     if (receiver.isClass)
     {
-        if (selector == "alloc" || selector == "new")
+        if (message == Message::kAlloc || message == Message::kNew)
             return &Make(receiver.name, true);
-        if (selector == "stringWithFormat:")
+        if (message == Message::kStringWithFormat)
             return &Make("string", false);
-        if (selector == "texture2DDescriptorWithPixelFormat:width:height:mipmapped:")
+        if (message == Message::kTexture2DDescriptor)
         {
             Object& descriptor = Make(receiver.name, false);
             SetProperty(descriptor, "pixelFormat", arguments[0]);
@@ -621,25 +754,25 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
         }
         return nullptr;
     }
-    if (selector == "init")
+    if (message == Message::kInit)
         return &receiver;
-    if (selector == "copyWithZone:")
+    if (message == Message::kCopyWithZone)
     {
         Object& copy = Make(receiver.kind, true);
         copy.properties = receiver.properties;
         copy.integerProperties = receiver.integerProperties;
         return &copy;
     }
-    if (selector == "retain")
+    if (message == Message::kRetain)
     {
         ++receiver.references;
         return &receiver;
     }
 
     // Device: creations.
-    if (selector == "newBufferWithLength:options:" || selector == "newBufferWithBytes:length:options:")
+    if (message == Message::kNewBuffer || message == Message::kNewBufferWithBytes)
     {
-        const bool withBytes = selector == "newBufferWithBytes:length:options:";
+        const bool withBytes = message == Message::kNewBufferWithBytes;
         const int64_t length = argumentInteger(withBytes ? 1 : 0);
         if (length <= 0)
             return nullptr;
@@ -648,77 +781,80 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
             return nullptr;
         Object& buffer = *Find(id);
         buffer.images.assign(1, std::vector<uint8_t>(static_cast<size_t>(length)));
+        buffer.imageBytes.assign(1, static_cast<size_t>(length));
         if (withBytes && arguments[0].bytes != nullptr)
             std::memcpy(buffer.images[0].data(), arguments[0].bytes, static_cast<size_t>(length));
         SetProperty(buffer, "length", metal::Value(static_cast<long>(length)));
         return id;
     }
-    if (selector == "newTextureWithDescriptor:")
+    if (message == Message::kNewTexture)
         return argumentObject(0) != nullptr ? NewTexture(*argumentObject(0)) : nullptr;
-    if (selector == "newSamplerStateWithDescriptor:")
+    if (message == Message::kNewSamplerState)
         return Create(selector, "samplerState");
-    if (selector == "newDepthStencilStateWithDescriptor:")
+    if (message == Message::kNewDepthStencilState)
         return Create(selector, "depthStencilState");
-    if (selector == "newRenderPipelineStateWithDescriptor:error:")
+    if (message == Message::kNewPipelineState)
         return Create(selector, "pipelineState");
-    if (selector == "newCommandQueue")
+    if (message == Message::kNewCommandQueue)
         return Create(selector, "commandQueue");
-    if (selector == "newLibraryWithSource:options:error:")
+    if (message == Message::kNewLibrary)
     {
         metal::Id id = Create(selector, "library");
         if (id != nullptr && !arguments.empty() && arguments[0].text != nullptr)
             Find(id)->source = arguments[0].text;
         return id;
     }
-    if (selector == "newFunctionWithName:")
+    if (message == Message::kNewFunction)
     {
         if (arguments.empty() || arguments[0].text == nullptr || !Declares(receiver.source, arguments[0].text))
             return nullptr;
         return Create(selector, "function");
     }
 
-    if (selector == "name" && receiver.kind == "device")
+    if (message == Message::kName && receiver.kind == "device")
     {
         Object& text = Make("string", false);
         text.source = receiver.properties["name"];
         return &text;
     }
-    if (selector == "UTF8String")
+    if (message == Message::kUTF8String)
         return const_cast<char*>(receiver.source.c_str());
 
     // Buffers and textures.
-    if (selector == "contents")
-        return receiver.images.empty() ? nullptr : receiver.images[0].data();
-    if (selector == "replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage:" ||
-        selector == "replaceRegion:mipmapLevel:withBytes:bytesPerRow:" ||
-        selector == "getBytes:bytesPerRow:bytesPerImage:fromRegion:mipmapLevel:slice:" ||
-        selector == "getBytes:bytesPerRow:fromRegion:mipmapLevel:")
+    if (message == Message::kContents)
+        return receiver.images.empty() ? nullptr : receiver.Image(0).data();
+    if (message == Message::kReplaceRegionInSlice ||
+        message == Message::kReplaceRegion ||
+        message == Message::kGetBytesOfSlice ||
+        message == Message::kGetBytes)
     {
-        const bool replace = selector.starts_with("replace");
-        const bool withSlice = selector.find("slice:") != std::string::npos;
+        const bool replace = message == Message::kReplaceRegionInSlice || message == Message::kReplaceRegion;
+        const bool withSlice = message == Message::kReplaceRegionInSlice || message == Message::kGetBytesOfSlice;
         // replace: region (x y z w h d), level, [slice], bytes, row bytes; get: bytes, row bytes,
         // [image bytes], region, level, [slice].
         const size_t region = replace ? 0 : (withSlice ? 3 : 2);
         const int64_t x = argumentInteger(region), y = argumentInteger(region + 1);
         const int64_t width = argumentInteger(region + 3), height = argumentInteger(region + 4);
         const int64_t level = argumentInteger(replace ? 6 : region + 6);
-        const bool volume = receiver.integerProperties["textureType"] == 7;
+        const bool volume = receiver.Integer("textureType") == 7;
         // A 3D texture keeps its depth layers as slices: the region's z picks one.
         const int64_t slice = volume ? argumentInteger(region + 2) : withSlice ? argumentInteger(replace ? 7 : region + 7) : 0;
         const metal::Value& bytes = arguments[replace ? (withSlice ? 8 : 7) : 0];
         const int64_t rowBytes = argumentInteger(replace ? (withSlice ? 9 : 8) : 1);
-        const int64_t texWidth = std::max<int64_t>(1, std::stoll("0" + receiver.properties["width"]) >> level);
-        const int64_t texHeight = std::max<int64_t>(1, std::stoll("0" + receiver.properties["height"]) >> level);
-        const int pixel = FakeMetalBytesPerPixel(static_cast<int>(receiver.integerProperties["pixelFormat"]));
+        const int pixel = FakeMetalBytesPerPixel(static_cast<int>(receiver.Integer("pixelFormat")));
         if (pixel == 0) // block-compressed: only the call is recorded
             return nullptr;
-        if (level < 0 || level >= receiver.levels || slice < 0 || slice >= receiver.slices || x < 0 || y < 0 ||
+        // The level is checked before the texture's size at that level is taken from it.
+        const bool levelKnown = level >= 0 && level < receiver.levels;
+        const int64_t texWidth = levelKnown ? std::max<int64_t>(1, receiver.LeadingNumber("width") >> level) : 0;
+        const int64_t texHeight = levelKnown ? std::max<int64_t>(1, receiver.LeadingNumber("height") >> level) : 0;
+        if (!levelKnown || slice < 0 || slice >= receiver.slices || x < 0 || y < 0 || width < 0 || height < 0 ||
             x + width > texWidth || y + height > texHeight || rowBytes < width * pixel)
         {
             m_Problems.push_back(std::string(selector) + " outside " + receiver.name);
             return nullptr;
         }
-        std::vector<uint8_t>& image = receiver.images[static_cast<size_t>(slice * receiver.levels + level)];
+        std::vector<uint8_t>& image = receiver.Image(static_cast<size_t>(slice * receiver.levels + level));
         for (int64_t row = 0; row < height; ++row)
         {
             uint8_t* texel = image.data() + ((y + row) * texWidth + x) * pixel;
@@ -731,30 +867,30 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
     }
 
     // Command queue, command buffers, encoders.
-    if (selector == "commandBuffer")
+    if (message == Message::kCommandBuffer)
         return &Make("commandBuffer", false);
-    if (selector == "renderCommandEncoderWithDescriptor:")
+    if (message == Message::kRenderEncoder)
     {
         Object& encoder = Make("renderEncoder", false);
         if (Object* descriptor = argumentObject(0))
             RecordPass(encoder, *descriptor);
         return &encoder;
     }
-    if (selector == "blitCommandEncoder")
+    if (message == Message::kBlitEncoder)
         return &Make("blitEncoder", false);
-    if (selector == "copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:destinationSlice:destinationLevel:destinationOrigin:")
+    if (message == Message::kCopyTexture)
     {
         // source, slice, level, origin (3), size (3), destination, slice, level, origin (3).
         Object* from = argumentObject(0);
         Object* to = argumentObject(9);
-        const int pixel = from != nullptr ? FakeMetalBytesPerPixel(static_cast<int>(from->integerProperties["pixelFormat"])) : 0;
-        if (from == nullptr || to == nullptr || pixel == 0 || from->integerProperties["pixelFormat"] != to->integerProperties["pixelFormat"])
+        const int pixel = from != nullptr ? FakeMetalBytesPerPixel(static_cast<int>(from->Integer("pixelFormat"))) : 0;
+        if (from == nullptr || to == nullptr || pixel == 0 || from->Integer("pixelFormat") != to->Integer("pixelFormat"))
         {
             m_Problems.push_back("copy between textures of other formats");
             return nullptr;
         }
-        const int64_t fromWidth = from->integerProperties["width"], fromHeight = from->integerProperties["height"];
-        const int64_t toWidth = to->integerProperties["width"], toHeight = to->integerProperties["height"];
+        const int64_t fromWidth = from->Integer("width"), fromHeight = from->Integer("height");
+        const int64_t toWidth = to->Integer("width"), toHeight = to->Integer("height");
         const int64_t sx = argumentInteger(3), sy = argumentInteger(4), w = argumentInteger(6), h = argumentInteger(7);
         const int64_t dx = argumentInteger(12), dy = argumentInteger(13);
         if (sx < 0 || sy < 0 || sx + w > fromWidth || sy + h > fromHeight || dx < 0 || dy < 0 || dx + w > toWidth ||
@@ -764,32 +900,32 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
             return nullptr;
         }
         for (int64_t row = 0; row < h; ++row)
-            std::memcpy(to->images[0].data() + ((dy + row) * toWidth + dx) * pixel,
-                        from->images[0].data() + ((sy + row) * fromWidth + sx) * pixel, size_t(w * pixel));
+            std::memcpy(to->Image(0).data() + ((dy + row) * toWidth + dx) * pixel,
+                        from->Image(0).data() + ((sy + row) * fromWidth + sx) * pixel, size_t(w * pixel));
         return nullptr;
     }
-    if (selector == "waitUntilCompleted")
+    if (message == Message::kWaitUntilCompleted)
         return nullptr; // completion handlers run on the completion thread; nothing here waits on them
-    if (selector == "commit")
+    if (message == Message::kCommit)
     {
         handlersToRun.swap(receiver.completionHandlers);
         return nullptr;
     }
 
     // Descriptors: attachment arrays and sub-descriptors made on first use.
-    if (selector == "colorAttachments" || selector == "attributes" || selector == "layouts")
+    if (message == Message::kColorAttachments || message == Message::kAttributes || message == Message::kLayouts)
     {
         metal::Id& slot = receiver.objectProperties[std::string(selector)];
         if (slot == nullptr)
             slot = &Make("array", true);
         return slot;
     }
-    if (selector == "setObject:atIndexedSubscript:")
+    if (message == Message::kSetObjectAtIndex)
     {
         SetProperty(receiver, std::to_string(argumentInteger(1)), arguments[0]);
         return nullptr;
     }
-    if (selector == "objectAtIndexedSubscript:")
+    if (message == Message::kObjectAtIndex)
     {
         const std::string key = std::to_string(argumentInteger(0));
         auto found = receiver.objectProperties.find(key);
@@ -803,7 +939,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
     }
 
     // Layer and drawables.
-    if (selector == "nextDrawable")
+    if (message == Message::kNextDrawable)
     {
         if (FailsNow(selector)) // none available
             return nullptr;
@@ -813,6 +949,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
         drawable.objectProperties["texture"] = &texture;
         drawable.properties["texture"] = texture.name;
         texture.images.assign(1, {});
+        texture.imageBytes.assign(1, 0);
         return &drawable;
     }
 
@@ -822,11 +959,12 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
         const bool multiple = arguments.size() > 1 && std::count(selector.begin(), selector.end(), ':') == 1;
         if (multiple)
         {
-            std::ostringstream text;
+            std::string text;
             for (size_t i = 0; i < arguments.size(); ++i)
-                text << (i > 0 ? "," : "") << (arguments[i].kind == metal::Value::kFloat ? arguments[i].real
-                                                                                          : static_cast<double>(arguments[i].integer));
-            receiver.properties[PropertyOfSetter(selector)] = text.str();
+                text += (i > 0 ? "," : "") + RealText(arguments[i].kind == metal::Value::kFloat
+                                                          ? arguments[i].real
+                                                          : static_cast<double>(arguments[i].integer));
+            receiver.properties[PropertyOfSetter(selector)] = std::move(text);
         }
         else
             SetProperty(receiver, PropertyOfSetter(selector), arguments[0]);

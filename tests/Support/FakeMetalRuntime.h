@@ -128,11 +128,16 @@ private:
     void RecordPass(Object& encoder, Object& descriptor);
 
     mutable std::recursive_mutex m_Mutex;
-    std::map<uint64_t, std::unique_ptr<Object>> m_Objects; // by creation order
-    uint64_t m_LastSerial = 0;
+    std::unordered_map<metal::Id, std::unique_ptr<Object>> m_Objects; // an object's id is its address
+    uint64_t m_LastSerial = 0; // creation order, in which Problems lists
     std::vector<Object*> m_Released; // counts that reached zero since the last ForgetReleased
-    std::unordered_map<metal::Id, Object*> m_Index;
-    std::map<std::string, int, std::less<>> m_KindCounts; // transparent: messages look up by view
+    // Transparent: messages look up by view. Unordered, as every creation looks its kind up.
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> m_KindCounts;
     std::map<std::string, metal::Id> m_Classes;
     std::vector<std::string> m_HiddenClasses;
     std::map<std::string, int, std::less<>> m_Failures;

@@ -568,6 +568,16 @@ bool MetalUploadTextureSubRect(TextureID texture, const uint8_t* data, int dataS
         ErrorString("metal: sub-rectangle outside the texture");
         return false;
     }
+    // Rows are written in the texture's own layout: data of another pixel format (in either colour
+    // space) has rows of another length, and the texture would read past it.
+    if (record->pixelFormat != 0 && chosen.pixelFormat != record->pixelFormat &&
+        MetalPixelFormatForTextureFormat(format, colorSpace != 1).pixelFormat != record->pixelFormat)
+    {
+        ErrorString(("metal: a sub-rectangle of texture format " + std::to_string(format) +
+                     " does not match the texture's pixel format " + std::to_string(record->pixelFormat))
+                        .c_str());
+        return false;
+    }
     const int64_t needed = MetalImageSize(width, height, format);
     if (data == nullptr || needed > dataSize)
         return Refuse("sub-rectangle upload", data != nullptr ? dataSize : 0, needed);
