@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <unistd.h>
 #include <vector>
 
@@ -95,11 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool onlyKeptLive = Object::CountLiveObjects() == kept.size() &&
                               std::all_of(kept.begin(), kept.end(),
                                           [](int id) { return Object::FindByInstanceIDUnlocked(id) != nullptr; });
+    if (onlyKeptLive)
+        return 0;
+    std::vector<int> left;
+    const std::vector<int> live = LiveIDs();
+    std::set_difference(live.begin(), live.end(), kept.begin(), kept.end(), std::back_inserter(left));
     for (bool gameObjects : {true, false})
-        for (int id : onlyKeptLive ? std::vector<int>() : LiveIDs())
+        for (int id : left)
         {
-            Object* object =
-                !std::binary_search(kept.begin(), kept.end(), id) ? Object::FindByInstanceIDUnlocked(id) : nullptr;
+            Object* object = Object::FindByInstanceIDUnlocked(id);
             if (object == nullptr || object->IsDerivedFrom<GameObject>() != gameObjects)
                 continue;
             if (gameObjects || object->IsDerivedFrom<Component>())

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -106,7 +107,9 @@ private:
     static constexpr size_t kPageSlots = size_t(1) << kPageShift;
     struct Page
     {
-        Page() { std::fill(values, values + kPageSlots, kAbsent); }
+        // Every byte of kAbsent is 0xFF: one memset, where an instrumented build pays a comparison
+        // per slot of a loop.
+        Page() { std::memset(values, 0xFF, sizeof values); }
         uint32_t values[kPageSlots];
         size_t live = 0;
     };

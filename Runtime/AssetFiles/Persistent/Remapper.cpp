@@ -54,16 +54,35 @@ void Remapper::GrowDense(FileIdentities& identities, int32_t fileIndex, size_t s
 {
     const size_t oldSize = identities.byLocalID.size();
     identities.byLocalID.resize(size, 0);
-    // Keys the table now covers move out of the map.
-    for (size_t local = oldSize; local < size && identities.hashedCount > 0; ++local)
+    if (identities.hashedCount == 0)
+        return;
+    // Keys the table now covers move out of the map: found by local ID, or by a walk over the map
+    // when that holds fewer entries than the table grew by (a far key makes every later growth of
+    // its file come here).
+    auto moveIntoTable = [&](decltype(m_Forward)::iterator found, size_t local)
     {
-        auto found = m_Forward.find(Pack({fileIndex, int32_t(local)}));
-        if (found == m_Forward.end())
-            continue;
         identities.byLocalID[local] = found->second;
         m_Forward.erase(found);
         --identities.hashedCount;
         ++identities.denseCount;
+    };
+    if (m_Forward.size() < size - oldSize)
+    {
+        for (auto entry = m_Forward.begin(); entry != m_Forward.end() && identities.hashedCount > 0;)
+        {
+            const auto current = entry++; // erasing leaves only the erased entry's iterator invalid
+            const FileObjectKey key = Unpack(current->first);
+            if (key.serializedFileIndex == fileIndex && key.localID >= 0 && size_t(key.localID) >= oldSize &&
+                size_t(key.localID) < size)
+                moveIntoTable(current, size_t(key.localID));
+        }
+        return;
+    }
+    for (size_t local = oldSize; local < size && identities.hashedCount > 0; ++local)
+    {
+        auto found = m_Forward.find(Pack({fileIndex, int32_t(local)}));
+        if (found != m_Forward.end())
+            moveIntoTable(found, local);
     }
 }
 
@@ -179,8 +198,8 @@ void Remapper::CollectFile(int32_t fileIndex, std::vector<std::pair<int32_t, int
         return;
     for (const auto& [packed, instanceID] : m_Forward)
     {
-        if (int32_t(packed >> 32) == fileIndex)
-            identities.emplace_back(int32_t(uint32_t(packed)), instanceID);
+        if (const FileObjectKey key = Unpack(packed); key.serializedFileIndex == fileIndex)
+            identities.emplace_back(key.localID, instanceID);
     }
 }
 

@@ -91,6 +91,7 @@ private:
     {
         return (uint64_t(uint32_t(key.serializedFileIndex)) << 32) | uint32_t(key.localID);
     }
+    static FileObjectKey Unpack(uint64_t packed) { return {int32_t(uint32_t(packed >> 32)), int32_t(uint32_t(packed))}; }
     FileIdentities* FileOf(int32_t fileIndex, bool create);
     // The key's dense slot, growing the file's table when the key is close enough to its others
     // (grow); null when the key belongs in m_Forward.
