@@ -38,10 +38,18 @@ std::vector<int> LiveIDs()
     return ids;
 }
 
-// The objects of the started player, which every input leaves as it found them.
-const std::vector<int>& StartPlayerOnce()
+// What the started player has, which every input leaves as it found it: its objects, and the
+// highest instance ID of stored objects (ranges for a file's IDs are given only below a limit, so
+// IDs that rose with every input would soon stop the preallocated reads this target is for).
+struct StartedPlayer
 {
-    static const std::vector<int> kept = []
+    std::vector<int> liveIDs;
+    int32_t highestStoredInstanceID = 0;
+};
+
+const StartedPlayer& StartPlayerOnce()
+{
+    static const StartedPlayer started = []
     {
         SetPrintfHook(DropConsoleOutput);
         char pattern[] = "/tmp/ovrin-fuzz-player-XXXXXX";
@@ -55,9 +63,34 @@ const std::vector<int>& StartPlayerOnce()
         UnloadCurrentLevel();
         // Before the runtime's own release at exit: the leak check then finds nothing alive.
         std::atexit(&PlayerShutdown);
-        return LiveIDs();
+        return StartedPlayer{LiveIDs(), GetPersistentManager()->GetRemapper().GetHighestInstanceID()};
     }();
-    return kept;
+    return started;
+}
+
+// Whatever the level brought that the unload leaves (kept game objects, assets, stray components)
+// goes: game objects with their components first, then the rest.
+void DestroyWhatTheInputLeft(const std::vector<int>& kept)
+{
+    // Most inputs leave nothing, and a walk over every live object costs more than the rest of such
+    // an input: as many live objects as kept, every kept one among them, is exactly the kept set.
+    if (Object::CountLiveObjects() == kept.size() &&
+        std::all_of(kept.begin(), kept.end(), [](int id) { return Object::FindByInstanceIDUnlocked(id) != nullptr; }))
+        return;
+    std::vector<int> left;
+    const std::vector<int> live = LiveIDs();
+    std::set_difference(live.begin(), live.end(), kept.begin(), kept.end(), std::back_inserter(left));
+    for (bool gameObjects : {true, false})
+        for (int id : left)
+        {
+            Object* object = Object::FindByInstanceIDUnlocked(id);
+            if (object == nullptr || object->IsDerivedFrom<GameObject>() != gameObjects)
+                continue;
+            if (gameObjects || object->IsDerivedFrom<Component>())
+                DestroyObjectImmediate(object);
+            else
+                Object::DeleteObject(object); // assets, bundles and managers the level brought
+        }
 }
 }
 
@@ -70,7 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::vector<int>& kept = StartPlayerOnce();
+    const StartedPlayer& started = StartPlayerOnce();
     SetPrintfHook(DropConsoleOutput);
     std::vector<uint8_t> bytes(data, data + size);
     std::vector<uint8_t*> blocks;
@@ -89,28 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         persistent.CloseSerializedFile(kLevelPath);
         UnloadCurrentLevel();
     }
-    // Whatever the level brought that the unload leaves (kept game objects, assets, stray
-    // components) goes too: game objects with their components first, then the rest. Most inputs
-    // leave nothing, and a walk over every live object costs more than the rest of such an input:
-    // as many live objects as kept, every kept one among them, is exactly the kept set.
-    const bool onlyKeptLive = Object::CountLiveObjects() == kept.size() &&
-                              std::all_of(kept.begin(), kept.end(),
-                                          [](int id) { return Object::FindByInstanceIDUnlocked(id) != nullptr; });
-    if (onlyKeptLive)
-        return 0;
-    std::vector<int> left;
-    const std::vector<int> live = LiveIDs();
-    std::set_difference(live.begin(), live.end(), kept.begin(), kept.end(), std::back_inserter(left));
-    for (bool gameObjects : {true, false})
-        for (int id : left)
-        {
-            Object* object = Object::FindByInstanceIDUnlocked(id);
-            if (object == nullptr || object->IsDerivedFrom<GameObject>() != gameObjects)
-                continue;
-            if (gameObjects || object->IsDerivedFrom<Component>())
-                DestroyObjectImmediate(object);
-            else
-                Object::DeleteObject(object); // assets, bundles and managers the level brought
-        }
+    DestroyWhatTheInputLeft(started.liveIDs);
+    // The identities the level made (its own, those of files it names) name no live object now.
+    persistent.Lock();
+    persistent.GetRemapper().ForgetIdentitiesAbove(started.highestStoredInstanceID);
+    persistent.Unlock();
     return 0;
 }

@@ -122,7 +122,10 @@ void Remapper::SetReverse(int32_t instanceID, const FileObjectKey& key)
     if (page >= m_ReversePages.size())
         m_ReversePages.resize(page + 1);
     if (m_ReversePages[page] == nullptr)
+    {
         m_ReversePages[page] = std::make_unique<ReversePage>();
+        m_HeldReversePages.insert(page);
+    }
     m_ReversePages[page]->keys[index & (kPageSlots - 1)] = key;
     ++m_ReversePages[page]->live;
 }
@@ -133,9 +136,13 @@ void Remapper::EraseReverse(int32_t instanceID)
     if (key == nullptr)
         return;
     *key = FileObjectKey{};
-    std::unique_ptr<ReversePage>& page = m_ReversePages[size_t(instanceID / kInstanceIDStep) >> kPageShift];
+    const size_t pageIndex = size_t(instanceID / kInstanceIDStep) >> kPageShift;
+    std::unique_ptr<ReversePage>& page = m_ReversePages[pageIndex];
     if (--page->live == 0)
+    {
         page.reset();
+        m_HeldReversePages.erase(pageIndex);
+    }
 }
 
 int32_t Remapper::GenerateInstanceID(const FileObjectKey& key)
@@ -218,8 +225,13 @@ void Remapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& removed)
         EraseReverse(instanceID);
         removed.push_back(instanceID);
     }
+    DropErasedForwardBuckets(forwardBefore);
+}
+
+void Remapper::DropErasedForwardBuckets(size_t sizeBefore)
+{
     // Erased buckets stay marked and lengthen every later probe: a copy holds only the live ones.
-    if (m_Forward.size() != forwardBefore)
+    if (m_Forward.size() != sizeBefore)
     {
         decltype(m_Forward) forward(m_Forward);
         m_Forward.swap(forward);
@@ -261,4 +273,31 @@ void Remapper::ReserveInstanceIDsUpTo(int32_t minimum)
 {
     if (m_HighestInstanceID < minimum)
         m_HighestInstanceID = minimum;
+}
+
+void Remapper::ForgetIdentitiesAbove(int32_t highest)
+{
+    if (highest < 0 || highest >= m_HighestInstanceID || m_RangeFileIndex != -1)
+        return;
+    const size_t forwardBefore = m_Forward.size();
+    // Only held pages, up to the highest ID: a range's IDs were never stored, and a large one
+    // leaves the pages between empty.
+    const size_t first = size_t(highest / kInstanceIDStep) + 1;
+    const size_t last = size_t(m_HighestInstanceID / kInstanceIDStep);
+    for (auto held = m_HeldReversePages.lower_bound(first >> kPageShift); held != m_HeldReversePages.end();)
+    {
+        const size_t page = *held++; // its entry goes with its last identity
+        const size_t pageStart = page << kPageShift;
+        for (size_t index = std::max(first, pageStart);
+             index <= std::min(last, pageStart + kPageSlots - 1) && m_ReversePages[page] != nullptr; ++index)
+        {
+            const FileObjectKey key = m_ReversePages[page]->keys[index & (kPageSlots - 1)];
+            if (key.serializedFileIndex == -1)
+                continue;
+            EraseForward(key);
+            EraseReverse(int32_t(index * kInstanceIDStep));
+        }
+    }
+    DropErasedForwardBuckets(forwardBefore);
+    m_HighestInstanceID = highest;
 }
