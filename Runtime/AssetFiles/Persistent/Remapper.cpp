@@ -126,8 +126,10 @@ void Remapper::SetReverse(int32_t instanceID, const FileObjectKey& key)
         m_ReversePages[page] = std::make_unique<ReversePage>();
         m_HeldReversePages.insert(page);
     }
-    m_ReversePages[page]->keys[index & (kPageSlots - 1)] = key;
-    ++m_ReversePages[page]->live;
+    ReversePage& held = *m_ReversePages[page];
+    held.keys[index & (kPageSlots - 1)] = key;
+    ++held.live;
+    held.top = std::max(held.top, (index & (kPageSlots - 1)) + 1);
 }
 
 void Remapper::EraseReverse(int32_t instanceID)
@@ -280,16 +282,15 @@ void Remapper::ForgetIdentitiesAbove(int32_t highest)
     if (highest < 0 || highest >= m_HighestInstanceID || m_RangeFileIndex != -1)
         return;
     const size_t forwardBefore = m_Forward.size();
-    // Only held pages, up to the highest ID: a range's IDs were never stored, and a large one
-    // leaves the pages between empty.
+    // Only held pages, up to the highest slot each ever held: a range's IDs were never stored, and
+    // a large one leaves the pages between empty and the mark's page empty above the mark.
     const size_t first = size_t(highest / kInstanceIDStep) + 1;
-    const size_t last = size_t(m_HighestInstanceID / kInstanceIDStep);
     for (auto held = m_HeldReversePages.lower_bound(first >> kPageShift); held != m_HeldReversePages.end();)
     {
         const size_t page = *held++; // its entry goes with its last identity
         const size_t pageStart = page << kPageShift;
-        for (size_t index = std::max(first, pageStart);
-             index <= std::min(last, pageStart + kPageSlots - 1) && m_ReversePages[page] != nullptr; ++index)
+        const size_t end = pageStart + m_ReversePages[page]->top;
+        for (size_t index = std::max(first, pageStart); index < end && m_ReversePages[page] != nullptr; ++index)
         {
             const FileObjectKey key = m_ReversePages[page]->keys[index & (kPageSlots - 1)];
             if (key.serializedFileIndex == -1)
@@ -297,6 +298,8 @@ void Remapper::ForgetIdentitiesAbove(int32_t highest)
             EraseForward(key);
             EraseReverse(int32_t(index * kInstanceIDStep));
         }
+        if (ReversePage* kept = m_ReversePages[page].get()) // the mark's page: nothing is left above the mark
+            kept->top = std::min(kept->top, first - pageStart);
     }
     DropErasedForwardBuckets(forwardBefore);
     m_HighestInstanceID = highest;

@@ -83,6 +83,7 @@ private:
     {
         FileObjectKey keys[kPageSlots]; // file index -1 where no identity is
         size_t live = 0;
+        size_t top = 0; // one past the highest slot ever set
     };
     struct PackedKeyHash
     {
