@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <unistd.h>
 #include <vector>
 
@@ -68,22 +67,15 @@ const StartedPlayer& StartPlayerOnce()
     return started;
 }
 
-// Whatever the level brought that the unload leaves (kept game objects, assets, stray components)
-// goes: game objects with their components first, then the rest.
-void DestroyWhatTheInputLeft(const std::vector<int>& kept)
+// Destroys those of the objects that are still live and not kept: game objects with their
+// components first, then the rest.
+void DestroyUnkept(const std::vector<int>& ids, const std::vector<int>& kept)
 {
-    // Most inputs leave nothing, and a walk over every live object costs more than the rest of such
-    // an input: as many live objects as kept, every kept one among them, is exactly the kept set.
-    if (Object::CountLiveObjects() == kept.size() &&
-        std::all_of(kept.begin(), kept.end(), [](int id) { return Object::FindByInstanceIDUnlocked(id) != nullptr; }))
-        return;
-    std::vector<int> left;
-    const std::vector<int> live = LiveIDs();
-    std::set_difference(live.begin(), live.end(), kept.begin(), kept.end(), std::back_inserter(left));
     for (bool gameObjects : {true, false})
-        for (int id : left)
+        for (int id : ids)
         {
-            Object* object = Object::FindByInstanceIDUnlocked(id);
+            Object* object =
+                !std::binary_search(kept.begin(), kept.end(), id) ? Object::FindByInstanceIDUnlocked(id) : nullptr;
             if (object == nullptr || object->IsDerivedFrom<GameObject>() != gameObjects)
                 continue;
             if (gameObjects || object->IsDerivedFrom<Component>())
@@ -91,6 +83,23 @@ void DestroyWhatTheInputLeft(const std::vector<int>& kept)
             else
                 Object::DeleteObject(object); // assets, bundles and managers the level brought
         }
+}
+
+// As many live objects as kept, every kept one among them, is exactly the kept set.
+bool OnlyKeptLive(const std::vector<int>& kept)
+{
+    return Object::CountLiveObjects() == kept.size() &&
+           std::all_of(kept.begin(), kept.end(), [](int id) { return Object::FindByInstanceIDUnlocked(id) != nullptr; });
+}
+
+// Whatever the level brought that the unload leaves (kept game objects, assets, stray components)
+// goes. It is nearly always among the objects read from the level; a walk over every live object,
+// which costs more than the rest of most inputs, finds anything else.
+void DestroyWhatTheInputLeft(const std::vector<int>& read, const std::vector<int>& kept)
+{
+    DestroyUnkept(read, kept);
+    if (!OnlyKeptLive(kept))
+        DestroyUnkept(LiveIDs(), kept);
 }
 }
 
@@ -110,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t start = 0; start < bytes.size(); start += kSerializedMemoryBlockSize)
         blocks.push_back(bytes.data() + start);
     PersistentManager& persistent = *GetPersistentManager();
+    std::vector<int> read; // instance IDs of the objects read from the level
     if (persistent.RegisterMemoryStream(kLevelPath, blocks.data(), bytes.size(), 0))
     {
         ObjectBuckets buckets;
@@ -117,12 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         persistent.LoadWholeFileThreaded(kLevelPath, nullptr, nullptr, -1, true, nullptr);
         persistent.ExtractQueuedObjectsIntoBuckets(buckets);
         persistent.Unlock();
+        for (int bucket = 0; bucket < kObjectBucketCount; ++bucket)
+            for (const ObjectBucketEntry& entry : buckets.GetBucket(bucket))
+                read.push_back(entry.instanceID);
         CompleteAdditiveLevelLoad(kLevelPath, buckets);
         persistent.ForgetFileObjects(kLevelPath);
         persistent.CloseSerializedFile(kLevelPath);
         UnloadCurrentLevel();
     }
-    DestroyWhatTheInputLeft(started.liveIDs);
+    DestroyWhatTheInputLeft(read, started.liveIDs);
     // The identities the level made (its own, those of files it names) name no live object now.
     persistent.Lock();
     persistent.GetRemapper().ForgetIdentitiesAbove(started.highestStoredInstanceID);
