@@ -127,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         persistent.LoadWholeFileThreaded(kLevelPath, nullptr, nullptr, -1, true, nullptr);
         persistent.ExtractQueuedObjectsIntoBuckets(buckets);
         persistent.Unlock();
+        read.reserve(buckets.GetTotalCount());
         for (int bucket = 0; bucket < kObjectBucketCount; ++bucket)
             for (const ObjectBucketEntry& entry : buckets.GetBucket(bucket))
                 read.push_back(entry.instanceID);
