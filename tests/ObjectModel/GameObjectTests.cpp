@@ -346,6 +346,48 @@ TEST_F(GameObjectTest, DuplicateTransformsMergeIntoTheFirst)
     EXPECT_EQ(child.FindTransform()->GetParent(), &first);
 }
 
+// Damaged data: a transform names the dropped duplicate as parent without being among its children.
+// Its link must not outlive the duplicate: it names the kept one, which takes it in on its check.
+TEST_F(GameObjectTest, DuplicateTransformMergeMovesAParentLinkItsChildrenDoNotList)
+{
+    GameObject& gameObject = scene.MakeGameObject("twice", false);
+    Transform& first = scene.MakeDetached<Transform>();
+    Transform* second = CreateObjectFromCode<Transform>();
+    GameObject& claimer = scene.MakeGameObject("claimer");
+    gameObject.AddComponentToList(first);
+    gameObject.AddComponentToList(*second);
+    claimer.FindTransform()->SetParentInternal(second);
+    ASSERT_EQ(second->GetChildrenCount(), 0);
+
+    gameObject.EnsureUniqueTransform(false, false);
+
+    ASSERT_EQ(gameObject.GetComponentCount(), 1);
+    EXPECT_EQ(claimer.FindTransform()->GetParent(), &first);
+    claimer.FindTransform()->CheckConsistency();
+    ASSERT_EQ(first.GetChildrenCount(), 1);
+    EXPECT_EQ(first.GetChild(0), claimer.FindTransform());
+}
+
+// Damaged data: the kept transform names the dropped duplicate as parent. Merged, it would be its
+// own parent through a link to the freed duplicate; it becomes a root.
+TEST_F(GameObjectTest, DuplicateTransformMergeDropsTheKeptOnesLinkToTheDuplicate)
+{
+    GameObject& gameObject = scene.MakeGameObject("twice", false);
+    Transform& first = scene.MakeDetached<Transform>();
+    Transform* second = CreateObjectFromCode<Transform>();
+    gameObject.AddComponentToList(first);
+    gameObject.AddComponentToList(*second);
+    first.SetParentInternal(second);
+
+    gameObject.EnsureUniqueTransform(false, false);
+
+    ASSERT_EQ(gameObject.GetComponentCount(), 1);
+    EXPECT_EQ(first.GetParent(), nullptr);
+    first.CheckConsistency();
+    EXPECT_EQ(first.GetParent(), nullptr);
+    EXPECT_EQ(first.GetChildrenCount(), 0);
+}
+
 TEST_F(GameObjectTest, RectTransformWinsOverTransformAndTakesItsLinksAndValues)
 {
     GameObject& parent = scene.MakeGameObject("parent");
