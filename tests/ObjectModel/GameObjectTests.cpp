@@ -26,6 +26,23 @@ class GameObjectTest : public ::testing::Test
 protected:
     void SetUp() override { ovrintest::StartEngineForTests(); }
 
+    // A game object listing two transforms: the first is kept, the second merges into it.
+    struct DuplicateTransforms
+    {
+        GameObject& gameObject;
+        Transform& first;
+        Transform* second;
+    };
+    DuplicateTransforms MakeDuplicateTransforms()
+    {
+        GameObject& gameObject = scene.MakeGameObject("twice", false);
+        Transform& first = scene.MakeDetached<Transform>();
+        Transform* second = CreateObjectFromCode<Transform>();
+        gameObject.AddComponentToList(first);
+        gameObject.AddComponentToList(*second);
+        return {gameObject, first, second};
+    }
+
     static int Count(const std::string& text, const LogCapture& log)
     {
         int count = 0;
@@ -329,12 +346,8 @@ TEST_F(GameObjectTest, LoadRepairDropsASecondEntryOfTheSameComponent)
 
 TEST_F(GameObjectTest, DuplicateTransformsMergeIntoTheFirst)
 {
-    GameObject& gameObject = scene.MakeGameObject("twice", false);
-    Transform& first = scene.MakeDetached<Transform>();
-    Transform* second = CreateObjectFromCode<Transform>();
+    auto [gameObject, first, second] = MakeDuplicateTransforms();
     GameObject& child = scene.MakeGameObject("child");
-    gameObject.AddComponentToList(first);
-    gameObject.AddComponentToList(*second);
     child.FindTransform()->SetParent(second);
 
     gameObject.EnsureUniqueTransform(false, false);
@@ -350,12 +363,8 @@ TEST_F(GameObjectTest, DuplicateTransformsMergeIntoTheFirst)
 // Its link must not outlive the duplicate: it names the kept one, which takes it in on its check.
 TEST_F(GameObjectTest, DuplicateTransformMergeMovesAParentLinkItsChildrenDoNotList)
 {
-    GameObject& gameObject = scene.MakeGameObject("twice", false);
-    Transform& first = scene.MakeDetached<Transform>();
-    Transform* second = CreateObjectFromCode<Transform>();
+    auto [gameObject, first, second] = MakeDuplicateTransforms();
     GameObject& claimer = scene.MakeGameObject("claimer");
-    gameObject.AddComponentToList(first);
-    gameObject.AddComponentToList(*second);
     claimer.FindTransform()->SetParentInternal(second);
     ASSERT_EQ(second->GetChildrenCount(), 0);
 
@@ -372,11 +381,7 @@ TEST_F(GameObjectTest, DuplicateTransformMergeMovesAParentLinkItsChildrenDoNotLi
 // own parent through a link to the freed duplicate; it becomes a root.
 TEST_F(GameObjectTest, DuplicateTransformMergeDropsTheKeptOnesLinkToTheDuplicate)
 {
-    GameObject& gameObject = scene.MakeGameObject("twice", false);
-    Transform& first = scene.MakeDetached<Transform>();
-    Transform* second = CreateObjectFromCode<Transform>();
-    gameObject.AddComponentToList(first);
-    gameObject.AddComponentToList(*second);
+    auto [gameObject, first, second] = MakeDuplicateTransforms();
     first.SetParentInternal(second);
 
     gameObject.EnsureUniqueTransform(false, false);
