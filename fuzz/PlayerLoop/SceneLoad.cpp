@@ -37,10 +37,18 @@ std::vector<int> LiveIDs()
     return ids;
 }
 
-// The objects of the started player, which every input leaves as it found them.
-const std::vector<int>& StartPlayerOnce()
+// What the started player has, which every input leaves as it found it: its objects, and the
+// highest instance ID of stored objects (ranges for a file's IDs are given only below a limit, so
+// IDs that rose with every input would soon stop the preallocated reads this target is for).
+struct StartedPlayer
 {
-    static const std::vector<int> kept = []
+    std::vector<int> liveIDs;
+    int32_t highestStoredInstanceID = 0;
+};
+
+const StartedPlayer& StartPlayerOnce()
+{
+    static const StartedPlayer started = []
     {
         SetPrintfHook(DropConsoleOutput);
         char pattern[] = "/tmp/ovrin-fuzz-player-XXXXXX";
@@ -54,9 +62,44 @@ const std::vector<int>& StartPlayerOnce()
         UnloadCurrentLevel();
         // Before the runtime's own release at exit: the leak check then finds nothing alive.
         std::atexit(&PlayerShutdown);
-        return LiveIDs();
+        return StartedPlayer{LiveIDs(), GetPersistentManager()->GetRemapper().GetHighestInstanceID()};
     }();
-    return kept;
+    return started;
+}
+
+// Destroys those of the objects that are still live and not kept: game objects with their
+// components first, then the rest.
+void DestroyUnkept(const std::vector<int>& ids, const std::vector<int>& kept)
+{
+    for (bool gameObjects : {true, false})
+        for (int id : ids)
+        {
+            Object* object =
+                !std::binary_search(kept.begin(), kept.end(), id) ? Object::FindByInstanceIDUnlocked(id) : nullptr;
+            if (object == nullptr || object->IsDerivedFrom<GameObject>() != gameObjects)
+                continue;
+            if (gameObjects || object->IsDerivedFrom<Component>())
+                DestroyObjectImmediate(object);
+            else
+                Object::DeleteObject(object); // assets, bundles and managers the level brought
+        }
+}
+
+// As many live objects as kept, every kept one among them, is exactly the kept set.
+bool OnlyKeptLive(const std::vector<int>& kept)
+{
+    return Object::CountLiveObjects() == kept.size() &&
+           std::all_of(kept.begin(), kept.end(), [](int id) { return Object::FindByInstanceIDUnlocked(id) != nullptr; });
+}
+
+// Whatever the level brought that the unload leaves (kept game objects, assets, stray components)
+// goes. It is nearly always among the objects read from the level; a walk over every live object,
+// which costs more than the rest of most inputs, finds anything else.
+void DestroyWhatTheInputLeft(const std::vector<int>& read, const std::vector<int>& kept)
+{
+    DestroyUnkept(read, kept);
+    if (!OnlyKeptLive(kept))
+        DestroyUnkept(LiveIDs(), kept);
 }
 }
 
@@ -69,13 +112,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::vector<int>& kept = StartPlayerOnce();
+    const StartedPlayer& started = StartPlayerOnce();
     SetPrintfHook(DropConsoleOutput);
     std::vector<uint8_t> bytes(data, data + size);
     std::vector<uint8_t*> blocks;
     for (size_t start = 0; start < bytes.size(); start += kSerializedMemoryBlockSize)
         blocks.push_back(bytes.data() + start);
     PersistentManager& persistent = *GetPersistentManager();
+    std::vector<int> read; // instance IDs of the objects read from the level
     if (persistent.RegisterMemoryStream(kLevelPath, blocks.data(), bytes.size(), 0))
     {
         ObjectBuckets buckets;
@@ -83,29 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         persistent.LoadWholeFileThreaded(kLevelPath, nullptr, nullptr, -1, true, nullptr);
         persistent.ExtractQueuedObjectsIntoBuckets(buckets);
         persistent.Unlock();
+        read.reserve(buckets.GetTotalCount());
+        for (int bucket = 0; bucket < kObjectBucketCount; ++bucket)
+            for (const ObjectBucketEntry& entry : buckets.GetBucket(bucket))
+                read.push_back(entry.instanceID);
         CompleteAdditiveLevelLoad(kLevelPath, buckets);
         persistent.ForgetFileObjects(kLevelPath);
         persistent.CloseSerializedFile(kLevelPath);
         UnloadCurrentLevel();
     }
-    // Whatever the level brought that the unload leaves (kept game objects, assets, stray
-    // components) goes too: game objects with their components first, then the rest. Most inputs
-    // leave nothing, and a walk over every live object costs more than the rest of such an input:
-    // as many live objects as kept, every kept one among them, is exactly the kept set.
-    const bool onlyKeptLive = Object::CountLiveObjects() == kept.size() &&
-                              std::all_of(kept.begin(), kept.end(),
-                                          [](int id) { return Object::FindByInstanceIDUnlocked(id) != nullptr; });
-    for (bool gameObjects : {true, false})
-        for (int id : onlyKeptLive ? std::vector<int>() : LiveIDs())
-        {
-            Object* object =
-                !std::binary_search(kept.begin(), kept.end(), id) ? Object::FindByInstanceIDUnlocked(id) : nullptr;
-            if (object == nullptr || object->IsDerivedFrom<GameObject>() != gameObjects)
-                continue;
-            if (gameObjects || object->IsDerivedFrom<Component>())
-                DestroyObjectImmediate(object);
-            else
-                Object::DeleteObject(object); // assets, bundles and managers the level brought
-        }
+    DestroyWhatTheInputLeft(read, started.liveIDs);
+    // The identities the level made (its own, those of files it names) name no live object now.
+    persistent.Lock();
+    persistent.GetRemapper().ForgetIdentitiesAbove(started.highestStoredInstanceID);
+    persistent.Unlock();
     return 0;
 }

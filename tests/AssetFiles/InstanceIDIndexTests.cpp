@@ -10,7 +10,8 @@ namespace
 {
 // IDs on pages far apart, below and above one another, odd, negative and reserved ones.
 const std::vector<int32_t> kIDs = {2, 4, 8190, 8192, 8194, 1 << 30, (1 << 30) + 2, INT_MAX - 1, 16384 * 5,
-                                   16384 * 5 + 2, 3, 7, -4, -1, -2, 0, INT_MIN};
+                                   16384 * 5 + 2, 3, 7, -4, -1, -2, 0, INT_MIN, 1 << 20, (1 << 20) + 2,
+                                   8192 * 20, 8192 * 20 + 2, 8192 * 21};
 
 struct Step
 {
@@ -63,6 +64,13 @@ TEST(InstanceIDIndexTest, AnswersAsAMapDoes)
          {true, INT_MIN}, {false, 8192}, {false, 8192}},
         // A value replaced keeps the ID counted once: one erase empties it.
         {{true, 4}, {true, 4}, {false, 4}, {true, 1 << 30}},
+        // IDs too far apart for one table: the far ones are kept aside, then pages come to cover
+        // them (neighbours below and above, a table emptied and begun again), and they are set,
+        // found and erased wherever they were put.
+        {{true, 2}, {true, 1 << 20}, {true, (1 << 20) + 2}, {true, 1 << 30}, {true, 8192 * 20},
+         {true, 8192 * 20 + 2}, {true, 8192 * 21}, {false, 2}, {true, 1 << 20}, {false, 8192 * 20},
+         {false, 8192 * 20 + 2}, {false, 8192 * 21}, {true, (1 << 30) + 2}, {false, 1 << 30}, {true, 1 << 30},
+         {false, 1 << 20}, {true, 8192 * 20}},
     };
     for (size_t i = 0; i < cases.size(); ++i)
     {

@@ -233,6 +233,51 @@ TEST_F(PersistentManagerTest, RemapperKeepsIdentitiesAsAFileFillsIn)
     EXPECT_EQ(renewed, remapper.GetHighestInstanceID()) << "a new identity";
 }
 
+// Identities made after a mark (close, far and negative local IDs, of the marked file and another,
+// over more than one page of IDs) are forgotten both ways and their IDs handed out again; those
+// made before keep theirs.
+TEST_F(PersistentManagerTest, RemapperForgetsIdentitiesAboveAMark)
+{
+    Remapper remapper;
+    const std::vector<FileObjectKey> before = {{1, 0}, {1, 1}, {1, 70000}, {2, -3}};
+    std::vector<int32_t> beforeIDs;
+    for (const FileObjectKey& key : before)
+        beforeIDs.push_back(remapper.GetOrGenerateInstanceID(key));
+    const int32_t mark = remapper.GetHighestInstanceID();
+
+    std::vector<FileObjectKey> after = {{1, 2}, {1, 90000}, {1, -1}, {2, 4}, {3, INT32_MAX}};
+    for (int32_t local = 10; local < 5000; ++local)
+        after.push_back({1, local});
+    std::vector<int32_t> afterIDs;
+    for (const FileObjectKey& key : after)
+        afterIDs.push_back(remapper.GetOrGenerateInstanceID(key));
+    ASSERT_GT(remapper.GetHighestInstanceID() - mark, 2 * 4096) << "spans pages";
+
+    remapper.OpenPreallocatedRange(4, 3);
+    remapper.ForgetIdentitiesAbove(mark);
+    EXPECT_NE(remapper.GetHighestInstanceID(), mark) << "not while a range is open";
+    remapper.ClosePreallocatedRange();
+    remapper.ForgetIdentitiesAbove(mark);
+    EXPECT_EQ(remapper.GetHighestInstanceID(), mark);
+
+    FileObjectKey key;
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        ASSERT_TRUE(remapper.InstanceIDToFileObject(beforeIDs[i], key)) << i;
+        EXPECT_EQ(key, before[i]) << i;
+        EXPECT_EQ(remapper.GetOrGenerateInstanceID(before[i]), beforeIDs[i]) << i;
+    }
+    for (int32_t id : afterIDs)
+        EXPECT_FALSE(remapper.InstanceIDToFileObject(id, key)) << id;
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID(after[0]), mark + 2) << "handed out again";
+
+    remapper.ForgetIdentitiesAbove(mark + 100);
+    EXPECT_EQ(remapper.GetHighestInstanceID(), mark + 2) << "a mark above the highest changes nothing";
+    std::vector<int32_t> removed;
+    remapper.RemoveFile(1, removed);
+    EXPECT_EQ(removed, (std::vector<int32_t>{beforeIDs[0], beforeIDs[1], mark + 2, beforeIDs[2]}));
+}
+
 // The activation queue's index keeps two IDs for its own use; asking for them finds nothing.
 TEST_F(PersistentManagerTest, TheIndexsReservedIDsAreNeverQueued)
 {

@@ -26,6 +26,23 @@ class GameObjectTest : public ::testing::Test
 protected:
     void SetUp() override { ovrintest::StartEngineForTests(); }
 
+    // A game object listing two transforms: the first is kept, the second merges into it.
+    struct DuplicateTransforms
+    {
+        GameObject& gameObject;
+        Transform& first;
+        Transform* second;
+    };
+    DuplicateTransforms MakeDuplicateTransforms()
+    {
+        GameObject& gameObject = scene.MakeGameObject("twice", false);
+        Transform& first = scene.MakeDetached<Transform>();
+        Transform* second = CreateObjectFromCode<Transform>();
+        gameObject.AddComponentToList(first);
+        gameObject.AddComponentToList(*second);
+        return {gameObject, first, second};
+    }
+
     static int Count(const std::string& text, const LogCapture& log)
     {
         int count = 0;
@@ -329,12 +346,8 @@ TEST_F(GameObjectTest, LoadRepairDropsASecondEntryOfTheSameComponent)
 
 TEST_F(GameObjectTest, DuplicateTransformsMergeIntoTheFirst)
 {
-    GameObject& gameObject = scene.MakeGameObject("twice", false);
-    Transform& first = scene.MakeDetached<Transform>();
-    Transform* second = CreateObjectFromCode<Transform>();
+    auto [gameObject, first, second] = MakeDuplicateTransforms();
     GameObject& child = scene.MakeGameObject("child");
-    gameObject.AddComponentToList(first);
-    gameObject.AddComponentToList(*second);
     child.FindTransform()->SetParent(second);
 
     gameObject.EnsureUniqueTransform(false, false);
@@ -344,6 +357,40 @@ TEST_F(GameObjectTest, DuplicateTransformsMergeIntoTheFirst)
     ASSERT_EQ(first.GetChildrenCount(), 1);
     EXPECT_EQ(first.GetChild(0), child.FindTransform());
     EXPECT_EQ(child.FindTransform()->GetParent(), &first);
+}
+
+// Damaged data: a transform names the dropped duplicate as parent without being among its children.
+// Its link must not outlive the duplicate: it names the kept one, which takes it in on its check.
+TEST_F(GameObjectTest, DuplicateTransformMergeMovesAParentLinkItsChildrenDoNotList)
+{
+    auto [gameObject, first, second] = MakeDuplicateTransforms();
+    GameObject& claimer = scene.MakeGameObject("claimer");
+    claimer.FindTransform()->SetParentInternal(second);
+    ASSERT_EQ(second->GetChildrenCount(), 0);
+
+    gameObject.EnsureUniqueTransform(false, false);
+
+    ASSERT_EQ(gameObject.GetComponentCount(), 1);
+    EXPECT_EQ(claimer.FindTransform()->GetParent(), &first);
+    claimer.FindTransform()->CheckConsistency();
+    ASSERT_EQ(first.GetChildrenCount(), 1);
+    EXPECT_EQ(first.GetChild(0), claimer.FindTransform());
+}
+
+// Damaged data: the kept transform names the dropped duplicate as parent. Merged, it would be its
+// own parent through a link to the freed duplicate; it becomes a root.
+TEST_F(GameObjectTest, DuplicateTransformMergeDropsTheKeptOnesLinkToTheDuplicate)
+{
+    auto [gameObject, first, second] = MakeDuplicateTransforms();
+    first.SetParentInternal(second);
+
+    gameObject.EnsureUniqueTransform(false, false);
+
+    ASSERT_EQ(gameObject.GetComponentCount(), 1);
+    EXPECT_EQ(first.GetParent(), nullptr);
+    first.CheckConsistency();
+    EXPECT_EQ(first.GetParent(), nullptr);
+    EXPECT_EQ(first.GetChildrenCount(), 0);
 }
 
 TEST_F(GameObjectTest, RectTransformWinsOverTransformAndTakesItsLinksAndValues)

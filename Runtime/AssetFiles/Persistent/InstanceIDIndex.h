@@ -4,7 +4,8 @@
 // a file's worth of IDs fills a few pages in order, with no probing and no cache miss per entry.
 // The page table starts at the lowest page in use and is dropped when its last page goes: IDs keep
 // rising over a session, and a table from ID 0 would cost every load in proportion to the highest
-// ID ever handed out. Any other ID (negative, odd) sits in a hash map beside. Any ID may be asked for.
+// ID ever handed out. Any other ID (negative, odd, or far from the pages in use) sits in a hash map
+// beside. Any ID may be asked for.
 
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -30,64 +32,48 @@ public:
     // kAbsent when the ID has no value.
     uint32_t Find(int32_t instanceID) const
     {
-        if (!IsPaged(instanceID))
+        if (IsPaged(instanceID))
         {
-            if (IsReservedInstanceIDKey(instanceID))
-                return kAbsent;
-            auto found = m_Other.find(instanceID);
-            return found != m_Other.end() ? found->second : kAbsent;
+            const Page* page = PageAt(PageOf(instanceID));
+            const uint32_t value = page != nullptr ? page->values[SlotOf(instanceID)] : kAbsent;
+            if (value != kAbsent || m_Other.empty())
+                return value;
         }
-        const Page* page = PageAt(PageOf(instanceID));
-        return page != nullptr ? page->values[SlotOf(instanceID)] : kAbsent;
+        else if (IsReservedInstanceIDKey(instanceID))
+            return kAbsent;
+        auto found = m_Other.find(instanceID);
+        return found != m_Other.end() ? found->second : kAbsent;
     }
     bool Contains(int32_t instanceID) const { return Find(instanceID) != kAbsent; }
     // value must not be kAbsent. A reserved ID is not kept: no lookup could find it.
     void Set(int32_t instanceID, uint32_t value)
     {
-        if (!IsPaged(instanceID))
+        Page* page = IsPaged(instanceID) ? PageFor(PageOf(instanceID)) : nullptr;
+        if (page == nullptr)
         {
             if (!IsReservedInstanceIDKey(instanceID))
                 m_Other[instanceID] = value;
             return;
         }
-        const size_t page = PageOf(instanceID);
-        if (m_LivePages == 0)
-            m_FirstPage = page;
-        else if (page < m_FirstPage)
-        {
-            const size_t used = m_Pages.size();
-            m_Pages.resize(used + m_FirstPage - page);
-            std::move_backward(m_Pages.begin(), m_Pages.begin() + ptrdiff_t(used), m_Pages.end());
-            m_FirstPage = page;
-        }
-        if (page - m_FirstPage >= m_Pages.size())
-            m_Pages.resize(page - m_FirstPage + 1);
-        std::unique_ptr<Page>& entry = m_Pages[page - m_FirstPage];
-        if (entry == nullptr)
-        {
-            entry = std::make_unique<Page>();
-            ++m_LivePages;
-        }
-        uint32_t& slot = entry->values[SlotOf(instanceID)];
+        // An ID lives in one place: it may have gone to the map before its page was made.
+        if (!m_Other.empty())
+            m_Other.erase(instanceID);
+        uint32_t& slot = page->values[SlotOf(instanceID)];
         if (slot == kAbsent)
-            ++entry->live;
+            ++page->live;
         slot = value;
     }
     void Erase(int32_t instanceID)
     {
-        if (!IsPaged(instanceID))
+        Page* page = IsPaged(instanceID) ? PageAt(PageOf(instanceID)) : nullptr;
+        uint32_t* slot = page != nullptr ? &page->values[SlotOf(instanceID)] : nullptr;
+        if (slot == nullptr || *slot == kAbsent)
         {
             if (!IsReservedInstanceIDKey(instanceID))
                 m_Other.erase(instanceID);
             return;
         }
-        Page* page = PageAt(PageOf(instanceID));
-        if (page == nullptr)
-            return;
-        uint32_t& slot = page->values[SlotOf(instanceID)];
-        if (slot == kAbsent)
-            return;
-        slot = kAbsent;
+        *slot = kAbsent;
         if (--page->live > 0)
             return;
         m_Pages[PageOf(instanceID) - m_FirstPage].reset();
@@ -104,9 +90,12 @@ public:
 private:
     static constexpr int kPageShift = 12;
     static constexpr size_t kPageSlots = size_t(1) << kPageShift;
+    static constexpr size_t kSpanSlackPages = 16;
     struct Page
     {
-        Page() { std::fill(values, values + kPageSlots, kAbsent); }
+        // Every byte of kAbsent is 0xFF: one memset, where an instrumented build pays a comparison
+        // per slot of a loop.
+        Page() { std::memset(values, 0xFF, sizeof values); }
         uint32_t values[kPageSlots];
         size_t live = 0;
     };
@@ -117,6 +106,33 @@ private:
     {
         return page >= m_FirstPage && page - m_FirstPage < m_Pages.size() ? m_Pages[page - m_FirstPage].get()
                                                                           : nullptr;
+    }
+    // The page, made when it is missing and the table would span at most a few more pages than it
+    // holds; null otherwise, and the ID goes to the map: IDs far apart (a file's sparse local IDs in
+    // a preallocated range) would cost a table entry for every page between them.
+    Page* PageFor(size_t page)
+    {
+        if (Page* held = PageAt(page))
+            return held;
+        if (m_LivePages == 0)
+            m_FirstPage = page;
+        const size_t spanStart = std::min(page, m_FirstPage);
+        const size_t spanEnd = std::max(page + 1, m_FirstPage + m_Pages.size());
+        if (spanEnd - spanStart > kSpanSlackPages + 2 * (m_LivePages + 1))
+            return nullptr;
+        if (page < m_FirstPage)
+        {
+            const size_t used = m_Pages.size();
+            m_Pages.resize(used + m_FirstPage - page);
+            std::move_backward(m_Pages.begin(), m_Pages.begin() + ptrdiff_t(used), m_Pages.end());
+            m_FirstPage = page;
+        }
+        if (page - m_FirstPage >= m_Pages.size())
+            m_Pages.resize(page - m_FirstPage + 1);
+        std::unique_ptr<Page>& entry = m_Pages[page - m_FirstPage];
+        entry = std::make_unique<Page>();
+        ++m_LivePages;
+        return entry.get();
     }
 
     std::vector<std::unique_ptr<Page>> m_Pages; // by instance ID / 2 / kPageSlots - m_FirstPage

@@ -54,16 +54,35 @@ void Remapper::GrowDense(FileIdentities& identities, int32_t fileIndex, size_t s
 {
     const size_t oldSize = identities.byLocalID.size();
     identities.byLocalID.resize(size, 0);
-    // Keys the table now covers move out of the map.
-    for (size_t local = oldSize; local < size && identities.hashedCount > 0; ++local)
+    if (identities.hashedCount == 0)
+        return;
+    // Keys the table now covers move out of the map: found by local ID, or by a walk over the map
+    // when that holds fewer entries than the table grew by (a far key makes every later growth of
+    // its file come here).
+    auto moveIntoTable = [&](decltype(m_Forward)::iterator found, size_t local)
     {
-        auto found = m_Forward.find(Pack({fileIndex, int32_t(local)}));
-        if (found == m_Forward.end())
-            continue;
         identities.byLocalID[local] = found->second;
         m_Forward.erase(found);
         --identities.hashedCount;
         ++identities.denseCount;
+    };
+    if (m_Forward.size() < size - oldSize)
+    {
+        for (auto entry = m_Forward.begin(); entry != m_Forward.end() && identities.hashedCount > 0;)
+        {
+            const auto current = entry++; // erasing leaves only the erased entry's iterator invalid
+            const FileObjectKey key = Unpack(current->first);
+            if (key.serializedFileIndex == fileIndex && key.localID >= 0 && size_t(key.localID) >= oldSize &&
+                size_t(key.localID) < size)
+                moveIntoTable(current, size_t(key.localID));
+        }
+        return;
+    }
+    for (size_t local = oldSize; local < size && identities.hashedCount > 0; ++local)
+    {
+        auto found = m_Forward.find(Pack({fileIndex, int32_t(local)}));
+        if (found != m_Forward.end())
+            moveIntoTable(found, local);
     }
 }
 
@@ -103,9 +122,14 @@ void Remapper::SetReverse(int32_t instanceID, const FileObjectKey& key)
     if (page >= m_ReversePages.size())
         m_ReversePages.resize(page + 1);
     if (m_ReversePages[page] == nullptr)
+    {
         m_ReversePages[page] = std::make_unique<ReversePage>();
-    m_ReversePages[page]->keys[index & (kPageSlots - 1)] = key;
-    ++m_ReversePages[page]->live;
+        m_HeldReversePages.insert(page);
+    }
+    ReversePage& held = *m_ReversePages[page];
+    held.keys[index & (kPageSlots - 1)] = key;
+    ++held.live;
+    held.top = std::max(held.top, (index & (kPageSlots - 1)) + 1);
 }
 
 void Remapper::EraseReverse(int32_t instanceID)
@@ -114,9 +138,13 @@ void Remapper::EraseReverse(int32_t instanceID)
     if (key == nullptr)
         return;
     *key = FileObjectKey{};
-    std::unique_ptr<ReversePage>& page = m_ReversePages[size_t(instanceID / kInstanceIDStep) >> kPageShift];
+    const size_t pageIndex = size_t(instanceID / kInstanceIDStep) >> kPageShift;
+    std::unique_ptr<ReversePage>& page = m_ReversePages[pageIndex];
     if (--page->live == 0)
+    {
         page.reset();
+        m_HeldReversePages.erase(pageIndex);
+    }
 }
 
 int32_t Remapper::GenerateInstanceID(const FileObjectKey& key)
@@ -179,8 +207,8 @@ void Remapper::CollectFile(int32_t fileIndex, std::vector<std::pair<int32_t, int
         return;
     for (const auto& [packed, instanceID] : m_Forward)
     {
-        if (int32_t(packed >> 32) == fileIndex)
-            identities.emplace_back(int32_t(uint32_t(packed)), instanceID);
+        if (const FileObjectKey key = Unpack(packed); key.serializedFileIndex == fileIndex)
+            identities.emplace_back(key.localID, instanceID);
     }
 }
 
@@ -199,8 +227,13 @@ void Remapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& removed)
         EraseReverse(instanceID);
         removed.push_back(instanceID);
     }
+    DropErasedForwardBuckets(forwardBefore);
+}
+
+void Remapper::DropErasedForwardBuckets(size_t sizeBefore)
+{
     // Erased buckets stay marked and lengthen every later probe: a copy holds only the live ones.
-    if (m_Forward.size() != forwardBefore)
+    if (m_Forward.size() != sizeBefore)
     {
         decltype(m_Forward) forward(m_Forward);
         m_Forward.swap(forward);
@@ -242,4 +275,32 @@ void Remapper::ReserveInstanceIDsUpTo(int32_t minimum)
 {
     if (m_HighestInstanceID < minimum)
         m_HighestInstanceID = minimum;
+}
+
+void Remapper::ForgetIdentitiesAbove(int32_t highest)
+{
+    if (highest < 0 || highest >= m_HighestInstanceID || m_RangeFileIndex != -1)
+        return;
+    const size_t forwardBefore = m_Forward.size();
+    // Only held pages, up to the highest slot each ever held: a range's IDs were never stored, and
+    // a large one leaves the pages between empty and the mark's page empty above the mark.
+    const size_t first = size_t(highest / kInstanceIDStep) + 1;
+    for (auto held = m_HeldReversePages.lower_bound(first >> kPageShift); held != m_HeldReversePages.end();)
+    {
+        const size_t page = *held++; // its entry goes with its last identity
+        const size_t pageStart = page << kPageShift;
+        const size_t end = pageStart + m_ReversePages[page]->top;
+        for (size_t index = std::max(first, pageStart); index < end && m_ReversePages[page] != nullptr; ++index)
+        {
+            const FileObjectKey key = m_ReversePages[page]->keys[index & (kPageSlots - 1)];
+            if (key.serializedFileIndex == -1)
+                continue;
+            EraseForward(key);
+            EraseReverse(int32_t(index * kInstanceIDStep));
+        }
+        if (ReversePage* kept = m_ReversePages[page].get()) // the mark's page: nothing is left above the mark
+            kept->top = std::min(kept->top, first - pageStart);
+    }
+    DropErasedForwardBuckets(forwardBefore);
+    m_HighestInstanceID = highest;
 }

@@ -56,6 +56,10 @@ public:
 
     // Raises the highest assigned instance ID to at least minimum.
     void ReserveInstanceIDsUpTo(int32_t minimum);
+    // Forgets every identity above highest and hands out IDs from there again; no range may be
+    // open and no object may hold such an ID. What a session that loads and drops files over and
+    // over uses to start each from the same IDs: ranges are given only below a limit.
+    void ForgetIdentitiesAbove(int32_t highest);
     int32_t GetHighestInstanceID() const { return m_HighestInstanceID; }
 
 private:
@@ -79,6 +83,7 @@ private:
     {
         FileObjectKey keys[kPageSlots]; // file index -1 where no identity is
         size_t live = 0;
+        size_t top = 0; // one past the highest slot ever set
     };
     struct PackedKeyHash
     {
@@ -91,6 +96,7 @@ private:
     {
         return (uint64_t(uint32_t(key.serializedFileIndex)) << 32) | uint32_t(key.localID);
     }
+    static FileObjectKey Unpack(uint64_t packed) { return {int32_t(uint32_t(packed >> 32)), int32_t(uint32_t(packed))}; }
     FileIdentities* FileOf(int32_t fileIndex, bool create);
     // The key's dense slot, growing the file's table when the key is close enough to its others
     // (grow); null when the key belongs in m_Forward.
@@ -114,6 +120,8 @@ private:
     // A new identity's instance ID, the next one up.
     int32_t GenerateInstanceID(const FileObjectKey& key);
     void EraseForward(const FileObjectKey& key);
+    // After erasures from m_Forward, which had sizeBefore entries.
+    void DropErasedForwardBuckets(size_t sizeBefore);
     FileObjectKey* ReverseSlot(int32_t instanceID) const;
     void SetReverse(int32_t instanceID, const FileObjectKey& key);
     void EraseReverse(int32_t instanceID);
@@ -123,6 +131,7 @@ private:
     std::vector<FileIdentities> m_Files; // by file index
     google::dense_hash_map<uint64_t, int32_t, PackedKeyHash> m_Forward;
     std::vector<std::unique_ptr<ReversePage>> m_ReversePages; // by instance ID / 2 / kPageSlots
+    std::set<size_t> m_HeldReversePages; // indexes of the non-null entries
     int32_t m_HighestInstanceID = 0;
     int32_t m_RangeStart = 0;
     int32_t m_RangeEnd = 0;

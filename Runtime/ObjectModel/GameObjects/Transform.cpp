@@ -1386,6 +1386,10 @@ void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy
     const Vector3f position = source.GetLocalPosition();
     const Vector3f scale = source.GetLocalScale();
     destination.SetHasTransformChangedListeners(source.HasTransformChangedListeners());
+    // Damaged data may make the destination a child of the source: merged, it would be its own
+    // parent, and its link would outlive the source.
+    if (source.GetInstanceID() != 0 && destination.GetParentInstanceID() == source.GetInstanceID())
+        destination.SetParentInternal(nullptr);
 
     if (Transform* parent = source.GetParent())
     {
@@ -1420,6 +1424,20 @@ void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy
     children.ClearAndRelease();
     source.ChildrenChangedFrom(0);
     destination.ChildrenChangedFrom(uint32_t(destination.GetChildrenCount()));
+    // In damaged data a transform may name the source as parent without being among its children;
+    // its link would outlive the source, which goes after this. It names the destination instead,
+    // which takes it in when it wakes, as any child whose parent does not list it.
+    if (source.GetInstanceID() != 0)
+    {
+        std::vector<Object*> transforms;
+        Object::FindObjectsOfClassID(Transform::kClassID, &transforms, false);
+        for (Object* object : transforms)
+        {
+            Transform& other = static_cast<Transform&>(*object);
+            if (&other != &source && other.GetParentInstanceID() == source.GetInstanceID())
+                other.SetParentInternal(&destination);
+        }
+    }
 
     if (fullCopy)
     {

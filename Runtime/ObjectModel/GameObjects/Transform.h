@@ -124,6 +124,8 @@ public:
 
     // Hierarchy.
     Transform* GetParent() const { return m_Father.Get(); }
+    // The parent's instance ID, resolving nothing.
+    int32_t GetParentInstanceID() const { return m_Father.GetInstanceID(); }
     int GetChildrenCount() const
     {
         CloseChildHoles();
