@@ -14,11 +14,6 @@
 
 namespace
 {
-int DropConsoleOutput(int, const char*, va_list)
-{
-    return 0;
-}
-
 class KindDevice : public NullGfxDevice
 {
 public:
@@ -28,7 +23,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetPrintfHook(DropConsoleOutput);
+    SetPrintfHook(DiscardConsoleOutput);
     std::string text(reinterpret_cast<const char*>(data), size);
     text = text.substr(0, text.find('\0'));
     for (int kind : {kRendererGLES20, kRendererGLES30, kRendererMetal, kRendererUnknown})
