@@ -44,6 +44,16 @@ elseif(OVRIN_SANITIZE STREQUAL "fuzz")
     # costs the fuzzers little speed and still gives crash reports file and line.
     add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer -O1 -gline-tables-only)
+    # The standard library's own functions carry no coverage counters (see the list).
+    set(OVRIN_COVERAGE_IGNORELIST ${PROJECT_SOURCE_DIR}/fuzz/Support/CoverageIgnorelist.txt)
+    add_compile_options(-fsanitize-coverage-ignorelist=${OVRIN_COVERAGE_IGNORELIST})
+    if(OVRIN_CCACHE)
+        # ccache hashes the command line, not the list it names: the list's contents join the hash.
+        foreach(language C CXX)
+            set(CMAKE_${language}_COMPILER_LAUNCHER env CCACHE_EXTRAFILES=${OVRIN_COVERAGE_IGNORELIST}
+                ${CMAKE_${language}_COMPILER_LAUNCHER})
+        endforeach()
+    endif()
     add_link_options(-fsanitize=address,undefined)
     # A target pulls whole objects from the engine's archives, most of whose functions it can never
     # call: in sections of their own, the targets' --gc-sections drops those and their counters.

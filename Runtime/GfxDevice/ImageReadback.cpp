@@ -10,7 +10,7 @@ bool ReadbackFitsImage(const ImageReference& image, int width, int height, int d
 {
     if (image.IsEmpty())
     {
-        ErrorString(FormatLogMessage("Reading back into an image of format %d without pixels", image.GetFormat()).c_str());
+        ErrorStringFormat("Reading back into an image of format %d without pixels", image.GetFormat());
         return false;
     }
     // In 64 bits: destX + width must not wrap for huge values.
@@ -22,13 +22,12 @@ bool ReadbackFitsImage(const ImageReference& image, int width, int height, int d
     const bool staged = int64_t(width) * height <= INT32_MAX / 4;
     if (fits && !staged)
     {
-        ErrorString(FormatLogMessage("Reading back %dx%d pixels is more than a read-back takes", width, height).c_str());
+        ErrorStringFormat("Reading back %dx%d pixels is more than a read-back takes", width, height);
         return false;
     }
     if (!fits)
-        ErrorString(FormatLogMessage("Reading back %dx%d pixels at (%d, %d) does not fit an image of %dx%d", width,
-                                     height, destX, destY, image.GetWidth(), image.GetHeight())
-                        .c_str());
+        ErrorStringFormat("Reading back %dx%d pixels at (%d, %d) does not fit an image of %dx%d", width,
+                          height, destX, destY, image.GetWidth(), image.GetHeight());
     return fits;
 }
 

@@ -14,9 +14,8 @@ TextureCombinersHandle* NewTextureCombiners(int count, const Fragmora::TexEnvDes
 {
     if (count < 0 || (count > 0 && environments == nullptr))
     {
-        ErrorString(FormatLogMessage("Texture combiners with %d stages refused: %s", count,
-                                     count < 0 ? "a negative count" : "no stage descriptions")
-                        .c_str());
+        ErrorStringFormat("Texture combiners with %d stages refused: %s", count,
+                          count < 0 ? "a negative count" : "no stage descriptions");
         return nullptr;
     }
     return OVRIN_NEW(TextureCombinersHandle, kMemGfxDevice)(count, environments, texGens);

@@ -10,15 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
 {
-int DropConsoleOutput(int, const char*, va_list)
-{
-    return 0;
-}
-
 class KindDevice : public NullGfxDevice
 {
 public:
@@ -28,13 +24,17 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetPrintfHook(DropConsoleOutput);
-    std::string text(reinterpret_cast<const char*>(data), size);
-    text = text.substr(0, text.find('\0'));
-    for (int kind : {kRendererGLES20, kRendererGLES30, kRendererMetal, kRendererUnknown})
+    SetPrintfHook(DiscardConsoleOutput);
+    // The text up to the first zero byte.
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const std::string text(bytes, strnlen(bytes, size));
+    // Made once: making a device cost more than the classification, and the factory only reads
+    // the device's kind.
+    static KindDevice gles20(kRendererGLES20), gles30(kRendererGLES30), metal(kRendererMetal),
+        unknownKind(kRendererUnknown);
+    for (KindDevice* device : {&gles20, &gles30, &metal, &unknownKind})
     {
-        KindDevice device(kind);
-        SetCurrentGfxDevice(&device);
+        SetCurrentGfxDevice(device);
         GpuProgramParameterInfo info;
         if (CreateGpuProgram(text.c_str(), info) != nullptr)
             std::abort(); // no program makers are installed

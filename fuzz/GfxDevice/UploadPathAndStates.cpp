@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "fuzz/Support/FuzzInput.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,29 +18,9 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
-int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
-
-template <typename T> T Take(const uint8_t*& data, size_t& size)
-{
-    T value{};
-    const size_t n = size < sizeof(T) ? size : sizeof(T);
-    std::memcpy(&value, data, n);
-    data += n;
-    size -= n;
-    return value;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-}
+using fuzzinput::Quiet;
+using fuzzinput::Require;
+using fuzzinput::Take;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // Reading a fuzz input as a stream of values: past its end every value reads as zero bytes.
 
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +28,7 @@ inline void Require(bool condition)
         std::abort();
 }
 
-// A printf hook that keeps the engine's log quiet.
-inline int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
+// The printf hook that keeps the engine's log quiet: with it (and no other listener) the log
+// skips entries before building them.
+inline constexpr PrintfHook Quiet = DiscardConsoleOutput;
 }

@@ -81,6 +81,18 @@ TEST(GLSLFogPatchTest, NamesInCommentsAreNotTheCodes)
     EXPECT_NE(fragment.find("/* writes gl_FragData[0] one day */"), std::string::npos);
 }
 
+TEST(GLSLFogPatchTest, BlendGoesBeforeTheLastBraceOutsideComments)
+{
+    std::string vertex = kVertex100;
+    std::string fragment = "void main() {\n  gl_FragColor = c;\n}\n/* } */ // }\n";
+    ASSERT_TRUE(PatchGLSLForFog(vertex, fragment, 1, false));
+    const std::string tail =
+        "_patchFragColor = c;\n  _patchFragColor.rgb = mix (_ovrin_FogColor.rgb, "
+        "_patchFragColor.rgb, _ovrin_FogVar); gl_FragColor = _patchFragColor;\n\n}\n/* } */ // }\n";
+    ASSERT_GE(fragment.size(), tail.size());
+    EXPECT_EQ(fragment.substr(fragment.size() - tail.size()), tail);
+}
+
 TEST(GLSLFogPatchTest, EveryOutputWriteInMainIsReplacedButNotThoseInCommentsOrBeforeMain)
 {
     std::string vertex = kVertex100;

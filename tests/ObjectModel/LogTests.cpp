@@ -152,6 +152,11 @@ TEST(LogTests, SiteHelpersPassFileLineModeAndObject)
     AssertString("an assertion");
     ErrorStringObject("object error", 77);
     WarningStringObject("object warning", 78);
+    ErrorStringFormat("error %d", 1);
+    WarningStringFormat("warning %s", "two");
+    LogStringFormat("note");
+    ErrorStringObjectFormat(79, "object error %d", 3);
+    WarningStringObjectFormat(80, "object warning %c", '4');
     AssertIf(1 + 1 == 3);
     AssertIf(1 + 1 == 2);
 
@@ -169,6 +174,11 @@ TEST(LogTests, SiteHelpersPassFileLineModeAndObject)
         {"an assertion", 0x2, 0},
         {"object error", 0x1, 77},
         {"object warning", 0x200, 78},
+        {"error 1", 0x1, 0},
+        {"warning two", 0x200, 0},
+        {"note", 0x4, 0},
+        {"object error 3", 0x1, 79},
+        {"object warning 4", 0x200, 80},
         {"Assertion failed: 1 + 1 == 3", 0x2, 0},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
@@ -302,6 +312,116 @@ TEST(LogTests, FormatLogMessage)
               "Failed to wait on a semaphore (errno:4)\n");
     EXPECT_EQ(FormatLogMessage("%s", ""), "");
     EXPECT_EQ(FormatLogMessage("%s", std::string(5000, 'q').c_str()).size(), 5000u);
+}
+
+namespace
+{
+int g_FormatArgumentEvaluations = 0;
+
+int CountedFormatArgument()
+{
+    ++g_FormatArgumentEvaluations;
+    return 42;
+}
+
+int ForwardToStream(int, const char*, va_list)
+{
+    return 1;
+}
+
+int DropInOwnHook(int, const char*, va_list)
+{
+    return 0;
+}
+}
+
+TEST(LogTests, EntryIsSeenUnlessNoListenerWouldGetIt)
+{
+    struct Case
+    {
+        const char* name;
+        PrintfHook printfHook;
+        bool scriptCallback;
+        bool entryHook;
+        bool seen;
+    };
+    // Only the discarding hook takes the console away: any other hook might keep the text.
+    const Case cases[] = {
+        {"console stream", nullptr, false, false, true},
+        {"forwarding hook", ForwardToStream, false, false, true},
+        {"hook of its own", DropInOwnHook, false, false, true},
+        {"console discarded", DiscardConsoleOutput, false, false, false},
+        {"script callback", DiscardConsoleOutput, true, false, true},
+        {"entry hook", DiscardConsoleOutput, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PrintfHookScope console(c.printfHook);
+        ScriptCallbackScope script(c.scriptCallback ? RecordScriptCallback : nullptr, 0);
+        const LogEntryHook previousEntryHook = GetLogEntryHook();
+        if (c.entryHook)
+            SetLogEntryHook([](std::string& message, std::string&, std::string&, int, std::string&, int*, int,
+                               int) { g_ScriptRecords.push_back({message, "", kLogTypeLog}); });
+        EXPECT_EQ(IsLogEntrySeen(), c.seen);
+
+        g_FormatArgumentEvaluations = 0;
+        testing::internal::CaptureStdout();
+        ErrorStringFormat("value %d", CountedFormatArgument());
+        LogEngineMessage("plain", 0, "", 0, kLogModeError);
+        const std::string out = testing::internal::GetCapturedStdout();
+        SetLogEntryHook(previousEntryHook);
+
+        // Unseen: the arguments are not even evaluated. Seen: every listener gets the text.
+        EXPECT_EQ(g_FormatArgumentEvaluations, c.seen ? 1 : 0);
+        if (c.scriptCallback || c.entryHook)
+        {
+            ASSERT_EQ(g_ScriptRecords.size(), 2u);
+            EXPECT_EQ(g_ScriptRecords[0].message, "value 42");
+            EXPECT_EQ(g_ScriptRecords[1].message, "plain");
+        }
+        const bool reachesStream = c.printfHook == nullptr || c.printfHook == ForwardToStream;
+        EXPECT_EQ(out.find("value 42\n") != std::string::npos, reachesStream) << out;
+    }
+}
+
+TEST(LogTests, ListenerInstalledAfterUnseenEntriesGetsLaterOnesInOrder)
+{
+    PrintfHookScope quiet(DiscardConsoleOutput);
+    ErrorString("before");
+    ErrorStringFormat("before %d", 1);
+    {
+        LogCapture capture;
+        ErrorStringFormat("after %d", 1);
+        WarningString("after 2");
+        ErrorStringFormat("after %s", "3");
+        const std::vector<ovrintest::CapturedLogEntry> entries = capture.Entries();
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[0].message, "after 1");
+        EXPECT_EQ(entries[1].message, "after 2");
+        EXPECT_EQ(entries[2].message, "after 3");
+        EXPECT_EQ(capture.Console().size(), 3u);
+    }
+    // The capture put the discarding hook back: nobody sees entries again.
+    EXPECT_FALSE(IsLogEntrySeen());
+    g_FormatArgumentEvaluations = 0;
+    ErrorStringFormat("%d", CountedFormatArgument());
+    EXPECT_EQ(g_FormatArgumentEvaluations, 0);
+}
+
+TEST(LogConcurrencyTests, ScriptCallbackSeesOnlyTheThreadsItIsCalledOn)
+{
+    PrintfHookScope quiet(DiscardConsoleOutput);
+    for (int threadSafe : {0, 1})
+    {
+        SCOPED_TRACE(threadSafe);
+        ScriptCallbackScope scope(RecordScriptCallback, threadSafe);
+        EXPECT_TRUE(IsLogEntrySeen());
+        bool seenOnWorker = !threadSafe;
+        std::thread worker([&seenOnWorker] { seenOnWorker = IsLogEntrySeen(); });
+        worker.join();
+        EXPECT_EQ(seenOnWorker, threadSafe != 0);
+    }
 }
 
 TEST(LogConcurrencyTests, ScriptCallbackOffMainThreadNeedsThreadSafeFlag)

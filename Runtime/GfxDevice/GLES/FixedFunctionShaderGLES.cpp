@@ -298,7 +298,7 @@ void EmitTextureCombinerGLSL(std::string& out, int unit, uint32_t combiner, int 
     case 8: AppendParts(out, "(", a, " * ", c, " + ", b, ")"); break;
     case 9: AppendParts(out, "(", a, " * ", c, " - ", b, ")"); break;
     default:
-        ErrorString(FormatLogMessage("Error: Unsupported combiner operation %d\n", operation).c_str());
+        ErrorStringFormat("Error: Unsupported combiner operation %d\n", operation);
         AppendParts(out, type, "(1.0)");
         break;
     }

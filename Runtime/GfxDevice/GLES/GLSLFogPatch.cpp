@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GLES/GLSLFogPatch.h"
 
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -44,45 +46,26 @@ size_t FindCharacter(const std::string& source, char c, size_t position)
     return hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - source.data()) : source.size();
 }
 
-// The last occurrence of c outside comments, or npos.
-size_t FindLastOutsideComments(const std::string& source, char c)
-{
-    size_t last = std::string::npos;
-    for (size_t position = 0; position < source.size();)
-    {
-        size_t after = SkipComment(source, position);
-        if (after != position)
-        {
-            position = after;
-            continue;
-        }
-        if (source[position] == c)
-            last = position;
-        ++position;
-    }
-    return last;
-}
-
 // Walks source once, calling found(position) at each occurrence of text outside comments from start
-// on; found answers where the walk resumes, or npos to stop. Comments that begin before start still
-// hide what lies inside them. One walk for all occurrences: a search from the top for each made long
-// texts quadratic.
+// on; found answers where the walk resumes, or npos to stop, and leaves source as it is. Comments
+// that begin before start still hide what lies inside them. One walk for all occurrences: a search
+// from the top for each made long texts quadratic.
 // The walk jumps from one character that may begin a comment or the text to the next (the next
 // of each is kept until the walk passes it), so the characters between are not visited one by one.
-template <typename Found> void WalkOutsideComments(const std::string& source, const std::string& text, size_t start,
-                                                   Found&& found)
+template <typename Found>
+void WalkOutsideComments(const std::string& source, std::string_view text, size_t start, Found&& found)
 {
     if (text.empty())
         return;
     size_t nextSlash = 0, nextFirst = 0;
-    bool stale = true; // set when found may have changed the source
+    bool first = true;
     for (size_t position = 0; position < source.size();)
     {
-        if (stale || nextSlash < position)
+        if (first || nextSlash < position)
             nextSlash = FindCharacter(source, '/', position);
-        if (stale || nextFirst < position)
+        if (first || nextFirst < position)
             nextFirst = FindCharacter(source, text[0], position);
-        stale = false;
+        first = false;
         position = std::min(nextSlash, nextFirst);
         if (position >= source.size())
             return;
@@ -92,19 +75,32 @@ template <typename Found> void WalkOutsideComments(const std::string& source, co
             position = after;
             continue;
         }
-        if (position >= start && source[position] == text[0] && source.compare(position, text.size(), text) == 0)
+        if (position >= start && source[position] == text[0] && source.size() - position >= text.size() &&
+            std::memcmp(source.data() + position, text.data(), text.size()) == 0)
         {
             position = found(position);
-            stale = true;
             continue;
         }
         ++position;
     }
 }
 
+// The last occurrence of c outside comments, or npos.
+size_t FindLastOutsideComments(const std::string& source, char c)
+{
+    size_t last = std::string::npos;
+    WalkOutsideComments(source, std::string_view(&c, 1), 0,
+                        [&last](size_t position)
+                        {
+                            last = position;
+                            return position + 1;
+                        });
+    return last;
+}
+
 // Replaces every occurrence outside comments from start on; the search resumes after each
 // occurrence. The text is built once: replacing in place moved the rest of it for each.
-void ReplaceAllOutsideComments(std::string& source, const std::string& search, const std::string& replacement,
+void ReplaceAllOutsideComments(std::string& source, std::string_view search, std::string_view replacement,
                                size_t start)
 {
     std::string replaced;
@@ -112,6 +108,8 @@ void ReplaceAllOutsideComments(std::string& source, const std::string& search, c
     WalkOutsideComments(source, search, start,
                         [&](size_t position)
                         {
+                            if (copied == 0)
+                                replaced.reserve(source.size() + replacement.size());
                             replaced.append(source, copied, position - copied).append(replacement);
                             copied = position + search.size();
                             return copied;
@@ -170,7 +168,7 @@ const char* const kVertexFogCode[2][3] = {
 };
 }
 
-size_t FindGLSLOutsideComments(const std::string& source, const std::string& text, size_t start)
+size_t FindGLSLOutsideComments(const std::string& source, std::string_view text, size_t start)
 {
     size_t first = std::string::npos;
     WalkOutsideComments(source, text, start,
@@ -245,18 +243,28 @@ bool CanAddFogVarying(const std::string& vertex, int maxVaryingVectors)
 
 bool PatchGLSLForFog(std::string& vertex, std::string& fragment, int fogMode, bool twoVaryings)
 {
+    static const char kFragColorDeclaration[] = "\nlowp vec4 _patchFragColor;\n";
+    static const char kBlendTwoVaryings[] = " = _patchFragColor * _ovrin_FogVar + _ovrin_FogColorPreMul;\n";
+    static const char kBlendOneVarying[] =
+        "\n  _patchFragColor.rgb = mix (_ovrin_FogColor.rgb, _patchFragColor.rgb, _ovrin_FogVar); ";
+    static const char kBlendOneVaryingEnd[] = " = _patchFragColor;\n";
     size_t vertexBody = FindGLSLBodyStart(vertex, 0);
     size_t fragmentBody = FindGLSLBodyStart(fragment, 0);
     int version = twoVaryings ? ParseGLSLVersion(vertex, 0) : ParseGLSLVersion(fragment, 0);
     const Declarations& declarations = kDeclarations[twoVaryings ? 1 : 0][version > 149 ? 1 : 0];
+    const char* fogCode =
+        fogMode >= 1 && fogMode <= 3 ? kVertexFogCode[twoVaryings ? 1 : 0][fogMode - 1] : "";
+    // Room for every insert up front: each insert that grows a text moves all of it.
+    vertex.reserve(vertex.size() + std::strlen(declarations.vertex) + std::strlen(fogCode));
+    fragment.reserve(fragment.size() + std::strlen(declarations.fragment) + sizeof(kFragColorDeclaration) +
+                     sizeof(kBlendOneVarying) + sizeof(kBlendOneVaryingEnd) + 16);
     vertex.insert(vertexBody, declarations.vertex);
     fragment.insert(fragmentBody, declarations.fragment);
 
     size_t position = FindGLSLOutsideComments(vertex, "gl_Position", 0);
     if (position == std::string::npos || !SkipToNextStatement(vertex, position))
         return false;
-    if (fogMode >= 1 && fogMode <= 3)
-        vertex.insert(position, kVertexFogCode[twoVaryings ? 1 : 0][fogMode - 1]);
+    vertex.insert(position, fogCode);
 
     const char* output = nullptr;
     for (const char* candidate : kFragmentOutputs)
@@ -273,15 +281,17 @@ bool PatchGLSLForFog(std::string& vertex, std::string& fragment, int fogMode, bo
     size_t brace = main == std::string::npos ? std::string::npos : FindGLSLOutsideComments(fragment, "{", main);
     if (brace == std::string::npos)
         return false;
-    fragment.insert(brace + 1, "\nlowp vec4 _patchFragColor;\n");
+    fragment.insert(brace + 1, kFragColorDeclaration);
     ReplaceAllOutsideComments(fragment, output, "_patchFragColor", brace + 1);
     size_t end = FindLastOutsideComments(fragment, '}');
     if (end == std::string::npos || end <= brace)
         return false;
-    std::string blend = twoVaryings
-                            ? "\n  " + std::string(output) + " = _patchFragColor * _ovrin_FogVar + _ovrin_FogColorPreMul;\n"
-                            : "\n  _patchFragColor.rgb = mix (_ovrin_FogColor.rgb, _patchFragColor.rgb, _ovrin_FogVar); " +
-                                  std::string(output) + " = _patchFragColor;\n";
+    std::string blend;
+    blend.reserve(sizeof(kBlendOneVarying) + sizeof(kBlendOneVaryingEnd) + 16);
+    if (twoVaryings)
+        AppendParts(blend, "\n  ", output, kBlendTwoVaryings);
+    else
+        AppendParts(blend, kBlendOneVarying, output, kBlendOneVaryingEnd);
     fragment.insert(end - 1, blend);
     return true;
 }

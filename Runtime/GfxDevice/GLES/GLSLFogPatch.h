@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // The uniforms the patched code reads: the fog parameters and the fog colour.
 inline constexpr const char* kFogParamsUniformName = "_ovrin_FogParams";
@@ -28,6 +29,6 @@ size_t FindGLSLBodyStart(const std::string& source, size_t start);
 bool IsGLSLArrayUniformName(const char* name, size_t length, int arraySize, bool* bracket);
 
 // The first occurrence of text at or after start that is not inside a comment, or npos.
-size_t FindGLSLOutsideComments(const std::string& source, const std::string& text, size_t start);
+size_t FindGLSLOutsideComments(const std::string& source, std::string_view text, size_t start);
 // Moves position past the next ';' and the line breaks after it; true when still inside the text.
 bool SkipToNextStatement(const std::string& source, size_t& position);

@@ -93,11 +93,12 @@ void ReportGLSLInfoLog(unsigned object, int kind, const char* text)
         return;
     if (text != nullptr)
     {
-        ErrorString(FormatLogMessage("-------- %s\n", ShaderName()).c_str());
-        ErrorString(FormatLogMessage("-------- failed compiling %s:\n", kind == 0 ? "vertex program" : "fragment shader").c_str());
+        ErrorStringFormat("-------- %s\n", ShaderName());
+        ErrorStringFormat("-------- failed compiling %s:\n",
+                          kind == 0 ? "vertex program" : "fragment shader");
         PrintLongMessageByLines(text, -1);
     }
-    ErrorString(FormatLogMessage("-------- GLSL error: %s\n\n", log).c_str());
+    ErrorStringFormat("-------- GLSL error: %s\n\n", log);
 }
 
 bool CompileGLSLShader(unsigned shader, int kind, const std::string& text)
@@ -215,7 +216,7 @@ bool GlslGpuProgramGLES::CompileAndLink(int index, const std::string& vertex, co
     }
     if (caps.glesMaxVertexTextureUnits == 0 && UsesVertexTextures(vertex))
     {
-        ErrorString(FormatLogMessage("GLES20: %s:\n", ShaderName()).c_str());
+        ErrorStringFormat("GLES20: %s:\n", ShaderName());
         ErrorString("GLES20: vprog textures are used, but not supported.\n");
         return false;
     }

@@ -13,9 +13,8 @@ TextureCombinersHandle* CreateTextureCombinersGLES(int count, const Fragmora::Te
     const int attributes = GetGraphicsCaps().glesMaxVertexAttribs;
     if (count + 3 >= attributes)
     {
-        ErrorString(FormatLogMessage("Texture combiners with %d stages refused: %d vertex attributes", count,
-                                     attributes)
-                        .c_str());
+        ErrorStringFormat("Texture combiners with %d stages refused: %d vertex attributes", count,
+                          attributes);
         return nullptr;
     }
     return NewTextureCombiners(count, environments);

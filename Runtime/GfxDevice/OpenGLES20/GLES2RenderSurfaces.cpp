@@ -317,10 +317,9 @@ unsigned GLES2RenderSurfaces::GetFramebufferForTargets(const RenderTargetSet& se
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
     {
-        ErrorString(FormatLogMessage("RenderTexture: framebuffer is not complete (status 0x%04x); rendering to the "
-                                     "back buffer",
-                                     status)
-                        .c_str());
+        ErrorStringFormat("RenderTexture: framebuffer is not complete (status 0x%04x); rendering to the "
+                          "back buffer",
+                          status);
         const unsigned backBuffer = m_Framebuffers[m_BackBufferSet];
         glBindFramebuffer(GL_FRAMEBUFFER, backBuffer);
         glDeleteFramebuffers(1, &framebuffer);
@@ -550,7 +549,7 @@ bool GLES2RenderSurfaces::ReadbackImage(ImageReference& image, int x, int y, int
     const int pixelBytes = ReadbackPixelBytes(image.GetFormat());
     if (pixelBytes == 0)
     {
-        ErrorString(FormatLogMessage("Reading back into texture format %d is not supported", image.GetFormat()).c_str());
+        ErrorStringFormat("Reading back into texture format %d is not supported", image.GetFormat());
         return false;
     }
     if (!ReadbackFitsImage(image, width, height, destX, destY))

@@ -74,16 +74,14 @@ bool CheckSize(int width, int height, int format, size_t needed, size_t dataSize
     if (format < 0 || format >= kTexFormatCount || width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
         needed == 0)
     {
-        ErrorString(FormatLogMessage("Texture upload of %d x %d in format %d refused: not a texture", width, height,
-                                     format)
-                        .c_str());
+        ErrorStringFormat("Texture upload of %d x %d in format %d refused: not a texture", width, height,
+                          format);
         return false;
     }
     if (data == nullptr || dataSize < needed)
     {
-        ErrorString(FormatLogMessage("Texture upload refused: %zu bytes given, %zu needed", data == nullptr ? 0 : dataSize,
-                                     needed)
-                        .c_str());
+        ErrorStringFormat("Texture upload refused: %zu bytes given, %zu needed",
+                          data == nullptr ? 0 : dataSize, needed);
         return false;
     }
     return true;
@@ -123,7 +121,7 @@ struct LevelUploader
             // 3 pixel wide level would otherwise be read with the rows of a whole block.
             std::fill(scratch.begin(), scratch.end(), 0);
             if (!DecodeCompressedTextureToRGBA32(source, w, h, level, w, h, scratch.data()))
-                ErrorString(FormatLogMessage("Decompressing level %d failed!", levelIndex).c_str());
+                ErrorStringFormat("Decompressing level %d failed!", levelIndex);
             return scratch.data();
         }
         if (upload == source)
@@ -147,7 +145,7 @@ struct LevelUploader
             GLES2GetCompressedUploadInfo(upload, srgb, w, h, internal, size);
             if (internal < 1)
             {
-                ErrorString(FormatLogMessage("Format not supported: %u!", static_cast<unsigned>(upload)).c_str());
+                ErrorStringFormat("Format not supported: %u!", static_cast<unsigned>(upload));
                 return false;
             }
             glCompressedTexImage2D(target, glLevel, internal, w, h, 0, static_cast<GLsizei>(size), pixels);
@@ -158,7 +156,7 @@ struct LevelUploader
         const GLenum glFormat = srgb ? entry.srgbFormat : entry.format;
         if (glFormat < 1)
         {
-            ErrorString(FormatLogMessage("Format not supported: %u!", static_cast<unsigned>(format)).c_str());
+            ErrorStringFormat("Format not supported: %u!", static_cast<unsigned>(format));
             return false;
         }
         const GLint internal = static_cast<GLint>(format == kTexFormatBGRA32 ? GL_RGBA : glFormat);
@@ -219,7 +217,7 @@ void GLES2UploadTexture2D(GfxDeviceGLES20& device, TextureID texture, int dimens
 {
     if (dimension != 2)
     {
-        ErrorString(FormatLogMessage("Incorrect texture dimension! (dimension = %d)", dimension).c_str());
+        ErrorStringFormat("Incorrect texture dimension! (dimension = %d)", dimension);
         return;
     }
     mipCount = std::min(mipCount, 15);
@@ -273,7 +271,7 @@ void GLES2UploadTextureSubData2D(GfxDeviceGLES20& device, TextureID texture, con
     // The rectangle always goes to GL as uncompressed pixels of the table's format.
     if (compressed || decompress)
     {
-        ErrorString(FormatLogMessage("Sub-rectangle updates of compressed format %d are not supported", format).c_str());
+        ErrorStringFormat("Sub-rectangle updates of compressed format %d are not supported", format);
         return;
     }
     BindForWriting(device, texture, 2);

@@ -253,7 +253,7 @@ void GfxDeviceGLES20::SendPerDrawBuiltins(const BuiltinMatrixParams& builtins, U
                     matrix = Matrix4x4f(state.matrix);
                 break;
             default:
-                ErrorString(FormatLogMessage("Unknown TexGen mode %d", state.texGen).c_str());
+                ErrorStringFormat("Unknown TexGen mode %d", state.texGen);
                 break;
             }
         }

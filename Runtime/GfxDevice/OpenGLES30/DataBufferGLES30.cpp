@@ -108,8 +108,7 @@ void DataBufferGLES30::UploadRange(int offset, int length, const void* data)
 {
     if (offset < 0 || length < 0 || offset > m_Size || length > m_Size - offset)
     {
-        ErrorString(FormatLogMessage("Buffer range %d+%d does not fit a buffer of %d bytes", offset, length, m_Size)
-                        .c_str());
+        ErrorStringFormat("Buffer range %d+%d does not fit a buffer of %d bytes", offset, length, m_Size);
         return;
     }
     if (!m_HasStorage)

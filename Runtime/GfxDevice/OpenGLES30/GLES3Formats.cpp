@@ -263,7 +263,7 @@ GLES3UploadChoice ChooseGLES3UploadPath(int format, const GraphicsCaps& caps)
                   GetCompressedFormatFamilyName(format));
         return {kGLES3UploadDecompressed, entry, entry};
     default:
-        ErrorString(FormatLogMessage("Texture format %d cannot be uploaded to OpenGL ES 3.0", format).c_str());
+        ErrorStringFormat("Texture format %d cannot be uploaded to OpenGL ES 3.0", format);
         return {kGLES3UploadRefused, entry, entry};
     }
 }

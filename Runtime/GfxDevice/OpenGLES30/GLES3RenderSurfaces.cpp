@@ -267,7 +267,7 @@ GLES3Framebuffer* GLES3FramebufferCache::FindOrCreate(const GLES3FramebufferKey&
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(saved));
     if (status != GL_FRAMEBUFFER_COMPLETE)
     {
-        ErrorString(FormatLogMessage("Framebuffer is not complete: %s", GLES3FramebufferStatusName(status)).c_str());
+        ErrorStringFormat("Framebuffer is not complete: %s", GLES3FramebufferStatusName(status));
         glDeleteFramebuffers(1, &framebuffer->fbo);
         delete framebuffer;
         return nullptr;

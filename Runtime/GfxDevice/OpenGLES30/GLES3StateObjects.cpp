@@ -87,5 +87,5 @@ bool MakeGLES3RasterState(const GfxRasterStateDescriptor& descriptor, DeviceRast
 
 void ReportRefusedGLESStateDescriptor(const char* kind)
 {
-    ErrorString(FormatLogMessage("A %s state descriptor holds a value outside its table", kind).c_str());
+    ErrorStringFormat("A %s state descriptor holds a value outside its table", kind);
 }

@@ -69,14 +69,13 @@ bool CheckSize(int width, int height, size_t needed, size_t dataSize, const uint
 {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || needed == 0)
     {
-        ErrorString(FormatLogMessage("Texture upload of %d x %d refused: not a texture size", width, height).c_str());
+        ErrorStringFormat("Texture upload of %d x %d refused: not a texture size", width, height);
         return false;
     }
     if (data == nullptr || dataSize < needed)
     {
-        ErrorString(FormatLogMessage("Texture upload refused: %zu bytes given, %zu needed", data == nullptr ? 0 : dataSize,
-                                     needed)
-                        .c_str());
+        ErrorStringFormat("Texture upload refused: %zu bytes given, %zu needed",
+                          data == nullptr ? 0 : dataSize, needed);
         return false;
     }
     return true;
@@ -139,7 +138,7 @@ size_t UploadLevels(GLenum target, const GLES3UploadChoice& choice, int format, 
             // or uninitialised memory.
             std::fill(scratch.begin(), scratch.end(), 0);
             if (!DecodeCompressedTextureToRGBA32(format, w, h, source, pitch, PadTo4(h), scratch.data()))
-                ErrorString(FormatLogMessage("Decompressing level %d failed!", level).c_str());
+                ErrorStringFormat("Decompressing level %d failed!", level);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
             glTexImage2D(target, level, internal, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
             source += CalculateImageSize(w, h, format);
@@ -280,7 +279,7 @@ size_t GLES3UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataS
         LogPrintf("WARNING: no native support for texture format %d, converting to %d!\n", format, entry.convertTo);
     if (entry.kind == kGLES3FormatNoEntry)
     {
-        ErrorString(FormatLogMessage("Texture format %d cannot be uploaded to OpenGL ES 3.0", format).c_str());
+        ErrorStringFormat("Texture format %d cannot be uploaded to OpenGL ES 3.0", format);
         return 0;
     }
     mipCount = std::clamp(mipCount, 1, 15);

@@ -474,7 +474,9 @@ void GfxDeviceGLES30::UploadTextureMatrices(const GpuProgramParameters& paramete
                 matrix.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
                 break;
             }
-            default: ErrorString(FormatLogMessage("Unknown TexGen mode %d", record.texGen).c_str()); break;
+            default:
+                ErrorStringFormat("Unknown TexGen mode %d", record.texGen);
+                break;
             }
         }
         UploadBuiltinMatrix(parameters, builtin, matrix.GetPtr());

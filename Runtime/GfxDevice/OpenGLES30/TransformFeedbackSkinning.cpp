@@ -236,7 +236,7 @@ bool CompileSkinningShader(GLuint shader, const std::string& source, const char*
         return true;
     char log[512] = {};
     glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    ErrorString(FormatLogMessage("%s\n Error log:\n%s", failure, log).c_str());
+    ErrorStringFormat("%s\n Error log:\n%s", failure, log);
     return false;
 }
 
@@ -277,7 +277,7 @@ SkinningProgram BuildSkinningProgram(uint32_t channelMap, int bonesPerVertex, in
         {
             char log[512] = {};
             glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-            ErrorString(FormatLogMessage("ERROR: Unable to link Transform Feedback shader! Error: \n%s", log).c_str());
+            ErrorStringFormat("ERROR: Unable to link Transform Feedback shader! Error: \n%s", log);
             built = false;
         }
     }
@@ -414,8 +414,7 @@ void TransformFeedbackSkinningInfo::UpdateSourceData(const void* vertices, const
     const int64_t bytes = int64_t{WordsPerVertex()} * vertexCount * 4;
     if (vertices == nullptr || boneInfluences == nullptr || vertexCount <= 0 || stride < 12 || bytes > INT_MAX)
     {
-        ErrorString(FormatLogMessage("GPU skinning refuses source data of %d vertices of %d bytes", vertexCount, stride)
-                        .c_str());
+        ErrorStringFormat("GPU skinning refuses source data of %d vertices of %d bytes", vertexCount, stride);
         return;
     }
     bool changed = false;
@@ -457,7 +456,7 @@ void TransformFeedbackSkinningInfo::UpdateBonePoses(int boneCount, const Matrix4
 {
     if (boneCount < 1 || boneCount > kMaxSkinningBones || poses == nullptr)
     {
-        ErrorString(FormatLogMessage("GPU skinning refuses %d bone poses", boneCount).c_str());
+        ErrorStringFormat("GPU skinning refuses %d bone poses", boneCount);
         return;
     }
     const int rounded = (boneCount + 7) / 8 * 8;
@@ -472,7 +471,7 @@ void TransformFeedbackSkinningInfo::UpdateBonePoses(int boneCount, const Matrix4
     if (!m_Method->SupportsBoneCount(rounded))
     {
         // Even the texture holds fewer rows: nothing can carry these bones.
-        ErrorString(FormatLogMessage("GPU skinning cannot pass %d bones on this GPU", boneCount).c_str());
+        ErrorStringFormat("GPU skinning cannot pass %d bones on this GPU", boneCount);
         m_Program = nullptr;
         return;
     }

@@ -119,7 +119,7 @@ bool CommandRingBuffer::CreateShared(RingMode mode, uint32_t totalSize, void* me
     DestroyStorage();
     if (memory == nullptr || totalSize <= kSharedHeaderSize)
     {
-        ErrorString(FormatLogMessage("Shared command buffer of %u bytes has no room for data", totalSize).c_str());
+        ErrorStringFormat("Shared command buffer of %u bytes has no room for data", totalSize);
         return false;
     }
     uint8_t* bytes = static_cast<uint8_t*>(memory);
@@ -251,7 +251,7 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& start, uint64_t& end)
         const uint64_t grown = std::max(uint64_t(m_Size) + std::max<uint64_t>(end - start, m_GrowBlock), end);
         if (grown > UINT32_MAX)
         {
-            ErrorString(FormatLogMessage("Command buffer cannot grow past %u bytes", m_Size).c_str());
+            ErrorStringFormat("Command buffer cannot grow past %u bytes", m_Size);
             return false;
         }
         m_Buffer = static_cast<uint8_t*>(ReallocLabelled(m_Buffer, static_cast<size_t>(grown), kDataAlignment,
@@ -262,17 +262,15 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& start, uint64_t& end)
     }
     if (!IsSynchronised())
     {
-        ErrorString(FormatLogMessage("Command buffer item of %llu bytes passes its end (%u bytes)",
-                                     static_cast<unsigned long long>(end - start), m_Size)
-                        .c_str());
+        ErrorStringFormat("Command buffer item of %llu bytes passes its end (%u bytes)",
+                          static_cast<unsigned long long>(end - start), m_Size);
         return false;
     }
     if (end - start > m_Size)
     {
         // It could never fit and would wait for ever; large payloads go through WriteData.
-        ErrorString(FormatLogMessage("Command buffer item of %llu bytes exceeds its capacity of %u bytes",
-                                     static_cast<unsigned long long>(end - start), m_Size)
-                        .c_str());
+        ErrorStringFormat("Command buffer item of %llu bytes exceeds its capacity of %u bytes",
+                          static_cast<unsigned long long>(end - start), m_Size);
         return false;
     }
 
@@ -351,16 +349,14 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& start, uint64_t& end)
             cursor.limit = limit;
             return true;
         }
-        ErrorString(FormatLogMessage("Command stream read of %llu bytes passes its end (%u bytes)",
-                                     static_cast<unsigned long long>(end - start), limit)
-                        .c_str());
+        ErrorStringFormat("Command stream read of %llu bytes passes its end (%u bytes)",
+                          static_cast<unsigned long long>(end - start), limit);
         return false;
     }
     if (end - start > m_Size)
     {
-        ErrorString(FormatLogMessage("Command stream read of %llu bytes exceeds its capacity of %u bytes",
-                                     static_cast<unsigned long long>(end - start), m_Size)
-                        .c_str());
+        ErrorStringFormat("Command stream read of %llu bytes exceeds its capacity of %u bytes",
+                          static_cast<unsigned long long>(end - start), m_Size);
         return false;
     }
 

@@ -48,7 +48,7 @@ GfxDevice* CreateGfxDeviceClient(int rendererKind, uint32_t flags, uint32_t buff
     if (bufferMemory != nullptr &&
         bufferSize < GfxDeviceClient::kMinimumBufferSize + CommandRingBuffer::kSharedHeaderSize)
     {
-        ErrorString(FormatLogMessage("Command buffer memory of %u bytes is too small for commands", bufferSize).c_str());
+        ErrorStringFormat("Command buffer memory of %u bytes is too small for commands", bufferSize);
         return nullptr;
     }
     SetGfxDeviceRendererValue(threaded ? 1 : 2);
@@ -133,9 +133,8 @@ bool GfxDeviceClient::CreateRealDevice(int rendererKind, bool option)
     GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(device);
     if (threadable == nullptr)
     {
-        ErrorString(FormatLogMessage("GfxDevice of renderer kind %d cannot be driven by the device client",
-                                     rendererKind)
-                        .c_str());
+        ErrorStringFormat("GfxDevice of renderer kind %d cannot be driven by the device client",
+                          rendererKind);
         delete device;
         return false;
     }
@@ -685,9 +684,8 @@ void GfxDeviceClient::SetMaterialProperties(const PropertyOverrideBlock& block)
     if (!FitsOneItem(sizeof(ShaderPropertyRecord) * uint64_t{propertyCount}) ||
         !FitsOneItem(sizeof(uint32_t) * uint64_t{valueCount}))
     {
-        ErrorString(FormatLogMessage("Material properties of %u records and %u values do not fit the command buffer",
-                                     propertyCount, valueCount)
-                        .c_str());
+        ErrorStringFormat("Material properties of %u records and %u values do not fit the command buffer",
+                          propertyCount, valueCount);
         return;
     }
     Write(kGfxCmd_SetMaterialProperties,
@@ -756,9 +754,8 @@ void GfxDeviceClient::SetShadersMainThread(Fragmora::SubProgram* const programs[
         item.preparedSizes[stage] = parameters != nullptr ? parameters->GetPreparedSize() : 0;
         if (m_Serialize && !FitsOneItem(static_cast<uint64_t>(item.preparedSizes[stage])))
         {
-            ErrorString(FormatLogMessage("Shader values of %d bytes do not fit the command buffer",
-                                         item.preparedSizes[stage])
-                            .c_str());
+            ErrorStringFormat("Shader values of %d bytes do not fit the command buffer",
+                              item.preparedSizes[stage]);
             return;
         }
         const int type = program->program != nullptr ? program->program->GetProgramType() : kGpuProgramNone;
@@ -1063,7 +1060,7 @@ void GfxDeviceClient::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, 
         return m_RealDevice->UpdateSkinBonePoses(proxy->real, boneCount, poses);
     if (!FitsOneItem(sizeof(Matrix4x4f) * uint64_t(boneCount)))
     {
-        ErrorString(FormatLogMessage("%d bone matrices do not fit the command buffer", boneCount).c_str());
+        ErrorStringFormat("%d bone matrices do not fit the command buffer", boneCount);
         return;
     }
     Write(kGfxCmd_UpdateSkinBonePoses, proxy->real, int32_t(boneCount));
@@ -1768,9 +1765,8 @@ void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* si
         return;
     if (count > kGfxMaxComputeArray)
     {
-        ErrorString(FormatLogMessage("At most %d compute constant buffers at a time, not %d", kGfxMaxComputeArray,
-                                     count)
-                        .c_str());
+        ErrorStringFormat("At most %d compute constant buffers at a time, not %d", kGfxMaxComputeArray,
+                          count);
         std::fill(out, out + count, nullptr);
         return;
     }
@@ -1801,9 +1797,8 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ComputeBufferHand
         return;
     if (count > kGfxMaxComputeArray)
     {
-        ErrorString(FormatLogMessage("At most %d compute constant buffers at a time, not %d", kGfxMaxComputeArray,
-                                     count)
-                        .c_str());
+        ErrorStringFormat("At most %d compute constant buffers at a time, not %d", kGfxMaxComputeArray,
+                          count);
         return;
     }
     ComputeBufferCell* cells[kGfxMaxComputeArray];
@@ -1854,9 +1849,8 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(int count, ComputeBufferHandl
         return;
     if (count > kGfxMaxComputeArray)
     {
-        ErrorString(FormatLogMessage("At most %d compute constant buffers at a time, not %d", kGfxMaxComputeArray,
-                                     count)
-                        .c_str());
+        ErrorStringFormat("At most %d compute constant buffers at a time, not %d", kGfxMaxComputeArray,
+                          count);
         return;
     }
     if (!m_Serialize)
@@ -1890,8 +1884,7 @@ void GfxDeviceClient::UpdateComputeResources(int textureCount, const TextureID* 
     if (textureCount < 0 || textureCount > kGfxMaxComputeArray || bufferCount < 0 ||
         bufferCount > kGfxMaxComputeArray)
     {
-        ErrorString(FormatLogMessage("At most %d compute resources of each kind at a time", kGfxMaxComputeArray)
-                        .c_str());
+        ErrorStringFormat("At most %d compute resources of each kind at a time", kGfxMaxComputeArray);
         return;
     }
     if (!m_Serialize)

@@ -241,13 +241,10 @@ void GfxDeviceWorker::FailStream(int32_t command, const char* reason)
     if (m_StreamFailed.exchange(true))
         return;
     if (reason == nullptr)
-        ErrorString(FormatLogMessage("Gfx command not handled: %d (Last command: %d)", command,
-                                     g_LastGfxCommand.load())
-                        .c_str());
+        ErrorStringFormat("Gfx command not handled: %d (Last command: %d)", command, g_LastGfxCommand.load());
     else
-        ErrorString(FormatLogMessage("Gfx command stream broken at command %d (Last command: %d): %s", command,
-                                     g_LastGfxCommand.load(), reason)
-                        .c_str());
+        ErrorStringFormat("Gfx command stream broken at command %d (Last command: %d): %s", command,
+                          g_LastGfxCommand.load(), reason);
     // A main thread waiting for this command's reply or a present must not wait for ever.
     SignalReply();
     SignalPresent();

@@ -59,6 +59,18 @@ int ConsoleLevelForMode(int mode)
     return kConsoleLevelError;
 }
 
+int DiscardConsoleOutput(int, const char*, va_list)
+{
+    return 0;
+}
+
+bool IsLogEntrySeen()
+{
+    if (g_LogEntryHook.load() != nullptr || g_PrintfHook.load() != DiscardConsoleOutput)
+        return true;
+    return g_ScriptLogCallback.load() != nullptr && (g_ScriptLogCallbackThreadSafe.load() || IsMainThread());
+}
+
 void LogEngineMessage(const char* message, int errorNumber, const char* file, int line, int mode,
                       int instanceID, int identifier)
 {
@@ -105,7 +117,7 @@ void LogWriteFormatted(const char* message, const char* scriptStackTrace, const 
                        int /*identifier*/)
 {
     const LogType type = LogTypeForMode(mode);
-    if (t_WritingLogEntry)
+    if (t_WritingLogEntry || !IsLogEntrySeen())
         return;
     t_WritingLogEntry = true;
     // Without memory for the copies the entry is dropped: the log never fails towards its caller.
@@ -228,10 +240,10 @@ void PrintLongMessageByLines(const char* text, int maxLineLength)
     }
 }
 
-std::string FormatLogMessage(const char* format, ...)
+namespace
 {
-    va_list arguments;
-    va_start(arguments, format);
+std::string FormatLogMessageV(const char* format, va_list arguments)
+{
     va_list measure;
     va_copy(measure, arguments);
     const int length = vsnprintf(nullptr, 0, format, measure);
@@ -242,6 +254,32 @@ std::string FormatLogMessage(const char* format, ...)
         text.resize(static_cast<size_t>(length));
         vsnprintf(text.data(), text.size() + 1, format, arguments);
     }
+    return text;
+}
+}
+
+std::string FormatLogMessage(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::string text = FormatLogMessageV(format, arguments);
     va_end(arguments);
     return text;
+}
+
+void LogEngineMessageFormat(const char* file, int line, int mode, int instanceID, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    // Without memory for the text the format itself is logged: the log never fails towards its caller.
+    try
+    {
+        const std::string text = FormatLogMessageV(format, arguments);
+        LogEngineMessage(text.c_str(), 0, file, line, mode, instanceID);
+    }
+    catch (const std::bad_alloc&)
+    {
+        LogEngineMessage(format, 0, file, line, mode, instanceID);
+    }
+    va_end(arguments);
 }

@@ -87,6 +87,16 @@ ScriptLogCallback GetScriptLogCallback();
 void SetPrintfHook(PrintfHook hook);
 PrintfHook GetPrintfHook();
 
+// A printf hook that drops every console write. With it installed the console is no listener, which
+// lets the log skip entries that nobody would see (IsLogEntrySeen).
+int DiscardConsoleOutput(int level, const char* format, va_list arguments);
+
+// Whether an entry logged now, on this thread, would reach anyone: an entry hook, a script log
+// callback that would be called here, or the console (any printf hook but DiscardConsoleOutput).
+// The log drops entries nobody sees before copying them; reporters on hot paths check it before
+// building their message (see the *StringFormat helpers).
+bool IsLogEntrySeen();
+
 // The console writer: the printf hook first, then the console stream (standard output), flushed
 // after every write. Answers 0 when there is no stream.
 int PrintfToConsole(int level, const char* format, va_list arguments);
@@ -97,6 +107,9 @@ void PrintLongMessageByLines(const char* text, int maxLineLength);
 
 // printf into a string, for messages with arguments.
 std::string FormatLogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// LogEngineMessage of a printf-formatted message, no error number.
+void LogEngineMessageFormat(const char* file, int line, int mode, int instanceID, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
 
 // Helpers for engine sites: the calling file and line, no error number.
 #define OVRIN_LOG_AT_SITE(message, mode, instanceID)                                                         \
@@ -106,6 +119,21 @@ std::string FormatLogMessage(const char* format, ...) __attribute__((format(prin
 #define WarningString(message) OVRIN_LOG_AT_SITE(message, kLogModeWarning, 0)
 #define LogString(message) OVRIN_LOG_AT_SITE(message, kLogModeNote, 0)
 #define AssertString(message) OVRIN_LOG_AT_SITE(message, kLogModeAssert, 0)
+// The *Format forms take a printf format and its arguments; when nobody would see the entry they
+// neither evaluate the arguments nor format.
+#define OVRIN_LOG_FORMAT_AT_SITE(mode, instanceID, ...)                                                      \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (IsLogEntrySeen())                                                                                \
+            LogEngineMessageFormat(__FILE__, __LINE__, (mode), (instanceID), __VA_ARGS__);                   \
+    } while (false)
+
+#define ErrorStringFormat(...) OVRIN_LOG_FORMAT_AT_SITE(kLogModeError, 0, __VA_ARGS__)
+#define WarningStringFormat(...) OVRIN_LOG_FORMAT_AT_SITE(kLogModeWarning, 0, __VA_ARGS__)
+#define LogStringFormat(...) OVRIN_LOG_FORMAT_AT_SITE(kLogModeNote, 0, __VA_ARGS__)
+#define ErrorStringObjectFormat(instanceID, ...) OVRIN_LOG_FORMAT_AT_SITE(kLogModeError, instanceID, __VA_ARGS__)
+#define WarningStringObjectFormat(instanceID, ...)                                                           \
+    OVRIN_LOG_FORMAT_AT_SITE(kLogModeWarning, instanceID, __VA_ARGS__)
 // The *Object forms take the instance ID of the object concerned.
 #define ErrorStringObject(message, instanceID) OVRIN_LOG_AT_SITE(message, kLogModeError, instanceID)
 #define WarningStringObject(message, instanceID) OVRIN_LOG_AT_SITE(message, kLogModeWarning, instanceID)

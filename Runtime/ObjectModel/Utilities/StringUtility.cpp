@@ -122,7 +122,9 @@ std::string FormatToString(const char* format, ...)
 void AppendPart(std::string& out, int value)
 {
     char digits[12];
-    out.append(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
+    // By length: the iterator-pair form goes through the general replace.
+    const char* end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    out.append(digits, static_cast<size_t>(end - digits));
 }
 
 std::string ConcatStrings(const char* a, const char* b)
