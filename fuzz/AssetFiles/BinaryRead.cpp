@@ -8,14 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-static int DropConsoleOutput(int, const char*, va_list)
-{
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetPrintfHook(DropConsoleOutput);
+    SetPrintfHook(DiscardConsoleOutput);
     // The object's range leaves out the last quarter, which stands for its neighbour.
     MemoryCacheReader cacher(data, size);
     BinaryReadTransfer transfer(0);

@@ -12,11 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-static int DropConsoleOutput(int, const char*, va_list)
-{
-    return 0;
-}
-
 // One folder for the whole run, in a memory file system where there is one.
 static const std::string& Folder()
 {
@@ -43,7 +38,7 @@ static bool WriteInfoFile(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetPrintfHook(DropConsoleOutput);
+    SetPrintfHook(DiscardConsoleOutput);
     const std::string text(reinterpret_cast<const char*>(data), size);
     // One input in sixteen (by its length) goes through a file and the readers, which keeps their
     // file paths covered; the rest only through the parsing, without a file per input.

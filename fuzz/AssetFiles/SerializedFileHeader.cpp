@@ -12,11 +12,6 @@
 #include <cstdint>
 #include <vector>
 
-static int DropConsoleOutput(int, const char*, va_list)
-{
-    return 0;
-}
-
 // The object's bytes converted from its stored tree into the layout of a class of every field
 // kind, then read.
 static void ReadConvertedFromStoredTree(SerializedFile& file, const SerializedObjectEntry& entry, const TypeTreeNode& storedTree)
@@ -53,7 +48,7 @@ static void ReadConvertedFromStoredTree(SerializedFile& file, const SerializedOb
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetPrintfHook(DropConsoleOutput);
+    SetPrintfHook(DiscardConsoleOutput);
     // The input's own bytes are the blocks: a memory file is only read, and libFuzzer reports an
     // input whose bytes the target changed.
     uint8_t* const bytes = const_cast<uint8_t*>(data);

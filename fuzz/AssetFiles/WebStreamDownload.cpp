@@ -19,11 +19,6 @@ static constexpr size_t kLargestInput = size_t(kStreamBlocksInFlightLimit - 2) *
 // decoding step, a grown dictionary and several body blocks, which a body within levels never reaches.
 static constexpr uint32_t kLargestBodyWithoutLevels = kLzmaOutputStepSize + kFileStreamBlockSize;
 
-static int DropConsoleOutput(int, const char*, va_list)
-{
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // No worker thread per input: its work runs in FinishAndRegister, once every byte is fed.
@@ -51,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (header.LevelBodySize() == 0)
             fuzzinput::ClampStatedSize(lzmaHeader, kLargestBodyWithoutLevels);
     }
-    SetPrintfHook(DropConsoleOutput);
+    SetPrintfHook(DiscardConsoleOutput);
     const size_t piece = (size_t(data[0]) + 1) * 256;
     WebStreamDownload* download = new WebStreamDownload(nullptr, 0, 0);
     download->Retain();

@@ -29,11 +29,6 @@ const char* const kFragmentText = "metal_fs\nfragment xlatMtlShaderOutput xlatMt
 
 ovrintest::FakeMetal* s_Fake = nullptr;
 
-int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
-
 struct Input
 {
     const uint8_t* data;
@@ -167,7 +162,7 @@ void Draw(GfxDeviceMetal& device, Input& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetPrintfHook(Quiet);
+    SetPrintfHook(DiscardConsoleOutput);
     // One fake and one device for the run, as the player has one device: per input only what
     // the input made is given back.
     static ovrintest::FakeMetal* fake = new ovrintest::FakeMetal();

@@ -12,11 +12,6 @@
 #include <string>
 #include <vector>
 
-static int DropConsoleOutput(int, const char*, va_list)
-{
-    return 0;
-}
-
 // The manager sits in its slot, as in the player: the reset then restores its sorting layers too.
 static TagManager& Manager()
 {
@@ -32,7 +27,7 @@ static TagManager& Manager()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetPrintfHook(DropConsoleOutput);
+    SetPrintfHook(DiscardConsoleOutput);
     TagManager& manager = Manager();
     ReadObjectFromBuffer(manager, data, size, 0);
 

@@ -24,11 +24,6 @@ namespace
 {
 const char* const kLevelPath = "fuzzed level";
 
-int DropConsoleOutput(int, const char*, va_list)
-{
-    return 0;
-}
-
 // Ascending.
 std::vector<int> LiveIDs()
 {
@@ -50,7 +45,7 @@ const StartedPlayer& StartPlayerOnce()
 {
     static const StartedPlayer started = []
     {
-        SetPrintfHook(DropConsoleOutput);
+        SetPrintfHook(DiscardConsoleOutput);
         char pattern[] = "/tmp/ovrin-fuzz-player-XXXXXX";
         const std::string bundle = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
         InitEngineRuntimeOnce();
@@ -113,7 +108,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const StartedPlayer& started = StartPlayerOnce();
-    SetPrintfHook(DropConsoleOutput);
+    SetPrintfHook(DiscardConsoleOutput);
     std::vector<uint8_t> bytes(data, data + size);
     std::vector<uint8_t*> blocks;
     for (size_t start = 0; start < bytes.size(); start += kSerializedMemoryBlockSize)

@@ -15,11 +15,6 @@
 #include <cstdlib>
 #include <vector>
 
-static int DropConsoleOutput(int, const char*, va_list)
-{
-    return 0;
-}
-
 static std::vector<Object*>& Managers()
 {
     static std::vector<Object*> managers = [] {
@@ -46,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    SetPrintfHook(DropConsoleOutput);
+    SetPrintfHook(DiscardConsoleOutput);
     Object& manager = *Managers()[data[0] % Managers().size()];
     std::vector<uint8_t> first = LoadAndWrite(manager, data + 1, size - 1);
     if (LoadAndWrite(manager, first.data(), first.size()) != first)

@@ -12,11 +12,6 @@
 
 using namespace scripttest;
 
-static int DropConsoleOutput(int, const char*, va_list)
-{
-    return 0;
-}
-
 // What the runtime's start-up, its threads' attachment and its metadata made once (array classes)
 // allocate is reachable only through the collector's heap, which the leak checker does not scan;
 // so are the native objects of the engine value wrappers, which their finalizers free. What
@@ -61,7 +56,7 @@ static void ReleaseEngineValues(Everything& instance)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetPrintfHook(DropConsoleOutput);
+    SetPrintfHook(DiscardConsoleOutput);
     Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
     Runtime::ExpectAssemblies({"ScriptTest"});
     InstallTestScriptSerialization();

@@ -8,10 +8,10 @@ namespace
 {
 void LogPositionOutOfBounds(const std::string& path, size_t position, const char* relation, size_t bound)
 {
-    std::string message = FormatLogMessage(
+    LogEngineMessageFormat(
+        __FILE__, __LINE__, kLogMaskCorruptFile, 0,
         "The file '%s' is corrupted! Remove it and launch ovrin again!\n[Position out of bounds! %zu %s %zu]",
         path.c_str(), position, relation, bound);
-    LogEngineMessage(message.c_str(), 0, __FILE__, __LINE__, kLogMaskCorruptFile);
 }
 }
 
@@ -128,23 +128,18 @@ bool CachedReader::CheckBounds(size_t position, size_t size)
     const uint64_t end = uint64_t(position) + uint64_t(size);
     if (end <= m_StreamLength && end <= m_RangeEnd && position >= m_RangeStart)
         return true;
+    // A read past its range leaves the reader corrupt: every later read fails without a message.
+    m_Corrupt = true;
+    if (!IsLogEntrySeen()) // damaged data read where nobody listens (fuzzing) formats nothing
+        return false;
     const std::string path = m_Cacher->GetSourceName(); // for the messages only: a copy per check costs
     if (end > m_StreamLength)
-    {
         LogPositionOutOfBounds(path, size_t(end), ">", m_StreamLength);
-        m_Corrupt = true;
-    }
     if (end > m_RangeEnd)
-    {
         LogPositionOutOfBounds(path, size_t(end), ">", m_RangeEnd);
-        m_Corrupt = true;
-    }
     if (position < m_RangeStart)
-    {
         LogPositionOutOfBounds(path, position, "<", m_RangeStart);
-        m_Corrupt = true;
-    }
-    return !m_Corrupt;
+    return false;
 }
 
 void CachedReader::SetPosition(size_t position)
