@@ -393,6 +393,48 @@ TEST_F(GameObjectTest, DuplicateTransformMergeDropsTheKeptOnesLinkToTheDuplicate
     EXPECT_EQ(first.GetChildrenCount(), 0);
 }
 
+// Damaged data: the merge would close a loop, through a child of the dropped duplicate that lies above
+// the kept one, or through the dropped one's parent below the kept one. No link closes it: every
+// parent chain ends, so the walks over children and parents (destruction among them) end too.
+TEST_F(GameObjectTest, DuplicateTransformMergeClosesNoLoop)
+{
+    enum class Shape { kDroppedOnesChildAboveKept, kDroppedOnesParentBelowKept };
+    for (Shape shape : {Shape::kDroppedOnesChildAboveKept, Shape::kDroppedOnesParentBelowKept})
+    {
+        SCOPED_TRACE(int(shape));
+        auto [gameObject, first, second] = MakeDuplicateTransforms();
+        Transform& other = *scene.MakeGameObject("other").FindTransform();
+        auto link = [](Transform& child, Transform& parent) {
+            child.SetParentInternal(&parent);
+            parent.GetChildrenInternal().PushBack(LazyRef<Transform>(&child));
+        };
+        if (shape == Shape::kDroppedOnesChildAboveKept)
+        {
+            link(first, other);
+            link(other, *second);
+        }
+        else
+        {
+            link(other, first);
+            link(*second, other);
+        }
+
+        gameObject.EnsureUniqueTransform(false, false);
+
+        ASSERT_EQ(gameObject.GetComponentCount(), 1);
+        for (Transform* start : {&first, &other})
+        {
+            int depth = 0;
+            for (Transform* level = start; level != nullptr && depth < 4; level = level->GetParent())
+                ++depth;
+            EXPECT_LT(depth, 4);
+        }
+        first.CheckConsistency();
+        other.CheckConsistency();
+        EXPECT_FALSE(first.GetParent() == &other && other.GetParent() == &first);
+    }
+}
+
 TEST_F(GameObjectTest, RectTransformWinsOverTransformAndTakesItsLinksAndValues)
 {
     GameObject& parent = scene.MakeGameObject("parent");

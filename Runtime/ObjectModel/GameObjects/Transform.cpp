@@ -1409,13 +1409,30 @@ void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy
         }
     }
 
+    // Damaged data may also close a loop through the merge: the source's parent or one of its children
+    // may lie above the destination. A link that would close one is not made; the transform is a root.
+    std::unordered_set<const Transform*> above; // the destination's ancestors
+    for (Transform* level = destination.GetParent(); level != nullptr && above.insert(level).second;
+         level = level->GetParent())
+    {
+        if (level != &destination)
+            continue;
+        if (Transform* parent = destination.GetParent())
+            parent->RemoveChildNoNotify(&destination);
+        destination.SetParentInternal(nullptr);
+        above.clear();
+        break;
+    }
+
     Transform::TransformList& children = source.GetChildrenInternal();
     for (uint32_t i = 0; i < children.Size(); ++i)
     {
         Transform* child = children[i].Get();
         if (child == nullptr || child == &destination)
             continue;
-        if (destination.FindChildSlot(child) == destination.GetChildrenCount())
+        if (above.count(child) != 0)
+            child->SetParentInternal(nullptr);
+        else if (destination.FindChildSlot(child) == destination.GetChildrenCount())
         {
             child->SetParentInternal(&destination);
             destination.GetChildrenInternal().PushBack(LazyRef<Transform>(child));
@@ -1435,7 +1452,7 @@ void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy
         {
             Transform& other = static_cast<Transform&>(*object);
             if (&other != &source && other.GetParentInstanceID() == source.GetInstanceID())
-                other.SetParentInternal(&destination);
+                other.SetParentInternal(above.count(&other) != 0 ? nullptr : &destination);
         }
     }
 
