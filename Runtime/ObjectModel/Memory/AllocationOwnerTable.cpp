@@ -103,9 +103,8 @@ AllocationOwnerTable::Leaf* AllocationOwnerTable::FindLeaf(uintptr_t address, bo
     Leaf* leaf = WalkToLeaf(address, create);
     if (leaf != nullptr)
     {
-        const unsigned entry = m_NextRecentLeaf++ % kRecentLeafCount;
-        m_RecentLeaves[entry] = leaf;
-        m_RecentLeafKeys[entry] = key;
+        m_RecentLeaves[key % kRecentLeafCount] = leaf;
+        m_RecentLeafKeys[key % kRecentLeafCount] = key;
     }
     return leaf;
 }
@@ -166,9 +165,10 @@ bool AllocationOwnerTable::Remove(const void* pointer)
     for (int level = 0; level + 1 < kLevelCount; ++level)
         node = static_cast<void**>(node[LevelIndex(address, level)]);
     node[LevelIndex(address, kLevelCount - 1)] = nullptr;
-    for (Leaf*& recent : m_RecentLeaves)
-        if (recent == leaf)
-            recent = nullptr;
+    // A leaf is kept only in its key's slot; it may serve another range from now on.
+    Leaf*& recent = m_RecentLeaves[(address >> kLeafKeyShift) % kRecentLeafCount];
+    if (recent == leaf)
+        recent = nullptr;
     // All its bits are clear but the first word, which links the spares.
     leaf->bits[0] = uint64_t(reinterpret_cast<uintptr_t>(m_SpareLeaves));
     m_SpareLeaves = leaf;

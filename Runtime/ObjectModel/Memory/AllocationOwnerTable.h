@@ -51,13 +51,12 @@ private:
     };
     struct LeafSlab;
 
-    // A recent leaf for the key (only keys of covered addresses are ever kept), or null.
+    // A recent leaf for the key (only keys of covered addresses are ever kept), or null. One slot
+    // per key: a single compare whose outcome a stream of blocks in one leaf keeps predictable.
     Leaf* FindRecentLeaf(uintptr_t key) const
     {
-        for (int i = 0; i < kRecentLeafCount; ++i)
-            if (m_RecentLeaves[i] != nullptr && m_RecentLeafKeys[i] == key)
-                return m_RecentLeaves[i];
-        return nullptr;
+        const size_t slot = key % kRecentLeafCount;
+        return m_RecentLeafKeys[slot] == key ? m_RecentLeaves[slot] : nullptr;
     }
     static size_t GranuleInLeaf(uintptr_t address)
     {
@@ -84,10 +83,10 @@ private:
     LeafSlab* m_Slabs = nullptr;
     size_t m_UnusedSlabLeaves = 0; // never used yet, at the end of the newest slab
     Leaf* m_SpareLeaves = nullptr; // emptied leaves, linked through their first word
-    // The leaves found last, for the address bits in the matching key. Several, because blocks
-    // made in turn often come from runs of different size classes, each in a leaf of its own.
-    static const int kRecentLeafCount = 4;
+    // The leaves found last, each in the slot of its key's low bits, with the address bits above
+    // a leaf's range in the matching key. Several, because blocks made in turn often come from
+    // runs of different size classes, each in leaves of its own. A null leaf matches no lookup.
+    static const int kRecentLeafCount = 8;
     Leaf* m_RecentLeaves[kRecentLeafCount] = {};
     uintptr_t m_RecentLeafKeys[kRecentLeafCount] = {};
-    unsigned m_NextRecentLeaf = 0; // the entry a miss replaces, in turn
 };
