@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace
@@ -150,6 +151,46 @@ TEST(AllocationOwnerTableTests, GranulesLeavesAndTheirRelease)
     EXPECT_EQ(table.GetTableBytes(), withManyLeaves);
     for (uintptr_t i = 0; i < 2000; ++i)
         table.Remove(Address(start + i * 0x2000 + 0x10));
+}
+
+// Blocks made in turn from several leaves' ranges, with leaves emptied and reused for other ranges
+// between the calls: every answer must match a plain set of the recorded granules, so no leaf
+// found earlier answers for a range it no longer serves.
+TEST(AllocationOwnerTableTests, InterleavedLeavesAgreeWithARecordOfStarts)
+{
+    AllocationOwnerTable table;
+    std::set<uintptr_t> recorded;
+    const uintptr_t start = 0x7f0000100000;
+    const uintptr_t leafBytes = uintptr_t(1) << AllocationOwnerTable::kLeafKeyShift;
+    const int kRanges = 9; // more than the table keeps at hand
+    uint32_t state = 12345;
+    const auto next = [&state](uint32_t bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
+    };
+    for (int step = 0; step < 20000; ++step)
+    {
+        // Few granules per range, so ranges empty often and their leaves move to other ranges.
+        const uintptr_t address = start + next(kRanges) * leafBytes + next(4) * 0x10;
+        const bool contained = recorded.count(address) != 0;
+        ASSERT_EQ(table.Contains(Address(address)), contained) << step;
+        if (next(2) == 0)
+        {
+            ASSERT_TRUE(table.Insert(Address(address)));
+            recorded.insert(address);
+        }
+        else
+        {
+            ASSERT_EQ(table.Remove(Address(address)), contained) << step;
+            recorded.erase(address);
+        }
+    }
+    for (int range = 0; range < kRanges; ++range)
+        for (uintptr_t granule = 0; granule < 4; ++granule)
+        {
+            const uintptr_t address = start + range * leafBytes + granule * 0x10;
+            EXPECT_EQ(table.Contains(Address(address)), recorded.count(address) != 0);
+        }
 }
 
 TEST(DefaultAllocatorTests, SizesCountersAndOwnership)

@@ -460,6 +460,11 @@ Object* PersistentManager::LoadObjectByInstanceID(int32_t instanceID)
 bool PersistentManager::QueueUnlessLoading(int32_t instanceID, size_t& position)
 {
     MutexLock integration(m_IntegrationMutex);
+    return QueueUnlessLoadingUnderLock(instanceID, position);
+}
+
+bool PersistentManager::QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& position)
+{
     // A nested load (a reference read with the object) may have queued it, or an ID listed twice.
     if (m_ActivationQueue.Contains(instanceID) || m_BeingLoaded.count(instanceID) != 0)
         return false;
@@ -590,7 +595,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
     bool queued = false;
     {
         MutexLock integration(m_IntegrationMutex);
-        queued = !ids.empty() && ids[0] != 0 && QueueUnlessLoading(ids[0], position);
+        queued = !ids.empty() && ids[0] != 0 && QueueUnlessLoadingUnderLock(ids[0], position);
     }
     for (size_t i = 0; i < ids.size(); ++i)
     {
@@ -599,7 +604,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         if (queued)
             CompleteActivationEntry(position, object);
         StepLoadProgress(progress);
-        queued = i + 1 < ids.size() && ids[i + 1] != 0 && QueueUnlessLoading(ids[i + 1], position);
+        queued = i + 1 < ids.size() && ids[i + 1] != 0 && QueueUnlessLoadingUnderLock(ids[i + 1], position);
     }
     PopActiveFile();
     EndBulkLoad();

@@ -181,6 +181,8 @@ private:
     void CompleteActivationEntry(size_t position, Object* object);
     // Queues the ID and answers true, unless it is queued or being loaded already.
     bool QueueUnlessLoading(int32_t instanceID, size_t& position);
+    // The same with the integration mutex already held.
+    bool QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& position);
     // Sets to 0 the IDs that are queued or live.
     void FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count);
     void EndBulkLoad();

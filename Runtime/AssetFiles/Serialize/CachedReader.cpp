@@ -40,7 +40,7 @@ void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t size, 
     m_RangeEnd = start + size;
     m_Corrupt = false;
     // SetPosition(start) after locking the start's block, without dividing a second time.
-    const size_t index = start / m_BlockSize;
+    const size_t index = BlockIndexOf(start);
     if (held == nullptr || !BorrowBlock(*held, cacher, index))
         LockBlock(index);
     if (CheckBounds(start, 0))
@@ -146,7 +146,7 @@ void CachedReader::SetPosition(size_t position)
 {
     if (!CheckBounds(position, 0))
         return;
-    const size_t index = position / m_BlockSize;
+    const size_t index = BlockIndexOf(position);
     if (int64_t(index) != m_BlockIndex)
     {
         ReleaseCurrentBlock();

@@ -99,6 +99,14 @@ public:
     void AssignSourceFileName(uint32_t offset, uint32_t size, StreamedResourceLocation& location) const;
 
 private:
+    // The block that holds position. Block sizes are powers of two in practice: a shift then
+    // serves instead of a division on every object's start.
+    size_t BlockIndexOf(size_t position) const
+    {
+        if (m_BlockSize != 0 && (m_BlockSize & (m_BlockSize - 1)) == 0)
+            return position >> __builtin_ctzll(m_BlockSize);
+        return position / m_BlockSize;
+    }
     void LockBlock(size_t index);
     // Makes [begin, end) of block index the current block, clamped to the range.
     void EnterBlock(size_t index, const uint8_t* begin, const uint8_t* end);

@@ -30,7 +30,9 @@ inline bool RawSizeFor(size_t size, size_t alignment, size_t* rawSize)
 inline size_t PaddingFor(const void* raw, size_t alignment)
 {
     const uintptr_t first = reinterpret_cast<uintptr_t>(raw) + kHeaderSize;
-    const size_t remainder = static_cast<size_t>(first % alignment);
+    // Nearly every request is at a power of two: a mask, not a division, on every allocation.
+    const size_t remainder = (alignment & (alignment - 1)) == 0 ? static_cast<size_t>(first & (alignment - 1))
+                                                                : static_cast<size_t>(first % alignment);
     return remainder == 0 ? 0 : alignment - remainder;
 }
 

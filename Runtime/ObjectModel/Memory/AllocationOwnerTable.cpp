@@ -4,8 +4,9 @@
 
 namespace
 {
-constexpr int kGranuleShift = 4;
-constexpr int kLeafBits = 9; // 512 granules: 8 KB per leaf
+constexpr int kGranuleShift = AllocationOwnerTable::kGranuleShift;
+constexpr int kLeafBits = AllocationOwnerTable::kLeafBits;
+constexpr int kLeafKeyShift = AllocationOwnerTable::kLeafKeyShift;
 // Index widths of the node levels from the root down; with the leaf they cover bits 4 to 56.
 constexpr int kLevelBits[] = {12, 11, 11, 10};
 constexpr int kLevelCount = 4;
@@ -23,9 +24,6 @@ constexpr int LevelShift(int level)
     return shift;
 }
 
-// The address bits above one leaf's range: equal keys share a leaf.
-constexpr int kLeafKeyShift = kGranuleShift + kLeafBits;
-
 constexpr int kLevelShifts[] = {LevelShift(0), LevelShift(1), LevelShift(2), LevelShift(3)};
 
 size_t LevelIndex(uintptr_t address, int level)
@@ -33,12 +31,6 @@ size_t LevelIndex(uintptr_t address, int level)
     return (address >> kLevelShifts[level]) & ((uintptr_t(1) << kLevelBits[level]) - 1);
 }
 }
-
-struct AllocationOwnerTable::Leaf
-{
-    uint64_t bits[(1 << kLeafBits) / 64];
-    uint32_t count;
-};
 
 // A slab's first leaf-sized slot links the slabs; the rest are leaves.
 struct AllocationOwnerTable::LeafSlab
@@ -104,15 +96,15 @@ AllocationOwnerTable::Leaf* AllocationOwnerTable::FindLeaf(uintptr_t address, bo
 {
     if ((address >> kAddressBits) != 0)
         return nullptr;
-    // Neighbouring blocks mostly share a leaf: the last one found answers without the walk.
+    // Neighbouring blocks mostly share a leaf: a recent one answers without the walk.
     const uintptr_t key = address >> kLeafKeyShift;
-    if (m_LastLeaf != nullptr && m_LastLeafKey == key)
-        return m_LastLeaf;
+    if (Leaf* recent = FindRecentLeaf(key))
+        return recent;
     Leaf* leaf = WalkToLeaf(address, create);
     if (leaf != nullptr)
     {
-        m_LastLeaf = leaf;
-        m_LastLeafKey = key;
+        m_RecentLeaves[key % kRecentLeafCount] = leaf;
+        m_RecentLeafKeys[key % kRecentLeafCount] = key;
     }
     return leaf;
 }
@@ -144,27 +136,12 @@ AllocationOwnerTable::Leaf* AllocationOwnerTable::WalkToLeaf(uintptr_t address, 
     return nullptr;
 }
 
-namespace
+bool AllocationOwnerTable::InsertSlow(uintptr_t address)
 {
-size_t GranuleInLeaf(uintptr_t address)
-{
-    return (address >> kGranuleShift) & ((uintptr_t(1) << kLeafBits) - 1);
-}
-}
-
-bool AllocationOwnerTable::Insert(const void* pointer)
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
     Leaf* leaf = FindLeaf(address, true);
     if (leaf == nullptr)
         return false;
-    const size_t granule = GranuleInLeaf(address);
-    const uint64_t bit = uint64_t(1) << (granule % 64);
-    if ((leaf->bits[granule / 64] & bit) == 0)
-    {
-        leaf->bits[granule / 64] |= bit;
-        ++leaf->count;
-    }
+    SetGranule(*leaf, address);
     return true;
 }
 
@@ -188,8 +165,10 @@ bool AllocationOwnerTable::Remove(const void* pointer)
     for (int level = 0; level + 1 < kLevelCount; ++level)
         node = static_cast<void**>(node[LevelIndex(address, level)]);
     node[LevelIndex(address, kLevelCount - 1)] = nullptr;
-    if (m_LastLeaf == leaf)
-        m_LastLeaf = nullptr;
+    // A leaf is kept only in its key's slot; it may serve another range from now on.
+    Leaf*& recent = m_RecentLeaves[(address >> kLeafKeyShift) % kRecentLeafCount];
+    if (recent == leaf)
+        recent = nullptr;
     // All its bits are clear but the first word, which links the spares.
     leaf->bits[0] = uint64_t(reinterpret_cast<uintptr_t>(m_SpareLeaves));
     m_SpareLeaves = leaf;

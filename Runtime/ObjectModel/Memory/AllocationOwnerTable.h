@@ -6,7 +6,7 @@
 // its peak: blocks far apart (as a sanitizer's allocator places them) would otherwise make and
 // free a leaf for nearly every allocation, and a fuzzer would see allocations outlive an input.
 // Not synchronised: the owning allocator locks around every call (Contains too, which keeps the
-// last leaf found for the next call).
+// leaves found last for the next calls).
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,16 @@ public:
     AllocationOwnerTable& operator=(const AllocationOwnerTable&) = delete;
 
     // False when a table could not be had or the address lies outside the covered space.
-    bool Insert(const void* pointer);
+    bool Insert(const void* pointer)
+    {
+        // Most blocks land in a leaf found lately: that case sets a bit and returns.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+        Leaf* leaf = FindRecentLeaf(address >> kLeafKeyShift);
+        if (leaf == nullptr)
+            return InsertSlow(address);
+        SetGranule(*leaf, address);
+        return true;
+    }
     // Answers whether the pointer's granule held a recorded start. Never shrinks the tables.
     bool Remove(const void* pointer);
     // Whether the pointer's granule holds a recorded start.
@@ -29,10 +38,41 @@ public:
     size_t GetTableBytes() const { return m_TableBytes; }
 
     static const int kAddressBits = 57;
+    static const int kGranuleShift = 4;
+    static const int kLeafBits = 9; // 512 granules: 8 KB per leaf
+    // The address bits above one leaf's range: equal keys share a leaf.
+    static const int kLeafKeyShift = kGranuleShift + kLeafBits;
 
 private:
-    struct Leaf;
+    struct Leaf
+    {
+        uint64_t bits[(1 << kLeafBits) / 64];
+        uint32_t count;
+    };
     struct LeafSlab;
+
+    // A recent leaf for the key (only keys of covered addresses are ever kept), or null. One slot
+    // per key: a single compare whose outcome a stream of blocks in one leaf keeps predictable.
+    Leaf* FindRecentLeaf(uintptr_t key) const
+    {
+        const size_t slot = key % kRecentLeafCount;
+        return m_RecentLeafKeys[slot] == key ? m_RecentLeaves[slot] : nullptr;
+    }
+    static size_t GranuleInLeaf(uintptr_t address)
+    {
+        return (address >> kGranuleShift) & ((uintptr_t(1) << kLeafBits) - 1);
+    }
+    static void SetGranule(Leaf& leaf, uintptr_t address)
+    {
+        const size_t granule = GranuleInLeaf(address);
+        const uint64_t bit = uint64_t(1) << (granule % 64);
+        if ((leaf.bits[granule / 64] & bit) == 0)
+        {
+            leaf.bits[granule / 64] |= bit;
+            ++leaf.count;
+        }
+    }
+    bool InsertSlow(uintptr_t address);
     Leaf* FindLeaf(uintptr_t address, bool create);
     Leaf* NewLeaf();
     Leaf* WalkToLeaf(uintptr_t address, bool create);
@@ -43,6 +83,10 @@ private:
     LeafSlab* m_Slabs = nullptr;
     size_t m_UnusedSlabLeaves = 0; // never used yet, at the end of the newest slab
     Leaf* m_SpareLeaves = nullptr; // emptied leaves, linked through their first word
-    Leaf* m_LastLeaf = nullptr; // the leaf found last, for the address bits in m_LastLeafKey
-    uintptr_t m_LastLeafKey = 0;
+    // The leaves found last, each in the slot of its key's low bits, with the address bits above
+    // a leaf's range in the matching key. Several, because blocks made in turn often come from
+    // runs of different size classes, each in leaves of its own. A null leaf matches no lookup.
+    static const int kRecentLeafCount = 8;
+    Leaf* m_RecentLeaves[kRecentLeafCount] = {};
+    uintptr_t m_RecentLeafKeys[kRecentLeafCount] = {};
 };

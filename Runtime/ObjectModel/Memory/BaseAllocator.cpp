@@ -45,34 +45,3 @@ void BaseAllocator::RemoveRequested(size_t bytes, size_t bookkeeping)
     m_RequestedBytes.fetch_sub(bytes, std::memory_order_relaxed);
     m_BookkeepingBytes.fetch_sub(bookkeeping, std::memory_order_relaxed);
 }
-
-namespace
-{
-void AddUnderLock(std::atomic<size_t>& counter, size_t bytes)
-{
-    counter.store(counter.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
-}
-}
-
-void BaseAllocator::CountBlockUnderLock(size_t requested, size_t bookkeeping, size_t reserved)
-{
-    const size_t total = m_RequestedBytes.load(std::memory_order_relaxed) + requested;
-    m_RequestedBytes.store(total, std::memory_order_relaxed);
-    if (total > m_PeakRequestedBytes.load(std::memory_order_relaxed))
-        m_PeakRequestedBytes.store(total, std::memory_order_relaxed);
-    AddUnderLock(m_BookkeepingBytes, bookkeeping);
-    AddUnderLock(m_ReservedBytes, reserved);
-}
-
-void BaseAllocator::UncountBlockUnderLock(size_t requested, size_t bookkeeping, size_t reserved)
-{
-    AddUnderLock(m_RequestedBytes, 0 - requested);
-    AddUnderLock(m_BookkeepingBytes, 0 - bookkeeping);
-    AddUnderLock(m_ReservedBytes, 0 - reserved);
-}
-
-void BaseAllocator::ChangeBookkeepingUnderLock(size_t added, size_t removed)
-{
-    if (added != removed)
-        AddUnderLock(m_BookkeepingBytes, added - removed);
-}

@@ -61,11 +61,34 @@ protected:
     void RemoveBookkeeping(size_t bytes) { m_BookkeepingBytes.fetch_sub(bytes, std::memory_order_relaxed); }
     // The same accounting for allocators whose every counter change holds one lock: plain loads and
     // stores instead of atomic read-modify-writes (readers on other threads still see whole values).
-    void CountBlockUnderLock(size_t requested, size_t bookkeeping, size_t reserved);
-    void UncountBlockUnderLock(size_t requested, size_t bookkeeping, size_t reserved);
-    void ChangeBookkeepingUnderLock(size_t added, size_t removed);
+    // Inline: every block made or released counts once.
+    void CountBlockUnderLock(size_t requested, size_t bookkeeping, size_t reserved)
+    {
+        const size_t total = m_RequestedBytes.load(std::memory_order_relaxed) + requested;
+        m_RequestedBytes.store(total, std::memory_order_relaxed);
+        if (total > m_PeakRequestedBytes.load(std::memory_order_relaxed))
+            m_PeakRequestedBytes.store(total, std::memory_order_relaxed);
+        AddUnderLock(m_BookkeepingBytes, bookkeeping);
+        AddUnderLock(m_ReservedBytes, reserved);
+    }
+    void UncountBlockUnderLock(size_t requested, size_t bookkeeping, size_t reserved)
+    {
+        AddUnderLock(m_RequestedBytes, 0 - requested);
+        AddUnderLock(m_BookkeepingBytes, 0 - bookkeeping);
+        AddUnderLock(m_ReservedBytes, 0 - reserved);
+    }
+    void ChangeBookkeepingUnderLock(size_t added, size_t removed)
+    {
+        if (added != removed)
+            AddUnderLock(m_BookkeepingBytes, added - removed);
+    }
 
 private:
+    static void AddUnderLock(std::atomic<size_t>& counter, size_t bytes)
+    {
+        counter.store(counter.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    }
+
     const char* m_Name;
     int m_AllocatorNumber;
     std::atomic<size_t> m_RequestedBytes{0};

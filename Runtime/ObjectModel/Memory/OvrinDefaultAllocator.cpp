@@ -63,21 +63,30 @@ template <class LLAllocator> void OvrinDefaultAllocator<LLAllocator>::UnlinkRun(
 }
 
 template <class LLAllocator>
-void* OvrinDefaultAllocator<LLAllocator>::TakeRunSlotUnderLock(size_t sizeClass, size_t* newRunBytes)
+typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<LLAllocator>::OpenRunUnderLock(size_t sizeClass)
+{
+    void* memory = LLAllocator::Malloc(kRunBytes);
+    if (memory == nullptr)
+        return nullptr;
+    char* start = static_cast<char*>(memory);
+    Run* run = new (memory)
+        Run{nullptr, nullptr, nullptr, start + kRunHeaderBytes, start + kRunBytes, 0, uint32_t(sizeClass)};
+    m_OpenRuns[sizeClass] = run;
+    ++m_RunCount[sizeClass];
+    return run;
+}
+
+template <class LLAllocator>
+inline void* OvrinDefaultAllocator<LLAllocator>::TakeRunSlotUnderLock(size_t sizeClass, size_t* newRunBytes)
 {
     Run* run = m_OpenRuns[sizeClass];
     if (run != nullptr && run->live == 0)
         --m_EmptyRuns;
     if (run == nullptr)
     {
-        void* memory = LLAllocator::Malloc(kRunBytes);
-        if (memory == nullptr)
+        run = OpenRunUnderLock(sizeClass);
+        if (run == nullptr)
             return nullptr;
-        char* start = static_cast<char*>(memory);
-        run = new (memory) Run{nullptr, nullptr, nullptr, start + kRunHeaderBytes, start + kRunBytes, 0,
-                               uint32_t(sizeClass)};
-        m_OpenRuns[sizeClass] = run;
-        ++m_RunCount[sizeClass];
         *newRunBytes = kRunBytes;
     }
     void* raw = run->released;

@@ -60,6 +60,8 @@ private:
     // Under the lock: a raw block of the class from a run, null when no run could be had;
     // *newRunBytes is what a new run took from the level below.
     void* TakeRunSlotUnderLock(size_t sizeClass, size_t* newRunBytes);
+    // Under the lock: a new run of the class, first of its open runs; null when none could be had.
+    [[gnu::noinline]] Run* OpenRunUnderLock(size_t sizeClass);
     // Under the lock: the run when the release emptied it and it goes back, else null.
     Run* ReturnRunSlotUnderLock(void* raw);
     void UnlinkRun(Run* run);
