@@ -32,13 +32,15 @@ std::vector<int> LiveIDs()
     return ids;
 }
 
-// What the started player has, which every input leaves as it found it: its objects, and the
+// What the started player has, which every input leaves as it found it: its objects, the
 // highest instance ID of stored objects (ranges for a file's IDs are given only below a limit, so
-// IDs that rose with every input would soon stop the preallocated reads this target is for).
+// IDs that rose with every input would soon stop the preallocated reads this target is for), and
+// the file indexes of paths named so far (the level and the files it names get new ones).
 struct StartedPlayer
 {
     std::vector<int> liveIDs;
     int32_t highestStoredInstanceID = 0;
+    size_t fileIndexCount = 0;
 };
 
 const StartedPlayer& StartPlayerOnce()
@@ -57,7 +59,8 @@ const StartedPlayer& StartPlayerOnce()
         UnloadCurrentLevel();
         // Before the runtime's own release at exit: the leak check then finds nothing alive.
         std::atexit(&PlayerShutdown);
-        return StartedPlayer{LiveIDs(), GetPersistentManager()->GetRemapper().GetHighestInstanceID()};
+        PersistentManager& persistent = *GetPersistentManager();
+        return StartedPlayer{LiveIDs(), persistent.GetRemapper().GetHighestInstanceID(), persistent.GetFileIndexCount()};
     }();
     return started;
 }
@@ -132,9 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         UnloadCurrentLevel();
     }
     DestroyWhatTheInputLeft(read, started.liveIDs);
-    // The identities the level made (its own, those of files it names) name no live object now.
+    // The identities the level made (its own, those of files it names) name no live object now, and
+    // then the file indexes it made are named by nothing.
     persistent.Lock();
     persistent.GetRemapper().ForgetIdentitiesAbove(started.highestStoredInstanceID);
+    if (!persistent.ForgetFileIndexesFrom(started.fileIndexCount))
+        std::abort();
     persistent.Unlock();
     return 0;
 }

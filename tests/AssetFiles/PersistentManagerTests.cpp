@@ -394,6 +394,72 @@ TEST_F(PersistentManagerTest, PathRemapsAndMissingFiles)
     EXPECT_EQ(log.EntryCount(), 0u);
 }
 
+TEST_F(PersistentManagerTest, FileIndexesFromAMarkAreForgottenOnceNothingNamesThem)
+{
+    ASSERT_NE(m_Manager->GetSerializedFileOfPath(folder.File("b.assets")), nullptr);
+    const int32_t bIndex = m_Manager->PathToFileIndex(folder.File("b.assets"), false);
+    const size_t mark = m_Manager->GetFileIndexCount();
+    const int32_t highest = m_Manager->GetRemapper().GetHighestInstanceID();
+    // Opening a.assets names it and c.assets.
+    ASSERT_NE(m_Manager->GetSerializedFileOfPath(folder.File("a.assets")), nullptr);
+    ASSERT_EQ(m_Manager->GetFileIndexCount(), mark + 2);
+    const int32_t cIndex = m_Manager->PathToFileIndex(folder.File("c.assets"), false);
+    EXPECT_FALSE(m_Manager->ForgetFileIndexesFrom(mark)) << "a.assets is open";
+    m_Manager->CloseSerializedFile(folder.File("a.assets"));
+
+    const int32_t cObject = IDOf("c.assets", 1);
+    EXPECT_FALSE(m_Manager->ForgetFileIndexesFrom(mark)) << "an identity names c.assets";
+    // Writing that reference into b.assets lists c.assets among b's externals.
+    m_Manager->PushActiveFile(bIndex);
+    int32_t fileID = -1, pathID = -1;
+    m_Manager->InstanceIDToReference(cObject, fileID, pathID);
+    m_Manager->GetRemapper().ForgetIdentitiesAbove(highest);
+    EXPECT_FALSE(m_Manager->ForgetFileIndexesFrom(mark)) << "b.assets' tables name c.assets";
+    m_Manager->PopActiveFile();
+    m_Manager->PushActiveFile(cIndex);
+    m_Manager->CloseSerializedFile(folder.File("b.assets"));
+    EXPECT_FALSE(m_Manager->ForgetFileIndexesFrom(mark)) << "c.assets is active";
+    m_Manager->PopActiveFile();
+    ASSERT_EQ(m_Manager->GetFileIndexCount(), mark + 2) << "refusals forget nothing";
+
+    EXPECT_TRUE(m_Manager->ForgetFileIndexesFrom(mark));
+    EXPECT_EQ(m_Manager->GetFileIndexCount(), mark);
+    EXPECT_EQ(m_Manager->PathToFileIndex(folder.File("a.assets"), false), -1);
+    EXPECT_EQ(m_Manager->PathToFileIndex(folder.File("c.assets"), false), -1);
+    EXPECT_EQ(m_Manager->PathToFileIndex(folder.File("b.assets"), false), bIndex);
+    EXPECT_TRUE(m_Manager->ForgetFileIndexesFrom(mark + 5)) << "nothing above the count";
+
+    // Named again, the files work as before.
+    SerializeProbe* a1 = Read(IDOf("a.assets", 1));
+    ASSERT_NE(a1, nullptr);
+    EXPECT_EQ(m_Manager->PathToFileIndex(folder.File("a.assets"), false), int32_t(mark));
+    SerializeProbe* b1 = Read(a1->m_Strong.instanceID);
+    ASSERT_NE(b1, nullptr);
+    EXPECT_EQ(b1->m_Title, "b1");
+}
+
+TEST_F(PersistentManagerTest, RemapperForgetsFilesOnlyWhenNoIdentityNamesThem)
+{
+    Remapper remapper;
+    remapper.GetOrGenerateInstanceID({1, 3});
+    const int32_t mark = remapper.GetHighestInstanceID();
+    const FileObjectKey far = {70000, 2};
+    for (const FileObjectKey& key : {FileObjectKey{2, 5}, FileObjectKey{2, -9}, far})
+    {
+        const int32_t id = remapper.GetOrGenerateInstanceID(key);
+        EXPECT_FALSE(remapper.ForgetFiles(2, far.serializedFileIndex + 1)) << key.serializedFileIndex << "," << key.localID;
+        remapper.ForgetIdentitiesAbove(mark);
+        FileObjectKey found;
+        EXPECT_FALSE(remapper.InstanceIDToFileObject(id, found));
+    }
+    remapper.OpenPreallocatedRange(3, 4);
+    EXPECT_FALSE(remapper.ForgetFiles(2, 4)) << "a range is open for file 3";
+    remapper.ClosePreallocatedRange();
+    EXPECT_FALSE(remapper.ForgetFiles(1, 4)) << "file 1 has an identity";
+    EXPECT_TRUE(remapper.ForgetFiles(2, far.serializedFileIndex + 1));
+    EXPECT_EQ(remapper.GetOrGenerateInstanceID({1, 3}), mark);
+}
+
 TEST_F(PersistentManagerTest, MemoryStreamsStayOpenWhenUnusedFilesClose)
 {
     uint8_t* block = m_BBytes.data();

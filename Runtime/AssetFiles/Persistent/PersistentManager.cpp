@@ -60,6 +60,11 @@ void PersistentManager::FileIDTable::Set(int32_t key, int32_t value)
         m_Pairs.insert(found, {key, value});
 }
 
+bool PersistentManager::FileIDTable::HasValueFrom(int32_t value) const
+{
+    return std::any_of(m_Pairs.begin(), m_Pairs.end(), [value](const auto& pair) { return pair.second >= value; });
+}
+
 PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(cacheBlockCount)
 {
     s_PersistentManager = this;
@@ -273,6 +278,32 @@ void PersistentManager::CloseUnusedStreams()
     }
     LogPrintf("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
               closed, stillLoaded, 0);
+}
+
+bool PersistentManager::ForgetFileIndexesFrom(size_t count)
+{
+    MutexLock lock(m_Mutex);
+    if (count >= m_Paths.size())
+        return true;
+    const int32_t first = int32_t(count);
+    for (size_t index = count; index < m_Streams.size(); ++index)
+        if (m_Streams[index].file != nullptr)
+            return false;
+    // Both tables of a file hold the same pairs; the local-to-global one has file indexes as values.
+    for (size_t index = 0; index < count; ++index)
+        if (m_LocalToGlobal[index].HasValueFrom(first))
+            return false;
+    if (std::any_of(m_ActiveFiles.begin(), m_ActiveFiles.end(), [first](int32_t active) { return active >= first; }) ||
+        !m_Remapper.ForgetFiles(first, int32_t(m_Paths.size())))
+        return false;
+    for (size_t index = count; index < m_Paths.size(); ++index)
+        m_PathToIndex.erase(ToLowerASCIICopy(m_Paths[index]));
+    m_Paths.resize(count);
+    m_Streams.resize(count);
+    m_GlobalToLocal.resize(count);
+    m_LocalToGlobal.resize(count);
+    m_RefusedFiles.erase(m_RefusedFiles.lower_bound(first), m_RefusedFiles.end());
+    return true;
 }
 
 void PersistentManager::BuildExternalTables(int32_t fileIndex)

@@ -136,6 +136,10 @@ public:
 
     Remapper& GetRemapper() { return m_Remapper; }
     size_t GetFileIndexCount() const { return m_Paths.size(); }
+    // Forgets the file indexes from count up as if their paths had never been named, so that a
+    // session opening and dropping files over and over stays the same size. False, forgetting
+    // nothing, while one of them is open or active, or an identity or a kept file's table names it.
+    bool ForgetFileIndexesFrom(size_t count);
 
     // SerializedReferenceTranslation
     void InstanceIDToLocation(int32_t instanceID, int32_t& fileID, int32_t& pathID) override;
@@ -149,6 +153,7 @@ private:
         bool Find(int32_t key, int32_t& value) const;
         void Set(int32_t key, int32_t value);
         void Clear() { m_Pairs.clear(); }
+        bool HasValueFrom(int32_t value) const;
 
     private:
         std::vector<std::pair<int32_t, int32_t>> m_Pairs;

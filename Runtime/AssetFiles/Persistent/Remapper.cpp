@@ -277,6 +277,23 @@ void Remapper::ReserveInstanceIDsUpTo(int32_t minimum)
         m_HighestInstanceID = minimum;
 }
 
+bool Remapper::ForgetFiles(int32_t first, int32_t end)
+{
+    if (first < 0 || (m_RangeFileIndex != -1 && m_RangeFileIndex >= first))
+        return false;
+    for (size_t index = size_t(first); index < m_Files.size(); ++index)
+        if (m_Files[index].denseCount != 0 || m_Files[index].hashedCount != 0)
+            return false;
+    // Files past the dense ones keep their keys in the map only.
+    if (end > kDenseFiles)
+        for (const auto& entry : m_Forward)
+            if (Unpack(entry.first).serializedFileIndex >= std::max(first, kDenseFiles))
+                return false;
+    if (size_t(first) < m_Files.size())
+        m_Files.resize(size_t(first));
+    return true;
+}
+
 void Remapper::ForgetIdentitiesAbove(int32_t highest)
 {
     if (highest < 0 || highest >= m_HighestInstanceID || m_RangeFileIndex != -1)

@@ -61,6 +61,9 @@ public:
     // over uses to start each from the same IDs: ranges are given only below a limit.
     void ForgetIdentitiesAbove(int32_t highest);
     int32_t GetHighestInstanceID() const { return m_HighestInstanceID; }
+    // Drops what it keeps for the file indexes first to end - 1, the highest in use; false, dropping
+    // nothing, while an identity or the open range names one of them.
+    bool ForgetFiles(int32_t first, int32_t end);
 
 private:
     // Forward: a file's local IDs from 0 up to about twice its identities index a dense table, read
