@@ -347,7 +347,7 @@ Handle* InternState(MetalStateMap<Descriptor, Record>& map, const void* descript
     std::memcpy(&copy, descriptor, sizeof(copy));
     if (!IsValidMetalDescriptor(copy))
     {
-        ErrorString((std::string("metal: ") + what + " state with a value Metal has none for refused").c_str());
+        ErrorStringFormat("metal: %s state with a value Metal has none for refused", what);
         return nullptr;
     }
     return reinterpret_cast<Handle*>(map.Intern(copy));
@@ -522,9 +522,7 @@ void GfxDeviceMetal::SetTexture(int programType, int unit, int samplerUnit, Text
 {
     if (programType < 0 || programType >= 6 || unit < 0 || unit >= 32)
     {
-        ErrorString(("metal: texture binding of program type " + std::to_string(programType) + " at unit " +
-                     std::to_string(unit) + " is out of range")
-                        .c_str());
+        ErrorStringFormat("metal: texture binding of program type %d at unit %d is out of range", programType, unit);
         return;
     }
     uint32_t& bound = m_TextureBindings[programType][unit];

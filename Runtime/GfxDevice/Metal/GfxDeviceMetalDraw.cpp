@@ -420,7 +420,7 @@ void GfxDeviceMetal::WriteBuiltinMatrices(int programType, const GpuProgramParam
                 break;
             }
             // The identity stands for a mode the generator does not know.
-            default: ErrorString(FormatLogMessage("Unknown TexGen mode %d", record.texGen).c_str()); break;
+            default: ErrorStringFormat("Unknown TexGen mode %d", record.texGen); break;
             }
         }
         write(builtin, matrix);
@@ -580,7 +580,7 @@ void GfxDeviceMetal::ImmediateTexCoord(int unit, float x, float y, float z)
 {
     if (unit < 0 || unit > 3)
     {
-        ErrorString(FormatLogMessage("Invalid unit for GL texcoord (got %i but only 0..%i valid)", unit, 3).c_str());
+        ErrorStringFormat("Invalid unit for GL texcoord (got %i but only 0..%i valid)", unit, 3);
         return;
     }
     m_ImmediateCurrent.texCoords[unit][0] = x;

@@ -337,11 +337,8 @@ metal::Id GpuProgramMetal::CreateFogVariant(int fogMode)
 
 bool GpuProgramMetal::RefuseConstant(const ValueParameter& entry, int32_t blockBytes)
 {
-    char message[192];
-    std::snprintf(message, sizeof(message),
-                  "metal: a constant at offset %d of %d components passes the program's %d-byte block; program refused",
-                  entry.index, EntryComponents(entry), blockBytes);
-    ErrorString(message);
+    ErrorStringFormat("metal: a constant at offset %d of %d components passes the program's %d-byte block; program refused",
+                      entry.index, EntryComponents(entry), blockBytes);
     m_NotSupported = true;
     return false;
 }

@@ -56,8 +56,7 @@ bool ValidSize(const MetalSurfaceParameters& parameters)
 {
     if (parameters.width > 0 && parameters.height > 0)
         return true;
-    ErrorString(("metal: render surface of " + std::to_string(parameters.width) + "x" +
-                 std::to_string(parameters.height) + " refused").c_str());
+    ErrorStringFormat("metal: render surface of %dx%d refused", parameters.width, parameters.height);
     return false;
 }
 }
@@ -121,7 +120,7 @@ MetalRenderSurface* MetalCreateColorSurface(int format, TextureID texture, int d
     const bool ownTexture = (flags & kMetalSurfaceNoTexture) == 0;
     if (ownTexture && pixelFormat == 0)
     {
-        ErrorString(("metal: render texture format " + std::to_string(format) + " has no Metal pixel format").c_str());
+        ErrorStringFormat("metal: render texture format %d has no Metal pixel format", format);
         return nullptr;
     }
     if (ownTexture && !ValidSize(parameters))

@@ -461,7 +461,7 @@ void WriteCombiner(std::string& out, int unit, uint32_t combiner, int part)
     };
     if (state.operation >= 10)
     {
-        ErrorString(FormatLogMessage("Error: Unknown combiner operation %d\n", state.operation).c_str());
+        ErrorStringFormat("Error: Unknown combiner operation %d\n", state.operation);
         AppendParts(out, type, "(1.0)");
     }
     else

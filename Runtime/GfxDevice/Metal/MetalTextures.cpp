@@ -182,9 +182,7 @@ MetalTextureRecord* TextureOfShape(TextureID id, int type, int width, int height
     metal::Id texture = NewTexture(type, width, height, depth, pixelFormat, levels);
     if (texture == nullptr)
     {
-        ErrorString(("metal: could not create a texture of " + std::to_string(width) + "x" + std::to_string(height) +
-                     ", pixel format " + std::to_string(pixelFormat))
-                        .c_str());
+        ErrorStringFormat("metal: could not create a texture of %dx%d, pixel format %d", width, height, pixelFormat);
         return nullptr;
     }
     if (record == nullptr)
@@ -222,16 +220,14 @@ MetalPixelFormat UploadFormat(int format, int colorSpace)
     if (chosen.storedFormat != format && MetalBytesPerPixel(format) < 0)
         chosen.pixelFormat = 0;
     if (chosen.pixelFormat == 0)
-        ErrorString(("metal: texture format " + std::to_string(format) + " has no Metal pixel format").c_str());
+        ErrorStringFormat("metal: texture format %d has no Metal pixel format", format);
     return chosen;
 }
 
 bool Refuse(const char* what, int64_t have, int64_t need)
 {
-    char message[160];
-    std::snprintf(message, sizeof(message), "metal: %s: %lld bytes of data, %lld needed", what,
-                  static_cast<long long>(have), static_cast<long long>(need));
-    ErrorString(message);
+    ErrorStringFormat("metal: %s: %lld bytes of data, %lld needed", what, static_cast<long long>(have),
+                      static_cast<long long>(need));
     return false;
 }
 }
@@ -523,8 +519,7 @@ bool MetalUploadTexture2D(TextureID texture, const uint8_t* data, int64_t dataSi
         return false;
     if (levels < 1 || levels > MetalMipMapCount(width, height, 1))
     {
-        ErrorString(("metal: " + std::to_string(levels) + " mip levels for a texture of " + std::to_string(width) + "x" +
-                     std::to_string(height)).c_str());
+        ErrorStringFormat("metal: %d mip levels for a texture of %dx%d", levels, width, height);
         return false;
     }
     const MetalPixelFormat chosen = UploadFormat(format, colorSpace);
@@ -560,7 +555,7 @@ bool MetalUploadTextureSubRect(TextureID texture, const uint8_t* data, int dataS
         return false;
     if (MetalBytesPerPixel(format) < 0)
     {
-        ErrorString(("metal: sub-rectangles of texture format " + std::to_string(format) + " are not supported").c_str());
+        ErrorStringFormat("metal: sub-rectangles of texture format %d are not supported", format);
         return false;
     }
     if (record->width > 0 && (x < 0 || y < 0 || int64_t(x) + width > record->width || int64_t(y) + height > record->height))
@@ -573,9 +568,8 @@ bool MetalUploadTextureSubRect(TextureID texture, const uint8_t* data, int dataS
     if (record->pixelFormat != 0 && chosen.pixelFormat != record->pixelFormat &&
         MetalPixelFormatForTextureFormat(format, colorSpace != 1).pixelFormat != record->pixelFormat)
     {
-        ErrorString(("metal: a sub-rectangle of texture format " + std::to_string(format) +
-                     " does not match the texture's pixel format " + std::to_string(record->pixelFormat))
-                        .c_str());
+        ErrorStringFormat("metal: a sub-rectangle of texture format %d does not match the texture's pixel format %d",
+                          format, record->pixelFormat);
         return false;
     }
     const int64_t needed = MetalImageSize(width, height, format);
