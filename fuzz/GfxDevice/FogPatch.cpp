@@ -6,20 +6,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string input(reinterpret_cast<const char*>(data), size);
-    size_t split = input.find('\0');
-    std::string vertexSource = input.substr(0, split);
-    std::string fragmentSource = split == std::string::npos ? std::string() : input.substr(split + 1);
+    const char* text = reinterpret_cast<const char*>(data);
+    const char* zero = static_cast<const char*>(std::memchr(text, '\0', size));
+    const size_t split = zero == nullptr ? size : static_cast<size_t>(zero - text);
+    const std::string vertexSource(text, split);
+    const std::string fragmentSource = zero == nullptr ? std::string() : std::string(zero + 1, size - split - 1);
+    // The patched copies keep their room from one patch to the next: each fresh copy and its
+    // growth were most of the run's allocations.
+    std::string vertex, fragment;
     for (int mode = 0; mode <= 3; ++mode)
     {
         for (bool twoVaryings : {false, true})
         {
-            std::string vertex = vertexSource;
-            std::string fragment = fragmentSource;
+            vertex.assign(vertexSource);
+            fragment.assign(fragmentSource);
             if (PatchGLSLForFog(vertex, fragment, mode, twoVaryings) && vertex.size() < vertexSource.size())
                 std::abort();
         }

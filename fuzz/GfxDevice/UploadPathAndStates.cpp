@@ -42,8 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                 : GLES2UploadFormatEntry(es2Format).format != 0 && !compressed);
 
     // A small image of the format with its mip chain; the CPU paths read only the stated bytes.
-    const int width = Take<uint8_t>(data, size) % 65, height = Take<uint8_t>(data, size) % 65;
+    const int width = Take<uint8_t>(data, size) % 65;
+    int height = Take<uint8_t>(data, size) % 65;
     const int mips = Take<uint8_t>(data, size) % 9, skip = Take<uint8_t>(data, size) % 9;
+    // The image ends with the input's bytes but keeps its first block row: rows past them would
+    // only decode zero padding, which that row already does.
+    while (height > 4 && CalculateImageSize(width, height, format) > size)
+        --height;
     const size_t chain = CalculateMipChainSize(width, height, format, mips);
     Require(chain >= CalculateMipChainSize(width, height, format, skip < mips ? skip : mips));
     const size_t level0 = CalculateImageSize(width, height, format);
