@@ -9,7 +9,7 @@
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/PlayerLoop/Player/LevelLoading.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 
 #include <algorithm>
 #include <cstring>
@@ -394,7 +394,7 @@ Object* Object::FindByInstanceIDLocked(int instanceID)
 Object* Object::FindOrLoadByInstanceID(int instanceID)
 {
     if (IsMainThread())
-        return InstanceIDToObjectOrLoad(instanceID);
+        return ResolveInstanceID(instanceID);
     Object* object = FindByInstanceIDLocked(instanceID);
     if (object != nullptr)
         return object;
@@ -523,7 +523,7 @@ bool IsScriptReferenceAlive(ScriptingObject* wrapper)
         return false;
     if (ScriptingObjectGetNativePointer(wrapper) != nullptr)
         return true;
-    Object* object = InstanceIDToObjectOrLoad(ScriptingObjectGetInstanceID(wrapper));
+    Object* object = ResolveInstanceID(ScriptingObjectGetInstanceID(wrapper));
     if (object == nullptr)
         return false;
     // A script behaviour whose wrapper lost its pointer counts as destroyed.

@@ -5,7 +5,6 @@
 
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
-#include "Runtime/PlayerLoop/Player/LevelLoading.h"
 
 class Camera;
 class Material;
@@ -29,7 +28,7 @@ T* ScriptingWrapperTo(ScriptingObject* wrapper)
         return nullptr;
     Object* object = ScriptingObjectGetNativePointer(wrapper);
     if (object == nullptr)
-        object = InstanceIDToObjectOrLoad(instanceID);
+        object = ResolveInstanceID(instanceID);
     return ObjectCast<T>(object);
 }
 

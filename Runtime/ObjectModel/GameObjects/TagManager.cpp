@@ -51,10 +51,14 @@ TagManager* GetTagManagerInSlot()
     return manager != nullptr && manager->IsDerivedFrom<TagManager>() ? static_cast<TagManager*>(manager) : nullptr;
 }
 
-// Registration notes name the manager in slot 2 when there is one.
-void LogRegistrationNote(const std::string& message)
+// Registration notes name the manager in slot 2 when there is one. Reads of stored tags repeat
+// names often, so the note is only built when someone will see it.
+void LogRegistrationNote(const char* prefix, const std::string& name, const char* suffix)
 {
+    if (!IsLogEntrySeen())
+        return;
     TagManager* manager = GetTagManagerInSlot();
+    const std::string message = prefix + name + suffix;
     LogStringObject(message.c_str(), manager != nullptr ? manager->GetInstanceID() : 0);
 }
 
@@ -214,11 +218,11 @@ void TagManager::RegisterDefaultTag(uint32_t tag, const std::string& name)
     if (s_TagTables == nullptr)
         CreateNameTables();
     if (!s_TagTables->tagByName.try_emplace(name, int32_t(tag)).second && !name.empty())
-        LogRegistrationNote("Default GameObject Tag: " + name + " already registered");
+        LogRegistrationNote("Default GameObject Tag: ", name, " already registered");
     NameByTag& nameByTag = s_TagTables->nameByTag;
     const auto at = nameByTag.empty() || nameByTag.back().first < tag ? nameByTag.end() : FirstTagFrom(nameByTag, tag);
     if (at != nameByTag.end() && at->first == tag)
-        LogRegistrationNote("Default GameObject Tag for name: " + name + " already registered");
+        LogRegistrationNote("Default GameObject Tag for name: ", name, " already registered");
     else
         nameByTag.emplace(at, tag, name);
 }
@@ -234,9 +238,9 @@ void TagManager::RegisterDefaultLayer(uint32_t index, const std::string& name)
     if (s_TagTables == nullptr)
         CreateNameTables();
     if (!s_TagTables->layerByName.try_emplace(name, int32_t(index)).second && !name.empty())
-        LogRegistrationNote("Default GameObject BitMask: " + name + " already registered");
+        LogRegistrationNote("Default GameObject BitMask: ", name, " already registered");
     if (!s_LayerNames[index].empty())
-        LogRegistrationNote("Default GameObject BitMask for name: " + name + " already registered");
+        LogRegistrationNote("Default GameObject BitMask for name: ", name, " already registered");
     else
         s_LayerNames[index] = name;
 }
