@@ -10,6 +10,7 @@
 #include "Platform/Application/Screen.h"
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Platform/Graphics/PNGFile.h"
+#include "Platform/System/SanitizerBuild.h"
 #include "Platform/System/SystemFolders.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
@@ -67,14 +68,8 @@ bool ShouldEnd()
 
 // The script runtime's collector cannot run under AddressSanitizer: the test build's player runs
 // its levels without scripts.
-#if defined(__SANITIZE_ADDRESS__)
+#if OVRIN_ADDRESS_SANITIZER
 constexpr bool kBuiltWithAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kBuiltWithAddressSanitizer = true;
-#else
-constexpr bool kBuiltWithAddressSanitizer = false;
-#endif
 #else
 constexpr bool kBuiltWithAddressSanitizer = false;
 #endif

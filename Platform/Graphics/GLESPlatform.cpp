@@ -7,14 +7,8 @@
 #include <SDL2/SDL_syswm.h>
 #include <wayland-egl.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define OVRIN_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OVRIN_LEAK_CHECKED 1
-#endif
-#endif
-#if OVRIN_LEAK_CHECKED
+#include "Platform/System/SanitizerBuild.h"
+#if OVRIN_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -83,7 +77,7 @@ bool ChooseConfig(EGLint surfaceType)
 // itself at eglTerminate, so a leak report could not even name the library: not ours to report.
 EGLBoolean InitializeEGL(EGLDisplay display, EGLint* major, EGLint* minor)
 {
-#if OVRIN_LEAK_CHECKED
+#if OVRIN_ADDRESS_SANITIZER
     __lsan::ScopedDisabler driverSetUp;
 #endif
     return eglInitialize(display, major, minor);

@@ -5,7 +5,7 @@
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/Support/SanitizerBuild.h"
+#include "Platform/System/SanitizerBuild.h"
 
 #include "tests/ObjectModel/EngineThreadsForTests.h"
 

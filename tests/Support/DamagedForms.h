@@ -5,7 +5,7 @@
 // values in turn and every stride-th length is tried; a stride prime to 4 still moves the change
 // through every position of the 4-byte fields.
 
-#include "tests/Support/SanitizerBuild.h"
+#include "Platform/System/SanitizerBuild.h"
 
 #include <cstddef>
 #include <cstdint>

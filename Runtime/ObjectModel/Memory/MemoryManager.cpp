@@ -8,7 +8,7 @@
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/ObjectModel/Utilities/SanitizerBuild.h"
+#include "Platform/System/SanitizerBuild.h"
 
 #include <atomic>
 #include <cstdarg>
