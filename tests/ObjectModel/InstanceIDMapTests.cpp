@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sparsehash/dense_hash_map>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 #include <vector>
@@ -83,6 +84,53 @@ TEST(InstanceIDMap, IDsAcrossTheWholeRangeAreFoundAndGiveTheirMemoryBack)
     round(farIDs);
     EXPECT_EQ(stl->GetAllocatedMemorySize(), held);
     EXPECT_EQ(map.size(), 0u);
+}
+
+// The ID at an earlier ID's slot offset, on the page of a later one: a page or chunk given up by
+// one round and reused by the next must not show the earlier round's entries there.
+int32_t AtSlotOffsetOnPageOf(int32_t earlier, int32_t page)
+{
+    const uint32_t kPageEntries = 4096;
+    const auto magnitude = [](int32_t id) { return id >= 0 ? uint32_t(id) : 0u - uint32_t(id); };
+    const uint32_t index = magnitude(page) / kPageEntries * kPageEntries + magnitude(earlier) % kPageEntries;
+    return page >= 0 ? int32_t(index) : int32_t(0u - index);
+}
+
+TEST(InstanceIDMap, APageOrChunkUsedAgainHoldsNoneOfItsEarlierEntries)
+{
+    ovrintest::StartEngineForTests();
+    // Each round on one page: another page of the same chunk, another chunk, the other sign.
+    const std::vector<std::vector<int32_t>> rounds = {
+        {100, 104, 4000}, {5000, 5002, 8190}, {(1 << 22) + 6, (1 << 22) + 4094}, {-12, -14, -4094}, {102, 4002}};
+    BaseAllocator* stl = EngineMemoryManager::Instance().AllocatorForLabel(kMemSTL);
+    ASSERT_NE(stl, nullptr);
+    InstanceIDMap map(1024);
+    size_t held = 0;
+    for (size_t round = 0; round < rounds.size(); ++round)
+    {
+        const std::vector<int32_t>& ids = rounds[round];
+        for (size_t i = 0; i < ids.size(); ++i)
+            ASSERT_TRUE(map.Insert(ids[i], FakeObject(i))) << ids[i];
+        for (size_t earlier = 0; earlier < round; ++earlier)
+            for (int32_t id : rounds[earlier])
+            {
+                EXPECT_EQ(map.Find(id), nullptr) << id;
+                const int32_t sameSlot = AtSlotOffsetOnPageOf(id, ids[0]);
+                if (std::find(ids.begin(), ids.end(), sameSlot) == ids.end())
+                    EXPECT_EQ(map.Find(sameSlot), nullptr) << sameSlot;
+            }
+        for (size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(map.Find(ids[i]), FakeObject(i)) << ids[i];
+        for (size_t i = 0; i < ids.size(); ++i)
+            map.Erase(ids[i], FakeObject(i));
+        EXPECT_EQ(map.size(), 0u);
+        EXPECT_TRUE(BucketOrder(map).empty()); // applies the edit log, which keeps its capacity
+        // A round on one page holds what the first did, whichever page it was.
+        if (round == 0)
+            held = stl->GetAllocatedMemorySize();
+        else
+            EXPECT_EQ(stl->GetAllocatedMemorySize(), held) << "round " << round;
+    }
 }
 
 TEST(InstanceIDMap, FindsAndBucketOrderMatchAHashMapOfTheSameSettingsAfterAnyEdits)

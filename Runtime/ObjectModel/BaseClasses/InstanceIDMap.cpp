@@ -220,6 +220,36 @@ InstanceIDMap::~InstanceIDMap()
             FreeLabelled(chunk, kMemSTL);
         }
     }
+    FreeLabelled(m_SparePage, kMemSTL);
+    FreeLabelled(m_SpareChunk, kMemSTL);
+}
+
+InstanceIDMap::Chunk* InstanceIDMap::NewChunk()
+{
+    if (Chunk* spare = m_SpareChunk)
+    {
+        m_SpareChunk = nullptr;
+        return spare;
+    }
+    void* memory = AllocLabelled(sizeof(Chunk), kMemSTL, 16, __FILE__, __LINE__);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    std::memset(memory, 0, sizeof(Chunk));
+    return static_cast<Chunk*>(memory);
+}
+
+Object** InstanceIDMap::NewPageEntries()
+{
+    if (Object** spare = m_SparePage)
+    {
+        m_SparePage = nullptr;
+        return spare;
+    }
+    void* memory = AllocLabelled(kPageEntries * sizeof(Object*), kMemSTL, 16, __FILE__, __LINE__);
+    if (memory == nullptr)
+        return nullptr;
+    std::memset(memory, 0, kPageEntries * sizeof(Object*));
+    return static_cast<Object**>(memory);
 }
 
 bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
@@ -230,24 +260,16 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
     const uint32_t index = DirectIndex(instanceID);
     Chunk*& chunk = DirectoryOf(instanceID)[index >> kDirectoryShift];
     if (chunk == nullptr)
-    {
-        void* memory = AllocLabelled(sizeof(Chunk), kMemSTL, 16, __FILE__, __LINE__);
-        if (memory == nullptr)
-            throw std::bad_alloc();
-        std::memset(memory, 0, sizeof(Chunk));
-        chunk = static_cast<Chunk*>(memory);
-    }
+        chunk = NewChunk();
     Page& page = chunk->pages[(index >> kPageShift) & (kPagesPerChunk - 1)];
     if (page.entries == nullptr)
     {
-        void* memory = AllocLabelled(kPageEntries * sizeof(Object*), kMemSTL, 16, __FILE__, __LINE__);
-        if (memory == nullptr)
+        page.entries = NewPageEntries();
+        if (page.entries == nullptr)
         {
             FreeChunkIfUnused(chunk);
             throw std::bad_alloc();
         }
-        std::memset(memory, 0, kPageEntries * sizeof(Object*));
-        page.entries = static_cast<Object**>(memory);
         ++chunk->livePages;
     }
     Object*& entry = page.entries[index & (kPageEntries - 1)];
@@ -292,7 +314,10 @@ void InstanceIDMap::FreePageIfUnused(Chunk*& chunk, Page& page)
 {
     if (page.live != 0)
         return;
-    FreeLabelled(page.entries, kMemSTL);
+    if (m_SparePage == nullptr)
+        m_SparePage = page.entries;
+    else
+        FreeLabelled(page.entries, kMemSTL);
     page.entries = nullptr;
     --chunk->livePages;
     FreeChunkIfUnused(chunk);
@@ -302,11 +327,14 @@ void InstanceIDMap::FreeChunkIfUnused(Chunk*& chunk)
 {
     if (chunk->livePages != 0)
         return;
-    FreeLabelled(chunk, kMemSTL);
+    if (m_SpareChunk == nullptr)
+        m_SpareChunk = chunk;
+    else
+        FreeLabelled(chunk, kMemSTL);
     chunk = nullptr;
 }
 
-void InstanceIDMap::LogEdit(int32_t instanceID, EditKind kind)
+inline void InstanceIDMap::LogEdit(int32_t instanceID, EditKind kind)
 {
     // The longest log the counts ahead allow, applied before this edit joins it.
     const size_t longest = m_AheadExact ? 2 * m_Ahead.bucket_count() : kEditBatch;
@@ -333,7 +361,7 @@ void InstanceIDMap::LogEdit(int32_t instanceID, EditKind kind)
     }
 }
 
-void InstanceIDMap::DropLogIfItEmptiesTheTable()
+inline void InstanceIDMap::DropLogIfItEmptiesTheTable()
 {
     if (m_LiveCount != 0 || !m_AheadExact || !m_Ahead.EmptyAndShrinkingToNew())
         return;

@@ -295,7 +295,8 @@ public:
 private:
     // Every ID has its slot: 4,096 entries a page, 1,024 pages a chunk, and per sign a directory of
     // the chunks that covers the whole 32-bit range (fresh IDs march past any smaller limit in a
-    // long session). Pages and chunks are made on first use and freed when their last entry goes.
+    // long session). Pages and chunks are made on first use and freed when their last entry goes,
+    // but for one spare of each.
     static constexpr int kPageShift = 12;
     static constexpr uint32_t kPageEntries = 1u << kPageShift;
     static constexpr int kChunkShift = 10;
@@ -321,9 +322,15 @@ private:
     }
     const Directory& DirectoryOf(int32_t instanceID) const { return instanceID >= 0 ? m_Positive : m_Negative; }
     Directory& DirectoryOf(int32_t instanceID) { return instanceID >= 0 ? m_Positive : m_Negative; }
-    // Give back a page without live entries, and then a chunk without pages.
-    static void FreePageIfUnused(Chunk*& chunk, Page& page);
-    static void FreeChunkIfUnused(Chunk*& chunk);
+    // Give back a page without live entries, and then a chunk without pages. One of each is kept
+    // for the next one made (all its slots are null already): fresh IDs march on, so a round of
+    // objects made and destroyed would otherwise make, clear and free a page every few thousand.
+    void FreePageIfUnused(Chunk*& chunk, Page& page);
+    void FreeChunkIfUnused(Chunk*& chunk);
+    // The spare, else a cleared new one: a page's entries are null when memory is exhausted, a
+    // chunk throws std::bad_alloc.
+    Object** NewPageEntries();
+    Chunk* NewChunk();
 
     enum class EditKind : uint8_t
     {
@@ -352,6 +359,8 @@ private:
     InstanceIDTableCounts m_Ahead; // the table's counts once the log is applied
     bool m_AheadExact = true;
     size_t m_LiveCount = 0;
+    Object** m_SparePage = nullptr; // every entry null
+    Chunk* m_SpareChunk = nullptr;  // every page unmade
     Directory m_Positive = {}; // IDs 0 and up
     Directory m_Negative = {}; // IDs -1 and down; -1 and -2 never hold an entry
 };

@@ -145,9 +145,8 @@ bool AllocationOwnerTable::InsertSlow(uintptr_t address)
     return true;
 }
 
-bool AllocationOwnerTable::Remove(const void* pointer)
+bool AllocationOwnerTable::RemoveSlow(uintptr_t address)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
     if ((address >> kAddressBits) != 0 || m_Root == nullptr)
         return false;
     Leaf* leaf = FindLeaf(address, false);
@@ -175,9 +174,8 @@ bool AllocationOwnerTable::Remove(const void* pointer)
     return true;
 }
 
-bool AllocationOwnerTable::Contains(const void* pointer)
+bool AllocationOwnerTable::ContainsSlow(uintptr_t address)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
     Leaf* leaf = FindLeaf(address, false);
     if (leaf == nullptr)
         return false;

@@ -31,9 +31,31 @@ public:
         return true;
     }
     // Answers whether the pointer's granule held a recorded start. Never shrinks the tables.
-    bool Remove(const void* pointer);
+    bool Remove(const void* pointer)
+    {
+        // Most releases clear a bit in a recent leaf that keeps other blocks.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+        Leaf* leaf = FindRecentLeaf(address >> kLeafKeyShift);
+        if (leaf == nullptr || leaf->count == 1)
+            return RemoveSlow(address);
+        const size_t granule = GranuleInLeaf(address);
+        const uint64_t bit = uint64_t(1) << (granule % 64);
+        if ((leaf->bits[granule / 64] & bit) == 0)
+            return false;
+        leaf->bits[granule / 64] &= ~bit;
+        --leaf->count;
+        return true;
+    }
     // Whether the pointer's granule holds a recorded start.
-    bool Contains(const void* pointer);
+    bool Contains(const void* pointer)
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+        const Leaf* leaf = FindRecentLeaf(address >> kLeafKeyShift);
+        if (leaf == nullptr)
+            return ContainsSlow(address);
+        const size_t granule = GranuleInLeaf(address);
+        return (leaf->bits[granule / 64] >> (granule % 64)) & 1;
+    }
     // Bytes held by the tables themselves.
     size_t GetTableBytes() const { return m_TableBytes; }
 
@@ -73,6 +95,8 @@ private:
         }
     }
     bool InsertSlow(uintptr_t address);
+    bool RemoveSlow(uintptr_t address);
+    bool ContainsSlow(uintptr_t address);
     Leaf* FindLeaf(uintptr_t address, bool create);
     Leaf* NewLeaf();
     Leaf* WalkToLeaf(uintptr_t address, bool create);

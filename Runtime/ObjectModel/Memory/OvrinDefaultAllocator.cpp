@@ -106,7 +106,7 @@ inline void* OvrinDefaultAllocator<LLAllocator>::TakeRunSlotUnderLock(size_t siz
 }
 
 template <class LLAllocator>
-typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<LLAllocator>::ReturnRunSlotUnderLock(void* raw)
+inline typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<LLAllocator>::ReturnRunSlotUnderLock(void* raw)
 {
     Run* run = reinterpret_cast<Run*>(PrefixWord(raw, LLAllocator::kPrefixSize, 1));
     if (run->IsFull())
@@ -144,7 +144,7 @@ bool OvrinDefaultAllocator<LLAllocator>::RawSizeFor(size_t size, size_t alignmen
 }
 
 template <class LLAllocator>
-bool OvrinDefaultAllocator<LLAllocator>::RegisterBlockUnderLock(const void* pointer, size_t size, size_t overhead,
+inline bool OvrinDefaultAllocator<LLAllocator>::RegisterBlockUnderLock(const void* pointer, size_t size, size_t overhead,
                                                                 size_t reserved)
 {
     const size_t tableBytes = m_Owners.GetTableBytes();
@@ -162,7 +162,7 @@ bool OvrinDefaultAllocator<LLAllocator>::RegisterBlock(const void* pointer, size
 }
 
 template <class LLAllocator>
-bool OvrinDefaultAllocator<LLAllocator>::UnregisterBlockUnderLock(const void* pointer, void** rawToFree)
+inline bool OvrinDefaultAllocator<LLAllocator>::UnregisterBlockUnderLock(const void* pointer, void** rawToFree)
 {
     // The header is read only once the table says the block was ours; removal keeps the tables.
     if (!m_Owners.Remove(pointer))
@@ -231,7 +231,9 @@ template <class LLAllocator> bool OvrinDefaultAllocator<LLAllocator>::TryDealloc
         if (!UnregisterBlockUnderLock(pointer, &rawToFree))
             return false;
     }
-    LLAllocator::Free(rawToFree);
+    // A kept block's release mostly leaves its run in place: nothing goes back.
+    if (rawToFree != nullptr)
+        LLAllocator::Free(rawToFree);
     return true;
 }
 
