@@ -202,6 +202,54 @@ TEST(CacherCachedReader, ABorrowedBlockStaysLockedWhileAnotherReaderStartsElsewh
     EXPECT_EQ(cacher.locks, 0);
 }
 
+// A reader started outside the stream logs its start once, whether it locks the start's block
+// itself, takes over the hold or borrows the block the previous object ended in; the end logs no more.
+TEST(CacherCachedReader, AStartPastTheStreamLogsOnceHowEverTheBlockIsHad)
+{
+    struct Case
+    {
+        const char* name;
+        bool held;
+        size_t previousStart; // a reader before it on the hold; SIZE_MAX for none
+    };
+    const Case cases[] = {
+        {"own lock", false, SIZE_MAX},
+        {"hold moved", true, 0},
+        {"hold borrowed", true, 32},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ovrintest::LogCapture log;
+        RecordingCacher cacher(PatternBytes(40), 16);
+        HeldCacheBlock held;
+        HeldCacheBlock* hold = test.held ? &held : nullptr;
+        CachedReader reader;
+        if (test.previousStart != SIZE_MAX)
+        {
+            reader.InitRead(cacher, test.previousStart, 4, hold);
+            EXPECT_EQ(ReadUInt32(reader), PatternWord(test.previousStart));
+            EXPECT_EQ(reader.End(), test.previousStart + 4);
+        }
+        EXPECT_EQ(log.EntryCount(), 0u);
+        // Block 2 holds bytes 32 to 40: the start lies in it, past the stream.
+        reader.InitRead(cacher, 44, 4, hold);
+        EXPECT_TRUE(reader.IsCorrupt());
+        EXPECT_EQ(ReadUInt32(reader), 0u);
+        reader.End();
+        ASSERT_EQ(log.EntryCount(), 1u);
+        EXPECT_EQ(log.Entries()[0].message, OutOfBounds("recording", 44, ">", 40));
+        // The next object, in the stream, reads soundly from the same hold.
+        reader.InitRead(cacher, 32, 8, hold);
+        EXPECT_FALSE(reader.IsCorrupt());
+        EXPECT_EQ(ReadUInt32(reader), PatternWord(32));
+        EXPECT_EQ(reader.End(), 36u);
+        EXPECT_EQ(log.EntryCount(), 1u);
+        held.Release();
+        EXPECT_EQ(cacher.locks, 0);
+    }
+}
+
 TEST(CacherCachedReader, ABorrowedBlockIsClampedToEachReadersRange)
 {
     ovrintest::LogCapture log;

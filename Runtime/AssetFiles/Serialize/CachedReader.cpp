@@ -41,10 +41,20 @@ void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t size, 
     m_Corrupt = false;
     // SetPosition(start) after locking the start's block, without dividing a second time.
     const size_t index = BlockIndexOf(start);
-    if (held == nullptr || !BorrowBlock(*held, cacher, index))
+    if (known && held->m_Index == int64_t(index))
+        LendHeldBlock(*held, index); // the usual case of a whole-file read: the previous object's block
+    else if (held == nullptr || !BorrowBlock(*held, cacher, index))
         LockBlock(index);
-    if (CheckBounds(start, 0))
+    // What CheckBounds(start, 0) finds, without the call: it is needed only to log a bad start.
+    if (IsWithinStreamAndRange(start) || CheckBounds(start, 0))
         m_Position = m_BlockBegin + (start - index * m_BlockSize);
+}
+
+void CachedReader::LendHeldBlock(HeldCacheBlock& held, size_t index)
+{
+    ++held.m_Borrowers;
+    m_Lender = &held;
+    EnterBlock(index, held.m_Begin, held.m_End);
 }
 
 bool CachedReader::BorrowBlock(HeldCacheBlock& held, CacheReaderBase& cacher, size_t index)
@@ -61,16 +71,15 @@ bool CachedReader::BorrowBlock(HeldCacheBlock& held, CacheReaderBase& cacher, si
         cacher.AcquireBlock(index, &held.m_Begin, &held.m_End);
         held.m_Index = int64_t(index);
     }
-    ++held.m_Borrowers;
-    m_Lender = &held;
-    EnterBlock(index, held.m_Begin, held.m_End);
+    LendHeldBlock(held, index);
     return true;
 }
 
 size_t CachedReader::End()
 {
     const size_t position = GetPosition();
-    CheckBounds(position, 0);
+    if (!IsWithinStreamAndRange(position))
+        CheckBounds(position, 0);
     ReleaseCurrentBlock();
     return position;
 }
