@@ -250,6 +250,39 @@ TEST(CacherCachedReader, AStartPastTheStreamLogsOnceHowEverTheBlockIsHad)
     }
 }
 
+// Once a move or a read leaves the range, the reads that the current block could serve in line
+// yield zeros as well: the corrupt reader hands out none of the object's later bytes.
+TEST(CacherCachedReader, AfterABadMoveOrReadEveryReadYieldsZeros)
+{
+    const std::vector<uint8_t> bytes = PatternBytes(64);
+    for (const bool badMove : {true, false})
+    {
+        SCOPED_TRACE(badMove ? "bad move" : "bad read");
+        ovrintest::LogCapture log;
+        MemoryCacheReader cacher(bytes.data(), bytes.size());
+        CachedReader reader;
+        reader.InitRead(cacher, 8, 24);
+        if (badMove)
+            reader.SetPosition(40);
+        else
+        {
+            std::vector<uint8_t> wide(30, 0xAA);
+            reader.Read(wide.data(), wide.size());
+            EXPECT_EQ(wide, std::vector<uint8_t>(30, 0));
+        }
+        EXPECT_TRUE(reader.IsCorrupt());
+        EXPECT_EQ(ReadUInt32(reader), 0u);
+        uint8_t byte = 0xAA;
+        reader.ReadByte(&byte);
+        EXPECT_EQ(byte, 0u);
+        std::vector<uint8_t> run(8, 0xAA);
+        reader.ReadBlock(run.data(), run.size());
+        EXPECT_EQ(run, std::vector<uint8_t>(8, 0));
+        EXPECT_EQ(log.EntryCount(), 1u);
+        EXPECT_EQ(reader.End(), 8u) << "it did not move";
+    }
+}
+
 TEST(CacherCachedReader, ABorrowedBlockIsClampedToEachReadersRange)
 {
     ovrintest::LogCapture log;

@@ -137,8 +137,11 @@ bool CachedReader::CheckBounds(size_t position, size_t size)
     const uint64_t end = uint64_t(position) + uint64_t(size);
     if (end <= m_StreamLength && end <= m_RangeEnd && position >= m_RangeStart)
         return true;
-    // A read past its range leaves the reader corrupt: every later read fails without a message.
+    // A read past its range leaves the reader corrupt: every later read fails without a message
+    // and yields zeros, the in-line reads too, which the emptied block sends to the checked path.
     m_Corrupt = true;
+    if (m_Position < m_BlockEnd)
+        m_BlockEnd = m_Position;
     if (!IsLogEntrySeen()) // damaged data read where nobody listens (fuzzing) formats nothing
         return false;
     const std::string path = m_Cacher->GetSourceName(); // for the messages only: a copy per check costs
