@@ -202,6 +202,87 @@ TEST(CacherCachedReader, ABorrowedBlockStaysLockedWhileAnotherReaderStartsElsewh
     EXPECT_EQ(cacher.locks, 0);
 }
 
+// A reader started outside the stream logs its start once, whether it locks the start's block
+// itself, takes over the hold or borrows the block the previous object ended in; the end logs no more.
+TEST(CacherCachedReader, AStartPastTheStreamLogsOnceHowEverTheBlockIsHad)
+{
+    struct Case
+    {
+        const char* name;
+        bool held;
+        size_t previousStart; // a reader before it on the hold; SIZE_MAX for none
+    };
+    const Case cases[] = {
+        {"own lock", false, SIZE_MAX},
+        {"hold moved", true, 0},
+        {"hold borrowed", true, 32},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ovrintest::LogCapture log;
+        RecordingCacher cacher(PatternBytes(40), 16);
+        HeldCacheBlock held;
+        HeldCacheBlock* hold = test.held ? &held : nullptr;
+        CachedReader reader;
+        if (test.previousStart != SIZE_MAX)
+        {
+            reader.InitRead(cacher, test.previousStart, 4, hold);
+            EXPECT_EQ(ReadUInt32(reader), PatternWord(test.previousStart));
+            EXPECT_EQ(reader.End(), test.previousStart + 4);
+        }
+        EXPECT_EQ(log.EntryCount(), 0u);
+        // Block 2 holds bytes 32 to 40: the start lies in it, past the stream.
+        reader.InitRead(cacher, 44, 4, hold);
+        EXPECT_TRUE(reader.IsCorrupt());
+        EXPECT_EQ(ReadUInt32(reader), 0u);
+        reader.End();
+        ASSERT_EQ(log.EntryCount(), 1u);
+        EXPECT_EQ(log.Entries()[0].message, OutOfBounds("recording", 44, ">", 40));
+        // The next object, in the stream, reads soundly from the same hold.
+        reader.InitRead(cacher, 32, 8, hold);
+        EXPECT_FALSE(reader.IsCorrupt());
+        EXPECT_EQ(ReadUInt32(reader), PatternWord(32));
+        EXPECT_EQ(reader.End(), 36u);
+        EXPECT_EQ(log.EntryCount(), 1u);
+        held.Release();
+        EXPECT_EQ(cacher.locks, 0);
+    }
+}
+
+// Once a move or a read leaves the range, the reads that the current block could serve in line
+// yield zeros as well: the corrupt reader hands out none of the object's later bytes.
+TEST(CacherCachedReader, AfterABadMoveOrReadEveryReadYieldsZeros)
+{
+    const std::vector<uint8_t> bytes = PatternBytes(64);
+    for (const bool badMove : {true, false})
+    {
+        SCOPED_TRACE(badMove ? "bad move" : "bad read");
+        ovrintest::LogCapture log;
+        MemoryCacheReader cacher(bytes.data(), bytes.size());
+        CachedReader reader;
+        reader.InitRead(cacher, 8, 24);
+        if (badMove)
+            reader.SetPosition(40);
+        else
+        {
+            std::vector<uint8_t> wide(30, 0xAA);
+            reader.Read(wide.data(), wide.size());
+            EXPECT_EQ(wide, std::vector<uint8_t>(30, 0));
+        }
+        EXPECT_TRUE(reader.IsCorrupt());
+        EXPECT_EQ(ReadUInt32(reader), 0u);
+        uint8_t byte = 0xAA;
+        reader.ReadByte(&byte);
+        EXPECT_EQ(byte, 0u);
+        std::vector<uint8_t> run(8, 0xAA);
+        reader.ReadBlock(run.data(), run.size());
+        EXPECT_EQ(run, std::vector<uint8_t>(8, 0));
+        EXPECT_EQ(log.EntryCount(), 1u);
+        EXPECT_EQ(reader.End(), 8u) << "it did not move";
+    }
+}
+
 TEST(CacherCachedReader, ABorrowedBlockIsClampedToEachReadersRange)
 {
     ovrintest::LogCapture log;

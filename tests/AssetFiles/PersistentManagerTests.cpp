@@ -233,6 +233,34 @@ TEST_F(PersistentManagerTest, RemapperKeepsIdentitiesAsAFileFillsIn)
     EXPECT_EQ(renewed, remapper.GetHighestInstanceID()) << "a new identity";
 }
 
+// A whole-file read sizes the file's table before it asks for the IDs: they come out as without
+// it, and a damaged highest local ID (near 2^31) makes no table of gigabytes.
+TEST_F(PersistentManagerTest, RemapperReservedForAFileHandsOutTheSameIDs)
+{
+    Remapper unreserved;
+    std::vector<int32_t> expected;
+    for (int32_t local = 1; local <= 12000; ++local)
+        expected.push_back(unreserved.GetOrGenerateInstanceID({5, local}));
+    expected.push_back(unreserved.GetOrGenerateInstanceID({5, INT32_MAX}));
+    for (const int32_t largest : {12000, INT32_MAX, 0, -1})
+    {
+        SCOPED_TRACE(largest);
+        Remapper remapper;
+        remapper.ReserveLocalIDs(5, largest, 12001);
+        std::vector<int32_t> ids;
+        for (int32_t local = 1; local <= 12000; ++local)
+            ids.push_back(remapper.GetOrGenerateInstanceID({5, local}));
+        ids.push_back(remapper.GetOrGenerateInstanceID({5, INT32_MAX}));
+        EXPECT_EQ(ids, expected);
+        FileObjectKey key;
+        ASSERT_TRUE(remapper.InstanceIDToFileObject(ids[6999], key));
+        EXPECT_EQ(key, (FileObjectKey{5, 7000}));
+        std::vector<int32_t> removed;
+        remapper.RemoveFile(5, removed);
+        EXPECT_EQ(removed, expected);
+    }
+}
+
 // Identities made after a mark (close, far and negative local IDs, of the marked file and another,
 // over more than one page of IDs) are forgotten both ways and their IDs handed out again; those
 // made before keep theirs.

@@ -607,6 +607,8 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         preallocate = false;
     if (preallocate)
         m_Remapper.OpenPreallocatedRange(fileIndex, largest);
+    else
+        m_Remapper.ReserveLocalIDs(fileIndex, largest, locals.size());
     {
         MutexLock integration(m_IntegrationMutex);
         m_ActivationQueue.Reserve(locals.size());

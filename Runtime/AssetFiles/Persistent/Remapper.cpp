@@ -50,6 +50,19 @@ int32_t* Remapper::DenseSlot(const FileObjectKey& key, bool grow)
     return &identities->byLocalID[local];
 }
 
+void Remapper::ReserveLocalIDs(int32_t fileIndex, int32_t largestLocalID, size_t count)
+{
+    if (largestLocalID < 0 || count == 0)
+        return;
+    FileIdentities* identities = FileOf(fileIndex, true);
+    if (identities == nullptr)
+        return;
+    const size_t size = size_t(largestLocalID) + 1;
+    const size_t reachable = 2 * (identities->denseCount + identities->hashedCount + count) + kDenseSlack;
+    if (size > identities->byLocalID.size() && size <= reachable)
+        GrowDense(*identities, fileIndex, size);
+}
+
 void Remapper::GrowDense(FileIdentities& identities, int32_t fileIndex, size_t size)
 {
     const size_t oldSize = identities.byLocalID.size();

@@ -40,6 +40,9 @@ public:
             return known;
         return GenerateInstanceID(key);
     }
+    // Sizes the file's table for local IDs up to largestLocalID at once, as count keys about to be
+    // added would grow it step by step; a table larger than their growth could reach is not made.
+    void ReserveLocalIDs(int32_t fileIndex, int32_t largestLocalID, size_t count);
     // False and (-1, 0) for an unknown instance ID.
     bool InstanceIDToFileObject(int32_t instanceID, FileObjectKey& key) const;
     void Remove(int32_t instanceID);

@@ -41,10 +41,20 @@ void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t size, 
     m_Corrupt = false;
     // SetPosition(start) after locking the start's block, without dividing a second time.
     const size_t index = BlockIndexOf(start);
-    if (held == nullptr || !BorrowBlock(*held, cacher, index))
+    if (known && held->m_Index == int64_t(index))
+        LendHeldBlock(*held, index); // the usual case of a whole-file read: the previous object's block
+    else if (held == nullptr || !BorrowBlock(*held, cacher, index))
         LockBlock(index);
-    if (CheckBounds(start, 0))
+    // What CheckBounds(start, 0) finds, without the call: it is needed only to log a bad start.
+    if (IsWithinStreamAndRange(start) || CheckBounds(start, 0))
         m_Position = m_BlockBegin + (start - index * m_BlockSize);
+}
+
+void CachedReader::LendHeldBlock(HeldCacheBlock& held, size_t index)
+{
+    ++held.m_Borrowers;
+    m_Lender = &held;
+    EnterBlock(index, held.m_Begin, held.m_End);
 }
 
 bool CachedReader::BorrowBlock(HeldCacheBlock& held, CacheReaderBase& cacher, size_t index)
@@ -61,16 +71,15 @@ bool CachedReader::BorrowBlock(HeldCacheBlock& held, CacheReaderBase& cacher, si
         cacher.AcquireBlock(index, &held.m_Begin, &held.m_End);
         held.m_Index = int64_t(index);
     }
-    ++held.m_Borrowers;
-    m_Lender = &held;
-    EnterBlock(index, held.m_Begin, held.m_End);
+    LendHeldBlock(held, index);
     return true;
 }
 
 size_t CachedReader::End()
 {
     const size_t position = GetPosition();
-    CheckBounds(position, 0);
+    if (!IsWithinStreamAndRange(position))
+        CheckBounds(position, 0);
     ReleaseCurrentBlock();
     return position;
 }
@@ -128,8 +137,11 @@ bool CachedReader::CheckBounds(size_t position, size_t size)
     const uint64_t end = uint64_t(position) + uint64_t(size);
     if (end <= m_StreamLength && end <= m_RangeEnd && position >= m_RangeStart)
         return true;
-    // A read past its range leaves the reader corrupt: every later read fails without a message.
+    // A read past its range leaves the reader corrupt: every later read fails without a message
+    // and yields zeros, the in-line reads too, which the emptied block sends to the checked path.
     m_Corrupt = true;
+    if (m_Position < m_BlockEnd)
+        m_BlockEnd = m_Position;
     if (!IsLogEntrySeen()) // damaged data read where nobody listens (fuzzing) formats nothing
         return false;
     const std::string path = m_Cacher->GetSourceName(); // for the messages only: a copy per check costs

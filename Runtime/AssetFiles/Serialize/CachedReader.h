@@ -112,6 +112,13 @@ private:
     void EnterBlock(size_t index, const uint8_t* begin, const uint8_t* end);
     // Takes the start's block from held; false when held is on another block that is borrowed.
     bool BorrowBlock(HeldCacheBlock& held, CacheReaderBase& cacher, size_t index);
+    // Makes held's block, which is block index, the current block.
+    void LendHeldBlock(HeldCacheBlock& held, size_t index);
+    // CheckBounds(position, 0) would pass: the reader is sound and position lies in the stream and the range.
+    bool IsWithinStreamAndRange(size_t position) const
+    {
+        return !m_Corrupt && position <= m_StreamLength && position <= m_RangeEnd && position >= m_RangeStart;
+    }
     void ReleaseCurrentBlock();
 
     const uint8_t* m_Position = nullptr;

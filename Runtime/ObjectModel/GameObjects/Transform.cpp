@@ -1161,16 +1161,24 @@ void Transform::InvalidateHierarchyFrom(int depth)
         InvalidateDeepSubtree();
         return;
     }
-    // A child that names another parent (damaged data before its repair) is not of this subtree.
-    for (int i = 0; i < GetChildrenCount(); ++i)
+    // A freshly loaded subtree is cold: the first children are fetched together, then each visit
+    // fetches the child a few places ahead (in a tree of few children, the first ones are all).
+    const auto prefetchChild = [this](uint32_t index)
     {
-        // A freshly loaded subtree is cold: the child a few places ahead is fetched meanwhile.
-        if (uint32_t(i) + kInvalidationPrefetchDistance < m_Children.Size())
-            if (const Transform* ahead = m_Children[uint32_t(i) + kInvalidationPrefetchDistance].GetIfResolved())
+        if (index < m_Children.Size())
+            if (const Transform* ahead = m_Children[index].GetIfResolved())
             {
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(&ahead->m_Father);
             }
+    };
+    CloseChildHoles();
+    for (uint32_t i = 0; i < kInvalidationPrefetchDistance; ++i)
+        prefetchChild(i);
+    // A child that names another parent (damaged data before its repair) is not of this subtree.
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        prefetchChild(uint32_t(i) + kInvalidationPrefetchDistance);
         Transform* child = GetChild(i);
         if (child != nullptr && child->m_Father.GetInstanceID() == GetInstanceID())
             child->InvalidateHierarchyFrom(depth + 1);
