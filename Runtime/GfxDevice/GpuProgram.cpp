@@ -21,9 +21,11 @@ const char* const kOtherAPIPrefixesAfterGLES[] = {
     "ds_5_0",      "vs_360",      "ps_360",  "sce_vp_rsx", "sce_fp_rsx", "agal_vs", "agal_ps",     "sce_vp_psp2",
     "sce_fp_psp2", "sce_vs",      "sce_ps",  "sce_hs",  "sce_ds",  "sce_gs"};
 
+// The first character rules out most prefixes without a call: a text is classified against all
+// of them on each program made or checked.
 bool StartsWith(const char* text, const char* prefix)
 {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+    return text[0] == prefix[0] && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 }
 

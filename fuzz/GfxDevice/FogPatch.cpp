@@ -2,12 +2,22 @@
 // and both forms. No input may crash; a patched text keeps everything it had outside the inserts.
 
 #include "Runtime/GfxDevice/GLES/GLSLFogPatch.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+// The texts live where the player keeps them: naming the engine's memory manager links it and,
+// with it, the global operators new and delete (nothing else here would, and the sanitizer's
+// operators would stand in).
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    EngineMemoryManager::Instance();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -32,13 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // the device's kind.
     static KindDevice gles20(kRendererGLES20), gles30(kRendererGLES30), metal(kRendererMetal),
         unknownKind(kRendererUnknown);
+    // The kind does not depend on the device.
+    const bool unknown = ClassifyGpuProgramSource(text.c_str(), nullptr) == kGpuSourceUnknown && text != "!!error";
     for (KindDevice* device : {&gles20, &gles30, &metal, &unknownKind})
     {
         SetCurrentGfxDevice(device);
         GpuProgramParameterInfo info;
         if (CreateGpuProgram(text.c_str(), info) != nullptr)
             std::abort(); // no program makers are installed
-        bool unknown = ClassifyGpuProgramSource(text.c_str(), nullptr) == kGpuSourceUnknown && text != "!!error";
         if (unknown != (info.errors != nullptr))
             std::abort();
         IsGpuProgramSourceSupported(text.c_str());

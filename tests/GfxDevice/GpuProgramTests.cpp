@@ -97,6 +97,10 @@ TEST_F(GpuProgramTest, UnknownTextsAreRecordedOtherInterfacesAreNot)
         {"abc", "Unrecognized program string: abc ..."},
         {"0123456789abcdefghijklmno", "Unrecognized program string: 0123456789 ..."},
         {"", "Empty program string"},
+        // Only the start of a prefix is no prefix.
+        {"!!GLE", "Unrecognized program string: !!GLE ..."},
+        {"vs_", "Unrecognized program string: vs_ ..."},
+        {"metal_", "Unrecognized program string: metal_ ..."},
         {"vs_3_0 body", nullptr},
     };
     for (const auto& c : cases)
