@@ -73,12 +73,14 @@ TEST(WebStreamMemory, CompressedBodyInPiecesGivesTheInnerFiles)
         }
         // The visit without a copy walks the same list in the same order.
         size_t visited = 0;
-        stream.ForEachFile([&](const FileStreamEntry& entry) {
-            ASSERT_LT(visited, files.size());
-            EXPECT_EQ(files[visited].name, entry.name);
-            EXPECT_EQ(files[visited].bytes, ReadEntry(entry));
-            ++visited;
-        });
+        stream.ForEachFile(
+            [&](const FileStreamEntry& entry)
+            {
+                ASSERT_LT(visited, files.size());
+                EXPECT_EQ(files[visited].name, entry.name);
+                EXPECT_EQ(files[visited].bytes, ReadEntry(entry));
+                ++visited;
+            });
         EXPECT_EQ(files.size(), visited);
     }
 }
