@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream.Write(data, static_cast<uint32_t>(size));
     stream.RefreshDirectory(true);
     stream.Finish();
-    for (const FileStreamEntry& entry : stream.GetFiles())
-        if (entry.offset > entry.end || entry.end > size || !IsSafeInnerFileName(entry.name))
-            std::abort();
+    stream.ForEachFile(
+        [size](const FileStreamEntry& entry)
+        {
+            if (entry.offset > entry.end || entry.end > size || !IsSafeInnerFileName(entry.name))
+                std::abort();
+        });
     return 0;
 }

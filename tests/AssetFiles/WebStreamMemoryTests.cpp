@@ -71,6 +71,17 @@ TEST(WebStreamMemory, CompressedBodyInPiecesGivesTheInnerFiles)
             EXPECT_EQ(files[i].name, entries[i].name);
             EXPECT_EQ(files[i].bytes, ReadEntry(entries[i]));
         }
+        // The visit without a copy walks the same list in the same order.
+        size_t visited = 0;
+        stream.ForEachFile(
+            [&](const FileStreamEntry& entry)
+            {
+                ASSERT_LT(visited, files.size());
+                EXPECT_EQ(files[visited].name, entry.name);
+                EXPECT_EQ(files[visited].bytes, ReadEntry(entry));
+                ++visited;
+            });
+        EXPECT_EQ(files.size(), visited);
     }
 }
 

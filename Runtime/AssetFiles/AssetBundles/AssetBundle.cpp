@@ -313,8 +313,7 @@ std::vector<std::string> AssetBundle::InnerFileNames() const
     std::vector<std::string> names;
     const FileStream* stream = m_SourceDownload != nullptr ? m_SourceDownload->GetFileStream() : nullptr;
     if (stream != nullptr)
-        for (const FileStreamEntry& file : stream->GetFiles())
-            names.push_back(file.name);
+        stream->ForEachFile([&names](const FileStreamEntry& file) { names.push_back(file.name); });
     return names;
 }
 

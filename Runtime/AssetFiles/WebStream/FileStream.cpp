@@ -56,6 +56,8 @@ bool FileStream::ParseDirectory(const uint8_t* data, uint32_t length)
     // Each entry takes a name of one byte or more, its terminator, an offset and a size.
     if (!ReadBigEndianU32(cursor, end, count) || !CountFitsInBytes(count, uint64_t(end - cursor), 2 + 4 + 4))
         return false;
+    // The count is bounded by the bytes above: one allocation for the list instead of one per doubling.
+    m_Files.reserve(count);
     const uint64_t bodySize = GetExpectedSize();
     for (uint32_t i = 0; i < count; ++i)
     {

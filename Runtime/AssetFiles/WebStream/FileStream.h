@@ -69,6 +69,14 @@ public:
     bool HasError() const;
     // A copy of the listed inner files, in directory order.
     std::vector<FileStreamEntry> GetFiles() const;
+    // Hands each listed inner file to visit, in directory order, without copying the list; visit
+    // runs under the stream's lock and must not call back into the stream.
+    template <typename Visit> void ForEachFile(Visit&& visit) const
+    {
+        MutexLock lock(m_Mutex);
+        for (const FileStreamEntry& entry : m_Files)
+            visit(entry);
+    }
 
 protected:
     // By value: a formatted message moves in without a copy.

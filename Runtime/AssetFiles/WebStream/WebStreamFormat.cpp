@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 bool ReadCString(const uint8_t*& cursor, const uint8_t* end, std::string& out)
 {
@@ -87,6 +88,10 @@ int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const ui
 
 bool IsSafeInnerFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name != "__info" && name != "__lock" &&
-           name.find('/') == std::string::npos;
+    // Views compare lengths first: a directory read checks every entry's name, and comparing the
+    // characters of each against every refused name cost more than reading the entry.
+    using namespace std::string_view_literals;
+    const std::string_view view = name;
+    return !view.empty() && view != "."sv && view != ".."sv && view != "__info"sv && view != "__lock"sv &&
+           view.find('/') == std::string_view::npos;
 }
