@@ -393,6 +393,24 @@ TEST_F(GameObjectTest, DuplicateTransformMergeDropsTheKeptOnesLinkToTheDuplicate
     EXPECT_EQ(first.GetChildrenCount(), 0);
 }
 
+// Damaged data: the kept transform lists the dropped duplicate among its children, the entry already
+// resolved. The entry must not keep a pointer to the freed duplicate: the kept one's check finds the
+// child cannot be loaded and drops it.
+TEST_F(GameObjectTest, DuplicateTransformMergeLeavesTheKeptOneNoChildEntryOfTheDuplicate)
+{
+    auto [gameObject, first, second] = MakeDuplicateTransforms();
+    first.GetChildrenInternal().PushBack(LazyRef<Transform>(second));
+
+    gameObject.EnsureUniqueTransform(false, false);
+    LogCapture log;
+    first.CheckConsistency();
+
+    ASSERT_EQ(gameObject.GetComponentCount(), 1);
+    EXPECT_EQ(Count("CheckConsistency: Transform child can't be loaded", log), 1);
+    EXPECT_EQ(first.GetChildrenCount(), 0);
+    EXPECT_EQ(first.GetParent(), nullptr);
+}
+
 // Damaged data: the merge would close a loop, through a child of the dropped duplicate that lies above
 // the kept one, or through the dropped one's parent below the kept one. No link closes it: every
 // parent chain ends, so the walks over children and parents (destruction among them) end too.

@@ -1449,6 +1449,13 @@ void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy
     children.ClearAndRelease();
     source.ChildrenChangedFrom(0);
     destination.ChildrenChangedFrom(uint32_t(destination.GetChildrenCount()));
+    // Damaged data may list the source among the destination's children. The source goes after
+    // this: such an entry names it by ID again, as one never resolved does, so that the
+    // destination's check finds it cannot be loaded instead of following a pointer to freed memory.
+    Transform::TransformList& destinationChildren = destination.GetChildrenInternal();
+    for (uint32_t i = 0; i < destinationChildren.Size(); ++i)
+        if (destinationChildren[i].GetIfResolved() == &source)
+            destinationChildren[i].SetInstanceID(source.GetInstanceID());
     // In damaged data a transform may name the source as parent without being among its children;
     // its link would outlive the source, which goes after this. It names the destination instead,
     // which takes it in when it wakes, as any child whose parent does not list it.
