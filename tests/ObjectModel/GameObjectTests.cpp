@@ -393,22 +393,27 @@ TEST_F(GameObjectTest, DuplicateTransformMergeDropsTheKeptOnesLinkToTheDuplicate
     EXPECT_EQ(first.GetChildrenCount(), 0);
 }
 
-// Damaged data: the kept transform lists the dropped duplicate among its children, the entry already
-// resolved. The entry must not keep a pointer to the freed duplicate: the kept one's check finds the
-// child cannot be loaded and drops it.
-TEST_F(GameObjectTest, DuplicateTransformMergeLeavesTheKeptOneNoChildEntryOfTheDuplicate)
+// Damaged data: a transform that is not the dropped duplicate's parent (the kept one, or another)
+// lists the duplicate among its children, the entry already resolved. The entry must not keep a
+// pointer to the freed duplicate: that transform's check finds the child cannot be loaded and drops it.
+TEST_F(GameObjectTest, DuplicateTransformMergeLeavesNoChildEntryOfTheDuplicate)
 {
-    auto [gameObject, first, second] = MakeDuplicateTransforms();
-    first.GetChildrenInternal().PushBack(LazyRef<Transform>(second));
+    for (bool listedByTheKeptOne : {true, false})
+    {
+        SCOPED_TRACE(listedByTheKeptOne ? "listed by the kept transform" : "listed by another transform");
+        auto [gameObject, first, second] = MakeDuplicateTransforms();
+        Transform& lister = listedByTheKeptOne ? first : *scene.MakeGameObject("lister").FindTransform();
+        lister.GetChildrenInternal().PushBack(LazyRef<Transform>(second));
 
-    gameObject.EnsureUniqueTransform(false, false);
-    LogCapture log;
-    first.CheckConsistency();
+        gameObject.EnsureUniqueTransform(false, false);
+        LogCapture log;
+        lister.CheckConsistency();
 
-    ASSERT_EQ(gameObject.GetComponentCount(), 1);
-    EXPECT_EQ(Count("CheckConsistency: Transform child can't be loaded", log), 1);
-    EXPECT_EQ(first.GetChildrenCount(), 0);
-    EXPECT_EQ(first.GetParent(), nullptr);
+        ASSERT_EQ(gameObject.GetComponentCount(), 1);
+        EXPECT_EQ(Count("CheckConsistency: Transform child can't be loaded", log), 1);
+        EXPECT_EQ(lister.GetChildrenCount(), 0);
+        EXPECT_EQ(first.GetParent(), nullptr);
+    }
 }
 
 // Damaged data: the merge would close a loop, through a child of the dropped duplicate that lies above

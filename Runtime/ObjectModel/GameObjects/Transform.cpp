@@ -1449,16 +1449,21 @@ void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy
     children.ClearAndRelease();
     source.ChildrenChangedFrom(0);
     destination.ChildrenChangedFrom(uint32_t(destination.GetChildrenCount()));
-    // Damaged data may list the source among the destination's children. The source goes after
-    // this: such an entry names it by ID again, as one never resolved does, so that the
-    // destination's check finds it cannot be loaded instead of following a pointer to freed memory.
-    Transform::TransformList& destinationChildren = destination.GetChildrenInternal();
-    for (uint32_t i = 0; i < destinationChildren.Size(); ++i)
-        if (destinationChildren[i].GetIfResolved() == &source)
-            destinationChildren[i].SetInstanceID(source.GetInstanceID());
-    // In damaged data a transform may name the source as parent without being among its children;
-    // its link would outlive the source, which goes after this. It names the destination instead,
-    // which takes it in when it wakes, as any child whose parent does not list it.
+    // Damaged data may list the source among the children of a transform that is not its parent,
+    // the destination's among them. The source goes after this: such an entry names it by ID again,
+    // as one never resolved does, so that the list's check finds it cannot be loaded instead of
+    // following a pointer to freed memory.
+    const auto forgetSourceAmongChildren = [&source](Transform& transform)
+    {
+        Transform::TransformList& list = transform.GetChildrenInternal();
+        for (uint32_t i = 0; i < list.Size(); ++i)
+            if (list[i].GetIfResolved() == &source)
+                list[i].SetInstanceID(source.GetInstanceID());
+    };
+    forgetSourceAmongChildren(destination);
+    // In damaged data a transform may also name the source as parent without being among its
+    // children; its link would outlive the source. It names the destination instead, which takes
+    // it in when it wakes, as any child whose parent does not list it.
     if (source.GetInstanceID() != 0)
     {
         std::vector<Object*> transforms;
@@ -1466,7 +1471,10 @@ void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy
         for (Object* object : transforms)
         {
             Transform& other = static_cast<Transform&>(*object);
-            if (&other != &source && other.GetParentInstanceID() == source.GetInstanceID())
+            if (&other == &source)
+                continue;
+            forgetSourceAmongChildren(other);
+            if (other.GetParentInstanceID() == source.GetInstanceID())
                 other.SetParentInternal(above.count(&other) != 0 ? nullptr : &destination);
         }
     }
