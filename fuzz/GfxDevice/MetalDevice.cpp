@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/TextureCombiners.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Platform/System/SanitizerBuild.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "tests/Support/FakeMetalRuntime.h"
 
@@ -18,8 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
+
+#if OVRIN_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace
 {
@@ -43,18 +49,69 @@ struct Input
         size -= n;
         return value;
     }
-    // Up to count bytes of the input, zero-padded to count.
-    std::vector<uint8_t> Bytes(size_t count)
-    {
-        std::vector<uint8_t> bytes(count);
-        const size_t n = size < count ? size : count;
-        if (n > 0)
-            std::memcpy(bytes.data(), data, n);
-        data += n;
-        size -= n;
-        return bytes;
-    }
+    // Up to count bytes of the input, zero-padded to count; valid until the next call.
+    std::span<const uint8_t> Bytes(size_t count);
 };
+
+// The bytes inputs hand the device, in one block for the run: a fresh zero-filled vector of up
+// to 64 KB per call cost more than the device's work on them. The block stays zero but for the
+// bytes copied last, and what lies past the bytes asked for is poisoned, so a read beyond them is
+// reported as it was past a vector of their size.
+class ByteBlock
+{
+public:
+    // Room for the largest count an input's 16-bit sizes ask for, so that no input grows it.
+    ByteBlock() { Grow(0x10000); }
+
+    // No bytes are no address, as a vector of none has.
+    std::span<const uint8_t> Fill(const uint8_t* from, size_t copied, size_t count)
+    {
+        std::memset(m_Block.get(), 0, m_Copied);
+        m_Copied = 0;
+        if (count == 0)
+            return {};
+        if (count > m_Capacity)
+            Grow(count);
+        SetVisible(count);
+        if (copied > 0)
+            std::memcpy(m_Block.get(), from, copied);
+        m_Copied = copied;
+        return {m_Block.get(), count};
+    }
+
+private:
+    void Grow(size_t capacity)
+    {
+        SetVisible(m_Capacity); // the block goes back to the allocator as it came
+        m_Block = std::make_unique<uint8_t[]>(capacity);
+        m_Capacity = capacity;
+        m_Visible = capacity;
+    }
+    void SetVisible(size_t visible)
+    {
+#if OVRIN_ADDRESS_SANITIZER
+        if (m_Capacity > 0)
+            __sanitizer_annotate_contiguous_container(m_Block.get(), m_Block.get() + m_Capacity, m_Block.get() + m_Visible,
+                                                      m_Block.get() + visible);
+#endif
+        m_Visible = visible;
+    }
+
+    std::unique_ptr<uint8_t[]> m_Block;
+    size_t m_Capacity = 0;
+    size_t m_Visible = 0;
+    size_t m_Copied = 0;
+};
+
+std::span<const uint8_t> Input::Bytes(size_t count)
+{
+    static ByteBlock& block = *new ByteBlock();
+    const size_t n = size < count ? size : count;
+    const std::span<const uint8_t> bytes = block.Fill(data, n, count);
+    data += n;
+    size -= n;
+    return bytes;
+}
 
 // Sizes stay small enough for the fake's texture memory; zero and negative ones stay in.
 int Size(Input& in)
@@ -84,7 +141,7 @@ void ApplyProgram(GfxDeviceMetal& device, GpuProgramMetal& program, Input& in)
     ring.BeginLayout();
     ring.AddStage(program.GetProgramType(), std::max(0, static_cast<int>(parameters.GetConstantBuffers()[0].size)));
     ring.EndLayout();
-    const std::vector<uint8_t> stream = in.Bytes(static_cast<size_t>(parameters.GetPreparedSize()));
+    const std::span<const uint8_t> stream = in.Bytes(static_cast<size_t>(parameters.GetPreparedSize()));
     program.ApplyGpuProgram(parameters, stream.data());
     ring.Commit();
 }
@@ -107,7 +164,7 @@ void Draw(GfxDeviceMetal& device, Input& in)
     static GpuProgramMetal* const fragment = CreateGpuProgramMetal(kFragmentText);
     GpuProgramParameters parameters;
     const bool programs = in.Take<uint8_t>() & 1;
-    std::vector<uint8_t> stream;
+    std::span<const uint8_t> stream;
     if (programs)
     {
         const int block = parameters.AddConstantBuffer("$Globals", in.Take<int16_t>(), 0);
@@ -204,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 1:
         {
             const int width = Size(in), height = Size(in), mips = in.Take<uint8_t>() % 16, skip = in.Take<uint8_t>() % 16;
-            const std::vector<uint8_t> bytes = in.Bytes(in.Take<uint16_t>());
+            const std::span<const uint8_t> bytes = in.Bytes(in.Take<uint16_t>());
             device.UploadTexture2D(id, 2, bytes.data(), int(bytes.size()), width, height, format, mips, 0, skip, 0,
                                    in.Take<uint8_t>() % 2);
             break;
@@ -212,21 +269,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 2:
         {
             const int x = Size(in), y = Size(in), width = Size(in), height = Size(in);
-            const std::vector<uint8_t> bytes = in.Bytes(in.Take<uint16_t>());
+            const std::span<const uint8_t> bytes = in.Bytes(in.Take<uint16_t>());
             device.UploadTextureSubData2D(id, bytes.data(), int(bytes.size()), 0, x, y, width, height, format, 0);
             break;
         }
         case 3:
         {
             const int edge = Size(in), mips = in.Take<uint8_t>() % 16, face = in.Take<int16_t>();
-            const std::vector<uint8_t> bytes = in.Bytes(in.Take<uint16_t>());
+            const std::span<const uint8_t> bytes = in.Bytes(in.Take<uint16_t>());
             device.UploadTextureCube(id, bytes.data(), int(bytes.size()), face, edge, format, mips, 0, 0);
             break;
         }
         case 4:
         {
             const int width = Size(in) % 33, height = Size(in) % 33, depth = Size(in) % 33, mips = in.Take<uint8_t>() % 8;
-            const std::vector<uint8_t> bytes = in.Bytes(in.Take<uint16_t>());
+            const std::span<const uint8_t> bytes = in.Bytes(in.Take<uint16_t>());
             device.UploadTexture3D(id, bytes.data(), int(bytes.size()), width, height, depth, format, mips, 0);
             break;
         }

@@ -466,10 +466,11 @@ int FakeMetal::MadeCount(const std::string& kind) const
 void FakeMetal::Drain()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    std::vector<metal::Id> pool;
-    pool.swap(m_Autoreleased);
-    for (metal::Id id : pool)
+    // The pool's storage is kept from drain to drain: fuzzing drains once per input.
+    m_Draining.swap(m_Autoreleased);
+    for (metal::Id id : m_Draining)
         ReleaseLocked(*Find(id));
+    m_Draining.clear();
 }
 
 void FakeMetal::ForgetReleased()
@@ -477,7 +478,8 @@ void FakeMetal::ForgetReleased()
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     // Only the objects whose count reached zero are looked at: a walk over every live object per
     // frame made long runs slower the more state the device cached.
-    std::vector<Object*> waiting;
+    // Those still waiting in the pool stay listed, in place, so the list keeps its storage.
+    size_t waiting = 0;
     for (Object* object : m_Released)
     {
         if (object->references > 0 || object->fakeOwn)
@@ -487,12 +489,12 @@ void FakeMetal::ForgetReleased()
         }
         if (std::find(m_Autoreleased.begin(), m_Autoreleased.end(), object) != m_Autoreleased.end())
         {
-            waiting.push_back(object);
+            m_Released[waiting++] = object;
             continue;
         }
         m_Objects.erase(object);
     }
-    m_Released.swap(waiting);
+    m_Released.resize(waiting);
     m_Passes.clear();
 }
 

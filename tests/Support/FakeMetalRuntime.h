@@ -142,6 +142,7 @@ private:
     std::vector<std::string> m_HiddenClasses;
     std::map<std::string, int, std::less<>> m_Failures;
     std::vector<metal::Id> m_Autoreleased;
+    std::vector<metal::Id> m_Draining; // the pool being drained
     std::vector<std::string> m_Log;
     std::vector<FakePass> m_Passes;
     std::vector<std::string> m_Problems;
