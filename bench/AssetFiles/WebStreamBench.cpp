@@ -123,6 +123,40 @@ void BM_Crc32_VsZlib(benchmark::State& state)
 }
 BENCHMARK(BM_Crc32_VsZlib);
 
+// The CRC check of a raw stream whose directory lists one range over the whole body again and
+// again, as a hostile download may, against zlib's crc32 over the body once. Arguments: body size,
+// entries. The check reads the body once whatever the count; the goal allows the per-entry steps
+// (about 150 ns each), which a small body cannot hide.
+void BM_CheckCrcOfRepeatedRanges_VsOneCrcOfTheBody(benchmark::State& state)
+{
+    const uint32_t bodySize = uint32_t(state.range(0));
+    const uint32_t entries = uint32_t(state.range(1));
+    streamwriter::Bytes directory;
+    streamwriter::AppendBigEndianU32(directory, entries);
+    for (uint32_t i = 0; i < entries; ++i)
+    {
+        streamwriter::AppendCString(directory, "a");
+        streamwriter::AppendBigEndianU32(directory, 0);
+        streamwriter::AppendBigEndianU32(directory, bodySize);
+    }
+    streamwriter::Bytes body(Body().begin(), Body().begin() + long(bodySize));
+    std::copy(directory.begin(), directory.end(), body.begin()); // the arguments leave room for it
+    UncompressedFileStream stream;
+    stream.SetExpectedSize(bodySize);
+    stream.Write(body.data(), bodySize);
+    stream.Finish();
+    if (stream.GetFiles().size() != entries)
+        state.SkipWithError("directory not read");
+    stream.SetExpectedCRC(1); // never the CRC of these bytes: every check computes it in full
+    PairedSideBySide(
+        state, 5, double(bodySize), 2.0, [&] { stream.CheckCRC(); },
+        [&] { benchmark::DoNotOptimize(crc32_z(0, body.data(), bodySize)); });
+}
+BENCHMARK(BM_CheckCrcOfRepeatedRanges_VsOneCrcOfTheBody)
+    ->Args({1 << 20, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // A whole compressed web stream (its directory and inner files) arriving in network-sized pieces
 // and decoded into memory with its CRC checked, against xz decoding the same LZMA body. The goal
 // is 0.9 of xz's throughput.

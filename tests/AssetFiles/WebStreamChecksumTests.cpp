@@ -51,6 +51,39 @@ TEST(WebStreamChecksums, Crc32MatchesZlibForEveryLengthAndSplitAndEmptyPieces)
     }
 }
 
+TEST(WebStreamChecksums, Crc32OfConcatenationsAndSpansFromPrefixes)
+{
+    std::vector<uint8_t> data(300000);
+    std::mt19937 random(9);
+    for (uint8_t& byte : data)
+        byte = static_cast<uint8_t>(random());
+    const auto crcOf = [&data](size_t begin, size_t end)
+    { return CRC32Finalize(CRC32Update(CRC32InitialValue(), data.data() + begin, end - begin)); };
+    const struct
+    {
+        size_t begin, end;
+    } spans[] = {{0, 0}, {0, 1}, {5, 5}, {0, 300000}, {1, 299999}, {4096, 4097}, {1000, 102400}, {299999, 300000}};
+    for (const auto& span : spans)
+    {
+        SCOPED_TRACE(testing::Message() << span.begin << ".." << span.end);
+        const uint32_t length = static_cast<uint32_t>(span.end - span.begin);
+        EXPECT_EQ(crcOf(0, span.end), CRC32Concatenate(crcOf(0, span.begin), crcOf(span.begin, span.end), length));
+        EXPECT_EQ(crcOf(span.begin, span.end), CRC32OfSpan(crcOf(0, span.begin), crcOf(0, span.end), length));
+        // From prefixes that start elsewhere than the sequence's first byte.
+        EXPECT_EQ(crcOf(span.begin, span.end), CRC32OfSpan(crcOf(span.begin / 2, span.begin),
+                                                           crcOf(span.begin / 2, span.end), length));
+    }
+    // The same span over and over, as the chain of a directory listing one range many times.
+    uint32_t repeated = CRC32InitialValue();
+    uint32_t chained = CRC32Finalize(CRC32InitialValue());
+    for (int i = 0; i < 5; ++i)
+    {
+        repeated = CRC32Update(repeated, data.data() + 10, 70000);
+        chained = CRC32Concatenate(chained, crcOf(10, 70010), 70000);
+    }
+    EXPECT_EQ(CRC32Finalize(repeated), chained);
+}
+
 TEST(WebStreamChecksums, Sha1PublishedVectors)
 {
     EXPECT_EQ("da39a3ee5e6b4b0d3255bfef95601890afd80709", Sha1(""));

@@ -8,6 +8,11 @@
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 using namespace webstreamtest;
 using streamwriter::InnerFile;
@@ -33,7 +38,8 @@ std::unique_ptr<UncompressedFileStream> RawStream(const Bytes& body, uint32_t ex
 }
 
 // A directory entry written by hand: name, offset, size.
-Bytes Directory(std::initializer_list<std::tuple<std::string, uint32_t, uint32_t>> entries, size_t bodySize)
+using DirectoryEntry = std::tuple<std::string, uint32_t, uint32_t>;
+Bytes Directory(const std::vector<DirectoryEntry>& entries, size_t bodySize)
 {
     Bytes body;
     streamwriter::AppendBigEndianU32(body, static_cast<uint32_t>(entries.size()));
@@ -45,6 +51,15 @@ Bytes Directory(std::initializer_list<std::tuple<std::string, uint32_t, uint32_t
     }
     body.resize(bodySize, 0xAB);
     return body;
+}
+
+std::string CrcMismatchText(uint32_t provided, uint32_t calculated)
+{
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
+                  provided, calculated);
+    return text;
 }
 }
 
@@ -314,12 +329,182 @@ TEST(WebStreamMemory, CrcCoversOnlyTheInnerFiles)
                 const Bytes bytes = ReadEntry(entry);
                 actual = CRC32Update(actual, bytes.data(), bytes.size());
             }
-            char expected[200];
-            std::snprintf(
-                expected, sizeof expected,
-                "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
-                crc, CRC32Finalize(actual));
-            EXPECT_EQ(expected, stream->GetErrorText());
+            EXPECT_EQ(CrcMismatchText(crc, CRC32Finalize(actual)), stream->GetErrorText());
+        }
+    }
+}
+
+namespace
+{
+// The CRC of the listed ranges one after another, read straight from the body.
+uint32_t CrcOfRanges(const Bytes& body, const std::vector<DirectoryEntry>& entries)
+{
+    uint32_t crc = CRC32InitialValue();
+    for (const auto& [name, offset, size] : entries)
+        crc = CRC32Update(crc, body.data() + offset, size);
+    return CRC32Finalize(crc);
+}
+
+// A raw stream over a directory of entries and varied bytes after it, finished against the
+// expected CRC.
+std::string FinishAgainstCrc(const std::vector<DirectoryEntry>& entries, const Bytes& body, uint32_t expected)
+{
+    auto stream = RawStream(body, static_cast<uint32_t>(body.size()));
+    stream->SetExpectedCRC(expected);
+    stream->Finish();
+    EXPECT_EQ(entries.size(), stream->GetFiles().size());
+    return stream->GetErrorText();
+}
+
+size_t DirectorySize(const std::vector<DirectoryEntry>& entries)
+{
+    size_t size = 4;
+    for (const auto& entry : entries)
+        size += std::get<0>(entry).size() + 1 + 4 + 4;
+    return size;
+}
+
+// The directory, then bytes that differ from place to place, so that a range read from the wrong
+// place gives another CRC.
+Bytes DirectoryOverVariedBytes(const std::vector<DirectoryEntry>& entries, size_t bodySize)
+{
+    Bytes body = Directory(entries, bodySize);
+    const Bytes varied = MakeBytes(bodySize, 11);
+    const size_t directorySize = DirectorySize(entries);
+    std::copy(varied.begin() + directorySize, varied.end(), body.begin() + directorySize);
+    return body;
+}
+}
+
+TEST(WebStreamMemory, CrcOfTheListedRangesInDirectoryOrderWhateverTheirLayout)
+{
+    constexpr uint32_t B = kFileStreamBlockSize;
+    constexpr uint32_t kBodySize = 3 * B + 5000;
+    const struct
+    {
+        const char* what;
+        std::vector<DirectoryEntry> entries;
+    } cases[] = {
+        {"no files", {}},
+        {"in order", {{"a", 1000, 500}, {"b", 1500, 200000}, {"c", 201500, 100}}},
+        {"in order with gaps", {{"a", 1000, 10}, {"b", 5000, B}, {"c", 250000, 1}}},
+        {"out of order", {{"a", 250000, 3000}, {"b", 1000, 500}, {"c", 100000, 5000}}},
+        {"overlapping", {{"a", 1000, 2 * B}, {"b", 50000, B}, {"c", 2 * B, B}}},
+        {"nested", {{"a", 1000, 300000}, {"b", B - 10, 20}, {"c", 2 * B, B}, {"d", 2 * B, 1}}},
+        {"repeated", {{"a", 1000, 300000}, {"b", 1000, 300000}, {"c", 1000, 300000}, {"d", 1000, 300000}}},
+        {"empty ranges", {{"a", 1000, 0}, {"b", 1000, 10}, {"c", 500, 0}, {"d", kBodySize, 0}, {"e", 600, 400}}},
+        {"only empty ranges", {{"a", 7000, 0}, {"b", 3000, 0}}},
+        {"across block boundaries", {{"a", B - 1, 2}, {"b", 2 * B - 1, B + 2}, {"c", B, B}, {"d", 3 * B, 1}}},
+        {"over the directory and to the body end", {{"a", 0, kBodySize}, {"b", 0, 4}, {"c", kBodySize - 1, 1}}},
+        {"one byte each, backwards", {{"a", 3 * B, 1}, {"b", 2 * B, 1}, {"c", B, 1}, {"d", 100, 1}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Bytes body = DirectoryOverVariedBytes(c.entries, kBodySize);
+        const uint32_t reference = CrcOfRanges(body, c.entries);
+        if (reference != 0)
+            EXPECT_EQ("", FinishAgainstCrc(c.entries, body, reference));
+        const uint32_t wrong = reference ^ 0x80000001u;
+        EXPECT_EQ(CrcMismatchText(wrong, reference), FinishAgainstCrc(c.entries, body, wrong));
+        // A changed last byte of any range after the directory is caught.
+        const size_t directorySize = DirectorySize(c.entries);
+        for (const auto& [name, offset, size] : c.entries)
+        {
+            if (reference == 0 || size == 0 || offset + size <= directorySize)
+                continue;
+            Bytes changed = body;
+            changed[offset + size - 1] ^= 0x40;
+            EXPECT_EQ(CrcMismatchText(reference, CrcOfRanges(changed, c.entries)),
+                      FinishAgainstCrc(c.entries, changed, reference))
+                << name;
+        }
+    }
+}
+
+TEST(WebStreamMemory, CrcOfAHostileDirectoryListingTheWholeBodyThousandsOfTimes)
+{
+    // Ten thousand entries fill the first block; each covers the whole 6 MB body. Reading every
+    // entry in turn would read 60 GB.
+    constexpr uint32_t kBodySize = 6 * 1024 * 1024;
+    constexpr size_t kEntries = 10000;
+    const std::vector<DirectoryEntry> entries(kEntries, DirectoryEntry{"a", 0, kBodySize});
+    const Bytes body = DirectoryOverVariedBytes(entries, kBodySize);
+    // Every entry is the same range: its CRC once, chained as often as it is listed.
+    const uint32_t bodyCrc = static_cast<uint32_t>(crc32(0, body.data(), kBodySize));
+    uLong reference = crc32(0, nullptr, 0);
+    for (size_t i = 0; i < kEntries; ++i)
+        reference = crc32_combine(reference, bodyCrc, kBodySize);
+    EXPECT_EQ("", FinishAgainstCrc(entries, body, static_cast<uint32_t>(reference)));
+    const uint32_t wrong = static_cast<uint32_t>(reference) ^ 1u;
+    EXPECT_EQ(CrcMismatchText(wrong, static_cast<uint32_t>(reference)), FinishAgainstCrc(entries, body, wrong));
+}
+
+namespace
+{
+// Files listed from two block tables, and files that keep no blocks (table 2).
+class TwoTableStream : public FileStream
+{
+public:
+    TwoTableStream(const Bytes& first, const Bytes& second)
+    {
+        Fill(m_Tables[0], first);
+        Fill(m_Tables[1], second);
+    }
+    void List(size_t table, uint32_t offset, uint32_t size)
+    {
+        ListFile("f", offset, offset + size, table < 2 ? &m_Tables[table] : nullptr);
+    }
+    void AddFile(std::string, uint32_t, uint32_t) override {}
+    void Finish() override {}
+    void Abort() override {}
+    void Write(const uint8_t*, uint32_t) override {}
+    FileStreamKind GetKind() const override { return kUncompressedMemory; }
+    uint32_t GetExpectedSize() const override { return 0; }
+    uint32_t GetProcessedSize() const override { return 0; }
+
+private:
+    static void Fill(StreamBlockTable& table, const Bytes& bytes)
+    {
+        table.Create(static_cast<uint32_t>(bytes.size()));
+        ASSERT_TRUE(table.Store(0, bytes.data(), static_cast<uint32_t>(bytes.size())));
+    }
+    StreamBlockTable m_Tables[2];
+};
+}
+
+TEST(WebStreamMemory, CrcOfFilesListedFromSeveralBlockTables)
+{
+    constexpr uint32_t B = kFileStreamBlockSize;
+    const Bytes tables[2] = {MakeBytes(250000, 21), MakeBytes(120000, 22)};
+    const struct
+    {
+        const char* what;
+        std::vector<std::tuple<size_t, uint32_t, uint32_t>> files; // table, offset, size
+    } cases[] = {
+        {"each table in order", {{0, 0, 1000}, {0, 1000, 2 * B}, {1, 0, 1000}, {1, 5000, B}}},
+        {"the same positions in both", {{0, 300, 700}, {1, 300, 700}, {0, 300, 700}}},
+        {"interleaved and overlapping",
+         {{1, 5000, B}, {0, 100, 2 * B}, {2, 0, 10}, {1, 0, 6000}, {0, 100, 2 * B}, {0, B, 0}}},
+        {"only files without blocks", {{2, 0, 5}, {2, 0, 5}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        uint32_t reference = CRC32InitialValue();
+        for (const auto& [table, offset, size] : c.files)
+            if (table < 2)
+                reference = CRC32Update(reference, tables[table].data() + offset, size);
+        reference = CRC32Finalize(reference);
+        for (const uint32_t expected : {reference, reference ^ 0x10000u})
+        {
+            TwoTableStream stream(tables[0], tables[1]);
+            for (const auto& [table, offset, size] : c.files)
+                stream.List(table, offset, size);
+            stream.SetExpectedCRC(expected);
+            stream.CheckCRC();
+            EXPECT_EQ(expected == reference || expected == 0 ? "" : CrcMismatchText(expected, reference),
+                      stream.GetErrorText());
         }
     }
 }

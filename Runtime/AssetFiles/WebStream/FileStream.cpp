@@ -5,6 +5,8 @@
 #include "Runtime/AssetFiles/WebStream/WebStreamFormat.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 std::string FileStream::GetErrorText() const
@@ -101,24 +103,118 @@ bool FileStream::RefreshDirectoryFromBlocks(const StreamBlockTable& blocks, uint
     return m_ListReadSucceeded;
 }
 
+namespace
+{
+// True when the files held in blocks come in body order without overlapping (a normal bundle):
+// reading each one in turn then reads every byte once.
+bool ListedFilesAreInBodyOrder(const std::vector<FileStreamEntry>& files)
+{
+    uint32_t previousEnd = 0;
+    for (const FileStreamEntry& entry : files)
+    {
+        if (entry.blocks == nullptr)
+            continue;
+        if (entry.offset < previousEnd)
+            return false;
+        previousEnd = entry.end;
+    }
+    return true;
+}
+
+uint32_t CRCOfListedFilesInBodyOrder(const std::vector<FileStreamEntry>& files)
+{
+    uint32_t crc = CRC32InitialValue();
+    for (const FileStreamEntry& entry : files)
+    {
+        if (entry.blocks == nullptr)
+            continue;
+        entry.blocks->VisitRange(entry.offset, entry.end,
+                                 [&crc](const uint8_t* bytes, uint32_t count)
+                                 { crc = CRC32Update(crc, bytes, count); });
+    }
+    return CRC32Finalize(crc);
+}
+
+// Where a listed file starts or ends in one block table, with the finalized CRC of the table's
+// bytes from its first such position up to this one.
+struct ListedFileBoundary
+{
+    const StreamBlockTable* blocks = nullptr;
+    uint32_t position = 0;
+    uint32_t prefixCRC = 0;
+};
+
+bool BoundaryComesBefore(const ListedFileBoundary& a, const ListedFileBoundary& b)
+{
+    if (a.blocks != b.blocks)
+        return std::less<const StreamBlockTable*>()(a.blocks, b.blocks);
+    return a.position < b.position;
+}
+
+// Files out of order or overlapping, as a hostile directory may list them (one long range thousands
+// of times): one pass over each table notes the CRC up to every boundary, each file's CRC follows
+// from those at its two ends, and the files' CRCs are chained in directory order. The work is the
+// body once plus a logarithmic step per file, however often a range is listed.
+uint32_t CRCOfListedFilesFromBoundaries(const std::vector<FileStreamEntry>& files)
+{
+    std::vector<ListedFileBoundary> boundaries;
+    boundaries.reserve(2 * files.size());
+    for (const FileStreamEntry& entry : files)
+    {
+        if (entry.blocks == nullptr)
+            continue;
+        boundaries.push_back({entry.blocks, entry.offset});
+        boundaries.push_back({entry.blocks, entry.end});
+    }
+    std::sort(boundaries.begin(), boundaries.end(), BoundaryComesBefore);
+    boundaries.erase(std::unique(boundaries.begin(), boundaries.end(),
+                                 [](const ListedFileBoundary& a, const ListedFileBoundary& b)
+                                 { return a.blocks == b.blocks && a.position == b.position; }),
+                     boundaries.end());
+    uint32_t running = CRC32InitialValue();
+    for (size_t i = 0; i < boundaries.size(); ++i)
+    {
+        ListedFileBoundary& boundary = boundaries[i];
+        if (i == 0 || boundaries[i - 1].blocks != boundary.blocks)
+            running = CRC32InitialValue();
+        else
+            boundary.blocks->VisitRange(boundaries[i - 1].position, boundary.position,
+                                        [&running](const uint8_t* bytes, uint32_t count)
+                                        { running = CRC32Update(running, bytes, count); });
+        boundary.prefixCRC = CRC32Finalize(running);
+    }
+    const auto prefixCRCAt = [&boundaries](const StreamBlockTable* blocks, uint32_t position)
+    {
+        return std::lower_bound(boundaries.begin(), boundaries.end(), ListedFileBoundary{blocks, position},
+                                BoundaryComesBefore)
+            ->prefixCRC;
+    };
+    uint32_t crc = CRC32Finalize(CRC32InitialValue());
+    for (const FileStreamEntry& entry : files)
+    {
+        if (entry.blocks == nullptr)
+            continue;
+        const uint32_t length = entry.end - entry.offset;
+        const uint32_t fileCRC = CRC32OfSpan(prefixCRCAt(entry.blocks, entry.offset),
+                                             prefixCRCAt(entry.blocks, entry.end), length);
+        crc = CRC32Concatenate(crc, fileCRC, length);
+    }
+    return crc;
+}
+}
+
 void FileStream::CheckCRC()
 {
     if (m_ExpectedCRC == 0)
         return;
-    uint32_t crc = CRC32InitialValue();
+    uint32_t crc = 0;
     {
         // Over the list itself, not a copy of every name: only this stream's writer changes it.
         MutexLock lock(m_Mutex);
-        for (const FileStreamEntry& entry : m_Files)
-        {
-            if (entry.blocks == nullptr)
-                continue;
-            entry.blocks->VisitRange(entry.offset, entry.end,
-                                     [&crc](const uint8_t* bytes, uint32_t count)
-                                     { crc = CRC32Update(crc, bytes, count); });
-        }
+        crc = ListedFilesAreInBodyOrder(m_Files) ? CRCOfListedFilesInBodyOrder(m_Files)
+                                                 : CRCOfListedFilesFromBoundaries(m_Files);
     }
-    CompareCRC(CRC32Finalize(crc));
+    CompareCRC(crc);
 }
 
 void FileStream::CompareCRC(uint32_t calculated)
