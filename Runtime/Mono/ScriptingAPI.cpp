@@ -1,10 +1,10 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingRuntimeState.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
+#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/utils/Utf8.h"
 
@@ -14,15 +14,25 @@
 #include <memory>
 #include <vector>
 
-std::atomic<bool>& ScriptingRuntimeStartedFlag()
+namespace
 {
-    static std::atomic<bool> started{false};
-    return started;
+std::atomic<bool> s_RuntimeStarted{false};
+}
+
+void StartScriptingRuntime(int argumentCount, char** arguments)
+{
+    if (s_RuntimeStarted.load())
+        return;
+    RegisterScriptBindings();
+    tavrec::api::RuntimeInitialize("TAVREC Root Domain");
+    if (argumentCount > 0 && arguments != nullptr)
+        tavrec::api::SetMainArguments(argumentCount, arguments);
+    s_RuntimeStarted.store(true);
 }
 
 bool IsScriptingRuntimeStarted()
 {
-    return ScriptingRuntimeStartedFlag().load();
+    return s_RuntimeStarted.load();
 }
 
 void AddScriptBinding(const char* name, const void* function)

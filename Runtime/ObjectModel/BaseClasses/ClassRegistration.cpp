@@ -11,6 +11,13 @@ namespace
 // Indexed by class ID; exists from the first registration until the clean-up callbacks have run.
 std::unique_ptr<std::vector<ClassCallbacksRecord>> s_ClassCallbacks;
 
+struct EngineModuleTable
+{
+    EngineModuleEntry entries[kMaxEngineModules];
+    int count;
+};
+constinit EngineModuleTable s_Modules = {};
+
 // Calls the chosen callback of every class in ascending class-ID order. The vector is looked up
 // again after every call: a callback may register more classes, growing or replacing it.
 void RunClassCallbacks(ClassCallback ClassCallbacksRecord::*which)
@@ -77,4 +84,43 @@ void RunClassCleanupCallbacks()
 {
     RunClassCallbacks(&ClassCallbacksRecord::cleanup);
     s_ClassCallbacks.reset();
+}
+
+void AddEngineModule(const EngineModuleEntry& entry)
+{
+    if (s_Modules.count >= kMaxEngineModules)
+    {
+        ErrorString(FormatLogMessage("The engine module table holds %d modules; a further module was refused",
+                                     kMaxEngineModules)
+                        .c_str());
+        return;
+    }
+    s_Modules.entries[s_Modules.count++] = entry;
+}
+
+void InitializeModules(void* context)
+{
+    if (s_Modules.count == 0)
+        CollectEngineModules();
+    for (int i = 0; i < s_Modules.count; ++i)
+    {
+        if (s_Modules.entries[i].registerClasses != nullptr)
+            s_Modules.entries[i].registerClasses(context);
+    }
+}
+
+void RunEngineModuleInits()
+{
+    if (s_Modules.count == 0)
+        CollectEngineModules();
+    for (int i = 0; i < s_Modules.count; ++i)
+    {
+        if (s_Modules.entries[i].initialize != nullptr)
+            s_Modules.entries[i].initialize();
+    }
+}
+
+int GetEngineModuleCount()
+{
+    return s_Modules.count;
 }

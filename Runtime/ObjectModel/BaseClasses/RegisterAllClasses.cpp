@@ -1,6 +1,4 @@
 // The fixed list of every engine class and module, in the order start-up registers them.
-// The module table lives here, beside the list that fills it: class registration itself, which
-// every class calls, then links none of the modules.
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 
@@ -38,7 +36,6 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/MeshParticleEmitter.h"
 #include "Runtime/Particles/ParticleAnimator.h"
@@ -193,53 +190,4 @@ void CollectEngineModules()
     AddPhysics2DModule();
     AddAudioModule();
     RegisterUIModule();
-}
-
-namespace
-{
-struct EngineModuleTable
-{
-    EngineModuleEntry entries[kMaxEngineModules];
-    int count;
-};
-constinit EngineModuleTable s_Modules = {};
-}
-
-void AddEngineModule(const EngineModuleEntry& entry)
-{
-    if (s_Modules.count >= kMaxEngineModules)
-    {
-        ErrorString(FormatLogMessage("The engine module table holds %d modules; a further module was refused",
-                                     kMaxEngineModules)
-                        .c_str());
-        return;
-    }
-    s_Modules.entries[s_Modules.count++] = entry;
-}
-
-void InitializeModules(void* context)
-{
-    if (s_Modules.count == 0)
-        CollectEngineModules();
-    for (int i = 0; i < s_Modules.count; ++i)
-    {
-        if (s_Modules.entries[i].registerClasses != nullptr)
-            s_Modules.entries[i].registerClasses(context);
-    }
-}
-
-void RunEngineModuleInits()
-{
-    if (s_Modules.count == 0)
-        CollectEngineModules();
-    for (int i = 0; i < s_Modules.count; ++i)
-    {
-        if (s_Modules.entries[i].initialize != nullptr)
-            s_Modules.entries[i].initialize();
-    }
-}
-
-int GetEngineModuleCount()
-{
-    return s_Modules.count;
 }
