@@ -563,5 +563,30 @@ TEST_F(MetalDrawTest, DestroyingASubProgramReleasesItsProgramAndForgetsItsPipeli
     EXPECT_EQ(Matching(fake.TakeLog(), "setRenderPipelineState:").size(), 1u);
     EXPECT_TRUE(Device().IsDrawPrepared());
 }
+
+// Clearing the generated programs while the device lives forgets the pipelines made with them:
+// a pipeline is found by its programs' addresses, which the next generated programs may take.
+TEST_F(MetalDrawTest, ClearingTheGeneratedProgramsForgetsTheirPipelines)
+{
+    DrawTriangleChunk();
+    ASSERT_EQ(Device().GetStateCache().PipelineCount(), 1u);
+    const metal::Id pipeline = fake.Made("pipelineState", 1);
+    ASSERT_NE(pipeline, nullptr);
+    const int libraries = fake.MadeCount("library");
+    const int references = fake.References(pipeline); // the cache's and the open encoder's
+
+    MetalClearFixedFunctionPrograms();
+    EXPECT_EQ(MetalFixedFunctionVertexCount(), 0u);
+    EXPECT_EQ(Device().GetStateCache().PipelineCount(), 0u);
+    EXPECT_EQ(fake.References(pipeline), references - 1);
+    EXPECT_EQ(fake.Misuses(), "");
+    // The next draw generates the programs and their pipeline again and sets it.
+    fake.TakeLog();
+    DrawTriangleChunk();
+    EXPECT_EQ(fake.MadeCount("library"), libraries + 1);
+    EXPECT_EQ(fake.MadeCount("pipelineState"), 2);
+    EXPECT_EQ(Matching(fake.TakeLog(), "setRenderPipelineState: pipelineState2").size(), 1u);
+    EXPECT_TRUE(Device().IsDrawPrepared());
+}
 }
 }

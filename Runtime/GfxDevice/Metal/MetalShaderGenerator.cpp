@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/Metal/MetalShaderGenerator.h"
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalStateObjects.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -689,10 +690,18 @@ size_t MetalFixedFunctionFragmentCount()
 void MetalClearFixedFunctionPrograms()
 {
     ProgramCaches& caches = Caches();
+    // A live device unbinds each program and forgets its pipelines first: they are found by the
+    // program's address, which a later program may take.
+    GfxDeviceMetal* device = GetMetalContext().gfxDevice.load();
     for (auto* map : {&caches.vertex, &caches.fragment})
     {
         for (auto& entry : *map)
-            delete entry.second;
+        {
+            if (device != nullptr)
+                device->ReleaseProgramObject(entry.second);
+            else
+                delete entry.second;
+        }
         map->clear();
     }
 }

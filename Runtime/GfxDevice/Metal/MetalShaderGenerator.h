@@ -123,5 +123,5 @@ MetalFixedFunctionPrograms MetalGetFixedFunctionPrograms(const MetalFixedFunctio
 // Both caches' sizes (vertex programs, fragment shaders).
 size_t MetalFixedFunctionVertexCount();
 size_t MetalFixedFunctionFragmentCount();
-// Deletes every cached program (process exit and tests).
+// Deletes every cached program (process exit and tests); a live device forgets their pipelines.
 void MetalClearFixedFunctionPrograms();
