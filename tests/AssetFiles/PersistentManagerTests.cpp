@@ -306,6 +306,47 @@ TEST_F(PersistentManagerTest, RemapperForgetsIdentitiesAboveAMark)
     EXPECT_EQ(removed, (std::vector<int32_t>{beforeIDs[0], beforeIDs[1], mark + 2, beforeIDs[2]}));
 }
 
+// Files with far keys loaded and dropped over and over, few and many at a time, beside a file that
+// keeps a close or a far key: each removal hands back exactly the file's IDs, the kept key stays
+// found both ways, and a reloaded file's keys are new identities that are found again.
+TEST_F(PersistentManagerTest, RemapperDropsFarKeysOfFilesLoadedInTurn)
+{
+    auto farKey = [](size_t n) { return FileObjectKey{2, int32_t(1 << 20) + int32_t(n) * 100000}; };
+    for (const FileObjectKey keptKey : {FileObjectKey{1, 1}, FileObjectKey{1, 1 << 30}})
+    {
+        SCOPED_TRACE(keptKey.localID);
+        Remapper remapper;
+        const int32_t kept = remapper.GetOrGenerateInstanceID(keptKey);
+        for (const size_t farKeys : {size_t(1), size_t(3), size_t(2000), size_t(5), size_t(0), size_t(4)})
+        {
+            SCOPED_TRACE(farKeys);
+            std::vector<int32_t> expected;
+            expected.push_back(remapper.GetOrGenerateInstanceID({2, 0}));
+            for (size_t n = 0; n < farKeys; ++n)
+                expected.push_back(remapper.GetOrGenerateInstanceID(farKey(n)));
+            for (size_t n = 0; n < farKeys; ++n)
+                EXPECT_EQ(remapper.GetOrGenerateInstanceID(farKey(n)), expected[n + 1]);
+            std::vector<int32_t> removed;
+            remapper.RemoveFile(2, removed);
+            EXPECT_EQ(removed, expected);
+            FileObjectKey key;
+            for (int32_t id : expected)
+                EXPECT_FALSE(remapper.InstanceIDToFileObject(id, key)) << id;
+            ASSERT_TRUE(remapper.InstanceIDToFileObject(kept, key));
+            EXPECT_EQ(key, keptKey);
+            EXPECT_EQ(remapper.GetOrGenerateInstanceID(keptKey), kept);
+            const int32_t renewed = remapper.GetOrGenerateInstanceID(farKey(0));
+            EXPECT_EQ(renewed, remapper.GetHighestInstanceID()) << "a new identity";
+            EXPECT_EQ(remapper.GetOrGenerateInstanceID(farKey(0)), renewed);
+            remapper.Remove(renewed);
+        }
+        std::vector<int32_t> removed;
+        remapper.RemoveFile(1, removed);
+        EXPECT_EQ(removed, (std::vector<int32_t>{kept}));
+        EXPECT_TRUE(remapper.ForgetFiles(1, 3)) << "no identity names the files";
+    }
+}
+
 // The activation queue's index keeps two IDs for its own use; asking for them finds nothing.
 TEST_F(PersistentManagerTest, TheIndexsReservedIDsAreNeverQueued)
 {

@@ -246,7 +246,13 @@ void Remapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& removed)
 void Remapper::DropErasedForwardBuckets(size_t sizeBefore)
 {
     // Erased buckets stay marked and lengthen every later probe: a copy holds only the live ones.
-    if (m_Forward.size() != sizeBefore)
+    // A small map the erasures emptied is cleared in place instead, keeping its buckets for the
+    // next file that has far keys (most do not, and then nothing is allocated).
+    if (m_Forward.size() == sizeBefore)
+        return;
+    if (m_Forward.empty() && m_Forward.bucket_count() <= kClearedInPlaceBuckets)
+        m_Forward.clear_no_resize();
+    else
     {
         decltype(m_Forward) forward(m_Forward);
         m_Forward.swap(forward);

@@ -83,6 +83,7 @@ private:
     static constexpr int32_t kInstanceIDStep = 2;
     static constexpr int32_t kDenseFiles = 1 << 16;
     static constexpr size_t kDenseSlack = 4096;
+    static constexpr size_t kClearedInPlaceBuckets = 1024;
     static constexpr int kPageShift = 12;
     static constexpr size_t kPageSlots = size_t(1) << kPageShift;
     struct ReversePage
