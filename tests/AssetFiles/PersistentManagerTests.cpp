@@ -747,6 +747,39 @@ TEST_F(PersistentManagerTest, ConcurrencyALocalIDListedTwiceIsReadAndWokenOnce)
     SerializeProbe::OnRead() = nullptr;
 }
 
+TEST_F(PersistentManagerTest, AnObjectAskedForWhileItIsReadOnThisThreadIsReadOnce)
+{
+    // A whole-file load on the main thread: c.assets' object 2 asks for itself while it is read
+    // (as a script behaviour naming itself as its script does). A second object read under its ID
+    // could never be registered, and the leak checker would find it.
+    m_Manager->ReserveInstanceIDs();
+    const int32_t self = 10006; // object 2 in the range
+    int reads = 0;
+    bool asked = false;
+    Object* answer = nullptr;
+    SerializeProbe::OnRead() = [&]
+    {
+        if (++reads == 2 && !asked)
+        {
+            asked = true;
+            answer = m_Manager->ReadObject(self);
+        }
+    };
+    ovrintest::LogCapture log;
+    m_Manager->LoadWholeFileThreaded(folder.File("c.assets"), nullptr, nullptr, -1, true, nullptr);
+    SerializeProbe::OnRead() = nullptr;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(answer, nullptr) << "the object is not complete yet";
+    EXPECT_EQ(reads, 3) << "each object is read once";
+    EXPECT_EQ(log.CountMessagesContaining("Activating object that has not been fully thread loaded"), 1u)
+        << log.ConsoleText();
+    IntegrateAll({10004, self, 10012});
+    SerializeProbe* probe = ObjectCast<SerializeProbe>(Object::FindByInstanceIDUnlocked(self));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->m_Title, "c2");
+    EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
+}
+
 TEST_F(PersistentManagerTest, LoadProgressSteps)
 {
     std::atomic<float> reported{-1.0f};

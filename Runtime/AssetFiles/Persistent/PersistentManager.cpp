@@ -386,8 +386,14 @@ Object* PersistentManager::ReadObject(int32_t instanceID)
     // A second object under a live object's ID would corrupt the instance-ID map.
     if (Object* live = Object::FindByInstanceIDUnlocked(instanceID))
         return live;
-    if (Object* queued = TakeFromActivationQueue(instanceID))
+    bool stillBeingRead = false;
+    if (Object* queued = TakeFromActivationQueue(instanceID, stillBeingRead))
         return queued;
+    // An object that refers to itself is asked for while it is read on this thread: a second
+    // object read under its ID could never be registered and would leak. The queued one is
+    // integrated with the rest of its file.
+    if (stillBeingRead)
+        return nullptr;
     FileObjectKey key;
     SerializedFile* file = FileOfInstanceID(instanceID, key);
     if (file == nullptr)
@@ -646,7 +652,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
     return false;
 }
 
-Object* PersistentManager::TakeFromActivationQueue(int32_t instanceID)
+Object* PersistentManager::TakeFromActivationQueue(int32_t instanceID, bool& stillBeingRead)
 {
     m_IntegrationMutex.Lock();
     ActivationEntry* queued = m_ActivationQueue.Find(instanceID);
@@ -658,6 +664,7 @@ Object* PersistentManager::TakeFromActivationQueue(int32_t instanceID)
     if (!queued->completed)
     {
         ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+        stillBeingRead = true;
         m_IntegrationMutex.Unlock();
         return nullptr;
     }

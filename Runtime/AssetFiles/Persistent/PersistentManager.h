@@ -192,8 +192,8 @@ private:
     void FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count);
     void EndBulkLoad();
     // Main thread: the completed queued object, registered and woken; null when it is not queued
-    // (or not completed, which is logged).
-    Object* TakeFromActivationQueue(int32_t instanceID);
+    // (or not completed, which is logged and sets stillBeingRead).
+    Object* TakeFromActivationQueue(int32_t instanceID, bool& stillBeingRead);
     // Entered holding the integration mutex, which it releases before the object wakes.
     void ActivateQueuedObject(Object* object);
     // Called holding m_IntegrationMutex after an entry left the queue.
