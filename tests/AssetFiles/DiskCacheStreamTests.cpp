@@ -246,6 +246,7 @@ TEST_F(DiskCacheStream, ADiskThatFillsAtAnyPointPublishesNothingDamaged)
     for (const Case& c : cases)
     {
         const std::vector<InnerFile> files = MakeFiles({c.sizes[0], c.sizes[1]});
+        const uint32_t crc = CrcOfFiles(files);
         const uint64_t largest = 80 + std::max(c.sizes[0], c.sizes[1]);
         for (bool compressed : {false, true})
         {
@@ -259,9 +260,16 @@ TEST_F(DiskCacheStream, ADiskThatFillsAtAnyPointPublishesNothingDamaged)
                 bool failed, inMemory = false;
                 {
                     ovrintest::FileSizeLimit limit(room);
-                    CachedDownload download(stream, 1000);
+                    // The expected CRC is right: bytes a failed write lost must not read as
+                    // damaged downloaded data, which would hide the write's error.
+                    CachedDownload download(stream, 1000, 1, crc);
                     EXPECT_TRUE(download.download->IsDone());
                     failed = download.download->HasError();
+                    if (failed)
+                    {
+                        EXPECT_EQ(std::string::npos, download.download->GetErrorText().find("CRC"))
+                            << download.download->GetErrorText();
+                    }
                     if (!failed)
                     {
                         const FileStream& body = *download.download->GetFileStream();
