@@ -36,9 +36,10 @@ void PrefetchObjectAhead(const ObjectBucketEntry* entry, const ObjectBucketEntry
 {
     if (end - entry <= kPrefetchDistance)
         return;
-    const char* object = reinterpret_cast<const char*>(entry[kPrefetchDistance].object);
-    for (size_t offset = 0; offset < kPrefetchedObjectBytes; offset += 64)
-        __builtin_prefetch(object + offset);
+    // As addresses, not pointers into the object: the lines may lie past its end.
+    const uintptr_t object = reinterpret_cast<uintptr_t>(entry[kPrefetchDistance].object);
+    for (uintptr_t offset = 0; offset < kPrefetchedObjectBytes; offset += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(object + offset));
 }
 
 // Each entry is looked up by its ID when it is woken: an earlier wake-up may have destroyed it.

@@ -40,9 +40,10 @@ constexpr size_t kPrefetchedSlotBytes = 256;
 
 void PrefetchSlot(const char* slot, const char* runEnd)
 {
-    const char* end = slot + kPrefetchedSlotBytes < runEnd ? slot + kPrefetchedSlotBytes : runEnd;
-    for (const char* line = slot; line < end; line += 64)
-        __builtin_prefetch(line, 1);
+    const size_t left = size_t(runEnd - slot);
+    const size_t bytes = left < kPrefetchedSlotBytes ? left : kPrefetchedSlotBytes;
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(slot + offset, 1);
 }
 }
 
