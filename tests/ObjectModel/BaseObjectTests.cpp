@@ -91,6 +91,30 @@ TEST_F(BaseObjectTest, CreationModesRegisterAsTheySay)
         Object::DeleteObject(object);
 }
 
+TEST_F(BaseObjectTest, LoadedObjectsRegisterUnderTheIDTheirBatchRecorded)
+{
+    // As a batch of loaded objects registers them: by the ID kept beside each, under the lock.
+    Object* first = Object::CreateByClassID(Transform::kClassID, 5004, kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object* second = Object::CreateByClassID(Transform::kClassID, 5004, kMemBaseObject, kCreateObjectFromNonMainThread);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    LockObjectMutex();
+    Object::RegisterInstanceIDUnlocked(first, 5004);
+    Object::RegisterInstanceIDUnlocked(second, 5004); // an ID taken keeps its object
+    UnlockObjectMutex();
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(5004), first);
+    EXPECT_EQ(first->GetCachedClassID(), Transform::kClassID);
+    EXPECT_TRUE(first->IsDerivedFrom<Transform>());
+
+    Object::DeleteObject(first);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(5004), nullptr);
+    LockObjectMutex();
+    Object::RegisterInstanceIDUnlocked(second, 5004);
+    UnlockObjectMutex();
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(5004), second);
+    Object::DeleteObject(second);
+}
+
 TEST_F(BaseObjectTest, ClassesThatCannotBeMadeYieldNull)
 {
     const int kRenderer = 25; // abstract

@@ -29,11 +29,17 @@ Object* FindOrReadOnMainThread(int32_t instanceID)
 // written long before, and each visit would otherwise wait for memory. Prefetching an address
 // never faults, so a stale pointer costs nothing.
 constexpr ptrdiff_t kPrefetchDistance = 8;
+// A wake-up reads and repairs most of an object's fields, not only its first line.
+constexpr size_t kPrefetchedObjectBytes = 256;
 
 void PrefetchObjectAhead(const ObjectBucketEntry* entry, const ObjectBucketEntry* end)
 {
-    if (end - entry > kPrefetchDistance)
-        __builtin_prefetch(entry[kPrefetchDistance].object);
+    if (end - entry <= kPrefetchDistance)
+        return;
+    // As addresses, not pointers into the object: the lines may lie past its end.
+    const uintptr_t object = reinterpret_cast<uintptr_t>(entry[kPrefetchDistance].object);
+    for (uintptr_t offset = 0; offset < kPrefetchedObjectBytes; offset += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(object + offset));
 }
 
 // Each entry is looked up by its ID when it is woken: an earlier wake-up may have destroyed it.
@@ -119,13 +125,11 @@ void ObjectBuckets::ReserveAllButFirst(uint32_t count)
 
 void ObjectBuckets::RegisterAllInstanceIDs()
 {
+    // The entries carry the objects' IDs: the objects are first visited when they wake.
     LockObjectMutex();
     for (const DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
-        for (const ObjectBucketEntry* entry = bucket.begin(); entry != bucket.end(); ++entry)
-        {
-            PrefetchObjectAhead(entry, bucket.end());
-            Object::RegisterInstanceIDUnlocked(entry->object);
-        }
+        for (const ObjectBucketEntry& entry : bucket)
+            Object::RegisterInstanceIDUnlocked(entry.object, entry.instanceID);
     UnlockObjectMutex();
 }
 

@@ -52,7 +52,8 @@ public:
     void Add(Object& object, int32_t instanceID, int classID);
     // Room for count entries in each bucket but the managers'.
     void ReserveAllButFirst(uint32_t count);
-    // Under the object mutex, enters every object in the instance-ID map, buckets in order.
+    // Under the object mutex, enters every object in the instance-ID map under its entry's ID,
+    // buckets in order.
     void RegisterAllInstanceIDs();
     // One bucket by ascending instance ID.
     void SortAndAwake(int bucket, int mode);

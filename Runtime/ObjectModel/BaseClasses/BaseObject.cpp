@@ -376,6 +376,14 @@ void Object::RegisterInstanceIDUnlocked(Object* object)
     InsertIntoInstanceIDMap(object);
 }
 
+void Object::RegisterInstanceIDUnlocked(Object* object, int32_t instanceID)
+{
+    if (g_InstanceIDMap != nullptr && instanceID != 0 && !IsReservedInstanceIDKey(instanceID))
+        g_InstanceIDMap->Insert(instanceID, object);
+    else
+        RegisterInstanceIDUnlocked(object); // says what is wrong
+}
+
 void Object::EnsureInstanceIDCounterBelow()
 {
     RecursiveLockHold lock(s_ObjectMutex);

@@ -144,6 +144,10 @@ public:
     // For objects whose instance ID is already set (the loading path).
     static void RegisterInstanceIDLocked(Object* object);
     static void RegisterInstanceIDUnlocked(Object* object);
+    // The same for a caller that recorded the object's ID beside it (a batch of loaded objects):
+    // an object cached its class when it got its ID, so a valid ID enters the map without a visit
+    // to the object, whose memory is still cold after a large load.
+    static void RegisterInstanceIDUnlocked(Object* object, int32_t instanceID);
     // Lowers the fresh-ID counter to -10000 unless it is already below.
     static void EnsureInstanceIDCounterBelow();
 

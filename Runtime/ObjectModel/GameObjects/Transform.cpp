@@ -1168,8 +1168,11 @@ void Transform::InvalidateHierarchyFrom(int depth)
         if (index < m_Children.Size())
             if (const Transform* ahead = m_Children[index].GetIfResolved())
             {
+                // Every line the visit below touches: the ID, the flags, the links, the stamp.
                 __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->m_CacheValid, 1);
                 __builtin_prefetch(&ahead->m_Father);
+                __builtin_prefetch(&ahead->m_InvalidatedAtEdit, 1);
             }
     };
     CloseChildHoles();

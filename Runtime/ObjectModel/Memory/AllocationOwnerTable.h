@@ -109,8 +109,10 @@ private:
     Leaf* m_SpareLeaves = nullptr; // emptied leaves, linked through their first word
     // The leaves found last, each in the slot of its key's low bits, with the address bits above
     // a leaf's range in the matching key. Several, because blocks made in turn often come from
-    // runs of different size classes, each in leaves of its own. A null leaf matches no lookup.
-    static const int kRecentLeafCount = 8;
+    // runs of different size classes, each in leaves of its own; many, because two such streams
+    // whose leaves share a slot evict each other on every block until one moves on, which with
+    // eight slots happened for a good part of a file's objects. A null leaf matches no lookup.
+    static const int kRecentLeafCount = 64;
     Leaf* m_RecentLeaves[kRecentLeafCount] = {};
     uintptr_t m_RecentLeafKeys[kRecentLeafCount] = {};
 };

@@ -32,6 +32,19 @@ size_t& PrefixWord(void* raw, size_t prefixSize, int word)
 {
     return reinterpret_cast<size_t*>(static_cast<char*>(raw) - prefixSize)[word];
 }
+
+// A run hands out its unused slots in address order, and a stream of objects made in turn (a file
+// being read) finds each new slot cold: the next slot's first lines are fetched while this block is
+// filled, for the next request of the class.
+constexpr size_t kPrefetchedSlotBytes = 256;
+
+void PrefetchSlot(const char* slot, const char* runEnd)
+{
+    const size_t left = size_t(runEnd - slot);
+    const size_t bytes = left < kPrefetchedSlotBytes ? left : kPrefetchedSlotBytes;
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(slot + offset, 1);
+}
 }
 
 template <class LLAllocator> OvrinDefaultAllocator<LLAllocator>::~OvrinDefaultAllocator()
@@ -91,13 +104,19 @@ inline void* OvrinDefaultAllocator<LLAllocator>::TakeRunSlotUnderLock(size_t siz
     }
     void* raw = run->released;
     if (raw != nullptr)
+    {
         run->released = *static_cast<void**>(raw);
+        // The next request of the class pops the next one: its link is read then.
+        if (run->released != nullptr)
+            __builtin_prefetch(run->released, 1);
+    }
     else
     {
         raw = run->unused + LLAllocator::kPrefixSize;
         run->unused += run->SlotBytes();
         PrefixWord(raw, LLAllocator::kPrefixSize, 0) = ((sizeClass + 1) * kKeptClassBytes) | kRunSlotMark;
         PrefixWord(raw, LLAllocator::kPrefixSize, 1) = reinterpret_cast<uintptr_t>(run);
+        PrefetchSlot(run->unused, run->end);
     }
     ++run->live;
     if (run->IsFull())
