@@ -10,7 +10,11 @@
 // allocation-heavy targets a large share of their time. 16 still reach the caller past the
 // engine allocator's six frames, and keep the leak suppressions matching frames well above the
 // allocation. A report whose stacks stop too early is re-run with ASAN_OPTIONS=malloc_context_size=30.
+//
+// Every five seconds (the default) the allocator gives the free pages of each size class back to
+// the system, and the quarantine's churn then faults them in again one by one: in the targets that
+// allocate per input, giving back and faulting in took a tenth of the time. The memory is kept.
 extern "C" const char* __asan_default_options()
 {
-    return "quarantine_size_mb=16:malloc_context_size=16";
+    return "quarantine_size_mb=16:malloc_context_size=16:allocator_release_to_os_interval_ms=-1";
 }

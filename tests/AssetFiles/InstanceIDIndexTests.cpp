@@ -62,6 +62,10 @@ TEST(InstanceIDIndexTest, AnswersAsAMapDoes)
         // Paged and unpaged IDs side by side; erasing absent IDs changes nothing.
         {{true, 3}, {true, -4}, {true, -1}, {true, 8192}, {false, 8194}, {false, 7}, {false, 3}, {true, 0},
          {true, INT_MIN}, {false, 8192}, {false, 8192}},
+        // A page emptied beside a live one is kept and becomes the next page made: it holds none of
+        // its former IDs, under their page or the new one.
+        {{true, 2}, {true, 4}, {true, 16384 * 5}, {false, 2}, {false, 4}, {true, 8194}, {false, 16384 * 5},
+         {true, 16384 * 5 + 2}, {true, 2}},
         // A value replaced keeps the ID counted once: one erase empties it.
         {{true, 4}, {true, 4}, {false, 4}, {true, 1 << 30}},
         // IDs too far apart for one table: the far ones are kept aside, then pages come to cover

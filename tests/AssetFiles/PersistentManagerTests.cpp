@@ -780,6 +780,33 @@ TEST_F(PersistentManagerTest, AnObjectAskedForWhileItIsReadOnThisThreadIsReadOnc
     EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
 }
 
+TEST_F(PersistentManagerTest, AnObjectReadOnTheMainThreadDuringAWholeFileLoadIsNotReadAgain)
+{
+    // While c.assets' object 1 is read, it asks for object 5 of the same file (as a script
+    // behaviour resolving its script does): that read makes and registers object 5 at once. The
+    // load then reaches object 5 in its list; a second object read under that ID could never be
+    // registered, and the leak checker would find it.
+    m_Manager->ReserveInstanceIDs();
+    const int32_t later = 10012; // object 5 in the range
+    int reads = 0;
+    Object* answer = nullptr;
+    SerializeProbe::OnRead() = [&]
+    {
+        if (++reads == 1)
+            answer = m_Manager->ReadObject(later);
+    };
+    m_Manager->LoadWholeFileThreaded(folder.File("c.assets"), nullptr, nullptr, -1, true, nullptr);
+    SerializeProbe::OnRead() = nullptr;
+    ASSERT_NE(answer, nullptr);
+    m_Loaded.push_back(later);
+    EXPECT_EQ(reads, 3) << "each object is read once";
+    IntegrateAll({10004, 10006});
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(later), answer);
+    EXPECT_EQ(ObjectCast<SerializeProbe>(answer)->m_Title, "c5");
+    EXPECT_NE(Object::FindByInstanceIDUnlocked(10006), nullptr);
+    EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
+}
+
 TEST_F(PersistentManagerTest, LoadProgressSteps)
 {
     std::atomic<float> reported{-1.0f};

@@ -146,6 +146,29 @@ TEST_F(TransferObjectTest, ReadingPastTheBufferIsReported)
     EXPECT_TRUE(log.HasMessageContaining("[Position out of bounds! 8 > 4]"));
 }
 
+TEST_F(TransferObjectTest, WrittenBuffersHoldExactlyTheObjectsBytesWhateverWasWrittenBefore)
+{
+    // Short, long, longer than the writer keeps between writes, and short again; each into a buffer
+    // that held something else.
+    MonoScript* source = Make<MonoScript>();
+    MonoScript* target = Make<MonoScript>();
+    std::vector<uint8_t> buffer(100000, 0xAB);
+    for (size_t length : {3u, 5000u, 200000u, 1u, 70000u, 0u})
+    {
+        const std::string name(length, 'n');
+        source->SetName(name.c_str());
+        WriteObjectToBuffer(*source, buffer, kTransferObjectCopy);
+        EXPECT_EQ(buffer.capacity(), buffer.size()) << length;
+        ASSERT_GE(buffer.size(), 4 + length) << length;
+        EXPECT_EQ(buffer[0] | buffer[1] << 8 | buffer[2] << 16, int(length));
+        std::vector<uint8_t> again{1, 2, 3};
+        WriteObjectToBuffer(*source, again, kTransferObjectCopy);
+        EXPECT_EQ(again, buffer) << length;
+        ReadObjectFromBuffer(*target, buffer, kTransferObjectCopy);
+        EXPECT_EQ(target->GetName(), name) << length;
+    }
+}
+
 TEST(TransferRenamedFields, RegistryKeepsEachRenameOnce)
 {
     StartSerializationRuntime();

@@ -76,7 +76,12 @@ public:
         *slot = kAbsent;
         if (--page->live > 0)
             return;
-        m_Pages[PageOf(instanceID) - m_FirstPage].reset();
+        // Every slot of an emptied page is kAbsent again: it is kept for the next page made.
+        std::unique_ptr<Page>& emptied = m_Pages[PageOf(instanceID) - m_FirstPage];
+        if (m_SparePage == nullptr)
+            m_SparePage = std::move(emptied);
+        else
+            emptied.reset();
         if (--m_LivePages == 0)
             m_Pages.clear();
     }
@@ -130,7 +135,7 @@ private:
         if (page - m_FirstPage >= m_Pages.size())
             m_Pages.resize(page - m_FirstPage + 1);
         std::unique_ptr<Page>& entry = m_Pages[page - m_FirstPage];
-        entry = std::make_unique<Page>();
+        entry = m_SparePage != nullptr ? std::move(m_SparePage) : std::make_unique<Page>();
         ++m_LivePages;
         return entry.get();
     }
@@ -138,5 +143,8 @@ private:
     std::vector<std::unique_ptr<Page>> m_Pages; // by instance ID / 2 / kPageSlots - m_FirstPage
     size_t m_FirstPage = 0;
     size_t m_LivePages = 0; // non-null entries of m_Pages
+    // The last page emptied, every slot kAbsent: a file's IDs loaded and dropped again (a level of a
+    // bundle, each time with fresh IDs) would otherwise make, fill and free a page every time.
+    std::unique_ptr<Page> m_SparePage;
     google::dense_hash_map<int32_t, uint32_t, InstanceIDHash> m_Other;
 };

@@ -503,7 +503,10 @@ bool PersistentManager::QueueUnlessLoading(int32_t instanceID, size_t& position)
 bool PersistentManager::QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& position)
 {
     // A nested load (a reference read with the object) may have queued it, or an ID listed twice.
-    if (m_ActivationQueue.Contains(instanceID) || m_BeingLoaded.count(instanceID) != 0)
+    // A reference resolved through the main-thread read (a script behaviour's script) makes and
+    // registers the object at once: a second object read under its ID could never be registered.
+    if (m_ActivationQueue.Contains(instanceID) || m_BeingLoaded.count(instanceID) != 0 ||
+        Object::FindByInstanceIDLocked(instanceID) != nullptr)
         return false;
     position = m_ActivationQueue.Append(instanceID);
     return true;

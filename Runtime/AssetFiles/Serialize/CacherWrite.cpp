@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-MemoryCacheWriter::MemoryCacheWriter(std::vector<uint8_t>& target) : m_Target(target)
+MemoryCacheWriter::MemoryCacheWriter(std::vector<uint8_t>& target, bool keepCapacity)
+    : m_Target(target), m_KeepCapacity(keepCapacity)
 {
 }
 
@@ -44,6 +45,7 @@ bool MemoryCacheWriter::CompleteWriting(uint32_t size)
     if (size > m_Target.capacity())
         m_Target.reserve(size);
     m_Target.resize(size);
-    m_Target.shrink_to_fit();
+    if (!m_KeepCapacity)
+        m_Target.shrink_to_fit();
     return true;
 }

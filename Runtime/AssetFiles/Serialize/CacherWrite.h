@@ -15,9 +15,10 @@ class MemoryCacheWriter : public CacheWriterBase
 public:
     static constexpr int32_t kBlockSize = 256;
 
-    explicit MemoryCacheWriter(std::vector<uint8_t>& target);
+    // With keepCapacity the buffer keeps the capacity it grew to when the writing completes.
+    explicit MemoryCacheWriter(std::vector<uint8_t>& target, bool keepCapacity = false);
 
-    // Sets the buffer's size to the length and its capacity to the same.
+    // Sets the buffer's size to the length and, unless it keeps its capacity, its capacity to the same.
     bool CompleteWriting(uint32_t size) override;
     int32_t LockCacheBlock(int32_t index, uint8_t** begin, uint8_t** end) override;
     void UnlockCacheBlock(int32_t) override { --m_LockCount; }
@@ -32,4 +33,5 @@ public:
 private:
     std::vector<uint8_t>& m_Target;
     int32_t m_LockCount = 0;
+    bool m_KeepCapacity = false;
 };
