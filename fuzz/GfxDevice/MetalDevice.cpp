@@ -259,7 +259,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 program.reset(CreateGpuProgramMetal(kVertexText));
             ApplyProgram(device, *program, in);
             break;
-        case 7: Draw(device, in); break;
+        case 7:
+            // A draw after the frame's present finds its pass ended. The draw uses no format, and
+            // one value keeps the seeds' draws in their pass.
+            if (format == 127)
+                device.PresentFrame(nullptr);
+            Draw(device, in);
+            break;
         case 1:
         {
             const int width = Size(in), height = Size(in), mips = in.Take<uint8_t>() % 16, skip = in.Take<uint8_t>() % 16;
