@@ -223,6 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // One fake and one device for the run, as the player has one device: per input only what
     // the input made is given back.
     static ovrintest::FakeMetal* fake = new ovrintest::FakeMetal();
+    static MetalRenderSurface color;
     static GfxDeviceMetal* created = [] {
         s_Fake = fake;
         fake->SetLogging(false);
@@ -230,16 +231,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GetMetalPlatformHooks().mainDisplayCommandQueue = [] { return s_Fake->CommandQueue(); };
         GfxDeviceMetal* device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
         // A 64 x 64 target, so that draws open a pass.
-        static MetalRenderSurface color;
         color.width = color.height = 64;
         color.isColor = 1;
         color.texture = metal::Send(metal::Send(GetMetalContext().descriptorClasses[kMetalTextureDescriptor], "new"), "init");
-        RenderSurfaceHandle handle = MetalSurfaceHandle(&color);
-        device->BeginFrame();
-        device->SetRenderTargets(1, &handle, nullptr, 0, 0);
         return device;
     }();
     GfxDeviceMetal& device = *created;
+    // Each input is a frame on the target: the last frame's present ended its pass, and the first
+    // draw of this one opens a pass again.
+    RenderSurfaceHandle handle = MetalSurfaceHandle(&color);
+    device.BeginFrame();
+    device.SetRenderTargets(1, &handle, nullptr, 0, 0);
     // A fresh program per input (a refused table leaves it unsupported), made at its first use.
     std::unique_ptr<GpuProgramMetal> program;
     TextureID ids[4];
@@ -257,7 +259,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 program.reset(CreateGpuProgramMetal(kVertexText));
             ApplyProgram(device, *program, in);
             break;
-        case 7: Draw(device, in); break;
+        case 7:
+            // A draw after the frame's present finds its pass ended. The draw uses no format, and
+            // one value keeps the seeds' draws in their pass.
+            if (format == 127)
+                device.PresentFrame(nullptr);
+            Draw(device, in);
+            break;
         case 1:
         {
             const int width = Size(in), height = Size(in), mips = in.Take<uint8_t>() % 16, skip = in.Take<uint8_t>() % 16;

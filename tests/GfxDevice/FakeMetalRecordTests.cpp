@@ -75,6 +75,52 @@ TEST(FakeMetalRecords, AnAutoreleasedObjectOutlivesForgetUntilItsPoolDrains)
     EXPECT_EQ(fake.Problems(), "");
 }
 
+// A property reads as the value it was last set to, whatever kind of value that was; a getter
+// answers a stored integer or object.
+TEST(FakeMetalRecords, APropertyReadsAsItsLastValue)
+{
+    FakeMetal fake;
+    metal::Id buffer = NewBuffer(fake);
+    metal::Id holder = metal::Send(metal::Send(metal::LookUpClass("MTLRenderPassDescriptor"), "alloc"), "init");
+    struct Case
+    {
+        const char* what;
+        const char* setter;
+        std::vector<metal::Value> values;
+        const char* property;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"an integer", "setLoadAction:", {2}, "loadAction", "2"},
+        {"a negative integer", "setLoadAction:", {-3}, "loadAction", "-3"},
+        {"a real", "setClearDepth:", {0.25}, "clearDepth", "0.25"},
+        {"a text", "setLabel:", {"pass"}, "label", "pass"},
+        {"bytes", "setBytes:", {static_cast<const void*>(&fake)}, "bytes", "bytes"},
+        {"an object", "setTexture:", {buffer}, "texture", "buffer1"},
+        {"nil after an object", "setTexture:", {metal::Id(nullptr)}, "texture", "nil"},
+        {"several values of one argument", "setClearColor:", {0.5, 1, 0.0, 2}, "clearColor", "0.5,1,0,2"},
+        {"a value of another kind than before", "setClearColor:", {7}, "clearColor", "7"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.values.size() == 4)
+            metal::Send(holder, c.setter, {c.values[0], c.values[1], c.values[2], c.values[3]});
+        else
+            metal::Send(holder, c.setter, {c.values[0]});
+        EXPECT_EQ(fake.Property(holder, c.property), c.text);
+    }
+    EXPECT_EQ(fake.Property(holder, "never set"), "");
+    metal::Send(holder, "setWidth:", {64});
+    EXPECT_EQ(metal::AsInteger(metal::Send(holder, "width")), 64);
+    metal::Send(holder, "setTexture:", {buffer});
+    EXPECT_EQ(metal::Send(holder, "texture"), buffer);
+    EXPECT_EQ(fake.ObjectProperty(holder, "texture"), buffer);
+    Release(holder);
+    Release(buffer);
+    EXPECT_EQ(fake.Problems(), "");
+}
+
 // A 4 x 4 texture of 4-byte pixels, one level.
 metal::Id NewTexture(FakeMetal& fake)
 {

@@ -9,18 +9,102 @@
 
 namespace ovrintest
 {
+namespace
+{
+// A number as a stream writes it by default (six significant digits), without a stream per value.
+std::string RealText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+// A property as it was set; its text is made only when asked for, as most are never read.
+struct StoredValue
+{
+    enum Kind : uint8_t
+    {
+        kInteger,
+        kReal,
+        kText,
+        kBytes,
+        kName,  // an object's name at the time: nameKind, then integer unless 0 ("texture3", "nil")
+        kReals, // the arguments of a setter of several values, joined by commas
+    };
+    static constexpr size_t kMostReals = 6;
+
+    Kind kind = kInteger;
+    uint8_t count = 0; // kReals
+    int64_t integer = 0;
+    double reals[kMostReals] = {};
+    std::string_view nameKind;
+    std::string text;
+
+    std::string Text() const
+    {
+        switch (kind)
+        {
+        case kInteger: return std::to_string(integer);
+        case kReal: return RealText(reals[0]);
+        case kText: return text;
+        case kBytes: return "bytes";
+        case kName: return integer != 0 ? std::string(nameKind) + std::to_string(integer) : std::string(nameKind);
+        case kReals:
+        {
+            std::string joined;
+            for (size_t i = 0; i < count; ++i)
+                joined += (i > 0 ? "," : "") + RealText(reals[i]);
+            return joined;
+        }
+        }
+        return text;
+    }
+};
+
+// A few entries by interned name, looked up by address: an object holds few properties.
+template <typename Value> struct NameTable
+{
+    std::vector<std::pair<const std::string*, Value>> entries;
+
+    Value* Find(const std::string* name)
+    {
+        for (auto& entry : entries)
+            if (entry.first == name)
+                return &entry.second;
+        return nullptr;
+    }
+    const Value* Find(const std::string* name) const { return const_cast<NameTable*>(this)->Find(name); }
+    Value& operator[](const std::string* name)
+    {
+        if (Value* found = Find(name))
+            return *found;
+        if (entries.empty())
+            entries.reserve(8);
+        return entries.emplace_back(name, Value{}).second;
+    }
+    void Erase(const std::string* name)
+    {
+        for (auto at = entries.begin(); at != entries.end(); ++at)
+            if (at->first == name)
+            {
+                entries.erase(at);
+                return;
+            }
+    }
+};
+}
+
 struct FakeMetal::Object
 {
     std::string_view kind; // the key of its count, which outlives it
-    std::string name;
-    uint64_t serial = 0; // creation order
+    int number = 0;        // of its kind, from 1; 0 for a class, named by its kind alone
+    uint64_t serial = 0;   // creation order
     int references = 1;
     bool fakeOwn = false; // the fake's own device, queue, layer and classes
     bool inReleasedList = false;
     bool isClass = false;
-    std::map<std::string, std::string> properties;
-    std::map<std::string, metal::Id, std::less<>> objectProperties; // retained; getters look up by view
-    std::map<std::string, int64_t, std::less<>> integerProperties;
+    NameTable<StoredValue> properties;
+    NameTable<metal::Id> objectProperties; // retained
     // A buffer's bytes, or a texture's per level and slice. A texture's are zero-filled at their
     // first use: an upload touches few of its images, and a volume has one per depth layer.
     std::vector<std::vector<uint8_t>> images;
@@ -30,6 +114,7 @@ struct FakeMetal::Object
     std::vector<std::function<void()>> completionHandlers;
     std::string source; // a library's text
 
+    std::string Name() const { return number != 0 ? std::string(kind) + std::to_string(number) : std::string(kind); }
     std::vector<uint8_t>& Image(size_t index)
     {
         std::vector<uint8_t>& image = images[index];
@@ -37,21 +122,36 @@ struct FakeMetal::Object
             image.resize(imageBytes[index]);
         return image;
     }
-    // A stored integer property, 0 when not set.
-    int64_t Integer(std::string_view property) const
+    // A stored integer property, 0 when not set or set to another kind of value.
+    int64_t Integer(const std::string* property) const
     {
-        auto found = integerProperties.find(property);
-        return found != integerProperties.end() ? found->second : 0;
+        const StoredValue* found = properties.Find(property);
+        return found != nullptr && found->kind == StoredValue::kInteger ? found->integer : 0;
     }
     // The leading digits of a stored property's text as a number, 0 when it has none.
-    int64_t LeadingNumber(const std::string& property) const
+    int64_t LeadingNumber(const std::string* property) const
     {
+        const StoredValue* found = properties.Find(property);
+        if (found == nullptr)
+            return 0;
+        if (found->kind == StoredValue::kInteger)
+            return found->integer >= 0 ? found->integer : 0;
+        const std::string text = found->Text();
         int64_t value = 0;
-        auto found = properties.find(property);
-        if (found != properties.end() && !found->second.empty() && found->second[0] != '-')
-            std::from_chars(found->second.data(), found->second.data() + found->second.size(), value);
+        if (!text.empty() && text[0] != '-')
+            std::from_chars(text.data(), text.data() + text.size(), value);
         return value;
     }
+};
+
+struct FakeMetal::Selector
+{
+    std::string text;
+    uint8_t message = 0;                  // a Message
+    bool oneColon = false;                // a setter of this form takes all its arguments as one value
+    bool setter = false;                  // "set..." with an argument
+    const std::string* property = nullptr; // a setter's
+    const std::string* getter = nullptr;   // a selector without a colon: the property it answers
 };
 
 namespace
@@ -149,14 +249,6 @@ Message Classify(std::string_view selector)
     return found != kMessages.end() ? found->second : Message::kOther;
 }
 
-// A number as a stream writes it by default (six significant digits), without a stream per value.
-std::string RealText(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%g", value);
-    return text;
-}
-
 // "setLoadAction:" -> "loadAction".
 std::string PropertyOfSetter(std::string_view selector)
 {
@@ -203,7 +295,7 @@ FakeMetal::FakeMetal()
 {
     Object& device = Make("device", true);
     device.fakeOwn = true;
-    device.properties["name"] = "Fake GPU";
+    SetProperty(device, Intern("name"), metal::Value("Fake GPU"));
     m_Device = &device;
     Object& queue = Make("commandQueue", true);
     queue.fakeOwn = true;
@@ -255,7 +347,7 @@ FakeMetal::Object& FakeMetal::Make(std::string_view kind, bool owned)
     if (count == m_KindCounts.end())
         count = m_KindCounts.emplace(std::string(kind), 0).first;
     object->kind = count->first;
-    object->name = count->first + std::to_string(++count->second);
+    object->number = ++count->second;
     object->serial = ++m_LastSerial;
     Object& made = *object;
     m_Objects.emplace(&made, std::move(object));
@@ -283,7 +375,7 @@ metal::Id FakeMetal::LookUpClass(const char* name)
     {
         Object& cls = Make(name, true);
         --m_KindCounts[name]; // instances count from 1
-        cls.name = name;
+        cls.number = 0;
         cls.fakeOwn = true;
         cls.isClass = true;
         slot = &cls;
@@ -304,7 +396,7 @@ void FakeMetal::Retain(metal::Id id)
     if (object == nullptr)
         m_Problems.push_back("retain of an unknown object");
     else if (object->references <= 0)
-        m_Problems.push_back("retain of released " + object->name);
+        m_Problems.push_back("retain of released " + object->Name());
     else
         ++object->references;
 }
@@ -330,7 +422,7 @@ void FakeMetal::ReleaseLocked(Object& object)
 {
     if (object.references <= 0)
     {
-        m_Problems.push_back("over-release of " + object.name);
+        m_Problems.push_back("over-release of " + object.Name());
         return;
     }
     if (--object.references > 0)
@@ -341,10 +433,12 @@ void FakeMetal::ReleaseLocked(Object& object)
         m_Released.push_back(&object);
     }
     // Deallocation: strong properties go with the holder.
-    for (auto& entry : object.objectProperties)
-        if (Object* held = Find(entry.second))
-            ReleaseLocked(*held);
-    object.objectProperties.clear();
+    // Taken first: a release can reach this object again.
+    std::vector<std::pair<const std::string*, metal::Id>> held;
+    held.swap(object.objectProperties.entries);
+    for (auto& entry : held)
+        if (Object* heldObject = Find(entry.second))
+            ReleaseLocked(*heldObject);
 }
 
 void FakeMetal::AddCompletedHandler(metal::Id commandBuffer, std::function<void()> handler)
@@ -400,7 +494,7 @@ std::string FakeMetal::Name(metal::Id id) const
         return "nil";
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     Object* object = Find(id);
-    return object != nullptr ? object->name : "?";
+    return object != nullptr ? object->Name() : "?";
 }
 
 int FakeMetal::References(metal::Id id) const
@@ -416,8 +510,8 @@ std::string FakeMetal::Property(metal::Id id, const std::string& name) const
     Object* object = Find(id);
     if (object == nullptr)
         return "";
-    auto found = object->properties.find(name);
-    return found != object->properties.end() ? found->second : "";
+    const StoredValue* found = object->properties.Find(Interned(name));
+    return found != nullptr ? found->Text() : "";
 }
 
 metal::Id FakeMetal::ObjectProperty(metal::Id id, const std::string& name) const
@@ -426,8 +520,8 @@ metal::Id FakeMetal::ObjectProperty(metal::Id id, const std::string& name) const
     Object* object = Find(id);
     if (object == nullptr)
         return nullptr;
-    auto found = object->objectProperties.find(name);
-    return found != object->objectProperties.end() ? found->second : nullptr;
+    const metal::Id* found = object->objectProperties.Find(Interned(name));
+    return found != nullptr ? *found : nullptr;
 }
 
 std::vector<uint8_t>& FakeMetal::Bytes(metal::Id id, int level, int slice)
@@ -444,7 +538,7 @@ metal::Id FakeMetal::Made(const std::string& kind, int n) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     for (const auto& entry : m_Objects)
-        if (entry.second->kind == kind && entry.second->name == kind + std::to_string(n))
+        if (entry.second->kind == kind && !entry.second->isClass && entry.second->number == n)
             return entry.second.get();
     return nullptr;
 }
@@ -552,7 +646,7 @@ std::string FakeMetal::Problems()
     std::map<metal::Id, int> heldByFakeOwn;
     for (const auto& entry : m_Objects)
         if (entry.second->fakeOwn)
-            for (const auto& property : entry.second->objectProperties)
+            for (const auto& property : entry.second->objectProperties.entries)
                 ++heldByFakeOwn[property.second];
     // Reported in creation order.
     std::vector<Object*> objects;
@@ -564,40 +658,85 @@ std::string FakeMetal::Problems()
     {
         const int references = object->references - heldByFakeOwn[object];
         if (!object->fakeOwn && references > 0)
-            text += "leak of " + object->name + " (" + std::to_string(references) + ")\n";
+            text += "leak of " + object->Name() + " (" + std::to_string(references) + ")\n";
         else if (object->fakeOwn && references != 1)
-            text += "unbalanced " + object->name + " (" + std::to_string(references) + ")\n";
+            text += "unbalanced " + object->Name() + " (" + std::to_string(references) + ")\n";
     }
     return text;
 }
 
-void FakeMetal::SetProperty(Object& object, const std::string& name, const metal::Value& value)
+const std::string* FakeMetal::Intern(std::string_view name)
 {
-    std::string text;
+    auto found = m_Names.find(name);
+    if (found == m_Names.end())
+        found = m_Names.emplace(name).first;
+    return &*found;
+}
+
+const std::string* FakeMetal::Interned(std::string_view name) const
+{
+    auto found = m_Names.find(name);
+    return found != m_Names.end() ? &*found : nullptr;
+}
+
+const FakeMetal::Selector& FakeMetal::Classified(const char* selector)
+{
+    std::unique_ptr<Selector>& slot = m_Selectors[selector];
+    if (slot != nullptr && slot->text == selector)
+        return *slot;
+    auto made = std::make_unique<Selector>();
+    made->text = selector;
+    const std::string_view text = made->text;
+    made->message = static_cast<uint8_t>(Classify(text));
+    made->oneColon = std::count(text.begin(), text.end(), ':') == 1;
+    made->setter = text.starts_with("set") && text.size() > 4;
+    if (made->setter)
+        made->property = Intern(PropertyOfSetter(text));
+    if (text.find(':') == std::string_view::npos)
+        made->getter = Intern(text);
+    slot = std::move(made);
+    return *slot;
+}
+
+void FakeMetal::SetProperty(Object& object, const std::string* name, const metal::Value& value)
+{
+    StoredValue& stored = object.properties[name];
     switch (value.kind)
     {
     case metal::Value::kInteger:
-        text = std::to_string(value.integer);
-        object.integerProperties[name] = value.integer;
+        stored.kind = StoredValue::kInteger;
+        stored.integer = value.integer;
         break;
-    case metal::Value::kFloat: text = RealText(value.real); break;
-    case metal::Value::kText: text = value.text != nullptr ? value.text : ""; break;
-    case metal::Value::kBytes: text = "bytes"; break;
+    case metal::Value::kFloat:
+        stored.kind = StoredValue::kReal;
+        stored.reals[0] = value.real;
+        break;
+    case metal::Value::kText:
+        stored.kind = StoredValue::kText;
+        stored.text = value.text != nullptr ? value.text : "";
+        break;
+    case metal::Value::kBytes: stored.kind = StoredValue::kBytes; break;
     case metal::Value::kObject:
     {
-        text = Name(value.object);
-        metal::Id& slot = object.objectProperties[name];
-        if (Object* held = Find(value.object))
+        Object* held = Find(value.object);
+        stored.kind = StoredValue::kName;
+        stored.nameKind = value.object == nullptr ? "nil" : held != nullptr ? held->kind : "?";
+        stored.integer = held != nullptr ? held->number : 0;
+        metal::Id* slot = object.objectProperties.Find(name);
+        const metal::Id old = slot != nullptr ? *slot : nullptr;
+        if (held != nullptr)
             ++held->references;
-        if (Object* old = Find(slot))
-            ReleaseLocked(*old);
-        slot = value.object;
-        if (slot == nullptr)
-            object.objectProperties.erase(name);
+        if (value.object == nullptr)
+            object.objectProperties.Erase(name);
+        else if (slot != nullptr)
+            *slot = value.object;
+        else
+            object.objectProperties[name] = value.object;
+        if (Object* oldObject = Find(old))
+            ReleaseLocked(*oldObject);
         break;
     }
     }
-    object.properties[name] = std::move(text);
 }
 
 metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initializer_list<metal::Value> arguments)
@@ -633,10 +772,10 @@ metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initial
         }
         if (object->references <= 0)
         {
-            m_Problems.push_back("message " + std::string(selector) + " to released " + object->name);
+            m_Problems.push_back("message " + std::string(selector) + " to released " + object->Name());
             return nullptr;
         }
-        answer = SendLocked(*object, selector, std::span<const metal::Value>(arguments.begin(), arguments.size()), handlersToRun);
+        answer = SendLocked(*object, Classified(selector), std::span<const metal::Value>(arguments.begin(), arguments.size()), handlersToRun);
     }
     if (!handlersToRun.empty())
     {
@@ -670,9 +809,9 @@ metal::Id FakeMetal::Create(std::string_view selector, std::string_view kind)
 
 metal::Id FakeMetal::NewTexture(Object& descriptor)
 {
-    auto integer = [&descriptor](const char* name, int64_t otherwise) {
-        auto found = descriptor.integerProperties.find(name);
-        return found != descriptor.integerProperties.end() ? found->second : otherwise;
+    auto integer = [this, &descriptor](const char* name, int64_t otherwise) {
+        const StoredValue* found = descriptor.properties.Find(Interned(name));
+        return found != nullptr && found->kind == StoredValue::kInteger ? found->integer : otherwise;
     };
     const int64_t format = integer("pixelFormat", 80);
     if (format == 0)
@@ -694,8 +833,11 @@ metal::Id FakeMetal::NewTexture(Object& descriptor)
                                                : static_cast<int>(std::max<int64_t>(1, integer("arrayLength", 1)));
     for (const char* copied : {"pixelFormat", "width", "height", "depth", "mipmapLevelCount", "sampleCount", "textureType",
                                "usage", "arrayLength"})
-        if (descriptor.integerProperties.count(copied) != 0)
-            SetProperty(texture, copied, metal::Value(static_cast<long>(descriptor.integerProperties[copied])));
+    {
+        const StoredValue* found = descriptor.properties.Find(Interned(copied));
+        if (found != nullptr && found->kind == StoredValue::kInteger)
+            SetProperty(texture, Intern(copied), metal::Value(static_cast<long>(found->integer)));
+    }
     const size_t bytesPerPixel = static_cast<size_t>(std::max(1, FakeMetalBytesPerPixel(static_cast<int>(format))));
     for (int slice = 0; slice < texture.slices; ++slice)
         for (int level = 0; level < texture.levels; ++level)
@@ -708,50 +850,52 @@ metal::Id FakeMetal::NewTexture(Object& descriptor)
 void FakeMetal::RecordPass(Object& encoder, Object& descriptor)
 {
     FakePass pass;
-    pass.encoder = encoder.name;
-    auto snapshot = [this](metal::Id id) {
-        Object* attachment = Find(id);
-        return attachment != nullptr ? attachment->properties : FakeAttachment{};
+    pass.encoder = encoder.Name();
+    auto snapshot = [this](const metal::Id* id) {
+        FakeAttachment attachment;
+        if (Object* object = id != nullptr ? Find(*id) : nullptr)
+            for (const auto& entry : object->properties.entries)
+                attachment[*entry.first] = entry.second.Text();
+        return attachment;
     };
-    if (Object* colors = Find(descriptor.objectProperties["colorAttachments"]))
-        for (const auto& entry : colors->objectProperties)
-        {
-            const size_t index = std::stoul(entry.first);
-            if (pass.colors.size() <= index)
-                pass.colors.resize(index + 1);
-            pass.colors[index] = snapshot(entry.second);
-        }
-    pass.depth = snapshot(descriptor.objectProperties["depthAttachment"]);
-    pass.stencil = snapshot(descriptor.objectProperties["stencilAttachment"]);
-    for (const char* name : {"colorAttachments", "depthAttachment", "stencilAttachment"})
-        if (descriptor.objectProperties[name] == nullptr)
-            descriptor.objectProperties.erase(name);
+    if (const metal::Id* colorsId = descriptor.objectProperties.Find(Interned("colorAttachments")))
+        if (Object* colors = Find(*colorsId))
+            for (const auto& entry : colors->objectProperties.entries)
+            {
+                const size_t index = std::stoul(*entry.first);
+                if (pass.colors.size() <= index)
+                    pass.colors.resize(index + 1);
+                pass.colors[index] = snapshot(&entry.second);
+            }
+    pass.depth = snapshot(descriptor.objectProperties.Find(Interned("depthAttachment")));
+    pass.stencil = snapshot(descriptor.objectProperties.Find(Interned("stencilAttachment")));
     m_Passes.push_back(pass);
 }
 
 // The selector stays a view and the arguments a span: a copy of either per message was a large
 // share of a fuzzed input's time.
-metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std::span<const metal::Value> arguments,
+metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, std::span<const metal::Value> arguments,
                                 std::vector<std::function<void()>>& handlersToRun)
 {
+    const std::string_view selector = classified.text;
     auto argumentObject = [this, &arguments](size_t index) {
         return index < arguments.size() ? Find(arguments[index].object) : nullptr;
     };
     auto argumentInteger = [&arguments](size_t index) { return index < arguments.size() ? arguments[index].integer : 0; };
-    const Message message = Classify(selector);
+    const Message message = static_cast<Message>(classified.message);
 
     if (receiver.isClass)
     {
         if (message == Message::kAlloc || message == Message::kNew)
-            return &Make(receiver.name, true);
+            return &Make(receiver.kind, true);
         if (message == Message::kStringWithFormat)
             return &Make("string", false);
         if (message == Message::kTexture2DDescriptor)
         {
-            Object& descriptor = Make(receiver.name, false);
-            SetProperty(descriptor, "pixelFormat", arguments[0]);
-            SetProperty(descriptor, "width", arguments[1]);
-            SetProperty(descriptor, "height", arguments[2]);
+            Object& descriptor = Make(receiver.kind, false);
+            SetProperty(descriptor, Intern("pixelFormat"), arguments[0]);
+            SetProperty(descriptor, Intern("width"), arguments[1]);
+            SetProperty(descriptor, Intern("height"), arguments[2]);
             return &descriptor;
         }
         return nullptr;
@@ -762,7 +906,6 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
     {
         Object& copy = Make(receiver.kind, true);
         copy.properties = receiver.properties;
-        copy.integerProperties = receiver.integerProperties;
         return &copy;
     }
     if (message == Message::kRetain)
@@ -786,7 +929,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
         buffer.imageBytes.assign(1, static_cast<size_t>(length));
         if (withBytes && arguments[0].bytes != nullptr)
             std::memcpy(buffer.images[0].data(), arguments[0].bytes, static_cast<size_t>(length));
-        SetProperty(buffer, "length", metal::Value(static_cast<long>(length)));
+        SetProperty(buffer, Intern("length"), metal::Value(static_cast<long>(length)));
         return id;
     }
     if (message == Message::kNewTexture)
@@ -816,7 +959,8 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
     if (message == Message::kName && receiver.kind == "device")
     {
         Object& text = Make("string", false);
-        text.source = receiver.properties["name"];
+        const StoredValue* name = receiver.properties.Find(Interned("name"));
+        text.source = name != nullptr ? name->Text() : "";
         return &text;
     }
     if (message == Message::kUTF8String)
@@ -838,22 +982,22 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
         const int64_t x = argumentInteger(region), y = argumentInteger(region + 1);
         const int64_t width = argumentInteger(region + 3), height = argumentInteger(region + 4);
         const int64_t level = argumentInteger(replace ? 6 : region + 6);
-        const bool volume = receiver.Integer("textureType") == 7;
+        const bool volume = receiver.Integer(Interned("textureType")) == 7;
         // A 3D texture keeps its depth layers as slices: the region's z picks one.
         const int64_t slice = volume ? argumentInteger(region + 2) : withSlice ? argumentInteger(replace ? 7 : region + 7) : 0;
         const metal::Value& bytes = arguments[replace ? (withSlice ? 8 : 7) : 0];
         const int64_t rowBytes = argumentInteger(replace ? (withSlice ? 9 : 8) : 1);
-        const int pixel = FakeMetalBytesPerPixel(static_cast<int>(receiver.Integer("pixelFormat")));
+        const int pixel = FakeMetalBytesPerPixel(static_cast<int>(receiver.Integer(Interned("pixelFormat"))));
         if (pixel == 0) // block-compressed: only the call is recorded
             return nullptr;
         // The level is checked before the texture's size at that level is taken from it.
         const bool levelKnown = level >= 0 && level < receiver.levels;
-        const int64_t texWidth = levelKnown ? std::max<int64_t>(1, receiver.LeadingNumber("width") >> level) : 0;
-        const int64_t texHeight = levelKnown ? std::max<int64_t>(1, receiver.LeadingNumber("height") >> level) : 0;
+        const int64_t texWidth = levelKnown ? std::max<int64_t>(1, receiver.LeadingNumber(Interned("width")) >> level) : 0;
+        const int64_t texHeight = levelKnown ? std::max<int64_t>(1, receiver.LeadingNumber(Interned("height")) >> level) : 0;
         if (!levelKnown || slice < 0 || slice >= receiver.slices || x < 0 || y < 0 || width < 0 || height < 0 ||
             x + width > texWidth || y + height > texHeight || rowBytes < width * pixel)
         {
-            m_Problems.push_back(std::string(selector) + " outside " + receiver.name);
+            m_Problems.push_back(std::string(selector) + " outside " + receiver.Name());
             return nullptr;
         }
         std::vector<uint8_t>& image = receiver.Image(static_cast<size_t>(slice * receiver.levels + level));
@@ -874,7 +1018,8 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
     if (message == Message::kRenderEncoder)
     {
         Object& encoder = Make("renderEncoder", false);
-        if (Object* descriptor = argumentObject(0))
+        Object* descriptor = argumentObject(0);
+        if (descriptor != nullptr && m_Logging)
             RecordPass(encoder, *descriptor);
         return &encoder;
     }
@@ -885,14 +1030,17 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
         // source, slice, level, origin (3), size (3), destination, slice, level, origin (3).
         Object* from = argumentObject(0);
         Object* to = argumentObject(9);
-        const int pixel = from != nullptr ? FakeMetalBytesPerPixel(static_cast<int>(from->Integer("pixelFormat"))) : 0;
-        if (from == nullptr || to == nullptr || pixel == 0 || from->Integer("pixelFormat") != to->Integer("pixelFormat"))
+        const std::string* format = Interned("pixelFormat");
+        const int pixel = from != nullptr ? FakeMetalBytesPerPixel(static_cast<int>(from->Integer(format))) : 0;
+        if (from == nullptr || to == nullptr || pixel == 0 || from->Integer(format) != to->Integer(format))
         {
             m_Problems.push_back("copy between textures of other formats");
             return nullptr;
         }
-        const int64_t fromWidth = from->Integer("width"), fromHeight = from->Integer("height");
-        const int64_t toWidth = to->Integer("width"), toHeight = to->Integer("height");
+        const std::string* widthName = Interned("width");
+        const std::string* heightName = Interned("height");
+        const int64_t fromWidth = from->Integer(widthName), fromHeight = from->Integer(heightName);
+        const int64_t toWidth = to->Integer(widthName), toHeight = to->Integer(heightName);
         const int64_t sx = argumentInteger(3), sy = argumentInteger(4), w = argumentInteger(6), h = argumentInteger(7);
         const int64_t dx = argumentInteger(12), dy = argumentInteger(13);
         if (sx < 0 || sy < 0 || sx + w > fromWidth || sy + h > fromHeight || dx < 0 || dy < 0 || dx + w > toWidth ||
@@ -917,26 +1065,28 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
     // Descriptors: attachment arrays and sub-descriptors made on first use.
     if (message == Message::kColorAttachments || message == Message::kAttributes || message == Message::kLayouts)
     {
-        metal::Id& slot = receiver.objectProperties[std::string(selector)];
+        metal::Id& slot = receiver.objectProperties[classified.getter];
         if (slot == nullptr)
             slot = &Make("array", true);
         return slot;
     }
     if (message == Message::kSetObjectAtIndex)
     {
-        SetProperty(receiver, std::to_string(argumentInteger(1)), arguments[0]);
+        SetProperty(receiver, Intern(std::to_string(argumentInteger(1))), arguments[0]);
         return nullptr;
     }
     if (message == Message::kObjectAtIndex)
     {
-        const std::string key = std::to_string(argumentInteger(0));
-        auto found = receiver.objectProperties.find(key);
-        if (found != receiver.objectProperties.end())
-            return found->second;
+        const std::string* key = Intern(std::to_string(argumentInteger(0)));
+        if (const metal::Id* found = receiver.objectProperties.Find(key))
+            return *found;
         // Pipeline and vertex descriptors hand out their own element descriptors.
         Object& element = Make("element", true);
         receiver.objectProperties[key] = &element;
-        receiver.properties[key] = element.name;
+        StoredValue& name = receiver.properties[key];
+        name.kind = StoredValue::kName;
+        name.nameKind = element.kind;
+        name.integer = element.number;
         return &element;
     }
 
@@ -947,39 +1097,54 @@ metal::Id FakeMetal::SendLocked(Object& receiver, std::string_view selector, std
             return nullptr;
         Object& drawable = Make("drawable", false);
         Object& texture = Make("texture", true);
-        SetProperty(texture, "pixelFormat", metal::Value(80));
-        drawable.objectProperties["texture"] = &texture;
-        drawable.properties["texture"] = texture.name;
+        SetProperty(texture, Intern("pixelFormat"), metal::Value(80));
+        const std::string* textureName = Intern("texture");
+        drawable.objectProperties[textureName] = &texture;
+        StoredValue& name = drawable.properties[textureName];
+        name.kind = StoredValue::kName;
+        name.nameKind = texture.kind;
+        name.integer = texture.number;
         texture.images.assign(1, {});
         texture.imageBytes.assign(1, 0);
         return &drawable;
     }
 
     // Setters keep their value; getters answer it.
-    if (selector.starts_with("set") && selector.size() > 4 && !arguments.empty())
+    if (classified.setter && !arguments.empty())
     {
-        const bool multiple = arguments.size() > 1 && std::count(selector.begin(), selector.end(), ':') == 1;
-        if (multiple)
+        if (arguments.size() > 1 && classified.oneColon)
         {
-            std::string text;
-            for (size_t i = 0; i < arguments.size(); ++i)
-                text += (i > 0 ? "," : "") + RealText(arguments[i].kind == metal::Value::kFloat
-                                                          ? arguments[i].real
-                                                          : static_cast<double>(arguments[i].integer));
-            receiver.properties[PropertyOfSetter(selector)] = std::move(text);
+            StoredValue& stored = receiver.properties[classified.property];
+            if (arguments.size() <= StoredValue::kMostReals)
+            {
+                stored.kind = StoredValue::kReals;
+                stored.count = static_cast<uint8_t>(arguments.size());
+                for (size_t i = 0; i < arguments.size(); ++i)
+                    stored.reals[i] = arguments[i].kind == metal::Value::kFloat ? arguments[i].real
+                                                                                : static_cast<double>(arguments[i].integer);
+            }
+            else
+            {
+                std::string text;
+                for (size_t i = 0; i < arguments.size(); ++i)
+                    text += (i > 0 ? "," : "") + RealText(arguments[i].kind == metal::Value::kFloat
+                                                              ? arguments[i].real
+                                                              : static_cast<double>(arguments[i].integer));
+                stored.kind = StoredValue::kText;
+                stored.text = std::move(text);
+            }
         }
         else
-            SetProperty(receiver, PropertyOfSetter(selector), arguments[0]);
+            SetProperty(receiver, classified.property, arguments[0]);
         return nullptr;
     }
-    if (selector.find(':') == std::string::npos)
+    if (classified.getter != nullptr)
     {
-        auto object = receiver.objectProperties.find(selector);
-        if (object != receiver.objectProperties.end())
-            return object->second;
-        auto integer = receiver.integerProperties.find(selector);
-        if (integer != receiver.integerProperties.end())
-            return reinterpret_cast<metal::Id>(static_cast<intptr_t>(integer->second));
+        if (const metal::Id* object = receiver.objectProperties.Find(classified.getter))
+            return *object;
+        if (const StoredValue* stored = receiver.properties.Find(classified.getter))
+            if (stored->kind == StoredValue::kInteger)
+                return reinterpret_cast<metal::Id>(static_cast<intptr_t>(stored->integer));
     }
     return nullptr;
 }

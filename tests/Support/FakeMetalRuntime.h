@@ -25,6 +25,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ovrintest
@@ -71,12 +72,12 @@ public:
     // Lookups of that class name answer nil.
     void HideClass(const std::string& name);
 
-    // Off: messages are answered but not logged (benchmarks).
+    // Off: messages are answered but neither they nor the passes are logged (benchmarks, fuzzing).
     void SetLogging(bool on) { m_Logging = on; }
     // Every message so far, as "receiver selector arguments", and forgets them.
     std::vector<std::string> TakeLog();
     std::vector<std::string> Log() const;
-    // The passes encoders were made for, in order.
+    // The passes encoders were made for, in order, while logging.
     std::vector<FakePass> Passes() const;
 
     std::string Name(metal::Id object) const;
@@ -115,11 +116,16 @@ public:
 
 private:
     struct Object;
+    struct Selector;
     Object& Make(std::string_view kind, bool owned);
     Object* Find(metal::Id id) const;
     void ReleaseLocked(Object& object);
-    void SetProperty(Object& object, const std::string& name, const metal::Value& value);
-    metal::Id SendLocked(Object& receiver, std::string_view selector, std::span<const metal::Value> arguments,
+    // Property and selector names are kept once; objects hold them by address.
+    const std::string* Intern(std::string_view name);
+    const std::string* Interned(std::string_view name) const; // null when never kept
+    const Selector& Classified(const char* selector);
+    void SetProperty(Object& object, const std::string* name, const metal::Value& value);
+    metal::Id SendLocked(Object& receiver, const Selector& selector, std::span<const metal::Value> arguments,
                          std::vector<std::function<void()>>& handlersToRun);
     metal::Id NewTexture(Object& descriptor);
     // Whether a failure asked for by FailNext answers this message (and uses it up).
@@ -138,6 +144,10 @@ private:
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> m_KindCounts;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> m_Names;
+    // By the selector's address, its text checked on each use: looking a selector up by its text
+    // and making its property name per message were a large share of a fuzzed frame's time.
+    std::unordered_map<const char*, std::unique_ptr<Selector>> m_Selectors;
     std::map<std::string, metal::Id> m_Classes;
     std::vector<std::string> m_HiddenClasses;
     std::map<std::string, int, std::less<>> m_Failures;
