@@ -10,7 +10,11 @@
 // allocation-heavy targets a large share of their time. 16 still reach the caller past the
 // engine allocator's six frames, and keep the leak suppressions matching frames well above the
 // allocation. A report whose stacks stop too early is re-run with ASAN_OPTIONS=malloc_context_size=30.
+//
+// Every five seconds the allocator handed its free pages back to the system: each time that
+// flushed the TLB, and the next allocations faulted the pages in again, page by page. A fuzz
+// process reuses the same few megabytes input after input, so its free pages stay with it.
 extern "C" const char* __asan_default_options()
 {
-    return "quarantine_size_mb=16:malloc_context_size=16";
+    return "quarantine_size_mb=16:malloc_context_size=16:allocator_release_to_os_interval_ms=-1";
 }
