@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // Walk the components: the depth below the folder never goes negative.
         int depth = 0;
-        for (const std::string& component : SplitString(joined.substr(5), '/'))
+        for (const std::string& component : SplitString(std::string_view(joined).substr(5), '/'))
         {
             depth += component == ".." ? -1 : component == "." ? 0 : 1;
             if (depth < 0)

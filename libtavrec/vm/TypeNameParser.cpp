@@ -163,7 +163,10 @@ bool TypeNameScanner::ScanGenericArguments(int64_t arity)
         return true;
     if (m_Depth >= kMaxTypeNameNesting || !StepAndSkip())
         return false;
-    m_Target->genericArguments.reserve(static_cast<size_t>(std::min<int64_t>(arity, kMaxReservedArguments)));
+    // Each argument ends at its own ',' or ']', so the text left bounds their count too: a large
+    // arity before a short list must not reserve room for arguments that cannot follow.
+    const int64_t reserved = std::min<int64_t>(std::min<int64_t>(arity, kMaxReservedArguments), m_End - m_Cursor);
+    m_Target->genericArguments.reserve(static_cast<size_t>(reserved));
     for (;;)
     {
         bool bracketed = NextIs('[');

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tavrec::vm;
 
 namespace
@@ -193,4 +195,29 @@ TEST(TypeNameParser, NestingIsBounded)
     EXPECT_FALSE(TypeNameParser::ParseTypeName(nested(kMaxTypeNameNesting + 1), &deeper));
     ParsedTypeName huge;
     EXPECT_FALSE(TypeNameParser::ParseTypeName(nested(200000), &huge));
+}
+
+TEST(TypeNameParser, ArityReservesNoMoreArgumentsThanTheTextHolds)
+{
+    // The arity is only a hint: room is kept for no more arguments than the rest of the text can
+    // close, and a list longer than its arity still reads whole.
+    struct Case
+    {
+        std::string text;
+        size_t arguments;
+    };
+    const std::vector<Case> cases = {
+        {"G`64[A]", 1},
+        {"G`2147483647[A,B]", 2},
+        {"G`2[A,B]", 2},
+        {"G[A,B,C,D,E]", 5},
+    };
+    for (const Case& c : cases)
+    {
+        ParsedTypeName parsed;
+        ASSERT_TRUE(TypeNameParser::ParseTypeName(c.text, &parsed)) << c.text;
+        EXPECT_EQ(parsed.genericArguments.size(), c.arguments) << c.text;
+        EXPECT_LE(parsed.genericArguments.capacity(), std::max<size_t>(c.arguments, c.text.size() - c.text.find('[')))
+            << c.text;
+    }
 }
