@@ -237,11 +237,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return device;
     }();
     GfxDeviceMetal& device = *created;
-    // Each input is a frame on the target: the last frame's present ended its pass, and the first
-    // draw of this one opens a pass again.
-    RenderSurfaceHandle handle = MetalSurfaceHandle(&color);
-    device.BeginFrame();
-    device.SetRenderTargets(1, &handle, nullptr, 0, 0);
+    // An input that draws is a frame on the target: the last frame's present ended its pass, and
+    // its first draw opens a pass again. Inputs without draws (most uploads) begin no frame, which
+    // would cost them a third of their time.
+    bool framed = false;
     // A fresh program per input (a refused table leaves it unsupported), made at its first use.
     std::unique_ptr<GpuProgramMetal> program;
     TextureID ids[4];
@@ -264,6 +263,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // one value keeps the seeds' draws in their pass.
             if (format == 127)
                 device.PresentFrame(nullptr);
+            else if (!framed)
+            {
+                RenderSurfaceHandle handle = MetalSurfaceHandle(&color);
+                device.BeginFrame();
+                device.SetRenderTargets(1, &handle, nullptr, 0, 0);
+            }
+            framed = true;
             Draw(device, in);
             break;
         case 1:
