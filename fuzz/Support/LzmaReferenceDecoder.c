@@ -21,9 +21,10 @@
 bool LzmaReferenceDecode(const uint8_t* properties, const uint8_t* coded, size_t codedSize, uint8_t* out,
                          size_t outSize, size_t* produced);
 
-/* Room for the probabilities of up to six literal context bits, as the fuzz targets fold them: a
-   table allocated afresh whenever its size changes took pages from the system for most inputs. */
-static CLzmaProb s_Probabilities[LZMA_BASE_SIZE + (LZMA_LIT_SIZE << 6)];
+/* Room for the probabilities of up to four literal context bits, as the fuzz targets fold them
+   (kLargestLiteralContextBits): a table allocated afresh whenever its size changes took pages from
+   the system for most inputs. */
+static CLzmaProb s_Probabilities[LZMA_BASE_SIZE + (LZMA_LIT_SIZE << 4)];
 
 static void* AllocateProbabilities(void* allocator, size_t size)
 {
