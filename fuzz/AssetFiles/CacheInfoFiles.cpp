@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -40,17 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetPrintfHook(DiscardConsoleOutput);
     const std::string text(reinterpret_cast<const char*>(data), size);
-    // One input in sixteen (by its length) goes through a file and the readers, which keeps their
-    // file paths covered; the rest only through the parsing, without a file per input.
-    const bool throughFile = size % 16 == 0 && WriteInfoFile(text);
+    // One input in 64 (by its length) goes through a file and the readers, which keeps their file
+    // paths covered; the rest only through the parsing, without a file per input (one in sixteen
+    // spent a tenth of the run in opening, writing and reading files).
+    const bool throughFile = size % 64 == 0 && WriteInfoFile(text);
     int32_t lastUsed = 0, expiration = 0, oldest = 0;
     std::vector<std::string> names;
     if (throughFile ? AssetBundleCache::ReadInfoFile(Folder(), &lastUsed, &names)
                     : AssetBundleCache::ParseInfoFile(text, &lastUsed, &names))
     {
+        // Counted by memchr: a loop over the characters here would trace a compare per byte.
         size_t lines = 0;
-        for (char c : text)
-            lines += c == '\n' ? 1 : 0;
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        while ((at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))) != nullptr)
+        {
+            ++lines;
+            ++at;
+        }
         if (names.size() > lines + 1)
             std::abort();
     }

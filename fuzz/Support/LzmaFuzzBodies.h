@@ -8,15 +8,18 @@
 
 namespace fuzzinput
 {
-// Literal contexts beyond six bits take the same paths over a larger probability table (up to
-// 6 MB, set up for each stream): they are folded into fewer. Valid properties bytes stay valid.
+// Literal contexts beyond four bits take the same paths over a larger probability table (up to
+// 6 MB, set up for each stream; 96 KB at six bits, set up again by every decoding of an input):
+// they are folded into fewer. Valid properties bytes stay valid.
+inline constexpr int kLargestLiteralContextBits = 4;
+
 inline void FoldLiteralContexts(uint8_t& properties)
 {
     if (properties >= 9 * 5 * 5)
         return;
     const int literalContext = properties % 9, literalPosition = properties / 9 % 5, positionBits = properties / 45;
-    properties = uint8_t((positionBits * 5 + literalPosition) * 9 +
-                         std::min(literalContext, 6 - std::min(literalPosition, 4)));
+    const int largestContext = kLargestLiteralContextBits - std::min(literalPosition, kLargestLiteralContextBits);
+    properties = uint8_t((positionBits * 5 + literalPosition) * 9 + std::min(literalContext, largestContext));
 }
 
 // Lowers the uncompressed size an LZMA header states to at most largest (an unknown size, all

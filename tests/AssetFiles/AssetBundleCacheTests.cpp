@@ -120,6 +120,7 @@ TEST_F(CacheFolder, EntryInformationFiles)
         {"3\n5\n1\na\n", false, false},      {"-1\n5\n", false, false},
         {"-1\n5\n3\na\n\nb\n", true, false}, // an empty name is skipped: the list reads as short
         {"-1\n5\n2\na\nb\nc\n", true, true}, {"", false, false},
+        {"-1\n5\n-3\na\n", true, true}, // a negative count names nothing
         // A count is bounded by the lines left before anything is allocated for it.
         {"-1\n5\n2000000000\n", true, false}, {"-1\n5\n2147483647\na\n", true, false},
     };

@@ -49,12 +49,13 @@ public:
         }
         return false;
     }
-    // How many non-empty lines are left.
-    size_t CountLeft() const
+    // How many non-empty lines are left, counting no further than limit: a reader that needs a
+    // few lines of a long or damaged file stops there.
+    size_t CountLeft(size_t limit) const
     {
         InfoFileLines copy = *this;
         size_t count = 0;
-        for (std::string_view line; copy.Next(line);)
+        for (std::string_view line; count < limit && copy.Next(line);)
             ++count;
         return count;
     }
@@ -207,7 +208,8 @@ bool AssetBundleCache::ParseInfoFile(const std::string& text, int32_t* lastUsed,
         return true;
     const int32_t count = ParseInt(line);
     // Each name takes a line: a count beyond the lines left is damage, not a size to allocate.
-    const size_t linesLeft = lines.CountLeft();
+    // Counting up to the count (and at least one line) decides both checks below.
+    const size_t linesLeft = lines.CountLeft(std::max<size_t>(size_t(std::max(count, 0)), 1));
     if (!CountFitsInBytes(std::max(count, 0), linesLeft, 1))
     {
         names->clear();
