@@ -184,7 +184,7 @@ private:
     // Its two halves: the read (no lock held) and, holding m_IntegrationMutex, the entry's completion.
     Object* ReadForActivation(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent);
     void CompleteActivationEntry(size_t position, Object* object);
-    // Queues the ID and answers true, unless it is queued or being loaded already.
+    // Queues the ID and answers true, unless it is queued, being loaded or live already.
     bool QueueUnlessLoading(int32_t instanceID, size_t& position);
     // The same with the integration mutex already held.
     bool QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& position);
