@@ -5,6 +5,7 @@
 
 #include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "bench/Support/RemovedAtExit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-// One folder for the whole run, in a memory file system where there is one.
+// One folder of its own for the whole run, in a memory file system where there is one, removed at
+// its end; without one, every input is only parsed.
 static const std::string& Folder()
 {
     static const std::string folder = []
@@ -22,14 +24,17 @@ static const std::string& Folder()
         if (mkdtemp(pattern) != nullptr)
             return std::string(pattern);
         char fallback[] = "/tmp/ovrin-fuzz-cache-XXXXXX";
-        return std::string(mkdtemp(fallback) != nullptr ? fallback : "/tmp");
+        return std::string(mkdtemp(fallback) != nullptr ? fallback : "");
     }();
+    static const RemovedAtExit s_Removal{folder};
     return folder;
 }
 
 // Written plainly: the engine's safe replacement syncs to the disk, far too slow for a fuzz input.
 static bool WriteInfoFile(const std::string& text)
 {
+    if (Folder().empty())
+        return false;
     FILE* file = std::fopen((Folder() + "/__info").c_str(), "wb");
     if (file == nullptr)
         return false;

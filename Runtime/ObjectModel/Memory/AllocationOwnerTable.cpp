@@ -6,7 +6,6 @@ namespace
 {
 constexpr int kGranuleShift = AllocationOwnerTable::kGranuleShift;
 constexpr int kLeafBits = AllocationOwnerTable::kLeafBits;
-constexpr int kLeafKeyShift = AllocationOwnerTable::kLeafKeyShift;
 // Index widths of the node levels from the root down; with the leaf they cover bits 4 to 56.
 constexpr int kLevelBits[] = {12, 11, 11, 10};
 constexpr int kLevelCount = 4;
