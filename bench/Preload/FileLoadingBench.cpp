@@ -186,6 +186,9 @@ void EveryCountAndShape(benchmark::internal::Benchmark* benchmark)
             benchmark->Args({count, shape});
 }
 
+// A brief run's figures stand on at least this many pairs.
+constexpr size_t kLeastPairs = 7;
+
 // Ours and the peers in pairs, every other pair with the peers first, each side run once per pair
 // and its objects then destroyed or freed (timed apart, for the destroy figures). Each figure is
 // the median of the pairs' ratios: the runs of a pair share the machine's moment.
@@ -218,12 +221,12 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
     runPeers();
     std::vector<double> ours, peers, destroys, ratios, overPlain, destroyOverFree;
     bool peersFirst = false;
-    for (auto _ : state)
+    const auto runPair = [&]
     {
         if (peersFirst)
             runPeers();
         if (!runOurs())
-            break;
+            return false;
         if (!peersFirst)
             runPeers();
         peersFirst = !peersFirst;
@@ -233,7 +236,18 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
         ratios.push_back(loaded / built);
         overPlain.push_back(loaded / plainBuilt);
         destroyOverFree.push_back(destroyed / freed);
+        return true;
+    };
+    bool loadedEach = true;
+    for (auto _ : state)
+    {
+        loadedEach = runPair();
+        if (!loadedEach)
+            break;
     }
+    // A brief run gives the largest file one pair or two: the median of a few more stands for it.
+    while (loadedEach && ratios.size() < kLeastPairs)
+        loadedEach = runPair();
     ReportRatio(state, MedianOf(ours), MedianOf(peers), count, 3.0);
     state.counters["ratio"] = MedianOf(ratios);
     state.counters["over_plain"] = MedianOf(overPlain);
