@@ -101,11 +101,26 @@ AllocationOwnerTable::Leaf* AllocationOwnerTable::FindLeaf(uintptr_t address, bo
         return recent;
     Leaf* leaf = WalkToLeaf(address, create);
     if (leaf != nullptr)
-    {
-        m_RecentLeaves[key % kRecentLeafCount] = leaf;
-        m_RecentLeafKeys[key % kRecentLeafCount] = key;
-    }
+        RememberRecentLeaf(key, leaf);
     return leaf;
+}
+
+void AllocationOwnerTable::RememberRecentLeaf(uintptr_t key, Leaf* leaf)
+{
+    // The newer entry moves to the second way and the new one takes the first.
+    const size_t way = 2 * (key % kRecentSetCount);
+    m_RecentLeaves[way + 1] = m_RecentLeaves[way];
+    m_RecentLeafKeys[way + 1] = m_RecentLeafKeys[way];
+    m_RecentLeaves[way] = leaf;
+    m_RecentLeafKeys[way] = key;
+}
+
+void AllocationOwnerTable::ForgetRecentLeaf(uintptr_t key, const Leaf* leaf)
+{
+    const size_t way = 2 * (key % kRecentSetCount);
+    for (size_t i = way; i < way + 2; ++i)
+        if (m_RecentLeaves[i] == leaf)
+            m_RecentLeaves[i] = nullptr;
 }
 
 AllocationOwnerTable::Leaf* AllocationOwnerTable::WalkToLeaf(uintptr_t address, bool create)
@@ -163,10 +178,8 @@ bool AllocationOwnerTable::RemoveSlow(uintptr_t address)
     for (int level = 0; level + 1 < kLevelCount; ++level)
         node = static_cast<void**>(node[LevelIndex(address, level)]);
     node[LevelIndex(address, kLevelCount - 1)] = nullptr;
-    // A leaf is kept only in its key's slot; it may serve another range from now on.
-    Leaf*& recent = m_RecentLeaves[(address >> kLeafKeyShift) % kRecentLeafCount];
-    if (recent == leaf)
-        recent = nullptr;
+    // A leaf is kept only in its key's set; it may serve another range from now on.
+    ForgetRecentLeaf(address >> kLeafKeyShift, leaf);
     // All its bits are clear but the first word, which links the spares.
     leaf->bits[0] = uint64_t(reinterpret_cast<uintptr_t>(m_SpareLeaves));
     m_SpareLeaves = leaf;

@@ -73,13 +73,17 @@ private:
     };
     struct LeafSlab;
 
-    // A recent leaf for the key (only keys of covered addresses are ever kept), or null. One slot
-    // per key: a single compare whose outcome a stream of blocks in one leaf keeps predictable.
+    // A recent leaf for the key (only keys of covered addresses are ever kept), or null. Two ways
+    // per set, the newer first: a stream of blocks in one leaf keeps the compares predictable.
     Leaf* FindRecentLeaf(uintptr_t key) const
     {
-        const size_t slot = key % kRecentLeafCount;
-        return m_RecentLeafKeys[slot] == key ? m_RecentLeaves[slot] : nullptr;
+        const size_t way = 2 * (key % kRecentSetCount);
+        if (m_RecentLeafKeys[way] == key)
+            return m_RecentLeaves[way];
+        return m_RecentLeafKeys[way + 1] == key ? m_RecentLeaves[way + 1] : nullptr;
     }
+    void RememberRecentLeaf(uintptr_t key, Leaf* leaf);
+    void ForgetRecentLeaf(uintptr_t key, const Leaf* leaf);
     static size_t GranuleInLeaf(uintptr_t address)
     {
         return (address >> kGranuleShift) & ((uintptr_t(1) << kLeafBits) - 1);
@@ -107,12 +111,12 @@ private:
     LeafSlab* m_Slabs = nullptr;
     size_t m_UnusedSlabLeaves = 0; // never used yet, at the end of the newest slab
     Leaf* m_SpareLeaves = nullptr; // emptied leaves, linked through their first word
-    // The leaves found last, each in the slot of its key's low bits, with the address bits above
-    // a leaf's range in the matching key. Several, because blocks made in turn often come from
-    // runs of different size classes, each in leaves of its own; many, because two such streams
-    // whose leaves share a slot evict each other on every block until one moves on, which with
-    // eight slots happened for a good part of a file's objects. A null leaf matches no lookup.
-    static const int kRecentLeafCount = 64;
-    Leaf* m_RecentLeaves[kRecentLeafCount] = {};
-    uintptr_t m_RecentLeafKeys[kRecentLeafCount] = {};
+    // The leaves found last, in the set of their key's low bits, with the address bits above a
+    // leaf's range in the matching key. Several, because blocks made in turn often come from runs
+    // of different size classes, each in leaves of its own; two ways per set, because two such
+    // streams whose keys met in one slot evicted each other on every block until one moved on
+    // (with one way, a fifth of a file's objects walked the tree). A null leaf matches no lookup.
+    static const int kRecentSetCount = 32;
+    Leaf* m_RecentLeaves[2 * kRecentSetCount] = {};
+    uintptr_t m_RecentLeafKeys[2 * kRecentSetCount] = {};
 };
