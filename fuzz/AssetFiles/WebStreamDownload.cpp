@@ -16,9 +16,9 @@ static constexpr size_t kLargestInput = size_t(kStreamBlocksInFlightLimit - 2) *
 
 // Without levels nothing bounds a compressed body but its LZMA header's size: a few coded bytes
 // stating megabytes decoded to them and took most of the run's time. Long enough for a grown
-// dictionary and a second body block, which a body within levels never reaches; more costs only
-// decoding (a step's output limit is a bound like the expected size, and later blocks are stored
-// as the second is), which took most of the run's time when these bodies reached a second step.
+// dictionary and a second body block, which a body within levels never reaches. Longer bodies
+// reach no other edge (a step's output limit bounds like the expected size, later blocks are
+// stored as the second is) and cost only their decoding.
 static constexpr uint32_t kLargestBodyWithoutLevels = kFileStreamBlockSize + 4096;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
