@@ -47,6 +47,12 @@ elseif(OVRIN_SANITIZE STREQUAL "fuzz")
     # The standard library's own functions carry no coverage counters (see the list).
     set(OVRIN_COVERAGE_IGNORELIST ${PROJECT_SOURCE_DIR}/fuzz/Support/CoverageIgnorelist.txt)
     add_compile_options(-fsanitize-coverage-ignorelist=${OVRIN_COVERAGE_IGNORELIST})
+    # Ninja does not know the list as an input of each object: its digest in the flags rebuilds
+    # them when it changes (a change configures again).
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${OVRIN_COVERAGE_IGNORELIST})
+    file(SHA1 ${OVRIN_COVERAGE_IGNORELIST} ignorelist_digest)
+    string(SUBSTRING ${ignorelist_digest} 0 12 ignorelist_digest)
+    add_compile_definitions(OVRIN_COVERAGE_IGNORELIST_DIGEST=${ignorelist_digest})
     if(OVRIN_CCACHE)
         # ccache hashes the command line, not the list it names: the list's contents join the hash.
         foreach(language C CXX)

@@ -15,9 +15,11 @@ static constexpr uint32_t kLargestBody = 1u << 16;
 static constexpr size_t kLargestInput = size_t(kStreamBlocksInFlightLimit - 2) * kStreamBlockSize;
 
 // Without levels nothing bounds a compressed body but its LZMA header's size: a few coded bytes
-// stating megabytes decoded to them and took most of the run's time. Long enough for a second
-// decoding step, a grown dictionary and several body blocks, which a body within levels never reaches.
-static constexpr uint32_t kLargestBodyWithoutLevels = kLzmaOutputStepSize + kFileStreamBlockSize;
+// stating megabytes decoded to them and took most of the run's time. Long enough for a grown
+// dictionary and a second body block, which a body within levels never reaches. Longer bodies
+// reach no other edge (a step's output limit bounds like the expected size, later blocks are
+// stored as the second is) and cost only their decoding.
+static constexpr uint32_t kLargestBodyWithoutLevels = kFileStreamBlockSize + 4096;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
