@@ -108,7 +108,8 @@ void CachedReader::EnterBlock(size_t index, const uint8_t* begin, const uint8_t*
 void CachedReader::SetBlockEnd(const uint8_t* end)
 {
     m_BlockEnd = end;
-    m_ValueLimit = end - m_BlockBegin >= ptrdiff_t(kLargestInlineValue) ? end - (kLargestInlineValue - 1) : m_BlockBegin;
+    m_ValueLimit =
+        end - m_BlockBegin >= ptrdiff_t(kLargestInlineValue) ? end - (kLargestInlineValue - 1) : m_BlockBegin;
 }
 
 void CachedReader::ReleaseCurrentBlock()

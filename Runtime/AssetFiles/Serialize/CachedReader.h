@@ -1,9 +1,9 @@
 #pragma once
 // Reads one object's bytes through a reader cacher, one locked block at a time. The current block
 // is a pointer pair, so reading a value is a compare, a copy and an advance; block crossings, bulk
-// reads, the last bytes of a block and errors go out of line. Every block is clamped to the object's byte range: a read
-// outside it, or past the stream, marks the reader corrupt, logs once per violated bound and from
-// then on yields zeros.
+// reads, the last bytes of a block and errors go out of line. Every block is clamped to the
+// object's byte range: a read outside it, or past the stream, marks the reader corrupt, logs once
+// per violated bound and from then on yields zeros.
 
 #include "Runtime/AssetFiles/Serialize/CacherRead.h"
 #include "Runtime/AssetFiles/Serialize/ResourceImage.h"
