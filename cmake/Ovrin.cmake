@@ -64,6 +64,13 @@ elseif(OVRIN_SANITIZE STREQUAL "fuzz")
     # A target pulls whole objects from the engine's archives, most of whose functions it can never
     # call: in sections of their own, the targets' --gc-sections drops those and their counters.
     add_compile_options(-ffunction-sections -fdata-sections)
+    # Without this, each object's list of its globals for the address sanitizer refers to every
+    # global, vtables included, and keeps them and every virtual function they name from being
+    # dropped. With it each global's entry goes with the global, but clang 14 does so only in
+    # objects that define an external variable (it needs a name unique to the object, and the
+    # coverage pass has put every function in a group of its own): a third of the targets'
+    # counters went.
+    add_compile_options(-fsanitize-address-globals-dead-stripping)
     set(OVRIN_BUILDS_FUZZ_TARGETS ON)
 elseif(NOT OVRIN_SANITIZE STREQUAL "none")
     message(FATAL_ERROR "OVRIN_SANITIZE must be address, thread or none")

@@ -52,6 +52,37 @@ TEST(CacherCachedReader, ReadEndingAtTheBlockEndStaysInTheBlock)
     EXPECT_EQ(cacher.locks, 0);
 }
 
+TEST(CacherCachedReader, ValuesOfEveryWidthReadTheStreamAtEveryOffset)
+{
+    // A value in a block's last bytes takes the checked path, any other the in-line one; both give
+    // the stream's bytes, in blocks of 16 and up to a range end inside the last block.
+    const std::vector<uint8_t> bytes = PatternBytes(45);
+    for (size_t start = 0; start < 16; ++start)
+    {
+        RecordingCacher cacher(bytes, 16);
+        CachedReader reader;
+        reader.InitRead(cacher, start, bytes.size() - start);
+        size_t position = start;
+        auto expectNext = [&](auto value) {
+            decltype(value) expected;
+            reader.ReadValue(value);
+            std::memcpy(&expected, bytes.data() + position, sizeof(expected));
+            EXPECT_EQ(value, expected) << "start " << start << ", position " << position;
+            position += sizeof(expected);
+        };
+        // Widths 1, 2, 4 and 8 in turn, as long as a whole turn fits.
+        while (position + 15 <= bytes.size())
+        {
+            expectNext(uint8_t{});
+            expectNext(uint16_t{});
+            expectNext(uint32_t{});
+            expectNext(uint64_t{});
+        }
+        EXPECT_FALSE(reader.IsCorrupt()) << "start " << start;
+        EXPECT_EQ(reader.End(), position);
+    }
+}
+
 TEST(CacherCachedReader, BulkReadsBypassTheCacheForWholeBlocks)
 {
     const size_t blockSize = 16;
@@ -397,6 +428,34 @@ TEST(CacherCachedWriter, WritesAcrossBlocksAndAligns)
         uint32_t value;
         std::memcpy(&value, buffer.data() + 1016 + 4 * i, 4);
         EXPECT_EQ(value, i);
+    }
+}
+
+TEST(CacherCachedWriter, ValuesOfEveryWidthWriteAtEveryOffset)
+{
+    // Values in a block's last bytes go through Write, the others in line: the bytes come out alike.
+    for (size_t start = 0; start < 16; ++start)
+    {
+        std::vector<uint8_t> buffer;
+        MemoryCacheWriter cacher(buffer);
+        CachedWriter writer;
+        writer.InitWrite(cacher);
+        std::vector<uint8_t> expected = PatternBytes(start);
+        writer.Write(expected.data(), expected.size());
+        auto writeNext = [&](auto value) {
+            writer.WriteValue(value);
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
+            expected.insert(expected.end(), bytes, bytes + sizeof(value));
+        };
+        for (uint8_t i = 1; expected.size() < 3 * MemoryCacheWriter::kBlockSize; ++i)
+        {
+            writeNext(uint8_t(i));
+            writeNext(uint16_t(i * 0x0101));
+            writeNext(uint32_t(i * 0x01010101u));
+            writeNext(uint64_t(i * 0x0101010101010101ull));
+        }
+        EXPECT_TRUE(writer.CompleteWriting());
+        EXPECT_EQ(buffer, expected) << "start " << start;
     }
 }
 

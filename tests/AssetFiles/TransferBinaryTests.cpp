@@ -292,6 +292,29 @@ TEST(TransferBinary, CountsAfterTheReaderWentCorruptReadAsEmpty)
     EXPECT_TRUE(read.GetCachedReader().IsCorrupt());
 }
 
+TEST(TransferBinary, ElementsEndWithTheOneInWhichTheReaderWentCorrupt)
+{
+    // Struct and map counts are only checked at their fewest bytes per element: each count here
+    // passes, then the elements run out. The ones after that would only have held zeros.
+    ovrintest::LogCapture log;
+    const Bytes pointBytes = Concat({LE32(12), LE32(0x3F800000), LE32(0x40000000), LE32(0x40400000), LE32(0x40800000),
+                                     Bytes{0, 0}});
+    std::vector<Vector3> points;
+    ReadField(pointBytes, points);
+    ASSERT_EQ(points.size(), 2u) << "the whole point and the one cut short";
+    EXPECT_EQ(points[0].x, 1.0f);
+    EXPECT_EQ(points[0].z, 3.0f);
+    EXPECT_EQ(points[1].x, 4.0f);
+    EXPECT_EQ(points[1].y, 0.0f);
+
+    const Bytes mapBytes = Concat({LE32(3), LE32(1), LE32(8), Text("abcdefgh"), LE32(2), LE32(100)});
+    std::map<int32_t, std::string> map;
+    ReadField(mapBytes, map);
+    const std::map<int32_t, std::string> expected{{1, "abcdefgh"}, {2, ""}};
+    EXPECT_EQ(map, expected) << "no entry of zeros after the cut one";
+    EXPECT_TRUE(log.HasMessageContaining("[Position out of bounds!"));
+}
+
 TEST(TransferBinary, AnObjectCannotReadItsNeighboursBytes)
 {
     // Two objects back to back; the first claims a longer string than its range holds.

@@ -2,7 +2,9 @@
 // The binary read transfer: the mirror of BinaryWriteTransfer. It reads by position only, so the
 // class routine must make exactly the calls that wrote the data. Counts read from the data are
 // checked against the bytes left in the object's range before anything is allocated; a count that
-// cannot fit marks the reader corrupt and leaves the container empty.
+// cannot fit marks the reader corrupt and leaves the container empty. Elements end with the one in
+// which the reader went corrupt: those after it could only hold zeros, and a struct count is only
+// checked at a byte per element, so they would be many.
 
 #include "Runtime/AssetFiles/Serialize/CachedReader.h"
 #include "Runtime/AssetFiles/Serialize/SerializedReferences.h"
@@ -144,8 +146,17 @@ void BinaryReadTransfer::ReadValue(T& data)
         if constexpr (SerializePlainElement<Element>)
             m_Reader.ReadBlock(data.data(), size_t(count) * sizeof(Element));
         else
+        {
+            size_t read = 0;
             for (Element& element : data)
+            {
                 ReadElement(element);
+                ++read;
+                if (m_Reader.IsCorrupt())
+                    break;
+            }
+            data.resize(read);
+        }
     }
     else if constexpr (SerializeMap<T>)
     {
@@ -160,6 +171,8 @@ void BinaryReadTransfer::ReadValue(T& data)
             ReadElement(entry.first);
             ReadElement(entry.second);
             data.emplace(std::move(entry.first), std::move(entry.second));
+            if (m_Reader.IsCorrupt())
+                break;
         }
     }
     else if constexpr (SerializePair<T>)

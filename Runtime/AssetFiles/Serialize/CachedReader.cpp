@@ -101,8 +101,15 @@ void CachedReader::EnterBlock(size_t index, const uint8_t* begin, const uint8_t*
         end = begin + inRange;
     m_BlockIndex = int64_t(index);
     m_BlockBegin = begin;
-    m_BlockEnd = end;
     m_Position = begin;
+    SetBlockEnd(end);
+}
+
+void CachedReader::SetBlockEnd(const uint8_t* end)
+{
+    m_BlockEnd = end;
+    m_ValueLimit =
+        end - m_BlockBegin >= ptrdiff_t(kLargestInlineValue) ? end - (kLargestInlineValue - 1) : m_BlockBegin;
 }
 
 void CachedReader::ReleaseCurrentBlock()
@@ -113,7 +120,7 @@ void CachedReader::ReleaseCurrentBlock()
         m_Cacher->ReleaseBlock(size_t(m_BlockIndex));
     m_Lender = nullptr;
     m_BlockIndex = -1;
-    m_Position = m_BlockBegin = m_BlockEnd = nullptr;
+    m_Position = m_BlockBegin = m_BlockEnd = m_ValueLimit = nullptr;
 }
 
 size_t CachedReader::GetPosition() const
@@ -141,7 +148,7 @@ bool CachedReader::CheckBounds(size_t position, size_t size)
     // and yields zeros, the in-line reads too, which the emptied block sends to the checked path.
     m_Corrupt = true;
     if (m_Position < m_BlockEnd)
-        m_BlockEnd = m_Position;
+        SetBlockEnd(m_Position);
     if (!IsLogEntrySeen()) // damaged data read where nobody listens (fuzzing) formats nothing
         return false;
     const std::string path = m_Cacher->GetSourceName(); // for the messages only: a copy per check costs

@@ -1,9 +1,9 @@
 #pragma once
 // Reads one object's bytes through a reader cacher, one locked block at a time. The current block
 // is a pointer pair, so reading a value is a compare, a copy and an advance; block crossings, bulk
-// reads and errors go out of line. Every block is clamped to the object's byte range: a read
-// outside it, or past the stream, marks the reader corrupt, logs once per violated bound and from
-// then on yields zeros.
+// reads, the last bytes of a block and errors go out of line. Every block is clamped to the
+// object's byte range: a read outside it, or past the stream, marks the reader corrupt, logs once
+// per violated bound and from then on yields zeros.
 
 #include "Runtime/AssetFiles/Serialize/CacherRead.h"
 #include "Runtime/AssetFiles/Serialize/ResourceImage.h"
@@ -120,10 +120,19 @@ private:
         return !m_Corrupt && position <= m_StreamLength && position <= m_RangeEnd && position >= m_RangeStart;
     }
     void ReleaseCurrentBlock();
+    // Ends the current block at end (at or after its begin) and sets the value limit with it.
+    void SetBlockEnd(const uint8_t* end);
+
+    // Values of up to this size are read in line.
+    static constexpr size_t kLargestInlineValue = 8;
 
     const uint8_t* m_Position = nullptr;
     const uint8_t* m_BlockBegin = nullptr;
     const uint8_t* m_BlockEnd = nullptr;
+    // A position before it has kLargestInlineValue bytes of the block left. A pointer compare: the
+    // length compare it replaces was an integer compare, which the fuzzers traced on every value
+    // read, and arithmetic on a position that may be null (an empty block) cannot stand in for it.
+    const uint8_t* m_ValueLimit = nullptr;
     CacheReaderBase* m_Cacher = nullptr;
     int64_t m_BlockIndex = -1;
     size_t m_BlockSize = 0;
@@ -141,7 +150,8 @@ private:
 template <class T>
 inline void CachedReader::ReadValue(T& value)
 {
-    if (m_BlockEnd - m_Position >= static_cast<ptrdiff_t>(sizeof(T)))
+    static_assert(sizeof(T) <= kLargestInlineValue, "a value larger than the in-line limit");
+    if (m_Position < m_ValueLimit)
     {
         std::memcpy(&value, m_Position, sizeof(T));
         m_Position += sizeof(T);

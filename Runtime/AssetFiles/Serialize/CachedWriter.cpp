@@ -13,13 +13,15 @@ void CachedWriter::LockBlock(size_t index)
     m_BlockIndex = index;
     m_Cacher->LockCacheBlock(static_cast<int32_t>(index), &m_BlockBegin, &m_BlockEnd);
     m_Position = m_BlockBegin;
+    m_ValueLimit = m_BlockEnd - m_BlockBegin > ptrdiff_t(kLargestInlineValue) ? m_BlockEnd - kLargestInlineValue
+                                                                               : m_BlockBegin;
 }
 
 bool CachedWriter::CompleteWriting()
 {
     const size_t length = GetPosition();
     m_Cacher->UnlockCacheBlock(static_cast<int32_t>(m_BlockIndex));
-    m_Position = m_BlockBegin = m_BlockEnd = nullptr;
+    m_Position = m_BlockBegin = m_BlockEnd = m_ValueLimit = nullptr;
     return m_Cacher->CompleteWriting(static_cast<uint32_t>(length));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Writes through a writer cacher one locked block at a time; a value that fits before the end of
-// the current block is a compare, a copy and an advance.
+// Writes through a writer cacher one locked block at a time; a value that fits before the last
+// bytes of the current block is a compare, a copy and an advance.
 
 #include "Runtime/AssetFiles/Serialize/CacherWrite.h"
 
@@ -35,9 +35,15 @@ public:
 private:
     void LockBlock(size_t index);
 
+    // Values of up to this size are written in line.
+    static constexpr size_t kLargestInlineValue = 8;
+
     uint8_t* m_Position = nullptr;
     uint8_t* m_BlockBegin = nullptr;
     uint8_t* m_BlockEnd = nullptr;
+    // A position before it has more than kLargestInlineValue bytes of the block left: a pointer
+    // compare, which the fuzzers do not trace as they did the length compare (see CachedReader).
+    uint8_t* m_ValueLimit = nullptr;
     size_t m_BlockIndex = 0;
     CacheWriterBase* m_Cacher = nullptr;
 };
@@ -45,8 +51,9 @@ private:
 template <class T>
 inline void CachedWriter::WriteValue(const T& value)
 {
+    static_assert(sizeof(T) <= kLargestInlineValue, "a value larger than the in-line limit");
     // Strictly before the end: a full block moves on at once, so the position is always inside one.
-    if (m_BlockEnd - m_Position > static_cast<ptrdiff_t>(sizeof(T)))
+    if (m_Position < m_ValueLimit)
     {
         std::memcpy(m_Position, &value, sizeof(T));
         m_Position += sizeof(T);

@@ -175,8 +175,10 @@ std::vector<std::string> TagManager::CollectSerializedTags()
     std::vector<std::string> tags;
     if (s_TagTables != nullptr)
     {
+        const auto first = FirstTagFrom(s_TagTables->nameByTag, kFirstUserTag);
         const auto last = FirstTagFrom(s_TagTables->nameByTag, kLastSerializedTag + 1);
-        for (auto it = FirstTagFrom(s_TagTables->nameByTag, kFirstUserTag); it != last; ++it)
+        tags.reserve(size_t(last - first) + 1); // and the closing empty name
+        for (auto it = first; it != last; ++it)
             tags.push_back(it->second);
     }
     if (tags.empty() || !tags.back().empty())
