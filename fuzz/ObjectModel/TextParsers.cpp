@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int depth = 0;
         for (const std::string& component : SplitString(std::string_view(joined).substr(5), '/'))
         {
-            depth += component == ".." ? -1 : component == "." ? 0 : 1;
+            // By characters: a comparison with a literal went through memcmp's hooks per component.
+            const bool dot = component.size() <= 2 && component[0] == '.' && component.back() == '.';
+            depth += dot && component.size() == 2 ? -1 : dot ? 0 : 1;
             if (depth < 0)
                 std::abort();
         }

@@ -111,6 +111,22 @@ TEST(StringUtility, HexDecodingAcceptsEitherCase)
     EXPECT_EQ(bytes[2], 3);
 }
 
+// Every byte as the high digit: the digits of either case give their values, any other byte 0.
+TEST(StringUtility, HexDecodingTakesEveryOtherByteAsZero)
+{
+    for (int c = 0; c < 256; ++c)
+    {
+        const char text[2] = {static_cast<char>(c), '1'};
+        uint8_t byte = 0xEE;
+        ASSERT_EQ(HexStringToBytes(std::string_view(text, 2), 1, &byte), 1u);
+        const int value = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : 0;
+        EXPECT_EQ(byte, value * 16 + 1) << "byte " << c;
+    }
+}
+
 TEST(StringUtility, HexEncoding)
 {
     const uint8_t bytes[] = {0x00, 0x01, 0xAB, 0xFF};

@@ -258,23 +258,20 @@ std::string PropertyOfSetter(std::string_view selector)
 }
 
 // Whether the text declares the entry as a function: the name as a whole word, then "(". The
-// generated fixed-function libraries are long and looked into for every program made from them,
-// so the name is searched for without a call per candidate place.
+// generated fixed-function libraries are long and looked into for every program made from them:
+// the view's find (memchr, then a compare) costs less than a searcher that builds its table per lookup.
 bool Declares(std::string_view source, std::string_view entry)
 {
-    const std::boyer_moore_horspool_searcher searcher(entry.begin(), entry.end());
-    for (auto at = source.begin();; ++at)
+    for (size_t at = source.find(entry); at != std::string_view::npos; at = source.find(entry, at + 1))
     {
-        at = std::search(at, source.end(), searcher);
-        if (at == source.end())
-            return false;
-        const bool startsWord = at == source.begin() || !(std::isalnum(static_cast<unsigned char>(at[-1])) || at[-1] == '_');
-        auto after = at + static_cast<std::ptrdiff_t>(entry.size());
-        while (after != source.end() && *after == ' ')
+        const bool startsWord = at == 0 || !(std::isalnum(static_cast<unsigned char>(source[at - 1])) || source[at - 1] == '_');
+        size_t after = at + entry.size();
+        while (after < source.size() && source[after] == ' ')
             ++after;
-        if (startsWord && after != source.end() && *after == '(')
+        if (startsWord && after < source.size() && source[after] == '(')
             return true;
     }
+    return false;
 }
 }
 

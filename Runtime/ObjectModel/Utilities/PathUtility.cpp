@@ -115,7 +115,14 @@ bool PathStartsWithFolder(std::string_view path, std::string_view folder)
 
 std::vector<std::string> SplitString(std::string_view text, char separator)
 {
+    // Counted first, so that the pieces are made in place once instead of moved at each growth.
+    size_t count = 0;
+    VisitPieces(text, separator, [&count](std::string_view) {
+        ++count;
+        return true;
+    });
     std::vector<std::string> pieces;
+    pieces.reserve(count);
     VisitPieces(text, separator, [&pieces](std::string_view piece) {
         pieces.emplace_back(piece);
         return true;
