@@ -1,9 +1,9 @@
 #pragma once
 // Reads one object's bytes through a reader cacher, one locked block at a time. The current block
 // is a pointer pair, so reading a value is a compare, a copy and an advance; block crossings, bulk
-// reads, the last bytes of a block and errors go out of line. Every block is clamped to the
-// object's byte range: a read outside it, or past the stream, marks the reader corrupt, logs once
-// per violated bound and from then on yields zeros.
+// reads and errors go out of line. Every block is clamped to the object's byte range: a read
+// outside it, or past the stream, marks the reader corrupt, logs once per violated bound and from
+// then on yields zeros.
 
 #include "Runtime/AssetFiles/Serialize/CacherRead.h"
 #include "Runtime/AssetFiles/Serialize/ResourceImage.h"
@@ -151,7 +151,9 @@ template <class T>
 inline void CachedReader::ReadValue(T& value)
 {
     static_assert(sizeof(T) <= kLargestInlineValue, "a value larger than the in-line limit");
-    if (m_Position < m_ValueLimit)
+    // The block ends with the object's range, so every object's last values lie past the limit:
+    // they are measured in line too, and only a value the block cannot hold goes out of line.
+    if (m_Position < m_ValueLimit || m_BlockEnd - m_Position >= static_cast<ptrdiff_t>(sizeof(T)))
     {
         std::memcpy(&value, m_Position, sizeof(T));
         m_Position += sizeof(T);
