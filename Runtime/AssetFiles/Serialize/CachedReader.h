@@ -129,9 +129,10 @@ private:
     const uint8_t* m_Position = nullptr;
     const uint8_t* m_BlockBegin = nullptr;
     const uint8_t* m_BlockEnd = nullptr;
-    // A position before it has kLargestInlineValue bytes of the block left. A pointer compare: the
-    // length compare it replaces was an integer compare, which the fuzzers traced on every value
-    // read, and arithmetic on a position that may be null (an empty block) cannot stand in for it.
+    // A position before it has kLargestInlineValue bytes of the block left. Tested first, by a
+    // pointer compare: the fuzzers trace integer compares, and the length compare behind it then
+    // runs only in a block's last bytes. Arithmetic on a position that may be null (an empty block)
+    // cannot stand in for it.
     const uint8_t* m_ValueLimit = nullptr;
     CacheReaderBase* m_Cacher = nullptr;
     int64_t m_BlockIndex = -1;
