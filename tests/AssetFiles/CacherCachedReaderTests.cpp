@@ -54,8 +54,9 @@ TEST(CacherCachedReader, ReadEndingAtTheBlockEndStaysInTheBlock)
 
 TEST(CacherCachedReader, ValuesOfEveryWidthReadTheStreamAtEveryOffset)
 {
-    // A value in a block's last bytes takes the checked path, any other the in-line one; both give
-    // the stream's bytes, in blocks of 16 and up to a range end inside the last block.
+    // A value before a block's last bytes passes the value limit, one in them is measured by its
+    // length, one across blocks takes the checked path: all give the stream's bytes, in blocks of
+    // 16 and up to a range end inside the last block.
     const std::vector<uint8_t> bytes = PatternBytes(45);
     for (size_t start = 0; start < 16; ++start)
     {
