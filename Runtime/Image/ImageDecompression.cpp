@@ -342,7 +342,7 @@ void DecodeETC2Block(int format, const uint8_t* block, Tile& tile)
 
 struct PVRTCColor
 {
-    int r, g, b, a; // 5-bit colour channels, 4-bit alpha
+    int channels[4]; // red, green and blue of 5 bits, alpha of 4
 };
 
 PVRTCColor PVRTCColorA(uint32_t data)
@@ -490,11 +490,16 @@ struct PVRTCDecoder
             {
                 // Window pixel (0, 0) is the centre of block (x0, y0); weights fall off bilinearly.
                 const int w00 = (blockWidth - x) * (4 - y), w10 = x * (4 - y), w01 = (blockWidth - x) * y, w11 = x * y;
-                auto mix = [&](const PVRTCColor* c, int PVRTCColor::*channel) {
-                    return c[0].*channel * w00 + c[1].*channel * w10 + c[2].*channel * w01 + c[3].*channel * w11;
-                };
-                int colorA[4] = {mix(a, &PVRTCColor::r), mix(a, &PVRTCColor::g), mix(a, &PVRTCColor::b), mix(a, &PVRTCColor::a)};
-                int colorB[4] = {mix(b, &PVRTCColor::r), mix(b, &PVRTCColor::g), mix(b, &PVRTCColor::b), mix(b, &PVRTCColor::a)};
+                // Mixed in place from the window's own arrays: a helper reading the corners through
+                // a pointer had each read checked, which took most of a fuzzed decode's time.
+                int colorA[4], colorB[4];
+                for (int c = 0; c < 4; ++c)
+                {
+                    colorA[c] = a[0].channels[c] * w00 + a[1].channels[c] * w10 + a[2].channels[c] * w01 +
+                                a[3].channels[c] * w11;
+                    colorB[c] = b[0].channels[c] * w00 + b[1].channels[c] * w10 + b[2].channels[c] * w01 +
+                                b[3].channels[c] * w11;
+                }
                 // To 8 bits: 5-bit colour and 4-bit alpha scaled by the weight sum, bits replicated.
                 for (int c = 0; c < 3; ++c)
                 {

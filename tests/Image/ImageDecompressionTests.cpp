@@ -182,6 +182,29 @@ TEST(ImageDecompressionTest, PVRTCFlatBlocksAndPunchThrough)
     }
 }
 
+TEST(ImageDecompressionTest, PVRTCColoursBlendBilinearlyBetweenBlockCentres)
+{
+    // A grid of 2 x 2 blocks, all modulation 0 (colour A only): block (0, 0) opaque red, block
+    // (1, 0) opaque green, the others opaque black. A pixel mixes the blocks whose centres surround
+    // it, each by its weight in sixteenths, the grid wrapping at its edges: red falls off from
+    // (2, 2), green from (6, 2).
+    std::vector<uint8_t> blocks(CalculateImageSize(8, 8, kTexFormatPVRTC_RGBA4));
+    for (size_t i = 0; i < blocks.size(); i += 8)
+        blocks[i + 5] = 0x80;
+    blocks[5] = 0xFC;   // block (0, 0): red 31
+    blocks[12] = 0xE0;  // block (1, 0), second in the grid's order: green 31
+    blocks[13] = 0x83;
+    const std::vector<RGBA> pixels = Decode(kTexFormatPVRTC_RGBA4, 8, 8, blocks, 8, 8);
+    struct Case
+    {
+        int x, y;
+        uint8_t red, green;
+    };
+    const Case cases[] = {{2, 2, 255, 0}, {3, 2, 191, 63}, {2, 5, 63, 0}, {4, 4, 63, 63}, {0, 0, 63, 63}, {6, 6, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(pixels[static_cast<size_t>(c.y * 8 + c.x)], (RGBA{c.red, c.green, 0, 255})) << c.x << "," << c.y;
+}
+
 TEST(ImageDecompressionTest, FormatsWithoutADecoderAnswerFalseAndWriteNothing)
 {
     std::vector<uint8_t> blocks(64, 0x5A), out(16 * 4, 0xCC);
