@@ -150,8 +150,11 @@ void GfxDeviceMetal::InvalidateState()
         m_Programs[stage] = nullptr;
         m_Parameters[stage] = nullptr;
         m_FogCapablePrograms[stage] = nullptr;
-        std::fill(std::begin(m_TextureBindings[stage]), std::end(m_TextureBindings[stage]), kNoTexture);
     }
+    // Every binding kNoTexture, set bytewise: a fill by element made a traced compare per element
+    // in the fuzzers, and every input invalidates.
+    static_assert(kNoTexture == 0xFFFFFFFFu);
+    std::memset(m_TextureBindings, 0xFF, sizeof(m_TextureBindings));
     m_BoundPipelineState = nullptr;
     m_TargetFormatsKnown = false;
     std::fill(std::begin(m_StreamBuffers), std::end(m_StreamBuffers), nullptr);

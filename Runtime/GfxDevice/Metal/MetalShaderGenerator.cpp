@@ -331,15 +331,20 @@ ProgramCaches& Caches()
 
 void MetalTextureUnitState::Reset()
 {
-    for (int i = 0; i < 16; ++i)
-        matrix[i] = i % 5 == 0 ? 1.0f : 0.0f;
-    std::fill(std::begin(envColor), std::end(envColor), -1.0f);
-    colorCombiner = alphaCombiner = -1;
-    dimension = 0;
-    texGen = 255;
-    identity = 1;
-    projected = 0;
-    needsPosition = needsNormal = 0;
+    // Copied whole: every state invalidation resets all eight units, and filling the fields in
+    // loops made a traced compare per element in the fuzzers.
+    static constexpr MetalTextureUnitState kReset = {
+        {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
+        {-1.0f, -1.0f, -1.0f, -1.0f},
+        -1,
+        -1,
+        0,
+        255,
+        1,
+        0,
+        0,
+        0};
+    *this = kReset;
 }
 
 void MetalBuildFixedFunctionKey(const MetalFixedFunctionState& state, int fogMode, int alphaTest,
