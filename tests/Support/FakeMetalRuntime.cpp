@@ -257,13 +257,30 @@ std::string PropertyOfSetter(std::string_view selector)
     return name;
 }
 
+// Whether the text holds the word at that place; compared here, not by memcmp: the fuzzers
+// intercept and trace every memcmp call, and the fake compares a selector on every message and a
+// word at each occurrence of its first letter in a search.
+bool HoldsAt(std::string_view text, size_t at, std::string_view word)
+{
+    if (text.size() - at < word.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (text[at + i] != word[i])
+            return false;
+    return true;
+}
+
 // Whether the text declares the entry as a function: the name as a whole word, then "(". The
 // generated fixed-function libraries are long and looked into for every program made from them:
-// the view's find (memchr, then a compare) costs less than a searcher that builds its table per lookup.
+// a scan by first letter (memchr) costs less than a searcher that builds its table per lookup.
 bool Declares(std::string_view source, std::string_view entry)
 {
-    for (size_t at = source.find(entry); at != std::string_view::npos; at = source.find(entry, at + 1))
+    if (entry.empty())
+        return false;
+    for (size_t at = source.find(entry[0]); at != std::string_view::npos; at = source.find(entry[0], at + 1))
     {
+        if (!HoldsAt(source, at, entry))
+            continue;
         const bool startsWord = at == 0 || !(std::isalnum(static_cast<unsigned char>(source[at - 1])) || source[at - 1] == '_');
         size_t after = at + entry.size();
         while (after < source.size() && source[after] == ' ')
@@ -339,15 +356,18 @@ void FakeMetal::RunCompletions()
 
 FakeMetal::Object& FakeMetal::Make(std::string_view kind, bool owned)
 {
-    auto object = std::make_unique<Object>();
+    // The object lives in its map node, keyed by its own address: the node is made under the null
+    // key (never an object's) and keyed again, so an object costs one allocation, not two.
+    auto node = m_Objects.extract(m_Objects.try_emplace(nullptr).first);
+    Object& made = node.mapped();
+    node.key() = &made;
+    m_Objects.insert(std::move(node));
     auto count = m_KindCounts.find(kind);
     if (count == m_KindCounts.end())
         count = m_KindCounts.emplace(std::string(kind), 0).first;
-    object->kind = count->first;
-    object->number = ++count->second;
-    object->serial = ++m_LastSerial;
-    Object& made = *object;
-    m_Objects.emplace(&made, std::move(object));
+    made.kind = count->first;
+    made.number = ++count->second;
+    made.serial = ++m_LastSerial;
     if (!owned)
         m_Autoreleased.push_back(&made);
     return made;
@@ -356,7 +376,7 @@ FakeMetal::Object& FakeMetal::Make(std::string_view kind, bool owned)
 FakeMetal::Object* FakeMetal::Find(metal::Id id) const
 {
     auto found = m_Objects.find(id);
-    return found != m_Objects.end() ? found->second.get() : nullptr;
+    return found != m_Objects.end() ? &found->second : nullptr;
 }
 
 metal::Id FakeMetal::LookUpClass(const char* name)
@@ -534,9 +554,9 @@ std::vector<uint8_t>& FakeMetal::Bytes(metal::Id id, int level, int slice)
 metal::Id FakeMetal::Made(const std::string& kind, int n) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    for (const auto& entry : m_Objects)
-        if (entry.second->kind == kind && !entry.second->isClass && entry.second->number == n)
-            return entry.second.get();
+    for (auto& entry : m_Objects)
+        if (entry.second.kind == kind && !entry.second.isClass && entry.second.number == n)
+            return &entry.second;
     return nullptr;
 }
 
@@ -642,14 +662,14 @@ std::string FakeMetal::Problems()
     // layer's device).
     std::map<metal::Id, int> heldByFakeOwn;
     for (const auto& entry : m_Objects)
-        if (entry.second->fakeOwn)
-            for (const auto& property : entry.second->objectProperties.entries)
+        if (entry.second.fakeOwn)
+            for (const auto& property : entry.second.objectProperties.entries)
                 ++heldByFakeOwn[property.second];
     // Reported in creation order.
     std::vector<Object*> objects;
     objects.reserve(m_Objects.size());
-    for (const auto& entry : m_Objects)
-        objects.push_back(entry.second.get());
+    for (auto& entry : m_Objects)
+        objects.push_back(&entry.second);
     std::sort(objects.begin(), objects.end(), [](const Object* a, const Object* b) { return a->serial < b->serial; });
     for (Object* object : objects)
     {
@@ -679,11 +699,11 @@ const std::string* FakeMetal::Interned(std::string_view name) const
 const FakeMetal::Selector& FakeMetal::Classified(const char* selector)
 {
     std::unique_ptr<Selector>& slot = m_Selectors[selector];
-    if (slot != nullptr && slot->text == selector)
+    const std::string_view text = selector;
+    if (slot != nullptr && slot->text.size() == text.size() && HoldsAt(slot->text, 0, text))
         return *slot;
     auto made = std::make_unique<Selector>();
-    made->text = selector;
-    const std::string_view text = made->text;
+    made->text = text;
     made->message = static_cast<uint8_t>(Classify(text));
     made->oneColon = std::count(text.begin(), text.end(), ':') == 1;
     made->setter = text.starts_with("set") && text.size() > 4;

@@ -134,7 +134,8 @@ private:
     void RecordPass(Object& encoder, Object& descriptor);
 
     mutable std::recursive_mutex m_Mutex;
-    std::unordered_map<metal::Id, std::unique_ptr<Object>> m_Objects; // an object's id is its address
+    // An object's id is its address in its node; mutable, as lookups of const members hand it out.
+    mutable std::unordered_map<metal::Id, Object> m_Objects;
     uint64_t m_LastSerial = 0; // creation order, in which Problems lists
     std::vector<Object*> m_Released; // counts that reached zero since the last ForgetReleased
     // Transparent: messages look up by view. Unordered, as every creation looks its kind up.
