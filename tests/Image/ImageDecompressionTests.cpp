@@ -184,25 +184,30 @@ TEST(ImageDecompressionTest, PVRTCFlatBlocksAndPunchThrough)
 
 TEST(ImageDecompressionTest, PVRTCColoursBlendBilinearlyBetweenBlockCentres)
 {
-    // A grid of 2 x 2 blocks, all modulation 0 (colour A only): block (0, 0) opaque red, block
-    // (1, 0) opaque green, the others opaque black. A pixel mixes the blocks whose centres surround
-    // it, each by its weight in sixteenths, the grid wrapping at its edges: red falls off from
-    // (2, 2), green from (6, 2).
-    std::vector<uint8_t> blocks(CalculateImageSize(8, 8, kTexFormatPVRTC_RGBA4));
-    for (size_t i = 0; i < blocks.size(); i += 8)
-        blocks[i + 5] = 0x80;
-    blocks[5] = 0xFC;   // block (0, 0): red 31
-    blocks[12] = 0xE0;  // block (1, 0), second in the grid's order: green 31
-    blocks[13] = 0x83;
-    const std::vector<RGBA> pixels = Decode(kTexFormatPVRTC_RGBA4, 8, 8, blocks, 8, 8);
+    // Grids of 2 x 2 and 2 x 4 blocks, all modulation 0 (colour A only): block (0, 0) opaque red,
+    // block (1, 0) opaque green, the others opaque black. A pixel mixes the blocks whose centres
+    // surround it, each by its weight in sixteenths, the grid wrapping at its edges: red falls off
+    // from (2, 2), green from (6, 2), and the top rows also take them from below the last row.
     struct Case
     {
-        int x, y;
+        int height, x, y;
         uint8_t red, green;
     };
-    const Case cases[] = {{2, 2, 255, 0}, {3, 2, 191, 63}, {2, 5, 63, 0}, {4, 4, 63, 63}, {0, 0, 63, 63}, {6, 6, 0, 0}};
+    const Case cases[] = {{8, 2, 2, 255, 0},   {8, 3, 2, 191, 63},  {8, 2, 5, 63, 0},   {8, 4, 4, 63, 63},
+                          {8, 0, 0, 63, 63},   {8, 6, 6, 0, 0},     {16, 2, 2, 255, 0}, {16, 6, 1, 0, 191},
+                          {16, 2, 0, 127, 0},  {16, 2, 15, 63, 0},  {16, 2, 14, 0, 0},  {16, 2, 8, 0, 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(pixels[static_cast<size_t>(c.y * 8 + c.x)], (RGBA{c.red, c.green, 0, 255})) << c.x << "," << c.y;
+    {
+        std::vector<uint8_t> blocks(CalculateImageSize(8, c.height, kTexFormatPVRTC_RGBA4));
+        for (size_t i = 0; i < blocks.size(); i += 8)
+            blocks[i + 5] = 0x80;
+        blocks[5] = 0xFC;  // block (0, 0): red 31
+        blocks[12] = 0xE0; // block (1, 0), second in the grid's order: green 31
+        blocks[13] = 0x83;
+        const std::vector<RGBA> pixels = Decode(kTexFormatPVRTC_RGBA4, 8, c.height, blocks, 8, c.height);
+        EXPECT_EQ(pixels[static_cast<size_t>(c.y * 8 + c.x)], (RGBA{c.red, c.green, 0, 255}))
+            << "8x" << c.height << " at " << c.x << "," << c.y;
+    }
 }
 
 TEST(ImageDecompressionTest, FormatsWithoutADecoderAnswerFalseAndWriteNothing)
