@@ -24,9 +24,10 @@ bool IsTransformClass(int classID)
     return classID == Transform::kClassID || classID == kRectTransformClassID;
 }
 
-void LogGameObjectError(const std::string& message, const GameObject& gameObject)
+// A literal message: no copy is made for an entry nobody sees.
+void LogGameObjectError(const char* message, const GameObject& gameObject)
 {
-    LogEngineMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, gameObject.GetInstanceID());
+    LogEngineMessage(message, 0, __FILE__, __LINE__, kLogModeError, gameObject.GetInstanceID());
 }
 
 void CreateGameObjectLists()
