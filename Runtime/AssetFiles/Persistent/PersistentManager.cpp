@@ -307,13 +307,12 @@ bool PersistentManager::ForgetFileIndexesFrom(size_t count)
 
 void PersistentManager::BuildExternalTables(int32_t fileIndex)
 {
-    // Copy the paths first: giving them indexes grows the arrays the file's slot lives in.
-    std::vector<std::string> externals;
-    for (const SerializedFileExternal& external : m_Streams[size_t(fileIndex)].file->GetExternals())
-        externals.push_back(external.pathName);
+    // Giving the paths indexes grows the arrays the file's slot lives in, but not the file itself,
+    // whose externals stay put: they are read in place, and the tables looked up by index each time.
+    const auto& externals = m_Streams[size_t(fileIndex)].file->GetExternals();
     for (size_t n = 0; n < externals.size(); ++n)
     {
-        const int32_t global = PathToFileIndex(externals[n], true);
+        const int32_t global = PathToFileIndex(externals[n].pathName, true);
         m_GlobalToLocal[size_t(fileIndex)].Set(global, int32_t(n + 1));
         m_LocalToGlobal[size_t(fileIndex)].Set(int32_t(n + 1), global);
     }
