@@ -21,9 +21,10 @@ namespace
 constexpr uint32_t kTagListMetaFlags = 0x800;
 constexpr uint32_t kBuiltinLayerMetaFlags = 0x10;
 
-// Tag numbers ascending. A read appends its tags in order above the built-in ones, so an array
-// takes them without a node each.
-using NameByTag = std::vector<std::pair<uint32_t, std::string>>;
+// Tag numbers ascending, each with the position of its name in the name index (which holds every
+// tag name once). A read appends its tags in order above the built-in ones, so an array takes them
+// without a node each.
+using NameByTag = std::vector<std::pair<uint32_t, uint32_t>>;
 
 // Names are only looked up, never walked in order: hashed, a look-up compares about one name.
 // Every read registers its names afresh, so the entries sit in one array and the hash slots hold
@@ -32,19 +33,22 @@ using NameByTag = std::vector<std::pair<uint32_t, std::string>>;
 class NumberByName
 {
 public:
-    // False, and nothing changes, when the name is there already.
-    bool TryAdd(const std::string& name, int32_t number)
+    // The name's position, and whether it was added: nothing changes (and nothing is copied) when
+    // it is there already.
+    template <class Name>
+    std::pair<uint32_t, bool> Add(Name&& name, int32_t number)
     {
         // Grown first, so that the free slot the probe ends at is the name's place.
         if ((m_Entries.size() + 1) * 2 > m_Slots.size())
             Rehash(std::max<size_t>(16, m_Slots.size() * 2));
         uint32_t& slot = m_Slots[SlotOf(name)];
         if (slot != kEmptySlot)
-            return false;
-        m_Entries.emplace_back(name, number);
+            return {slot - 1, false};
+        m_Entries.emplace_back(std::forward<Name>(name), number);
         slot = uint32_t(m_Entries.size());
-        return true;
+        return {slot - 1, true};
     }
+    const std::string& NameAt(uint32_t position) const { return m_Entries[position].first; }
     // -1 for an unknown name.
     int32_t Find(const std::string& name) const
     {
@@ -120,7 +124,7 @@ void LogRegistrationNote(const char* prefix, const std::string& name, const char
 NameByTag::iterator FirstTagFrom(NameByTag& table, uint32_t tag)
 {
     return std::lower_bound(table.begin(), table.end(), tag,
-                            [](const std::pair<uint32_t, std::string>& entry, uint32_t key) { return entry.first < key; });
+                            [](const std::pair<uint32_t, uint32_t>& entry, uint32_t key) { return entry.first < key; });
 }
 
 // Every transfer names all the layer fields: their names are made once.
@@ -228,7 +232,7 @@ std::vector<std::string> TagManager::CollectSerializedTags()
         const auto last = FirstTagFrom(s_TagTables->nameByTag, kLastSerializedTag + 1);
         tags.reserve(size_t(last - first) + 1); // and the closing empty name
         for (auto it = first; it != last; ++it)
-            tags.push_back(it->second);
+            tags.push_back(s_TagTables->tagByName.NameAt(it->second));
     }
     if (tags.empty() || !tags.back().empty())
         tags.emplace_back();
@@ -245,7 +249,8 @@ const std::string& TagManager::TagToName(uint32_t tag)
     if (s_TagTables == nullptr)
         return s_EmptyName;
     const auto found = FirstTagFrom(s_TagTables->nameByTag, tag);
-    return found != s_TagTables->nameByTag.end() && found->first == tag ? found->second : s_EmptyName;
+    return found != s_TagTables->nameByTag.end() && found->first == tag ? s_TagTables->tagByName.NameAt(found->second)
+                                                                         : s_EmptyName;
 }
 
 int32_t TagManager::NameToLayer(const std::string& name)
@@ -268,14 +273,18 @@ void TagManager::RegisterDefaultTag(uint32_t tag, std::string name)
     s_TablesHoldOnlyBuiltins = false;
     if (s_TagTables == nullptr)
         CreateNameTables();
-    if (!s_TagTables->tagByName.TryAdd(name, int32_t(tag)) && !name.empty())
-        LogRegistrationNote("Default GameObject Tag: ", name, " already registered");
+    // The number refers to the index's copy of the name: a name repeated under another number is
+    // the same text.
+    const auto [position, added] = s_TagTables->tagByName.Add(std::move(name), int32_t(tag));
+    const std::string& stored = s_TagTables->tagByName.NameAt(position);
+    if (!added && !stored.empty())
+        LogRegistrationNote("Default GameObject Tag: ", stored, " already registered");
     NameByTag& nameByTag = s_TagTables->nameByTag;
     const auto at = nameByTag.empty() || nameByTag.back().first < tag ? nameByTag.end() : FirstTagFrom(nameByTag, tag);
     if (at != nameByTag.end() && at->first == tag)
-        LogRegistrationNote("Default GameObject Tag for name: ", name, " already registered");
+        LogRegistrationNote("Default GameObject Tag for name: ", stored, " already registered");
     else
-        nameByTag.emplace(at, tag, std::move(name));
+        nameByTag.emplace(at, tag, position);
 }
 
 void TagManager::RegisterDefaultLayer(uint32_t index, std::string name)
@@ -288,7 +297,7 @@ void TagManager::RegisterDefaultLayer(uint32_t index, std::string name)
     s_TablesHoldOnlyBuiltins = false;
     if (s_TagTables == nullptr)
         CreateNameTables();
-    if (!s_TagTables->layerByName.TryAdd(name, int32_t(index)) && !name.empty())
+    if (!s_TagTables->layerByName.Add(name, int32_t(index)).second && !name.empty())
         LogRegistrationNote("Default GameObject BitMask: ", name, " already registered");
     if (!s_LayerNames[index].empty())
         LogRegistrationNote("Default GameObject BitMask for name: ", name, " already registered");
