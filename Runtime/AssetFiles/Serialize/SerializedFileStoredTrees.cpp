@@ -35,7 +35,7 @@ void SetStoredLayoutPreparer(int classID, StoredLayoutPreparer preparer)
     StoredLayoutPreparers()[classID] = preparer;
 }
 
-const TypeTreeNode* SerializedFile::GetStoredTypeTree(int32_t pathID) const
+const TypeTreeNode* SerializedFile::FindStoredTypeTree(int32_t pathID) const
 {
     auto found = std::lower_bound(m_StoredTypeTreeOfObject.begin(), m_StoredTypeTreeOfObject.end(), std::make_pair(pathID, 0u));
     if (found == m_StoredTypeTreeOfObject.end() || found->first != pathID)
