@@ -1550,12 +1550,15 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", kMetaTransformValue);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", kMetaTransformValue);
     transfer.Transfer(m_LocalScale, "m_LocalScale", kMetaTransformValue);
+    // A read asks once: the answer cannot change within the transfer.
+    [[maybe_unused]] bool onMainThread = false;
     if constexpr (TransferFunction::IsReading())
     {
+        onMainThread = IsMainThread();
         RecomputeScaleKind();
         // Values read onto a transform of a hierarchy (a copy of serialized state) move its subtree;
         // the loading thread's objects are in no hierarchy yet.
-        if (IsMainThread())
+        if (onMainThread)
             MarkWorldPositionStale();
         else
             m_WorldPositionStamp = 0;
@@ -1584,7 +1587,7 @@ void Transform::Transfer(TransferFunction& transfer)
         m_WorldPositionStamp = 0;
     // The loading thread reads only objects no hierarchy holds yet; they join one through the
     // load repair's edits.
-    if (storeBack && IsMainThread())
+    if (storeBack && (TransferFunction::IsReading() ? onMainThread : IsMainThread()))
         NoteHierarchyEdit();
 }
 
