@@ -112,12 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const StartedPlayer& started = StartPlayerOnce();
     SetPrintfHook(DiscardConsoleOutput);
+    // An exact copy, so that a read past the input's end is caught; the harness's own lists are
+    // kept from input to input.
     std::vector<uint8_t> bytes(data, data + size);
-    std::vector<uint8_t*> blocks;
+    static std::vector<uint8_t*> blocks;
+    blocks.clear();
     for (size_t start = 0; start < bytes.size(); start += kSerializedMemoryBlockSize)
         blocks.push_back(bytes.data() + start);
     PersistentManager& persistent = *GetPersistentManager();
-    std::vector<int> read; // instance IDs of the objects read from the level
+    static std::vector<int> read; // instance IDs of the objects read from the level
+    read.clear();
     if (persistent.RegisterMemoryStream(kLevelPath, blocks.data(), bytes.size(), 0))
     {
         ObjectBuckets buckets;

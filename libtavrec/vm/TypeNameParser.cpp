@@ -166,7 +166,6 @@ bool TypeNameScanner::ScanGenericArguments(int64_t arity)
     // Each argument ends at its own ',' or ']', so the text left bounds their count too: a large
     // arity before a short list must not reserve room for arguments that cannot follow.
     const int64_t reserved = std::min<int64_t>(std::min<int64_t>(arity, kMaxReservedArguments), m_End - m_Cursor);
-    m_Target->genericArguments.reserve(static_cast<size_t>(reserved));
     for (;;)
     {
         bool bracketed = NextIs('[');
@@ -177,6 +176,10 @@ bool TypeNameScanner::ScanGenericArguments(int64_t arity)
         if (!scanner.ParseTypeName(bracketed))
             return false;
         m_Cursor = scanner.m_Cursor;
+        // The room is made once the first argument has been read: a list that fails inside it, as
+        // deeply nested text does at every level, allocates nothing.
+        if (m_Target->genericArguments.empty())
+            m_Target->genericArguments.reserve(static_cast<size_t>(reserved));
         m_Target->genericArguments.push_back(std::move(argument));
         SkipWhiteSpace();
         if (AtEnd())
@@ -381,8 +384,13 @@ bool ParseVersion(std::string_view text, ParsedAssemblyName* result)
 std::string FormatAssemblyName(const ParsedAssemblyName& name)
 {
     char version[64];
-    std::snprintf(version, sizeof(version), ", Version=%u.%u.%u.%u", name.major, name.minor, name.build, name.revision);
-    std::string out = name.name + version + ", Culture=" + (name.culture.empty() ? "neutral" : name.culture) + ", PublicKeyToken=";
+    const int versionLength =
+        std::snprintf(version, sizeof(version), ", Version=%u.%u.%u.%u", name.major, name.minor, name.build, name.revision);
+    const std::string_view culture = name.culture.empty() ? std::string_view("neutral") : std::string_view(name.culture);
+    // Built in one buffer sized for every part: the token, the retargeting and the labels fit in 64.
+    std::string out;
+    out.reserve(name.name.size() + size_t(versionLength) + culture.size() + 64);
+    out.append(name.name).append(version, size_t(versionLength)).append(", Culture=").append(culture).append(", PublicKeyToken=");
     if (name.publicKeyToken[0] == 0)
         out += "null";
     for (size_t i = 0; i < sizeof(name.publicKeyToken) && name.publicKeyToken[i] != 0; ++i)

@@ -91,8 +91,11 @@ TEST(InstanceIDIndexTest, ClearForgetsEveryID)
     index.Clear();
     for (int32_t id : kIDs)
         EXPECT_FALSE(index.Contains(id)) << id;
+    // The new page may be one that held IDs before the clear: none of theirs may show through.
     index.Set(1 << 30, 7);
     EXPECT_EQ(index.Find(1 << 30), 7u);
-    EXPECT_FALSE(index.Contains(2));
+    for (int32_t id : kIDs)
+        if (id != 1 << 30)
+            EXPECT_FALSE(index.Contains(id)) << id;
 }
 }

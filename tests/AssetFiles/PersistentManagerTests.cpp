@@ -1,4 +1,5 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "tests/AssetFiles/SerializeObjectProbe.h"
 #include "tests/AssetFiles/SerializeTestSupport.h"
@@ -805,6 +806,48 @@ TEST_F(PersistentManagerTest, AnObjectReadOnTheMainThreadDuringAWholeFileLoadIsN
     EXPECT_EQ(ObjectCast<SerializeProbe>(answer)->m_Title, "c5");
     EXPECT_NE(Object::FindByInstanceIDUnlocked(10006), nullptr);
     EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
+}
+
+TEST_F(PersistentManagerTest, ChildEntriesAreResolvedInListOrderBeforeAnyIsJudged)
+{
+    // The load repair of a child list whose second entry is still on disk: that entry is read
+    // (once) before the entry after it is resolved, and only then is any entry judged. It names a
+    // probe, not a transform, so it goes; the live children keep their order and slots.
+    Transform* parent = CreateObjectFromCode<Transform>();
+    Transform* first = CreateObjectFromCode<Transform>();
+    Transform* last = CreateObjectFromCode<Transform>();
+    m_Loaded.insert(m_Loaded.end(), {parent->GetInstanceID(), first->GetInstanceID(), last->GetInstanceID()});
+    first->SetParentInternal(parent);
+    last->SetParentInternal(parent);
+    LazyRef<Transform> onDisk;
+    onDisk.SetInstanceID(IDOf("b.assets", 1));
+    LazyRef<Transform> lastByID;
+    lastByID.SetInstanceID(last->GetInstanceID());
+    Transform::TransformList& children = parent->GetChildrenInternal();
+    children.PushBack(LazyRef<Transform>(first));
+    children.PushBack(onDisk);
+    children.PushBack(lastByID);
+    parent->ChildrenChangedFrom(0);
+    int reads = 0;
+    bool lastResolvedBeforeTheRead = false;
+    SerializeProbe::OnRead() = [&]
+    {
+        ++reads;
+        lastResolvedBeforeTheRead = children[2].IsResolved();
+    };
+    ovrintest::LogCapture log;
+    parent->CheckConsistency();
+    SerializeProbe::OnRead() = nullptr;
+    m_Loaded.push_back(IDOf("b.assets", 1));
+
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(lastResolvedBeforeTheRead);
+    EXPECT_EQ(log.CountMessagesContaining("CheckConsistency: Transform child can't be loaded"), 1u) << log.ConsoleText();
+    ASSERT_EQ(parent->GetChildrenCount(), 2);
+    EXPECT_EQ(parent->GetChild(0), first);
+    EXPECT_EQ(parent->GetChild(1), last);
+    EXPECT_EQ(parent->FindChildSlot(first), 0);
+    EXPECT_EQ(parent->FindChildSlot(last), 1);
 }
 
 TEST_F(PersistentManagerTest, LoadProgressSteps)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,31 @@ TEST_F(GameObjectUtilityTest, AGameObjectReachedTwiceIsDestroyedOnceAtItsFirstPl
         for (int32_t id : ids)
             EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), nullptr) << damage;
     }
+}
+
+// A hierarchy whose IDs span more than the small batches' bitmap: the repeat is still found.
+TEST_F(GameObjectUtilityTest, AGameObjectReachedTwiceInALargeHierarchyIsDestroyedOnce)
+{
+    std::vector<int32_t> destroyed;
+    auto recordDestroy = [](void* userData, Object* sender, int) {
+        static_cast<std::vector<int32_t>*>(userData)->push_back(sender->GetInstanceID());
+    };
+    GameObject& root = m_Sweeper.MakeGameObject("Root");
+    std::vector<int32_t> ids = {root.GetInstanceID()};
+    for (int i = 0; i < 1500; ++i)
+    {
+        GameObject& child = m_Sweeper.MakeGameObject("Child", true, &root);
+        child.AddEventCallback(recordDestroy, &destroyed);
+        ids.push_back(child.GetInstanceID());
+    }
+    Transform* first = ObjectCast<GameObject>(Object::FindByInstanceIDUnlocked(ids[1]))->FindTransform();
+    root.FindTransform()->GetChildrenInternal().PushBack(LazyRef<Transform>(first));
+    root.FindTransform()->ChildrenChangedFrom(0);
+    DestroyObjectImmediate(&root);
+    EXPECT_EQ(destroyed.size(), ids.size() - 1);
+    EXPECT_EQ(std::count(destroyed.begin(), destroyed.end(), ids[1]), 1);
+    for (int32_t id : ids)
+        EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), nullptr);
 }
 
 TEST_F(GameObjectUtilityTest, AChildBeingActivatedSurvivesItsParentsDestructionAsARoot)

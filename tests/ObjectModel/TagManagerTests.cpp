@@ -240,6 +240,43 @@ TEST_F(TagManagerTest, TheEmptyLayerNameFindsTheLowestUnnamedUserLayer)
     EXPECT_EQ(TagManager::NameToLayer("Ground"), -1);
 }
 
+// Enough names to grow the name look-up many times, each one twice, long and short ones mixed:
+// every name keeps its first number through the growth, and reads start from the built-ins.
+TEST_F(TagManagerTest, ManyNamesKeepTheirFirstNumberThroughGrowthAndResets)
+{
+    const auto name = [](int i) { return (i % 3 == 0 ? "a tag name longer than sixteen " : "T") + std::to_string(i); };
+    std::vector<std::string> names;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 700; ++i)
+            names.push_back(name(i));
+    TagManagerBytes bytes = TagManagerBytes().Tags(names);
+    for (int i = 8; i < 32; ++i)
+        bytes.Layer(i, name(i % 12));
+    Read(bytes.Build());
+    for (int i = 0; i < 700; ++i)
+    {
+        ASSERT_EQ(TagManager::NameToTag(name(i)), 20000 + i) << name(i);
+        ASSERT_EQ(TagManager::TagToName(20700 + i), name(i));
+    }
+    // Layers 8 to 31 are named 8 to 11, then 0 to 11, then 0 to 7.
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(TagManager::NameToLayer(name(k)), k >= 8 ? k : 12 + k) << k;
+    EXPECT_EQ(TagManager::NameToTag("T700"), -1);
+    EXPECT_EQ(TagManager::NameToTag("Player"), 6);
+
+    TagManager::ResetDefaultTagsAndLayers();
+    EXPECT_EQ(TagManager::NameToTag(name(5)), -1);
+    EXPECT_EQ(TagManager::NameToLayer(name(9)), -1);
+    EXPECT_EQ(TagManager::NameToTag("Player"), 6);
+    EXPECT_EQ(TagManager::NameToLayer("UI"), 5);
+
+    Read(TagManagerBytes().Tags({name(3), "Player"}).Layer(8, name(3)).Build());
+    EXPECT_EQ(TagManager::NameToTag(name(3)), 20000);
+    EXPECT_EQ(TagManager::NameToTag("Player"), 6);
+    EXPECT_EQ(TagManager::NameToTag(name(4)), -1);
+    EXPECT_EQ(TagManager::NameToLayer(name(3)), 8);
+}
+
 TEST_F(TagManagerTest, TagsNumberedAbove30000WorkButAreNotWrittenBack)
 {
     std::vector<std::string> names;

@@ -177,6 +177,31 @@ TEST(TypeNameParser, NeverReadsPastTheText)
     EXPECT_EQ(Describe(copy), Describe(parsed));
 }
 
+TEST(TypeNameParser, FormatsEveryPartOfAnAssemblyName)
+{
+    struct Case
+    {
+        const char* text;
+        uint32_t flags;
+        const char* formatted;
+    };
+    const Case cases[] = {
+        {"Game", 0, "Game, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"},
+        {"A name longer than any string holds in itself, Version=65535.65535.65535.65535, Culture=de-CH, "
+         "PublicKeyToken=0123456789ABCDEF",
+         0x100,
+         "A name longer than any string holds in itself, Version=65535.65535.65535.65535, Culture=de-CH, "
+         "PublicKeyToken=0123456789abcdef, Retargetable=Yes"},
+    };
+    for (const Case& c : cases)
+    {
+        ParsedAssemblyName assembly;
+        ASSERT_TRUE(TypeNameParser::ParseAssemblyName(c.text, &assembly)) << c.text;
+        assembly.flags = c.flags;
+        EXPECT_EQ(TypeNameParser::FormatAssemblyName(assembly), c.formatted);
+    }
+}
+
 TEST(TypeNameParser, NestingIsBounded)
 {
     // Deeply nested generic arguments fail cleanly instead of exhausting the stack.

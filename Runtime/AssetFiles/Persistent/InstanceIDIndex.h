@@ -87,6 +87,15 @@ public:
     }
     void Clear()
     {
+        // A page is kept as the spare, as Erase does: a queue filled and cleared for every file
+        // would otherwise make and free a page each time.
+        for (std::unique_ptr<Page>& page : m_Pages)
+            if (page != nullptr && m_SparePage == nullptr)
+            {
+                std::memset(page->values, 0xFF, sizeof page->values);
+                page->live = 0;
+                m_SparePage = std::move(page);
+            }
         m_Pages.clear();
         m_LivePages = 0;
         m_Other.clear();

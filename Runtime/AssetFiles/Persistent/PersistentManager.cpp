@@ -89,14 +89,13 @@ PersistentManager::~PersistentManager()
 
 int32_t PersistentManager::PathToFileIndex(const std::string& path, bool create)
 {
-    const std::string key = ToLowerASCIICopy(path);
-    auto found = m_PathToIndex.find(key);
+    auto found = m_PathToIndex.find(path);
     if (found != m_PathToIndex.end())
         return found->second;
     if (!create)
         return -1;
     const int32_t index = int32_t(m_Paths.size());
-    m_PathToIndex.emplace(key, index);
+    m_PathToIndex.emplace(path, index);
     m_Paths.push_back(path);
     m_Streams.emplace_back();
     m_GlobalToLocal.emplace_back();
@@ -297,7 +296,7 @@ bool PersistentManager::ForgetFileIndexesFrom(size_t count)
         !m_Remapper.ForgetFiles(first, int32_t(m_Paths.size())))
         return false;
     for (size_t index = count; index < m_Paths.size(); ++index)
-        m_PathToIndex.erase(ToLowerASCIICopy(m_Paths[index]));
+        m_PathToIndex.erase(m_Paths[index]);
     m_Paths.resize(count);
     m_Streams.resize(count);
     m_GlobalToLocal.resize(count);
@@ -308,13 +307,12 @@ bool PersistentManager::ForgetFileIndexesFrom(size_t count)
 
 void PersistentManager::BuildExternalTables(int32_t fileIndex)
 {
-    // Copy the paths first: giving them indexes grows the arrays the file's slot lives in.
-    std::vector<std::string> externals;
-    for (const SerializedFileExternal& external : m_Streams[size_t(fileIndex)].file->GetExternals())
-        externals.push_back(external.pathName);
+    // Giving the paths indexes grows the arrays the file's slot lives in, but not the file itself,
+    // whose externals stay put: they are read in place, and the tables looked up by index each time.
+    const auto& externals = m_Streams[size_t(fileIndex)].file->GetExternals();
     for (size_t n = 0; n < externals.size(); ++n)
     {
-        const int32_t global = PathToFileIndex(externals[n], true);
+        const int32_t global = PathToFileIndex(externals[n].pathName, true);
         m_GlobalToLocal[size_t(fileIndex)].Set(global, int32_t(n + 1));
         m_LocalToGlobal[size_t(fileIndex)].Set(int32_t(n + 1), global);
     }

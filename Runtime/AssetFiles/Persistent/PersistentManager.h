@@ -224,7 +224,8 @@ private:
     std::map<std::string, std::shared_ptr<void>> m_StreamOwners;
     std::set<std::string> m_CachedFilePaths;
     int m_CacheBlockCount;
-    std::map<std::string, int32_t> m_PathToIndex;
+    // Paths in any case name one file; compared folded, so a lookup copies nothing.
+    std::map<std::string, int32_t, CaseInsensitiveLess> m_PathToIndex;
     std::vector<std::string> m_Paths;
 };
 

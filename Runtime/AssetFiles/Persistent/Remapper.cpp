@@ -211,7 +211,9 @@ void Remapper::CollectFile(int32_t fileIndex, std::vector<std::pair<int32_t, int
         return;
     if (inTable)
     {
-        const std::vector<int32_t>& byLocalID = m_Files[size_t(fileIndex)].byLocalID;
+        const FileIdentities& file = m_Files[size_t(fileIndex)];
+        identities.reserve(identities.size() + file.denseCount + file.hashedCount); // one allocation
+        const std::vector<int32_t>& byLocalID = file.byLocalID;
         for (size_t local = 0; local < byLocalID.size(); ++local)
             if (byLocalID[local] != 0)
                 identities.emplace_back(int32_t(local), byLocalID[local]);
@@ -233,6 +235,7 @@ void Remapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& removed)
     std::vector<std::pair<int32_t, int32_t>> ofFile; // (local ID, instance ID)
     CollectFile(fileIndex, ofFile);
     std::sort(ofFile.begin(), ofFile.end());
+    removed.reserve(removed.size() + ofFile.size());
     const size_t forwardBefore = m_Forward.size();
     for (const auto& [localID, instanceID] : ofFile)
     {

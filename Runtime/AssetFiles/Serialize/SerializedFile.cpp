@@ -127,7 +127,7 @@ bool ParseStoredTypeTrees(MetadataReader& reader, std::deque<TypeTreeNode>& tree
         std::string why;
         if (!IsUsableStoredTypeTree(root, why))
         {
-            ErrorString(("A stored type tree is refused: " + why + ".").c_str());
+            ErrorStringFormat("A stored type tree is refused: %s.", why.c_str());
             return false;
         }
     }
@@ -254,8 +254,8 @@ bool SerializedFile::ReadHeaderAndMetadata()
     m_Cacher->ReadRange(metadata.data(), size_t(metadataStart), metadata.size());
     if (!ParseMetadata(metadata.data(), metadata.size(), dataOffset, objectDataBound))
     {
-        const std::string path = m_Cacher->GetSourceName();
-        ErrorString(FormatLogMessage("Failed to read file '%s' because it is corrupted.", path.c_str()).c_str());
+        ErrorStringFormat("Failed to read file '%s' because it is corrupted.",
+                          m_Cacher->GetSourceName().c_str());
         return false;
     }
     return true;
@@ -281,12 +281,11 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
             return false;
         if (m_TargetPlatform != kSerializedTargetPlatform)
         {
-            ErrorString(FormatLogMessage(
-                            "The file can not be loaded because it was created for another build target that is not "
-                            "compatible with this platform.\nPlease make sure to build asset bundles using the build "
-                            "target platform that it is used by.\nFile's Build target is: %d\n",
-                            m_TargetPlatform)
-                            .c_str());
+            ErrorStringFormat(
+                "The file can not be loaded because it was created for another build target that is not "
+                "compatible with this platform.\nPlease make sure to build asset bundles using the build "
+                "target platform that it is used by.\nFile's Build target is: %d\n",
+                m_TargetPlatform);
             return false;
         }
     }
@@ -337,11 +336,9 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
     if (typeTreeCount == 0 && !m_Objects.empty() && (m_Options & kTransferHideLoadedObjects) == 0 &&
         !IsAcceptedEngineVersion(m_EngineVersion))
     {
-        const std::string path = m_Cacher->GetSourceName();
-        ErrorString(FormatLogMessage("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual "
-                                     "version: %s.",
-                                     path.c_str(), kSerializedEngineVersion, m_EngineVersion.c_str())
-                        .c_str());
+        ErrorStringFormat(
+            "Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
+            m_Cacher->GetSourceName().c_str(), kSerializedEngineVersion, m_EngineVersion.c_str());
         return false;
     }
 
@@ -395,10 +392,9 @@ void SerializedFile::KeepObjectTableUsable()
                                 { return a.pathID == b.pathID; }),
                     m_Objects.end());
     if (m_Objects.size() != listed)
-        WarningString(FormatLogMessage("The file '%s' is damaged: skipped %d objects listed with a negative path ID "
-                                       "or listed twice.",
-                                       m_Cacher->GetSourceName().c_str(), int(listed - m_Objects.size()))
-                          .c_str());
+        WarningStringFormat(
+            "The file '%s' is damaged: skipped %d objects listed with a negative path ID or listed twice.",
+            m_Cacher->GetSourceName().c_str(), int(listed - m_Objects.size()));
 }
 
 std::vector<SerializedObjectEntry>::const_iterator SerializedFile::LowerBound(int32_t pathID) const
@@ -456,6 +452,8 @@ bool SerializedFile::MarkObjectDestroyed(int32_t pathID)
 
 void SerializedFile::CollectLoadableObjects(std::vector<int32_t>& pathIDs) const
 {
+    // Most entries are loadable: one allocation instead of one per doubling.
+    pathIDs.reserve(pathIDs.size() + m_Objects.size());
     for (const SerializedObjectEntry& entry : m_Objects)
     {
         const ClassRecord* record = Object::FindClassRecord(entry.classID);
@@ -475,7 +473,7 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
         object = Object::CreateByClassID(entry->classID, instanceID, kMemBaseObject, mode);
         if (object == nullptr)
         {
-            ErrorString(("Could not produce class with ID " + std::to_string(entry->classID)).c_str());
+            ErrorStringFormat("Could not produce class with ID %d", int(entry->classID));
             return;
         }
     }
@@ -508,16 +506,15 @@ void SerializedFile::AddExternal(const SerializedFileExternal& external)
 
 void SerializedFile::LogReadSizeMismatch(int16_t classID, const char* className, size_t read, uint32_t expected) const
 {
-    std::string message;
     if (classID == kMonoBehaviourClassID)
-        message = FormatLogMessage("A script behaviour has a different serialization layout when loading. (Read %d "
-                                   "bytes but expected %d bytes)\nDid you #ifdef OVRIN_EDITOR a section of your "
-                                   "serialized properties in any of your scripts?",
-                                   int(read), int(expected));
+        ErrorStringFormat(
+            "A script behaviour has a different serialization layout when loading. (Read %d bytes but "
+            "expected %d bytes)\nDid you #ifdef OVRIN_EDITOR a section of your serialized properties in "
+            "any of your scripts?",
+            int(read), int(expected));
     else
-        message = FormatLogMessage("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d "
-                                   "bytes)",
-                                   className != nullptr ? className : Object::ClassIDToName(classID).c_str(),
-                                   int(read), int(expected));
-    ErrorString(message.c_str());
+        ErrorStringFormat(
+            "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+            className != nullptr ? className : Object::ClassIDToName(classID).c_str(), int(read),
+            int(expected));
 }

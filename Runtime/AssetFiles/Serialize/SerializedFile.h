@@ -129,7 +129,11 @@ public:
     const std::string& GetRefusal() const { return m_Refusal; }
     const std::deque<SerializedFileExternal>& GetExternals() const { return m_Externals; }
     // The type tree the object was written with, when the file stores one; null otherwise.
-    const TypeTreeNode* GetStoredTypeTree(int32_t pathID) const;
+    const TypeTreeNode* GetStoredTypeTree(int32_t pathID) const
+    {
+        // Asked for every object read: most files store no trees, and the search is then spared.
+        return m_StoredTypeTreeOfObject.empty() ? nullptr : FindStoredTypeTree(pathID);
+    }
     uint32_t GetOptions() const { return m_Options; }
     uint32_t GetStartOffset() const { return m_StartOffset; }
     bool IsSwapped() const { return m_Swapped; }
@@ -147,6 +151,7 @@ private:
     // Sorts the object table and drops the entries no object can be read for.
     void KeepObjectTableUsable();
     std::vector<SerializedObjectEntry>::const_iterator LowerBound(int32_t pathID) const;
+    const TypeTreeNode* FindStoredTypeTree(int32_t pathID) const;
     const SerializedObjectEntry* FindObject(int32_t pathID) const;
     // A null className stands for the class ID's registered name.
     void LogReadSizeMismatch(int16_t classID, const char* className, size_t read, uint32_t expected) const;

@@ -35,7 +35,7 @@ void SetStoredLayoutPreparer(int classID, StoredLayoutPreparer preparer)
     StoredLayoutPreparers()[classID] = preparer;
 }
 
-const TypeTreeNode* SerializedFile::GetStoredTypeTree(int32_t pathID) const
+const TypeTreeNode* SerializedFile::FindStoredTypeTree(int32_t pathID) const
 {
     auto found = std::lower_bound(m_StoredTypeTreeOfObject.begin(), m_StoredTypeTreeOfObject.end(), std::make_pair(pathID, 0u));
     if (found == m_StoredTypeTreeOfObject.end() || found->first != pathID)
@@ -81,10 +81,10 @@ void SerializedFile::ReadObjectThroughTypeTree(const SerializedObjectEntry& entr
     std::string error;
     if (!ConvertToCurrentLayout(storedTree, stored.data(), stored.size(), start, current, currentBytes, converted, error))
     {
-        ErrorString(FormatLogMessage("The object %d of class '%s' in '%s' was written with another layout and cannot be "
-                                     "converted to its class's: %s. It keeps its default values.",
-                                     int(entry.pathID), className.c_str(), m_Cacher->GetSourceName().c_str(), error.c_str())
-                        .c_str());
+        ErrorStringFormat(
+            "The object %d of class '%s' in '%s' was written with another layout and cannot be converted "
+            "to its class's: %s. It keeps its default values.",
+            int(entry.pathID), className.c_str(), m_Cacher->GetSourceName().c_str(), error.c_str());
         return;
     }
     MemoryCacheReader cacher(converted.data(), converted.size());

@@ -32,10 +32,9 @@ void Component::CheckConsistency()
         return;
     if (gameObject->GetComponentIndex(this) != -1)
         return;
-    LogEngineMessage(FormatLogMessage("CheckConsistency: GameObject does not reference component %s. Fixing.",
-                                      GetClassName().c_str())
-                         .c_str(),
-                     0, __FILE__, __LINE__, kLogModeError, gameObject->GetInstanceID());
+    ErrorStringObjectFormat(gameObject->GetInstanceID(),
+                            "CheckConsistency: GameObject does not reference component %s. Fixing.",
+                            GetClassName().c_str());
     gameObject->AddComponentInternal(*this);
 }
 

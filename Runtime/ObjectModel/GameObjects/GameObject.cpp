@@ -24,9 +24,10 @@ bool IsTransformClass(int classID)
     return classID == Transform::kClassID || classID == kRectTransformClassID;
 }
 
-void LogGameObjectError(const std::string& message, const GameObject& gameObject)
+// A literal message: no copy is made for an entry nobody sees.
+void LogGameObjectError(const char* message, const GameObject& gameObject)
 {
-    LogEngineMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, gameObject.GetInstanceID());
+    LogEngineMessage(message, 0, __FILE__, __LINE__, kLogModeError, gameObject.GetInstanceID());
 }
 
 void CreateGameObjectLists()
@@ -487,9 +488,9 @@ void GameObject::CheckConsistency()
             ++i;
             continue;
         }
-        LogGameObjectError(FormatLogMessage("Component %s could not be loaded when loading game object. Cleaning up!",
-                                            Object::ClassIDToName(m_Components[i].first).c_str()),
-                           *this);
+        ErrorStringObjectFormat(GetInstanceID(),
+                                "Component %s could not be loaded when loading game object. Cleaning up!",
+                                Object::ClassIDToName(m_Components[i].first).c_str());
         m_Components.Erase(i);
     }
 
@@ -502,8 +503,8 @@ void GameObject::CheckConsistency()
         Component* component = entry.second.Get();
         if (component == nullptr)
         {
-            LogGameObjectError("Failed to load component (" + Object::ClassIDToName(entry.first) + ")! Removing it!",
-                               *this);
+            ErrorStringObjectFormat(GetInstanceID(), "Failed to load component (%s)! Removing it!",
+                                    Object::ClassIDToName(entry.first).c_str());
             m_Components.Erase(i);
             continue;
         }
@@ -511,7 +512,8 @@ void GameObject::CheckConsistency()
         if (owner == this && ListsComponentBefore(*component, i))
         {
             // Kept twice, it would be merged with itself (and destroyed) by the transform check.
-            LogGameObjectError("Component (" + component->GetClassName() + ") is listed twice. Removing it!", *this);
+            ErrorStringObjectFormat(GetInstanceID(), "Component (%s) is listed twice. Removing it!",
+                                    component->GetClassName().c_str());
             m_Components.Erase(i);
             continue;
         }
@@ -525,11 +527,13 @@ void GameObject::CheckConsistency()
         if (owner == nullptr)
         {
             component->SetGameObjectInternal(this);
-            LogGameObjectError("Component (" + component->GetClassName() + ") has a broken GameObject reference. Fixing!",
-                               *this);
+            ErrorStringObjectFormat(GetInstanceID(),
+                                    "Component (%s) has a broken GameObject reference. Fixing!",
+                                    component->GetClassName().c_str());
             continue;
         }
-        LogGameObjectError("Failed to load component (" + component->GetClassName() + ")! Removing it!", *this);
+        ErrorStringObjectFormat(GetInstanceID(), "Failed to load component (%s)! Removing it!",
+                                component->GetClassName().c_str());
         component->SetHideFlags(kHideAndDontSaveFlags);
         m_Components.Erase(i);
     }

@@ -724,7 +724,12 @@ bool InstanceIDsAreDistinct(const std::vector<int32_t>& ids)
     const uint64_t range = uint64_t(int64_t(*highest) - int64_t(*lowest)) + 1;
     if (range > 64 * uint64_t(ids.size()))
         return false;
-    std::vector<uint64_t> seen(size_t((range + 63) / 64));
+    // The usual batch (a game object or a small hierarchy) fits a bitmap on the stack.
+    constexpr size_t kStackWords = 32;
+    const size_t words = size_t((range + 63) / 64);
+    uint64_t stackWords[kStackWords] = {};
+    std::vector<uint64_t> heapWords(words > kStackWords ? words : 0);
+    uint64_t* seen = words > kStackWords ? heapWords.data() : stackWords;
     for (int32_t id : ids)
     {
         const uint64_t bit = uint64_t(int64_t(id) - int64_t(*lowest));

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(TagManager)
@@ -21,12 +21,71 @@ namespace
 constexpr uint32_t kTagListMetaFlags = 0x800;
 constexpr uint32_t kBuiltinLayerMetaFlags = 0x10;
 
-// Tag numbers ascending. A read appends its tags in order above the built-in ones, so an array
-// takes them without a node each.
-using NameByTag = std::vector<std::pair<uint32_t, std::string>>;
+// Tag numbers ascending, each with the position of its name in the name index (which holds every
+// tag name once). A read appends its tags in order above the built-in ones, so an array takes them
+// without a node each.
+using NameByTag = std::vector<std::pair<uint32_t, uint32_t>>;
 
-// Names are only looked up, never walked in order: hashed, a look-up compares one name.
-using NumberByName = std::unordered_map<std::string, int32_t>;
+// Names are only looked up, never walked in order: hashed, a look-up compares about one name.
+// Every read registers its names afresh, so the entries sit in one array and the hash slots hold
+// their positions: once the arrays have grown, a registration allocates at most a copy of a long
+// name, where a node-based map allocated a node per name.
+class NumberByName
+{
+public:
+    // The name's position, and whether it was added: nothing changes (and nothing is copied) when
+    // it is there already.
+    template <class Name>
+    std::pair<uint32_t, bool> Add(Name&& name, int32_t number)
+    {
+        // Grown first, so that the free slot the probe ends at is the name's place.
+        if ((m_Entries.size() + 1) * 2 > m_Slots.size())
+            Rehash(std::max<size_t>(16, m_Slots.size() * 2));
+        uint32_t& slot = m_Slots[SlotOf(name)];
+        if (slot != kEmptySlot)
+            return {slot - 1, false};
+        m_Entries.emplace_back(std::forward<Name>(name), number);
+        slot = uint32_t(m_Entries.size());
+        return {slot - 1, true};
+    }
+    const std::string& NameAt(uint32_t position) const { return m_Entries[position].first; }
+    // -1 for an unknown name.
+    int32_t Find(const std::string& name) const
+    {
+        if (m_Slots.empty())
+            return -1;
+        const uint32_t slot = m_Slots[SlotOf(name)];
+        return slot != kEmptySlot ? m_Entries[slot - 1].second : -1;
+    }
+    void Clear()
+    {
+        m_Entries.clear();
+        std::fill(m_Slots.begin(), m_Slots.end(), kEmptySlot);
+    }
+
+private:
+    // A slot holds an entry's position plus one. The table is at most half full, so probes end.
+    static constexpr uint32_t kEmptySlot = 0;
+
+    // The slot holding the name, or the free slot where it would go.
+    size_t SlotOf(std::string_view name) const
+    {
+        const size_t mask = m_Slots.size() - 1;
+        size_t slot = std::hash<std::string_view>()(name) & mask;
+        while (m_Slots[slot] != kEmptySlot && m_Entries[m_Slots[slot] - 1].first != name)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+    void Rehash(size_t slotCount)
+    {
+        m_Slots.assign(slotCount, kEmptySlot);
+        for (size_t position = 0; position < m_Entries.size(); ++position)
+            m_Slots[SlotOf(m_Entries[position].first)] = uint32_t(position + 1);
+    }
+
+    std::vector<std::pair<std::string, int32_t>> m_Entries; // in registration order
+    std::vector<uint32_t> m_Slots;                          // a power of two in size
+};
 
 struct TagAndLayerTables
 {
@@ -65,13 +124,7 @@ void LogRegistrationNote(const char* prefix, const std::string& name, const char
 NameByTag::iterator FirstTagFrom(NameByTag& table, uint32_t tag)
 {
     return std::lower_bound(table.begin(), table.end(), tag,
-                            [](const std::pair<uint32_t, std::string>& entry, uint32_t key) { return entry.first < key; });
-}
-
-int32_t NumberOfName(const NumberByName& table, const std::string& name)
-{
-    auto found = table.find(name);
-    return found != table.end() ? found->second : -1;
+                            [](const std::pair<uint32_t, uint32_t>& entry, uint32_t key) { return entry.first < key; });
 }
 
 // Every transfer names all the layer fields: their names are made once.
@@ -156,7 +209,7 @@ void TagManager::TransferForRead(BinaryReadTransfer& transfer)
     LayerNames layers;
     TransferTagManagerFields(transfer, tags, layers, m_SortingLayers);
     for (size_t i = 0; i < tags.size(); ++i)
-        RegisterDefaultTag(kFirstUserTag + uint32_t(i), tags[i]);
+        RegisterDefaultTag(kFirstUserTag + uint32_t(i), std::move(tags[i]));
     // Built-in layer names never come from data. Only the first empty user layer can register the
     // empty name; registering a later one changes nothing, so its look-up is skipped.
     bool emptyNameRegistered = false;
@@ -164,7 +217,7 @@ void TagManager::TransferForRead(BinaryReadTransfer& transfer)
     {
         if (layers[i].empty() && std::exchange(emptyNameRegistered, true))
             continue;
-        RegisterDefaultLayer(i, layers[i]);
+        RegisterDefaultLayer(i, std::move(layers[i]));
     }
     EnsureDefaultSortingLayer();
     UpdateDefaultSortingLayerIndex();
@@ -179,7 +232,7 @@ std::vector<std::string> TagManager::CollectSerializedTags()
         const auto last = FirstTagFrom(s_TagTables->nameByTag, kLastSerializedTag + 1);
         tags.reserve(size_t(last - first) + 1); // and the closing empty name
         for (auto it = first; it != last; ++it)
-            tags.push_back(it->second);
+            tags.push_back(s_TagTables->tagByName.NameAt(it->second));
     }
     if (tags.empty() || !tags.back().empty())
         tags.emplace_back();
@@ -188,7 +241,7 @@ std::vector<std::string> TagManager::CollectSerializedTags()
 
 int32_t TagManager::NameToTag(const std::string& name)
 {
-    return s_TagTables != nullptr ? NumberOfName(s_TagTables->tagByName, name) : -1;
+    return s_TagTables != nullptr ? s_TagTables->tagByName.Find(name) : -1;
 }
 
 const std::string& TagManager::TagToName(uint32_t tag)
@@ -196,12 +249,13 @@ const std::string& TagManager::TagToName(uint32_t tag)
     if (s_TagTables == nullptr)
         return s_EmptyName;
     const auto found = FirstTagFrom(s_TagTables->nameByTag, tag);
-    return found != s_TagTables->nameByTag.end() && found->first == tag ? found->second : s_EmptyName;
+    return found != s_TagTables->nameByTag.end() && found->first == tag ? s_TagTables->tagByName.NameAt(found->second)
+                                                                         : s_EmptyName;
 }
 
 int32_t TagManager::NameToLayer(const std::string& name)
 {
-    return s_TagTables != nullptr ? NumberOfName(s_TagTables->layerByName, name) : -1;
+    return s_TagTables != nullptr ? s_TagTables->layerByName.Find(name) : -1;
 }
 
 const std::string& TagManager::LayerToName(uint32_t index)
@@ -214,22 +268,26 @@ const std::string& TagManager::LayerToName(uint32_t index)
     return s_LayerNames[index];
 }
 
-void TagManager::RegisterDefaultTag(uint32_t tag, const std::string& name)
+void TagManager::RegisterDefaultTag(uint32_t tag, std::string name)
 {
     s_TablesHoldOnlyBuiltins = false;
     if (s_TagTables == nullptr)
         CreateNameTables();
-    if (!s_TagTables->tagByName.try_emplace(name, int32_t(tag)).second && !name.empty())
-        LogRegistrationNote("Default GameObject Tag: ", name, " already registered");
+    // The number refers to the index's copy of the name: a name repeated under another number is
+    // the same text.
+    const auto [position, added] = s_TagTables->tagByName.Add(std::move(name), int32_t(tag));
+    const std::string& stored = s_TagTables->tagByName.NameAt(position);
+    if (!added && !stored.empty())
+        LogRegistrationNote("Default GameObject Tag: ", stored, " already registered");
     NameByTag& nameByTag = s_TagTables->nameByTag;
     const auto at = nameByTag.empty() || nameByTag.back().first < tag ? nameByTag.end() : FirstTagFrom(nameByTag, tag);
     if (at != nameByTag.end() && at->first == tag)
-        LogRegistrationNote("Default GameObject Tag for name: ", name, " already registered");
+        LogRegistrationNote("Default GameObject Tag for name: ", stored, " already registered");
     else
-        nameByTag.emplace(at, tag, name);
+        nameByTag.emplace(at, tag, position);
 }
 
-void TagManager::RegisterDefaultLayer(uint32_t index, const std::string& name)
+void TagManager::RegisterDefaultLayer(uint32_t index, std::string name)
 {
     if (index >= kLayerCount)
     {
@@ -239,12 +297,12 @@ void TagManager::RegisterDefaultLayer(uint32_t index, const std::string& name)
     s_TablesHoldOnlyBuiltins = false;
     if (s_TagTables == nullptr)
         CreateNameTables();
-    if (!s_TagTables->layerByName.try_emplace(name, int32_t(index)).second && !name.empty())
+    if (!s_TagTables->layerByName.Add(name, int32_t(index)).second && !name.empty())
         LogRegistrationNote("Default GameObject BitMask: ", name, " already registered");
     if (!s_LayerNames[index].empty())
         LogRegistrationNote("Default GameObject BitMask for name: ", name, " already registered");
     else
-        s_LayerNames[index] = name;
+        s_LayerNames[index] = std::move(name);
 }
 
 namespace
@@ -261,9 +319,9 @@ BuiltinTagAndLayerNames* s_BuiltinNames = nullptr;
 // Registers the built-in tags and layers into the cleared tables and answers a copy of them.
 BuiltinTagAndLayerNames RegisterBuiltinTagsAndLayers()
 {
-    s_TagTables->tagByName.clear();
+    s_TagTables->tagByName.Clear();
     s_TagTables->nameByTag.clear();
-    s_TagTables->layerByName.clear();
+    s_TagTables->layerByName.Clear();
     for (std::string& name : s_LayerNames)
         name.clear();
 

@@ -51,9 +51,9 @@ public:
     static const std::string& LayerToName(uint32_t index);
 
     // Registration, used by the reset and the read. The first registration of a key stays; later
-    // ones are logged as notes.
-    static void RegisterDefaultTag(uint32_t tag, const std::string& name);
-    static void RegisterDefaultLayer(uint32_t index, const std::string& name);
+    // ones are logged as notes. The tables keep the name: the read hands over the names it read.
+    static void RegisterDefaultTag(uint32_t tag, std::string name);
+    static void RegisterDefaultLayer(uint32_t index, std::string name);
     // Empties the tables and registers the built-in tags and layers; resets the sorting layers of
     // the manager in slot 2, when there is one.
     static void ResetDefaultTagsAndLayers();

@@ -1214,6 +1214,28 @@ void Transform::InvalidateDeepSubtree()
 
 // Load repair
 
+namespace
+{
+// What Get gives, when the reference resolves without a load (it is resolved or null, or its
+// object is live); false when resolving it might load, which may run anything.
+bool ResolvesWithoutLoad(LazyRef<Transform>& reference, Transform*& object)
+{
+    if (reference.IsResolved())
+    {
+        object = reference.GetIfResolved();
+        return true;
+    }
+    Object* live = Object::FindByInstanceIDUnlocked(reference.GetInstanceID());
+    if (live == nullptr)
+        return false;
+    // As Get: the pointer is kept only for an object of the class.
+    object = ObjectCast<Transform>(live);
+    if (object != nullptr)
+        reference.Set(object);
+    return true;
+}
+}
+
 bool Transform::BreakParentCycle()
 {
     // Most chains end within a few levels: only a long one is walked again with a record.
@@ -1293,6 +1315,33 @@ void Transform::RemoveBadChildEntries()
         m_Children.Erase(0);
     }
     ChildrenChangedFrom(0);
+    // The resolve pass and the sound list's check below in one walk, as long as no resolution can
+    // load: a lookup of a live object has no other effect, so resolving an entry's child and its
+    // parent link before the next entry gives what the two passes give. The slots recorded before
+    // a stop are the ones the two passes record again.
+    const auto recordLiveSoundList = [this]
+    {
+        const uint32_t count = m_Children.Size();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Transform* child = nullptr;
+            Transform* father = nullptr;
+            if (!ResolvesWithoutLoad(m_Children[i], child) || child == nullptr ||
+                !ResolvesWithoutLoad(child->m_Father, father) || father != this)
+                return false;
+            const uint32_t slot = child->m_SlotInParent;
+            if (child->m_SlotParent == this && slot < i && m_Children[slot].GetIfResolved() == child)
+                return false;
+            child->m_SlotParent = this;
+            child->m_SlotInParent = i;
+        }
+        m_ChildSlotsKnown = count;
+        m_SlotsRecordedCount = count;
+        m_RemovedSinceRecorded = 0;
+        return true;
+    };
+    if (recordLiveSoundList())
+        return;
     // Then every later entry is resolved, in order, before any of them is judged.
     for (uint32_t i = 1; i < m_Children.Size(); ++i)
         m_Children[i].Get();
@@ -1501,12 +1550,15 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", kMetaTransformValue);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", kMetaTransformValue);
     transfer.Transfer(m_LocalScale, "m_LocalScale", kMetaTransformValue);
+    // A read asks once: the answer cannot change within the transfer.
+    [[maybe_unused]] bool onMainThread = false;
     if constexpr (TransferFunction::IsReading())
     {
+        onMainThread = IsMainThread();
         RecomputeScaleKind();
         // Values read onto a transform of a hierarchy (a copy of serialized state) move its subtree;
         // the loading thread's objects are in no hierarchy yet.
-        if (IsMainThread())
+        if (onMainThread)
             MarkWorldPositionStale();
         else
             m_WorldPositionStamp = 0;
@@ -1535,7 +1587,7 @@ void Transform::Transfer(TransferFunction& transfer)
         m_WorldPositionStamp = 0;
     // The loading thread reads only objects no hierarchy holds yet; they join one through the
     // load repair's edits.
-    if (storeBack && IsMainThread())
+    if (storeBack && (TransferFunction::IsReading() ? onMainThread : IsMainThread()))
         NoteHierarchyEdit();
 }
 

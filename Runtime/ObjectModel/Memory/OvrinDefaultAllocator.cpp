@@ -41,8 +41,14 @@ constexpr size_t kPrefetchedSlotBytes = 256;
 void PrefetchSlot(const char* slot, const char* runEnd)
 {
     const size_t left = size_t(runEnd - slot);
-    const size_t bytes = left < kPrefetchedSlotBytes ? left : kPrefetchedSlotBytes;
-    for (size_t offset = 0; offset < bytes; offset += 64)
+    // Nearly always a whole slot is left: a loop of known length, which the compiler unrolls.
+    if (left >= kPrefetchedSlotBytes)
+    {
+        for (size_t offset = 0; offset < kPrefetchedSlotBytes; offset += 64)
+            __builtin_prefetch(slot + offset, 1);
+        return;
+    }
+    for (size_t offset = 0; offset < left; offset += 64)
         __builtin_prefetch(slot + offset, 1);
 }
 }
