@@ -456,6 +456,8 @@ bool SerializedFile::MarkObjectDestroyed(int32_t pathID)
 
 void SerializedFile::CollectLoadableObjects(std::vector<int32_t>& pathIDs) const
 {
+    // Nearly every entry is loadable: one allocation instead of growing step by step.
+    pathIDs.reserve(pathIDs.size() + m_Objects.size());
     for (const SerializedObjectEntry& entry : m_Objects)
     {
         const ClassRecord* record = Object::FindClassRecord(entry.classID);
