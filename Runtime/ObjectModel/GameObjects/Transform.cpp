@@ -1319,33 +1319,12 @@ void Transform::RemoveBadChildEntries()
     // load: a lookup of a live object has no other effect, so resolving an entry's child and its
     // parent link before the next entry gives what the two passes give. The slots recorded before
     // a stop are the ones the two passes record again.
-    const auto recordLiveSoundList = [this]
-    {
-        const uint32_t count = m_Children.Size();
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            Transform* child = nullptr;
-            Transform* father = nullptr;
-            if (!ResolvesWithoutLoad(m_Children[i], child) || child == nullptr ||
-                !ResolvesWithoutLoad(child->m_Father, father) || father != this)
-                return false;
-            const uint32_t slot = child->m_SlotInParent;
-            if (child->m_SlotParent == this && slot < i && m_Children[slot].GetIfResolved() == child)
-                return false;
-            child->m_SlotParent = this;
-            child->m_SlotInParent = i;
-        }
-        m_ChildSlotsKnown = count;
-        m_SlotsRecordedCount = count;
-        m_RemovedSinceRecorded = 0;
-        return true;
-    };
-    if (recordLiveSoundList())
+    if (RecordSlotsOfSoundChildList(true))
         return;
     // Then every later entry is resolved, in order, before any of them is judged.
     for (uint32_t i = 1; i < m_Children.Size(); ++i)
         m_Children[i].Get();
-    if (RecordSlotsOfSoundChildList())
+    if (RecordSlotsOfSoundChildList(false))
         return;
 
     enum Verdict : uint8_t
@@ -1417,15 +1396,26 @@ void Transform::RemoveBadChildEntries()
     }
 }
 
-bool Transform::RecordSlotsOfSoundChildList()
+bool Transform::RecordSlotsOfSoundChildList(bool onlyLive)
 {
     // The judging pass below in the usual case, where every entry stays: each child is resolved,
     // names this parent and is listed once. It records the same slots, without the pass's lists.
+    // With onlyLive, entries and parent links are resolved here when their objects are live, and
+    // the check stops at one whose resolution might load (which may run anything).
     const uint32_t count = m_Children.Size();
     for (uint32_t i = 0; i < count; ++i)
     {
         Transform* child = m_Children[i].GetIfResolved();
-        if (child == nullptr || child->GetParent() != this)
+        Transform* father = nullptr;
+        if (onlyLive)
+        {
+            if (!ResolvesWithoutLoad(m_Children[i], child) || child == nullptr ||
+                !ResolvesWithoutLoad(child->m_Father, father))
+                return false;
+        }
+        else if (child != nullptr)
+            father = child->GetParent();
+        if (child == nullptr || father != this)
             return false;
         const uint32_t slot = child->m_SlotInParent;
         if (child->m_SlotParent == this && slot < i && m_Children[slot].GetIfResolved() == child)

@@ -246,7 +246,7 @@ private:
     // The load repair of the children list (see CheckConsistency).
     void RemoveBadChildEntries();
     // True (and the slots recorded) when every entry is a resolved child of this listed once.
-    bool RecordSlotsOfSoundChildList();
+    bool RecordSlotsOfSoundChildList(bool onlyLive);
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
