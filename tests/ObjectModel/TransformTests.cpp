@@ -611,6 +611,26 @@ TEST_F(TransformTest, AParentLoopReadFromDataIsBrokenWhenChecked)
     EXPECT_EQ(Count("loops back", log), 1);
 }
 
+TEST_F(TransformTest, AParentLoopIsBrokenBeforeRelinkingTheComponentWakesIt)
+{
+    // As a corrupt file leaves it: a and b are each other's parent and child, and a's game object
+    // does not list a. Relinking a wakes it, and the wake-up walks a's children.
+    Transform& a = Make("a");
+    Transform& b = Make("b", &a);
+    a.SetParentInternal(&b);
+    b.GetChildrenInternal().PushBack(LazyRef<Transform>(&a));
+    GameObject& gameObject = *a.GetGameObjectPtr();
+    gameObject.EraseComponentEntry(gameObject.GetComponentIndex(&a));
+    LogCapture log;
+
+    a.CheckConsistency();
+
+    EXPECT_EQ(Count("CheckConsistency: Transform parent chain loops back to itself", log), 1);
+    EXPECT_EQ(Count("CheckConsistency: GameObject does not reference component", log), 1);
+    EXPECT_NE(gameObject.GetComponentIndex(&a), -1);
+    EXPECT_EQ(a.GetChildrenCount() + b.GetChildrenCount(), 1);
+}
+
 // The world position as the walk up the parents gives it, never cached.
 Vector3f UncachedWorldPosition(const Transform& transform)
 {

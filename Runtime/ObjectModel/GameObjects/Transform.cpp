@@ -1265,6 +1265,9 @@ bool Transform::BreakParentCycle()
 
 void Transform::CheckConsistency()
 {
+    // A loop through this transform's parents is broken before anything is woken: relinking the
+    // component wakes it, and a wake-up walks the children, which would go round the loop for ever.
+    BreakParentCycle();
     Super::CheckConsistency();
     const Quaternionf storedRotation = m_LocalRotation;
     const Vector3f storedPosition = m_LocalPosition, storedScale = m_LocalScale;
@@ -1280,7 +1283,6 @@ void Transform::CheckConsistency()
         std::memcmp(&storedScale, &m_LocalScale, sizeof storedScale) != 0)
         NoteHierarchyEdit();
 
-    BreakParentCycle();
     if (Transform* father = GetParent())
     {
         if (father->FindChildSlot(this) == father->GetChildrenCount())
