@@ -334,16 +334,16 @@ void MetalTextureUnitState::Reset()
     // Copied whole: every state invalidation resets all eight units, and filling the fields in
     // loops made a traced compare per element in the fuzzers.
     static constexpr MetalTextureUnitState kReset = {
-        {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
-        {-1.0f, -1.0f, -1.0f, -1.0f},
-        -1,
-        -1,
-        0,
-        255,
-        1,
-        0,
-        0,
-        0};
+        .matrix = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
+        .envColor = {-1.0f, -1.0f, -1.0f, -1.0f},
+        .colorCombiner = -1,
+        .alphaCombiner = -1,
+        .dimension = 0,
+        .texGen = 255,
+        .identity = 1,
+        .projected = 0,
+        .needsPosition = 0,
+        .needsNormal = 0};
     *this = kReset;
 }
 
