@@ -180,6 +180,23 @@ TEST(MemoryManagerTests, TemporaryMemoryOnTheMainThreadUsesItsStack)
     EXPECT_TRUE(stack->IsEmpty());
 }
 
+TEST(MemoryManagerTests, ASecondSetUpOfTheMainThreadKeepsItsStackAndItsBlocks)
+{
+    EnsureActive();
+    StackAllocator* stack = TLSAllocator<StackAllocator>::Current();
+    ASSERT_NE(stack, nullptr);
+    void* live = AllocLabelled(100, kMemTempAlloc, 16, "", 0);
+    const size_t managerBytes = Manager().AllocatorForLabel(kMemManager)->GetAllocatedMemorySize();
+    // Test and engine start-up code may both set the main thread up; the second must change nothing.
+    InitMainThreadAllocators();
+    EXPECT_EQ(TLSAllocator<StackAllocator>::Current(), stack);
+    EXPECT_EQ(stack->GetBlockSize(), 512u * 1024u);
+    EXPECT_EQ(Manager().AllocatorForLabel(kMemManager)->GetAllocatedMemorySize(), managerBytes);
+    EXPECT_TRUE(stack->HoldsInBlock(live));
+    FreeLabelled(live, kMemTempAlloc);
+    EXPECT_TRUE(stack->IsEmpty());
+}
+
 TEST(MemoryManagerTests, TemporaryMemoryWithoutAStackComesFromTheDefaultAllocator)
 {
     EnsureActive();

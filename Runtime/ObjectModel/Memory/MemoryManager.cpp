@@ -327,6 +327,10 @@ void EngineMemoryManager::InitThreadAllocators(size_t size)
     // thread has no temporary memory; its temporary requests go to the default label.
     if (m_Temporary == nullptr)
         return;
+    // A thread set up twice keeps its first stack: replacing it would orphan the old one and its
+    // blocks, and hand the main thread a worker's smaller stack.
+    if (TLSAllocator<StackAllocator>::Current() != nullptr)
+        return;
     void* memory =
         Allocate(sizeof(StackAllocator), kDefaultMemoryAlignment, kMemManager, kAllocateOptionNone, "", 0);
     if (memory == nullptr)
