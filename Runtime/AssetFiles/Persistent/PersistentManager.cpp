@@ -620,8 +620,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         MutexLock integration(m_IntegrationMutex);
         m_ActivationQueue.Reserve(locals.size());
     }
-    for (size_t i = 0; i < locals.size(); ++i)
-        ids[i] = m_Remapper.GetOrGenerateInstanceID({fileIndex, locals[i]});
+    m_Remapper.GetOrGenerateInstanceIDs(fileIndex, locals.data(), ids.data(), locals.size());
     if (!preallocate)
         FilterQueuedAndLoadedIDs(ids.data(), int(ids.size()));
     if (instanceIDsOut != nullptr && count > 0)
