@@ -262,6 +262,79 @@ TEST_F(PersistentManagerTest, RemapperReservedForAFileHandsOutTheSameIDs)
     }
 }
 
+// A whole file's IDs asked for at once answer what asking for them one by one does, in every state
+// the file's identities can be in: new IDs in the same order, known ones kept, damaged local IDs
+// mapped apart, an open range's arithmetic first for its own file, and null once IDs run out.
+TEST_F(PersistentManagerTest, RemapperAskedForAFileAtOnceAnswersAsOneByOne)
+{
+    const std::vector<int32_t> locals = {3, 1, 2, 3, 0, -7, INT32_MAX, 40000, 5, INT32_MIN, 4, 1, 9000, 6};
+    struct Case
+    {
+        const char* name;
+        int32_t fileIndex;
+        std::function<void(Remapper&)> before;
+    };
+    const std::vector<Case> cases = {
+        {"a new file", 2, [](Remapper&) {}},
+        {"a reserved file", 2, [](Remapper& remapper) { remapper.ReserveLocalIDs(2, 6, 14); }},
+        {"some known, others of other files",
+         2,
+         [](Remapper& remapper) {
+             remapper.ReserveLocalIDs(2, 6, 14);
+             for (const FileObjectKey key : {FileObjectKey{1, 3}, {2, 4}, {3, 2}, {2, INT32_MAX}, {2, 1}})
+                 remapper.GetOrGenerateInstanceID(key);
+         }},
+        {"the file's range open over a table of it",
+         2,
+         [](Remapper& remapper) {
+             remapper.ReserveLocalIDs(2, 6, 14);
+             remapper.GetOrGenerateInstanceID({2, 4});
+             remapper.OpenPreallocatedRange(2, 6);
+         }},
+        {"another file's range open", 2, [](Remapper& remapper) { remapper.OpenPreallocatedRange(1, 6); }},
+        {"a file past the table of files", 70000, [](Remapper&) {}},
+        {"no file", -1, [](Remapper&) {}},
+        {"IDs running out",
+         2,
+         [](Remapper& remapper) {
+             remapper.ReserveLocalIDs(2, 6, 14);
+             remapper.ReserveInstanceIDsUpTo(INT32_MAX - 9);
+         }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ovrintest::LogCapture log;
+        Remapper oneByOne;
+        test.before(oneByOne);
+        std::vector<int32_t> expected;
+        for (int32_t local : locals)
+            expected.push_back(oneByOne.GetOrGenerateInstanceID({test.fileIndex, local}));
+        Remapper atOnce;
+        test.before(atOnce);
+        std::vector<int32_t> ids(locals.size(), -5);
+        atOnce.GetOrGenerateInstanceIDs(test.fileIndex, locals.data(), ids.data(), locals.size());
+        EXPECT_EQ(ids, expected);
+        EXPECT_EQ(atOnce.GetHighestInstanceID(), oneByOne.GetHighestInstanceID());
+        for (size_t i = 0; i < locals.size(); ++i)
+        {
+            FileObjectKey key;
+            EXPECT_EQ(atOnce.InstanceIDToFileObject(ids[i], key), ids[i] != 0) << i;
+            if (ids[i] != 0)
+            {
+                EXPECT_EQ(key, (FileObjectKey{test.fileIndex, locals[i]})) << i;
+            }
+            EXPECT_EQ(atOnce.GetOrGenerateInstanceID({test.fileIndex, locals[i]}), expected[i]) << i;
+        }
+        atOnce.ClosePreallocatedRange();
+        oneByOne.ClosePreallocatedRange();
+        std::vector<int32_t> removed, expectedRemoved;
+        atOnce.RemoveFile(test.fileIndex, removed);
+        oneByOne.RemoveFile(test.fileIndex, expectedRemoved);
+        EXPECT_EQ(removed, expectedRemoved);
+    }
+}
+
 // Identities made after a mark (close, far and negative local IDs, of the marked file and another,
 // over more than one page of IDs) are forgotten both ways and their IDs handed out again; those
 // made before keep theirs.

@@ -43,6 +43,48 @@ TEST(MutexConcurrencyTests, HeldElsewhereSeesAnotherThreadsHold)
     EXPECT_FALSE(context.tryLocked);
 }
 
+// Both lock kinds: the holder's TryLock nests, another thread's fails at once while it is held and
+// succeeds once it is released.
+template <class Lock>
+void CheckTryLockAgainstAnotherThread()
+{
+    struct Context
+    {
+        Lock lock;
+        bool tryLocked = false;
+    } context;
+    const auto tryOnAnotherThread = [&context]
+    {
+        Thread thread;
+        EXPECT_TRUE(thread.Run(
+            [](void* data)
+            {
+                Context* context = static_cast<Context*>(data);
+                context->tryLocked = context->lock.TryLock();
+                if (context->tryLocked)
+                    context->lock.Unlock();
+                return 0;
+            },
+            &context));
+        thread.WaitForExit();
+        return context.tryLocked;
+    };
+    context.lock.Lock();
+    EXPECT_TRUE(context.lock.TryLock());
+    context.lock.Unlock();
+    EXPECT_FALSE(tryOnAnotherThread()) << "held once still";
+    context.lock.Unlock();
+    EXPECT_TRUE(tryOnAnotherThread()) << "released";
+    EXPECT_TRUE(context.lock.TryLock()) << "the other thread let it go";
+    context.lock.Unlock();
+}
+
+TEST(MutexConcurrencyTests, TryLockFailsWhileAnotherThreadHolds)
+{
+    CheckTryLockAgainstAnotherThread<Mutex>();
+    CheckTryLockAgainstAnotherThread<RecursiveLock>();
+}
+
 // Eight threads each take the lock twice, nested, around an unguarded increment: a lost update
 // or a nested take that blocks its own holder shows in the count.
 template <class Lock, class Hold>

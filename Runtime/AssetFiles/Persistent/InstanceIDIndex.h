@@ -39,29 +39,18 @@ public:
             if (value != kAbsent || m_Other.empty())
                 return value;
         }
-        else if (IsReservedInstanceIDKey(instanceID))
-            return kAbsent;
-        auto found = m_Other.find(instanceID);
-        return found != m_Other.end() ? found->second : kAbsent;
+        return FindOther(instanceID);
     }
     bool Contains(int32_t instanceID) const { return Find(instanceID) != kAbsent; }
     // value must not be kAbsent. A reserved ID is not kept: no lookup could find it.
     void Set(int32_t instanceID, uint32_t value)
     {
-        Page* page = IsPaged(instanceID) ? PageFor(PageOf(instanceID)) : nullptr;
+        // Inline only the common case, an ID of a page in use while the map is empty: the map's
+        // code would make every call pay for its registers.
+        Page* page = IsPaged(instanceID) && m_Other.empty() ? PageAt(PageOf(instanceID)) : nullptr;
         if (page == nullptr)
-        {
-            if (!IsReservedInstanceIDKey(instanceID))
-                m_Other[instanceID] = value;
-            return;
-        }
-        // An ID lives in one place: it may have gone to the map before its page was made.
-        if (!m_Other.empty())
-            m_Other.erase(instanceID);
-        uint32_t& slot = page->values[SlotOf(instanceID)];
-        if (slot == kAbsent)
-            ++page->live;
-        slot = value;
+            return SetSlowly(instanceID, value);
+        SetInPage(*page, instanceID, value);
     }
     void Erase(int32_t instanceID)
     {
@@ -102,6 +91,28 @@ public:
     }
 
 private:
+    [[gnu::noinline]] uint32_t FindOther(int32_t instanceID) const
+    {
+        if (IsReservedInstanceIDKey(instanceID))
+            return kAbsent;
+        auto found = m_Other.find(instanceID);
+        return found != m_Other.end() ? found->second : kAbsent;
+    }
+    [[gnu::noinline]] void SetSlowly(int32_t instanceID, uint32_t value)
+    {
+        Page* page = IsPaged(instanceID) ? PageFor(PageOf(instanceID)) : nullptr;
+        if (page == nullptr)
+        {
+            if (!IsReservedInstanceIDKey(instanceID))
+                m_Other[instanceID] = value;
+            return;
+        }
+        // An ID lives in one place: it may have gone to the map before its page was made.
+        if (!m_Other.empty())
+            m_Other.erase(instanceID);
+        SetInPage(*page, instanceID, value);
+    }
+
     static constexpr int kPageShift = 12;
     static constexpr size_t kPageSlots = size_t(1) << kPageShift;
     static constexpr size_t kSpanSlackPages = 16;
@@ -113,6 +124,13 @@ private:
         uint32_t values[kPageSlots];
         size_t live = 0;
     };
+    static void SetInPage(Page& page, int32_t instanceID, uint32_t value)
+    {
+        uint32_t& slot = page.values[SlotOf(instanceID)];
+        if (slot == kAbsent)
+            ++page.live;
+        slot = value;
+    }
     static bool IsPaged(int32_t instanceID) { return instanceID > 0 && (instanceID & 1) == 0; }
     static size_t PageOf(int32_t instanceID) { return size_t(uint32_t(instanceID) >> 1) >> kPageShift; }
     static size_t SlotOf(int32_t instanceID) { return size_t(uint32_t(instanceID) >> 1) & (kPageSlots - 1); }

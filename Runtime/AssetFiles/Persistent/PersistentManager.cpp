@@ -471,7 +471,7 @@ Object* PersistentManager::LoadObjectByInstanceID(int32_t instanceID)
 {
     MutexLock lock(m_Mutex);
     {
-        MutexLock integration(m_IntegrationMutex);
+        RecursiveLockHold integration(m_IntegrationMutex);
         if (const ActivationEntry* queued = m_ActivationQueue.Find(instanceID))
             return queued->object;
     }
@@ -481,7 +481,7 @@ Object* PersistentManager::LoadObjectByInstanceID(int32_t instanceID)
         return nullptr;
     size_t position;
     {
-        MutexLock integration(m_IntegrationMutex);
+        RecursiveLockHold integration(m_IntegrationMutex);
         m_BeingLoaded.insert(instanceID);
         position = m_ActivationQueue.Append(instanceID);
     }
@@ -494,7 +494,7 @@ Object* PersistentManager::LoadObjectByInstanceID(int32_t instanceID)
 
 bool PersistentManager::QueueUnlessLoading(int32_t instanceID, size_t& position)
 {
-    MutexLock integration(m_IntegrationMutex);
+    RecursiveLockHold integration(m_IntegrationMutex);
     return QueueUnlessLoadingUnderLock(instanceID, position);
 }
 
@@ -514,7 +514,7 @@ Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, int32_t
                                                    bool persistent, size_t position)
 {
     Object* object = ReadForActivation(file, localID, instanceID, persistent);
-    MutexLock integration(m_IntegrationMutex);
+    RecursiveLockHold integration(m_IntegrationMutex);
     CompleteActivationEntry(position, object);
     return object;
 }
@@ -543,7 +543,7 @@ void PersistentManager::CompleteActivationEntry(size_t position, Object* object)
 void PersistentManager::FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count)
 {
     {
-        MutexLock integration(m_IntegrationMutex);
+        RecursiveLockHold integration(m_IntegrationMutex);
         for (int i = 0; i < count; ++i)
             if (m_ActivationQueue.Contains(instanceIDs[i]))
                 instanceIDs[i] = 0;
@@ -555,7 +555,7 @@ void PersistentManager::FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count
 
 void PersistentManager::EndBulkLoad()
 {
-    MutexLock integration(m_IntegrationMutex);
+    RecursiveLockHold integration(m_IntegrationMutex);
     m_BeingLoaded.clear();
 }
 
@@ -617,11 +617,10 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
     else
         m_Remapper.ReserveLocalIDs(fileIndex, largest, locals.size());
     {
-        MutexLock integration(m_IntegrationMutex);
+        RecursiveLockHold integration(m_IntegrationMutex);
         m_ActivationQueue.Reserve(locals.size());
     }
-    for (size_t i = 0; i < locals.size(); ++i)
-        ids[i] = m_Remapper.GetOrGenerateInstanceID({fileIndex, locals[i]});
+    m_Remapper.GetOrGenerateInstanceIDs(fileIndex, locals.data(), ids.data(), locals.size());
     if (!preallocate)
         FilterQueuedAndLoadedIDs(ids.data(), int(ids.size()));
     if (instanceIDsOut != nullptr && count > 0)
@@ -634,13 +633,13 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
     size_t position = 0;
     bool queued = false;
     {
-        MutexLock integration(m_IntegrationMutex);
+        RecursiveLockHold integration(m_IntegrationMutex);
         queued = !ids.empty() && ids[0] != 0 && QueueUnlessLoadingUnderLock(ids[0], position);
     }
     for (size_t i = 0; i < ids.size(); ++i)
     {
         Object* object = queued ? ReadForActivation(*file, locals[i], ids[i], !preallocate) : nullptr;
-        MutexLock integration(m_IntegrationMutex);
+        RecursiveLockHold integration(m_IntegrationMutex);
         if (queued)
             CompleteActivationEntry(position, object);
         StepLoadProgress(progress);
@@ -687,20 +686,20 @@ void PersistentManager::ActivateQueuedObject(Object* object)
 
 Object* PersistentManager::FindInActivationQueue(int32_t instanceID)
 {
-    MutexLock integration(m_IntegrationMutex);
+    RecursiveLockHold integration(m_IntegrationMutex);
     const ActivationEntry* queued = m_ActivationQueue.Find(instanceID);
     return queued != nullptr ? queued->object : nullptr;
 }
 
 bool PersistentManager::IsQueuedOrBeingLoaded(int32_t instanceID)
 {
-    MutexLock integration(m_IntegrationMutex);
+    RecursiveLockHold integration(m_IntegrationMutex);
     return m_ActivationQueue.Contains(instanceID) || m_BeingLoaded.count(instanceID) != 0;
 }
 
 bool PersistentManager::HasObjectsToIntegrate()
 {
-    MutexLock integration(m_IntegrationMutex);
+    RecursiveLockHold integration(m_IntegrationMutex);
     return !m_ActivationQueue.Empty();
 }
 
@@ -712,7 +711,7 @@ bool PersistentManager::HasObjectsIntegrableNow()
 void PersistentManager::AllowIntegrationAndWait()
 {
     {
-        MutexLock integration(m_IntegrationMutex);
+        RecursiveLockHold integration(m_IntegrationMutex);
         m_IntegrationRequested = true;
     }
     AnnounceLoadingHandOver();
@@ -729,7 +728,7 @@ void PersistentManager::AllowIntegrationAndWait()
         m_QueueEmptied.wait_for(lock, std::chrono::duration<double>(kIntegrationPollSeconds),
                                 [&] { return m_QueueEmptiedCount != emptied; });
     }
-    MutexLock integration(m_IntegrationMutex);
+    RecursiveLockHold integration(m_IntegrationMutex);
     m_IntegrationRequested = false;
 }
 
@@ -778,7 +777,7 @@ void PersistentManager::IntegrateQueuedObjects(double budgetSeconds)
 
 void PersistentManager::ExtractQueuedObjectsIntoBuckets(ObjectBuckets& buckets)
 {
-    MutexLock integration(m_IntegrationMutex);
+    RecursiveLockHold integration(m_IntegrationMutex);
     buckets.ReserveAllButFirst(uint32_t(m_ActivationQueue.Size()));
     m_ActivationQueue.ForEach([&buckets](const ActivationEntry& entry) {
         if (entry.object != nullptr)

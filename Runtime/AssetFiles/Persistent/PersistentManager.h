@@ -14,6 +14,7 @@
 #include "Runtime/AssetFiles/Serialize/SerializedReferences.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
+#include "Runtime/ObjectModel/Threads/RecursiveLock.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -207,7 +208,9 @@ private:
     std::map<std::string, std::string, CaseInsensitiveLess> m_PathRemaps;
     std::vector<int32_t> m_ActiveFiles;
     Mutex m_Mutex;
-    Mutex m_IntegrationMutex; // the activation queue, its index and the being-loaded set
+    // The activation queue, its index and the being-loaded set. Taken per object read: a lock whose
+    // uncontended take and release are inline.
+    RecursiveLock m_IntegrationMutex;
     Mutex m_MemoryStreamPathsMutex;
     std::atomic<bool> m_IntegrationRequested{false};
     // Counts the times the main thread emptied the queue, so that the loading thread's wait for it

@@ -4,7 +4,6 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace
@@ -132,17 +131,22 @@ void Remapper::SetReverse(int32_t instanceID, const FileObjectKey& key)
 {
     const size_t index = size_t(instanceID / kInstanceIDStep);
     const size_t page = index >> kPageShift;
+    ReversePage* held = page < m_ReversePages.size() ? m_ReversePages[page].get() : nullptr;
+    if (held == nullptr)
+        held = &MakeReversePage(page);
+    held->keys[index & (kPageSlots - 1)] = key;
+    ++held->live;
+    held->top = std::max(held->top, (index & (kPageSlots - 1)) + 1);
+}
+
+Remapper::ReversePage& Remapper::MakeReversePage(size_t page)
+{
     if (page >= m_ReversePages.size())
         m_ReversePages.resize(page + 1);
-    if (m_ReversePages[page] == nullptr)
-    {
-        m_ReversePages[page] = std::make_unique<ReversePage>();
-        m_HeldReversePages.insert(page);
-    }
-    ReversePage& held = *m_ReversePages[page];
-    held.keys[index & (kPageSlots - 1)] = key;
-    ++held.live;
-    held.top = std::max(held.top, (index & (kPageSlots - 1)) + 1);
+    // Default-initialised: each key sets itself free, and zeroing the page first would write it twice.
+    m_ReversePages[page] = std::unique_ptr<ReversePage>(new ReversePage);
+    m_HeldReversePages.insert(page);
+    return *m_ReversePages[page];
 }
 
 void Remapper::EraseReverse(int32_t instanceID)
@@ -162,25 +166,50 @@ void Remapper::EraseReverse(int32_t instanceID)
 
 int32_t Remapper::GenerateInstanceID(const FileObjectKey& key)
 {
-    if (m_HighestInstanceID > std::numeric_limits<int32_t>::max() - kInstanceIDStep)
+    if (!HasInstanceIDsLeft())
     {
         ErrorString("No instance IDs are left for objects loaded from files; the reference reads as null.");
         return 0;
     }
-    m_HighestInstanceID += kInstanceIDStep;
     if (int32_t* slot = DenseSlot(key, true))
-    {
-        *slot = m_HighestInstanceID;
-        ++m_Files[size_t(key.serializedFileIndex)].denseCount;
-    }
-    else
-    {
-        m_Forward.insert({Pack(key), m_HighestInstanceID});
-        if (FileIdentities* identities = FileOf(key.serializedFileIndex, true))
-            ++identities->hashedCount;
-    }
+        return GenerateIntoDenseSlot(key, m_Files[size_t(key.serializedFileIndex)], *slot);
+    m_HighestInstanceID += kInstanceIDStep;
+    m_Forward.insert({Pack(key), m_HighestInstanceID});
+    if (FileIdentities* identities = FileOf(key.serializedFileIndex, true))
+        ++identities->hashedCount;
     SetReverse(m_HighestInstanceID, key);
     return m_HighestInstanceID;
+}
+
+int32_t Remapper::GenerateIntoDenseSlot(const FileObjectKey& key, FileIdentities& identities, int32_t& slot)
+{
+    m_HighestInstanceID += kInstanceIDStep;
+    slot = m_HighestInstanceID;
+    ++identities.denseCount;
+    SetReverse(m_HighestInstanceID, key);
+    return m_HighestInstanceID;
+}
+
+void Remapper::GetOrGenerateInstanceIDs(int32_t fileIndex, const int32_t* localIDs, int32_t* instanceIDs, size_t count)
+{
+    // The open range's arithmetic comes first for its file: that file takes the general way.
+    FileIdentities* identities = fileIndex != m_RangeFileIndex ? FileOf(fileIndex, false) : nullptr;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const FileObjectKey key{fileIndex, localIDs[i]};
+        if (identities != nullptr && key.localID >= 0 && size_t(key.localID) < identities->byLocalID.size())
+        {
+            int32_t& slot = identities->byLocalID[size_t(key.localID)];
+            if (slot != 0 || HasInstanceIDsLeft())
+            {
+                instanceIDs[i] = slot != 0 ? slot : GenerateIntoDenseSlot(key, *identities, slot);
+                continue;
+            }
+        }
+        instanceIDs[i] = GetOrGenerateInstanceID(key);
+        // A key past the table may have grown the file tables.
+        identities = fileIndex != m_RangeFileIndex ? FileOf(fileIndex, false) : nullptr;
+    }
 }
 
 bool Remapper::InstanceIDToFileObject(int32_t instanceID, FileObjectKey& key) const

@@ -40,6 +40,9 @@ public:
             return known;
         return GenerateInstanceID(key);
     }
+    // What GetOrGenerateInstanceID answers for each of the file's local IDs, in order (new identities
+    // are made in that order), with the file's table looked up once rather than per ID.
+    void GetOrGenerateInstanceIDs(int32_t fileIndex, const int32_t* localIDs, int32_t* instanceIDs, size_t count);
     // Sizes the file's table for local IDs up to largestLocalID at once, as count keys about to be
     // added would grow it step by step; a table larger than their growth could reach is not made.
     void ReserveLocalIDs(int32_t fileIndex, int32_t largestLocalID, size_t count);
@@ -126,11 +129,15 @@ private:
     }
     // A new identity's instance ID, the next one up.
     int32_t GenerateInstanceID(const FileObjectKey& key);
+    bool HasInstanceIDsLeft() const { return m_HighestInstanceID <= INT32_MAX - kInstanceIDStep; }
+    // The next instance ID, for a key whose empty slot of the file's table is given; IDs must be left.
+    int32_t GenerateIntoDenseSlot(const FileObjectKey& key, FileIdentities& identities, int32_t& slot);
     void EraseForward(const FileObjectKey& key);
     // After erasures from m_Forward, which had sizeBefore entries.
     void DropErasedForwardBuckets(size_t sizeBefore);
     FileObjectKey* ReverseSlot(int32_t instanceID) const;
     void SetReverse(int32_t instanceID, const FileObjectKey& key);
+    ReversePage& MakeReversePage(size_t page);
     void EraseReverse(int32_t instanceID);
     // Appends the file's (local ID, instance ID) pairs in no particular order.
     void CollectFile(int32_t fileIndex, std::vector<std::pair<int32_t, int32_t>>& identities) const;

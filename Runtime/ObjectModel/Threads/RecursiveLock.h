@@ -36,6 +36,23 @@ public:
         m_Depth = 1;
     }
 
+    // True when the lock was taken (or is this thread's already); false at once while another holds it.
+    bool TryLock()
+    {
+        const uintptr_t self = CurrentThreadTag();
+        if (m_Owner.load(std::memory_order_relaxed) == self)
+        {
+            ++m_Depth;
+            return true;
+        }
+        int state = kFree;
+        if (!m_State.compare_exchange_strong(state, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
+            return false;
+        m_Owner.store(self, std::memory_order_relaxed);
+        m_Depth = 1;
+        return true;
+    }
+
     void Unlock()
     {
         if (--m_Depth != 0)
