@@ -423,6 +423,10 @@ void* ReallocLabelled(void* pointer, size_t size, size_t alignment, int32_t labe
 
 void FreeLabelled(void* pointer, int32_t label)
 {
+    // Many releases are of nothing (arrays and names that never held a block): those return before
+    // the manager is looked up, and save no registers.
+    if (pointer == nullptr)
+        return;
     EngineMemoryManager::Instance().Deallocate(pointer, label);
 }
 
