@@ -371,6 +371,77 @@ TEST(DefaultAllocatorTests, RunsOfKeptBlocksGoBackWhenEmptiedBeyondTheFewKept)
     EXPECT_EQ(allocator.GetReservedMemorySize(), (kept + 2) * run);
 }
 
+// Blocks of every kept class at several alignments, made and released in a shuffled order: the
+// table's recent leaves are reached and missed in turn, and each way keeps ownership and counters
+// exact, refusing a second release and a pointer inside a live block while its neighbours live.
+TEST(DefaultAllocatorTests, KeptBlocksOfEveryClassInterleavedKeepOwnershipAndCounters)
+{
+    DefaultAllocator allocator("TEST_INTERLEAVED", true);
+    struct Live
+    {
+        unsigned char* pointer;
+        size_t size;
+        unsigned char stamp;
+    };
+    std::vector<Live> live;
+    size_t liveBytes = 0;
+    uint32_t state = 777;
+    const auto next = [&state](uint32_t bound)
+    {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
+    };
+    const size_t alignments[] = {16, 32, 64};
+    const size_t classCount = DefaultAllocator::kLargestKeptBlock / 16;
+    for (int step = 0; step < 30000; ++step)
+    {
+        if (live.size() < 8 || (live.size() < 3000 && next(3) != 0))
+        {
+            const size_t alignment = alignments[next(3)];
+            const size_t overhead = AllocationHeader::Overhead(alignment);
+            const size_t rawSize = (next(uint32_t(classCount)) + 1) * 16;
+            const size_t size = rawSize > overhead ? rawSize - overhead - next(16) % (rawSize - overhead) : 1;
+            auto* pointer = static_cast<unsigned char*>(allocator.Allocate(size, alignment));
+            ASSERT_NE(pointer, nullptr) << step;
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(pointer) % alignment, 0u) << step;
+            ASSERT_EQ(allocator.GetPtrSize(pointer), size) << step;
+            const auto stamp = static_cast<unsigned char>(step);
+            std::memset(pointer, stamp, size);
+            live.push_back({pointer, size, stamp});
+            liveBytes += size;
+        }
+        else
+        {
+            const size_t index = next(uint32_t(live.size()));
+            const Live block = live[index];
+            live[index] = live.back();
+            live.pop_back();
+            // A block handed to two holders would have been overwritten by the other.
+            ASSERT_EQ(block.pointer[0], block.stamp) << step;
+            ASSERT_EQ(block.pointer[block.size - 1], block.stamp) << step;
+            if (block.size > 16)
+            {
+                ASSERT_FALSE(allocator.TryDeallocate(block.pointer + 16)) << step;
+            }
+            ASSERT_TRUE(allocator.TryDeallocate(block.pointer)) << step;
+            ASSERT_FALSE(allocator.TryDeallocate(block.pointer)) << step;
+            ASSERT_FALSE(allocator.Contains(block.pointer)) << step;
+            liveBytes -= block.size;
+        }
+        ASSERT_EQ(allocator.GetAllocatedMemorySize(), liveBytes) << step;
+    }
+    for (const Live& block : live)
+    {
+        EXPECT_TRUE(allocator.Contains(block.pointer));
+        EXPECT_EQ(block.pointer[block.size - 1], block.stamp);
+        allocator.Deallocate(block.pointer);
+    }
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetReservedMemorySize() % DefaultAllocator::kRunBytes, 0u);
+    EXPECT_LE(allocator.GetReservedMemorySize(),
+              (classCount + DefaultAllocator::kKeptEmptyRuns) * DefaultAllocator::kRunBytes);
+}
+
 TEST(NewDeleteAllocatorTests, OwnsExactlyTheStartsOfItsBlocks)
 {
     IphoneNewLabelAllocator allocator("TEST new_delete");

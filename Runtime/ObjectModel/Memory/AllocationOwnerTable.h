@@ -22,29 +22,50 @@ public:
     // False when a table could not be had or the address lies outside the covered space.
     bool Insert(const void* pointer)
     {
-        // Most blocks land in a leaf found lately: that case sets a bit and returns.
+        if (InsertIntoRecentLeaf(pointer))
+            return true;
+        return InsertSlow(reinterpret_cast<uintptr_t>(pointer));
+    }
+    // Insert's common case alone, for callers that must know before changing anything else: the
+    // block lands in a leaf found lately and its bit is set. False, and nothing changed, otherwise.
+    bool InsertIntoRecentLeaf(const void* pointer)
+    {
         const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
         Leaf* leaf = FindRecentLeaf(address >> kLeafKeyShift);
         if (leaf == nullptr)
-            return InsertSlow(address);
+            return false;
         SetGranule(*leaf, address);
         return true;
     }
     // Answers whether the pointer's granule held a recorded start. Never shrinks the tables.
     bool Remove(const void* pointer)
     {
-        // Most releases clear a bit in a recent leaf that keeps other blocks.
+        const Removal removal = RemoveFromRecentLeaf(pointer);
+        if (removal == Removal::kUndecided)
+            return RemoveSlow(reinterpret_cast<uintptr_t>(pointer));
+        return removal == Removal::kRemoved;
+    }
+    enum class Removal
+    {
+        kRemoved,
+        kNotRecorded,
+        // Nothing changed: the full Remove decides.
+        kUndecided,
+    };
+    // Remove's common case alone: the pointer's leaf is a recent one that keeps other blocks.
+    Removal RemoveFromRecentLeaf(const void* pointer)
+    {
         const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
         Leaf* leaf = FindRecentLeaf(address >> kLeafKeyShift);
         if (leaf == nullptr || leaf->count == 1)
-            return RemoveSlow(address);
+            return Removal::kUndecided;
         const size_t granule = GranuleInLeaf(address);
         const uint64_t bit = uint64_t(1) << (granule % 64);
         if ((leaf->bits[granule / 64] & bit) == 0)
-            return false;
+            return Removal::kNotRecorded;
         leaf->bits[granule / 64] &= ~bit;
         --leaf->count;
-        return true;
+        return Removal::kRemoved;
     }
     // Whether the pointer's granule holds a recorded start.
     bool Contains(const void* pointer)

@@ -69,13 +69,16 @@ protected:
         if (total > m_PeakRequestedBytes.load(std::memory_order_relaxed))
             m_PeakRequestedBytes.store(total, std::memory_order_relaxed);
         AddUnderLock(m_BookkeepingBytes, bookkeeping);
-        AddUnderLock(m_ReservedBytes, reserved);
+        // Most blocks come from memory reserved before: a constant 0 here drops the update.
+        if (reserved != 0)
+            AddUnderLock(m_ReservedBytes, reserved);
     }
     void UncountBlockUnderLock(size_t requested, size_t bookkeeping, size_t reserved)
     {
         AddUnderLock(m_RequestedBytes, 0 - requested);
         AddUnderLock(m_BookkeepingBytes, 0 - bookkeeping);
-        AddUnderLock(m_ReservedBytes, 0 - reserved);
+        if (reserved != 0)
+            AddUnderLock(m_ReservedBytes, 0 - reserved);
     }
     void ChangeBookkeepingUnderLock(size_t added, size_t removed)
     {

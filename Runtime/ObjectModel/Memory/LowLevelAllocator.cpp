@@ -56,8 +56,3 @@ void LowLevelFree(void* pointer)
     if (pointer != nullptr)
         free(ToSystemBlock(pointer));
 }
-
-size_t LowLevelAllocator::GetSize(const void* pointer)
-{
-    return *static_cast<const size_t*>(ToSystemBlock(pointer));
-}

@@ -16,6 +16,9 @@ struct LowLevelAllocator
     static void* Malloc(size_t size) { return LowLevelMalloc(size); }
     static void* Realloc(void* pointer, size_t size) { return LowLevelRealloc(pointer, size); }
     static void Free(void* pointer) { LowLevelFree(pointer); }
-    // The size recorded in the prefix.
-    static size_t GetSize(const void* pointer);
+    // The size recorded in the prefix's first word. Inline: every release of a heap block reads it.
+    static size_t GetSize(const void* pointer)
+    {
+        return *reinterpret_cast<const size_t*>(static_cast<const char*>(pointer) - kPrefixSize);
+    }
 };

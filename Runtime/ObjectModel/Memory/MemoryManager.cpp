@@ -20,15 +20,17 @@ namespace
 using DefaultAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
 using FallbackAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
 
-// The engine objects' allocator keeps released blocks in runs of their size class for the next
-// objects, which makes a create-and-destroy round skip the system heap. Runs, not single kept
-// blocks: blocks kept one by one among the system heap's own blocks fragmented its free memory
-// (reading a file of 100,000 objects after an earlier one was destroyed took four times as long).
-// Under the address sanitizer its own heap serves every block, so that it sees each release.
+// The engine objects' allocator and the default one keep released blocks in runs of their size
+// class for the next ones, which makes a create-and-destroy round skip the system heap: objects,
+// and the small arrays they own (a transform's children), made and released in rounds. Runs, not
+// single kept blocks: blocks kept one by one among the system heap's own blocks fragmented its
+// free memory (reading a file of 100,000 objects after an earlier one was destroyed took four
+// times as long). Under the address sanitizer its own heap serves every block, so that it sees
+// each release.
 #if defined(OVRIN_ADDRESS_SANITIZER)
-constexpr bool kKeepReleasedObjectBlocks = false;
+constexpr bool kKeepReleasedBlocks = false;
 #else
-constexpr bool kKeepReleasedObjectBlocks = true;
+constexpr bool kKeepReleasedBlocks = true;
 #endif
 
 const size_t kMainThreadTempSize = 512 * 1024;
@@ -135,7 +137,7 @@ BaseAllocator* EngineMemoryManager::GetRegisteredAllocator(int index) const
 void EngineMemoryManager::CreateLabelAllocators()
 {
     m_Temporary = PlaceInArena<TLSAllocator<StackAllocator>>("ALLOC_TEMP_THREAD");
-    BaseAllocator* defaultAllocator = PlaceInArena<DefaultAllocator>("ALLOC_DEFAULT");
+    BaseAllocator* defaultAllocator = PlaceInArena<DefaultAllocator>("ALLOC_DEFAULT", kKeepReleasedBlocks);
     RegisterAllocator(defaultAllocator);
     ResetLabelTable(defaultAllocator);
     m_LabelTable[kMemTempAlloc] = m_Temporary;
@@ -145,7 +147,7 @@ void EngineMemoryManager::CreateLabelAllocators()
     RegisterAllocator(newDelete);
     m_LabelTable[kMemNewDelete] = newDelete;
 
-    BaseAllocator* gameObjects = PlaceInArena<DefaultAllocator>("ALLOC_GAMEOBJECT", kKeepReleasedObjectBlocks);
+    BaseAllocator* gameObjects = PlaceInArena<DefaultAllocator>("ALLOC_GAMEOBJECT", kKeepReleasedBlocks);
     BaseAllocator* graphics = PlaceInArena<DefaultAllocator>("ALLOC_GFX");
     BaseAllocator* profiler = PlaceInArena<DefaultAllocator>("ALLOC_PROFILER");
     RegisterAllocator(gameObjects);
@@ -425,6 +427,10 @@ void* ReallocLabelled(void* pointer, size_t size, size_t alignment, int32_t labe
 
 void FreeLabelled(void* pointer, int32_t label)
 {
+    // Many releases are of nothing (arrays and names that never held a block): those return before
+    // the manager is looked up, and save no registers.
+    if (pointer == nullptr)
+        return;
     EngineMemoryManager::Instance().Deallocate(pointer, label);
 }
 

@@ -16,10 +16,13 @@ template <class LLAllocator> struct OvrinDefaultAllocator<LLAllocator>::Run
     char* unused; // the slots never handed out start here
     char* end;
     uint32_t live;
-    uint32_t sizeClass;
+    uint16_t sizeClass;
+    uint16_t slotBytes; // prefix and raw block, kept for the take of every slot
 
-    size_t SlotBytes() const { return LLAllocator::kPrefixSize + (sizeClass + 1) * kKeptClassBytes; }
+    size_t SlotBytes() const { return slotBytes; }
     bool IsFull() const { return released == nullptr && unused + SlotBytes() > end; }
+    // The raw block handed out next: the last one released, else the first unused slot's.
+    void* NextSlot() const { return released != nullptr ? released : unused + LLAllocator::kPrefixSize; }
 };
 
 namespace
@@ -55,7 +58,8 @@ void PrefetchSlot(const char* slot, const char* runEnd)
 
 template <class LLAllocator> OvrinDefaultAllocator<LLAllocator>::~OvrinDefaultAllocator()
 {
-    static_assert(sizeof(Run) <= kRunHeaderBytes && kRunHeaderBytes % 16 == 0);
+    static_assert(sizeof(Run) <= kRunHeaderBytes && kRunHeaderBytes % kKeptClassBytes == 0);
+    static_assert(LLAllocator::kPrefixSize + kLargestKeptBlock <= UINT16_MAX);
     static_assert(LLAllocator::kPrefixSize >= 2 * sizeof(size_t) && LLAllocator::kPrefixSize % 16 == 0);
     // Runs that still hold live blocks stay, as live blocks of the level below do.
     for (Run* run : m_OpenRuns)
@@ -88,28 +92,22 @@ typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<LLAlloca
     if (memory == nullptr)
         return nullptr;
     char* start = static_cast<char*>(memory);
-    Run* run = new (memory)
-        Run{nullptr, nullptr, nullptr, start + kRunHeaderBytes, start + kRunBytes, 0, uint32_t(sizeClass)};
+    const auto slotBytes = uint16_t(LLAllocator::kPrefixSize + (sizeClass + 1) * kKeptClassBytes);
+    Run* run = new (memory) Run{nullptr, nullptr, nullptr, start + kRunHeaderBytes, start + kRunBytes, 0,
+                                uint16_t(sizeClass), slotBytes};
     m_OpenRuns[sizeClass] = run;
     ++m_RunCount[sizeClass];
+    // Empty until the take that follows, which counts it as no longer empty.
+    ++m_EmptyRuns;
     return run;
 }
 
 template <class LLAllocator>
-inline void* OvrinDefaultAllocator<LLAllocator>::TakeRunSlotUnderLock(size_t sizeClass, size_t* newRunBytes)
+inline void OvrinDefaultAllocator<LLAllocator>::TakeNextSlotUnderLock(Run* run, void* raw)
 {
-    Run* run = m_OpenRuns[sizeClass];
-    if (run != nullptr && run->live == 0)
+    if (run->live == 0)
         --m_EmptyRuns;
-    if (run == nullptr)
-    {
-        run = OpenRunUnderLock(sizeClass);
-        if (run == nullptr)
-            return nullptr;
-        *newRunBytes = kRunBytes;
-    }
-    void* raw = run->released;
-    if (raw != nullptr)
+    if (raw == run->released)
     {
         run->released = *static_cast<void**>(raw);
         // The next request of the class pops the next one: its link is read then.
@@ -118,16 +116,52 @@ inline void* OvrinDefaultAllocator<LLAllocator>::TakeRunSlotUnderLock(size_t siz
     }
     else
     {
-        raw = run->unused + LLAllocator::kPrefixSize;
         run->unused += run->SlotBytes();
-        PrefixWord(raw, LLAllocator::kPrefixSize, 0) = ((sizeClass + 1) * kKeptClassBytes) | kRunSlotMark;
+        PrefixWord(raw, LLAllocator::kPrefixSize, 0) =
+            (run->SlotBytes() - LLAllocator::kPrefixSize) | kRunSlotMark;
         PrefixWord(raw, LLAllocator::kPrefixSize, 1) = reinterpret_cast<uintptr_t>(run);
         PrefetchSlot(run->unused, run->end);
     }
     ++run->live;
     if (run->IsFull())
         UnlinkRun(run);
+}
+
+template <class LLAllocator>
+inline void* OvrinDefaultAllocator<LLAllocator>::TakeRunSlotUnderLock(size_t sizeClass, size_t* newRunBytes)
+{
+    Run* run = m_OpenRuns[sizeClass];
+    if (run == nullptr)
+    {
+        run = OpenRunUnderLock(sizeClass);
+        if (run == nullptr)
+            return nullptr;
+        *newRunBytes = kRunBytes;
+    }
+    void* raw = run->NextSlot();
+    TakeNextSlotUnderLock(run, raw);
     return raw;
+}
+
+template <class LLAllocator>
+inline void* OvrinDefaultAllocator<LLAllocator>::TakeKeptBlockUnderLock(size_t size, size_t alignment,
+                                                                        size_t rawSize)
+{
+    Run* run = m_OpenRuns[KeptClassOf(rawSize)];
+    if (run == nullptr)
+        return nullptr;
+    void* raw = run->NextSlot();
+    // The level below gives 16-byte aligned blocks and runs cut them in multiples of 16: at the
+    // default alignment the padding is known.
+    const size_t padding = alignment == kKeptClassBytes ? kKeptClassBytes - AllocationHeader::kHeaderSize
+                                                        : AllocationHeader::PaddingFor(raw, alignment);
+    const void* pointer = static_cast<char*>(raw) + padding + AllocationHeader::kHeaderSize;
+    if (!m_Owners.InsertIntoRecentLeaf(pointer))
+        return nullptr;
+    // Nothing below can fail.
+    TakeNextSlotUnderLock(run, raw);
+    CountBlockUnderLock(size, rawSize - size, 0);
+    return AllocationHeader::WriteAt(raw, padding, size);
 }
 
 template <class LLAllocator>
@@ -187,11 +221,8 @@ bool OvrinDefaultAllocator<LLAllocator>::RegisterBlock(const void* pointer, size
 }
 
 template <class LLAllocator>
-inline bool OvrinDefaultAllocator<LLAllocator>::UnregisterBlockUnderLock(const void* pointer, void** rawToFree)
+inline void* OvrinDefaultAllocator<LLAllocator>::ReleaseUnregisteredBlockUnderLock(const void* pointer)
 {
-    // The header is read only once the table says the block was ours; removal keeps the tables.
-    if (!m_Owners.Remove(pointer))
-        return false;
     void* raw = AllocationHeader::GetRaw(pointer);
     const size_t size = AllocationHeader::GetSize(pointer);
     const size_t prefix = LLAllocator::GetSize(raw);
@@ -199,12 +230,10 @@ inline bool OvrinDefaultAllocator<LLAllocator>::UnregisterBlockUnderLock(const v
     {
         Run* emptied = ReturnRunSlotUnderLock(raw);
         UncountBlockUnderLock(size, (prefix & ~kRunSlotMark) - size, emptied != nullptr ? kRunBytes : 0);
-        *rawToFree = emptied;
-        return true;
+        return emptied;
     }
     UncountBlockUnderLock(size, prefix - size, prefix);
-    *rawToFree = raw;
-    return true;
+    return raw;
 }
 
 template <class LLAllocator> void* OvrinDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
@@ -212,6 +241,21 @@ template <class LLAllocator> void* OvrinDefaultAllocator<LLAllocator>::Allocate(
     size_t rawSize = 0;
     if (!RawSizeFor(size, alignment, &rawSize))
         return nullptr;
+    // Most requests: a slot of an open run whose granule lies in a recent leaf, the lock free. That
+    // path makes no call, so it saves no registers; the rest (waiting too) starts afresh.
+    if (m_KeepReleasedBlocks && IsKeptSize(rawSize) && m_Lock.TryLock())
+    {
+        void* pointer = TakeKeptBlockUnderLock(size, alignment, rawSize);
+        m_Lock.Unlock();
+        if (pointer != nullptr)
+            return pointer;
+    }
+    return AllocateAnyWay(size, alignment, rawSize);
+}
+
+template <class LLAllocator>
+void* OvrinDefaultAllocator<LLAllocator>::AllocateAnyWay(size_t size, size_t alignment, size_t rawSize)
+{
     if (m_KeepReleasedBlocks && IsKeptSize(rawSize))
     {
         void* emptiedRun = nullptr;
@@ -250,13 +294,34 @@ template <class LLAllocator> bool OvrinDefaultAllocator<LLAllocator>::TryDealloc
 {
     if (pointer == nullptr)
         return false;
+    // Most releases: the granule's leaf is a recent one that keeps other blocks, the lock free. As
+    // for Allocate, the rest starts afresh.
+    if (!m_Lock.TryLock())
+        return TryDeallocateAnyWay(pointer);
+    using Removal = AllocationOwnerTable::Removal;
+    const Removal removal = m_Owners.RemoveFromRecentLeaf(pointer);
+    void* rawToFree = removal == Removal::kRemoved ? ReleaseUnregisteredBlockUnderLock(pointer) : nullptr;
+    m_Lock.Unlock();
+    if (removal == Removal::kUndecided)
+        return TryDeallocateAnyWay(pointer);
+    if (removal == Removal::kNotRecorded)
+        return false;
+    // A kept block's release mostly leaves its run in place: nothing goes back.
+    if (rawToFree != nullptr)
+        LLAllocator::Free(rawToFree);
+    return true;
+}
+
+template <class LLAllocator> bool OvrinDefaultAllocator<LLAllocator>::TryDeallocateAnyWay(void* pointer)
+{
     void* rawToFree = nullptr;
     {
         SpinLockHold lock(m_Lock);
-        if (!UnregisterBlockUnderLock(pointer, &rawToFree))
+        // The header is read only once the table says the block was ours; removal keeps the tables.
+        if (!m_Owners.Remove(pointer))
             return false;
+        rawToFree = ReleaseUnregisteredBlockUnderLock(pointer);
     }
-    // A kept block's release mostly leaves its run in place: nothing goes back.
     if (rawToFree != nullptr)
         LLAllocator::Free(rawToFree);
     return true;

@@ -53,13 +53,22 @@ private:
     // level below newly gave) and the granule bit of a block. False when the table could not grow.
     bool RegisterBlockUnderLock(const void* pointer, size_t size, size_t overhead, size_t reserved);
     bool RegisterBlock(const void* pointer, size_t size, size_t overhead);
-    // Under the lock: false when the pointer is not a live block of this allocator. Otherwise the
-    // block is uncounted and unregistered, and what goes back to the level below (its raw block,
-    // or its run once empty) is stored in *rawToFree.
-    bool UnregisterBlockUnderLock(const void* pointer, void** rawToFree);
+    // Every case of Allocate, with the raw size RawSizeFor gave.
+    [[gnu::noinline]] void* AllocateAnyWay(size_t size, size_t alignment, size_t rawSize);
+    // Every case of TryDeallocate.
+    [[gnu::noinline]] bool TryDeallocateAnyWay(void* pointer);
+    // Under the lock, for a live block the table no longer records: the block is uncounted, and
+    // what goes back to the level below (its raw block, or its run once empty) is answered.
+    void* ReleaseUnregisteredBlockUnderLock(const void* pointer);
+    // Under the lock: the block of a kept raw size from its class's first open run, registered
+    // and counted, when no run need be opened and the table need not grow; else null, and
+    // nothing changed.
+    void* TakeKeptBlockUnderLock(size_t size, size_t alignment, size_t rawSize);
     // Under the lock: a raw block of the class from a run, null when no run could be had;
     // *newRunBytes is what a new run took from the level below.
     void* TakeRunSlotUnderLock(size_t sizeClass, size_t* newRunBytes);
+    // Under the lock: takes raw, the run's next slot (see Run::NextSlot).
+    void TakeNextSlotUnderLock(Run* run, void* raw);
     // Under the lock: a new run of the class, first of its open runs; null when none could be had.
     [[gnu::noinline]] Run* OpenRunUnderLock(size_t sizeClass);
     // Under the lock: the run when the release emptied it and it goes back, else null.

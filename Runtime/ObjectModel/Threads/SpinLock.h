@@ -19,14 +19,20 @@ public:
 
     void Lock()
     {
+        while (!TryLock())
+            WaitUntilFree();
+    }
+    // False, and nothing held, when another thread holds it. A caller whose fast path makes no
+    // call can leave waiting to a slower path and save no registers for it.
+    bool TryLock()
+    {
         // A thread made later starts after this store; the release then still is a plain store.
         if (__libc_single_threaded && !m_Held.load(std::memory_order_relaxed))
         {
             m_Held.store(true, std::memory_order_relaxed);
-            return;
+            return true;
         }
-        while (m_Held.exchange(true, std::memory_order_acquire))
-            WaitUntilFree();
+        return !m_Held.exchange(true, std::memory_order_acquire);
     }
     void Unlock() { m_Held.store(false, std::memory_order_release); }
 
