@@ -191,6 +191,9 @@ struct Caches
     std::mutex arrayLock;
     std::unordered_map<ArrayKey, TavrecClass*, ArrayKeyTraits, ArrayKeyTraits> vectorClasses{10};
     std::unordered_map<ArrayKey, TavrecClass*, ArrayKeyTraits, ArrayKeyTraits> multiDimensionalClasses{10};
+    // The vector class found for an element class: most lookups (every new T[n]) then take one
+    // pointer's probe instead of hashing and comparing the element type.
+    std::unordered_map<const TavrecClass*, TavrecClass*> vectorClassOfElement{10};
 
     std::mutex reflectionInstanceLock;
     InstanceSet reflectionInstances{10};
@@ -331,13 +334,24 @@ TavrecClass* FindOrMakeArrayClass(TavrecClass* elementClass, uint32_t rank, bool
 {
     Caches& caches = GetCaches();
     std::lock_guard<std::mutex> lock(caches.arrayLock);
-    if (TavrecClass* found = FindArrayClassLocked(caches, elementClass, rank, bounded))
-        return found;
-    auto* record = static_cast<TavrecClass*>(std::calloc(1, sizeof(TavrecClass)));
-    Array::MakeArrayClass(record, elementClass, rank, bounded);
-    auto& cache = rank > 1 || bounded ? caches.multiDimensionalClasses : caches.vectorClasses;
-    cache.emplace(KeyOf(elementClass, rank), record);
-    return record;
+    const bool vector = rank == 1 && !bounded;
+    if (vector)
+    {
+        auto known = caches.vectorClassOfElement.find(elementClass);
+        if (known != caches.vectorClassOfElement.end())
+            return known->second;
+    }
+    TavrecClass* found = FindArrayClassLocked(caches, elementClass, rank, bounded);
+    if (found == nullptr)
+    {
+        found = static_cast<TavrecClass*>(std::calloc(1, sizeof(TavrecClass)));
+        Array::MakeArrayClass(found, elementClass, rank, bounded);
+        auto& cache = rank > 1 || bounded ? caches.multiDimensionalClasses : caches.vectorClasses;
+        cache.emplace(KeyOf(elementClass, rank), found);
+    }
+    if (vector)
+        caches.vectorClassOfElement.emplace(elementClass, found);
+    return found;
 }
 
 const TavrecGenericInstance* GetGenericInstance(const TavrecType* const* types, uint32_t count)

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -377,6 +378,26 @@ namespace ovrintest
 {
 namespace
 {
+TEST(FixedFunctionKeyTest, AUnitResetFromAnyBytesHoldsItsDefaults)
+{
+    TextureUnitStateGLES unit;
+    std::memset(&unit, 0x5A, sizeof unit);
+    unit.Reset();
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(unit.matrix[column * 4 + row], row == column ? 1.0f : 0.0f) << row << "," << column;
+    for (float component : unit.color)
+        EXPECT_EQ(component, -1.0f);
+    EXPECT_EQ(unit.mipBias, 1000000.0f);
+    EXPECT_EQ(unit.texture, -1);
+    EXPECT_EQ(unit.colorCombiner, 0xFFFFFFFFu);
+    EXPECT_EQ(unit.alphaCombiner, 0xFFFFFFFFu);
+    EXPECT_EQ(unit.dimension, 0);
+    EXPECT_EQ(unit.texGen, -1);
+    EXPECT_TRUE(unit.identityMatrix);
+    EXPECT_FALSE(unit.projected || unit.needsPosition || unit.needsNormal);
+}
+
 TEST(FixedFunctionKeyTest, TheKeyFollowsTheDeviceState)
 {
     FixedFunctionDeviceState state;

@@ -129,6 +129,29 @@ TEST(Array, CheckedAccess)
     asObjects->Set(1, nullptr);
 }
 
+TEST(Array, EachShapeOfAnElementClassKeepsItsOwnClass)
+{
+    // Asked for in an order that makes the vector class last, then again in the other order.
+    struct Shape
+    {
+        uint32_t rank;
+        bool bounded;
+        const char* name;
+    };
+    const Shape shapes[] = {{1, true, "System.UInt16[*]"}, {2, false, "System.UInt16[,]"}, {1, false, "System.UInt16[]"}};
+    TavrecClass* made[3] = {};
+    for (size_t i = 0; i < 3; ++i)
+        made[i] = Array::GetArrayClass(g_CoreClasses.uint16Class, shapes[i].rank, shapes[i].bounded);
+    for (size_t i = 3; i-- > 0;)
+    {
+        EXPECT_EQ(Array::GetArrayClass(g_CoreClasses.uint16Class, shapes[i].rank, shapes[i].bounded), made[i]) << i;
+        EXPECT_EQ(made[i]->rank, shapes[i].rank) << i;
+        EXPECT_EQ(made[i]->elementClass, g_CoreClasses.uint16Class) << i;
+        EXPECT_EQ(Type::GetName(&made[i]->byValueType, kTypeNameReflection), shapes[i].name) << i;
+    }
+    EXPECT_EQ(Array::AllocateOfElementClass(g_CoreClasses.uint16Class, 2)->klass, made[2]);
+}
+
 TEST(Array, ArrayClassesAreMadeOnce)
 {
     TavrecClass* first = Array::GetArrayClass(ClassOf<zoo::Point>(), 1, false);

@@ -1,7 +1,5 @@
 #include "Runtime/GfxDevice/GLES/GLSLFogPatch.h"
 
-#include "Runtime/ObjectModel/Utilities/StringUtility.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -99,7 +97,8 @@ size_t FindLastOutsideComments(const std::string& source, char c)
 }
 
 // Replaces every occurrence outside comments from start on; the search resumes after each
-// occurrence. The text is built once: replacing in place moved the rest of it for each.
+// occurrence. The text is built once: replacing in place moved the rest of it for each. The new
+// text keeps the room the caller reserved for later inserts.
 void ReplaceAllOutsideComments(std::string& source, std::string_view search, std::string_view replacement,
                                size_t start)
 {
@@ -109,7 +108,7 @@ void ReplaceAllOutsideComments(std::string& source, std::string_view search, std
                         [&](size_t position)
                         {
                             if (copied == 0)
-                                replaced.reserve(source.size() + replacement.size());
+                                replaced.reserve(std::max(source.capacity(), source.size() + replacement.size()));
                             replaced.append(source, copied, position - copied).append(replacement);
                             copied = position + search.size();
                             return copied;
@@ -286,12 +285,12 @@ bool PatchGLSLForFog(std::string& vertex, std::string& fragment, int fogMode, bo
     size_t end = FindLastOutsideComments(fragment, '}');
     if (end == std::string::npos || end <= brace)
         return false;
-    std::string blend;
-    blend.reserve(sizeof(kBlendOneVarying) + sizeof(kBlendOneVaryingEnd) + 16);
+    // The blend's parts go in last first at one place, into the room reserved above: only the
+    // short tail after it moves.
+    const size_t blend = end - 1;
     if (twoVaryings)
-        AppendParts(blend, "\n  ", output, kBlendTwoVaryings);
+        fragment.insert(blend, kBlendTwoVaryings).insert(blend, output).insert(blend, "\n  ");
     else
-        AppendParts(blend, kBlendOneVarying, output, kBlendOneVaryingEnd);
-    fragment.insert(end - 1, blend);
+        fragment.insert(blend, kBlendOneVaryingEnd).insert(blend, output).insert(blend, kBlendOneVarying);
     return true;
 }
