@@ -151,7 +151,7 @@ SerializedFile* PersistentManager::GetStreamSlot(int32_t fileIndex)
                                    OpenOptionsForPath(path), 0))
     {
         // Every object of the file asks again: say it once, until the file is closed.
-        if (!opened.file->GetRefusal().empty() && m_RefusedFiles.insert(fileIndex).second)
+        if (opened.file->IsCutShort() && m_RefusedFiles.insert(fileIndex).second && IsLogEntrySeen())
             ErrorString(opened.file->GetRefusal().c_str());
         return nullptr;
     }
