@@ -175,7 +175,8 @@ bool PersistentManager::RegisterMemoryStream(const std::string& path, uint8_t* c
     if (fileIndex < 0)
         return false;
     auto file = std::make_unique<SerializedFile>();
-    if (!file->InitFromMemory(ResolveActualPath(path), blocks, byteCount, startOffset,
+    // A file in memory is named "none" in messages: its actual path is never looked at.
+    if (!file->InitFromMemory(path, blocks, byteCount, startOffset,
                               kTransferFromSerializedFile | OpenOptionsForPath(path)))
         return false;
     m_Streams[size_t(fileIndex)] = StreamSlot{std::move(file), {}};
@@ -310,6 +311,9 @@ void PersistentManager::BuildExternalTables(int32_t fileIndex)
     // Giving the paths indexes grows the arrays the file's slot lives in, but not the file itself,
     // whose externals stay put: they are read in place, and the tables looked up by index each time.
     const auto& externals = m_Streams[size_t(fileIndex)].file->GetExternals();
+    // An entry for each external and the file itself, each table grown once.
+    m_GlobalToLocal[size_t(fileIndex)].Reserve(externals.size() + 1);
+    m_LocalToGlobal[size_t(fileIndex)].Reserve(externals.size() + 1);
     for (size_t n = 0; n < externals.size(); ++n)
     {
         const int32_t global = PathToFileIndex(externals[n].pathName, true);
