@@ -296,8 +296,11 @@ bool PersistentManager::ForgetFileIndexesFrom(size_t count)
     if (std::any_of(m_ActiveFiles.begin(), m_ActiveFiles.end(), [first](int32_t active) { return active >= first; }) ||
         !m_Remapper.ForgetFiles(first, int32_t(m_Paths.size())))
         return false;
+    // Keys are unique: a find walks the tree once, where an erase by key walks it for both ends of
+    // the key's range.
     for (size_t index = count; index < m_Paths.size(); ++index)
-        m_PathToIndex.erase(m_Paths[index]);
+        if (auto found = m_PathToIndex.find(m_Paths[index]); found != m_PathToIndex.end())
+            m_PathToIndex.erase(found);
     m_Paths.resize(count);
     m_Streams.resize(count);
     m_GlobalToLocal.resize(count);
