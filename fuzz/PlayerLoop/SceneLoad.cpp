@@ -112,17 +112,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const StartedPlayer& started = StartPlayerOnce();
     SetPrintfHook(DiscardConsoleOutput);
-    // An exact copy, so that a read past the input's end is caught; the harness's own lists are
-    // kept from input to input.
-    std::vector<uint8_t> bytes(data, data + size);
+    // The input's own bytes are the blocks: libFuzzer hands them over in a heap block of exactly
+    // their size (a read past the end is caught), a memory stream is only read, and libFuzzer
+    // reports an input whose bytes the target changed. The harness's own lists are kept from input
+    // to input.
+    uint8_t* const bytes = const_cast<uint8_t*>(data);
     static std::vector<uint8_t*> blocks;
     blocks.clear();
-    for (size_t start = 0; start < bytes.size(); start += kSerializedMemoryBlockSize)
-        blocks.push_back(bytes.data() + start);
+    for (size_t start = 0; start < size; start += kSerializedMemoryBlockSize)
+        blocks.push_back(bytes + start);
     PersistentManager& persistent = *GetPersistentManager();
     static std::vector<int> read; // instance IDs of the objects read from the level
     read.clear();
-    if (persistent.RegisterMemoryStream(kLevelPath, blocks.data(), bytes.size(), 0))
+    if (persistent.RegisterMemoryStream(kLevelPath, blocks.data(), size, 0))
     {
         ObjectBuckets buckets;
         persistent.Lock();

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 using namespace serializetest;
 using namespace samplecontent;
@@ -217,25 +218,29 @@ TEST(SerializedFile, HeaderRejectionsFailSilently)
         const char* what;
         std::function<Bytes()> make;
         bool opens;
+        // The length the header needs when the stream is shorter; 0 when that is not why it fails.
+        uint64_t needed = 0;
     };
     const Case cases[] = {
-        {"19-byte stream", [&] { return Bytes(good.begin(), good.begin() + 19); }, false},
+        {"19-byte stream", [&] { return Bytes(good.begin(), good.begin() + 19); }, false, 20},
         {"19-byte version-2 stream",
          [&] {
              Bytes bytes(19, 0);
              PutBigEndian32(bytes, 8, 2);
              return bytes;
          },
-         false},
+         false, 20},
         {"version 1", [&] { Bytes b = good; PutBigEndian32(b, 8, 1); return b; }, false},
         {"version 10", [&] { Bytes b = good; PutBigEndian32(b, 8, 10); return b; }, false},
         {"metadata size all ones", [&] { Bytes b = good; PutBigEndian32(b, 0, 0xFFFFFFFF); return b; }, false},
-        {"file size past the stream", [&] { Bytes b = good; PutBigEndian32(b, 4, uint32_t(good.size() + 1)); return b; }, false},
-        {"truncated file", [&] { return Bytes(good.begin(), good.end() - 1); }, false},
+        {"file size past the stream", [&] { Bytes b = good; PutBigEndian32(b, 4, uint32_t(good.size() + 1)); return b; }, false,
+         good.size() + 1},
+        {"truncated file", [&] { return Bytes(good.begin(), good.end() - 1); }, false, good.size()},
         {"data offset one past the file size",
          [&] { Bytes b = good; PutBigEndian32(b, 12, uint32_t(good.size() + 1)); return b; }, false},
         {"endianness 2", [&] { Bytes b = good; b[16] = 2; return b; }, false},
-        {"metadata past the stream", [&] { Bytes b = good; PutBigEndian32(b, 0, uint32_t(good.size())); return b; }, false},
+        {"metadata past the stream", [&] { Bytes b = good; PutBigEndian32(b, 0, uint32_t(good.size())); return b; }, false,
+         kSerializedHeaderSize + good.size()},
         {"old layout with metadata size 0",
          [&] {
              SerializedFileLayout layout;
@@ -259,8 +264,17 @@ TEST(SerializedFile, HeaderRejectionsFailSilently)
     for (const Case& c : cases)
     {
         ovrintest::LogCapture log;
-        EXPECT_EQ(OpenBytes(c.make()), c.opens) << c.what;
+        MemoryStream stream(c.make());
+        SerializedFile file;
+        EXPECT_EQ(stream.Open(file), c.opens) << c.what;
         EXPECT_EQ(log.EntryCount(), 0u) << c.what;
+        // Only a stream cut short says why, naming the file, what it holds and what was needed.
+        EXPECT_EQ(file.IsCutShort(), c.needed != 0) << c.what;
+        const std::string expected =
+            c.needed == 0 ? std::string()
+                          : "The file 'none' is cut short: it holds " + std::to_string(c.make().size()) +
+                                " bytes where its header needs " + std::to_string(c.needed) + ".";
+        EXPECT_EQ(file.GetRefusal(), expected) << c.what;
     }
 }
 

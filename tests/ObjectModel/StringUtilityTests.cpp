@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 namespace
 {
@@ -22,6 +23,33 @@ TEST(StringUtility, CompareStrings)
     EXPECT_TRUE(StartsWith("prefix-rest", "prefix"));
     EXPECT_TRUE(StartsWith("x", ""));
     EXPECT_FALSE(StartsWith("pre", "prefix"));
+}
+
+// The shorter text reads as zero bytes past its end: a zero byte there compares equal, the first
+// other byte decides by its folded value, whichever side is longer.
+TEST(StringUtility, CompareStringsPastTheShorterEnd)
+{
+    using namespace std::string_view_literals;
+    struct Case
+    {
+        std::string_view a, b;
+        int caseInsensitive, exact;
+    };
+    const Case cases[] = {
+        {"abcd", "abc", 'd', 'd'},
+        {"abc", "abcD", -'d', -'D'},
+        {"abc", "abc\0\0"sv, 0, 0},
+        {"ab\0C"sv, "ab", 'c', 'C'},
+        {"AB\0"sv, "ab\0x"sv, -'x', 'A' - 'a'},
+        {"ABCx", "abcY", 'x' - 'y', 'A' - 'a'},
+        {"a\xC4", "a", static_cast<signed char>('\xC4'), static_cast<signed char>('\xC4')},
+        {"", "", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CompareStringsCaseInsensitive(c.a, c.b), c.caseInsensitive) << c.a << " / " << c.b;
+        EXPECT_EQ(CStringCompare(c.a, c.b), c.exact) << c.a << " / " << c.b;
+    }
 }
 
 TEST(StringUtility, IntegerTextRoundTrip)

@@ -151,7 +151,7 @@ SerializedFile* PersistentManager::GetStreamSlot(int32_t fileIndex)
                                    OpenOptionsForPath(path), 0))
     {
         // Every object of the file asks again: say it once, until the file is closed.
-        if (!opened.file->GetRefusal().empty() && m_RefusedFiles.insert(fileIndex).second)
+        if (opened.file->IsCutShort() && m_RefusedFiles.insert(fileIndex).second && IsLogEntrySeen())
             ErrorString(opened.file->GetRefusal().c_str());
         return nullptr;
     }
@@ -175,7 +175,8 @@ bool PersistentManager::RegisterMemoryStream(const std::string& path, uint8_t* c
     if (fileIndex < 0)
         return false;
     auto file = std::make_unique<SerializedFile>();
-    if (!file->InitFromMemory(ResolveActualPath(path), blocks, byteCount, startOffset,
+    // A file in memory is named "none" in messages: its actual path is never looked at.
+    if (!file->InitFromMemory(path, blocks, byteCount, startOffset,
                               kTransferFromSerializedFile | OpenOptionsForPath(path)))
         return false;
     m_Streams[size_t(fileIndex)] = StreamSlot{std::move(file), {}};
@@ -295,8 +296,11 @@ bool PersistentManager::ForgetFileIndexesFrom(size_t count)
     if (std::any_of(m_ActiveFiles.begin(), m_ActiveFiles.end(), [first](int32_t active) { return active >= first; }) ||
         !m_Remapper.ForgetFiles(first, int32_t(m_Paths.size())))
         return false;
+    // Keys are unique: a find walks the tree once, where an erase by key walks it for both ends of
+    // the key's range.
     for (size_t index = count; index < m_Paths.size(); ++index)
-        m_PathToIndex.erase(m_Paths[index]);
+        if (auto found = m_PathToIndex.find(m_Paths[index]); found != m_PathToIndex.end())
+            m_PathToIndex.erase(found);
     m_Paths.resize(count);
     m_Streams.resize(count);
     m_GlobalToLocal.resize(count);
@@ -310,6 +314,9 @@ void PersistentManager::BuildExternalTables(int32_t fileIndex)
     // Giving the paths indexes grows the arrays the file's slot lives in, but not the file itself,
     // whose externals stay put: they are read in place, and the tables looked up by index each time.
     const auto& externals = m_Streams[size_t(fileIndex)].file->GetExternals();
+    // An entry for each external and the file itself, each table grown once.
+    m_GlobalToLocal[size_t(fileIndex)].Reserve(externals.size() + 1);
+    m_LocalToGlobal[size_t(fileIndex)].Reserve(externals.size() + 1);
     for (size_t n = 0; n < externals.size(); ++n)
     {
         const int32_t global = PathToFileIndex(externals[n].pathName, true);

@@ -154,6 +154,7 @@ private:
         bool Find(int32_t key, int32_t& value) const;
         void Set(int32_t key, int32_t value);
         void Clear() { m_Pairs.clear(); }
+        void Reserve(size_t count) { m_Pairs.reserve(count); }
         bool HasValueFrom(int32_t value) const;
 
     private:

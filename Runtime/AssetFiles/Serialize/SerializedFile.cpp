@@ -92,7 +92,7 @@ constexpr size_t kStoredTypeTreeNodeRecordSize = 4 + 1 + 1 + 4 + 4 + 4 + 4;
 
 // The table of stored type trees: a tree count, the trees, then (path ID, tree index) pairs. A tree
 // that could not drive a read refuses the whole file.
-bool ParseStoredTypeTrees(MetadataReader& reader, std::deque<TypeTreeNode>& trees, std::vector<std::pair<int32_t, uint32_t>>& links)
+bool ParseStoredTypeTrees(MetadataReader& reader, std::vector<std::unique_ptr<TypeTreeNode>>& trees, std::vector<std::pair<int32_t, uint32_t>>& links)
 {
     int32_t treeCount = 0;
     if (!reader.Read(treeCount) || !CountFitsInBytes(treeCount, reader.BytesLeft(), 4))
@@ -104,7 +104,7 @@ bool ParseStoredTypeTrees(MetadataReader& reader, std::deque<TypeTreeNode>& tree
         int32_t nodeCount = 0;
         if (!reader.Read(nodeCount) || nodeCount < 1 || !CountFitsInBytes(nodeCount, reader.BytesLeft(), kStoredTypeTreeNodeRecordSize))
             return false;
-        TypeTreeNode& root = trees.emplace_back();
+        TypeTreeNode& root = *trees.emplace_back(std::make_unique<TypeTreeNode>());
         open.reserve(size_t(std::min(nodeCount, kMaxStoredTypeTreeDepth + 1)));
         for (int32_t n = 0; n < nodeCount; ++n)
         {
@@ -263,10 +263,19 @@ bool SerializedFile::ReadHeaderAndMetadata()
 
 bool SerializedFile::RefuseShortFile(uint64_t length, uint64_t needed)
 {
-    m_Refusal = FormatLogMessage("The file '%s' is cut short: it holds %llu bytes where its header needs %llu.",
-                                 m_Cacher->GetSourceName().c_str(), static_cast<unsigned long long>(length),
-                                 static_cast<unsigned long long>(needed));
+    // needed exceeds length, so it is never 0.
+    m_ShortFileLength = length;
+    m_ShortFileNeeded = needed;
     return false;
+}
+
+std::string SerializedFile::GetRefusal() const
+{
+    if (!IsCutShort())
+        return {};
+    return FormatLogMessage("The file '%s' is cut short: it holds %llu bytes where its header needs %llu.",
+                            m_Cacher->GetSourceName().c_str(), static_cast<unsigned long long>(m_ShortFileLength),
+                            static_cast<unsigned long long>(m_ShortFileNeeded));
 }
 
 bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_t dataOffset, uint64_t objectDataBound)

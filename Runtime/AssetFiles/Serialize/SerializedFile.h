@@ -10,7 +10,6 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,9 +124,12 @@ public:
     const std::string& GetEngineVersion() const { return m_EngineVersion; }
     int32_t GetTargetPlatform() const { return m_TargetPlatform; }
     const std::vector<SerializedObjectEntry>& GetObjects() const { return m_Objects; }
-    // Why opening failed when the file is shorter than its header says; empty otherwise.
-    const std::string& GetRefusal() const { return m_Refusal; }
-    const std::deque<SerializedFileExternal>& GetExternals() const { return m_Externals; }
+    // Opening failed because the file is shorter than its header says.
+    bool IsCutShort() const { return m_ShortFileNeeded != 0; }
+    // Why opening failed when the file is cut short (naming it and what was short); empty otherwise.
+    // Made when asked: most refusals are never shown.
+    std::string GetRefusal() const;
+    const std::vector<SerializedFileExternal>& GetExternals() const { return m_Externals; }
     // The type tree the object was written with, when the file stores one; null otherwise.
     const TypeTreeNode* GetStoredTypeTree(int32_t pathID) const
     {
@@ -166,17 +168,20 @@ private:
 
     uint32_t m_StartOffset = 0;
     std::vector<SerializedObjectEntry> m_Objects;
-    std::string m_Refusal;
+    // The stream length and the length the header needs when the file is cut short; 0 otherwise.
+    uint64_t m_ShortFileLength = 0;
+    uint64_t m_ShortFileNeeded = 0;
     bool m_Swapped = false;
     bool m_Modified = false;
     bool m_MemoryFile = false;
     bool m_KeepOpen = false;
     uint32_t m_Options = 0;
     int32_t m_TargetPlatform = -2;
-    // A deque: a record never moves once added.
-    std::deque<SerializedFileExternal> m_Externals;
-    // A deque: nodes point at their fathers, so a tree never moves once added.
-    std::deque<TypeTreeNode> m_StoredTypeTrees;
+    // Looked up by index (an added record may move the others).
+    std::vector<SerializedFileExternal> m_Externals;
+    // Each tree in a block of its own: nodes point at their fathers, so a tree never moves once
+    // added. Most files store none, and an empty vector takes no memory.
+    std::vector<std::unique_ptr<TypeTreeNode>> m_StoredTypeTrees;
     // (path ID, index into m_StoredTypeTrees), by path ID.
     std::vector<std::pair<int32_t, uint32_t>> m_StoredTypeTreeOfObject;
     std::unique_ptr<CacheReaderBase> m_Cacher;

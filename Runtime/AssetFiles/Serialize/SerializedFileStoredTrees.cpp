@@ -40,7 +40,7 @@ const TypeTreeNode* SerializedFile::FindStoredTypeTree(int32_t pathID) const
     auto found = std::lower_bound(m_StoredTypeTreeOfObject.begin(), m_StoredTypeTreeOfObject.end(), std::make_pair(pathID, 0u));
     if (found == m_StoredTypeTreeOfObject.end() || found->first != pathID)
         return nullptr;
-    return &m_StoredTypeTrees[found->second];
+    return m_StoredTypeTrees[found->second].get();
 }
 
 void SerializedFile::ReadObjectThroughTypeTree(const SerializedObjectEntry& entry, const TypeTreeNode& storedTree, Object& object,

@@ -30,16 +30,28 @@ std::string ToLowerASCIICopy(std::string_view text)
 
 namespace
 {
+// The shorter text reads as zero bytes past its end. Equal bytes are equal folded, so only a
+// difference is folded: paths compared in sorted maps share long prefixes.
 template <char (*Fold)(char)> int CompareBytes(std::string_view a, std::string_view b)
 {
-    size_t length = a.size() > b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < length; ++i)
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i)
     {
-        auto ca = static_cast<signed char>(Fold(i < a.size() ? a[i] : '\0'));
-        auto cb = static_cast<signed char>(Fold(i < b.size() ? b[i] : '\0'));
+        if (a[i] == b[i])
+            continue;
+        auto ca = static_cast<signed char>(Fold(a[i]));
+        auto cb = static_cast<signed char>(Fold(b[i]));
         if (ca != cb)
             return ca - cb;
     }
+    // Only a zero byte folds to zero.
+    const bool aLonger = a.size() > b.size();
+    for (char c : (aLonger ? a : b).substr(common))
+        if (c != '\0')
+        {
+            const auto folded = static_cast<signed char>(Fold(c));
+            return aLonger ? folded : -folded;
+        }
     return 0;
 }
 
