@@ -194,6 +194,12 @@ void BinaryReadTransfer::ReadValue(T& data)
     else
     {
         static_assert(SerializeStruct<T>, "a field must be a scalar, string, array, map, pair, reference or struct");
+        // Whole when the block holds it; else field by field, through the checks of each.
+        if constexpr (SerializeStructOfItsBytes<T>)
+        {
+            if (m_Reader.ReadWithinBlock(&data, sizeof(T)))
+                return;
+        }
         data.Transfer(*this);
     }
 }

@@ -76,6 +76,28 @@ public:
     void ReadValue(T& value);
     // A run of at most one block size.
     void Read(void* destination, size_t size);
+    // Copies size bytes when the current block holds them all; false, and nothing read, otherwise
+    // (a corrupt reader's block holds nothing).
+    bool ReadWithinBlock(void* destination, size_t size)
+    {
+        const uint8_t* bytes = TakeWithinBlock(size);
+        if (bytes != nullptr)
+            std::memcpy(destination, bytes, size);
+        return bytes != nullptr;
+    }
+    // The next size bytes, without moving, when the current block holds them all; else null.
+    const uint8_t* PeekWithinBlock(size_t size) const
+    {
+        return m_BlockEnd - m_Position >= ptrdiff_t(size) ? m_Position : nullptr;
+    }
+    // PeekWithinBlock, moving past the bytes when it finds them.
+    const uint8_t* TakeWithinBlock(size_t size)
+    {
+        const uint8_t* bytes = PeekWithinBlock(size);
+        if (bytes != nullptr)
+            m_Position += size;
+        return bytes;
+    }
     void ReadByte(uint8_t* destination);
     // A run of any size; whole blocks bypass the block cache.
     void ReadBlock(void* destination, size_t size);
