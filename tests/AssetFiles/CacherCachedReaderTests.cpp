@@ -212,6 +212,27 @@ TEST(CacherCachedReader, ReadersStartedInTheHeldBlockBorrowIt)
     EXPECT_EQ(cacher.locks, 0);
 }
 
+// A reader started again without End gives its borrow back first: a hold left counting it could
+// never move, and the next object outside its block would lock a block of its own.
+TEST(CacherCachedReader, AReaderStartedAgainWithoutEndReturnsItsBorrow)
+{
+    RecordingCacher cacher(PatternBytes(64), 16);
+    HeldCacheBlock held;
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 4, &held);
+    EXPECT_EQ(ReadUInt32(reader), PatternWord(0));
+    reader.InitRead(cacher, 4, 4, &held);
+    EXPECT_EQ(ReadUInt32(reader), PatternWord(4));
+    EXPECT_EQ(reader.End(), 8u);
+    reader.InitRead(cacher, 40, 4, &held);
+    EXPECT_EQ(ReadUInt32(reader), PatternWord(40));
+    reader.End();
+    EXPECT_EQ(cacher.acquired, (std::vector<size_t>{0, 2})) << "the hold moved";
+    EXPECT_EQ(cacher.released, std::vector<size_t>{0});
+    held.Release();
+    EXPECT_EQ(cacher.locks, 0);
+}
+
 TEST(CacherCachedReader, ABorrowedBlockStaysLockedWhileAnotherReaderStartsElsewhere)
 {
     RecordingCacher cacher(PatternBytes(64), 16);

@@ -6,8 +6,14 @@
 #include "Runtime/ObjectModel/Math/AnimationCurve.h"
 #include "Runtime/ObjectModel/Math/Gradient.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
 
 using namespace serializetest;
 
@@ -130,4 +136,60 @@ TEST(MathSerialization, MatrixTypeTreeNamesRowsThenColumns)
     EXPECT_EQ(Child(tree, 4).m_Name, "e10");
     EXPECT_EQ(Child(tree, 1).m_BytePosition, int32_t(4 * sizeof(float))); // e01 is memory index 4
     EXPECT_EQ(tree.m_ByteSize, 64);
+}
+
+namespace
+{
+// T's fields read from bytes 4 on, in a range of rangeSize bytes, through blocks of blockSize.
+template <class T>
+T ReadFromOffsetFour(const std::vector<uint8_t>& bytes, size_t blockSize, size_t rangeSize)
+{
+    RecordingCacher cacher(bytes, blockSize);
+    BinaryReadTransfer transfer(0);
+    transfer.GetCachedReader().InitRead(cacher, 4, rangeSize);
+    T value;
+    for (int i = 0; i < int(sizeof(T) / sizeof(float)); ++i)
+        value[i] = -99.0f;
+    transfer.Transfer(value, "value");
+    transfer.GetCachedReader().End();
+    EXPECT_EQ(cacher.locks, 0);
+    return value;
+}
+
+// A vector or rotation reads as its fields one by one would, wherever its bytes end: whole in one
+// block or across two, and in a range cut inside it the fields before the cut, zeros from the cut
+// field on and one bounds message naming the cut field's end.
+template <class T>
+void ExpectReadAsItsFields(const char* typeName)
+{
+    SCOPED_TRACE(typeName);
+    const float values[] = {7.0f, 1.5f, -2.0f, 3.25f, 4.0f, 5.0f};
+    std::vector<uint8_t> bytes(sizeof values);
+    std::memcpy(bytes.data(), values, sizeof values);
+    const int fieldCount = int(sizeof(T) / sizeof(float));
+    for (const size_t blockSize : {size_t(64), size_t(8)})
+        for (size_t rangeSize = 0; rangeSize <= sizeof(T); ++rangeSize)
+        {
+            SCOPED_TRACE("block size " + std::to_string(blockSize) + ", range " + std::to_string(rangeSize));
+            ovrintest::LogCapture log;
+            const T read = ReadFromOffsetFour<T>(bytes, blockSize, rangeSize);
+            for (int i = 0; i < fieldCount; ++i)
+                EXPECT_EQ(read[i], size_t(i + 1) * 4 <= rangeSize ? values[1 + i] : 0.0f) << "field " << i;
+            if (rangeSize == sizeof(T))
+            {
+                EXPECT_EQ(log.EntryCount(), 0u);
+                continue;
+            }
+            const size_t cutFieldEnd = 4 + (rangeSize / 4 + 1) * 4;
+            EXPECT_EQ(log.EntryCount(), 1u);
+            EXPECT_TRUE(log.HasMessageContaining("[Position out of bounds! " + std::to_string(cutFieldEnd) + " > " +
+                                                 std::to_string(4 + rangeSize) + "]"));
+        }
+}
+}
+
+TEST(MathSerialization, VectorsAndRotationsReadAsTheirFieldsWhereverTheirBytesEnd)
+{
+    ExpectReadAsItsFields<Vector3f>("Vector3f");
+    ExpectReadAsItsFields<Quaternionf>("Quaternionf");
 }

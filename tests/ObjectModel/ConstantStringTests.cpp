@@ -1,11 +1,18 @@
+#include "Runtime/ObjectModel/BaseClasses/NameTransfer.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/ConstantString.h"
+#include "tests/AssetFiles/SerializeTestSupport.h"
 #include "tests/ObjectModel/EngineThreadsForTests.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -48,6 +55,91 @@ TEST_F(ConstantStringTests, TableHoldsTheEmptyStringAndTextMesh)
     empty.InitEmpty();
     EXPECT_EQ(empty.c_str(), table->EmptyString());
     EXPECT_FALSE(empty.IsHeapOwned());
+}
+
+// Texts given with a length name the same strings as those text ends: a NUL among the characters
+// ends the name there, and a table text is the table's entry however it was given.
+TEST_F(ConstantStringTests, TextsGivenWithALengthEndAtTheirFirstNul)
+{
+    struct Case
+    {
+        std::string characters;
+        const char* name;
+    };
+    const Case cases[] = {{"Cube", "Cube"}, {std::string("ab\0cd", 5), "ab"}, {"", ""}, {"TextMesh", "TextMesh"},
+                          {std::string("TextMesh\0x", 10), "TextMesh"}, {std::string("\0Cube", 5), ""}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ConstantString fromLength;
+        fromLength.Create(test.characters.data(), test.characters.size(), kMemBaseObject);
+        const ConstantString fromText(test.name, kMemBaseObject);
+        EXPECT_STREQ(fromLength.c_str(), test.name);
+        EXPECT_EQ(fromLength.IsHeapOwned(), fromText.IsHeapOwned());
+        if (!fromText.IsHeapOwned())
+            EXPECT_EQ(fromLength.c_str(), fromText.c_str()) << "the table's entry";
+    }
+    ConstantString fromNothing;
+    fromNothing.Create(nullptr, 0, kMemBaseObject);
+    EXPECT_EQ(fromNothing.c_str(), GetCommonStringTable()->EmptyString());
+}
+
+// A name read through the binary transfer is the name its stored characters make, wherever they
+// lie in the reader's blocks, and the reader ends past the field's padding; a count the range cannot
+// hold leaves the name empty and reports the file corrupt.
+TEST_F(ConstantStringTests, NamesReadFromStoredFieldsInAnyBlocks)
+{
+    struct Case
+    {
+        const char* what;
+        std::string characters;
+        std::optional<int32_t> storedCount; // the characters' size when absent
+        const char* name;
+    };
+    const Case cases[] = {
+        {"plain", "Object 12", {}, "Object 12"},
+        {"table text", "TextMesh", {}, "TextMesh"},
+        {"empty", "", {}, ""},
+        {"inner NUL", std::string("ab\0cd", 5), {}, "ab"},
+        {"count past the range", "abc", 400, ""},
+        {"negative count", "abc", INT32_MIN, ""},
+    };
+    const uint32_t kMarker = 0x12345678;
+    for (const Case& test : cases)
+        for (const size_t blockSize : {size_t(256), size_t(8)})
+        {
+            SCOPED_TRACE(std::string(test.what) + ", blocks of " + std::to_string(blockSize));
+            ovrintest::LogCapture log;
+            // One word before the field, so that in blocks of 8 the characters run into the next block.
+            std::vector<uint8_t> bytes(4, 0xEE);
+            const int32_t count = test.storedCount.value_or(int32_t(test.characters.size()));
+            bytes.resize(8);
+            std::memcpy(bytes.data() + 4, &count, 4);
+            bytes.insert(bytes.end(), test.characters.begin(), test.characters.end());
+            bytes.resize((bytes.size() + 3) & ~size_t(3), 0);
+            bytes.resize(bytes.size() + 4);
+            std::memcpy(bytes.data() + bytes.size() - 4, &kMarker, 4);
+
+            serializetest::RecordingCacher cacher(bytes, blockSize);
+            BinaryReadTransfer transfer(0);
+            transfer.GetCachedReader().InitRead(cacher, 4, bytes.size() - 4);
+            ConstantString name;
+            TransferConstantString(transfer, name, "m_Name", kMetaNone, kMemBaseObject);
+            const ConstantString expected(test.name, kMemBaseObject);
+            EXPECT_STREQ(name.c_str(), test.name);
+            EXPECT_EQ(name.IsHeapOwned(), expected.IsHeapOwned());
+            if (!test.storedCount)
+            {
+                uint32_t after = 0;
+                transfer.GetCachedReader().ReadValue(after);
+                EXPECT_EQ(after, kMarker) << "the field and its padding were passed";
+                EXPECT_EQ(log.EntryCount(), 0u);
+            }
+            else
+                EXPECT_TRUE(log.HasMessageContaining("[Position out of bounds!"));
+            transfer.GetCachedReader().End();
+            EXPECT_EQ(cacher.locks, 0);
+        }
 }
 
 TEST_F(ConstantStringTests, HeapNamesAreSharedByCopiesAndFreedByTheLast)

@@ -13,6 +13,8 @@
 #include "Platform/System/CountBound.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 class BinaryReadTransfer
@@ -40,6 +42,10 @@ public:
     void ReadTypelessDataBytes(void* destination, uint32_t size);
     // One block copy of a run of plain values.
     void ReadDirect(void* destination, size_t size) { m_Reader.ReadBlock(destination, size); }
+    // A string field that lies whole in the reader's block (and is not in a resource image): text
+    // views its characters there and the reader moves past it, as reading it would. Else false and
+    // nothing read: the caller reads the field.
+    bool ReadStringWithinBlock(std::string_view& text);
 
     uint32_t GetOptions() const { return m_Options; }
     bool ConvertsFileReferences() const { return (m_Options & kTransferFileReferences) != 0; }
@@ -78,6 +84,22 @@ inline bool BinaryReadTransfer::ReadCount(uint32_t& count, size_t minimumElement
         count = 0;
         return false;
     }
+    return true;
+}
+
+inline bool BinaryReadTransfer::ReadStringWithinBlock(std::string_view& text)
+{
+    if (m_Reader.HasPendingResourceImage())
+        return false;
+    int32_t length = 0;
+    const uint8_t* count = m_Reader.PeekWithinBlock(sizeof length);
+    if (count == nullptr)
+        return false;
+    std::memcpy(&length, count, sizeof length);
+    const uint8_t* field = length >= 0 ? m_Reader.TakeWithinBlock(sizeof length + size_t(length)) : nullptr;
+    if (field == nullptr)
+        return false;
+    text = {reinterpret_cast<const char*>(field + sizeof length), size_t(length)};
     return true;
 }
 
@@ -194,6 +216,12 @@ void BinaryReadTransfer::ReadValue(T& data)
     else
     {
         static_assert(SerializeStruct<T>, "a field must be a scalar, string, array, map, pair, reference or struct");
+        // Whole when the block holds it; else field by field, through the checks of each.
+        if constexpr (SerializeStructOfItsBytes<T>)
+        {
+            if (m_Reader.ReadWithinBlock(&data, sizeof(T)))
+                return;
+        }
         data.Transfer(*this);
     }
 }

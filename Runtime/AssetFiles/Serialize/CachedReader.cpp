@@ -15,11 +15,6 @@ void LogPositionOutOfBounds(const std::string& path, size_t position, const char
 }
 }
 
-CachedReader::~CachedReader()
-{
-    ReleaseCurrentBlock();
-}
-
 void HeldCacheBlock::Release()
 {
     if (m_Index >= 0)
@@ -28,7 +23,7 @@ void HeldCacheBlock::Release()
     m_Begin = m_End = nullptr;
 }
 
-void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t size, HeldCacheBlock* held)
+void CachedReader::InitReadOutOfHeldBlock(CacheReaderBase& cacher, size_t start, size_t size, HeldCacheBlock* held)
 {
     ReleaseCurrentBlock();
     m_Cacher = &cacher;
@@ -42,19 +37,12 @@ void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t size, 
     // SetPosition(start) after locking the start's block, without dividing a second time.
     const size_t index = BlockIndexOf(start);
     if (known && held->m_Index == int64_t(index))
-        LendHeldBlock(*held, index); // the usual case of a whole-file read: the previous object's block
+        LendHeldBlock(*held, index);
     else if (held == nullptr || !BorrowBlock(*held, cacher, index))
         LockBlock(index);
     // What CheckBounds(start, 0) finds, without the call: it is needed only to log a bad start.
     if (IsWithinStreamAndRange(start) || CheckBounds(start, 0))
         m_Position = m_BlockBegin + (start - index * m_BlockSize);
-}
-
-void CachedReader::LendHeldBlock(HeldCacheBlock& held, size_t index)
-{
-    ++held.m_Borrowers;
-    m_Lender = &held;
-    EnterBlock(index, held.m_Begin, held.m_End);
 }
 
 bool CachedReader::BorrowBlock(HeldCacheBlock& held, CacheReaderBase& cacher, size_t index)
@@ -70,18 +58,10 @@ bool CachedReader::BorrowBlock(HeldCacheBlock& held, CacheReaderBase& cacher, si
         held.m_StreamLength = m_StreamLength;
         cacher.AcquireBlock(index, &held.m_Begin, &held.m_End);
         held.m_Index = int64_t(index);
+        held.m_Start = index * m_BlockSize;
     }
     LendHeldBlock(held, index);
     return true;
-}
-
-size_t CachedReader::End()
-{
-    const size_t position = GetPosition();
-    if (!IsWithinStreamAndRange(position))
-        CheckBounds(position, 0);
-    ReleaseCurrentBlock();
-    return position;
 }
 
 void CachedReader::LockBlock(size_t index)
@@ -90,44 +70,6 @@ void CachedReader::LockBlock(size_t index)
     const uint8_t* end = nullptr;
     m_Cacher->AcquireBlock(index, &begin, &end);
     EnterBlock(index, begin, end);
-}
-
-void CachedReader::EnterBlock(size_t index, const uint8_t* begin, const uint8_t* end)
-{
-    // Clamp every block, not just the first: an object must never be served its neighbour's bytes.
-    const size_t blockStart = index * m_BlockSize;
-    const size_t inRange = m_RangeEnd > blockStart ? m_RangeEnd - blockStart : 0;
-    if (size_t(end - begin) > inRange)
-        end = begin + inRange;
-    m_BlockIndex = int64_t(index);
-    m_BlockBegin = begin;
-    m_Position = begin;
-    SetBlockEnd(end);
-}
-
-void CachedReader::SetBlockEnd(const uint8_t* end)
-{
-    m_BlockEnd = end;
-    m_ValueLimit =
-        end - m_BlockBegin >= ptrdiff_t(kLargestInlineValue) ? end - (kLargestInlineValue - 1) : m_BlockBegin;
-}
-
-void CachedReader::ReleaseCurrentBlock()
-{
-    if (m_Lender != nullptr)
-        --m_Lender->m_Borrowers;
-    else if (m_BlockIndex >= 0)
-        m_Cacher->ReleaseBlock(size_t(m_BlockIndex));
-    m_Lender = nullptr;
-    m_BlockIndex = -1;
-    m_Position = m_BlockBegin = m_BlockEnd = m_ValueLimit = nullptr;
-}
-
-size_t CachedReader::GetPosition() const
-{
-    if (m_BlockIndex < 0)
-        return 0;
-    return size_t(m_BlockIndex) * m_BlockSize + size_t(m_Position - m_BlockBegin);
 }
 
 size_t CachedReader::GetBytesLeftInRange() const
@@ -262,11 +204,6 @@ void CachedReader::Align()
 {
     const size_t offset = size_t(m_Position - m_BlockBegin);
     m_Position = m_BlockBegin + ((offset + 3) & ~size_t(3));
-}
-
-void CachedReader::SetResourceImageSource(ResourceImage* const images[kResourceImageCount])
-{
-    std::copy(images, images + kResourceImageCount, m_Images);
 }
 
 void CachedReader::SetPendingResourceImage(ResourceImageKind kind)

@@ -32,6 +32,7 @@ private:
 
     CacheReaderBase* m_Cacher = nullptr;
     int64_t m_Index = -1;
+    size_t m_Start = 0; // of block m_Index in the stream
     const uint8_t* m_Begin = nullptr;
     const uint8_t* m_End = nullptr;
     size_t m_BlockSize = 0;
@@ -45,17 +46,29 @@ public:
     CachedReader() = default;
     CachedReader(const CachedReader&) = delete;
     CachedReader& operator=(const CachedReader&) = delete;
-    ~CachedReader();
+    ~CachedReader() { ReleaseCurrentBlock(); }
 
     // Attaches to [start, start + size) of the cacher and positions at start. With held, the start's
     // block is borrowed from it (held moves there first when nobody borrows it).
     void InitRead(CacheReaderBase& cacher, size_t start, size_t size, HeldCacheBlock* held = nullptr);
     // Releases the block; answers the absolute position reached.
-    size_t End();
+    size_t End()
+    {
+        const size_t position = GetPosition();
+        if (!IsWithinStreamAndRange(position))
+            CheckBounds(position, 0);
+        ReleaseCurrentBlock();
+        return position;
+    }
 
     // Moves to an absolute position; out of range marks corrupt and does not move.
     void SetPosition(size_t position);
-    size_t GetPosition() const;
+    size_t GetPosition() const
+    {
+        if (m_BlockIndex < 0)
+            return 0;
+        return size_t(m_BlockIndex) * m_BlockSize + size_t(m_Position - m_BlockBegin);
+    }
     // Bytes from the current position to the end of the object's range (0 past it).
     size_t GetBytesLeftInRange() const;
 
@@ -63,6 +76,28 @@ public:
     void ReadValue(T& value);
     // A run of at most one block size.
     void Read(void* destination, size_t size);
+    // Copies size bytes when the current block holds them all; false, and nothing read, otherwise
+    // (a corrupt reader's block holds nothing).
+    bool ReadWithinBlock(void* destination, size_t size)
+    {
+        const uint8_t* bytes = TakeWithinBlock(size);
+        if (bytes != nullptr)
+            std::memcpy(destination, bytes, size);
+        return bytes != nullptr;
+    }
+    // The next size bytes, without moving, when the current block holds them all; else null.
+    const uint8_t* PeekWithinBlock(size_t size) const
+    {
+        return m_BlockEnd - m_Position >= ptrdiff_t(size) ? m_Position : nullptr;
+    }
+    // PeekWithinBlock, moving past the bytes when it finds them.
+    const uint8_t* TakeWithinBlock(size_t size)
+    {
+        const uint8_t* bytes = PeekWithinBlock(size);
+        if (bytes != nullptr)
+            m_Position += size;
+        return bytes;
+    }
     void ReadByte(uint8_t* destination);
     // A run of any size; whole blocks bypass the block cache.
     void ReadBlock(void* destination, size_t size);
@@ -87,7 +122,11 @@ public:
     size_t GetRangeEnd() const { return m_RangeEnd; }
 
     // The serialized file's three images (null where absent).
-    void SetResourceImageSource(ResourceImage* const images[kResourceImageCount]);
+    void SetResourceImageSource(ResourceImage* const images[kResourceImageCount])
+    {
+        for (int i = 0; i < kResourceImageCount; ++i)
+            m_Images[i] = images[i];
+    }
     // A class routine marks the next array or string as stored in one of the images.
     void SetPendingResourceImage(ResourceImageKind kind);
     bool HasPendingResourceImage() const { return m_PendingRequested; }
@@ -107,21 +146,53 @@ private:
             return position >> __builtin_ctzll(m_BlockSize);
         return position / m_BlockSize;
     }
+    // InitRead when the start's block is not simply held's current block.
+    void InitReadOutOfHeldBlock(CacheReaderBase& cacher, size_t start, size_t size, HeldCacheBlock* held);
     void LockBlock(size_t index);
     // Makes [begin, end) of block index the current block, clamped to the range.
-    void EnterBlock(size_t index, const uint8_t* begin, const uint8_t* end);
+    void EnterBlock(size_t index, const uint8_t* begin, const uint8_t* end)
+    {
+        // Clamp every block, not just the first: an object must never be served its neighbour's bytes.
+        const size_t blockStart = index * m_BlockSize;
+        const size_t inRange = m_RangeEnd > blockStart ? m_RangeEnd - blockStart : 0;
+        if (size_t(end - begin) > inRange)
+            end = begin + inRange;
+        m_BlockIndex = int64_t(index);
+        m_BlockBegin = begin;
+        m_Position = begin;
+        SetBlockEnd(end);
+    }
     // Takes the start's block from held; false when held is on another block that is borrowed.
     bool BorrowBlock(HeldCacheBlock& held, CacheReaderBase& cacher, size_t index);
     // Makes held's block, which is block index, the current block.
-    void LendHeldBlock(HeldCacheBlock& held, size_t index);
+    void LendHeldBlock(HeldCacheBlock& held, size_t index)
+    {
+        ++held.m_Borrowers;
+        m_Lender = &held;
+        EnterBlock(index, held.m_Begin, held.m_End);
+    }
     // CheckBounds(position, 0) would pass: the reader is sound and position lies in the stream and the range.
     bool IsWithinStreamAndRange(size_t position) const
     {
         return !m_Corrupt && position <= m_StreamLength && position <= m_RangeEnd && position >= m_RangeStart;
     }
-    void ReleaseCurrentBlock();
+    void ReleaseCurrentBlock()
+    {
+        if (m_Lender != nullptr)
+            --m_Lender->m_Borrowers;
+        else if (m_BlockIndex >= 0)
+            m_Cacher->ReleaseBlock(size_t(m_BlockIndex));
+        m_Lender = nullptr;
+        m_BlockIndex = -1;
+        m_Position = m_BlockBegin = m_BlockEnd = m_ValueLimit = nullptr;
+    }
     // Ends the current block at end (at or after its begin) and sets the value limit with it.
-    void SetBlockEnd(const uint8_t* end);
+    void SetBlockEnd(const uint8_t* end)
+    {
+        m_BlockEnd = end;
+        m_ValueLimit =
+            end - m_BlockBegin >= ptrdiff_t(kLargestInlineValue) ? end - (kLargestInlineValue - 1) : m_BlockBegin;
+    }
 
     // Values of up to this size are read in line.
     static constexpr size_t kLargestInlineValue = 8;
@@ -147,6 +218,26 @@ private:
     ResourceImage* m_PendingImage = nullptr;
     ResourceImage* m_Images[kResourceImageCount] = {};
 };
+
+inline void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t size, HeldCacheBlock* held)
+{
+    // The usual case of a whole-file read, in line: a fresh reader whose sound start lies in the block
+    // that held has locked for the previous object. Anything else takes the general path.
+    if (held == nullptr || held->m_Cacher != &cacher || held->m_Index < 0 || m_BlockIndex >= 0 ||
+        start - held->m_Start >= held->m_BlockSize || start > held->m_StreamLength || start + size < start)
+    {
+        InitReadOutOfHeldBlock(cacher, start, size, held);
+        return;
+    }
+    m_Cacher = &cacher;
+    m_BlockSize = held->m_BlockSize;
+    m_StreamLength = held->m_StreamLength;
+    m_RangeStart = start;
+    m_RangeEnd = start + size;
+    m_Corrupt = false;
+    LendHeldBlock(*held, size_t(held->m_Index));
+    m_Position = m_BlockBegin + (start - held->m_Start);
+}
 
 template <class T>
 inline void CachedReader::ReadValue(T& value)

@@ -68,6 +68,14 @@ concept SerializeStruct = !SerializeReference<T> && requires(T& value) {
     { T::GetTypeString() } -> std::convertible_to<std::string>;
 };
 
+// A struct of plain values whose Transfer lists all its fields in memory order, with no padding
+// between them; it says so with static constexpr bool kTransfersItsBytes = true. A binary read may
+// then copy it whole, its bytes being exactly those the fields would read one by one.
+template <class T>
+concept SerializeStructOfItsBytes = SerializeStruct<T> && std::is_trivially_copyable_v<T> && requires {
+    requires T::kTransfersItsBytes;
+};
+
 // Elements that arrays move as one block of count × size bytes.
 template <class T>
 concept SerializePlainElement = SerializeScalar<T> && !std::same_as<T, bool>;

@@ -5,12 +5,24 @@
 #include "Runtime/ObjectModel/Utilities/ConstantString.h"
 
 #include <string>
+#include <string_view>
 
 // A name read back is made under label.
 template <class TransferFunction>
 void TransferConstantString(TransferFunction& transfer, ConstantString& name, const char* fieldName,
                             uint32_t metaFlags, int32_t label)
 {
+    // A binary read takes a name lying whole in its block from there, without a copy in between.
+    if constexpr (requires(std::string_view view) { transfer.ReadStringWithinBlock(view); })
+    {
+        std::string_view view;
+        if (transfer.ReadStringWithinBlock(view))
+        {
+            transfer.Align();
+            name.Create(view.data(), view.size(), label);
+            return;
+        }
+    }
     std::string text;
     if constexpr (!TransferFunction::IsReading())
         text = name.c_str();

@@ -21,6 +21,7 @@ struct Quaternionf
     bool operator!=(const Quaternionf& q) const { return !(*this == q); }
 
     static const char* GetTypeString() { return "Quaternionf"; }
+    static constexpr bool kTransfersItsBytes = true; // x, y, z, w in memory order
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -37,6 +38,8 @@ struct Quaternionf
     float z;
     float w;
 };
+
+static_assert(sizeof(Quaternionf) == 4 * sizeof(float));
 
 inline constexpr Quaternionf Quaternionf::identity{0.0f, 0.0f, 0.0f, 1.0f};
 

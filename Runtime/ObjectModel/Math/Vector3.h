@@ -22,6 +22,7 @@ struct Vector3f
     bool operator!=(const Vector3f& v) const { return !(*this == v); }
 
     static const char* GetTypeString() { return "Vector3f"; }
+    static constexpr bool kTransfersItsBytes = true; // x, y, z in memory order
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -40,6 +41,8 @@ struct Vector3f
     float y;
     float z;
 };
+
+static_assert(sizeof(Vector3f) == 3 * sizeof(float));
 
 inline constexpr Vector3f Vector3f::zero{0.0f, 0.0f, 0.0f};
 inline constexpr Vector3f Vector3f::one{1.0f, 1.0f, 1.0f};

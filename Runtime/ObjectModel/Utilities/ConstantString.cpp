@@ -34,25 +34,32 @@ ConstantString::HeapHeader* ConstantString::Header() const
 
 void ConstantString::Create(const char* text, int32_t label)
 {
+    Create(text, text != nullptr ? strlen(text) : 0, label);
+}
+
+void ConstantString::Create(const char* text, size_t length, int32_t label)
+{
     Release();
     if (text == nullptr)
         text = "";
+    else if (const void* terminator = memchr(text, 0, length))
+        length = size_t(static_cast<const char*>(terminator) - text);
     if (CommonStringTable* table = GetCommonStringTable())
     {
-        if (const char* entry = table->Find(text))
+        if (const char* entry = table->Find(text, length))
         {
             m_Word = reinterpret_cast<uintptr_t>(entry);
             return;
         }
     }
-    const size_t length = strlen(text);
     char* block = static_cast<char*>(AllocLabelled(kHeaderSize + length + 1, label, 16, __FILE__, __LINE__));
     if (block == nullptr)
         return; // exhausted and reported: the name stays null
     HeapHeader* header = new (block) HeapHeader{};
     header->count.store(1);
     header->label = label;
-    memcpy(block + kHeaderSize, text, length + 1);
+    memcpy(block + kHeaderSize, text, length);
+    block[kHeaderSize + length] = '\0';
     m_Word = reinterpret_cast<uintptr_t>(block + kHeaderSize) | 1;
 }
 
@@ -121,11 +128,17 @@ CommonStringTable::~CommonStringTable()
 
 const char* CommonStringTable::Find(const char* text) const
 {
+    return Find(text, strlen(text));
+}
+
+const char* CommonStringTable::Find(const char* text, size_t length) const
+{
     if (m_Storage == nullptr)
         return nullptr;
     // Most names differ from every entry in the first byte: that test spares the call.
+    const char first = length != 0 ? text[0] : '\0';
     for (const char* entry : m_Storage->entries)
-        if (entry[0] == text[0] && strcmp(entry, text) == 0)
+        if (entry[0] == first && strncmp(entry, text, length) == 0 && entry[length] == '\0')
             return entry;
     return nullptr;
 }

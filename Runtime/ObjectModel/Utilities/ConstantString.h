@@ -5,6 +5,7 @@
 // Copies may be made and released on any thread; one ConstantString must not be written on one
 // thread while another reads it.
 
+#include <cstddef>
 #include <cstdint>
 
 class ConstantString
@@ -22,6 +23,9 @@ public:
 
     // The table's entry when it holds an equal string, else a new heap block under label.
     void Create(const char* text, int32_t label);
+    // Create from the first length characters of text (which need no terminator); a NUL among
+    // them ends the string there, as it ends text for the form above. Null text stands for "".
+    void Create(const char* text, size_t length, int32_t label);
     // Shares other's text (one more holder of a heap block).
     void Assign(const ConstantString& other);
     // Assign from the ConstantString that is the first field of record.
@@ -52,6 +56,8 @@ class CommonStringTable
 public:
     // The first entry equal to text, or null.
     const char* Find(const char* text) const;
+    // The first entry equal to the length characters at text (no NUL among them), or null.
+    const char* Find(const char* text, size_t length) const;
     const char* EmptyString() const;
     // Appends a copy of text.
     bool Add(const char* text);
