@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <vector>
 
 namespace
 {
@@ -318,8 +318,8 @@ const GpuProgramParameters* NewUniformParameters(const char* blockName, int byte
 
 struct ProgramCaches
 {
-    std::map<Key, GpuProgramMetal*, MetalBytesLess<Key>> vertex;
-    std::map<Key, GpuProgramMetal*, MetalBytesLess<Key>> fragment;
+    MetalBytesMap<Key, GpuProgramMetal*> vertex;
+    MetalBytesMap<Key, GpuProgramMetal*> fragment;
 };
 
 ProgramCaches& Caches()
@@ -695,18 +695,19 @@ size_t MetalFixedFunctionFragmentCount()
 void MetalClearFixedFunctionPrograms()
 {
     ProgramCaches& caches = Caches();
-    // A live device unbinds each program and forgets its pipelines first: they are found by the
-    // program's address, which a later program may take.
-    GfxDeviceMetal* device = GetMetalContext().gfxDevice.load();
+    std::vector<GpuProgram*> programs;
+    programs.reserve(caches.vertex.size() + caches.fragment.size());
     for (auto* map : {&caches.vertex, &caches.fragment})
     {
         for (auto& entry : *map)
-        {
-            if (device != nullptr)
-                device->ReleaseProgramObject(entry.second);
-            else
-                delete entry.second;
-        }
+            programs.push_back(entry.second);
         map->clear();
     }
+    // A live device unbinds the programs and forgets their pipelines first: they are found by
+    // the programs' addresses, which later programs may take.
+    if (GfxDeviceMetal* device = GetMetalContext().gfxDevice.load())
+        device->ReleaseProgramObjects(programs);
+    else
+        for (GpuProgram* program : programs)
+            delete program;
 }

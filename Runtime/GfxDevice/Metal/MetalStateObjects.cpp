@@ -5,7 +5,9 @@
 #include "Runtime/GfxDevice/Metal/MetalVertexDescriptors.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -203,12 +205,27 @@ metal::Id MetalStateCache::GetDepthStencilState(const MetalDepthStencilKey& key)
     return state;
 }
 
-void MetalStateCache::ForgetProgram(const GpuProgram* program)
+void MetalStateCache::ForgetPrograms(std::span<GpuProgram* const> programs)
 {
+    if (programs.empty())
+        return;
+    // A few programs are looked up as they come, many sorted.
+    std::vector<const GpuProgram*> sorted;
+    if (programs.size() > 8)
+    {
+        sorted.assign(programs.begin(), programs.end());
+        std::sort(sorted.begin(), sorted.end());
+    }
+    auto forgotten = [&](const GpuProgram* program) {
+        if (program == nullptr)
+            return false;
+        return sorted.empty() ? std::find(programs.begin(), programs.end(), program) != programs.end()
+                              : std::binary_search(sorted.begin(), sorted.end(), program);
+    };
     for (auto entry = m_Pipelines.begin(); entry != m_Pipelines.end();)
     {
         const MetalPipelineKey& key = entry->first;
-        if (key.vertexProgram != program && key.fragmentProgram != program)
+        if (!forgotten(key.vertexProgram) && !forgotten(key.fragmentProgram))
         {
             ++entry;
             continue;
