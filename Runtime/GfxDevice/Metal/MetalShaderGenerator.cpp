@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <vector>
 
 namespace
@@ -320,6 +321,7 @@ struct ProgramCaches
 {
     MetalBytesMap<Key, GpuProgramMetal*> vertex;
     MetalBytesMap<Key, GpuProgramMetal*> fragment;
+    std::list<Key> made; // the keys in the order their programs were made, the oldest first
 };
 
 ProgramCaches& Caches()
@@ -667,6 +669,7 @@ MetalFixedFunctionPrograms MetalGetFixedFunctionPrograms(const MetalFixedFunctio
             metal::Release(library);
             vertex = caches.vertex.emplace(key, vertexProgram).first;
             fragment = caches.fragment.emplace(key, fragmentProgram).first;
+            caches.made.push_back(key);
         }
         else
             fragment = caches.fragment
@@ -694,15 +697,26 @@ size_t MetalFixedFunctionFragmentCount()
 
 void MetalClearFixedFunctionPrograms()
 {
+    MetalTrimFixedFunctionPrograms(0);
+}
+
+void MetalTrimFixedFunctionPrograms(size_t keptKeys)
+{
     ProgramCaches& caches = Caches();
     std::vector<GpuProgram*> programs;
-    programs.reserve(caches.vertex.size() + caches.fragment.size());
-    for (auto* map : {&caches.vertex, &caches.fragment})
+    while (caches.made.size() > keptKeys)
     {
-        for (auto& entry : *map)
-            programs.push_back(entry.second);
-        map->clear();
+        const Key& key = caches.made.front();
+        for (auto* map : {&caches.vertex, &caches.fragment})
+            if (auto entry = map->find(key); entry != map->end())
+            {
+                programs.push_back(entry->second);
+                map->erase(entry);
+            }
+        caches.made.pop_front();
     }
+    if (programs.empty())
+        return;
     // A live device unbinds the programs and forgets their pipelines first: they are found by
     // the programs' addresses, which later programs may take.
     if (GfxDeviceMetal* device = GetMetalContext().gfxDevice.load())
