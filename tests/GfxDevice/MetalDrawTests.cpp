@@ -564,6 +564,26 @@ TEST_F(MetalDrawTest, DestroyingASubProgramReleasesItsProgramAndForgetsItsPipeli
     EXPECT_TRUE(Device().IsDrawPrepared());
 }
 
+// A pipeline goes with the first of its programs released, once: releasing the other program
+// later releases nothing again, and pipelines of other programs stay.
+TEST_F(MetalDrawTest, ReleasingBothProgramsOfAPipelineReleasesItOnce)
+{
+    const GpuProgramParameters vertexTable, fragmentTable;
+    BindPrograms(vertexTable, fragmentTable);
+    DrawTriangleChunk();
+    FixedFunctionPass();
+    DrawTriangleChunk();
+    ASSERT_EQ(Device().GetStateCache().PipelineCount(), 2u);
+    const metal::Id shaderPipeline = fake.Made("pipelineState", 1);
+
+    Device().ReleaseProgramObject(fragment.release());
+    EXPECT_EQ(Device().GetStateCache().PipelineCount(), 1u);
+    EXPECT_EQ(fake.References(shaderPipeline), 0);
+    Device().ReleaseProgramObject(vertex.release());
+    EXPECT_EQ(Device().GetStateCache().PipelineCount(), 1u);
+    EXPECT_EQ(fake.Misuses(), "");
+}
+
 // A clear of many keys' programs forgets every one of their pipelines in one pass, and only
 // theirs: the pipeline of a shader program pair stays and is found again.
 TEST_F(MetalDrawTest, ClearingManyGeneratedProgramsKeepsTheShaderProgramsPipeline)

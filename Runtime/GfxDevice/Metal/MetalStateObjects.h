@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <unordered_map>
 
 class GpuProgram;
 class GpuProgramMetal;
@@ -98,13 +99,18 @@ public:
     metal::Id GetDepthStencilState(const MetalDepthStencilKey& key);
     void Clear();
     // Releases the pipelines made with the programs, so a later program at one of their addresses
-    // makes its own. One pass for any number of programs: a cache clear releases hundreds.
+    // makes its own. Visits only those pipelines: a trim of generated programs runs while
+    // thousands of other pipelines are kept.
     void ForgetPrograms(std::span<GpuProgram* const> programs);
     size_t PipelineCount() const { return m_Pipelines.size(); }
     size_t DepthStencilCount() const { return m_DepthStencils.size(); }
 
 private:
     MetalBytesMap<MetalPipelineKey, metal::Id> m_Pipelines;
+    // The keys of each program's pipelines, so that forgetting a program visits only its own.
+    std::unordered_multimap<const GpuProgram*, MetalPipelineKey> m_PipelinesByProgram;
+    void IndexPipeline(const MetalPipelineKey& key);
+    void UnindexPipeline(const GpuProgram* program, const MetalPipelineKey& key);
     // Draws of one state ask for the same pipeline again and again.
     MetalPipelineKey m_LastPipelineKey;
     metal::Id m_LastPipeline = nullptr;
