@@ -310,9 +310,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (TextureID id : ids)
         device.DeleteTexture(id);
     program.reset();
-    // The fixed-function programs the input's draws generated go with it: draws of one input that
-    // share a key share the programs, as in a frame.
-    MetalClearFixedFunctionPrograms();
+    // The fixed-function programs stay for later inputs, as a player keeps them across frames,
+    // up to a bound: the programs of a key met before are found, those of a new key generated,
+    // and past the bound the oldest key's go, so that an input keeping a new key's programs
+    // gives back about as many allocations as it made.
+    MetalTrimFixedFunctionPrograms(1024);
     // Each input is a frame: its pass ends, so its encoder goes with what the input set on it.
     device.PresentFrame(nullptr);
     fake->Drain();

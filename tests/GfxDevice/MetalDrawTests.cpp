@@ -564,6 +564,63 @@ TEST_F(MetalDrawTest, DestroyingASubProgramReleasesItsProgramAndForgetsItsPipeli
     EXPECT_TRUE(Device().IsDrawPrepared());
 }
 
+// A pipeline goes with the first of its programs released, once: releasing the other program
+// later releases nothing again, and pipelines of other programs stay.
+TEST_F(MetalDrawTest, ReleasingBothProgramsOfAPipelineReleasesItOnce)
+{
+    const GpuProgramParameters vertexTable, fragmentTable;
+    BindPrograms(vertexTable, fragmentTable);
+    DrawTriangleChunk();
+    FixedFunctionPass();
+    DrawTriangleChunk();
+    ASSERT_EQ(Device().GetStateCache().PipelineCount(), 2u);
+    const metal::Id shaderPipeline = fake.Made("pipelineState", 1);
+
+    Device().ReleaseProgramObject(fragment.release());
+    EXPECT_EQ(Device().GetStateCache().PipelineCount(), 1u);
+    EXPECT_EQ(fake.References(shaderPipeline), 0);
+    Device().ReleaseProgramObject(vertex.release());
+    EXPECT_EQ(Device().GetStateCache().PipelineCount(), 1u);
+    EXPECT_EQ(fake.Misuses(), "");
+}
+
+// A clear of many keys' programs forgets every one of their pipelines in one pass, and only
+// theirs: the pipeline of a shader program pair stays and is found again.
+TEST_F(MetalDrawTest, ClearingManyGeneratedProgramsKeepsTheShaderProgramsPipeline)
+{
+    const GpuProgramParameters vertexTable, fragmentTable;
+    BindPrograms(vertexTable, fragmentTable);
+    DrawTriangleChunk();
+    ASSERT_EQ(Device().GetStateCache().PipelineCount(), 1u);
+    const metal::Id kept = fake.Made("pipelineState", 1);
+    // Lit keys of 0 to 5 lights: 12 generated programs, 6 pipelines.
+    Device().SetLightingFlags(true, false, false);
+    for (int lights = 0; lights < 6; ++lights)
+    {
+        Device().DisableLights(lights);
+        FixedFunctionPass();
+        DrawTriangleChunk();
+    }
+    ASSERT_EQ(MetalFixedFunctionVertexCount() + MetalFixedFunctionFragmentCount(), 12u);
+    ASSERT_EQ(Device().GetStateCache().PipelineCount(), 7u);
+    const metal::Id firstGenerated = fake.Made("pipelineState", 2);
+    const int keptReferences = fake.References(kept);
+
+    MetalClearFixedFunctionPrograms();
+    EXPECT_EQ(Device().GetStateCache().PipelineCount(), 1u);
+    EXPECT_EQ(fake.References(firstGenerated), 0);
+    EXPECT_EQ(fake.References(kept), keptReferences);
+    EXPECT_EQ(fake.Misuses(), "");
+    GpuProgram* const programs[6] = {nullptr, vertex.get(), fragment.get()};
+    const GpuProgramParameters* const tables[6] = {nullptr, &vertexTable, &fragmentTable};
+    const uint8_t* const values[6] = {};
+    const VertexChannelAssigns channels = PositionOnly();
+    Device().SetShadersThreadable(&channels, programs, tables, values);
+    DrawTriangleChunk();
+    EXPECT_EQ(fake.MadeCount("pipelineState"), 7);
+    EXPECT_TRUE(Device().IsDrawPrepared());
+}
+
 // Clearing the generated programs while the device lives forgets the pipelines made with them:
 // a pipeline is found by its programs' addresses, which the next generated programs may take.
 TEST_F(MetalDrawTest, ClearingTheGeneratedProgramsForgetsTheirPipelines)

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 namespace ovrintest
 {
@@ -382,6 +383,38 @@ TEST_F(MetalFixedFunctionCacheTest, OneCompilationPerKeyAndKeysDifferingInAnyFie
     EXPECT_NE(tested.fragment, first.fragment);
     EXPECT_EQ(MetalFixedFunctionFragmentCount(), 2u);
     EXPECT_EQ(MetalFixedFunctionVertexCount(), 2u);
+}
+
+// A trim deletes the programs of the keys made first and keeps the newest, which are found again
+// without a compilation; a key trimmed away is generated anew.
+TEST_F(MetalFixedFunctionCacheTest, ATrimKeepsTheNewestKeysPrograms)
+{
+    MetalClearFixedFunctionPrograms();
+    std::vector<MetalFixedFunctionKey> keys;
+    for (int test = 1; test <= 4; ++test)
+    {
+        MetalFixedFunctionKey key = KeyOf(KeyTable()[0]);
+        key.alphaTest = static_cast<uint8_t>(test);
+        keys.push_back(key);
+        ASSERT_NE(MetalGetFixedFunctionPrograms(key).fragment, nullptr);
+    }
+    const MetalFixedFunctionPrograms newest = MetalGetFixedFunctionPrograms(keys[3]);
+    EXPECT_EQ(fake.MadeCount("library"), 4);
+
+    MetalTrimFixedFunctionPrograms(4);
+    EXPECT_EQ(MetalFixedFunctionVertexCount(), 4u);
+    MetalTrimFixedFunctionPrograms(2);
+    EXPECT_EQ(MetalFixedFunctionVertexCount(), 2u);
+    EXPECT_EQ(MetalFixedFunctionFragmentCount(), 2u);
+    const MetalFixedFunctionPrograms found = MetalGetFixedFunctionPrograms(keys[3]);
+    EXPECT_EQ(found.vertex, newest.vertex);
+    EXPECT_EQ(found.fragment, newest.fragment);
+    MetalGetFixedFunctionPrograms(keys[2]);
+    EXPECT_EQ(fake.MadeCount("library"), 4);
+    MetalGetFixedFunctionPrograms(keys[0]);
+    EXPECT_EQ(fake.MadeCount("library"), 5);
+    EXPECT_EQ(MetalFixedFunctionVertexCount(), 3u);
+    EXPECT_EQ(fake.Misuses(), "");
 }
 
 TEST_F(MetalFixedFunctionCacheTest, AFailedCompilationIsCachedAsNull)

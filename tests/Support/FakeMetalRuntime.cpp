@@ -272,15 +272,18 @@ bool HoldsAt(std::string_view text, size_t at, std::string_view word)
 
 // Whether the text declares the entry as a function: the name as a whole word, then "(". The
 // generated fixed-function libraries are long and looked into for every program made from them:
-// a scan by first letter (memchr) costs less than a searcher that builds its table per lookup.
+// one memmem per occurrence of the whole name costs less than a scan by its first letter, which
+// is common in the text.
 bool Declares(std::string_view source, std::string_view entry)
 {
     if (entry.empty())
         return false;
-    for (size_t at = source.find(entry[0]); at != std::string_view::npos; at = source.find(entry[0], at + 1))
+    for (size_t at = 0; at + entry.size() <= source.size(); ++at)
     {
-        if (!HoldsAt(source, at, entry))
-            continue;
+        const void* found = ::memmem(source.data() + at, source.size() - at, entry.data(), entry.size());
+        if (found == nullptr)
+            return false;
+        at = static_cast<size_t>(static_cast<const char*>(found) - source.data());
         const bool startsWord = at == 0 || !(std::isalnum(static_cast<unsigned char>(source[at - 1])) || source[at - 1] == '_');
         size_t after = at + entry.size();
         while (after < source.size() && source[after] == ' ')

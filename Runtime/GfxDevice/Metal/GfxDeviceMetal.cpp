@@ -490,19 +490,26 @@ void GfxDeviceMetal::DestroySubProgram(Fragmora::SubProgram* subProgram)
 
 void GfxDeviceMetal::ReleaseProgramObject(GpuProgram* program)
 {
-    if (program == nullptr)
-        return;
-    for (int stage = 0; stage < 6; ++stage)
-    {
-        if (m_Programs[stage] == program)
-            m_Programs[stage] = nullptr;
-        if (m_FogCapablePrograms[stage] == program)
-            m_FogCapablePrograms[stage] = nullptr;
-    }
+    if (program != nullptr)
+        ReleaseProgramObjects({&program, 1});
+}
+
+void GfxDeviceMetal::ReleaseProgramObjects(std::span<GpuProgram* const> programs)
+{
+    for (GpuProgram* program : programs)
+        for (int stage = 0; stage < 6 && program != nullptr; ++stage)
+        {
+            if (m_Programs[stage] == program)
+                m_Programs[stage] = nullptr;
+            if (m_FogCapablePrograms[stage] == program)
+                m_FogCapablePrograms[stage] = nullptr;
+        }
     // A pipeline is found by the programs' addresses, which a later program may take.
-    m_StateCache.ForgetProgram(program);
+    m_StateCache.ForgetPrograms(programs);
     m_BoundPipelineState = nullptr;
-    GfxDevice::ReleaseProgramObject(program);
+    for (GpuProgram* program : programs)
+        if (program != nullptr)
+            GfxDevice::ReleaseProgramObject(program);
 }
 
 void GfxDeviceMetal::SetFrameIndex(int32_t frameIndex)

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/Metal/MetalVertexDescriptors.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
+#include <span>
 #include <vector>
 
 struct GraphicsCaps;
@@ -185,6 +186,8 @@ public:
     void DestroySubProgram(Fragmora::SubProgram* subProgram) override;
     // Unbinds the program and forgets its pipelines before deleting it.
     void ReleaseProgramObject(GpuProgram* program) override;
+    // The same for many programs at once (nulls are skipped).
+    void ReleaseProgramObjects(std::span<GpuProgram* const> programs);
     // The pipeline for the bound programs, the current state and targets and a vertex layout;
     // set on the encoder when it changed. Nil when it could not be made.
     metal::Id ApplyPipelineState(const MetalVertexDescriptor* layout);

@@ -9,7 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <list>
+#include <vector>
 
 namespace
 {
@@ -318,8 +319,9 @@ const GpuProgramParameters* NewUniformParameters(const char* blockName, int byte
 
 struct ProgramCaches
 {
-    std::map<Key, GpuProgramMetal*, MetalBytesLess<Key>> vertex;
-    std::map<Key, GpuProgramMetal*, MetalBytesLess<Key>> fragment;
+    MetalBytesMap<Key, GpuProgramMetal*> vertex;
+    MetalBytesMap<Key, GpuProgramMetal*> fragment;
+    std::list<Key> made; // the keys in the order their programs were made, the oldest first
 };
 
 ProgramCaches& Caches()
@@ -667,6 +669,7 @@ MetalFixedFunctionPrograms MetalGetFixedFunctionPrograms(const MetalFixedFunctio
             metal::Release(library);
             vertex = caches.vertex.emplace(key, vertexProgram).first;
             fragment = caches.fragment.emplace(key, fragmentProgram).first;
+            caches.made.push_back(key);
         }
         else
             fragment = caches.fragment
@@ -694,19 +697,31 @@ size_t MetalFixedFunctionFragmentCount()
 
 void MetalClearFixedFunctionPrograms()
 {
+    MetalTrimFixedFunctionPrograms(0);
+}
+
+void MetalTrimFixedFunctionPrograms(size_t keptKeys)
+{
     ProgramCaches& caches = Caches();
-    // A live device unbinds each program and forgets its pipelines first: they are found by the
-    // program's address, which a later program may take.
-    GfxDeviceMetal* device = GetMetalContext().gfxDevice.load();
-    for (auto* map : {&caches.vertex, &caches.fragment})
+    std::vector<GpuProgram*> programs;
+    while (caches.made.size() > keptKeys)
     {
-        for (auto& entry : *map)
-        {
-            if (device != nullptr)
-                device->ReleaseProgramObject(entry.second);
-            else
-                delete entry.second;
-        }
-        map->clear();
+        const Key& key = caches.made.front();
+        for (auto* map : {&caches.vertex, &caches.fragment})
+            if (auto entry = map->find(key); entry != map->end())
+            {
+                programs.push_back(entry->second);
+                map->erase(entry);
+            }
+        caches.made.pop_front();
     }
+    if (programs.empty())
+        return;
+    // A live device unbinds the programs and forgets their pipelines first: they are found by
+    // the programs' addresses, which later programs may take.
+    if (GfxDeviceMetal* device = GetMetalContext().gfxDevice.load())
+        device->ReleaseProgramObjects(programs);
+    else
+        for (GpuProgram* program : programs)
+            delete program;
 }

@@ -2,7 +2,7 @@
 // Metal has no fixed-function pipeline: a draw without programs describes the fixed-function
 // state (lighting, up to 8 texture combiner stages, texgen, fog, alpha test) as a key, from which
 // a vertex program and a fragment shader are generated in Metal shading language, compiled once
-// per distinct key and kept for the rest of the process.
+// per distinct key and kept until the caller clears or trims the cache.
 
 #include "Platform/Metal/MetalRuntime.h"
 
@@ -112,8 +112,8 @@ const GpuProgramParameters& VertexParameters();
 const GpuProgramParameters& FragmentParameters();
 }
 
-// The generated programs of a key, made on first request and kept for the process (a program
-// that failed to compile is kept as null too).
+// The generated programs of a key, made on first request and kept until cleared or trimmed (a
+// program that failed to compile is kept as null too).
 struct MetalFixedFunctionPrograms
 {
     GpuProgramMetal* vertex = nullptr;
@@ -125,3 +125,6 @@ size_t MetalFixedFunctionVertexCount();
 size_t MetalFixedFunctionFragmentCount();
 // Deletes every cached program (process exit and tests); a live device forgets their pipelines.
 void MetalClearFixedFunctionPrograms();
+// Deletes the programs of the oldest keys until those of at most keptKeys keys remain, so that a
+// long run meeting ever new states holds a bounded set.
+void MetalTrimFixedFunctionPrograms(size_t keptKeys);

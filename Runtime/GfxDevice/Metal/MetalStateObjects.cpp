@@ -5,7 +5,9 @@
 #include "Runtime/GfxDevice/Metal/MetalVertexDescriptors.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -159,6 +161,7 @@ metal::Id MetalStateCache::GetPipelineState(const MetalPipelineKey& key, int col
         LogPrintf("Metal: Error creating pipeline state: %s\n%s\n", ErrorText(error, "localizedDescription", "<unknown>"),
                   ErrorText(error, "localizedFailureReason", ""));
     m_Pipelines[key] = state;
+    IndexPipeline(key);
     return state;
 }
 
@@ -203,20 +206,52 @@ metal::Id MetalStateCache::GetDepthStencilState(const MetalDepthStencilKey& key)
     return state;
 }
 
-void MetalStateCache::ForgetProgram(const GpuProgram* program)
+void MetalStateCache::ForgetPrograms(std::span<GpuProgram* const> programs)
 {
-    for (auto entry = m_Pipelines.begin(); entry != m_Pipelines.end();)
+    for (const GpuProgram* program : programs)
     {
-        const MetalPipelineKey& key = entry->first;
-        if (key.vertexProgram != program && key.fragmentProgram != program)
-        {
-            ++entry;
+        if (program == nullptr)
             continue;
+        // Each pipeline made with the program goes, and with it its other program's entry.
+        auto [first, last] = m_PipelinesByProgram.equal_range(program);
+        std::vector<MetalPipelineKey> keys;
+        for (auto entry = first; entry != last; ++entry)
+            keys.push_back(entry->second);
+        m_PipelinesByProgram.erase(first, last);
+        for (const MetalPipelineKey& key : keys)
+        {
+            auto pipeline = m_Pipelines.find(key);
+            if (pipeline == m_Pipelines.end())
+                continue;
+            metal::Release(pipeline->second);
+            m_Pipelines.erase(pipeline);
+            for (const GpuProgram* other : {static_cast<const GpuProgram*>(key.vertexProgram),
+                                            static_cast<const GpuProgram*>(key.fragmentProgram)})
+                UnindexPipeline(other, key);
         }
-        metal::Release(entry->second);
-        entry = m_Pipelines.erase(entry);
     }
     m_HasLastPipeline = false;
+}
+
+void MetalStateCache::IndexPipeline(const MetalPipelineKey& key)
+{
+    const GpuProgram* vertex = key.vertexProgram;
+    const GpuProgram* fragment = key.fragmentProgram;
+    if (vertex != nullptr)
+        m_PipelinesByProgram.emplace(vertex, key);
+    if (fragment != nullptr && fragment != vertex)
+        m_PipelinesByProgram.emplace(fragment, key);
+}
+
+void MetalStateCache::UnindexPipeline(const GpuProgram* program, const MetalPipelineKey& key)
+{
+    auto [first, last] = m_PipelinesByProgram.equal_range(program);
+    for (auto entry = first; entry != last; ++entry)
+        if (MetalBytesEqual<MetalPipelineKey>()(entry->second, key))
+        {
+            m_PipelinesByProgram.erase(entry);
+            return;
+        }
 }
 
 void MetalStateCache::Clear()
@@ -226,6 +261,7 @@ void MetalStateCache::Clear()
     for (auto& entry : m_DepthStencils)
         metal::Release(entry.second);
     m_Pipelines.clear();
+    m_PipelinesByProgram.clear();
     m_DepthStencils.clear();
     m_HasLastPipeline = false;
 }

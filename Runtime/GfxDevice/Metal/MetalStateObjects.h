@@ -4,12 +4,14 @@
 // engine's state handles are the device's interned descriptors.
 
 #include "Platform/Metal/MetalRuntime.h"
+#include "Runtime/GfxDevice/Metal/MetalBytesMap.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <memory>
+#include <span>
+#include <unordered_map>
 
 class GpuProgram;
 class GpuProgramMetal;
@@ -32,12 +34,6 @@ struct MetalRasterState
     GfxRasterStateDescriptor descriptor;
 };
 
-// Keys and descriptors are ordered by their bytes (callers zero what they do not set).
-template <class T> struct MetalBytesLess
-{
-    bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(a)) < 0; }
-};
-
 // One record per distinct descriptor; records live as long as the device.
 template <class Descriptor, class Record> class MetalStateMap
 {
@@ -53,7 +49,7 @@ public:
     size_t Size() const { return m_Records.size(); }
 
 private:
-    std::map<Descriptor, std::unique_ptr<Record>, MetalBytesLess<Descriptor>> m_Records;
+    MetalBytesMap<Descriptor, std::unique_ptr<Record>> m_Records;
 };
 
 // Engine codes to Metal's; -1 for a code outside the table.
@@ -102,18 +98,24 @@ public:
     // Nil when the platform could not make it (logged once); the draw is then skipped.
     metal::Id GetDepthStencilState(const MetalDepthStencilKey& key);
     void Clear();
-    // Releases the pipelines made with the program, so a later program at its address makes its own.
-    void ForgetProgram(const GpuProgram* program);
+    // Releases the pipelines made with the programs, so a later program at one of their addresses
+    // makes its own. Visits only those pipelines: a trim of generated programs runs while
+    // thousands of other pipelines are kept.
+    void ForgetPrograms(std::span<GpuProgram* const> programs);
     size_t PipelineCount() const { return m_Pipelines.size(); }
     size_t DepthStencilCount() const { return m_DepthStencils.size(); }
 
 private:
-    std::map<MetalPipelineKey, metal::Id, MetalBytesLess<MetalPipelineKey>> m_Pipelines;
+    MetalBytesMap<MetalPipelineKey, metal::Id> m_Pipelines;
+    // The keys of each program's pipelines, so that forgetting a program visits only its own.
+    std::unordered_multimap<const GpuProgram*, MetalPipelineKey> m_PipelinesByProgram;
+    void IndexPipeline(const MetalPipelineKey& key);
+    void UnindexPipeline(const GpuProgram* program, const MetalPipelineKey& key);
     // Draws of one state ask for the same pipeline again and again.
     MetalPipelineKey m_LastPipelineKey;
     metal::Id m_LastPipeline = nullptr;
     bool m_HasLastPipeline = false;
-    std::map<MetalDepthStencilKey, metal::Id, MetalBytesLess<MetalDepthStencilKey>> m_DepthStencils;
+    MetalBytesMap<MetalDepthStencilKey, metal::Id> m_DepthStencils;
     uint32_t m_DepthStencilCounter = 0;
     bool m_ReportedDepthStencilFailure = false;
 };

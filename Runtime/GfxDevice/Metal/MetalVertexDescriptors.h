@@ -5,6 +5,7 @@
 
 #include "Platform/Metal/MetalRuntime.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Metal/MetalBytesMap.h"
 
 #include <cstdint>
 #include <cstring>
@@ -38,11 +39,6 @@ int MetalVertexFormat(int channelFormat, int dimension);
 // The immediate-mode vertex: position, normal, colour and four texture coordinates of three floats.
 inline constexpr int kMetalImmediateVertexStride = 76;
 
-struct MetalLayoutKeyLess
-{
-    template <class Key> bool operator()(const Key& a, const Key& b) const { return std::memcmp(&a, &b, sizeof(a)) < 0; }
-};
-
 class MetalVertexDescriptorCache
 {
 public:
@@ -73,7 +69,7 @@ public:
     static_assert(sizeof(LayoutKey) == 5 * 4 + 6 * sizeof(MetalVertexChannel) + 29 + 1 + 2);
 
 private:
-    std::map<LayoutKey, MetalVertexDescriptor, MetalLayoutKeyLess> m_Layouts;
+    MetalBytesMap<LayoutKey, MetalVertexDescriptor> m_Layouts;
     // Draws of one mesh ask for the same layout again and again.
     LayoutKey m_LastLayoutKey = {};
     MetalVertexDescriptor m_LastLayout;
