@@ -22,17 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const size_t piece = size_t(data[0]) + 1;
-    // A body of its own size, so that a read past its end is caught.
-    std::vector<uint8_t> body(data + 1, data + size);
-    if (!body.empty())
-        fuzzinput::FoldLiteralContexts(body[0]);
+    // The body is read where libFuzzer put it: a heap block of the input's own size, so a read past
+    // its end is caught. Only the header, whose literal contexts are folded, is a copy.
+    const uint8_t* body = data + 1;
+    const size_t bodySize = size - 1;
+    uint8_t header[kLzmaHeaderSize];
+    const uint32_t headerSize = static_cast<uint32_t>(std::min<size_t>(bodySize, kLzmaHeaderSize));
+    std::memcpy(header, body, headerSize);
+    if (headerSize != 0)
+        fuzzinput::FoldLiteralContexts(header[0]);
     LzmaChunkDecoder decoder;
-    if (!decoder.Begin(body.data(), static_cast<uint32_t>(body.size()), kLevelBodySize).empty())
+    if (!decoder.Begin(header, headerSize, kLevelBodySize).empty())
         return 0;
     // The reference output, room for the longest kept between inputs.
     static std::vector<uint8_t> whole(kLevelBodySize);
     size_t produced = 0;
-    const bool wholeOk = LzmaReferenceDecode(body.data(), body.data() + kLzmaHeaderSize, body.size() - kLzmaHeaderSize,
+    const bool wholeOk = LzmaReferenceDecode(header, body + kLzmaHeaderSize, bodySize - kLzmaHeaderSize,
                                              whole.data(), decoder.ExpectedSize(), &produced);
     // The pieces' output is compared with the reference's as it comes.
     size_t matched = 0;
@@ -44,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     };
     bool piecesOk = true;
-    for (size_t at = kLzmaHeaderSize; piecesOk && at < body.size(); at += piece)
-        piecesOk = decoder.Decode(body.data() + at, std::min(piece, body.size() - at), compare);
+    for (size_t at = kLzmaHeaderSize; piecesOk && at < bodySize; at += piece)
+        piecesOk = decoder.Decode(body + at, std::min(piece, bodySize - at), compare);
     if (wholeOk != piecesOk || (wholeOk && (!same || matched != produced)))
         std::abort();
     return 0;

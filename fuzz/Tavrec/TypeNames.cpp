@@ -5,18 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 
 using namespace tavrec::vm;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // An exact-size copy, so reading one byte past the text is a heap overflow the fuzzer sees.
-    std::unique_ptr<char[]> text(new char[size]);
-    if (size != 0)
-        std::memcpy(text.get(), data, size);
-    std::string_view view(text.get(), size);
+    // libFuzzer hands each input in a heap block of its own size: reading one byte past the text
+    // is a heap overflow the fuzzer sees.
+    const std::string_view view(reinterpret_cast<const char*>(data), size);
 
     ParsedTypeName parsed;
     if (TypeNameParser::ParseTypeName(view, &parsed))

@@ -45,6 +45,9 @@ private:
     bool Step(const uint8_t* data, size_t* length, const uint8_t** output, uint32_t* produced, bool* inputUsedUp);
     // Doubles the full dictionary, keeping what it holds, up to the stated size.
     bool GrowDictionary();
+    // Sets the state the decoder's first step would set up (every probability at one half, the
+    // repeat distances, the state machine), at once and faster.
+    void InitializeState();
 
     bool m_Active = false;
     CLzmaDec m_Decoder;
