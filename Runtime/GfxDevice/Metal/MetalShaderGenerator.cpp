@@ -326,7 +326,9 @@ struct ProgramCaches
 
 ProgramCaches& Caches()
 {
-    static ProgramCaches caches;
+    // Never destroyed: a device released after static destruction still clears it, and programs
+    // kept until exit stay reachable instead of being dropped with the maps.
+    static ProgramCaches& caches = *new ProgramCaches();
     return caches;
 }
 }
