@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -201,10 +202,16 @@ TEST(JobSchedulerConcurrencyTests, GroupsAreReusedRoundAfterRound)
 {
     ScopedScheduler scheduler(3);
     for (int round = 0; round < 300; ++round)
+    {
         ExpectGroupSquares(*scheduler, 1 + round % 40);
-    // Every group came back free.
-    for (int i = 0; i < JobScheduler::kGroupCount; ++i)
-        EXPECT_NE(scheduler->BeginGroup(1), -1);
+        // Every group came back free. Opening all of them takes the ones workers were last in,
+        // whatever those workers do next, sleep included: none may keep the opening waiting.
+        int groups[JobScheduler::kGroupCount];
+        for (int& group : groups)
+            ASSERT_NE(group = scheduler->BeginGroup(1), -1) << round;
+        for (int group : groups)
+            scheduler->WaitForGroup(group);
+    }
 }
 
 TEST(JobSchedulerConcurrencyTests, SeveralThreadsUseTheirOwnGroupsAtOnce)
@@ -302,9 +309,14 @@ TEST(JobSchedulerConcurrencyTests, WaitOnAGroupThatIsNotOpenIsRefusedAndLeavesIt
             EXPECT_EQ(log.Entries()[0].message, "Invalid job group ID");
             EXPECT_EQ(log.Entries()[0].line, 351);
         }
-        // Every group is still exactly free: all open again in index order and serve a full round.
+        // Every group is still exactly free: each opens once more and serves a full round. The
+        // order is not fixed: a worker that ran the last job may not have left the group yet.
+        std::vector<int> opened;
         for (int i = 0; i < JobScheduler::kGroupCount; ++i)
-            ASSERT_EQ(scheduler->BeginGroup(1), i);
+            opened.push_back(scheduler->BeginGroup(1));
+        std::sort(opened.begin(), opened.end());
+        for (int i = 0; i < JobScheduler::kGroupCount; ++i)
+            ASSERT_EQ(opened[i], i);
         ASSERT_TRUE(scheduler->SubmitJob(waited, CountRun, &runs, nullptr));
         scheduler->WaitForGroup(waited);
         EXPECT_EQ(runs.load(), 4);

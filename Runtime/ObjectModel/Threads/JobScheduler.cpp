@@ -206,6 +206,14 @@ Job* JobScheduler::FetchNextJob(int& currentGroup)
     return job;
 }
 
+void JobScheduler::LeaveGroup(int& currentGroup)
+{
+    m_TableLock.Wait();
+    --m_Groups[currentGroup].workersInside;
+    m_TableLock.Signal();
+    currentGroup = -1;
+}
+
 void JobScheduler::RunJob(const Job& job, JobGroup& group)
 {
     CallJob(job);
@@ -259,7 +267,12 @@ int JobScheduler::WorkerLoop(void* data)
         }
         scheduler->RunJob(*job, scheduler->m_Groups[currentGroup]);
         if (signalOwed)
+        {
+            // That wait may last until the next submit: leave the group first, or reopening it
+            // would wait for this worker to leave while nobody submits.
+            scheduler->LeaveGroup(currentGroup);
             scheduler->m_WorkerSemaphore.Wait();
+        }
     }
     return 0;
 }
