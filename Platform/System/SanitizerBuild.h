@@ -17,3 +17,23 @@
 #define OVRIN_THREAD_SANITIZER 1
 #endif
 #endif
+
+#if defined(OVRIN_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
+
+#include <cstddef>
+
+// For memory handed to code built without the address sanitizer's checks: under the sanitizer,
+// the first byte of [begin, begin + size) that may not be touched is read here, so that it is
+// reported (as a read) as that code's access would have been. Nothing elsewhere.
+inline void CheckAddressable(const void* begin, size_t size)
+{
+#if defined(OVRIN_ADDRESS_SANITIZER)
+    if (const void* first = __asan_region_is_poisoned(const_cast<void*>(begin), size))
+        (void)*static_cast<const volatile unsigned char*>(first);
+#else
+    (void)begin;
+    (void)size;
+#endif
+}

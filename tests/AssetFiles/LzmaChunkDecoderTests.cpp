@@ -1,11 +1,15 @@
 // The chunked LZMA decoder against our encoder and independent encoders and decoders.
 
+#include "Platform/System/SanitizerBuild.h"
 #include "Runtime/AssetFiles/WebStream/LzmaAllocation.h"
 #include "Runtime/AssetFiles/WebStream/LzmaChunkDecoder.h"
 #include "WebStreamTestSupport.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
 
 using namespace webstreamtest;
 using streamwriter::LzmaOptions;
@@ -217,6 +221,30 @@ TEST(LzmaChunkDecoder, CorruptDataFailsAndARefusedStepStops)
     EXPECT_FALSE(
         refusing.Decode(body.data() + 13, body.size() - 13, [](const uint8_t*, uint32_t) { return false; }));
     EXPECT_EQ(0u, refusing.DecodedSize());
+}
+
+// The fuzz build compiles the packaged decoder without the address checks, so the steps check what
+// they hand it: a length one past an exact block is reported, though the decoder, stopping at the
+// stated size, never reads that far.
+TEST(LzmaChunkDecoderDeathTest, InputRunningPastItsBlockIsReported)
+{
+#if !defined(OVRIN_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the address sanitizer reports it";
+#else
+    const Bytes body = streamwriter::LzmaCompress(MakeBytes(5000, 7), LzmaOptions{});
+    // glibc's block (not the engine's), of exactly the body's size.
+    uint8_t* exact = static_cast<uint8_t*>(std::malloc(body.size()));
+    std::memcpy(exact, body.data(), body.size());
+    LzmaChunkDecoder decoder;
+    ASSERT_EQ("", decoder.Begin(exact, static_cast<uint32_t>(body.size()), 0));
+    auto keep = [](const uint8_t*, uint32_t) { return true; };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(decoder.Decode(exact + kLzmaHeaderSize, body.size() - kLzmaHeaderSize + 1, keep),
+                 "heap-buffer-overflow");
+    EXPECT_TRUE(decoder.Decode(exact + kLzmaHeaderSize, body.size() - kLzmaHeaderSize, keep));
+    EXPECT_EQ(decoder.ExpectedSize(), decoder.DecodedSize());
+    std::free(exact);
+#endif
 }
 
 TEST(LzmaChunkDecoder, CachedDictionaryServesOneStreamAtATime)

@@ -4,6 +4,7 @@
 
 #include "Runtime/AssetFiles/WebStream/LzmaChunkDecoder.h"
 
+#include "Platform/System/SanitizerBuild.h"
 #include "Runtime/AssetFiles/WebStream/LzmaAllocation.h"
 
 #include <algorithm>
@@ -69,10 +70,14 @@ bool LzmaChunkDecoder::Step(const uint8_t* data, size_t* length, const uint8_t**
             m_Decoder.dicPos = 0;
     }
     const SizeT start = m_Decoder.dicPos;
+    const SizeT limit = std::min(m_Decoder.dicBufSize, start + capacity);
+    // The fuzz build compiles the packaged decoder without the address checks: the bytes it is given
+    // to read and the dictionary window it may write are checked here instead.
+    CheckAddressable(data, *length);
+    CheckAddressable(m_Decoder.dic + start, limit - start);
     SizeT read = *length;
     ELzmaStatus status;
-    const SRes result = LzmaDec_DecodeToDic(&m_Decoder, std::min(m_Decoder.dicBufSize, start + capacity), data, &read,
-                                            LZMA_FINISH_ANY, &status);
+    const SRes result = LzmaDec_DecodeToDic(&m_Decoder, limit, data, &read, LZMA_FINISH_ANY, &status);
     *length = read;
     *output = m_Decoder.dic + start;
     *produced = static_cast<uint32_t>(m_Decoder.dicPos - start);
