@@ -70,17 +70,17 @@ bool LzmaChunkDecoder::Step(const uint8_t* data, size_t* length, const uint8_t**
             m_Decoder.dicPos = 0;
     }
     const SizeT start = m_Decoder.dicPos;
-    const SizeT limit = std::min(m_Decoder.dicBufSize, start + capacity);
     // The fuzz build compiles the packaged decoder without the address checks: the bytes it is given
-    // to read and the dictionary window it may write are checked here instead.
+    // to read are checked before it runs, the bytes it wrote after.
     CheckAddressable(data, *length);
-    CheckAddressable(m_Decoder.dic + start, limit - start);
     SizeT read = *length;
     ELzmaStatus status;
-    const SRes result = LzmaDec_DecodeToDic(&m_Decoder, limit, data, &read, LZMA_FINISH_ANY, &status);
+    const SRes result = LzmaDec_DecodeToDic(&m_Decoder, std::min(m_Decoder.dicBufSize, start + capacity), data, &read,
+                                            LZMA_FINISH_ANY, &status);
     *length = read;
     *output = m_Decoder.dic + start;
     *produced = static_cast<uint32_t>(m_Decoder.dicPos - start);
+    CheckAddressable(*output, *produced);
     // The decoder asks for input only once it has read all it was given and stopped short of the limit.
     *inputUsedUp = status == LZMA_STATUS_NEEDS_MORE_INPUT;
     return result == SZ_OK;
