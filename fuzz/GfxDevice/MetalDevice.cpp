@@ -249,9 +249,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // its first draw opens a pass again. Inputs without draws (most uploads) begin no frame, which
     // would cost them a third of their time.
     bool framed = false;
-    // One program for the run, as a player keeps its shaders, while it stays supported: a refused
-    // table leaves it unsupported, and the input that refused it puts a fresh one in its place.
-    static GpuProgramMetal* program = CreateGpuProgramMetal(kVertexText);
+    // One program for the run, as a player keeps its shaders, made at its first use and kept while
+    // it stays supported: a refused table leaves it unsupported, and the input that refused it
+    // puts a fresh one in its place.
+    static GpuProgramMetal* program = nullptr;
     TextureID ids[4];
     for (TextureID& id : ids)
         id = device.AllocateTextureID();
@@ -263,6 +264,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (in.Take<uint8_t>() % 8)
         {
         case 0:
+            if (program == nullptr)
+                program = CreateGpuProgramMetal(kVertexText);
             ApplyProgram(device, *program, in);
             break;
         case 7:
@@ -318,7 +321,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         device.DeleteTexture(id);
     // Its table writes are planned under the table's revision, which no later table has: a
     // program still supported meets the next input as a fresh one would.
-    if (!program->IsSupported())
+    if (program != nullptr && !program->IsSupported())
     {
         delete program;
         program = CreateGpuProgramMetal(kVertexText);
