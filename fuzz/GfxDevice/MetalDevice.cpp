@@ -43,10 +43,18 @@ struct Input
     template <typename T> T Take()
     {
         T value{};
-        const size_t n = size < sizeof(T) ? size : sizeof(T);
-        std::memcpy(&value, data, n);
-        data += n;
-        size -= n;
+        // A copy of a constant size is a plain load; one of a variable size is a call to the
+        // sanitizer's memcpy, and inputs take most of their bytes one at a time.
+        if (size >= sizeof(T))
+        {
+            std::memcpy(&value, data, sizeof(T));
+            data += sizeof(T);
+            size -= sizeof(T);
+            return value;
+        }
+        std::memcpy(&value, data, size);
+        data += size;
+        size = 0;
         return value;
     }
     // Up to count bytes of the input, zero-padded to count; valid until the next call.
@@ -241,8 +249,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // its first draw opens a pass again. Inputs without draws (most uploads) begin no frame, which
     // would cost them a third of their time.
     bool framed = false;
-    // A fresh program per input (a refused table leaves it unsupported), made at its first use.
-    std::unique_ptr<GpuProgramMetal> program;
+    // One program for the run, as a player keeps its shaders, made at its first use and kept while
+    // it stays supported: a refused table leaves it unsupported, and the input that refused it
+    // puts a fresh one in its place.
+    static GpuProgramMetal* program = nullptr;
     TextureID ids[4];
     for (TextureID& id : ids)
         id = device.AllocateTextureID();
@@ -255,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
         case 0:
             if (program == nullptr)
-                program.reset(CreateGpuProgramMetal(kVertexText));
+                program = CreateGpuProgramMetal(kVertexText);
             ApplyProgram(device, *program, in);
             break;
         case 7:
@@ -309,7 +319,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (TextureID id : ids)
         device.DeleteTexture(id);
-    program.reset();
+    // Its table writes are planned under the table's revision, which no later table has: a
+    // program still supported meets the next input as a fresh one would.
+    if (program != nullptr && !program->IsSupported())
+    {
+        delete program;
+        program = CreateGpuProgramMetal(kVertexText);
+    }
     // The fixed-function programs stay for later inputs, as a player keeps them across frames,
     // up to a bound: the programs of a key met before are found, those of a new key generated,
     // and past the bound the oldest key's go, so that an input keeping a new key's programs

@@ -75,6 +75,27 @@ TEST(FakeMetalRecords, AnAutoreleasedObjectOutlivesForgetUntilItsPoolDrains)
     EXPECT_EQ(fake.Problems(), "");
 }
 
+// A forgotten object's storage serves later creations, but its id never names one of them: a
+// message to it reads as one to an unknown object.
+TEST(FakeMetalRecords, AForgottenObjectsIdStaysUnknownWhileItsStorageServesLaterObjects)
+{
+    FakeMetal fake;
+    fake.SetLogging(false);
+    metal::Id forgotten = NewBuffer(fake);
+    Release(forgotten);
+    fake.ForgetReleased();
+    std::vector<metal::Id> later;
+    for (int i = 0; i < 4; ++i)
+        later.push_back(NewBuffer(fake));
+    for (metal::Id id : later)
+        EXPECT_NE(id, forgotten);
+    metal::Send(forgotten, "length");
+    EXPECT_EQ(fake.Misuses(), "message to an unknown object: length\n");
+    EXPECT_EQ(fake.Made("buffer", 2), later[0]);
+    for (metal::Id id : later)
+        Release(id);
+}
+
 // A property reads as the value it was last set to, whatever kind of value that was; a getter
 // answers a stored integer or object.
 TEST(FakeMetalRecords, APropertyReadsAsItsLastValue)

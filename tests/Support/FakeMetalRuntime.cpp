@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+#include <sparsehash/dense_hash_map>
+
 namespace ovrintest
 {
 namespace
@@ -78,8 +80,6 @@ template <typename Value> struct NameTable
     {
         if (Value* found = Find(name))
             return *found;
-        if (entries.empty())
-            entries.reserve(8);
         return entries.emplace_back(name, Value{}).second;
     }
     void Erase(const std::string* name)
@@ -96,6 +96,7 @@ template <typename Value> struct NameTable
 
 struct FakeMetal::Object
 {
+    metal::Id id = nullptr;
     std::string_view kind; // the key of its count, which outlives it
     int number = 0;        // of its kind, from 1; 0 for a class, named by its kind alone
     uint64_t serial = 0;   // creation order
@@ -114,6 +115,31 @@ struct FakeMetal::Object
     std::vector<std::function<void()>> completionHandlers;
     std::string source; // a library's text
 
+    // Room for the properties most objects take, made with the object: a table that grows later
+    // frees its old storage as it allocates the new, and a reused object keeps its tables'.
+    Object()
+    {
+        properties.entries.reserve(8);
+        objectProperties.entries.reserve(8);
+    }
+    // As made, for a later creation; the property tables keep their storage, and what else it held
+    // goes, as it would with the object.
+    void Reuse()
+    {
+        id = nullptr;
+        kind = {};
+        number = 0;
+        serial = 0;
+        references = 1;
+        fakeOwn = inReleasedList = isClass = false;
+        properties.entries.clear();
+        objectProperties.entries.clear();
+        std::vector<std::vector<uint8_t>>().swap(images);
+        std::vector<size_t>().swap(imageBytes);
+        levels = slices = 1;
+        std::vector<std::function<void()>>().swap(completionHandlers);
+        std::string().swap(source);
+    }
     std::string Name() const { return number != 0 ? std::string(kind) + std::to_string(number) : std::string(kind); }
     std::vector<uint8_t>& Image(size_t index)
     {
@@ -141,6 +167,50 @@ struct FakeMetal::Object
         if (!text.empty() && text[0] != '-')
             std::from_chars(text.data(), text.data() + text.size(), value);
         return value;
+    }
+};
+
+namespace
+{
+// Ids lie outside any address this machine gives out (dereferencing one faults) and follow
+// creation order: serial n has id kFirstId + n.
+constexpr uintptr_t kFirstId = uintptr_t(0x0FAE) << 48;
+// Objects kept for later creations: more than a frame makes.
+constexpr size_t kSpareObjects = 256;
+
+metal::Id IdOfSerial(uint64_t serial)
+{
+    return reinterpret_cast<metal::Id>(kFirstId + serial);
+}
+}
+
+struct FakeMetal::ObjectTable
+{
+    // Mixed: the table takes the low bits, and ids that follow each other would fill runs of
+    // buckets that its probes then walk.
+    struct IdHash
+    {
+        size_t operator()(metal::Id id) const
+        {
+            const uint64_t mixed = reinterpret_cast<uintptr_t>(id) * 0x9E3779B97F4A7C15ull;
+            return static_cast<size_t>(mixed ^ (mixed >> 29));
+        }
+    };
+    google::dense_hash_map<metal::Id, Object*, IdHash> live;
+    std::vector<Object*> spare;
+
+    ObjectTable()
+    {
+        live.set_empty_key(nullptr);
+        live.set_deleted_key(IdOfSerial(0)); // serials count from 1
+        live.min_load_factor(0.0f);          // a frame's forgotten objects leave room for the next frame's
+    }
+    ~ObjectTable()
+    {
+        for (auto& entry : live)
+            delete entry.second;
+        for (Object* object : spare)
+            delete object;
     }
 };
 
@@ -257,15 +327,22 @@ std::string PropertyOfSetter(std::string_view selector)
     return name;
 }
 
-// Whether the text holds the word at that place; compared here, not by memcmp: the fuzzers
-// intercept and trace every memcmp call, and the fake compares a selector on every message and a
-// word at each occurrence of its first letter in a search.
-bool HoldsAt(std::string_view text, size_t at, std::string_view word)
+// Whether two texts of one size hold the same bytes, compared a word at a time here rather than by
+// memcmp: the fuzzers intercept and trace every memcmp call, and the fake checks the selector of
+// every message.
+bool SameBytes(const char* a, const char* b, size_t size)
 {
-    if (text.size() - at < word.size())
-        return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (text[at + i] != word[i])
+    size_t at = 0;
+    for (; at + sizeof(uint64_t) <= size; at += sizeof(uint64_t))
+    {
+        uint64_t left = 0, right = 0;
+        std::memcpy(&left, a + at, sizeof(left));
+        std::memcpy(&right, b + at, sizeof(right));
+        if (left != right)
+            return false;
+    }
+    for (; at < size; ++at)
+        if (a[at] != b[at])
             return false;
     return true;
 }
@@ -308,18 +385,18 @@ int FakeMetalBytesPerPixel(int pixelFormat)
     }
 }
 
-FakeMetal::FakeMetal()
+FakeMetal::FakeMetal() : m_Objects(std::make_unique<ObjectTable>())
 {
     Object& device = Make("device", true);
     device.fakeOwn = true;
     SetProperty(device, Intern("name"), metal::Value("Fake GPU"));
-    m_Device = &device;
+    m_Device = device.id;
     Object& queue = Make("commandQueue", true);
     queue.fakeOwn = true;
-    m_Queue = &queue;
+    m_Queue = queue.id;
     Object& layer = Make("layer", true);
     layer.fakeOwn = true;
-    m_Layer = &layer;
+    m_Layer = layer.id;
     m_CompletionThread = std::thread([this] { RunCompletions(); });
     metal::SetRuntime(this);
 }
@@ -359,27 +436,36 @@ void FakeMetal::RunCompletions()
 
 FakeMetal::Object& FakeMetal::Make(std::string_view kind, bool owned)
 {
-    // The object lives in its map node, keyed by its own address: the node is made under the null
-    // key (never an object's) and keyed again, so an object costs one allocation, not two.
-    auto node = m_Objects.extract(m_Objects.try_emplace(nullptr).first);
-    Object& made = node.mapped();
-    node.key() = &made;
-    m_Objects.insert(std::move(node));
+    std::vector<Object*>& spare = m_Objects->spare;
+    Object* made = nullptr;
+    if (spare.empty())
+        made = new Object();
+    else
+    {
+        made = spare.back();
+        spare.pop_back();
+    }
+    made->serial = ++m_LastSerial;
+    made->id = IdOfSerial(made->serial);
+    m_Objects->live.insert({made->id, made});
     auto count = m_KindCounts.find(kind);
     if (count == m_KindCounts.end())
         count = m_KindCounts.emplace(std::string(kind), 0).first;
-    made.kind = count->first;
-    made.number = ++count->second;
-    made.serial = ++m_LastSerial;
+    made->kind = count->first;
+    made->number = ++count->second;
     if (!owned)
-        m_Autoreleased.push_back(&made);
-    return made;
+        m_Autoreleased.push_back(made->id);
+    return *made;
 }
 
 FakeMetal::Object* FakeMetal::Find(metal::Id id) const
 {
-    auto found = m_Objects.find(id);
-    return found != m_Objects.end() ? &found->second : nullptr;
+    // Anything but an id ever handed out is unknown without a look-up.
+    const uintptr_t serial = reinterpret_cast<uintptr_t>(id) - kFirstId;
+    if (serial == 0 || serial > m_LastSerial)
+        return nullptr;
+    auto found = m_Objects->live.find(id);
+    return found != m_Objects->live.end() ? found->second : nullptr;
 }
 
 metal::Id FakeMetal::LookUpClass(const char* name)
@@ -398,7 +484,7 @@ metal::Id FakeMetal::LookUpClass(const char* name)
         cls.number = 0;
         cls.fakeOwn = true;
         cls.isClass = true;
-        slot = &cls;
+        slot = cls.id;
     }
     return slot;
 }
@@ -557,9 +643,9 @@ std::vector<uint8_t>& FakeMetal::Bytes(metal::Id id, int level, int slice)
 metal::Id FakeMetal::Made(const std::string& kind, int n) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    for (auto& entry : m_Objects)
-        if (entry.second.kind == kind && !entry.second.isClass && entry.second.number == n)
-            return &entry.second;
+    for (const auto& entry : m_Objects->live)
+        if (entry.second->kind == kind && !entry.second->isClass && entry.second->number == n)
+            return entry.first;
     return nullptr;
 }
 
@@ -593,6 +679,7 @@ void FakeMetal::ForgetReleased()
     // Only the objects whose count reached zero are looked at: a walk over every live object per
     // frame made long runs slower the more state the device cached.
     // Those still waiting in the pool stay listed, in place, so the list keeps its storage.
+    std::vector<Object*>& spare = m_Objects->spare;
     size_t waiting = 0;
     for (Object* object : m_Released)
     {
@@ -601,14 +688,32 @@ void FakeMetal::ForgetReleased()
             object->inReleasedList = false; // taken again as a property's value
             continue;
         }
-        if (std::find(m_Autoreleased.begin(), m_Autoreleased.end(), object) != m_Autoreleased.end())
+        if (std::find(m_Autoreleased.begin(), m_Autoreleased.end(), object->id) != m_Autoreleased.end())
         {
             m_Released[waiting++] = object;
             continue;
         }
-        m_Objects.erase(object);
+        m_Objects->live.erase(object->id);
+        if (spare.size() < kSpareObjects)
+        {
+            object->Reuse();
+            spare.push_back(object);
+        }
+        else
+            delete object;
     }
     m_Released.resize(waiting);
+    // The spare objects are kept at one count, so that the fake allocates over a frame only what
+    // the frame left alive, as when it freed what it forgot: a fuzzer looks for leaks after any
+    // input that allocates more than it frees. New ones go under the reused ones, whose property
+    // tables have their storage already.
+    if (spare.size() < kSpareObjects)
+    {
+        std::vector<Object*> made(kSpareObjects - spare.size());
+        for (Object*& object : made)
+            object = new Object();
+        spare.insert(spare.begin(), made.begin(), made.end());
+    }
     m_Passes.clear();
 }
 
@@ -664,19 +769,19 @@ std::string FakeMetal::Problems()
     // The fake's own objects live on, and so do the references their properties hold (the
     // layer's device).
     std::map<metal::Id, int> heldByFakeOwn;
-    for (const auto& entry : m_Objects)
-        if (entry.second.fakeOwn)
-            for (const auto& property : entry.second.objectProperties.entries)
+    for (const auto& entry : m_Objects->live)
+        if (entry.second->fakeOwn)
+            for (const auto& property : entry.second->objectProperties.entries)
                 ++heldByFakeOwn[property.second];
     // Reported in creation order.
     std::vector<Object*> objects;
-    objects.reserve(m_Objects.size());
-    for (auto& entry : m_Objects)
-        objects.push_back(&entry.second);
+    objects.reserve(m_Objects->live.size());
+    for (const auto& entry : m_Objects->live)
+        objects.push_back(entry.second);
     std::sort(objects.begin(), objects.end(), [](const Object* a, const Object* b) { return a->serial < b->serial; });
     for (Object* object : objects)
     {
-        const int references = object->references - heldByFakeOwn[object];
+        const int references = object->references - heldByFakeOwn[object->id];
         if (!object->fakeOwn && references > 0)
             text += "leak of " + object->Name() + " (" + std::to_string(references) + ")\n";
         else if (object->fakeOwn && references != 1)
@@ -703,7 +808,7 @@ const FakeMetal::Selector& FakeMetal::Classified(const char* selector)
 {
     std::unique_ptr<Selector>& slot = m_Selectors[selector];
     const std::string_view text = selector;
-    if (slot != nullptr && slot->text.size() == text.size() && HoldsAt(slot->text, 0, text))
+    if (slot != nullptr && slot->text.size() == text.size() && SameBytes(slot->text.data(), text.data(), text.size()))
         return *slot;
     auto made = std::make_unique<Selector>();
     made->text = text;
@@ -824,7 +929,7 @@ bool FakeMetal::FailsNow(std::string_view selector)
 
 metal::Id FakeMetal::Create(std::string_view selector, std::string_view kind)
 {
-    return FailsNow(selector) ? nullptr : &Make(kind, true);
+    return FailsNow(selector) ? nullptr : Make(kind, true).id;
 }
 
 metal::Id FakeMetal::NewTexture(Object& descriptor)
@@ -907,31 +1012,31 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
     if (receiver.isClass)
     {
         if (message == Message::kAlloc || message == Message::kNew)
-            return &Make(receiver.kind, true);
+            return Make(receiver.kind, true).id;
         if (message == Message::kStringWithFormat)
-            return &Make("string", false);
+            return Make("string", false).id;
         if (message == Message::kTexture2DDescriptor)
         {
             Object& descriptor = Make(receiver.kind, false);
             SetProperty(descriptor, Intern("pixelFormat"), arguments[0]);
             SetProperty(descriptor, Intern("width"), arguments[1]);
             SetProperty(descriptor, Intern("height"), arguments[2]);
-            return &descriptor;
+            return descriptor.id;
         }
         return nullptr;
     }
     if (message == Message::kInit)
-        return &receiver;
+        return receiver.id;
     if (message == Message::kCopyWithZone)
     {
         Object& copy = Make(receiver.kind, true);
         copy.properties = receiver.properties;
-        return &copy;
+        return copy.id;
     }
     if (message == Message::kRetain)
     {
         ++receiver.references;
-        return &receiver;
+        return receiver.id;
     }
 
     // Device: creations.
@@ -981,7 +1086,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
         Object& text = Make("string", false);
         const StoredValue* name = receiver.properties.Find(Interned("name"));
         text.source = name != nullptr ? name->Text() : "";
-        return &text;
+        return text.id;
     }
     if (message == Message::kUTF8String)
         return const_cast<char*>(receiver.source.c_str());
@@ -1034,17 +1139,17 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
 
     // Command queue, command buffers, encoders.
     if (message == Message::kCommandBuffer)
-        return &Make("commandBuffer", false);
+        return Make("commandBuffer", false).id;
     if (message == Message::kRenderEncoder)
     {
         Object& encoder = Make("renderEncoder", false);
         Object* descriptor = argumentObject(0);
         if (descriptor != nullptr && m_Logging)
             RecordPass(encoder, *descriptor);
-        return &encoder;
+        return encoder.id;
     }
     if (message == Message::kBlitEncoder)
-        return &Make("blitEncoder", false);
+        return Make("blitEncoder", false).id;
     if (message == Message::kCopyTexture)
     {
         // source, slice, level, origin (3), size (3), destination, slice, level, origin (3).
@@ -1087,7 +1192,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
     {
         metal::Id& slot = receiver.objectProperties[classified.getter];
         if (slot == nullptr)
-            slot = &Make("array", true);
+            slot = Make("array", true).id;
         return slot;
     }
     if (message == Message::kSetObjectAtIndex)
@@ -1102,12 +1207,12 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
             return *found;
         // Pipeline and vertex descriptors hand out their own element descriptors.
         Object& element = Make("element", true);
-        receiver.objectProperties[key] = &element;
+        receiver.objectProperties[key] = element.id;
         StoredValue& name = receiver.properties[key];
         name.kind = StoredValue::kName;
         name.nameKind = element.kind;
         name.integer = element.number;
-        return &element;
+        return element.id;
     }
 
     // Layer and drawables.
@@ -1119,14 +1224,14 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
         Object& texture = Make("texture", true);
         SetProperty(texture, Intern("pixelFormat"), metal::Value(80));
         const std::string* textureName = Intern("texture");
-        drawable.objectProperties[textureName] = &texture;
+        drawable.objectProperties[textureName] = texture.id;
         StoredValue& name = drawable.properties[textureName];
         name.kind = StoredValue::kName;
         name.nameKind = texture.kind;
         name.integer = texture.number;
         texture.images.assign(1, {});
         texture.imageBytes.assign(1, 0);
-        return &drawable;
+        return drawable.id;
     }
 
     // Setters keep their value; getters answer it.

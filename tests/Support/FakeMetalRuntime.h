@@ -8,7 +8,9 @@
 // Every object is reference-counted as the framework counts: `alloc`/`new`/`new...` answers are
 // owned by the caller, other answers are autoreleased and go at `Drain` (the fake's stand-in for
 // the OS's memory pools, drained once per frame by the test). Objects are never freed before the
-// fake goes, so a message to a released object is reported instead of crashing. `Problems`
+// fake goes, so a message to a released object is reported instead of crashing. An object's id
+// is a number of its own, never an address and never reused, so a message to a forgotten one
+// reads as one to an unknown object however its storage is reused. `Problems`
 // lists leaks and over-releases. Commit hands the buffer's completion handlers to the fake's
 // completion thread, which runs them in commit order, as the GPU completes buffers.
 
@@ -116,6 +118,7 @@ public:
 
 private:
     struct Object;
+    struct ObjectTable;
     struct Selector;
     Object& Make(std::string_view kind, bool owned);
     Object* Find(metal::Id id) const;
@@ -134,9 +137,10 @@ private:
     void RecordPass(Object& encoder, Object& descriptor);
 
     mutable std::recursive_mutex m_Mutex;
-    // An object's id is its address in its node; mutable, as lookups of const members hand it out.
-    mutable std::unordered_map<metal::Id, Object> m_Objects;
-    uint64_t m_LastSerial = 0; // creation order, in which Problems lists
+    // The live objects by id, and forgotten ones kept for later creations: an object made and
+    // forgotten per frame costs no allocation then.
+    std::unique_ptr<ObjectTable> m_Objects;
+    uint64_t m_LastSerial = 0; // creation order, in which Problems lists; ids are made from it
     std::vector<Object*> m_Released; // counts that reached zero since the last ForgetReleased
     // Transparent: messages look up by view. Unordered, as every creation looks its kind up.
     struct TextHash
