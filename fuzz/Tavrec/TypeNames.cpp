@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (TypeNameParser::ParseTypeName(view, &parsed))
     {
         ParsedTypeName copy = parsed;
-        (void)TypeNameParser::FormatAssemblyName(copy.assembly);
+        (void)TypeNameParser::FormatAssemblyName(copy.Root().Assembly());
     }
     ParsedTypeName trailing;
     TypeNameScanner scanner(view, &trailing, true);

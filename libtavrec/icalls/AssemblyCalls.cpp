@@ -189,7 +189,7 @@ SystemType* AssemblyCalls::InternalGetType(ReflectionAssembly* self, TavrecObjec
     const TavrecType* type = nullptr;
     if (name != nullptr && TypeNameParser::ParseTypeName(String::ToUtf8(name), &parsed))
     {
-        if (!parsed.assembly.name.empty())
+        if (!parsed.Root().Assembly().name.empty())
             type = Class::GetTypeFromTypeNameInfo(parsed, throwOnError);
         else if (TavrecClass* klass = assembly->image != nullptr ? Class::FindByTypeNameInfo(assembly->image, parsed) : nullptr)
         {

@@ -229,8 +229,9 @@ TavrecClass* Class::GetGenericParameterClass(const TavrecGenericParameter* param
 
 TavrecClass* Class::FindByTypeNameInfo(const TavrecImage* image, const TavrecTypeNameInfo& info)
 {
-    TavrecClass* klass = FindByName(image, info.nameSpace.c_str(), info.name.c_str());
-    for (const std::string& nested : info.nestedNames)
+    // The parse ends each piece of text with a NUL.
+    TavrecClass* klass = FindByName(image, info.NameSpace().data(), info.Name().data());
+    for (std::string_view nested : info.Nested())
     {
         if (klass == nullptr)
             return nullptr;
@@ -249,9 +250,9 @@ TavrecClass* Class::FindByTypeNameInfo(const TavrecImage* image, const TavrecTyp
 const TavrecType* Class::GetTypeFromTypeNameInfo(const TavrecTypeNameInfo& info, bool throwOnError)
 {
     TavrecClass* klass = nullptr;
-    if (!info.assembly.name.empty())
+    if (!info.Assembly().name.empty())
     {
-        const TavrecAssembly* assembly = TypeNameParser::FindAssembly(info.assembly.name);
+        const TavrecAssembly* assembly = TypeNameParser::FindAssembly(info.Assembly().name);
         if (assembly == nullptr || assembly->image == nullptr)
             return FailLookup(throwOnError);
         klass = FindByTypeNameInfo(assembly->image, info);
@@ -274,13 +275,13 @@ const TavrecType* Class::GetTypeFromTypeNameInfo(const TavrecTypeNameInfo& info,
 
 TavrecClass* Class::ApplyTypeNameArguments(TavrecClass* klass, const TavrecTypeNameInfo& info, bool throwOnError)
 {
-    if (info.genericArguments.empty())
+    if (info.GenericArguments().empty())
     {
         EnsureInitialized(klass);
         return klass;
     }
     std::vector<const TavrecType*> arguments;
-    for (const TavrecTypeNameInfo& argument : info.genericArguments)
+    for (TavrecTypeNameInfo argument : info.GenericArguments())
     {
         const TavrecType* type = GetTypeFromTypeNameInfo(argument, throwOnError);
         if (type == nullptr)
@@ -291,9 +292,9 @@ TavrecClass* Class::ApplyTypeNameArguments(TavrecClass* klass, const TavrecTypeN
     if (arguments.size() != parameterCount)
         Exception::Throw(Exception::CreateArgument(
             "name", "The number of generic arguments provided doesn't equal the arity of the generic type definition."));
-    if (!info.assembly.name.empty())
+    if (!info.Assembly().name.empty())
     {
-        const TavrecAssembly* assembly = TypeNameParser::FindAssembly(info.assembly.name);
+        const TavrecAssembly* assembly = TypeNameParser::FindAssembly(info.Assembly().name);
         if (assembly == nullptr || assembly->image == nullptr)
         {
             if (throwOnError)
@@ -317,7 +318,7 @@ const TavrecType* Class::ApplyTypeNameModifiers(TavrecClass* klass, const Tavrec
     if (klass != nullptr && klass->genericContainer != nullptr)
         klass = ApplyTypeNameArguments(klass, info, false);
     bool bounded = false;
-    for (int32_t modifier : info.modifiers)
+    for (int32_t modifier : info.Modifiers())
     {
         if (klass == nullptr)
             return nullptr;

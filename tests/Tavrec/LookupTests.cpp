@@ -141,21 +141,24 @@ TEST(Lookup, ModifiersApplyInOrder)
     TavrecClass* ints = g_CoreClasses.int32Class;
     struct Case
     {
+        const char* text;
         std::vector<int32_t> modifiers;
         const TavrecType* expected;
     };
     const std::vector<Case> cases = {
-        {{-2, 1}, &Array::GetArrayClass(ints, 1, true)->byValueType},
-        {{1}, &Array::GetArrayClass(ints, 1, false)->byValueType},
-        {{0, 1}, &ints->thisType}, // by-reference ends the walk
-        {{-1, 1}, &Array::GetArrayClass(Class::GetPointerClass(ints), 1, false)->byValueType},
-        {{}, &ints->byValueType},
+        {"Int32[*]", {-2, 1}, &Array::GetArrayClass(ints, 1, true)->byValueType},
+        {"Int32[]", {1}, &Array::GetArrayClass(ints, 1, false)->byValueType},
+        {"Int32[]&", {1, 0}, &Array::GetArrayClass(ints, 1, false)->thisType}, // by-reference is the class's own
+        {"Int32*[]", {-1, 1}, &Array::GetArrayClass(Class::GetPointerClass(ints), 1, false)->byValueType},
+        {"Int32", {}, &ints->byValueType},
     };
     for (const Case& c : cases)
     {
         ParsedTypeName info;
-        info.modifiers = c.modifiers;
-        EXPECT_EQ(Class::ApplyTypeNameModifiers(ints, info), c.expected);
+        ASSERT_TRUE(TypeNameParser::ParseTypeName(c.text, &info)) << c.text;
+        const std::span<const int32_t> modifiers = info.Root().Modifiers();
+        EXPECT_EQ(std::vector<int32_t>(modifiers.begin(), modifiers.end()), c.modifiers) << c.text;
+        EXPECT_EQ(Class::ApplyTypeNameModifiers(ints, info), c.expected) << c.text;
     }
     EXPECT_EQ(Class::ApplyTypeNameModifiers(nullptr, ParsedTypeName{}), nullptr);
 }

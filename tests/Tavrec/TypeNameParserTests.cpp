@@ -8,17 +8,17 @@ using namespace tavrec::vm;
 
 namespace
 {
-std::string Describe(const ParsedTypeName& name)
+std::string Describe(TypeNameView name)
 {
-    std::string out = "[" + name.nameSpace + "|" + name.name + "]";
-    for (const std::string& nested : name.nestedNames)
-        out += "+" + nested;
-    for (const ParsedTypeName& argument : name.genericArguments)
+    std::string out = "[" + std::string(name.NameSpace()) + "|" + std::string(name.Name()) + "]";
+    for (std::string_view nested : name.Nested())
+        out += "+" + std::string(nested);
+    for (TypeNameView argument : name.GenericArguments())
         out += "<" + Describe(argument) + ">";
-    for (int32_t modifier : name.modifiers)
+    for (int32_t modifier : name.Modifiers())
         out += " " + std::to_string(modifier);
-    if (!name.assembly.name.empty())
-        out += " @" + name.assembly.name;
+    if (!name.Assembly().name.empty())
+        out += " @" + name.Assembly().name;
     return out;
 }
 }
@@ -43,6 +43,7 @@ TEST(TypeNameParser, TypeNames)
         {"List`1[[System.Int32, mscorlib]]", true, "[|List`1]<[System|Int32] @mscorlib>"},
         {"Dictionary`2[[A, x],[B, y]], z", true, "[|Dictionary`2]<[|A] @x><[|B] @y> @z"},
         {"List`1[System.Int32, mscorlib]", true, "[|List`1]<[System|Int32]><[|mscorlib]>"},
+        {"G`2[H`1[[X, a]][], K+N[Y,Z]]*", true, "[|G`2]<[|H`1]<[|X] @a> 1><[|K]+N<[|Y]><[|Z]>> -1"},
         {"List`1[[System.Int32]", false, ""},
         {"List`1[", false, ""},
         {"Int32[]", true, "[|Int32] 1"},
@@ -87,10 +88,11 @@ TEST(TypeNameParser, AssemblyProperties)
 {
     ParsedTypeName parsed;
     ASSERT_TRUE(TypeNameParser::ParseTypeName("Int32, mscorlib, Version=2.0.0.0, Culture=neutral", &parsed));
-    EXPECT_EQ(parsed.assembly.name, "mscorlib");
-    EXPECT_EQ(parsed.assembly.major, 2);
-    EXPECT_EQ(parsed.assembly.minor, 0);
-    EXPECT_EQ(parsed.assembly.culture, "neutral");
+    const ParsedAssemblyName& qualified = parsed.Root().Assembly();
+    EXPECT_EQ(qualified.name, "mscorlib");
+    EXPECT_EQ(qualified.major, 2);
+    EXPECT_EQ(qualified.minor, 0);
+    EXPECT_EQ(qualified.culture, "neutral");
 
     ParsedAssemblyName assembly;
     ASSERT_TRUE(TypeNameParser::ParseAssemblyName("Game, Version=1.2.3.4, Culture=de, PublicKeyToken=B77A5C561934E089, PublicKey=00ff",
@@ -147,7 +149,7 @@ TEST(TypeNameParser, PropertiesThatStopKeepWhatCameBefore)
     {
         ParsedTypeName parsed;
         EXPECT_EQ(TypeNameParser::ParseTypeName(c.text, &parsed), c.typeParses) << c.text;
-        const ParsedAssemblyName& a = parsed.assembly;
+        const ParsedAssemblyName& a = parsed.Root().Assembly();
         EXPECT_EQ(a.name, "a") << c.text;
         EXPECT_EQ(a.major, c.major) << c.text;
         EXPECT_EQ(a.minor, c.minor) << c.text;
@@ -172,9 +174,41 @@ TEST(TypeNameParser, NeverReadsPastTheText)
     }
     ParsedTypeName parsed;
     EXPECT_TRUE(TypeNameParser::ParseTypeName(full, &parsed));
-    EXPECT_EQ(parsed.genericArguments.size(), 2u);
+    EXPECT_EQ(parsed.Root().GenericArguments().size(), 2u);
     ParsedTypeName copy = parsed;
     EXPECT_EQ(Describe(copy), Describe(parsed));
+}
+
+TEST(TypeNameParser, ACopyOwnsEveryPart)
+{
+    ParsedTypeName copy;
+    std::string described;
+    {
+        std::string text = "Ns.G`2+In[[A.B, asm, Version=1.2.3.4, Culture=de],C*[,]&], lib, Culture=x";
+        ParsedTypeName parsed;
+        ASSERT_TRUE(TypeNameParser::ParseTypeName(text, &parsed));
+        described = Describe(parsed);
+        copy = parsed;
+        text.assign(text.size(), '#');
+    }
+    EXPECT_EQ(Describe(copy), described);
+    EXPECT_EQ(described, "[Ns|G`2]+In<[A|B] @asm><[|C] -1 2 0> @lib");
+    const TypeNameView first = *copy.Root().GenericArguments().begin();
+    EXPECT_EQ(first.Assembly().major, 1);
+    EXPECT_EQ(first.Assembly().revision, 4);
+    EXPECT_EQ(first.Assembly().culture, "de");
+    EXPECT_EQ(copy.Root().Assembly().culture, "x");
+    // Each piece is also a C string, as class lookup reads it.
+    EXPECT_STREQ(copy.Root().NameSpace().data(), "Ns");
+    EXPECT_STREQ(first.Name().data(), "B");
+}
+
+TEST(TypeNameParser, ParsingAgainReadsOnlyTheNewName)
+{
+    ParsedTypeName parsed;
+    ASSERT_TRUE(TypeNameParser::ParseTypeName("Ns.A+B+C[X[], Y]*", &parsed));
+    ASSERT_TRUE(TypeNameParser::ParseTypeName("D+E&", &parsed));
+    EXPECT_EQ(Describe(parsed), "[|D]+E 0");
 }
 
 TEST(TypeNameParser, FormatsEveryPartOfAnAssemblyName)
@@ -241,8 +275,8 @@ TEST(TypeNameParser, ArityReservesNoMoreArgumentsThanTheTextHolds)
     {
         ParsedTypeName parsed;
         ASSERT_TRUE(TypeNameParser::ParseTypeName(c.text, &parsed)) << c.text;
-        EXPECT_EQ(parsed.genericArguments.size(), c.arguments) << c.text;
-        EXPECT_LE(parsed.genericArguments.capacity(), std::max<size_t>(c.arguments, c.text.size() - c.text.find('[')))
+        EXPECT_EQ(parsed.Root().GenericArguments().size(), c.arguments) << c.text;
+        EXPECT_LE(parsed.ArgumentCapacity(), std::max<size_t>(c.arguments, c.text.size() - c.text.find('[')))
             << c.text;
     }
 }
