@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The manager sits in its slot, as in the player: the reset then restores its sorting layers too.
@@ -33,14 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<uint8_t> written;
     WriteObjectToBuffer(manager, written, 0);
-    std::array<std::string, TagManager::kLayerCount> layers;
+    // The names end to end in one buffer kept across inputs: a string per name would allocate for
+    // every long one.
+    static std::string layers;
+    std::array<size_t, TagManager::kLayerCount + 1> layerEnds{};
+    layers.clear();
     for (uint32_t i = 0; i < TagManager::kLayerCount; ++i)
-        layers[i] = TagManager::LayerToName(i);
+    {
+        layers += TagManager::LayerToName(i);
+        layerEnds[i + 1] = layers.size();
+    }
     const size_t sortingLayers = manager.GetSortingLayers().size();
 
     ReadObjectFromBuffer(manager, written, 0);
     for (uint32_t i = 0; i < TagManager::kLayerCount; ++i)
-        if (TagManager::LayerToName(i) != layers[i])
+        if (std::string_view(TagManager::LayerToName(i)) !=
+            std::string_view(layers).substr(layerEnds[i], layerEnds[i + 1] - layerEnds[i]))
             std::abort();
     if (manager.GetSortingLayers().size() != sortingLayers)
         std::abort();

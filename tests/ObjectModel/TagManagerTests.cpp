@@ -193,6 +193,27 @@ TEST_F(TagManagerTest, DuplicateNamesKeepTheFirstRegistrationAndAreNoted)
     EXPECT_EQ(layerNotes, 1);
 }
 
+// A layer that has a name keeps it; the new name is still looked up to the layer, and noted.
+TEST_F(TagManagerTest, LayerRegisteredOverANamedOneKeepsItsName)
+{
+    InstallInSlot();
+    Read(TagManagerBytes().Layer(9, "Sand").Layer(10, "Mud").Build());
+    ovrintest::LogCapture log;
+    TagManager::RegisterDefaultLayer(9, "Glass");
+    TagManager::RegisterDefaultLayer(3, "Sand");
+    EXPECT_EQ(TagManager::LayerToName(9), "Sand");
+    EXPECT_EQ(TagManager::NameToLayer("Glass"), 9);
+    // An unnamed layer takes a name another layer already has.
+    EXPECT_EQ(TagManager::LayerToName(3), "Sand");
+    EXPECT_EQ(TagManager::NameToLayer("Sand"), 9);
+    EXPECT_EQ(TagManager::LayerToName(10), "Mud");
+    std::vector<std::string> messages;
+    for (const ovrintest::CapturedLogEntry& entry : log.Entries())
+        messages.push_back(entry.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Default GameObject BitMask for name: Glass already registered",
+                                                  "Default GameObject BitMask: Sand already registered"}));
+}
+
 // Registrations out of order, below and between the read ones: each number keeps its first name.
 TEST_F(TagManagerTest, TagNumbersRegisteredInAnyOrderKeepTheirFirstName)
 {

@@ -144,6 +144,14 @@ void BinaryReadTransfer::ReadValue(T& data)
     }
     else if constexpr (SerializeString<T>)
     {
+        // A string that lies whole in the block is copied from it at once: one bounds test for the
+        // length and the characters together. Else through the checks of each.
+        std::string_view text;
+        if (ReadStringWithinBlock(text))
+        {
+            data.assign(text);
+            return;
+        }
         if (m_Reader.HasPendingResourceImage())
         {
             ReadFromResourceImage(data);

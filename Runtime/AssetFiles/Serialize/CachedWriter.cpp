@@ -57,8 +57,19 @@ void CachedWriter::Write(const void* source, size_t size)
 
 void CachedWriter::Align()
 {
-    while ((GetPosition() & 3) != 0)
-        WriteSingleByte(0);
+    // The position is found once: every field of a string list ends here, and each look-up asks
+    // the cacher for its block size.
+    static constexpr uint8_t kZeros[3] = {};
+    const size_t padding = (4 - (GetPosition() & 3)) & 3;
+    if (padding == 0)
+        return;
+    if (m_Position < m_ValueLimit)
+    {
+        std::memcpy(m_Position, kZeros, padding);
+        m_Position += padding;
+    }
+    else
+        Write(kZeros, padding);
 }
 
 void CachedWriter::SetPosition(size_t position)

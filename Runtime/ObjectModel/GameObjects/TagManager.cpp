@@ -6,7 +6,6 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/ObjectModel/Utilities/StringUtility.h"
 
 #include <algorithm>
 #include <array>
@@ -87,15 +86,27 @@ private:
     std::vector<uint32_t> m_Slots;                          // a power of two in size
 };
 
+// A layer without a name.
+constexpr uint32_t kNoLayerName = UINT32_MAX;
+using LayerNamePositions = std::array<uint32_t, TagManager::kLayerCount>;
+
 struct TagAndLayerTables
 {
     NumberByName tagByName;
     NameByTag nameByTag;
     NumberByName layerByName;
+    // Each layer's name is held once, by the layer index: the position of its name there.
+    LayerNamePositions layerNames = MakeUnnamedLayers();
+
+    static LayerNamePositions MakeUnnamedLayers()
+    {
+        LayerNamePositions positions;
+        positions.fill(kNoLayerName);
+        return positions;
+    }
 };
 
 TagAndLayerTables* s_TagTables = nullptr;
-std::string s_LayerNames[TagManager::kLayerCount];
 const std::string s_EmptyName;
 // Set by the reset, cleared by any registration: a reset of tables that still hold just the
 // built-in names has nothing to copy.
@@ -127,33 +138,38 @@ NameByTag::iterator FirstTagFrom(NameByTag& table, uint32_t tag)
                             [](const std::pair<uint32_t, uint32_t>& entry, uint32_t key) { return entry.first < key; });
 }
 
-// Every transfer names all the layer fields: their names are made once.
-const char* LayerFieldName(uint32_t index)
+// Every transfer names all the layer fields: their names are made once, before any transfer.
+using LayerFieldNames = std::array<std::string, TagManager::kLayerCount>;
+const LayerFieldNames s_LayerFieldNames = []
 {
-    static const auto names = []
-    {
-        std::array<std::string, TagManager::kLayerCount> made;
-        for (uint32_t i = 0; i < TagManager::kLayerCount; ++i)
-            made[i] = FormatToString(i < TagManager::kFirstUserLayer ? "Builtin Layer %d" : "User Layer %d", int(i));
-        return made;
-    }();
-    return names[index].c_str();
-}
+    LayerFieldNames made;
+    for (uint32_t i = 0; i < TagManager::kLayerCount; ++i)
+        made[i] = (i < TagManager::kFirstUserLayer ? "Builtin Layer " : "User Layer ") + std::to_string(i);
+    return made;
+}();
 
 using LayerNames = std::string[TagManager::kLayerCount];
 
 // The fields of the serialized form, in order; read, write and type tree all list them here.
-template <class TransferFunction>
-void TransferTagManagerFields(TransferFunction& transfer, std::vector<std::string>& tags, LayerNames& layers,
+// layerName(i) is the string the transfer takes for layer i.
+template <class TransferFunction, class LayerName>
+void TransferTagManagerFields(TransferFunction& transfer, std::vector<std::string>& tags, LayerName&& layerName,
                               std::vector<SortingLayerEntry>& sortingLayers)
 {
     transfer.Transfer(tags, "tags", kTagListMetaFlags);
     for (uint32_t i = 0; i < TagManager::kLayerCount; ++i)
     {
-        transfer.Transfer(layers[i], LayerFieldName(i), i < TagManager::kFirstUserLayer ? kBuiltinLayerMetaFlags : 0);
+        transfer.Transfer(layerName(i), s_LayerFieldNames[i].c_str(),
+                          i < TagManager::kFirstUserLayer ? kBuiltinLayerMetaFlags : 0);
         transfer.Align();
     }
     transfer.Transfer(sortingLayers, "m_SortingLayers");
+}
+
+// The local names a read or the type tree transfers.
+auto LayerNameIn(LayerNames& layers)
+{
+    return [&layers](uint32_t index) -> std::string& { return layers[index]; };
 }
 }
 
@@ -191,15 +207,17 @@ void TagManager::VirtualTransfer(TypeTreeBuilder& transfer)
     std::vector<std::string> tags;
     LayerNames layers;
     transfer.BeginField("Base", GetClassStringStatic(), this, kMetaNone);
-    TransferTagManagerFields(transfer, tags, layers, m_SortingLayers);
+    TransferTagManagerFields(transfer, tags, LayerNameIn(layers), m_SortingLayers);
     transfer.EndField();
 }
 
 void TagManager::TransferForWrite(BinaryWriteTransfer& transfer)
 {
     std::vector<std::string> tags = CollectSerializedTags();
-    // Writing only reads the names: the table itself is written, not a copy.
-    TransferTagManagerFields(transfer, tags, s_LayerNames, m_SortingLayers);
+    // Writing only reads the names: the index's own strings are written, not copies.
+    TransferTagManagerFields(
+        transfer, tags, [](uint32_t index) -> std::string& { return const_cast<std::string&>(LayerToName(index)); },
+        m_SortingLayers);
 }
 
 void TagManager::TransferForRead(BinaryReadTransfer& transfer)
@@ -207,7 +225,7 @@ void TagManager::TransferForRead(BinaryReadTransfer& transfer)
     ResetDefaultTagsAndLayers();
     std::vector<std::string> tags;
     LayerNames layers;
-    TransferTagManagerFields(transfer, tags, layers, m_SortingLayers);
+    TransferTagManagerFields(transfer, tags, LayerNameIn(layers), m_SortingLayers);
     for (size_t i = 0; i < tags.size(); ++i)
         RegisterDefaultTag(kFirstUserTag + uint32_t(i), std::move(tags[i]));
     // Built-in layer names never come from data. Only the first empty user layer can register the
@@ -265,7 +283,9 @@ const std::string& TagManager::LayerToName(uint32_t index)
         ErrorString("Layer index out of bounds");
         return s_EmptyName;
     }
-    return s_LayerNames[index];
+    if (s_TagTables == nullptr || s_TagTables->layerNames[index] == kNoLayerName)
+        return s_EmptyName;
+    return s_TagTables->layerByName.NameAt(s_TagTables->layerNames[index]);
 }
 
 void TagManager::RegisterDefaultTag(uint32_t tag, std::string name)
@@ -297,33 +317,29 @@ void TagManager::RegisterDefaultLayer(uint32_t index, std::string name)
     s_TablesHoldOnlyBuiltins = false;
     if (s_TagTables == nullptr)
         CreateNameTables();
-    if (!s_TagTables->layerByName.Add(name, int32_t(index)).second && !name.empty())
-        LogRegistrationNote("Default GameObject BitMask: ", name, " already registered");
-    if (!s_LayerNames[index].empty())
-        LogRegistrationNote("Default GameObject BitMask for name: ", name, " already registered");
+    // The layer refers to the index's copy of the name, as a tag does.
+    const auto [position, added] = s_TagTables->layerByName.Add(std::move(name), int32_t(index));
+    const std::string& stored = s_TagTables->layerByName.NameAt(position);
+    if (!added && !stored.empty())
+        LogRegistrationNote("Default GameObject BitMask: ", stored, " already registered");
+    if (!LayerToName(index).empty())
+        LogRegistrationNote("Default GameObject BitMask for name: ", stored, " already registered");
     else
-        s_LayerNames[index] = std::move(name);
+        s_TagTables->layerNames[index] = position;
 }
 
 namespace
 {
-struct BuiltinTagAndLayerNames
-{
-    TagAndLayerTables tables;
-    std::string layerNames[TagManager::kLayerCount];
-};
-
 // Made by the first reset after the tables are created, gone with them.
-BuiltinTagAndLayerNames* s_BuiltinNames = nullptr;
+TagAndLayerTables* s_BuiltinNames = nullptr;
 
 // Registers the built-in tags and layers into the cleared tables and answers a copy of them.
-BuiltinTagAndLayerNames RegisterBuiltinTagsAndLayers()
+TagAndLayerTables RegisterBuiltinTagsAndLayers()
 {
     s_TagTables->tagByName.Clear();
     s_TagTables->nameByTag.clear();
     s_TagTables->layerByName.Clear();
-    for (std::string& name : s_LayerNames)
-        name.clear();
+    s_TagTables->layerNames = TagAndLayerTables::MakeUnnamedLayers();
 
     TagManager::RegisterDefaultTag(0, "Untagged");
     TagManager::RegisterDefaultTag(1, "Respawn");
@@ -339,9 +355,7 @@ BuiltinTagAndLayerNames RegisterBuiltinTagsAndLayers()
     TagManager::RegisterDefaultLayer(4, "Water");
     TagManager::RegisterDefaultLayer(5, "UI");
 
-    BuiltinTagAndLayerNames builtins{*s_TagTables, {}};
-    std::copy(std::begin(s_LayerNames), std::end(s_LayerNames), std::begin(builtins.layerNames));
-    return builtins;
+    return *s_TagTables;
 }
 }
 
@@ -359,9 +373,8 @@ void TagManager::ResetDefaultTagsAndLayers()
     if (s_TablesHoldOnlyBuiltins)
         return;
     if (s_BuiltinNames == nullptr)
-        s_BuiltinNames = OVRIN_NEW(BuiltinTagAndLayerNames, kMemManager)(RegisterBuiltinTagsAndLayers());
-    *s_TagTables = s_BuiltinNames->tables;
-    std::copy(std::begin(s_BuiltinNames->layerNames), std::end(s_BuiltinNames->layerNames), std::begin(s_LayerNames));
+        s_BuiltinNames = OVRIN_NEW(TagAndLayerTables, kMemManager)(RegisterBuiltinTagsAndLayers());
+    *s_TagTables = *s_BuiltinNames;
     s_TablesHoldOnlyBuiltins = true;
 }
 
@@ -419,8 +432,6 @@ void TagManager::DestroyNameTables()
     s_TagTables = nullptr;
     OVRIN_DELETE(s_BuiltinNames, kMemManager);
     s_BuiltinNames = nullptr;
-    for (std::string& name : s_LayerNames)
-        name.clear();
 }
 
 void RegisterClassCallbacks_TagManager()
