@@ -17,12 +17,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
-const char* const kLevelPath = "fuzzed level";
+// A string once: each engine call of an input takes the path as one.
+const std::string kLevelPath = "fuzzed level";
 
 // Ascending.
 std::vector<int> LiveIDs()
