@@ -17,12 +17,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
-const char* const kLevelPath = "fuzzed level";
+// A string once: each engine call of an input takes the path as one.
+const std::string kLevelPath = "fuzzed level";
 
 // Ascending.
 std::vector<int> LiveIDs()
@@ -35,7 +37,9 @@ std::vector<int> LiveIDs()
 // What the started player has, which every input leaves as it found it: its objects, the
 // highest instance ID of stored objects (ranges for a file's IDs are given only below a limit, so
 // IDs that rose with every input would soon stop the preallocated reads this target is for), and
-// the file indexes of paths named so far (the level and the files it names get new ones).
+// the file indexes of paths named so far (the files a level names get new ones). The level's path
+// has its index from start-up, as a player that loads a level again finds its path's index: each
+// input would otherwise make the index, its slot and tables, and forget them again.
 struct StartedPlayer
 {
     std::vector<int> liveIDs;
@@ -60,6 +64,9 @@ const StartedPlayer& StartPlayerOnce()
         // Before the runtime's own release at exit: the leak check then finds nothing alive.
         std::atexit(&PlayerShutdown);
         PersistentManager& persistent = *GetPersistentManager();
+        persistent.Lock();
+        persistent.PathToFileIndex(kLevelPath, true);
+        persistent.Unlock();
         return StartedPlayer{LiveIDs(), persistent.GetRemapper().GetHighestInstanceID(), persistent.GetFileIndexCount()};
     }();
     return started;

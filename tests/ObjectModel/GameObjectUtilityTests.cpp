@@ -373,15 +373,17 @@ TEST_F(GameObjectUtilityTest, AHierarchyIsDestroyedDeepestFirstComponentsBeforeT
 }
 
 // Damaged child lists can reach a game object twice, from one parent or from two: it is destroyed
-// once, at its first place.
+// once, at its first place. Also when the batch's IDs lie far apart, as a game object read with a
+// file's ID does from the transform made for it.
 TEST_F(GameObjectUtilityTest, AGameObjectReachedTwiceIsDestroyedOnceAtItsFirstPlace)
 {
     enum Damage
     {
         kListedTwiceByItsParent,
-        kListedAlsoByASibling
+        kListedAlsoByASibling,
+        kListedTwiceWithIDsFarApart
     };
-    for (Damage damage : {kListedTwiceByItsParent, kListedAlsoByASibling})
+    for (Damage damage : {kListedTwiceByItsParent, kListedAlsoByASibling, kListedTwiceWithIDsFarApart})
     {
         std::vector<std::string> order;
         auto recordDestroy = [](void* userData, Object* sender, int) {
@@ -391,9 +393,21 @@ TEST_F(GameObjectUtilityTest, AGameObjectReachedTwiceIsDestroyedOnceAtItsFirstPl
                                                    : std::string(sender->GetName()));
         };
         GameObject& root = m_Sweeper.MakeGameObject("Root");
-        GameObject& a = m_Sweeper.MakeGameObject("A", true, &root);
+        GameObject* far = nullptr;
+        if (damage == kListedTwiceWithIDsFarApart)
+        {
+            far = m_Sweeper.Keep(ObjectCast<GameObject>(
+                Object::CreateByClassID(GameObject::kClassID, 1 << 28, kMemBaseObject, kCreateObjectDefault)));
+            ASSERT_NE(far, nullptr);
+            far->SetName("A");
+            std::string error;
+            ASSERT_NE(AddComponentChecked(*far, Transform::kClassID, nullptr, error), nullptr) << error;
+            far->FindTransform()->SetParent(root.FindTransform());
+            far->Activate();
+        }
+        GameObject& a = far != nullptr ? *far : m_Sweeper.MakeGameObject("A", true, &root);
         GameObject& b = m_Sweeper.MakeGameObject("B", true, &root);
-        Transform* listing = damage == kListedTwiceByItsParent ? root.FindTransform() : b.FindTransform();
+        Transform* listing = damage != kListedAlsoByASibling ? root.FindTransform() : b.FindTransform();
         listing->GetChildrenInternal().PushBack(LazyRef<Transform>(a.FindTransform()));
         listing->ChildrenChangedFrom(0);
         for (GameObject* gameObject : {&root, &a, &b})

@@ -91,9 +91,10 @@ TEST(InstanceIDMap, IDsAcrossTheWholeRangeAreFoundAndGiveTheirMemoryBack)
 int32_t AtSlotOffsetOnPageOf(int32_t earlier, int32_t page)
 {
     const uint32_t kPageEntries = 4096;
-    const auto magnitude = [](int32_t id) { return id >= 0 ? uint32_t(id) : 0u - uint32_t(id); };
-    const uint32_t index = magnitude(page) / kPageEntries * kPageEntries + magnitude(earlier) % kPageEntries;
-    return page >= 0 ? int32_t(index) : int32_t(0u - index);
+    // Within its sign's half, a slot is a non-negative ID's value or a negative one's bits flipped.
+    const auto slot = [](int32_t id) { return id >= 0 ? uint32_t(id) : ~uint32_t(id); };
+    const uint32_t index = slot(page) / kPageEntries * kPageEntries + slot(earlier) % kPageEntries;
+    return page >= 0 ? int32_t(index) : int32_t(~index);
 }
 
 TEST(InstanceIDMap, APageOrChunkUsedAgainHoldsNoneOfItsEarlierEntries)

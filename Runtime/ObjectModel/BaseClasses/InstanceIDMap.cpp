@@ -209,16 +209,13 @@ InstanceIDMap::InstanceIDMap(size_t bucketCount)
 
 InstanceIDMap::~InstanceIDMap()
 {
-    for (Directory* directory : {&m_Positive, &m_Negative})
+    for (Chunk* chunk : m_Directory)
     {
-        for (Chunk* chunk : *directory)
-        {
-            if (chunk == nullptr)
-                continue;
-            for (Page& page : chunk->pages)
-                FreeLabelled(page.entries, kMemSTL);
-            FreeLabelled(chunk, kMemSTL);
-        }
+        if (chunk == nullptr)
+            continue;
+        for (Page& page : chunk->pages)
+            FreeLabelled(page.entries, kMemSTL);
+        FreeLabelled(chunk, kMemSTL);
     }
     FreeLabelled(m_SparePage, kMemSTL);
     FreeLabelled(m_SpareChunk, kMemSTL);
@@ -258,7 +255,7 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
     if (IsReservedInstanceIDKey(instanceID))
         return false;
     const uint32_t index = DirectIndex(instanceID);
-    Chunk*& chunk = DirectoryOf(instanceID)[index >> kDirectoryShift];
+    Chunk*& chunk = m_Directory[DirectorySlot(instanceID)];
     if (chunk == nullptr)
         chunk = NewChunk();
     Page& page = chunk->pages[(index >> kPageShift) & (kPagesPerChunk - 1)];
@@ -293,7 +290,7 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
 void InstanceIDMap::Erase(int32_t instanceID, const Object* object)
 {
     const uint32_t index = DirectIndex(instanceID);
-    Chunk*& chunk = DirectoryOf(instanceID)[index >> kDirectoryShift];
+    Chunk*& chunk = m_Directory[DirectorySlot(instanceID)];
     if (chunk == nullptr)
         return;
     Page& page = chunk->pages[(index >> kPageShift) & (kPagesPerChunk - 1)];

@@ -84,9 +84,12 @@ const int32_t kInstanceIDMapEmptyKey = -1;
 const int32_t kInstanceIDMapDeletedKey = -2;
 const size_t kInstanceIDMapInitialBuckets = 131072;
 
+// The two highest as unsigned: one compare (each is traced in the fuzzers' builds, once for every
+// bucket a walk passes).
+static_assert(uint32_t(kInstanceIDMapEmptyKey) == UINT32_MAX && uint32_t(kInstanceIDMapDeletedKey) == UINT32_MAX - 1);
 inline bool IsReservedInstanceIDKey(int32_t instanceID)
 {
-    return instanceID == kInstanceIDMapEmptyKey || instanceID == kInstanceIDMapDeletedKey;
+    return uint32_t(instanceID) >= uint32_t(kInstanceIDMapDeletedKey);
 }
 
 struct InstanceIDBucket
@@ -269,7 +272,7 @@ public:
     Object* Find(int32_t instanceID) const
     {
         const uint32_t index = DirectIndex(instanceID);
-        const Chunk* chunk = DirectoryOf(instanceID)[index >> kDirectoryShift];
+        const Chunk* chunk = m_Directory[DirectorySlot(instanceID)];
         if (chunk == nullptr)
             return nullptr;
         const Page& page = chunk->pages[(index >> kPageShift) & (kPagesPerChunk - 1)];
@@ -293,17 +296,17 @@ public:
     }
 
 private:
-    // Every ID has its slot: 4,096 entries a page, 1,024 pages a chunk, and per sign a directory of
-    // the chunks that covers the whole 32-bit range (fresh IDs march past any smaller limit in a
-    // long session). Pages and chunks are made on first use and freed when their last entry goes,
-    // but for one spare of each.
+    // Every ID has its slot: 4,096 entries a page, 1,024 pages a chunk, and a directory of the
+    // chunks that covers the whole 32-bit range (fresh IDs march past any smaller limit in a long
+    // session), the non-negative IDs' half first. Pages and chunks are made on first use and freed
+    // when their last entry goes, but for one spare of each.
     static constexpr int kPageShift = 12;
     static constexpr uint32_t kPageEntries = 1u << kPageShift;
     static constexpr int kChunkShift = 10;
     static constexpr uint32_t kPagesPerChunk = 1u << kChunkShift;
     static constexpr int kDirectoryShift = kPageShift + kChunkShift;
-    // DirectIndex reaches 2^31 (for the lowest ID), so the directory has one slot beyond 2^31's.
-    static constexpr uint32_t kDirectorySlots = (1u << (31 - kDirectoryShift)) + 1;
+    static constexpr int kSignShift = 31 - kDirectoryShift;
+    static constexpr uint32_t kDirectorySlots = 2u << kSignShift;
     struct Page
     {
         Object** entries;
@@ -314,14 +317,16 @@ private:
         Page pages[kPagesPerChunk];
         uint32_t livePages;
     };
-    using Directory = Chunk* [kDirectorySlots];
 
-    static uint32_t DirectIndex(int32_t instanceID)
+    // Sign and position within the ID's half by arithmetic, not by a sign test: the fuzzers'
+    // builds trace every compare, at each of the many places a find is inlined into, and a slot
+    // that is below kDirectorySlots by its bits needs no bounds check there either.
+    // The ID's bits, flipped for a negative ID (-1 gives 0): below 2^31 either way.
+    static uint32_t DirectIndex(int32_t instanceID) { return uint32_t(instanceID ^ (instanceID >> 31)); }
+    static uint32_t DirectorySlot(int32_t instanceID)
     {
-        return instanceID >= 0 ? uint32_t(instanceID) : 0u - uint32_t(instanceID);
+        return (uint32_t(instanceID) >> 31 << kSignShift) | (DirectIndex(instanceID) >> kDirectoryShift);
     }
-    const Directory& DirectoryOf(int32_t instanceID) const { return instanceID >= 0 ? m_Positive : m_Negative; }
-    Directory& DirectoryOf(int32_t instanceID) { return instanceID >= 0 ? m_Positive : m_Negative; }
     // Give back a page without live entries, and then a chunk without pages. One of each is kept
     // for the next one made (all its slots are null already): fresh IDs march on, so a round of
     // objects made and destroyed would otherwise make, clear and free a page every few thousand.
@@ -361,8 +366,7 @@ private:
     size_t m_LiveCount = 0;
     Object** m_SparePage = nullptr; // every entry null
     Chunk* m_SpareChunk = nullptr;  // every page unmade
-    Directory m_Positive = {}; // IDs 0 and up
-    Directory m_Negative = {}; // IDs -1 and down; -1 and -2 never hold an entry
+    Chunk* m_Directory[kDirectorySlots] = {}; // -1 and -2 never hold an entry
 };
 
 // The process-wide map: made and released by the runtime initialisation list (BaseObject.cpp);

@@ -715,13 +715,22 @@ void CollectHierarchyForDestroy(GameObject& gameObject, DestroyCollection& colle
 }
 
 // Distinct instance IDs prove a batch free of repeats (one object has one ID). A bitmap over their
-// range answers that with no table probe per object; a spread too wide for one says nothing.
+// range answers that with no table probe per object; for a spread too wide for one (a read object's
+// ID beside a made component's), a small batch's IDs sorted on the stack do; else it says nothing.
 bool InstanceIDsAreDistinct(const std::vector<int32_t>& ids)
 {
     if (ids.empty())
         return true;
     const auto [lowest, highest] = std::minmax_element(ids.begin(), ids.end());
     const uint64_t range = uint64_t(int64_t(*highest) - int64_t(*lowest)) + 1;
+    constexpr size_t kSortedOnStack = 64;
+    if (range > 64 * uint64_t(ids.size()) && ids.size() <= kSortedOnStack)
+    {
+        int32_t sorted[kSortedOnStack];
+        std::copy(ids.begin(), ids.end(), sorted);
+        std::sort(sorted, sorted + ids.size());
+        return std::adjacent_find(sorted, sorted + ids.size()) == sorted + ids.size();
+    }
     if (range > 64 * uint64_t(ids.size()))
         return false;
     // The usual batch (a game object or a small hierarchy) fits a bitmap on the stack.

@@ -245,27 +245,25 @@ std::string GetLoadedLevelName()
 void UnloadCurrentLevel()
 {
     const auto start = std::chrono::steady_clock::now();
-    std::vector<int> gameObjects;
-    Object::FindInstanceIDsOfClassID(GameObject::kClassID, &gameObjects, false);
-    std::vector<int> sceneObjects;
-    for (int id : gameObjects)
-    {
+    // One list, filtered in place and then reused for the managers: each list cost allocations.
+    std::vector<int> ids;
+    Object::FindInstanceIDsOfClassID(GameObject::kClassID, &ids, false);
+    std::erase_if(ids, [](int id) {
         Object* object = Object::FindByInstanceIDUnlocked(id);
-        if (object != nullptr && !object->IsPersistent() && (object->GetHideFlags() & kDontSave) == 0)
-            sceneObjects.push_back(id);
-    }
-    for (int id : sceneObjects)
+        return object == nullptr || object->IsPersistent() || (object->GetHideFlags() & kDontSave) != 0;
+    });
+    for (int id : ids)
     {
         GameObject* gameObject = ObjectCast<GameObject>(Object::FindByInstanceIDUnlocked(id));
         Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
         if (gameObject != nullptr && (transform == nullptr || transform->GetParent() == nullptr))
             DestroyObjectImmediate(gameObject);
     }
-    for (int id : sceneObjects)
+    for (int id : ids)
         DestroyObjectImmediate(Object::FindByInstanceIDUnlocked(id));
-    std::vector<int> levelManagers;
-    CollectLevelGameManagerIDs(levelManagers);
-    for (int id : levelManagers)
+    ids.clear();
+    CollectLevelGameManagerIDs(ids);
+    for (int id : ids)
         Object::DestroyByInstanceID(id);
     GetGlobalCallbacks()[kGlobalCallbacksDidUnloadScene].Invoke();
     const double seconds =
