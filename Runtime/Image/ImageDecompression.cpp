@@ -3,25 +3,30 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
+// The decoders run over data of any bytes, the fuzzers' too, whose build checks every indexed
+// pointer step, variable shift and member access and traces every comparison: a pixel therefore
+// takes its colour from a palette packed into words by a masked shift, with no index, and no
+// comparison clamps the palette's channels.
 namespace
 {
 constexpr int kFormatDXT3 = 11;
 
-// One decoded 4 x 4 block, row by row.
-using Tile = uint8_t[16][4];
+// One decoded 4 x 4 block, row by row, as RGBA32 bytes in little-endian words.
+using Tile = uint32_t[16];
+static_assert(std::endian::native == std::endian::little, "tile words are copied out as RGBA32 bytes");
 
 // Writes the tile's pixels that fall inside the destination.
 void WriteTile(const Tile& tile, int blockX, int blockY, int destinationWidth, int destinationHeight, uint8_t* out)
 {
-    const int columns = std::min(4, destinationWidth - blockX * 4);
-    for (int row = 0; row < 4 && blockY * 4 + row < destinationHeight; ++row)
-        if (columns > 0)
-            std::memcpy(out + (static_cast<size_t>(blockY * 4 + row) * static_cast<size_t>(destinationWidth) +
-                               static_cast<size_t>(blockX * 4)) * 4,
-                        tile[row * 4], static_cast<size_t>(columns) * 4);
+    const int columns = std::min(4, destinationWidth - blockX * 4), rows = std::min(4, destinationHeight - blockY * 4);
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(out + (static_cast<size_t>(blockY * 4 + row) * static_cast<size_t>(destinationWidth) +
+                           static_cast<size_t>(blockX * 4)) * 4,
+                    tile + row * 4, static_cast<size_t>(columns) * 4);
 }
 
 // Walks the blocks of a 4 x 4 block format in storage order.
@@ -29,18 +34,66 @@ template <class DecodeBlock>
 void DecodeBlocks(int width, int height, const uint8_t* source, int blockBytes, int destinationWidth,
                   int destinationHeight, uint8_t* out, DecodeBlock decode)
 {
-    const int blocksAcross = (width + 3) / 4, blocksDown = (height + 3) / 4;
-    for (int by = 0; by < blocksDown && by * 4 < destinationHeight; ++by)
+    const int blocksAcross = std::min((width + 3) / 4, (destinationWidth + 3) / 4);
+    const int blocksDown = std::min((height + 3) / 4, (destinationHeight + 3) / 4);
+    const size_t rowBytes = static_cast<size_t>((width + 3) / 4) * static_cast<size_t>(blockBytes);
+    for (int by = 0; by < blocksDown; ++by)
         for (int bx = 0; bx < blocksAcross; ++bx)
         {
-            if (bx * 4 >= destinationWidth)
-                break;
             Tile tile;
-            decode(source + (static_cast<size_t>(by) * static_cast<size_t>(blocksAcross) + static_cast<size_t>(bx)) *
-                                static_cast<size_t>(blockBytes),
+            decode(source + static_cast<size_t>(by) * rowBytes + static_cast<size_t>(bx) * static_cast<size_t>(blockBytes),
                    tile);
             WriteTile(tile, bx, by, destinationWidth, destinationHeight, out);
         }
+}
+
+uint64_t ReadLittleEndian64(const uint8_t* bytes)
+{
+    uint64_t value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+uint64_t ReadBigEndian64(const uint8_t* bytes)
+{
+    return __builtin_bswap64(ReadLittleEndian64(bytes));
+}
+
+// Eight bytes in one word, byte i at bits 8i.
+uint32_t ByteOf(uint64_t bytes, uint32_t index)
+{
+    return static_cast<uint32_t>(bytes >> (index & 7) * 8) & 255;
+}
+
+void SetByte(uint64_t& bytes, uint32_t index, uint32_t value)
+{
+    const uint32_t shift = (index & 7) * 8;
+    bytes = (bytes & ~(uint64_t(255) << shift)) | uint64_t(value & 255) << shift;
+}
+
+// Up to eight RGBA colours, a channel to a word.
+struct Palette
+{
+    uint64_t red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+void SetColor(Palette& palette, uint32_t index, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    SetByte(palette.red, index, r);
+    SetByte(palette.green, index, g);
+    SetByte(palette.blue, index, b);
+    SetByte(palette.alpha, index, a);
+}
+
+uint32_t ColorOf(Palette palette, uint32_t index)
+{
+    return ByteOf(palette.red, index) | ByteOf(palette.green, index) << 8 | ByteOf(palette.blue, index) << 16 |
+           ByteOf(palette.alpha, index) << 24;
+}
+
+void SetAlpha(uint32_t& pixel, uint32_t alpha)
+{
+    pixel = (pixel & 0x00FFFFFFu) | alpha << 24;
 }
 
 // ---- DXT ----
@@ -57,38 +110,41 @@ void DecodeDXTColorBlock(const uint8_t* block, bool fourColors, Tile& tile)
 {
     const uint16_t c0 = static_cast<uint16_t>(block[0] | block[1] << 8);
     const uint16_t c1 = static_cast<uint16_t>(block[2] | block[3] << 8);
-    int palette[4][4];
-    Expand565(c0, palette[0]);
-    Expand565(c1, palette[1]);
-    palette[0][3] = palette[1][3] = 255;
+    int ends[2][3];
+    Expand565(c0, ends[0]);
+    Expand565(c1, ends[1]);
     const bool four = fourColors || c0 > c1;
+    int between[2][3];
     for (int c = 0; c < 3; ++c)
     {
-        palette[2][c] = four ? (2 * palette[0][c] + palette[1][c]) / 3 : (palette[0][c] + palette[1][c]) / 2;
-        palette[3][c] = four ? (palette[0][c] + 2 * palette[1][c]) / 3 : 0;
+        between[0][c] = four ? (2 * ends[0][c] + ends[1][c]) / 3 : (ends[0][c] + ends[1][c]) / 2;
+        between[1][c] = four ? (ends[0][c] + 2 * ends[1][c]) / 3 : 0;
     }
-    palette[2][3] = 255;
-    palette[3][3] = four ? 255 : 0;
-    const uint32_t indices = static_cast<uint32_t>(block[4] | block[5] << 8 | block[6] << 16) |
-                             static_cast<uint32_t>(block[7]) << 24;
-    for (int texel = 0; texel < 16; ++texel)
-        for (int c = 0; c < 4; ++c)
-            tile[texel][c] = static_cast<uint8_t>(palette[(indices >> (2 * texel)) & 3][c]);
+    Palette palette;
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        SetColor(palette, i, ends[i][0], ends[i][1], ends[i][2], 255);
+        SetColor(palette, 2 + i, between[i][0], between[i][1], between[i][2], four || i == 0 ? 255 : 0);
+    }
+    uint32_t indices = static_cast<uint32_t>(block[4] | block[5] << 8 | block[6] << 16) |
+                       static_cast<uint32_t>(block[7]) << 24;
+    for (int texel = 0; texel < 16; ++texel, indices >>= 2)
+        tile[texel] = ColorOf(palette, indices & 3);
 }
 
 void DecodeDXT5Alpha(const uint8_t* block, Tile& tile)
 {
-    int alpha[8] = {block[0], block[1]};
+    const int first = block[0], second = block[1];
+    uint64_t alphas = static_cast<uint64_t>(first | second << 8);
     for (int i = 2; i < 8; ++i)
-        alpha[i] = block[0] > block[1] ? ((8 - i) * block[0] + (i - 1) * block[1]) / 7
-                   : i < 6             ? ((6 - i) * block[0] + (i - 1) * block[1]) / 5
-                   : i == 6            ? 0
-                                       : 255;
-    uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i)
-        bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
-    for (int texel = 0; texel < 16; ++texel)
-        tile[texel][3] = static_cast<uint8_t>(alpha[(bits >> (3 * texel)) & 7]);
+        SetByte(alphas, static_cast<uint32_t>(i),
+                static_cast<uint32_t>(first > second ? ((8 - i) * first + (i - 1) * second) / 7
+                                      : i < 6        ? ((6 - i) * first + (i - 1) * second) / 5
+                                      : i == 6       ? 0
+                                                     : 255));
+    uint64_t selectors = ReadLittleEndian64(block) >> 16;
+    for (int texel = 0; texel < 16; ++texel, selectors >>= 3)
+        SetAlpha(tile[texel], ByteOf(alphas, static_cast<uint32_t>(selectors)));
 }
 
 void DecodeDXTBlock(int format, const uint8_t* block, Tile& tile)
@@ -100,30 +156,28 @@ void DecodeDXTBlock(int format, const uint8_t* block, Tile& tile)
     }
     DecodeDXTColorBlock(block + 8, true, tile);
     if (format == kTexFormatDXT5)
+    {
         DecodeDXT5Alpha(block, tile);
-    else
-        for (int texel = 0; texel < 16; ++texel)
-            tile[texel][3] = static_cast<uint8_t>(((block[texel / 2] >> (4 * (texel % 2))) & 15) * 17);
+        return;
+    }
+    uint64_t alphas = ReadLittleEndian64(block);
+    for (int texel = 0; texel < 16; ++texel, alphas >>= 4)
+        SetAlpha(tile[texel], static_cast<uint32_t>(alphas & 15) * 17);
 }
 
 // ---- ETC2 and EAC ----
-
-uint64_t ReadBigEndian64(const uint8_t* block)
-{
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = value << 8 | block[i];
-    return value;
-}
 
 uint32_t Bits(uint64_t value, int high, int low)
 {
     return static_cast<uint32_t>((value >> low) & ((uint64_t(1) << (high - low + 1)) - 1));
 }
 
-int Clamp255(int value)
+// Clamps to 0..255 values from -512 to 511, which holds every sum the modes form, without a
+// comparison: in value + 512, bit 9 says not negative and bit 8 (then) above 255.
+uint32_t ClampByte(int value)
 {
-    return std::clamp(value, 0, 255);
+    const uint32_t biased = (static_cast<uint32_t>(value) + 512) & 1023;
+    return ((biased & 255) | (biased >> 8 & 1) * 255) * (biased >> 9);
 }
 
 int Extend4(uint32_t value)
@@ -154,37 +208,31 @@ int SignExtend3(uint32_t value)
 constexpr int kETCModifiers[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 constexpr int kETCDistances[8] = {3, 6, 11, 16, 23, 32, 41, 64};
 
-// Pixel indices are stored column by column: bit x * 4 + y (low bit) and 16 above it (high bit).
-int PixelIndex(uint64_t block, int x, int y)
+void SetOpaque(Palette& palette, uint32_t index, int r, int g, int b)
 {
-    const int bit = x * 4 + y;
-    return static_cast<int>(((block >> (16 + bit)) & 1) << 1 | ((block >> bit) & 1));
+    SetColor(palette, index, ClampByte(r), ClampByte(g), ClampByte(b), 255);
 }
 
-void SetPixel(Tile& tile, int x, int y, int r, int g, int b, int a)
+// Pixels by their two-bit index (low bit x * 4 + y, high bit 16 above) from palette entries 0 to
+// 3, or 4 to 7 for the pixels whose bit is set in halves.
+void PaintTile(uint64_t block, Palette palette, uint32_t halves, Tile& tile)
 {
-    uint8_t* pixel = tile[y * 4 + x];
-    pixel[0] = static_cast<uint8_t>(Clamp255(r));
-    pixel[1] = static_cast<uint8_t>(Clamp255(g));
-    pixel[2] = static_cast<uint8_t>(Clamp255(b));
-    pixel[3] = static_cast<uint8_t>(a);
+    uint32_t low = static_cast<uint32_t>(block), high = low >> 16;
+    for (uint32_t bit = 0; bit < 16; ++bit, low >>= 1, high >>= 1, halves >>= 1)
+        tile[(bit & 3) << 2 | (bit >> 2 & 3)] = ColorOf(palette, (halves & 1) << 2 | (high & 1) << 1 | (low & 1));
 }
 
-// Four paint colours picked directly by the pixel index (T and H modes).
-void DecodePaints(uint64_t block, const int paints[4][3], bool punchThrough, Tile& tile)
+// Four paint colours picked directly by the pixel index (T and H modes); with punch-through,
+// index 2 is transparent.
+void SetPaints(const int paints[4][3], bool punchThrough, Palette& palette)
 {
-    for (int x = 0; x < 4; ++x)
-        for (int y = 0; y < 4; ++y)
-        {
-            const int index = PixelIndex(block, x, y);
-            if (punchThrough && index == 2)
-                SetPixel(tile, x, y, 0, 0, 0, 0);
-            else
-                SetPixel(tile, x, y, paints[index][0], paints[index][1], paints[index][2], 255);
-        }
+    for (uint32_t i = 0; i < 4; ++i)
+        SetOpaque(palette, i, paints[i][0], paints[i][1], paints[i][2]);
+    if (punchThrough)
+        SetColor(palette, 2, 0, 0, 0, 0);
 }
 
-void DecodeTMode(uint64_t block, bool punchThrough, Tile& tile)
+void DecodeTMode(uint64_t block, bool punchThrough, Palette& palette)
 {
     const int c1[3] = {Extend4(Bits(block, 60, 59) << 2 | Bits(block, 57, 56)), Extend4(Bits(block, 55, 52)),
                        Extend4(Bits(block, 51, 48))};
@@ -194,14 +242,14 @@ void DecodeTMode(uint64_t block, bool punchThrough, Tile& tile)
     for (int c = 0; c < 3; ++c)
     {
         paints[0][c] = c1[c];
-        paints[1][c] = Clamp255(c2[c] + d);
+        paints[1][c] = c2[c] + d;
         paints[2][c] = c2[c];
-        paints[3][c] = Clamp255(c2[c] - d);
+        paints[3][c] = c2[c] - d;
     }
-    DecodePaints(block, paints, punchThrough, tile);
+    SetPaints(paints, punchThrough, palette);
 }
 
-void DecodeHMode(uint64_t block, bool punchThrough, Tile& tile)
+void DecodeHMode(uint64_t block, bool punchThrough, Palette& palette)
 {
     const uint32_t r1 = Bits(block, 62, 59), g1 = Bits(block, 58, 56) << 1 | Bits(block, 52, 52);
     const uint32_t b1 = Bits(block, 51, 51) << 3 | Bits(block, 49, 47);
@@ -212,12 +260,12 @@ void DecodeHMode(uint64_t block, bool punchThrough, Tile& tile)
     int paints[4][3];
     for (int c = 0; c < 3; ++c)
     {
-        paints[0][c] = Clamp255(c1[c] + d);
-        paints[1][c] = Clamp255(c1[c] - d);
-        paints[2][c] = Clamp255(c2[c] + d);
-        paints[3][c] = Clamp255(c2[c] - d);
+        paints[0][c] = c1[c] + d;
+        paints[1][c] = c1[c] - d;
+        paints[2][c] = c2[c] + d;
+        paints[3][c] = c2[c] - d;
     }
-    DecodePaints(block, paints, punchThrough, tile);
+    SetPaints(paints, punchThrough, palette);
 }
 
 void DecodePlanarMode(uint64_t block, Tile& tile)
@@ -227,41 +275,28 @@ void DecodePlanarMode(uint64_t block, Tile& tile)
     const int h[3] = {Extend6(Bits(block, 38, 34) << 1 | Bits(block, 32, 32)), Extend7(Bits(block, 31, 25)),
                       Extend6(Bits(block, 24, 19))};
     const int v[3] = {Extend6(Bits(block, 18, 13)), Extend7(Bits(block, 12, 6)), Extend6(Bits(block, 5, 0))};
-    for (int x = 0; x < 4; ++x)
-        for (int y = 0; y < 4; ++y)
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
         {
-            int c[3];
+            uint32_t c[3];
             for (int i = 0; i < 3; ++i)
-                c[i] = (x * (h[i] - o[i]) + y * (v[i] - o[i]) + 4 * o[i] + 2) >> 2;
-            SetPixel(tile, x, y, c[0], c[1], c[2], 255);
+                c[i] = ClampByte((x * (h[i] - o[i]) + y * (v[i] - o[i]) + 4 * o[i] + 2) >> 2);
+            tile[y * 4 + x] = c[0] | c[1] << 8 | c[2] << 16 | 0xFF000000u;
         }
 }
 
-// Individual and differential modes: two half-blocks, each a base colour and a modifier row.
-void DecodeHalfBlocks(uint64_t block, const int base[2][3], bool punchThrough, Tile& tile)
+// Individual and differential modes: a half-block's base colour moved by its modifier row, as
+// palette entries first to first + 3 (index 0 small +, 1 large +, 2 small -, 3 large -). Without
+// the opaque bit the small ones are 0 and index 2 is transparent.
+void SetHalfBlockColors(Palette& palette, uint32_t first, int r, int g, int b, uint32_t codeword, bool punchThrough)
 {
-    const uint32_t codewords[2] = {Bits(block, 39, 37), Bits(block, 36, 34)};
-    const bool flip = Bits(block, 32, 32) != 0;
-    for (int x = 0; x < 4; ++x)
-        for (int y = 0; y < 4; ++y)
-        {
-            const int half = flip ? (y >= 2 ? 1 : 0) : (x >= 2 ? 1 : 0);
-            const int index = PixelIndex(block, x, y);
-            const int* modifiers = kETCModifiers[codewords[half]];
-            // Index: 0 small +, 1 large +, 2 small -, 3 large -. Without the opaque bit the
-            // small ones are 0 and index 2 is transparent.
-            if (punchThrough && index == 2)
-            {
-                SetPixel(tile, x, y, 0, 0, 0, 0);
-                continue;
-            }
-            int modifier = modifiers[index & 1];
-            if (punchThrough && (index & 1) == 0)
-                modifier = 0;
-            if (index >= 2)
-                modifier = -modifier;
-            SetPixel(tile, x, y, base[half][0] + modifier, base[half][1] + modifier, base[half][2] + modifier, 255);
-        }
+    const int small = punchThrough ? 0 : kETCModifiers[codeword & 7][0], large = kETCModifiers[codeword & 7][1];
+    SetOpaque(palette, first, r + small, g + small, b + small);
+    SetOpaque(palette, first + 1, r + large, g + large, b + large);
+    SetOpaque(palette, first + 2, r - small, g - small, b - small);
+    SetOpaque(palette, first + 3, r - large, g - large, b - large);
+    if (punchThrough)
+        SetColor(palette, first + 2, 0, 0, 0, 0);
 }
 
 // One ETC2 colour block; with punch-through alpha the differential bit is the opaque bit and
@@ -272,37 +307,47 @@ void DecodeETC2ColorBlock(const uint8_t* bytes, bool punchThroughFormat, Tile& t
     const bool differentialBit = Bits(block, 33, 33) != 0;
     const bool differential = punchThroughFormat || differentialBit;
     const bool punchThrough = punchThroughFormat && !differentialBit;
+    Palette palette;
     int base[2][3];
-    if (!differential)
+    if (differential)
     {
+        int second[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            const int first = static_cast<int>(Bits(block, 63 - 8 * c, 59 - 8 * c));
+            second[c] = first + SignExtend3(Bits(block, 58 - 8 * c, 56 - 8 * c));
+            base[0][c] = Extend5(static_cast<uint32_t>(first));
+            base[1][c] = Extend5(static_cast<uint32_t>(second[c]) & 31);
+        }
+        // An overflowing channel selects the ETC2 modes: red T, green H, blue planar.
+        if (second[0] < 0 || second[0] > 31)
+        {
+            DecodeTMode(block, punchThrough, palette);
+            PaintTile(block, palette, 0, tile);
+            return;
+        }
+        if (second[1] < 0 || second[1] > 31)
+        {
+            DecodeHMode(block, punchThrough, palette);
+            PaintTile(block, palette, 0, tile);
+            return;
+        }
+        if (second[2] < 0 || second[2] > 31)
+        {
+            DecodePlanarMode(block, tile);
+            return;
+        }
+    }
+    else
         for (int c = 0; c < 3; ++c)
         {
             base[0][c] = Extend4(Bits(block, 63 - 8 * c, 60 - 8 * c));
             base[1][c] = Extend4(Bits(block, 59 - 8 * c, 56 - 8 * c));
         }
-        DecodeHalfBlocks(block, base, false, tile);
-        return;
-    }
-    int second[3];
-    for (int c = 0; c < 3; ++c)
-    {
-        const int first = static_cast<int>(Bits(block, 63 - 8 * c, 59 - 8 * c));
-        second[c] = first + SignExtend3(Bits(block, 58 - 8 * c, 56 - 8 * c));
-        base[0][c] = Extend5(static_cast<uint32_t>(first));
-    }
-    // An overflowing channel selects the ETC2 modes: red T, green H, blue planar.
-    if (second[0] < 0 || second[0] > 31)
-        DecodeTMode(block, punchThrough, tile);
-    else if (second[1] < 0 || second[1] > 31)
-        DecodeHMode(block, punchThrough, tile);
-    else if (second[2] < 0 || second[2] > 31)
-        DecodePlanarMode(block, tile);
-    else
-    {
-        for (int c = 0; c < 3; ++c)
-            base[1][c] = Extend5(static_cast<uint32_t>(second[c]));
-        DecodeHalfBlocks(block, base, punchThrough, tile);
-    }
+    SetHalfBlockColors(palette, 0, base[0][0], base[0][1], base[0][2], Bits(block, 39, 37), punchThrough);
+    SetHalfBlockColors(palette, 4, base[1][0], base[1][1], base[1][2], Bits(block, 36, 34), punchThrough);
+    // The second half-block is the right two columns, or with the flip bit the lower two rows.
+    PaintTile(block, palette, Bits(block, 32, 32) != 0 ? 0xCCCC : 0xFF00, tile);
 }
 
 constexpr int kEACModifiers[16][8] = {
@@ -319,12 +364,13 @@ void DecodeEACAlpha(const uint8_t* bytes, Tile& tile)
     const uint64_t block = ReadBigEndian64(bytes);
     const int base = static_cast<int>(Bits(block, 63, 56)), multiplier = static_cast<int>(Bits(block, 55, 52));
     const int* modifiers = kEACModifiers[Bits(block, 51, 48)];
-    for (int x = 0; x < 4; ++x)
-        for (int y = 0; y < 4; ++y)
-        {
-            const int shift = 45 - 3 * (x * 4 + y);
-            tile[y * 4 + x][3] = static_cast<uint8_t>(Clamp255(base + modifiers[Bits(block, shift + 2, shift)] * multiplier));
-        }
+    uint64_t alphas = 0;
+    for (uint32_t i = 0; i < 8; ++i)
+        SetByte(alphas, i, ClampByte(base + modifiers[i] * multiplier));
+    // Three-bit selectors from bit 47 down, pixel by pixel column by column.
+    uint64_t selectors = block << 16;
+    for (uint32_t bit = 0; bit < 16; ++bit, selectors <<= 3)
+        SetAlpha(tile[(bit & 3) << 2 | (bit >> 2 & 3)], ByteOf(alphas, static_cast<uint32_t>(selectors >> 61)));
 }
 
 void DecodeETC2Block(int format, const uint8_t* block, Tile& tile)
@@ -386,141 +432,189 @@ uint32_t PVRTCTwiddle(uint32_t blocksX, uint32_t blocksY, uint32_t x, uint32_t y
     return twiddled | rest << (2 * shift);
 }
 
-struct PVRTCDecoder
+// A colour as four 16-bit lanes of a word, red lowest: one multiply weighs all four channels, and
+// no lane of a weighted sum or of a mix overflows.
+uint64_t ToLanes(const PVRTCColor& color)
 {
-    const uint8_t* source;
-    uint32_t blocksX, blocksY;
-    int blockWidth; // 8 for 2 bits per pixel, 4 for 4
-    bool twoBit;
+    return static_cast<uint64_t>(color.channels[0]) | static_cast<uint64_t>(color.channels[1]) << 16 |
+           static_cast<uint64_t>(color.channels[2]) << 32 | static_cast<uint64_t>(color.channels[3]) << 48;
+}
 
-    uint32_t Word(uint32_t x, uint32_t y, int part) const
+// Every lane shifted right by the same count.
+template <uint32_t kShift> uint64_t ShiftLanes(uint64_t lanes)
+{
+    constexpr uint64_t kKept = 0x0001000100010001u * ((uint64_t(1) << (16 - kShift)) - 1);
+    return lanes >> kShift & kKept;
+}
+
+// Lanes of 8-bit values as RGBA32 bytes in a little-endian word.
+uint32_t LanesToRGBA32(uint64_t lanes)
+{
+    return static_cast<uint32_t>((lanes & 0xFF) | (lanes >> 8 & 0xFF00) | (lanes >> 16 & 0xFF0000) | (lanes >> 24 & 0xFF000000));
+}
+
+// Modulation is kept per pixel of the grid's image in eighths of colour B; punch-through's half
+// way with alpha 0 also has this bit.
+constexpr uint32_t kPVRTCTransparent = 16;
+
+// Every block is unpacked once, then each pixel mixes the four blocks whose centres surround it
+// (the grid wraps at its edges). Block sizes are powers of two, so wrapping is masking.
+class PVRTCGrid
+{
+  public:
+    PVRTCGrid(const uint8_t* source, uint32_t blocksX, uint32_t blocksY, bool twoBit)
+        : m_BlocksX(blocksX), m_BlocksY(blocksY), m_BlockWidth(twoBit ? 8 : 4), m_ImageWidth(blocksX * m_BlockWidth),
+          m_ImageHeight(blocksY * 4), m_Blocks(static_cast<size_t>(blocksX) * blocksY),
+          m_Modulation(static_cast<size_t>(m_ImageWidth) * m_ImageHeight)
     {
-        const size_t offset = static_cast<size_t>(PVRTCTwiddle(blocksX, blocksY, x, y)) * 8 + static_cast<size_t>(part) * 4;
-        return static_cast<uint32_t>(source[offset] | source[offset + 1] << 8 | source[offset + 2] << 16) |
-               static_cast<uint32_t>(source[offset + 3]) << 24;
+        for (uint32_t y = 0; y < blocksY; ++y)
+            for (uint32_t x = 0; x < blocksX; ++x)
+                Unpack(source + static_cast<size_t>(PVRTCTwiddle(blocksX, blocksY, x, y)) * 8, x, y, twoBit);
+        // Interpolated pixels read only stored ones, of their own block or a neighbour.
+        for (uint32_t y = 0; y < blocksY; ++y)
+            for (uint32_t x = 0; x < blocksX; ++x)
+                if (const uint32_t mode = m_Blocks[y * blocksX + x].mode; mode != 0)
+                    Interpolate(x, y, mode);
     }
 
-    // Modulation values and modes of one block placed at (offsetX, offsetY) of a 2 x 2 window.
-    void UnpackModulation(uint32_t modulation, uint32_t color, int offsetX, int offsetY, int values[8][16],
-                          int modes[8][16]) const
+    // The first rows x columns pixels of the image into RGBA32 rows of destinationWidth pixels.
+    template <uint32_t kBlockWidth> void Decode(uint32_t columns, uint32_t rows, uint32_t destinationWidth, uint8_t* out) const
     {
-        int mode = static_cast<int>(color & 1);
+        constexpr uint32_t kWeightBits = kBlockWidth == 8 ? 5 : 4; // log2 of kBlockWidth x 4
+        constexpr uint64_t kAlphaLane = uint64_t(0xFFFF) << 48;
+        const Block* blocks = m_Blocks.data();
+        const uint8_t* modulation = m_Modulation.data();
+        const uint32_t blocksX = m_BlocksX, blocksY = m_BlocksY, imageWidth = m_ImageWidth, imageHeight = m_ImageHeight;
+        for (uint32_t y0 = 0; y0 < blocksY; ++y0)
+            for (uint32_t x0 = 0; x0 < blocksX; ++x0)
+            {
+                // The window between the centres of blocks (x0, y0) and (x0 + 1, y0 + 1).
+                const uint32_t x1 = (x0 + 1) & (blocksX - 1), y1 = (y0 + 1) & (blocksY - 1);
+                const Block &b00 = blocks[y0 * blocksX + x0], &b10 = blocks[y0 * blocksX + x1];
+                const Block &b01 = blocks[y1 * blocksX + x0], &b11 = blocks[y1 * blocksX + x1];
+                const uint64_t a00 = b00.a, a10 = b10.a, a01 = b01.a, a11 = b11.a;
+                const uint64_t c00 = b00.b, c10 = b10.b, c01 = b01.b, c11 = b11.b;
+                for (uint32_t y = 0; y < 4; ++y)
+                {
+                    const uint32_t iy = (y0 * 4 + 2 + y) & (imageHeight - 1);
+                    if (iy >= rows)
+                        continue;
+                    const uint8_t* levels = modulation + static_cast<size_t>(iy) * imageWidth;
+                    uint8_t* line = out + static_cast<size_t>(iy) * destinationWidth * 4;
+                    for (uint32_t x = 0; x < kBlockWidth; ++x)
+                    {
+                        const uint32_t ix = (x0 * kBlockWidth + kBlockWidth / 2 + x) & (imageWidth - 1);
+                        if (ix >= columns)
+                            continue;
+                        // Window pixel (0, 0) is the centre of block (x0, y0); weights fall off bilinearly.
+                        const uint32_t w00 = (kBlockWidth - x) * (4 - y), w10 = x * (4 - y), w01 = (kBlockWidth - x) * y,
+                                       w11 = x * y;
+                        const uint64_t a = a00 * w00 + a10 * w10 + a01 * w01 + a11 * w11;
+                        const uint64_t b = c00 * w00 + c10 * w10 + c01 * w01 + c11 * w11;
+                        // To 8 bits: 5-bit colour and 4-bit alpha scaled by the weight sum, bits replicated.
+                        const uint64_t a8 = ((ShiftLanes<kWeightBits + 2>(a) + ShiftLanes<kWeightBits - 3>(a)) & ~kAlphaLane) |
+                                            ((ShiftLanes<kWeightBits>(a) + ShiftLanes<kWeightBits - 4>(a)) & kAlphaLane);
+                        const uint64_t b8 = ((ShiftLanes<kWeightBits + 2>(b) + ShiftLanes<kWeightBits - 3>(b)) & ~kAlphaLane) |
+                                            ((ShiftLanes<kWeightBits>(b) + ShiftLanes<kWeightBits - 4>(b)) & kAlphaLane);
+                        const uint32_t level = levels[ix], m = level & 15;
+                        uint32_t pixel = LanesToRGBA32(ShiftLanes<3>(a8 * (8 - m) + b8 * m));
+                        // Transparent pixels keep the mixed colour with alpha 0.
+                        pixel &= 0xFFFFFFFFu >> ((level / kPVRTCTransparent & 1) * 8);
+                        std::memcpy(line + static_cast<size_t>(ix) * 4, &pixel, sizeof(pixel));
+                    }
+                }
+            }
+    }
+
+  private:
+    struct Block
+    {
+        uint64_t a, b;  // colours A and B as lanes
+        uint32_t mode;  // 2 bits per pixel: 0 all stored, 1 the rest the mean of four neighbours, 2 of left and right, 3 of up and down
+    };
+
+    // Modulation levels of a row of the block, byte by byte, into the image.
+    void StoreRow(uint32_t x0, uint32_t y, uint64_t levels)
+    {
+        std::memcpy(&m_Modulation[static_cast<size_t>(y) * m_ImageWidth + x0 * m_BlockWidth], &levels, m_BlockWidth);
+    }
+
+    void Unpack(const uint8_t* words, uint32_t x0, uint32_t y0, bool twoBit)
+    {
+        uint32_t bits = static_cast<uint32_t>(ReadLittleEndian64(words));
+        const uint32_t color = static_cast<uint32_t>(ReadLittleEndian64(words) >> 32);
+        Block& block = m_Blocks[y0 * m_BlocksX + x0];
+        block = {ToLanes(PVRTCColorA(color)), ToLanes(PVRTCColorB(color)), 0};
+        const bool flagged = (color & 1) != 0;
         if (!twoBit)
         {
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x, modulation >>= 2)
-                {
-                    int value = static_cast<int>(modulation & 3);
-                    // Punch-through mode: 2 means half way with alpha 0 (marked by + 10).
-                    value = mode != 0 ? (value == 1 ? 4 : value == 2 ? 14 : value == 3 ? 8 : 0)
-                                      : (value * 3 > 3 ? value * 3 - 1 : value * 3);
-                    values[offsetY + y][offsetX + x] = value;
-                    modes[offsetY + y][offsetX + x] = 0;
-                }
+            // Levels by value, as bytes; flagged blocks are in punch-through mode: 2 is half way with alpha 0.
+            const uint64_t kLevels = flagged ? 0x08000000u | (4 | kPVRTCTransparent) << 16 | 0x0400 : 0x08050300u;
+            for (uint32_t y = 0; y < 4; ++y)
+            {
+                uint64_t row = 0;
+                for (uint32_t x = 0; x < 4; ++x, bits >>= 2)
+                    SetByte(row, x, ByteOf(kLevels, bits & 3));
+                StoreRow(x0, y0 * 4 + y, row);
+            }
             return;
         }
-        if (mode == 0)
+        if (!flagged)
         {
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 8; ++x, modulation >>= 1)
-                {
-                    values[offsetY + y][offsetX + x] = (modulation & 1) != 0 ? 3 : 0;
-                    modes[offsetY + y][offsetX + x] = 0;
-                }
+            for (uint32_t y = 0; y < 4; ++y)
+            {
+                uint64_t row = 0;
+                for (uint32_t x = 0; x < 8; ++x, bits >>= 1)
+                    SetByte(row, x, (bits & 1) * 8);
+                StoreRow(x0, y0 * 4 + y, row);
+            }
             return;
         }
-        // Interpolated modulation: the centre texel's low bit tells horizontal or vertical only.
-        if ((modulation & 1) != 0)
+        // Interpolated modulation, two bits for every other pixel: the centre texel's low bit tells
+        // horizontal or vertical only.
+        block.mode = 1;
+        if ((bits & 1) != 0)
         {
-            mode = (modulation & (1u << 20)) != 0 ? 3 : 2;
-            if ((modulation & (1u << 21)) != 0)
-                modulation |= 1u << 20;
+            block.mode = (bits & (1u << 20)) != 0 ? 3 : 2;
+            if ((bits & (1u << 21)) != 0)
+                bits |= 1u << 20;
             else
-                modulation &= ~(1u << 20);
+                bits &= ~(1u << 20);
         }
-        if ((modulation & 2) != 0)
-            modulation |= 1;
+        if ((bits & 2) != 0)
+            bits |= 1;
         else
-            modulation &= ~1u;
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 8; ++x)
-            {
-                modes[offsetY + y][offsetX + x] = mode;
-                if (((x ^ y) & 1) == 0)
-                {
-                    values[offsetY + y][offsetX + x] = static_cast<int>(modulation & 3);
-                    modulation >>= 2;
-                }
-            }
-    }
-
-    static int Modulation(const int values[8][16], const int modes[8][16], int x, int y, bool twoBit)
-    {
-        if (!twoBit)
-            return values[y][x];
-        static constexpr int kLevels[4] = {0, 3, 5, 8};
-        const int mode = modes[y][x];
-        if (mode == 0 || ((x ^ y) & 1) == 0)
-            return kLevels[values[y][x]];
-        const int up = kLevels[values[y - 1][x]], down = kLevels[values[y + 1][x]];
-        const int left = kLevels[values[y][x - 1]], right = kLevels[values[y][x + 1]];
-        if (mode == 1)
-            return (up + down + left + right + 2) / 4;
-        return mode == 2 ? (left + right + 1) / 2 : (up + down + 1) / 2;
-    }
-
-    // The pixels between the centres of blocks (x, y) and (x + 1, y + 1), wrapping at the grid's
-    // edges, into an image of the grid's size.
-    void DecodeWindow(uint32_t x0, uint32_t y0, uint8_t* image, int imageWidth) const
-    {
-        const uint32_t x1 = (x0 + 1) % blocksX, y1 = (y0 + 1) % blocksY;
-        const uint32_t corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
-        int values[8][16] = {}, modes[8][16] = {};
-        PVRTCColor a[4], b[4];
-        for (int i = 0; i < 4; ++i)
+            bits &= ~1u;
+        constexpr uint64_t kLevels = 0x08050300u;
+        for (uint32_t y = 0; y < 4; ++y)
         {
-            const uint32_t modulation = Word(corners[i][0], corners[i][1], 0), color = Word(corners[i][0], corners[i][1], 1);
-            UnpackModulation(modulation, color, (i & 1) * blockWidth, (i >> 1) * 4, values, modes);
-            a[i] = PVRTCColorA(color);
-            b[i] = PVRTCColorB(color);
+            uint64_t row = 0;
+            for (uint32_t x = y & 1; x < 8; x += 2, bits >>= 2)
+                SetByte(row, x, ByteOf(kLevels, bits & 3));
+            StoreRow(x0, y0 * 4 + y, row);
         }
-        const int weightBits = twoBit ? 5 : 4; // log2 of blockWidth x 4
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < blockWidth; ++x)
-            {
-                // Window pixel (0, 0) is the centre of block (x0, y0); weights fall off bilinearly.
-                const int w00 = (blockWidth - x) * (4 - y), w10 = x * (4 - y), w01 = (blockWidth - x) * y, w11 = x * y;
-                // Mixed in place from the window's own arrays: a helper reading the corners through
-                // a pointer had each read checked, which took most of a fuzzed decode's time.
-                int colorA[4], colorB[4];
-                for (int c = 0; c < 4; ++c)
-                {
-                    colorA[c] = a[0].channels[c] * w00 + a[1].channels[c] * w10 + a[2].channels[c] * w01 +
-                                a[3].channels[c] * w11;
-                    colorB[c] = b[0].channels[c] * w00 + b[1].channels[c] * w10 + b[2].channels[c] * w01 +
-                                b[3].channels[c] * w11;
-                }
-                // To 8 bits: 5-bit colour and 4-bit alpha scaled by the weight sum, bits replicated.
-                for (int c = 0; c < 3; ++c)
-                {
-                    colorA[c] = (colorA[c] >> (weightBits + 2)) + (colorA[c] >> (weightBits - 3));
-                    colorB[c] = (colorB[c] >> (weightBits + 2)) + (colorB[c] >> (weightBits - 3));
-                }
-                colorA[3] = (colorA[3] >> weightBits) + (colorA[3] >> (weightBits - 4));
-                colorB[3] = (colorB[3] >> weightBits) + (colorB[3] >> (weightBits - 4));
-                int modulation = Modulation(values, modes, x + blockWidth / 2, y + 2, twoBit);
-                const bool transparent = modulation > 10;
-                if (transparent)
-                    modulation -= 10;
-                const int ix = static_cast<int>(x0) * blockWidth + blockWidth / 2 + x;
-                const int iy = static_cast<int>(y0) * 4 + 2 + y;
-                uint8_t* out = image + (static_cast<size_t>(iy % (static_cast<int>(blocksY) * 4)) * static_cast<size_t>(imageWidth) +
-                                        static_cast<size_t>(ix % imageWidth)) * 4;
-                for (int c = 0; c < 3; ++c)
-                    out[c] = static_cast<uint8_t>((colorA[c] * (8 - modulation) + colorB[c] * modulation) / 8);
-                out[3] = transparent ? 0 : static_cast<uint8_t>((colorA[3] * (8 - modulation) + colorB[3] * modulation) / 8);
-            }
     }
+
+    void Interpolate(uint32_t x0, uint32_t y0, uint32_t mode)
+    {
+        // Weights of left plus right and of up plus down, in quarters.
+        const uint32_t across = mode == 3 ? 0 : mode == 2 ? 2 : 1, down = 2 - across;
+        const uint32_t widthMask = m_ImageWidth - 1, heightMask = m_ImageHeight - 1, width = m_ImageWidth;
+        uint8_t* modulation = m_Modulation.data();
+        for (uint32_t y = y0 * 4; y < y0 * 4 + 4; ++y)
+        {
+            uint8_t* row = modulation + static_cast<size_t>(y) * width;
+            const uint8_t* above = modulation + static_cast<size_t>((y - 1) & heightMask) * width;
+            const uint8_t* below = modulation + static_cast<size_t>((y + 1) & heightMask) * width;
+            for (uint32_t x = x0 * 8 + (~y & 1); x < x0 * 8 + 8; x += 2)
+                row[x] = static_cast<uint8_t>(
+                    (across * (row[(x - 1) & widthMask] + row[(x + 1) & widthMask]) + down * (above[x] + below[x]) + 2) / 4);
+        }
+    }
+
+    uint32_t m_BlocksX, m_BlocksY, m_BlockWidth, m_ImageWidth, m_ImageHeight;
+    std::vector<Block> m_Blocks;        // row by row
+    std::vector<uint8_t> m_Modulation;  // row by row
 };
 
 bool IsPowerOfTwo(uint32_t value)
@@ -538,19 +632,15 @@ bool DecodePVRTC(int format, int width, int height, const uint8_t* source, int d
     // The block order is defined for power-of-two grids only; others would index past the data.
     if (!IsPowerOfTwo(blocksX) || !IsPowerOfTwo(blocksY))
         return false;
-    const PVRTCDecoder decoder{source, blocksX, blocksY, blockWidth, twoBit};
+    const PVRTCGrid grid(source, blocksX, blocksY, twoBit);
     const int imageWidth = static_cast<int>(blocksX) * blockWidth, imageHeight = static_cast<int>(blocksY) * 4;
-    std::vector<uint8_t> image(static_cast<size_t>(imageWidth) * static_cast<size_t>(imageHeight) * 4);
-    for (uint32_t y = 0; y < blocksY; ++y)
-        for (uint32_t x = 0; x < blocksX; ++x)
-            decoder.DecodeWindow(x, y, image.data(), imageWidth);
     // A size that is not a whole number of blocks leaves its last partial blocks undecoded.
-    const int columns = std::min({width, destinationWidth, imageWidth});
-    const int rows = std::min({height, destinationHeight, imageHeight});
-    for (int y = 0; y < rows; ++y)
-        std::memcpy(out + static_cast<size_t>(y) * static_cast<size_t>(destinationWidth) * 4,
-                    image.data() + static_cast<size_t>(y) * static_cast<size_t>(imageWidth) * 4,
-                    static_cast<size_t>(columns) * 4);
+    const auto columns = static_cast<uint32_t>(std::min({width, destinationWidth, imageWidth}));
+    const auto rows = static_cast<uint32_t>(std::min({height, destinationHeight, imageHeight}));
+    if (twoBit)
+        grid.Decode<8>(columns, rows, static_cast<uint32_t>(destinationWidth), out);
+    else
+        grid.Decode<4>(columns, rows, static_cast<uint32_t>(destinationWidth), out);
     return true;
 }
 }

@@ -16,11 +16,25 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 using fuzzinput::Quiet;
 using fuzzinput::Require;
 using fuzzinput::Take;
+
+namespace
+{
+// A copy of the level of exactly its size, so that a read past it is a report, with zeros past the
+// input's end. Neither it nor an output buffer is filled first: each byte is written once.
+std::unique_ptr<uint8_t[]> CopyLevel(const uint8_t* data, size_t size, size_t level)
+{
+    auto copy = std::make_unique_for_overwrite<uint8_t[]>(level);
+    const size_t given = size < level ? size : level;
+    std::memcpy(copy.get(), data, given);
+    std::memset(copy.get() + given, 0, level - given);
+    return copy;
+}
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -54,18 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t level0 = CalculateImageSize(width, height, format);
     if (choice.path == kGLES3UploadConverted && level0 > 0)
     {
-        std::vector<uint8_t> source(level0), out(CalculateImageSize(width, height, choice.entry->convertTo));
-        std::memcpy(source.data(), data, size < level0 ? size : level0);
-        ConvertGLES3Pixels(format, choice.entry->convertTo,
-                           source.data(), out.data(), static_cast<size_t>(width) * static_cast<size_t>(height));
+        const auto source = CopyLevel(data, size, level0);
+        const auto out = std::make_unique_for_overwrite<uint8_t[]>(CalculateImageSize(width, height, choice.entry->convertTo));
+        ConvertGLES3Pixels(format, choice.entry->convertTo, source.get(), out.get(),
+                           static_cast<size_t>(width) * static_cast<size_t>(height));
     }
     if ((choice.path == kGLES3UploadDecompressed || choice.path == kGLES3UploadCompressed) && level0 > 0)
     {
-        std::vector<uint8_t> source(level0);
-        std::memcpy(source.data(), data, size < level0 ? size : level0);
+        const auto source = CopyLevel(data, size, level0);
         const int pitch = (width + 3) & ~3, rows = (height + 3) & ~3;
-        std::vector<uint8_t> out(static_cast<size_t>(pitch) * static_cast<size_t>(rows) * 4);
-        DecodeCompressedTextureToRGBA32(format, width, height, source.data(), pitch, rows, out.data());
+        const auto out = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(pitch) * static_cast<size_t>(rows) * 4);
+        DecodeCompressedTextureToRGBA32(format, width, height, source.get(), pitch, rows, out.get());
     }
 
     DeviceBlendState blend;

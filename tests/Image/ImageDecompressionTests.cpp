@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -150,6 +151,32 @@ TEST(ImageDecompressionTest, DXT1ThreeAndFourColourBlocks)
     EXPECT_EQ(pixels[4 + 3], (RGBA{0, 0, 0, 0}));
 }
 
+TEST(ImageDecompressionTest, DXT3AndDXT5AlphaBlocks)
+{
+    // The first four pixels' alpha parts over a black colour block. DXT5 selectors 0, 1, 2 and 7
+    // (bits 0x0E88): with alpha 0 above alpha 1 the six between them in sevenths, else four in
+    // fifths then 0 and 255. DXT3 nibbles 0, 15, 5 and 7 times 17.
+    struct Case
+    {
+        int format;
+        uint8_t alphaPart[4];
+        uint8_t alphas[4];
+    };
+    const Case cases[] = {
+        {kTexFormatDXT5, {255, 0, 0x88, 0x0E}, {255, 0, 218, 36}},
+        {kTexFormatDXT5, {0, 255, 0x88, 0x0E}, {0, 255, 51, 255}},
+        {11, {0xF0, 0x75, 0, 0}, {0, 255, 85, 119}}, // DXT3
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> block(16, 0);
+        std::copy(std::begin(c.alphaPart), std::end(c.alphaPart), block.begin());
+        const std::vector<RGBA> pixels = Decode(c.format, 4, 4, block, 4, 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(pixels[i], (RGBA{0, 0, 0, c.alphas[i]})) << "format " << c.format << " pixel " << i;
+    }
+}
+
 TEST(ImageDecompressionTest, PVRTCFlatBlocksAndPunchThrough)
 {
     struct Case
@@ -208,6 +235,51 @@ TEST(ImageDecompressionTest, PVRTCColoursBlendBilinearlyBetweenBlockCentres)
         EXPECT_EQ(pixels[static_cast<size_t>(c.y * 8 + c.x)], (RGBA{c.red, c.green, 0, 255}))
             << "8x" << c.height << " at " << c.x << "," << c.y;
     }
+}
+
+TEST(ImageDecompressionTest, PseudoRandomBlocksDecodeAsTheyAlwaysHave)
+{
+    // Digests of decoding fixed pseudo-random data, recorded from the decoders before they were
+    // rewritten for speed: every mode, clamp, PVRTC interpolation and border of the formats, with
+    // destinations smaller and larger than the image (untouched bytes stay 0xCC; 13 x 7 PVRTC 4
+    // bits per pixel has no block order and writes nothing).
+    const int sizes[][4] = {{4, 4, 4, 4}, {16, 8, 16, 8}, {13, 7, 16, 9}, {32, 32, 20, 12}, {64, 16, 64, 16}};
+    const struct
+    {
+        int format;
+        uint64_t digests[5];
+    } expected[] = {
+        {10, {0x9f912e2a9f55834fu, 0x33de9fc1c435879cu, 0x24fff25da068ef18u, 0x320107e677ad2d77u, 0x35763da8757dbf44u}},
+        {11, {0xa78e56495010cc99u, 0x39ead9125f99c8bau, 0x344a89b925427ac7u, 0x9c1db2071927e072u, 0x54965c6eb3babc9du}},
+        {12, {0x100a93ad655653aau, 0xc9eb99ae7cf1967fu, 0x7f3b155b4303e3a8u, 0x5cf2cc70a5d6763cu, 0x6855e5f67af4c797u}},
+        {30, {0xb86af1edf964ca47u, 0x3bf55351df671b7fu, 0xd59b4ca009542117u, 0x0334d9d496776131u, 0x00cd65fd4f4f1b1cu}},
+        {31, {0xd240714a55743847u, 0x7a781c0589d7391du, 0xd9d77f40db32e55cu, 0x8aae86d2039ef9f3u, 0xa7a76670855b4b50u}},
+        {32, {0x1ff2fa024666d255u, 0x40406f9aa85e47a1u, 0x4b52d7566a7fc725u, 0xdbe14fb9f9d9d8b1u, 0x7b5650da45fda0bcu}},
+        {33, {0x292a56fc919db25au, 0xc29b12406aa49ca2u, 0x4b52d7566a7fc725u, 0x7ea1406a86d167a2u, 0xcdb0ee61aea2dcbau}},
+        {34, {0x0e80fe38234bb1f5u, 0xd91872c5ff8c6c48u, 0x8a2dc1bbb8a14910u, 0xa64e5f11c8e19b14u, 0x2044f5a6b5d1d7b3u}},
+        {45, {0xec28df29518801aeu, 0x01332e16046bb4e9u, 0xdd8b243d2f76590fu, 0xeedfff8b1c7dc484u, 0xfa4fb13f6c61ba51u}},
+        {46, {0x2258230c2036135cu, 0x21a823d36adb00ccu, 0xb2e73ba0b372ccfdu, 0x5f477fcf96f15f30u, 0x612e82d8f250d20bu}},
+        {47, {0x16759d9c39952fb1u, 0x43662044c9425eaeu, 0x7719ed6deaefc7f6u, 0xc3a3668891c39435u, 0x99a7c4ec175963f9u}},
+    };
+    for (const auto& e : expected)
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto& s = sizes[i];
+            std::vector<uint8_t> blocks(CalculateImageSize(s[0], s[1], e.format));
+            uint32_t state = 12345u + static_cast<uint32_t>(e.format) * 7u + static_cast<uint32_t>(s[0]);
+            for (uint8_t& byte : blocks)
+            {
+                state = state * 1664525u + 1013904223u;
+                byte = static_cast<uint8_t>(state >> 24);
+            }
+            std::vector<uint8_t> out(static_cast<size_t>(s[2]) * static_cast<size_t>(s[3]) * 4, 0xCC);
+            DecodeCompressedTextureToRGBA32(e.format, s[0], s[1], blocks.data(), s[2], s[3], out.data());
+            uint64_t digest = 14695981039346656037u; // FNV-1a
+            for (uint8_t byte : out)
+                digest = (digest ^ byte) * 1099511628211u;
+            EXPECT_EQ(digest, e.digests[i]) << "format " << e.format << " " << s[0] << "x" << s[1] << " into " << s[2]
+                                            << "x" << s[3];
+        }
 }
 
 TEST(ImageDecompressionTest, FormatsWithoutADecoderAnswerFalseAndWriteNothing)
