@@ -44,6 +44,11 @@ elseif(OVRIN_SANITIZE STREQUAL "fuzz")
     # costs the fuzzers little speed and still gives crash reports file and line.
     add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer -O1 -gline-tables-only)
+    # This clang traces the compare of every pointer-overflow check as if it were input-dependent:
+    # two traced calls per pointer step, up to a third of a target's time in its inner loops. The
+    # address checks still catch every access out of bounds, and the test build, whose short fuzz
+    # runs CI makes, keeps the check.
+    add_compile_options(-fno-sanitize=pointer-overflow)
     # The standard library's own functions carry no coverage counters (see the list).
     set(OVRIN_COVERAGE_IGNORELIST ${PROJECT_SOURCE_DIR}/fuzz/Support/CoverageIgnorelist.txt)
     add_compile_options(-fsanitize-coverage-ignorelist=${OVRIN_COVERAGE_IGNORELIST})
