@@ -45,9 +45,9 @@ elseif(OVRIN_SANITIZE STREQUAL "fuzz")
     add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer -O1 -gline-tables-only)
     # This clang traces the compare of every pointer-overflow check as if it were input-dependent:
-    # two traced calls per pointer step, up to a third of a target's time in its inner loops. The
-    # address checks still catch every access out of bounds, and the test build, whose short fuzz
-    # runs CI makes, keeps the check.
+    # two traced calls per pointer step, much of the time of the decoders' and readers' inner
+    # loops. The address checks still catch every access out of bounds, and the test build, whose
+    # short fuzz runs CI makes, keeps the check.
     add_compile_options(-fno-sanitize=pointer-overflow)
     # The standard library's own functions carry no coverage counters (see the list).
     set(OVRIN_COVERAGE_IGNORELIST ${PROJECT_SOURCE_DIR}/fuzz/Support/CoverageIgnorelist.txt)
