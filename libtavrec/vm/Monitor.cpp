@@ -367,15 +367,14 @@ void Monitor::Exit(TavrecObjectHeader* object)
         record->recursion -= 1;
         return;
     }
-    if (record->entering.load() != 0)
+    if (record->entering.load() != 0 || record->waiters.load() != nullptr)
     {
+        // Release first, then look for entering threads: one counts itself before it reads the
+        // owner, so it either sees the release or is counted here and posted. Looking first lost
+        // the wake-up of a thread that counted itself between the look and the release.
         record->owner.store(0);
-        record->entrySemaphore.Post(1);
-        return;
-    }
-    if (record->waiters.load() != nullptr)
-    {
-        record->owner.store(0);
+        if (record->entering.load() != 0)
+            record->entrySemaphore.Post(1);
         return;
     }
     while (!CompareAndSwapMonitor(object, record, nullptr))
