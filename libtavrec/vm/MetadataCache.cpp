@@ -186,6 +186,8 @@ struct ArrayKeyTraits
 };
 
 // Every cache is a hash set that never shrinks, guarded by its own lock; records live for the process.
+// They hold metadata records (classes, generic instances, methods) from the native heap, never
+// collected objects, so standard containers may hold them.
 struct Caches
 {
     std::mutex arrayLock;

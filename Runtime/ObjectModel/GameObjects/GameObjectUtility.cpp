@@ -723,16 +723,16 @@ bool InstanceIDsAreDistinct(const std::vector<int32_t>& ids)
         return true;
     const auto [lowest, highest] = std::minmax_element(ids.begin(), ids.end());
     const uint64_t range = uint64_t(int64_t(*highest) - int64_t(*lowest)) + 1;
-    constexpr size_t kSortedOnStack = 64;
-    if (range > 64 * uint64_t(ids.size()) && ids.size() <= kSortedOnStack)
+    if (range > 64 * uint64_t(ids.size()))
     {
+        constexpr size_t kSortedOnStack = 64;
+        if (ids.size() > kSortedOnStack)
+            return false;
         int32_t sorted[kSortedOnStack];
         std::copy(ids.begin(), ids.end(), sorted);
         std::sort(sorted, sorted + ids.size());
         return std::adjacent_find(sorted, sorted + ids.size()) == sorted + ids.size();
     }
-    if (range > 64 * uint64_t(ids.size()))
-        return false;
     // The usual batch (a game object or a small hierarchy) fits a bitmap on the stack.
     constexpr size_t kStackWords = 32;
     const size_t words = size_t((range + 63) / 64);
