@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 root=$(pwd)
 jobs=$(nproc)
 
-./setup.sh
+./setup.sh "${1:-}"
 
 # Share compiler-cache entries between checkouts of the tree (worktrees, CI's fresh clone).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
@@ -146,9 +146,10 @@ test)
     [[ ${#failures[@]} -eq 0 ]] || { echo "failing builds: ${failures[*]}" >&2; exit 1; }
     ;;
 fuzz)
-    # Optimised targets (-O1) for long runs; the tests' build makes unoptimised ones.
+    # Optimised targets (-O1) for long runs; the tests' build makes unoptimised ones. The newer
+    # clang's libFuzzer runs most targets 1.3 to 2 times as fast (setup.sh fuzz installs it).
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
-    CC=clang CXX=clang++ configure build/fuzz fuzz RelWithDebInfo
+    CC=clang-19 CXX=clang++-19 configure build/fuzz fuzz RelWithDebInfo
     cmake --build build/fuzz --target ovrin_fuzz -j "$jobs"
     fuzz_seconds=${OVRIN_FUZZ_SECONDS:-480}
     run_fuzz build/fuzz

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in setup/debian-packages.txt. Idempotent: when every
-# package is already installed it changes nothing and needs no network.
+# Installs the Debian packages listed in setup/debian-packages.txt, and with `fuzz` also those of
+# setup/debian-packages-fuzz.txt. Idempotent: when every package is already installed it changes
+# nothing and needs no network.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-mapfile -t packages < <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' setup/debian-packages.txt | awk '{print $1}')
+lists=(setup/debian-packages.txt)
+[[ "${1:-}" == fuzz ]] && lists+=(setup/debian-packages-fuzz.txt)
+mapfile -t packages < <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "${lists[@]}" | awk '{print $1}')
 
 missing=()
 for package in "${packages[@]}"; do

@@ -44,11 +44,16 @@ elseif(OVRIN_SANITIZE STREQUAL "fuzz")
     # costs the fuzzers little speed and still gives crash reports file and line.
     add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer -O1 -gline-tables-only)
-    # This clang traces the compare of every pointer-overflow check as if it were input-dependent:
-    # two traced calls per pointer step, much of the time of the decoders' and readers' inner
-    # loops. The address checks still catch every access out of bounds, and the test build, whose
+    # Clang (14 and 19 alike) traces the compare of every pointer-overflow check as if it were
+    # input-dependent: two traced calls per pointer step, much of the time of the decoders' and
+    # readers' inner loops. The address checks still catch every access out of bounds, and the test build, whose
     # short fuzz runs CI makes, keeps the check.
     add_compile_options(-fno-sanitize=pointer-overflow)
+    # libstdc++ 12's stable_sort calls its own deprecated get_temporary_buffer, which clang 19
+    # reports at every use; the other builds still warn of deprecated calls of ours.
+    if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 19)
+        add_compile_options(-Wno-deprecated-declarations)
+    endif()
     # The standard library's own functions carry no coverage counters (see the list).
     set(OVRIN_COVERAGE_IGNORELIST ${PROJECT_SOURCE_DIR}/fuzz/Support/CoverageIgnorelist.txt)
     add_compile_options(-fsanitize-coverage-ignorelist=${OVRIN_COVERAGE_IGNORELIST})
