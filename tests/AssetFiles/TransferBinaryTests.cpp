@@ -9,6 +9,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace serializetest;
 using namespace samplecontent;
@@ -97,6 +100,17 @@ TEST(TransferBinary, StringsAndArraysAreCountThenElements)
                  "map with string keys");
     ExpectGolden(std::pair<int32_t, std::string>{1, "x"}, Concat({LE32(1), LE32(1), Text("x"), {0, 0, 0}}),
                  "pair with a string second");
+}
+
+TEST(TransferBinary, StringViewsAreWrittenAsTheStringsTheyView)
+{
+    // A name held elsewhere is written from a view of it, alone or in a list, byte for byte as
+    // the string itself: lengths either side of the in-place limit and of a four-byte multiple.
+    std::vector<std::string> strings{"", "a", "abcd", "hello", std::string(40, 'x'), std::string(301, 'y')};
+    std::vector<std::string_view> views(strings.begin(), strings.end());
+    for (size_t i = 0; i < strings.size(); ++i)
+        EXPECT_EQ(WriteField(views[i]), WriteField(strings[i])) << strings[i].size();
+    EXPECT_EQ(WriteField(views), WriteField(strings));
 }
 
 TEST(TransferBinary, ReferencesWithoutFileOptionCarryTheInstanceID)

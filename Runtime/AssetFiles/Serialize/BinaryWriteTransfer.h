@@ -9,6 +9,11 @@
 #include "Runtime/AssetFiles/Serialize/TransferTraits.h"
 
 #include <cstdint>
+#include <string_view>
+
+// Written as a string is: a view of a name another table holds is written without copying it.
+template <class T>
+concept SerializeWrittenString = SerializeString<T> || std::same_as<T, std::string_view>;
 
 class BinaryWriteTransfer
 {
@@ -64,7 +69,7 @@ void BinaryWriteTransfer::WriteValue(const T& data)
 {
     if constexpr (SerializeScalar<T>)
         m_Writer.WriteValue(data);
-    else if constexpr (SerializeString<T>)
+    else if constexpr (SerializeWrittenString<T>)
     {
         m_Writer.WriteValue(int32_t(data.size()));
         m_Writer.Write(data.data(), data.size());
@@ -114,7 +119,7 @@ void BinaryWriteTransfer::WriteElement(const T& data)
 {
     WriteValue(data);
     // A string inside a container is aligned on its own, as its type tree marks it.
-    if constexpr (SerializeString<T>)
+    if constexpr (SerializeWrittenString<T>)
         m_Writer.Align();
 }
 

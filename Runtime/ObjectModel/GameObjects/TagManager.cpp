@@ -3,6 +3,7 @@
 #include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/TagNameIndex.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -25,76 +26,15 @@ constexpr uint32_t kBuiltinLayerMetaFlags = 0x10;
 // without a node each.
 using NameByTag = std::vector<std::pair<uint32_t, uint32_t>>;
 
-// Names are only looked up, never walked in order: hashed, a look-up compares about one name.
-// Every read registers its names afresh, so the entries sit in one array and the hash slots hold
-// their positions: once the arrays have grown, a registration allocates at most a copy of a long
-// name, where a node-based map allocated a node per name.
-class NumberByName
-{
-public:
-    // The name's position, and whether it was added: nothing changes (and nothing is copied) when
-    // it is there already.
-    template <class Name>
-    std::pair<uint32_t, bool> Add(Name&& name, int32_t number)
-    {
-        // Grown first, so that the free slot the probe ends at is the name's place.
-        if ((m_Entries.size() + 1) * 2 > m_Slots.size())
-            Rehash(std::max<size_t>(16, m_Slots.size() * 2));
-        uint32_t& slot = m_Slots[SlotOf(name)];
-        if (slot != kEmptySlot)
-            return {slot - 1, false};
-        m_Entries.emplace_back(std::forward<Name>(name), number);
-        slot = uint32_t(m_Entries.size());
-        return {slot - 1, true};
-    }
-    const std::string& NameAt(uint32_t position) const { return m_Entries[position].first; }
-    // -1 for an unknown name.
-    int32_t Find(const std::string& name) const
-    {
-        if (m_Slots.empty())
-            return -1;
-        const uint32_t slot = m_Slots[SlotOf(name)];
-        return slot != kEmptySlot ? m_Entries[slot - 1].second : -1;
-    }
-    void Clear()
-    {
-        m_Entries.clear();
-        std::fill(m_Slots.begin(), m_Slots.end(), kEmptySlot);
-    }
-
-private:
-    // A slot holds an entry's position plus one. The table is at most half full, so probes end.
-    static constexpr uint32_t kEmptySlot = 0;
-
-    // The slot holding the name, or the free slot where it would go.
-    size_t SlotOf(std::string_view name) const
-    {
-        const size_t mask = m_Slots.size() - 1;
-        size_t slot = std::hash<std::string_view>()(name) & mask;
-        while (m_Slots[slot] != kEmptySlot && m_Entries[m_Slots[slot] - 1].first != name)
-            slot = (slot + 1) & mask;
-        return slot;
-    }
-    void Rehash(size_t slotCount)
-    {
-        m_Slots.assign(slotCount, kEmptySlot);
-        for (size_t position = 0; position < m_Entries.size(); ++position)
-            m_Slots[SlotOf(m_Entries[position].first)] = uint32_t(position + 1);
-    }
-
-    std::vector<std::pair<std::string, int32_t>> m_Entries; // in registration order
-    std::vector<uint32_t> m_Slots;                          // a power of two in size
-};
-
 // A layer without a name.
 constexpr uint32_t kNoLayerName = UINT32_MAX;
 using LayerNamePositions = std::array<uint32_t, TagManager::kLayerCount>;
 
 struct TagAndLayerTables
 {
-    NumberByName tagByName;
+    TagNameIndex tagByName;
     NameByTag nameByTag;
-    NumberByName layerByName;
+    TagNameIndex layerByName;
     // Each layer's name is held once, by the layer index: the position of its name there.
     LayerNamePositions layerNames = MakeUnnamedLayers();
 
@@ -152,8 +92,8 @@ using LayerNames = std::string[TagManager::kLayerCount];
 
 // The fields of the serialized form, in order; read, write and type tree all list them here.
 // layerName(i) is the string the transfer takes for layer i.
-template <class TransferFunction, class LayerName>
-void TransferTagManagerFields(TransferFunction& transfer, std::vector<std::string>& tags, LayerName&& layerName,
+template <class TransferFunction, class Tags, class LayerName>
+void TransferTagManagerFields(TransferFunction& transfer, Tags& tags, LayerName&& layerName,
                               std::vector<SortingLayerEntry>& sortingLayers)
 {
     transfer.Transfer(tags, "tags", kTagListMetaFlags);
@@ -213,7 +153,7 @@ void TagManager::VirtualTransfer(TypeTreeBuilder& transfer)
 
 void TagManager::TransferForWrite(BinaryWriteTransfer& transfer)
 {
-    std::vector<std::string> tags = CollectSerializedTags();
+    std::vector<std::string_view> tags = CollectSerializedTags();
     // Writing only reads the names: the index's own strings are written, not copies.
     TransferTagManagerFields(
         transfer, tags, [](uint32_t index) -> std::string& { return const_cast<std::string&>(LayerToName(index)); },
@@ -241,9 +181,9 @@ void TagManager::TransferForRead(BinaryReadTransfer& transfer)
     UpdateDefaultSortingLayerIndex();
 }
 
-std::vector<std::string> TagManager::CollectSerializedTags()
+std::vector<std::string_view> TagManager::CollectSerializedTags()
 {
-    std::vector<std::string> tags;
+    std::vector<std::string_view> tags;
     if (s_TagTables != nullptr)
     {
         const auto first = FirstTagFrom(s_TagTables->nameByTag, kFirstUserTag);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class BinaryWriteTransfer;
@@ -76,8 +77,9 @@ private:
     void TransferForWrite(BinaryWriteTransfer& transfer);
     void TransferForRead(BinaryReadTransfer& transfer);
     // The serialized tag list: the names of the tags numbered 20000 to 30000, then one empty name
-    // unless the list already ends with one.
-    static std::vector<std::string> CollectSerializedTags();
+    // unless the list already ends with one. The names are the index's own, valid until the next
+    // registration or reset.
+    static std::vector<std::string_view> CollectSerializedTags();
     // The sorting-layer list's value offset: the index of the first entry with userID 0.
     void UpdateDefaultSortingLayerIndex();
 
