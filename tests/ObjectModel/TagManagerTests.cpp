@@ -298,6 +298,41 @@ TEST_F(TagManagerTest, ManyNamesKeepTheirFirstNumberThroughGrowthAndResets)
     EXPECT_EQ(TagManager::NameToLayer(name(3)), 8);
 }
 
+TEST_F(TagManagerTest, AReadAfterALargerOneHoldsAndWritesBackOnlyItsOwnNames)
+{
+    // The tables and the read's strings keep their room from read to read: nothing of the first,
+    // larger read may show through the second, whose names are shorter, fewer or elsewhere.
+    const auto first = [](int i) { return "a name of the first read, number " + std::to_string(i); };
+    std::vector<std::string> tags;
+    for (int i = 0; i < 300; ++i)
+        tags.push_back(first(i));
+    TagManagerBytes large = TagManagerBytes().Tags(tags);
+    for (uint32_t i = 8; i < 32; ++i)
+        large.Layer(i, first(int(i)));
+    Read(large.Build());
+
+    const std::string longTag = "the second read's long tag name";
+    const std::string longLayer = "the second read's long layer name";
+    Read(TagManagerBytes().Tags({longTag, "B"}).Layer(9, longLayer).Build());
+    EXPECT_EQ(TagManager::TagToName(20000), longTag);
+    EXPECT_EQ(TagManager::TagToName(20002), "");
+    EXPECT_EQ(TagManager::NameToTag(first(1)), -1);
+    EXPECT_EQ(TagManager::LayerToName(8), "");
+    EXPECT_EQ(TagManager::LayerToName(9), longLayer);
+    EXPECT_EQ(TagManager::NameToLayer(first(10)), -1);
+    const std::vector<uint8_t> expected = TagManagerBytes()
+                                              .Tags({longTag, "B", ""})
+                                              .Layer(0, "Default")
+                                              .Layer(1, "TransparentFX")
+                                              .Layer(2, "Ignore Raycast")
+                                              .Layer(4, "Water")
+                                              .Layer(5, "UI")
+                                              .Layer(9, longLayer)
+                                              .SortingLayer("Default", 0, 0)
+                                              .Build();
+    EXPECT_EQ(Write(), expected);
+}
+
 TEST_F(TagManagerTest, TagsNumberedAbove30000WorkButAreNotWrittenBack)
 {
     std::vector<std::string> names;

@@ -47,7 +47,6 @@ struct TagAndLayerTables
 };
 
 TagAndLayerTables* s_TagTables = nullptr;
-const std::string s_EmptyName;
 // Set by the reset, cleared by any registration: a reset of tables that still hold just the
 // built-in names has nothing to copy.
 bool s_TablesHoldOnlyBuiltins = false;
@@ -63,12 +62,12 @@ TagManager* GetTagManagerInSlot()
 
 // Registration notes name the manager in slot 2 when there is one. Reads of stored tags repeat
 // names often, so the note is only built when someone will see it.
-void LogRegistrationNote(const char* prefix, const std::string& name, const char* suffix)
+void LogRegistrationNote(const char* prefix, std::string_view name, const char* suffix)
 {
     if (!IsLogEntrySeen())
         return;
     TagManager* manager = GetTagManagerInSlot();
-    const std::string message = prefix + name + suffix;
+    const std::string message = std::string(prefix).append(name).append(suffix);
     LogStringObject(message.c_str(), manager != nullptr ? manager->GetInstanceID() : 0);
 }
 
@@ -89,6 +88,15 @@ const LayerFieldNames s_LayerFieldNames = []
 }();
 
 using LayerNames = std::string[TagManager::kLayerCount];
+
+// The layer names a read transfers before it registers them. Kept with the tables, so that a
+// read's names reuse the strings of the read before: the tables copy them. (The tag list stays the
+// read's own: a longer list than the last would add strings that outlive the read.)
+struct ReadLayerNames
+{
+    LayerNames names;
+};
+ReadLayerNames* s_ReadLayerNames = nullptr;
 
 // The fields of the serialized form, in order; read, write and type tree all list them here.
 // layerName(i) is the string the transfer takes for layer i.
@@ -153,21 +161,25 @@ void TagManager::VirtualTransfer(TypeTreeBuilder& transfer)
 
 void TagManager::TransferForWrite(BinaryWriteTransfer& transfer)
 {
+    // The index's own names are written, not copies.
     std::vector<std::string_view> tags = CollectSerializedTags();
-    // Writing only reads the names: the index's own strings are written, not copies.
+    std::array<std::string_view, kLayerCount> layers;
+    for (uint32_t i = 0; i < kLayerCount; ++i)
+        layers[i] = LayerToName(i);
     TransferTagManagerFields(
-        transfer, tags, [](uint32_t index) -> std::string& { return const_cast<std::string&>(LayerToName(index)); },
-        m_SortingLayers);
+        transfer, tags, [&layers](uint32_t index) -> std::string_view& { return layers[index]; }, m_SortingLayers);
 }
 
 void TagManager::TransferForRead(BinaryReadTransfer& transfer)
 {
     ResetDefaultTagsAndLayers();
+    if (s_ReadLayerNames == nullptr)
+        s_ReadLayerNames = OVRIN_NEW(ReadLayerNames, kMemManager)();
     std::vector<std::string> tags;
-    LayerNames layers;
+    LayerNames& layers = s_ReadLayerNames->names;
     TransferTagManagerFields(transfer, tags, LayerNameIn(layers), m_SortingLayers);
     for (size_t i = 0; i < tags.size(); ++i)
-        RegisterDefaultTag(kFirstUserTag + uint32_t(i), std::move(tags[i]));
+        RegisterDefaultTag(kFirstUserTag + uint32_t(i), tags[i]);
     // Built-in layer names never come from data. Only the first empty user layer can register the
     // empty name; registering a later one changes nothing, so its look-up is skipped.
     bool emptyNameRegistered = false;
@@ -175,7 +187,7 @@ void TagManager::TransferForRead(BinaryReadTransfer& transfer)
     {
         if (layers[i].empty() && std::exchange(emptyNameRegistered, true))
             continue;
-        RegisterDefaultLayer(i, std::move(layers[i]));
+        RegisterDefaultLayer(i, layers[i]);
     }
     EnsureDefaultSortingLayer();
     UpdateDefaultSortingLayerIndex();
@@ -197,46 +209,46 @@ std::vector<std::string_view> TagManager::CollectSerializedTags()
     return tags;
 }
 
-int32_t TagManager::NameToTag(const std::string& name)
+int32_t TagManager::NameToTag(std::string_view name)
 {
     return s_TagTables != nullptr ? s_TagTables->tagByName.Find(name) : -1;
 }
 
-const std::string& TagManager::TagToName(uint32_t tag)
+std::string_view TagManager::TagToName(uint32_t tag)
 {
     if (s_TagTables == nullptr)
-        return s_EmptyName;
+        return {};
     const auto found = FirstTagFrom(s_TagTables->nameByTag, tag);
     return found != s_TagTables->nameByTag.end() && found->first == tag ? s_TagTables->tagByName.NameAt(found->second)
-                                                                         : s_EmptyName;
+                                                                         : std::string_view();
 }
 
-int32_t TagManager::NameToLayer(const std::string& name)
+int32_t TagManager::NameToLayer(std::string_view name)
 {
     return s_TagTables != nullptr ? s_TagTables->layerByName.Find(name) : -1;
 }
 
-const std::string& TagManager::LayerToName(uint32_t index)
+std::string_view TagManager::LayerToName(uint32_t index)
 {
     if (index >= kLayerCount)
     {
         ErrorString("Layer index out of bounds");
-        return s_EmptyName;
+        return {};
     }
     if (s_TagTables == nullptr || s_TagTables->layerNames[index] == kNoLayerName)
-        return s_EmptyName;
+        return {};
     return s_TagTables->layerByName.NameAt(s_TagTables->layerNames[index]);
 }
 
-void TagManager::RegisterDefaultTag(uint32_t tag, std::string name)
+void TagManager::RegisterDefaultTag(uint32_t tag, std::string_view name)
 {
     s_TablesHoldOnlyBuiltins = false;
     if (s_TagTables == nullptr)
         CreateNameTables();
     // The number refers to the index's copy of the name: a name repeated under another number is
     // the same text.
-    const auto [position, added] = s_TagTables->tagByName.Add(std::move(name), int32_t(tag));
-    const std::string& stored = s_TagTables->tagByName.NameAt(position);
+    const auto [position, added] = s_TagTables->tagByName.Add(name, int32_t(tag));
+    const std::string_view stored = s_TagTables->tagByName.NameAt(position);
     if (!added && !stored.empty())
         LogRegistrationNote("Default GameObject Tag: ", stored, " already registered");
     NameByTag& nameByTag = s_TagTables->nameByTag;
@@ -247,7 +259,7 @@ void TagManager::RegisterDefaultTag(uint32_t tag, std::string name)
         nameByTag.emplace(at, tag, position);
 }
 
-void TagManager::RegisterDefaultLayer(uint32_t index, std::string name)
+void TagManager::RegisterDefaultLayer(uint32_t index, std::string_view name)
 {
     if (index >= kLayerCount)
     {
@@ -258,8 +270,8 @@ void TagManager::RegisterDefaultLayer(uint32_t index, std::string name)
     if (s_TagTables == nullptr)
         CreateNameTables();
     // The layer refers to the index's copy of the name, as a tag does.
-    const auto [position, added] = s_TagTables->layerByName.Add(std::move(name), int32_t(index));
-    const std::string& stored = s_TagTables->layerByName.NameAt(position);
+    const auto [position, added] = s_TagTables->layerByName.Add(name, int32_t(index));
+    const std::string_view stored = s_TagTables->layerByName.NameAt(position);
     if (!added && !stored.empty())
         LogRegistrationNote("Default GameObject BitMask: ", stored, " already registered");
     if (!LayerToName(index).empty())
@@ -309,7 +321,7 @@ void TagManager::ResetDefaultTagsAndLayers()
         manager->m_DefaultSortingLayerIndex = 0;
     }
     // Every read starts from the built-in names: registered once, then copied over the tables,
-    // which reuses their nodes and strings.
+    // which reuses their arrays and text.
     if (s_TablesHoldOnlyBuiltins)
         return;
     if (s_BuiltinNames == nullptr)
@@ -372,6 +384,8 @@ void TagManager::DestroyNameTables()
     s_TagTables = nullptr;
     OVRIN_DELETE(s_BuiltinNames, kMemManager);
     s_BuiltinNames = nullptr;
+    OVRIN_DELETE(s_ReadLayerNames, kMemManager);
+    s_ReadLayerNames = nullptr;
 }
 
 void RegisterClassCallbacks_TagManager()

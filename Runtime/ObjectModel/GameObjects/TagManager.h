@@ -44,17 +44,18 @@ public:
 
     // Name lookups over the process-wide tables; they work with or without a TagManager object.
     // -1 for an unknown name.
-    static int32_t NameToTag(const std::string& name);
-    // The shared empty string when the number has no name.
-    static const std::string& TagToName(uint32_t tag);
-    static int32_t NameToLayer(const std::string& name);
+    static int32_t NameToTag(std::string_view name);
+    // The empty string when the number has no name. The names are the tables' own, valid until
+    // the next registration or reset.
+    static std::string_view TagToName(uint32_t tag);
+    static int32_t NameToLayer(std::string_view name);
     // Logs "Layer index out of bounds" and answers the empty string for 32 and above.
-    static const std::string& LayerToName(uint32_t index);
+    static std::string_view LayerToName(uint32_t index);
 
     // Registration, used by the reset and the read. The first registration of a key stays; later
-    // ones are logged as notes. The tables keep the name: the read hands over the names it read.
-    static void RegisterDefaultTag(uint32_t tag, std::string name);
-    static void RegisterDefaultLayer(uint32_t index, std::string name);
+    // ones are logged as notes. The tables copy the name.
+    static void RegisterDefaultTag(uint32_t tag, std::string_view name);
+    static void RegisterDefaultLayer(uint32_t index, std::string_view name);
     // Empties the tables and registers the built-in tags and layers; resets the sorting layers of
     // the manager in slot 2, when there is one.
     static void ResetDefaultTagsAndLayers();

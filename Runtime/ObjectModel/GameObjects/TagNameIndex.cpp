@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-std::pair<uint32_t, bool> TagNameIndex::Add(std::string&& name, int32_t number)
+std::pair<uint32_t, bool> TagNameIndex::Add(std::string_view name, int32_t number)
 {
     // Grown first, so that the free slot the probe ends at is the name's place.
     if ((m_Entries.size() + 1) * 2 > m_Slots.size())
@@ -11,7 +11,8 @@ std::pair<uint32_t, bool> TagNameIndex::Add(std::string&& name, int32_t number)
     uint32_t& slot = m_Slots[SlotOf(name)];
     if (slot != kEmptySlot)
         return {slot - 1, false};
-    m_Entries.emplace_back(std::move(name), number);
+    m_Entries.push_back({m_Text.size(), name.size(), number});
+    m_Text.append(name);
     slot = uint32_t(m_Entries.size());
     return {slot - 1, true};
 }
@@ -21,11 +22,12 @@ int32_t TagNameIndex::Find(std::string_view name) const
     if (m_Slots.empty())
         return -1;
     const uint32_t slot = m_Slots[SlotOf(name)];
-    return slot != kEmptySlot ? m_Entries[slot - 1].second : -1;
+    return slot != kEmptySlot ? m_Entries[slot - 1].number : -1;
 }
 
 void TagNameIndex::Clear()
 {
+    m_Text.clear();
     m_Entries.clear();
     std::fill(m_Slots.begin(), m_Slots.end(), kEmptySlot);
 }
@@ -34,7 +36,7 @@ size_t TagNameIndex::SlotOf(std::string_view name) const
 {
     const size_t mask = m_Slots.size() - 1;
     size_t slot = std::hash<std::string_view>()(name) & mask;
-    while (m_Slots[slot] != kEmptySlot && m_Entries[m_Slots[slot] - 1].first != name)
+    while (m_Slots[slot] != kEmptySlot && NameAt(m_Slots[slot] - 1) != name)
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -43,5 +45,5 @@ void TagNameIndex::Rehash(size_t slotCount)
 {
     m_Slots.assign(slotCount, kEmptySlot);
     for (size_t position = 0; position < m_Entries.size(); ++position)
-        m_Slots[SlotOf(m_Entries[position].first)] = uint32_t(position + 1);
+        m_Slots[SlotOf(NameAt(uint32_t(position)))] = uint32_t(position + 1);
 }
