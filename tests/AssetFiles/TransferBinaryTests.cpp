@@ -1,5 +1,6 @@
 #include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
 #include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/AssetFiles/Serialize/PackedStrings.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/AssetFiles/SerializeTestSupport.h"
 #include "tools/ContentWriter/SampleTypes.h"
@@ -327,6 +328,41 @@ TEST(TransferBinary, ElementsEndWithTheOneInWhichTheReaderWentCorrupt)
     const std::map<int32_t, std::string> expected{{1, "abcdefgh"}, {2, ""}};
     EXPECT_EQ(map, expected) << "no entry of zeros after the cut one";
     EXPECT_TRUE(log.HasMessageContaining("[Position out of bounds!"));
+}
+
+TEST(TransferBinary, PackedStringsReadAsAVectorOfStrings)
+{
+    // Whatever a string list's bytes hold, packed strings read the strings a vector reads and end
+    // at the same place; strings longer than a block cross the memory cachers' 256-byte blocks.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(std::string(size_t(i * 23 % 300), char('a' + i % 26)));
+    const Bytes listed = WriteField(many);
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"strings in and across blocks", listed},
+        {"empty list", LE32(0)},
+        {"count beyond the bytes", Concat({LE32(1000), LE32(1), Text("a"), {0, 0, 0}})},
+        {"negative count", Concat({LE32(0xFFFFFFFF), LE32(1), Text("a")})},
+        {"cut in the second string", Concat({LE32(3), LE32(2), Text("ab"), {0, 0}, LE32(9), Text("abc")})},
+        {"cut in a long string", Bytes(listed.begin(), listed.begin() + 3000)},
+    };
+    for (const auto& c : cases)
+    {
+        ovrintest::LogCapture log;
+        std::vector<std::string> vector{"stale"};
+        PackedStrings packed;
+        packed.Append("stale");
+        const size_t vectorEnd = ReadField(c.bytes, vector);
+        const size_t packedEnd = ReadField(c.bytes, packed);
+        EXPECT_EQ(packedEnd, vectorEnd) << c.what;
+        ASSERT_EQ(packed.size(), vector.size()) << c.what;
+        for (size_t i = 0; i < vector.size(); ++i)
+            EXPECT_EQ(packed[i], vector[i]) << c.what << " " << i;
+    }
 }
 
 TEST(TransferBinary, AnObjectCannotReadItsNeighboursBytes)

@@ -7,6 +7,7 @@
 // checked at a byte per element, so they would be many.
 
 #include "Runtime/AssetFiles/Serialize/CachedReader.h"
+#include "Runtime/AssetFiles/Serialize/PackedStrings.h"
 #include "Runtime/AssetFiles/Serialize/SerializedReferences.h"
 #include "Runtime/AssetFiles/Serialize/TransferFlags.h"
 #include "Runtime/AssetFiles/Serialize/TransferTraits.h"
@@ -61,6 +62,8 @@ private:
     // Consumes a pending resource-image mark: count and offset instead of the elements.
     template <class T>
     void ReadFromResourceImage(T& data);
+    // A string list into packed strings, string by string as into a std::vector<std::string>.
+    void ReadPackedStrings(PackedStrings& strings);
 
     uint32_t m_Options;
     CachedReader m_Reader;
@@ -106,7 +109,38 @@ inline bool BinaryReadTransfer::ReadStringWithinBlock(std::string_view& text)
 template <class T>
 inline void BinaryReadTransfer::Transfer(T& data, const char*, uint32_t)
 {
-    ReadValue(data);
+    if constexpr (std::same_as<T, PackedStrings>)
+        ReadPackedStrings(data);
+    else
+        ReadValue(data);
+}
+
+inline void BinaryReadTransfer::ReadPackedStrings(PackedStrings& strings)
+{
+    if (m_Reader.HasPendingResourceImage())
+    {
+        // The image's count and offset are consumed and the list stays as it was, as a vector does.
+        std::vector<std::string> none;
+        ReadFromResourceImage(none);
+        return;
+    }
+    strings.Clear();
+    uint32_t count = 0;
+    ReadCount(count, MinimumEncodedSize<std::string>());
+    std::string acrossBlocks;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::string_view text;
+        if (!ReadStringWithinBlock(text))
+        {
+            ReadValue(acrossBlocks);
+            text = acrossBlocks;
+        }
+        strings.Append(text);
+        m_Reader.Align();
+        if (m_Reader.IsCorrupt())
+            break;
+    }
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 
 #include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/AssetFiles/Serialize/PackedStrings.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/TagNameIndex.h"
@@ -89,14 +90,14 @@ const LayerFieldNames s_LayerFieldNames = []
 
 using LayerNames = std::string[TagManager::kLayerCount];
 
-// The layer names a read transfers before it registers them. Kept with the tables, so that a
-// read's names reuse the strings of the read before: the tables copy them. (The tag list stays the
-// read's own: a longer list than the last would add strings that outlive the read.)
-struct ReadLayerNames
+// The names a read transfers before it registers them. Kept with the tables, so that a read's
+// names reuse the room of the read before: the tables copy them.
+struct ReadNames
 {
-    LayerNames names;
+    PackedStrings tags;
+    LayerNames layers;
 };
-ReadLayerNames* s_ReadLayerNames = nullptr;
+ReadNames* s_ReadNames = nullptr;
 
 // The fields of the serialized form, in order; read, write and type tree all list them here.
 // layerName(i) is the string the transfer takes for layer i.
@@ -173,10 +174,10 @@ void TagManager::TransferForWrite(BinaryWriteTransfer& transfer)
 void TagManager::TransferForRead(BinaryReadTransfer& transfer)
 {
     ResetDefaultTagsAndLayers();
-    if (s_ReadLayerNames == nullptr)
-        s_ReadLayerNames = OVRIN_NEW(ReadLayerNames, kMemManager)();
-    std::vector<std::string> tags;
-    LayerNames& layers = s_ReadLayerNames->names;
+    if (s_ReadNames == nullptr)
+        s_ReadNames = OVRIN_NEW(ReadNames, kMemManager)();
+    PackedStrings& tags = s_ReadNames->tags;
+    LayerNames& layers = s_ReadNames->layers;
     TransferTagManagerFields(transfer, tags, LayerNameIn(layers), m_SortingLayers);
     for (size_t i = 0; i < tags.size(); ++i)
         RegisterDefaultTag(kFirstUserTag + uint32_t(i), tags[i]);
@@ -384,8 +385,8 @@ void TagManager::DestroyNameTables()
     s_TagTables = nullptr;
     OVRIN_DELETE(s_BuiltinNames, kMemManager);
     s_BuiltinNames = nullptr;
-    OVRIN_DELETE(s_ReadLayerNames, kMemManager);
-    s_ReadLayerNames = nullptr;
+    OVRIN_DELETE(s_ReadNames, kMemManager);
+    s_ReadNames = nullptr;
 }
 
 void RegisterClassCallbacks_TagManager()
