@@ -274,7 +274,9 @@ TEST(LzmaChunkDecoder, KeptDictionaryGrowsWithItsStreamAndServesTheNext)
         uint8_t* grown = static_cast<uint8_t*>(LzmaGrowForStreams(block, used, size));
         EXPECT_NE(nullptr, grown);
         if (grown != nullptr)
+        {
             EXPECT_TRUE(std::all_of(grown, grown + used, [used](uint8_t byte) { return byte == (int(used & 0xFF) ^ 0x5A); }));
+        }
         return grown;
     };
     uint8_t* grown = grow(LzmaAllocForStreams(4096), 4096, 16384);
