@@ -2,6 +2,7 @@
 // piece size) gives the same outcome and the same bytes as the system's decoder given the body at once.
 
 #include "fuzz/Support/LzmaFuzzBodies.h"
+#include "fuzz/Support/LzmaPieces.h"
 #include "fuzz/Support/LzmaReferenceDecoder.h"
 
 #include <algorithm>
@@ -40,18 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool wholeOk = LzmaReferenceDecode(header, body + kLzmaHeaderSize, bodySize - kLzmaHeaderSize,
                                              whole.data(), decoder.ExpectedSize(), &produced);
     // The pieces' output is compared with the reference's as it comes.
-    size_t matched = 0;
-    bool same = true;
-    const auto compare = [produced, &matched, &same](const uint8_t* bytes, uint32_t count)
-    {
-        same = same && count <= produced - matched && std::memcmp(bytes, whole.data() + matched, count) == 0;
-        matched += same ? count : 0;
-        return true;
-    };
-    bool piecesOk = true;
-    for (size_t at = kLzmaHeaderSize; piecesOk && at < bodySize; at += piece)
-        piecesOk = decoder.Decode(body + at, std::min(piece, bodySize - at), compare);
-    if (wholeOk != piecesOk || (wholeOk && (!same || matched != produced)))
+    const LzmaPiecesOutcome pieces = DecodeInPiecesAgainst(decoder, body + kLzmaHeaderSize, bodySize - kLzmaHeaderSize,
+                                                           piece, whole.data(), produced);
+    if (wholeOk != pieces.decoded || (wholeOk && (!pieces.same || pieces.matched != produced)))
         std::abort();
     return 0;
 }

@@ -28,10 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)started;
     if (size < 1 || size > kLargestInput)
         return 0;
-    // A header that promises a long body costs its decoding, not new paths: sizes stay small.
-    WebStreamHeader header;
-    if (ParseWebStreamHeader(header, data + 1, data + size) == kWebStreamHeaderParsed &&
-        (header.LevelBodySize() > kLargestBody || uint64_t(header.completeFileSize) > uint64_t(kLargestBody) + header.headerSize))
+    // A header that promises a long body costs its decoding, not new paths: sizes stay small. Kept
+    // between inputs, so that its levels and texts are allocated only when an input needs more room;
+    // only a parsed header's fields are read.
+    static WebStreamHeader header;
+    const bool parsed = ParseWebStreamHeader(header, data + 1, data + size) == kWebStreamHeaderParsed;
+    if (parsed && (header.LevelBodySize() > kLargestBody ||
+                   uint64_t(header.completeFileSize) > uint64_t(kLargestBody) + header.headerSize))
         return 0;
     // The file as fed, with room for the longest from the start: no input leaves it grown.
     static std::vector<uint8_t> file = []
@@ -41,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return room;
     }();
     file.assign(data + 1, data + size);
-    if (header.isParsed && header.isCompressed && file.size() >= size_t(header.headerSize) + kLzmaHeaderSize)
+    if (parsed && header.isCompressed && file.size() >= size_t(header.headerSize) + kLzmaHeaderSize)
     {
         uint8_t* lzmaHeader = file.data() + header.headerSize;
         fuzzinput::FoldLiteralContexts(lzmaHeader[0]);

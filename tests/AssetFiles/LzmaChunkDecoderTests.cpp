@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -260,6 +261,44 @@ TEST(LzmaChunkDecoder, CachedDictionaryServesOneStreamAtATime)
     EXPECT_EQ(first, third);
     LzmaFreeForStreams(third);
     LzmaFreeForStreams(nullptr);
+    FreeCachedLzmaDictionary();
+}
+
+TEST(LzmaChunkDecoder, KeptDictionaryGrowsWithItsStreamAndServesTheNext)
+{
+    FreeCachedLzmaDictionary();
+    // Fills the first used bytes, grows the block to size and checks that they stayed.
+    const auto grow = [](void* block, size_t used, size_t size)
+    {
+        std::memset(block, int(used & 0xFF) ^ 0x5A, used);
+        uint8_t* grown = static_cast<uint8_t*>(LzmaGrowForStreams(block, used, size));
+        EXPECT_NE(nullptr, grown);
+        if (grown != nullptr)
+        {
+            EXPECT_TRUE(std::all_of(grown, grown + used, [used](uint8_t byte) { return byte == (int(used & 0xFF) ^ 0x5A); }));
+        }
+        return grown;
+    };
+    uint8_t* grown = grow(LzmaAllocForStreams(4096), 4096, 16384);
+    EXPECT_TRUE(IsCachedLzmaDictionaryInUse());
+    LzmaFreeForStreams(grown);
+    EXPECT_FALSE(IsCachedLzmaDictionaryInUse());
+
+    // The next stream starts small in the grown buffer and grows within its room without moving.
+    uint8_t* next = static_cast<uint8_t*>(LzmaAllocForStreams(4096));
+    EXPECT_EQ(grown, next);
+    EXPECT_EQ(next, LzmaGrowForStreams(next, 4096, 16384));
+
+    // While it is lent, another stream's dictionary is a block of its own, grown by copying.
+    void* other = LzmaAllocForStreams(4096);
+    EXPECT_NE(static_cast<void*>(next), other);
+    LzmaFreeForStreams(grow(other, 4096, 8192));
+    EXPECT_TRUE(IsCachedLzmaDictionaryInUse());
+
+    // Past the cached size the dictionary moves out, and the kept buffer is free again.
+    uint8_t* large = grow(next, 16384, kCachedLzmaDictionarySize + 4096);
+    EXPECT_FALSE(IsCachedLzmaDictionaryInUse());
+    LzmaFreeForStreams(large);
     FreeCachedLzmaDictionary();
 }
 

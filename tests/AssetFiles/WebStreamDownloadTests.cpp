@@ -152,6 +152,23 @@ TEST(WebStreamDownloadConcurrency, PiecesOfAnySizeGiveTheSameInnerFiles)
     }
 }
 
+// Many times the blocks the download's queue holds at once pass through it, the feeder waiting at
+// the in-flight limit whenever the worker falls behind, in pieces that straddle the blocks.
+TEST(WebStreamDownloadConcurrency, ABodyOfManyTimesTheBlockLimitArrivesWhole)
+{
+    const std::vector<InnerFile> files = MakeFiles({3 * size_t(kStreamBlocksInFlightLimit) * kStreamBlockSize, 5});
+    StreamOptions options;
+    options.compressed = false;
+    const Bytes stream = streamwriter::WriteStream(files, options);
+    DownloadHolder download(CrcOfFiles(files));
+    Feed(*download.download, stream, 100000);
+    download->FinishAndRegister();
+    ASSERT_FALSE(download->HasError()) << download->GetErrorText();
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_EQ(BytesOf(files), InnerFilesOf(*download.download));
+    EXPECT_EQ(0, download->GetBlocksInFlight());
+}
+
 TEST(WebStreamDownloadConcurrency, UnknownSizeBodyFromTheLevels)
 {
     const std::vector<InnerFile> files = MakeFiles({200000, 1234});

@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 
+#include <cstring>
 #include <new>
 
 namespace
@@ -40,6 +41,30 @@ struct CachedBuffer
         }
         inUse = buffer != nullptr;
         return buffer;
+    }
+    // The lent buffer grown to size (a larger one with its first used bytes when it is smaller),
+    // still lent; null when it cannot be had (the buffer stays). False first when the pointer is
+    // not this buffer.
+    bool Grow(void* pointer, size_t used, size_t size, void** grown)
+    {
+        MutexLock lock(mutex);
+        if (pointer != buffer)
+            return false;
+        if (capacity < size)
+        {
+            void* larger = AllocateAligned(size);
+            if (larger != nullptr)
+            {
+                std::memcpy(larger, buffer, used);
+                FreeAligned(buffer);
+                buffer = larger;
+                capacity = size;
+            }
+            *grown = larger;
+        }
+        else
+            *grown = buffer;
+        return true;
     }
     // False when the pointer is not this buffer.
     bool GiveBack(void* pointer)
@@ -93,7 +118,20 @@ void GiveBackOrFree(CachedBuffer& cache, void* pointer)
 
 void* LzmaAllocForStreams(size_t size)
 {
-    return size == kCachedLzmaDictionarySize ? TakeOrAllocate(Dictionary(), size) : AllocateAligned(size);
+    return size <= kCachedLzmaDictionarySize ? TakeOrAllocate(Dictionary(), size) : AllocateAligned(size);
+}
+
+void* LzmaGrowForStreams(void* pointer, size_t used, size_t size)
+{
+    void* grown = nullptr;
+    if (size <= kCachedLzmaDictionarySize && Dictionary().Grow(pointer, used, size, &grown))
+        return grown;
+    grown = AllocateAligned(size);
+    if (grown == nullptr)
+        return nullptr;
+    std::memcpy(grown, pointer, used);
+    LzmaFreeForStreams(pointer);
+    return grown;
 }
 
 void LzmaFreeForStreams(void* pointer)

@@ -81,8 +81,8 @@ std::string LzmaChunkDecoder::Begin(const uint8_t* data, uint32_t length, uint32
             properties[1 + i] = static_cast<uint8_t>(cut >> (8 * i));
     }
 
-    // Only the probabilities now: the dictionary starts small (or as the cached buffer, which costs
-    // nothing to take) and grows as output fills it.
+    // Only the probabilities now: the dictionary starts small (in the kept buffer when it is free,
+    // which costs nothing to take) and grows as output fills it.
     SRes result = LzmaDec_AllocateProbs(&m_Decoder, properties, LZMA_PROPS_SIZE, &g_ProbabilityAllocator);
     if (result == SZ_OK)
     {

@@ -51,6 +51,8 @@ private:
 
     bool m_Active = false;
     CLzmaDec m_Decoder;
+    // What the decoder reported at the end of the last step.
+    ELzmaStatus m_StepStatus = LZMA_STATUS_NOT_SPECIFIED;
     uint32_t m_ExpectedSize = 0;
     uint32_t m_DecodedSize = 0;
 };

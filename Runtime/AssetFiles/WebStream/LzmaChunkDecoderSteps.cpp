@@ -73,27 +73,25 @@ bool LzmaChunkDecoder::Step(const uint8_t* data, size_t* length, const uint8_t**
     // The fuzz build compiles the packaged decoder without the address checks: the bytes it is given
     // to read are checked before it runs, the bytes it wrote after.
     CheckAddressable(data, *length);
-    SizeT read = *length;
-    ELzmaStatus status;
-    const SRes result = LzmaDec_DecodeToDic(&m_Decoder, std::min(m_Decoder.dicBufSize, start + capacity), data, &read,
-                                            LZMA_FINISH_ANY, &status);
-    *length = read;
+    // The read length and the status go to the decoder through the caller's and the member's
+    // addresses: a local whose address is taken costs every step a frame of its own under the
+    // address sanitizer.
+    const SRes result = LzmaDec_DecodeToDic(&m_Decoder, std::min(m_Decoder.dicBufSize, start + capacity), data, length,
+                                            LZMA_FINISH_ANY, &m_StepStatus);
     *output = m_Decoder.dic + start;
     *produced = static_cast<uint32_t>(m_Decoder.dicPos - start);
     CheckAddressable(*output, *produced);
     // The decoder asks for input only once it has read all it was given and stopped short of the limit.
-    *inputUsedUp = status == LZMA_STATUS_NEEDS_MORE_INPUT;
+    *inputUsedUp = m_StepStatus == LZMA_STATUS_NEEDS_MORE_INPUT;
     return result == SZ_OK;
 }
 
 bool LzmaChunkDecoder::GrowDictionary()
 {
     const size_t size = std::min<size_t>(m_Decoder.prop.dicSize, 2 * m_Decoder.dicBufSize);
-    Byte* grown = static_cast<Byte*>(LzmaAllocForStreams(size));
+    Byte* grown = static_cast<Byte*>(LzmaGrowForStreams(m_Decoder.dic, m_Decoder.dicPos, size));
     if (grown == nullptr)
         return false;
-    std::memcpy(grown, m_Decoder.dic, m_Decoder.dicPos);
-    LzmaFreeForStreams(m_Decoder.dic);
     m_Decoder.dic = grown;
     m_Decoder.dicBufSize = size;
     return true;

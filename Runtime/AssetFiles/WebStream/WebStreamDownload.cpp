@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -120,9 +121,8 @@ WebStreamDownload::~WebStreamDownload()
 {
     StopWorker();
     m_FileStream.reset();
-    for (const StreamBlock& block : m_Queue)
-        ReleaseStreamBlock(block.bytes);
-    m_Queue.clear();
+    for (; !m_Queue.empty(); m_Queue.pop_front())
+        ReleaseStreamBlock(m_Queue.front().bytes);
 }
 
 void WebStreamDownload::Retain()
@@ -358,11 +358,11 @@ void WebStreamDownload::EndOfStream()
     m_Finished.store(true, std::memory_order_release);
 }
 
-void WebStreamDownload::SetError(const std::string& text)
+void WebStreamDownload::SetError(std::string text)
 {
     if (HasError())
         return;
-    m_ErrorText = text;
+    m_ErrorText = std::move(text);
     m_Error.store(true, std::memory_order_release);
 }
 

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,6 +80,27 @@ private:
         uint32_t used;
         uint8_t* bytes;
     };
+    // The blocks queued for the worker, oldest first. A queued block is in flight, so the in-flight
+    // limit bounds them and a ring inside the download holds them without allocating.
+    class StreamBlockQueue
+    {
+    public:
+        bool empty() const { return m_Count == 0; }
+        StreamBlock& front() { return m_Blocks[m_First]; }
+        StreamBlock& back() { return m_Blocks[(m_First + m_Count - 1) % kStreamBlocksInFlightLimit]; }
+        void push_back(const StreamBlock& block) { m_Blocks[(m_First + m_Count++) % kStreamBlocksInFlightLimit] = block; }
+        void pop_back() { --m_Count; }
+        void pop_front()
+        {
+            m_First = (m_First + 1) % kStreamBlocksInFlightLimit;
+            --m_Count;
+        }
+
+    private:
+        StreamBlock m_Blocks[kStreamBlocksInFlightLimit] = {};
+        int m_First = 0;
+        int m_Count = 0;
+    };
 
     ~WebStreamDownload();
     static int WorkerMain(void* download);
@@ -90,7 +110,8 @@ private:
     bool ConsumeHeader(const uint8_t* block, uint32_t used);
     void CreateFileStream();
     void EndOfStream();
-    void SetError(const std::string& text);
+    // By value: a copied or formatted text moves in.
+    void SetError(std::string text);
     uint8_t* AcquireStreamBlock();
     void ReleaseStreamBlock(uint8_t* block);
 
@@ -113,7 +134,7 @@ private:
     Thread m_Worker;
     bool m_WorkerRunsInFinish = false;
     std::unique_ptr<FileStream> m_FileStream; // created and replaced under the list lock
-    std::deque<StreamBlock> m_Queue;
+    StreamBlockQueue m_Queue;
     Mutex m_QueueMutex;
     // Counts what the worker waits for (a full block, the last bytes, quitting), so that its poll
     // ends as soon as there is work.

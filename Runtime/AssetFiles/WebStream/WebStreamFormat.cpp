@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-bool ReadCString(const uint8_t*& cursor, const uint8_t* end, std::string& out)
+bool ReadCString(const uint8_t*& cursor, const uint8_t* end, std::string_view& out)
 {
     if (cursor >= end)
         return false;
@@ -14,8 +14,17 @@ bool ReadCString(const uint8_t*& cursor, const uint8_t* end, std::string& out)
     if (nul == nullptr)
         return false;
     const uint8_t* stop = static_cast<const uint8_t*>(nul);
-    out.assign(reinterpret_cast<const char*>(cursor), static_cast<size_t>(stop - cursor));
+    out = std::string_view(reinterpret_cast<const char*>(cursor), static_cast<size_t>(stop - cursor));
     cursor = stop + 1;
+    return true;
+}
+
+bool ReadCString(const uint8_t*& cursor, const uint8_t* end, std::string& out)
+{
+    std::string_view view;
+    if (!ReadCString(cursor, end, view))
+        return false;
+    out.assign(view);
     return true;
 }
 
@@ -40,7 +49,8 @@ uint32_t WebStreamHeader::LevelBodySize() const
 int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const uint8_t* end)
 {
     const uint8_t* cursor = begin;
-    std::string signature;
+    // A view: only compared, and the bytes before the first NUL may be many.
+    std::string_view signature;
     if (!ReadCString(cursor, end, signature))
         return kWebStreamHeaderNeedsMoreData;
     if (signature != kWebStreamSignatureCompressed && signature != kWebStreamSignatureRaw)
@@ -66,7 +76,9 @@ int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const ui
     if (!CountFitsInBytes(levelCount, uint64_t(end - cursor), 8))
         return kWebStreamHeaderNeedsMoreData;
 
+    // The count is bounded by the bytes above: one allocation for the levels instead of one per doubling.
     header.levels.clear();
+    header.levels.reserve(levelCount);
     for (uint32_t i = 0; i < levelCount; ++i)
     {
         LevelRange level;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr char kWebStreamSignatureCompressed[] = "OvrinWeb";
@@ -48,6 +49,7 @@ int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const ui
 // Field readers: succeed only when the whole item lies before end, then store it and move the cursor
 // past it (past the NUL for a string). On failure nothing moves.
 bool ReadCString(const uint8_t*& cursor, const uint8_t* end, std::string& out);
+bool ReadCString(const uint8_t*& cursor, const uint8_t* end, std::string_view& out);
 bool ReadBigEndianU32(const uint8_t*& cursor, const uint8_t* end, uint32_t& out);
 
 // Whether a name from a download may be used as an inner file name: the name is later joined to
