@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 
 #include <functional>
 #include <future>
@@ -579,6 +580,32 @@ TEST_F(PersistentManagerTest, FileIndexesFromAMarkAreForgottenOnceNothingNamesTh
     SerializeProbe* b1 = Read(a1->m_Strong.instanceID);
     ASSERT_NE(b1, nullptr);
     EXPECT_EQ(b1->m_Title, "b1");
+}
+
+// Paths named after forgotten ones take their entries over: each finds its own index in any case,
+// wherever it sorts among the others, and no forgotten path is found.
+TEST_F(PersistentManagerTest, PathsNamedAfterForgottenOnesFindOnlyTheirOwnIndexes)
+{
+    const size_t mark = m_Manager->GetFileIndexCount();
+    for (const char* path : {"named/b.assets", "named/d.assets", "named/f.assets"})
+        m_Manager->PathToFileIndex(path, true);
+    ASSERT_TRUE(m_Manager->ForgetFileIndexesFrom(mark));
+    // More than were forgotten, one of them named again, before, between and after the others.
+    const std::vector<std::string> later = {"named/c.assets", "named/A.assets", "named/g.assets", "named/d.assets",
+                                            "named/e.assets"};
+    for (size_t i = 0; i < later.size(); ++i)
+        EXPECT_EQ(m_Manager->PathToFileIndex(later[i], true), int32_t(mark + i)) << later[i];
+    EXPECT_EQ(m_Manager->GetFileIndexCount(), mark + later.size());
+    for (size_t i = 0; i < later.size(); ++i)
+    {
+        std::string upper = later[i];
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        EXPECT_EQ(m_Manager->PathToFileIndex(upper, false), int32_t(mark + i)) << upper;
+        EXPECT_EQ(m_Manager->FileIndexToPath(int32_t(mark + i)), later[i]);
+    }
+    for (const char* forgotten : {"named/b.assets", "named/F.assets"})
+        EXPECT_EQ(m_Manager->PathToFileIndex(forgotten, false), -1) << forgotten;
+    EXPECT_TRUE(m_Manager->ForgetFileIndexesFrom(mark));
 }
 
 TEST_F(PersistentManagerTest, RemapperForgetsFilesOnlyWhenNoIdentityNamesThem)

@@ -53,7 +53,8 @@ Object* FakeObject(uintptr_t n)
 // down from -12), with repeats refused, erases naming the wrong object ignored, IDs beyond the
 // paged table and growth and shrinking of the buckets on the way.
 // Every ID, to the ends of the 32-bit range, has its slot, and the memory behind a slot goes back
-// once its last entry does: a long session's fresh IDs march far from zero.
+// once its last entry does, but for a few emptied pages and chunks kept for the next ones: a long
+// session's fresh IDs march far from zero, and a level's IDs come and go with it.
 TEST(InstanceIDMap, IDsAcrossTheWholeRangeAreFoundAndGiveTheirMemoryBack)
 {
     ovrintest::StartEngineForTests();
@@ -82,7 +83,20 @@ TEST(InstanceIDMap, IDsAcrossTheWholeRangeAreFoundAndGiveTheirMemoryBack)
     round(nearIDs);
     const size_t held = stl->GetAllocatedMemorySize();
     round(farIDs);
-    EXPECT_EQ(stl->GetAllocatedMemorySize(), held);
+    // The near round kept one page and one chunk; the far round's many keep at most three more of
+    // each, and every later round reuses them.
+    const size_t kPageBytes = 4096 * sizeof(Object*);
+    const size_t kChunkBytes = 1024 * 16 + 16; // a record per page, and the count
+    const size_t keptAfterFar = stl->GetAllocatedMemorySize();
+    EXPECT_GE(keptAfterFar, held);
+    EXPECT_LE(keptAfterFar, held + 3 * (kPageBytes + kChunkBytes));
+    for (int again = 0; again < 2; ++again)
+    {
+        round(farIDs);
+        EXPECT_EQ(stl->GetAllocatedMemorySize(), keptAfterFar) << "round " << again;
+        round(nearIDs);
+        EXPECT_EQ(stl->GetAllocatedMemorySize(), keptAfterFar) << "round " << again;
+    }
     EXPECT_EQ(map.size(), 0u);
 }
 

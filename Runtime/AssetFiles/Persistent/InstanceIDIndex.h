@@ -8,6 +8,7 @@
 // beside. Any ID may be asked for.
 
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
+#include "Runtime/ObjectModel/Utilities/SpareBlocks.h"
 
 #include <sparsehash/dense_hash_map>
 
@@ -67,23 +68,21 @@ public:
             return;
         // Every slot of an emptied page is kAbsent again: it is kept for the next page made.
         std::unique_ptr<Page>& emptied = m_Pages[PageOf(instanceID) - m_FirstPage];
-        if (m_SparePage == nullptr)
-            m_SparePage = std::move(emptied);
-        else
+        if (!m_SparePages.Keep(emptied))
             emptied.reset();
         if (--m_LivePages == 0)
             m_Pages.clear();
     }
     void Clear()
     {
-        // A page is kept as the spare, as Erase does: a queue filled and cleared for every file
-        // would otherwise make and free a page each time.
+        // Pages are kept as spares, as Erase does: a queue filled and cleared for every file
+        // would otherwise make and free its pages each time.
         for (std::unique_ptr<Page>& page : m_Pages)
-            if (page != nullptr && m_SparePage == nullptr)
+            if (page != nullptr && !m_SparePages.IsFull())
             {
                 std::memset(page->values, 0xFF, sizeof page->values);
                 page->live = 0;
-                m_SparePage = std::move(page);
+                m_SparePages.Keep(page);
             }
         m_Pages.clear();
         m_LivePages = 0;
@@ -162,7 +161,9 @@ private:
         if (page - m_FirstPage >= m_Pages.size())
             m_Pages.resize(page - m_FirstPage + 1);
         std::unique_ptr<Page>& entry = m_Pages[page - m_FirstPage];
-        entry = m_SparePage != nullptr ? std::move(m_SparePage) : std::make_unique<Page>();
+        entry = m_SparePages.Take();
+        if (entry == nullptr)
+            entry = std::make_unique<Page>();
         ++m_LivePages;
         return entry.get();
     }
@@ -170,8 +171,8 @@ private:
     std::vector<std::unique_ptr<Page>> m_Pages; // by instance ID / 2 / kPageSlots - m_FirstPage
     size_t m_FirstPage = 0;
     size_t m_LivePages = 0; // non-null entries of m_Pages
-    // The last page emptied, every slot kAbsent: a file's IDs loaded and dropped again (a level of a
-    // bundle, each time with fresh IDs) would otherwise make, fill and free a page every time.
-    std::unique_ptr<Page> m_SparePage;
+    // The last pages emptied, every slot kAbsent: a file's IDs loaded and dropped again (a level of a
+    // bundle, each time with fresh IDs) would otherwise make, fill and free its pages every time.
+    SpareBlocks<std::unique_ptr<Page>, 4> m_SparePages;
     google::dense_hash_map<int32_t, uint32_t, InstanceIDHash> m_Other;
 };

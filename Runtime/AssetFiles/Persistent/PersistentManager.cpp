@@ -89,13 +89,21 @@ PersistentManager::~PersistentManager()
 
 int32_t PersistentManager::PathToFileIndex(const std::string& path, bool create)
 {
-    auto found = m_PathToIndex.find(path);
-    if (found != m_PathToIndex.end())
-        return found->second;
+    // The walk a find makes, whose place then takes a new entry without a second walk.
+    const auto at = m_PathToIndex.lower_bound(path);
+    if (at != m_PathToIndex.end() && !m_PathToIndex.key_comp()(path, at->first))
+        return at->second;
     if (!create)
         return -1;
     const int32_t index = int32_t(m_Paths.size());
-    m_PathToIndex.emplace(path, index);
+    if (PathToIndexMap::node_type entry = m_SparePathEntries.Take())
+    {
+        entry.key() = path;
+        entry.mapped() = index;
+        m_PathToIndex.insert(at, std::move(entry));
+    }
+    else
+        m_PathToIndex.emplace_hint(at, path, index);
     m_Paths.push_back(path);
     m_Streams.emplace_back();
     m_GlobalToLocal.emplace_back();
@@ -300,7 +308,10 @@ bool PersistentManager::ForgetFileIndexesFrom(size_t count)
     // the key's range.
     for (size_t index = count; index < m_Paths.size(); ++index)
         if (auto found = m_PathToIndex.find(m_Paths[index]); found != m_PathToIndex.end())
-            m_PathToIndex.erase(found);
+        {
+            PathToIndexMap::node_type entry = m_PathToIndex.extract(found);
+            m_SparePathEntries.Keep(entry);
+        }
     m_Paths.resize(count);
     m_Streams.resize(count);
     m_GlobalToLocal.resize(count);

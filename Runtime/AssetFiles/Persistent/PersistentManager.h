@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/RecursiveLock.h"
+#include "Runtime/ObjectModel/Utilities/SpareBlocks.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -229,7 +230,11 @@ private:
     std::set<std::string> m_CachedFilePaths;
     int m_CacheBlockCount;
     // Paths in any case name one file; compared folded, so a lookup copies nothing.
-    std::map<std::string, int32_t, CaseInsensitiveLess> m_PathToIndex;
+    using PathToIndexMap = std::map<std::string, int32_t, CaseInsensitiveLess>;
+    PathToIndexMap m_PathToIndex;
+    // Entries of forgotten file indexes, for the next paths named: a session that loads and drops
+    // files naming others (each time new ones) would make and free an entry for each.
+    SpareBlocks<PathToIndexMap::node_type, 4> m_SparePathEntries;
     std::vector<std::string> m_Paths;
 };
 

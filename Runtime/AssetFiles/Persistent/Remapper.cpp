@@ -144,7 +144,9 @@ Remapper::ReversePage& Remapper::MakeReversePage(size_t page)
     if (page >= m_ReversePages.size())
         m_ReversePages.resize(page + 1);
     // Default-initialised: each key sets itself free, and zeroing the page first would write it twice.
-    m_ReversePages[page] = std::unique_ptr<ReversePage>(new ReversePage);
+    m_ReversePages[page] = m_SpareReversePages.Take();
+    if (m_ReversePages[page] == nullptr)
+        m_ReversePages[page] = std::unique_ptr<ReversePage>(new ReversePage);
     m_HeldReversePages.insert(page);
     return *m_ReversePages[page];
 }
@@ -159,7 +161,9 @@ void Remapper::EraseReverse(int32_t instanceID)
     std::unique_ptr<ReversePage>& page = m_ReversePages[pageIndex];
     if (--page->live == 0)
     {
-        page.reset();
+        page->top = 0; // its keys are all free again
+        if (!m_SpareReversePages.Keep(page))
+            page.reset();
         m_HeldReversePages.erase(pageIndex);
     }
 }

@@ -5,6 +5,7 @@
 // preallocated range is open, one file's identities are pure arithmetic and stored nowhere.
 
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
+#include "Runtime/ObjectModel/Utilities/SpareBlocks.h"
 
 #include <sparsehash/dense_hash_map>
 
@@ -146,6 +147,9 @@ private:
     google::dense_hash_map<uint64_t, int32_t, PackedKeyHash> m_Forward;
     std::vector<std::unique_ptr<ReversePage>> m_ReversePages; // by instance ID / 2 / kPageSlots
     std::set<size_t> m_HeldReversePages; // indexes of the non-null entries
+    // Emptied pages, every key free: a file's identities made and forgotten over and over (a level
+    // loaded and dropped again) would otherwise make and free their pages each time.
+    SpareBlocks<std::unique_ptr<ReversePage>, 4> m_SpareReversePages;
     int32_t m_HighestInstanceID = 0;
     int32_t m_RangeStart = 0;
     int32_t m_RangeEnd = 0;

@@ -217,17 +217,14 @@ InstanceIDMap::~InstanceIDMap()
             FreeLabelled(page.entries, kMemSTL);
         FreeLabelled(chunk, kMemSTL);
     }
-    FreeLabelled(m_SparePage, kMemSTL);
-    FreeLabelled(m_SpareChunk, kMemSTL);
+    m_SparePages.ReleaseAll([](Object** entries) { FreeLabelled(entries, kMemSTL); });
+    m_SpareChunks.ReleaseAll([](Chunk* chunk) { FreeLabelled(chunk, kMemSTL); });
 }
 
 InstanceIDMap::Chunk* InstanceIDMap::NewChunk()
 {
-    if (Chunk* spare = m_SpareChunk)
-    {
-        m_SpareChunk = nullptr;
+    if (Chunk* spare = m_SpareChunks.Take())
         return spare;
-    }
     void* memory = AllocLabelled(sizeof(Chunk), kMemSTL, 16, __FILE__, __LINE__);
     if (memory == nullptr)
         throw std::bad_alloc();
@@ -237,11 +234,8 @@ InstanceIDMap::Chunk* InstanceIDMap::NewChunk()
 
 Object** InstanceIDMap::NewPageEntries()
 {
-    if (Object** spare = m_SparePage)
-    {
-        m_SparePage = nullptr;
+    if (Object** spare = m_SparePages.Take())
         return spare;
-    }
     void* memory = AllocLabelled(kPageEntries * sizeof(Object*), kMemSTL, 16, __FILE__, __LINE__);
     if (memory == nullptr)
         return nullptr;
@@ -311,9 +305,7 @@ void InstanceIDMap::FreePageIfUnused(Chunk*& chunk, Page& page)
 {
     if (page.live != 0)
         return;
-    if (m_SparePage == nullptr)
-        m_SparePage = page.entries;
-    else
+    if (!m_SparePages.Keep(page.entries))
         FreeLabelled(page.entries, kMemSTL);
     page.entries = nullptr;
     --chunk->livePages;
@@ -324,9 +316,7 @@ void InstanceIDMap::FreeChunkIfUnused(Chunk*& chunk)
 {
     if (chunk->livePages != 0)
         return;
-    if (m_SpareChunk == nullptr)
-        m_SpareChunk = chunk;
-    else
+    if (!m_SpareChunks.Keep(chunk))
         FreeLabelled(chunk, kMemSTL);
     chunk = nullptr;
 }

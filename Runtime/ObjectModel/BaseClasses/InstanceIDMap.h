@@ -4,6 +4,7 @@
 
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
+#include "Runtime/ObjectModel/Utilities/SpareBlocks.h"
 
 #include <cstdint>
 #include <cstddef>
@@ -299,7 +300,7 @@ private:
     // Every ID has its slot: 4,096 entries a page, 1,024 pages a chunk, and a directory of the
     // chunks that covers the whole 32-bit range (fresh IDs march past any smaller limit in a long
     // session), the non-negative IDs' half first. Pages and chunks are made on first use and freed
-    // when their last entry goes, but for one spare of each.
+    // when their last entry goes, but for a few spares of each.
     static constexpr int kPageShift = 12;
     static constexpr uint32_t kPageEntries = 1u << kPageShift;
     static constexpr int kChunkShift = 10;
@@ -327,12 +328,13 @@ private:
     {
         return (uint32_t(instanceID) >> 31 << kSignShift) | (DirectIndex(instanceID) >> kDirectoryShift);
     }
-    // Give back a page without live entries, and then a chunk without pages. One of each is kept
-    // for the next one made (all its slots are null already): fresh IDs march on, so a round of
-    // objects made and destroyed would otherwise make, clear and free a page every few thousand.
+    // Give back a page without live entries, and then a chunk without pages. A few of each are kept
+    // for the next ones made: fresh IDs march on, so a round of objects made and destroyed would
+    // otherwise make, clear and free a page every few thousand, and a level loaded and dropped
+    // again and again empties the pages of its range and of the fresh IDs its load gave each time.
     void FreePageIfUnused(Chunk*& chunk, Page& page);
     void FreeChunkIfUnused(Chunk*& chunk);
-    // The spare, else a cleared new one: a page's entries are null when memory is exhausted, a
+    // A spare, else a cleared new one: a page's entries are null when memory is exhausted, a
     // chunk throws std::bad_alloc.
     Object** NewPageEntries();
     Chunk* NewChunk();
@@ -364,8 +366,9 @@ private:
     InstanceIDTableCounts m_Ahead; // the table's counts once the log is applied
     bool m_AheadExact = true;
     size_t m_LiveCount = 0;
-    Object** m_SparePage = nullptr; // every entry null
-    Chunk* m_SpareChunk = nullptr;  // every page unmade
+    static constexpr size_t kSpares = 4;
+    SpareBlocks<Object**, kSpares> m_SparePages; // every entry null
+    SpareBlocks<Chunk*, kSpares> m_SpareChunks;  // every page unmade
     Chunk* m_Directory[kDirectorySlots] = {}; // -1 and -2 never hold an entry
 };
 

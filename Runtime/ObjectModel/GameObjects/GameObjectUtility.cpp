@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/Utilities/SpareBlocks.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/UICanvas/RectTransform.h"
 
@@ -17,6 +18,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <memory>
 #include <algorithm>
 
 namespace
@@ -671,7 +673,7 @@ void DetachFromParent(GameObject& gameObject)
 // batch entry's instance ID, read while the object is at hand.
 struct DestroyCollection
 {
-    std::vector<Object*>& batch;
+    std::vector<Object*> batch;
     std::vector<int32_t> ids;
     std::vector<GameObject*> pending;
 
@@ -680,6 +682,36 @@ struct DestroyCollection
         AddObjectToDestroyBatch(object, batch);
         ids.push_back(object.GetInstanceID());
     }
+};
+
+// A destroy's lists, kept on the thread from one destroy to the next: each made and freed its
+// three. A handler a destroy runs may destroy another hierarchy, which takes lists of its own; lists
+// grown past a large batch are freed rather than kept at their peak.
+class DestroyCollectionLease
+{
+public:
+    DestroyCollectionLease() : m_Collection(t_Spares.Take())
+    {
+        if (m_Collection == nullptr)
+            m_Collection = std::make_unique<DestroyCollection>();
+    }
+    ~DestroyCollectionLease()
+    {
+        if (m_Collection->batch.capacity() > kLargestKept || m_Collection->pending.capacity() > kLargestKept)
+            return;
+        m_Collection->batch.clear();
+        m_Collection->ids.clear();
+        m_Collection->pending.clear();
+        t_Spares.Keep(m_Collection);
+    }
+    DestroyCollectionLease(const DestroyCollectionLease&) = delete;
+    DestroyCollectionLease& operator=(const DestroyCollectionLease&) = delete;
+    DestroyCollection& Get() { return *m_Collection; }
+
+private:
+    static constexpr size_t kLargestKept = 4096;
+    static inline thread_local SpareBlocks<std::unique_ptr<DestroyCollection>, 2> t_Spares;
+    std::unique_ptr<DestroyCollection> m_Collection;
 };
 
 void CollectHierarchyForDestroy(GameObject& gameObject, DestroyCollection& collection)
@@ -831,9 +863,10 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
     if (StillAlive<GameObject>(gameObjectID) != &gameObject)
         return;
 
-    std::vector<Object*> batch;
+    DestroyCollectionLease lease;
+    DestroyCollection& collection = lease.Get();
+    std::vector<Object*>& batch = collection.batch;
     batch.reserve(size_t(count));
-    DestroyCollection collection{batch, {}, {}};
     collection.ids.reserve(size_t(count));
     CollectHierarchyForDestroy(gameObject, collection);
     RemoveRepeatedObjects(batch, collection.ids);

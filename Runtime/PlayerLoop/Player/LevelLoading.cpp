@@ -246,7 +246,9 @@ void UnloadCurrentLevel()
 {
     const auto start = std::chrono::steady_clock::now();
     // One list, filtered in place and then reused for the managers: each list cost allocations.
+    // Sized once for every live object, as it would grow step by step.
     std::vector<int> ids;
+    ids.reserve(Object::CountLiveObjects());
     Object::FindInstanceIDsOfClassID(GameObject::kClassID, &ids, false);
     std::erase_if(ids, [](int id) {
         Object* object = Object::FindByInstanceIDUnlocked(id);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+// Up to Count emptied blocks of a structure (pages, entries), kept for its next new ones: a
+// structure whose blocks are made and dropped over and over (IDs handed out and forgotten, one level
+// after another) then allocates none. What a kept block must hold, the structure ensures. Block is
+// a pointer, raw or owning, or a container's node handle; an empty one is never kept.
+template <class Block, size_t Count>
+class SpareBlocks
+{
+public:
+    // The last block kept, else an empty one.
+    Block Take() { return m_Kept != 0 ? std::move(m_Blocks[--m_Kept]) : Block{}; }
+    bool IsFull() const { return m_Kept == Count; }
+    // Takes the block when there is room; false leaves it with the caller, to free.
+    bool Keep(Block& block)
+    {
+        if (IsFull() || !block)
+            return false;
+        m_Blocks[m_Kept++] = std::move(block);
+        block = Block{};
+        return true;
+    }
+    // Hands every kept block to release and keeps none.
+    template <class Release>
+    void ReleaseAll(Release release)
+    {
+        while (m_Kept != 0)
+            release(std::move(m_Blocks[--m_Kept]));
+    }
+
+private:
+    Block m_Blocks[Count] = {};
+    size_t m_Kept = 0;
+};
