@@ -149,6 +149,11 @@ TEST(GLSLFogPatchTest, VersionAndBodyStart)
     EXPECT_EQ(ParseGLSLVersion("#", 0), 0);
     EXPECT_EQ(FindGLSLBodyStart("#version 300 es\n#define A\n  int x;", 0), 28u);
     EXPECT_EQ(FindGLSLBodyStart("#define A", 0), 9u);
+    // Every space from tab to carriage return, and no other control character, is skipped.
+    EXPECT_EQ(ParseGLSLVersion("\v\f\r\n#\tversion 300 es", 0), 300);
+    EXPECT_EQ(ParseGLSLVersion("\b#version 300 es", 0), 0);
+    EXPECT_EQ(FindGLSLBodyStart("#a\r\v\f#b\n\x0e", 0), 8u);
+    EXPECT_EQ(FindGLSLBodyStart("#a", 5), 2u) << "a start past the end";
 }
 
 TEST(GLSLFogPatchTest, ArrayUniformNames)
