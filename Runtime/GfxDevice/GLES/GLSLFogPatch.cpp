@@ -85,14 +85,15 @@ void WalkOutsideComments(const std::string& source, std::string_view text, size_
         cursor = std::min(nextSlash, nextFirst);
         if (cursor == end)
             return;
-        const char* after = SkipComment(source, cursor);
+        // Only at a slash may a comment begin; the stop is at the text's first character when it
+        // is the next one found, and a one-character text has matched there.
+        const char* after = cursor == nextSlash ? SkipComment(source, cursor) : cursor;
         if (after != cursor)
         {
             cursor = after;
             continue;
         }
-        // A one-character text has matched once its first character has.
-        if (cursor >= from && *cursor == text[0] &&
+        if (cursor >= from && cursor == nextFirst &&
             (text.size() == 1 ||
              (static_cast<size_t>(end - cursor) >= text.size() && std::memcmp(cursor, text.data(), text.size()) == 0)))
         {
