@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t split = zero == nullptr ? size : static_cast<size_t>(zero - text);
     const std::string vertexSource(text, split);
     const std::string fragmentSource = zero == nullptr ? std::string() : std::string(zero + 1, size - split - 1);
-    // The patched copies keep their room from one patch to the next: each fresh copy and its
-    // growth were most of the run's allocations.
-    std::string vertex, fragment;
+    // The patched copies keep their room from one patch and one input to the next: each fresh
+    // copy and its growth were most of the run's allocations.
+    static std::string vertex, fragment;
     for (int mode = 0; mode <= 3; ++mode)
     {
         for (bool twoVaryings : {false, true})

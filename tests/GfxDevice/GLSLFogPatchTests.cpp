@@ -81,6 +81,32 @@ TEST(GLSLFogPatchTest, NamesInCommentsAreNotTheCodes)
     EXPECT_NE(fragment.find("/* writes gl_FragData[0] one day */"), std::string::npos);
 }
 
+TEST(GLSLFogPatchTest, SearchesSkipOnlyWhatCommentsHide)
+{
+    struct Case
+    {
+        const char* source;
+        const char* text;
+        size_t start;
+        size_t found;
+    };
+    const size_t none = std::string::npos;
+    const Case cases[] = {
+        {"a / gl_Position", "gl_Position", 0, 4},
+        {"a/gl_Position", "gl_Position", 0, 2},
+        {"//gl_Position\ngl_Position", "gl_Position", 0, 14},
+        {"/*/ gl_Position", "gl_Position", 0, none},
+        {"/**/gl_Position", "gl_Position", 0, 4},
+        {"a/", "/", 0, 1},
+        {"a//", "/", 0, none},
+        {"gl_Position gl_Position", "gl_Position", 1, 12},
+        {"/* x */ gl_", "gl_Position", 0, none},
+        {"}/*}*/", "}", 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindGLSLOutsideComments(c.source, c.text, c.start), c.found) << c.source;
+}
+
 TEST(GLSLFogPatchTest, BlendGoesBeforeTheLastBraceOutsideComments)
 {
     std::string vertex = kVertex100;
@@ -149,6 +175,11 @@ TEST(GLSLFogPatchTest, VersionAndBodyStart)
     EXPECT_EQ(ParseGLSLVersion("#", 0), 0);
     EXPECT_EQ(FindGLSLBodyStart("#version 300 es\n#define A\n  int x;", 0), 28u);
     EXPECT_EQ(FindGLSLBodyStart("#define A", 0), 9u);
+    // Every space from tab to carriage return, and no other control character, is skipped.
+    EXPECT_EQ(ParseGLSLVersion("\v\f\r\n#\tversion 300 es", 0), 300);
+    EXPECT_EQ(ParseGLSLVersion("\b#version 300 es", 0), 0);
+    EXPECT_EQ(FindGLSLBodyStart("#a\r\v\f#b\n\x0e", 0), 8u);
+    EXPECT_EQ(FindGLSLBodyStart("#a", 5), 2u) << "a start past the end";
 }
 
 TEST(GLSLFogPatchTest, ArrayUniformNames)

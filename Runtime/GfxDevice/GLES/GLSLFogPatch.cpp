@@ -6,42 +6,57 @@
 
 namespace
 {
+// The scans step through texts by pointer: the fuzzers' instrumentation traces every integer
+// compare (the characters', whose values guide it) but not pointer compares, which here are only
+// the scans' own bounds and would otherwise be most of the traced calls.
+
+// The control spaces tab to carriage return are one range.
 bool IsGLSLSpace(char c)
 {
-    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+const char* SkipSpace(const char* cursor, const char* end)
+{
+    while (cursor != end && IsGLSLSpace(*cursor))
+        ++cursor;
+    return cursor;
 }
 
 size_t SkipSpace(const std::string& source, size_t position)
 {
-    while (position < source.size() && IsGLSLSpace(source[position]))
-        ++position;
-    return position;
-}
-
-// Where a comment that starts at position ends (the position after it), or position itself when
-// none starts there.
-size_t SkipComment(const std::string& source, size_t position)
-{
-    if (position + 1 >= source.size() || source[position] != '/')
+    if (position >= source.size())
         return position;
-    if (source[position + 1] == '/')
-    {
-        size_t end = source.find('\n', position + 2);
-        return end == std::string::npos ? source.size() : end;
-    }
-    if (source[position + 1] == '*')
-    {
-        size_t end = source.find("*/", position + 2);
-        return end == std::string::npos ? source.size() : end + 2;
-    }
-    return position;
+    const char* const begin = source.data();
+    return static_cast<size_t>(SkipSpace(begin + position, begin + source.size()) - begin);
 }
 
-// The first c at or after position, or the size of source.
-size_t FindCharacter(const std::string& source, char c, size_t position)
+// Where a comment that starts at cursor (inside source) ends (the character after it), or cursor
+// itself when none starts there.
+const char* SkipComment(const std::string& source, const char* cursor)
 {
-    const void* hit = std::memchr(source.data() + position, c, source.size() - position);
-    return hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - source.data()) : source.size();
+    const char* const end = source.data() + source.size();
+    if (cursor + 1 == end || cursor[0] != '/')
+        return cursor;
+    const size_t position = static_cast<size_t>(cursor - source.data());
+    if (cursor[1] == '/')
+    {
+        size_t lineEnd = source.find('\n', position + 2);
+        return lineEnd == std::string::npos ? end : source.data() + lineEnd;
+    }
+    if (cursor[1] == '*')
+    {
+        size_t commentEnd = source.find("*/", position + 2);
+        return commentEnd == std::string::npos ? end : source.data() + commentEnd + 2;
+    }
+    return cursor;
+}
+
+// The first c at or after cursor, or end.
+const char* FindCharacter(const char* cursor, const char* end, char c)
+{
+    const void* hit = std::memchr(cursor, c, static_cast<size_t>(end - cursor));
+    return hit != nullptr ? static_cast<const char*>(hit) : end;
 }
 
 // Walks source once, calling found(position) at each occurrence of text outside comments from start
@@ -55,31 +70,40 @@ void WalkOutsideComments(const std::string& source, std::string_view text, size_
 {
     if (text.empty())
         return;
-    size_t nextSlash = 0, nextFirst = 0;
-    bool first = true;
-    for (size_t position = 0; position < source.size();)
+    const char* const begin = source.data();
+    const char* const end = begin + source.size();
+    const char* const from = begin + std::min(start, source.size());
+    // Null until first searched.
+    const char* nextSlash = nullptr;
+    const char* nextFirst = nullptr;
+    for (const char* cursor = begin; cursor != end;)
     {
-        if (first || nextSlash < position)
-            nextSlash = FindCharacter(source, '/', position);
-        if (first || nextFirst < position)
-            nextFirst = FindCharacter(source, text[0], position);
-        first = false;
-        position = std::min(nextSlash, nextFirst);
-        if (position >= source.size())
+        if (nextSlash == nullptr || nextSlash < cursor)
+            nextSlash = FindCharacter(cursor, end, '/');
+        if (nextFirst == nullptr || nextFirst < cursor)
+            nextFirst = FindCharacter(cursor, end, text[0]);
+        cursor = std::min(nextSlash, nextFirst);
+        if (cursor == end)
             return;
-        const size_t after = SkipComment(source, position);
-        if (after != position)
+        // Only at a slash may a comment begin; the stop is at the text's first character when it
+        // is the next one found, and a one-character text has matched there.
+        const char* after = cursor == nextSlash ? SkipComment(source, cursor) : cursor;
+        if (after != cursor)
         {
-            position = after;
+            cursor = after;
             continue;
         }
-        if (position >= start && source[position] == text[0] && source.size() - position >= text.size() &&
-            std::memcmp(source.data() + position, text.data(), text.size()) == 0)
+        if (cursor >= from && cursor == nextFirst &&
+            (text.size() == 1 ||
+             (static_cast<size_t>(end - cursor) >= text.size() && std::memcmp(cursor, text.data(), text.size()) == 0)))
         {
-            position = found(position);
+            const size_t resume = found(static_cast<size_t>(cursor - begin));
+            if (resume >= source.size())
+                return;
+            cursor = begin + resume;
             continue;
         }
-        ++position;
+        ++cursor;
     }
 }
 
@@ -207,16 +231,20 @@ int ParseGLSLVersion(const std::string& source, size_t start)
 
 size_t FindGLSLBodyStart(const std::string& source, size_t start)
 {
-    size_t position = start;
+    if (start >= source.size())
+        return source.size();
+    const char* const begin = source.data();
+    const char* const end = begin + source.size();
+    const char* cursor = begin + start;
     for (;;)
     {
-        position = SkipSpace(source, position);
-        if (position >= source.size())
+        cursor = SkipSpace(cursor, end);
+        if (cursor == end)
             return source.size();
-        if (source[position] != '#')
-            return position;
-        size_t end = source.find_first_of("\n\r", position);
-        position = end == std::string::npos ? source.size() : end;
+        if (*cursor != '#')
+            return static_cast<size_t>(cursor - begin);
+        while (cursor != end && *cursor != '\n' && *cursor != '\r')
+            ++cursor;
     }
 }
 
