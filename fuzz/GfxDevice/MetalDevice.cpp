@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Platform/System/SanitizerBuild.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "fuzz/Support/FuzzInput.h"
 #include "tests/Support/FakeMetalRuntime.h"
 
 #include <cstdint>
@@ -40,23 +41,7 @@ struct Input
     const uint8_t* data;
     size_t size;
 
-    template <typename T> T Take()
-    {
-        T value{};
-        // A copy of a constant size is a plain load; one of a variable size is a call to the
-        // sanitizer's memcpy, and inputs take most of their bytes one at a time.
-        if (size >= sizeof(T))
-        {
-            std::memcpy(&value, data, sizeof(T));
-            data += sizeof(T);
-            size -= sizeof(T);
-            return value;
-        }
-        std::memcpy(&value, data, size);
-        data += size;
-        size = 0;
-        return value;
-    }
+    template <typename T> T Take() { return fuzzinput::Take<T>(data, size); }
     // Up to count bytes of the input, zero-padded to count; valid until the next call.
     std::span<const uint8_t> Bytes(size_t count);
 };

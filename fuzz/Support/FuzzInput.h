@@ -14,10 +14,18 @@ namespace fuzzinput
 template <typename T> T Take(const uint8_t*& data, size_t& size)
 {
     T value{};
-    const size_t n = size < sizeof(T) ? size : sizeof(T);
-    std::memcpy(&value, data, n);
-    data += n;
-    size -= n;
+    // A copy of a constant size is a plain load; one of a variable size is a call to the
+    // sanitizer's memcpy, and inputs take most of their bytes one at a time.
+    if (size >= sizeof(T))
+    {
+        std::memcpy(&value, data, sizeof(T));
+        data += sizeof(T);
+        size -= sizeof(T);
+        return value;
+    }
+    std::memcpy(&value, data, size);
+    data += size;
+    size = 0;
     return value;
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Caps.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "tests/GfxDevice/GLESTestContext.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -305,6 +307,29 @@ TEST_F(GLES3StateTest, EqualDescriptorsGiveOneObject)
     EXPECT_EQ(stencilState->backDepthFail, GLenum(GL_ZERO));
     GfxRasterStateDescriptor raster = {2, 1, 0.5f};
     EXPECT_EQ(m_Device->CreateRasterState(&raster), m_Device->CreateRasterState(&raster));
+}
+
+// The caches order descriptors by their bytes exactly as memcmp does: the first differing byte
+// decides, read unsigned.
+TEST(GLES3StateCacheTest, DescriptorsAreOrderedAsTheirBytesCompare)
+{
+    struct Case
+    {
+        size_t byte;
+        uint8_t left, right;
+    };
+    const Case cases[] = {{0, 1, 2}, {0, 0x80, 0x7F}, {sizeof(GfxBlendStateDescriptor) - 1, 0, 0xFF}, {5, 3, 3}, {17, 0xFF, 0xFE}};
+    const DescriptorBytesLess<GfxBlendStateDescriptor> less;
+    for (const Case& c : cases)
+    {
+        GfxBlendStateDescriptor a, b;
+        std::memset(&a, 0x40, sizeof a);
+        std::memset(&b, 0x40, sizeof b);
+        reinterpret_cast<uint8_t*>(&a)[c.byte] = c.left;
+        reinterpret_cast<uint8_t*>(&b)[c.byte] = c.right;
+        EXPECT_EQ(less(a, b), std::memcmp(&a, &b, sizeof a) < 0) << c.byte;
+        EXPECT_EQ(less(b, a), std::memcmp(&b, &a, sizeof a) < 0) << c.byte;
+    }
 }
 
 // Values from shader data index the translation tables: out of range, no object is made.

@@ -8,7 +8,8 @@
 #include <limits>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -226,8 +227,10 @@ private:
     std::vector<uint8_t>& m_Out;
     size_t m_Limit;
     std::string& m_Error;
-    // Per array element: each array read asks for the least size of its element.
-    std::unordered_map<const TypeTreeNode*, size_t> m_MinimumSizes;
+    // Per array element: each array read asks for the least size of its element. A tree has few
+    // arrays, so a list searched in order serves, and costs one allocation where a hash table
+    // took one per element.
+    std::vector<std::pair<const TypeTreeNode*, size_t>> m_MinimumSizes;
     // Where each stored child of the nodes being converted lies, a run per open node: one buffer
     // for the whole walk instead of one for every node.
     std::vector<size_t> m_ChildStarts;
@@ -285,11 +288,11 @@ size_t LayoutConverter::MinimumSize(const TypeTreeNode& node)
 {
     // Only array elements are remembered: the walk below one stops at nested arrays, so every
     // node is summed for one element at most.
-    auto found = m_MinimumSizes.find(&node);
-    if (found != m_MinimumSizes.end())
-        return found->second;
+    for (const auto& [element, size] : m_MinimumSizes)
+        if (element == &node)
+            return size;
     const size_t size = LeastValueSize(node);
-    m_MinimumSizes.emplace(&node, size);
+    m_MinimumSizes.emplace_back(&node, size);
     return size;
 }
 

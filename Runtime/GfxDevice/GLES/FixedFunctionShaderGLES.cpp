@@ -180,10 +180,11 @@ FixedFunctionStateGLES::FixedFunctionStateGLES()
 
 void TextureUnitStateGLES::Reset()
 {
-    for (int i = 0; i < 16; ++i)
-        matrix[i] = i % 5 == 0 ? 1.0f : 0.0f;
-    for (float& component : color)
-        component = -1.0f;
+    // Copied whole: a loop choosing each element cost a traced compare per element in the fuzz build.
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static constexpr float kNoColor[4] = {-1, -1, -1, -1};
+    std::memcpy(matrix, kIdentity, sizeof(matrix));
+    std::memcpy(color, kNoColor, sizeof(color));
     mipBias = 1000000.0f;
     texture = -1;
     colorCombiner = alphaCombiner = 0xFFFFFFFFu;

@@ -46,10 +46,20 @@ bool MakeGLES3RasterState(const GfxRasterStateDescriptor& descriptor, DeviceRast
 // Logs that a descriptor of the kind holds a value outside its table.
 void ReportRefusedGLESStateDescriptor(const char* kind);
 
-// Ordered by the descriptor's bytes.
+// Ordered by the descriptor's bytes, as memcmp orders them. Compared here rather than by memcmp,
+// whose fuzz-build hook records every probe of the cache: compares of descriptors met before with
+// the one asked for, which tell the fuzzer nothing about the device's checks.
 template <typename Descriptor> struct DescriptorBytesLess
 {
-    bool operator()(const Descriptor& a, const Descriptor& b) const { return std::memcmp(&a, &b, sizeof(a)) < 0; }
+    bool operator()(const Descriptor& a, const Descriptor& b) const
+    {
+        const auto* left = reinterpret_cast<const unsigned char*>(&a);
+        const auto* right = reinterpret_cast<const unsigned char*>(&b);
+        for (size_t i = 0; i < sizeof(Descriptor); ++i)
+            if (left[i] != right[i])
+                return left[i] < right[i];
+        return false;
+    }
 };
 template <typename Descriptor, typename Object>
 using GLES3StateCache = std::map<Descriptor, Object, DescriptorBytesLess<Descriptor>>;

@@ -131,6 +131,11 @@ std::string FormatToString(const char* format, ...)
     return result;
 }
 
+void AppendPart(std::string& out, std::string_view text)
+{
+    out.append(text);
+}
+
 void AppendPart(std::string& out, int value)
 {
     char digits[12];

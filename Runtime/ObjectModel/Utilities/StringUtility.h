@@ -47,11 +47,9 @@ int FormatToBufferV(char* buffer, size_t size, const char* format, va_list argum
 std::string FormatToStringV(const char* format, va_list arguments);
 std::string FormatToString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// A part of generated text: text as it is, an integer in decimal.
-inline void AppendPart(std::string& out, std::string_view text)
-{
-    out.append(text);
-}
+// A part of generated text: text as it is, an integer in decimal. Out of line, so that the fuzz
+// build's traced compares of the string's own length and capacity stay out of the generators.
+void AppendPart(std::string& out, std::string_view text);
 void AppendPart(std::string& out, int value);
 
 // Appends the parts in order without a temporary string: the generated shader texts are built
