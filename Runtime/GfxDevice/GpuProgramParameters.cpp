@@ -98,6 +98,19 @@ void GpuProgramParameters::ClearConstantBuffers()
     m_Status = kStatusDirty;
 }
 
+void GpuProgramParameters::Clear()
+{
+    m_ValueParams.Clear();
+    m_NameIndex.Clear();
+    m_TextureParams.Clear();
+    m_BufferParams.Clear();
+    m_ConstantBuffers.Clear();
+    m_Builtins = BuiltinMatrixParams();
+    m_PreparedSize = 0;
+    m_Status = kStatusNew;
+    m_Revision = 0;
+}
+
 void GpuProgramParameters::AddValueParam(const ValueParameter& parameter, int constantBuffer,
                                          PropertyUsageSet* usage)
 {

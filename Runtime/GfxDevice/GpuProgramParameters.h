@@ -158,6 +158,10 @@ public:
     int AddConstantBuffer(const char* name, int size, int bindPoint);
     // Drops every constant buffer with its parameters, before a program's blocks are read again.
     void ClearConstantBuffers();
+    // Empties the table as it was made (revision 0, the empty table's), keeping the storage of its
+    // lists but for the constant buffers' own parameter lists, so that a table built again and
+    // again allocates little.
+    void Clear();
     // An array uniform found by the program: the parameter's array size, and its prepared bytes.
     void SetArraySize(int constantBuffer, int position, int arraySize);
 
