@@ -1,6 +1,7 @@
 #include "tests/Support/FakeMetalRuntime.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <functional>
@@ -196,21 +197,63 @@ struct FakeMetal::ObjectTable
             return static_cast<size_t>(mixed ^ (mixed >> 29));
         }
     };
-    google::dense_hash_map<metal::Id, Object*, IdHash> live;
+    // The newest objects by their serial's place in a ring, older ones hashed: most objects are
+    // forgotten in the frame that made them, before a later creation takes their place, and so
+    // never cost a hashed insert and erase, nor their messages a hashed look-up.
+    static constexpr uint64_t kRecent = 1024;
+    std::array<Object*, kRecent> recent{}; // null where the object of that serial is gone
+    google::dense_hash_map<metal::Id, Object*, IdHash> older;
+    uint64_t lastSerial = 0; // of the newest object made
     std::vector<Object*> spare;
 
     ObjectTable()
     {
-        live.set_empty_key(nullptr);
-        live.set_deleted_key(IdOfSerial(0)); // serials count from 1
-        live.min_load_factor(0.0f);          // a frame's forgotten objects leave room for the next frame's
+        older.set_empty_key(nullptr);
+        older.set_deleted_key(IdOfSerial(0)); // serials count from 1
+        older.min_load_factor(0.0f);          // a frame's forgotten objects leave room for the next frame's
     }
     ~ObjectTable()
     {
-        for (auto& entry : live)
-            delete entry.second;
+        ForEach([](Object* object) { delete object; });
         for (Object* object : spare)
             delete object;
+    }
+    // Its serial the next one: the object it displaces from the ring moves to the hashed ones.
+    void Insert(Object* made)
+    {
+        lastSerial = made->serial;
+        Object*& slot = recent[made->serial % kRecent];
+        if (slot != nullptr)
+            older.insert({slot->id, slot});
+        slot = made;
+    }
+    bool InRing(uint64_t serial) const { return lastSerial - serial < kRecent; }
+    // Null unless a live object has this serial (1 to lastSerial).
+    Object* Find(uint64_t serial) const
+    {
+        if (InRing(serial))
+            return recent[serial % kRecent];
+        auto found = older.find(IdOfSerial(serial));
+        return found != older.end() ? found->second : nullptr;
+    }
+    void Erase(const Object& object)
+    {
+        if (InRing(object.serial))
+            recent[object.serial % kRecent] = nullptr;
+        else
+            older.erase(object.id);
+    }
+    template <typename Visit> void ForEach(Visit visit) const
+    {
+        for (Object* object : recent)
+            if (object != nullptr)
+                visit(object);
+        for (const auto& entry : older)
+            visit(entry.second);
+    }
+    size_t Size() const
+    {
+        return older.size() + kRecent - static_cast<size_t>(std::count(recent.begin(), recent.end(), nullptr));
     }
 };
 
@@ -447,7 +490,7 @@ FakeMetal::Object& FakeMetal::Make(std::string_view kind, bool owned)
     }
     made->serial = ++m_LastSerial;
     made->id = IdOfSerial(made->serial);
-    m_Objects->live.insert({made->id, made});
+    m_Objects->Insert(made);
     auto count = m_KindCounts.find(kind);
     if (count == m_KindCounts.end())
         count = m_KindCounts.emplace(std::string(kind), 0).first;
@@ -464,8 +507,7 @@ FakeMetal::Object* FakeMetal::Find(metal::Id id) const
     const uintptr_t serial = reinterpret_cast<uintptr_t>(id) - kFirstId;
     if (serial == 0 || serial > m_LastSerial)
         return nullptr;
-    auto found = m_Objects->live.find(id);
-    return found != m_Objects->live.end() ? found->second : nullptr;
+    return m_Objects->Find(serial);
 }
 
 metal::Id FakeMetal::LookUpClass(const char* name)
@@ -643,10 +685,12 @@ std::vector<uint8_t>& FakeMetal::Bytes(metal::Id id, int level, int slice)
 metal::Id FakeMetal::Made(const std::string& kind, int n) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    for (const auto& entry : m_Objects->live)
-        if (entry.second->kind == kind && !entry.second->isClass && entry.second->number == n)
-            return entry.first;
-    return nullptr;
+    metal::Id made = nullptr;
+    m_Objects->ForEach([&](const Object* object) {
+        if (object->kind == kind && !object->isClass && object->number == n)
+            made = object->id;
+    });
+    return made;
 }
 
 std::string FakeMetal::Source(metal::Id library) const
@@ -693,7 +737,7 @@ void FakeMetal::ForgetReleased()
             m_Released[waiting++] = object;
             continue;
         }
-        m_Objects->live.erase(object->id);
+        m_Objects->Erase(*object);
         if (spare.size() < kSpareObjects)
         {
             object->Reuse();
@@ -769,15 +813,15 @@ std::string FakeMetal::Problems()
     // The fake's own objects live on, and so do the references their properties hold (the
     // layer's device).
     std::map<metal::Id, int> heldByFakeOwn;
-    for (const auto& entry : m_Objects->live)
-        if (entry.second->fakeOwn)
-            for (const auto& property : entry.second->objectProperties.entries)
+    m_Objects->ForEach([&](const Object* object) {
+        if (object->fakeOwn)
+            for (const auto& property : object->objectProperties.entries)
                 ++heldByFakeOwn[property.second];
+    });
     // Reported in creation order.
     std::vector<Object*> objects;
-    objects.reserve(m_Objects->live.size());
-    for (const auto& entry : m_Objects->live)
-        objects.push_back(entry.second);
+    objects.reserve(m_Objects->Size());
+    m_Objects->ForEach([&](Object* object) { objects.push_back(object); });
     std::sort(objects.begin(), objects.end(), [](const Object* a, const Object* b) { return a->serial < b->serial; });
     for (Object* object : objects)
     {
