@@ -81,8 +81,10 @@ template <typename Value> struct NameTable
     {
         if (Value* found = Find(name))
             return *found;
-        return entries.emplace_back(name, Value{}).second;
+        return Add(name);
     }
+    // Apart, so that a look-up that finds its entry builds no value on its frame.
+    [[gnu::noinline]] Value& Add(const std::string* name) { return entries.emplace_back(name, Value{}).second; }
     void Erase(const std::string* name)
     {
         for (auto at = entries.begin(); at != entries.end(); ++at)
@@ -229,10 +231,10 @@ struct FakeMetal::ObjectTable
     }
     bool InRing(uint64_t serial) const { return lastSerial - serial < kRecent; }
     // Null unless a live object has this serial (1 to lastSerial).
-    Object* Find(uint64_t serial) const
+    Object* Find(uint64_t serial) const { return InRing(serial) ? recent[serial % kRecent] : FindOlder(serial); }
+    // Apart, as the fuzzers' sanitizer takes the hashed look-up's frame off the stack per call.
+    [[gnu::noinline]] Object* FindOlder(uint64_t serial) const
     {
-        if (InRing(serial))
-            return recent[serial % kRecent];
         auto found = older.find(IdOfSerial(serial));
         return found != older.end() ? found->second : nullptr;
     }
@@ -587,6 +589,13 @@ void FakeMetal::ReleaseLocked(Object& object)
     for (auto& entry : held)
         if (Object* heldObject = Find(entry.second))
             ReleaseLocked(*heldObject);
+    // The table's storage stays with the object, for its next use (a released object takes no
+    // properties, so the table is still empty).
+    if (object.objectProperties.entries.empty())
+    {
+        held.clear();
+        object.objectProperties.entries.swap(held);
+    }
 }
 
 void FakeMetal::AddCompletedHandler(metal::Id commandBuffer, std::function<void()> handler)
@@ -852,8 +861,13 @@ const FakeMetal::Selector& FakeMetal::Classified(const char* selector)
 {
     std::unique_ptr<Selector>& slot = m_Selectors[selector];
     const std::string_view text = selector;
-    if (slot != nullptr && slot->text.size() == text.size() && SameBytes(slot->text.data(), text.data(), text.size()))
-        return *slot;
+    if (slot == nullptr || slot->text.size() != text.size() || !SameBytes(slot->text.data(), text.data(), text.size()))
+        slot = MakeSelector(text);
+    return *slot;
+}
+
+[[gnu::noinline]] std::unique_ptr<FakeMetal::Selector> FakeMetal::MakeSelector(std::string_view text)
+{
     auto made = std::make_unique<Selector>();
     made->text = text;
     made->message = static_cast<uint8_t>(Classify(text));
@@ -863,8 +877,7 @@ const FakeMetal::Selector& FakeMetal::Classified(const char* selector)
         made->property = Intern(PropertyOfSetter(text));
     if (text.find(':') == std::string_view::npos)
         made->getter = Intern(text);
-    slot = std::move(made);
-    return *slot;
+    return made;
 }
 
 void FakeMetal::SetProperty(Object& object, const std::string* name, const metal::Value& value)
@@ -908,6 +921,25 @@ void FakeMetal::SetProperty(Object& object, const std::string* name, const metal
     }
 }
 
+[[gnu::noinline]] void FakeMetal::LogMessage(metal::Id receiver, const char* selector, std::initializer_list<metal::Value> arguments)
+{
+    std::ostringstream line;
+    line << Name(receiver) << ' ' << selector;
+    for (const metal::Value& value : arguments)
+    {
+        line << ' ';
+        switch (value.kind)
+        {
+        case metal::Value::kInteger: line << value.integer; break;
+        case metal::Value::kFloat: line << value.real; break;
+        case metal::Value::kObject: line << Name(value.object); break;
+        case metal::Value::kText: line << '"' << value.text << '"'; break;
+        case metal::Value::kBytes: line << "bytes"; break;
+        }
+    }
+    m_Log.push_back(line.str());
+}
+
 metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initializer_list<metal::Value> arguments)
 {
     std::vector<std::function<void()>> handlersToRun;
@@ -917,23 +949,7 @@ metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initial
         Object* object = Find(receiver);
         // Unlogged runs (benchmarks, fuzzing) format no line: that took most of a message's time.
         if (m_Logging)
-        {
-            std::ostringstream line;
-            line << Name(receiver) << ' ' << selector;
-            for (const metal::Value& value : arguments)
-            {
-                line << ' ';
-                switch (value.kind)
-                {
-                case metal::Value::kInteger: line << value.integer; break;
-                case metal::Value::kFloat: line << value.real; break;
-                case metal::Value::kObject: line << Name(value.object); break;
-                case metal::Value::kText: line << '"' << value.text << '"'; break;
-                case metal::Value::kBytes: line << "bytes"; break;
-                }
-            }
-            m_Log.push_back(line.str());
-        }
+            LogMessage(receiver, selector, arguments);
         if (object == nullptr)
         {
             m_Problems.push_back(std::string("message to an unknown object: ") + selector);
