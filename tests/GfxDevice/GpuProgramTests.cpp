@@ -562,6 +562,8 @@ TEST(GpuProgramParametersTest, ClearedTableBuildsAsAFreshOne)
     GpuProgramParameters reused;
     build(reused);
     const uint64_t first = reused.GetRevision();
+    const ValueParameter* const bufferStorage = reused.GetConstantBuffers()[0].valueParams.data();
+    const TextureParameter* const textureStorage = reused.GetTextureParams().data();
     reused.Clear();
     EXPECT_EQ(reused.GetRevision(), 0u);
     EXPECT_EQ(contents(reused), contents(GpuProgramParameters()));
@@ -570,6 +572,9 @@ TEST(GpuProgramParametersTest, ClearedTableBuildsAsAFreshOne)
     GpuProgramParameters fresh;
     build(fresh);
     EXPECT_EQ(contents(reused), contents(fresh));
+    // Built again to the same size, the table allocated nothing.
+    EXPECT_EQ(reused.GetConstantBuffers()[0].valueParams.data(), bufferStorage);
+    EXPECT_EQ(reused.GetTextureParams().data(), textureStorage);
     EXPECT_NE(reused.GetRevision(), first);
     EXPECT_NE(reused.GetRevision(), fresh.GetRevision());
 }
