@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -59,7 +60,7 @@ void PropertyUsageSet::Add(int32_t id, int bytes)
 
 GpuProgramParameters::GpuProgramParameters()
     : m_ValueParams(kMemDynamicArray), m_NameIndex(kMemDynamicArray), m_TextureParams(kMemDynamicArray),
-      m_BufferParams(kMemDynamicArray), m_ConstantBuffers(kMemDynamicArray)
+      m_BufferParams(kMemDynamicArray), m_ConstantBuffers(kMemDynamicArray), m_SpareBufferList(kMemDynamicArray)
 {
 }
 
@@ -82,6 +83,7 @@ int GpuProgramParameters::AddConstantBuffer(const char* name, int size, int bind
     property.AssignFromString(name);
     ConstantBufferParams* buffer = m_ConstantBuffers.EmplaceBack();
     buffer->nameID = property.index;
+    buffer->valueParams = std::move(m_SpareBufferList);
     buffer->valueParams.SetLabel(kMemDynamicArray);
     buffer->size = (size + 15) & ~15;
     buffer->bindPoint = bindPoint;
@@ -96,6 +98,24 @@ void GpuProgramParameters::ClearConstantBuffers()
             m_PreparedSize -= parameter.PreparedBytes();
     m_ConstantBuffers.Clear();
     m_Status = kStatusDirty;
+}
+
+void GpuProgramParameters::Clear()
+{
+    m_ValueParams.Clear();
+    m_NameIndex.Clear();
+    m_TextureParams.Clear();
+    m_BufferParams.Clear();
+    if (m_ConstantBuffers.Size() > 0)
+    {
+        m_ConstantBuffers[0].valueParams.Clear();
+        m_SpareBufferList = std::move(m_ConstantBuffers[0].valueParams);
+    }
+    m_ConstantBuffers.Clear();
+    m_Builtins = BuiltinMatrixParams();
+    m_PreparedSize = 0;
+    m_Status = kStatusNew;
+    m_Revision = 0;
 }
 
 void GpuProgramParameters::AddValueParam(const ValueParameter& parameter, int constantBuffer,

@@ -158,6 +158,10 @@ public:
     int AddConstantBuffer(const char* name, int size, int bindPoint);
     // Drops every constant buffer with its parameters, before a program's blocks are read again.
     void ClearConstantBuffers();
+    // Empties the table as it was made (revision 0, the empty table's), keeping the storage of its
+    // lists and of the first constant buffer's, so that a table built again and again allocates
+    // little.
+    void Clear();
     // An array uniform found by the program: the parameter's array size, and its prepared bytes.
     void SetArraySize(int constantBuffer, int position, int arraySize);
 
@@ -211,6 +215,7 @@ private:
     DynamicArray<TextureParameter> m_TextureParams;
     DynamicArray<BufferParameter> m_BufferParams;
     DynamicArray<ConstantBufferParams> m_ConstantBuffers;
+    DynamicArray<ValueParameter> m_SpareBufferList; // a cleared buffer's, empty, for the next one added
     BuiltinMatrixParams m_Builtins;
     int32_t m_PreparedSize = 0;
     Status m_Status = kStatusNew;

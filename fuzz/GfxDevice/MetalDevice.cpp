@@ -112,9 +112,17 @@ int Size(Input& in)
     return in.Take<int16_t>() % 257;
 }
 
+// One table for the run, emptied after each use: a table made per step cost its allocations, and
+// what it gives back it gives back in the step that took it.
+GpuProgramParameters& ScratchParameters()
+{
+    static GpuProgramParameters& parameters = *new GpuProgramParameters();
+    return parameters;
+}
+
 void ApplyProgram(GfxDeviceMetal& device, GpuProgramMetal& program, Input& in)
 {
-    GpuProgramParameters parameters;
+    GpuProgramParameters& parameters = ScratchParameters();
     const int block = parameters.AddConstantBuffer("$Globals", in.Take<int16_t>(), 0);
     const int entries = in.Take<uint8_t>() % 8;
     for (int i = 0; i < entries; ++i)
@@ -137,6 +145,7 @@ void ApplyProgram(GfxDeviceMetal& device, GpuProgramMetal& program, Input& in)
     const std::span<const uint8_t> stream = in.Bytes(static_cast<size_t>(parameters.GetPreparedSize()));
     program.ApplyGpuProgram(parameters, stream.data());
     ring.Commit();
+    parameters.Clear();
 }
 }
 
@@ -155,7 +164,7 @@ void Draw(GfxDeviceMetal& device, Input& in)
     // keyed by program, so a pair per input would add pipelines for ever.
     static GpuProgramMetal* const vertex = CreateGpuProgramMetal(kVertexText);
     static GpuProgramMetal* const fragment = CreateGpuProgramMetal(kFragmentText);
-    GpuProgramParameters parameters;
+    GpuProgramParameters& parameters = ScratchParameters();
     const bool programs = in.Take<uint8_t>() & 1;
     std::span<const uint8_t> stream;
     if (programs)
@@ -208,6 +217,7 @@ void Draw(GfxDeviceMetal& device, Input& in)
     }
     // The next draw starts from no bound state.
     device.InvalidateState();
+    parameters.Clear();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -235,9 +245,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // would cost them a third of their time.
     bool framed = false;
     // One program for the run, as a player keeps its shaders, made at its first use and kept while
-    // it stays supported: a refused table leaves it unsupported, and the input that refused it
-    // puts a fresh one in its place.
+    // it stays supported: a refused table leaves it unsupported, and the next input's first use
+    // puts a fresh one in its place. Replaced there, the old program's storage goes in the input
+    // whose writes take the new one's, which spares libFuzzer a leak search. Its table writes are
+    // planned under the table's revision, which no later table has: a program still supported
+    // meets the next input as a fresh one would.
     static GpuProgramMetal* program = nullptr;
+    bool programUsed = false;
     TextureID ids[4];
     for (TextureID& id : ids)
         id = device.AllocateTextureID();
@@ -249,6 +263,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (in.Take<uint8_t>() % 8)
         {
         case 0:
+            if (!programUsed && program != nullptr && !program->IsSupported())
+            {
+                delete program;
+                program = nullptr;
+            }
+            programUsed = true;
             if (program == nullptr)
                 program = CreateGpuProgramMetal(kVertexText);
             ApplyProgram(device, *program, in);
@@ -304,13 +324,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (TextureID id : ids)
         device.DeleteTexture(id);
-    // Its table writes are planned under the table's revision, which no later table has: a
-    // program still supported meets the next input as a fresh one would.
-    if (program != nullptr && !program->IsSupported())
-    {
-        delete program;
-        program = CreateGpuProgramMetal(kVertexText);
-    }
     // The fixed-function programs stay for later inputs, as a player keeps them across frames,
     // up to a bound: the programs of a key met before are found, those of a new key generated,
     // and past the bound the oldest key's go, so that an input keeping a new key's programs

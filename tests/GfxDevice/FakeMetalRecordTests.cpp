@@ -96,6 +96,46 @@ TEST(FakeMetalRecords, AForgottenObjectsIdStaysUnknownWhileItsStorageServesLater
         Release(id);
 }
 
+// An object is found however many creations came after it, until it is forgotten, and then its
+// id stays unknown; each age puts it on another side of where the fake stops keeping the newest
+// objects apart.
+TEST(FakeMetalRecords, AnObjectIsFoundWhateverItsAgeUntilItIsForgotten)
+{
+    for (const int later : {0, 1, 1022, 1023, 1024, 1025, 3000})
+    {
+        SCOPED_TRACE(later);
+        FakeMetal fake;
+        fake.SetLogging(false);
+        metal::Id kept = NewBuffer(fake);
+        metal::Send(kept, "setLabel:", {7});
+        metal::Id held = NewBuffer(fake); // released before the later ones, held all the while
+        for (int i = 0; i < later; ++i)
+        {
+            metal::Id passing = NewBuffer(fake);
+            if (i == 0)
+                Release(held);
+            Release(passing);
+            if (i % 100 == 99)
+                fake.ForgetReleased();
+        }
+        fake.ForgetReleased();
+        EXPECT_EQ(fake.Made("buffer", 1), kept);
+        EXPECT_EQ(fake.Property(kept, "label"), "7");
+        EXPECT_EQ(fake.References(kept), 1);
+        EXPECT_EQ(fake.Made("buffer", 2), later > 0 ? nullptr : held);
+        if (later == 0)
+            Release(held);
+        metal::Send(kept, "setLabel:", {8});
+        EXPECT_EQ(fake.Property(kept, "label"), "8");
+        EXPECT_EQ(fake.Problems(), "leak of buffer1 (1)\n");
+        Release(kept);
+        fake.ForgetReleased();
+        EXPECT_EQ(fake.Made("buffer", 1), nullptr);
+        metal::Send(kept, "length");
+        EXPECT_EQ(fake.Misuses(), "message to an unknown object: length\n");
+    }
+}
+
 // A property reads as the value it was last set to, whatever kind of value that was; a getter
 // answers a stored integer or object.
 TEST(FakeMetalRecords, APropertyReadsAsItsLastValue)

@@ -512,6 +512,73 @@ TEST(GpuProgramParametersTest, EveryChangeTakesANewRevision)
     EXPECT_EQ(std::count(seen.begin(), seen.end(), other.GetRevision()), 0) << "another table";
 }
 
+// A cleared table is the empty table again, and built again it matches one built fresh, under a
+// revision of its own.
+TEST(GpuProgramParametersTest, ClearedTableBuildsAsAFreshOne)
+{
+    auto build = [](GpuProgramParameters& parameters)
+    {
+        const int buffer = parameters.AddConstantBuffer("$Globals", 100, 2);
+        parameters.AddVectorParam(16, 0, 4, "_Zeta", buffer, nullptr);
+        parameters.AddMatrixParam(32, 1, "_M", 4, 4, buffer, nullptr);
+        parameters.AddVectorParam(0, 0, 3, "_Loose", -1, nullptr);
+        parameters.AddMatrixParam(96, 0, "glstate_matrix_mvp", 4, 4, buffer, nullptr);
+        parameters.AddVectorParam(48, 0, 4, "ovrin_Scale", buffer, nullptr);
+        parameters.AddTextureParam(0, 1, "_Tex", 2, nullptr);
+        parameters.AddBufferParam(3, "_Buf", nullptr);
+        parameters.ResolveNameIndices();
+    };
+    // Every field of the table, as text.
+    auto contents = [](const GpuProgramParameters& parameters)
+    {
+        std::string text = std::to_string(parameters.GetStatus()) + " " + std::to_string(parameters.GetPreparedSize());
+        auto values = [&](const DynamicArray<ValueParameter>& list)
+        {
+            for (const ValueParameter& v : list)
+                text += " v" + std::to_string(v.nameID) + "," + std::to_string(v.index) + "," + std::to_string(v.arraySize) +
+                        "," + std::to_string(v.type) + "," + std::to_string(v.rows) + "," + std::to_string(v.columns);
+        };
+        values(parameters.GetValueParams());
+        for (const ConstantBufferParams& b : parameters.GetConstantBuffers())
+        {
+            text += " b" + std::to_string(b.nameID) + "," + std::to_string(b.size) + "," + std::to_string(b.bindPoint);
+            values(b.valueParams);
+        }
+        for (const ParamNameIndexEntry& n : parameters.GetNameIndex())
+            text += " n" + std::to_string(n.nameID) + "," + std::to_string(n.constantBuffer) + "," + std::to_string(n.position);
+        for (const TextureParameter& t : parameters.GetTextureParams())
+            text += " t" + std::to_string(t.nameID) + "," + std::to_string(t.index) + "," + std::to_string(t.samplerUnit) +
+                    "," + std::to_string(t.dimension);
+        for (const BufferParameter& b : parameters.GetBufferParams())
+            text += " u" + std::to_string(b.nameID) + "," + std::to_string(b.index);
+        const BuiltinMatrixParams& builtins = parameters.GetBuiltinParams();
+        for (const BuiltinParamEntry& m : builtins.stateMatrices)
+            text += " m" + std::to_string(m.index) + "," + std::to_string(m.rows) + "," + std::to_string(m.columns) + "," +
+                    std::to_string(m.constantBuffer);
+        text += " s" + std::to_string(builtins.objectScale.index) + "," + std::to_string(builtins.objectScale.size) + "," +
+                std::to_string(builtins.objectScale.constantBuffer);
+        return text;
+    };
+    GpuProgramParameters reused;
+    build(reused);
+    const uint64_t first = reused.GetRevision();
+    const ValueParameter* const bufferStorage = reused.GetConstantBuffers()[0].valueParams.data();
+    const TextureParameter* const textureStorage = reused.GetTextureParams().data();
+    reused.Clear();
+    EXPECT_EQ(reused.GetRevision(), 0u);
+    EXPECT_EQ(contents(reused), contents(GpuProgramParameters()));
+
+    build(reused);
+    GpuProgramParameters fresh;
+    build(fresh);
+    EXPECT_EQ(contents(reused), contents(fresh));
+    // Built again to the same size, the table allocated nothing.
+    EXPECT_EQ(reused.GetConstantBuffers()[0].valueParams.data(), bufferStorage);
+    EXPECT_EQ(reused.GetTextureParams().data(), textureStorage);
+    EXPECT_NE(reused.GetRevision(), first);
+    EXPECT_NE(reused.GetRevision(), fresh.GetRevision());
+}
+
 TEST(VertexChannelAssignsTest, DirectFlagFollowsTheBindings)
 {
     VertexChannelAssigns channels;

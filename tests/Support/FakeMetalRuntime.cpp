@@ -1,6 +1,7 @@
 #include "tests/Support/FakeMetalRuntime.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <functional>
@@ -80,8 +81,10 @@ template <typename Value> struct NameTable
     {
         if (Value* found = Find(name))
             return *found;
-        return entries.emplace_back(name, Value{}).second;
+        return Add(name);
     }
+    // Apart, so that a look-up that finds its entry builds no value on its frame.
+    [[gnu::noinline]] Value& Add(const std::string* name) { return entries.emplace_back(name, Value{}).second; }
     void Erase(const std::string* name)
     {
         for (auto at = entries.begin(); at != entries.end(); ++at)
@@ -196,21 +199,63 @@ struct FakeMetal::ObjectTable
             return static_cast<size_t>(mixed ^ (mixed >> 29));
         }
     };
-    google::dense_hash_map<metal::Id, Object*, IdHash> live;
+    // The newest objects by their serial's place in a ring, older ones hashed: most objects are
+    // forgotten in the frame that made them, before a later creation takes their place, and so
+    // never cost a hashed insert and erase, nor their messages a hashed look-up.
+    static constexpr uint64_t kRecent = 1024;
+    std::array<Object*, kRecent> recent{}; // null where the object of that serial is gone
+    google::dense_hash_map<metal::Id, Object*, IdHash> older;
+    uint64_t lastSerial = 0; // of the newest object made
     std::vector<Object*> spare;
 
     ObjectTable()
     {
-        live.set_empty_key(nullptr);
-        live.set_deleted_key(IdOfSerial(0)); // serials count from 1
-        live.min_load_factor(0.0f);          // a frame's forgotten objects leave room for the next frame's
+        older.set_empty_key(nullptr);
+        older.set_deleted_key(IdOfSerial(0)); // serials count from 1
+        older.min_load_factor(0.0f);          // a frame's forgotten objects leave room for the next frame's
     }
     ~ObjectTable()
     {
-        for (auto& entry : live)
-            delete entry.second;
+        ForEach([](Object* object) { delete object; });
         for (Object* object : spare)
             delete object;
+    }
+    // Its serial the next one: the object it displaces from the ring moves to the hashed ones.
+    void Insert(Object* made)
+    {
+        lastSerial = made->serial;
+        Object*& slot = recent[made->serial % kRecent];
+        if (slot != nullptr)
+            older.insert({slot->id, slot});
+        slot = made;
+    }
+    bool InRing(uint64_t serial) const { return lastSerial - serial < kRecent; }
+    // Null unless a live object has this serial (1 to lastSerial).
+    Object* Find(uint64_t serial) const { return InRing(serial) ? recent[serial % kRecent] : FindOlder(serial); }
+    // Apart, as the fuzzers' sanitizer takes the hashed look-up's frame off the stack per call.
+    [[gnu::noinline]] Object* FindOlder(uint64_t serial) const
+    {
+        auto found = older.find(IdOfSerial(serial));
+        return found != older.end() ? found->second : nullptr;
+    }
+    void Erase(const Object& object)
+    {
+        if (InRing(object.serial))
+            recent[object.serial % kRecent] = nullptr;
+        else
+            older.erase(object.id);
+    }
+    template <typename Visit> void ForEach(Visit visit) const
+    {
+        for (Object* object : recent)
+            if (object != nullptr)
+                visit(object);
+        for (const auto& entry : older)
+            visit(entry.second);
+    }
+    size_t Size() const
+    {
+        return older.size() + kRecent - static_cast<size_t>(std::count(recent.begin(), recent.end(), nullptr));
     }
 };
 
@@ -447,7 +492,7 @@ FakeMetal::Object& FakeMetal::Make(std::string_view kind, bool owned)
     }
     made->serial = ++m_LastSerial;
     made->id = IdOfSerial(made->serial);
-    m_Objects->live.insert({made->id, made});
+    m_Objects->Insert(made);
     auto count = m_KindCounts.find(kind);
     if (count == m_KindCounts.end())
         count = m_KindCounts.emplace(std::string(kind), 0).first;
@@ -464,8 +509,7 @@ FakeMetal::Object* FakeMetal::Find(metal::Id id) const
     const uintptr_t serial = reinterpret_cast<uintptr_t>(id) - kFirstId;
     if (serial == 0 || serial > m_LastSerial)
         return nullptr;
-    auto found = m_Objects->live.find(id);
-    return found != m_Objects->live.end() ? found->second : nullptr;
+    return m_Objects->Find(serial);
 }
 
 metal::Id FakeMetal::LookUpClass(const char* name)
@@ -545,6 +589,13 @@ void FakeMetal::ReleaseLocked(Object& object)
     for (auto& entry : held)
         if (Object* heldObject = Find(entry.second))
             ReleaseLocked(*heldObject);
+    // The table's storage stays with the object, for its next use (a released object takes no
+    // properties, so the table is still empty).
+    if (object.objectProperties.entries.empty())
+    {
+        held.clear();
+        object.objectProperties.entries.swap(held);
+    }
 }
 
 void FakeMetal::AddCompletedHandler(metal::Id commandBuffer, std::function<void()> handler)
@@ -643,10 +694,12 @@ std::vector<uint8_t>& FakeMetal::Bytes(metal::Id id, int level, int slice)
 metal::Id FakeMetal::Made(const std::string& kind, int n) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    for (const auto& entry : m_Objects->live)
-        if (entry.second->kind == kind && !entry.second->isClass && entry.second->number == n)
-            return entry.first;
-    return nullptr;
+    metal::Id made = nullptr;
+    m_Objects->ForEach([&](const Object* object) {
+        if (object->kind == kind && !object->isClass && object->number == n)
+            made = object->id;
+    });
+    return made;
 }
 
 std::string FakeMetal::Source(metal::Id library) const
@@ -693,7 +746,7 @@ void FakeMetal::ForgetReleased()
             m_Released[waiting++] = object;
             continue;
         }
-        m_Objects->live.erase(object->id);
+        m_Objects->Erase(*object);
         if (spare.size() < kSpareObjects)
         {
             object->Reuse();
@@ -769,15 +822,15 @@ std::string FakeMetal::Problems()
     // The fake's own objects live on, and so do the references their properties hold (the
     // layer's device).
     std::map<metal::Id, int> heldByFakeOwn;
-    for (const auto& entry : m_Objects->live)
-        if (entry.second->fakeOwn)
-            for (const auto& property : entry.second->objectProperties.entries)
+    m_Objects->ForEach([&](const Object* object) {
+        if (object->fakeOwn)
+            for (const auto& property : object->objectProperties.entries)
                 ++heldByFakeOwn[property.second];
+    });
     // Reported in creation order.
     std::vector<Object*> objects;
-    objects.reserve(m_Objects->live.size());
-    for (const auto& entry : m_Objects->live)
-        objects.push_back(entry.second);
+    objects.reserve(m_Objects->Size());
+    m_Objects->ForEach([&](Object* object) { objects.push_back(object); });
     std::sort(objects.begin(), objects.end(), [](const Object* a, const Object* b) { return a->serial < b->serial; });
     for (Object* object : objects)
     {
@@ -808,8 +861,13 @@ const FakeMetal::Selector& FakeMetal::Classified(const char* selector)
 {
     std::unique_ptr<Selector>& slot = m_Selectors[selector];
     const std::string_view text = selector;
-    if (slot != nullptr && slot->text.size() == text.size() && SameBytes(slot->text.data(), text.data(), text.size()))
-        return *slot;
+    if (slot == nullptr || slot->text.size() != text.size() || !SameBytes(slot->text.data(), text.data(), text.size()))
+        slot = MakeSelector(text);
+    return *slot;
+}
+
+[[gnu::noinline]] std::unique_ptr<FakeMetal::Selector> FakeMetal::MakeSelector(std::string_view text)
+{
     auto made = std::make_unique<Selector>();
     made->text = text;
     made->message = static_cast<uint8_t>(Classify(text));
@@ -819,8 +877,7 @@ const FakeMetal::Selector& FakeMetal::Classified(const char* selector)
         made->property = Intern(PropertyOfSetter(text));
     if (text.find(':') == std::string_view::npos)
         made->getter = Intern(text);
-    slot = std::move(made);
-    return *slot;
+    return made;
 }
 
 void FakeMetal::SetProperty(Object& object, const std::string* name, const metal::Value& value)
@@ -864,6 +921,25 @@ void FakeMetal::SetProperty(Object& object, const std::string* name, const metal
     }
 }
 
+[[gnu::noinline]] void FakeMetal::LogMessage(metal::Id receiver, const char* selector, std::initializer_list<metal::Value> arguments)
+{
+    std::ostringstream line;
+    line << Name(receiver) << ' ' << selector;
+    for (const metal::Value& value : arguments)
+    {
+        line << ' ';
+        switch (value.kind)
+        {
+        case metal::Value::kInteger: line << value.integer; break;
+        case metal::Value::kFloat: line << value.real; break;
+        case metal::Value::kObject: line << Name(value.object); break;
+        case metal::Value::kText: line << '"' << value.text << '"'; break;
+        case metal::Value::kBytes: line << "bytes"; break;
+        }
+    }
+    m_Log.push_back(line.str());
+}
+
 metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initializer_list<metal::Value> arguments)
 {
     std::vector<std::function<void()>> handlersToRun;
@@ -873,23 +949,7 @@ metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initial
         Object* object = Find(receiver);
         // Unlogged runs (benchmarks, fuzzing) format no line: that took most of a message's time.
         if (m_Logging)
-        {
-            std::ostringstream line;
-            line << Name(receiver) << ' ' << selector;
-            for (const metal::Value& value : arguments)
-            {
-                line << ' ';
-                switch (value.kind)
-                {
-                case metal::Value::kInteger: line << value.integer; break;
-                case metal::Value::kFloat: line << value.real; break;
-                case metal::Value::kObject: line << Name(value.object); break;
-                case metal::Value::kText: line << '"' << value.text << '"'; break;
-                case metal::Value::kBytes: line << "bytes"; break;
-                }
-            }
-            m_Log.push_back(line.str());
-        }
+            LogMessage(receiver, selector, arguments);
         if (object == nullptr)
         {
             m_Problems.push_back(std::string("message to an unknown object: ") + selector);

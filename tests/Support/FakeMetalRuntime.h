@@ -126,7 +126,11 @@ private:
     // Property and selector names are kept once; objects hold them by address.
     const std::string* Intern(std::string_view name);
     const std::string* Interned(std::string_view name) const; // null when never kept
+    // The slow paths stand apart, so that the hot ones keep small frames: the fuzzers' sanitizer
+    // takes a frame off the stack, per call, for a function whose locals' addresses are taken.
     const Selector& Classified(const char* selector);
+    std::unique_ptr<Selector> MakeSelector(std::string_view text);
+    void LogMessage(metal::Id receiver, const char* selector, std::initializer_list<metal::Value> arguments);
     void SetProperty(Object& object, const std::string* name, const metal::Value& value);
     metal::Id SendLocked(Object& receiver, const Selector& selector, std::span<const metal::Value> arguments,
                          std::vector<std::function<void()>>& handlersToRun);

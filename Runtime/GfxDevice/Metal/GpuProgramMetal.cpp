@@ -348,6 +348,10 @@ bool GpuProgramMetal::PlanStreamWrites(const ConstantBufferParams& block, uint64
     m_StreamSteps.clear();
     m_StreamRevision = 0;
     const DynamicArray<ValueParameter>& entries = block.valueParams;
+    // At most a step per entry, taken before any entry is checked: the storage is had once, and a
+    // program refused at its first entry holds it as one refused later does (a long run that
+    // replaces refused programs then frees as much as it takes).
+    m_StreamSteps.reserve(entries.size());
     int32_t from = 0; // from the end of the last counted entry
     for (uint32_t i = 0; i < entries.size(); ++i)
     {
