@@ -167,6 +167,27 @@ TEST_F(MetalTextureTest, UploadOfAnotherSizeMakesANewTexture)
     EXPECT_EQ(Native(id), second);
 }
 
+// A 2D texture, a cube and a volume of the same size, format and levels are each their own texture:
+// faces or layers written into a texture of another type would land outside it.
+TEST_F(MetalTextureTest, UploadOfAnotherTypeMakesANewTexture)
+{
+    const TextureID id = NewID();
+    Upload(id, Bytes(4 * 4 * 4), 4, 4, kTexFormatRGBA32, 1);
+    const metal::Id flat = Native(id);
+    Bytes faces;
+    for (uint8_t face = 0; face < 6; ++face)
+        faces.insert(faces.end(), 4 * 4 * 4, face);
+    Device().UploadTextureCube(id, faces.data(), int(faces.size()), 64, 4, kTexFormatRGBA32, 1, 0, 0);
+    EXPECT_NE(Native(id), flat);
+    EXPECT_EQ(Prop(id, "textureType"), "5");
+    for (int face = 0; face < 6; ++face)
+        EXPECT_EQ(fake.Bytes(Native(id), 0, face), Bytes(64, uint8_t(face)));
+    Upload(id, Bytes(4 * 4 * 4, 3), 4, 4, kTexFormatRGBA32, 1);
+    EXPECT_EQ(Prop(id, "textureType"), "2");
+    EXPECT_EQ(fake.Bytes(Native(id), 0), Bytes(64, 3));
+    EXPECT_EQ(fake.Misuses(), "");
+}
+
 TEST_F(MetalTextureTest, BadUploadsAreRefusedWithAnError)
 {
     struct Case

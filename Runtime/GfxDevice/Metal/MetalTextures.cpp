@@ -171,13 +171,15 @@ metal::Id NewTexture(int type, int width, int height, int depth, int pixelFormat
 }
 
 // The ID's record holding a texture of exactly this shape: the one it has, or a new one in place
-// of a texture of another size, format or level count (writing into that would pass its bounds).
+// of a texture of another type, size, format or level count (writing into that would pass its
+// bounds: a 2D texture has no cube faces).
 MetalTextureRecord* TextureOfShape(TextureID id, int type, int width, int height, int depth, int pixelFormat,
                                    int levels, int64_t trackedBytes)
 {
     MetalTextureRecord* record = MetalLookupTextureRecord(id);
-    if (record != nullptr && record->texture != nullptr && record->width == width && record->height == height &&
-        record->depth == depth && record->pixelFormat == pixelFormat && record->levels == levels)
+    if (record != nullptr && record->texture != nullptr && record->type == type && record->width == width &&
+        record->height == height && record->depth == depth && record->pixelFormat == pixelFormat &&
+        record->levels == levels)
         return record;
     metal::Id texture = NewTexture(type, width, height, depth, pixelFormat, levels);
     if (texture == nullptr)
@@ -196,6 +198,7 @@ MetalTextureRecord* TextureOfShape(TextureID id, int type, int width, int height
         metal::Release(record->texture);
     }
     record->texture = texture;
+    record->type = type;
     record->width = width;
     record->height = height;
     record->depth = depth;
@@ -408,7 +411,7 @@ void MetalSetNativeTexture(TextureID texture, metal::Id native, int mode)
     if (MetalTextureRecord* record = MetalLookupTextureRecord(texture))
     {
         metal::Replace(record->texture, native);
-        record->width = record->height = record->levels = 0; // shape unknown: the next upload makes its own
+        record->type = record->width = record->height = record->levels = 0; // shape unknown: the next upload makes its own
         return;
     }
     MetalTextureRecord* record = MetalTextureRecordPool::Allocate();

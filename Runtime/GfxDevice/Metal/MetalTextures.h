@@ -24,6 +24,7 @@ struct MetalTextureRecord
     uint8_t anisotropy = 0; // 0: not set
     uint8_t flags = 0;      // bit 0 has mips; bit 1 registered as a native texture with mode 1
     // What the texture was made with: an upload of another shape makes a new texture.
+    int32_t type = 0; // 0 while the shape is unknown
     int32_t width = 0;
     int32_t height = 0;
     int32_t depth = 0;
