@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 const PlatformValue* PlatformValue::Find(std::string_view key) const
 {
@@ -18,35 +19,45 @@ const PlatformValue* PlatformValue::Find(std::string_view key) const
 
 namespace
 {
+// The position is a pointer, never an index: the fuzzers trace every integer compare, and one of
+// the position with the text's size per character cost the payload target a tenth of its time.
+// Compares of the text's characters stay integer compares, traced.
 class JSONReader
 {
 public:
-    explicit JSONReader(std::string_view text) : m_Text(text) {}
+    explicit JSONReader(std::string_view text) : m_Begin(text.data()), m_End(text.data() + text.size()), m_At(m_Begin) {}
 
     bool ReadDocument(PlatformValue& value)
     {
         if (!ReadValue(value, 0))
             return false;
         SkipSpace();
-        return m_At == m_Text.size() || Fail("text after the value");
+        return m_At == m_End || Fail("text after the value");
     }
-    std::string Error() const { return "at byte " + std::to_string(m_ErrorAt) + ": " + m_Error; }
+    std::string Error() const
+    {
+        const std::string at = std::to_string(m_ErrorAt);
+        std::string text;
+        text.reserve(sizeof("at byte ") + at.size() + std::strlen(m_Error) + 2);
+        return text.append("at byte ").append(at).append(": ").append(m_Error);
+    }
 
 private:
+    // Every reason is a literal: kept as a pointer, a refused input copies none of it.
     bool Fail(const char* why)
     {
-        if (m_Error.empty())
-            m_Error = why, m_ErrorAt = m_At;
+        if (m_Error == nullptr)
+            m_Error = why, m_ErrorAt = size_t(m_At - m_Begin);
         return false;
     }
     void SkipSpace()
     {
-        while (m_At < m_Text.size() && (m_Text[m_At] == ' ' || m_Text[m_At] == '\t' || m_Text[m_At] == '\n' || m_Text[m_At] == '\r'))
+        while (m_At != m_End && (*m_At == ' ' || *m_At == '\t' || *m_At == '\n' || *m_At == '\r'))
             ++m_At;
     }
     bool Consume(std::string_view word)
     {
-        if (m_Text.substr(m_At, word.size()) != word)
+        if (std::string_view(m_At, size_t(m_End - m_At)).substr(0, word.size()) != word)
             return false;
         m_At += word.size();
         return true;
@@ -57,9 +68,9 @@ private:
         if (depth > kMaxPlatformValueDepth)
             return Fail("nested too deeply");
         SkipSpace();
-        if (m_At >= m_Text.size())
+        if (m_At == m_End)
             return Fail("a value is missing");
-        const char c = m_Text[m_At];
+        const char c = *m_At;
         if (c == '{')
             return ReadDictionary(value, depth);
         if (c == '[')
@@ -86,7 +97,7 @@ private:
         {
             SkipSpace();
             std::string key;
-            if (m_At >= m_Text.size() || m_Text[m_At] != '"' || !ReadString(key))
+            if (m_At == m_End || *m_At != '"' || !ReadString(key))
                 return Fail("a key is missing");
             SkipSpace();
             if (!Consume(":"))
@@ -147,12 +158,12 @@ private:
 
     bool ReadHex4(uint32_t& code)
     {
-        if (m_At + 4 > m_Text.size())
+        if (m_End - m_At < 4)
             return false;
         code = 0;
         for (int i = 0; i < 4; ++i)
         {
-            const char c = m_Text[m_At++];
+            const char c = *m_At++;
             code <<= 4;
             if (c >= '0' && c <= '9')
                 code |= static_cast<uint32_t>(c - '0');
@@ -169,21 +180,23 @@ private:
     bool ReadString(std::string& out)
     {
         ++m_At; // the opening quote
-        while (m_At < m_Text.size())
+        while (m_At != m_End)
         {
-            const char c = m_Text[m_At++];
+            // A run of plain characters goes in at once.
+            const char* const run = m_At;
+            while (m_At != m_End && *m_At != '"' && *m_At != '\\' && static_cast<unsigned char>(*m_At) >= 0x20)
+                ++m_At;
+            out.append(run, size_t(m_At - run));
+            if (m_At == m_End)
+                break;
+            const char c = *m_At++;
             if (c == '"')
                 return true;
-            if (static_cast<unsigned char>(c) < 0x20)
-                return Fail("a control character in a string");
             if (c != '\\')
-            {
-                out += c;
-                continue;
-            }
-            if (m_At >= m_Text.size())
+                return Fail("a control character in a string");
+            if (m_At == m_End)
                 break;
-            const char escape = m_Text[m_At++];
+            const char escape = *m_At++;
             switch (escape)
             {
             case '"': out += '"'; break;
@@ -218,39 +231,41 @@ private:
         return Fail("a string is not closed");
     }
 
+    bool IsDigit() const { return m_At != m_End && *m_At >= '0' && *m_At <= '9'; }
+
     bool ReadNumber(PlatformValue& value)
     {
-        const size_t start = m_At;
+        const char* const start = m_At;
         bool isReal = false;
-        if (m_At < m_Text.size() && m_Text[m_At] == '-')
+        if (m_At != m_End && *m_At == '-')
             ++m_At;
-        const size_t digits = m_At;
-        while (m_At < m_Text.size() && m_Text[m_At] >= '0' && m_Text[m_At] <= '9')
+        const char* const digits = m_At;
+        while (IsDigit())
             ++m_At;
         if (m_At == digits)
             return Fail("not a value");
-        if (m_At < m_Text.size() && m_Text[m_At] == '.')
+        if (m_At != m_End && *m_At == '.')
         {
             isReal = true;
-            const size_t fraction = ++m_At;
-            while (m_At < m_Text.size() && m_Text[m_At] >= '0' && m_Text[m_At] <= '9')
+            const char* const fraction = ++m_At;
+            while (IsDigit())
                 ++m_At;
             if (m_At == fraction)
                 return Fail("digits are missing after '.'");
         }
-        if (m_At < m_Text.size() && (m_Text[m_At] == 'e' || m_Text[m_At] == 'E'))
+        if (m_At != m_End && (*m_At == 'e' || *m_At == 'E'))
         {
             isReal = true;
             ++m_At;
-            if (m_At < m_Text.size() && (m_Text[m_At] == '+' || m_Text[m_At] == '-'))
+            if (m_At != m_End && (*m_At == '+' || *m_At == '-'))
                 ++m_At;
-            const size_t exponent = m_At;
-            while (m_At < m_Text.size() && m_Text[m_At] >= '0' && m_Text[m_At] <= '9')
+            const char* const exponent = m_At;
+            while (IsDigit())
                 ++m_At;
             if (m_At == exponent)
                 return Fail("digits are missing in the exponent");
         }
-        const std::string number(m_Text.substr(start, m_At - start));
+        const std::string number(start, m_At);
         errno = 0;
         if (!isReal)
         {
@@ -263,9 +278,10 @@ private:
         return true;
     }
 
-    std::string_view m_Text;
-    size_t m_At = 0;
-    std::string m_Error;
+    const char* const m_Begin;
+    const char* const m_End;
+    const char* m_At;
+    const char* m_Error = nullptr;
     size_t m_ErrorAt = 0;
 };
 }

@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     GLESContext* context = GLESContext::Create(kGLESAPI2, nullptr);
     if (context == nullptr || !SetCurrentGLESContext(context) || context->GetMajorVersion() != 2)
         std::abort();
-    SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr, nullptr});
+    SetGLES20DevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr, nullptr});
     if (!CreateGfxDeviceForPlayer(2))
         std::abort();
     s_Device = dynamic_cast<GfxDeviceGLES20*>(CurrentGfxDevice());

@@ -515,6 +515,42 @@ TEST(GfxDeviceGLES20Test, NoDeviceWhenThePlatformCannotSetUpItsSurface)
     EXPECT_EQ(gGLESDeviceState, nullptr);
 }
 
+// Which device makers each installer leaves: a maker asks the platform for its surface first (here
+// refused, so no device is made), and an interface without a maker asks nothing.
+static std::vector<int> s_SurfacesAsked;
+static bool RefuseSurface(int api)
+{
+    s_SurfacesAsked.push_back(api);
+    return false;
+}
+
+TEST(GfxDeviceGLES20Test, TheES2InstallerLeavesNoMakerForES3)
+{
+    const struct
+    {
+        const char* label;
+        void (*install)(const GfxDevicePlatformHooks&);
+        std::vector<int> asked;
+    } cases[] = {
+        {"both devices", SetGfxDevicePlatformHooks, {2, 3}},
+        {"ES 2 alone", SetGLES20DevicePlatformHooks, {2}},
+    };
+    for (const auto& c : cases)
+    {
+        for (int kind : {kRendererGLES20, kRendererGLES30})
+            SetGfxDeviceCreator(kind, nullptr);
+        s_SurfacesAsked.clear();
+        c.install({RefuseSurface, nullptr, nullptr, nullptr, nullptr});
+        EXPECT_FALSE(CreateGfxDeviceForPlayer(2)) << c.label;
+        EXPECT_FALSE(CreateGfxDeviceForPlayer(3)) << c.label;
+        EXPECT_EQ(s_SurfacesAsked, c.asked) << c.label;
+        EXPECT_EQ(CurrentGfxDevice(), nullptr) << c.label;
+    }
+    SetGfxDevicePlatformHooks({});
+    for (int kind : {kRendererGLES20, kRendererGLES30})
+        SetGfxDeviceCreator(kind, nullptr);
+}
+
 // A second thread takes the context, renders and reads back; the first renders again after it
 // gave the context back.
 TEST(GfxDeviceGLES20Test, AThreadThatAcquiresTheDeviceRendersWithIt)

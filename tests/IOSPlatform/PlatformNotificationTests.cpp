@@ -48,6 +48,41 @@ TEST(PlatformValueJSON, ReadsEveryKindAndRefusesWhatIsNoValue)
     }
 }
 
+TEST(PlatformValueJSON, ARefusalNamesTheByteWhereReadingStopped)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"", "at byte 0: a value is missing"},
+        {"  nul", "at byte 2: not a value"},
+        {"[1,]", "at byte 3: not a value"},
+        {"[true false]", "at byte 6: ',' or ']' is missing"},
+        {R"({"k":1,})", "at byte 7: a key is missing"},
+        {R"({"a" 1})", "at byte 5: ':' is missing"},
+        {R"({"a":[1,2,{"b":"c\)", "at byte 18: a string is not closed"},
+        {"\"a\x01\"", "at byte 3: a control character in a string"},
+        {R"("\q")", "at byte 3: an unknown escape"},
+        {R"("\u12G4")", "at byte 6: a bad \\u escape"},
+        {R"("\ud800\u0041")", "at byte 13: a lone surrogate"},
+        {R"("\udc00")", "at byte 7: a lone surrogate"},
+        {"1.", "at byte 2: digits are missing after '.'"},
+        {"1e+", "at byte 3: digits are missing in the exponent"},
+        {"-0.5e-3x", "at byte 7: text after the value"},
+    };
+    for (const auto& c : cases)
+    {
+        PlatformValue value;
+        std::string error;
+        EXPECT_FALSE(ParsePlatformValueJSON(c.text, value, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+    // Plain runs and escapes alternate in one text.
+    EXPECT_EQ(Parse(R"(["ab\"cd\\\/ef\tg", "\u0041BC"])").items[0].text, "ab\"cd\\/ef\tg");
+    EXPECT_EQ(Parse(R"(["ab\"cd\\\/ef\tg", "\u0041BC"])").items[1].text, "ABC");
+}
+
 TEST(RemoteNotifications, PayloadFieldsAreReadAsThePlatformGivesThem)
 {
     RemoteNotificationRecord record =

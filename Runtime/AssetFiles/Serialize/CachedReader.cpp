@@ -13,6 +13,21 @@ void LogPositionOutOfBounds(const std::string& path, size_t position, const char
         "The file '%s' is corrupted! Remove it and launch ovrin again!\n[Position out of bounds! %zu %s %zu]",
         path.c_str(), position, relation, bound);
 }
+
+// Apart from the check: the source name's copy is a local whose address the messages take, and in
+// the fuzz build such a local gave every check, passed or not, a frame of the address sanitizer's
+// own stack.
+[[gnu::cold, gnu::noinline]] void LogReadOutOfBounds(const CacheReaderBase& cacher, size_t position, uint64_t end,
+                                                     size_t streamLength, size_t rangeStart, size_t rangeEnd)
+{
+    const std::string path = cacher.GetSourceName(); // for the messages only: a copy per check costs
+    if (end > streamLength)
+        LogPositionOutOfBounds(path, size_t(end), ">", streamLength);
+    if (end > rangeEnd)
+        LogPositionOutOfBounds(path, size_t(end), ">", rangeEnd);
+    if (position < rangeStart)
+        LogPositionOutOfBounds(path, position, "<", rangeStart);
+}
 }
 
 void HeldCacheBlock::Release()
@@ -93,13 +108,7 @@ bool CachedReader::CheckBounds(size_t position, size_t size)
         SetBlockEnd(m_Position);
     if (!IsLogEntrySeen()) // damaged data read where nobody listens (fuzzing) formats nothing
         return false;
-    const std::string path = m_Cacher->GetSourceName(); // for the messages only: a copy per check costs
-    if (end > m_StreamLength)
-        LogPositionOutOfBounds(path, size_t(end), ">", m_StreamLength);
-    if (end > m_RangeEnd)
-        LogPositionOutOfBounds(path, size_t(end), ">", m_RangeEnd);
-    if (position < m_RangeStart)
-        LogPositionOutOfBounds(path, position, "<", m_RangeStart);
+    LogReadOutOfBounds(*m_Cacher, position, end, m_StreamLength, m_RangeStart, m_RangeEnd);
     return false;
 }
 

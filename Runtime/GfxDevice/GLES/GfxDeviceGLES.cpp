@@ -187,12 +187,17 @@ RenderSurfaceGLES* GetActiveColorSurfaceGLES()
     return s_BackColor;
 }
 
-void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks)
+void SetGLES20DevicePlatformHooks(const GfxDevicePlatformHooks& hooks)
 {
     s_Hooks = hooks;
     SetGfxDeviceCreator(kRendererGLES20, CreateGfxDeviceGLES20);
-    SetGfxDeviceCreator(kRendererGLES30, CreateGfxDeviceGLES30);
     SetGlslGpuProgramMaker(CreateGlslGpuProgramGLES);
+}
+
+void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks)
+{
+    SetGLES20DevicePlatformHooks(hooks);
+    SetGfxDeviceCreator(kRendererGLES30, CreateGfxDeviceGLES30);
 }
 
 void DestroyGfxDevice()

@@ -87,6 +87,9 @@ struct GfxDevicePlatformHooks
 // Also installs the device makers for renderer kinds 8 and 11; CreateGfxDeviceForPlayer then
 // makes the device, and fails when the platform cannot set up the surface.
 void SetGfxDevicePlatformHooks(const GfxDevicePlatformHooks& hooks);
+// The same with the maker for kind 8 alone: a program that never makes the OpenGL ES 3.0 device
+// does not link it.
+void SetGLES20DevicePlatformHooks(const GfxDevicePlatformHooks& hooks);
 // The main context made current on the calling thread, or no context current on it; nothing
 // without hooks.
 void MakeGfxDeviceContextCurrent();

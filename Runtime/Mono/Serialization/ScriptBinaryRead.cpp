@@ -67,11 +67,13 @@ void ReadPlainValue(CachedReader& reader, ScriptValueKind kind, void* value)
         MatrixFromStreamOrder(stream, value);
         return;
     }
-    uint8_t bytes[64];
-    reader.Read(bytes, size);
+    // Straight into the value: Read writes all its bytes (zeros once a check fails), and bytes the
+    // current block holds pass every check. A buffer on the stack cost each value a frame of the
+    // fuzz build's own stack, and each a call through the checked read.
+    if (!reader.ReadWithinBlock(value, size))
+        reader.Read(value, size);
     if (kind == ScriptValueKind::Bool)
-        bytes[0] = bytes[0] != 0 ? 1 : 0;
-    std::memcpy(value, bytes, size);
+        *static_cast<uint8_t*>(value) = *static_cast<const uint8_t*>(value) != 0 ? 1 : 0;
 }
 
 bool ReadScriptString(CachedReader& reader, std::string& text)
