@@ -659,6 +659,52 @@ TEST_F(PersistentManagerTest, MemoryStreamsStayOpenWhenUnusedFilesClose)
     EXPECT_FALSE(m_Manager->HasStreamPath("archive:/cab/bad"));
 }
 
+// Streams registered, registered again and closed in turn, under one path and another: each path
+// is known from its registration to its close, and only then.
+TEST_F(PersistentManagerTest, MemoryStreamPathsAreKnownFromRegistrationToClose)
+{
+    uint8_t* block = m_BBytes.data();
+    struct Step
+    {
+        const char* path;
+        bool close; // else register
+        bool firstKnown, secondKnown;
+    };
+    const Step steps[] = {
+        {"archive:/cab/first", false, true, false},  {"archive:/cab/first", false, true, false},
+        {"archive:/cab/second", false, true, true},  {"archive:/cab/first", true, false, true},
+        {"archive:/cab/first", false, true, true},   {"archive:/cab/second", true, true, false},
+        {"archive:/cab/first", true, false, false},  {"archive:/cab/second", false, false, true},
+        {"archive:/cab/second", true, false, false},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.close)
+            m_Manager->CloseSerializedFile(step.path);
+        else
+            ASSERT_TRUE(m_Manager->RegisterMemoryStream(step.path, &block, m_BBytes.size(), 0)) << step.path;
+        EXPECT_EQ(m_Manager->HasStreamPath("archive:/cab/first"), step.firstKnown) << step.path << step.close;
+        EXPECT_EQ(m_Manager->HasStreamPath("archive:/cab/second"), step.secondKnown) << step.path << step.close;
+    }
+}
+
+// A path asked for twice in a row is answered without a lookup: once its index is forgotten, and
+// once another path has taken that index, it is unknown all the same.
+TEST_F(PersistentManagerTest, APathAskedForAgainAfterItsIndexWasForgottenIsUnknown)
+{
+    const auto mark = int32_t(m_Manager->GetFileIndexCount());
+    EXPECT_EQ(m_Manager->PathToFileIndex("again/x.assets", true), mark);
+    EXPECT_EQ(m_Manager->PathToFileIndex("again/x.assets", false), mark);
+    ASSERT_TRUE(m_Manager->ForgetFileIndexesFrom(size_t(mark)));
+    EXPECT_EQ(m_Manager->PathToFileIndex("again/x.assets", false), -1);
+    EXPECT_EQ(m_Manager->PathToFileIndex("again/y.assets", true), mark);
+    EXPECT_EQ(m_Manager->PathToFileIndex("again/x.assets", false), -1);
+    EXPECT_EQ(m_Manager->PathToFileIndex("AGAIN/Y.assets", false), mark);
+    EXPECT_EQ(m_Manager->PathToFileIndex("again/y.assets", false), mark);
+    EXPECT_EQ(m_Manager->PathToFileIndex("again/x.assets", true), mark + 1);
+    EXPECT_EQ(m_Manager->PathToFileIndex("again/y.assets", true), mark);
+}
+
 TEST_F(PersistentManagerTest, ForgettingAndReloading)
 {
     const int32_t id = m_Manager->InstanceIDFromPathAndLocalID(folder.File("a.assets"), 2);

@@ -52,6 +52,35 @@ TEST(StringUtility, CompareStringsPastTheShorterEnd)
     }
 }
 
+// Texts longer than a word, as paths are: a difference in case or in a byte is found in any word
+// and at any place in it, after equal words and after case-only differences alike.
+TEST(StringUtility, CompareStringsAcrossWords)
+{
+    struct Case
+    {
+        std::string_view a, b;
+        int caseInsensitive, exact;
+    };
+    const Case cases[] = {
+        {"library/default resources", "library/default resources", 0, 0},
+        {"Library/Default Resources", "library/default resources", 0, 'L' - 'l'},
+        {"library/default resourceS", "library/default resources", 0, 'S' - 's'},
+        {"library/default resources", "library/default resourcet", 's' - 't', 's' - 't'},
+        {"library/xefault resources", "library/default resources", 'x' - 'd', 'x' - 'd'},
+        {"librarY/default resources", "library/default resourceZ", 's' - 'z', 'Y' - 'y'},
+        {"LIBRARY/DEFAULTs", "library/defaultT", 's' - 't', 'L' - 'l'},
+        {"sixteen bytes ok", "sixteen bytes ok and more", -' ', -' '},
+        {"level0.assets\xC4", "level0.assets\xE4", static_cast<signed char>('\xC4') - static_cast<signed char>('\xE4'),
+         static_cast<signed char>('\xC4') - static_cast<signed char>('\xE4')},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CompareStringsCaseInsensitive(c.a, c.b), c.caseInsensitive) << c.a << " / " << c.b;
+        EXPECT_EQ(CStringCompare(c.a, c.b), c.exact) << c.a << " / " << c.b;
+        EXPECT_EQ(CompareStringsCaseInsensitive(c.b, c.a), -c.caseInsensitive) << c.b << " / " << c.a;
+    }
+}
+
 TEST(StringUtility, IntegerTextRoundTrip)
 {
     EXPECT_EQ(StringToInt("42"), 42);

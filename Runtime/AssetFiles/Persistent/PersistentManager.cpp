@@ -52,6 +52,12 @@ bool PersistentManager::FileIDTable::Find(int32_t key, int32_t& value) const
 
 void PersistentManager::FileIDTable::Set(int32_t key, int32_t value)
 {
+    // A file's tables are mostly filled in key order: a key past the last is appended unsearched.
+    if (m_Pairs.empty() || m_Pairs.back().first < key)
+    {
+        m_Pairs.emplace_back(key, value);
+        return;
+    }
     auto found = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
                                   [](const std::pair<int32_t, int32_t>& pair, int32_t k) { return pair.first < k; });
     if (found != m_Pairs.end() && found->first == key)
@@ -89,10 +95,14 @@ PersistentManager::~PersistentManager()
 
 int32_t PersistentManager::PathToFileIndex(const std::string& path, bool create)
 {
+    // Each step of a file's load names it again: the path last answered, in the same case, is not
+    // looked up.
+    if (m_LastFileIndex >= 0 && m_Paths[size_t(m_LastFileIndex)] == path)
+        return m_LastFileIndex;
     // The walk a find makes, whose place then takes a new entry without a second walk.
     const auto at = m_PathToIndex.lower_bound(path);
     if (at != m_PathToIndex.end() && !m_PathToIndex.key_comp()(path, at->first))
-        return at->second;
+        return m_LastFileIndex = at->second;
     if (!create)
         return -1;
     const int32_t index = int32_t(m_Paths.size());
@@ -108,7 +118,7 @@ int32_t PersistentManager::PathToFileIndex(const std::string& path, bool create)
     m_Streams.emplace_back();
     m_GlobalToLocal.emplace_back();
     m_LocalToGlobal.emplace_back();
-    return index;
+    return m_LastFileIndex = index;
 }
 
 std::string PersistentManager::FileIndexToPath(int32_t fileIndex) const
@@ -192,7 +202,14 @@ bool PersistentManager::RegisterMemoryStream(const std::string& path, uint8_t* c
     if (owner != nullptr)
         m_StreamOwners[path] = std::move(owner);
     MutexLock pathsLock(m_MemoryStreamPathsMutex);
-    m_MemoryStreamPaths.insert(path);
+    if (PathSet::node_type entry = m_SpareStreamPathEntries.Take())
+    {
+        entry.value() = path;
+        if (PathSet::insert_return_type kept = m_MemoryStreamPaths.insert(std::move(entry)); !kept.inserted)
+            m_SpareStreamPathEntries.Keep(kept.node);
+    }
+    else
+        m_MemoryStreamPaths.insert(path);
     return true;
 }
 
@@ -264,7 +281,11 @@ void PersistentManager::CloseSerializedFile(const std::string& path)
     if (m_CachedFilePaths.erase(path) != 0)
         AddPathRemap(path, "");
     MutexLock pathsLock(m_MemoryStreamPathsMutex);
-    m_MemoryStreamPaths.erase(path);
+    if (auto found = m_MemoryStreamPaths.find(path); found != m_MemoryStreamPaths.end())
+    {
+        PathSet::node_type entry = m_MemoryStreamPaths.extract(found);
+        m_SpareStreamPathEntries.Keep(entry);
+    }
 }
 
 void PersistentManager::CloseUnusedStreams()
@@ -312,6 +333,8 @@ bool PersistentManager::ForgetFileIndexesFrom(size_t count)
             PathToIndexMap::node_type entry = m_PathToIndex.extract(found);
             m_SparePathEntries.Keep(entry);
         }
+    if (m_LastFileIndex >= first)
+        m_LastFileIndex = -1;
     m_Paths.resize(count);
     m_Streams.resize(count);
     m_GlobalToLocal.resize(count);
@@ -609,7 +632,10 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
     SerializedFile* file = GetStreamSlot(fileIndex);
     if (file == nullptr)
         return true;
-    std::vector<int32_t> locals;
+    // A level loaded and dropped again and again made and freed both lists each time.
+    KeptListLease<int32_t> localsLease(m_LoadLocals);
+    KeptListLease<int32_t> idsLease(m_LoadInstanceIDs);
+    std::vector<int32_t>& locals = localsLease.Get();
     if (count == -1)
     {
         file->CollectLoadableObjects(locals);
@@ -618,7 +644,8 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
     }
     else if (count > 0)
         locals.assign(localIDs, localIDs + count);
-    std::vector<int32_t> ids(locals.size());
+    std::vector<int32_t>& ids = idsLease.Get();
+    ids.resize(locals.size());
 
     // The range covers every local ID of the file, not only the listed ones: an object that is
     // not listed still gets start + 2 x its local ID, which must not be handed out again later.
@@ -841,8 +868,7 @@ bool PersistentManager::ForgetFileObjects(const std::string& path)
     const int32_t fileIndex = PathToFileIndex(path, false);
     if (fileIndex < 0)
         return false;
-    std::vector<int32_t> removed;
-    m_Remapper.RemoveFile(fileIndex, removed);
+    m_Remapper.RemoveFile(fileIndex);
     return true;
 }
 

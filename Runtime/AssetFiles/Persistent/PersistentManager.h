@@ -222,7 +222,11 @@ private:
     uint64_t m_QueueEmptiedCount = 0;
     ActivationQueue m_ActivationQueue;
     std::set<int32_t> m_BeingLoaded;
-    std::set<std::string> m_MemoryStreamPaths;
+    using PathSet = std::set<std::string>;
+    PathSet m_MemoryStreamPaths;
+    // A level read from memory again and again (a bundle's, loaded and dropped) would make and free
+    // its path's entry each time.
+    SpareBlocks<PathSet::node_type, 1> m_SpareStreamPathEntries;
     std::set<int32_t> m_RefusedFiles; // file indexes whose refusal was logged
 
     // Owners of registered files by path, and the paths registered as cached files.
@@ -234,8 +238,12 @@ private:
     PathToIndexMap m_PathToIndex;
     // Entries of forgotten file indexes, for the next paths named: a session that loads and drops
     // files naming others (each time new ones) would make and free an entry for each.
-    SpareBlocks<PathToIndexMap::node_type, 4> m_SparePathEntries;
+    SpareBlocks<PathToIndexMap::node_type, 16> m_SparePathEntries;
     std::vector<std::string> m_Paths;
+    int32_t m_LastFileIndex = -1; // the index PathToFileIndex answered last, while it is named
+    // LoadWholeFileThreaded's local and instance IDs.
+    std::vector<int32_t> m_LoadLocals;
+    std::vector<int32_t> m_LoadInstanceIDs;
 };
 
 // Made once by player start-up, before any file is used; destroyed at shutdown.

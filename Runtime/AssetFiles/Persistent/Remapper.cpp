@@ -262,19 +262,32 @@ void Remapper::CollectFile(int32_t fileIndex, std::vector<std::pair<int32_t, int
 
 void Remapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& removed)
 {
+    RemoveFileListing(fileIndex, &removed);
+}
+
+void Remapper::RemoveFile(int32_t fileIndex)
+{
+    RemoveFileListing(fileIndex, nullptr);
+}
+
+void Remapper::RemoveFileListing(int32_t fileIndex, std::vector<int32_t>* removed)
+{
     if (fileIndex == -1)
         return;
     // Callers have always received a file's instance IDs in local-ID order.
-    std::vector<std::pair<int32_t, int32_t>> ofFile; // (local ID, instance ID)
+    KeptListLease<std::pair<int32_t, int32_t>> lease(m_RemovedPairs);
+    std::vector<std::pair<int32_t, int32_t>>& ofFile = lease.Get(); // (local ID, instance ID)
     CollectFile(fileIndex, ofFile);
     std::sort(ofFile.begin(), ofFile.end());
-    removed.reserve(removed.size() + ofFile.size());
+    if (removed != nullptr)
+        removed->reserve(removed->size() + ofFile.size());
     const size_t forwardBefore = m_Forward.size();
     for (const auto& [localID, instanceID] : ofFile)
     {
         EraseForward({fileIndex, localID});
         EraseReverse(instanceID);
-        removed.push_back(instanceID);
+        if (removed != nullptr)
+            removed->push_back(instanceID);
     }
     DropErasedForwardBuckets(forwardBefore);
 }

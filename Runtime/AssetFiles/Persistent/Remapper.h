@@ -52,6 +52,8 @@ public:
     void Remove(int32_t instanceID);
     // Forgets every identity of the file, appending their instance IDs.
     void RemoveFile(int32_t fileIndex, std::vector<int32_t>& removed);
+    // The same, listing nothing.
+    void RemoveFile(int32_t fileIndex);
     // Adds the instance IDs of the file's objects that are live now.
     void CollectLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<int32_t>& ids) const;
 
@@ -142,6 +144,8 @@ private:
     void EraseReverse(int32_t instanceID);
     // Appends the file's (local ID, instance ID) pairs in no particular order.
     void CollectFile(int32_t fileIndex, std::vector<std::pair<int32_t, int32_t>>& identities) const;
+    // Appends to removed unless it is null.
+    void RemoveFileListing(int32_t fileIndex, std::vector<int32_t>* removed);
 
     std::vector<FileIdentities> m_Files; // by file index
     google::dense_hash_map<uint64_t, int32_t, PackedKeyHash> m_Forward;
@@ -154,4 +158,6 @@ private:
     int32_t m_RangeStart = 0;
     int32_t m_RangeEnd = 0;
     int32_t m_RangeFileIndex = -1;
+    // RemoveFileListing's pairs: a file loaded and dropped over and over made and freed them each time.
+    std::vector<std::pair<int32_t, int32_t>> m_RemovedPairs;
 };

@@ -16,6 +16,7 @@
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/Utilities/SpareBlocks.h"
 #include "Runtime/PlayerLoop/Player/TimeManager.h"
 #include "Runtime/PlayerLoop/Settings/BuildSettings.h"
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
@@ -246,8 +247,10 @@ void UnloadCurrentLevel()
 {
     const auto start = std::chrono::steady_clock::now();
     // One list, filtered in place and then reused for the managers: each list cost allocations.
-    // Sized once for every live object, as it would grow step by step.
-    std::vector<int> ids;
+    // Sized once for every live object, as it would grow step by step, and kept for the next unload.
+    static thread_local std::vector<int> t_KeptIDs;
+    KeptListLease<int> lease(t_KeptIDs);
+    std::vector<int>& ids = lease.Get();
     ids.reserve(Object::CountLiveObjects());
     Object::FindInstanceIDsOfClassID(GameObject::kClassID, &ids, false);
     std::erase_if(ids, [](int id) {
