@@ -530,8 +530,16 @@ bool ConvertToCurrentLayout(const TypeTreeNode& storedTree, const uint8_t* store
 {
     error.clear();
     converted.clear();
-    if (!IsUsableStoredTypeTree(storedTree, error))
-        return false;
+    return IsUsableStoredTypeTree(storedTree, error) &&
+           ConvertUsableToCurrentLayout(storedTree, stored, storedSize, storedStart, currentTree, currentBytes, converted, error);
+}
+
+bool ConvertUsableToCurrentLayout(const TypeTreeNode& storedTree, const uint8_t* stored, size_t storedSize, size_t storedStart,
+                                  const TypeTreeNode& currentTree, const std::vector<uint8_t>& currentBytes,
+                                  std::vector<uint8_t>& converted, std::string& error)
+{
+    error.clear();
+    converted.clear();
     // New fields may make an element longer than it was, within reason.
     const size_t limit = storedSize * 64 + currentBytes.size() + 4096;
     // Most conversions come out near the size of either layout's bytes.
@@ -552,8 +560,14 @@ bool FindStoredField(const TypeTreeNode& storedTree, const uint8_t* stored, size
                      std::string_view name, const TypeTreeNode*& field, size_t& offset)
 {
     std::string error;
-    if (!IsUsableStoredTypeTree(storedTree, error))
-        return false;
+    return IsUsableStoredTypeTree(storedTree, error) &&
+           FindUsableStoredField(storedTree, stored, storedSize, storedStart, name, field, offset);
+}
+
+bool FindUsableStoredField(const TypeTreeNode& storedTree, const uint8_t* stored, size_t storedSize, size_t storedStart,
+                           std::string_view name, const TypeTreeNode*& field, size_t& offset)
+{
+    std::string error;
     std::vector<uint8_t> unused;
     LayoutConverter walker(unused, 0, error);
     StreamCursor cursor{stored, storedSize, 0, storedStart};
