@@ -23,7 +23,11 @@ static void ReadConvertedFromStoredTree(SerializedFile& file, const SerializedOb
         GenerateTypeTree(defaults, tree);
         return tree;
     }();
-    std::vector<uint8_t> stored;
+    // Kept across objects and inputs, so that each read reuses their room.
+    static std::vector<uint8_t> stored;
+    static std::vector<uint8_t> converted;
+    static std::string error;
+    stored.clear();
     size_t start = 0;
     file.ReadObjectData(entry.pathID, entry.classID, "EveryKind", 0, [&](BinaryReadTransfer& transfer) {
         CachedReader& reader = transfer.GetCachedReader();
@@ -33,10 +37,9 @@ static void ReadConvertedFromStoredTree(SerializedFile& file, const SerializedOb
     });
     const TypeTreeNode* field = nullptr;
     size_t offset = 0;
-    FindStoredField(storedTree, stored.data(), stored.size(), start, "m_Name", field, offset);
-    std::vector<uint8_t> converted;
-    std::string error;
-    if (!ConvertToCurrentLayout(storedTree, stored.data(), stored.size(), start, currentTree, currentBytes, converted, error))
+    // The file checked its trees as it opened.
+    FindUsableStoredField(storedTree, stored.data(), stored.size(), start, "m_Name", field, offset);
+    if (!ConvertUsableToCurrentLayout(storedTree, stored.data(), stored.size(), start, currentTree, currentBytes, converted, error))
         return;
     samplecontent::EveryKind object;
     MemoryCacheReader cacher(converted.data(), converted.size());
@@ -52,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The input's own bytes are the blocks: a memory file is only read, and libFuzzer reports an
     // input whose bytes the target changed.
     uint8_t* const bytes = const_cast<uint8_t*>(data);
-    std::vector<uint8_t*> blocks;
+    static std::vector<uint8_t*> blocks;
+    blocks.clear();
     for (size_t start = 0; start < size; start += kSerializedMemoryBlockSize)
         blocks.push_back(bytes + start);
 

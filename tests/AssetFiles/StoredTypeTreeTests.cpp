@@ -252,7 +252,7 @@ TEST(StoredTypeTree, HostileTreesAndDataAreRefused)
         old.value = {1, 2, 3};
         Stored stored = StoreOf(old);
         // A leading int, so that the damaged cases have a plain leaf to work on.
-        TypeTreeNode& first = stored.tree.m_Children.emplace_front();
+        TypeTreeNode& first = *stored.tree.m_Children.emplace(stored.tree.m_Children.begin());
         first.m_Father = &stored.tree;
         first.m_Type = "int";
         first.m_Name = "first";

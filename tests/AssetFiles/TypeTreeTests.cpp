@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <utility>
 
 using namespace samplecontent;
 
@@ -306,4 +308,43 @@ TEST(TypeTree, CopiesAreDeepAndAssignmentKeepsTheDestinationsPlace)
     EXPECT_EQ(slot.m_Type, "vector");
     EXPECT_EQ(Child(slot, 0).m_Father, &slot);
     EXPECT_TRUE(IsTypeTreeEqual(slot, Child(source, 12)));
+}
+
+namespace
+{
+// Every node below node names its own father.
+void ExpectFathersLinked(const TypeTreeNode& node)
+{
+    for (const TypeTreeNode& child : node.m_Children)
+    {
+        EXPECT_EQ(child.m_Father, &node) << child.m_Name;
+        ExpectFathersLinked(child);
+    }
+}
+}
+
+TEST(TypeTree, FatherLinksSurviveGrowingChildrenAndMoves)
+{
+    // Children are added one by one in depth-first order, as a stored tree is read: each new child
+    // may move its elder siblings, whose own children must still find them.
+    TypeTreeNode root;
+    root.m_Name = "root";
+    for (int i = 0; i < 20; ++i)
+    {
+        TypeTreeNode& child = root.AddChild();
+        child.m_Name = "child" + std::to_string(i);
+        for (int j = 0; j <= i % 4; ++j)
+            child.AddChild().AddChild().m_Name = child.m_Name + "." + std::to_string(j);
+    }
+    ExpectFathersLinked(root);
+    const std::string dump = root.Dump();
+
+    TypeTreeNode moved(std::move(root));
+    EXPECT_EQ(moved.m_Father, nullptr);
+    EXPECT_EQ(moved.Dump(), dump);
+    ExpectFathersLinked(moved);
+
+    TypeTreeNode copy(moved);
+    EXPECT_EQ(copy.Dump(), dump);
+    ExpectFathersLinked(copy);
 }

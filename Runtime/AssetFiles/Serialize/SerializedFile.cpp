@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -70,11 +71,13 @@ public:
     }
 
     // Up to the zero byte or the end of the block; the position moves past the terminator.
-    void ReadString(std::string& text)
+    void ReadString(std::string& text) { text.assign(TakeString()); }
+    std::string_view TakeString()
     {
         const uint8_t* terminator = std::find(m_Position, m_End, uint8_t(0));
-        text.assign(reinterpret_cast<const char*>(m_Position), size_t(terminator - m_Position));
+        const std::string_view text(reinterpret_cast<const char*>(m_Position), size_t(terminator - m_Position));
         m_Position = terminator == m_End ? m_End : terminator + 1;
+        return text;
     }
 
     size_t BytesLeft() const { return size_t(m_End - m_Position); }
@@ -90,6 +93,30 @@ private:
 // One record per node, depth first: depth, type, name, byte size, array mark, version, meta flags.
 constexpr size_t kStoredTypeTreeNodeRecordSize = 4 + 1 + 1 + 4 + 4 + 4 + 4;
 
+// How many children each of the next nodeCount node records opens, by a scan that moves no reader:
+// each father then takes its children's room at once. Records it cannot place count nowhere; the
+// read proper refuses them.
+void CountStoredTypeTreeChildren(MetadataReader scan, int32_t nodeCount, std::vector<uint32_t>& children,
+                                 std::vector<uint32_t>& open)
+{
+    children.assign(size_t(nodeCount), 0);
+    open.clear();
+    for (int32_t n = 0; n < nodeCount; ++n)
+    {
+        uint32_t depth = 0;
+        if (!scan.Read(depth) || depth > open.size())
+            return;
+        open.resize(depth);
+        if (depth > 0)
+            ++children[open.back()];
+        open.push_back(uint32_t(n));
+        scan.TakeString(); // type
+        scan.TakeString(); // name
+        if (scan.Take(4 * sizeof(uint32_t)) == nullptr) // byte size, array mark, version, flags
+            return;
+    }
+}
+
 // The table of stored type trees: a tree count, the trees, then (path ID, tree index) pairs. A tree
 // that could not drive a read refuses the whole file.
 bool ParseStoredTypeTrees(MetadataReader& reader, std::vector<std::unique_ptr<TypeTreeNode>>& trees, std::vector<std::pair<int32_t, uint32_t>>& links)
@@ -99,6 +126,8 @@ bool ParseStoredTypeTrees(MetadataReader& reader, std::vector<std::unique_ptr<Ty
         return false;
     // The nodes open at each depth; one buffer for every tree, as each root empties it.
     std::vector<TypeTreeNode*> open;
+    std::vector<uint32_t> childCounts;
+    std::vector<uint32_t> openIndexes;
     for (int32_t t = 0; t < treeCount; ++t)
     {
         int32_t nodeCount = 0;
@@ -106,6 +135,7 @@ bool ParseStoredTypeTrees(MetadataReader& reader, std::vector<std::unique_ptr<Ty
             return false;
         TypeTreeNode& root = *trees.emplace_back(std::make_unique<TypeTreeNode>());
         open.reserve(size_t(std::min(nodeCount, kMaxStoredTypeTreeDepth + 1)));
+        CountStoredTypeTreeChildren(reader, nodeCount, childCounts, openIndexes);
         for (int32_t n = 0; n < nodeCount; ++n)
         {
             uint32_t depth = 0;
@@ -115,6 +145,7 @@ bool ParseStoredTypeTrees(MetadataReader& reader, std::vector<std::unique_ptr<Ty
                 return false;
             open.resize(depth);
             TypeTreeNode& node = depth == 0 ? root : open.back()->AddChild();
+            node.m_Children.reserve(childCounts[size_t(n)]);
             reader.ReadString(node.m_Type);
             reader.ReadString(node.m_Name);
             reader.Read(node.m_ByteSize);

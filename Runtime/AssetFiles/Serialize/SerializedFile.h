@@ -130,7 +130,8 @@ public:
     // Made when asked: most refusals are never shown.
     std::string GetRefusal() const;
     const std::vector<SerializedFileExternal>& GetExternals() const { return m_Externals; }
-    // The type tree the object was written with, when the file stores one; null otherwise.
+    // The type tree the object was written with, when the file stores one; null otherwise. A file
+    // opens only when IsUsableStoredTypeTree accepts each of its trees.
     const TypeTreeNode* GetStoredTypeTree(int32_t pathID) const
     {
         // Asked for every object read: most files store no trees, and the search is then spared.

@@ -79,7 +79,8 @@ void SerializedFile::ReadObjectThroughTypeTree(const SerializedObjectEntry& entr
     WriteObjectToBuffer(object, currentBytes, m_Options & ~uint32_t(kTransferFileReferences));
     std::vector<uint8_t> converted;
     std::string error;
-    if (!ConvertToCurrentLayout(storedTree, stored.data(), stored.size(), start, current, currentBytes, converted, error))
+    // The file's trees were checked as it opened.
+    if (!ConvertUsableToCurrentLayout(storedTree, stored.data(), stored.size(), start, current, currentBytes, converted, error))
     {
         ErrorStringFormat(
             "The object %d of class '%s' in '%s' was written with another layout and cannot be converted "

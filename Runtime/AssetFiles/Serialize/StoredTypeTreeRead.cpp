@@ -195,10 +195,26 @@ struct StreamCursor
     size_t base;
 };
 
+// The walk's work lists. Every object read through a stored tree is converted, so each thread keeps
+// their room from one walk to the next (walks never nest).
+struct ConverterLists
+{
+    std::vector<std::pair<const TypeTreeNode*, size_t>> minimumSizes;
+    std::vector<size_t> childStarts;
+};
+thread_local ConverterLists t_ConverterLists;
+
 class LayoutConverter
 {
 public:
-    LayoutConverter(std::vector<uint8_t>& out, size_t outLimit, std::string& error) : m_Out(out), m_Limit(outLimit), m_Error(error) {}
+    LayoutConverter(std::vector<uint8_t>& out, size_t outLimit, std::string& error)
+        : m_Out(out), m_Limit(outLimit), m_Error(error), m_MinimumSizes(t_ConverterLists.minimumSizes),
+          m_ChildStarts(t_ConverterLists.childStarts)
+    {
+        // A failed walk leaves its runs behind.
+        m_MinimumSizes.clear();
+        m_ChildStarts.clear();
+    }
 
     // Emits the current node from the stored one (null: the file lacks it) read from source, while
     // the current bytes (null: none, zeros are emitted) move past the node's current value.
@@ -230,10 +246,10 @@ private:
     // Per array element: each array read asks for the least size of its element. A tree has few
     // arrays, so a list searched in order serves, and costs one allocation where a hash table
     // took one per element.
-    std::vector<std::pair<const TypeTreeNode*, size_t>> m_MinimumSizes;
+    std::vector<std::pair<const TypeTreeNode*, size_t>>& m_MinimumSizes;
     // Where each stored child of the nodes being converted lies, a run per open node: one buffer
     // for the whole walk instead of one for every node.
-    std::vector<size_t> m_ChildStarts;
+    std::vector<size_t>& m_ChildStarts;
 };
 
 void AlignCursor(StreamCursor& cursor)
@@ -530,8 +546,16 @@ bool ConvertToCurrentLayout(const TypeTreeNode& storedTree, const uint8_t* store
 {
     error.clear();
     converted.clear();
-    if (!IsUsableStoredTypeTree(storedTree, error))
-        return false;
+    return IsUsableStoredTypeTree(storedTree, error) &&
+           ConvertUsableToCurrentLayout(storedTree, stored, storedSize, storedStart, currentTree, currentBytes, converted, error);
+}
+
+bool ConvertUsableToCurrentLayout(const TypeTreeNode& storedTree, const uint8_t* stored, size_t storedSize, size_t storedStart,
+                                  const TypeTreeNode& currentTree, const std::vector<uint8_t>& currentBytes,
+                                  std::vector<uint8_t>& converted, std::string& error)
+{
+    error.clear();
+    converted.clear();
     // New fields may make an element longer than it was, within reason.
     const size_t limit = storedSize * 64 + currentBytes.size() + 4096;
     // Most conversions come out near the size of either layout's bytes.
@@ -552,8 +576,14 @@ bool FindStoredField(const TypeTreeNode& storedTree, const uint8_t* stored, size
                      std::string_view name, const TypeTreeNode*& field, size_t& offset)
 {
     std::string error;
-    if (!IsUsableStoredTypeTree(storedTree, error))
-        return false;
+    return IsUsableStoredTypeTree(storedTree, error) &&
+           FindUsableStoredField(storedTree, stored, storedSize, storedStart, name, field, offset);
+}
+
+bool FindUsableStoredField(const TypeTreeNode& storedTree, const uint8_t* stored, size_t storedSize, size_t storedStart,
+                           std::string_view name, const TypeTreeNode*& field, size_t& offset)
+{
+    std::string error;
     std::vector<uint8_t> unused;
     LayoutConverter walker(unused, 0, error);
     StreamCursor cursor{stored, storedSize, 0, storedStart};

@@ -37,3 +37,11 @@ bool ConvertToCurrentLayout(const TypeTreeNode& storedTree, const uint8_t* store
 // the fields before it); false when the root has no such field or the bytes do not hold it.
 bool FindStoredField(const TypeTreeNode& storedTree, const uint8_t* stored, size_t storedSize, size_t storedStart,
                      std::string_view name, const TypeTreeNode*& field, size_t& offset);
+
+// The two above for a stored tree that IsUsableStoredTypeTree has accepted already, as every tree a
+// serialized file keeps has: its check is not repeated for each object read through it.
+bool ConvertUsableToCurrentLayout(const TypeTreeNode& storedTree, const uint8_t* stored, size_t storedSize, size_t storedStart,
+                                  const TypeTreeNode& currentTree, const std::vector<uint8_t>& currentBytes,
+                                  std::vector<uint8_t>& converted, std::string& error);
+bool FindUsableStoredField(const TypeTreeNode& storedTree, const uint8_t* stored, size_t storedSize, size_t storedStart,
+                           std::string_view name, const TypeTreeNode*& field, size_t& offset);

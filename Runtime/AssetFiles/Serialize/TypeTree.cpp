@@ -3,11 +3,22 @@
 #include "Runtime/AssetFiles/Serialize/TransferFlags.h"
 
 #include <cstdio>
+#include <utility>
 
 TypeTreeNode::TypeTreeNode(const TypeTreeNode& other)
     : m_Children(other.m_Children), m_Type(other.m_Type), m_Name(other.m_Name), m_ByteSize(other.m_ByteSize),
       m_Index(other.m_Index), m_IsArray(other.m_IsArray), m_Version(other.m_Version), m_MetaFlags(other.m_MetaFlags),
       m_BytePosition(other.m_BytePosition), m_FieldAddress(other.m_FieldAddress)
+{
+    for (TypeTreeNode& child : m_Children)
+        child.m_Father = this;
+}
+
+TypeTreeNode::TypeTreeNode(TypeTreeNode&& other) noexcept
+    : m_Children(std::move(other.m_Children)), m_Father(other.m_Father), m_Type(std::move(other.m_Type)),
+      m_Name(std::move(other.m_Name)), m_ByteSize(other.m_ByteSize), m_Index(other.m_Index), m_IsArray(other.m_IsArray),
+      m_Version(other.m_Version), m_MetaFlags(other.m_MetaFlags), m_BytePosition(other.m_BytePosition),
+      m_FieldAddress(other.m_FieldAddress)
 {
     for (TypeTreeNode& child : m_Children)
         child.m_Father = this;
@@ -25,7 +36,7 @@ TypeTreeNode& TypeTreeNode::operator=(const TypeTreeNode& other)
     m_Version = other.m_Version;
     m_MetaFlags = other.m_MetaFlags;
     // Copy first: other may be one of our own descendants.
-    std::list<TypeTreeNode> children(other.m_Children);
+    std::vector<TypeTreeNode> children(other.m_Children);
     m_Children.swap(children);
     for (TypeTreeNode& child : m_Children)
         child.m_Father = this;

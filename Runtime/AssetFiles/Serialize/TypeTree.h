@@ -3,9 +3,9 @@
 // type name, field name, byte size and flags, nested as the class routine nests its fields.
 
 #include <cstdint>
-#include <list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TypeTreeNode
 {
@@ -13,11 +13,15 @@ public:
     TypeTreeNode() = default;
     // Copies every node; the copy's root has no father.
     TypeTreeNode(const TypeTreeNode& other);
+    // Everything, father included; the children now name this node as theirs. Growing a father's
+    // children moves them so.
+    TypeTreeNode(TypeTreeNode&& other) noexcept;
     // Takes names, size, index, array mark, version, flags and children from other; keeps this
     // node's own father, byte position and field address.
     TypeTreeNode& operator=(const TypeTreeNode& other);
 
-    // Appends a fresh child whose father is this node.
+    // Appends a fresh child whose father is this node. The children lie in one array: a reference
+    // to an earlier child may not survive the call, its index does.
     TypeTreeNode& AddChild();
     // Back to a fresh node (its father kept).
     void Reset();
@@ -25,7 +29,9 @@ public:
     // Pretty text of the whole tree, one node a line, for messages and tests.
     std::string Dump() const;
 
-    std::list<TypeTreeNode> m_Children;
+    // One array per father rather than a block per node: a stored tree is read for every file
+    // that holds one, and most of its nodes are leaves.
+    std::vector<TypeTreeNode> m_Children;
     TypeTreeNode* m_Father = nullptr;
     std::string m_Type;
     std::string m_Name;
