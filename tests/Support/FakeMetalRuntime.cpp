@@ -230,20 +230,43 @@ struct FakeMetal::ObjectTable
         slot = made;
     }
     bool InRing(uint64_t serial) const { return lastSerial - serial < kRecent; }
+    // Older objects found last, one slot per serial's place: the device's long-lived buffers,
+    // states and textures take most messages, and each was a hashed look-up. Serial 0 is none.
+    struct OlderSlot
+    {
+        uint64_t serial = 0;
+        Object* object = nullptr;
+    };
+    static constexpr uint64_t kOlderSlots = 256;
+    mutable std::array<OlderSlot, kOlderSlots> olderSlots{};
+
     // Null unless a live object has this serial (1 to lastSerial).
-    Object* Find(uint64_t serial) const { return InRing(serial) ? recent[serial % kRecent] : FindOlder(serial); }
+    Object* Find(uint64_t serial) const
+    {
+        if (InRing(serial))
+            return recent[serial % kRecent];
+        const OlderSlot& slot = olderSlots[serial % kOlderSlots];
+        return slot.serial == serial ? slot.object : FindOlder(serial);
+    }
     // Apart, as the fuzzers' sanitizer takes the hashed look-up's frame off the stack per call.
     [[gnu::noinline]] Object* FindOlder(uint64_t serial) const
     {
         auto found = older.find(IdOfSerial(serial));
-        return found != older.end() ? found->second : nullptr;
+        if (found == older.end())
+            return nullptr;
+        olderSlots[serial % kOlderSlots] = {serial, found->second};
+        return found->second;
     }
     void Erase(const Object& object)
     {
         if (InRing(object.serial))
+        {
             recent[object.serial % kRecent] = nullptr;
-        else
-            older.erase(object.id);
+            return;
+        }
+        older.erase(object.id);
+        if (OlderSlot& slot = olderSlots[object.serial % kOlderSlots]; slot.serial == object.serial)
+            slot = {};
     }
     template <typename Visit> void ForEach(Visit visit) const
     {
