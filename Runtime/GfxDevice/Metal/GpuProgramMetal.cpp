@@ -193,6 +193,10 @@ bool GpuProgramMetal::LoadFunction(const std::string& text, const char* entryNam
 
 void GpuProgramMetal::SetSource(const std::string& source)
 {
+    // A program made from text has room for the steps of a small table from its making: a table
+    // of up to that many entries is planned without an allocation, and a player (or a long run)
+    // replacing such programs frees the room in the step that takes the new program's.
+    m_StreamSteps.reserve(kStreamStepsAtMaking);
     m_Source = source;
     m_ProgramType = source.compare(0, 8, "metal_vs") == 0 ? kGpuProgramVertex : kGpuProgramFragment;
     if (source.size() < kTagLength || !LoadFunction(source.substr(kTagLength), kEntryPoint, 0))
