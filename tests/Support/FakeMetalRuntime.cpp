@@ -83,8 +83,14 @@ template <typename Value> struct NameTable
             return *found;
         return Add(name);
     }
-    // Apart, so that a look-up that finds its entry builds no value on its frame.
-    [[gnu::noinline]] Value& Add(const std::string* name) { return entries.emplace_back(name, Value{}).second; }
+    // Apart, so that a look-up that finds its entry has a small frame; the entry is made in place,
+    // without a value built on the frame and moved in.
+    [[gnu::noinline]] Value& Add(const std::string* name)
+    {
+        auto& entry = entries.emplace_back();
+        entry.first = name;
+        return entry.second;
+    }
     void Erase(const std::string* name)
     {
         for (auto at = entries.begin(); at != entries.end(); ++at)
