@@ -1397,6 +1397,21 @@ metal::Id FakeMetal::SetOrGet(Object& receiver, const Selector& classified, std:
     return nullptr;
 }
 
+namespace
+{
+// More values than a stored value holds: kept as their text, on a frame of its own.
+[[gnu::noinline]] void StoreRealsText(StoredValue& stored, std::span<const metal::Value> arguments)
+{
+    std::string text;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        text += (i > 0 ? "," : "") + RealText(arguments[i].kind == metal::Value::kFloat
+                                                  ? arguments[i].real
+                                                  : static_cast<double>(arguments[i].integer));
+    stored.kind = StoredValue::kText;
+    stored.text = std::move(text);
+}
+}
+
 // A setter of several values (a viewport, a clear colour) keeps them as one.
 [[gnu::noinline]] void FakeMetal::SetReals(Object& receiver, const Selector& classified, std::span<const metal::Value> arguments)
 {
@@ -1410,12 +1425,6 @@ metal::Id FakeMetal::SetOrGet(Object& receiver, const Selector& classified, std:
                                                                         : static_cast<double>(arguments[i].integer);
         return;
     }
-    std::string text;
-    for (size_t i = 0; i < arguments.size(); ++i)
-        text += (i > 0 ? "," : "") + RealText(arguments[i].kind == metal::Value::kFloat
-                                                  ? arguments[i].real
-                                                  : static_cast<double>(arguments[i].integer));
-    stored.kind = StoredValue::kText;
-    stored.text = std::move(text);
+    StoreRealsText(stored, arguments);
 }
 }
