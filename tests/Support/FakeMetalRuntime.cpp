@@ -401,26 +401,6 @@ std::string PropertyOfSetter(std::string_view selector)
     return name;
 }
 
-// Whether two texts of one size hold the same bytes, compared a word at a time here rather than by
-// memcmp: the fuzzers intercept and trace every memcmp call, and the fake checks the selector of
-// every message.
-bool SameBytes(const char* a, const char* b, size_t size)
-{
-    size_t at = 0;
-    for (; at + sizeof(uint64_t) <= size; at += sizeof(uint64_t))
-    {
-        uint64_t left = 0, right = 0;
-        std::memcpy(&left, a + at, sizeof(left));
-        std::memcpy(&right, b + at, sizeof(right));
-        if (left != right)
-            return false;
-    }
-    for (; at < size; ++at)
-        if (a[at] != b[at])
-            return false;
-    return true;
-}
-
 // Whether the text declares the entry as a function: the name as a whole word, then "(". The
 // generated fixed-function libraries are long and looked into for every program made from them:
 // one memmem per occurrence of the whole name costs less than a scan by its first letter, which
@@ -927,7 +907,7 @@ const FakeMetal::Selector& FakeMetal::Classified(const char* selector)
 {
     std::unique_ptr<Selector>& made = m_Selectors[selector];
     const std::string_view text = selector;
-    if (made == nullptr || made->text.size() != text.size() || !SameBytes(made->text.data(), text.data(), text.size()))
+    if (made == nullptr || made->text.size() != text.size() || !metal::SameBytes(made->text.data(), text.data(), text.size()))
         made = MakeSelector(text);
     m_SelectorSlots[SelectorSlotOf(selector)] = {selector, made.get()};
     return *made;

@@ -102,7 +102,7 @@ bool IsValidMetalDescriptor(const GfxRasterStateDescriptor& d)
 
 metal::Id MetalStateCache::GetPipelineState(const MetalPipelineKey& key, int colorTargetCount)
 {
-    if (m_HasLastPipeline && std::memcmp(&key, &m_LastPipelineKey, sizeof(key)) == 0)
+    if (m_HasLastPipeline && MetalBytesEqual<MetalPipelineKey>()(key, m_LastPipelineKey))
         return m_LastPipeline;
     auto found = m_Pipelines.find(key);
     if (found != m_Pipelines.end())
