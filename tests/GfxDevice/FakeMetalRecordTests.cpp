@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace ovrintest
@@ -179,6 +181,43 @@ TEST(FakeMetalRecords, APropertyReadsAsItsLastValue)
     EXPECT_EQ(fake.ObjectProperty(holder, "texture"), buffer);
     Release(holder);
     Release(buffer);
+    EXPECT_EQ(fake.Problems(), "");
+}
+
+// Selectors are known by their address, yet answered by their text: a buffer that held one
+// selector and then holds another, longer, shorter or of the same length, sends the other.
+TEST(FakeMetalRecords, ASelectorIsAnsweredByItsTextWhateverTheAddressHeldBefore)
+{
+    FakeMetal fake;
+    metal::Id holder = metal::Send(metal::Send(metal::LookUpClass("MTLRenderPassDescriptor"), "alloc"), "init");
+    struct Case
+    {
+        const char* selector;
+        int value;               // set, or answered by a getter
+        const char* setProperty; // null for a getter
+    };
+    const Case cases[] = {
+        {"setWidth:", 1, "width"},
+        {"setWidthScale:", 2, "widthScale"},
+        {"setWidth:", 3, "width"},
+        {"setDepth:", 4, "depth"},
+        {"width", 3, nullptr},
+        {"widthScale", 2, nullptr},
+    };
+    char selector[32] = {};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.selector);
+        std::snprintf(selector, sizeof(selector), "%s", c.selector);
+        if (c.setProperty != nullptr)
+        {
+            metal::Send(holder, selector, {c.value});
+            EXPECT_EQ(fake.Property(holder, c.setProperty), std::to_string(c.value));
+        }
+        else
+            EXPECT_EQ(metal::AsInteger(metal::Send(holder, selector)), c.value);
+    }
+    Release(holder);
     EXPECT_EQ(fake.Problems(), "");
 }
 

@@ -537,6 +537,38 @@ TEST_F(MetalTextureCombinerTest, SetsFromTheSheetGiveTheUnitsTheirWordsAndTheGol
     EXPECT_FALSE(log.HasMessageContaining("Error"));
 }
 
+// An invalidation leaves every one of the eight units as Reset leaves one, whatever was set.
+TEST_F(MetalTextureCombinerTest, InvalidationResetsEveryUnit)
+{
+    const float matrix[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 1, 1, 1};
+    for (int unit = 0; unit < 8; ++unit)
+    {
+        Device().SetTextureTransform(unit, 2, 3, false, matrix);
+        Device().SetTextureUnitCombiners(unit, 0x1234u + unit, 0x5678u + unit);
+        Device().GetFixedFunctionState().units[unit].envColor[2] = 0.25f;
+        Device().GetFixedFunctionState().units[unit].dimension = 4;
+    }
+    Device().InvalidateState();
+    MetalTextureUnitState reset;
+    reset.Reset();
+    const MetalFixedFunctionState& state = Device().GetFixedFunctionState();
+    EXPECT_EQ(state.unitCount, 0);
+    for (int unit = 0; unit < 8; ++unit)
+    {
+        SCOPED_TRACE(unit);
+        const MetalTextureUnitState& made = state.units[unit];
+        EXPECT_TRUE(std::equal(std::begin(made.matrix), std::end(made.matrix), std::begin(reset.matrix)));
+        EXPECT_TRUE(std::equal(std::begin(made.envColor), std::end(made.envColor), std::begin(reset.envColor)));
+        EXPECT_EQ(made.colorCombiner, reset.colorCombiner);
+        EXPECT_EQ(made.alphaCombiner, reset.alphaCombiner);
+        const uint8_t flags[] = {made.dimension, made.texGen, made.identity, made.projected, made.needsPosition, made.needsNormal};
+        const uint8_t resetFlags[] = {reset.dimension, reset.texGen, reset.identity, reset.projected, reset.needsPosition,
+                                      reset.needsNormal};
+        EXPECT_TRUE(std::equal(std::begin(flags), std::end(flags), std::begin(resetFlags)));
+    }
+    EXPECT_FALSE(Device().IsPositionRequiredForTexGen());
+}
+
 TEST_F(MetalTextureCombinerTest, SetsBeyondTheUnitsWithoutSheetsOrDescriptions)
 {
     LogCapture log;

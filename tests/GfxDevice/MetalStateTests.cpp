@@ -1,12 +1,14 @@
 #include "tests/Support/MetalTestPlatform.h"
 
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
+#include "Platform/Metal/MetalRuntime.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace ovrintest
 {
@@ -65,6 +67,27 @@ protected:
 
     std::unique_ptr<GpuProgramMetal> vertex, fragment;
 };
+
+// The caches' keys are equal when every byte is: a difference in any byte, in the whole words
+// or in the bytes after them, tells them apart, whatever the size.
+TEST(MetalBytes, KeysDifferingInAnyByteAreUnequal)
+{
+    for (const size_t size : {0, 1, 7, 8, 9, 16, 23, 112})
+    {
+        SCOPED_TRACE(size);
+        std::vector<unsigned char> a(size + 1), b(size + 1);
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = b[i] = static_cast<unsigned char>(i * 37 + 1);
+        b[size] ^= 0xFF; // beyond the size: not compared
+        EXPECT_TRUE(metal::SameBytes(a.data(), b.data(), size));
+        for (size_t at = 0; at < size; ++at)
+        {
+            b[at] ^= 0x80;
+            EXPECT_FALSE(metal::SameBytes(a.data(), b.data(), size)) << at;
+            b[at] ^= 0x80;
+        }
+    }
+}
 
 TEST_F(MetalStateTest, DescriptorsAreInternedAndBadCodesRefused)
 {

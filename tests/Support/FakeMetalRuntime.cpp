@@ -83,8 +83,14 @@ template <typename Value> struct NameTable
             return *found;
         return Add(name);
     }
-    // Apart, so that a look-up that finds its entry builds no value on its frame.
-    [[gnu::noinline]] Value& Add(const std::string* name) { return entries.emplace_back(name, Value{}).second; }
+    // Apart, so that a look-up that finds its entry has a small frame; the entry is made in place,
+    // without a value built on the frame and moved in.
+    [[gnu::noinline]] Value& Add(const std::string* name)
+    {
+        auto& entry = entries.emplace_back();
+        entry.first = name;
+        return entry.second;
+    }
     void Erase(const std::string* name)
     {
         for (auto at = entries.begin(); at != entries.end(); ++at)
@@ -230,20 +236,43 @@ struct FakeMetal::ObjectTable
         slot = made;
     }
     bool InRing(uint64_t serial) const { return lastSerial - serial < kRecent; }
+    // Older objects found last, one slot per serial's place: the device's long-lived buffers,
+    // states and textures take most messages, and each was a hashed look-up. Serial 0 is none.
+    struct OlderSlot
+    {
+        uint64_t serial = 0;
+        Object* object = nullptr;
+    };
+    static constexpr uint64_t kOlderSlots = 256;
+    mutable std::array<OlderSlot, kOlderSlots> olderSlots{};
+
     // Null unless a live object has this serial (1 to lastSerial).
-    Object* Find(uint64_t serial) const { return InRing(serial) ? recent[serial % kRecent] : FindOlder(serial); }
+    Object* Find(uint64_t serial) const
+    {
+        if (InRing(serial))
+            return recent[serial % kRecent];
+        const OlderSlot& slot = olderSlots[serial % kOlderSlots];
+        return slot.serial == serial ? slot.object : FindOlder(serial);
+    }
     // Apart, as the fuzzers' sanitizer takes the hashed look-up's frame off the stack per call.
     [[gnu::noinline]] Object* FindOlder(uint64_t serial) const
     {
         auto found = older.find(IdOfSerial(serial));
-        return found != older.end() ? found->second : nullptr;
+        if (found == older.end())
+            return nullptr;
+        olderSlots[serial % kOlderSlots] = {serial, found->second};
+        return found->second;
     }
     void Erase(const Object& object)
     {
         if (InRing(object.serial))
+        {
             recent[object.serial % kRecent] = nullptr;
-        else
-            older.erase(object.id);
+            return;
+        }
+        older.erase(object.id);
+        if (OlderSlot& slot = olderSlots[object.serial % kOlderSlots]; slot.serial == object.serial)
+            slot = {};
     }
     template <typename Visit> void ForEach(Visit visit) const
     {
@@ -372,26 +401,6 @@ std::string PropertyOfSetter(std::string_view selector)
     return name;
 }
 
-// Whether two texts of one size hold the same bytes, compared a word at a time here rather than by
-// memcmp: the fuzzers intercept and trace every memcmp call, and the fake checks the selector of
-// every message.
-bool SameBytes(const char* a, const char* b, size_t size)
-{
-    size_t at = 0;
-    for (; at + sizeof(uint64_t) <= size; at += sizeof(uint64_t))
-    {
-        uint64_t left = 0, right = 0;
-        std::memcpy(&left, a + at, sizeof(left));
-        std::memcpy(&right, b + at, sizeof(right));
-        if (left != right)
-            return false;
-    }
-    for (; at < size; ++at)
-        if (a[at] != b[at])
-            return false;
-    return true;
-}
-
 // Whether the text declares the entry as a function: the name as a whole word, then "(". The
 // generated fixed-function libraries are long and looked into for every program made from them:
 // one memmem per occurrence of the whole name costs less than a scan by its first letter, which
@@ -494,13 +503,22 @@ FakeMetal::Object& FakeMetal::Make(std::string_view kind, bool owned)
     made->id = IdOfSerial(made->serial);
     m_Objects->Insert(made);
     auto count = m_KindCounts.find(kind);
-    if (count == m_KindCounts.end())
-        count = m_KindCounts.emplace(std::string(kind), 0).first;
-    made->kind = count->first;
-    made->number = ++count->second;
+    std::pair<const std::string, int>& entry = count != m_KindCounts.end() ? *count : FirstOfKind(kind);
+    made->kind = entry.first;
+    made->number = ++entry.second;
     if (!owned)
         m_Autoreleased.push_back(made->id);
     return *made;
+}
+
+[[gnu::noinline]] std::pair<const std::string, int>& FakeMetal::FirstOfKind(std::string_view kind)
+{
+    return *m_KindCounts.emplace(std::string(kind), 0).first;
+}
+
+[[gnu::noinline]] void FakeMetal::Problem(std::string_view what, const Object* object, std::string_view before)
+{
+    m_Problems.push_back(std::string(before) + std::string(what) + (object != nullptr ? object->Name() : std::string()));
 }
 
 FakeMetal::Object* FakeMetal::Find(metal::Id id) const
@@ -544,9 +562,9 @@ void FakeMetal::Retain(metal::Id id)
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     Object* object = Find(id);
     if (object == nullptr)
-        m_Problems.push_back("retain of an unknown object");
+        Problem("retain of an unknown object");
     else if (object->references <= 0)
-        m_Problems.push_back("retain of released " + object->Name());
+        Problem("retain of released ", object);
     else
         ++object->references;
 }
@@ -556,7 +574,7 @@ void FakeMetal::Release(metal::Id id)
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     Object* object = Find(id);
     if (object == nullptr)
-        m_Problems.push_back("release of an unknown object");
+        Problem("release of an unknown object");
     else
         ReleaseLocked(*object);
 }
@@ -572,11 +590,17 @@ void FakeMetal::ReleaseLocked(Object& object)
 {
     if (object.references <= 0)
     {
-        m_Problems.push_back("over-release of " + object.Name());
+        Problem("over-release of ", &object);
         return;
     }
     if (--object.references > 0)
         return;
+    Deallocate(object);
+}
+
+// Apart from the release, whose frame then holds no list.
+[[gnu::noinline]] void FakeMetal::Deallocate(Object& object)
+{
     if (!object.inReleasedList)
     {
         object.inReleasedList = true;
@@ -857,13 +881,36 @@ const std::string* FakeMetal::Interned(std::string_view name) const
     return found != m_Names.end() ? &*found : nullptr;
 }
 
+size_t FakeMetal::SelectorSlotOf(const char* selector)
+{
+    return ((reinterpret_cast<uintptr_t>(selector) * 0x9E3779B97F4A7C15ull) >> 40) % kSelectorSlots;
+}
+
 const FakeMetal::Selector& FakeMetal::Classified(const char* selector)
 {
-    std::unique_ptr<Selector>& slot = m_Selectors[selector];
+    // The slot of the address: a selector's text is checked byte by byte up to its end, so that
+    // no byte past a shorter text is read.
+    const SelectorSlot& slot = m_SelectorSlots[SelectorSlotOf(selector)];
+    if (slot.address == selector)
+    {
+        const std::string& text = slot.selector->text;
+        size_t at = 0;
+        while (at < text.size() && selector[at] == text[at])
+            ++at;
+        if (at == text.size() && selector[at] == '\0')
+            return *slot.selector;
+    }
+    return ClassifiedFirst(selector);
+}
+
+[[gnu::noinline]] const FakeMetal::Selector& FakeMetal::ClassifiedFirst(const char* selector)
+{
+    std::unique_ptr<Selector>& made = m_Selectors[selector];
     const std::string_view text = selector;
-    if (slot == nullptr || slot->text.size() != text.size() || !SameBytes(slot->text.data(), text.data(), text.size()))
-        slot = MakeSelector(text);
-    return *slot;
+    if (made == nullptr || made->text.size() != text.size() || !metal::SameBytes(made->text.data(), text.data(), text.size()))
+        made = MakeSelector(text);
+    m_SelectorSlots[SelectorSlotOf(selector)] = {selector, made.get()};
+    return *made;
 }
 
 [[gnu::noinline]] std::unique_ptr<FakeMetal::Selector> FakeMetal::MakeSelector(std::string_view text)
@@ -940,40 +987,44 @@ void FakeMetal::SetProperty(Object& object, const std::string* name, const metal
     m_Log.push_back(line.str());
 }
 
+// No local of this frame has its address taken: the fuzzers' sanitizer would take a frame for
+// them off the stack per message.
 metal::Id FakeMetal::Send(metal::Id receiver, const char* selector, std::initializer_list<metal::Value> arguments)
 {
-    std::vector<std::function<void()>> handlersToRun;
-    metal::Id answer = nullptr;
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    Object* object = Find(receiver);
+    // Unlogged runs (benchmarks, fuzzing) format no line: that took most of a message's time.
+    if (m_Logging)
+        LogMessage(receiver, selector, arguments);
+    if (object == nullptr || object->references <= 0)
+        return Refused(object, selector);
+    return SendLocked(*object, Classified(selector), std::span<const metal::Value>(arguments.begin(), arguments.size()));
+}
+
+[[gnu::noinline]] metal::Id FakeMetal::Refused(const Object* receiver, const char* selector)
+{
+    if (receiver == nullptr)
+        Problem(selector, nullptr, "message to an unknown object: ");
+    else
+        Problem("message " + std::string(selector) + " to released ", receiver);
+    return nullptr;
+}
+
+// Under the fake's lock: the completion lock is only ever taken inside it, never the other way.
+[[gnu::noinline]] void FakeMetal::QueueCompletions(Object& commandBuffer)
+{
+    if (commandBuffer.completionHandlers.empty())
+        return;
+    std::vector<std::function<void()>> handlers;
+    handlers.swap(commandBuffer.completionHandlers);
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-        Object* object = Find(receiver);
-        // Unlogged runs (benchmarks, fuzzing) format no line: that took most of a message's time.
-        if (m_Logging)
-            LogMessage(receiver, selector, arguments);
-        if (object == nullptr)
-        {
-            m_Problems.push_back(std::string("message to an unknown object: ") + selector);
-            return nullptr;
-        }
-        if (object->references <= 0)
-        {
-            m_Problems.push_back("message " + std::string(selector) + " to released " + object->Name());
-            return nullptr;
-        }
-        answer = SendLocked(*object, Classified(selector), std::span<const metal::Value>(arguments.begin(), arguments.size()), handlersToRun);
+        std::lock_guard<std::mutex> lock(m_CompletionMutex);
+        if (m_HoldingCompletions)
+            m_HeldCompletions.push_back(std::move(handlers));
+        else
+            m_PendingCompletions.push_back(std::move(handlers));
     }
-    if (!handlersToRun.empty())
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_CompletionMutex);
-            if (m_HoldingCompletions)
-                m_HeldCompletions.push_back(std::move(handlersToRun));
-            else
-                m_PendingCompletions.push_back(std::move(handlersToRun));
-        }
-        m_CompletionChanged.notify_all();
-    }
-    return answer;
+    m_CompletionChanged.notify_all();
 }
 
 bool FakeMetal::FailsNow(std::string_view selector)
@@ -1058,9 +1109,61 @@ void FakeMetal::RecordPass(Object& encoder, Object& descriptor)
 }
 
 // The selector stays a view and the arguments a span: a copy of either per message was a large
-// share of a fuzzed input's time.
-metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, std::span<const metal::Value> arguments,
-                                std::vector<std::function<void()>>& handlersToRun)
+// share of a fuzzed input's time. Most messages set or get a plain object's property: they are
+// answered on this function's small frame, the others on the large one of the messages the fake
+// answers specially.
+metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, std::span<const metal::Value> arguments)
+{
+    if (receiver.isClass || static_cast<Message>(classified.message) != Message::kOther)
+        return SendSpecial(receiver, classified, arguments);
+    return SetOrGet(receiver, classified, arguments);
+}
+
+// The special messages of every frame, on a frame of their own; the others on SendRare's.
+[[gnu::noinline]] metal::Id FakeMetal::SendSpecial(Object& receiver, const Selector& classified,
+                                                   std::span<const metal::Value> arguments)
+{
+    const Message message = static_cast<Message>(classified.message);
+    if (receiver.isClass)
+        return message == Message::kAlloc || message == Message::kNew ? Make(receiver.kind, true).id
+                                                                       : SendRare(receiver, classified, arguments);
+    switch (message)
+    {
+    case Message::kInit: return receiver.id;
+    case Message::kRetain: ++receiver.references; return receiver.id;
+    case Message::kNewSamplerState: return Create(classified.text, "samplerState");
+    case Message::kNewDepthStencilState: return Create(classified.text, "depthStencilState");
+    case Message::kNewPipelineState: return Create(classified.text, "pipelineState");
+    case Message::kNewCommandQueue: return Create(classified.text, "commandQueue");
+    case Message::kContents: return receiver.images.empty() ? nullptr : receiver.Image(0).data();
+    case Message::kCommandBuffer: return Make("commandBuffer", false).id;
+    case Message::kRenderEncoder:
+    {
+        Object& encoder = Make("renderEncoder", false);
+        Object* descriptor = arguments.empty() ? nullptr : Find(arguments[0].object);
+        if (descriptor != nullptr && m_Logging)
+            RecordPass(encoder, *descriptor);
+        return encoder.id;
+    }
+    case Message::kBlitEncoder: return Make("blitEncoder", false).id;
+    case Message::kWaitUntilCompleted: return nullptr; // completion handlers run on the completion thread; nothing here waits on them
+    case Message::kCommit: QueueCompletions(receiver); return nullptr;
+    // Descriptors: attachment arrays made on first use.
+    case Message::kColorAttachments:
+    case Message::kAttributes:
+    case Message::kLayouts:
+    {
+        metal::Id& slot = receiver.objectProperties[classified.getter];
+        if (slot == nullptr)
+            slot = Make("array", true).id;
+        return slot;
+    }
+    default: return SendRare(receiver, classified, arguments);
+    }
+}
+
+[[gnu::noinline]] metal::Id FakeMetal::SendRare(Object& receiver, const Selector& classified,
+                                                std::span<const metal::Value> arguments)
 {
     const std::string_view selector = classified.text;
     auto argumentObject = [this, &arguments](size_t index) {
@@ -1071,8 +1174,6 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
 
     if (receiver.isClass)
     {
-        if (message == Message::kAlloc || message == Message::kNew)
-            return Make(receiver.kind, true).id;
         if (message == Message::kStringWithFormat)
             return Make("string", false).id;
         if (message == Message::kTexture2DDescriptor)
@@ -1085,18 +1186,11 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
         }
         return nullptr;
     }
-    if (message == Message::kInit)
-        return receiver.id;
     if (message == Message::kCopyWithZone)
     {
         Object& copy = Make(receiver.kind, true);
         copy.properties = receiver.properties;
         return copy.id;
-    }
-    if (message == Message::kRetain)
-    {
-        ++receiver.references;
-        return receiver.id;
     }
 
     // Device: creations.
@@ -1119,14 +1213,6 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
     }
     if (message == Message::kNewTexture)
         return argumentObject(0) != nullptr ? NewTexture(*argumentObject(0)) : nullptr;
-    if (message == Message::kNewSamplerState)
-        return Create(selector, "samplerState");
-    if (message == Message::kNewDepthStencilState)
-        return Create(selector, "depthStencilState");
-    if (message == Message::kNewPipelineState)
-        return Create(selector, "pipelineState");
-    if (message == Message::kNewCommandQueue)
-        return Create(selector, "commandQueue");
     if (message == Message::kNewLibrary)
     {
         metal::Id id = Create(selector, "library");
@@ -1152,8 +1238,6 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
         return const_cast<char*>(receiver.source.c_str());
 
     // Buffers and textures.
-    if (message == Message::kContents)
-        return receiver.images.empty() ? nullptr : receiver.Image(0).data();
     if (message == Message::kReplaceRegionInSlice ||
         message == Message::kReplaceRegion ||
         message == Message::kGetBytesOfSlice ||
@@ -1182,7 +1266,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
         if (!levelKnown || slice < 0 || slice >= receiver.slices || x < 0 || y < 0 || width < 0 || height < 0 ||
             x + width > texWidth || y + height > texHeight || rowBytes < width * pixel)
         {
-            m_Problems.push_back(std::string(selector) + " outside " + receiver.Name());
+            Problem(" outside ", &receiver, selector);
             return nullptr;
         }
         std::vector<uint8_t>& image = receiver.Image(static_cast<size_t>(slice * receiver.levels + level));
@@ -1198,18 +1282,6 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
     }
 
     // Command queue, command buffers, encoders.
-    if (message == Message::kCommandBuffer)
-        return Make("commandBuffer", false).id;
-    if (message == Message::kRenderEncoder)
-    {
-        Object& encoder = Make("renderEncoder", false);
-        Object* descriptor = argumentObject(0);
-        if (descriptor != nullptr && m_Logging)
-            RecordPass(encoder, *descriptor);
-        return encoder.id;
-    }
-    if (message == Message::kBlitEncoder)
-        return Make("blitEncoder", false).id;
     if (message == Message::kCopyTexture)
     {
         // source, slice, level, origin (3), size (3), destination, slice, level, origin (3).
@@ -1219,7 +1291,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
         const int pixel = from != nullptr ? FakeMetalBytesPerPixel(static_cast<int>(from->Integer(format))) : 0;
         if (from == nullptr || to == nullptr || pixel == 0 || from->Integer(format) != to->Integer(format))
         {
-            m_Problems.push_back("copy between textures of other formats");
+            Problem("copy between textures of other formats");
             return nullptr;
         }
         const std::string* widthName = Interned("width");
@@ -1231,7 +1303,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
         if (sx < 0 || sy < 0 || sx + w > fromWidth || sy + h > fromHeight || dx < 0 || dy < 0 || dx + w > toWidth ||
             dy + h > toHeight || from->images.empty() || to->images.empty())
         {
-            m_Problems.push_back("copy outside a texture");
+            Problem("copy outside a texture");
             return nullptr;
         }
         for (int64_t row = 0; row < h; ++row)
@@ -1239,22 +1311,8 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
                         from->Image(0).data() + ((sy + row) * fromWidth + sx) * pixel, size_t(w * pixel));
         return nullptr;
     }
-    if (message == Message::kWaitUntilCompleted)
-        return nullptr; // completion handlers run on the completion thread; nothing here waits on them
-    if (message == Message::kCommit)
-    {
-        handlersToRun.swap(receiver.completionHandlers);
-        return nullptr;
-    }
 
-    // Descriptors: attachment arrays and sub-descriptors made on first use.
-    if (message == Message::kColorAttachments || message == Message::kAttributes || message == Message::kLayouts)
-    {
-        metal::Id& slot = receiver.objectProperties[classified.getter];
-        if (slot == nullptr)
-            slot = Make("array", true).id;
-        return slot;
-    }
+    // Descriptors: elements by index, element descriptors made on first use.
     if (message == Message::kSetObjectAtIndex)
     {
         SetProperty(receiver, Intern(std::to_string(argumentInteger(1))), arguments[0]);
@@ -1294,31 +1352,16 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
         return drawable.id;
     }
 
-    // Setters keep their value; getters answer it.
+    return SetOrGet(receiver, classified, arguments);
+}
+
+// Setters keep their value; getters answer it.
+metal::Id FakeMetal::SetOrGet(Object& receiver, const Selector& classified, std::span<const metal::Value> arguments)
+{
     if (classified.setter && !arguments.empty())
     {
         if (arguments.size() > 1 && classified.oneColon)
-        {
-            StoredValue& stored = receiver.properties[classified.property];
-            if (arguments.size() <= StoredValue::kMostReals)
-            {
-                stored.kind = StoredValue::kReals;
-                stored.count = static_cast<uint8_t>(arguments.size());
-                for (size_t i = 0; i < arguments.size(); ++i)
-                    stored.reals[i] = arguments[i].kind == metal::Value::kFloat ? arguments[i].real
-                                                                                : static_cast<double>(arguments[i].integer);
-            }
-            else
-            {
-                std::string text;
-                for (size_t i = 0; i < arguments.size(); ++i)
-                    text += (i > 0 ? "," : "") + RealText(arguments[i].kind == metal::Value::kFloat
-                                                              ? arguments[i].real
-                                                              : static_cast<double>(arguments[i].integer));
-                stored.kind = StoredValue::kText;
-                stored.text = std::move(text);
-            }
-        }
+            SetReals(receiver, classified, arguments);
         else
             SetProperty(receiver, classified.property, arguments[0]);
         return nullptr;
@@ -1332,5 +1375,36 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
                 return reinterpret_cast<metal::Id>(static_cast<intptr_t>(stored->integer));
     }
     return nullptr;
+}
+
+namespace
+{
+// More values than a stored value holds: kept as their text, on a frame of its own.
+[[gnu::noinline]] void StoreRealsText(StoredValue& stored, std::span<const metal::Value> arguments)
+{
+    std::string text;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        text += (i > 0 ? "," : "") + RealText(arguments[i].kind == metal::Value::kFloat
+                                                  ? arguments[i].real
+                                                  : static_cast<double>(arguments[i].integer));
+    stored.kind = StoredValue::kText;
+    stored.text = std::move(text);
+}
+}
+
+// A setter of several values (a viewport, a clear colour) keeps them as one.
+[[gnu::noinline]] void FakeMetal::SetReals(Object& receiver, const Selector& classified, std::span<const metal::Value> arguments)
+{
+    StoredValue& stored = receiver.properties[classified.property];
+    if (arguments.size() <= StoredValue::kMostReals)
+    {
+        stored.kind = StoredValue::kReals;
+        stored.count = static_cast<uint8_t>(arguments.size());
+        for (size_t i = 0; i < arguments.size(); ++i)
+            stored.reals[i] = arguments[i].kind == metal::Value::kFloat ? arguments[i].real
+                                                                        : static_cast<double>(arguments[i].integer);
+        return;
+    }
+    StoreRealsText(stored, arguments);
 }
 }

@@ -16,6 +16,7 @@
 
 #include "Platform/Metal/MetalRuntime.h"
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -123,17 +124,29 @@ private:
     Object& Make(std::string_view kind, bool owned);
     Object* Find(metal::Id id) const;
     void ReleaseLocked(Object& object);
+    void Deallocate(Object& object); // its count reached zero
+    std::pair<const std::string, int>& FirstOfKind(std::string_view kind);
+    // A misuse: before, the text, then the object's name when there is one.
+    void Problem(std::string_view what, const Object* object = nullptr, std::string_view before = {});
     // Property and selector names are kept once; objects hold them by address.
     const std::string* Intern(std::string_view name);
     const std::string* Interned(std::string_view name) const; // null when never kept
     // The slow paths stand apart, so that the hot ones keep small frames: the fuzzers' sanitizer
     // takes a frame off the stack, per call, for a function whose locals' addresses are taken.
     const Selector& Classified(const char* selector);
+    const Selector& ClassifiedFirst(const char* selector);
     std::unique_ptr<Selector> MakeSelector(std::string_view text);
+    // A message refused (to an unknown or released object), reported.
+    metal::Id Refused(const Object* receiver, const char* selector);
+    // Hands the buffer's completion handlers to the completion thread.
+    void QueueCompletions(Object& commandBuffer);
     void LogMessage(metal::Id receiver, const char* selector, std::initializer_list<metal::Value> arguments);
     void SetProperty(Object& object, const std::string* name, const metal::Value& value);
-    metal::Id SendLocked(Object& receiver, const Selector& selector, std::span<const metal::Value> arguments,
-                         std::vector<std::function<void()>>& handlersToRun);
+    metal::Id SendLocked(Object& receiver, const Selector& selector, std::span<const metal::Value> arguments);
+    metal::Id SendSpecial(Object& receiver, const Selector& selector, std::span<const metal::Value> arguments);
+    metal::Id SendRare(Object& receiver, const Selector& selector, std::span<const metal::Value> arguments);
+    metal::Id SetOrGet(Object& receiver, const Selector& selector, std::span<const metal::Value> arguments);
+    void SetReals(Object& receiver, const Selector& selector, std::span<const metal::Value> arguments);
     metal::Id NewTexture(Object& descriptor);
     // Whether a failure asked for by FailNext answers this message (and uses it up).
     bool FailsNow(std::string_view selector);
@@ -157,6 +170,16 @@ private:
     // By the selector's address, its text checked on each use: looking a selector up by its text
     // and making its property name per message were a large share of a fuzzed frame's time.
     std::unordered_map<const char*, std::unique_ptr<Selector>> m_Selectors;
+    // In front of it, one slot per address: most messages find their selector there without a
+    // hashed look-up.
+    struct SelectorSlot
+    {
+        const char* address = nullptr;
+        const Selector* selector = nullptr;
+    };
+    static constexpr size_t kSelectorSlots = 512;
+    static size_t SelectorSlotOf(const char* selector);
+    std::array<SelectorSlot, kSelectorSlots> m_SelectorSlots{};
     std::map<std::string, metal::Id> m_Classes;
     std::vector<std::string> m_HiddenClasses;
     std::map<std::string, int, std::less<>> m_Failures;

@@ -160,8 +160,7 @@ void GfxDeviceMetal::InvalidateState()
     std::fill(std::begin(m_StreamBuffers), std::end(m_StreamBuffers), nullptr);
     std::fill(std::begin(m_StreamOffsets), std::end(m_StreamOffsets), -1);
     m_FixedFunction.unitCount = 0;
-    for (MetalTextureUnitState& unit : m_FixedFunction.units)
-        unit.Reset();
+    MetalTextureUnitState::ResetAll(m_FixedFunction.units);
     m_TexGenMasks[0] = m_TexGenMasks[1] = 0;
 }
 

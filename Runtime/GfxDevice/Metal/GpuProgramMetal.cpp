@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/Metal/MetalConstantEntries.h"
 #include "Runtime/ObjectModel/Math/HalfFloat.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -17,7 +18,6 @@ namespace
 const char* const kEntryPoint = "xlatMtlMain";
 const size_t kTagLength = 9; // "metal_vs" and a separator
 const int kTextureRecordBytes = 80;
-const int kMatrixFloats = 16;
 const int32_t kVectorStreamBytes = 16;
 
 struct FogPatch
@@ -69,74 +69,6 @@ int32_t ToInteger(float value)
     if (value >= 2147483648.0f)
         return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(value);
-}
-
-bool IsVectorEntry(const ValueParameter& entry)
-{
-    return entry.rows == 1;
-}
-
-int EntryComponents(const ValueParameter& entry)
-{
-    return IsVectorEntry(entry) ? entry.columns : kMatrixFloats;
-}
-
-// Fixed sizes for the usual widths: a variable-length copy of a few bytes costs more than the
-// copy itself.
-void CopyFloats(uint8_t* destination, const void* source, int count)
-{
-    switch (count)
-    {
-    case 4: std::memcpy(destination, source, 16); break;
-    case 16: std::memcpy(destination, source, 64); break;
-    case 1: std::memcpy(destination, source, 4); break;
-    case 2: std::memcpy(destination, source, 8); break;
-    case 3: std::memcpy(destination, source, 12); break;
-    default: std::memcpy(destination, source, size_t(4) * count); break;
-    }
-}
-
-GfxDeviceMetal* MetalDevice()
-{
-    return GetMetalContext().gfxDevice.load();
-}
-
-// Bytes from one element of an array entry to the next in the block, as Metal lays out arrays:
-// a three-component vector takes a four-component one's place.
-int32_t ElementStride(const ValueParameter& entry)
-{
-    const int components = EntryComponents(entry);
-    return MetalConstantValueBytes(entry.type, components == 3 ? 4 : components);
-}
-
-// Whether an entry's writes, every element of an array, stay inside a block of blockBytes.
-bool EntryFitsBlock(const ValueParameter& entry, int32_t blockBytes)
-{
-    const int components = EntryComponents(entry);
-    return blockBytes >= 0 && blockBytes <= MetalConstantRing::kMaxStageBytes && entry.index >= 0 &&
-           entry.arraySize >= 1 && components >= 1 && components <= (IsVectorEntry(entry) ? 4 : kMatrixFloats) &&
-           int64_t(entry.index) + int64_t(entry.arraySize - 1) * ElementStride(entry) +
-                   MetalConstantValueBytes(entry.type, components) <=
-               blockBytes;
-}
-
-// Writes components floats at from to destination, converted to the type.
-void WriteComponents(uint8_t* destination, int type, int components, const void* from)
-{
-    if (type == 0)
-    {
-        CopyFloats(destination, from, components);
-        return;
-    }
-    float source[kMatrixFloats];
-    std::memcpy(source, from, size_t(4) * components);
-    MetalWriteConstantValue(destination, type, source, components);
-}
-
-// Writes an entry's components from floats at from, converted to the entry's type.
-void WriteEntry(uint8_t* base, const ValueParameter& entry, const void* from)
-{
-    WriteComponents(base + entry.index, entry.type, EntryComponents(entry), from);
 }
 
 // The count word of a matrix or array in a prepared stream, kept to what the writer may put
@@ -261,6 +193,10 @@ bool GpuProgramMetal::LoadFunction(const std::string& text, const char* entryNam
 
 void GpuProgramMetal::SetSource(const std::string& source)
 {
+    // A program made from text has room for the steps of a small table from its making: a table
+    // of up to that many entries is planned without an allocation, and a player (or a long run)
+    // replacing such programs frees the room in the step that takes the new program's.
+    m_StreamSteps.reserve(kStreamStepsAtMaking);
     m_Source = source;
     m_ProgramType = source.compare(0, 8, "metal_vs") == 0 ? kGpuProgramVertex : kGpuProgramFragment;
     if (source.size() < kTagLength || !LoadFunction(source.substr(kTagLength), kEntryPoint, 0))
@@ -441,35 +377,6 @@ inline bool GpuProgramMetal::WriteStreamConstants(const GpuProgramParameters& pa
     }
     stream = segment + m_StreamBytes;
     return true;
-}
-
-void GpuProgramMetal::WriteConstantsFromValues(const GpuProgramParameters& parameters,
-                                               const BuiltinShaderParamValues& values)
-{
-    if (m_NotSupported)
-        return;
-    const DynamicArray<ConstantBufferParams>& buffers = parameters.GetConstantBuffers();
-    if (buffers.size() == 0)
-        return;
-    const ConstantBufferParams& block = buffers[0];
-    GfxDeviceMetal* device = MetalDevice();
-    uint8_t* base = device != nullptr ? device->GetConstantRing().StageData(m_ProgramType) : nullptr;
-    const float zeros[kMatrixFloats] = {};
-    for (const ValueParameter& entry : block.valueParams)
-    {
-        if (!EntryFitsBlock(entry, block.size))
-        {
-            RefuseConstant(entry, block.size);
-            return;
-        }
-        const void* from = zeros;
-        if (IsVectorEntry(entry) && BuiltinVectorOfProperty(entry.nameID) >= 0)
-            from = &values.vectors[BuiltinVectorOfProperty(entry.nameID)];
-        else if (!IsVectorEntry(entry) && entry.nameID >= 0 && entry.nameID < kBuiltinMatrixCount)
-            from = values.matrices[entry.nameID].GetPtr();
-        if (base != nullptr)
-            WriteEntry(base, entry, from);
-    }
 }
 
 void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& parameters, const uint8_t* preparedValues)

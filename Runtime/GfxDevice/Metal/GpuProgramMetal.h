@@ -77,6 +77,7 @@ private:
     std::string m_Source;
     uint32_t m_FailedFogModes = 0;
     // The steps of the table last written from a stream; revision 0 (the empty table) needs none.
+    static constexpr size_t kStreamStepsAtMaking = 8;
     std::vector<ConstantStreamStep> m_StreamSteps;
     uint64_t m_StreamRevision = 0;
     int32_t m_StreamBytes = 0; // after the last counted entry

@@ -4,6 +4,8 @@
 // than ordered: an ordered lookup compares a key's bytes at every level of the tree, and the
 // caches grow with every distinct state a run meets.
 
+#include "Platform/Metal/MetalRuntime.h"
+
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -19,9 +21,11 @@ template <class T> struct MetalBytesHash
     }
 };
 
+// Without memcmp, which the fuzzers intercept and trace: every cache look-up compares its key
+// with those met before, never with a value the device checks.
 template <class T> struct MetalBytesEqual
 {
-    bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(a)) == 0; }
+    bool operator()(const T& a, const T& b) const { return metal::SameBytes(&a, &b, sizeof(a)); }
 };
 
 template <class Key, class Value> using MetalBytesMap = std::unordered_map<Key, Value, MetalBytesHash<Key>, MetalBytesEqual<Key>>;

@@ -195,8 +195,9 @@ bool MetalEnsureEncoder()
         return true;
     if (s_Context.encoderState == kMetalEncoderEnded)
         return false;
-    const float noColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    MetalBeginEncoder(0, noColor, 1.0f, 0);
+    // Static: a local array passed on costs a frame off the sanitizer's stack per call.
+    static constexpr float kNoColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    MetalBeginEncoder(0, kNoColor, 1.0f, 0);
     return true;
 }
 

@@ -333,22 +333,34 @@ ProgramCaches& Caches()
 }
 }
 
+namespace
+{
+// Copied whole: every state invalidation resets all eight units, and filling the fields in loops
+// made a traced compare per element in the fuzzers.
+constexpr MetalTextureUnitState kResetUnit = {
+    .matrix = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
+    .envColor = {-1.0f, -1.0f, -1.0f, -1.0f},
+    .colorCombiner = -1,
+    .alphaCombiner = -1,
+    .dimension = 0,
+    .texGen = 255,
+    .identity = 1,
+    .projected = 0,
+    .needsPosition = 0,
+    .needsNormal = 0};
+constexpr MetalTextureUnitState kResetUnits[8] = {kResetUnit, kResetUnit, kResetUnit, kResetUnit,
+                                                  kResetUnit, kResetUnit, kResetUnit, kResetUnit};
+}
+
 void MetalTextureUnitState::Reset()
 {
-    // Copied whole: every state invalidation resets all eight units, and filling the fields in
-    // loops made a traced compare per element in the fuzzers.
-    static constexpr MetalTextureUnitState kReset = {
-        .matrix = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
-        .envColor = {-1.0f, -1.0f, -1.0f, -1.0f},
-        .colorCombiner = -1,
-        .alphaCombiner = -1,
-        .dimension = 0,
-        .texGen = 255,
-        .identity = 1,
-        .projected = 0,
-        .needsPosition = 0,
-        .needsNormal = 0};
-    *this = kReset;
+    *this = kResetUnit;
+}
+
+void MetalTextureUnitState::ResetAll(MetalTextureUnitState (&units)[8])
+{
+    // One copy for the eight: a state invalidation per draw copied them one call at a time.
+    std::memcpy(units, kResetUnits, sizeof(kResetUnits));
 }
 
 void MetalBuildFixedFunctionKey(const MetalFixedFunctionState& state, int fogMode, int alphaTest,

@@ -29,6 +29,8 @@ struct MetalTextureUnitState
 
     // Identity matrix, colour -1.0, combiners -1, no dimension, texgen 255.
     void Reset();
+    // Every unit of a fixed-function state so.
+    static void ResetAll(MetalTextureUnitState (&units)[8]);
 };
 
 // What the key is built from: the device's lighting and texture-unit state.

@@ -102,7 +102,7 @@ bool IsValidMetalDescriptor(const GfxRasterStateDescriptor& d)
 
 metal::Id MetalStateCache::GetPipelineState(const MetalPipelineKey& key, int colorTargetCount)
 {
-    if (m_HasLastPipeline && std::memcmp(&key, &m_LastPipelineKey, sizeof(key)) == 0)
+    if (m_HasLastPipeline && MetalBytesEqual<MetalPipelineKey>()(key, m_LastPipelineKey))
         return m_LastPipeline;
     auto found = m_Pipelines.find(key);
     if (found != m_Pipelines.end())
@@ -112,6 +112,13 @@ metal::Id MetalStateCache::GetPipelineState(const MetalPipelineKey& key, int col
         m_HasLastPipeline = true;
         return found->second;
     }
+    return MakePipelineState(key, colorTargetCount);
+}
+
+// Apart from the look-ups, so that a draw finding its pipeline has a small frame: the messages'
+// argument lists take a frame off the sanitizer's stack in the fuzz builds.
+metal::Id MetalStateCache::MakePipelineState(const MetalPipelineKey& key, int colorTargetCount)
+{
     metal::Id descriptor =
         metal::Send(metal::Send(GetMetalContext().descriptorClasses[kMetalRenderPipelineDescriptor], "alloc"), "init");
     metal::Send(descriptor, "setDepthAttachmentPixelFormat:", {key.depthFormat});

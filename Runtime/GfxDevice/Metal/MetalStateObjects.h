@@ -109,6 +109,7 @@ private:
     MetalBytesMap<MetalPipelineKey, metal::Id> m_Pipelines;
     // The keys of each program's pipelines, so that forgetting a program visits only its own.
     std::unordered_multimap<const GpuProgram*, MetalPipelineKey> m_PipelinesByProgram;
+    [[gnu::noinline]] metal::Id MakePipelineState(const MetalPipelineKey& key, int colorTargetCount);
     void IndexPipeline(const MetalPipelineKey& key);
     void UnindexPipeline(const GpuProgram* program, const MetalPipelineKey& key);
     // Draws of one state ask for the same pipeline again and again.

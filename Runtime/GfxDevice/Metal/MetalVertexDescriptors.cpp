@@ -73,7 +73,7 @@ MetalVertexDescriptor MetalVertexDescriptorCache::GetForLayout(const VertexChann
     std::memcpy(key.channels, layout.channels, sizeof(key.channels));
     std::memcpy(key.channelForTarget, assigns.channelForTarget, sizeof(key.channelForTarget));
     key.isDirect = assigns.isDirect ? 1 : 0;
-    if (m_HasLastLayout && std::memcmp(&key, &m_LastLayoutKey, sizeof(key)) == 0)
+    if (m_HasLastLayout && MetalBytesEqual<LayoutKey>()(key, m_LastLayoutKey))
         return m_LastLayout;
     auto found = m_Layouts.find(key);
     if (found != m_Layouts.end())
