@@ -234,11 +234,17 @@ TEST(MetalFixedFunctionText, AlphaTestsDiscardOnTheInvertedComparison)
         MetalBuildFixedFunctionKey(Unlit(), 0, row.function, Channels(false), key);
         const std::string fragment = MetalShaderGenerator::FragmentSource(key);
         if (row.test == nullptr)
+        {
             EXPECT_FALSE(Contains(fragment, "discard_fragment")) << row.function;
+        }
         else
+        {
             EXPECT_TRUE(Contains(fragment, row.test)) << row.function;
+        }
         if (row.function == 1)
+        {
             EXPECT_FALSE(Contains(fragment, "if(color.a"));
+        }
     }
 }
 
