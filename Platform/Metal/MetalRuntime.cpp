@@ -1,8 +1,7 @@
 #include "Platform/Metal/MetalRuntime.h"
 
+#include "Platform/System/EqualWords.h"
 #include "Platform/System/InstalledService.h"
-
-#include <cstring>
 
 #include <unistd.h>
 
@@ -96,16 +95,7 @@ bool SameBytes(const void* a, const void* b, size_t size)
 {
     const auto* left = static_cast<const unsigned char*>(a);
     const auto* right = static_cast<const unsigned char*>(b);
-    size_t at = 0;
-    for (; at + sizeof(uint64_t) <= size; at += sizeof(uint64_t))
-    {
-        uint64_t x = 0, y = 0;
-        std::memcpy(&x, left + at, sizeof(x));
-        std::memcpy(&y, right + at, sizeof(y));
-        if (x != y)
-            return false;
-    }
-    for (; at < size; ++at)
+    for (size_t at = EqualWordsPrefix(a, b, size); at < size; ++at)
         if (left[at] != right[at])
             return false;
     return true;

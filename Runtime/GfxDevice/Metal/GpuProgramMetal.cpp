@@ -339,7 +339,7 @@ inline bool GpuProgramMetal::WriteStreamConstants(const GpuProgramParameters& pa
     if (parameters.GetRevision() != m_StreamRevision &&
         !PlanStreamWrites(buffers[0], parameters.GetRevision()))
         return false;
-    GfxDeviceMetal* device = MetalDevice();
+    GfxDeviceMetal* device = CurrentMetalDevice();
     uint8_t* const base = device != nullptr ? device->GetConstantRing().StageData(m_ProgramType) : nullptr;
     const DynamicArray<ValueParameter>& entries = buffers[0].valueParams;
     // Walked even with no block to write, so that the textures after the constants are found.
@@ -391,7 +391,7 @@ void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& parameters, co
 void GpuProgramMetal::BindStreamTextures(const GpuProgramParameters& parameters, const uint8_t* stream)
 {
     const DynamicArray<TextureParameter>& textures = parameters.GetTextureParams();
-    GfxDeviceMetal* device = MetalDevice();
+    GfxDeviceMetal* device = CurrentMetalDevice();
     for (size_t i = 0; i < textures.size() && device != nullptr; ++i, stream += kTextureRecordBytes)
     {
         int32_t texture;

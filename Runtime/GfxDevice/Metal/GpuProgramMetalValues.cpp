@@ -14,7 +14,7 @@ void GpuProgramMetal::WriteConstantsFromValues(const GpuProgramParameters& param
     if (buffers.size() == 0)
         return;
     const ConstantBufferParams& block = buffers[0];
-    GfxDeviceMetal* device = MetalDevice();
+    GfxDeviceMetal* device = CurrentMetalDevice();
     uint8_t* base = device != nullptr ? device->GetConstantRing().StageData(m_ProgramType) : nullptr;
     // Static: a local array the writes take the address of costs a frame off the sanitizer's stack.
     static constexpr float kZeros[kMatrixFloats] = {};

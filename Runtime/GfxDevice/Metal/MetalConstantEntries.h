@@ -40,11 +40,6 @@ void CopyFloats(uint8_t* destination, const void* source, int count)
     }
 }
 
-GfxDeviceMetal* MetalDevice()
-{
-    return GetMetalContext().gfxDevice.load();
-}
-
 // Bytes from one element of an array entry to the next in the block, as Metal lays out arrays:
 // a three-component vector takes a four-component one's place.
 int32_t ElementStride(const ValueParameter& entry)

@@ -124,6 +124,11 @@ struct MetalContext
 };
 
 MetalContext& GetMetalContext();
+// The Metal device while one is made; null otherwise.
+inline GfxDeviceMetal* CurrentMetalDevice()
+{
+    return GetMetalContext().gfxDevice.load();
+}
 // A new instance of a descriptor class (owned by the caller).
 metal::Id MetalNewDescriptor(MetalDescriptorClass kind);
 

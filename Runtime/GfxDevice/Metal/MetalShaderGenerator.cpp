@@ -733,7 +733,7 @@ void MetalTrimFixedFunctionPrograms(size_t keptKeys)
         return;
     // A live device unbinds the programs and forgets their pipelines first: they are found by
     // the programs' addresses, which later programs may take.
-    if (GfxDeviceMetal* device = GetMetalContext().gfxDevice.load())
+    if (GfxDeviceMetal* device = CurrentMetalDevice())
         device->ReleaseProgramObjects(programs);
     else
         for (GpuProgram* program : programs)

@@ -16,11 +16,6 @@ const uint32_t kQuadIndexBufferQuads = 16380;
 const char* const kDrawIndexed = "drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:";
 const char* const kDraw = "drawPrimitives:vertexStart:vertexCount:";
 
-GfxDeviceMetal* VBODevice()
-{
-    return GetMetalContext().gfxDevice.load();
-}
-
 metal::Id Encoder()
 {
     return GetMetalContext().renderEncoder;
@@ -28,7 +23,7 @@ metal::Id Encoder()
 
 void CountDraw(int primitives, uint32_t vertices)
 {
-    if (GfxDeviceMetal* device = VBODevice())
+    if (GfxDeviceMetal* device = CurrentMetalDevice())
         device->GetFrameStats().AddDraw(primitives, static_cast<int>(vertices), 0);
 }
 }
@@ -96,7 +91,7 @@ void MetalVBO::UpdateIndexData(const uint16_t* indices, int count)
 
 bool MetalVBO::BindStreams(const VertexChannelAssigns& channels)
 {
-    GfxDeviceMetal* device = VBODevice();
+    GfxDeviceMetal* device = CurrentMetalDevice();
     if (device == nullptr)
         return false;
     for (int stream = 0; stream < 4; ++stream)
@@ -296,7 +291,7 @@ void DynamicMetalVBO::DrawQuads(uint32_t vertexCount)
 
 void DynamicMetalVBO::DrawChunk(const VertexChannelAssigns& channels)
 {
-    GfxDeviceMetal* device = VBODevice();
+    GfxDeviceMetal* device = CurrentMetalDevice();
     if (m_ChannelMask == 0 || m_ChunkLent || device == nullptr)
         return;
     MetalSetVertexStreamBuffer(*device, m_VertexRing[m_CurrentSlot].buffer, m_LastVertexOffset, 0);
@@ -333,7 +328,7 @@ void DynamicMetalVBO::DrawChunk(const VertexChannelAssigns& channels)
 void DynamicMetalVBO::DrawImmediate(int mode, int texcoordCount, const VertexChannelAssigns& channels,
                                     uint32_t vertexCount, const void* vertices)
 {
-    GfxDeviceMetal* device = VBODevice();
+    GfxDeviceMetal* device = CurrentMetalDevice();
     if (device == nullptr || vertexCount == 0 || vertices == nullptr)
         return;
     const int32_t bytes = static_cast<int32_t>(vertexCount) * kMetalImmediateVertexStride;

@@ -1,11 +1,10 @@
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
 
+#include "Platform/System/EqualWords.h"
 #include "Platform/System/SystemUUID.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
@@ -37,17 +36,9 @@ namespace
 template <char (*Fold)(char)> int CompareBytes(std::string_view a, std::string_view b)
 {
     const size_t common = a.size() < b.size() ? a.size() : b.size();
-    size_t i = 0;
-    // Equal words first, a compare for eight bytes where each byte took one (in the fuzz build each
-    // of them traced); the byte loop then starts at the first word that differs.
-    for (uint64_t wordA = 0, wordB = 0; i + sizeof wordA <= common; i += sizeof wordA)
-    {
-        std::memcpy(&wordA, a.data() + i, sizeof wordA);
-        std::memcpy(&wordB, b.data() + i, sizeof wordB);
-        if (wordA != wordB)
-            break;
-    }
-    for (; i < common; ++i)
+    // Equal words first: paths compared here share long prefixes. The byte loop starts at the first
+    // word that differs.
+    for (size_t i = EqualWordsPrefix(a.data(), b.data(), common); i < common; ++i)
     {
         if (a[i] == b[i])
             continue;
