@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -23,6 +24,27 @@ void WriteWords(uint8_t*& out, const void* data, size_t bytes)
 {
     std::memcpy(out, data, bytes);
     out += bytes;
+}
+
+// Stable by name ID, in place. The library's stable sort takes a buffer from the heap on every
+// call, and a table is resolved on every draw that sets it up: a short list is sorted by
+// insertion instead, which gives the same order.
+template <class T> void StableSortByNameID(T* first, T* last)
+{
+    constexpr ptrdiff_t kInsertionLimit = 32;
+    if (last - first > kInsertionLimit)
+    {
+        std::stable_sort(first, last, [](const T& a, const T& b) { return a.nameID < b.nameID; });
+        return;
+    }
+    for (ptrdiff_t at = 1; at < last - first; ++at)
+    {
+        const T moving = first[at];
+        ptrdiff_t to = at;
+        for (; to > 0 && moving.nameID < first[to - 1].nameID; --to)
+            first[to] = first[to - 1];
+        first[to] = moving;
+    }
 }
 }
 
@@ -207,19 +229,17 @@ void GpuProgramParameters::ResolveNameIndices()
     {
         Changed(); // the lists are sorted by name
         m_NameIndex.Clear();
-        auto byName = [](const ValueParameter& a, const ValueParameter& b) { return a.nameID < b.nameID; };
-        std::stable_sort(m_ValueParams.begin(), m_ValueParams.end(), byName);
+        StableSortByNameID(m_ValueParams.begin(), m_ValueParams.end());
         for (uint32_t i = 0; i < m_ValueParams.Size(); ++i)
             m_NameIndex.PushBack({m_ValueParams[i].nameID, -1, static_cast<uint16_t>(i)});
         for (uint32_t buffer = 0; buffer < m_ConstantBuffers.Size(); ++buffer)
         {
             DynamicArray<ValueParameter>& list = m_ConstantBuffers[buffer].valueParams;
-            std::stable_sort(list.begin(), list.end(), byName);
+            StableSortByNameID(list.begin(), list.end());
             for (uint32_t i = 0; i < list.Size(); ++i)
                 m_NameIndex.PushBack({list[i].nameID, static_cast<int16_t>(buffer), static_cast<uint16_t>(i)});
         }
-        std::stable_sort(m_NameIndex.begin(), m_NameIndex.end(),
-                         [](const ParamNameIndexEntry& a, const ParamNameIndexEntry& b) { return a.nameID < b.nameID; });
+        StableSortByNameID(m_NameIndex.begin(), m_NameIndex.end());
     }
     m_Status = kStatusResolved;
 }

@@ -124,7 +124,7 @@ inline const char* BuiltinShaderVectorName(int index)
 }
 
 // The built-in vector index of a name, or -1.
-inline int FindBuiltinShaderVector(const char* name)
+inline int FindBuiltinShaderVector(std::string_view name)
 {
     // By hash: every property name is looked up here first, and comparing it with each of the
     // names in turn cost more than the rest of interning it.

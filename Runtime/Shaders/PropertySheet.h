@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -34,20 +35,26 @@ struct FastPropertyName
 
     void AssignFromString(const char* name)
     {
-        int builtin = FindBuiltinShaderVector(name);
+        const std::string_view text(name);
+        int builtin = FindBuiltinShaderVector(text);
         if (builtin >= 0)
         {
             index = kBuiltinVectorPropertyFlag | builtin;
             return;
         }
+        // Looked up by view: a string per look-up cost more than the look-up, and only a new name
+        // makes one (emplace would make its node before it looks).
+        struct NameHash
+        {
+            using is_transparent = void;
+            size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+        };
         static std::mutex lock;
-        static std::unordered_map<std::string, int32_t> names;
+        static std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> names;
         std::lock_guard<std::mutex> guard(lock);
-        // A known name is looked up without making a node: emplace makes one before it looks.
-        const std::string key(name);
-        auto found = names.find(key);
+        auto found = names.find(text);
         if (found == names.end())
-            found = names.emplace(key, static_cast<int32_t>(names.size())).first;
+            found = names.emplace(std::string(text), static_cast<int32_t>(names.size())).first;
         index = found->second;
     }
 };

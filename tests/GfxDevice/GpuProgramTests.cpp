@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ovrintest
@@ -454,6 +456,53 @@ TEST(GpuProgramParametersTest, NamesResolveInIDOrderAcrossConstantBuffers)
     parameters.AddTextureParam(0, 0, "_Tex", 3, nullptr);
     EXPECT_NE(parameters.FindTextureParam(Fragmora::PropertyID("_Tex"), 3), nullptr);
     EXPECT_EQ(parameters.FindTextureParam(Fragmora::PropertyID("_Tex"), 2), nullptr);
+}
+
+// Entries of one name keep the order they were added in, in short lists and in long ones; a
+// constant buffer's list and the name index are sorted the same way.
+TEST(GpuProgramParametersTest, ResolvingSortsByNameAndKeepsTheOrderOfEqualNames)
+{
+    const char* const names[] = {"_SortD", "_SortB", "_SortA", "_SortC", "_SortB"};
+    for (int count : {0, 1, 2, 9, 32, 33, 70})
+    {
+        GpuProgramParameters parameters;
+        const int buffer = parameters.AddConstantBuffer("SortBlock", 16 * count, 0);
+        std::vector<std::pair<int32_t, int>> expected;
+        for (int i = 0; i < count; ++i)
+        {
+            const char* name = names[(i * 3) % 5];
+            parameters.AddVectorParam(16 * i, 0, 4, name, -1, nullptr);
+            parameters.AddVectorParam(16 * i, 0, 4, name, buffer, nullptr);
+            expected.emplace_back(Fragmora::PropertyID(name), 16 * i);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        parameters.ResolveNameIndices();
+        for (const DynamicArray<ValueParameter>* list :
+             {&parameters.GetValueParams(), &parameters.GetConstantBuffers()[0].valueParams})
+        {
+            ASSERT_EQ(list->Size(), expected.size()) << count;
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                EXPECT_EQ((*list)[i].nameID, expected[i].first) << count << " " << i;
+                EXPECT_EQ((*list)[i].index, expected[i].second) << count << " " << i;
+            }
+        }
+        // Each name's loose entry comes before its buffer's, as both lists were put in the index.
+        const DynamicArray<ParamNameIndexEntry>& index = parameters.GetNameIndex();
+        ASSERT_EQ(index.Size(), 2 * expected.size()) << count;
+        for (size_t i = 1; i < index.Size(); ++i)
+        {
+            ASSERT_LE(index[i - 1].nameID, index[i].nameID) << count << " " << i;
+            if (index[i - 1].nameID != index[i].nameID)
+                continue;
+            EXPECT_LE(index[i - 1].constantBuffer, index[i].constantBuffer) << count << " " << i;
+            if (index[i - 1].constantBuffer == index[i].constantBuffer)
+            {
+                EXPECT_LT(index[i - 1].position, index[i].position) << count << " " << i;
+            }
+        }
+    }
 }
 
 TEST(GpuProgramParametersTest, UsageSetsCountEachPropertyOnce)

@@ -145,20 +145,18 @@ void GfxDeviceMetal::InvalidateState()
     m_RasterDirty = 1;
     m_DepthStencilDirty = 1;
     m_StencilReference = -1;
-    for (int stage = 0; stage < 6; ++stage)
-    {
-        m_Programs[stage] = nullptr;
-        m_Parameters[stage] = nullptr;
-        m_FogCapablePrograms[stage] = nullptr;
-    }
-    // Every binding kNoTexture, set bytewise: a fill by element made a traced compare per element
-    // in the fuzzers, and every input invalidates.
+    // Arrays cleared whole, and every binding kNoTexture, set bytewise: a fill by element made a
+    // traced compare per element in the fuzzers (the member checks of the sanitizer's dynamic-type
+    // test are compared too), and every input invalidates.
+    std::memset(m_Programs, 0, sizeof(m_Programs));
+    std::memset(m_Parameters, 0, sizeof(m_Parameters));
+    std::memset(m_FogCapablePrograms, 0, sizeof(m_FogCapablePrograms));
     static_assert(kNoTexture == 0xFFFFFFFFu);
     std::memset(m_TextureBindings, 0xFF, sizeof(m_TextureBindings));
     m_BoundPipelineState = nullptr;
     m_TargetFormatsKnown = false;
-    std::fill(std::begin(m_StreamBuffers), std::end(m_StreamBuffers), nullptr);
-    std::fill(std::begin(m_StreamOffsets), std::end(m_StreamOffsets), -1);
+    std::memset(m_StreamBuffers, 0, sizeof(m_StreamBuffers));
+    std::memset(m_StreamOffsets, 0xFF, sizeof(m_StreamOffsets)); // -1 each
     m_FixedFunction.unitCount = 0;
     MetalTextureUnitState::ResetAll(m_FixedFunction.units);
     m_TexGenMasks[0] = m_TexGenMasks[1] = 0;

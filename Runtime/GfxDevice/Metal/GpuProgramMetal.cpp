@@ -140,17 +140,17 @@ int MetalWriteConstantValue(uint8_t* destination, int type, const float* values,
     return MetalConstantValueBytes(type, count);
 }
 
-metal::Id MetalCompileLibrary(const std::string& source)
+metal::Id MetalCompileLibrary(const char* source)
 {
     metal::Id error = nullptr;
     metal::Id library = metal::Send(GetMetalContext().device, "newLibraryWithSource:options:error:",
-                                    {source.c_str(), static_cast<metal::Id>(nullptr), static_cast<const void*>(&error)});
+                                    {source, static_cast<metal::Id>(nullptr), static_cast<const void*>(&error)});
     if (error != nullptr)
     {
         const char* description = static_cast<const char*>(metal::Send(metal::Send(error, "localizedDescription"), "UTF8String"));
         const char* reason = static_cast<const char*>(metal::Send(metal::Send(error, "localizedFailureReason"), "UTF8String"));
         LogPrintf("%s\n%s\n\n", description != nullptr ? description : "<unknown>", reason != nullptr ? reason : "");
-        PrintLongMessageByLines(source.c_str(), 1000);
+        PrintLongMessageByLines(source, 1000);
     }
     return library;
 }
@@ -181,7 +181,7 @@ bool GpuProgramMetal::GetEntryPoint(metal::Id library, const char* entryName, in
     return true;
 }
 
-bool GpuProgramMetal::LoadFunction(const std::string& text, const char* entryName, int index)
+bool GpuProgramMetal::LoadFunction(const char* text, const char* entryName, int index)
 {
     metal::Id library = MetalCompileLibrary(text);
     if (library == nullptr)
@@ -199,7 +199,7 @@ void GpuProgramMetal::SetSource(const std::string& source)
     m_StreamSteps.reserve(kStreamStepsAtMaking);
     m_Source = source;
     m_ProgramType = source.compare(0, 8, "metal_vs") == 0 ? kGpuProgramVertex : kGpuProgramFragment;
-    if (source.size() < kTagLength || !LoadFunction(source.substr(kTagLength), kEntryPoint, 0))
+    if (source.size() < kTagLength || !LoadFunction(m_Source.c_str() + kTagLength, kEntryPoint, 0))
         m_NotSupported = true;
 }
 
@@ -213,7 +213,7 @@ GpuProgramMetal* CreateGpuProgramMetal(const std::string& source)
 GpuProgramMetal* CreateGpuProgramMetalFromSource(int programType, const std::string& source, const char* entryName)
 {
     GpuProgramMetal* program = new GpuProgramMetal(programType);
-    if (!program->LoadFunction(source, entryName, 0))
+    if (!program->LoadFunction(source.c_str(), entryName, 0))
     {
         delete program;
         return nullptr;
@@ -265,7 +265,7 @@ metal::Id GpuProgramMetal::CreateFogVariant(int fogMode)
 {
     std::string text = m_Source;
     const bool patched = m_ProgramType == kGpuProgramVertex ? MetalPatchVertexFog(text, fogMode) : MetalPatchFragmentFog(text);
-    if (patched && text.size() >= kTagLength && LoadFunction(text.substr(kTagLength), kEntryPoint, fogMode))
+    if (patched && text.size() >= kTagLength && LoadFunction(text.c_str() + kTagLength, kEntryPoint, fogMode))
         return m_Functions[fogMode];
     m_FailedFogModes |= 1u << fogMode;
     return m_Functions[0];

@@ -31,7 +31,8 @@ public:
 
     // Keeps the text, takes the type from its tag and loads "xlatMtlMain"; unsupported on failure.
     void SetSource(const std::string& source);
-    bool LoadFunction(const std::string& text, const char* entryName, int index);
+    // The text is read up to its terminator: a program's own text is passed past its tag in place.
+    bool LoadFunction(const char* text, const char* entryName, int index);
     bool GetEntryPoint(metal::Id library, const char* entryName, int index);
 
     const std::string& GetSource() const { return m_Source; }
@@ -89,7 +90,7 @@ GpuProgramMetal* CreateGpuProgramMetal(const std::string& source);
 GpuProgramMetal* CreateGpuProgramMetalFromSource(int programType, const std::string& source, const char* entryName);
 GpuProgramMetal* CreateGpuProgramMetalFromLibrary(int programType, metal::Id library, const char* entryName);
 // A compiled library (owned) or nil; errors and warnings are printed with the source.
-metal::Id MetalCompileLibrary(const std::string& source);
+metal::Id MetalCompileLibrary(const char* source);
 bool MetalPatchVertexFog(std::string& text, int fogMode);
 bool MetalPatchFragmentFog(std::string& text);
 // Writes count components of a type (0 float, 1 int, 2 bool, 3 half, 4 short, above 4 int) and

@@ -319,8 +319,8 @@ const GpuProgramParameters* NewUniformParameters(const char* blockName, int byte
 
 struct ProgramCaches
 {
-    MetalBytesMap<Key, GpuProgramMetal*> vertex;
-    MetalBytesMap<Key, GpuProgramMetal*> fragment;
+    // Both programs of a key are made and trimmed together: one look-up per draw finds both.
+    MetalBytesMap<Key, MetalFixedFunctionPrograms> programs;
     std::list<Key> made; // the keys in the order their programs were made, the oldest first
 };
 
@@ -666,47 +666,31 @@ const GpuProgramParameters& FragmentParameters()
 MetalFixedFunctionPrograms MetalGetFixedFunctionPrograms(const MetalFixedFunctionKey& key)
 {
     ProgramCaches& caches = Caches();
-    auto vertex = caches.vertex.find(key);
-    auto fragment = caches.fragment.find(key);
-    if (fragment == caches.fragment.end())
+    auto found = caches.programs.find(key);
+    if (found != caches.programs.end())
+        return found->second;
+    // Both from one compilation.
+    metal::Id library = MetalCompileLibrary(MetalShaderGenerator::Source(key).c_str());
+    MetalFixedFunctionPrograms made;
+    if (library != nullptr)
     {
-        if (vertex == caches.vertex.end())
-        {
-            // Both from one compilation.
-            metal::Id library = MetalCompileLibrary(MetalShaderGenerator::Source(key));
-            GpuProgramMetal* vertexProgram = library != nullptr
-                                                 ? CreateGpuProgramMetalFromLibrary(1, library, MetalShaderGenerator::kVertexEntry)
-                                                 : nullptr;
-            GpuProgramMetal* fragmentProgram =
-                library != nullptr ? CreateGpuProgramMetalFromLibrary(2, library, MetalShaderGenerator::kFragmentEntry)
-                                   : nullptr;
-            metal::Release(library);
-            vertex = caches.vertex.emplace(key, vertexProgram).first;
-            fragment = caches.fragment.emplace(key, fragmentProgram).first;
-            caches.made.push_back(key);
-        }
-        else
-            fragment = caches.fragment
-                           .emplace(key, CreateGpuProgramMetalFromSource(2, MetalShaderGenerator::FragmentSource(key),
-                                                                         MetalShaderGenerator::kFragmentEntry))
-                           .first;
+        made.vertex = CreateGpuProgramMetalFromLibrary(1, library, MetalShaderGenerator::kVertexEntry);
+        made.fragment = CreateGpuProgramMetalFromLibrary(2, library, MetalShaderGenerator::kFragmentEntry);
     }
-    else if (vertex == caches.vertex.end())
-        vertex = caches.vertex
-                     .emplace(key, CreateGpuProgramMetalFromSource(1, MetalShaderGenerator::VertexSource(key),
-                                                                   MetalShaderGenerator::kVertexEntry))
-                     .first;
-    return {vertex->second, fragment->second};
+    metal::Release(library);
+    caches.programs.emplace(key, made);
+    caches.made.push_back(key);
+    return made;
 }
 
 size_t MetalFixedFunctionVertexCount()
 {
-    return Caches().vertex.size();
+    return Caches().programs.size();
 }
 
 size_t MetalFixedFunctionFragmentCount()
 {
-    return Caches().fragment.size();
+    return Caches().programs.size();
 }
 
 void MetalClearFixedFunctionPrograms()
@@ -717,16 +701,17 @@ void MetalClearFixedFunctionPrograms()
 void MetalTrimFixedFunctionPrograms(size_t keptKeys)
 {
     ProgramCaches& caches = Caches();
-    std::vector<GpuProgram*> programs;
+    // Kept for the run: a long run trims a key on most frames.
+    static std::vector<GpuProgram*>& programs = *new std::vector<GpuProgram*>();
+    programs.clear();
     while (caches.made.size() > keptKeys)
     {
-        const Key& key = caches.made.front();
-        for (auto* map : {&caches.vertex, &caches.fragment})
-            if (auto entry = map->find(key); entry != map->end())
-            {
-                programs.push_back(entry->second);
-                map->erase(entry);
-            }
+        if (auto entry = caches.programs.find(caches.made.front()); entry != caches.programs.end())
+        {
+            programs.push_back(entry->second.vertex);
+            programs.push_back(entry->second.fragment);
+            caches.programs.erase(entry);
+        }
         caches.made.pop_front();
     }
     if (programs.empty())

@@ -221,7 +221,8 @@ void MetalStateCache::ForgetPrograms(std::span<GpuProgram* const> programs)
             continue;
         // Each pipeline made with the program goes, and with it its other program's entry.
         auto [first, last] = m_PipelinesByProgram.equal_range(program);
-        std::vector<MetalPipelineKey> keys;
+        std::vector<MetalPipelineKey>& keys = m_ForgottenKeys;
+        keys.clear();
         for (auto entry = first; entry != last; ++entry)
             keys.push_back(entry->second);
         m_PipelinesByProgram.erase(first, last);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 class GpuProgram;
 class GpuProgramMetal;
@@ -109,6 +110,8 @@ private:
     MetalBytesMap<MetalPipelineKey, metal::Id> m_Pipelines;
     // The keys of each program's pipelines, so that forgetting a program visits only its own.
     std::unordered_multimap<const GpuProgram*, MetalPipelineKey> m_PipelinesByProgram;
+    // The keys of the program being forgotten, in storage kept across trims.
+    std::vector<MetalPipelineKey> m_ForgottenKeys;
     [[gnu::noinline]] metal::Id MakePipelineState(const MetalPipelineKey& key, int colorTargetCount);
     void IndexPipeline(const MetalPipelineKey& key);
     void UnindexPipeline(const GpuProgram* program, const MetalPipelineKey& key);
