@@ -64,13 +64,27 @@ inline const char* BuiltinStateMatrixName(int index)
     return index >= 0 && index < kBuiltinStateMatrixCount ? kNames[index] : nullptr;
 }
 
-// The state-matrix index of a name, or -1.
-inline int FindBuiltinStateMatrix(const char* name)
+// The index of a name in a table of Count names (null entries have none; a name that repeated
+// keeps its first index), or -1. By hash: every parameter name a program declares is looked up
+// in the tables, and comparing it with each of their names in turn cost more than the rest of
+// adding the parameter.
+template <const char* (*NameOf)(int), int Count> int FindBuiltinName(std::string_view name)
 {
-    for (int i = 0; i < kBuiltinStateMatrixCount; ++i)
-        if (std::strcmp(BuiltinStateMatrixName(i), name) == 0)
-            return i;
-    return -1;
+    static const std::unordered_map<std::string_view, int> kIndices = [] {
+        std::unordered_map<std::string_view, int> indices;
+        for (int i = 0; i < Count; ++i)
+            if (const char* builtin = NameOf(i))
+                indices.emplace(builtin, i);
+        return indices;
+    }();
+    const auto found = kIndices.find(name);
+    return found != kIndices.end() ? found->second : -1;
+}
+
+// The state-matrix index of a name, or -1.
+inline int FindBuiltinStateMatrix(std::string_view name)
+{
+    return FindBuiltinName<BuiltinStateMatrixName, kBuiltinStateMatrixCount>(name);
 }
 
 // The one per-draw vector: the object scale.
@@ -123,20 +137,10 @@ inline const char* BuiltinShaderVectorName(int index)
     return kNames[index].c_str();
 }
 
-// The built-in vector index of a name, or -1.
+// The built-in vector index of a name, or -1 (every property name is looked up here first).
 inline int FindBuiltinShaderVector(std::string_view name)
 {
-    // By hash: every property name is looked up here first, and comparing it with each of the
-    // names in turn cost more than the rest of interning it.
-    static const std::unordered_map<std::string_view, int> kIndices = [] {
-        std::unordered_map<std::string_view, int> indices;
-        for (int i = 0; i < kBuiltinVectorCount; ++i)
-            if (const char* builtin = BuiltinShaderVectorName(i))
-                indices.emplace(builtin, i); // a name's first index, if one ever repeated
-        return indices;
-    }();
-    const auto found = kIndices.find(name);
-    return found != kIndices.end() ? found->second : -1;
+    return FindBuiltinName<BuiltinShaderVectorName, kBuiltinVectorCount>(name);
 }
 
 // Property IDs of built-in vectors carry bit 30 over their index, so a device finds the value

@@ -178,6 +178,24 @@ TEST(PropertyNameTest, BuiltinVectorNamesMapToTheirIndexAndOtherNamesIntern)
     EXPECT_EQ(BuiltinVectorOfProperty(first), -1);
 }
 
+TEST(PropertyNameTest, StateMatrixNamesMapToTheirIndexAndNoOtherName)
+{
+    for (int index = 0; index < kBuiltinStateMatrixCount; ++index)
+    {
+        const char* name = BuiltinStateMatrixName(index);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(FindBuiltinStateMatrix(name), index) << name;
+        // A matrix of that name is the built-in one, not a value of the table.
+        GpuProgramParameters parameters;
+        parameters.AddMatrixParam(64, 0, name, 4, 4, -1, nullptr);
+        EXPECT_EQ(parameters.GetBuiltinParams().stateMatrices[index].index, 64) << name;
+        EXPECT_EQ(parameters.GetValueParams().Size(), 0u) << name;
+    }
+    for (const char* name : {"", "_M", "glstate_matrix_mvp ", "glstate_matrix_MVP", "glstate_matrix_texture8",
+                             "glstate_matrix_mv"})
+        EXPECT_EQ(FindBuiltinStateMatrix(name), -1) << name;
+}
+
 // The prepared value buffer, byte for byte.
 class PreparedValuesTest : public ::testing::Test
 {

@@ -136,6 +136,11 @@ GfxDeviceMetal::~GfxDeviceMetal()
 void GfxDeviceMetal::InvalidateState()
 {
     m_ImmediateVertices.clear();
+    ResetBoundState();
+}
+
+void MetalBoundState::ResetBoundState()
+{
     m_ImmediateCurrent = MetalImmediateVertex{};
     m_ImmediateColorSet = false;
     m_CurrentBlendState = nullptr;
@@ -146,8 +151,7 @@ void GfxDeviceMetal::InvalidateState()
     m_DepthStencilDirty = 1;
     m_StencilReference = -1;
     // Arrays cleared whole, and every binding kNoTexture, set bytewise: a fill by element made a
-    // traced compare per element in the fuzzers (the member checks of the sanitizer's dynamic-type
-    // test are compared too), and every input invalidates.
+    // traced compare per element in the fuzzers, and every input invalidates.
     std::memset(m_Programs, 0, sizeof(m_Programs));
     std::memset(m_Parameters, 0, sizeof(m_Parameters));
     std::memset(m_FogCapablePrograms, 0, sizeof(m_FogCapablePrograms));

@@ -28,7 +28,38 @@ struct MetalImmediateVertex
 };
 static_assert(sizeof(MetalImmediateVertex) == kMetalImmediateVertexStride);
 
-class GfxDeviceMetal : public NullGfxDevice
+// The state a state invalidation resets, apart from the device's class: its members are reset
+// in one call, without the dynamic-type check (a traced compare and a coverage edge in the
+// fuzzers) that each access through the device would take.
+struct MetalBoundState
+{
+    void ResetBoundState();
+    // The device's SetTextureTransform, and the texgen masks of a unit after a change.
+    void SetUnitTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]);
+    void UpdateTexGenMasks(int unit);
+
+    bool m_TargetFormatsKnown = false;
+    uint32_t m_TexGenMasks[2] = {};
+    const MetalBlendState* m_CurrentBlendState = nullptr;
+    const MetalRasterState* m_CurrentRasterState = nullptr;
+    const MetalDepthState* m_CurrentDepthState = nullptr;
+    const MetalStencilState* m_CurrentStencilState = nullptr;
+    uint8_t m_RasterDirty = 1;
+    uint8_t m_DepthStencilDirty = 1;
+    int32_t m_StencilReference = -1;
+    GpuProgramMetal* m_Programs[6] = {};
+    const GpuProgramParameters* m_Parameters[6] = {};
+    GpuProgramMetal* m_FogCapablePrograms[6] = {};
+    uint32_t m_TextureBindings[6][32] = {};
+    metal::Id m_BoundPipelineState = nullptr;
+    MetalFixedFunctionState m_FixedFunction;
+    metal::Id m_StreamBuffers[4] = {};
+    int32_t m_StreamOffsets[4] = {-1, -1, -1, -1};
+    MetalImmediateVertex m_ImmediateCurrent = {};
+    bool m_ImmediateColorSet = false;
+};
+
+class GfxDeviceMetal : public NullGfxDevice, private MetalBoundState
 {
 public:
     GfxDeviceMetal();
@@ -212,18 +243,15 @@ private:
     void WriteBuiltinMatrices(int programType, const GpuProgramParameters& parameters, uint8_t* stage, int32_t stageBytes);
     void WritePendingValues(const GpuProgramParameters& parameters, uint8_t* stage, int32_t stageBytes);
     void ApplyFixedFunctionPrograms(const VertexChannelAssigns& channels);
-    void UpdateTexGenMasks(int unit);
     // The pixel formats of the four colour targets, the depth and the stencil texture.
     void UpdateTargetFormats();
     static constexpr int kTargetTextureCount = 6;
     metal::Id m_TargetTextures[kTargetTextureCount] = {};
     int32_t m_TargetFormats[kTargetTextureCount] = {};
-    bool m_TargetFormatsKnown = false;
 
     MetalConstantRing m_ConstantRing;
     MetalSamplerCache m_SamplerCache;
     MetalVertexDescriptorCache m_VertexDescriptors;
-    uint32_t m_TexGenMasks[2] = {};
     // After a readback or grab: a fresh command buffer, the targets kept, a new pass at the next draw.
     void ResumeAfterReadback();
     // False when the depth-stencil state could not be made (the draw is skipped).
@@ -235,21 +263,9 @@ private:
     MetalStateMap<GfxStencilStateDescriptor, MetalStencilState> m_StencilStates;
     MetalStateMap<GfxRasterStateDescriptor, MetalRasterState> m_RasterStates;
     MetalStateCache m_StateCache;
-    const MetalBlendState* m_CurrentBlendState = nullptr;
-    const MetalRasterState* m_CurrentRasterState = nullptr;
-    const MetalDepthState* m_CurrentDepthState = nullptr;
-    const MetalStencilState* m_CurrentStencilState = nullptr;
     bool m_MirroredBackface = false;
     bool m_UserBackface = false;
-    uint8_t m_RasterDirty = 1;
-    uint8_t m_DepthStencilDirty = 1;
-    int32_t m_StencilReference = -1;
-    GpuProgramMetal* m_Programs[6] = {};
-    const GpuProgramParameters* m_Parameters[6] = {};
-    GpuProgramMetal* m_FogCapablePrograms[6] = {};
     VertexChannelAssigns m_ChannelAssigns;
-    uint32_t m_TextureBindings[6][32] = {};
-    metal::Id m_BoundPipelineState = nullptr;
     metal::Id m_DefaultVertexStream = nullptr;
     metal::Id m_FogConstantBuffer = nullptr;
     int32_t m_FogBufferOffset = 0;
@@ -261,19 +277,14 @@ private:
     Matrix4x4f m_WorldView;
     uint32_t m_MatrixDirty = 7; // bit 0 world, 1 view, 2 projection
     int32_t m_NormalizationMode = 0;
-    MetalFixedFunctionState m_FixedFunction;
     float m_MaterialAmbient[4] = {};
     float m_MaterialDiffuse[4] = {};
     float m_MaterialSpecular[4] = {};
     float m_MaterialEmission[4] = {};
     float m_MaterialShininess = 0.0f;
-    metal::Id m_StreamBuffers[4] = {};
-    int32_t m_StreamOffsets[4] = {-1, -1, -1, -1};
     DynamicMetalVBO* m_DynamicVBO = nullptr;
     std::vector<MetalImmediateVertex> m_ImmediateVertices;
-    MetalImmediateVertex m_ImmediateCurrent = {};
     int32_t m_ImmediateMode = 0;
-    bool m_ImmediateColorSet = false;
 };
 
 // The draw code's names for the device's draw steps.
