@@ -139,7 +139,7 @@ void GfxDeviceMetal::InvalidateState()
     ResetBoundState();
 }
 
-void MetalBoundState::ResetBoundState()
+void MetalDeviceState::ResetBoundState()
 {
     m_ImmediateCurrent = MetalImmediateVertex{};
     m_ImmediateColorSet = false;

@@ -28,38 +28,72 @@ struct MetalImmediateVertex
 };
 static_assert(sizeof(MetalImmediateVertex) == kMetalImmediateVertexStride);
 
-// The state a state invalidation resets, apart from the device's class: its members are reset
-// in one call, without the dynamic-type check (a traced compare and a coverage edge in the
-// fuzzers) that each access through the device would take.
-struct MetalBoundState
+// The device's data, in a plain base: each access to a member of the device's own class takes the
+// sanitizer's dynamic-type check, which the fuzz build traces and splits into a coverage edge of
+// its own, and the draw path reads dozens of members per draw. Here they take none.
+struct MetalDeviceState
 {
+    // What a state invalidation resets.
     void ResetBoundState();
     // The device's SetTextureTransform, and the texgen masks of a unit after a change.
     void SetUnitTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]);
     void UpdateTexGenMasks(int unit);
 
+    static constexpr int kTargetTextureCount = 6;
+    metal::Id m_TargetTextures[kTargetTextureCount] = {};
+    int32_t m_TargetFormats[kTargetTextureCount] = {};
     bool m_TargetFormatsKnown = false;
+    MetalConstantRing m_ConstantRing;
+    MetalSamplerCache m_SamplerCache;
+    MetalVertexDescriptorCache m_VertexDescriptors;
     uint32_t m_TexGenMasks[2] = {};
+    MetalStateMap<GfxBlendStateDescriptor, MetalBlendState> m_BlendStates;
+    MetalStateMap<GfxDepthStateDescriptor, MetalDepthState> m_DepthStates;
+    MetalStateMap<GfxStencilStateDescriptor, MetalStencilState> m_StencilStates;
+    MetalStateMap<GfxRasterStateDescriptor, MetalRasterState> m_RasterStates;
+    MetalStateCache m_StateCache;
     const MetalBlendState* m_CurrentBlendState = nullptr;
     const MetalRasterState* m_CurrentRasterState = nullptr;
     const MetalDepthState* m_CurrentDepthState = nullptr;
     const MetalStencilState* m_CurrentStencilState = nullptr;
+    bool m_MirroredBackface = false;
+    bool m_UserBackface = false;
     uint8_t m_RasterDirty = 1;
     uint8_t m_DepthStencilDirty = 1;
     int32_t m_StencilReference = -1;
     GpuProgramMetal* m_Programs[6] = {};
     const GpuProgramParameters* m_Parameters[6] = {};
     GpuProgramMetal* m_FogCapablePrograms[6] = {};
+    VertexChannelAssigns m_ChannelAssigns;
     uint32_t m_TextureBindings[6][32] = {};
     metal::Id m_BoundPipelineState = nullptr;
+    metal::Id m_DefaultVertexStream = nullptr;
+    metal::Id m_FogConstantBuffer = nullptr;
+    int32_t m_FogBufferOffset = 0;
+    float m_FogValueCache[8];
+    int32_t m_FrameIndex = 0;
+    int32_t m_FrameIndexAtLastBeginFrame = 0;
+    bool m_DrawPrepared = false;
+    bool m_ReportedSkippedDraw = false;
+    Matrix4x4f m_WorldView;
+    uint32_t m_MatrixDirty = 7; // bit 0 world, 1 view, 2 projection
+    int32_t m_NormalizationMode = 0;
     MetalFixedFunctionState m_FixedFunction;
+    float m_MaterialAmbient[4] = {};
+    float m_MaterialDiffuse[4] = {};
+    float m_MaterialSpecular[4] = {};
+    float m_MaterialEmission[4] = {};
+    float m_MaterialShininess = 0.0f;
     metal::Id m_StreamBuffers[4] = {};
     int32_t m_StreamOffsets[4] = {-1, -1, -1, -1};
+    DynamicMetalVBO* m_DynamicVBO = nullptr;
+    std::vector<MetalImmediateVertex> m_ImmediateVertices;
     MetalImmediateVertex m_ImmediateCurrent = {};
+    int32_t m_ImmediateMode = 0;
     bool m_ImmediateColorSet = false;
 };
 
-class GfxDeviceMetal : public NullGfxDevice, private MetalBoundState
+class GfxDeviceMetal : public NullGfxDevice, private MetalDeviceState
 {
 public:
     GfxDeviceMetal();
@@ -245,46 +279,12 @@ private:
     void ApplyFixedFunctionPrograms(const VertexChannelAssigns& channels);
     // The pixel formats of the four colour targets, the depth and the stencil texture.
     void UpdateTargetFormats();
-    static constexpr int kTargetTextureCount = 6;
-    metal::Id m_TargetTextures[kTargetTextureCount] = {};
-    int32_t m_TargetFormats[kTargetTextureCount] = {};
 
-    MetalConstantRing m_ConstantRing;
-    MetalSamplerCache m_SamplerCache;
-    MetalVertexDescriptorCache m_VertexDescriptors;
     // After a readback or grab: a fresh command buffer, the targets kept, a new pass at the next draw.
     void ResumeAfterReadback();
     // False when the depth-stencil state could not be made (the draw is skipped).
     bool ApplyDepthStencilState();
     void ApplyRasterState();
-
-    MetalStateMap<GfxBlendStateDescriptor, MetalBlendState> m_BlendStates;
-    MetalStateMap<GfxDepthStateDescriptor, MetalDepthState> m_DepthStates;
-    MetalStateMap<GfxStencilStateDescriptor, MetalStencilState> m_StencilStates;
-    MetalStateMap<GfxRasterStateDescriptor, MetalRasterState> m_RasterStates;
-    MetalStateCache m_StateCache;
-    bool m_MirroredBackface = false;
-    bool m_UserBackface = false;
-    VertexChannelAssigns m_ChannelAssigns;
-    metal::Id m_DefaultVertexStream = nullptr;
-    metal::Id m_FogConstantBuffer = nullptr;
-    int32_t m_FogBufferOffset = 0;
-    float m_FogValueCache[8];
-    int32_t m_FrameIndex = 0;
-    int32_t m_FrameIndexAtLastBeginFrame = 0;
-    bool m_DrawPrepared = false;
-    bool m_ReportedSkippedDraw = false;
-    Matrix4x4f m_WorldView;
-    uint32_t m_MatrixDirty = 7; // bit 0 world, 1 view, 2 projection
-    int32_t m_NormalizationMode = 0;
-    float m_MaterialAmbient[4] = {};
-    float m_MaterialDiffuse[4] = {};
-    float m_MaterialSpecular[4] = {};
-    float m_MaterialEmission[4] = {};
-    float m_MaterialShininess = 0.0f;
-    DynamicMetalVBO* m_DynamicVBO = nullptr;
-    std::vector<MetalImmediateVertex> m_ImmediateVertices;
-    int32_t m_ImmediateMode = 0;
 };
 
 // The draw code's names for the device's draw steps.

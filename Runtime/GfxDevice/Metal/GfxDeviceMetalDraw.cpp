@@ -146,7 +146,7 @@ void GfxDeviceMetal::SetLight(int light, const GfxVertexLight& data)
     ComputeVertexLightParams(light, data);
 }
 
-void MetalBoundState::UpdateTexGenMasks(int unit)
+void MetalDeviceState::UpdateTexGenMasks(int unit)
 {
     const MetalTextureUnitState& record = m_FixedFunction.units[unit];
     const uint32_t bit = 1u << unit;
@@ -159,7 +159,7 @@ void GfxDeviceMetal::SetTextureTransform(int unit, int dimension, int texGen, bo
     SetUnitTransform(unit, dimension, texGen, identity, matrix);
 }
 
-void MetalBoundState::SetUnitTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
+void MetalDeviceState::SetUnitTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
 {
     if (unit < 0 || unit >= 8)
         return;
@@ -280,28 +280,24 @@ void GfxDeviceMetal::BindDefaultVertexStream()
 
 void GfxDeviceMetal::ApplyFixedFunctionPrograms(const VertexChannelAssigns& channels)
 {
-    // Members through references taken once (see WriteBuiltinMatrices).
-    MetalConstantRing& ring = m_ConstantRing;
-    MetalBoundState& bound = *this;
-    const MetalFixedFunctionState& fixedFunction = m_FixedFunction;
     MetalFixedFunctionKey key;
     const int alphaTest = m_CurrentBlendState != nullptr ? m_CurrentBlendState->descriptor.alphaTest : 0;
-    MetalBuildFixedFunctionKey(fixedFunction, m_FogParams.mode, alphaTest, channels, key);
+    MetalBuildFixedFunctionKey(m_FixedFunction, m_FogParams.mode, alphaTest, channels, key);
     const MetalFixedFunctionPrograms programs = MetalGetFixedFunctionPrograms(key);
-    bound.m_Programs[kGpuProgramVertex] = programs.vertex;
-    bound.m_Programs[kGpuProgramFragment] = programs.fragment;
-    bound.m_Parameters[kGpuProgramVertex] = &MetalShaderGenerator::VertexParameters();
-    bound.m_Parameters[kGpuProgramFragment] = &MetalShaderGenerator::FragmentParameters();
+    m_Programs[kGpuProgramVertex] = programs.vertex;
+    m_Programs[kGpuProgramFragment] = programs.fragment;
+    m_Parameters[kGpuProgramVertex] = &MetalShaderGenerator::VertexParameters();
+    m_Parameters[kGpuProgramFragment] = &MetalShaderGenerator::FragmentParameters();
 
-    ring.BeginLayout();
-    ring.AddStage(kGpuProgramVertex, MetalShaderGenerator::kVertexUniformBytes);
-    ring.AddStage(kGpuProgramFragment, MetalShaderGenerator::kFragmentUniformBytes);
-    if (!ring.EndLayout())
+    m_ConstantRing.BeginLayout();
+    m_ConstantRing.AddStage(kGpuProgramVertex, MetalShaderGenerator::kVertexUniformBytes);
+    m_ConstantRing.AddStage(kGpuProgramFragment, MetalShaderGenerator::kFragmentUniformBytes);
+    if (!m_ConstantRing.EndLayout())
         return;
     Vector4f* vectors = m_BuiltinParamValues.vectors;
-    for (int unit = 0; unit < std::min(fixedFunction.unitCount, 8); ++unit)
-        CopyVector(fixedFunction.units[unit].envColor, vectors[kShaderVecTextureEnvColor0 + unit]);
-    if (fixedFunction.lighting)
+    for (int unit = 0; unit < std::min(m_FixedFunction.unitCount, 8); ++unit)
+        CopyVector(m_FixedFunction.units[unit].envColor, vectors[kShaderVecTextureEnvColor0 + unit]);
+    if (m_FixedFunction.lighting)
     {
         CopyVector(m_MaterialEmission, vectors[kShaderVecFFMatEmission]);
         CopyVector(m_MaterialAmbient, vectors[kShaderVecFFMatAmbient]);
@@ -311,8 +307,8 @@ void GfxDeviceMetal::ApplyFixedFunctionPrograms(const VertexChannelAssigns& chan
                                                      m_MaterialShininess);
     }
     for (int stage : {kGpuProgramVertex, kGpuProgramFragment})
-        if (bound.m_Programs[stage] != nullptr)
-            bound.m_Programs[stage]->WriteConstantsFromValues(*bound.m_Parameters[stage], m_BuiltinParamValues);
+        if (m_Programs[stage] != nullptr)
+            m_Programs[stage]->WriteConstantsFromValues(*m_Parameters[stage], m_BuiltinParamValues);
 }
 
 bool GfxDeviceMetal::PrepareDraw(const MetalVertexDescriptor* layout, const VertexChannelAssigns& channels)
@@ -349,12 +345,10 @@ void GfxDeviceMetal::WriteBuiltinMatrices(int programType, const GpuProgramParam
     const BuiltinMatrixParams& table = parameters.GetBuiltinParams();
     m_BuiltinMatrixParamsPerStage[programType] = &table;
     const bool rescale = m_NormalizationMode == 1;
-    // The members read through references taken once: each access through the device is a
+    // The base device's members through references taken once: each access to one is a
     // dynamic-type check, a traced compare and a coverage edge in the fuzzers.
     const BuiltinShaderParamValues& values = m_BuiltinParamValues;
     const Matrix4x4f& world = m_World;
-    const Matrix4x4f& worldView = m_WorldView;
-    const MetalFixedFunctionState& fixedFunction = m_FixedFunction;
     const float scale = values.objectVector.w;
     auto write = [&](int builtin, const Matrix4x4f& matrix) {
         const int32_t offset = table.stateMatrices[builtin].index;
@@ -366,19 +360,19 @@ void GfxDeviceMetal::WriteBuiltinMatrices(int programType, const GpuProgramParam
     Matrix4x4f inverse;
     if (wanted(kShaderInstanceMatMVP))
     {
-        MultiplyMatrices4x4(values.matrices[kShaderMatProj], worldView, scratch);
+        MultiplyMatrices4x4(values.matrices[kShaderMatProj], m_WorldView, scratch);
         write(kShaderInstanceMatMVP, scratch);
     }
     if (wanted(kShaderInstanceMatMV))
-        write(kShaderInstanceMatMV, worldView);
+        write(kShaderInstanceMatMV, m_WorldView);
     if (wanted(kShaderInstanceMatTransMV))
     {
-        scratch = worldView;
+        scratch = m_WorldView;
         write(kShaderInstanceMatTransMV, scratch.Transpose());
     }
     if (wanted(kShaderInstanceMatInvTransMV))
     {
-        scratch = worldView;
+        scratch = m_WorldView;
         if (rescale)
             ScaleUpper3x3(scratch, scale);
         scratch.InvertAffine(inverse);
@@ -396,7 +390,7 @@ void GfxDeviceMetal::WriteBuiltinMatrices(int programType, const GpuProgramParam
     }
     if (wanted(kShaderInstanceMatNormalMatrix))
     {
-        scratch = worldView;
+        scratch = m_WorldView;
         scratch.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
         if (rescale)
             ScaleUpper3x3(scratch, scale);
@@ -412,8 +406,8 @@ void GfxDeviceMetal::WriteBuiltinMatrices(int programType, const GpuProgramParam
         if (!wanted(builtin))
             continue;
         Matrix4x4f matrix = Matrix4x4f::identity;
-        const MetalTextureUnitState& record = fixedFunction.units[unit];
-        if (unit < fixedFunction.unitCount)
+        const MetalTextureUnitState& record = m_FixedFunction.units[unit];
+        if (unit < m_FixedFunction.unitCount)
         {
             switch (record.texGen)
             {
@@ -423,12 +417,12 @@ void GfxDeviceMetal::WriteBuiltinMatrices(int programType, const GpuProgramParam
                 if (!record.identity)
                     matrix = Matrix4x4f(record.matrix);
                 break;
-            case 3: MultiplyMatrices4x4(Matrix4x4f(record.matrix), worldView, matrix); break;
+            case 3: MultiplyMatrices4x4(Matrix4x4f(record.matrix), m_WorldView, matrix); break;
             case 4:
             case 5:
             {
                 const float length = Magnitude(world.GetAxisX());
-                matrix = worldView;
+                matrix = m_WorldView;
                 if (length > 0.0f)
                     ScaleUpper3x3(matrix, 1.0f / length);
                 matrix.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
@@ -475,9 +469,6 @@ void GfxDeviceMetal::WritePendingValues(const GpuProgramParameters& parameters, 
 
 void GfxDeviceMetal::BeforeDrawCall()
 {
-    // Members through references taken once (see WriteBuiltinMatrices).
-    MetalConstantRing& ring = m_ConstantRing;
-    const MetalBoundState& bound = *this;
     if (m_MatrixDirty & (kWorldDirty | kViewDirty))
     {
         MultiplyMatrices4x4(m_View, m_World, m_WorldView);
@@ -486,7 +477,7 @@ void GfxDeviceMetal::BeforeDrawCall()
     m_DrawPrepared = MetalEnsureEncoder();
     if (!m_DrawPrepared)
         return;
-    if (ring.StageData(0) == nullptr && !ring.EndLayout())
+    if (m_ConstantRing.StageData(0) == nullptr && !m_ConstantRing.EndLayout())
     {
         m_DrawPrepared = false;
         if (!m_ReportedSkippedDraw)
@@ -501,21 +492,21 @@ void GfxDeviceMetal::BeforeDrawCall()
     metal::Id encoder = GetMetalContext().renderEncoder;
     for (int stage = kGpuProgramVertex; stage <= 5; ++stage)
     {
-        if (bound.m_Programs[stage] == nullptr || bound.m_Parameters[stage] == nullptr)
+        if (m_Programs[stage] == nullptr || m_Parameters[stage] == nullptr)
             continue;
-        uint8_t* data = ring.StageData(stage);
-        const int32_t bytes = StageBytes(*bound.m_Parameters[stage]);
+        uint8_t* data = m_ConstantRing.StageData(stage);
+        const int32_t bytes = StageBytes(*m_Parameters[stage]);
         if (data != nullptr && bytes > 0)
         {
-            WriteBuiltinMatrices(stage, *bound.m_Parameters[stage], data, bytes);
-            WritePendingValues(*bound.m_Parameters[stage], data, bytes);
+            WriteBuiltinMatrices(stage, *m_Parameters[stage], data, bytes);
+            WritePendingValues(*m_Parameters[stage], data, bytes);
         }
         if (stage == kGpuProgramVertex || stage == kGpuProgramFragment)
-            ring.Bind(stage, encoder);
+            m_ConstantRing.Bind(stage, encoder);
     }
     m_PendingProperties.Clear();
     m_PendingValues.Clear();
-    ring.Commit();
+    m_ConstantRing.Commit();
 }
 
 // Vertex buffers
