@@ -53,7 +53,25 @@ private:
     int32_t m_VertexCount = 0;
 };
 
-class DynamicMetalVBO : public DynamicVBO
+// The dynamic buffer's data, in a plain base: an access to a member of its own (polymorphic) class
+// takes the sanitizer's dynamic-type check, traced and made an edge of its own in the fuzz build,
+// and every draw through the buffer reads a dozen.
+struct DynamicMetalVBOState
+{
+    MetalRingBuffer m_IndexRing[3];
+    MetalRingBuffer m_VertexRing[3];
+    int m_CurrentSlot = 0;
+    int32_t m_LastVertexOffset = 0;
+    int32_t m_LastIndexOffset = 0;
+    metal::Id m_QuadIndexBuffer = nullptr;
+    uint32_t m_ChannelMask = 0;
+    uint32_t m_Stride = 0;
+    uint32_t m_VertexCount = 0;
+    uint32_t m_IndexCount = 0;
+    int m_DrawMode = 0;
+    bool m_ChunkLent = false;};
+
+class DynamicMetalVBO : public DynamicVBO, private DynamicMetalVBOState
 {
 public:
     // The most vertices one quad chunk may hold (the shared quad index buffer's 16,380 quads).
@@ -80,17 +98,4 @@ public:
 private:
     metal::Id QuadIndexBuffer();
     void DrawQuads(uint32_t vertexCount);
-
-    MetalRingBuffer m_IndexRing[3];
-    MetalRingBuffer m_VertexRing[3];
-    int m_CurrentSlot = 0;
-    int32_t m_LastVertexOffset = 0;
-    int32_t m_LastIndexOffset = 0;
-    metal::Id m_QuadIndexBuffer = nullptr;
-    uint32_t m_ChannelMask = 0;
-    uint32_t m_Stride = 0;
-    uint32_t m_VertexCount = 0;
-    uint32_t m_IndexCount = 0;
-    int m_DrawMode = 0;
-    bool m_ChunkLent = false;
 };
