@@ -13,6 +13,7 @@
 
 class BinaryWriteTransfer;
 class BinaryReadTransfer;
+class PackedStrings;
 
 struct SortingLayerEntry
 {
@@ -74,6 +75,9 @@ public:
     static void CreateNameTables();
     static void DestroyNameTables();
 
+    // The manager in slot 2, or null when the slot holds none.
+    static TagManager* GetInSlot();
+
 private:
     void TransferForWrite(BinaryWriteTransfer& transfer);
     void TransferForRead(BinaryReadTransfer& transfer);
@@ -81,6 +85,10 @@ private:
     // unless the list already ends with one. The names are the index's own, valid until the next
     // registration or reset.
     static std::vector<std::string_view> CollectSerializedTags();
+    // Registers the tags and user layers a read transferred.
+    static void RegisterReadNames(const PackedStrings& tags, const std::string (&layers)[kLayerCount]);
+    // Frees the strings the reads transfer into (the name tables' clean-up).
+    static void DestroyReadNames();
     // The sorting-layer list's value offset: the index of the first entry with userID 0.
     void UpdateDefaultSortingLayerIndex();
 
