@@ -104,13 +104,15 @@ void TagManager::VirtualTransfer(TypeTreeBuilder& transfer)
 
 void TagManager::TransferForWrite(BinaryWriteTransfer& transfer)
 {
-    // The index's own names are written, not copies.
-    std::vector<std::string_view> tags = CollectSerializedTags();
+    // The index's own names are written, not copies, through a list each thread keeps from one
+    // write to the next instead of allocating one for every write.
+    thread_local std::vector<std::string_view> t_Tags;
+    CollectSerializedTags(t_Tags);
     std::array<std::string_view, kLayerCount> layers;
     for (uint32_t i = 0; i < kLayerCount; ++i)
         layers[i] = LayerToName(i);
     TransferTagManagerFields(
-        transfer, tags, [&layers](uint32_t index) -> std::string_view& { return layers[index]; }, m_SortingLayers);
+        transfer, t_Tags, [&layers](uint32_t index) -> std::string_view& { return layers[index]; }, m_SortingLayers);
 }
 
 void TagManager::TransferForRead(BinaryReadTransfer& transfer)

@@ -86,9 +86,9 @@ NameByTag::iterator FirstTagFrom(NameByTag& table, uint32_t tag)
 }
 }
 
-std::vector<std::string_view> TagManager::CollectSerializedTags()
+void TagManager::CollectSerializedTags(std::vector<std::string_view>& tags)
 {
-    std::vector<std::string_view> tags;
+    tags.clear();
     if (s_TagTables != nullptr)
     {
         const auto first = FirstTagFrom(s_TagTables->nameByTag, kFirstUserTag);
@@ -99,7 +99,6 @@ std::vector<std::string_view> TagManager::CollectSerializedTags()
     }
     if (tags.empty() || !tags.back().empty())
         tags.emplace_back();
-    return tags;
 }
 
 int32_t TagManager::NameToTag(std::string_view name)
