@@ -221,16 +221,20 @@ function(ovrin_without_fuzz_coverage target)
     endif()
 endfunction()
 
-# ovrin_add_fuzz_area(<area> LIBS <libs>... [WITHOUT_MANAGED_CODE <names>...])
+# ovrin_add_fuzz_area(<area> LIBS <libs>... [WITHOUT_MANAGED_CODE <names>...] [REFERENCED_MANAGED_CODE <names>...])
 # Each fuzz/<area>/<Name>.cpp defines LLVMFuzzerTestOneInput and becomes the target <area>Fuzz<Name>.
 # A seed corpus, if any, lives in fuzz/<area>/corpus/<Name>/. build.sh runs each target briefly.
 #  WITHOUT_MANAGED_CODE: targets (by <Name>) that never start the script runtime. They link the
 #  whole-archive libraries as plain archives, so only the objects their code references: libFuzzer
 #  clears and scans every linked coverage counter around each input, and the whole runtime and
 #  managed engine are most of the counters such a target would link.
+#  REFERENCED_MANAGED_CODE: targets that start the script runtime but reach only the managed classes
+#  and native calls their own code references (none by name or through reflection). They link as
+#  plainly, for the same reason: the runtime's native calls, reflection and OS layers they never
+#  reach held most of their counters.
 set_property(GLOBAL PROPERTY OVRIN_FUZZ_TARGETS "")
 function(ovrin_add_fuzz_area area)
-    cmake_parse_arguments(ARG "" "" "LIBS;WITHOUT_MANAGED_CODE" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;WITHOUT_MANAGED_CODE;REFERENCED_MANAGED_CODE" ${ARGN})
     get_property(whole_archives GLOBAL PROPERTY OVRIN_WHOLE_ARCHIVES)
     string(JOIN "," plain_archives DEFAULT ${whole_archives})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -245,7 +249,7 @@ function(ovrin_add_fuzz_area area)
         # section goes with its code's section), and libFuzzer clears and scans every linked counter
         # around each input, reached or not.
         target_link_options(${target} PRIVATE -fsanitize=fuzzer -Wl,--gc-sections)
-        if(stem IN_LIST ARG_WITHOUT_MANAGED_CODE)
+        if(stem IN_LIST ARG_WITHOUT_MANAGED_CODE OR stem IN_LIST ARG_REFERENCED_MANAGED_CODE)
             set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE ${plain_archives})
         endif()
         set_property(GLOBAL APPEND PROPERTY OVRIN_FUZZ_TARGETS ${target})

@@ -13,7 +13,10 @@
 #include <string_view>
 #include <vector>
 
-// The manager sits in its slot, as in the player: the reset then restores its sorting layers too.
+// The manager sits in its slot, as in the player. The target registers no class records, so the
+// reset does not take it for a tag manager and leaves its sorting layers; each read replaces them
+// whole, so no input's result depends on the one before. (Registered, the reset would free the
+// sorting layers' names and every read allocate them afresh: a tenth of the target's speed.)
 static TagManager& Manager()
 {
     static TagManager* manager = [] {
@@ -53,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     if (manager.GetSortingLayers().size() != sortingLayers)
         std::abort();
-    // Back to the built-in names, as every read starts from: the input's names and sorting layers
-    // go, so libFuzzer sees no allocation outlive it and runs no leak check.
+    // Back to the built-in names, as every read starts from: the input's names go, so libFuzzer
+    // sees no allocation of theirs outlive it. The sorting layers stay until the next read, whose
+    // names now and then take more room than the last ones left, and libFuzzer then checks for leaks.
     TagManager::ResetDefaultTagsAndLayers();
     return 0;
 }

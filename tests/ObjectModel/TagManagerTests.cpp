@@ -300,8 +300,9 @@ TEST_F(TagManagerTest, ManyNamesKeepTheirFirstNumberThroughGrowthAndResets)
 
 TEST_F(TagManagerTest, AReadAfterALargerOneHoldsAndWritesBackOnlyItsOwnNames)
 {
-    // The tables and the read's strings keep their room from read to read: nothing of the first,
-    // larger read may show through the second, whose names are shorter, fewer or elsewhere.
+    // The tables, the read's strings and the write's tag list keep their room from read to read
+    // and write to write: nothing of the first, larger read may show through the second, whose
+    // names are shorter, fewer or elsewhere.
     const auto first = [](int i) { return "a name of the first read, number " + std::to_string(i); };
     std::vector<std::string> tags;
     for (int i = 0; i < 300; ++i)
@@ -310,6 +311,16 @@ TEST_F(TagManagerTest, AReadAfterALargerOneHoldsAndWritesBackOnlyItsOwnNames)
     for (uint32_t i = 8; i < 32; ++i)
         large.Layer(i, first(int(i)));
     Read(large.Build());
+    // Written back with the built-in layers, the closing empty tag and the default sorting layer.
+    tags.emplace_back();
+    EXPECT_EQ(Write(), large.Tags(tags)
+                           .Layer(0, "Default")
+                           .Layer(1, "TransparentFX")
+                           .Layer(2, "Ignore Raycast")
+                           .Layer(4, "Water")
+                           .Layer(5, "UI")
+                           .SortingLayer("Default", 0, 0)
+                           .Build());
 
     const std::string longTag = "the second read's long tag name";
     const std::string longLayer = "the second read's long layer name";

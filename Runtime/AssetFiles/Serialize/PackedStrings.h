@@ -19,11 +19,9 @@ public:
         const size_t begin = index == 0 ? 0 : m_Ends[index - 1];
         return std::string_view(m_Text).substr(begin, m_Ends[index] - begin);
     }
-    void Append(std::string_view text)
-    {
-        m_Text.append(text);
-        m_Ends.push_back(m_Text.size());
-    }
+    // Out of line: the fuzz build traces no compares here (they are of the text's and the ends'
+    // sizes and capacities), while the transfers that call it, which read the input, stay traced.
+    void Append(std::string_view text);
     void Clear()
     {
         m_Text.clear();

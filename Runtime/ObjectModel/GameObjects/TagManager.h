@@ -13,6 +13,7 @@
 
 class BinaryWriteTransfer;
 class BinaryReadTransfer;
+class PackedStrings;
 
 struct SortingLayerEntry
 {
@@ -74,13 +75,20 @@ public:
     static void CreateNameTables();
     static void DestroyNameTables();
 
+    // The manager in slot 2, or null when the slot holds none.
+    static TagManager* GetInSlot();
+
 private:
     void TransferForWrite(BinaryWriteTransfer& transfer);
     void TransferForRead(BinaryReadTransfer& transfer);
-    // The serialized tag list: the names of the tags numbered 20000 to 30000, then one empty name
-    // unless the list already ends with one. The names are the index's own, valid until the next
-    // registration or reset.
-    static std::vector<std::string_view> CollectSerializedTags();
+    // The serialized tag list, in place of what tags held: the names of the tags numbered 20000 to
+    // 30000, then one empty name unless the list already ends with one. The names are the index's
+    // own, valid until the next registration or reset.
+    static void CollectSerializedTags(std::vector<std::string_view>& tags);
+    // Registers the tags and user layers a read transferred.
+    static void RegisterReadNames(const PackedStrings& tags, const std::string (&layers)[kLayerCount]);
+    // Frees the strings the reads transfer into (the name tables' clean-up).
+    static void DestroyReadNames();
     // The sorting-layer list's value offset: the index of the first entry with userID 0.
     void UpdateDefaultSortingLayerIndex();
 
