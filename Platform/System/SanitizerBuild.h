@@ -37,3 +37,26 @@ inline void CheckAddressable(const void* begin, size_t size)
     (void)size;
 #endif
 }
+
+// Memory an owner keeps for reuse: under the address sanitizer, marked unaddressable while kept,
+// so that a stale pointer into it is reported as one into freed memory would be, and addressable
+// again when handed out. Nothing elsewhere.
+inline void MarkUnaddressable(const void* begin, size_t size)
+{
+#if defined(OVRIN_ADDRESS_SANITIZER)
+    __asan_poison_memory_region(begin, size);
+#else
+    (void)begin;
+    (void)size;
+#endif
+}
+
+inline void MarkAddressable(const void* begin, size_t size)
+{
+#if defined(OVRIN_ADDRESS_SANITIZER)
+    __asan_unpoison_memory_region(begin, size);
+#else
+    (void)begin;
+    (void)size;
+#endif
+}

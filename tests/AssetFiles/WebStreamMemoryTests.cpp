@@ -1,6 +1,7 @@
 // Memory file streams: storing compressed and raw bodies, listing inner files as they complete,
 // the directory and CRC checks, and the limits on sizes and allocation.
 
+#include "Platform/System/SanitizerBuild.h"
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/AssetFiles/WebStream/MemoryFileStreams.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -183,6 +184,37 @@ TEST(WebStreamMemory, TheLastBlockHoldsOnlyWhatTheExpectedSizeLeaves)
         EXPECT_EQ(c.blockSizes, requested);
     }
     StreamBlockTable::SetBlockAllocatorForTests(nullptr);
+}
+
+TEST(WebStreamMemory, AFullBlockIsKeptForTheNextTableAndUnaddressableMeanwhile)
+{
+    const Bytes body(kFileStreamBlockSize + 10, 0x3C);
+    const auto size = static_cast<uint32_t>(body.size());
+    const uint8_t* kept = nullptr;
+    {
+        StreamBlockTable first;
+        first.Create(size);
+        ASSERT_TRUE(first.Store(0, body.data(), size));
+        kept = first.Blocks()[0];
+    }
+#if defined(OVRIN_ADDRESS_SANITIZER)
+    EXPECT_EQ(kept, __asan_region_is_poisoned(const_cast<uint8_t*>(kept), kFileStreamBlockSize));
+#endif
+    // One block is kept: a table alive beside the one that took it, and every last block shorter
+    // than a full one, get blocks of their own.
+    StreamBlockTable second, third;
+    second.Create(size);
+    third.Create(size);
+    ASSERT_TRUE(second.Store(0, body.data(), size));
+    ASSERT_TRUE(third.Store(0, body.data(), size));
+    EXPECT_EQ(kept, second.Blocks()[0]);
+    EXPECT_NE(kept, third.Blocks()[0]);
+    for (const StreamBlockTable* table : {&second, &third})
+    {
+        Bytes read(size);
+        table->Read(0, read.data(), size);
+        EXPECT_EQ(body, read);
+    }
 }
 
 TEST(WebStreamMemory, FilesAreListedOnceAllTheirBytesAreStored)

@@ -23,8 +23,8 @@ public:
 
     // Sizes the table for a body of expectedSize bytes: expectedSize / 102,400 + 1 blocks.
     void Create(uint32_t expectedSize);
-    bool IsCreated() const { return !m_Blocks.empty(); }
-    size_t BlockCount() const { return m_Blocks.size(); }
+    bool IsCreated() const { return m_BlockCount != 0; }
+    size_t BlockCount() const { return m_BlockCount; }
 
     // Copies count bytes to body position onwards, allocating the blocks they reach. False (with the
     // console message) when a block cannot be allocated, or when the bytes lie beyond the expected size.
@@ -37,16 +37,25 @@ public:
     template <typename Visit> void VisitRange(uint32_t begin, uint32_t end, Visit&& visit) const;
 
     // The block pointers, for readers over the blocks (null entries for blocks not stored yet).
-    uint8_t* const* Blocks() const { return m_Blocks.data(); }
+    uint8_t* const* Blocks() const { return m_Blocks; }
     // The first block, null until a byte was stored.
-    const uint8_t* FirstBlock() const { return m_Blocks.empty() ? nullptr : m_Blocks[0]; }
+    const uint8_t* FirstBlock() const { return m_BlockCount == 0 ? nullptr : m_Blocks[0]; }
 
     // Test seam: the allocation of one block (null means out of memory). Null restores the default.
     using BlockAllocator = uint8_t* (*)(size_t size);
     static void SetBlockAllocatorForTests(BlockAllocator allocator);
 
 private:
-    std::vector<uint8_t*> m_Blocks;
+    // The bytes block index holds: all but the last are full.
+    uint32_t BlockSize(size_t index) const;
+
+    // The block pointers: in the table itself for a body of up to two blocks (every short body),
+    // which then takes no allocation of its own, else in m_ManyBlocks.
+    static constexpr size_t kFewBlocks = 2;
+    uint8_t** m_Blocks = nullptr;
+    size_t m_BlockCount = 0;
+    uint8_t* m_FewBlocks[kFewBlocks] = {};
+    std::vector<uint8_t*> m_ManyBlocks;
     uint32_t m_ExpectedSize = 0;
 };
 
