@@ -436,7 +436,9 @@ TEST(WebStreamMemory, CrcOfTheListedRangesInDirectoryOrderWhateverTheirLayout)
         const Bytes body = DirectoryOverVariedBytes(c.entries, kBodySize);
         const uint32_t reference = CrcOfRanges(body, c.entries);
         if (reference != 0)
+        {
             EXPECT_EQ("", FinishAgainstCrc(c.entries, body, reference));
+        }
         const uint32_t wrong = reference ^ 0x80000001u;
         EXPECT_EQ(CrcMismatchText(wrong, reference), FinishAgainstCrc(c.entries, body, wrong));
         // A changed last byte of any range after the directory is caught.
