@@ -630,6 +630,41 @@ TEST_F(PersistentManagerTest, RemapperForgetsFilesOnlyWhenNoIdentityNamesThem)
     EXPECT_EQ(remapper.GetOrGenerateInstanceID({1, 3}), mark);
 }
 
+// A file's emptied dense table serves the next file's identities: none of the old file's
+// identities shows through, however the table was left (its identities removed, or reserved and
+// forgotten with its file).
+TEST_F(PersistentManagerTest, RemapperReusesEmptiedTablesWithoutOldIdentities)
+{
+    for (const bool reservedOnly : {false, true})
+    {
+        SCOPED_TRACE(reservedOnly);
+        Remapper remapper;
+        const int32_t mark = remapper.GetHighestInstanceID();
+        for (int round = 0; round < 3; ++round)
+        {
+            const int32_t file = 2 + round % 2;
+            if (reservedOnly)
+                remapper.ReserveLocalIDs(file, 99, 100);
+            else
+                for (int32_t local = 0; local < 100; ++local)
+                    remapper.GetOrGenerateInstanceID({file, local});
+            remapper.RemoveFile(file);
+            ASSERT_TRUE(remapper.ForgetFiles(2, 4)) << round;
+            const int32_t other = 5 - round % 2;
+            for (int32_t local = 0; local < 100; ++local)
+            {
+                const int32_t id = remapper.GetOrGenerateInstanceID({other, local});
+                EXPECT_EQ(id, remapper.GetHighestInstanceID()) << round << " " << local << ": a new identity";
+                FileObjectKey key;
+                ASSERT_TRUE(remapper.InstanceIDToFileObject(id, key));
+                EXPECT_EQ(key, (FileObjectKey{other, local}));
+            }
+            remapper.RemoveFile(other);
+            remapper.ForgetIdentitiesAbove(mark);
+        }
+    }
+}
+
 TEST_F(PersistentManagerTest, MemoryStreamsStayOpenWhenUnusedFilesClose)
 {
     uint8_t* block = m_BBytes.data();

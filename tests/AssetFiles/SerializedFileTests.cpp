@@ -377,6 +377,32 @@ TEST(SerializedFile, NegativeAndRepeatedPathIDsAreSkippedAndReported)
     EXPECT_TRUE(log.HasMessageContaining("is damaged: skipped 3 objects listed with a negative path ID or listed twice"));
 }
 
+// Small tables are ordered in place, larger ones by the library: either way stably, so the first
+// entry of a repeated ID is the one kept.
+TEST(SerializedFile, UnsortedTablesOfAnySizeKeepTheFirstEntryOfEachID)
+{
+    for (int ids : {2, 32, 33, 100})
+    {
+        SerializedFileWriter writer;
+        // Descending IDs, each listed twice: the first entry of an ID has 8 bytes, the second 4.
+        for (int id = ids; id >= 1; --id)
+        {
+            writer.AddObject({id, 4, 4, 0, Bytes(8, uint8_t(id))});
+            writer.AddObject({id, 4, 4, 0, Bytes(4, uint8_t(id))});
+        }
+        MemoryStream stream(writer.Build());
+        SerializedFile file;
+        ovrintest::LogCapture log;
+        ASSERT_TRUE(stream.Open(file)) << ids;
+        ASSERT_EQ(file.GetObjects().size(), size_t(ids)) << ids;
+        for (int id = 1; id <= ids; ++id)
+        {
+            EXPECT_EQ(file.GetObjects()[size_t(id - 1)].pathID, id) << ids;
+            EXPECT_EQ(file.GetObjects()[size_t(id - 1)].byteSize, 8u) << ids << " " << id;
+        }
+    }
+}
+
 TEST(SerializedFile, EngineVersionMustMatchUnlessTheTableIsEmptyOrTheCheckIsSkipped)
 {
     struct Case

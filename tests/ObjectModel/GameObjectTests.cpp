@@ -43,6 +43,19 @@ protected:
         return {gameObject, first, second};
     }
 
+    // The same with a rectangle transform first: it is kept, and takes the plain one's values
+    // (which differ from its own, so that taking them invalidates its subtree).
+    DuplicateTransforms MakeRectAndPlainTransforms()
+    {
+        GameObject& gameObject = scene.MakeGameObject("mixed", false);
+        RectTransform& first = scene.MakeDetached<RectTransform>();
+        Transform* second = CreateObjectFromCode<Transform>();
+        second->SetLocalTRS(Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(2, 2, 2));
+        gameObject.AddComponentToList(first);
+        gameObject.AddComponentToList(*second);
+        return {gameObject, first, second};
+    }
+
     static int Count(const std::string& text, const LogCapture& log)
     {
         int count = 0;
@@ -394,16 +407,28 @@ TEST_F(GameObjectTest, DuplicateTransformMergeDropsTheKeptOnesLinkToTheDuplicate
 }
 
 // Damaged data: a transform that is not the dropped duplicate's parent (the kept one, or another)
-// lists the duplicate among its children, the entry already resolved. The entry must not keep a
+// lists the duplicate among its children, the entry resolved or by ID. The entry must not keep a
 // pointer to the freed duplicate: that transform's check finds the child cannot be loaded and drops it.
+// A kept transform of the other class takes the dropped one's values too, which resolves its own
+// child entries.
 TEST_F(GameObjectTest, DuplicateTransformMergeLeavesNoChildEntryOfTheDuplicate)
 {
-    for (bool listedByTheKeptOne : {true, false})
+    struct Case
     {
-        SCOPED_TRACE(listedByTheKeptOne ? "listed by the kept transform" : "listed by another transform");
-        auto [gameObject, first, second] = MakeDuplicateTransforms();
-        Transform& lister = listedByTheKeptOne ? first : *scene.MakeGameObject("lister").FindTransform();
-        lister.GetChildrenInternal().PushBack(LazyRef<Transform>(second));
+        bool listedByTheKeptOne;
+        bool resolved;
+        bool keptIsRect;
+    };
+    for (const Case c : {Case{true, true, false}, Case{false, true, false}, Case{true, false, false},
+                         Case{true, true, true}, Case{true, false, true}, Case{false, false, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.listedByTheKeptOne << c.resolved << c.keptIsRect);
+        auto [gameObject, first, second] = c.keptIsRect ? MakeRectAndPlainTransforms() : MakeDuplicateTransforms();
+        Transform& lister = c.listedByTheKeptOne ? first : *scene.MakeGameObject("lister").FindTransform();
+        LazyRef<Transform> entry(second);
+        if (!c.resolved)
+            entry.SetInstanceID(second->GetInstanceID());
+        lister.GetChildrenInternal().PushBack(entry);
 
         gameObject.EnsureUniqueTransform(false, false);
         LogCapture log;

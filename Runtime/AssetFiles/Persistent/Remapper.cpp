@@ -17,6 +17,18 @@ Remapper::Remapper()
 {
     m_Forward.set_empty_key(Pack(kEmptyForwardKey));
     m_Forward.set_deleted_key(Pack(kDeletedForwardKey));
+    m_SpareDenseTables.reserve(kSpareDenseTables);
+}
+
+void Remapper::ReleaseDenseTable(std::vector<int32_t>& table)
+{
+    if (table.capacity() != 0 && table.capacity() <= kLargestSpareDenseTable &&
+        m_SpareDenseTables.size() < kSpareDenseTables)
+    {
+        table.clear();
+        m_SpareDenseTables.push_back(std::move(table));
+    }
+    table = std::vector<int32_t>();
 }
 
 Remapper::FileIdentities* Remapper::FileOf(int32_t fileIndex, bool create)
@@ -65,6 +77,11 @@ void Remapper::ReserveLocalIDs(int32_t fileIndex, int32_t largestLocalID, size_t
 void Remapper::GrowDense(FileIdentities& identities, int32_t fileIndex, size_t size)
 {
     const size_t oldSize = identities.byLocalID.size();
+    if (identities.byLocalID.capacity() == 0 && !m_SpareDenseTables.empty())
+    {
+        identities.byLocalID = std::move(m_SpareDenseTables.back());
+        m_SpareDenseTables.pop_back();
+    }
     identities.byLocalID.resize(size, 0);
     if (identities.hashedCount == 0)
         return;
@@ -112,7 +129,7 @@ void Remapper::EraseForward(const FileObjectKey& key)
     else if (m_Forward.erase(Pack(key)) != 0 && identities != nullptr)
         --identities->hashedCount;
     if (identities != nullptr && identities->denseCount == 0 && identities->hashedCount == 0)
-        identities->byLocalID = std::vector<int32_t>();
+        ReleaseDenseTable(identities->byLocalID);
 }
 
 FileObjectKey* Remapper::ReverseSlot(int32_t instanceID) const
@@ -294,18 +311,24 @@ void Remapper::RemoveFileListing(int32_t fileIndex, std::vector<int32_t>* remove
 
 void Remapper::DropErasedForwardBuckets(size_t sizeBefore)
 {
-    // Erased buckets stay marked and lengthen every later probe: a copy holds only the live ones.
-    // A small map the erasures emptied is cleared in place instead, keeping its buckets for the
-    // next file that has far keys (most do not, and then nothing is allocated).
+    // Erased buckets stay marked and lengthen later probes: a copy holds only the live ones. It
+    // is made once the marks since the last one could fill a quarter of the buckets (inserts may
+    // have reused some), not after every file: a file with a few far keys loaded and dropped again
+    // and again copied the whole map each time. A small map the erasures emptied is cleared in
+    // place instead, keeping its buckets for the next file that has far keys.
     if (m_Forward.size() == sizeBefore)
         return;
+    m_ForwardErasedSinceCopy += sizeBefore - m_Forward.size();
     if (m_Forward.empty() && m_Forward.bucket_count() <= kClearedInPlaceBuckets)
         m_Forward.clear_no_resize();
-    else
+    else if (m_ForwardErasedSinceCopy * 4 >= m_Forward.bucket_count())
     {
         decltype(m_Forward) forward(m_Forward);
         m_Forward.swap(forward);
     }
+    else
+        return;
+    m_ForwardErasedSinceCopy = 0;
 }
 
 void Remapper::CollectLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<int32_t>& ids) const
@@ -357,6 +380,8 @@ bool Remapper::ForgetFiles(int32_t first, int32_t end)
         for (const auto& entry : m_Forward)
             if (Unpack(entry.first).serializedFileIndex >= std::max(first, kDenseFiles))
                 return false;
+    for (size_t index = size_t(first); index < m_Files.size(); ++index)
+        ReleaseDenseTable(m_Files[index].byLocalID); // a table reserved for IDs never asked for
     if (size_t(first) < m_Files.size())
         m_Files.resize(size_t(first));
     return true;

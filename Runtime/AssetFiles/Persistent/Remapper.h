@@ -90,6 +90,8 @@ private:
     static constexpr int32_t kDenseFiles = 1 << 16;
     static constexpr size_t kDenseSlack = 4096;
     static constexpr size_t kClearedInPlaceBuckets = 1024;
+    static constexpr size_t kSpareDenseTables = 4;
+    static constexpr size_t kLargestSpareDenseTable = 2 * kDenseSlack;
     static constexpr int kPageShift = 12;
     static constexpr size_t kPageSlots = size_t(1) << kPageShift;
     struct ReversePage
@@ -115,6 +117,8 @@ private:
     // (grow); null when the key belongs in m_Forward.
     int32_t* DenseSlot(const FileObjectKey& key, bool grow);
     void GrowDense(FileIdentities& identities, int32_t fileIndex, size_t size);
+    // Leaves the table empty, keeping its storage for the next file's table when it is small.
+    void ReleaseDenseTable(std::vector<int32_t>& table);
     int32_t FindForward(const FileObjectKey& key) const
     {
         if (key.serializedFileIndex >= 0 && key.serializedFileIndex < kDenseFiles)
@@ -149,6 +153,7 @@ private:
 
     std::vector<FileIdentities> m_Files; // by file index
     google::dense_hash_map<uint64_t, int32_t, PackedKeyHash> m_Forward;
+    size_t m_ForwardErasedSinceCopy = 0; // file erasures since its last copy: about its marked buckets
     std::vector<std::unique_ptr<ReversePage>> m_ReversePages; // by instance ID / 2 / kPageSlots
     std::set<size_t> m_HeldReversePages; // indexes of the non-null entries
     // Emptied pages, every key free: a file's identities made and forgotten over and over (a level
@@ -158,6 +163,9 @@ private:
     int32_t m_RangeStart = 0;
     int32_t m_RangeEnd = 0;
     int32_t m_RangeFileIndex = -1;
+    // Emptied files' dense tables: the files a level names, given indexes and forgotten again with
+    // each load, made and freed a table each time.
+    std::vector<std::vector<int32_t>> m_SpareDenseTables;
     // RemoveFileListing's pairs: a file loaded and dropped over and over made and freed them each time.
     std::vector<std::pair<int32_t, int32_t>> m_RemovedPairs;
 };

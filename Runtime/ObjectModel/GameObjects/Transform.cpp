@@ -1493,6 +1493,18 @@ void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy
     children.ClearAndRelease();
     source.ChildrenChangedFrom(0);
     destination.ChildrenChangedFrom(uint32_t(destination.GetChildrenCount()));
+    if (fullCopy)
+    {
+        // Pending bits only: the next notification delivers them. Before the source is forgotten
+        // among the children below: setting the values invalidates the destination's subtree, which
+        // resolves its child entries, and one naming the still live source would keep its pointer.
+        destination.SetLocalPositionWithoutNotify(position);
+        destination.AddPendingChanges(kPositionChanged);
+        destination.SetLocalRotationWithoutNotify(rotation);
+        destination.SetLocalScaleWithoutNotify(scale);
+        destination.AddPendingChanges(kRotationChanged | kScaleChanged);
+        destination.RecomputeScaleKind();
+    }
     // Damaged data may list the source among the children of a transform that is not its parent,
     // the destination's among them. The source goes after this: such an entry names it by ID again,
     // as one never resolved does, so that the list's check finds it cannot be loaded instead of
@@ -1521,17 +1533,6 @@ void MoveTransformLinks(Transform& source, Transform& destination, bool fullCopy
             if (other.GetParentInstanceID() == source.GetInstanceID())
                 other.SetParentInternal(above.count(&other) != 0 ? nullptr : &destination);
         }
-    }
-
-    if (fullCopy)
-    {
-        // Pending bits only: the next notification delivers them.
-        destination.SetLocalPositionWithoutNotify(position);
-        destination.AddPendingChanges(kPositionChanged);
-        destination.SetLocalRotationWithoutNotify(rotation);
-        destination.SetLocalScaleWithoutNotify(scale);
-        destination.AddPendingChanges(kRotationChanged | kScaleChanged);
-        destination.RecomputeScaleKind();
     }
 }
 
