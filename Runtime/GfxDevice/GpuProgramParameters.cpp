@@ -4,10 +4,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ObjectModel/Utilities/StableSortShort.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -26,25 +26,10 @@ void WriteWords(uint8_t*& out, const void* data, size_t bytes)
     out += bytes;
 }
 
-// Stable by name ID, in place. The library's stable sort takes a buffer from the heap on every
-// call, and a table is resolved on every draw that sets it up: a short list is sorted by
-// insertion instead, which gives the same order.
+// A table is resolved on every draw that sets it up: sorted by name ID without a buffer.
 template <class T> void StableSortByNameID(T* first, T* last)
 {
-    constexpr ptrdiff_t kInsertionLimit = 32;
-    if (last - first > kInsertionLimit)
-    {
-        std::stable_sort(first, last, [](const T& a, const T& b) { return a.nameID < b.nameID; });
-        return;
-    }
-    for (ptrdiff_t at = 1; at < last - first; ++at)
-    {
-        const T moving = first[at];
-        ptrdiff_t to = at;
-        for (; to > 0 && moving.nameID < first[to - 1].nameID; --to)
-            first[to] = first[to - 1];
-        first[to] = moving;
-    }
+    StableSortShort(first, last, [](const T& a, const T& b) { return a.nameID < b.nameID; });
 }
 }
 

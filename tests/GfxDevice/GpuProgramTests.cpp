@@ -481,7 +481,7 @@ TEST(GpuProgramParametersTest, NamesResolveInIDOrderAcrossConstantBuffers)
 TEST(GpuProgramParametersTest, ResolvingSortsByNameAndKeepsTheOrderOfEqualNames)
 {
     const char* const names[] = {"_SortD", "_SortB", "_SortA", "_SortC", "_SortB"};
-    for (int count : {0, 1, 2, 9, 32, 33, 70})
+    for (int count : {0, 1, 2, 9, 33, 64, 65, 70})
     {
         GpuProgramParameters parameters;
         const int buffer = parameters.AddConstantBuffer("SortBlock", 16 * count, 0);

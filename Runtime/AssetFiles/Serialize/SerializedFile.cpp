@@ -4,6 +4,7 @@
 
 #include "Platform/System/CountBound.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/Utilities/StableSortShort.h"
 
 #include <algorithm>
 #include <cstring>
@@ -421,17 +422,9 @@ void SerializedFile::KeepObjectTableUsable()
 {
     // Lookups search the table by path ID; one written by us is sorted, with each ID once.
     auto byPathID = [](const SerializedObjectEntry& a, const SerializedObjectEntry& b) { return a.pathID < b.pathID; };
+    // Damaged small files are the common case: their tables are sorted without a buffer.
     if (!std::is_sorted(m_Objects.begin(), m_Objects.end(), byPathID))
-    {
-        // A small table is sorted in place, as stably: the library's stable sort allocates a buffer
-        // for it, and damaged small files are the common case.
-        constexpr size_t kSortedInPlace = 64;
-        if (m_Objects.size() <= kSortedInPlace)
-            for (auto next = m_Objects.begin() + 1; next != m_Objects.end(); ++next)
-                std::rotate(std::upper_bound(m_Objects.begin(), next, *next, byPathID), next, next + 1);
-        else
-            std::stable_sort(m_Objects.begin(), m_Objects.end(), byPathID);
-    }
+        StableSortShort(m_Objects.begin(), m_Objects.end(), byPathID);
     const size_t listed = m_Objects.size();
     // Instance IDs are made from path IDs: a negative one would take another object's ID, and a
     // second entry of one ID would be read into the object of the first.
