@@ -17,9 +17,12 @@ using Id = void*;
 
 // One message argument: an integer, a floating-point value, an object, a C text or the address
 // of plain bytes (the bytes a buffer or texture is filled from or read into). A structure
-// argument (a viewport, a region, a clear colour) is passed as its fields in order.
-struct Value
+// argument (a viewport, a region, a clear colour) is passed as its fields in order. One word and
+// its kind: every message builds its arguments, and a field per kind cost each of them its
+// zeroing. A value read as another kind reads zero (nil).
+class Value
 {
+public:
     enum Kind
     {
         kInteger,
@@ -28,22 +31,33 @@ struct Value
         kText,
         kBytes,
     };
-    Value(int v) : kind(kInteger), integer(v) {}
-    Value(unsigned v) : kind(kInteger), integer(v) {}
-    Value(long v) : kind(kInteger), integer(v) {}
-    Value(unsigned long v) : kind(kInteger), integer(static_cast<int64_t>(v)) {}
-    Value(bool v) : kind(kInteger), integer(v ? 1 : 0) {}
-    Value(double v) : kind(kFloat), real(v) {}
-    Value(Id v) : kind(kObject), object(v) {}
-    Value(const char* v) : kind(kText), text(v) {}
-    Value(const void* v) : kind(kBytes), bytes(v) {}
+    Value(int v) : kind(kInteger), m_Integer(v) {}
+    Value(unsigned v) : kind(kInteger), m_Integer(v) {}
+    Value(long v) : kind(kInteger), m_Integer(v) {}
+    Value(unsigned long v) : kind(kInteger), m_Integer(static_cast<int64_t>(v)) {}
+    Value(bool v) : kind(kInteger), m_Integer(v ? 1 : 0) {}
+    Value(double v) : kind(kFloat), m_Real(v) {}
+    Value(Id v) : kind(kObject), m_Object(v) {}
+    Value(const char* v) : kind(kText), m_Text(v) {}
+    Value(const void* v) : kind(kBytes), m_Bytes(v) {}
+
+    int64_t Integer() const { return kind == kInteger ? m_Integer : 0; }
+    double Real() const { return kind == kFloat ? m_Real : 0.0; }
+    Id Object() const { return kind == kObject ? m_Object : nullptr; }
+    const char* Text() const { return kind == kText ? m_Text : nullptr; }
+    const void* Bytes() const { return kind == kBytes ? m_Bytes : nullptr; }
 
     Kind kind;
-    int64_t integer = 0;
-    double real = 0.0;
-    Id object = nullptr;
-    const char* text = nullptr;
-    const void* bytes = nullptr;
+
+private:
+    union
+    {
+        int64_t m_Integer;
+        double m_Real;
+        Id m_Object;
+        const char* m_Text;
+        const void* m_Bytes;
+    };
 };
 
 class Runtime

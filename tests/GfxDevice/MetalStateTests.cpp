@@ -89,6 +89,44 @@ TEST(MetalBytes, KeysDifferingInAnyByteAreUnequal)
     }
 }
 
+// A message argument answers its own kind's payload and zero (nil) as any other kind, as the
+// receivers read an argument of a kind they did not expect.
+TEST(MetalValues, AValueReadsAsItsOwnKindAndZeroAsAnother)
+{
+    int object = 0;
+    const char* const text = "label";
+    const unsigned char bytes[4] = {1, 2, 3, 4};
+    struct Case
+    {
+        metal::Value value;
+        metal::Value::Kind kind;
+        int64_t integer;
+        double real;
+        metal::Id object;
+        const char* text;
+        const void* bytes;
+    };
+    const Case cases[] = {
+        {-3, metal::Value::kInteger, -3, 0.0, nullptr, nullptr, nullptr},
+        {~0ul, metal::Value::kInteger, -1, 0.0, nullptr, nullptr, nullptr},
+        {true, metal::Value::kInteger, 1, 0.0, nullptr, nullptr, nullptr},
+        {0.25, metal::Value::kFloat, 0, 0.25, nullptr, nullptr, nullptr},
+        {static_cast<metal::Id>(&object), metal::Value::kObject, 0, 0.0, &object, nullptr, nullptr},
+        {text, metal::Value::kText, 0, 0.0, nullptr, text, nullptr},
+        {static_cast<const void*>(bytes), metal::Value::kBytes, 0, 0.0, nullptr, nullptr, bytes},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(c.value.kind, c.kind);
+        EXPECT_EQ(c.value.Integer(), c.integer);
+        EXPECT_EQ(c.value.Real(), c.real);
+        EXPECT_EQ(c.value.Object(), c.object);
+        EXPECT_EQ(c.value.Text(), c.text);
+        EXPECT_EQ(c.value.Bytes(), c.bytes);
+    }
+}
+
 TEST_F(MetalStateTest, DescriptorsAreInternedAndBadCodesRefused)
 {
     const GfxBlendStateDescriptor blend = Blend(15);

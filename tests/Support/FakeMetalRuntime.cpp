@@ -1,5 +1,7 @@
 #include "tests/Support/FakeMetalRuntime.h"
 
+#include "Platform/System/SanitizerBuild.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -886,19 +888,27 @@ size_t FakeMetal::SelectorSlotOf(const char* selector)
     return ((reinterpret_cast<uintptr_t>(selector) * 0x9E3779B97F4A7C15ull) >> 40) % kSelectorSlots;
 }
 
+// Whether the C string at selector is text: byte by byte up to the first difference or the
+// selector's end, so that no byte past a shorter selector is read. Unchecked by the address
+// sanitizer, whose check of each byte of both texts was most of a message's classification;
+// the caller checks the matched bytes at once.
+[[gnu::no_sanitize_address]] static bool SelectorIs(const char* selector, const std::string& text)
+{
+    const char* const expected = text.c_str();
+    size_t at = 0;
+    while (expected[at] != '\0' && selector[at] == expected[at])
+        ++at;
+    return at == text.size() && selector[at] == '\0';
+}
+
 const FakeMetal::Selector& FakeMetal::Classified(const char* selector)
 {
-    // The slot of the address: a selector's text is checked byte by byte up to its end, so that
-    // no byte past a shorter text is read.
+    // The slot of the address, its text checked: an address may hold another text by now.
     const SelectorSlot& slot = m_SelectorSlots[SelectorSlotOf(selector)];
-    if (slot.address == selector)
+    if (slot.address == selector && SelectorIs(selector, slot.selector->text))
     {
-        const std::string& text = slot.selector->text;
-        size_t at = 0;
-        while (at < text.size() && selector[at] == text[at])
-            ++at;
-        if (at == text.size() && selector[at] == '\0')
-            return *slot.selector;
+        CheckAddressable(selector, slot.selector->text.size() + 1);
+        return *slot.selector;
     }
     return ClassifiedFirst(selector);
 }
@@ -934,33 +944,33 @@ void FakeMetal::SetProperty(Object& object, const std::string* name, const metal
     {
     case metal::Value::kInteger:
         stored.kind = StoredValue::kInteger;
-        stored.integer = value.integer;
+        stored.integer = value.Integer();
         break;
     case metal::Value::kFloat:
         stored.kind = StoredValue::kReal;
-        stored.reals[0] = value.real;
+        stored.reals[0] = value.Real();
         break;
     case metal::Value::kText:
         stored.kind = StoredValue::kText;
-        stored.text = value.text != nullptr ? value.text : "";
+        stored.text = value.Text() != nullptr ? value.Text() : "";
         break;
     case metal::Value::kBytes: stored.kind = StoredValue::kBytes; break;
     case metal::Value::kObject:
     {
-        Object* held = Find(value.object);
+        Object* held = Find(value.Object());
         stored.kind = StoredValue::kName;
-        stored.nameKind = value.object == nullptr ? "nil" : held != nullptr ? held->kind : "?";
+        stored.nameKind = value.Object() == nullptr ? "nil" : held != nullptr ? held->kind : "?";
         stored.integer = held != nullptr ? held->number : 0;
         metal::Id* slot = object.objectProperties.Find(name);
         const metal::Id old = slot != nullptr ? *slot : nullptr;
         if (held != nullptr)
             ++held->references;
-        if (value.object == nullptr)
+        if (value.Object() == nullptr)
             object.objectProperties.Erase(name);
         else if (slot != nullptr)
-            *slot = value.object;
+            *slot = value.Object();
         else
-            object.objectProperties[name] = value.object;
+            object.objectProperties[name] = value.Object();
         if (Object* oldObject = Find(old))
             ReleaseLocked(*oldObject);
         break;
@@ -977,10 +987,10 @@ void FakeMetal::SetProperty(Object& object, const std::string* name, const metal
         line << ' ';
         switch (value.kind)
         {
-        case metal::Value::kInteger: line << value.integer; break;
-        case metal::Value::kFloat: line << value.real; break;
-        case metal::Value::kObject: line << Name(value.object); break;
-        case metal::Value::kText: line << '"' << value.text << '"'; break;
+        case metal::Value::kInteger: line << value.Integer(); break;
+        case metal::Value::kFloat: line << value.Real(); break;
+        case metal::Value::kObject: line << Name(value.Object()); break;
+        case metal::Value::kText: line << '"' << value.Text() << '"'; break;
         case metal::Value::kBytes: line << "bytes"; break;
         }
     }
@@ -1140,7 +1150,7 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
     case Message::kRenderEncoder:
     {
         Object& encoder = Make("renderEncoder", false);
-        Object* descriptor = arguments.empty() ? nullptr : Find(arguments[0].object);
+        Object* descriptor = arguments.empty() ? nullptr : Find(arguments[0].Object());
         if (descriptor != nullptr && m_Logging)
             RecordPass(encoder, *descriptor);
         return encoder.id;
@@ -1167,9 +1177,9 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
 {
     const std::string_view selector = classified.text;
     auto argumentObject = [this, &arguments](size_t index) {
-        return index < arguments.size() ? Find(arguments[index].object) : nullptr;
+        return index < arguments.size() ? Find(arguments[index].Object()) : nullptr;
     };
-    auto argumentInteger = [&arguments](size_t index) { return index < arguments.size() ? arguments[index].integer : 0; };
+    auto argumentInteger = [&arguments](size_t index) { return index < arguments.size() ? arguments[index].Integer() : 0; };
     const Message message = static_cast<Message>(classified.message);
 
     if (receiver.isClass)
@@ -1206,8 +1216,8 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
         Object& buffer = *Find(id);
         buffer.images.assign(1, std::vector<uint8_t>(static_cast<size_t>(length)));
         buffer.imageBytes.assign(1, static_cast<size_t>(length));
-        if (withBytes && arguments[0].bytes != nullptr)
-            std::memcpy(buffer.images[0].data(), arguments[0].bytes, static_cast<size_t>(length));
+        if (withBytes && arguments[0].Bytes() != nullptr)
+            std::memcpy(buffer.images[0].data(), arguments[0].Bytes(), static_cast<size_t>(length));
         SetProperty(buffer, Intern("length"), metal::Value(static_cast<long>(length)));
         return id;
     }
@@ -1216,13 +1226,13 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
     if (message == Message::kNewLibrary)
     {
         metal::Id id = Create(selector, "library");
-        if (id != nullptr && !arguments.empty() && arguments[0].text != nullptr)
-            Find(id)->source = arguments[0].text;
+        if (id != nullptr && !arguments.empty() && arguments[0].Text() != nullptr)
+            Find(id)->source = arguments[0].Text();
         return id;
     }
     if (message == Message::kNewFunction)
     {
-        if (arguments.empty() || arguments[0].text == nullptr || !Declares(receiver.source, arguments[0].text))
+        if (arguments.empty() || arguments[0].Text() == nullptr || !Declares(receiver.source, arguments[0].Text()))
             return nullptr;
         return Create(selector, "function");
     }
@@ -1274,9 +1284,9 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
         {
             uint8_t* texel = image.data() + ((y + row) * texWidth + x) * pixel;
             if (replace)
-                std::memcpy(texel, static_cast<const uint8_t*>(bytes.bytes) + row * rowBytes, static_cast<size_t>(width * pixel));
+                std::memcpy(texel, static_cast<const uint8_t*>(bytes.Bytes()) + row * rowBytes, static_cast<size_t>(width * pixel));
             else
-                std::memcpy(static_cast<uint8_t*>(bytes.object) + row * rowBytes, texel, static_cast<size_t>(width * pixel));
+                std::memcpy(static_cast<uint8_t*>(bytes.Object()) + row * rowBytes, texel, static_cast<size_t>(width * pixel));
         }
         return nullptr;
     }
@@ -1385,8 +1395,8 @@ namespace
     std::string text;
     for (size_t i = 0; i < arguments.size(); ++i)
         text += (i > 0 ? "," : "") + RealText(arguments[i].kind == metal::Value::kFloat
-                                                  ? arguments[i].real
-                                                  : static_cast<double>(arguments[i].integer));
+                                                  ? arguments[i].Real()
+                                                  : static_cast<double>(arguments[i].Integer()));
     stored.kind = StoredValue::kText;
     stored.text = std::move(text);
 }
@@ -1401,8 +1411,8 @@ namespace
         stored.kind = StoredValue::kReals;
         stored.count = static_cast<uint8_t>(arguments.size());
         for (size_t i = 0; i < arguments.size(); ++i)
-            stored.reals[i] = arguments[i].kind == metal::Value::kFloat ? arguments[i].real
-                                                                        : static_cast<double>(arguments[i].integer);
+            stored.reals[i] = arguments[i].kind == metal::Value::kFloat ? arguments[i].Real()
+                                                                        : static_cast<double>(arguments[i].Integer());
         return;
     }
     StoreRealsText(stored, arguments);
