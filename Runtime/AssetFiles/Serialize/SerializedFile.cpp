@@ -194,7 +194,9 @@ int32_t CurrentTypeID(int32_t id)
 SerializedFile::~SerializedFile()
 {
     m_HeldBlock.Release();
-    m_Cacher.reset();
+    m_Cacher = nullptr;
+    m_FileCacher.reset();
+    m_MemoryCacher.reset();
 }
 
 void SerializedFile::EndConsecutiveReads()
@@ -206,7 +208,8 @@ void SerializedFile::EndConsecutiveReads()
 bool SerializedFile::InitFromFile(const std::string& path, ResourceImage* const images[kResourceImageCount],
                                   size_t blockSize, size_t blockCount, uint32_t options, uint32_t startOffset)
 {
-    m_Cacher = std::make_unique<FileCacherRead>(path, blockSize, blockCount);
+    m_FileCacher = std::make_unique<FileCacherRead>(path, blockSize, blockCount);
+    m_Cacher = m_FileCacher.get();
     if (images != nullptr)
         std::copy(images, images + kResourceImageCount, m_Images);
     m_StartOffset = startOffset;
@@ -219,7 +222,7 @@ bool SerializedFile::InitFromMemory(const std::string&, uint8_t* const* blocks, 
                                     uint32_t options)
 {
     m_MemoryFile = true;
-    m_Cacher = std::make_unique<MemoryCacherReadBlocks>(blocks, totalSize, kSerializedMemoryBlockSize);
+    m_Cacher = &m_MemoryCacher.emplace(blocks, totalSize, kSerializedMemoryBlockSize);
     m_StartOffset = startOffset;
     m_Options = options | kTransferFromSerializedFile;
     m_Swapped = (options & kTransferSwapEndianness) != 0;
