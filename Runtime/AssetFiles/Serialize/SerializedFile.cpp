@@ -194,7 +194,9 @@ int32_t CurrentTypeID(int32_t id)
 SerializedFile::~SerializedFile()
 {
     m_HeldBlock.Release();
-    m_Cacher.reset();
+    m_Cacher = nullptr;
+    m_FileCacher.reset();
+    m_MemoryCacher.reset();
 }
 
 void SerializedFile::EndConsecutiveReads()
@@ -206,7 +208,8 @@ void SerializedFile::EndConsecutiveReads()
 bool SerializedFile::InitFromFile(const std::string& path, ResourceImage* const images[kResourceImageCount],
                                   size_t blockSize, size_t blockCount, uint32_t options, uint32_t startOffset)
 {
-    m_Cacher = std::make_unique<FileCacherRead>(path, blockSize, blockCount);
+    m_FileCacher = std::make_unique<FileCacherRead>(path, blockSize, blockCount);
+    m_Cacher = m_FileCacher.get();
     if (images != nullptr)
         std::copy(images, images + kResourceImageCount, m_Images);
     m_StartOffset = startOffset;
@@ -219,7 +222,7 @@ bool SerializedFile::InitFromMemory(const std::string&, uint8_t* const* blocks, 
                                     uint32_t options)
 {
     m_MemoryFile = true;
-    m_Cacher = std::make_unique<MemoryCacherReadBlocks>(blocks, totalSize, kSerializedMemoryBlockSize);
+    m_Cacher = &m_MemoryCacher.emplace(blocks, totalSize, kSerializedMemoryBlockSize);
     m_StartOffset = startOffset;
     m_Options = options | kTransferFromSerializedFile;
     m_Swapped = (options & kTransferSwapEndianness) != 0;
@@ -280,11 +283,18 @@ bool SerializedFile::ReadHeaderAndMetadata()
     if (metadataStart + metadataSize > streamLength)
         return RefuseShortFile(streamLength, metadataStart + metadataSize);
 
-    std::vector<uint8_t> metadata(static_cast<size_t>(metadataSize));
-    // One read past the block cache: the metadata is read once, and a table of many objects
-    // spans many blocks.
-    m_Cacher->ReadRange(metadata.data(), size_t(metadataStart), metadata.size());
-    if (!ParseMetadata(metadata.data(), metadata.size(), dataOffset, objectDataBound))
+    // A stream in memory has the metadata in place (parsing copies what it keeps); else one read
+    // past the block cache: the metadata is read once, and a table of many objects spans many
+    // blocks.
+    std::vector<uint8_t> copy;
+    const uint8_t* metadata = m_Cacher->RangeInMemory(size_t(metadataStart), size_t(metadataSize));
+    if (metadata == nullptr)
+    {
+        copy.resize(static_cast<size_t>(metadataSize));
+        m_Cacher->ReadRange(copy.data(), size_t(metadataStart), copy.size());
+        metadata = copy.data();
+    }
+    if (!ParseMetadata(metadata, size_t(metadataSize), dataOffset, objectDataBound))
     {
         ErrorStringFormat("Failed to read file '%s' because it is corrupted.",
                           m_Cacher->GetSourceName().c_str());

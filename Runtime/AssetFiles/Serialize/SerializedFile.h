@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,7 +144,7 @@ public:
     bool IsModified() const { return m_Modified; }
     bool IsMemoryFile() const { return m_MemoryFile; }
     bool ShouldKeepOpen() const { return m_KeepOpen; }
-    CacheReaderBase* GetCacher() const { return m_Cacher.get(); }
+    CacheReaderBase* GetCacher() const { return m_Cacher; }
 
 private:
     bool ReadHeaderAndMetadata();
@@ -185,7 +186,11 @@ private:
     std::vector<std::unique_ptr<TypeTreeNode>> m_StoredTypeTrees;
     // (path ID, index into m_StoredTypeTrees), by path ID.
     std::vector<std::pair<int32_t, uint32_t>> m_StoredTypeTreeOfObject;
-    std::unique_ptr<CacheReaderBase> m_Cacher;
+    // A file on disk has its cacher made; a stream in memory has it in place, as every level
+    // and bundle file read from memory would otherwise make one and free it again.
+    std::unique_ptr<FileCacherRead> m_FileCacher;
+    std::optional<MemoryCacherReadBlocks> m_MemoryCacher;
+    CacheReaderBase* m_Cacher = nullptr; // one of the two
     // Locked in m_Cacher while consecutive reads are on.
     HeldCacheBlock m_HeldBlock;
     int32_t m_ConsecutiveReads = 0;

@@ -1,15 +1,21 @@
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
-int32_t* AllocateInstanceIDKeys(size_t count)
+void EmptyInstanceIDKeys(int32_t* keys, size_t count)
 {
-    int32_t* keys = LabelledAllocator<int32_t, kMemSTL>().allocate(count);
     // All bits set is the empty key -1.
     static_assert(kInstanceIDMapEmptyKey == -1);
     std::memset(static_cast<void*>(keys), 0xFF, count * sizeof(int32_t));
+}
+
+int32_t* AllocateInstanceIDKeys(size_t count)
+{
+    int32_t* keys = LabelledAllocator<int32_t, kMemSTL>().allocate(count);
+    EmptyInstanceIDKeys(keys, count);
     return keys;
 }
 
@@ -17,6 +23,9 @@ void FreeInstanceIDKeys(int32_t* keys, size_t count)
 {
     LabelledAllocator<int32_t, kMemSTL>().deallocate(keys, count);
 }
+
+// Spare buckets up to this many (64 KB) are kept: more would hold memory a large table gave up.
+constexpr size_t kMostSpareBuckets = size_t(1) << 14;
 
 size_t HomeBucket(int32_t instanceID, size_t mask)
 {
@@ -85,19 +94,51 @@ InstanceIDTable::InstanceIDTable() : m_Keys(AllocateInstanceIDKeys(InstanceIDTab
 InstanceIDTable::~InstanceIDTable()
 {
     FreeInstanceIDKeys(m_Keys, bucket_count());
+    if (m_SpareKeys != nullptr)
+        FreeInstanceIDKeys(m_SpareKeys, m_SpareCount);
 }
 
 void InstanceIDTable::Clear()
 {
-    int32_t* keys = AllocateInstanceIDKeys(InstanceIDTableCounts::kStartingBuckets);
-    FreeInstanceIDKeys(m_Keys, bucket_count());
-    m_Keys = keys;
+    // A table of the starting size empties in place, keeping the spare buckets for its growth.
+    if (bucket_count() == InstanceIDTableCounts::kStartingBuckets)
+        EmptyInstanceIDKeys(m_Keys, bucket_count());
+    else
+    {
+        int32_t* keys = TakeEmptyKeys(InstanceIDTableCounts::kStartingBuckets);
+        KeepSpareKeys(m_Keys, bucket_count());
+        m_Keys = keys;
+    }
     m_Counts = InstanceIDTableCounts();
+}
+
+int32_t* InstanceIDTable::TakeEmptyKeys(size_t bucketCount)
+{
+    if (m_SpareKeys == nullptr || m_SpareCount != bucketCount)
+        return AllocateInstanceIDKeys(bucketCount);
+    int32_t* keys = std::exchange(m_SpareKeys, nullptr);
+    EmptyInstanceIDKeys(keys, bucketCount);
+    return keys;
+}
+
+void InstanceIDTable::KeepSpareKeys(int32_t* keys, size_t bucketCount)
+{
+    // The larger stay: the table's size in one level is often the next one's, and rehashes that
+    // only purge deleted buckets then neither allocate nor change what the table holds.
+    if (bucketCount > kMostSpareBuckets || (m_SpareKeys != nullptr && m_SpareCount >= bucketCount))
+    {
+        FreeInstanceIDKeys(keys, bucketCount);
+        return;
+    }
+    if (m_SpareKeys != nullptr)
+        FreeInstanceIDKeys(m_SpareKeys, m_SpareCount);
+    m_SpareKeys = keys;
+    m_SpareCount = bucketCount;
 }
 
 void InstanceIDTable::MoveInto(size_t bucketCount)
 {
-    int32_t* keys = AllocateInstanceIDKeys(bucketCount);
+    int32_t* keys = TakeEmptyKeys(bucketCount);
     const size_t mask = bucketCount - 1;
     // The live entries go in in bucket order, a batch at a time, each batch's home buckets fetched
     // ahead instead of one miss after another.
@@ -126,7 +167,7 @@ void InstanceIDTable::MoveInto(size_t bucketCount)
             keys[index] = batch[i];
         }
     }
-    FreeInstanceIDKeys(m_Keys, bucket_count());
+    KeepSpareKeys(m_Keys, bucket_count());
     m_Keys = keys;
 }
 

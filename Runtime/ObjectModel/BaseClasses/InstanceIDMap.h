@@ -224,9 +224,17 @@ private:
     void GrowFor(size_t added);
     // Moves the live entries, in bucket order, into bucketCount fresh buckets.
     void MoveInto(size_t bucketCount);
+    // Empty buckets: the spare ones when they are as many, else new ones.
+    int32_t* TakeEmptyKeys(size_t bucketCount);
+    // Keeps given-up buckets as the spare ones when they are few and more than those kept before.
+    void KeepSpareKeys(int32_t* keys, size_t bucketCount);
 
     int32_t* m_Keys = nullptr;
     InstanceIDTableCounts m_Counts;
+    // The buckets the last rehash gave up: a level's objects grow the table and their destruction
+    // shrinks it back, so the next level's growth finds its buckets here instead of allocating.
+    int32_t* m_SpareKeys = nullptr;
+    size_t m_SpareCount = 0;
 };
 
 // The hash table gives the iteration order (bucket order, which every walk of live objects follows).
