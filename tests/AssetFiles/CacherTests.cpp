@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 using namespace serializetest;
@@ -23,16 +22,6 @@ size_t BlockLength(CacheReaderBase& cacher, size_t index)
     cacher.ReleaseBlock(index);
     return size_t(end - begin);
 }
-
-// A stream of 230 bytes in memory blocks of 100.
-struct ThreeBlocks
-{
-    std::vector<uint8_t> first = PatternBytes(100);
-    std::vector<uint8_t> second = PatternBytes(100, 100);
-    std::vector<uint8_t> third = PatternBytes(30, 200);
-    uint8_t* blocks[3] = {first.data(), second.data(), third.data()};
-    MemoryCacherReadBlocks cacher{blocks, 230, 100};
-};
 }
 
 TEST(CacherFileRead, BlocksCoverTheFileAndTheLastOneIsShort)
@@ -186,12 +175,15 @@ TEST(CacherMemoryRead, BlocksOfABufferAreClippedToItsEnd)
 
 TEST(CacherMemoryReadBlocks, ServesEqualBlocksAndCopiesAcrossThem)
 {
-    ThreeBlocks stream;
-    MemoryCacherReadBlocks& cacher = stream.cacher;
+    std::vector<uint8_t> first = PatternBytes(100);
+    std::vector<uint8_t> second = PatternBytes(100, 100);
+    std::vector<uint8_t> third = PatternBytes(30, 200);
+    uint8_t* blocks[] = {first.data(), second.data(), third.data()};
+    MemoryCacherReadBlocks cacher(blocks, 230, 100);
     EXPECT_EQ(BlockLength(cacher, 2), 30u);
     EXPECT_EQ(BlockLength(cacher, 3), 0u);
     EXPECT_EQ(cacher.GetSourceName(), "none");
-    EXPECT_EQ(cacher.GetAddressOfMemory(), stream.first.data());
+    EXPECT_EQ(cacher.GetAddressOfMemory(), first.data());
 
     uint8_t out[140];
     cacher.ReadRange(out, 80, sizeof out);
@@ -200,43 +192,6 @@ TEST(CacherMemoryReadBlocks, ServesEqualBlocksAndCopiesAcrossThem)
 
     // Nothing to copy for an empty range, even at the very end.
     ReadThroughBlocks(cacher, out, 230, 0);
-}
-
-// A range is given in place only where it lies whole in one block of the stream; anywhere else
-// (across blocks, past the end, empty, or a file on disk) the reader copies it.
-TEST(CacherRangeInMemory, OnlyRangesWithinOneBlockOfMemory)
-{
-    ThreeBlocks stream;
-    MemoryCacherReadBlocks& inBlocks = stream.cacher;
-    const std::vector<uint8_t> bytes = PatternBytes(300);
-    MemoryCacheReader inOneBuffer(bytes.data(), bytes.size());
-    struct Case
-    {
-        size_t position, size;
-        const uint8_t* inBlocks;    // expected of the blocks
-        const uint8_t* inOneBuffer; // expected of the one buffer
-    };
-    const Case cases[] = {
-        {0, 100, stream.first.data(), bytes.data()},
-        {120, 80, stream.second.data() + 20, bytes.data() + 120},
-        {210, 20, stream.third.data() + 10, bytes.data() + 210},
-        {90, 20, nullptr, bytes.data() + 90},       // across the first two blocks
-        {220, 11, nullptr, bytes.data() + 220},     // one byte past the blocks' end
-        {290, 11, nullptr, nullptr},                // one byte past the buffer's end
-        {230, 1, nullptr, bytes.data() + 230},      // at the blocks' end
-        {300, 1, nullptr, nullptr},                 // at the buffer's end
-        {SIZE_MAX, 2, nullptr, nullptr},            // a position and size that wrap
-        {10, 0, nullptr, nullptr},                  // empty
-    };
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(inBlocks.RangeInMemory(c.position, c.size), c.inBlocks) << c.position << "+" << c.size;
-        EXPECT_EQ(inOneBuffer.RangeInMemory(c.position, c.size), c.inOneBuffer) << c.position << "+" << c.size;
-    }
-    ovrintest::TemporaryFolder folder;
-    WriteFile(folder.File("data"), PatternBytes(10));
-    FileCacherRead onDisk(folder.File("data"), 7168, 4);
-    EXPECT_EQ(onDisk.RangeInMemory(0, 10), nullptr);
 }
 
 TEST(CacherMemoryWrite, GrowsToTheLockedBlockAndFinishesAtTheLength)

@@ -198,15 +198,6 @@ const uint8_t* MemoryCacherReadBlocks::GetAddressOfMemory() const
     return m_Blocks != nullptr && m_TotalSize > 0 ? m_Blocks[0] : nullptr;
 }
 
-const uint8_t* MemoryCacherReadBlocks::RangeInMemory(size_t position, size_t size) const
-{
-    if (size == 0 || position >= m_TotalSize || size > m_TotalSize - position)
-        return nullptr;
-    const size_t index = position / m_BlockSize;
-    const size_t offset = position % m_BlockSize;
-    return size <= BlockExtent(index, m_BlockSize, m_TotalSize) - offset ? m_Blocks[index] + offset : nullptr;
-}
-
 MemoryCacheReader::MemoryCacheReader(const uint8_t* data, size_t size) : m_Data(data), m_Size(size)
 {
 }

@@ -27,9 +27,6 @@ public:
     virtual size_t GetLength() const = 0;
     // The whole stream in memory; logs and answers null where there is none.
     virtual const uint8_t* GetAddressOfMemory() const;
-    // The bytes of a non-empty range of the stream where they lie together in memory already, so
-    // a reader can take them in place instead of copying; null otherwise (no message).
-    virtual const uint8_t* RangeInMemory(size_t /*position*/, size_t /*size*/) const { return nullptr; }
 };
 
 // Copies [position, position + size) block by block through any reader cacher. Bytes that no block
@@ -105,7 +102,6 @@ public:
     std::string GetSourceName() const override { return "none"; }
     size_t GetLength() const override { return m_TotalSize; }
     const uint8_t* GetAddressOfMemory() const override;
-    const uint8_t* RangeInMemory(size_t position, size_t size) const override;
 
 private:
     uint8_t* const* m_Blocks;
@@ -128,10 +124,6 @@ public:
     std::string GetSourceName() const override { return "MemoryStream"; }
     size_t GetLength() const override { return m_Size; }
     const uint8_t* GetAddressOfMemory() const override { return m_Data; }
-    const uint8_t* RangeInMemory(size_t position, size_t size) const override
-    {
-        return size > 0 && position < m_Size && size <= m_Size - position ? m_Data + position : nullptr;
-    }
 
     int32_t GetLockCount() const { return m_LockCount; }
 

@@ -283,18 +283,11 @@ bool SerializedFile::ReadHeaderAndMetadata()
     if (metadataStart + metadataSize > streamLength)
         return RefuseShortFile(streamLength, metadataStart + metadataSize);
 
-    // A stream in memory has the metadata in place (parsing copies what it keeps); else one read
-    // past the block cache: the metadata is read once, and a table of many objects spans many
-    // blocks.
-    std::vector<uint8_t> copy;
-    const uint8_t* metadata = m_Cacher->RangeInMemory(size_t(metadataStart), size_t(metadataSize));
-    if (metadata == nullptr)
-    {
-        copy.resize(static_cast<size_t>(metadataSize));
-        m_Cacher->ReadRange(copy.data(), size_t(metadataStart), copy.size());
-        metadata = copy.data();
-    }
-    if (!ParseMetadata(metadata, size_t(metadataSize), dataOffset, objectDataBound))
+    std::vector<uint8_t> metadata(static_cast<size_t>(metadataSize));
+    // One read past the block cache: the metadata is read once, and a table of many objects
+    // spans many blocks.
+    m_Cacher->ReadRange(metadata.data(), size_t(metadataStart), metadata.size());
+    if (!ParseMetadata(metadata.data(), metadata.size(), dataOffset, objectDataBound))
     {
         ErrorStringFormat("Failed to read file '%s' because it is corrupted.",
                           m_Cacher->GetSourceName().c_str());
