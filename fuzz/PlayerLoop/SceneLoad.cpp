@@ -118,7 +118,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const StartedPlayer& started = StartPlayerOnce();
-    SetPrintfHook(DiscardConsoleOutput);
+    // Stored only when something changed it: the store is a fenced write on every input.
+    if (GetPrintfHook() != DiscardConsoleOutput)
+        SetPrintfHook(DiscardConsoleOutput);
     // The input's own bytes are the blocks: libFuzzer hands them over in a heap block of exactly
     // their size (a read past the end is caught), a memory stream is only read, and libFuzzer
     // reports an input whose bytes the target changed. The harness's own lists are kept from input

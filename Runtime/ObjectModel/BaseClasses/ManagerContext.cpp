@@ -210,7 +210,8 @@ void CollectLevelGameManagerIDs(std::vector<int>& instanceIDs)
     for (int slot = 0; slot < kManagerSlotCount; ++slot)
     {
         GameManager* manager = GetGameManagerBySlot(slot);
-        if (manager != nullptr && IsDerivedFromClassID(manager->GetClassID(), LevelGameManager::kClassID))
+        // The cached class: no virtual call for each slot of every level unloaded.
+        if (manager != nullptr && manager->IsDerivedFrom<LevelGameManager>())
             instanceIDs.push_back(manager->GetInstanceID());
     }
 }
