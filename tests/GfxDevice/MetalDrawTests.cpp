@@ -558,9 +558,13 @@ TEST_F(MetalDrawTest, DestroyingASubProgramReleasesItsProgramAndForgetsItsPipeli
     EXPECT_EQ(fake.References(pipeline), 0);
     EXPECT_EQ(fake.References(vertexFunction), 0);
     EXPECT_EQ(fake.Misuses(), "");
-    // The next draw generates the missing stage and sets its pipeline again.
+    // The next draw generates the missing stage, so draws with the fixed-function pipeline: the
+    // encoder's still, as only the variant's was forgotten, and not set again.
     DrawTriangleChunk();
-    EXPECT_EQ(Matching(fake.TakeLog(), "setRenderPipelineState:").size(), 1u);
+    const Lines next = fake.TakeLog();
+    EXPECT_TRUE(Matching(next, "setRenderPipelineState:").empty());
+    EXPECT_EQ(Matching(next, "drawIndexedPrimitives:").size(), 1u);
+    EXPECT_EQ(Device().GetStateCache().PipelineCount(), 1u);
     EXPECT_TRUE(Device().IsDrawPrepared());
 }
 
@@ -644,6 +648,124 @@ TEST_F(MetalDrawTest, ClearingTheGeneratedProgramsForgetsTheirPipelines)
     EXPECT_EQ(fake.MadeCount("pipelineState"), 2);
     EXPECT_EQ(Matching(fake.TakeLog(), "setRenderPipelineState: pipelineState2").size(), 1u);
     EXPECT_TRUE(Device().IsDrawPrepared());
+}
+
+// Layouts that differ only in their texgen masks (a key each), drawn under one program pair or
+// only asked for, as a mesh's and as an immediate batch's.
+class MetalLayoutBoundTest : public MetalDrawTest
+{
+protected:
+    static constexpr int kCapacity = int(MetalVertexDescriptorCache::kCapacity);
+    void SetUp() override
+    {
+        MetalDrawTest::SetUp();
+        BindPrograms(table, table);
+    }
+    void DrawLayout(uint32_t layout)
+    {
+        const int before = fake.MadeCount(kDescriptorKind);
+        Device().SetTexGenMasks(layout, 0);
+        DrawTriangleChunk();
+        if (fake.MadeCount(kDescriptorKind) > before)
+            descriptors.push_back(fake.Made(kDescriptorKind, before + 1));
+    }
+    // A layout without a draw, and so without a pipeline; every other one immediate.
+    void AddLayout(uint32_t layout)
+    {
+        const uint32_t masks[2] = {layout, 0};
+        MetalVertexDescriptorCache& cache = Device().GetVertexDescriptors();
+        descriptors.push_back(layout % 2 == 0 ? cache.GetForChannelMask(PositionOnly(), 1, masks).descriptor
+                                              : cache.GetForImmediate(0, 1, masks).descriptor);
+    }
+    int LiveDescriptors()
+    {
+        return int(std::count_if(descriptors.begin(), descriptors.end(),
+                                 [&](metal::Id descriptor) { return fake.References(descriptor) > 0; }));
+    }
+    static inline const std::string kDescriptorKind = "MTLVertexDescriptor";
+    const GpuProgramParameters table;
+    std::vector<metal::Id> descriptors; // every one made, in order
+};
+
+// A run of ever new layouts keeps kCapacity descriptors: the oldest goes, and with it its
+// pipeline, so its next draw makes both again and sets the new pipeline.
+TEST_F(MetalLayoutBoundTest, TheOldestLayoutGoesWithItsPipelines)
+{
+    DrawLayout(0);
+    const metal::Id oldestDescriptor = descriptors.front();
+    const metal::Id oldestPipeline = fake.Made("pipelineState", 1);
+    ASSERT_NE(oldestDescriptor, nullptr);
+    ASSERT_NE(oldestPipeline, nullptr);
+    for (int layout = 1; layout < kCapacity; ++layout)
+        AddLayout(uint32_t(layout));
+    // Drawn again, the oldest is the last layout asked for: its shortcut must go with it too.
+    DrawLayout(0);
+    ASSERT_EQ(descriptors.size(), size_t(kCapacity));
+    ASSERT_EQ(Device().GetVertexDescriptors().Size(), size_t(kCapacity));
+    ASSERT_EQ(fake.References(oldestDescriptor), 1);
+    const int pipelineReferences = fake.References(oldestPipeline);
+
+    AddLayout(uint32_t(kCapacity));
+    EXPECT_EQ(Device().GetVertexDescriptors().Size(), size_t(kCapacity));
+    EXPECT_EQ(LiveDescriptors(), kCapacity);
+    EXPECT_EQ(fake.References(oldestDescriptor), 0);
+    EXPECT_EQ(fake.References(oldestPipeline), pipelineReferences - 1);
+    EXPECT_EQ(Device().GetStateCache().PipelineCount(), 0u);
+    EXPECT_EQ(fake.Misuses(), "");
+
+    const int madeDescriptors = fake.MadeCount(kDescriptorKind);
+    const int pipelines = fake.MadeCount("pipelineState");
+    fake.TakeLog();
+    DrawLayout(0);
+    EXPECT_EQ(fake.MadeCount(kDescriptorKind), madeDescriptors + 1);
+    EXPECT_EQ(fake.MadeCount("pipelineState"), pipelines + 1);
+    const std::string made = fake.Name(fake.Made("pipelineState", pipelines + 1));
+    EXPECT_EQ(Matching(fake.TakeLog(), "setRenderPipelineState: " + made).size(), 1u);
+    EXPECT_EQ(LiveDescriptors(), kCapacity);
+    EXPECT_TRUE(Device().IsDrawPrepared());
+}
+
+// The pipeline of a layout went with its programs before the layout's turn came: the layout
+// goes alone, its pipeline not released a second time.
+TEST_F(MetalLayoutBoundTest, ALayoutWhosePipelineWentWithItsProgramGoesAlone)
+{
+    DrawLayout(0);
+    const metal::Id oldestDescriptor = descriptors.front();
+    const metal::Id oldestPipeline = fake.Made("pipelineState", 1);
+    Device().ReleaseProgramObject(fragment.release());
+    Device().ReleaseProgramObject(vertex.release());
+    ASSERT_EQ(Device().GetStateCache().PipelineCount(), 0u);
+    BindPrograms(table, table);
+    DrawLayout(1);
+    ASSERT_EQ(Device().GetStateCache().PipelineCount(), 1u);
+
+    for (int layout = 2; layout <= kCapacity; ++layout)
+        AddLayout(uint32_t(layout));
+    EXPECT_EQ(fake.References(oldestDescriptor), 0);
+    EXPECT_EQ(fake.References(oldestPipeline), 0);
+    EXPECT_EQ(Device().GetStateCache().PipelineCount(), 1u);
+    EXPECT_EQ(LiveDescriptors(), kCapacity);
+    EXPECT_EQ(fake.Misuses(), "");
+}
+
+// A forgotten pipeline is no longer the bound one: a pipeline made later at its address is set.
+TEST_F(MetalLayoutBoundTest, AForgottenPipelineIsSetAgainAtItsAddress)
+{
+    DrawLayout(0);
+    const metal::Id descriptor = descriptors.front();
+    const metal::Id pipeline = fake.Made("pipelineState", 1);
+    MetalStateCache& states = Device().GetStateCache();
+    ASSERT_FALSE(states.Bind(pipeline));
+    states.ForgetVertexDescriptor(descriptor);
+    EXPECT_EQ(states.PipelineCount(), 0u);
+    EXPECT_TRUE(states.Bind(pipeline));
+    // Its programs' pipelines are forgotten and unbound alike.
+    DrawLayout(0);
+    ASSERT_FALSE(states.Bind(fake.Made("pipelineState", 2)));
+    Device().ReleaseProgramObject(fragment.release());
+    EXPECT_TRUE(states.Bind(fake.Made("pipelineState", 2)));
+    Device().ReleaseProgramObject(vertex.release());
+    EXPECT_EQ(fake.Misuses(), "");
 }
 }
 }

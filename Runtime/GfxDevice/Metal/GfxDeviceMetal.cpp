@@ -157,7 +157,7 @@ void MetalDeviceState::ResetBoundState()
     std::memset(m_FogCapablePrograms, 0, sizeof(m_FogCapablePrograms));
     static_assert(kNoTexture == 0xFFFFFFFFu);
     std::memset(m_TextureBindings, 0xFF, sizeof(m_TextureBindings));
-    m_BoundPipelineState = nullptr;
+    m_StateCache.Unbind();
     m_TargetFormatsKnown = false;
     std::memset(m_StreamBuffers, 0, sizeof(m_StreamBuffers));
     std::memset(m_StreamOffsets, 0xFF, sizeof(m_StreamOffsets)); // -1 each
@@ -334,11 +334,8 @@ metal::Id GfxDeviceMetal::ApplyPipelineState(const MetalVertexDescriptor* layout
     key.sampleCount = context.targets.colors[0] != nullptr ? context.targets.colors[0]->samples : 1;
     key.depthWrite = m_CurrentDepthState != nullptr ? m_CurrentDepthState->descriptor.write : 1;
     metal::Id state = m_StateCache.GetPipelineState(key, context.targets.count);
-    if (state != m_BoundPipelineState)
-    {
-        m_BoundPipelineState = state;
+    if (m_StateCache.Bind(state))
         metal::Send(context.renderEncoder, "setRenderPipelineState:", {state});
-    }
     return state;
 }
 
@@ -507,7 +504,6 @@ void GfxDeviceMetal::ReleaseProgramObjects(std::span<GpuProgram* const> programs
         }
     // A pipeline is found by the programs' addresses, which a later program may take.
     m_StateCache.ForgetPrograms(programs);
-    m_BoundPipelineState = nullptr;
     for (GpuProgram* program : programs)
         if (program != nullptr)
             GfxDevice::ReleaseProgramObject(program);

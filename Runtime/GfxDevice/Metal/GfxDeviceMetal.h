@@ -45,13 +45,14 @@ struct MetalDeviceState
     bool m_TargetFormatsKnown = false;
     MetalConstantRing m_ConstantRing;
     MetalSamplerCache m_SamplerCache;
-    MetalVertexDescriptorCache m_VertexDescriptors;
-    uint32_t m_TexGenMasks[2] = {};
     MetalStateMap<GfxBlendStateDescriptor, MetalBlendState> m_BlendStates;
     MetalStateMap<GfxDepthStateDescriptor, MetalDepthState> m_DepthStates;
     MetalStateMap<GfxStencilStateDescriptor, MetalStencilState> m_StencilStates;
     MetalStateMap<GfxRasterStateDescriptor, MetalRasterState> m_RasterStates;
+    // Before the vertex descriptors, which forget their pipelines in it until they are destroyed.
     MetalStateCache m_StateCache;
+    MetalVertexDescriptorCache m_VertexDescriptors{m_StateCache};
+    uint32_t m_TexGenMasks[2] = {};
     const MetalBlendState* m_CurrentBlendState = nullptr;
     const MetalRasterState* m_CurrentRasterState = nullptr;
     const MetalDepthState* m_CurrentDepthState = nullptr;
@@ -66,7 +67,6 @@ struct MetalDeviceState
     GpuProgramMetal* m_FogCapablePrograms[6] = {};
     VertexChannelAssigns m_ChannelAssigns;
     uint32_t m_TextureBindings[6][32] = {};
-    metal::Id m_BoundPipelineState = nullptr;
     metal::Id m_DefaultVertexStream = nullptr;
     metal::Id m_FogConstantBuffer = nullptr;
     int32_t m_FogBufferOffset = 0;

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -40,6 +41,15 @@ metal::Id NewStencilDescriptor(int comparison, int fail, int depthFail, int pass
     metal::Send(face, "setReadMask:", {readMask});
     metal::Send(face, "setWriteMask:", {writeMask});
     return face;
+}
+
+// What a pipeline is made with and goes with: its programs (as the engine's programs, by which
+// they are forgotten) and its vertex descriptor, each once; nil where it has none.
+std::array<const void*, 3> PipelineOwners(const MetalPipelineKey& key)
+{
+    const GpuProgram* vertex = key.vertexProgram;
+    const GpuProgram* fragment = key.fragmentProgram;
+    return {vertex, fragment != vertex ? fragment : nullptr, key.vertexDescriptor};
 }
 }
 
@@ -216,48 +226,56 @@ metal::Id MetalStateCache::GetDepthStencilState(const MetalDepthStencilKey& key)
 void MetalStateCache::ForgetPrograms(std::span<GpuProgram* const> programs)
 {
     for (const GpuProgram* program : programs)
+        if (program != nullptr)
+            ForgetPipelinesOf(program);
+}
+
+void MetalStateCache::ForgetVertexDescriptor(metal::Id descriptor)
+{
+    if (descriptor != nullptr)
+        ForgetPipelinesOf(descriptor);
+}
+
+void MetalStateCache::ForgetPipelinesOf(const void* owner)
+{
+    // Each pipeline made with the owner goes, and with it its other owners' entries.
+    auto [first, last] = m_PipelinesByOwner.equal_range(owner);
+    std::vector<MetalPipelineKey>& keys = m_ForgottenKeys;
+    keys.clear();
+    for (auto entry = first; entry != last; ++entry)
+        keys.push_back(entry->second);
+    m_PipelinesByOwner.erase(first, last);
+    for (const MetalPipelineKey& key : keys)
     {
-        if (program == nullptr)
+        auto pipeline = m_Pipelines.find(key);
+        if (pipeline == m_Pipelines.end())
             continue;
-        // Each pipeline made with the program goes, and with it its other program's entry.
-        auto [first, last] = m_PipelinesByProgram.equal_range(program);
-        std::vector<MetalPipelineKey>& keys = m_ForgottenKeys;
-        keys.clear();
-        for (auto entry = first; entry != last; ++entry)
-            keys.push_back(entry->second);
-        m_PipelinesByProgram.erase(first, last);
-        for (const MetalPipelineKey& key : keys)
-        {
-            auto pipeline = m_Pipelines.find(key);
-            if (pipeline == m_Pipelines.end())
-                continue;
-            metal::Release(pipeline->second);
-            m_Pipelines.erase(pipeline);
-            for (const GpuProgram* other : {static_cast<const GpuProgram*>(key.vertexProgram),
-                                            static_cast<const GpuProgram*>(key.fragmentProgram)})
+        if (pipeline->second == m_BoundPipeline)
+            m_BoundPipeline = nullptr;
+        if (m_HasLastPipeline && MetalBytesEqual<MetalPipelineKey>()(key, m_LastPipelineKey))
+            m_HasLastPipeline = false;
+        metal::Release(pipeline->second);
+        m_Pipelines.erase(pipeline);
+        for (const void* other : PipelineOwners(key))
+            if (other != nullptr && other != owner)
                 UnindexPipeline(other, key);
-        }
     }
-    m_HasLastPipeline = false;
 }
 
 void MetalStateCache::IndexPipeline(const MetalPipelineKey& key)
 {
-    const GpuProgram* vertex = key.vertexProgram;
-    const GpuProgram* fragment = key.fragmentProgram;
-    if (vertex != nullptr)
-        m_PipelinesByProgram.emplace(vertex, key);
-    if (fragment != nullptr && fragment != vertex)
-        m_PipelinesByProgram.emplace(fragment, key);
+    for (const void* owner : PipelineOwners(key))
+        if (owner != nullptr)
+            m_PipelinesByOwner.emplace(owner, key);
 }
 
-void MetalStateCache::UnindexPipeline(const GpuProgram* program, const MetalPipelineKey& key)
+void MetalStateCache::UnindexPipeline(const void* owner, const MetalPipelineKey& key)
 {
-    auto [first, last] = m_PipelinesByProgram.equal_range(program);
+    auto [first, last] = m_PipelinesByOwner.equal_range(owner);
     for (auto entry = first; entry != last; ++entry)
         if (MetalBytesEqual<MetalPipelineKey>()(entry->second, key))
         {
-            m_PipelinesByProgram.erase(entry);
+            m_PipelinesByOwner.erase(entry);
             return;
         }
 }
@@ -269,7 +287,8 @@ void MetalStateCache::Clear()
     for (auto& entry : m_DepthStencils)
         metal::Release(entry.second);
     m_Pipelines.clear();
-    m_PipelinesByProgram.clear();
+    m_PipelinesByOwner.clear();
     m_DepthStencils.clear();
     m_HasLastPipeline = false;
+    m_BoundPipeline = nullptr;
 }

@@ -103,22 +103,38 @@ public:
     // makes its own. Visits only those pipelines: a trim of generated programs runs while
     // thousands of other pipelines are kept.
     void ForgetPrograms(std::span<GpuProgram* const> programs);
+    // Releases the pipelines made with a vertex descriptor about to be released, so a later
+    // descriptor at its address makes its own.
+    void ForgetVertexDescriptor(metal::Id descriptor);
+    // The encoder's pipeline: true when it differs from the one bound before (and must be set).
+    // A forgotten pipeline is unbound, so one made later at its address is set again.
+    bool Bind(metal::Id pipeline)
+    {
+        const bool changed = pipeline != m_BoundPipeline;
+        m_BoundPipeline = pipeline;
+        return changed;
+    }
+    void Unbind() { m_BoundPipeline = nullptr; }
     size_t PipelineCount() const { return m_Pipelines.size(); }
     size_t DepthStencilCount() const { return m_DepthStencils.size(); }
 
 private:
     MetalBytesMap<MetalPipelineKey, metal::Id> m_Pipelines;
-    // The keys of each program's pipelines, so that forgetting a program visits only its own.
-    std::unordered_multimap<const GpuProgram*, MetalPipelineKey> m_PipelinesByProgram;
-    // The keys of the program being forgotten, in storage kept across trims.
+    // The keys of the pipelines made with each program and each vertex descriptor (the owners a
+    // key names), so that forgetting one visits only its own. Programs and descriptors are live
+    // objects of their own, so their addresses never meet in the one index.
+    std::unordered_multimap<const void*, MetalPipelineKey> m_PipelinesByOwner;
+    // The keys of the owner being forgotten, in storage kept across trims.
     std::vector<MetalPipelineKey> m_ForgottenKeys;
     [[gnu::noinline]] metal::Id MakePipelineState(const MetalPipelineKey& key, int colorTargetCount);
+    void ForgetPipelinesOf(const void* owner);
     void IndexPipeline(const MetalPipelineKey& key);
-    void UnindexPipeline(const GpuProgram* program, const MetalPipelineKey& key);
+    void UnindexPipeline(const void* owner, const MetalPipelineKey& key);
     // Draws of one state ask for the same pipeline again and again.
     MetalPipelineKey m_LastPipelineKey;
     metal::Id m_LastPipeline = nullptr;
     bool m_HasLastPipeline = false;
+    metal::Id m_BoundPipeline = nullptr;
     MetalBytesMap<MetalDepthStencilKey, metal::Id> m_DepthStencils;
     uint32_t m_DepthStencilCounter = 0;
     bool m_ReportedDepthStencilFailure = false;

@@ -1,8 +1,10 @@
 #include "Runtime/GfxDevice/Metal/MetalVertexDescriptors.h"
 
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Runtime/GfxDevice/Metal/MetalStateObjects.h"
 #include "Runtime/GfxDevice/VBO.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -14,12 +16,6 @@ const int kFloat4 = 31;
 const int kUChar4Normalized = 9;
 // Format and dimension of each channel in the default layout.
 const MetalVertexChannel kDefaultLayout[6] = {{0, 0, 0, 3}, {0, 0, 0, 3}, {0, 0, 2, 4}, {0, 0, 0, 2}, {0, 0, 0, 2}, {0, 0, 0, 4}};
-
-template <class T>
-void AppendBytes(std::string& key, const T& value)
-{
-    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
-}
 
 void SetAttribute(metal::Id descriptor, int index, int format, int offset, int bufferIndex)
 {
@@ -73,16 +69,8 @@ MetalVertexDescriptor MetalVertexDescriptorCache::GetForLayout(const VertexChann
     std::memcpy(key.channels, layout.channels, sizeof(key.channels));
     std::memcpy(key.channelForTarget, assigns.channelForTarget, sizeof(key.channelForTarget));
     key.isDirect = assigns.isDirect ? 1 : 0;
-    if (m_HasLastLayout && MetalBytesEqual<LayoutKey>()(key, m_LastLayoutKey))
-        return m_LastLayout;
-    auto found = m_Layouts.find(key);
-    if (found != m_Layouts.end())
-    {
-        m_LastLayoutKey = key;
-        m_LastLayout = found->second;
-        m_HasLastLayout = true;
-        return found->second;
-    }
+    if (const MetalVertexDescriptor* found = Find(key))
+        return *found;
 
     bool named = false;
     for (int target = 1; target <= 12; ++target)
@@ -121,7 +109,7 @@ MetalVertexDescriptor MetalVertexDescriptorCache::GetForLayout(const VertexChann
     }
     if (made.usesDefaultStream)
         SetLayout(made.descriptor, kDefaultStreamIndex, 16, 0, 0);
-    m_Layouts[key] = made;
+    Add(key, made);
     return made;
 }
 
@@ -145,14 +133,14 @@ MetalVertexDescriptor MetalVertexDescriptorCache::GetForChannelMask(const Vertex
 MetalVertexDescriptor MetalVertexDescriptorCache::GetForImmediate(int texcoordCount, uint32_t channelFlags,
                                                                   const uint32_t texGenMasks[2])
 {
-    std::string key;
-    AppendBytes(key, texcoordCount);
-    AppendBytes(key, channelFlags);
-    AppendBytes(key, texGenMasks[0]);
-    AppendBytes(key, texGenMasks[1]);
-    auto found = m_Immediate.find(key);
-    if (found != m_Immediate.end())
-        return found->second;
+    LayoutKey key = {};
+    key.isImmediate = 1;
+    key.strides = static_cast<uint32_t>(texcoordCount);
+    key.sourceMask = channelFlags;
+    key.texGenMasks[0] = texGenMasks[0];
+    key.texGenMasks[1] = texGenMasks[1];
+    if (const MetalVertexDescriptor* found = Find(key))
+        return *found;
     MetalVertexDescriptor made;
     made.descriptor = NewVertexDescriptor();
     int index = 0;
@@ -178,17 +166,57 @@ MetalVertexDescriptor MetalVertexDescriptorCache::GetForImmediate(int texcoordCo
         SetLayout(made.descriptor, kDefaultStreamIndex, 16, 0, 0);
         made.usesDefaultStream = true;
     }
-    m_Immediate[key] = made;
+    Add(key, made);
     return made;
+}
+
+const MetalVertexDescriptor* MetalVertexDescriptorCache::Find(const LayoutKey& key)
+{
+    if (m_HasLastLayout && MetalBytesEqual<LayoutKey>()(key, m_LastLayoutKey))
+        return &m_LastLayout;
+    auto found = m_Layouts.find(key);
+    if (found == m_Layouts.end())
+        return nullptr;
+    m_LastLayoutKey = key;
+    m_LastLayout = found->second;
+    m_HasLastLayout = true;
+    return &m_LastLayout;
+}
+
+void MetalVertexDescriptorCache::Add(const LayoutKey& key, const MetalVertexDescriptor& made)
+{
+    if (m_Order.size() < kCapacity)
+        m_Order.push_back(key);
+    else
+    {
+        LayoutKey& oldest = m_Order[m_Oldest];
+        auto evicted = m_Layouts.find(oldest);
+        if (evicted != m_Layouts.end())
+        {
+            if (m_HasLastLayout && m_LastLayout.descriptor == evicted->second.descriptor)
+                m_HasLastLayout = false;
+            Release(evicted->second);
+            m_Layouts.erase(evicted);
+        }
+        oldest = key;
+        m_Oldest = (m_Oldest + 1) % kCapacity;
+    }
+    m_Layouts.emplace(key, made);
+}
+
+void MetalVertexDescriptorCache::Release(MetalVertexDescriptor& descriptor)
+{
+    // Its pipelines first: their keys name it by an address a later descriptor may take.
+    m_Pipelines.ForgetVertexDescriptor(descriptor.descriptor);
+    metal::Release(descriptor.descriptor);
 }
 
 void MetalVertexDescriptorCache::Clear()
 {
     for (auto& entry : m_Layouts)
-        metal::Release(entry.second.descriptor);
+        Release(entry.second);
     m_Layouts.clear();
-    for (auto& entry : m_Immediate)
-        metal::Release(entry.second.descriptor);
-    m_Immediate.clear();
+    m_Order.clear();
+    m_Oldest = 0;
     m_HasLastLayout = false;
 }
