@@ -138,6 +138,30 @@ TEST(FakeMetalRecords, AnObjectIsFoundWhateverItsAgeUntilItIsForgotten)
     }
 }
 
+// Frames that each make and forget more objects than the newest-object ring holds leave the
+// record no larger than its live objects need, however many frames ran.
+TEST(FakeMetalRecords, ItsRecordOfObjectsStaysBoundedOverFramesOfPassingObjects)
+{
+    FakeMetal fake;
+    fake.SetLogging(false);
+    std::vector<metal::Id> kept;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        kept.push_back(NewBuffer(fake)); // a few live on, among many passing ones
+        for (int i = 0; i < 1400; ++i)
+            Release(NewBuffer(fake));
+        fake.ForgetReleased();
+    }
+    // At most some 500 are hashed at once (2,048 slots beside the ring's 1,024) of the 140,000
+    // made; doubling at every purge of its deleted entries, the record had grown to 33,792.
+    EXPECT_LE(fake.ObjectRecordSlots(), 8192u);
+    EXPECT_EQ(fake.Made("buffer", 1), kept.front());
+    for (metal::Id object : kept)
+        Release(object);
+    fake.ForgetReleased();
+    EXPECT_EQ(fake.Problems(), "");
+}
+
 // A property reads as the value it was last set to, whatever kind of value that was; a getter
 // answers a stored integer or object.
 TEST(FakeMetalRecords, APropertyReadsAsItsLastValue)

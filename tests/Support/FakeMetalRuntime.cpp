@@ -220,7 +220,10 @@ struct FakeMetal::ObjectTable
     {
         older.set_empty_key(nullptr);
         older.set_deleted_key(IdOfSerial(0)); // serials count from 1
-        older.min_load_factor(0.0f);          // a frame's forgotten objects leave room for the next frame's
+        // A frame's forgotten objects leave room for the next frame's: the table shrinks only far
+        // below its load. Never (a factor of zero) would let it double at every purge of the
+        // deleted entries, which ever new serials fill, whatever the live count.
+        older.min_load_factor(0.05f);
     }
     ~ObjectTable()
     {
@@ -284,6 +287,7 @@ struct FakeMetal::ObjectTable
         for (const auto& entry : older)
             visit(entry.second);
     }
+    size_t Buckets() const { return older.bucket_count() + kRecent; }
     size_t Size() const
     {
         return older.size() + kRecent - static_cast<size_t>(std::count(recent.begin(), recent.end(), nullptr));
@@ -740,6 +744,12 @@ int FakeMetal::MadeCount(const std::string& kind) const
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     auto found = m_KindCounts.find(kind);
     return found != m_KindCounts.end() ? found->second : 0;
+}
+
+size_t FakeMetal::ObjectRecordSlots() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_Objects->Buckets();
 }
 
 void FakeMetal::Drain()

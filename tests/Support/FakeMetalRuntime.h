@@ -103,6 +103,8 @@ public:
     // fake's memory stays bounded. A later message to a freed object reads as one to an unknown
     // object, and Made no longer finds it.
     void ForgetReleased();
+    // The slots of the fake's record of live objects: bounded by what lives, not by what was made.
+    size_t ObjectRecordSlots() const;
     // Waits for every committed buffer's completion handlers.
     void WaitForCompletions();
     // While held, committed buffers wait to be completed one by one, in any order; releasing the
