@@ -7,7 +7,18 @@
 
 #include <cstdint>
 
-class BufferedVBO : public VBO
+// The CPU copy's records, out of the polymorphic class for the reason VBOState is.
+struct BufferedVBOState
+{
+    ChannelInfo m_ChannelCopy[kVertexChannelCount] = {};
+    StreamInfo m_StreamCopy[VBOState::kMaxStreams] = {};
+    uint8_t* m_Copy = nullptr;
+    uint32_t m_UsedSize = 0;
+    int m_VertexCount = 0;
+    uint32_t m_AllocatedSize = 0;
+};
+
+class BufferedVBO : public VBO, protected BufferedVBOState
 {
 public:
     ~BufferedVBO() override;
@@ -40,12 +51,4 @@ public:
     uint32_t GetUsedSize() const { return m_UsedSize; }
     int GetVertexCount() const { return m_VertexCount; }
     uint32_t GetAllocatedSize() const { return m_AllocatedSize; }
-
-protected:
-    ChannelInfo m_ChannelCopy[kVertexChannelCount] = {};
-    StreamInfo m_StreamCopy[kMaxStreams] = {};
-    uint8_t* m_Copy = nullptr;
-    uint32_t m_UsedSize = 0;
-    int m_VertexCount = 0;
-    uint32_t m_AllocatedSize = 0;
 };

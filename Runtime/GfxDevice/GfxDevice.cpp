@@ -32,27 +32,31 @@ std::vector<RenderPluginEventCallback>& PluginCallbacks()
 }
 }
 
-struct GfxDevice::SkinningJobEntry
+struct GfxDeviceState::SkinningJobEntry
 {
     SkinMeshInfo job;
     VBO* buffer;
 };
 
-GfxDevice::GfxDevice()
+GfxDeviceState::GfxDeviceState()
     : m_PendingProperties(kMemDynamicArray), m_PendingValues(kMemDynamicArray), m_SkinningJobs(kMemDynamicArray)
 {
     m_FogParams = {};
     InitCommonState();
 }
 
-GfxDevice::~GfxDevice()
+GfxDeviceState::~GfxDeviceState()
 {
     m_LiveVBOs.Clear();
     OVRIN_FREE(kMemBatchedGeometry, m_StaticBatch.indices);
     m_StaticBatch.indices = nullptr;
 }
 
-void GfxDevice::InitCommonState()
+GfxDevice::GfxDevice() = default;
+
+GfxDevice::~GfxDevice() = default;
+
+void GfxDeviceState::InitCommonState()
 {
     m_Stats.ResetDrawCounters();
     m_SavedStats.ResetDrawCounters();
@@ -360,7 +364,7 @@ void GfxDevice::BeginDynamicBatching(const VertexChannelAssigns& channels, uint3
     batch.indexWrite = batch.chunkValid ? static_cast<uint16_t*>(indices) : nullptr;
 }
 
-bool GfxDevice::DynamicBatchHasRoom(uint32_t vertexCount, uint32_t indexCount) const
+bool GfxDeviceState::DynamicBatchHasRoom(uint32_t vertexCount, uint32_t indexCount) const
 {
     const DynamicBatchState& batch = m_DynamicBatch;
     return batch.chunkValid && batch.vertexCount + vertexCount <= batch.vertexCapacity &&

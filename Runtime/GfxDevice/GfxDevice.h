@@ -17,7 +17,84 @@
 class RenderTexture;
 struct ShaderPropertyRecord;
 
-class GfxDevice
+// The base's data, in a plain struct (as MetalDeviceState): each access to a member of a
+// polymorphic class takes the sanitizer's dynamic-type check, and every device reads these on
+// each draw and state change.
+struct GfxDeviceState
+{
+    GfxDeviceState();
+    GfxDeviceState(const GfxDeviceState&) = delete;
+    GfxDeviceState& operator=(const GfxDeviceState&) = delete;
+    ~GfxDeviceState();
+
+    // The frame statistics and per-stage matrix tables of a fresh device.
+    void InitCommonState();
+
+    BuiltinShaderParamValues m_BuiltinParamValues;
+    GfxFogParams m_FogParams;
+    GfxDeviceStats m_Stats;
+    GfxDeviceStats m_SavedStats;
+    bool m_InsideFrame = false;
+    bool m_IsRecording = false;
+    bool m_IsThreadable = false;
+    RenderTexture* m_ActiveRenderTexture = nullptr;
+    const BuiltinMatrixParams* m_BuiltinMatrixParamsPerStage[6];
+    BuiltinMatrixParams m_DefaultBuiltinMatrixParams;
+    DynamicArray<ShaderPropertyRecord> m_PendingProperties;
+    DynamicArray<uint32_t> m_PendingValues;
+    bool m_InvertProjection = false;
+    int32_t m_RendererKind = 0;
+    bool m_UsesOpenGLTextureCoords = false;
+    bool m_UsesHalfTexelOffset = false;
+    int32_t m_DeviceParameter = 0;
+    int32_t m_OutputSelector = 0;
+    int32_t m_DepthBufferKind = 0;
+    RenderSurfaceHandle m_BackBufferColorSurface = nullptr;
+    RenderSurfaceHandle m_BackBufferDepthSurface = nullptr;
+    List<VBO> m_LiveVBOs;
+
+private:
+    friend class GfxDevice;
+    struct SkinningJobEntry;
+    struct StaticBatchState
+    {
+        bool inProgress = false;
+        uint64_t startTicks = 0;
+        VertexChannelAssigns channels;
+        uint16_t* indices = nullptr;
+        uint32_t indexCount = 0;
+        uint32_t vertexCount = 0;
+        uint32_t meshCount = 0;
+        int topology = 0;
+        uint32_t firstVertex = 0;
+        uint32_t endVertex = 0;
+    };
+    struct DynamicBatchState
+    {
+        bool chunkValid = false;
+        uint64_t startTicks = 0;
+        VertexChannelAssigns channels;
+        uint32_t channelMask = 0;
+        uint32_t vertexCapacity = 0;
+        uint32_t indexCapacity = 0;
+        uint32_t vertexCount = 0;
+        uint32_t indexCount = 0;
+        uint32_t meshCount = 0;
+        int topology = 0;
+        uint32_t stride = 0;
+        uint8_t* vertexWrite = nullptr;
+        uint16_t* indexWrite = nullptr;
+    };
+    // Room for count more vertices and indices in the open chunk.
+    bool DynamicBatchHasRoom(uint32_t vertexCount, uint32_t indexCount) const;
+
+    int m_SkinningJobGroup = -1;
+    DynamicArray<SkinningJobEntry> m_SkinningJobs;
+    StaticBatchState m_StaticBatch;
+    DynamicBatchState m_DynamicBatch;
+};
+
+class GfxDevice : protected GfxDeviceState
 {
 public:
     GfxDevice();
@@ -259,7 +336,7 @@ public:
     virtual void ReservedCameraHook(int) {}
 
     // Non-virtual services of the base.
-    void InitCommonState();
+    using GfxDeviceState::InitCommonState;
     void RegisterVBO(VBO& buffer);
     void UnregisterVBO(VBO& buffer);
     void ResetAllVBOBuffers();
@@ -289,69 +366,6 @@ public:
     size_t GetLiveVBOCount() const { return m_LiveVBOs.Count(); }
     // Whether the dynamic batch that is open got its chunk; appends and the draw are skipped otherwise.
     bool IsDynamicBatchValid() const { return m_DynamicBatch.chunkValid; }
-
-protected:
-    BuiltinShaderParamValues m_BuiltinParamValues;
-    GfxFogParams m_FogParams;
-    GfxDeviceStats m_Stats;
-    GfxDeviceStats m_SavedStats;
-    bool m_InsideFrame = false;
-    bool m_IsRecording = false;
-    bool m_IsThreadable = false;
-    RenderTexture* m_ActiveRenderTexture = nullptr;
-    const BuiltinMatrixParams* m_BuiltinMatrixParamsPerStage[6];
-    BuiltinMatrixParams m_DefaultBuiltinMatrixParams;
-    DynamicArray<ShaderPropertyRecord> m_PendingProperties;
-    DynamicArray<uint32_t> m_PendingValues;
-    bool m_InvertProjection = false;
-    int32_t m_RendererKind = 0;
-    bool m_UsesOpenGLTextureCoords = false;
-    bool m_UsesHalfTexelOffset = false;
-    int32_t m_DeviceParameter = 0;
-    int32_t m_OutputSelector = 0;
-    int32_t m_DepthBufferKind = 0;
-    RenderSurfaceHandle m_BackBufferColorSurface = nullptr;
-    RenderSurfaceHandle m_BackBufferDepthSurface = nullptr;
-    List<VBO> m_LiveVBOs;
-
-private:
-    struct SkinningJobEntry;
-    struct StaticBatchState
-    {
-        bool inProgress = false;
-        uint64_t startTicks = 0;
-        VertexChannelAssigns channels;
-        uint16_t* indices = nullptr;
-        uint32_t indexCount = 0;
-        uint32_t vertexCount = 0;
-        uint32_t meshCount = 0;
-        int topology = 0;
-        uint32_t firstVertex = 0;
-        uint32_t endVertex = 0;
-    };
-    struct DynamicBatchState
-    {
-        bool chunkValid = false;
-        uint64_t startTicks = 0;
-        VertexChannelAssigns channels;
-        uint32_t channelMask = 0;
-        uint32_t vertexCapacity = 0;
-        uint32_t indexCapacity = 0;
-        uint32_t vertexCount = 0;
-        uint32_t indexCount = 0;
-        uint32_t meshCount = 0;
-        int topology = 0;
-        uint32_t stride = 0;
-        uint8_t* vertexWrite = nullptr;
-        uint16_t* indexWrite = nullptr;
-    };
-    // Room for count more vertices and indices in the open chunk.
-    bool DynamicBatchHasRoom(uint32_t vertexCount, uint32_t indexCount) const;
-
-    int m_SkinningJobGroup = -1;
-    DynamicArray<SkinningJobEntry> m_SkinningJobs;
-    StaticBatchState m_StaticBatch;
-    DynamicBatchState m_DynamicBatch;
 };
 
 // The base of every device the render thread can drive: shaders are set through SetShadersThreadable.

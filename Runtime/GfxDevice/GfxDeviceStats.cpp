@@ -3,12 +3,6 @@
 #include "Platform/System/MonotonicClock.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
-GfxDeviceStats::GfxDeviceStats()
-    : screenWidth(64), screenHeight(64), screenColorBytes(4), screenSampleColorBytes(4), screenDepthBytes(4),
-      screenSamples(0), screenBytes(0xC000), renderTextureBytes(0)
-{
-}
-
 void GfxDeviceStats::SetScreenParams(int width, int height, int sampleColorBytes, int colorBytes, int depthBytes,
                                      int samples)
 {
@@ -25,7 +19,7 @@ void GfxDeviceStats::SetScreenParams(int width, int height, int sampleColorBytes
     RecomputeScreenBytes();
 }
 
-void GfxDeviceStats::RecomputeScreenBytes()
+void GfxDeviceStatsData::RecomputeScreenBytes()
 {
     int32_t samples = screenSamples < 1 ? 1 : screenSamples;
     // 32-bit arithmetic, wrapping as the stored field does.
@@ -36,7 +30,7 @@ void GfxDeviceStats::RecomputeScreenBytes()
                                        perPixel);
 }
 
-void GfxDeviceStats::ResetDrawCounters()
+void GfxDeviceStatsData::ResetDrawCounters()
 {
     renderTargetChanges = vertexBufferUploads = vertexBufferUploadBytes = 0;
     indexBufferUploads = indexBufferUploadBytes = 0;
@@ -48,7 +42,7 @@ void GfxDeviceStats::ResetDrawCounters()
         counter = 0;
 }
 
-void GfxDeviceStats::ResetStateCounters()
+void GfxDeviceStatsData::ResetStateCounters()
 {
     shadowCasters = 0;
     for (int32_t& counter : stateCounters)
@@ -85,19 +79,19 @@ void GfxDeviceStats::CopyStateChangeStats(GfxDeviceStats& destination, const Gfx
     destination.frameTime = source.frameTime;
 }
 
-void GfxDeviceStats::BeginFrameTiming()
+void GfxDeviceStatsData::BeginFrameTiming()
 {
     isTiming = true;
     frameStartTime = GetMachTimeSeconds();
 }
 
-void GfxDeviceStats::EndFrameTiming()
+void GfxDeviceStatsData::EndFrameTiming()
 {
     isTiming = false;
     frameTime = static_cast<float>(static_cast<double>(frameTime) + (GetMachTimeSeconds() - frameStartTime));
 }
 
-void GfxDeviceStats::EndClientFrameTiming()
+void GfxDeviceStatsData::EndClientFrameTiming()
 {
     isTiming = false;
     renderThreadFrameTime =
@@ -114,12 +108,12 @@ void AddCount(int32_t& counter, int value)
 }
 } // namespace
 
-void GfxDeviceStats::AddDrawCall(int count, int topology, int vertexCount, int64_t ticks)
+void GfxDeviceStatsData::AddDrawCall(int count, int topology, int vertexCount, int64_t ticks)
 {
     AddDraw(GetPrimitiveCount(count, topology), vertexCount, ticks);
 }
 
-void GfxDeviceStats::AddDraw(int primitiveCount, int vertexCount, int64_t ticks)
+void GfxDeviceStatsData::AddDraw(int primitiveCount, int vertexCount, int64_t ticks)
 {
     AddCount(drawCalls, 1);
     AddCount(primitives, primitiveCount);
@@ -128,7 +122,7 @@ void GfxDeviceStats::AddDraw(int primitiveCount, int vertexCount, int64_t ticks)
     drawTime += ticks;
 }
 
-void GfxDeviceStats::AddBatch(int mergedParts, int primitiveCount, int vertexCount, int64_t ticks)
+void GfxDeviceStatsData::AddBatch(int mergedParts, int primitiveCount, int vertexCount, int64_t ticks)
 {
     AddCount(batches, 1);
     AddCount(batchedDrawCalls, mergedParts);

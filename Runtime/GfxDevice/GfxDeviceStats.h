@@ -4,24 +4,14 @@
 
 #include <cstdint>
 
-class GfxDeviceStats
+// The record's data and what only touches it, in a plain base: each access to a member of a
+// polymorphic class takes the sanitizer's dynamic-type check, and devices count on every draw.
+struct GfxDeviceStatsData
 {
-public:
-    GfxDeviceStats();
-    virtual ~GfxDeviceStats() = default;
-
-    // Stores width and height; each of the next four only when it is 0 or more.
-    virtual void SetScreenParams(int width, int height, int sampleColorBytes, int colorBytes, int depthBytes,
-                                 int samples);
-    // Nothing; the render thread calls it before copying the record.
-    virtual void UpdateHook(int) {}
-
     // Zeroes the draw counters and the state counters.
     void ResetDrawCounters();
     // Zeroes the state counters and frameTime.
     void ResetStateCounters();
-    static void CopyDrawStats(GfxDeviceStats& destination, const GfxDeviceStats& source);
-    static void CopyStateChangeStats(GfxDeviceStats& destination, const GfxDeviceStats& source);
     void BeginFrameTiming();
     void EndFrameTiming();
     void EndClientFrameTiming();
@@ -54,20 +44,35 @@ public:
     int32_t shadowCasters = 0;
     int32_t stateCounters[4] = {};
     // Screen.
-    int32_t screenWidth;
-    int32_t screenHeight;
-    int32_t screenColorBytes;
-    int32_t screenSampleColorBytes;
-    int32_t screenDepthBytes;
-    int32_t screenSamples;
-    int32_t screenBytes;
-    int64_t renderTextureBytes;
+    int32_t screenWidth = 64;
+    int32_t screenHeight = 64;
+    int32_t screenColorBytes = 4;
+    int32_t screenSampleColorBytes = 4;
+    int32_t screenDepthBytes = 4;
+    int32_t screenSamples = 0;
+    int32_t screenBytes = 0xC000;
+    int64_t renderTextureBytes = 0;
     // Timing.
     double frameStartTime = 0.0;
     float frameTime = 0.0f;
     float renderThreadFrameTime = 0.0f;
     bool isTiming = false;
 
-private:
+protected:
     void RecomputeScreenBytes();
+};
+
+class GfxDeviceStats : public GfxDeviceStatsData
+{
+public:
+    virtual ~GfxDeviceStats() = default;
+
+    // Stores width and height; each of the next four only when it is 0 or more.
+    virtual void SetScreenParams(int width, int height, int sampleColorBytes, int colorBytes, int depthBytes,
+                                 int samples);
+    // Nothing; the render thread calls it before copying the record.
+    virtual void UpdateHook(int) {}
+
+    static void CopyDrawStats(GfxDeviceStats& destination, const GfxDeviceStats& source);
+    static void CopyStateChangeStats(GfxDeviceStats& destination, const GfxDeviceStats& source);
 };

@@ -23,7 +23,17 @@ enum GpuProgramType : int32_t
     kGpuProgramCombinedGLSL = 6,
 };
 
-class GpuProgram
+// A program's kind and flags, in a plain base: each access to a member of a polymorphic class
+// takes the sanitizer's dynamic-type check, and programs are applied on every draw.
+struct GpuProgramState
+{
+    int32_t m_ProgramType = kGpuProgramNone;
+    bool m_NotSupported = false;
+    bool m_SecondFlag = false;
+    int32_t m_ProgramLevel = 0;
+};
+
+class GpuProgram : protected GpuProgramState
 {
 public:
     GpuProgram() = default;
@@ -36,24 +46,20 @@ public:
 
     int GetProgramType() const { return m_ProgramType; }
     int GetProgramLevel() const { return m_ProgramLevel; }
-
-protected:
-    int32_t m_ProgramType = kGpuProgramNone;
-    bool m_NotSupported = false;
-    bool m_SecondFlag = false;
-    int32_t m_ProgramLevel = 0;
 };
 
 // The OpenGL base: the program's source and four words the OpenGL ES program uses.
-class GpuProgramGL : public GpuProgram
+struct GpuProgramGLState
+{
+    std::string m_Source;
+    uint32_t m_Words[4] = {};
+};
+
+class GpuProgramGL : public GpuProgram, protected GpuProgramGLState
 {
 public:
     void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
     const std::string& GetSource() const { return m_Source; }
-
-protected:
-    std::string m_Source;
-    uint32_t m_Words[4] = {};
 };
 
 // What program creation hands back beside the program.

@@ -13,12 +13,14 @@ public:
 };
 }
 
-NullGfxDevice::NullGfxDevice()
+NullGfxDeviceState::NullGfxDeviceState()
 {
     m_World.SetIdentity();
     m_View.SetIdentity();
     m_Projection.SetIdentity();
 }
+
+NullGfxDevice::NullGfxDevice() = default;
 
 NullGfxDevice::~NullGfxDevice() = default;
 

@@ -6,7 +6,22 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 
-class NullGfxDevice : public GfxThreadableDevice
+// The null device's state, out of the polymorphic class for the reason GfxDeviceState is.
+struct NullGfxDeviceState
+{
+    NullGfxDeviceState();
+
+    Matrix4x4f m_World;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+    int m_Viewport[4] = {};
+    int m_Scissor[4] = {};
+    bool m_ScissorEnabled = false;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+};
+
+class NullGfxDevice : public GfxThreadableDevice, protected NullGfxDeviceState
 {
 public:
     NullGfxDevice();
@@ -106,14 +121,4 @@ public:
     bool IsPositionRequiredForTexGen() const override { return false; }
     bool IsNormalRequiredForTexGen() const override { return false; }
     void RestoreAfterContextLoss() override {  }
-
-protected:
-    Matrix4x4f m_World;
-    Matrix4x4f m_View;
-    Matrix4x4f m_Projection;
-    int m_Viewport[4] = {};
-    int m_Scissor[4] = {};
-    bool m_ScissorEnabled = false;
-    bool m_SRGBWrite = false;
-    bool m_Wireframe = false;
 };

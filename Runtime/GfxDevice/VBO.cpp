@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-bool VBO::HasStreamWithMode(int mode) const
+bool VBOState::HasStreamWithMode(int mode) const
 {
     for (int stream = 0; stream < kMaxStreams; ++stream)
         if (m_StreamModes[stream] == mode && m_Streams[stream].channelMask != 0)

@@ -68,7 +68,21 @@ struct VertexStreamData
     uint32_t vertexCount;
 };
 
-class VBO
+// A buffer's stream records, in a plain base: each access to a member of a polymorphic class
+// takes the sanitizer's dynamic-type check, and every draw and upload reads them.
+struct VBOState
+{
+    // True when a stream with channels has that mode.
+    bool HasStreamWithMode(int mode) const;
+
+    static constexpr int kMaxStreams = 4;
+    StreamInfo m_Streams[kMaxStreams] = {};
+    uint8_t m_StreamModes[kMaxStreams] = {};
+    uint8_t m_StreamMapped[kMaxStreams] = {};
+    bool m_IndicesDynamic = false;
+};
+
+class VBO : protected VBOState
 {
 public:
     VBO() : m_ListNode(this) {}
@@ -92,17 +106,9 @@ public:
     virtual bool IsVertexStreamMapped(int stream) const { return m_StreamMapped[stream] != 0; }
     // Bytes the buffer holds for its vertices and indices.
     virtual int GetRuntimeMemorySize() const = 0;
-    // True when a stream with channels has that mode.
-    bool HasStreamWithMode(int mode) const;
+    using VBOState::HasStreamWithMode;
 
     ListNode<VBO>& GetListNode() { return m_ListNode; }
-
-protected:
-    static constexpr int kMaxStreams = 4;
-    StreamInfo m_Streams[kMaxStreams] = {};
-    uint8_t m_StreamModes[kMaxStreams] = {};
-    uint8_t m_StreamMapped[kMaxStreams] = {};
-    bool m_IndicesDynamic = false;
 
 private:
     ListNode<VBO> m_ListNode;

@@ -14,10 +14,25 @@
 class GfxDevice;
 struct GpuProgramParameterInfo;
 
-class GlslGpuProgramGLES : public GpuProgramGL
+// The program's variants, out of the polymorphic class for the reason GpuProgramState is.
+struct GlslGpuProgramGLESState
+{
+    static constexpr int kFogModes = 4; // 0 none, 1 linear, 2 exp, 3 exp2
+
+    unsigned m_Programs[kFogModes] = {};
+    UniformCacheGLES m_UniformCaches[kFogModes];
+    std::string m_VertexText;
+    unsigned m_VertexShaders[kFogModes] = {};
+    unsigned m_FragmentShaders[kFogModes] = {};
+    int m_FogColorLocations[kFogModes] = {-1, -1, -1, -1};
+    int m_FogParamsLocations[kFogModes] = {-1, -1, -1, -1};
+    bool m_FogVariantFailed[kFogModes] = {};
+};
+
+class GlslGpuProgramGLES : public GpuProgramGL, private GlslGpuProgramGLESState
 {
 public:
-    static constexpr int kFogModes = 4; // 0 none, 1 linear, 2 exp, 3 exp2
+    using GlslGpuProgramGLESState::kFogModes;
 
     // An empty text gives a supported program that applies nothing. A text that does not build
     // logs why and gives an unsupported program, as does one with more textures than the device's
@@ -44,15 +59,6 @@ private:
     bool LoadFromBinaryCache(int index, const std::string& vertex, const std::string& path,
                              VertexChannelAssigns& channels);
     void DeleteVariant(int index);
-
-    unsigned m_Programs[kFogModes] = {};
-    UniformCacheGLES m_UniformCaches[kFogModes];
-    std::string m_VertexText;
-    unsigned m_VertexShaders[kFogModes] = {};
-    unsigned m_FragmentShaders[kFogModes] = {};
-    int m_FogColorLocations[kFogModes] = {-1, -1, -1, -1};
-    int m_FogParamsLocations[kFogModes] = {-1, -1, -1, -1};
-    bool m_FogVariantFailed[kFogModes] = {};
 };
 
 // Pushes single named values of the OpenGL ES 3.0 device: vectors through the program's value

@@ -15,7 +15,41 @@ struct BuiltinShaderParamValues;
 struct ConstantBufferParams;
 struct ValueParameter;
 
-class GpuProgramMetal final : public GpuProgram
+// The program's data, out of the polymorphic class for the reason GpuProgramState is.
+struct GpuProgramMetalState
+{
+    // One step of writing a table's constants from a stream: a copy of float4s that follow each
+    // other in the stream and in the block, one 16-byte entry converted to its type, a float
+    // matrix copied whole when its count word is full, or another matrix or array written
+    // element by element. The last two are counted: the stream moves past them by their count.
+    struct ConstantStreamStep
+    {
+        enum Kind : uint8_t
+        {
+            kCopy,
+            kConvert,
+            kFloatMatrix,
+            kCounted,
+        };
+        Kind kind;
+        uint32_t entry; // the first the step writes
+        int32_t from;   // in the stream, from the end of the last counted entry before it
+        int32_t to;     // in the block
+        int32_t bytes;  // of a copy
+    };
+
+    metal::Id m_Label = nullptr;
+    metal::Id m_Functions[4] = {};
+    std::string m_Source;
+    uint32_t m_FailedFogModes = 0;
+    // The steps of the table last written from a stream; revision 0 (the empty table) needs none.
+    static constexpr size_t kStreamStepsAtMaking = 8;
+    std::vector<ConstantStreamStep> m_StreamSteps;
+    uint64_t m_StreamRevision = 0;
+    int32_t m_StreamBytes = 0; // after the last counted entry
+};
+
+class GpuProgramMetal final : public GpuProgram, private GpuProgramMetalState
 {
 public:
     GpuProgramMetal(int programType);
@@ -42,26 +76,6 @@ public:
     metal::Id GetLabel() const { return m_Label; }
 
 private:
-    // One step of writing a table's constants from a stream: a copy of float4s that follow each
-    // other in the stream and in the block, one 16-byte entry converted to its type, a float
-    // matrix copied whole when its count word is full, or another matrix or array written
-    // element by element. The last two are counted: the stream moves past them by their count.
-    struct ConstantStreamStep
-    {
-        enum Kind : uint8_t
-        {
-            kCopy,
-            kConvert,
-            kFloatMatrix,
-            kCounted,
-        };
-        Kind kind;
-        uint32_t entry; // the first the step writes
-        int32_t from;   // in the stream, from the end of the last counted entry before it
-        int32_t to;     // in the block
-        int32_t bytes;  // of a copy
-    };
-
     // Writes the stream's constants and leaves the stream at its first texture record; false when
     // the program is refused: a write of the table would pass its constant block (the program
     // becomes unsupported, with an error).
@@ -72,16 +86,6 @@ private:
     void BindStreamTextures(const GpuProgramParameters& parameters, const uint8_t* stream);
     bool RefuseConstant(const ValueParameter& entry, int32_t blockBytes);
     metal::Id CreateFogVariant(int fogMode);
-
-    metal::Id m_Label = nullptr;
-    metal::Id m_Functions[4] = {};
-    std::string m_Source;
-    uint32_t m_FailedFogModes = 0;
-    // The steps of the table last written from a stream; revision 0 (the empty table) needs none.
-    static constexpr size_t kStreamStepsAtMaking = 8;
-    std::vector<ConstantStreamStep> m_StreamSteps;
-    uint64_t m_StreamRevision = 0;
-    int32_t m_StreamBytes = 0; // after the last counted entry
 };
 
 // Never null: check IsSupported.

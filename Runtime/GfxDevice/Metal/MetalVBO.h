@@ -17,7 +17,18 @@ metal::Id MetalNewBuffer(const void* bytes, int32_t length);
 // length differs. outLength gets the resulting length (0 for nil). The slot keeps a reference.
 void MetalUpdateBuffer(metal::Id& buffer, bool forceNew, const void* bytes, int32_t length, int32_t* outLength);
 
-class MetalVBO : public VBO
+// The buffer's data, out of the polymorphic class for the reason VBOState is.
+struct MetalVBOState
+{
+    metal::Id m_StreamBuffers[4] = {};
+    metal::Id m_IndexBuffer = nullptr;
+    StreamInfo m_Streams[4] = {};
+    MetalVertexLayout m_Layout;
+    int32_t m_IndexByteLength = 0;
+    int32_t m_VertexCount = 0;
+};
+
+class MetalVBO : public VBO, private MetalVBOState
 {
 public:
     ~MetalVBO() override;
@@ -43,14 +54,10 @@ public:
     metal::Id GetIndexBuffer() const { return m_IndexBuffer; }
 
 private:
-    bool BindStreams(const VertexChannelAssigns& channels);
+    // The buffer's own stream records, not the base's.
+    using MetalVBOState::m_Streams;
 
-    metal::Id m_StreamBuffers[4] = {};
-    metal::Id m_IndexBuffer = nullptr;
-    StreamInfo m_Streams[4] = {};
-    MetalVertexLayout m_Layout;
-    int32_t m_IndexByteLength = 0;
-    int32_t m_VertexCount = 0;
+    bool BindStreams(const VertexChannelAssigns& channels);
 };
 
 // The dynamic buffer's data, in a plain base: an access to a member of its own (polymorphic) class

@@ -143,7 +143,10 @@ void GLES2SetupVertexAttributes(GfxDeviceGLES20& device, const VertexChannelAssi
     device.SetEnabledVertexAttribArrays(enabled);
 }
 
-GLES2VBO::GLES2VBO() : m_VertexUsage(GL_STATIC_DRAW), m_IndexUsage(GL_STATIC_DRAW) {}
+GLES2VBO::GLES2VBO()
+{
+    m_VertexUsage = m_IndexUsage = GL_STATIC_DRAW;
+}
 
 GLES2VBO::~GLES2VBO()
 {

@@ -28,10 +28,28 @@ struct GLES2VertexArrays
 void GLES2SetupVertexAttributes(GfxDeviceGLES20& device, const VertexChannelAssigns& channels,
                                 const GLES2VertexArrays& arrays, uint32_t missingChannels);
 
-class GLES2VBO : public BufferedVBO
+// The buffer's data, out of the polymorphic class for the reason VBOState is.
+struct GLES2VBOState
+{
+    static constexpr int kRotation = 3;
+
+    std::vector<uint16_t> m_Indices;
+    unsigned m_VertexBuffers[kRotation] = {};
+    int m_CurrentBuffer = 0;
+    unsigned m_IndexBuffer = 0;
+    uint32_t m_IndexBufferBytes = 0;
+    unsigned m_VertexUsage;
+    unsigned m_IndexUsage;
+    bool m_VerticesInGL = false;
+    bool m_IndicesInGL = false;
+    bool m_WholeBufferMapped = false;
+    bool m_InvalidFormatLogged = false;
+};
+
+class GLES2VBO : public BufferedVBO, private GLES2VBOState
 {
 public:
-    static constexpr int kRotation = 3;
+    using GLES2VBOState::kRotation;
 
     GLES2VBO();
     ~GLES2VBO() override;
@@ -71,18 +89,6 @@ private:
     void UpdateIndexBuffer();
     void DrawInternal(unsigned vertexBuffer, unsigned indexBuffer, const VertexChannelAssigns& channels,
                       const void* indices, uint32_t indexCount, int topology, uint32_t vertexCount);
-
-    std::vector<uint16_t> m_Indices;
-    unsigned m_VertexBuffers[kRotation] = {};
-    int m_CurrentBuffer = 0;
-    unsigned m_IndexBuffer = 0;
-    uint32_t m_IndexBufferBytes = 0;
-    unsigned m_VertexUsage;
-    unsigned m_IndexUsage;
-    bool m_VerticesInGL = false;
-    bool m_IndicesInGL = false;
-    bool m_WholeBufferMapped = false;
-    bool m_InvalidFormatLogged = false;
 };
 
 class DynamicGLES2VBO;
@@ -94,7 +100,25 @@ class DynamicGLES2VBO;
 void* GLES2AcquireDynamicChunk(DynamicGLES2VBO& chunks, unsigned target, uint32_t bytes, bool forceGL);
 unsigned GLES2ReleaseDynamicChunk(uint32_t bytes, bool forceGL);
 
-class DynamicGLES2VBO : public DynamicVBO
+// DynamicGLES2VBO's data, likewise.
+struct DynamicGLES2VBOState
+{
+    uint32_t m_ChannelMask = 0;
+    uint32_t m_Stride = 0;
+    uint32_t m_VertexCount = 0;
+    uint32_t m_IndexCount = 0;
+    int m_DrawMode = 0;
+    bool m_ChunkLent = false;
+    const void* m_ChannelPointers[kVertexChannelCount] = {};
+    uint8_t* m_VertexScratch = nullptr;
+    uint32_t m_VertexCapacity = 0;
+    uint16_t* m_IndexScratch = nullptr;
+    uint32_t m_IndexCapacity = 0;
+    uint16_t* m_QuadIndices = nullptr;
+    unsigned m_QuadIndexBuffer = 0;
+};
+
+class DynamicGLES2VBO : public DynamicVBO, private DynamicGLES2VBOState
 {
 public:
     // 16,380 quads of six indices: quad chunks hold at most 65,520 vertices.
@@ -116,19 +140,4 @@ public:
     uint32_t GetVertexScratchCapacity() const { return m_VertexCapacity; }
     uint32_t GetIndexScratchCapacity() const { return m_IndexCapacity; }
     unsigned GetQuadIndexBuffer() const { return m_QuadIndexBuffer; }
-
-private:
-    uint32_t m_ChannelMask = 0;
-    uint32_t m_Stride = 0;
-    uint32_t m_VertexCount = 0;
-    uint32_t m_IndexCount = 0;
-    int m_DrawMode = 0;
-    bool m_ChunkLent = false;
-    const void* m_ChannelPointers[kVertexChannelCount] = {};
-    uint8_t* m_VertexScratch = nullptr;
-    uint32_t m_VertexCapacity = 0;
-    uint16_t* m_IndexScratch = nullptr;
-    uint32_t m_IndexCapacity = 0;
-    uint16_t* m_QuadIndices = nullptr;
-    unsigned m_QuadIndexBuffer = 0;
 };

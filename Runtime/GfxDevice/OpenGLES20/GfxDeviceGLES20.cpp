@@ -24,7 +24,7 @@ void CopyColor(float out[4], const float in[4], bool opaque)
 }
 }
 
-GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(kRendererGLES20)
+GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(kRendererGLES20), GfxDeviceGLES20State(*this)
 {
     gGLESDeviceState = &m_State;
     LogPrintf("Creating OpenGLES2.0 graphics device\n");

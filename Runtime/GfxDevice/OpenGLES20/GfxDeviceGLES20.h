@@ -18,7 +18,52 @@ class FixedFunctionProgramCacheGLES;
 class GlslGpuProgramGLES;
 class UniformCacheGLES;
 
-class GfxDeviceGLES20 : public GfxDeviceGLES
+class GfxDeviceGLES20;
+
+// The device's data, out of the polymorphic class for the reason GfxDeviceState is.
+struct GfxDeviceGLES20State
+{
+    explicit GfxDeviceGLES20State(GfxDeviceGLES20& device) : m_Targets(device) {}
+
+    // What draw preparation reads.
+    struct FixedFunctionValues
+    {
+        float ambient[4];
+        float diffuse[4];
+        float specular[4];
+        float emission[4];
+        float shininess;
+        float ambientLight[4];
+        float constantColor[4];
+        int normalizationMode;
+    };
+    enum TransformDirty
+    {
+        kWorldDirty = 1,
+        kViewDirty = 2,
+        kProjectionDirty = 4,
+    };
+
+    DeviceStateGLES m_State;
+    GLESRenderStateShadow m_RenderState;
+    int m_ScissorShadow = -1; // -1 unknown, 0 off, 1 on
+    GlslGpuProgramGLES* m_ActiveProgram = nullptr;
+    const GpuProgramParameters* m_ActiveParameters = nullptr;
+    std::vector<uint8_t> m_ParameterBuffer;
+    uint32_t m_EnabledAttributes = 0;
+    int m_ActiveUnit = -1;
+    bool m_WaitedForTextureUpdate = false; // this frame
+    uint32_t m_PositionMask = 0;
+    uint32_t m_NormalMask = 0;
+    ImmediateModeGLES20 m_Immediate;
+    std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO;
+    FixedFunctionValues m_Values{};
+    mutable Matrix4x4f m_WorldView;
+    mutable uint32_t m_TransformDirty = kWorldDirty | kViewDirty | kProjectionDirty;
+    GLES2RenderSurfaces m_Targets;
+};
+
+class GfxDeviceGLES20 : public GfxDeviceGLES, private GfxDeviceGLES20State
 {
 public:
     // Publishes the state block; the capability record must be filled.
@@ -178,27 +223,10 @@ public:
     DeviceStateGLES& GetState() { return m_State; }
     float GetAlphaReference() const { return m_RenderState.GetAlphaReference(); }
 
-    // What draw preparation reads.
-    struct FixedFunctionValues
-    {
-        float ambient[4];
-        float diffuse[4];
-        float specular[4];
-        float emission[4];
-        float shininess;
-        float ambientLight[4];
-        float constantColor[4];
-        int normalizationMode;
-    };
+    using FixedFunctionValues = GfxDeviceGLES20State::FixedFunctionValues;
     const FixedFunctionValues& GetFixedFunctionValues() const { return m_Values; }
 
 private:
-    enum TransformDirty
-    {
-        kWorldDirty = 1,
-        kViewDirty = 2,
-        kProjectionDirty = 4,
-    };
     // The world-view product, when world or view changed since the last one.
     void UpdateWorldView() const;
     bool TargetWritesColor() const { return m_Targets.ActiveTargetWritesColor(); }
@@ -212,24 +240,6 @@ private:
     void FinishOnceBeforeTextureUpdate(TextureID texture);
     // The unit's bits of both texgen masks from its flags.
     void UpdateTexGenMasks(int unit);
-
-    DeviceStateGLES m_State;
-    GLESRenderStateShadow m_RenderState;
-    int m_ScissorShadow = -1; // -1 unknown, 0 off, 1 on
-    GlslGpuProgramGLES* m_ActiveProgram = nullptr;
-    const GpuProgramParameters* m_ActiveParameters = nullptr;
-    std::vector<uint8_t> m_ParameterBuffer;
-    uint32_t m_EnabledAttributes = 0;
-    int m_ActiveUnit = -1;
-    bool m_WaitedForTextureUpdate = false; // this frame
-    uint32_t m_PositionMask = 0;
-    uint32_t m_NormalMask = 0;
-    ImmediateModeGLES20 m_Immediate;
-    std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO;
-    FixedFunctionValues m_Values{};
-    mutable Matrix4x4f m_WorldView;
-    mutable uint32_t m_TransformDirty = kWorldDirty | kViewDirty | kProjectionDirty;
-    GLES2RenderSurfaces m_Targets{*this};
 };
 
 // The process's generated fixed-function programs of this device (GLSL 100, no uniform blocks).
