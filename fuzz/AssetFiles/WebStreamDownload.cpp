@@ -10,16 +10,13 @@
 #include <cstdlib>
 #include <vector>
 
-static constexpr uint32_t kLargestBody = 1u << 16;
+// Every body, within levels or without, decodes to at most 16 KB: enough to grow the least
+// dictionary twice and wrap it. The longer bodies once allowed (up to a file block and 4 KB) took
+// four fifths of the run decoding, for the few edges of a body crossing a file block, which the
+// block table's own tests cover.
+static constexpr uint32_t kLargestBody = 1u << 14;
 // Fed at once, a download holds every block of its input: fewer than the in-flight limit.
 static constexpr size_t kLargestInput = size_t(kStreamBlocksInFlightLimit - 2) * kStreamBlockSize;
-
-// Without levels nothing bounds a compressed body but its LZMA header's size: a few coded bytes
-// stating megabytes decoded to them and took most of the run's time. Long enough for a grown
-// dictionary and a second body block, which a body within levels never reaches. Longer bodies
-// reach no other edge (a step's output limit bounds like the expected size, later blocks are
-// stored as the second is) and cost only their decoding.
-static constexpr uint32_t kLargestBodyWithoutLevels = kFileStreamBlockSize + 4096;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -48,8 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         uint8_t* lzmaHeader = file.data() + header.headerSize;
         fuzzinput::FoldLiteralContexts(lzmaHeader[0]);
+        // Without levels nothing bounds a compressed body but its LZMA header's stated size: a few
+        // coded bytes may state megabytes.
         if (header.LevelBodySize() == 0)
-            fuzzinput::ClampStatedSize(lzmaHeader, kLargestBodyWithoutLevels);
+            fuzzinput::ClampStatedSize(lzmaHeader, kLargestBody);
     }
     SetPrintfHook(DiscardConsoleOutput);
     const size_t piece = (size_t(data[0]) + 1) * 256;
