@@ -16,11 +16,15 @@ namespace
 // coded bytes can promise a long output, which would cost most of the run. 16 KB still outgrows
 // the least dictionary twice and wraps one of the least size.
 constexpr uint32_t kLevelBodySize = 1u << 14;
+// Bodies of up to 1 KB, header included. A longer one reaches no other edge (the decoder's state
+// at a piece's end is what a shorter body gives); the counts of its many pieces drew the run to
+// bodies of 4 KB in pieces of a few bytes, which took a third of its time.
+constexpr size_t kLargestBody = 1024;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    if (size < 1 || size - 1 > kLargestBody)
         return 0;
     const size_t piece = size_t(data[0]) + 1;
     // The body is read where libFuzzer put it: a heap block of the input's own size, so a read past
