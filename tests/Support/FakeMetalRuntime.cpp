@@ -23,6 +23,10 @@ std::string RealText(double value)
     std::snprintf(text, sizeof(text), "%g", value);
     return text;
 }
+}
+
+// The records below are outside the anonymous namespace: FakeMetal::Object, which the header
+// declares, holds them.
 
 // A property as it was set; its text is made only when asked for, as most are never read.
 struct StoredValue
@@ -103,7 +107,6 @@ template <typename Value> struct NameTable
             }
     }
 };
-}
 
 struct FakeMetal::Object
 {

@@ -11,7 +11,6 @@
 #include <string>
 
 FixedFunctionProgramGLES::FixedFunctionProgramGLES(unsigned vertexShader, unsigned fragmentShader)
-    : m_VertexShader(vertexShader), m_FragmentShader(fragmentShader)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     m_Program = glCreateProgram();
@@ -27,7 +26,7 @@ FixedFunctionProgramGLES::FixedFunctionProgramGLES(unsigned vertexShader, unsign
     {
         ReportGLSLInfoLog(m_Program, 2, nullptr);
         if (m_Program != 0)
-        glDeleteProgram(m_Program);
+            glDeleteProgram(m_Program);
         m_Program = 0;
         return;
     }

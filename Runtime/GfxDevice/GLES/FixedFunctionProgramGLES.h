@@ -35,8 +35,6 @@ public:
 private:
     UniformCacheGLES m_UniformCache;
     unsigned m_Program = 0;
-    unsigned m_VertexShader;
-    unsigned m_FragmentShader;
     GpuProgramParameters m_Parameters;
 };
 
