@@ -1149,7 +1149,7 @@ TEST_F(PersistentManagerTest, DamagedFilesOfEveryLayoutLoadWithARangeCleanly)
             writer.AddEngineObject(local, *probe, kTransferFileReferences);
         }
         ovrintest::ForEachDamagedForm(
-            writer.Build(), 1,
+            writer.Build(),
             [&](const std::vector<uint8_t>& bytes, const std::string& what, bool truncated)
             {
                 SCOPED_TRACE(std::string(layout.name) + ", " + what);

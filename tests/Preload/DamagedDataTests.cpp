@@ -1,9 +1,10 @@
 // Damaged data folders through the player's own start-up and level-load path: single-byte changes
 // and truncations of the main data and of a level are loaded and torn down again in one engine
-// started once, as a player would meet them. The plain build sweeps every damaged form, with freed
-// blocks overwritten; under the sanitizers a stride keeps the run short. Nothing may be used after
-// it is freed, overflow or stay behind, and a file cut short is refused with one message naming it.
+// started once, as a player would meet them: every damaged form, under the sanitizers and in the
+// plain build, which overwrites freed blocks. Nothing may be used after it is freed, overflow or
+// stay behind, and a file cut short is refused with one message naming it.
 
+#include "Platform/System/SanitizerBuild.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
@@ -30,6 +31,12 @@ namespace ovrintest
 {
 namespace
 {
+#if defined(OVRIN_ADDRESS_SANITIZER) || defined(OVRIN_THREAD_SANITIZER)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 class DamagedDataFolder : public testing::Test
 {
 protected:
@@ -100,28 +107,36 @@ std::string DamagedDataFolder::s_Level;
 // The loops run in the plain build too (see ovrin_add_test_area's SWEEP).
 using DamagedDataFolderSweep = DamagedDataFolder;
 
-TEST_F(DamagedDataFolderSweep, DamagedMainDataStartsOrIsRefusedAndTearsDownCleanly)
+// A start-up loads the main data three times over: its sweep runs in shards, in parallel.
+constexpr size_t kMainDataShards = 6;
+class DamagedMainDataSweep : public DamagedDataFolder, public testing::WithParamInterface<size_t>
+{
+};
+
+TEST_P(DamagedMainDataSweep, StartsOrIsRefusedAndTearsDownCleanly)
 {
     const std::string path = DataFile("mainData");
     const size_t objectsBefore = LiveObjectCount();
-    // A start-up loads the main data three times over: under ASan every form would take minutes.
-    ForEachDamagedForm(s_MainData, SweepStride(11),
-                       [&](const std::string& damaged, const std::string& what, bool truncated)
-                       {
-                           SCOPED_TRACE(what);
-                           ASSERT_TRUE(OverwriteFile(path, damaged));
-                           LogCapture log;
-                           if (StartPlayer())
-                               LoadLevel1();
-                           DestroyEverything();
-                           if (truncated)
-                           {
-                               EXPECT_EQ(log.CountMessagesContaining(path), 1u) << log.ConsoleText();
-                           }
-                           ASSERT_EQ(LiveObjectCount(), objectsBefore) << "everything loaded is destroyed";
-                       });
+    ForEachDamagedForm(
+        s_MainData,
+        [&](const std::string& damaged, const std::string& what, bool truncated)
+        {
+            SCOPED_TRACE(what);
+            ASSERT_TRUE(OverwriteFile(path, damaged));
+            LogCapture log;
+            if (StartPlayer())
+                LoadLevel1();
+            DestroyEverything();
+            if (truncated)
+            {
+                EXPECT_EQ(log.CountMessagesContaining(path), 1u) << log.ConsoleText();
+            }
+            ASSERT_EQ(LiveObjectCount(), objectsBefore) << "everything loaded is destroyed";
+        },
+        DamageShard{GetParam(), kMainDataShards});
     ASSERT_TRUE(WriteStringToFile(s_MainData, path));
 }
+INSTANTIATE_TEST_SUITE_P(Shards, DamagedMainDataSweep, testing::Range<size_t>(0, kMainDataShards));
 
 // The first game object's data moved 128 bytes on, into its child's: the object reads with no
 // components and gets a new transform, its own transform is left over with children linked to it.
@@ -146,7 +161,7 @@ TEST_F(DamagedDataFolderSweep, DamagedLevelsLoadOrAreRefusedAndAreReplacedCleanl
     const std::string path = DataFile(kSampleLevel1File);
     const size_t objectsBefore = LiveObjectCount();
     ASSERT_TRUE(StartPlayer());
-    ForEachDamagedForm(s_Level, SweepStride(3),
+    ForEachDamagedForm(s_Level,
                        [&](const std::string& damaged, const std::string& what, bool truncated)
                        {
                            SCOPED_TRACE(what);

@@ -1,15 +1,10 @@
 #pragma once
 // The damaged forms of a good file that the damage sweeps load: single-byte changes and
-// truncations. In full (stride 1) every byte takes every value of kDamagedByteValues that differs
-// from it, and the file is cut at every length. At a stride, every stride-th byte takes one of the
-// values in turn and every stride-th length is tried; a stride prime to 4 still moves the change
-// through every position of the 4-byte fields.
-
-#include "Platform/System/SanitizerBuild.h"
+// truncations. Every byte takes every value of kByteDamages that differs from it, and the file is
+// cut at every length; a shard takes the changes and cuts of one slice of the positions.
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string>
 
 namespace ovrintest
@@ -42,34 +37,28 @@ inline uint8_t DamagedByte(uint8_t good, ByteDamage damage)
     return good;
 }
 
-#if defined(OVRIN_ADDRESS_SANITIZER) || defined(OVRIN_THREAD_SANITIZER)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
-// The sweep's stride: 1 in the plain build, which runs every damaged form; under the sanitizers,
-// whose cost per load is many times higher, the given stride.
-constexpr size_t SweepStride(size_t sanitizedStride)
+// One of count equal slices of a file's positions: a sweep too long for one test runs in shards.
+struct DamageShard
 {
-    return kSanitizedBuild ? sanitizedStride : 1;
-}
+    size_t index = 0;
+    size_t count = 1;
+};
 
-// Calls load(bytes, what, truncated) for each damaged form of good; `what` names the damage.
-// Bytes is the container type of good (std::string or std::vector<uint8_t>).
+// Calls load(bytes, what, truncated) for each damaged form of good whose position (the changed byte,
+// the length cut to) lies in the shard; `what` names the damage. Bytes is the container type of good
+// (std::string or std::vector<uint8_t>).
 template <class Bytes, class Load>
-void ForEachDamagedForm(const Bytes& good, size_t stride, Load load)
+void ForEachDamagedForm(const Bytes& good, Load load, DamageShard shard = {})
 {
+    const size_t begin = good.size() * shard.index / shard.count;
+    const size_t end = good.size() * (shard.index + 1) / shard.count;
     Bytes damaged = good;
-    size_t visited = 0;
-    for (size_t at = 0; at < good.size(); at += stride, ++visited)
+    for (size_t at = begin; at < end; ++at)
     {
         const uint8_t original = uint8_t(good[at]);
-        for (size_t which = 0; which < std::size(kByteDamages); ++which)
+        for (const ByteDamage damage : kByteDamages)
         {
-            if (stride != 1 && which != visited % std::size(kByteDamages))
-                continue;
-            const uint8_t value = DamagedByte(original, kByteDamages[which]);
+            const uint8_t value = DamagedByte(original, damage);
             if (value == original)
                 continue;
             damaged[at] = static_cast<typename Bytes::value_type>(value);
@@ -77,7 +66,7 @@ void ForEachDamagedForm(const Bytes& good, size_t stride, Load load)
         }
         damaged[at] = good[at];
     }
-    for (size_t length = 0; length < good.size(); length += stride)
+    for (size_t length = begin; length < end; ++length)
         load(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)),
              "cut to " + std::to_string(length) + " bytes", true);
 }
