@@ -1172,3 +1172,36 @@ TEST_F(PersistentManagerTest, DamagedFilesOfEveryLayoutLoadWithARangeCleanly)
     }
     Object::DeleteObject(probe);
 }
+
+// Each object of a refused file asks for it again: why it was refused is said at the first request
+// only, and again after the file is closed. Over every damaged form of a small file, so that every
+// kind of refusal (cut short, corrupt metadata, another version or target) is met.
+TEST_F(PersistentManagerTest, ARefusedFileSaysWhyOnceUntilItIsClosed)
+{
+    SerializeProbe* probe = CreateObjectFromCode<SerializeProbe>();
+    SerializedFileWriter writer;
+    writer.AddEngineObject(1, *probe, kTransferFileReferences);
+    Object::DeleteObject(probe);
+    const std::string path = folder.File("refused.assets");
+    size_t refusals = 0;
+    ovrintest::ForEachDamagedForm(
+        writer.Build(),
+        [&](const std::vector<uint8_t>& bytes, const std::string& what, bool)
+        {
+            SCOPED_TRACE(what);
+            ASSERT_TRUE(ovrintest::OverwriteFile(path, bytes));
+            m_Manager->CloseSerializedFile(path);
+            ovrintest::LogCapture log;
+            if (m_Manager->GetSerializedFileOfPath(path) != nullptr)
+                return;
+            ++refusals;
+            const std::string said = log.ConsoleText();
+            EXPECT_EQ(m_Manager->GetSerializedFileOfPath(path), nullptr);
+            EXPECT_EQ(log.ConsoleText(), said) << "asked again before a close";
+            m_Manager->CloseSerializedFile(path);
+            EXPECT_EQ(m_Manager->GetSerializedFileOfPath(path), nullptr);
+            EXPECT_EQ(log.ConsoleText(), said + said) << "asked again after a close";
+        });
+    EXPECT_GT(refusals, 0u);
+    m_Manager->CloseSerializedFile(path);
+}

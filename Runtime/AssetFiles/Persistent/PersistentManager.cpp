@@ -165,11 +165,13 @@ SerializedFile* PersistentManager::GetStreamSlot(int32_t fileIndex)
         }
     }
     opened.file = std::make_unique<SerializedFile>();
+    // Every object of a refused file asks again: its refusal is said once, until the file is closed.
+    const bool refusedBefore = m_RefusedFiles.count(fileIndex) != 0;
     if (!opened.file->InitFromFile(actualPath, images, kSerializedFileBlockSize, size_t(m_CacheBlockCount),
-                                   OpenOptionsForPath(path), 0))
+                                   OpenOptionsForPath(path), 0, !refusedBefore))
     {
-        // Every object of the file asks again: say it once, until the file is closed.
-        if (opened.file->IsCutShort() && m_RefusedFiles.insert(fileIndex).second && IsLogEntrySeen())
+        m_RefusedFiles.insert(fileIndex);
+        if (!refusedBefore && opened.file->IsCutShort() && IsLogEntrySeen())
             ErrorString(opened.file->GetRefusal().c_str());
         return nullptr;
     }

@@ -53,7 +53,8 @@ public:
     // The remapped path, else the absolute form of the path.
     std::string ResolveActualPath(const std::string& path) const;
 
-    // Files. The file of an index, opened on demand; null when it cannot be opened (tried anew next time).
+    // Files. The file of an index, opened on demand; null when it cannot be opened (tried anew next time,
+    // without repeating why until the file is closed).
     SerializedFile* GetStreamSlot(int32_t fileIndex);
     SerializedFile* GetSerializedFileOfPath(const std::string& path);
     // Opens a file whose bytes lie in memory blocks; the path must not have an open file. The owner
@@ -227,7 +228,7 @@ private:
     // A level read from memory again and again (a bundle's, loaded and dropped) would make and free
     // its path's entry each time.
     SpareBlocks<PathSet::node_type, 1> m_SpareStreamPathEntries;
-    std::set<int32_t> m_RefusedFiles; // file indexes whose refusal was logged
+    std::set<int32_t> m_RefusedFiles; // file indexes refused since last closed, whose refusal was said
 
     // Owners of registered files by path, and the paths registered as cached files.
     std::map<std::string, std::shared_ptr<void>> m_StreamOwners;

@@ -119,8 +119,9 @@ void CountStoredTypeTreeChildren(MetadataReader scan, int32_t nodeCount, std::ve
 }
 
 // The table of stored type trees: a tree count, the trees, then (path ID, tree index) pairs. A tree
-// that could not drive a read refuses the whole file.
-bool ParseStoredTypeTrees(MetadataReader& reader, std::vector<std::unique_ptr<TypeTreeNode>>& trees, std::vector<std::pair<int32_t, uint32_t>>& links)
+// that could not drive a read refuses the whole file, with a message when report is set.
+bool ParseStoredTypeTrees(MetadataReader& reader, std::vector<std::unique_ptr<TypeTreeNode>>& trees,
+                          std::vector<std::pair<int32_t, uint32_t>>& links, bool report)
 {
     int32_t treeCount = 0;
     if (!reader.Read(treeCount) || !CountFitsInBytes(treeCount, reader.BytesLeft(), 4))
@@ -159,7 +160,8 @@ bool ParseStoredTypeTrees(MetadataReader& reader, std::vector<std::unique_ptr<Ty
         std::string why;
         if (!IsUsableStoredTypeTree(root, why))
         {
-            ErrorStringFormat("A stored type tree is refused: %s.", why.c_str());
+            if (report)
+                ErrorStringFormat("A stored type tree is refused: %s.", why.c_str());
             return false;
         }
     }
@@ -206,8 +208,10 @@ void SerializedFile::EndConsecutiveReads()
 }
 
 bool SerializedFile::InitFromFile(const std::string& path, ResourceImage* const images[kResourceImageCount],
-                                  size_t blockSize, size_t blockCount, uint32_t options, uint32_t startOffset)
+                                  size_t blockSize, size_t blockCount, uint32_t options, uint32_t startOffset,
+                                  bool reportRefusal)
 {
+    m_ReportsRefusal = reportRefusal;
     m_FileCacher = std::make_unique<FileCacherRead>(path, blockSize, blockCount);
     m_Cacher = m_FileCacher.get();
     if (images != nullptr)
@@ -289,8 +293,8 @@ bool SerializedFile::ReadHeaderAndMetadata()
     m_Cacher->ReadRange(metadata.data(), size_t(metadataStart), metadata.size());
     if (!ParseMetadata(metadata.data(), metadata.size(), dataOffset, objectDataBound))
     {
-        ErrorStringFormat("Failed to read file '%s' because it is corrupted.",
-                          m_Cacher->GetSourceName().c_str());
+        if (m_ReportsRefusal)
+            ErrorStringFormat("Failed to read file '%s' because it is corrupted.", m_Cacher->GetSourceName().c_str());
         return false;
     }
     return true;
@@ -325,11 +329,12 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
             return false;
         if (m_TargetPlatform != kSerializedTargetPlatform)
         {
-            ErrorStringFormat(
-                "The file can not be loaded because it was created for another build target that is not "
-                "compatible with this platform.\nPlease make sure to build asset bundles using the build "
-                "target platform that it is used by.\nFile's Build target is: %d\n",
-                m_TargetPlatform);
+            if (m_ReportsRefusal)
+                ErrorStringFormat(
+                    "The file can not be loaded because it was created for another build target that is not "
+                    "compatible with this platform.\nPlease make sure to build asset bundles using the build "
+                    "target platform that it is used by.\nFile's Build target is: %d\n",
+                    m_TargetPlatform);
             return false;
         }
     }
@@ -337,7 +342,7 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
     uint32_t typeTreeCount = 0;
     if (!reader.Read(typeTreeCount))
         return false;
-    if (typeTreeCount != 0)
+    if (typeTreeCount != 0 && m_ReportsRefusal)
         ErrorString("Serialized file contains typetrees but the target can't use them. Will ignore typetrees.");
 
     uint32_t longIDs = 0;
@@ -380,9 +385,10 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
     if (typeTreeCount == 0 && !m_Objects.empty() && (m_Options & kTransferHideLoadedObjects) == 0 &&
         !IsAcceptedEngineVersion(m_EngineVersion))
     {
-        ErrorStringFormat(
-            "Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
-            m_Cacher->GetSourceName().c_str(), kSerializedEngineVersion, m_EngineVersion.c_str());
+        if (m_ReportsRefusal)
+            ErrorStringFormat(
+                "Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
+                m_Cacher->GetSourceName().c_str(), kSerializedEngineVersion, m_EngineVersion.c_str());
         return false;
     }
 
@@ -416,7 +422,7 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
     }
     uint32_t tag = 0;
     if (reader.BytesLeft() >= 4 && reader.Read(tag) && tag == kStoredTypeTreesTag &&
-        !ParseStoredTypeTrees(reader, m_StoredTypeTrees, m_StoredTypeTreeOfObject))
+        !ParseStoredTypeTrees(reader, m_StoredTypeTrees, m_StoredTypeTreeOfObject, m_ReportsRefusal))
         return false;
     return !reader.Failed();
 }

@@ -81,8 +81,9 @@ public:
     SerializedFile& operator=(const SerializedFile&) = delete;
 
     // Opens a file on disk and reads its header and metadata; false when it is not a readable file.
+    // Without reportRefusal it says nothing of why it refuses: for a file whose refusal was said.
     bool InitFromFile(const std::string& path, ResourceImage* const images[kResourceImageCount], size_t blockSize,
-                      size_t blockCount, uint32_t options, uint32_t startOffset);
+                      size_t blockCount, uint32_t options, uint32_t startOffset, bool reportRefusal = true);
     // The same over blocks of 102,400 bytes in memory (not owned); messages name such a file "none".
     bool InitFromMemory(const std::string& path, uint8_t* const* blocks, size_t totalSize, uint32_t startOffset,
                         uint32_t options);
@@ -174,6 +175,8 @@ private:
     uint64_t m_ShortFileLength = 0;
     uint64_t m_ShortFileNeeded = 0;
     bool m_Swapped = false;
+    // Messages of the header and metadata read are logged (see InitFromFile).
+    bool m_ReportsRefusal = true;
     bool m_Modified = false;
     bool m_MemoryFile = false;
     bool m_KeepOpen = false;
