@@ -4,8 +4,8 @@
 
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Vector4.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 
 struct BuiltinShaderParamValues
 {

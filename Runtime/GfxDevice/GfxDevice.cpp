@@ -6,12 +6,12 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/MeshTexture/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/Rendering/BatchRendering.h"
-#include "Runtime/Shaders/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
 
 #include <atomic>
 #include <cmath>

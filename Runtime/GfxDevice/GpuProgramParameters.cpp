@@ -2,8 +2,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "Runtime/ObjectModel/Utilities/StableSortShort.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/ImageReadback.h"
 
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 

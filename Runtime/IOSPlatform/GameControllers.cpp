@@ -1,8 +1,8 @@
 #include "Runtime/IOSPlatform/GameControllers.h"
 
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/PlayerLoop/Input/InputManager.h"
-#include "Runtime/PlayerLoop/Input/KeyNames.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
+#include "Runtime/GameManagers/Input/KeyNames.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
 #include "Runtime/ObjectModel/Utilities/YesNoSetting.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
+#include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 
 #include <cstdio>

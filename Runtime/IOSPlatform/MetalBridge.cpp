@@ -7,7 +7,7 @@
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/PlayerLoop/Player/LowerResBlitTexture.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 
 namespace
 {

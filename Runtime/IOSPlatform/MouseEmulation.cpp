@@ -2,7 +2,7 @@
 
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/IOSPlatform/TouchInput.h"
-#include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
 
 #include <limits>
 

@@ -14,7 +14,7 @@
 #include "Runtime/IOSPlatform/SocialPlatform.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"

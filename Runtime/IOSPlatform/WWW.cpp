@@ -5,7 +5,7 @@
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
-#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 
 #include <algorithm>
 #include <cstdio>

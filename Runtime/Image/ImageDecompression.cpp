@@ -1,6 +1,6 @@
 #include "Runtime/Image/ImageDecompression.h"
 
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #include "Runtime/Image/ImageReference.h"
 
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Image/BitmapBlitter.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"

@@ -3,8 +3,8 @@
 // name, with its execution order and the serialization hash of its fields. After loading it finds
 // its class by those names and holds the class's script cache (kind and message methods).
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
+#include "Runtime/AssetFiles/Assets/TextAsset.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
-#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"

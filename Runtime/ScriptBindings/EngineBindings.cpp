@@ -8,7 +8,7 @@
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptableObjects.h"
 #include "Runtime/Mono/ScriptingAPI.h"
-#include "Runtime/ObjectModel/BaseClasses/ScriptingWrapperConverters.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"

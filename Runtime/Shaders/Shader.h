@@ -1,7 +1,7 @@
 #pragma once
 // Shader: the class record so far; the behaviour comes with its subsystem.
 
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/AssetFiles/Assets/TextAsset.h"
 
 class Shader : public TextAsset
 {

@@ -1,8 +1,8 @@
 // Array transfers against a plain memcpy of the same bytes: plain arrays move as one block, so
 // writing and reading them should cost close to the copy itself; arrays of structs go value by value.
 
-#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
-#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 #include "tools/ContentWriter/SampleTypes.h"
 
 #include <benchmark/benchmark.h>

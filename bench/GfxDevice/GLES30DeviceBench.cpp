@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "bench/Support/BenchRatio.h"
 

@@ -5,7 +5,7 @@
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/UniformCacheGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "bench/Support/BenchRatio.h"
 
 #include <GLES3/gl3.h>

@@ -2,10 +2,10 @@
 // web streams and memory upkeep still run), and the per-frame input work over the 18 default axes.
 
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
-#include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "Runtime/PlayerLoop/Player/TimeManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,11 +11,11 @@
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
-#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "Runtime/PlayerLoop/Player/TimeManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "libtavrec/vm/corlib/Collections.h"
 
 #include "bench/Support/BenchRatio.h"

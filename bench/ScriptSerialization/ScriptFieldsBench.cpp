@@ -2,8 +2,8 @@
 // the command lists against a memcpy of the same bytes, and script objects of the test class read
 // against engine objects of a similar stream size.
 
-#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
-#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 #include "bench/Support/BenchRatio.h"
 #include "libtavrec/vm/Runtime.h"

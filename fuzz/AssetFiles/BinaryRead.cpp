@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as an object with a field of every kind, over a range that ends before
 // the stream does: no input may crash, allocate without bound or read past its range.
 
-#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tools/ContentWriter/SampleTypes.h"
 

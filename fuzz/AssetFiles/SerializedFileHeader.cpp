@@ -4,7 +4,7 @@
 
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 #include "Runtime/AssetFiles/Serialize/StoredTypeTreeRead.h"
-#include "Runtime/AssetFiles/Serialize/TypeTreeBuilder.h"
+#include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tools/ContentWriter/SampleTypes.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "fuzz/Support/FuzzInput.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Platform/System/SanitizerBuild.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "tests/Support/FakeMetalRuntime.h"
 

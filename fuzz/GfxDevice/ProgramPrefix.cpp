@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/ShaderNames/ShaderErrors.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "fuzz/Support/FuzzInput.h"
 

@@ -3,7 +3,7 @@
 // are woken into the scene, and the scene is torn down again. No input may crash, use freed memory
 // or leave objects behind. The player starts once, on the sample data folder.
 
-#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"

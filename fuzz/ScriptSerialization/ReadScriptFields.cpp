@@ -2,7 +2,7 @@
 // classes) over a range that ends before the stream does: no input may crash, allocate beyond
 // what its bytes can hold, or read past its range.
 
-#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tests/ScriptSerialization/ScriptTestAssembly.h"

@@ -1,5 +1,5 @@
-#include "Runtime/AssetFiles/Serialize/CachedReader.h"
-#include "Runtime/AssetFiles/Serialize/CachedWriter.h"
+#include "Runtime/ObjectModel/Serialize/CachedReader.h"
+#include "Runtime/ObjectModel/Serialize/CachedWriter.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/AssetFiles/SerializeTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "tests/AssetFiles/SerializeTestSupport.h"
 
-#include "Runtime/AssetFiles/Serialize/TypeTreeBuilder.h"
+#include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "Runtime/ObjectModel/Math/AnimationCurve.h"
 #include "Runtime/ObjectModel/Math/Gradient.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"

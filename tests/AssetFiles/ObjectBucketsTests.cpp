@@ -1,4 +1,4 @@
-#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "tests/AssetFiles/WakeProbes.h"
 

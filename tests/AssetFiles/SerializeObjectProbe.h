@@ -1,7 +1,7 @@
 #pragma once
 // Engine classes of the serialization tests, registered on a started runtime.
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "tools/ContentWriter/SampleTypes.h"
 

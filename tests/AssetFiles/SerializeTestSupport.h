@@ -1,8 +1,8 @@
 #pragma once
 // Helpers shared by the serialization tests: byte patterns, files, transfers over memory.
 
-#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
-#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 #include "Runtime/AssetFiles/Serialize/StoredTypeTreeRead.h"
-#include "Runtime/AssetFiles/Serialize/TypeTreeBuilder.h"
+#include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "tests/AssetFiles/SerializeObjectProbe.h"
 #include "tests/AssetFiles/SerializeTestSupport.h"
 #include "tests/Support/LogCapture.h"

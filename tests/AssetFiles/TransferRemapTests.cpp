@@ -1,4 +1,4 @@
-#include "Runtime/AssetFiles/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/ObjectModel/Serialize/PPtrRemapTransfer.h"
 #include "tools/ContentWriter/SampleTypes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Runtime/AssetFiles/Serialize/TypeTreeBuilder.h"
+#include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "tools/ContentWriter/SampleTypes.h"
 

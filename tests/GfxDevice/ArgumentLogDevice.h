@@ -7,11 +7,11 @@
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
-#include "Runtime/MeshTexture/SkinMeshInfo.h"
-#include "Runtime/Rendering/BatchRendering.h"
-#include "Runtime/Shaders/PropertyOverrideBlock.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 #include "tests/Support/FakeGfxDevice.h"
 
 #include <deque>

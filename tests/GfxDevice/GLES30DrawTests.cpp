@@ -3,7 +3,7 @@
 
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/TextureCombinerScenes.h"
 #include "tests/Support/LogCapture.h"

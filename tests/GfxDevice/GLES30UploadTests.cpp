@@ -3,7 +3,7 @@
 // back what those tools decode, natively and (DXT, ETC1) through the decompression path.
 
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/Support/LogCapture.h"

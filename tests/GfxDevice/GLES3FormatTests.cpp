@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
-#include "Runtime/GfxDevice/TargetPlatform.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/AssetFiles/BlobWrite/TargetPlatform.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/LogCapture.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GLES/ProgramBinaryCache.h"
 #include "Runtime/GfxDevice/GLES/UniformCacheGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/LogCapture.h"

@@ -1,10 +1,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/MeshTexture/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
-#include "Runtime/Rendering/BatchRendering.h"
-#include "Runtime/Shaders/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
 

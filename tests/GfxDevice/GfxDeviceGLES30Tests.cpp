@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Caps.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"

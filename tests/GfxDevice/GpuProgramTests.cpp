@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "Runtime/ShaderNames/ShaderErrors.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
 

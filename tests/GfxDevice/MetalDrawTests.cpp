@@ -2,8 +2,8 @@
 
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalVBO.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

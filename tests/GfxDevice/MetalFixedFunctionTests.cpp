@@ -2,7 +2,7 @@
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalShaderGenerator.h"
 #include "Runtime/GfxDevice/TextureCombiners.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "tests/GfxDevice/MetalShaderTextCheck.h"
 #include "tests/Support/MetalTestPlatform.h"
 #include "tests/Support/LogCapture.h"

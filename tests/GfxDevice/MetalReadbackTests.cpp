@@ -1,7 +1,7 @@
 #include "tests/Support/MetalTestPlatform.h"
 
 #include "Runtime/GfxDevice/Metal/MetalReadback.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Image/ImageReference.h"
 #include "tests/Support/LogCapture.h"
 

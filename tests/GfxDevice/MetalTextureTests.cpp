@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Metal/MetalTextures.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Caps.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "tests/Support/TestSupport.h"
 

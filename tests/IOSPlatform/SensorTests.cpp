@@ -6,8 +6,8 @@
 #include "Runtime/IOSPlatform/TouchInput.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
-#include "Runtime/PlayerLoop/Input/InputManager.h"
-#include "Runtime/PlayerLoop/Input/KeyNames.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
+#include "Runtime/GameManagers/Input/KeyNames.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
 #include <gtest/gtest.h>

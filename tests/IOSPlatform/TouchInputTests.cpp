@@ -6,7 +6,7 @@
 #include "Runtime/IOSPlatform/TouchInput.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
-#include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tests/Support/LogCapture.h"
 

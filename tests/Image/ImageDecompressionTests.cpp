@@ -1,7 +1,7 @@
 // Block decoders: blocks written by the outside encoders where this machine has them (etc1tool),
 // otherwise blocks assembled here field by field, each mode with colours worked out by hand.
 
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Image/ImageDecompression.h"
 #include "Runtime/Image/ImageReference.h"
 #include "tests/Support/TestSupport.h"

@@ -1,7 +1,7 @@
 // Image views and buffers: the data rule, sizes, clipping, flipping and blits between the formats
 // the devices read back and upload, each against pixels worked out by hand.
 
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Image/BitmapBlitter.h"
 #include "Runtime/Image/ImageReference.h"
 #include "tests/Support/LogCapture.h"

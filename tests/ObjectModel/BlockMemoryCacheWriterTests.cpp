@@ -1,6 +1,6 @@
 #include "Runtime/ObjectModel/GameObjects/BlockMemoryCacheWriter.h"
 
-#include "Runtime/AssetFiles/Serialize/CachedWriter.h"
+#include "Runtime/ObjectModel/Serialize/CachedWriter.h"
 
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"

@@ -3,7 +3,7 @@
 // reference and number (for cloning), hooks into its deactivation, destruction and wake-up, and
 // handlers for two messages that record the receivers; and a scene that destroys what a test left.
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 

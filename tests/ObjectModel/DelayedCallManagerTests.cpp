@@ -1,7 +1,7 @@
-#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
-#include "Runtime/PlayerLoop/Player/TimeManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "tests/ObjectModel/EngineTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/UICanvas/RectTransform.h"

@@ -1,4 +1,4 @@
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/BaseClasses/CursorRecord.h"
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"

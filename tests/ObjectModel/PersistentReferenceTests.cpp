@@ -2,7 +2,7 @@
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshRenderer.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
-#include "Runtime/ObjectModel/BaseClasses/ScriptingWrapperConverters.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"

@@ -1,7 +1,7 @@
 #include "tests/ObjectModel/SceneTestSupport.h"
 
-#include "Runtime/AssetFiles/Serialize/CacherRead.h"
-#include "Runtime/AssetFiles/Serialize/CacherWrite.h"
+#include "Runtime/ObjectModel/Serialize/CacherRead.h"
+#include "Runtime/ObjectModel/Serialize/CacherWrite.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 

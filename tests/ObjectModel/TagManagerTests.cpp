@@ -1,7 +1,7 @@
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "tests/ObjectModel/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "Runtime/ObjectModel/Utilities/UserAuthorizationState.h"
+#include "Runtime/Mono/UserAuthorizationState.h"
 
 #include "Runtime/AssetFiles/Preload/AsyncOperation.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"

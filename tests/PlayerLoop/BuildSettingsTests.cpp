@@ -1,8 +1,8 @@
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
-#include "Runtime/AssetFiles/Serialize/TypeTree.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Utilities/VersionNumber.h"
-#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
+#include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "tests/PlayerLoop/PlayerLoopTestSupport.h"
 
 #include <gtest/gtest.h>

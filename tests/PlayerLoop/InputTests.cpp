@@ -1,8 +1,8 @@
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
-#include "Runtime/AssetFiles/Serialize/TypeTree.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/PlayerLoop/Input/InputManager.h"
-#include "Runtime/PlayerLoop/Input/KeyNames.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
+#include "Runtime/GameManagers/Input/KeyNames.h"
 #include "tests/PlayerLoop/PlayerLoopTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
-#include "Runtime/AssetFiles/Serialize/TypeTree.h"
+#include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 #include "tests/PlayerLoop/PlayerLoopTestSupport.h"

@@ -1,6 +1,6 @@
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
-#include "Runtime/PlayerLoop/Player/TimeManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "tests/PlayerLoop/PlayerLoopTestSupport.h"
 #include "tests/Support/LogCapture.h"
 

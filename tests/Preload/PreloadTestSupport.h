@@ -3,7 +3,7 @@
 // operation whose halves record themselves and can be held at a gate by the test.
 
 #include "Runtime/AssetFiles/Preload/AsyncOperation.h"
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"

@@ -1,6 +1,6 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"

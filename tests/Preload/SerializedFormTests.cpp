@@ -1,7 +1,7 @@
 #include "Runtime/AssetFiles/Preload/PreloadData.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
-#include "Runtime/AssetFiles/Serialize/TypeTree.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "tests/Preload/PreloadTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"

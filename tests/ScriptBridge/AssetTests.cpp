@@ -1,10 +1,10 @@
 // Text assets and script assets as stored, and bundle entries loaded by managed type.
 
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
-#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
-#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/AssetFiles/Serialize/CacherRead.h"
-#include "Runtime/AssetFiles/Serialize/CacherWrite.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/ObjectModel/Serialize/CacherRead.h"
+#include "Runtime/ObjectModel/Serialize/CacherWrite.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"

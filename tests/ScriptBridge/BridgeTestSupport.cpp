@@ -6,11 +6,11 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
-#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "Runtime/PlayerLoop/Player/TimeManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "tests/Support/LogCapture.h"
 
 namespace ovrintest

@@ -2,7 +2,7 @@
 // script first, then the stored fields are converted into the script's current layout.
 
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"

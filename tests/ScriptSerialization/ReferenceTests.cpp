@@ -4,8 +4,8 @@
 #include "tests/ScriptSerialization/ScriptSerializationTestSupport.h"
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
-#include "Runtime/AssetFiles/Serialize/PPtrRemapTransfer.h"
-#include "Runtime/AssetFiles/Serialize/TransferFlags.h"
+#include "Runtime/ObjectModel/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "tests/Support/LogCapture.h"

@@ -1,10 +1,10 @@
 #include "tests/ScriptSerialization/ScriptSerializationTestSupport.h"
 
-#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
-#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/AssetFiles/Serialize/CacherRead.h"
-#include "Runtime/AssetFiles/Serialize/CacherWrite.h"
-#include "Runtime/AssetFiles/Serialize/TypeTreeBuilder.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/ObjectModel/Serialize/CacherRead.h"
+#include "Runtime/ObjectModel/Serialize/CacherWrite.h"
+#include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "libtavrec/vm/Runtime.h"
 
 #include <gtest/gtest.h>

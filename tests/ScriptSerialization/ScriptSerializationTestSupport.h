@@ -2,7 +2,7 @@
 // Helpers of the script field serialization tests: the runtime with the test assembly, one
 // command cache per class, and the passes run over memory streams.
 
-#include "Runtime/AssetFiles/Serialize/TypeTree.h"
+#include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 #include "tests/ScriptSerialization/ScriptTestAssembly.h"
 

@@ -3,7 +3,7 @@
 
 #include "tests/ScriptSerialization/ScriptSerializationTestSupport.h"
 
-#include "Runtime/AssetFiles/Serialize/TypeTree.h"
+#include "Runtime/ObjectModel/Serialize/TypeTree.h"
 
 #include <gtest/gtest.h>
 

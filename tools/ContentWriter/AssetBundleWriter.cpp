@@ -1,6 +1,6 @@
 #include "tools/ContentWriter/AssetBundleWriter.h"
 
-#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 
 namespace bundlewriter
 {

@@ -3,7 +3,7 @@
 // (class 142) at local ID 1, in the layout the engine reads. The stream writer packs the inner
 // files into a download.
 
-#include "Runtime/AssetFiles/Serialize/TransferTraits.h"
+#include "Runtime/ObjectModel/Serialize/TransferTraits.h"
 
 #include <cstdint>
 #include <string>

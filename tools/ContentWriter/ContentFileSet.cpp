@@ -1,6 +1,6 @@
 #include "tools/ContentWriter/ContentFileSet.h"
 
-#include "Runtime/AssetFiles/Serialize/TransferFlags.h"
+#include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"
 

@@ -4,7 +4,7 @@
 // (0, local ID) and references into another file become an external of the writing file. Every
 // object's bytes come from its own write transfer.
 
-#include "Runtime/AssetFiles/Serialize/SerializedReferences.h"
+#include "Runtime/ObjectModel/Serialize/SerializedReferences.h"
 
 #include <cstdint>
 #include <map>

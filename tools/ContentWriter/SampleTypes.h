@@ -2,7 +2,7 @@
 // Serializable sample types: one field of every kind, for sample content, tests, fuzzing and
 // benchmarks.
 
-#include "Runtime/AssetFiles/Serialize/TransferTraits.h"
+#include "Runtime/ObjectModel/Serialize/TransferTraits.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 #include "tools/ContentWriter/SerializedFileWriter.h"
 
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
 

@@ -4,7 +4,7 @@
 // transfer. Version 9 by default; older layouts, big-endian metadata and 64-bit path IDs on request
 // so that readers can be tested against every form.
 
-#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
-#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
+#include "Runtime/GameManagers/Settings/BuildSettings.h"
 
 #include <algorithm>
 #include <memory>

@@ -6,7 +6,7 @@
 // a finished download registers the download's inner files with the persistent manager; unloading
 // forgets (or destroys) what was loaded from them and closes them again.
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/AssetFiles/BlobWrite/BlobWrite.h"
 
-#include "Runtime/GfxDevice/TargetPlatform.h"
+#include "Runtime/AssetFiles/BlobWrite/TargetPlatform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "Runtime/AssetFiles/Persistent/UnloadUnusedAssets.h"
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
-#include "Runtime/AssetFiles/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/ObjectModel/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"

@@ -2,7 +2,7 @@
 // PreloadData: the assets a level needs loaded together with it, in file order. A level's
 // shared-assets file holds it as the object of local ID 1.
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 

@@ -4,7 +4,7 @@
 // collection as a queued operation. Everything that can be read off the main thread is read on the
 // loading thread; the main thread only integrates and awakes.
 
-#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Preload/AsyncOperation.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 namespace

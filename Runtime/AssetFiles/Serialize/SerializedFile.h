@@ -3,10 +3,10 @@
 // platform, object table, external references) and the objects' byte ranges, read over a reader
 // cacher of a file on disk or of blocks in memory.
 
-#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
-#include "Runtime/AssetFiles/Serialize/CacherRead.h"
-#include "Runtime/AssetFiles/Serialize/ResourceImage.h"
-#include "Runtime/AssetFiles/Serialize/TypeTree.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/CacherRead.h"
+#include "Runtime/ObjectModel/Serialize/ResourceImage.h"
+#include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/AssetFiles/Serialize/StoredTypeTreeRead.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 

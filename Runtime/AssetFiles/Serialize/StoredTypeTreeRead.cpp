@@ -1,6 +1,6 @@
 #include "Runtime/AssetFiles/Serialize/StoredTypeTreeRead.h"
 
-#include "Runtime/AssetFiles/Serialize/TransferFlags.h"
+#include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 
 #include <algorithm>
 #include <cmath>

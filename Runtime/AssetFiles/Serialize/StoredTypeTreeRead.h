@@ -6,7 +6,7 @@
 // take the object's current values, and numbers change width or kind (integers of every width,
 // floats, bool). The binary read transfer then reads the result as usual.
 
-#include "Runtime/AssetFiles/Serialize/TypeTree.h"
+#include "Runtime/ObjectModel/Serialize/TypeTree.h"
 
 #include <cstddef>
 #include <cstdint>

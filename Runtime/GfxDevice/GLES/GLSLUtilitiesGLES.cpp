@@ -3,7 +3,7 @@
 #include "Runtime/GfxDevice/GLES/GLSLFogPatch.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 
 #include <GLES3/gl3.h>
 

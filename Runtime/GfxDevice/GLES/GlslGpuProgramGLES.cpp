@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/ShaderLoading.h"
+#include "Runtime/ShaderNames/ShaderLoading.h"
 
 #include <GLES3/gl3.h>
 

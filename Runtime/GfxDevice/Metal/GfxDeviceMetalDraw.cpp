@@ -8,8 +8,8 @@
 #include "Runtime/GfxDevice/TextureCombiners.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/Shaders/PropertyOverrideBlock.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/Metal/MetalReadback.h"
 
 #include "Runtime/GfxDevice/Metal/MetalTextures.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 bool MetalReadbackSurface(MetalRenderSurface& surface, int x, int y, int width, int height, MetalReadbackImage& out)
 {

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/ImageReadback.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2TextureUpload.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 

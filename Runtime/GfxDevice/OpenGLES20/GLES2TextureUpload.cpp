@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageDecompression.h"
 #include "Runtime/Image/ImageReference.h"

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/Shaders/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
 
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>

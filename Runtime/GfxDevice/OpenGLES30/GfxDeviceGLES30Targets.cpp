@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/TransformFeedbackSkinning.h"
 #include "Runtime/ObjectModel/Memory/AllocationTracker.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"

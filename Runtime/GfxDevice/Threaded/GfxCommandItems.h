@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Rendering/BatchRendering.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
 
 #include <atomic>
 #include <cstdint>

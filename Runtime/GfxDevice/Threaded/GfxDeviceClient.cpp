@@ -6,13 +6,13 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/MeshTexture/SkinMeshInfo.h"
-#include "Runtime/Shaders/PropertyOverrideBlock.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 
 #include <algorithm>
 #include <atomic>

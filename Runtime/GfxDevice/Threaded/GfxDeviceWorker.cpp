@@ -11,9 +11,9 @@
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/ScriptingServices.h"
-#include "Runtime/MeshTexture/SkinMeshInfo.h"
-#include "Runtime/Shaders/PropertyOverrideBlock.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 
 #include "Runtime/GfxDevice/Threaded/CommandRingBuffer.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 
 #include <cstring>
 

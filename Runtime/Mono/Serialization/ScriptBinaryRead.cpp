@@ -3,7 +3,7 @@
 // range before anything is allocated; a count that cannot fit marks the reader corrupt (the
 // transfer has failed) and leaves that field and the ones after it as they were.
 
-#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 

@@ -1,7 +1,7 @@
 // The binary write pass of script fields: each command writes its field in the stream layout that
 // the read pass reads back; arrays and Lists go through a native vector of their elements.
 
-#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 

@@ -4,10 +4,10 @@
 // pass has commands for them alone; after a style's native data changed, its managed class's
 // "InternalOnAfterDeserialize" hook runs.
 
-#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
-#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/AssetFiles/Serialize/PPtrRemapTransfer.h"
-#include "Runtime/AssetFiles/Serialize/TypeTreeBuilder.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/ObjectModel/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"

@@ -2,7 +2,7 @@
 // functor (with the field's meta flags on the transfer's stack); the field is then given the
 // wrapper of the resulting instance ID, written back or not.
 
-#include "Runtime/AssetFiles/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/ObjectModel/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 

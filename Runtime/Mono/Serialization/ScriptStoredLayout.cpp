@@ -4,7 +4,7 @@
 
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 #include "Runtime/AssetFiles/Serialize/StoredTypeTreeRead.h"
-#include "Runtime/AssetFiles/Serialize/TransferFlags.h"
+#include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"

@@ -1,7 +1,7 @@
 // The type-tree pass of script fields: each command adds the nodes of its field, matching one to
 // one what the binary passes write and read (sizes, alignment marks).
 
-#include "Runtime/AssetFiles/Serialize/TypeTreeBuilder.h"
+#include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 

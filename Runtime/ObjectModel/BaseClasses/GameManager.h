@@ -4,7 +4,7 @@
 // shutdown, LevelGameManager subclasses belong to the loaded scene. A manager's name is always its
 // class name, and none adds serialized fields of its own in the bases.
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
 class GameManager : public Object

@@ -1,6 +1,6 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 
-#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The serialized form of a ConstantString name: an aligned "string" field.
 
-#include "Runtime/AssetFiles/Serialize/AlignedString.h"
+#include "Runtime/ObjectModel/Serialize/AlignedString.h"
 #include "Runtime/ObjectModel/Utilities/ConstantString.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // NamedObject: the base of every asset (meshes, textures, materials, shaders, clips, fonts, bundles);
 // it adds the serialized name.
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/EditorExtension.h"
 #include "Runtime/ObjectModel/Utilities/ConstantString.h"
 

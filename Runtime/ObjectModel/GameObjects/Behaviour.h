@@ -4,7 +4,7 @@
 // the hierarchy. The lists are four process-wide behaviour managers that the player loop runs once
 // per frame (or once per fixed step). Main thread only.
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #include "Runtime/ObjectModel/GameObjects/CloneObject.h"
 
-#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
-#include "Runtime/AssetFiles/Serialize/BinaryReadTransfer.h"
-#include "Runtime/AssetFiles/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/AssetFiles/Serialize/CacherRead.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/ObjectModel/Serialize/CacherRead.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ObjectModel/GameObjects/BlockMemoryCacheWriter.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"

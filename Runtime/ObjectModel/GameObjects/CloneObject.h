@@ -6,7 +6,7 @@
 // hierarchies: the cloner builds those itself. Main thread only; script code runs while script
 // instances are created and while the clones are woken.
 
-#include "Runtime/AssetFiles/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/ObjectModel/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
 #include <cstdint>

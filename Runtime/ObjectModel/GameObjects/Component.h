@@ -4,7 +4,7 @@
 // the supported-message mask, the notice that the mask changed, the start of destruction, and
 // deactivation. Attaching is always done by the game object, never by the component.
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/EditorExtension.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"

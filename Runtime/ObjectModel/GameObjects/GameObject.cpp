@@ -1,6 +1,6 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 
-#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/BaseClasses/NameTransfer.h"

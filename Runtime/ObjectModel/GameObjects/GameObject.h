@@ -6,7 +6,7 @@
 // registry decides; the game object keeps the OR of its components' supported-message masks. Game
 // objects active in the hierarchy are linked in two process-wide lists, tagged and untagged.
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/EditorExtension.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"

@@ -1,7 +1,7 @@
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
-#include "Runtime/AssetFiles/Serialize/PackedStrings.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/PackedStrings.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"

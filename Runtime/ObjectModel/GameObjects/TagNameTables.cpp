@@ -5,7 +5,7 @@
 
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 
-#include "Runtime/AssetFiles/Serialize/PackedStrings.h"
+#include "Runtime/ObjectModel/Serialize/PackedStrings.h"
 #include "Runtime/ObjectModel/GameObjects/TagNameIndex.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"

@@ -5,7 +5,7 @@
 // to the components of the game object ("OnTransformChanged") only when one of them listens.
 // Main thread only.
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/ObjectModel/Math/Matrix3x3.h"

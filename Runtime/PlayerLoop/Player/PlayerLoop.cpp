@@ -9,14 +9,14 @@
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
-#include "Runtime/ObjectModel/GameObjects/DelayedCallManager.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
-#include "Runtime/PlayerLoop/Player/TimeManager.h"
-#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/GameManagers/Settings/BuildSettings.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
 #include "Platform/System/PlayerPrefs.h"
-#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
@@ -25,11 +25,11 @@
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
 #include "Runtime/ObjectModel/Utilities/VersionNumber.h"
-#include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
-#include "Runtime/PlayerLoop/Player/TimeManager.h"
-#include "Runtime/PlayerLoop/Settings/BuildSettings.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 
-#include "Runtime/AssetFiles/Persistent/ObjectBuckets.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/PlayerLoop/Player/LowerResBlitTexture.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/AssetFiles/Serialize/AlignedString.h"
+#include "Runtime/ObjectModel/Serialize/AlignedString.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"

@@ -3,7 +3,7 @@
 // under it (several may share one, in file order), and objects that need others loaded before them
 // have a dependency record. Read once from the main data with the other global managers.
 
-#include "Runtime/AssetFiles/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 

@@ -1,7 +1,0 @@
-#include "Runtime/AssetFiles/Serialize/PackedStrings.h"
-
-void PackedStrings::Append(std::string_view text)
-{
-    m_Text.append(text);
-    m_Ends.push_back(m_Text.size());
-}

@@ -1,0 +1,193 @@
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/GameObjects/Component.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
+namespace
+{
+constexpr int kAnimatorClassID = 95;
+constexpr int kTerrainDataClassID = 156;
+constexpr int kRigidbody2DClassID = 50;
+constexpr int kRigidbodyClassID = 54;
+constexpr int kCanvasClassID = 223;
+
+// The live object, else (for a positive ID) the one read now.
+Object* FindOrReadOnMainThread(int32_t instanceID)
+{
+    Object* object = Object::FindByInstanceIDUnlocked(instanceID);
+    return object != nullptr ? object : LoadPersistentObject(instanceID);
+}
+
+// How many entries ahead a walk of a bucket fetches the object it will visit: the objects were
+// written long before, and each visit would otherwise wait for memory. Prefetching an address
+// never faults, so a stale pointer costs nothing.
+constexpr ptrdiff_t kPrefetchDistance = 8;
+// A wake-up reads and repairs most of an object's fields, not only its first line.
+constexpr size_t kPrefetchedObjectBytes = 256;
+
+void PrefetchObjectAhead(const ObjectBucketEntry* entry, const ObjectBucketEntry* end)
+{
+    if (end - entry <= kPrefetchDistance)
+        return;
+    // As addresses, not pointers into the object: the lines may lie past its end.
+    const uintptr_t object = reinterpret_cast<uintptr_t>(entry[kPrefetchDistance].object);
+    for (uintptr_t offset = 0; offset < kPrefetchedObjectBytes; offset += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(object + offset));
+}
+
+// Each entry is looked up by its ID when it is woken: an earlier wake-up may have destroyed it.
+void AwakeEntries(const ObjectBucketEntry* begin, const ObjectBucketEntry* end, int mode)
+{
+    for (const ObjectBucketEntry* entry = begin; entry != end; ++entry)
+    {
+        PrefetchObjectAhead(entry, end);
+        if (Object* object = FindOrReadOnMainThread(entry->instanceID))
+            WakeLoadedObject(*object, mode);
+    }
+}
+
+bool LessByInstanceID(const ObjectBucketEntry& a, const ObjectBucketEntry& b)
+{
+    return a.instanceID < b.instanceID;
+}
+
+bool LessByExecutionOrder(const ObjectBucketEntry& a, const ObjectBucketEntry& b)
+{
+    const int32_t orderA = ScriptExecutionOrderOf(a.instanceID);
+    const int32_t orderB = ScriptExecutionOrderOf(b.instanceID);
+    if (orderA != orderB)
+        return orderA < orderB;
+    return a.instanceID > b.instanceID;
+}
+}
+
+ObjectBuckets::ObjectBuckets(MemoryLabel label)
+{
+    std::fill(std::begin(m_BucketOfClass), std::end(m_BucketOfClass), int8_t(-1));
+    for (DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
+        bucket.SetLabel(label);
+}
+
+ObjectBucket ObjectBuckets::BucketOfClass(int classID)
+{
+    if (classID == kAnimatorClassID)
+        return kAnimatorBucket;
+    if (classID == MonoBehaviour::kClassID)
+        return kScriptBucket;
+    if (classID == kTerrainDataClassID)
+        return kTerrainDataBucket;
+    if (classID == kRigidbody2DClassID || classID == kRigidbodyClassID)
+        return kPhysicsBodyBucket;
+    if (classID == GameObject::kClassID)
+        return kGameObjectBucket;
+    if (classID == kCanvasClassID)
+        return kCanvasBucket;
+    if (IsDerivedFromClassID(classID, Component::kClassID))
+        return kGameObjectBucket;
+    if (IsDerivedFromClassID(classID, GameManager::kClassID))
+        return kManagerBucket;
+    return kAssetBucket;
+}
+
+void ObjectBuckets::Add(Object& object)
+{
+    // Objects read on the loading thread carry their class ID before they enter the map.
+    const int classID = object.GetClassID();
+    Add(object, object.GetInstanceID(), classID);
+}
+
+void ObjectBuckets::Add(Object& object, int32_t instanceID, int classID)
+{
+    ObjectBucket bucket;
+    if (classID >= 0 && classID < kClassCount)
+    {
+        if (m_BucketOfClass[classID] < 0)
+            m_BucketOfClass[classID] = int8_t(BucketOfClass(classID));
+        bucket = ObjectBucket(m_BucketOfClass[classID]);
+    }
+    else
+        bucket = BucketOfClass(classID);
+    m_Buckets[bucket].PushBack({&object, instanceID, classID});
+}
+
+void ObjectBuckets::ReserveAllButFirst(uint32_t count)
+{
+    for (int bucket = kManagerBucket + 1; bucket < kObjectBucketCount; ++bucket)
+        m_Buckets[bucket].Reserve(count);
+}
+
+void ObjectBuckets::RegisterAllInstanceIDs()
+{
+    // The entries carry the objects' IDs: the objects are first visited when they wake.
+    LockObjectMutex();
+    for (const DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
+        for (const ObjectBucketEntry& entry : bucket)
+            Object::RegisterInstanceIDUnlocked(entry.object, entry.instanceID);
+    UnlockObjectMutex();
+}
+
+void ObjectBuckets::SortAndAwake(int bucket, int mode)
+{
+    DynamicArray<ObjectBucketEntry>& entries = m_Buckets[bucket];
+    // A file's objects arrive in ID order.
+    if (!std::is_sorted(entries.begin(), entries.end(), LessByInstanceID))
+        std::sort(entries.begin(), entries.end(), LessByInstanceID);
+    AwakeEntries(entries.begin(), entries.end(), mode);
+}
+
+void ObjectBuckets::SortAndAwakeAll(int mode)
+{
+    for (int bucket = 0; bucket < kObjectBucketCount; ++bucket)
+        SortAndAwake(bucket, mode);
+}
+
+void ObjectBuckets::AwakeInOrder(int mode)
+{
+    for (int bucket = 0; bucket < kScriptBucket; ++bucket)
+        AwakeEntries(m_Buckets[bucket].begin(), m_Buckets[bucket].end(), mode);
+    DynamicArray<ObjectBucketEntry>& scripts = m_Buckets[kScriptBucket];
+    std::sort(scripts.begin(), scripts.end(), LessByExecutionOrder);
+    AwakeEntries(scripts.begin(), scripts.end(), mode);
+}
+
+void ObjectBuckets::Clear(int bucket)
+{
+    m_Buckets[bucket].ClearAndRelease();
+}
+
+void ObjectBuckets::ClearAll()
+{
+    for (int bucket = 0; bucket < kObjectBucketCount; ++bucket)
+        Clear(bucket);
+}
+
+uint32_t ObjectBuckets::GetTotalCount() const
+{
+    uint32_t count = 0;
+    for (const DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
+        count += bucket.Size();
+    return count;
+}
+
+void WakeLoadedObject(Object& object, int mode)
+{
+    if (mode == kAfterLoadReadOnLoadingThread)
+        object.CheckConsistency();
+    object.AfterLoad(mode);
+}
+
+int32_t ScriptExecutionOrderOf(int32_t instanceID)
+{
+    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(FindOrReadOnMainThread(instanceID));
+    if (behaviour == nullptr)
+        return 0;
+    MonoScript* script = ObjectCast<MonoScript>(FindOrReadOnMainThread(behaviour->GetScriptInstanceID()));
+    return script != nullptr ? script->GetExecutionOrder() : 0;
+}

@@ -1,0 +1,55 @@
+# The areas of the tree in layers, lowest first. An area includes headers of, and links, only
+# areas listed before it; a lower area reaches a higher one at run time only through a hook it owns
+# and the higher one installs. tools/layers/check_layers.py reads this list (one area a line,
+# comments after #), and so does the build: a new area takes its place here.
+set(OVRIN_LAYERS
+    # Our layers in place of the platform's services
+    Platform/System
+    Platform/Application
+    Platform/Graphics
+    Platform/Metal
+    Platform/Input
+    Platform/Social
+    Platform/Ads
+    Platform/Web
+    Platform/Network
+    Platform/Video
+    Platform/Camera
+    # The script runtime
+    libtavrec
+    # The engine core: memory, threads, files, the log, math, objects and their transfers, game objects
+    Runtime/ObjectModel
+    # The game managers features read: time, input, delayed calls, build settings
+    Runtime/GameManagers
+    # Serialized files, the persistent manager, preloading, bundles, streams
+    Runtime/AssetFiles
+    # Pixels and the graphics device
+    Runtime/Image
+    Runtime/ShaderNames
+    Runtime/GfxDevice
+    # Features
+    Runtime/Shaders
+    Runtime/Rendering
+    Runtime/MeshTexture
+    Runtime/Text
+    Runtime/IMGUI
+    Runtime/Particles
+    Runtime/Physics
+    Runtime/Animation
+    Runtime/Audio
+    Runtime/NavMesh
+    Runtime/Networking
+    Runtime/Procedural
+    Runtime/Terrain
+    Runtime/UICanvas
+    # Managed code and the scripting bridge
+    Managed/Engine
+    Runtime/Mono
+    Runtime/ScriptBindings
+    Game/Sample
+    # The player: start-up, the frame loop, level loading, and the engine's composition
+    Runtime/PlayerLoop
+    # The engine's platform layer and the application shell
+    Runtime/IOSPlatform
+    Classes
+)
