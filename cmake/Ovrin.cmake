@@ -10,9 +10,7 @@ if(OVRIN_CCACHE)
 endif()
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # lld links the large sanitized executables in a fraction of GNU ld's time, and finds a symbol
-    # in an archive named earlier on the line: the engine's libraries depend on each other in a
-    # cycle, and a batched object that a fuzz target pulls in late can need one already passed.
+    # lld links the large sanitized executables in a fraction of GNU ld's time.
     add_link_options(-fuse-ld=lld)
 endif()
 

@@ -1,0 +1,12 @@
+#include "Runtime/Mono/RegisterMonoTypes.h"
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+
+void RegisterMonoTypes()
+{
+    RegisterClassCallbacks_MonoBehaviour();
+    RegisterClassCallbacks_MonoScript();
+    RegisterClassCallbacks_MonoManager();
+}

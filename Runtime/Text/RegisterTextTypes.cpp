@@ -1,0 +1,10 @@
+#include "Runtime/Text/RegisterTextTypes.h"
+
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
+
+void RegisterTextTypes()
+{
+    AddClassCallbacks_TextMesh();
+    AddClassCallbacks_Font();
+}
