@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # ./build.sh run [player options]  installs, builds the optimised player and runs it on the built-in
 #                  sample content (in a window when a display is there), passing the options on
-# ./build.sh test  installs, builds and runs every test (ASan+UBSan, TSan for concurrency suites,
-#                  a plain optimised build for what cannot run under a sanitizer, the lint of
-#                  managed references, and a short run of every fuzz target)
+# ./build.sh test  installs, builds and runs every test (the layering check, ASan+UBSan, TSan for
+#                  concurrency suites, a plain optimised build for what cannot run under a
+#                  sanitizer, the lint of managed references, and a short run of every fuzz target)
 # ./build.sh fuzz  builds the fuzz targets optimised and runs each for OVRIN_FUZZ_SECONDS (480)
 # ./build.sh bench builds the benchmarks (optimised), runs each briefly and prints one line per
 #                  ratio of ours against its peer
@@ -116,6 +116,18 @@ run_lint()
     phase_done "managed-pointer lint"
 }
 
+# The layering check: first on its own small trees, then on the tree. It needs no build.
+run_layers()
+{
+    if tools/layers/check_layers.py --self-test && tools/layers/check_layers.py; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        failures+=("layering check")
+    fi
+    phase_done "layering check"
+}
+
 case "${1:-}" in
 run)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
@@ -128,6 +140,7 @@ run)
 test)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
     export TSAN_OPTIONS=halt_on_error=1 GTEST_COLOR=no
+    run_layers
     # The ASan build uses clang, which compiles the tests much faster, and makes the fuzz targets
     # from the same objects, for a short run of each. The TSan and plain builds use gcc, the
     # player's compiler (its shared TSan runtime lets the engine's operator new stand), at -O1:

@@ -248,7 +248,8 @@ CLEAN_TREE = {
     LAYERS_FILE: "set(OVRIN_LAYERS  # lowest first\n    Platform/Base\n    libtavrec\n    Runtime/Engine\n)\n",
     "Platform/Base/CMakeLists.txt": "ovrin_add_library(PlatformBase)\ntarget_link_libraries(PlatformBase PRIVATE z)\n",
     "Platform/Base/Base.h": '#include <vector>\n// #include "Runtime/Engine/Engine.h"\n/* Before the hooks:\n'
-                            '#include "Runtime/Engine/Engine.h"\n*/\n#if 0\n#include "libtavrec/vm/Vm.h"\n#endif\n',
+                            '#include "Runtime/Engine/Engine.h"\n*/\n#if 0\n#if 1\n#else\n#endif\n'
+                            '#include "libtavrec/vm/Vm.h"\n#endif\n',
     "libtavrec/CMakeLists.txt": "ovrin_add_library(tavrec WHOLE_ARCHIVE DEPS PlatformBase PkgConfig::GC z)\n",
     "libtavrec/vm/Vm.h": '#include "Platform/Base/Base.h"\n',
     "Runtime/Engine/CMakeLists.txt": "ovrin_add_library(Engine\n    DEPS tavrec  # the script runtime\n    PlatformBase)\n"
@@ -277,8 +278,8 @@ CASES = [
      {"Platform/Base/Base.cpp": '#include "Base.h"  // of Base/*.h\n' + UPWARD + "/* */\n"},
      failure_report("Platform/Base/Base.cpp:2: includes " + TO_ENGINE)),
     ("the #else of an #if 0 is checked",
-     {"Platform/Base/Base.cpp": "#if 0\n#if 1\n#endif\n#else\n" + UPWARD + "#endif\n"},
-     failure_report("Platform/Base/Base.cpp:5: includes " + TO_ENGINE)),
+     {"Platform/Base/Base.cpp": "#if 0\n#else\n" + UPWARD + "#endif\n"},
+     failure_report("Platform/Base/Base.cpp:3: includes " + TO_ENGINE)),
     ("an upward DEPS entry fails",
      {"Platform/Base/CMakeLists.txt": "ovrin_add_library(PlatformBase\n    DEPS z Engine)\n"},
      failure_report("Platform/Base/CMakeLists.txt:2: links Engine: "
