@@ -13,8 +13,8 @@
 #include "Runtime/Physics/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "Runtime/ScriptBindings/UIModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/UICanvas/UIModule.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 
