@@ -5,8 +5,13 @@ cmake/Layers.cmake lists the areas (Runtime/<X>, Platform/<X>, Managed/<X>, Game
 Classes) lowest first. A quoted #include in an area's source may name a file of its own area or of
 one listed before it, and an area's CMakeLists.txt may link (DEPS of ovrin_add_library,
 target_link_libraries of its own libraries, another area's built archive) only libraries of its own
-area or of one listed before it. Sources in a folder that is no listed area fail too. Tests,
-benchmarks, fuzz targets and tools may include anything and are not read.
+area or of one listed before it. Sources in a folder that is no listed area fail too.
+
+Each test folder (a tests/ CMakeLists.txt calling ovrin_add_test_area) belongs to the highest area
+its LIBS reach, through the libraries of tests/ and tools/ too, and each library declared under
+tests/ to the highest area it links. Their sources may include only areas at or below that one,
+also through the headers of tests/ and tools/ they include, at any depth. Benchmarks, fuzz targets
+and tools may include anything and are read only when a test includes them.
 
   check_layers.py [--root DIR]  checks the tree (by default the one holding this script)
   check_layers.py --self-test   checks the checker on small trees made for each case
@@ -25,6 +30,8 @@ LAYERS_FILE = "cmake/Layers.cmake"
 AREA_DEPTH = {"Runtime": 2, "Platform": 2, "Managed": 2, "Game": 2, "libtavrec": 1, "Classes": 1}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".mm", ".inl")
 UNCHECKED_FOLDERS = ("tests", "bench", "fuzz", "tools")  # and build*
+LIBRARY_KEYWORDS = ("WHOLE_ARCHIVE", "DEPS")  # of ovrin_add_library
+TEST_AREA_KEYWORDS = ("LIBS", "PLAIN", "CONCURRENCY", "SWEEP", "COLLECTOR_STRESS", "COLLECTOR_STRESS_EXCLUDE")
 
 INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
 CONDITIONAL = re.compile(r"\s*#\s*(if|ifdef|ifndef|elif|else|endif)\b(.*)")
@@ -104,12 +111,12 @@ def read_layers(root, violations):
     return areas
 
 
-def tree_files(root):
-    """Repository-relative paths of the files below the top folders, without tests and tools."""
-    for top in AREA_DEPTH:
+def tree_files(root, tops=AREA_DEPTH, skipped=UNCHECKED_FOLDERS):
+    """Repository-relative paths of the files below the top folders, without the skipped and build* folders."""
+    for top in tops:
         for folder, subfolders, files in os.walk(os.path.join(root, top)):
             subfolders[:] = sorted(name for name in subfolders
-                                   if name not in UNCHECKED_FOLDERS and not name.startswith("build"))
+                                   if name not in skipped and not name.startswith("build"))
             relative = os.path.relpath(folder, root).replace(os.sep, "/")
             yield from (f"{relative}/{name}" for name in sorted(files))
 
@@ -158,6 +165,53 @@ def cmake_commands(text):
     return commands
 
 
+def include_target(root, path, included):
+    """The repository path a quoted include of path names (beside path if such a file is there, else from
+    the root), or None outside the tree."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(path), included))
+    target = beside if os.path.isfile(os.path.join(root, beside)) else os.path.normpath(included)
+    return None if target.startswith("../") else target
+
+
+def keyword_values(arguments, keyword, keywords):
+    """The (argument, line) pairs cmake_parse_arguments gives keyword: those after it up to the next of keywords."""
+    values, inside = [], False
+    for word, line in arguments[1:]:
+        if word in keywords:
+            inside = word == keyword
+        elif inside:
+            values.append((word, line))
+    return values
+
+
+def declared_libraries(command):
+    """The libraries a CMake command declares: add_library's, ovrin_add_library's and its plain archive."""
+    name, arguments = command
+    if name not in ("ovrin_add_library", "add_library") or not arguments:
+        return []
+    library = arguments[0][0]
+    if name == "ovrin_add_library" and any(word == "WHOLE_ARCHIVE" for word, _ in arguments):
+        return [library, library + "Archive"]
+    return [library]
+
+
+def library_links(commands, own):
+    """(libraries, [(item, line)...]): each DEPS list with the libraries it links, and each
+    target_link_libraries of a library in own."""
+    for command in commands:
+        name, arguments = command
+        if name == "ovrin_add_library" and arguments:
+            yield declared_libraries(command), keyword_values(arguments, "DEPS", LIBRARY_KEYWORDS)
+        elif name == "target_link_libraries" and arguments and arguments[0][0] in own:
+            yield [arguments[0][0]], arguments[1:]
+
+
+def linked_library(item):
+    """The library a link item names; another area's built archive is named by its file."""
+    archive = ARCHIVE_FILE.search(item)
+    return archive.group(1) if archive else item
+
+
 def check_includes(root, sources, position, violations):
     """Checks each area source's includes against the order; returns how many it checked."""
     checked, strays = 0, {}
@@ -180,34 +234,23 @@ def check_includes(root, sources, position, violations):
     return checked
 
 
-def check_links(root, cmakelists, position, violations):
+def area_libraries(root, cmakelists, position, violations):
+    """The commands of each area's CMakeLists.txt as (path, area, commands), and the area of each library."""
+    calls = [(path, area_folder(path), cmake_commands(read_checked_file(root, path, violations)))
+             for path in cmakelists if area_folder(path) in position]
+    owner = {library: area for _, area, commands in calls for command in commands
+             for library in declared_libraries(command)}
+    return calls, owner
+
+
+def check_links(calls, owner, position, violations):
     """Checks the libraries each area links against the order; returns how many it checked."""
-    calls, owner = [], {}
-    for path in cmakelists:
-        area = area_folder(path)
-        if area not in position:
-            continue
-        commands = cmake_commands(read_checked_file(root, path, violations))
-        calls.append((path, area, commands))
-        for name, arguments in commands:
-            if name in ("ovrin_add_library", "add_library") and arguments:
-                library = arguments[0][0]
-                owner[library] = area
-                if name == "ovrin_add_library" and any(word == "WHOLE_ARCHIVE" for word, _ in arguments):
-                    owner[library + "Archive"] = area
     checked = 0
     for path, area, commands in calls:
-        for name, arguments in commands:
-            words = [word for word, _ in arguments]
-            if name == "ovrin_add_library" and "DEPS" in words:
-                items = arguments[words.index("DEPS") + 1:]
-            elif name == "target_link_libraries" and words and owner.get(words[0]) == area:
-                items = arguments[1:]
-            else:
-                continue
+        own = {library for library, owning in owner.items() if owning == area}
+        for _, items in library_links(commands, own):
             for item, line in items:
-                archive = ARCHIVE_FILE.search(item)  # another area's built archive, named by its file
-                target = owner.get(archive.group(1) if archive else item)
+                target = owner.get(linked_library(item))
                 if target is None:
                     continue
                 checked += 1
@@ -216,18 +259,140 @@ def check_links(root, cmakelists, position, violations):
     return checked
 
 
+def library_reach(commands, owner, position):
+    """How high each library the commands declare reaches through its links, transitively: the position of
+    the highest area, -1 for none. Libraries of no area and declared nowhere reach nothing."""
+    links = {}
+    for command in commands:
+        for library in declared_libraries(command):
+            links.setdefault(library, [])
+    for libraries, items in library_links(commands, links):
+        for library in libraries:
+            links[library] += [linked_library(item) for item, _ in items]
+
+    def reach(library, seen):
+        if library in owner:
+            return position[owner[library]]
+        if library in seen or library not in links:  # seen: a cycle, or already counted
+            return -1
+        seen.add(library)
+        return max((reach(linked, seen) for linked in links[library]), default=-1)
+    return lambda library: reach(library, set())
+
+
+def check_tests(root, areas, owner, violations):
+    """Checks the includes of each test folder and each library of tests/, through the files of no area they
+    include, against the area they reach; returns how many includes and test folders it checked."""
+    position = {area: index for index, area in enumerate(areas)}
+    files = list(tree_files(root, ("tests",), ()))
+    cmake = {path: cmake_commands(read_checked_file(root, path, violations))
+             for path in files if path.endswith("/CMakeLists.txt")}
+    tools = [command for path in tree_files(root, ("tools",), ()) if path.endswith("/CMakeLists.txt")
+             for command in cmake_commands(read_checked_file(root, path, violations))]
+    reach = library_reach([command for commands in cmake.values() for command in commands] + tools,
+                          owner, position)
+
+    cmake_folders = {os.path.dirname(path) for path in cmake}
+
+    def cmake_folder(path):
+        """The folder of the CMakeLists.txt nearest above path (tests/ has one)."""
+        while path not in cmake_folders:
+            path = os.path.dirname(path)
+        return path
+
+    def folder_sources(folder):
+        """The sources below folder but not below a deeper folder with its own CMakeLists.txt."""
+        return [path for path in files
+                if path.endswith(SOURCE_SUFFIXES) and cmake_folder(os.path.dirname(path)) == folder]
+
+    units, folders_checked = [], 0  # (who, position of its area, its sources)
+    for path, commands in cmake.items():
+        folder = os.path.dirname(path)
+        for name, arguments in commands:
+            if name == "ovrin_add_test_area" and arguments:
+                highest = max((reach(item) for item, _ in keyword_values(arguments, "LIBS", TEST_AREA_KEYWORDS)),
+                              default=-1)
+                if highest < 0:
+                    violations.append((path, arguments[0][1], f"the tests of {arguments[0][0]} link no library "
+                                       "of an area, so they belong to none: name the area they test in LIBS"))
+                    continue
+                folders_checked += 1
+                units.append((f"the tests of {areas[highest]}", highest, folder_sources(folder)))
+            elif name in ("add_library", "ovrin_add_library") and arguments:
+                library = arguments[0][0]
+                highest = reach(library)
+                if name == "ovrin_add_library":  # which compiles its folder
+                    sources = folder_sources(folder)
+                else:
+                    listed = (os.path.normpath(os.path.join(folder, word.replace("${CMAKE_CURRENT_SOURCE_DIR}/", "")))
+                              for word, _ in arguments[1:])
+                    sources = [source for source in listed if source in files and source.endswith(SOURCE_SUFFIXES)]
+                linked = areas[highest] if highest >= 0 else "no area"
+                units.append((f"{library}, which links {linked},", highest, sources))
+
+    targets = {}  # path: [(line, as written, repository path or None)] of its quoted includes
+
+    def includes_of(path):
+        if path not in targets:
+            try:
+                text = read_file(root, path)
+            except OSError:  # a missing header is the compiler's to report
+                text = ""
+            targets[path] = [(line, included, include_target(root, path, included))
+                             for line, included in quoted_includes(text)]
+        return targets[path]
+
+    reached_from = {}
+
+    def highest_reached(start):
+        """The position of the highest area the file start (of no area) includes at any depth, -1 for none."""
+        if start not in reached_from:
+            highest, seen, pending = -1, {start}, [start]
+            while pending:
+                for _, _, target in includes_of(pending.pop()):
+                    if target is None:
+                        continue
+                    area = area_folder(target)
+                    if area is not None:
+                        highest = max(highest, position.get(area, -1))
+                    elif target not in seen:
+                        seen.add(target)
+                        pending.append(target)
+            reached_from[start] = highest
+        return reached_from[start]
+
+    checked = 0
+    for who, highest, sources in units:
+        own = set(sources)
+        for path in sources:
+            for line, included, target in includes_of(path):
+                checked += 1
+                if target is None or target in own:  # a source of its own is checked on its own
+                    continue
+                area = area_folder(target)
+                reached = highest_reached(target) if area is None else position.get(area, -1)
+                if reached > highest:
+                    shown = included if area else f"{target}, which reaches {areas[reached]}"
+                    violations.append((path, line, f"includes {shown}: {who} may not include {areas[reached]}"
+                                       + (" (above it)" if highest >= 0 else "")))
+    return checked, folders_checked
+
+
 def check(root):
-    """Sorted violations as (path, line, message), and the counts of areas, includes and links checked."""
+    """Sorted violations as (path, line, message), and the counts of areas, includes, links and test folders
+    checked."""
     violations = []
     try:
         areas = read_layers(root, violations)
     except LayerError as error:
-        return [(LAYERS_FILE, *error.args)], (0, 0, 0)
+        return [(LAYERS_FILE, *error.args)], (0, 0, 0, 0)
     position = {area: index for index, area in enumerate(areas)}
     files = list(tree_files(root))
     includes = check_includes(root, [f for f in files if f.endswith(SOURCE_SUFFIXES)], position, violations)
-    links = check_links(root, [f for f in files if f.endswith("/CMakeLists.txt")], position, violations)
-    return sorted(violations), (len(areas), includes, links)
+    calls, owner = area_libraries(root, [f for f in files if f.endswith("/CMakeLists.txt")], position, violations)
+    links = check_links(calls, owner, position, violations)
+    test_includes, test_folders = check_tests(root, areas, owner, violations)
+    return sorted(violations), (len(areas), includes + test_includes, links, test_folders)
 
 
 def failure_report(*lines):
@@ -238,12 +403,18 @@ def failure_report(*lines):
 def report(violations, counts):
     """The lines the checker prints."""
     if not violations:
-        return ["layers: %d areas, %d includes and %d dependencies checked, all downward" % counts]
+        return ["layers: %d areas, %d includes, %d dependencies and %d test folders checked, all downward" % counts]
     return failure_report(*(format_violation(*violation) for violation in violations))
 
 
+UPWARD = '#include "Runtime/Engine/Engine.h"\n'
+
+
 # The self-test's tree: one area of each shape, linked and included downward, with upward
-# includes only in comments and an #if 0 block. Each case changes some of its files (None deletes).
+# includes only in comments and an #if 0 block; a test folder of Platform/Base (a flag's value
+# naming the higher area, a sub-folder of libtavrec's library) and one of Runtime/Engine, which it
+# reaches only through a support library, a tool and a cycle of libraries; includes of tests/ and
+# tools/ with a cycle. Each case changes some of its files (None deletes).
 CLEAN_TREE = {
     LAYERS_FILE: "set(OVRIN_LAYERS  # lowest first\n    Platform/Base\n    libtavrec\n    Runtime/Engine\n)\n",
     "Platform/Base/CMakeLists.txt": "ovrin_add_library(PlatformBase)\ntarget_link_libraries(PlatformBase PRIVATE z)\n",
@@ -257,13 +428,35 @@ CLEAN_TREE = {
                                      "    ${PROJECT_BINARY_DIR}/libtavrec/libtavrecArchive.a\n"
                                      '    "$<LINK_LIBRARY:WHOLE_ARCHIVE,tavrecArchive>")\n',
     "Runtime/Engine/Engine.h": '#include "libtavrec/vm/Vm.h"\n#include "Local.h"\n',
+    "tools/Writer/CMakeLists.txt": "ovrin_add_library(Writer DEPS Looped)\nadd_library(Looped STATIC Looped.cpp)\n"
+                                   "target_link_libraries(Looped PRIVATE Writer Engine)\n",
+    "tools/Writer/Writer.h": '#include "Runtime/Engine/Engine.h"\n',
+    "tests/CMakeLists.txt": "add_library(BaseSupport STATIC ${CMAKE_CURRENT_SOURCE_DIR}/Support/BaseSupport.cpp)\n"
+                            "target_link_libraries(BaseSupport PUBLIC PlatformBase GTest::gtest)\n"
+                            "add_library(EngineSupport STATIC Support/EngineSupport.cpp)\n"
+                            "target_link_libraries(EngineSupport PUBLIC Writer)\n"
+                            "add_library(PlainSupport STATIC Support/PlainSupport.cpp)\n",
+    "tests/Support/BaseSupport.cpp": '#include "tests/Support/BaseSupport.h"\n',
+    "tests/Support/BaseSupport.h": '#include "Platform/Base/Base.h"\n#include "Shared.h"\n',
+    "tests/Support/Shared.h": '#include "tests/Support/BaseSupport.h"\n',
+    "tests/Support/EngineSupport.cpp": '#include "tools/Writer/Writer.h"\n',
+    "tests/Support/PlainSupport.cpp": "int plain;\n",
+    "tests/Base/CMakeLists.txt": "ovrin_add_test_area(Base LIBS PlatformBase BaseSupport GTest::gmock CONCURRENCY\n"
+                                 '    COLLECTOR_STRESS COLLECTOR_STRESS_EXCLUDE "Engine")\nadd_subdirectory(Sub)\n',
+    "tests/Base/BaseTests.cpp": '#include "Platform/Base/Base.h"\n#include "BaseHelper.h"\n',
+    "tests/Base/BaseHelper.h": '#include "tests/Support/Shared.h"\n',
+    "tests/Base/Sub/CMakeLists.txt": "ovrin_add_library(SubSupport WHOLE_ARCHIVE DEPS tavrec)\n",
+    "tests/Base/Sub/Sub.cpp": '#include "libtavrec/vm/Vm.h"\n',
+    "tests/Engine/CMakeLists.txt": "ovrin_add_test_area(Engine LIBS EngineSupport)\n",
+    "tests/Engine/EngineTests.cpp": UPWARD + '#include "EngineHelper.h"\n',
+    "tests/Engine/EngineHelper.h": '#include "EngineDetail.h"\n',
+    "tests/Engine/EngineDetail.h": '#include "tools/Writer/Writer.h"\n',
 }
-UPWARD = '#include "Runtime/Engine/Engine.h"\n'
 TO_ENGINE = "Runtime/Engine/Engine.h: Platform/Base may not include Runtime/Engine (above it)"
 
 
-def passing(includes, links):
-    return report([], (3, includes, links))
+def passing(includes, links, test_folders=2):
+    return report([], (3, includes, links, test_folders))
 
 
 def listing(*areas):
@@ -271,9 +464,9 @@ def listing(*areas):
 
 
 CASES = [
-    ("a clean tree passes", {}, passing(3, 4)),
-    ("an include of the same area passes", {"Runtime/Engine/Engine.cpp": UPWARD}, passing(4, 4)),
-    ("a downward include passes", {"Runtime/Engine/Engine.cpp": '#include "Platform/Base/Base.h"\n'}, passing(4, 4)),
+    ("a clean tree passes", {}, passing(13, 4)),
+    ("an include of the same area passes", {"Runtime/Engine/Engine.cpp": UPWARD}, passing(14, 4)),
+    ("a downward include passes", {"Runtime/Engine/Engine.cpp": '#include "Platform/Base/Base.h"\n'}, passing(14, 4)),
     ("an upward include fails",
      {"Platform/Base/Base.cpp": '#include "Base.h"  // of Base/*.h\n' + UPWARD + "/* */\n"},
      failure_report("Platform/Base/Base.cpp:2: includes " + TO_ENGINE)),
@@ -296,8 +489,37 @@ CASES = [
                     "libtavrec may not depend on Runtime/Engine (above it)")),
     ("a source in an undeclared area folder fails", {"Runtime/Extra/Extra.cpp": UPWARD},
      failure_report("Runtime/Extra: holds 1 source but is not an area: add it to cmake/Layers.cmake in its layer")),
-    ("tests and tools include anything", {"tests/Base/BaseTests.cpp": UPWARD, "tools/Dump/Dump.cpp": UPWARD,
-                                          "Platform/Base/tests/BaseTests.cpp": UPWARD}, passing(3, 4)),
+    ("tools and tests of no test folder include anything",
+     {"tests/Loose/LooseTests.cpp": UPWARD, "tools/Dump/Dump.cpp": UPWARD, "Platform/Base/tests/BaseTests.cpp": UPWARD},
+     passing(13, 4)),
+    ("a test including its own area passes", {"tests/Base/More.cpp": '#include "Platform/Base/Base.h"\n'},
+     passing(14, 4)),
+    ("a test's upward include fails where it is, once, in a sub-folder too",
+     {"tests/Base/Nested/Upward.h": UPWARD, "tests/Base/More.cpp": '#include "Nested/Upward.h"\n'},
+     failure_report("tests/Base/Nested/Upward.h:1: includes Runtime/Engine/Engine.h: "
+                    "the tests of Platform/Base may not include Runtime/Engine (above it)")),
+    ("a test including another folder's helper that reaches a higher area fails",
+     {"tests/Base/BaseTests.cpp": '#include "Platform/Base/Base.h"\n#include "tests/Engine/EngineHelper.h"\n'},
+     failure_report("tests/Base/BaseTests.cpp:2: includes tests/Engine/EngineHelper.h, which reaches Runtime/Engine: "
+                    "the tests of Platform/Base may not include Runtime/Engine (above it)")),
+    ("a test takes the area a support library of its LIBS links, so it may include it",
+     {"tests/Base/CMakeLists.txt": "ovrin_add_test_area(Base LIBS PlatformBase EngineSupport)\n",
+      "tests/Base/BaseTests.cpp": UPWARD}, passing(12, 4)),
+    ("a support library's source including above its area fails",
+     {"tests/Support/BaseSupport.cpp": '#include "tests/Support/BaseSupport.h"\n' + UPWARD},
+     failure_report("tests/Support/BaseSupport.cpp:2: includes Runtime/Engine/Engine.h: "
+                    "BaseSupport, which links Platform/Base, may not include Runtime/Engine (above it)")),
+    ("a support library linking no area may include none",
+     {"tests/Support/PlainSupport.cpp": '#include "tests/Support/Shared.h"\n'},
+     failure_report("tests/Support/PlainSupport.cpp:1: includes tests/Support/Shared.h, which reaches Platform/Base: "
+                    "PlainSupport, which links no area, may not include Platform/Base")),
+    ("a sub-folder with its own library is checked against that library's area", {"tests/Base/Sub/Sub.cpp": UPWARD},
+     failure_report("tests/Base/Sub/Sub.cpp:1: includes Runtime/Engine/Engine.h: "
+                    "SubSupport, which links libtavrec, may not include Runtime/Engine (above it)")),
+    ("a test folder whose LIBS reach no area is reported",
+     {"tests/Base/CMakeLists.txt": "ovrin_add_test_area(Base\n    LIBS GTest::gmock PlainSupport z PLAIN)\n"},
+     failure_report("tests/Base/CMakeLists.txt:1: the tests of Base link no library of an area, "
+                    "so they belong to none: name the area they test in LIBS")),
     ("an area listed twice fails", listing("Platform/Base", "libtavrec", "Runtime/Engine", "libtavrec"),
      failure_report("cmake/Layers.cmake:5: libtavrec is listed twice (first at line 3)")),
     ("a listed area without a folder fails", listing("Platform/Base", "libtavrec", "Runtime/Gone", "Runtime/Engine"),
