@@ -293,6 +293,8 @@ def check_tests(root, areas, owner, violations):
                           owner, position)
 
     cmake_folders = {os.path.dirname(path) for path in cmake}
+    # A test folder named after an area (tests/ObjectModel) holds that area's tests.
+    named_area = {area.split("/")[-1]: area for area in areas}
 
     def cmake_folder(path):
         """The folder of the CMakeLists.txt nearest above path (tests/ has one)."""
@@ -316,6 +318,10 @@ def check_tests(root, areas, owner, violations):
                     violations.append((path, arguments[0][1], f"the tests of {arguments[0][0]} link no library "
                                        "of an area, so they belong to none: name the area they test in LIBS"))
                     continue
+                named = named_area.get(os.path.basename(folder))
+                if named is not None and highest != position[named]:
+                    violations.append((path, arguments[0][1], f"the tests of {named} link {areas[highest]}: "
+                                       f"they may link only {named} and the areas below it"))
                 folders_checked += 1
                 units.append((f"the tests of {areas[highest]}", highest, folder_sources(folder)))
             elif name in ("add_library", "ovrin_add_library") and arguments:
@@ -503,8 +509,12 @@ CASES = [
      failure_report("tests/Base/BaseTests.cpp:2: includes tests/Engine/EngineHelper.h, which reaches Runtime/Engine: "
                     "the tests of Platform/Base may not include Runtime/Engine (above it)")),
     ("a test takes the area a support library of its LIBS links, so it may include it",
-     {"tests/Base/CMakeLists.txt": "ovrin_add_test_area(Base LIBS PlatformBase EngineSupport)\n",
-      "tests/Base/BaseTests.cpp": UPWARD}, passing(12, 4)),
+     {"tests/Mixed/CMakeLists.txt": "ovrin_add_test_area(Mixed LIBS PlatformBase EngineSupport)\n",
+      "tests/Mixed/MixedTests.cpp": UPWARD}, passing(14, 4, 3)),
+    ("tests named after an area may link only it and those below",
+     {"tests/Base/CMakeLists.txt": "ovrin_add_test_area(Base LIBS PlatformBase EngineSupport)\n"},
+     failure_report("tests/Base/CMakeLists.txt:1: the tests of Platform/Base link Runtime/Engine: "
+                    "they may link only Platform/Base and the areas below it")),
     ("a support library's source including above its area fails",
      {"tests/Support/BaseSupport.cpp": '#include "tests/Support/BaseSupport.h"\n' + UPWARD},
      failure_report("tests/Support/BaseSupport.cpp:2: includes Runtime/Engine/Engine.h: "
