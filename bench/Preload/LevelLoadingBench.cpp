@@ -11,7 +11,7 @@
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "bench/Support/RemovedAtExit.h"
-#include "tools/ContentWriter/SampleDataFolder.h"
+#include "tools/SampleContent/SampleDataFolder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,7 +18,7 @@
 #include "tests/Support/DamagedForms.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
-#include "tools/ContentWriter/SampleDataFolder.h"
+#include "tools/SampleContent/SampleDataFolder.h"
 
 #include <gtest/gtest.h>
 

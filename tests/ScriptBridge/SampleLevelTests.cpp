@@ -9,7 +9,7 @@
 #include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
-#include "tools/ContentWriter/SampleDataFolder.h"
+#include "tools/SampleContent/SampleDataFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

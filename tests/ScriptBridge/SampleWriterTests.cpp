@@ -5,7 +5,7 @@
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
-#include "tools/ContentWriter/SampleDataFolder.h"
+#include "tools/SampleContent/SampleDataFolder.h"
 
 namespace ovrintest
 {

@@ -3,7 +3,7 @@
 #include "tests/Shell/ShellTestSupport.h"
 #include "tests/Support/TestSupport.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "tools/ContentWriter/SampleDataFolder.h"
+#include "tools/SampleContent/SampleDataFolder.h"
 
 #include <gtest/gtest.h>
 

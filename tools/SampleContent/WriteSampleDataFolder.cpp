@@ -4,7 +4,7 @@
 
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
-#include "tools/ContentWriter/SampleDataFolder.h"
+#include "tools/SampleContent/SampleDataFolder.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "tools/ContentWriter/SampleDataFolder.h"
+#include "tools/SampleContent/SampleDataFolder.h"
 
 #include "Runtime/AssetFiles/Preload/PreloadData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
