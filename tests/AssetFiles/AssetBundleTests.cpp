@@ -7,16 +7,15 @@
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
-#include "tests/AssetFiles/SerializeObjectProbe.h"
+#include "tests/AssetFiles/AssetBundleFixture.h"
 #include "tests/AssetFiles/WebStreamTestSupport.h"
+#include "tests/Support/SerializeObjectProbe.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/AssetBundleWriter.h"
@@ -31,123 +30,9 @@ using streamwriter::InnerFile;
 
 namespace
 {
-constexpr char kURL[] = "http://localhost/bundles/heroes.bundle";
-
-std::vector<uint8_t> Garbage()
-{
-    return std::vector<uint8_t>(64, 0x5A);
-}
-
-class AssetBundleTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        StartSerializationRuntime();
-        setenv("OVRIN_USER_DATA_PATH", m_UserData.Path().c_str(), 1);
-        m_Manager = std::make_unique<PersistentManager>(2);
-    }
-    void TearDown() override
-    {
-        // All at once: destroying a bundle makes its files forget their objects.
-        std::set<int32_t> live;
-        for (const char* file : {"CAB-main", "CAB-extra", "CAB-third"})
-            m_Manager->CollectInstanceIDsOfFile(file, live);
-        for (int32_t id : live)
-            Object::DestroyByInstanceID(id);
-        for (int32_t id : m_Made)
-            Object::DestroyByInstanceID(id);
-        for (WebStreamDownload* download : m_Downloads)
-            download->Release();
-        PreloadManager::Destroy();
-        m_Manager.reset();
-        unsetenv("OVRIN_USER_DATA_PATH");
-    }
-
-    // A probe written as a serialized object.
-    static void AddProbe(SerializedFileWriter& file, int64_t pathID, const std::string& title)
-    {
-        SerializeProbe* probe = CreateObjectFromCode<SerializeProbe>();
-        probe->m_Title = title;
-        file.AddEngineObject(pathID, *probe, kTransferFileReferences);
-        Object::DeleteObject(probe);
-    }
-    // "CAB-main": the directory (1), probe "hero" (2), script probe (3), probe "sword" (4) and probe
-    // "capital" (5); it lists "CAB-extra", whose probe 1 is in the slices of "icons/sword" and of the
-    // main asset (sword, whose slice also holds "capital").
-    static InnerFile MainFile(uint32_t runtimeCompatibility = 1,
-                              std::vector<std::pair<int32_t, uint32_t>> classes = {},
-                              std::vector<bundlewriter::ScriptRecord> scripts = {})
-    {
-        BundleDirectory directory;
-        directory.name = "heroes";
-        directory.preloadTable = {{1, 1}, {0, 5}};
-        directory.container = {{"hero", 0, 0, {0, 2}},
-                               {"hero", 0, 0, {0, 3}},
-                               {"icons/sword", 0, 1, {0, 4}},
-                               {"Icons/Sword", 0, 0, {0, 5}}};
-        directory.mainAsset = {"", 0, 2, {0, 4}};
-        directory.runtimeCompatibility = runtimeCompatibility;
-        directory.classes = std::move(classes);
-        directory.scripts = std::move(scripts);
-        SerializedFileWriter file;
-        file.AddObjectBytes(1, AssetBundle::kClassID, bundlewriter::WriteBundleDirectory(directory));
-        AddProbe(file, 2, "hero");
-        SerializeScriptProbe* script = CreateObjectFromCode<SerializeScriptProbe>();
-        script->m_Value = 7;
-        file.AddEngineObject(3, *script, kTransferFileReferences);
-        Object::DeleteObject(script);
-        AddProbe(file, 4, "sword");
-        AddProbe(file, 5, "capital");
-        file.AddExternal({"CAB-extra", 0, {}});
-        return {"CAB-main", file.Build()};
-    }
-    static InnerFile ExtraFile()
-    {
-        SerializedFileWriter file;
-        AddProbe(file, 1, "extra");
-        return {"CAB-extra", file.Build()};
-    }
-    static std::vector<InnerFile> Bundle(uint32_t runtimeCompatibility = 1,
-                                         std::vector<std::pair<int32_t, uint32_t>> classes = {},
-                                         std::vector<bundlewriter::ScriptRecord> scripts = {})
-    {
-        return {MainFile(runtimeCompatibility, std::move(classes), std::move(scripts)), ExtraFile()};
-    }
-
-    // A finished download of the files, in memory or (with a cache name) in the download cache.
-    WebStreamDownload* Download(const std::vector<InnerFile>& files, const char* cacheName = "")
-    {
-        streamwriter::StreamOptions options;
-        options.compressed = false;
-        options.fileAlignment = 16;
-        const streamwriter::Bytes stream = streamwriter::WriteStream(files, options);
-        WebStreamDownload* download = new WebStreamDownload(cacheName, 1, 0);
-        download->Retain();
-        m_Downloads.push_back(download);
-        download->FeedData(stream.data(), stream.size(), true);
-        download->FinishAndRegister();
-        return download;
-    }
-    AssetBundle* Open(WebStreamDownload* download, bool runChecks = true)
-    {
-        return OpenAssetBundleFromStreamFiles(download, kURL, runChecks);
-    }
-    Object* Live(const char* file, int32_t localID)
-    {
-        return Object::FindByInstanceIDUnlocked(m_Manager->InstanceIDFromPathAndLocalID(file, localID));
-    }
-    static std::string Title(Object* object)
-    {
-        SerializeProbe* probe = ObjectCast<SerializeProbe>(object);
-        return probe != nullptr ? probe->m_Title : "(none)";
-    }
-
-    ovrintest::TemporaryFolder m_UserData;
-    std::unique_ptr<PersistentManager> m_Manager;
-    std::vector<WebStreamDownload*> m_Downloads;
-    std::vector<int32_t> m_Made;
-};
+using AssetBundleTest = assetbundletest::AssetBundleFixture;
+using assetbundletest::Garbage;
+using assetbundletest::kURL;
 }
 
 TEST_F(AssetBundleTest, LoadsByNameAndTypeWithTheirSlices)
@@ -425,59 +310,6 @@ TEST_F(AssetBundleTest, SlicesReachingPastThePreloadTableAreClipped)
     EXPECT_EQ(Title(bundle->LoadNamed("before", SerializeProbe::kClassID)), "hero");
     EXPECT_EQ(Title(Live("CAB-main", 5)), "capital") << "the part of the slice inside the table";
     EXPECT_EQ(Title(bundle->LoadNamed("after", SerializeProbe::kClassID)), "sword");
-}
-
-TEST_F(AssetBundleTest, ScriptHashesAreComparedForTheScriptsThePlayerHas)
-{
-    MonoManager* scripts = CreateObjectFromCode<MonoManager>();
-    SetGameManagerSlot(kMonoManagerSlot, scripts);
-    auto addScript = [&](const char* className, const char* nameSpace, uint32_t hash) {
-        MonoScript* script = CreateObjectFromCode<MonoScript>();
-        script->SetScriptClassName(className);
-        script->SetNameSpace(nameSpace);
-        script->SetAssemblyName("Game.dll");
-        script->SetPropertiesHash(hash);
-        scripts->RegisterScript(*script);
-        m_Made.push_back(script->GetInstanceID());
-    };
-    addScript("Hero", "Units", 0x1111);
-    addScript("Shop", "", 0x5);
-    const struct
-    {
-        std::vector<bundlewriter::ScriptRecord> records;
-        std::vector<std::string> warnings;
-    } cases[] = {
-        {{{"Hero", "Units", "Game.dll", 0x1111}, {"Shop", "", "Game.dll", 0x5}}, {}},
-        // The player has no script of these exact three names: nothing to compare.
-        {{{"Hero", "Units", "Other.dll", 0x9}, {"Hero", "", "Game.dll", 0x9}, {"Ghost", "", "Game.dll", 0x9}}, {}},
-        {{{"Hero", "Units", "Game.dll", 0x2222}, {"Shop", "", "Game.dll", 0x3}},
-         {"AssetBundle loading failed because the Units.Hero script serialization hash does not match. Supported: "
-          "00001111, loading: 00002222\n",
-          "AssetBundle loading failed because the Shop script serialization hash does not match. Supported: "
-          "00000005, loading: 00000003\n"}},
-    };
-    for (const auto& c : cases)
-    {
-        ovrintest::LogCapture log;
-        // A class mismatch as well: the scripts' verdict comes first.
-        AssetBundle* bundle = Open(Download(Bundle(1, {{SerializeProbe::kClassID, 0xabcd}}, c.records)));
-        EXPECT_EQ(bundle != nullptr, c.warnings.empty());
-        if (bundle != nullptr)
-        {
-            AssetBundle::Unload(bundle, true);
-            continue;
-        }
-        for (const std::string& warning : c.warnings)
-            EXPECT_TRUE(log.HasMessageContaining(warning)) << warning;
-        EXPECT_TRUE(log.HasMessageContaining(std::string("The asset bundle '") + kURL +
-                                             "' could not be loaded because it references scripts that are not "
-                                             "compatible with the currently loaded ones. Rebuild the AssetBundle "
-                                             "to fix this error."));
-        EXPECT_FALSE(log.HasMessageContaining("class serialization hash"));
-        EXPECT_FALSE(m_Manager->IsFileOpen("CAB-main"));
-    }
-    SetGameManagerSlot(kMonoManagerSlot, nullptr);
-    Object::DeleteObject(scripts);
 }
 
 namespace

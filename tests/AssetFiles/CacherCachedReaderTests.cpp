@@ -2,7 +2,7 @@
 #include "Runtime/ObjectModel/Serialize/CachedWriter.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/AssetFiles/SerializeTestSupport.h"
+#include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Runtime/ObjectModel/Serialize/CacherRead.h"
 #include "Runtime/ObjectModel/Serialize/CacherWrite.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/AssetFiles/SerializeTestSupport.h"
+#include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>

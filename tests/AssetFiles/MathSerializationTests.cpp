@@ -1,6 +1,6 @@
 // The math records, curves and gradients through the engine's own transfers: type trees and binary forms.
 
-#include "tests/AssetFiles/SerializeTestSupport.h"
+#include "tests/ObjectModel/SerializeTestSupport.h"
 
 #include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "Runtime/ObjectModel/Math/AnimationCurve.h"

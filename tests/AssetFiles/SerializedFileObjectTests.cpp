@@ -1,6 +1,6 @@
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
-#include "tests/AssetFiles/SerializeObjectProbe.h"
-#include "tests/AssetFiles/SerializeTestSupport.h"
+#include "tests/Support/SerializeObjectProbe.h"
+#include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"
 

@@ -1,5 +1,5 @@
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
-#include "tests/AssetFiles/SerializeTestSupport.h"
+#include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tools/ContentWriter/SampleTypes.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"

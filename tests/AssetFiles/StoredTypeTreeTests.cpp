@@ -5,8 +5,8 @@
 #include "Runtime/AssetFiles/Serialize/SerializedFile.h"
 #include "Runtime/AssetFiles/Serialize/StoredTypeTreeRead.h"
 #include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
-#include "tests/AssetFiles/SerializeObjectProbe.h"
-#include "tests/AssetFiles/SerializeTestSupport.h"
+#include "tests/Support/SerializeObjectProbe.h"
+#include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"
 

@@ -2,7 +2,7 @@
 #include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/ObjectModel/Serialize/PackedStrings.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/AssetFiles/SerializeTestSupport.h"
+#include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tools/ContentWriter/SampleTypes.h"
 #include "tests/Support/TestSupport.h"
 

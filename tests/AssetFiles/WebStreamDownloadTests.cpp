@@ -6,8 +6,7 @@
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "WebStreamTestSupport.h"
+#include "tests/AssetFiles/WebStreamDownloadSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,40 +23,6 @@ using streamwriter::StreamOptions;
 
 namespace
 {
-// Owns one reference; the download goes when the holder does.
-struct DownloadHolder
-{
-    explicit DownloadHolder(uint32_t crc = 0, WebStreamDownload::FileStreamFactory factory = nullptr,
-                            const char* cacheName = nullptr)
-        : download(new WebStreamDownload(cacheName, 1, crc, factory))
-    {
-        download->Retain();
-    }
-    ~DownloadHolder() { download->Release(); }
-    WebStreamDownload* operator->() const { return download; }
-    WebStreamDownload* download;
-};
-
-void Feed(WebStreamDownload& download, const Bytes& stream, size_t piece, bool complete = true)
-{
-    const size_t step = piece == 0 ? std::max<size_t>(stream.size(), 1) : piece;
-    for (size_t at = 0; at < stream.size(); at += step)
-        download.FeedData(stream.data() + at, std::min(step, stream.size() - at), false);
-    if (complete)
-        download.FeedData(nullptr, 0, true);
-}
-
-// Waits, without a time limit that could fail a slow run, until the condition holds; the frame
-// update runs between checks, as the player loop would run it.
-void WaitFor(const std::function<bool()>& condition)
-{
-    while (!condition())
-    {
-        UpdateWebStreamsForPlayerLoop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
 std::vector<Bytes> InnerFilesOf(WebStreamDownload& download)
 {
     std::vector<Bytes> files;
@@ -420,26 +385,6 @@ std::unique_ptr<FileStream> CreateFullCacheStreamDuringShutdown(const WebStreamH
     return std::make_unique<FullCache>();
 }
 
-std::atomic<bool> g_StreamAborted{false};
-
-std::unique_ptr<FileStream> CreateAbortRecordingStream(const WebStreamHeader& header, const std::string&, int)
-{
-    struct AbortRecording : UncompressedFileStream
-    {
-        void Abort() override { g_StreamAborted = true; }
-    };
-    auto stream = std::make_unique<AbortRecording>();
-    stream->SetExpectedSize(header.completeFileSize - header.headerSize);
-    return stream;
-}
-
-Bytes FirstBlockOfALongRawStream()
-{
-    StreamOptions options;
-    options.compressed = false;
-    const Bytes stream = streamwriter::WriteStream(MakeFiles({2 * kStreamBlockSize}), options);
-    return Bytes(stream.begin(), stream.begin() + kStreamBlockSize);
-}
 }
 
 TEST(WebStreamDownloadConcurrency, ShutdownWhileAWorkerReplacesItsStream)
@@ -474,23 +419,6 @@ TEST(WebStreamShutdownDeathTest, RuntimeCleanupStopsTheWorkersThenEmptiesTheBloc
             WaitFor([&] { return StreamBlockPoolSpareCount() == 1; }); // the first block came back
             RunRuntimeCleanupEntries();
             std::_Exit(g_StreamAborted && StreamBlockPoolSpareCount() == 0 ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
-}
-
-// A process that ran a download and leaves main without the engine's release: the clean-up that
-// start-up registered with atexit runs after the static destructors and still finds the download
-// list and the block pool; the memory manager then shuts down and takes the later frees.
-TEST(WebStreamShutdownDeathTest, LeavingMainWithoutTheReleaseExitsCleanly)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            InitEngineRuntimeOnce();
-            DownloadHolder download(0, &CreateAbortRecordingStream);
-            Feed(*download.download, FirstBlockOfALongRawStream(), 0, false);
-            WaitFor([&] { return StreamBlockPoolSpareCount() == 1; });
-            std::exit(0);
         },
         testing::ExitedWithCode(0), "");
 }

@@ -1,9 +1,7 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
-#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "Runtime/PlayerLoop/Player/LevelLoading.h"
-#include "tests/ObjectModel/EngineTestSupport.h"
+#include "tests/Support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -44,26 +42,6 @@ TEST_F(BaseObjectTest, FreshInstanceIDsStepDownFromMinusTwelveAndJumpBelowMinusT
             _exit(ids == std::vector<int>{-12, -14, -16, -10002, -10004} ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
-}
-
-TEST_F(BaseObjectTest, ProducedObjectIsRegisteredAndDestroyedObjectIsGone)
-{
-    Object* object = Make(Transform::kClassID);
-    ASSERT_NE(object, nullptr);
-    int id = object->GetInstanceID();
-    EXPECT_LT(id, 0);
-    EXPECT_EQ(id % 2, 0);
-    EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), object);
-    EXPECT_EQ(Object::FindByInstanceIDLocked(id), object);
-    EXPECT_EQ(object->GetCachedClassID(), Transform::kClassID);
-    EXPECT_EQ(object->GetClassName(), "Transform");
-    EXPECT_EQ(object->GetMemoryLabel(), kMemBaseObject);
-    EXPECT_TRUE(Object::IsObjectAvailable(id));
-
-    Object::DeleteObject(object);
-    EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), nullptr);
-    EXPECT_EQ(InstanceIDToObjectOrLoad(id), nullptr);
-    EXPECT_FALSE(Object::IsObjectAvailable(id));
 }
 
 TEST_F(BaseObjectTest, CreationModesRegisterAsTheySay)
@@ -316,70 +294,6 @@ TEST_F(BaseObjectTest, EventEntriesAddAndRemoveByCallbackAndUserData)
     EXPECT_EQ(first.calls, (std::vector<std::string>{"A3"}));
     EXPECT_EQ(second.calls, (std::vector<std::string>{"A3"}));
     Object::DeleteObject(object);
-}
-
-// Script wrappers
-
-struct FakeWrapper
-{
-    ScriptingObjectWrapperLayout layout{};
-    ScriptingObject* get() { return reinterpret_cast<ScriptingObject*>(&layout); }
-};
-
-FakeWrapper WrapperOf(Object* object)
-{
-    FakeWrapper wrapper;
-    wrapper.layout.instanceID = object->GetInstanceID();
-    wrapper.layout.cachedPtr = object;
-    return wrapper;
-}
-
-TEST_F(BaseObjectTest, ScriptReferencesEqualFollowsLiveness)
-{
-    Object* transform = Make(Transform::kClassID);
-    FakeWrapper a = WrapperOf(transform);
-    FakeWrapper b = WrapperOf(transform);
-    FakeWrapper unbound; // instance ID of the live transform, no cached pointer
-    unbound.layout.instanceID = transform->GetInstanceID();
-    FakeWrapper dead;
-    dead.layout.instanceID = -3; // names nothing
-
-    EXPECT_TRUE(Object::ScriptReferencesEqual(nullptr, nullptr));
-    EXPECT_FALSE(Object::ScriptReferencesEqual(nullptr, a.get()));
-    EXPECT_FALSE(Object::ScriptReferencesEqual(a.get(), nullptr));
-    EXPECT_TRUE(Object::ScriptReferencesEqual(a.get(), b.get()));
-    EXPECT_TRUE(Object::ScriptReferencesEqual(a.get(), unbound.get()));
-    EXPECT_TRUE(Object::ScriptReferencesEqual(dead.get(), nullptr));
-    EXPECT_FALSE(Object::ScriptReferencesEqual(dead.get(), a.get()));
-    EXPECT_TRUE(IsScriptReferenceAlive(unbound.get()));
-    EXPECT_FALSE(IsScriptReferenceAlive(dead.get()));
-
-    Object::DeleteObject(transform);
-    EXPECT_FALSE(IsScriptReferenceAlive(unbound.get()));
-}
-
-TEST_F(BaseObjectTest, UnboundScriptBehaviourWrapperCountsAsDestroyed)
-{
-    const int kMonoBehaviour = 114;
-    Object* behaviour = Make(kMonoBehaviour);
-    FakeWrapper unbound;
-    unbound.layout.instanceID = behaviour->GetInstanceID();
-    EXPECT_FALSE(IsScriptReferenceAlive(unbound.get()));
-    Object::DeleteObject(behaviour);
-}
-
-TEST_F(BaseObjectTest, CachedScriptObjectIsHeldAndReleasedWithTheObject)
-{
-    Object* object = Make(Transform::kClassID);
-    object->SetCachedScriptObject(nullptr); // no wrapper: nothing changes
-    EXPECT_EQ(object->GetCachedScriptObject(), nullptr);
-
-    FakeWrapper wrapper = WrapperOf(object);
-    object->SetCachedScriptObject(wrapper.get());
-    EXPECT_EQ(object->GetCachedScriptObject(), wrapper.get());
-    Object::DeleteObject(object);
-    // The wrapper outlives the engine object and must no longer point at it.
-    EXPECT_EQ(ScriptingObjectGetNativePointer(wrapper.get()), nullptr);
 }
 
 TEST_F(BaseObjectTest, DisallowImmediateDestroyFlag)

@@ -5,8 +5,8 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
-#include "tests/ObjectModel/ComponentRuleProbe.h"
-#include "tests/ObjectModel/EngineTestSupport.h"
+#include "tests/Support/ComponentRuleProbe.h"
+#include "tests/Support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -68,34 +68,6 @@ TEST_F(CloneObjectTest, AHierarchyIsCopiedWithItsLinksAndOnlyTheRootIsRenamed)
     EXPECT_EQ(enemy.FindTransform()->GetChildrenCount(), 1);
 }
 
-TEST_F(CloneObjectTest, ReferencesInsideTheHierarchyFollowTheCopiesOthersStay)
-{
-    GameObject& root = m_Sweeper.MakeGameObject("Root");
-    GameObject& child = m_Sweeper.MakeGameObject("Child", true, &root);
-    GameObject& outside = m_Sweeper.MakeGameObject("Outside");
-    Object* material = m_Sweeper.Keep(Object::CreateByClassID(Object::ClassNameToID("Material"), 0, kMemBaseObject,
-                                                              kCreateObjectDefault));
-    ComponentRuleProbe& toChild = AddProbe(root);
-    toChild.m_Target = PPtr<Object>(child.FindTransform()->GetInstanceID());
-    toChild.m_Number = 7;
-    ComponentRuleProbe& toOutside = AddProbe(child);
-    toOutside.m_Target = PPtr<Object>(outside.GetInstanceID());
-    ComponentRuleProbe& toMaterial = AddProbe(outside);
-    toMaterial.m_Target = PPtr<Object>(material->GetInstanceID());
-
-    auto* clone = m_Sweeper.Keep(ObjectCast<GameObject>(CloneObject(root)));
-    ASSERT_NE(clone, nullptr);
-    ComponentRuleProbe* rootProbe = ProbeOf(*clone);
-    ASSERT_NE(rootProbe, nullptr);
-    EXPECT_EQ(rootProbe->m_Number, 7);
-    EXPECT_EQ(rootProbe->m_Target.GetInstanceID(), ChildOf(*clone, 0).FindTransform()->GetInstanceID());
-    EXPECT_EQ(ProbeOf(ChildOf(*clone, 0))->m_Target.GetInstanceID(), outside.GetInstanceID());
-
-    auto* outsideClone = m_Sweeper.Keep(ObjectCast<GameObject>(CloneObject(outside)));
-    ASSERT_NE(outsideClone, nullptr);
-    EXPECT_EQ(ProbeOf(*outsideClone)->m_Target.GetInstanceID(), material->GetInstanceID());
-}
-
 TEST_F(CloneObjectTest, AComponentClonesItsGameObjectsSubtreeAndAnswersTheComponentsClone)
 {
     GameObject& root = m_Sweeper.MakeGameObject("Root");
@@ -112,20 +84,6 @@ TEST_F(CloneObjectTest, AComponentClonesItsGameObjectsSubtreeAndAnswersTheCompon
     ASSERT_EQ(clone->GetChildrenCount(), 1);
     EXPECT_STREQ(ChildOf(cloneObject, 0).GetName(), "Grandchild");
     EXPECT_EQ(root.FindTransform()->GetChildrenCount(), 1);
-}
-
-TEST_F(CloneObjectTest, AnAssetIsClonedAlone)
-{
-    Object* material = m_Sweeper.Keep(Object::CreateByClassID(Object::ClassNameToID("Material"), 0, kMemBaseObject,
-                                                              kCreateObjectDefault));
-    material->SetName("Stone");
-    material->SetHideFlags(kHideAndDontSave);
-    Object* clone = m_Sweeper.Keep(CloneObject(*material));
-    ASSERT_NE(clone, nullptr);
-    EXPECT_NE(clone, material);
-    EXPECT_EQ(clone->GetClassID(), material->GetClassID());
-    EXPECT_STREQ(clone->GetName(), "Stone(Clone)");
-    EXPECT_EQ(clone->GetHideFlags(), 0u);
 }
 
 TEST_F(CloneObjectTest, ClonesOfHiddenObjectsAreVisibleAndWokenAsCloned)

@@ -2,7 +2,7 @@
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/ConstantString.h"
-#include "tests/AssetFiles/SerializeTestSupport.h"
+#include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tests/ObjectModel/EngineThreadsForTests.h"
 #include "tests/Support/LogCapture.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
-#include "tests/ObjectModel/EngineTestSupport.h"
+#include "tests/Support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sparsehash/dense_hash_map>

@@ -1,7 +1,7 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "tests/ObjectModel/EngineTestSupport.h"
+#include "tests/Support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

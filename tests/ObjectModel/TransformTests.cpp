@@ -1,8 +1,8 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "tests/ObjectModel/EngineTestSupport.h"
-#include "tests/ObjectModel/SceneTestSupport.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/SceneTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

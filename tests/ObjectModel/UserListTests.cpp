@@ -2,8 +2,8 @@
 
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
-#include "tests/ObjectModel/ComponentRuleProbe.h"
-#include "tests/ObjectModel/EngineTestSupport.h"
+#include "tests/Support/ComponentRuleProbe.h"
+#include "tests/Support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

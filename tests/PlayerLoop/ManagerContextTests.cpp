@@ -4,7 +4,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "tests/PlayerLoop/PlayerLoopTestSupport.h"
+#include "tests/Support/ManagerTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"

@@ -9,7 +9,7 @@
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
-#include "tests/PlayerLoop/PlayerLoopTestSupport.h"
+#include "tests/Support/ManagerTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
 

@@ -3,7 +3,7 @@
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
-#include "tests/PlayerLoop/PlayerLoopTestSupport.h"
+#include "tests/Support/ManagerTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

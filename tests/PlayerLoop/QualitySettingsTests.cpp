@@ -4,7 +4,7 @@
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
-#include "tests/PlayerLoop/PlayerLoopTestSupport.h"
+#include "tests/Support/ManagerTestSupport.h"
 
 #include <gtest/gtest.h>
 

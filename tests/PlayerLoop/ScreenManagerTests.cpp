@@ -2,7 +2,7 @@
 #include "Runtime/PlayerLoop/Player/LowerResBlitTexture.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
-#include "tests/PlayerLoop/PlayerLoopTestSupport.h"
+#include "tests/Support/ManagerTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,14 @@
+// The mesh and texture tests start the areas they link, lowest first, with the core's probe classes.
+
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "tests/Support/EngineTestSupport.h"
+
+void ovrintest::StartEngineForTests()
+{
+    StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                      &RegisterRenderingTypes, &RegisterMeshTextureTypes, &RegisterObjectModelTestProbes});
+}

@@ -1,0 +1,13 @@
+// The shaders' tests start the areas the shaders link, lowest first, with the core's probe classes.
+
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "tests/Support/EngineTestSupport.h"
+
+void ovrintest::StartEngineForTests()
+{
+    StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                      &RegisterShadersTypes, &RegisterObjectModelTestProbes});
+}

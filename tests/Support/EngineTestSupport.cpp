@@ -1,0 +1,68 @@
+#include "tests/Support/EngineTestSupport.h"
+
+#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "tests/Support/ComponentRuleProbe.h"
+#include "tests/Support/SceneTestSupport.h"
+
+#include <cstdlib>
+
+OVRIN_IMPLEMENT_OBJECT_CLASS(ObjectTestProbe)
+
+ObjectTestProbe::~ObjectTestProbe()
+{
+    // Destroying from a destructor runs with the object mutex already held.
+    Object::DeleteObject(child);
+}
+
+namespace
+{
+// What the player's runtime release does at exit, so that the leak check sees the engine's memory
+// returned.
+void ReleaseRuntimeAtExit()
+{
+    RunRuntimeCleanupEntries();
+    ClearWorkingDirectoryString();
+    EngineMemoryManager::Instance().FrameMaintenance(true);
+    // Frees that come later (static destructors) find the manager inactive and are accepted.
+    ShutdownThreadAllocators();
+}
+}
+
+namespace ovrintest
+{
+void StartEngineAreas(std::initializer_list<ClassRegistration> registrations)
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    RecordMainThreadID();
+    InitMainThreadAllocators();
+    RunRuntimeInitEntries();
+    std::atexit(&ReleaseRuntimeAtExit);
+    for (ClassRegistration registration : registrations)
+        registration();
+    // The areas that register as engine modules added their entries: their classes register now,
+    // once, as the player's composition has them do after every area.
+    if (GetEngineModuleCount() > 0)
+        InitializeModules(nullptr);
+    RunClassRegistrationCallbacks();
+    MessageRegistry::Create();
+    InitManagerClassIDTable();
+    RunClassInitializeCallbacks();
+    MessageRegistry::Get()->Build();
+}
+
+void RegisterObjectModelTestProbes()
+{
+    RegisterClassCallbacks(ObjectTestProbe::kClassID, &ObjectTestProbe::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterSceneTestClasses();
+    RegisterComponentRuleProbe();
+}
+}
