@@ -16,8 +16,8 @@
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
-#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
 
 #include <csignal>
 #include <cstdio>
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     ParseCommandLine(argc, argv);
     if (!kBuiltWithAddressSanitizer)
-        StartScriptingRuntime(argc, argv);
+        StartScriptingWithEngineBindings(argc, argv);
     InstallShellHooks();
     GetShellHooks().willExitOnQuit = WriteLastFrame;
 

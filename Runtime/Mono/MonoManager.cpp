@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoManager.h"
 
+#include "Runtime/AssetFiles/AssetBundles/AssetBundleScriptHooks.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 
@@ -212,6 +214,37 @@ MonoManager* AccessMonoManager()
 {
     GameManager* manager = GetGameManagerBySlot(kMonoManagerSlot);
     return manager != nullptr && manager->IsDerivedFrom<MonoManager>() ? static_cast<MonoManager*>(manager) : nullptr;
+}
+
+namespace
+{
+// A bundle's script records are checked against the scripts the scripting manager lists.
+bool FindBundleScript(const std::string& className, const std::string& nameSpace, const std::string& assemblyName,
+                      AssetBundleScriptMatch& match)
+{
+    MonoManager* manager = AccessMonoManager();
+    const MonoScript* script = manager != nullptr ? manager->FindScript(className, nameSpace, assemblyName) : nullptr;
+    if (script == nullptr)
+        return false;
+    match.propertiesHash = script->GetPropertiesHash();
+    match.fullClassName = script->GetFullClassName();
+    return true;
+}
+
+void InstallBundleScriptLookup()
+{
+    SetAssetBundleScriptLookup(&FindBundleScript);
+}
+
+void UninstallBundleScriptLookup()
+{
+    SetAssetBundleScriptLookup(nullptr);
+}
+
+// With the runtime's start rather than the class registration: programs and tests that make a
+// scripting manager without registering the engine's classes check bundles against it as well.
+[[maybe_unused]] const int s_BundleScriptLookupEntry =
+    AddRuntimeInitCleanupEntry(0, &InstallBundleScriptLookup, &UninstallBundleScriptLookup, 0);
 }
 
 void RegisterClassCallbacks_MonoManager()

@@ -4,7 +4,6 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
-#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/utils/Utf8.h"
 
@@ -23,7 +22,6 @@ void StartScriptingRuntime(int argumentCount, char** arguments)
 {
     if (s_RuntimeStarted.load())
         return;
-    RegisterScriptBindings();
     tavrec::api::RuntimeInitialize("TAVREC Root Domain");
     if (argumentCount > 0 && arguments != nullptr)
         tavrec::api::SetMainArguments(argumentCount, arguments);

@@ -30,8 +30,9 @@ inline constexpr const char* kCoreLibraryAssembly = "mscorlib.dll";
 inline constexpr const char* kEngineAssembly = "OvrinEngine.dll";
 inline constexpr const char* kEngineNamespace = "OvrinEngine";
 
-// Registers the engine's internal calls, starts the runtime in the domain "TAVREC Root Domain"
-// and hands it the process arguments. Later calls do nothing.
+// Starts the runtime in the domain "TAVREC Root Domain" and hands it the process arguments. Later
+// calls do nothing. The internal calls are added before it (AddScriptBinding): programs that run
+// the managed engine API start scripting through the bindings area, which adds the engine's.
 void StartScriptingRuntime(int argumentCount = 0, char** arguments = nullptr);
 bool IsScriptingRuntimeStarted();
 // One internal call ("Namespace.Class::Method") of the engine API.

@@ -2,6 +2,7 @@
 // bundle object's lookups and slices, unloading, and the refusals that keep files consistent.
 
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetFiles/AssetBundles/AssetBundleScriptHooks.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
@@ -477,6 +478,41 @@ TEST_F(AssetBundleTest, ScriptHashesAreComparedForTheScriptsThePlayerHas)
     }
     SetGameManagerSlot(kMonoManagerSlot, nullptr);
     Object::DeleteObject(scripts);
+}
+
+namespace
+{
+// Stands in for the scripting bridge: the player has one script, Units.Hero of Game.dll.
+bool FindHeroScript(const std::string& className, const std::string& nameSpace, const std::string& assemblyName,
+                    AssetBundleScriptMatch& match)
+{
+    if (className != "Hero" || nameSpace != "Units" || assemblyName != "Game.dll")
+        return false;
+    match = {0x1111, "Units.Hero"};
+    return true;
+}
+}
+
+// The lookup alone tells which records meet a script of the player; without one every record passes.
+TEST_F(AssetBundleTest, WithoutAScriptLookupEveryScriptRecordPasses)
+{
+    const AssetBundleScriptLookup installed = GetAssetBundleScriptLookup();
+    const std::string warning = "AssetBundle loading failed because the Units.Hero script serialization hash does "
+                                "not match. Supported: 00001111, loading: 00002222\n";
+    for (AssetBundleScriptLookup lookup : {&FindHeroScript, AssetBundleScriptLookup(nullptr)})
+    {
+        SCOPED_TRACE(lookup != nullptr ? "a lookup" : "none");
+        ovrintest::LogCapture log;
+        SetAssetBundleScriptLookup(lookup);
+        AssetBundle* bundle = Open(Download(Bundle(1, {}, {{"Hero", "Units", "Game.dll", 0x2222},
+                                                           {"Shop", "", "Game.dll", 0x5}})));
+        SetAssetBundleScriptLookup(installed);
+        EXPECT_EQ(bundle == nullptr, lookup != nullptr);
+        EXPECT_EQ(log.HasMessageContaining(warning), lookup != nullptr);
+        EXPECT_FALSE(log.HasMessageContaining("Shop"));
+        if (bundle != nullptr)
+            AssetBundle::Unload(bundle, true);
+    }
 }
 
 TEST_F(AssetBundleTest, AsynchronousLoadConcurrencyReadsTheEntrysSliceOnTheLoadingThread)

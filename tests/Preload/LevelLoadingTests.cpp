@@ -288,6 +288,54 @@ TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsTheSceneItsRecordAndItsManagers)
         EXPECT_EQ(Object::FindObjectsOfClassID(GetManagerSlotClassID(slot), nullptr, false), 1) << slot;
 }
 
+// Without the player's completions a level operation integrates no level: what it read joins the
+// live objects, woken as any loaded objects are, and the scene, its managers and the loaded
+// level's record stay; nothing is unloaded and no one hears of a load.
+TEST_F(LevelLoadingTest, WithoutTheLevelCompletionsALevelsObjectsOnlyJoinTheLiveOnes)
+{
+    LoadLevel("Second", kLoadReplacingLevel);
+    GameObject* listener =
+        CreateActiveGameObjectWithComponents("Listener", "Transform", "ReferenceProbeComponent", nullptr);
+    const int32_t listenerID = listener->GetInstanceID();
+    std::vector<GameManager*> managers;
+    for (int slot = kGlobalManagerSlotCount; slot < kManagerSlotCount; ++slot)
+        managers.push_back(GetGameManagerBySlot(slot));
+
+    const LevelLoadCompletionHooks installed = GetLevelLoadCompletionHooks();
+    ASSERT_NE(installed.completeLevelLoad, nullptr) << "the player's start-up installs its level loading";
+    GetLevelLoadCompletionHooks() = {};
+    LogCapture log;
+    const LevelLoadType types[] = {kLoadReplacingLevel, kLoadAdditiveLevel, kLoadMainData};
+    for (LevelLoadType type : types)
+        LoadLevel("Main", type);
+    GetLevelLoadCompletionHooks() = installed;
+
+    EXPECT_EQ(GetLoadedLevelIndex(), 1);
+    EXPECT_EQ(GetLoadedLevelName(), "Second");
+    EXPECT_EQ(CountGameObjects("Level1 Object "), kLevel1Objects);
+    EXPECT_EQ(CountGameObjects("Level0 Object "), 3 * kLevel0Objects);
+    for (int slot = kGlobalManagerSlotCount; slot < kManagerSlotCount; ++slot)
+        EXPECT_EQ(GetGameManagerBySlot(slot), managers[static_cast<size_t>(slot - kGlobalManagerSlotCount)]) << slot;
+    EXPECT_EQ(log.ConsoleText().find("UnloadTime: "), std::string::npos);
+    ASSERT_EQ(Object::FindByInstanceIDUnlocked(listenerID), listener);
+    EXPECT_TRUE(listener->QueryComponent<ReferenceProbeComponent>()->received.empty());
+
+    // The level managers read beside the installed ones are nobody's; the level's objects belong
+    // to the scene, which the next replacing load unloads.
+    for (int slot = kGlobalManagerSlotCount; slot < kManagerSlotCount; ++slot)
+    {
+        std::vector<int> ids;
+        Object::FindInstanceIDsOfClassID(GetManagerSlotClassID(slot), &ids, false);
+        for (int id : ids)
+            if (Object::FindByInstanceIDUnlocked(id) != GetGameManagerBySlot(slot))
+                Object::DestroyByInstanceID(id);
+    }
+    LoadLevel("Second", kLoadReplacingLevel);
+    EXPECT_EQ(CountGameObjects("Level0 Object "), 0);
+    EXPECT_EQ(CountGameObjects("Level1 Object "), kLevel1Objects);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(listenerID), nullptr);
+}
+
 TEST_F(LevelLoadingTest, ProgressHoldsAtNineTenthsUntilTheLevelMayActivate)
 {
     std::string levelPath, sharedAssetsPath;

@@ -5,8 +5,8 @@
 
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
-#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/SampleDataFolder.h"
@@ -39,7 +39,7 @@ const char kChildLogPrefix[] = "sample log: ";
         TemporaryFolder bundle;
         {
             LogCapture writerLog;
-            StartScriptingRuntime();
+            StartScriptingWithEngineBindings();
             const char* const arguments[] = {"OvrinPlayer"};
             ParseCommandLine(1, arguments);
             // The writer makes engine objects: the classes must be registered.

@@ -2,8 +2,8 @@
 // every object made by the engine and written through its own transfers. Level 0 carries the
 // sample game's script, whose tuning values its behaviour stores as serialized fields.
 
-#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
 #include "tools/ContentWriter/SampleDataFolder.h"
 
 #include <cstdio>
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     InitEngineRuntimeOnce();
     InitializeEngine();
     // The sample script's fields are written from a live instance of it.
-    StartScriptingRuntime(argc, argv);
+    StartScriptingWithEngineBindings(argc, argv);
     SampleDataOptions options;
     options.sampleScript = true;
     if (!WriteSampleDataFolder(argv[1], options))

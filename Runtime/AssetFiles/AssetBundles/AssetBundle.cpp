@@ -1,11 +1,10 @@
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 
+#include "Runtime/AssetFiles/AssetBundles/AssetBundleScriptHooks.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -20,6 +19,8 @@ OVRIN_IMPLEMENT_OBJECT_CLASS(AssetBundle)
 
 namespace
 {
+AssetBundleScriptLookup s_AssetBundleScriptLookup = nullptr;
+
 // Where a name marks a download as a bundle: a build's first (or second) file, or a custom bundle.
 bool HasBundleFileNames(const std::vector<FileStreamEntry>& files)
 {
@@ -254,16 +255,17 @@ PreloadLevelOperation* LoadAssetBundleAsync(const AssetBundle& bundle, const std
 bool AssetBundle::CheckCompatibility(const std::string& name, std::string& error) const
 {
     error.clear();
-    // A script the player does not have cannot be affected by the bundle's layout of it.
-    MonoManager* scripts = AccessMonoManager();
+    // A script the player does not have cannot be affected by the bundle's layout of it. The lookup
+    // is read for each record, as the warning before it may run any log handler.
     bool scriptsMatch = true;
     for (const AssetBundleScriptInfo& record : m_ScriptCompatibility)
     {
-        const MonoScript* script =
-            scripts != nullptr ? scripts->FindScript(record.className, record.nameSpace, record.assemblyName) : nullptr;
-        if (script == nullptr || script->GetPropertiesHash() == record.hash)
+        const AssetBundleScriptLookup lookup = s_AssetBundleScriptLookup;
+        AssetBundleScriptMatch script;
+        if (lookup == nullptr || !lookup(record.className, record.nameSpace, record.assemblyName, script) ||
+            script.propertiesHash == record.hash)
             continue;
-        WarnHashMismatch("script", script->GetFullClassName(), script->GetPropertiesHash(), record.hash);
+        WarnHashMismatch("script", script.fullClassName, script.propertiesHash, record.hash);
         scriptsMatch = false;
     }
     if (!scriptsMatch)
@@ -297,6 +299,16 @@ bool AssetBundle::CheckCompatibility(const std::string& name, std::string& error
                              "version of the Ovrin runtime. Rebuild the AssetBundle to fix this error.",
                              name.c_str());
     return false;
+}
+
+void SetAssetBundleScriptLookup(AssetBundleScriptLookup lookup)
+{
+    s_AssetBundleScriptLookup = lookup;
+}
+
+AssetBundleScriptLookup GetAssetBundleScriptLookup()
+{
+    return s_AssetBundleScriptLookup;
 }
 
 void AssetBundle::SetSourceDownload(WebStreamDownload* download)

@@ -5,7 +5,6 @@
 #include "Runtime/AssetFiles/Preload/PreloadData.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
-#include "Runtime/PlayerLoop/Player/LevelLoading.h"
 
 #include <vector>
 
@@ -14,6 +13,7 @@ namespace
 const float kLevelReadWeight = 0.9f;
 const int kLightmapSettingsClassID = 157;
 const int32_t kPreloadDataLocalID = 1;
+LevelLoadCompletionHooks s_LevelLoadCompletionHooks = {};
 
 // Global managers never come from a level; an additive load keeps the current level's managers but
 // still takes the lightmaps of the added level.
@@ -25,6 +25,27 @@ bool LevelLoadReadsClass(int classID, LevelLoadType loadType)
         return loadType != kLoadAdditiveLevel || classID == kLightmapSettingsClassID;
     return true;
 }
+
+// Runs the installed completion of the load type; false when it has none. Asset-bundle entries
+// have no level to complete.
+bool CompleteLevel(LevelLoadType loadType, int levelIndex, const std::string& levelPath, ObjectBuckets& buckets)
+{
+    const LevelLoadCompletionHooks& hooks = s_LevelLoadCompletionHooks;
+    if (loadType == kLoadReplacingLevel && hooks.completeLevelLoad != nullptr)
+        hooks.completeLevelLoad(levelIndex, levelPath, buckets);
+    else if (loadType == kLoadAdditiveLevel && hooks.completeAdditiveLevelLoad != nullptr)
+        hooks.completeAdditiveLevelLoad(levelPath, buckets);
+    else if (loadType == kLoadMainData && hooks.completeMainDataLoad != nullptr)
+        hooks.completeMainDataLoad(buckets);
+    else
+        return loadType == kLoadAssetBundleEntries;
+    return true;
+}
+}
+
+LevelLoadCompletionHooks& GetLevelLoadCompletionHooks()
+{
+    return s_LevelLoadCompletionHooks;
 }
 
 PreloadLevelOperation* PreloadLevelOperation::LoadLevel(const std::string& levelPath,
@@ -124,12 +145,12 @@ void PreloadLevelOperation::IntegrateMainThread()
 {
     if (m_LevelPath.empty())
         GetPersistentManager()->IntegrateAllQueuedObjects();
-    else if (m_LoadType == kLoadReplacingLevel)
-        CompleteLevelLoad(m_LevelIndex, m_LevelPath, m_Buckets);
-    else if (m_LoadType == kLoadAdditiveLevel)
-        CompleteAdditiveLevelLoad(m_LevelPath, m_Buckets);
-    else if (m_LoadType == kLoadMainData)
-        CompleteMainDataLoad(m_Buckets);
+    else if (!CompleteLevel(m_LoadType, m_LevelIndex, m_LevelPath, m_Buckets))
+    {
+        // Nobody integrates the level: its objects still join the live ones, or they would leak.
+        m_Buckets.RegisterAllInstanceIDs();
+        GetPersistentManager()->AwakeLoadedBuckets(m_Buckets);
+    }
     m_PreloadAssets.ClearAndRelease();
     m_Buckets.ClearAll();
     FinishOperation();

@@ -20,6 +20,19 @@ enum LevelLoadType
     kLoadAssetBundleEntries = 3,
 };
 
+// What the main thread does with a level the loading thread has read: the player's level loading,
+// which sits above the asset files, installs these at start-up. Without the one a load needs, no
+// level is integrated: the objects read are registered and woken as any loaded objects are, so
+// none leaks; the scene, its managers and the loaded level's record stay as they were, nothing is
+// unloaded, no one hears of a load and the level file stays open.
+struct LevelLoadCompletionHooks
+{
+    void (*completeLevelLoad)(int buildIndex, const std::string& levelPath, ObjectBuckets& buckets);
+    void (*completeAdditiveLevelLoad)(const std::string& levelPath, ObjectBuckets& buckets);
+    void (*completeMainDataLoad)(ObjectBuckets& buckets);
+};
+LevelLoadCompletionHooks& GetLevelLoadCompletionHooks();
+
 class PreloadLevelOperation : public PreloadManagerOperation
 {
 public:
