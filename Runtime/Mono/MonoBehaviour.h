@@ -203,4 +203,7 @@ void TransferScriptFields(MonoBehaviour& behaviour, TransferFunction& transfer);
 // the int32 range and NaN giving 0 (a plain conversion would be undefined there).
 int32_t SaturatingFloatToInt(double value);
 
+// The engine core tests script behaviours against this class ID.
+static_assert(MonoBehaviour::kClassID == kMonoBehaviourClassID);
+
 void RegisterClassCallbacks_MonoBehaviour();

@@ -1,8 +1,10 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingHooks.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/utils/Utf8.h"
@@ -16,12 +18,19 @@
 namespace
 {
 std::atomic<bool> s_RuntimeStarted{false};
+
+// The engine's runtime start installs the bridge's hooks too: engine objects, behaviours among
+// them, exist from then on, whether or not the script runtime starts. They stay after the clean-up:
+// an object freed later still releases its wrapper.
+[[maybe_unused]] const int s_ScriptingHooksEntry = AddRuntimeInitCleanupEntry(0, &InstallScriptingHooks, nullptr, 0);
 }
 
 void StartScriptingRuntime(int argumentCount, char** arguments)
 {
     if (s_RuntimeStarted.load())
         return;
+    // The player starts the script runtime before the engine's: threads attach to it from now.
+    InstallScriptingHooks();
     tavrec::api::RuntimeInitialize("TAVREC Root Domain");
     if (argumentCount > 0 && arguments != nullptr)
         tavrec::api::SetMainArguments(argumentCount, arguments);

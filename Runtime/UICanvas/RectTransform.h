@@ -10,4 +10,7 @@ public:
     using Super::Super;
 };
 
+// The engine core tests transforms against this class ID.
+static_assert(RectTransform::kClassID == kRectTransformClassID);
+
 void RegisterClassCallbacks_RectTransform();

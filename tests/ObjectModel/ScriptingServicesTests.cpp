@@ -1,4 +1,3 @@
-#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Threads/LightweightSemaphore.h"
 #include "Runtime/ObjectModel/Utilities/ScriptingServices.h"
 
@@ -184,10 +183,4 @@ TEST(ScriptingServicesTests, InvocationFlagsFilterCandidateMethods)
     } anyCases[] = {{0x0, false}, {0x8, false}, {0x1, true}, {0x2, true}, {0x4, true}, {0xF, true}};
     for (const auto& c : anyCases)
         EXPECT_EQ(HasAnyInvocationFlag(c.flags), c.any) << c.flags;
-}
-
-TEST(ScriptingServicesTests, StartUpRunsTheModuleInitialisers)
-{
-    StartScriptBindings();
-    EXPECT_EQ(GetEngineModuleCount(), 7);
 }

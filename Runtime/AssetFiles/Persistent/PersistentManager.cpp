@@ -33,6 +33,65 @@ uint32_t OpenOptionsForPath(const std::string& path)
 {
     return IsBuiltinResourceFile(path) ? uint32_t(kTransferHideLoadedObjects) : 0u;
 }
+
+// The global instance's services to the object model, installed while it exists.
+Object* PersistentHookReadObject(int instanceID)
+{
+    return s_PersistentManager != nullptr ? s_PersistentManager->ReadObject(instanceID) : nullptr;
+}
+
+Object* PersistentHookLoadObject(int instanceID)
+{
+    return s_PersistentManager != nullptr ? s_PersistentManager->LoadObjectByInstanceID(instanceID) : nullptr;
+}
+
+bool PersistentHookIsObjectAvailable(int instanceID)
+{
+    return s_PersistentManager != nullptr && s_PersistentManager->IsObjectAvailable(instanceID);
+}
+
+void PersistentHookForgetObject(int instanceID, int mode)
+{
+    if (s_PersistentManager != nullptr)
+        s_PersistentManager->ForgetObject(instanceID, mode);
+}
+
+// Under the lock: naming an object's instance ID gives it an identity, so only the wanted classes'
+// objects are named.
+void PersistentHookCollectObjectsInFile(const char* path, int baseClassID, std::vector<std::pair<int, int>>& objects)
+{
+    PersistentManager* persistent = s_PersistentManager;
+    if (persistent == nullptr)
+        return;
+    persistent->Lock();
+    if (SerializedFile* file = persistent->GetSerializedFileOfPath(path))
+    {
+        std::vector<int32_t> pathIDs;
+        file->CollectLoadableObjects(pathIDs);
+        for (int32_t pathID : pathIDs)
+        {
+            int classID = file->GetClassIDOfObject(pathID);
+            if (IsDerivedFromClassID(classID, baseClassID))
+                objects.emplace_back(classID, persistent->InstanceIDFromPathAndLocalID(path, pathID));
+        }
+    }
+    persistent->Unlock();
+}
+
+void PersistentHookReserveInstanceIDs()
+{
+    if (s_PersistentManager != nullptr)
+        s_PersistentManager->ReserveInstanceIDs();
+}
+
+constexpr ObjectLoadingHooks kPersistentLoadingHooks = {
+    .readObject = &PersistentHookReadObject,
+    .loadObjectByInstanceID = &PersistentHookLoadObject,
+    .isObjectAvailable = &PersistentHookIsObjectAvailable,
+    .forgetObject = &PersistentHookForgetObject,
+    .collectObjectsInFile = &PersistentHookCollectObjectsInFile,
+    .reserveInstanceIDs = &PersistentHookReserveInstanceIDs,
+};
 }
 
 bool PersistentManager::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
@@ -75,6 +134,7 @@ PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(ca
 {
     s_PersistentManager = this;
     SetSerializedReferenceTranslation(this);
+    GetObjectLoadingHooks() = kPersistentLoadingHooks;
 }
 
 PersistentManager::~PersistentManager()
@@ -90,6 +150,7 @@ PersistentManager::~PersistentManager()
     {
         s_PersistentManager = nullptr;
         SetSerializedReferenceTranslation(nullptr);
+        GetObjectLoadingHooks() = {};
     }
 }
 

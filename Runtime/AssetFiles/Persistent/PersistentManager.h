@@ -31,7 +31,8 @@
 class PersistentManager : public SerializedReferenceTranslation
 {
 public:
-    // Makes the new instance the global one and installs it as the reference translation.
+    // Makes the new instance the global one and installs it as the reference translation and as
+    // the object model's loading services (ObjectLoadingHooks).
     explicit PersistentManager(int cacheBlockCount = 2);
     ~PersistentManager() override;
     PersistentManager(const PersistentManager&) = delete;

@@ -19,7 +19,6 @@ namespace
 {
 const int kGameObjectClassID = 1;
 const int kTransformClassID = 4;
-const int kMonoBehaviourClassID = 114;
 const int kAssetBundleClassID = 142;
 // Below this largest candidate ID a direct table indexes positive IDs instead of the hash map.
 const int32_t kDirectIndexLimit = 64000;

@@ -13,7 +13,6 @@
 namespace
 {
 constexpr uint32_t kMetadataSizeInvalid = 0xFFFFFFFF;
-constexpr int16_t kMonoBehaviourClassID = 114;
 constexpr int32_t kObsoleteTypeID = 1012;
 constexpr int32_t kCurrentTypeID = 1011;
 constexpr size_t kObjectRecordSize = 20;

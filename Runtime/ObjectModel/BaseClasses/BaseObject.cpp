@@ -1,7 +1,5 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
-#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
-#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/EventManager.h"
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 #include "Runtime/ObjectModel/Math/Color.h"
@@ -42,6 +40,27 @@ int32_t s_FreshInstanceID = -10;
 bool s_DisallowImmediateDestroy = false;
 
 const std::string s_EmptyName;
+
+constinit ObjectLoadingHooks s_ObjectLoadingHooks = {};
+constinit ScriptWrapperHooks s_ScriptWrapperHooks = {};
+
+void ForgetPersistentObject(int instanceID, int mode)
+{
+    if (auto forget = s_ObjectLoadingHooks.forgetObject)
+        forget(instanceID, mode);
+}
+
+int WrapperInstanceID(ScriptingObject* wrapper)
+{
+    auto read = s_ScriptWrapperHooks.getInstanceID;
+    return wrapper != nullptr && read != nullptr ? read(wrapper) : 0;
+}
+
+Object* WrapperNativePointer(ScriptingObject* wrapper)
+{
+    auto read = s_ScriptWrapperHooks.getNativePointer;
+    return wrapper != nullptr && read != nullptr ? read(wrapper) : nullptr;
+}
 
 void CreateObjectModelState()
 {
@@ -406,24 +425,24 @@ Object* Object::FindOrLoadByInstanceID(int instanceID)
     Object* object = FindByInstanceIDLocked(instanceID);
     if (object != nullptr)
         return object;
-    PersistentManager* manager = GetPersistentManager();
-    return manager != nullptr ? manager->LoadObjectByInstanceID(instanceID) : nullptr;
+    auto load = s_ObjectLoadingHooks.loadObjectByInstanceID;
+    return load != nullptr ? load(instanceID) : nullptr;
 }
 
 Object* LoadPersistentObject(int instanceID)
 {
     if (instanceID <= 0)
         return nullptr;
-    PersistentManager* manager = GetPersistentManager();
-    return manager != nullptr ? manager->ReadObject(instanceID) : nullptr;
+    auto read = s_ObjectLoadingHooks.readObject;
+    return read != nullptr ? read(instanceID) : nullptr;
 }
 
 bool Object::IsObjectAvailable(int instanceID)
 {
     if (FindByInstanceIDUnlocked(instanceID) != nullptr)
         return true;
-    PersistentManager* manager = GetPersistentManager();
-    return manager != nullptr && manager->IsObjectAvailable(instanceID);
+    auto available = s_ObjectLoadingHooks.isObjectAvailable;
+    return available != nullptr && available(instanceID);
 }
 
 void Object::ClearLoadedInstanceIDs(int* instanceIDs, int count)
@@ -453,18 +472,14 @@ void Object::DeleteObject(Object* object)
         return;
     // The persistent manager takes its own lock; it must come before the object mutex.
     if (object->IsPersistent())
-    {
-        if (PersistentManager* manager = GetPersistentManager())
-            manager->ForgetObject(object->m_InstanceID, 1);
-    }
+        ForgetPersistentObject(object->m_InstanceID, 1);
     RecursiveLockHold lock(s_ObjectMutex);
     DeleteUnlocked(object);
 }
 
 void Object::DestroyByInstanceID(int instanceID)
 {
-    if (PersistentManager* manager = GetPersistentManager())
-        manager->ForgetObject(instanceID, 0);
+    ForgetPersistentObject(instanceID, 0);
     Object* object = FindByInstanceIDUnlocked(instanceID);
     if (object == nullptr)
         return;
@@ -513,14 +528,17 @@ void Object::SetCachedScriptObject(ScriptingObject* wrapper)
     {
         if (m_ScriptObject != nullptr)
             SetCachedScriptObject(nullptr);
-        m_ScriptHandle = ScriptingGCHandleNew(wrapper);
+        auto newHandle = s_ScriptWrapperHooks.newHandle;
+        m_ScriptHandle = newHandle != nullptr ? newHandle(wrapper) : 0;
         m_ScriptObject = wrapper;
         return;
     }
     if (m_ScriptObject == nullptr)
         return;
-    ScriptingObjectSetNativePointer(m_ScriptObject, nullptr);
-    ScriptingGCHandleFree(m_ScriptHandle);
+    if (auto setNativePointer = s_ScriptWrapperHooks.setNativePointer)
+        setNativePointer(m_ScriptObject, nullptr);
+    if (auto freeHandle = s_ScriptWrapperHooks.freeHandle)
+        freeHandle(m_ScriptHandle);
     m_ScriptHandle = 0;
     m_ScriptObject = nullptr;
 }
@@ -529,21 +547,20 @@ bool IsScriptReferenceAlive(ScriptingObject* wrapper)
 {
     if (wrapper == nullptr)
         return false;
-    if (ScriptingObjectGetNativePointer(wrapper) != nullptr)
+    if (WrapperNativePointer(wrapper) != nullptr)
         return true;
-    Object* object = ResolveInstanceID(ScriptingObjectGetInstanceID(wrapper));
+    Object* object = ResolveInstanceID(WrapperInstanceID(wrapper));
     if (object == nullptr)
         return false;
     // A script behaviour whose wrapper lost its pointer counts as destroyed.
-    const int kMonoBehaviourClassID = 114;
     int classID = object->GetCachedClassID();
     return Object::FindClassRecord(classID) != nullptr && classID != kMonoBehaviourClassID;
 }
 
 bool Object::ScriptReferencesEqual(ScriptingObject* a, ScriptingObject* b)
 {
-    int idA = ScriptingObjectGetInstanceID(a);
-    int idB = ScriptingObjectGetInstanceID(b);
+    int idA = WrapperInstanceID(a);
+    int idB = WrapperInstanceID(b);
     bool aliveA = IsScriptReferenceAlive(a);
     bool aliveB = IsScriptReferenceAlive(b);
     if (!aliveA || !aliveB)
@@ -580,6 +597,16 @@ bool Object::HasEventCallback(ObjectEventCallback callback, void* userData) cons
 void Object::InvokeEventCallbacks(int eventCode)
 {
     EventManager::Get().InvokeEvents(&m_EventList, this, eventCode);
+}
+
+ObjectLoadingHooks& GetObjectLoadingHooks()
+{
+    return s_ObjectLoadingHooks;
+}
+
+ScriptWrapperHooks& GetScriptWrapperHooks()
+{
+    return s_ScriptWrapperHooks;
 }
 
 void SetDisallowImmediateDestroy(bool disallow)

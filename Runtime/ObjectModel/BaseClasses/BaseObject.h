@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Object;
@@ -231,6 +232,45 @@ inline Object* Object::FindByInstanceIDUnlocked(int instanceID)
 // taken around every object made and destroyed.
 void LockObjectMutex();
 void UnlockObjectMutex();
+
+// The persistent manager's services to the object model, installed while a persistent manager
+// exists. A null entry answers as with none: nothing loads or is available, and there is nothing to
+// forget or reserve. Read afresh at every use.
+struct ObjectLoadingHooks
+{
+    // Main thread: the object of a persistent instance ID, read from its file now when it is not live.
+    Object* (*readObject)(int instanceID);
+    // Loading path, any thread: the object of the ID, read unregistered when it is not queued yet.
+    Object* (*loadObjectByInstanceID)(int instanceID);
+    // Whether the ID is being loaded or a file lists it with a class that can be made.
+    bool (*isObjectAvailable)(int instanceID);
+    // Drops the persistent manager's record of an object; mode 1 also marks it destroyed in its file.
+    void (*forgetObject)(int instanceID, int mode);
+    // Appends (class ID, instance ID) of every loadable object of the file at path whose class
+    // derives from baseClassID, in the file's order; nothing when the file cannot be had.
+    void (*collectObjectsInFile)(const char* path, int baseClassID, std::vector<std::pair<int, int>>& objects);
+    // Once the global managers are loaded: later identities start above 10,000.
+    void (*reserveInstanceIDs)();
+};
+ObjectLoadingHooks& GetObjectLoadingHooks();
+
+// The script runtime's side of the wrappers, installed by the scripting bridge. A null entry
+// answers as with no script runtime: no handle holds a wrapper (0), and a wrapper names no object.
+struct ScriptWrapperHooks
+{
+    // A handle keeping the wrapper alive until freed; never 0.
+    uint32_t (*newHandle)(ScriptingObject* wrapper);
+    void (*freeHandle)(uint32_t handle);
+    // The wrapper's engine reference data: the instance ID and the cached pointer (null clears it).
+    int (*getInstanceID)(ScriptingObject* wrapper);
+    Object* (*getNativePointer)(ScriptingObject* wrapper);
+    void (*setNativePointer)(ScriptingObject* wrapper, Object* object);
+};
+ScriptWrapperHooks& GetScriptWrapperHooks();
+
+// The class ID of script behaviours, the scripting bridge's class. Class IDs are fixed by the file
+// format, so the core's rules test against it without knowing the class.
+constexpr int kMonoBehaviourClassID = 114;
 
 // Loads a persistent object: null for IDs of 0 or below, else the persistent manager's answer.
 Object* LoadPersistentObject(int instanceID);

@@ -17,6 +17,13 @@ struct EngineModuleTable
     int count;
 };
 constinit EngineModuleTable s_Modules = {};
+constinit EngineModuleCollector s_ModuleCollector = nullptr;
+
+void CollectModulesIfEmpty()
+{
+    if (s_Modules.count == 0 && s_ModuleCollector != nullptr)
+        s_ModuleCollector();
+}
 
 // Calls the chosen callback of every class in ascending class-ID order. The vector is looked up
 // again after every call: a callback may register more classes, growing or replacing it.
@@ -98,10 +105,16 @@ void AddEngineModule(const EngineModuleEntry& entry)
     s_Modules.entries[s_Modules.count++] = entry;
 }
 
+EngineModuleCollector SetEngineModuleCollector(EngineModuleCollector collector)
+{
+    EngineModuleCollector previous = s_ModuleCollector;
+    s_ModuleCollector = collector;
+    return previous;
+}
+
 void InitializeModules(void* context)
 {
-    if (s_Modules.count == 0)
-        CollectEngineModules();
+    CollectModulesIfEmpty();
     for (int i = 0; i < s_Modules.count; ++i)
     {
         if (s_Modules.entries[i].registerClasses != nullptr)
@@ -111,8 +124,7 @@ void InitializeModules(void* context)
 
 void RunEngineModuleInits()
 {
-    if (s_Modules.count == 0)
-        CollectEngineModules();
+    CollectModulesIfEmpty();
     for (int i = 0; i < s_Modules.count; ++i)
     {
         if (s_Modules.entries[i].initialize != nullptr)

@@ -29,9 +29,6 @@ void RunClassInitializeCallbacks();
 void RunClassPostInitializeCallbacks();
 void RunClassCleanupCallbacks(); // then frees the callbacks; a later registration starts anew
 
-// Registers the callbacks of every core class, then InitializeModules.
-void RegisterAllClassCallbacks();
-
 // An optional engine module: its register-classes callback registers its classes' callbacks.
 struct EngineModuleEntry
 {
@@ -43,11 +40,13 @@ const int kMaxEngineModules = 10;
 
 // Appends an entry; entries beyond kMaxEngineModules are refused with an error.
 void AddEngineModule(const EngineModuleEntry& entry);
-// Adds the engine's modules in their fixed order: navigation, animation, 3D physics, terrain,
-// 2D physics, audio, UI canvas.
-void CollectEngineModules();
-// Collects the modules when the table is empty, then runs each register-classes callback.
+// What fills the module table, with AddEngineModule: the engine's composition knows its modules.
+using EngineModuleCollector = void (*)();
+// Installs the collector (null removes it) and answers the one installed before. Without one the
+// table stays empty.
+EngineModuleCollector SetEngineModuleCollector(EngineModuleCollector collector);
+// Runs the collector when the table is empty, then each register-classes callback.
 void InitializeModules(void* context);
-// Collects the modules when the table is empty, then runs each initialise callback.
+// Runs the collector when the table is empty, then each initialise callback.
 void RunEngineModuleInits();
 int GetEngineModuleCount();

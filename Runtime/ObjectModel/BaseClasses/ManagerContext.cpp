@@ -1,7 +1,6 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
-#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -34,25 +33,11 @@ using CollectedManagers = std::vector<std::pair<int, int>>;
 CollectedManagers CollectGlobalManagersInFile(const char* path)
 {
     CollectedManagers collected;
-    PersistentManager* persistent = GetPersistentManager();
-    if (persistent == nullptr)
+    auto collect = GetObjectLoadingHooks().collectObjectsInFile;
+    if (collect == nullptr)
         return collected;
-    persistent->Lock();
-    SerializedFile* file = persistent->GetSerializedFileOfPath(path);
-    if (file != nullptr)
-    {
-        std::vector<int32_t> pathIDs;
-        file->CollectLoadableObjects(pathIDs);
-        for (int32_t pathID : pathIDs)
-        {
-            int classID = file->GetClassIDOfObject(pathID);
-            if (IsDerivedFromClassID(classID, GlobalGameManager::kClassID))
-                collected.emplace_back(classID, persistent->InstanceIDFromPathAndLocalID(path, pathID));
-        }
-        std::stable_sort(collected.begin(), collected.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    }
-    persistent->Unlock();
+    collect(path, GlobalGameManager::kClassID, collected);
+    std::stable_sort(collected.begin(), collected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return collected;
 }
 
@@ -200,8 +185,8 @@ std::string PlayerLoadGlobalManagers(const char* path)
     std::string errors = RebuildManagerSlots();
     if (!errors.empty())
         return FormatLogMessage("PlayerLoadGlobalManagers: %s\n", errors.c_str());
-    if (PersistentManager* persistent = GetPersistentManager())
-        persistent->ReserveInstanceIDs();
+    if (auto reserve = GetObjectLoadingHooks().reserveInstanceIDs)
+        reserve();
     return std::string();
 }
 

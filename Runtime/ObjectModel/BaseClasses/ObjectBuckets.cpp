@@ -1,10 +1,9 @@
 #include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -79,7 +78,7 @@ ObjectBucket ObjectBuckets::BucketOfClass(int classID)
 {
     if (classID == kAnimatorClassID)
         return kAnimatorBucket;
-    if (classID == MonoBehaviour::kClassID)
+    if (classID == kMonoBehaviourClassID)
         return kScriptBucket;
     if (classID == kTerrainDataClassID)
         return kTerrainDataBucket;
@@ -185,9 +184,7 @@ void WakeLoadedObject(Object& object, int mode)
 
 int32_t ScriptExecutionOrderOf(int32_t instanceID)
 {
-    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(FindOrReadOnMainThread(instanceID));
-    if (behaviour == nullptr)
-        return 0;
-    MonoScript* script = ObjectCast<MonoScript>(FindOrReadOnMainThread(behaviour->GetScriptInstanceID()));
-    return script != nullptr ? script->GetExecutionOrder() : 0;
+    Component* behaviour = DynamicCastToMonoBehaviour(FindOrReadOnMainThread(instanceID));
+    auto executionOrderOf = GetScriptComponentHooks().executionOrderOf;
+    return behaviour != nullptr && executionOrderOf != nullptr ? executionOrderOf(*behaviour) : 0;
 }

@@ -77,5 +77,6 @@ private:
 // thread, since repairs may touch other objects.
 void WakeLoadedObject(Object& object, int mode);
 
-// The execution order of a script behaviour's script; 0 for anything else or a missing script.
+// The execution order of a script behaviour's script (ScriptComponentHooks); 0 for anything else
+// or a missing script.
 int32_t ScriptExecutionOrderOf(int32_t instanceID);

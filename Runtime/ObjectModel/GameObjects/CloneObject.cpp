@@ -4,12 +4,10 @@
 #include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/ObjectModel/Serialize/CacherRead.h"
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ObjectModel/GameObjects/BlockMemoryCacheWriter.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "Runtime/UICanvas/RectTransform.h"
 
 #include <algorithm>
 #include <string>
@@ -83,14 +81,15 @@ int32_t RemapFunctorTempRemapTable::MapInstanceID(int32_t instanceID, uint32_t)
 Object* CloneProduceSameClass(Object& source)
 {
     Object* clone = Object::CreateByClassID(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
-    MonoBehaviour* cloneBehaviour = DynamicCastToMonoBehaviour(clone);
-    MonoBehaviour* sourceBehaviour = DynamicCastToMonoBehaviour(&source);
-    if (cloneBehaviour == nullptr || sourceBehaviour == nullptr)
+    Component* cloneBehaviour = DynamicCastToMonoBehaviour(clone);
+    Component* sourceBehaviour = DynamicCastToMonoBehaviour(&source);
+    auto reloadClonedScript = GetScriptComponentHooks().reloadClonedScript;
+    if (cloneBehaviour == nullptr || sourceBehaviour == nullptr || reloadClonedScript == nullptr)
         return clone;
     // Creating the script instance runs script code, which may destroy either object; the caller
     // checks the source.
     const int32_t cloneID = clone->GetInstanceID();
-    MonoBehaviour::ReloadScript(*cloneBehaviour, *sourceBehaviour);
+    reloadClonedScript(*cloneBehaviour, *sourceBehaviour);
     return LookUp(cloneID);
 }
 
@@ -226,7 +225,7 @@ Object* CloneObjectAtPositionRotation(Object& source, const Vector3f& position, 
     NameClone(*clone);
     if (transform != nullptr)
     {
-        if (transform->GetClassID() == RectTransform::kClassID)
+        if (transform->GetClassID() == kRectTransformClassID)
             transform->AfterLoad(0);
         transform->SetPosition(position);
         transform->SetRotation(rotation);

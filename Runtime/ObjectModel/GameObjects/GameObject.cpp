@@ -14,7 +14,6 @@
 
 namespace
 {
-const int kRectTransformClassID = 224;
 const unsigned kHideAndDontSaveFlags = 13;
 
 GameObjectLists* s_GameObjectLists = nullptr;

@@ -1,21 +1,13 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 
-#include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
-#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/ComponentRequirement.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/SpareBlocks.h"
-#include "Runtime/Rendering/Camera.h"
-#include "Runtime/UICanvas/RectTransform.h"
 
 #include <sparsehash/dense_hash_set>
-#include <strings.h>
 
 #include <cstring>
 #include <memory>
@@ -25,6 +17,10 @@ namespace
 {
 constexpr uint16_t kMainCameraTag = 5;
 constexpr const char* kEngineNamespacePrefix = "OvrinEngine.";
+// Classes of higher areas that the rules below name, asked of the registry: unregistered, they
+// match nothing.
+constexpr const char* kCameraClassName = "Camera";
+constexpr const char* kAssetBundleClassName = "AssetBundle";
 
 // After-load modes of this file: woken as added to a running scene.
 constexpr int kAfterLoadAdded = 4;
@@ -96,111 +92,24 @@ bool IsAbstractClass(int32_t classID)
     return record == nullptr || record->isAbstract;
 }
 
+constinit ScriptComponentHooks s_ScriptComponentHooks = {};
+
 MonoScript* FindScriptAssetOfClass(ScriptingClass* scriptClass)
 {
-    MonoManager* manager = AccessMonoManager();
-    return manager != nullptr ? manager->FindScriptByClass(scriptClass) : nullptr;
+    auto find = s_ScriptComponentHooks.findScriptOfClass;
+    return find != nullptr ? find(scriptClass) : nullptr;
 }
 
-// The managed class that stands for a native class, or a script request's own class.
-ScriptingClass* ManagedClassOfRequest(const AddComponentRequest& request)
+ScriptingClass* ClassOfScriptAsset(MonoScript& script)
 {
-    if (request.scriptClass != nullptr)
-        return request.scriptClass;
-    MonoManager* manager = AccessMonoManager();
-    return manager != nullptr ? manager->GetCommonClass(request.classID) : nullptr;
+    auto classOfScript = s_ScriptComponentHooks.classOfScript;
+    return classOfScript != nullptr ? classOfScript(script) : nullptr;
 }
 
-const char* ScriptKindRefusal(const MonoScript& script)
+ScriptingClass* ScriptClassOf(Component& behaviour)
 {
-    if (script.GetScriptKind() == -3)
-        return "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!";
-    if (script.IsEditorScript())
-        return "Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the 'Editor' folder.";
-    switch (script.GetScriptKind())
-    {
-    case -5:
-        return "Can't add script behaviour %s. The script can't be an interface!";
-    case -4:
-        return "Can't add script behaviour %s. The script class can't be abstract!";
-    case -1:
-        return "Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.";
-    case -6:
-        return "Can't add script behaviour %s. Generic MonoBehaviours are not supported!";
-    default:
-        return "Can't add script behaviour %s. The script needs to derive from MonoBehaviour!";
-    }
-}
-
-// A single-instance script already on the game object; null when there is none.
-MonoBehaviour* FindDisallowedDuplicateScript(GameObject& gameObject, ScriptingClass* scriptClass,
-                                             ScriptingClass*& disallowing)
-{
-    disallowing = MonoManager::GetScriptTypeDisallowingMultiple(scriptClass);
-    if (disallowing == nullptr)
-        return nullptr;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(gameObject.GetComponentAtIndex(i));
-        if (behaviour != nullptr && ScriptingClassIsSubclassOf(behaviour->GetScriptClass(), disallowing))
-            return behaviour;
-    }
-    return nullptr;
-}
-
-int CheckScriptComponentAddable(GameObject& gameObject, ScriptingClass* scriptClass, AddComponentRequestList& creation,
-                                AddComponentRequestList& pending, std::string& errorText)
-{
-    MonoScript* script = FindScriptAssetOfClass(scriptClass);
-    if (script != nullptr && script->GetScriptKind() != 0)
-    {
-        errorText = FormatLogMessage(ScriptKindRefusal(*script), script->GetName());
-        return 0;
-    }
-
-    ScriptingClass* disallowing = nullptr;
-    if (MonoBehaviour* existing = FindDisallowedDuplicateScript(gameObject, scriptClass, disallowing))
-    {
-        // Without a script asset the class's own name stands for it.
-        const std::string added = script != nullptr ? script->GetScriptClassName() : ScriptingClassName(scriptClass);
-        const char* existingName = ScriptingClassName(existing->GetScriptClass());
-        if (disallowing == existing->GetScriptClass())
-            errorText = FormatLogMessage("Can't add '%s' to %s because a '%s' is already added to the game object!",
-                                         added.c_str(), gameObject.GetName(), existingName);
-        else
-            errorText = FormatLogMessage("Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject can only contain one '%s' component",
-                                         added.c_str(), gameObject.GetName(), existingName,
-                                         ScriptingClassName(disallowing));
-        return 0;
-    }
-
-    for (ScriptingClass* required : MonoManager::GetRequiredComponents(scriptClass))
-    {
-        if (required == nullptr)
-            continue;
-        bool provided = false;
-        for (const AddComponentRequest& request : pending)
-            provided = provided || ScriptingClassIsSubclassOf(ManagedClassOfRequest(request), required);
-        for (int i = 0; !provided && i < gameObject.GetComponentCount(); ++i)
-            provided = IsObjectOfScriptingClass(gameObject.GetComponentAtIndex(i), required);
-        if (provided)
-            continue;
-
-        int32_t classID = MonoBehaviour::kClassID;
-        ScriptingClass* requiredScript = nullptr;
-        const int nativeID = Object::ClassNameToID(ScriptingClassName(required));
-        if (strcasecmp(ScriptingClassNamespace(required), "OvrinEngine") == 0 && nativeID != kNoClassID &&
-            IsDerivedFromClassID(nativeID, Component::kClassID))
-            classID = nativeID;
-        else if (MonoScript* requiredAsset = FindScriptAssetOfClass(required))
-            requiredScript = requiredAsset->GetScriptClass();
-        else
-            continue;
-        if (!CheckRequiredClassAddable(gameObject, classID, errorText) ||
-            !AddComponentResolvingRequirements(gameObject, classID, requiredScript, creation, pending, errorText))
-            return 0;
-    }
-    return 1;
+    auto scriptClassOf = s_ScriptComponentHooks.scriptClassOf;
+    return scriptClassOf != nullptr ? scriptClassOf(behaviour) : nullptr;
 }
 }
 
@@ -306,9 +215,10 @@ int AddComponentResolvingRequirements(GameObject& gameObject, int32_t classID, S
             return 0;
     }
 
-    if (classID == MonoBehaviour::kClassID &&
-        !CheckScriptComponentAddable(gameObject, scriptClass, creation, pending, errorText))
-        return 0;
+    if (classID == kMonoBehaviourClassID)
+        if (auto checkScript = s_ScriptComponentHooks.checkScriptAddable;
+            checkScript != nullptr && !checkScript(gameObject, scriptClass, creation, pending, errorText))
+            return 0;
 
     creation.PushBack(AddComponentRequest{classID, scriptClass});
     return 1;
@@ -366,17 +276,15 @@ Component* AddComponentProduce(GameObject& gameObject, int32_t classID, Scriptin
     component = StillAlive<Component>(componentID);
     if (component == nullptr || StillAlive<GameObject>(gameObjectID) == nullptr)
         return nullptr;
-    if (MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(component))
-    {
-        // Creating the script instance runs script code.
-        if (scriptAsset != nullptr)
-            behaviour->SetScript(scriptAsset);
-        else
-            behaviour->SetScriptClassAndInstance(scriptClass);
-        component = StillAlive<Component>(componentID);
-        if (component == nullptr)
-            return nullptr;
-    }
+    if (Component* behaviour = DynamicCastToMonoBehaviour(component))
+        if (auto attachScript = s_ScriptComponentHooks.attachScript)
+        {
+            // Creating the script instance runs script code.
+            attachScript(*behaviour, scriptClass, scriptAsset);
+            component = StillAlive<Component>(componentID);
+            if (component == nullptr)
+                return nullptr;
+        }
     component->Reset();
     component->PostReset();
     component = StillAlive<Component>(componentID);
@@ -384,7 +292,7 @@ Component* AddComponentProduce(GameObject& gameObject, int32_t classID, Scriptin
     if (component == nullptr || liveGameObject == nullptr)
         return nullptr;
 
-    if (classID == Transform::kClassID || classID == RectTransform::kClassID)
+    if (classID == Transform::kClassID || classID == kRectTransformClassID)
     {
         liveGameObject->EnsureUniqueTransform(classID == Transform::kClassID, true);
         // Merging may have deleted the new transform (a second one of the same class).
@@ -411,9 +319,9 @@ Component* AddComponentByClassName(GameObject& gameObject, const char* name, std
     const int classID = Object::ClassNameToID(name);
     if (classID != kNoClassID && IsDerivedFromClassID(classID, Component::kClassID))
         return AddComponentChecked(gameObject, classID, nullptr, errorText);
-    MonoManager* manager = AccessMonoManager();
-    if (MonoScript* script = manager != nullptr ? manager->FindScriptByClassName(name) : nullptr)
-        return AddComponentChecked(gameObject, MonoBehaviour::kClassID, script->GetScriptClass(), errorText);
+    auto findScript = s_ScriptComponentHooks.findScriptByClassName;
+    if (MonoScript* script = findScript != nullptr ? findScript(name) : nullptr)
+        return AddComponentChecked(gameObject, kMonoBehaviourClassID, ClassOfScriptAsset(*script), errorText);
     if (classID == kNoClassID)
         errorText = FormatLogMessage("Can't add component because class '%s' doesn't exist!", name);
     else
@@ -486,21 +394,11 @@ GameObject* CreateGameObjectFromScript(const char* name)
     return CreateActiveGameObjectWithComponents(name != nullptr ? name : "New Game Object", "Transform", nullptr);
 }
 
-bool IsObjectOfScriptingClass(Object* object, ScriptingClass* scriptingClass)
+Component* DynamicCastToMonoBehaviour(Object* object)
 {
-    if (object == nullptr || scriptingClass == nullptr)
-        return false;
-    ScriptingClass* managedClass = nullptr;
-    if (MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(object))
-        managedClass = behaviour->GetScriptClass();
-    else if (MonoManager* manager = AccessMonoManager())
-        managedClass = manager->GetCommonClass(object->GetClassID());
-    return managedClass != nullptr && ScriptingClassIsSubclassOf(managedClass, scriptingClass);
-}
-
-MonoBehaviour* DynamicCastToMonoBehaviour(Object* object)
-{
-    return ObjectCast<MonoBehaviour>(object);
+    return object != nullptr && IsDerivedFromClassID(object->GetCachedClassID(), kMonoBehaviourClassID)
+               ? static_cast<Component*>(object)
+               : nullptr;
 }
 
 Component* DynamicCastToComponent(Object* object)
@@ -512,8 +410,9 @@ Component* DynamicCastToComponent(Object* object)
 
 void GetComponentDisplayName(std::string& out, Component& component)
 {
-    if (MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(&component))
-        out = behaviour->GetScriptClassNameString() + " (Script)";
+    auto scriptClassName = s_ScriptComponentHooks.scriptClassName;
+    if (Component* behaviour = DynamicCastToMonoBehaviour(&component); behaviour != nullptr && scriptClassName != nullptr)
+        out = scriptClassName(*behaviour) + " (Script)";
     else
         out = component.GetClassName();
 }
@@ -531,8 +430,7 @@ int CanRemoveComponent(Component& component, std::string& errorText)
         return 0;
     }
     // Only exact class IDs depend: a requirement on an abstract base never blocks removal.
-    ScriptingClass* scriptClass =
-        classID == MonoBehaviour::kClassID ? static_cast<MonoBehaviour&>(component).GetScriptClass() : nullptr;
+    ScriptingClass* scriptClass = classID == kMonoBehaviourClassID ? ScriptClassOf(component) : nullptr;
     std::string dependents;
     int sameKind = 0;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
@@ -544,10 +442,10 @@ int CanRemoveComponent(Component& component, std::string& errorText)
                 dependents += ", ";
             dependents += Object::ClassIDToName(otherClassID);
         }
-        if (classID == MonoBehaviour::kClassID)
+        if (classID == kMonoBehaviourClassID)
         {
-            MonoBehaviour* other = DynamicCastToMonoBehaviour(gameObject->GetComponentAtIndex(i));
-            sameKind += other != nullptr && scriptClass != nullptr && other->GetScriptClass() == scriptClass ? 1 : 0;
+            Component* other = DynamicCastToMonoBehaviour(gameObject->GetComponentAtIndex(i));
+            sameKind += other != nullptr && scriptClass != nullptr && ScriptClassOf(*other) == scriptClass ? 1 : 0;
         }
         else
             sameKind += otherClassID == classID ? 1 : 0;
@@ -575,7 +473,9 @@ void DeleteComponent(Component& component)
 
 void DestroyComponentImmediate(Component& component, int skipDependencyCheck)
 {
-    if (MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(&component); behaviour != nullptr && behaviour->IsDestroying())
+    auto isDestroying = s_ScriptComponentHooks.isDestroying;
+    if (Component* behaviour = DynamicCastToMonoBehaviour(&component);
+        behaviour != nullptr && isDestroying != nullptr && isDestroying(*behaviour))
     {
         LogDestroyRefusal(kDestroyedTwice, 0);
         return;
@@ -610,7 +510,7 @@ void DestroyComponentImmediate(Component& component, int skipDependencyCheck)
         LogDestroyRefusal(errorText, component.GetInstanceID());
         return;
     }
-    if (component.GetClassID() == RectTransform::kClassID)
+    if (component.GetClassID() == kRectTransformClassID)
     {
         LogDestroyRefusal(FormatLogMessage("Can't destroy RectTransform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the RectTransform component is not allowed.",
                                            gameObject->GetName()),
@@ -802,7 +702,7 @@ void DestroyObjectImmediate(Object* object, int skipDependencyCheck)
         DestroyComponentImmediate(*component, skipDependencyCheck);
     else if (GameObject* gameObject = ObjectCast<GameObject>(object))
         DestroyGameObjectChecked(*gameObject);
-    else if (IsDerivedFromClassID(object->GetCachedClassID(), AssetBundle::kClassID))
+    else if (IsDerivedFromClassID(object->GetCachedClassID(), Object::ClassNameToID(kAssetBundleClassName)))
         LogDestroyRefusal("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.",
                           object->GetInstanceID());
     else
@@ -844,8 +744,8 @@ void DestroyGameObjectRecursive(GameObject& gameObject, int32_t& count)
 void AddObjectToDestroyBatch(Object& object, std::vector<Object*>& batch)
 {
     if (object.IsPersistent())
-        if (PersistentManager* manager = GetPersistentManager())
-            manager->ForgetObject(object.GetInstanceID(), 1);
+        if (auto forget = GetObjectLoadingHooks().forgetObject)
+            forget(object.GetInstanceID(), 1);
     batch.push_back(&object);
 }
 
@@ -918,11 +818,14 @@ void FindTaggedActiveGameObjects(int32_t tag, std::vector<GameObject*>& out)
 
 Component* FindMainCameraComponent()
 {
+    const int cameraClassID = Object::ClassNameToID(kCameraClassName);
+    if (cameraClassID == kNoClassID)
+        return nullptr;
     std::vector<GameObject*> tagged;
     FindTaggedActiveGameObjects(kMainCameraTag, tagged);
     for (GameObject* gameObject : tagged)
     {
-        Behaviour* camera = static_cast<Behaviour*>(gameObject->FindComponentOfClassID(Camera::kClassID));
+        Behaviour* camera = static_cast<Behaviour*>(gameObject->FindComponentOfClassID(cameraClassID));
         if (camera != nullptr && camera->GetEnabled())
             return camera;
     }
@@ -931,21 +834,10 @@ Component* FindMainCameraComponent()
 
 Component* FindComponentByClassOrScript(GameObject& gameObject, int32_t classID, MonoScript* scriptAsset)
 {
-    if (classID != MonoBehaviour::kClassID)
+    if (classID != kMonoBehaviourClassID)
         return gameObject.FindComponentDerivedFrom(classID);
-    ScriptingClass* scriptClass = scriptAsset != nullptr ? scriptAsset->GetScriptClass() : nullptr;
-    if (scriptClass == nullptr)
-        return nullptr;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        if (!IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), MonoBehaviour::kClassID))
-            continue;
-        MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(gameObject.GetComponentAtIndex(i));
-        if (behaviour != nullptr && behaviour->GetInstanceClass() != nullptr &&
-            ScriptingClassIsSubclassOf(behaviour->GetInstanceClass(), scriptClass))
-            return behaviour;
-    }
-    return nullptr;
+    auto findBehaviour = s_ScriptComponentHooks.findBehaviourOfScript;
+    return scriptAsset != nullptr && findBehaviour != nullptr ? findBehaviour(gameObject, *scriptAsset) : nullptr;
 }
 
 void CollectComponentsInChildren(GameObject& gameObject, bool includeInactive, int32_t classID, ComponentPtrArray& out)
@@ -988,9 +880,15 @@ void ToDisplayString(std::string& out, Object* object)
         return;
     }
     std::string type;
-    if (object->GetCachedClassID() == MonoBehaviour::kClassID)
-        type = static_cast<MonoBehaviour*>(object)->GetScriptFullName();
+    auto scriptFullName = s_ScriptComponentHooks.scriptFullName;
+    if (object->GetCachedClassID() == kMonoBehaviourClassID && scriptFullName != nullptr)
+        type = scriptFullName(*static_cast<Component*>(object));
     else
         type = std::string(kEngineNamespacePrefix) + object->GetClassName();
     out = FormatLogMessage("%s (%s)", object->GetName(), type.c_str());
+}
+
+ScriptComponentHooks& GetScriptComponentHooks()
+{
+    return s_ScriptComponentHooks;
 }

@@ -17,12 +17,12 @@
 class Object;
 class Component;
 class GameObject;
-class MonoBehaviour;
 class MonoScript;
 class Transform;
 struct ScriptingClass;
 
-// One entry of an add plan: a native class, or class 114 with the script class to attach.
+// One entry of an add plan: a native class, or class 114 (kMonoBehaviourClassID) with the script
+// class to attach.
 struct AddComponentRequest
 {
     int32_t classID;
@@ -30,6 +30,41 @@ struct AddComponentRequest
 };
 
 using AddComponentRequestList = DynamicArray<AddComponentRequest>;
+
+// What the object model asks of scripts, installed by the scripting bridge. The core knows script
+// classes and assets only as opaque pointers and asks these about them; an entry that takes a
+// behaviour is handed script behaviours only (DynamicCastToMonoBehaviour). A null entry answers as
+// with no script classes: no script asset, class or name, nothing a script adds or requires, an
+// execution order of 0, and a behaviour is named and shown as the native component it is. Read
+// afresh at every use.
+struct ScriptComponentHooks
+{
+    // The script rules of adding a behaviour of scriptClass, after the native ones passed: its
+    // script's kind, single-instance classes, and the components it requires, which it plans
+    // through AddComponentResolvingRequirements. 1 to add it, 0 with the reason in errorText.
+    int (*checkScriptAddable)(GameObject& gameObject, ScriptingClass* scriptClass, AddComponentRequestList& creation,
+                              AddComponentRequestList& pending, std::string& errorText);
+    // The script asset of a script class, or of a script class name; null when there is none.
+    MonoScript* (*findScriptOfClass)(ScriptingClass* scriptClass);
+    MonoScript* (*findScriptByClassName)(const char* name);
+    // The class a script asset names; null while it is not known.
+    ScriptingClass* (*classOfScript)(MonoScript& script);
+    // Gives a behaviour just attached its script (the asset when given, else the class) and a script
+    // instance; a clone takes its source's. Both run script code, which may destroy any object.
+    void (*attachScript)(Component& behaviour, ScriptingClass* scriptClass, MonoScript* scriptAsset);
+    void (*reloadClonedScript)(Component& clone, Component& source);
+    // A behaviour's script class; whether its destruction has begun.
+    ScriptingClass* (*scriptClassOf)(Component& behaviour);
+    bool (*isDestroying)(Component& behaviour);
+    // The first behaviour of the game object whose script instance is of the asset's class.
+    Component* (*findBehaviourOfScript)(GameObject& gameObject, MonoScript& scriptAsset);
+    // A behaviour's script class name, and its full name (with the namespace).
+    std::string (*scriptClassName)(Component& behaviour);
+    std::string (*scriptFullName)(Component& behaviour);
+    // The execution order of a behaviour's script; 0 without one.
+    int32_t (*executionOrderOf)(Component& behaviour);
+};
+ScriptComponentHooks& GetScriptComponentHooks();
 
 // Adding components.
 
@@ -70,10 +105,9 @@ Component* FindConflictingComponent(GameObject& gameObject, int32_t classID);
 // 1 when the required class can be added automatically (it is concrete); else 0 with the list of
 // its concrete subclasses in errorText.
 int CheckRequiredClassAddable(GameObject& gameObject, int32_t requiredClassID, std::string& errorText);
-// Whether the object's managed class (its script class for a script behaviour) is the class or
-// derives from it.
-bool IsObjectOfScriptingClass(Object* object, ScriptingClass* scriptingClass);
-MonoBehaviour* DynamicCastToMonoBehaviour(Object* object);
+// The object when it is a script behaviour (its class derives from class 114), else null; typed as
+// the component it is, since the class belongs to the scripting bridge.
+Component* DynamicCastToMonoBehaviour(Object* object);
 Component* DynamicCastToComponent(Object* object);
 
 // Removing and destroying.
@@ -102,7 +136,8 @@ void BroadcastMessageToActiveObjects(const MessageIdentifier& message, MessageDa
 void FindTaggedActiveGameObjects(int32_t tag, std::vector<GameObject*>& out);
 // The enabled camera of the first game object tagged "MainCamera" that has one; null when none.
 Component* FindMainCameraComponent();
-// For class 114, the first behaviour whose script instance is of the asset's class.
+// For class 114, the first behaviour whose script instance is of the asset's class (none without
+// script hooks).
 Component* FindComponentByClassOrScript(GameObject& gameObject, int32_t classID, MonoScript* scriptAsset);
 // Components derived from classID of the game object (when active or includeInactive) and of all
 // its descendants (always visited).

@@ -19,6 +19,11 @@
 
 class InstanceIDList;
 
+// The class ID of the canvas's rectangle transform, the one other transform class a game object may
+// hold. Class IDs are fixed by the file format, so the core's rules test against it without
+// knowing the class.
+constexpr int kRectTransformClassID = 224;
+
 // What changed, as the integer data of "OnTransformChanged".
 enum TransformChangeMask : uint8_t
 {

@@ -1,8 +1,6 @@
 #include "Runtime/ObjectModel/Utilities/ScriptingServices.h"
 
-#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
-#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
 
 AttachedScriptingThreads::AttachedScriptingThreads(AttachFunction attach, DetachFunction detach)
     : m_Attach(attach), m_Detach(detach)
@@ -49,12 +47,34 @@ bool AttachedScriptingThreads::Detach()
 
 namespace
 {
+constinit ScriptingThreadHooks s_ScriptingThreadHooks = {};
+
+// The hooks are read at each call: a thread may attach before the scripting bridge installed them,
+// and then holds no runtime record to detach.
+ScriptingThread* AttachThroughHooks(void* domain)
+{
+    auto attach = s_ScriptingThreadHooks.attach;
+    return attach != nullptr ? attach(domain) : nullptr;
+}
+
+void DetachThroughHooks(ScriptingThread* thread)
+{
+    auto detach = s_ScriptingThreadHooks.detach;
+    if (detach != nullptr && thread != nullptr)
+        detach(thread);
+}
+
 // Built on first use, so that attaching works from any static initialiser; lives until exit.
 AttachedScriptingThreads& ProcessAttachedThreads()
 {
-    static AttachedScriptingThreads table(&ScriptingThreadAttach, &ScriptingThreadDetach);
+    static AttachedScriptingThreads table(&AttachThroughHooks, &DetachThroughHooks);
     return table;
 }
+}
+
+ScriptingThreadHooks& GetScriptingThreadHooks()
+{
+    return s_ScriptingThreadHooks;
 }
 
 ThreadID AttachScriptingThread(void* domain)
@@ -83,8 +103,9 @@ bool InvocationFlagsAllowCall(int flags, int isInstance, int parameterCount)
     return true;
 }
 
-void StartScriptBindings()
+void StartScriptBindings(void (*registerBindings)())
 {
-    RegisterScriptBindings();
+    if (registerBindings != nullptr)
+        registerBindings();
     RunEngineModuleInits();
 }

@@ -46,6 +46,15 @@ private:
     Entry m_Entries[kCapacity] = {};
 };
 
+// The script runtime's attach and detach of the calling thread, installed by the scripting bridge.
+// Without them the process table below still counts attachments, with no runtime record.
+struct ScriptingThreadHooks
+{
+    AttachedScriptingThreads::AttachFunction attach;
+    AttachedScriptingThreads::DetachFunction detach;
+};
+ScriptingThreadHooks& GetScriptingThreadHooks();
+
 // The process-wide table over the script runtime's attach and detach.
 ThreadID AttachScriptingThread(void* domain);
 bool DetachScriptingThread();
@@ -64,6 +73,6 @@ bool HasAnyInvocationFlag(int flags);
 // Whether a method with these properties passes the filter of flags.
 bool InvocationFlagsAllowCall(int flags, int isInstance, int parameterCount);
 
-// Registers the engine's script bindings, then runs every engine module's initialiser. Once, before
-// the script runtime itself starts.
-void StartScriptBindings();
+// Registers the engine's script bindings through registerBindings, then runs every engine module's
+// initialiser. Once, before the script runtime itself starts.
+void StartScriptBindings(void (*registerBindings)());

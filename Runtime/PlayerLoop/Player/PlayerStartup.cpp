@@ -27,6 +27,7 @@
 #include "Runtime/ObjectModel/Utilities/VersionNumber.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
+#include "Runtime/PlayerLoop/Player/RegisterAllClasses.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"

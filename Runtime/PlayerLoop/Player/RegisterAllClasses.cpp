@@ -1,6 +1,8 @@
 // The engine's composition: every area's registration, lowest layer first, and the fixed list of
 // engine modules. The only place that knows every area.
 
+#include "Runtime/PlayerLoop/Player/RegisterAllClasses.h"
+
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -25,6 +27,8 @@
 
 void RegisterAllClassCallbacks()
 {
+    // Before anything may ask for the modules: the core's table is filled from here.
+    SetEngineModuleCollector(&CollectEngineModules);
     RegisterObjectModelTypes();
     RegisterGameManagersTypes();
     RegisterAssetFilesTypes();
