@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 namespace
 {
 class BaseObjectTest : public ::testing::Test
