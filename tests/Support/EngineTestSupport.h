@@ -20,13 +20,16 @@ using ClassRegistration = void (*)();
 // message registry, the manager class IDs and the classes' initialise callbacks.
 void StartEngineAreas(std::initializer_list<ClassRegistration> registrations);
 
-// The start-up of the calling test executable (idempotent). Each test folder defines it once, with
-// the registrations of its own area and of the areas below it that it links.
+// The start-up of the calling test executable (idempotent). Each test folder whose tests start the
+// engine defines it once: below the player with StartEngineAreas and the registrations of the areas
+// it links, in the player's folders through the player's own start-up.
 void StartEngineForTests();
 
-// Registers the callbacks of the probe classes below.
+// Registers the callbacks of the probe classes the tests register beside the engine's: this file's,
+// the scene tests' and the component-rule tests'.
 void RegisterObjectModelTestProbes();
 
+// Their class IDs.
 inline constexpr int kTestProbeClassIDs[] = {31, 176, 177, 178, 179};
 inline bool IsTestProbeClass(int classID)
 {
