@@ -3,14 +3,9 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
-#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
-#include "Runtime/ObjectModel/Threads/Thread.h"
-#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/SceneTestSupport.h"
-
-#include <cstdlib>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(ObjectTestProbe)
 
@@ -18,20 +13,6 @@ ObjectTestProbe::~ObjectTestProbe()
 {
     // Destroying from a destructor runs with the object mutex already held.
     Object::DeleteObject(child);
-}
-
-namespace
-{
-// What the player's runtime release does at exit, so that the leak check sees the engine's memory
-// returned.
-void ReleaseRuntimeAtExit()
-{
-    RunRuntimeCleanupEntries();
-    ClearWorkingDirectoryString();
-    EngineMemoryManager::Instance().FrameMaintenance(true);
-    // Frees that come later (static destructors) find the manager inactive and are accepted.
-    ShutdownThreadAllocators();
-}
 }
 
 namespace ovrintest
@@ -42,10 +23,7 @@ void StartEngineAreas(std::initializer_list<ClassRegistration> registrations)
     if (s_Started)
         return;
     s_Started = true;
-    RecordMainThreadID();
-    InitMainThreadAllocators();
-    RunRuntimeInitEntries();
-    std::atexit(&ReleaseRuntimeAtExit);
+    InitEngineRuntimeOnce();
     for (ClassRegistration registration : registrations)
         registration();
     // The areas that register as engine modules added their entries: their classes register now,

@@ -1,8 +1,12 @@
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -62,4 +66,32 @@ void RunRuntimeInitEntries()
 void RunRuntimeCleanupEntries()
 {
     s_RuntimeList.RunCleanup();
+}
+
+namespace
+{
+bool s_EngineRuntimeInitialized = false;
+}
+
+void InitEngineRuntimeOnce()
+{
+    if (s_EngineRuntimeInitialized)
+        return;
+    s_EngineRuntimeInitialized = true;
+    RecordMainThreadID();
+    InitMainThreadAllocators();
+    RunRuntimeInitEntries();
+    std::atexit(&ReleaseEngineRuntimeAtExit);
+}
+
+void ReleaseEngineRuntimeAtExit()
+{
+    if (!s_EngineRuntimeInitialized)
+        return;
+    s_EngineRuntimeInitialized = false;
+    RunRuntimeCleanupEntries();
+    ClearWorkingDirectoryString();
+    EngineMemoryManager::Instance().FrameMaintenance(true);
+    // Frees that come later (static destructors) find the manager inactive and are accepted.
+    ShutdownThreadAllocators();
 }

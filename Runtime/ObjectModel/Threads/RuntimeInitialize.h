@@ -50,3 +50,9 @@ T AddRuntimeInitCleanupEntry(T value, RuntimeInitCleanupCallback init, RuntimeIn
 // Once per process, from the player's runtime initialisation and its exit handler.
 void RunRuntimeInitEntries();
 void RunRuntimeCleanupEntries();
+
+// First call per process only: records the main thread, sets up the memory manager's main-thread
+// state, runs the runtime initialisation list and registers ReleaseEngineRuntimeAtExit.
+void InitEngineRuntimeOnce();
+// Once, after InitEngineRuntimeOnce: runs the runtime clean-up list and releases the allocators.
+void ReleaseEngineRuntimeAtExit();

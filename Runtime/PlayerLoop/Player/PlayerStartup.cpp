@@ -40,7 +40,6 @@
 
 namespace
 {
-bool s_RuntimeInitialized = false;
 bool s_EngineInitialized = false;
 bool s_EngineGraphicsInitialized = false;
 int s_PauseState = 0;
@@ -111,29 +110,6 @@ void DeleteObjectsExceptManagers(bool includeKept)
             Object::DeleteUnlocked(object);
     }
 }
-}
-
-void InitEngineRuntimeOnce()
-{
-    if (s_RuntimeInitialized)
-        return;
-    s_RuntimeInitialized = true;
-    RecordMainThreadID();
-    InitMainThreadAllocators();
-    RunRuntimeInitEntries();
-    std::atexit(&ReleaseEngineRuntimeAtExit);
-}
-
-void ReleaseEngineRuntimeAtExit()
-{
-    if (!s_RuntimeInitialized)
-        return;
-    s_RuntimeInitialized = false;
-    RunRuntimeCleanupEntries();
-    ClearWorkingDirectoryString();
-    EngineMemoryManager::Instance().FrameMaintenance(true);
-    // Frees that come later (static destructors) find the manager inactive and are accepted.
-    ShutdownThreadAllocators();
 }
 
 void RegisterBuiltinResourcePaths(const std::string& applicationFolder)

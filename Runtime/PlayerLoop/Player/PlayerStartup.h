@@ -4,13 +4,9 @@
 // focus, the quit sequence that destroys every engine object in a fixed order, and the release of
 // the runtime at exit. The platform layer owns when these run and the process exit.
 
-#include <string>
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h" // InitEngineRuntimeOnce
 
-// First call per process only: records the main thread, sets up the memory manager's main-thread
-// state, runs the runtime initialisation list and registers ReleaseEngineRuntimeAtExit.
-void InitEngineRuntimeOnce();
-// Once, after InitEngineRuntimeOnce: runs the runtime clean-up list and releases the allocators.
-void ReleaseEngineRuntimeAtExit();
+#include <string>
 
 // False, with the message printed, when the data folder has no main data or the settings managers
 // cannot be preloaded from it.
