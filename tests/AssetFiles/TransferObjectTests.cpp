@@ -1,5 +1,6 @@
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
+#include "tests/AssetFiles/TransferObjectTestFixture.h"
 #include "tests/Support/SerializeObjectProbe.h"
 #include "tests/Support/LogCapture.h"
 
@@ -9,27 +10,7 @@ using namespace serializetest;
 
 namespace
 {
-// Engine objects made from code for one test and destroyed after it.
-class TransferObjectTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { StartSerializationRuntime(); }
-    void TearDown() override
-    {
-        for (Object* object : m_Objects)
-            Object::DeleteObject(object);
-    }
-    template <class T>
-    T* Make()
-    {
-        T* object = CreateObjectFromCode<T>();
-        m_Objects.push_back(object);
-        return object;
-    }
-
-private:
-    std::vector<Object*> m_Objects;
-};
+using TransferObjectTest = TransferObjectFixture;
 }
 
 TEST_F(TransferObjectTest, ObjectTypeTreeHasTheClassAsRootAndFieldPositions)

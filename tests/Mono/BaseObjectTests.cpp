@@ -4,23 +4,13 @@
 
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "tests/Support/EngineTestSupport.h"
+#include "tests/ObjectModel/BaseObjectTestFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class BaseObjectTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ovrintest::StartEngineForTests(); }
-};
-
-// Objects are made through the registry and destroyed through the destruction operations only.
-Object* Make(int classID)
-{
-    return Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
-}
+using BaseObjectTest = ovrintest::BaseObjectFixture;
 
 struct FakeWrapper
 {

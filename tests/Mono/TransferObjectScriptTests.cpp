@@ -3,6 +3,7 @@
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
+#include "tests/AssetFiles/TransferObjectTestFixture.h"
 #include "tests/Mono/WakeProbes.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +12,12 @@ using namespace serializetest;
 
 namespace
 {
-// Engine objects made from code for one test and destroyed after it.
-class TransferObjectTest : public ::testing::Test
+class TransferObjectTest : public TransferObjectFixture
 {
 protected:
+    // Instead of the fixture's start: the runtime starts once per process, so the script classes
+    // must come with the first start.
     void SetUp() override { StartScriptSerializationRuntime(); }
-    void TearDown() override
-    {
-        for (Object* object : m_Objects)
-            Object::DeleteObject(object);
-    }
-    template <class T>
-    T* Make()
-    {
-        T* object = CreateObjectFromCode<T>();
-        m_Objects.push_back(object);
-        return object;
-    }
-
-private:
-    std::vector<Object*> m_Objects;
 };
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "tests/ObjectModel/BaseObjectTestFixture.h"
 #include "tests/Support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,7 @@
 
 namespace
 {
-class BaseObjectTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ovrintest::StartEngineForTests(); }
-};
-
-// Objects are made through the registry and destroyed through the destruction operations only.
-Object* Make(int classID)
-{
-    return Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
-}
+using BaseObjectTest = ovrintest::BaseObjectFixture;
 
 TEST_F(BaseObjectTest, FreshInstanceIDsStepDownFromMinusTwelveAndJumpBelowMinusTenThousand)
 {

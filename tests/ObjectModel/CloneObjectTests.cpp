@@ -5,8 +5,8 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
+#include "tests/ObjectModel/CloneObjectTestFixture.h"
 #include "tests/Support/ComponentRuleProbe.h"
-#include "tests/Support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,30 +15,7 @@
 
 namespace
 {
-class CloneObjectTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ovrintest::StartEngineForTests(); }
-
-    ComponentRuleProbe& AddProbe(GameObject& gameObject)
-    {
-        std::string error;
-        auto* probe = static_cast<ComponentRuleProbe*>(
-            AddComponentChecked(gameObject, ComponentRuleProbe::kClassID, nullptr, error));
-        EXPECT_NE(probe, nullptr) << error;
-        return *probe;
-    }
-    static ComponentRuleProbe* ProbeOf(GameObject& gameObject)
-    {
-        return static_cast<ComponentRuleProbe*>(gameObject.FindComponentOfClassID(ComponentRuleProbe::kClassID));
-    }
-    static GameObject& ChildOf(GameObject& gameObject, int index)
-    {
-        return gameObject.FindTransform()->GetChild(index)->GetGameObject();
-    }
-
-    ovrintest::ObjectSweeper m_Sweeper;
-};
+using CloneObjectTest = ovrintest::CloneObjectFixture;
 
 TEST_F(CloneObjectTest, AHierarchyIsCopiedWithItsLinksAndOnlyTheRootIsRenamed)
 {

@@ -1,7 +1,7 @@
 #include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "tests/Support/EngineTestSupport.h"
+#include "tests/ObjectModel/GameObjectTestFixture.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -14,41 +14,14 @@ using ovrintest::LogCapture;
 using ovrintest::ReadObject;
 using ovrintest::WriteObject;
 using ovrintest::SceneEvents;
-using ovrintest::TestScene;
 
 namespace
 {
 using Events = std::vector<std::string>;
 
-class GameObjectTest : public ::testing::Test
+class GameObjectTest : public ovrintest::GameObjectFixture
 {
 protected:
-    void SetUp() override { ovrintest::StartEngineForTests(); }
-
-    // A game object listing two transforms: the first is kept, the second merges into it.
-    struct DuplicateTransforms
-    {
-        GameObject& gameObject;
-        Transform& first;
-        Transform* second;
-    };
-    DuplicateTransforms MakeDuplicateTransforms()
-    {
-        GameObject& gameObject = scene.MakeGameObject("twice", false);
-        Transform& first = scene.MakeDetached<Transform>();
-        Transform* second = CreateObjectFromCode<Transform>();
-        gameObject.AddComponentToList(first);
-        gameObject.AddComponentToList(*second);
-        return {gameObject, first, second};
-    }
-
-    static int Count(const std::string& text, const LogCapture& log)
-    {
-        int count = 0;
-        for (const auto& entry : log.Entries())
-            count += entry.message.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
     // The recorded events that contain text.
     static Events Only(const std::string& text)
     {
@@ -65,8 +38,6 @@ protected:
             members.push_back(node->GetOwner());
         return members;
     }
-
-    TestScene scene;
 };
 
 TEST_F(GameObjectTest, ActivatingARootLinksItLastAndWakesItsComponentsAfterTheWholeHierarchy)

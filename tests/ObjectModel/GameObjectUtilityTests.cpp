@@ -3,8 +3,8 @@
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "tests/ObjectModel/GameObjectUtilityTestFixture.h"
 #include "tests/Support/ComponentRuleProbe.h"
-#include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -15,40 +15,7 @@
 
 namespace
 {
-int IDOf(const char* name)
-{
-    return Object::ClassNameToID(name);
-}
-
-// The class names of the game object's components, in list order.
-std::vector<std::string> ComponentNames(GameObject& gameObject)
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        names.push_back(Object::ClassIDToName(gameObject.GetComponentClassIDAtIndex(i)));
-    return names;
-}
-
-class GameObjectUtilityTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ovrintest::StartEngineForTests(); }
-
-    // A game object without any component, active.
-    GameObject& Bare(const char* name)
-    {
-        GameObject* gameObject = m_Sweeper.Keep(CreateGameObjectWithComponentList(name, 1, 0, nullptr));
-        return *gameObject;
-    }
-    Component* Add(GameObject& gameObject, const char* className)
-    {
-        m_Error.clear();
-        return AddComponentChecked(gameObject, IDOf(className), nullptr, m_Error);
-    }
-
-    ovrintest::ObjectSweeper m_Sweeper;
-    std::string m_Error;
-};
+using GameObjectUtilityTest = ovrintest::GameObjectUtilityFixture;
 
 // Adding
 

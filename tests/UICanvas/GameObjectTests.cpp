@@ -4,7 +4,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/UICanvas/RectTransform.h"
-#include "tests/Support/EngineTestSupport.h"
+#include "tests/ObjectModel/GameObjectTestFixture.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/SceneTestSupport.h"
 
@@ -13,32 +13,12 @@
 #include <string>
 
 using ovrintest::LogCapture;
-using ovrintest::TestScene;
 
 namespace
 {
-class GameObjectTest : public ::testing::Test
+class GameObjectTest : public ovrintest::GameObjectFixture
 {
 protected:
-    void SetUp() override { ovrintest::StartEngineForTests(); }
-
-    // A game object listing two transforms: the first is kept, the second merges into it.
-    struct DuplicateTransforms
-    {
-        GameObject& gameObject;
-        Transform& first;
-        Transform* second;
-    };
-    DuplicateTransforms MakeDuplicateTransforms()
-    {
-        GameObject& gameObject = scene.MakeGameObject("twice", false);
-        Transform& first = scene.MakeDetached<Transform>();
-        Transform* second = CreateObjectFromCode<Transform>();
-        gameObject.AddComponentToList(first);
-        gameObject.AddComponentToList(*second);
-        return {gameObject, first, second};
-    }
-
     // The same with a rectangle transform first: it is kept, and takes the plain one's values
     // (which differ from its own, so that taking them invalidates its subtree).
     DuplicateTransforms MakeRectAndPlainTransforms()
@@ -51,16 +31,6 @@ protected:
         gameObject.AddComponentToList(*second);
         return {gameObject, first, second};
     }
-
-    static int Count(const std::string& text, const LogCapture& log)
-    {
-        int count = 0;
-        for (const auto& entry : log.Entries())
-            count += entry.message.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
-    TestScene scene;
 };
 
 TEST_F(GameObjectTest, ComponentQueriesByExactAndDerivedClass)
