@@ -25,7 +25,7 @@ ManagedAssembly& BenchAssembly()
 }
 AssemblyRegistration<&BenchAssembly> s_Registration;
 
-struct IMeasured : Interface
+struct IMeasured : Interface<IMeasured>
 {
     TAVREC_INTERFACE(IMeasured);
     TAVREC_ABSTRACT(int32_t, Perimeter, int32_t scale);

@@ -173,7 +173,10 @@ namespace tavrec::vm
 {
 class ManagedAssembly;
 
-// An interface's C++ type: empty, so a class may list any number of them as bases.
+// An interface's C++ type derives from an empty base of its own type: empty bases of distinct
+// types all sit at the object's address, so a class may list any number of interfaces and each
+// interface pointer is the object pointer that dispatch expects.
+template <class Self>
 struct Interface
 {
 };

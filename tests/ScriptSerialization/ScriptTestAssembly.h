@@ -52,7 +52,7 @@ struct SerializePrivateVariables : corlib::Attribute
 {
     TAVREC_FIELDS(SerializePrivateVariables);
 };
-struct ISerializationCallbackReceiver : Interface
+struct ISerializationCallbackReceiver : Interface<ISerializationCallbackReceiver>
 {
     TAVREC_INTERFACE(ISerializationCallbackReceiver);
     TAVREC_ABSTRACT(void, OnBeforeSerialize);

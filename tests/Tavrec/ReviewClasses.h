@@ -14,7 +14,7 @@ using tavrec::vm::corlib::Dictionary;
 using tavrec::vm::corlib::List;
 using tavrec::vm::corlib::StringBuilder;
 
-struct IDamageable : Interface
+struct IDamageable : Interface<IDamageable>
 {
     TAVREC_INTERFACE(IDamageable);
     TAVREC_ABSTRACT(void, TakeDamage, int32_t amount);

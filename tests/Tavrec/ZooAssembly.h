@@ -14,7 +14,7 @@ using namespace tavrec::vm;
 
 ManagedAssembly& ZooAssembly();
 
-struct IGreeter : Interface
+struct IGreeter : Interface<IGreeter>
 {
     TAVREC_INTERFACE(IGreeter);
     TAVREC_ABSTRACT(TavrecString*, Greet);
@@ -45,7 +45,7 @@ struct Point
     TAVREC_METHOD(int32_t, Sum, int32_t extra);
 };
 // A struct implementing an interface: calls through the interface receive the unboxed value.
-struct IReading : Interface
+struct IReading : Interface<IReading>
 {
     TAVREC_INTERFACE(IReading);
     TAVREC_ABSTRACT(int32_t, Read, int32_t offset);

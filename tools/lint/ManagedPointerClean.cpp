@@ -16,7 +16,7 @@ namespace lintclean
 using namespace tavrec::vm;
 using tavrec::gc::Root;
 
-struct IGreeter : Interface
+struct IGreeter : Interface<IGreeter>
 {
     TAVREC_INTERFACE(IGreeter);
 };

@@ -18,7 +18,7 @@ namespace lintmistakes
 {
 using namespace tavrec::vm;
 
-struct IGreeter : Interface
+struct IGreeter : Interface<IGreeter>
 {
     TAVREC_INTERFACE(IGreeter);
 };

@@ -17,7 +17,7 @@
 namespace tavrec::vm::corlib
 {
 // System.Collections.IEnumerator: what coroutines and foreach loops step through.
-struct IEnumerator : Interface
+struct IEnumerator : Interface<IEnumerator>
 {
     TAVREC_INTERFACE(IEnumerator);
     TAVREC_ABSTRACT(bool, MoveNext);

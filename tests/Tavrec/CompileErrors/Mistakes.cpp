@@ -10,7 +10,7 @@ struct Base : ManagedObject
     TAVREC_FIELDS(Base, (int32_t) power);
     TAVREC_VIRTUAL(int32_t, GetPower, int32_t bonus);
 };
-struct IGreeter : Interface
+struct IGreeter : Interface<IGreeter>
 {
     TAVREC_INTERFACE(IGreeter);
     TAVREC_ABSTRACT(TavrecString*, Greet);
