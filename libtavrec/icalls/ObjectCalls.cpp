@@ -413,14 +413,7 @@ TavrecDelegate* DelegateCalls::CreateDelegate_internal(TavrecObjectHeader* type,
         Exception::Throw(Exception::CreateArgumentNull("method"));
     if (delegateClass == nullptr)
         Exception::Throw(Exception::CreateArgument("type", "Type must be a type provided by the runtime."));
-    const TavrecMethod* record = methodObject->mhandle.Get();
-    auto* delegate = static_cast<TavrecDelegate*>(Object::Allocate(delegateClass));
-    delegate->methodPtr = record->methodPointer;
-    if (target != nullptr)
-        delegate->target = target;
-    delegate->method = record;
-    delegate->invokeImpl = record->invoker;
-    return delegate;
+    return Delegates::Make(delegateClass, target, methodObject->mhandle.Get());
 }
 
 void DelegateCalls::SetMulticastInvoke(TavrecDelegate* self)

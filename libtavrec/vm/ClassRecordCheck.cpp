@@ -123,9 +123,14 @@ std::string FindProblem(TavrecClass* klass)
         if (!problem.empty())
             return problem;
     }
+    bool mayLeaveSlotsAbstract = klass->isInterface || (klass->flags & kTypeAttrAbstract);
     for (uint16_t slot = 0; slot < klass->vtableCount; ++slot)
+    {
         if (klass->vtable[slot] == nullptr)
             return name + ": empty slot " + std::to_string(slot);
+        if (!mayLeaveSlotsAbstract && (klass->vtable[slot]->flags & kMethodAttrAbstract))
+            return name + ": abstract method " + klass->vtable[slot]->name + " has no body in a class that is not abstract";
+    }
     if (klass->parent != nullptr)
     {
         if (klass->vtableCount < klass->parent->vtableCount)

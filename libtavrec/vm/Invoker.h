@@ -39,8 +39,14 @@ struct UIntPtr
     void* m_value;
 };
 
+// Interfaces are the structs that TAVREC_INTERFACE names; classes and structs derive from them.
+template <class C>
+constexpr bool kIsInterface = requires { requires std::is_same_v<typename C::TavrecInterfaceSelf, C>; };
+// A managed reference: a pointer to an object's struct or to one of its interfaces (an interface
+// base sits at the object's address, so the pointer is the object pointer).
 template <class T>
-constexpr bool kIsObjectPointer = std::is_pointer_v<T> && std::is_base_of_v<TavrecObjectHeader, std::remove_cv_t<std::remove_pointer_t<T>>>;
+constexpr bool kIsObjectPointer = std::is_pointer_v<T> && (std::is_base_of_v<TavrecObjectHeader, std::remove_cv_t<std::remove_pointer_t<T>>> ||
+                                                           kIsInterface<std::remove_cv_t<std::remove_pointer_t<T>>>);
 
 template <class T>
 struct IsArrayOf : std::false_type
@@ -62,7 +68,8 @@ struct VectorTypeOf
 };
 
 // The by-value type record of a C++ type used in managed code: object pointers are references to
-// their class (ArrayOf<E>* a vector of E), anything else is a value of its own class.
+// their class (ArrayOf<E>* a vector of E; an interface pointer its interface's class), anything
+// else is a value of its own class.
 // The by-reference type record of a C++ reference parameter (out and ref arguments): the class's
 // own by-reference record, so it is complete once the class is.
 template <class T>

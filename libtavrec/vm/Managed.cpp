@@ -62,6 +62,9 @@ TavrecMulticastDelegate* Delegates::Make(TavrecClass* delegateClass, TavrecObjec
         std::fprintf(stderr, "managed code makes a delegate to a method that is not declared\n");
         std::abort();
     }
+    // A virtual or interface method binds to the target's own body, as a call through it would.
+    if (target != nullptr && (method->flags & kMethodAttrVirtual) && method->slot != kNoSlot)
+        method = method->declaringClass->isInterface ? Runtime::InterfaceMethodOf(target->klass, method) : target->klass->vtable[method->slot];
     auto* delegate = static_cast<TavrecMulticastDelegate*>(Object::Allocate(delegateClass));
     delegate->methodPtr = method->methodPointer;
     delegate->invokeImpl = method->invoker;

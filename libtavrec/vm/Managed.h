@@ -264,7 +264,11 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
         const TavrecMethod* body = method;
         if (body->flags & kMethodAttrStatic)
             return reinterpret_cast<R (*)(P..., const TavrecMethod*)>(methodPtr)(arguments..., body);
-        return reinterpret_cast<R (*)(void*, P..., const TavrecMethod*)>(methodPtr)(target, arguments..., body);
+        // A body declared on a struct (bound through a boxed target's slot) receives the value.
+        void* receiver = target;
+        if (body->declaringClass->isValueType && !body->declaringClass->isEnum)
+            receiver = Object::UnboxedData(target);
+        return reinterpret_cast<R (*)(void*, P..., const TavrecMethod*)>(methodPtr)(receiver, arguments..., body);
     }
 
     // Over an instance method of Target, declared with TAVREC_METHOD or as a slot body.

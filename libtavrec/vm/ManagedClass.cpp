@@ -8,6 +8,7 @@
 #include "libtavrec/vm/Assembly.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/ClassRecordCheck.h"
+#include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/MetadataCache.h"
 #include "libtavrec/vm/Type.h"
 #include "libtavrec/utils/ModuleInitializers.h"
@@ -301,6 +302,9 @@ void BuildMethods(ClassDescription& d, TavrecClass* k)
 
 void BuildVtable(ClassDescription& d, TavrecClass* k)
 {
+    std::string layoutProblem = InterfaceLayoutProblem(d);
+    if (!layoutProblem.empty())
+        DeclarationFault(d, "interface base off the object's address: ", layoutProblem.c_str());
     std::vector<const TavrecMethod*> vtable;
     std::vector<TavrecInterfaceOffset> offsets;
     if (k->parent != nullptr)
@@ -521,6 +525,33 @@ void CompleteClass(TavrecClass* record)
     BuildVtable(d, k);
     d.completed = true;
     d.completing = false;
+}
+
+void ThrowMissingBody(const TavrecObjectHeader* receiver, const TavrecMethod* method)
+{
+    const TavrecClass* klass = receiver != nullptr ? receiver->klass : method->declaringClass;
+    std::string message = std::string("Method '") + method->name + "' in type '" + Type::GetName(&klass->byValueType, kTypeNameReflection) +
+                          "' does not have an implementation.";
+    Exception::Throw(Exception::CreateTypeLoadWithMessage(message.c_str()));
+}
+
+std::string InterfaceLayoutProblem(const ClassDescription& d)
+{
+    auto dottedName = [](const char* nameSpace, const char* name) {
+        return (nameSpace != nullptr && *nameSpace != '\0' ? std::string(nameSpace) + "." : std::string()) + (name != nullptr ? name : "?");
+    };
+    for (size_t i = 0; i < d.interfaceBaseOffsets.size() && i < d.interfaces.size(); ++i)
+    {
+        if (d.interfaceBaseOffsets[i] == 0)
+            continue;
+        const TavrecClass* interfaceClass = d.interfaces[i];
+        auto declared = Declarations().find(interfaceClass);
+        std::string interfaceName = declared != Declarations().end() ? dottedName(declared->second->nameSpace, declared->second->name)
+                                                                     : dottedName(interfaceClass->nameSpace, interfaceClass->name);
+        return dottedName(d.nameSpace, d.name) + ": interface " + interfaceName + " sits at +" + std::to_string(d.interfaceBaseOffsets[i]) +
+               ", not at the object's address";
+    }
+    return "";
 }
 
 ManagedAssembly::ManagedAssembly(const char* name)

@@ -181,6 +181,15 @@ struct Interface
 {
 };
 
+// Where the C++ conversion T* -> I* puts the interface pointer, relative to the object. Dispatch
+// takes an interface pointer for the object pointer, so anything but 0 is a layout fault.
+template <class T, class I>
+std::ptrdiff_t InterfaceBaseOffset()
+{
+    alignas(T) unsigned char storage[sizeof(T)]; // only the address conversion is computed, no object made
+    T* object = reinterpret_cast<T*>(storage);
+    return reinterpret_cast<unsigned char*>(static_cast<I*>(object)) - storage;
+}
 template <class Owner, class... Interfaces>
 struct InterfaceList
 {
@@ -254,10 +263,6 @@ struct Thunk<Body, R (*)(P...)>
 
 struct ManagedObject;
 
-// Classes and structs derive from their interfaces too: an interface is the struct that
-// TAVREC_INTERFACE names.
-template <class C>
-constexpr bool kIsInterface = requires { requires std::is_same_v<typename C::TavrecInterfaceSelf, C>; };
 // Boxed values reach the slots of System.Object and of interfaces; their bodies declared on a
 // struct receive the address of the value inside the box.
 template <class C>
@@ -413,6 +418,7 @@ struct ClassDescription
     std::vector<MethodEntry> methods;
     std::vector<VirtualEntry> virtuals;
     std::vector<TavrecClass*> interfaces;
+    std::vector<std::ptrdiff_t> interfaceBaseOffsets; // per listed interface: its base's distance from the object
     std::vector<const char*> genericParameterNames;
     TavrecClass* genericDefinition = nullptr;
     std::vector<const TavrecType*> genericArguments;
@@ -474,6 +480,17 @@ void AddPendingMember(TavrecClass* klass, const PendingMember& member);
 template <class F>
 struct InvokerOf;
 
+// The body an abstract slot holds: reached only through a record fault (a class left without the
+// slot's body), it throws System.TypeLoadException naming the method and the receiver's class.
+[[noreturn]] void ThrowMissingBody(const TavrecObjectHeader* receiver, const TavrecMethod* method);
+template <auto Slot, class F = decltype(Slot)>
+struct MissingBody;
+template <auto Slot, class R, class C, class... P>
+struct MissingBody<Slot, R (C::*)(P...)>
+{
+    static R Call(C* self, P..., const TavrecMethod* method) { ThrowMissingBody(ObjectOf(self), method); }
+};
+
 template <class Self, auto Body, MemberKind Kind>
 struct MemberRegistrar
 {
@@ -481,7 +498,12 @@ struct MemberRegistrar
     {
         using Code = decltype(&Thunk<Body>::Call);
         PendingMember member{line, Kind, name, &MethodRecord<Body>::record, nullptr, nullptr, &FillSignature, related};
-        if constexpr (Kind != MemberKind::Abstract)
+        if constexpr (Kind == MemberKind::Abstract)
+        {
+            member.body = reinterpret_cast<TavrecMethodPointer>(&MissingBody<Body>::Call);
+            member.invoker = &InvokerOf<Code>::InvokeInstance;
+        }
+        else
         {
             member.body = reinterpret_cast<TavrecMethodPointer>(&Thunk<Body>::Call);
             if constexpr (Kind == MemberKind::StaticMethod || Kind == MemberKind::StaticConstructor)
@@ -818,6 +840,7 @@ private:
         if constexpr (kIsInterface<T>)
         {
             d.isInterface = true;
+            d.kind = ClassDescription::Kind::Reference; // its values are references to implementors
         }
         else
         {
@@ -871,6 +894,7 @@ private:
     {
         static_assert((std::is_base_of_v<I, T> && ...), "a class lists the interfaces it derives from");
         (m_Description.interfaces.push_back(ClassOf<I>()), ...);
+        (m_Description.interfaceBaseOffsets.push_back(InterfaceBaseOffset<T, I>()), ...);
     }
 
     void DescribeDelegate(ClassBuilder<T>& builder)
@@ -906,6 +930,9 @@ AssemblyRegistration<GetAssembly>::AssemblyRegistration()
 // Completes a class record from its declaration (parents and interfaces first); fatal for a
 // declaration that cannot be completed, as that is a fault of the hand-written code.
 void CompleteClass(TavrecClass* record);
+// The first interface base of the declaration that is not at the object's address, named with its
+// class ("Ns.Class: interface Ns.IName sits at +16, not at the object's address"), or empty.
+std::string InterfaceLayoutProblem(const ClassDescription& d);
 // A type record for parameter number of a method's generic container (kTypeMethodVar).
 const TavrecType* MethodTypeParameter(uint16_t number);
 }

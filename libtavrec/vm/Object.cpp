@@ -89,6 +89,10 @@ TavrecObjectHeader* AllocateForClass(size_t size, TavrecClass* klass)
 TavrecObjectHeader* Allocate(TavrecClass* klass)
 {
     Class::EnsureInitialized(klass);
+    // An instance would carry slots without bodies; the class library refuses as here.
+    if (klass->flags & (kTypeAttrAbstract | kTypeAttrInterface)) [[unlikely]]
+        Exception::Throw(Exception::CreateMissingMethod((klass->flags & kTypeAttrInterface) ? "Cannot create an instance of an interface."
+                                                                                             : "Cannot create an abstract class."));
     TavrecObjectHeader* object = AllocateForClass(klass->instanceSize, klass);
     if (klass->hasFinalizer)
         gc::RegisterFinalizer(object);
