@@ -160,7 +160,7 @@ std::string FindProblem(TavrecClass* klass)
             uint32_t size = StorageSize(field->type);
             if (field->type->attributes & kFieldAttrStatic)
             {
-                if (static_cast<uint32_t>(field->offset) + size > c->staticFieldsSize)
+                if (!(field->type->attributes & kFieldAttrLiteral) && static_cast<uint32_t>(field->offset) + size > c->staticFieldsSize)
                     return where + "outside the static block";
                 continue;
             }

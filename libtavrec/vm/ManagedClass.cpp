@@ -419,6 +419,22 @@ void BuildFields(ClassDescription& d, TavrecClass* k)
         if (!found)
             DeclarationFault(d, "gives attributes to a field it does not declare: ", given.name);
     }
+    std::vector<const TavrecFieldDefaultValue*> defaults;
+    if (!d.enumMembers.empty())
+    {
+        auto* memberType = new TavrecType(k->byValueType);
+        memberType->attributes = kFieldAttrPublic | kFieldAttrStatic | kFieldAttrLiteral | kFieldAttrHasDefault;
+        for (const ClassDescription::EnumMemberEntry& member : d.enumMembers)
+        {
+            auto* field = new TavrecField{member.name, memberType, k, 0, nullptr};
+            // The value's low bytes are the underlying integer on this little-endian host.
+            auto* value = new uint64_t(member.value);
+            defaults.push_back(new TavrecFieldDefaultValue{field, value, &d.underlyingClass->byValueType});
+            fields.push_back(field);
+        }
+        defaults.push_back(nullptr);
+        k->fieldDefaultValues = CopyToArray(defaults);
+    }
     k->fields = CopyToArray(fields);
     k->fieldCount = static_cast<uint16_t>(fields.size());
     k->staticFieldsSize = d.staticFieldsSize;

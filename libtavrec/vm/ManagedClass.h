@@ -425,6 +425,14 @@ struct ClassDescription
     TavrecClass* declaringClass = nullptr; // a nested class's enclosing class
     TavrecCustomAttributeInfo* customAttributes = nullptr;
     std::vector<FieldAttributeEntry> fieldAttributes;
+    // An enum's members: literal static fields of the enum's type whose default value is the
+    // member's value, in its underlying width (as compiled metadata has them).
+    struct EnumMemberEntry
+    {
+        const char* name;
+        uint64_t value;
+    };
+    std::vector<EnumMemberEntry> enumMembers;
     std::vector<GenericMethodEntry> genericMethods;
     TavrecMethodPointer nativeInvokeCode = nullptr; // delegates whose signature has a native form
     bool completed = false;
@@ -575,6 +583,14 @@ public:
     ClassBuilder& FieldAttributes(const char* name, uint16_t flags, TavrecCustomAttributeInfo* attributes = nullptr)
     {
         m_Description.fieldAttributes.push_back({name, flags, attributes});
+        return *this;
+    }
+    // A named member of an enum T (a literal static field with the value as its default).
+    template <class E = T>
+        requires std::is_enum_v<E>
+    ClassBuilder& EnumMember(const char* name, E value)
+    {
+        m_Description.enumMembers.push_back({name, static_cast<uint64_t>(static_cast<std::underlying_type_t<E>>(value))});
         return *this;
     }
     // For the core library's primitive classes (System.Int32 is kTypeI4).

@@ -2,11 +2,23 @@
 
 #include "tests/Tavrec/ZooAssembly.h"
 
+#include "libtavrec/vm/CustomAttributes.h"
+
 namespace contracts
 {
 std::atomic<int32_t> g_TilesFinalized{0};
 
 using zoo::ZooAssembly;
+
+namespace
+{
+void GenerateFlags(TavrecCustomAttributeInfo* info)
+{
+    info->objects = CustomAttributes::AllocateObjects(info->count);
+    info->objects[0] = New<FlagsAttribute>();
+}
+TavrecCustomAttributeInfo s_FlagsAttributes{1, nullptr, &GenerateFlags};
+}
 
 void Tile::Ctor(int32_t givenSide, TavrecString* givenLabel)
 {
@@ -76,4 +88,20 @@ TAVREC_CLASS(ZooAssembly, "Contracts", Figure, [](ClassBuilder<Figure>& c) { c.A
 TAVREC_CLASS(ZooAssembly, "Contracts", Square);
 static ManagedClass<List<Ref<ICounted>>> s_CountedList(ZooAssembly(), "System.Collections.Generic", "List`1",
                                                        &List<Ref<ICounted>>::DescribeInstance);
+TAVREC_CLASS(ZooAssembly, "System", FlagsAttribute);
+TAVREC_CLASS(ZooAssembly, "Contracts", Suit, [](ClassBuilder<Suit>& c) {
+    c.ValueField("value__").EnumMember("Hearts", Suit::Hearts).EnumMember("Spades", Suit::Spades).EnumMember("Low", Suit::Low);
+});
+TAVREC_CLASS(ZooAssembly, "Contracts", Access, [](ClassBuilder<Access>& c) {
+    c.ValueField("value__")
+        .CustomAttributes(&s_FlagsAttributes)
+        .EnumMember("None", Access::None)
+        .EnumMember("Read", Access::Read)
+        .EnumMember("Write", Access::Write)
+        .EnumMember("ReadWrite", Access::ReadWrite)
+        .EnumMember("Execute", Access::Execute);
+});
+TAVREC_CLASS(ZooAssembly, "Contracts", Bits, [](ClassBuilder<Bits>& c) {
+    c.ValueField("value__").CustomAttributes(&s_FlagsAttributes).EnumMember("One", Bits::One).EnumMember("Two", Bits::Two);
+});
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Classes (in the Zoo assembly, namespace Contracts) behind the interface, delegate and
-// abstract-class tests: a class with three interfaces, a holder of objects through interface-typed
+// abstract-class and boxed-value tests: a class with three interfaces, a holder of objects through interface-typed
 // fields, arrays, lists and statics, a base with a virtual method and its override, and an
 // abstract class with a concrete child.
 
@@ -98,5 +98,30 @@ struct ISized : Interface<ISized>
 };
 struct Misplaced : ManagedObject, ISized
 {
+};
+
+// Enums with members declared as the generator declares them; Access carries System.FlagsAttribute.
+enum class Suit : int32_t
+{
+    Hearts = 1,
+    Spades = 2,
+    Low = -1,
+};
+enum class Access : uint8_t
+{
+    None = 0,
+    Read = 1,
+    Write = 2,
+    ReadWrite = 3,
+    Execute = 4,
+};
+enum class Bits : uint16_t
+{
+    One = 1,
+    Two = 2,
+};
+struct FlagsAttribute : ManagedObject
+{
+    TAVREC_FIELDS(FlagsAttribute);
 };
 }

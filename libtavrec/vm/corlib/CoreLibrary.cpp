@@ -4,15 +4,21 @@
 #include "libtavrec/vm/corlib/CoreLibrary.h"
 
 #include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/CustomAttributes.h"
+#include "libtavrec/vm/FieldValues.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/String.h"
 #include "libtavrec/vm/Type.h"
 #include "libtavrec/vm/corlib/Collections.h"
 #include "libtavrec/vm/corlib/Text.h"
 
+#include <algorithm>
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace tavrec::vm
 {
@@ -94,46 +100,152 @@ ManagedClass<ValueTypeObject> s_ValueType(CoreLibrary(), "System", "ValueType", 
     c.Abstract();
 });
 
+// An integer value of width bytes, sign-extended when signed, as its bits.
+uint64_t ReadInteger(const void* value, size_t width, bool isSigned)
+{
+    switch (width)
+    {
+    case 1:
+        return isSigned ? static_cast<uint64_t>(*static_cast<const int8_t*>(value)) : *static_cast<const uint8_t*>(value);
+    case 2:
+        return isSigned ? static_cast<uint64_t>(*static_cast<const int16_t*>(value)) : *static_cast<const uint16_t*>(value);
+    case 4:
+        return isSigned ? static_cast<uint64_t>(*static_cast<const int32_t*>(value)) : *static_cast<const uint32_t*>(value);
+    default:
+        return *static_cast<const uint64_t*>(value);
+    }
+}
+
+std::string IntegerText(uint64_t bits, bool isSigned)
+{
+    char text[32];
+    if (isSigned)
+        std::snprintf(text, sizeof(text), "%" PRId64, static_cast<int64_t>(bits));
+    else
+        std::snprintf(text, sizeof(text), "%" PRIu64, bits);
+    return text;
+}
+
+bool IsFlagsEnum(const TavrecClass* klass)
+{
+    TavrecCustomAttributeInfo* attributes = CustomAttributes::ForClass(klass);
+    TavrecObjectHeader* const* objects = CustomAttributes::Objects(attributes);
+    for (int32_t i = 0; objects != nullptr && i < attributes->count; ++i)
+        if (std::strcmp(objects[i]->klass->name, "FlagsAttribute") == 0 && std::strcmp(objects[i]->klass->nameSpace, "System") == 0)
+            return true;
+    return false;
+}
+
+// The text of an enum value: its member's name; for a [Flags] enum the names of the members whose
+// bits make it up, matched from the highest value down and listed in ascending order ("A, B"),
+// with 0 named only by a member of value 0; otherwise (or with bits left over) the number.
+std::string EnumText(const TavrecClass* enumClass, const void* value)
+{
+    const TavrecClass* underlying = enumClass->elementClass;
+    const size_t width = underlying->instanceSize - kObjectHeaderSize;
+    const uint8_t kind = static_cast<uint8_t>(underlying->byValueType.kind);
+    const bool isSigned = kind == kTypeI1 || kind == kTypeI2 || kind == kTypeI4 || kind == kTypeI8;
+    const uint64_t bits = ReadInteger(value, width, isSigned);
+    std::vector<std::pair<uint64_t, const char*>> members;
+    for (uint16_t i = 0; i < enumClass->fieldCount; ++i)
+    {
+        const TavrecField* field = enumClass->fields[i];
+        if (!(field->type->attributes & kFieldAttrLiteral))
+            continue;
+        if (const void* constant = Field::GetDefaultValueData(field))
+            members.emplace_back(ReadInteger(constant, width, isSigned), field->name);
+    }
+    for (const auto& [memberValue, name] : members)
+        if (memberValue == bits)
+            return name;
+    if (!IsFlagsEnum(enumClass) || bits == 0)
+        return IntegerText(bits, isSigned);
+    // Flags compare as unsigned bits of the underlying width.
+    const uint64_t mask = width >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * width)) - 1;
+    std::vector<std::pair<uint64_t, const char*>> byValue = members;
+    for (auto& member : byValue)
+        member.first &= mask;
+    std::stable_sort(byValue.begin(), byValue.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    uint64_t left = bits & mask;
+    std::vector<std::pair<uint64_t, const char*>> matched;
+    for (const auto& member : byValue)
+        if (member.first != 0 && (left & member.first) == member.first)
+        {
+            left &= ~member.first;
+            matched.push_back(member);
+        }
+    if (left != 0)
+        return IntegerText(bits, isSigned);
+    std::string text;
+    for (auto match = matched.rbegin(); match != matched.rend(); ++match)
+        text += (text.empty() ? "" : ", ") + std::string(match->second);
+    return text;
+}
+
 // System.Enum: ToString is inherited from a reference type, so it receives the box.
 TavrecString* Enum_ToString(EnumObject* self, const TavrecMethod*)
 {
-    const TavrecClass* underlying = self->klass->elementClass;
-    const void* value = Object::UnboxedData(self);
-    int64_t number = 0;
-    switch (underlying->instanceSize - kObjectHeaderSize)
-    {
-    case 1:
-        number = underlying == g_CoreClasses.sbyteClass ? *static_cast<const int8_t*>(value) : *static_cast<const uint8_t*>(value);
-        break;
-    case 2:
-        number = underlying == g_CoreClasses.int16Class ? *static_cast<const int16_t*>(value) : *static_cast<const uint16_t*>(value);
-        break;
-    case 4:
-        number = underlying == g_CoreClasses.int32Class ? *static_cast<const int32_t*>(value) : *static_cast<const uint32_t*>(value);
-        break;
-    default:
-        number = *static_cast<const int64_t*>(value);
-        break;
-    }
-    char text[32];
-    std::snprintf(text, sizeof(text), "%" PRId64, number);
-    return String::New(text);
+    return String::New(EnumText(self->klass, Object::UnboxedData(self)).c_str());
 }
 ManagedClass<EnumObject> s_Enum(CoreLibrary(), "System", "Enum", [](ClassBuilder<EnumObject>& c) {
     c.Parent(ClassOf<ValueTypeObject>()).Abstract().Override<&ManagedObject::ToStringBody>("ToString", &Enum_ToString);
 });
 
-// Primitive values: one field "m_value" each. Int32 overrides ToString as a struct method (it
-// receives the address of the value inside a box).
+// Primitive values: one field "m_value" each, and System.Object's slots over the value (bodies
+// declared on a struct receive the address of the value inside a box).
+template <class V>
+TavrecString* Primitive_ToString(V* self, const TavrecMethod*)
+{
+    V value = *self;
+    if constexpr (std::is_same_v<V, bool>)
+        return String::New(value ? "True" : "False");
+    else if constexpr (std::is_same_v<V, char16_t>)
+        return String::FromUtf16(&value, 1);
+    else if constexpr (std::is_same_v<V, float>)
+        return FormatSingle(value);
+    else if constexpr (std::is_same_v<V, double>)
+        return FormatDouble(value);
+    else if constexpr (std::is_same_v<V, IntPtr>)
+        return FormatInt64(reinterpret_cast<intptr_t>(value.m_value));
+    else if constexpr (std::is_same_v<V, UIntPtr> || std::is_same_v<V, uint64_t>)
+        return String::New(IntegerText(std::bit_cast<uint64_t>(value), false).c_str());
+    else
+        return FormatInt64(static_cast<int64_t>(value));
+}
+// A boxed value equals a box of the same class holding the same value (NaN equals NaN).
+template <class V>
+bool Primitive_Equals(V* self, TavrecObjectHeader* other, const TavrecMethod*)
+{
+    if (other == nullptr || other->klass != ClassOf<V>())
+        return false;
+    const V& given = *static_cast<const V*>(Object::UnboxedData(other));
+    if constexpr (std::is_floating_point_v<V>)
+        return given == *self || (given != given && *self != *self);
+    else
+        return std::memcmp(&given, self, sizeof(V)) == 0;
+}
+template <class V>
+int32_t Primitive_GetHashCode(V* self, const TavrecMethod*)
+{
+    if constexpr (std::is_same_v<V, IntPtr> || std::is_same_v<V, UIntPtr>)
+        return DefaultHash(static_cast<int64_t>(std::bit_cast<intptr_t>(*self)));
+    else if constexpr (std::is_floating_point_v<V>)
+        return *self != *self ? 0 : DefaultHash(*self); // every NaN alike, as they compare equal
+    else
+        return DefaultHash(*self);
+}
+template <class V>
+void DescribeObjectSlots(ClassBuilder<V>& c)
+{
+    c.template Override<&ManagedObject::ToStringBody>("ToString", &Primitive_ToString<V>)
+        .template Override<&ManagedObject::EqualsBody>("Equals", &Primitive_Equals<V>)
+        .template Override<&ManagedObject::GetHashCodeBody>("GetHashCode", &Primitive_GetHashCode<V>);
+}
 template <class V, uint8_t Code>
 void DescribePrimitive(ClassBuilder<V>& c)
 {
     c.ElementTypeCode(Code).ValueField("m_value");
-}
-
-TavrecString* Int32_ToString(int32_t* self, const TavrecMethod*)
-{
-    return FormatInt32(*self);
+    DescribeObjectSlots(c);
 }
 
 ManagedClass<void> s_Void(CoreLibrary(), "System", "Void", [](ClassBuilder<void>& c) { c.ElementTypeCode(kTypeVoid); });
@@ -143,34 +255,19 @@ ManagedClass<int8_t> s_SByte(CoreLibrary(), "System", "SByte", &DescribePrimitiv
 ManagedClass<uint8_t> s_Byte(CoreLibrary(), "System", "Byte", &DescribePrimitive<uint8_t, kTypeU1>);
 ManagedClass<int16_t> s_Int16(CoreLibrary(), "System", "Int16", &DescribePrimitive<int16_t, kTypeI2>);
 ManagedClass<uint16_t> s_UInt16(CoreLibrary(), "System", "UInt16", &DescribePrimitive<uint16_t, kTypeU2>);
-ManagedClass<int32_t> s_Int32(CoreLibrary(), "System", "Int32", [](ClassBuilder<int32_t>& c) {
-    DescribePrimitive<int32_t, kTypeI4>(c);
-    c.Override<&ManagedObject::ToStringBody>("ToString", &Int32_ToString);
-});
+ManagedClass<int32_t> s_Int32(CoreLibrary(), "System", "Int32", &DescribePrimitive<int32_t, kTypeI4>);
 ManagedClass<uint32_t> s_UInt32(CoreLibrary(), "System", "UInt32", &DescribePrimitive<uint32_t, kTypeU4>);
 ManagedClass<int64_t> s_Int64(CoreLibrary(), "System", "Int64", &DescribePrimitive<int64_t, kTypeI8>);
 ManagedClass<uint64_t> s_UInt64(CoreLibrary(), "System", "UInt64", &DescribePrimitive<uint64_t, kTypeU8>);
-TavrecString* Single_ToString(float* self, const TavrecMethod*)
-{
-    return FormatSingle(*self);
-}
-TavrecString* Double_ToString(double* self, const TavrecMethod*)
-{
-    return FormatDouble(*self);
-}
-ManagedClass<float> s_Single(CoreLibrary(), "System", "Single", [](ClassBuilder<float>& c) {
-    DescribePrimitive<float, kTypeR4>(c);
-    c.Override<&ManagedObject::ToStringBody>("ToString", &Single_ToString);
-});
-ManagedClass<double> s_Double(CoreLibrary(), "System", "Double", [](ClassBuilder<double>& c) {
-    DescribePrimitive<double, kTypeR8>(c);
-    c.Override<&ManagedObject::ToStringBody>("ToString", &Double_ToString);
-});
+ManagedClass<float> s_Single(CoreLibrary(), "System", "Single", &DescribePrimitive<float, kTypeR4>);
+ManagedClass<double> s_Double(CoreLibrary(), "System", "Double", &DescribePrimitive<double, kTypeR8>);
 ManagedClass<IntPtr> s_IntPtr(CoreLibrary(), "System", "IntPtr", [](ClassBuilder<IntPtr>& c) {
     c.ElementTypeCode(kTypeI).Field("m_value", &IntPtr::m_value);
+    DescribeObjectSlots(c);
 });
 ManagedClass<UIntPtr> s_UIntPtr(CoreLibrary(), "System", "UIntPtr", [](ClassBuilder<UIntPtr>& c) {
     c.ElementTypeCode(kTypeU).Field("m_value", &UIntPtr::m_value);
+    DescribeObjectSlots(c);
 });
 ManagedClass<TypedReference> s_TypedReference(CoreLibrary(), "System", "TypedReference", [](ClassBuilder<TypedReference>& c) {
     c.ElementTypeCode(kTypeTypedByRef)
