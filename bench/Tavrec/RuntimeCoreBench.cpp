@@ -351,6 +351,21 @@ void BM_BoxInt_VsMallocBox(benchmark::State& state)
 }
 BENCHMARK(BM_BoxInt_VsMallocBox);
 
+// The same with the peer's frees timed too, as a program that boxes on the heap also releases.
+void BM_BoxInt_VsMallocAndFreeBox(benchmark::State& state)
+{
+    StartRuntime();
+    TavrecClass* int32Class = ClassOf<int32_t>();
+    TavrecObjectHeader* boxes[kItemsPerRun] = {};
+    TavrecObjectHeader* mallocBoxes[kItemsPerRun] = {};
+    PairedSideBySide(state, kRoundsPerIteration, kItemsPerRun, 1.5, [&] { BoxInts(int32Class, boxes); }, [&] {
+        MallocBoxes(int32Class, mallocBoxes);
+        for (TavrecObjectHeader* box : mallocBoxes)
+            std::free(box);
+    });
+}
+BENCHMARK(BM_BoxInt_VsMallocAndFreeBox);
+
 // Arrays of 64 ints against the collector's own allocation of the same bytes. The goal is on
 // throughput (at least 0.8 of the peer's), so on time the ratio should stay within 1 / 0.8.
 void BM_ArrayAllocation_VsCollectorBytes(benchmark::State& state)
