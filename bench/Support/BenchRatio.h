@@ -72,20 +72,32 @@ inline double MedianOf(std::vector<double> values)
 // of the pairs' ratios: the two runs of a pair share the machine's moment (what else runs, the
 // clock), so equal code reads 1 instead of swinging with whichever side ran at a quieter moment;
 // the times are each side's median run over itemsPerRun items.
-template <class Ours, class Peer>
-void PairedSideBySide(benchmark::State& state, int rounds, double itemsPerRun, double goal, Ours&& ours, Peer&& peer)
+struct NothingAfterRun
 {
-    ours();
-    peer();
+    void operator()() const {}
+};
+// afterEachRun runs untimed after every run of either side (to release what a side's run kept,
+// when only the making is the measured work).
+template <class Ours, class Peer, class AfterEachRun = NothingAfterRun>
+void PairedSideBySide(benchmark::State& state, int rounds, double itemsPerRun, double goal, Ours&& ours, Peer&& peer,
+                      AfterEachRun&& afterEachRun = {})
+{
+    auto timed = [&](auto& side) {
+        const double seconds = SecondsOf(side);
+        afterEachRun();
+        return seconds;
+    };
+    timed(ours);
+    timed(peer);
     std::vector<double> oursRuns, peerRuns, ratios;
     bool peerFirst = false;
     for (auto _ : state)
     {
         for (int round = 0; round < rounds; ++round, peerFirst = !peerFirst)
         {
-            const double peerBefore = peerFirst ? SecondsOf(peer) : 0;
-            const double oursSeconds = SecondsOf(ours);
-            const double peerSeconds = peerFirst ? peerBefore : SecondsOf(peer);
+            const double peerBefore = peerFirst ? timed(peer) : 0;
+            const double oursSeconds = timed(ours);
+            const double peerSeconds = peerFirst ? peerBefore : timed(peer);
             oursRuns.push_back(oursSeconds);
             peerRuns.push_back(peerSeconds);
             ratios.push_back(peerSeconds > 0 ? oursSeconds / peerSeconds : 0);

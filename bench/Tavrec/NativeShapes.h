@@ -1,15 +1,29 @@
 #pragma once
-// The C++ peer of the managed shapes: a base whose virtual call sites see no derived class, so the
-// compiler cannot turn them into direct (or guessed direct) calls.
+// The C++ peers of the managed shapes: bases whose virtual call sites see no derived class, so the
+// compiler cannot turn them into direct (or guessed direct) calls. The objects live on glibc's heap,
+// as new and delete of a class over malloc and free would put them.
 
+#include <cstddef>
 #include <cstdint>
 
 struct NativeShape
 {
+    static void* operator new(size_t size);
+    static void operator delete(void* memory);
     virtual ~NativeShape();
     virtual int32_t Area(int32_t scale);
     int32_t sides = 4;
 };
 
-// A square, whose class lives only in NativeShapes.cpp.
+// An abstract base, as C++ code writes an interface.
+struct NativeMeasured
+{
+    static void* operator new(size_t size);
+    static void operator delete(void* memory);
+    virtual ~NativeMeasured();
+    virtual int32_t Perimeter(int32_t scale) = 0;
+};
+
+// A square, whose classes live only in NativeShapes.cpp.
 NativeShape* NewNativeSquare();
+NativeMeasured* NewNativeMeasuredSquare();

@@ -2,11 +2,16 @@
 
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/corlib/Collections.h"
 #include "libtavrec/vm/corlib/Text.h"
 
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "bench/Tavrec/NativeShapes.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -74,6 +79,8 @@ int32_t Square::PerimeterBody(int32_t scale)
 TAVREC_CLASS(BenchAssembly, "Bench", IMeasured);
 TAVREC_CLASS(BenchAssembly, "Bench", Shape);
 TAVREC_CLASS(BenchAssembly, "Bench", Square);
+static ManagedClass<corlib::List<int32_t>> s_IntList(BenchAssembly(), "System.Collections.Generic", "List`1",
+                                                    &corlib::List<int32_t>::DescribeInstance);
 
 void StartRuntime()
 {
@@ -99,25 +106,44 @@ void RawCollectorAllocation(benchmark::State& state)
 }
 BENCHMARK(RawCollectorAllocation);
 
-// A managed virtual call through the slot table against a C++ virtual call through the vtable
-// (NativeShapes.h: the call site knows no override, so neither side is inlined or made direct).
+// Each side repeats its operation kItemsPerRun times in a function of its own, kept out of line,
+// and the receiver passes through DoNotOptimize before every call, so neither side's dispatch is
+// hoisted out of the loop or resolved at compile time.
+constexpr int32_t kItemsPerRun = 1000;
+constexpr int kRoundsPerIteration = 20;
+
+[[gnu::noinline]] int32_t CallManagedVirtual(Shape* receiver)
+{
+    int32_t sum = 0;
+    for (int32_t i = 0; i < kItemsPerRun; ++i)
+    {
+        benchmark::DoNotOptimize(receiver);
+        sum += receiver->Area(i);
+    }
+    return sum;
+}
+[[gnu::noinline]] int32_t CallNativeVirtual(NativeShape* receiver)
+{
+    int32_t sum = 0;
+    for (int32_t i = 0; i < kItemsPerRun; ++i)
+    {
+        benchmark::DoNotOptimize(receiver);
+        sum += receiver->Area(i);
+    }
+    return sum;
+}
+
+// A managed virtual call through the slot table (the null test, the class's slot) against a C++
+// virtual call through the vtable (NativeShapes.h: the call site knows no override).
 void BM_VirtualCallThroughSlots_VsNativeVirtualCall(benchmark::State& state)
 {
     StartRuntime();
     Shape* square = New<Square>();
     square->sides = 4;
     NativeShape* nativeSquare = NewNativeSquare();
-    int32_t scale = 3;
-    SideBySide(
-        state, 1000, 1.1,
-        [&] {
-            benchmark::DoNotOptimize(square);
-            benchmark::DoNotOptimize(square->Area(scale));
-        },
-        [&] {
-            benchmark::DoNotOptimize(nativeSquare);
-            benchmark::DoNotOptimize(nativeSquare->Area(scale));
-        });
+    PairedSideBySide(
+        state, kRoundsPerIteration, kItemsPerRun, 1.1, [&] { KeepValue(CallManagedVirtual(square)); },
+        [&] { KeepValue(CallNativeVirtual(nativeSquare)); });
     delete nativeSquare;
 }
 BENCHMARK(BM_VirtualCallThroughSlots_VsNativeVirtualCall);
@@ -148,43 +174,197 @@ void BM_RuntimeInvokeEmptyMethod_VsDirectCall(benchmark::State& state)
 }
 BENCHMARK(BM_RuntimeInvokeEmptyMethod_VsDirectCall);
 
-void BM_InterfaceCall_VsNativeVirtualCall(benchmark::State& state)
+[[gnu::noinline]] int32_t CallManagedInterface(IMeasured* receiver)
+{
+    int32_t sum = 0;
+    for (int32_t i = 0; i < kItemsPerRun; ++i)
+    {
+        benchmark::DoNotOptimize(receiver);
+        sum += receiver->Perimeter(i);
+    }
+    return sum;
+}
+[[gnu::noinline]] int32_t CallThroughAbstractBase(NativeMeasured* receiver)
+{
+    int32_t sum = 0;
+    for (int32_t i = 0; i < kItemsPerRun; ++i)
+    {
+        benchmark::DoNotOptimize(receiver);
+        sum += receiver->Perimeter(i);
+    }
+    return sum;
+}
+
+// An interface call (the class's interface slots) against a C++ call through an abstract base.
+void BM_InterfaceCall_VsAbstractBaseCall(benchmark::State& state)
 {
     StartRuntime();
     IMeasured* square = New<Square>();
-    NativeShape* nativeSquare = NewNativeSquare();
-    int32_t scale = 3;
-    SideBySide(
-        state, 1000, 1.5,
-        [&] {
-            benchmark::DoNotOptimize(square);
-            benchmark::DoNotOptimize(square->Perimeter(scale));
-        },
-        [&] {
-            benchmark::DoNotOptimize(nativeSquare);
-            benchmark::DoNotOptimize(nativeSquare->Area(scale));
-        });
+    NativeMeasured* nativeSquare = NewNativeMeasuredSquare();
+    PairedSideBySide(
+        state, kRoundsPerIteration, kItemsPerRun, 1.3, [&] { KeepValue(CallManagedInterface(square)); },
+        [&] { KeepValue(CallThroughAbstractBase(nativeSquare)); });
     delete nativeSquare;
 }
-BENCHMARK(BM_InterfaceCall_VsNativeVirtualCall);
+BENCHMARK(BM_InterfaceCall_VsAbstractBaseCall);
 
-// Both sides read the field afresh into a register on every repetition.
+// Reads in groups of eight, each after a compiler barrier (so each side loads afresh what it needs
+// for the read), their values summed; both sides unrolled alike, so the loop's own branch does not
+// stand for the read.
+template <class Read>
+[[gnu::always_inline]] inline int32_t SumOfReads(Read read)
+{
+    int32_t sum = 0;
+    for (int32_t i = 0; i < kItemsPerRun; i += 8)
+    {
+#pragma GCC unroll 8
+        for (int32_t k = 0; k < 8; ++k)
+        {
+            benchmark::ClobberMemory();
+            sum += read();
+        }
+    }
+    return sum;
+}
+[[gnu::noinline]] int32_t ReadStaticField()
+{
+    return SumOfReads([] { return Shape::Statics()->created; });
+}
+[[gnu::noinline]] int32_t ReadPlainGlobal()
+{
+    return SumOfReads([] { return g_PlainGlobal; });
+}
+
+// A static field of a class whose static constructor has run, against a plain global.
 void BM_StaticFieldRead_VsPlainGlobal(benchmark::State& state)
 {
     StartRuntime();
     Shape::Statics();
-    SideBySide(
-        state, 1000, 1.5,
-        [&] {
-            benchmark::ClobberMemory();
-            KeepValue(Shape::Statics()->created);
-        },
-        [&] {
-            benchmark::ClobberMemory();
-            KeepValue(g_PlainGlobal);
-        });
+    PairedSideBySide(
+        state, kRoundsPerIteration, kItemsPerRun, 1.2, [&] { KeepValue(ReadStaticField()); }, [&] { KeepValue(ReadPlainGlobal()); });
 }
 BENCHMARK(BM_StaticFieldRead_VsPlainGlobal);
+
+using GlibcIntVector = std::vector<int32_t, GlibcAllocator<int32_t>>;
+
+// A new list grown by adding kItemsPerRun values, against a new vector grown by push_back (both
+// start empty, so each run includes the growth and, for the vector, the release).
+[[gnu::noinline]] corlib::List<int32_t>* AddToNewList()
+{
+    auto* list = New<corlib::List<int32_t>>();
+    for (int32_t i = 0; i < kItemsPerRun; ++i)
+        list->Add(i);
+    return list;
+}
+[[gnu::noinline]] size_t PushToNewVector()
+{
+    GlibcIntVector values;
+    for (int32_t i = 0; i < kItemsPerRun; ++i)
+        values.push_back(i);
+    benchmark::DoNotOptimize(values.data());
+    return values.size();
+}
+
+void BM_ListAdd_VsVectorPushBack(benchmark::State& state)
+{
+    StartRuntime();
+    PairedSideBySide(
+        state, kRoundsPerIteration, kItemsPerRun, 1.5, [&] { benchmark::DoNotOptimize(AddToNewList()); },
+        [&] { KeepValue(PushToNewVector()); });
+}
+BENCHMARK(BM_ListAdd_VsVectorPushBack);
+
+// Reads by index, each after a compiler barrier (as between other work), so neither side keeps its
+// storage address or count in a register across reads, nor turns the loop into vector arithmetic.
+[[gnu::noinline]] int32_t SumListByIndex(corlib::List<int32_t>* list)
+{
+    int32_t sum = 0;
+    for (int32_t i = 0; i < kItemsPerRun; ++i)
+    {
+        benchmark::ClobberMemory();
+        sum += list->Get(i);
+    }
+    return sum;
+}
+[[gnu::noinline]] int32_t SumVectorByIndex(const GlibcIntVector* values)
+{
+    int32_t sum = 0;
+    for (int32_t i = 0; i < kItemsPerRun; ++i)
+    {
+        benchmark::ClobberMemory();
+        sum += (*values)[static_cast<size_t>(i)];
+    }
+    return sum;
+}
+
+void BM_ListIndex_VsVectorIndex(benchmark::State& state)
+{
+    StartRuntime();
+    corlib::List<int32_t>* list = AddToNewList();
+    GlibcIntVector values;
+    for (int32_t i = 0; i < kItemsPerRun; ++i)
+        values.push_back(i);
+    PairedSideBySide(
+        state, kRoundsPerIteration, kItemsPerRun, 1.5, [&] { KeepValue(SumListByIndex(list)); },
+        [&] { KeepValue(SumVectorByIndex(&values)); });
+}
+BENCHMARK(BM_ListIndex_VsVectorIndex);
+
+// Boxes kItemsPerRun ints, all kept until the run ends (on the stack, which the collector scans),
+// against the same boxes made with malloc: header and value written. Only the making is timed: the
+// peer's blocks are freed after its run, untimed, while the collector's reclaiming falls inside ours.
+[[gnu::noinline]] void BoxInts(TavrecClass* int32Class, TavrecObjectHeader** boxes)
+{
+    for (int32_t i = 0; i < kItemsPerRun; ++i)
+        boxes[i] = Object::BoxValue(int32Class, &i);
+}
+[[gnu::noinline]] void MallocBoxes(TavrecClass* int32Class, TavrecObjectHeader** boxes)
+{
+    const size_t size = int32Class->instanceSize;
+    for (int32_t i = 0; i < kItemsPerRun; ++i)
+    {
+        auto* box = static_cast<TavrecObjectHeader*>(std::malloc(size));
+        if (box == nullptr)
+            throw std::bad_alloc();
+        box->klass = int32Class;
+        box->monitor = nullptr;
+        std::memcpy(Object::UnboxedData(box), &i, sizeof(i));
+        boxes[i] = box;
+    }
+}
+
+void BM_BoxInt_VsMallocBox(benchmark::State& state)
+{
+    StartRuntime();
+    TavrecClass* int32Class = ClassOf<int32_t>();
+    TavrecObjectHeader* boxes[kItemsPerRun] = {};
+    TavrecObjectHeader* mallocBoxes[kItemsPerRun] = {};
+    PairedSideBySide(
+        state, kRoundsPerIteration, kItemsPerRun, 1.5, [&] { BoxInts(int32Class, boxes); }, [&] { MallocBoxes(int32Class, mallocBoxes); },
+        [&] {
+            for (TavrecObjectHeader*& box : mallocBoxes)
+            {
+                std::free(box);
+                box = nullptr;
+            }
+        });
+}
+BENCHMARK(BM_BoxInt_VsMallocBox);
+
+// The same with the peer's frees timed too, as a program that boxes on the heap also releases.
+void BM_BoxInt_VsMallocAndFreeBox(benchmark::State& state)
+{
+    StartRuntime();
+    TavrecClass* int32Class = ClassOf<int32_t>();
+    TavrecObjectHeader* boxes[kItemsPerRun] = {};
+    TavrecObjectHeader* mallocBoxes[kItemsPerRun] = {};
+    PairedSideBySide(state, kRoundsPerIteration, kItemsPerRun, 1.5, [&] { BoxInts(int32Class, boxes); }, [&] {
+        MallocBoxes(int32Class, mallocBoxes);
+        for (TavrecObjectHeader* box : mallocBoxes)
+            std::free(box);
+    });
+}
+BENCHMARK(BM_BoxInt_VsMallocAndFreeBox);
 
 // Arrays of 64 ints against the collector's own allocation of the same bytes. The goal is on
 // throughput (at least 0.8 of the peer's), so on time the ratio should stay within 1 / 0.8.

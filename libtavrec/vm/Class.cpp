@@ -79,7 +79,8 @@ void SetupFields(TavrecClass* klass)
     }
     if (klass->staticFieldsSize > 0)
     {
-        klass->staticFields = gc::AllocateUncollectable(klass->staticFieldsSize);
+        klass->staticFields =
+            klass->staticFieldsStorage != nullptr ? klass->staticFieldsStorage : gc::AllocateUncollectable(klass->staticFieldsSize);
         s_ClassesWithStatics.push_back(klass);
     }
     if (klass->threadStaticFieldsSize > 0)

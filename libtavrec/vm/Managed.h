@@ -171,33 +171,31 @@ TavrecString* operator""_managed()
     return literal.Get();
 }
 
-// The static block of T (its TAVREC_STATICS), after its class initialisation and static
-// constructor. Once both are done the block's address is cached: the read is one load and a
-// predictable test, inlined at every access; the first accesses take the out-of-line path.
-template <class T>
-struct StaticsCache
+// The static block of T (its TAVREC_STATICS, declared by T or a base), after its class
+// initialisation and static constructor. The block is StaticsStorage<Owner>::block, at a constant
+// address, so once `ready` is set a read is a predictable test of the flag and the field's own load,
+// independent of each other, inlined at every access. The first accesses take the out-of-line path:
+// there a read on a thread while another runs the static constructor waits, and a nested read on
+// the constructing thread gets the partly built block without setting the flag.
+template <class Owner>
+[[gnu::noinline]] typename Owner::StaticFields* InitializeStaticsOf()
 {
-    static inline std::atomic<typename T::StaticFields*> block{nullptr};
-};
-template <class T>
-[[gnu::noinline]] typename T::StaticFields* InitializeStaticsOf()
-{
-    TavrecClass* klass = ClassOf<T>();
+    TavrecClass* klass = ClassOf<Owner>();
     Class::EnsureInitialized(klass);
     Runtime::EnsureClassConstructorRan(klass);
-    auto* block = static_cast<typename T::StaticFields*>(klass->staticFields);
-    // A constructor still running on this thread (a nested access) leaves the cache empty.
-    if (!klass->hasStaticConstructor || __atomic_load_n(&klass->staticConstructorFinished, __ATOMIC_ACQUIRE) != 0)
-        StaticsCache<T>::block.store(block, std::memory_order_release);
-    return block;
+    void* block = klass->staticFields;
+    if (block == StaticsStorage<Owner>::block &&
+        (!klass->hasStaticConstructor || __atomic_load_n(&klass->staticConstructorFinished, __ATOMIC_ACQUIRE) != 0))
+        StaticsStorage<Owner>::ready.store(true, std::memory_order_release);
+    return static_cast<typename Owner::StaticFields*>(block);
 }
 template <class T>
 [[gnu::always_inline]] inline typename T::StaticFields* StaticsOf()
 {
-    typename T::StaticFields* block = StaticsCache<T>::block.load(std::memory_order_acquire);
-    if (block != nullptr) [[likely]]
-        return block;
-    return InitializeStaticsOf<T>();
+    using Owner = typename T::StaticFields::Owner;
+    if (StaticsStorage<Owner>::ready.load(std::memory_order_acquire)) [[likely]]
+        return reinterpret_cast<typename Owner::StaticFields*>(StaticsStorage<Owner>::block);
+    return InitializeStaticsOf<Owner>();
 }
 
 namespace Delegates

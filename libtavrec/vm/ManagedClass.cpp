@@ -438,6 +438,7 @@ void BuildFields(ClassDescription& d, TavrecClass* k)
     k->fields = CopyToArray(fields);
     k->fieldCount = static_cast<uint16_t>(fields.size());
     k->staticFieldsSize = d.staticFieldsSize;
+    k->staticFieldsStorage = d.staticFieldsStorage;
 }
 
 void BuildGenerics(ClassDescription& d, TavrecClass* k)

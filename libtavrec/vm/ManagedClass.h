@@ -190,6 +190,17 @@ std::ptrdiff_t InterfaceBaseOffset()
     T* object = reinterpret_cast<T*>(storage);
     return reinterpret_cast<unsigned char*>(static_cast<I*>(object)) - storage;
 }
+
+// The static block of a class with TAVREC_STATICS, in the program's data (which the collector
+// scans), so its address is a constant at every access; `ready` is set once the class is
+// initialised and its static constructor finished (StaticsOf, Managed.h).
+template <class Owner>
+struct StaticsStorage
+{
+    alignas(typename Owner::StaticFields) static inline unsigned char block[sizeof(typename Owner::StaticFields)];
+    static inline std::atomic<bool> ready{false};
+};
+
 template <class Owner, class... Interfaces>
 struct InterfaceList
 {
@@ -414,6 +425,7 @@ struct ClassDescription
     uint8_t elementTypeCode = 0; // 0: derived from the kind
     TavrecClass* underlyingClass = nullptr;
     uint32_t staticFieldsSize = 0;
+    void* staticFieldsStorage = nullptr;
     std::vector<FieldEntry> fields;
     std::vector<MethodEntry> methods;
     std::vector<VirtualEntry> virtuals;
@@ -878,6 +890,7 @@ private:
                 StaticsBuilder statics{builder};
                 T::StaticFields::TavrecDescribeFields(statics);
                 d.staticFieldsSize = sizeof(typename T::StaticFields);
+                d.staticFieldsStorage = StaticsStorage<T>::block;
             }
     }
 

@@ -306,6 +306,7 @@ struct TavrecClass
     int32_t staticConstructorFinished; // atomic
     uintptr_t reserved;
     uint64_t constructorThread; // atomic: the thread running the static constructor, 0 when none
+    void* staticFieldsStorage;  // the compiled class's own static block in program data, or null
 };
 static_assert(offsetof(TavrecClass, collectorDescriptor) == sizeof(void*));
 

@@ -132,7 +132,10 @@ TavrecObjectHeader* BoxValue(TavrecClass* klass, const void* value)
             return nullptr;
         klass = argument;
     }
-    TavrecObjectHeader* boxed = Allocate(klass);
+    Class::EnsureInitialized(klass);
+    // The value fills the whole body of the box, so a pointer-free box needs no clearing first.
+    TavrecObjectHeader* boxed = klass->hasReferences || klass->hasFinalizer ? Allocate(klass)
+                                                                            : AllocatePointerFree(klass->instanceSize, klass);
     std::memcpy(UnboxedData(boxed), value, Class::GetValueDataSize(klass));
     return boxed;
 }

@@ -88,21 +88,27 @@ struct List : ManagedObject
     static void DescribeInstance(ClassBuilder<List>& c) { c.GenericInstanceOf(ClassOf<ListDefinition>(), {TypeOf<T>()}); }
 
     int32_t Count() const { return _size; }
+    // An index inside [0, Count) implies the storage exists, so reads and writes test only the index.
     T Get(int32_t index)
     {
         CheckIndex(index);
-        return _items->Data()[index];
+        return _items.Get()->Data()[index];
     }
     void Set(int32_t index, T item)
     {
         CheckIndex(index);
-        _items->Data()[index] = item;
+        _items.Get()->Data()[index] = item;
         ++_version;
     }
+    // Inline while the storage has room; growing is out of line.
     void Add(T item)
     {
-        Reserve(_size + 1);
-        _items->Data()[_size++] = item;
+        ArrayOf<T>* items = _items.Get();
+        const int32_t size = _size;
+        if (items == nullptr || size == items->Length()) [[unlikely]]
+            items = Grow(size + 1);
+        items->Data()[size] = item;
+        _size = size + 1;
         ++_version;
     }
     int32_t IndexOf(T item)
@@ -141,19 +147,19 @@ struct List : ManagedObject
 private:
     void CheckIndex(int32_t index) const
     {
-        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(_size))
+        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(_size)) [[unlikely]]
             ThrowArgumentOutOfRange();
     }
-    void Reserve(int32_t count)
+    // Storage for at least count items (twice the capacity, 4 at first), the items copied over.
+    [[gnu::noinline]] ArrayOf<T>* Grow(int32_t count)
     {
         int32_t capacity = _items != nullptr ? _items->Length() : 0;
-        if (count <= capacity)
-            return;
         int32_t grown = capacity == 0 ? 4 : capacity * 2;
         ArrayOf<T>* items = ArrayOf<T>::New(grown < count ? count : grown);
         if (_size > 0)
             std::memcpy(static_cast<void*>(items->Data()), _items->Data(), sizeof(T) * static_cast<size_t>(_size));
         _items = items;
+        return items;
     }
 };
 
