@@ -145,6 +145,7 @@ public:
         return string;
     }
     operator TavrecString*() const { return Get(); }
+    operator Ref<TavrecString>() const { return Get(); }
 
 private:
     const char16_t* m_Text;

@@ -468,6 +468,45 @@ void BuildGenerics(ClassDescription& d, TavrecClass* k)
         k->thisType.data = genericClass;
     }
 }
+
+// Members the class generator declares beyond the macros: method flags and attributes (applied
+// over the macros' defaults once the members are taken), properties and events.
+void ApplyMethodAttributes(ClassDescription& d)
+{
+    for (const ClassDescription::MethodAttributeEntry& given : d.methodAttributes)
+    {
+        bool found = false;
+        for (ClassDescription::MethodEntry& entry : d.methods)
+            if (entry.method == given.method)
+            {
+                entry.method->flags = given.flags;
+                entry.method->customAttributes = given.customAttributes;
+                found = true;
+            }
+        if (!found)
+            DeclarationFault(d, "gives attributes to a method it does not declare", "");
+    }
+}
+void BuildPropertiesAndEvents(ClassDescription& d, TavrecClass* k)
+{
+    std::vector<const TavrecProperty*> properties;
+    for (TavrecProperty& property : d.properties)
+    {
+        property.parent = k;
+        properties.push_back(&property);
+    }
+    k->properties = CopyToArray(properties);
+    k->propertyCount = static_cast<uint16_t>(properties.size());
+    std::vector<const TavrecEvent*> events;
+    for (TavrecEvent& event : d.events)
+    {
+        CompleteType(d, event.type);
+        event.parent = k;
+        events.push_back(&event);
+    }
+    k->events = CopyToArray(events);
+    k->eventCount = static_cast<uint16_t>(events.size());
+}
 }
 
 TavrecClass* ClassOfType(const TavrecType* type)
@@ -536,10 +575,12 @@ void CompleteClass(TavrecClass* record)
         DeclarationFault(d, "smaller than its parent", "");
 
     TakePendingMembers(d);
+    ApplyMethodAttributes(d);
     BuildGenerics(d, k);
     BuildFields(d, k);
     BuildMethods(d, k);
     BuildVtable(d, k);
+    BuildPropertiesAndEvents(d, k);
     d.completed = true;
     d.completing = false;
 }
@@ -583,6 +624,15 @@ ManagedAssembly::ManagedAssembly(const char* name)
 
 void ManagedAssembly::Add(ClassDescription* description)
 {
+    // A generic instance is one record per program: each assembly using it declares it, and the
+    // first declaration stands (a second would re-declare a record other code already points at).
+    auto existing = Declarations().find(description->record);
+    if (existing != Declarations().end() && existing->second != description)
+    {
+        if (existing->second->genericDefinition != nullptr && description->genericDefinition == existing->second->genericDefinition)
+            return;
+        DeclarationFault(*description, "is declared twice (a class is declared once in one assembly)", "");
+    }
     description->assembly = this;
     m_Classes.push_back(description);
     Declarations()[description->record] = description;

@@ -447,6 +447,16 @@ struct ClassDescription
     std::vector<EnumMemberEntry> enumMembers;
     std::vector<GenericMethodEntry> genericMethods;
     TavrecMethodPointer nativeInvokeCode = nullptr; // delegates whose signature has a native form
+    // Declared by the class generator (GeneratedClass.h): method flags and attributes, properties, events.
+    struct MethodAttributeEntry
+    {
+        TavrecMethod* method;
+        uint16_t flags;
+        TavrecCustomAttributeInfo* customAttributes;
+    };
+    std::vector<MethodAttributeEntry> methodAttributes;
+    std::vector<TavrecProperty> properties;
+    std::vector<TavrecEvent> events;
     bool completed = false;
     bool completing = false;
 };
@@ -553,6 +563,8 @@ public:
         : m_Description(description)
     {
     }
+    // What the class generator's registrations fill directly (GeneratedClass.h).
+    ClassDescription& Description() { return m_Description; }
 
     ClassBuilder& Parent(TavrecClass* parent)
     {

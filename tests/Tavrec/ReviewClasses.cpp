@@ -7,11 +7,7 @@ namespace zoo
 using tavrec::vm::corlib::Concat;
 using tavrec::vm::corlib::FormatInt32;
 
-void Unit::StaticCtor()
-{
-    Statics()->powerScale = 1.5f;
-}
-void Unit::Ctor(TavrecString* unitName, int32_t unitHealth, int32_t unitAttack)
+void Unit::CtorBody(StringRef unitName, int32_t unitHealth, int32_t unitAttack)
 {
     name = unitName;
     health = unitHealth;
@@ -38,9 +34,8 @@ TavrecString* Unit::ToStringBody()
     return text->ToString();
 }
 
-void Hero::Ctor(TavrecString* heroName, int32_t heroLevel)
+void Hero::CtorBody(StringRef, int32_t heroLevel)
 {
-    Unit::Ctor(heroName, 100, 5);
     level = heroLevel;
 }
 int32_t Hero::GetPowerBody()
@@ -52,7 +47,7 @@ void Hero::TakeDamageBody(int32_t amount)
     Unit::TakeDamageBody(amount / 2);
 }
 
-void Squad::Ctor()
+void Squad::CtorBody()
 {
     members = New<List<Ref<Unit>>>();
     scores = New<List<int32_t>>();
@@ -81,7 +76,7 @@ int32_t Squad::TotalPower()
         total += members->Get(i)->GetPower();
     return total;
 }
-Unit* Squad::Strongest()
+Ref<Unit> Squad::Strongest()
 {
     Unit* best = nullptr;
     for (int32_t i = 0; i < members->Count(); ++i)
@@ -91,7 +86,7 @@ Unit* Squad::Strongest()
 }
 
 const StringLiteral kHitSeparator(u" hit ");
-void DamageLog::Ctor(TavrecString* logLabel)
+void DamageLog::CtorBody(StringRef logLabel)
 {
     label = logLabel;
     text = New<StringBuilder>(16);
@@ -101,35 +96,23 @@ void DamageLog::OnDamage(Ref<Unit> target, int32_t amount)
     text->Append(Concat(label.Get(), u":"_managed, target->name.Get(), kHitSeparator.Get(), FormatInt32(amount), u";"_managed));
 }
 
-void Battle::Subscribe(DamageHandler* handler)
+void Battle::Subscribe(Ref<DamageHandler> handler)
 {
     damaged = DamageHandler::Combine(damaged, handler);
 }
-void Battle::Unsubscribe(DamageHandler* handler)
+void Battle::Unsubscribe(Ref<DamageHandler> handler)
 {
     damaged = DamageHandler::Remove(damaged, handler);
 }
-void Battle::Hit(IDamageable* target, int32_t amount)
+void Battle::Hit(Ref<IDamageable> target, int32_t amount)
 {
     target->TakeDamage(amount);
     ++hits;
     if (damaged != nullptr)
-        damaged->Invoke(static_cast<Unit*>(target), amount);
+        damaged->Invoke(Ref<Unit>(static_cast<Unit*>(target.Get())), amount);
 }
-void Battle::CountDamage(Ref<Unit>, int32_t amount)
+void Battle::CountDamageBody(Ref<Unit>, int32_t amount)
 {
     Statics()->totalDamage += amount;
 }
-
-TAVREC_CLASS(ZooAssembly, "Game", IDamageable);
-TAVREC_CLASS(ZooAssembly, "Game", Unit);
-TAVREC_CLASS(ZooAssembly, "Game", Hero);
-TAVREC_CLASS(ZooAssembly, "Game", Squad);
-TAVREC_CLASS(ZooAssembly, "Game", DamageHandler);
-TAVREC_CLASS(ZooAssembly, "Game", DamageLog);
-TAVREC_CLASS(ZooAssembly, "Game", Battle);
-static ManagedClass<List<Ref<Unit>>> s_UnitList(ZooAssembly(), "System.Collections.Generic", "List`1", &List<Ref<Unit>>::DescribeInstance);
-static ManagedClass<List<int32_t>> s_IntList(ZooAssembly(), "System.Collections.Generic", "List`1", &List<int32_t>::DescribeInstance);
-static ManagedClass<Dictionary<Ref<TavrecString>, int32_t>> s_RankMap(ZooAssembly(), "System.Collections.Generic", "Dictionary`2",
-                                                                      &Dictionary<Ref<TavrecString>, int32_t>::DescribeInstance);
 }

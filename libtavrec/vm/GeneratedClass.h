@@ -1,0 +1,115 @@
+#pragma once
+// What the class generator (tools/tavgen) writes beside the macros of ManagedClass.h: methods
+// registered by signature (so a name may be overloaded), static methods whose entry runs the
+// static constructor first, constructors that run field initialisers and the base constructor
+// before the author's CtorBody, and the records of access flags, properties, events and custom
+// attributes. Hand-written code uses the .tav declarations, not these macros.
+
+#include "libtavrec/vm/CustomAttributes.h"
+#include "libtavrec/vm/Managed.h"
+
+#include <atomic>
+
+namespace tavrec::vm
+{
+// Short names for the two reference types every body uses; they live in tavrec::vm, so they
+// cannot collide with a name of std or of a game namespace.
+using StringRef = Ref<TavrecString>;
+using ObjectRef = Ref<TavrecObjectHeader>;
+
+namespace Generated
+{
+// Member access as reflection reads it (the low bits of the field and method flags).
+constexpr uint16_t kMethodPrivate = 0x1;
+constexpr uint16_t kMethodFamilyAndAssembly = 0x2;
+constexpr uint16_t kMethodAssembly = 0x3;
+constexpr uint16_t kMethodFamily = 0x4;
+constexpr uint16_t kMethodFamilyOrAssembly = 0x5;
+constexpr uint16_t kMethodPublic = kMethodAttrPublic;
+constexpr uint16_t kMethodNewSlot = 0x100;
+constexpr uint16_t kFieldPrivate = kFieldAttrPrivate;
+constexpr uint16_t kFieldAssembly = 0x3;
+constexpr uint16_t kFieldFamily = 0x4;
+constexpr uint16_t kFieldFamilyOrAssembly = 0x5;
+constexpr uint16_t kFieldPublic = kFieldAttrPublic;
+
+// Flags and custom attributes of a registered method (by its record), a property and an event.
+template <class T>
+void MethodAttributes(ClassBuilder<T>& c, TavrecMethod* method, uint16_t flags, TavrecCustomAttributeInfo* attributes)
+{
+    c.Description().methodAttributes.push_back({method, flags, attributes});
+}
+template <class T>
+void Property(ClassBuilder<T>& c, const char* name, const TavrecMethod* get, const TavrecMethod* set, TavrecCustomAttributeInfo* attributes)
+{
+    c.Description().properties.push_back(TavrecProperty{nullptr, name, get, set, 0, attributes});
+}
+template <class T>
+void Event(ClassBuilder<T>& c, const char* name, const TavrecType* type, const TavrecMethod* add, const TavrecMethod* remove,
+           TavrecCustomAttributeInfo* attributes)
+{
+    c.Description().events.push_back(TavrecEvent{name, type, nullptr, add, remove, nullptr, attributes});
+}
+}
+
+// The static constructor of T has finished: cached after the first check, so every later entry
+// into a static method is one load and a predictable branch.
+template <class T>
+struct ClassConstructorDone
+{
+    static inline std::atomic<bool> done{false};
+};
+template <class T>
+[[gnu::noinline]] void RunClassConstructorSlow()
+{
+    TavrecClass* klass = ClassOf<T>();
+    Class::EnsureInitialized(klass);
+    Runtime::EnsureClassConstructorRan(klass);
+    // A constructor still running on this thread (a nested entry) leaves the flag clear.
+    if (!klass->hasStaticConstructor || __atomic_load_n(&klass->staticConstructorFinished, __ATOMIC_ACQUIRE) != 0)
+        ClassConstructorDone<T>::done.store(true, std::memory_order_release);
+}
+template <class T>
+[[gnu::always_inline]] inline void RunClassConstructor()
+{
+    if (!ClassConstructorDone<T>::done.load(std::memory_order_acquire)) [[unlikely]]
+        RunClassConstructorSlow<T>();
+}
+
+// A generic instance an assembly uses; every assembly that uses one declares it (the first stands).
+template <class T>
+using GeneratedGenericInstance = ManagedClass<T>;
+}
+
+// Registers the member function of this signature: overloads of one name are separate records.
+#define TAVREC_GENERATED_METHOD_DECLARED(Result, Name, Parameters)                                                            \
+    TAVREC_MEMBER_REGISTRATION(Method, #Name, (static_cast<::tavrec::vm::MemberFunctionOf<TavrecSelf, Result Parameters>>(&TavrecSelf::Name)), \
+                               nullptr)
+#define TAVREC_GENERATED_METHOD(Result, Name, Parameters)                                                                     \
+    Result Name Parameters;                                                                                                  \
+    TAVREC_GENERATED_METHOD_DECLARED(Result, Name, Parameters)
+#define TAVREC_GENERATED_STATIC_METHOD_DECLARED(Result, Name, Parameters)                                                     \
+    TAVREC_MEMBER_REGISTRATION(StaticMethod, #Name, (static_cast<Result(*) Parameters>(&TavrecSelf::Name)), nullptr)
+// A static method: the author's body is Name##Body; the registered entry Name runs the class's
+// static constructor first when it has one.
+#define TAVREC_GENERATED_STATIC_ENTRY(Result, Name, Parameters, Arguments)                                                    \
+    static Result Name##Body Parameters;                                                                                     \
+    [[gnu::always_inline]] static Result Name Parameters                                                                     \
+    {                                                                                                                        \
+        ::tavrec::vm::RunClassConstructor<TavrecSelf>();                                                                     \
+        return Name##Body Arguments;                                                                                         \
+    }                                                                                                                        \
+    TAVREC_GENERATED_STATIC_METHOD_DECLARED(Result, Name, Parameters)
+#define TAVREC_GENERATED_STATIC_METHOD(Result, Name, Parameters, Arguments)                                                   \
+    static Result Name##Body Parameters;                                                                                     \
+    [[gnu::always_inline]] static Result Name Parameters { return Name##Body Arguments; }                                   \
+    TAVREC_GENERATED_STATIC_METHOD_DECLARED(Result, Name, Parameters)
+// void Ctor(parameters), written by the generator: New<T>(arguments) runs it.
+#define TAVREC_GENERATED_CONSTRUCTOR(Parameters)                                                                              \
+    void Ctor Parameters;                                                                                                    \
+    TAVREC_MEMBER_REGISTRATION(Constructor, ".ctor", (static_cast<::tavrec::vm::MemberFunctionOf<TavrecSelf, void Parameters>>(&TavrecSelf::Ctor)), \
+                               nullptr)
+// static void StaticCtor(), written by the generator: static field initialisers, then StaticCtorBody.
+#define TAVREC_GENERATED_STATIC_CONSTRUCTOR()                                                                                 \
+    static constexpr bool kTavrecHasStaticConstructor = true;                                                                \
+    TAVREC_STATIC_CONSTRUCTOR()
