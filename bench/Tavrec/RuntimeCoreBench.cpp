@@ -1,6 +1,7 @@
 // Costs of the runtime core's hot paths against their plain C++ counterparts.
 
 #include "libtavrec/gc/CollectorLibrary.h"
+#include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/corlib/Collections.h"
 #include "libtavrec/vm/corlib/Text.h"
@@ -9,6 +10,7 @@
 #include "bench/Support/GlibcAllocator.h"
 #include "bench/Tavrec/NativeShapes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -76,9 +78,30 @@ int32_t Square::PerimeterBody(int32_t scale)
 {
     return sides * 4 + scale;
 }
+// Small objects of 24 to 48 bytes, the sizes most game objects' parts have.
+struct Small24 : ManagedObject
+{
+    TAVREC_FIELDS(Small24, (int64_t) a);
+};
+struct Small32 : ManagedObject
+{
+    TAVREC_FIELDS(Small32, (int64_t) a, (Ref<TavrecString>) b);
+};
+struct Small40 : ManagedObject
+{
+    TAVREC_FIELDS(Small40, (int64_t) a, (int64_t) b, (Ref<TavrecString>) c);
+};
+struct Small48 : ManagedObject
+{
+    TAVREC_FIELDS(Small48, (int64_t) a, (int64_t) b, (int64_t) c, (int64_t) d);
+};
 TAVREC_CLASS(BenchAssembly, "Bench", IMeasured);
 TAVREC_CLASS(BenchAssembly, "Bench", Shape);
 TAVREC_CLASS(BenchAssembly, "Bench", Square);
+TAVREC_CLASS(BenchAssembly, "Bench", Small24);
+TAVREC_CLASS(BenchAssembly, "Bench", Small32);
+TAVREC_CLASS(BenchAssembly, "Bench", Small40);
+TAVREC_CLASS(BenchAssembly, "Bench", Small48);
 static ManagedClass<corlib::List<int32_t>> s_IntList(BenchAssembly(), "System.Collections.Generic", "List`1",
                                                     &corlib::List<int32_t>::DescribeInstance);
 
@@ -105,6 +128,63 @@ void RawCollectorAllocation(benchmark::State& state)
         benchmark::DoNotOptimize(GC_malloc(size));
 }
 BENCHMARK(RawCollectorAllocation);
+
+// The peer's objects: glibc's allocator, zeroed as a constructor would leave them, out of line so
+// neither the allocation nor the free is elided.
+__attribute__((noinline)) void* NativeSmallObject(size_t size)
+{
+    void* memory = std::malloc(size);
+    std::memset(memory, 0, size);
+    return memory;
+}
+
+__attribute__((noinline)) void FreeNativeSmallObject(void* memory)
+{
+    std::free(memory);
+}
+
+// A million small objects of 24 to 48 bytes, each kept in an array until its slot is reused:
+// with a million slots all live at once and then dropped (a level's load), with a thousand
+// short-lived (a frame's garbage). The peer mallocs the same sizes and frees each object when its
+// slot is reused, the rest at the end. Ours includes the collections its allocation causes.
+void BM_MillionSmallObjects_VsMalloc(benchmark::State& state)
+{
+    StartRuntime();
+    constexpr int32_t kObjects = 1000000;
+    const int32_t slotCount = int32_t(state.range(0));
+    TavrecClass* const classes[] = {ClassOf<Small24>(), ClassOf<Small32>(), ClassOf<Small40>(), ClassOf<Small48>()};
+    size_t sizes[4];
+    for (int i = 0; i < 4; ++i)
+        sizes[i] = classes[i]->instanceSize;
+    Ref<ArrayOf<TavrecObjectHeader*>> kept = ArrayOf<TavrecObjectHeader*>::New(slotCount);
+    std::vector<void*> nativeKept(size_t(slotCount), nullptr);
+    const int32_t collectionsBefore = tavrec::gc::GetCollectionCount(0);
+    PairedSideBySide(
+        state, 5, kObjects, 2.0,
+        [&] {
+            TavrecObjectHeader** slots = kept->Data();
+            for (int32_t i = 0; i < kObjects; ++i)
+                slots[i % slotCount] = Object::Allocate(classes[i & 3]);
+            std::fill(slots, slots + slotCount, nullptr);
+        },
+        [&] {
+            for (int32_t i = 0; i < kObjects; ++i)
+            {
+                void*& slot = nativeKept[size_t(i % slotCount)];
+                FreeNativeSmallObject(slot);
+                slot = NativeSmallObject(sizes[i & 3]);
+            }
+            for (void*& slot : nativeKept)
+            {
+                FreeNativeSmallObject(slot);
+                slot = nullptr;
+            }
+        });
+    state.counters["collections"] = tavrec::gc::GetCollectionCount(0) - collectionsBefore;
+    state.counters["heap_mb"] = double(GC_get_heap_size()) / (1 << 20);
+}
+// The short-lived case first: a heap the long-lived one grew would hide the start size.
+BENCHMARK(BM_MillionSmallObjects_VsMalloc)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Each side repeats its operation kItemsPerRun times in a function of its own, kept out of line,
 // and the receiver passes through DoNotOptimize before every call, so neither side's dispatch is

@@ -6,6 +6,7 @@
 #include "libtavrec/gc/Root.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <link.h>
@@ -38,19 +39,55 @@ int AddMainProgramRoots(dl_phdr_info* info, size_t, void*)
 std::atomic<int32_t> s_StressInterval{0};
 std::atomic<uint32_t> s_StressAllocations{0};
 
+// A setting's whole number from 0 to max: false for anything else (signs, spaces, units, overflow).
+bool ParseSettingNumber(const char* text, long max, int32_t& value)
+{
+    if (*text < '0' || *text > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long number = std::strtol(text, &end, 10);
+    if (*end != 0 || errno == ERANGE || number > max)
+        return false;
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
 void ReadStressSetting()
 {
     const char* text = std::getenv(kCollectorStressVariable);
     if (text == nullptr || *text == 0)
         return;
-    char* end = nullptr;
-    long interval = std::strtol(text, &end, 10);
-    if (*end != 0 || interval < 0 || interval > INT32_MAX)
+    int32_t interval = 0;
+    if (!ParseSettingNumber(text, INT32_MAX, interval))
     {
         std::fprintf(stderr, "%s=\"%s\" is not a number of allocations: collector stress stays off\n", kCollectorStressVariable, text);
         return;
     }
-    SetCollectorStress(static_cast<int32_t>(interval));
+    SetCollectorStress(interval);
+}
+
+// The collector collects once the bytes allocated since the last collection pass the heap's
+// scanned size divided by this (the library's default is 3). At 1 a started heap fills about once
+// before its first collection, and later ones come about when as much again was allocated as lives.
+constexpr int kGameFreeSpaceDivisor = 1;
+std::atomic<int32_t> s_InitialHeapMB{0};
+
+void SizeHeap()
+{
+    std::string warning;
+    int32_t megabytes = ParseInitialHeapMB(std::getenv(kInitialHeapVariable), &warning);
+    if (!warning.empty())
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    if (megabytes == 0 || GetCollectorStress() != 0)
+        return;
+    if (GC_expand_hp(static_cast<size_t>(megabytes) << 20) == 0)
+    {
+        std::fprintf(stderr, "%s: the collector could not reserve %d MB: its heap starts small\n", kInitialHeapVariable, megabytes);
+        return;
+    }
+    GC_set_free_space_divisor(kGameFreeSpaceDivisor);
+    s_InitialHeapMB.store(megabytes, std::memory_order_relaxed);
 }
 
 __attribute__((noinline)) void StressAllocation()
@@ -90,6 +127,7 @@ void Initialize()
     GC_init_gcj_malloc(0, nullptr);
     InstallRootWalker();
     ReadStressSetting();
+    SizeHeap();
     s_Initialized.store(true, std::memory_order_release);
 }
 
@@ -147,6 +185,27 @@ void StopWorld()
 void StartWorld()
 {
     GC_start_world_external();
+}
+
+int32_t ParseInitialHeapMB(const char* text, std::string* warning)
+{
+    int32_t megabytes = kDefaultInitialHeapMB;
+    if (text == nullptr || *text == 0 || ParseSettingNumber(text, kMaxInitialHeapMB, megabytes))
+        return megabytes;
+    if (warning != nullptr)
+        *warning = std::string(kInitialHeapVariable) + "=\"" + text + "\" is not a number of megabytes from 0 to " +
+                   std::to_string(kMaxInitialHeapMB) + ": the heap starts at " + std::to_string(kDefaultInitialHeapMB) + " MB";
+    return kDefaultInitialHeapMB;
+}
+
+int32_t GetInitialHeapMB()
+{
+    return s_InitialHeapMB.load(std::memory_order_relaxed);
+}
+
+int64_t GetHeapSize()
+{
+    return static_cast<int64_t>(GC_get_heap_size());
 }
 
 void SetCollectorStress(int32_t collectEvery)

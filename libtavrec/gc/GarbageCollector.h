@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct TavrecObjectHeader;
 
@@ -35,6 +36,21 @@ void StartWorld();
 constexpr const char* kCollectorStressVariable = "TAVREC_GC_STRESS";
 void SetCollectorStress(int32_t collectEvery);
 int32_t GetCollectorStress();
+
+// The heap's start size in megabytes, read by Initialize from the environment variable below (0:
+// the collector's own small start). The library's default heap collects every few thousand small
+// objects; a game's heap starts large and collects when about that much again was allocated.
+// Under collector stress the heap keeps the library's sizing, so freed memory is reused soon.
+constexpr const char* kInitialHeapVariable = "TAVREC_GC_INITIAL_HEAP_MB";
+constexpr int32_t kDefaultInitialHeapMB = 64;
+constexpr int32_t kMaxInitialHeapMB = 1 << 16;
+// The setting's text as megabytes: null or empty gives the default; text that is not a whole
+// number from 0 to kMaxInitialHeapMB gives the default and a warning naming the variable.
+int32_t ParseInitialHeapMB(const char* text, std::string* warning);
+// The megabytes Initialize applied (0 when it left the collector's sizing).
+int32_t GetInitialHeapMB();
+// Bytes the collector's heap spans, free blocks included.
+int64_t GetHeapSize();
 
 // Zeroed memory that is scanned for references and never freed by the collector.
 void* AllocateUncollectable(size_t size);

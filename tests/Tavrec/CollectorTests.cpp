@@ -1,6 +1,7 @@
 #include "libtavrec/gc/GCHandle.h"
 #include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/vm/Managed.h"
+#include "tests/Support/TestSupport.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,13 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace tavrec;
@@ -298,4 +302,77 @@ TEST(Collector, ThreadsRegisterAndAllocate)
         EXPECT_EQ(String::ToUtf8(animal->name), "from a worker");
     });
     worker.join();
+}
+
+TEST(CollectorHeapSetting, TextGivesMegabytesOrTheDefaultWithAWarning)
+{
+    const int32_t kDefault = gc::kDefaultInitialHeapMB;
+    struct Case
+    {
+        const char* text;
+        int32_t megabytes;
+        bool warns;
+    } cases[] = {
+        {nullptr, kDefault, false}, {"", kDefault, false},      {"0", 0, false},
+        {"256", 256, false},        {"65536", 65536, false},   {"65537", kDefault, true},
+        {"lots", kDefault, true},   {"-5", kDefault, true},    {"+5", kDefault, true},
+        {" 5", kDefault, true},     {"12MB", kDefault, true},  {"99999999999999999999", kDefault, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::string warning;
+        EXPECT_EQ(gc::ParseInitialHeapMB(c.text, &warning), c.megabytes) << (c.text ? c.text : "(unset)");
+        if (!c.warns)
+        {
+            EXPECT_EQ(warning, "") << c.text;
+            continue;
+        }
+        EXPECT_NE(warning.find(std::string(gc::kInitialHeapVariable) + "=\"" + c.text + "\""), std::string::npos) << warning;
+        EXPECT_NE(warning.find("starts at " + std::to_string(kDefault) + " MB"), std::string::npos) << warning;
+    }
+}
+
+// What start-up made of this process's environment; the next test runs it in fresh processes.
+TEST(CollectorHeapSetting, StartedHeapFollowsTheEnvironment)
+{
+    if (gc::GetCollectorStress() != 0)
+    {
+        // Under stress the heap keeps the collector's small sizing, and allocation still collects.
+        EXPECT_EQ(gc::GetInitialHeapMB(), 0);
+        const int32_t before = gc::GetCollectionCount(0);
+        MakeGarbage(gc::GetCollectorStress() * 10);
+        EXPECT_GE(gc::GetCollectionCount(0) - before, 10);
+        return;
+    }
+    const int32_t expected = gc::ParseInitialHeapMB(std::getenv(gc::kInitialHeapVariable), nullptr);
+    EXPECT_EQ(gc::GetInitialHeapMB(), expected);
+    EXPECT_GE(gc::GetHeapSize(), int64_t{expected} << 20);
+}
+
+TEST(CollectorHeapSetting, FreshProcessesApplyTheSettingOrWarnAndTakeTheDefault)
+{
+    struct Case
+    {
+        const char* environment;
+        const char* warning; // expected on standard error, or null for none
+    } cases[] = {
+        {"TAVREC_GC_INITIAL_HEAP_MB=200", nullptr},
+        {"TAVREC_GC_INITIAL_HEAP_MB=0", nullptr},
+        {"TAVREC_GC_INITIAL_HEAP_MB=lots", "TAVREC_GC_INITIAL_HEAP_MB=\"lots\" is not a number of megabytes"},
+        {"TAVREC_GC_INITIAL_HEAP_MB=200 TAVREC_GC_STRESS=50", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        int status = -1;
+        const std::string output = ovrintest::RunCommandOutput(
+            std::string("env -u TAVREC_GC_STRESS -u TAVREC_GC_INITIAL_HEAP_MB ") + c.environment + " /proc/" +
+                std::to_string(getpid()) + "/exe --gtest_filter=CollectorHeapSetting.StartedHeapFollowsTheEnvironment",
+            &status);
+        EXPECT_EQ(status, 0) << c.environment << "\n" << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << c.environment << "\n" << output;
+        if (c.warning != nullptr)
+            EXPECT_NE(output.find(c.warning), std::string::npos) << output;
+        else
+            EXPECT_EQ(output.find("is not a number"), std::string::npos) << output;
+    }
 }

@@ -1,9 +1,12 @@
 // The safe forms of everything in ManagedPointerMistakes.cpp: nothing here may be reported.
 
+#include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/Managed.h"
+#include "tools/lint/ManagedPointerTask.h"
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -133,5 +136,59 @@ int Locals(TavrecString* name)
     TavrecObjectHeader* items[2] = {name, nullptr};
     Labelled labelled{1, name, {}};
     return local->length + ref->length + (items[1] == nullptr) + labelled.value;
+}
+
+void NativeArrays(Unit* unit)
+{
+    int32_t* counts = new int32_t[4];
+    delete[] counts;
+    Root<Unit>* rooted = new Root<Unit>[2];
+    delete[] rooted;
+    // Placed in memory the collector scans.
+    void* scanned = tavrec::gc::AllocateUncollectable(sizeof(Unit*));
+    Unit** slot = new (scanned) Unit*(unit);
+    tavrec::gc::FreeUncollectable(slot);
+}
+std::unique_ptr<int32_t[]> g_OwnedCounts;
+std::unique_ptr<Root<Unit>[]> g_RootedUnits;
+
+template <class T>
+struct ScannedCache
+{
+    tavrec::gc::ScannedVector<T*> items;
+};
+ScannedCache<Unit> g_UnitCache;
+template <class T>
+struct PlainCache
+{
+    std::vector<T> items;
+};
+PlainCache<int32_t> g_NumberCache;
+PlainCache<Root<Unit>> g_RootCache;
+
+void Anys(Unit* unit)
+{
+    std::any number = 3;
+    std::any rooted = Root<Unit>(unit);
+    number = std::string("text");
+    std::any copy = number;
+    auto point = std::make_any<Point>(Point{1, 2});
+}
+
+using lintcoroutine::Task;
+// A coroutine holding only values and roots.
+Task Count(int32_t limit, Root<Unit> unit)
+{
+    for (int32_t step = 0; step < limit; ++step)
+        co_await std::suspend_always{};
+    Point point{limit, 0};
+    co_return;
+}
+// Not a coroutine itself: only the lambda inside it suspends.
+int32_t StartsACoroutine(Unit* unit)
+{
+    auto later = []() -> Task { co_return; };
+    later();
+    return unit->name->length;
 }
 }

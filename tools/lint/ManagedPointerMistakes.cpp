@@ -4,7 +4,9 @@
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/Managed.h"
+#include "tools/lint/ManagedPointerTask.h"
 
+#include <any>
 #include <deque>
 #include <functional>
 #include <map>
@@ -184,5 +186,56 @@ void Locals(TavrecString* name)
     auto* owned = new std::vector<Unit*>(); // lint: container
     delete owned;
     std::vector<Ref<TavrecString>> refs{name}; // lint: container
+}
+
+// Memory from new, and owners of arrays, are native whatever their element.
+void NativeArrays()
+{
+    Unit** units = new Unit*[4];                 // lint: native-new
+    delete[] units;
+    auto* title = new Ref<TavrecString>();       // lint: native-new
+    delete title;
+    Labelled* labels = new Labelled[2];          // lint: native-new
+    delete[] labels;
+}
+std::unique_ptr<Unit*[]> g_OwnedUnits;          // lint: container
+std::unique_ptr<Ref<TavrecString>[]> g_OwnedRefs; // lint: container
+std::shared_ptr<TavrecString*[]> g_SharedNames; // lint: container
+
+// A container of the template's parameter is native wherever the parameter is a managed type:
+// reported in the template and where it is instantiated so.
+template <class T>
+struct Cache
+{
+    std::vector<T*> items; // lint: container
+    int32_t hits = 0;
+};
+Cache<Unit> g_UnitCache; // lint: container
+Cache<int> g_NumberCache;
+
+// std::any keeps what it holds in native memory (or inline in itself, by luck).
+void Erase(std::any value);
+void Anys(Unit* unit, Ref<TavrecString> name)
+{
+    std::any held = unit;                         // lint: any
+    held = name;                                  // lint: any
+    Erase(unit);                                  // lint: any
+    auto made = std::make_any<Unit*>(unit);       // lint: any
+    held.emplace<Ref<Unit>>(unit);                // lint: any
+}
+
+// A coroutine's locals and parameters live in its frame, native memory, across a suspension.
+using lintcoroutine::Task;
+Task Walk(Unit* start, int32_t steps) // lint: coroutine-frame
+{
+    Ref<TavrecString> name = start->name; // lint: coroutine-frame
+    for (int32_t step = 0; step < steps; ++step)
+        co_await std::suspend_always{};
+    Labelled labelled{}; // lint: coroutine-frame
+    labelled.label = name;
+}
+Task Finish(Ref<Unit> unit) // lint: coroutine-frame
+{
+    co_return;
 }
 }

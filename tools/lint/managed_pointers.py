@@ -9,18 +9,32 @@ embeds) kept anywhere else is freed while still in use. This lint reports such r
   native-struct   members of classes that are not managed (use gc::Root),
   lambda-capture  lambdas capturing by copy (capture a gc::Root),
   thread-local    thread_local storage (use gc::Root),
-  exception       thrown or caught C++ exceptions (throw a class holding a gc::Root).
+  exception       thrown or caught C++ exceptions (throw a class holding a gc::Root),
+  native-new      memory from new, arrays included (use gc::ScannedVector or gc::Root),
+  any             std::any (store a gc::Root),
+  coroutine-frame locals and parameters of coroutines (keep a gc::Root).
+Containers include owners of arrays (std::unique_ptr<T*[]>). A class template is checked as written
+and in each instantiation: a container of its parameter is reported in the template and where it
+is instantiated with a managed type. Placement new is not reported (the memory may be scanned).
+A std::any is reported where it is constructed, assigned or emplaced from a managed type, or made
+by std::make_any of one; a std::any copied from another carries no new finding. A coroutine (a
+function whose own body has co_await, co_yield or co_return, not only a lambda inside it) keeps its
+locals and parameters in a heap frame, so any of managed type is reported, whether or not it lives
+across a suspension; temporaries held across a co_await are not seen.
 Value types (structs declared with TAVREC_STRUCT_FIELDS) and what they embed, and the statics
 blocks (the StaticFields struct TAVREC_STATICS nests in a managed class) live in scanned memory and
 are not reported. NativePtr<T> is a native address, not a reference. A line that keeps a managed
 reference safely some other way says why after the marker "managed-pointer-lint: allowed" (as a
 benchmark's raw-pointer peer does).
 
-Sources are parsed with the definitions and include paths of build/*/compile_commands.json when a
-build lists them. A source that does not parse fails the run.
+Sources are parsed with the definitions and include paths of build/*/compile_commands.json (CMake
+writes them at configure time; a unity batch lends its flags to the sources it includes) when a
+build lists them, headers there included; include folders inside the tree, system ones too, are
+checked like the tree, so headers generated into a build folder are linted through the sources
+that include them. A source that does not parse fails the run.
 
-  managed_pointers.py              lints every source of the tree that can see a managed class
-  managed_pointers.py FILE...      lints the given files
+  managed_pointers.py                      lints every source of the tree that can see a managed class
+  managed_pointers.py [-I FOLDER]... FILE...  lints the given files (headers too), with more include folders
   managed_pointers.py --self-test  checks the lint against its files of mistakes and safe forms
 """
 
@@ -46,12 +60,16 @@ MESSAGES = {
     "lambda-capture": "managed pointer captured by copy: capture a gc::Root",
     "thread-local": "managed pointer in thread_local storage: use gc::Root",
     "exception": "managed pointer in a C++ exception: throw a class holding a gc::Root",
+    "native-new": "managed pointer in memory from new: use gc::ScannedVector or gc::Root",
+    "any": "managed pointer stored in a std::any: store a gc::Root",
+    "coroutine-frame": "managed pointer in a coroutine, whose frame is unscanned heap memory: keep a gc::Root",
 }
 
 # Declarations are matched as spelled (template instantiations are skipped, so a template is
-# checked only where its types are not dependent); lambda captures are implicit fields of the
-# closure class, so they are matched as the compiler made them. Each match is one walk of the AST:
-# the declaration rules share one, the statement rules another.
+# checked only where its types are not dependent); lambda captures, containers inside template
+# instantiations and the conversions that fill a std::any are implicit, so they are matched as the
+# compiler made them. Each match is one walk of the AST: in each traversal the declaration rules
+# share one, the statement rules another.
 QUERY = r"""
 set bind-root false
 set output diag
@@ -66,17 +84,23 @@ let referenceValue cxxRecordDecl(valueType, anyOf(has(referenceField), has(field
 let holds qualType(anyOf(reference, managedType, hasCanonicalType(recordType(hasDeclaration(referenceValue)))))
 let inlineHolder classTemplateSpecializationDecl(hasAnyName("::std::pair", "::std::tuple", "::std::array", "::std::optional", "::std::variant"), hasAnyTemplateArgument(refersToType(holds)))
 let element qualType(anyOf(holds, hasCanonicalType(recordType(hasDeclaration(inlineHolder)))))
-let slot qualType(anyOf(element, hasCanonicalType(constantArrayType(hasElementType(element)))))
+let slot qualType(anyOf(element, hasCanonicalType(arrayType(hasElementType(element)))))
 let scannedAllocator qualType(hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(hasName("::tavrec::gc::ScannedAllocator"))))))
 let heapOwner hasAnyName("::std::vector", "::std::deque", "::std::list", "::std::forward_list", "::std::map", "::std::multimap", "::std::set", "::std::multiset", "::std::unordered_map", "::std::unordered_multimap", "::std::unordered_set", "::std::unordered_multiset", "::std::queue", "::std::stack", "::std::priority_queue", "::std::shared_ptr", "::std::unique_ptr", "::std::weak_ptr")
 let innerContainer qualType(hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(heapOwner, hasAnyTemplateArgument(refersToType(element)), unless(hasAnyTemplateArgument(refersToType(scannedAllocator))))))))
-let container qualType(hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(heapOwner, hasAnyTemplateArgument(refersToType(anyOf(element, innerContainer))), unless(hasAnyTemplateArgument(refersToType(scannedAllocator))))))))
+let container qualType(hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(heapOwner, hasAnyTemplateArgument(refersToType(anyOf(slot, innerContainer))), unless(hasAnyTemplateArgument(refersToType(scannedAllocator))))))))
 let containerUse qualType(anyOf(container, references(container), pointsTo(container)))
 let staticsBlock cxxRecordDecl(hasName("StaticFields"), has(typedefNameDecl(hasName("Owner"))), hasDeclContext(managed))
-match decl(local, eachOf(declaratorDecl(hasType(containerUse)).bind("container"), functionDecl(returns(containerUse)).bind("container"), cxxRecordDecl(unless(managed), unless(staticsBlock), forEach(fieldDecl(hasType(slot)).bind("native-struct"))).bind("owner"), varDecl(hasThreadStorageDuration(), hasType(slot)).bind("thread-local"), valueType.bind("value-type"), cxxRecordDecl(unless(managed), forEach(fieldDecl(hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(local).bind("embedded")))))))).bind("embedder")))
-match stmt(local, eachOf(cxxThrowExpr(has(expr(hasType(slot)))).bind("exception"), cxxCatchStmt(has(varDecl(hasType(qualType(anyOf(slot, references(element))))))).bind("exception")))
+let suspension stmt(anyOf(coreturnStmt(), coawaitExpr(), dependentCoawaitExpr(), coyieldExpr()))
+let coroutineFrame varDecl(hasType(slot), hasDeclContext(functionDecl(hasBody(hasDescendant(suspension))).bind("frame-owner")))
+match decl(local, eachOf(declaratorDecl(hasType(containerUse)).bind("container"), functionDecl(returns(containerUse)).bind("container"), cxxRecordDecl(unless(managed), unless(staticsBlock), forEach(fieldDecl(hasType(slot)).bind("native-struct"))).bind("owner"), varDecl(hasThreadStorageDuration(), hasType(slot)).bind("thread-local"), valueType.bind("value-type"), cxxRecordDecl(unless(managed), forEach(fieldDecl(hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(local).bind("embedded")))))))).bind("embedder"), coroutineFrame.bind("coroutine-frame")))
+match stmt(local, eachOf(cxxThrowExpr(has(expr(hasType(slot)))).bind("exception"), cxxCatchStmt(has(varDecl(hasType(qualType(anyOf(slot, references(element))))))).bind("exception"), cxxNewExpr(unless(hasAnyPlacementArg(anything())), hasType(pointsTo(slot))).bind("native-new"), stmt(suspension, forFunction(functionDecl().bind("coroutine"))).bind("suspension")))
 set traversal AsIs
-match cxxRecordDecl(local, isLambda(), unless(hasDeclContext(functionDecl(isTemplateInstantiation()))), has(fieldDecl(hasType(slot)))).bind("lambda-capture")
+let holdsContainer classTemplateSpecializationDecl(has(fieldDecl(hasType(container))))
+let holderUse qualType(anyOf(hasCanonicalType(recordType(hasDeclaration(holdsContainer))), references(holdsContainer), pointsTo(holdsContainer)))
+let anyStore functionDecl(anyOf(cxxMethodDecl(ofClass(hasName("::std::any"))), hasName("::std::make_any")), hasAnyTemplateArgument(refersToType(qualType(anyOf(slot, references(slot))))))
+match decl(local, eachOf(cxxRecordDecl(isLambda(), unless(hasDeclContext(functionDecl(isTemplateInstantiation()))), has(fieldDecl(hasType(slot)))).bind("lambda-capture"), fieldDecl(hasType(container), hasParent(classTemplateSpecializationDecl())).bind("container"), declaratorDecl(hasType(holderUse), unless(hasDeclContext(functionDecl(isImplicit())))).bind("container")))
+match stmt(local, eachOf(cxxConstructExpr(hasDeclaration(anyStore)).bind("any"), callExpr(callee(anyStore)).bind("any")))
 """
 
 ALLOWED = "managed-pointer-lint: allowed"
@@ -103,9 +127,35 @@ def build_flags():
                     kept += [word, words[index + 1]]
                 elif word.startswith(("-D", "-U", "-I")) and len(word) > 2:
                     kept.append(word)
+            kept = checked_includes(kept, entry["directory"])
             for source in batched_sources(path) or [path]:
                 flags.setdefault(source, kept)
     return flags
+
+
+def checked_includes(words, directory):
+    """Include folders as absolute -I paths; a system folder inside the tree (generated headers,
+    say) is checked like the rest of the tree, so it becomes -I too."""
+    checked = []
+    index = 0
+    while index < len(words):
+        word = words[index]
+        if word in ("-I", "-isystem") and index + 1 < len(words):
+            folder, index = words[index + 1], index + 2
+        elif word.startswith("-I"):
+            folder, index = word[2:], index + 1
+        else:
+            checked.append(word)
+            index += 1
+            continue
+        folder = os.path.normpath(os.path.join(directory, folder))
+        inside = os.path.commonpath([folder, ROOT]) == ROOT
+        checked += ["-I" + folder] if inside or word.startswith("-I") else ["-isystem", folder]
+    return checked
+
+
+def include_folders(flags):
+    return [word[2:] for word in flags if word.startswith("-I")]
 
 
 UNITY_BATCH = re.compile(r"/Unity/unity_[0-9]+_(c\.c|cxx\.cxx)$")
@@ -122,9 +172,13 @@ def batched_sources(path):
         return []
 
 
+HEADER = re.compile(r"\.(h|hh|hpp|hxx|inl)$")
+
+
 def run_query(path, query_file, flags):
     """The matches of one file: a list of {binding: location}, and the errors if it did not parse."""
-    process = subprocess.run([CLANG_QUERY, "-f", query_file, path, "--"] + COMPILE_ARGS + flags,
+    language = ["-x", "c++-header"] if HEADER.search(path) else []
+    process = subprocess.run([CLANG_QUERY, "-f", query_file, path, "--"] + COMPILE_ARGS + flags + language,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     errors = [line for line in process.stderr.splitlines() + process.stdout.splitlines() if ": error: " in line]
     if process.returncode != 0 and not errors:
@@ -166,9 +220,8 @@ def precompiled_gtest(paths, flags, folder, pool):
     return {path: ["-include-pch", variants[variant]] for path, variant in users.items() if variant in built}
 
 
-def lint(paths, jobs):
+def lint(paths, flags, jobs):
     """Reports (file, line, rule) over all files, value types judged across all of them."""
-    flags = build_flags()
     with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         query = os.path.join(folder, "managed_pointers.query")
         with open(query, "w", encoding="utf-8") as text:
@@ -191,9 +244,14 @@ def lint(paths, jobs):
                 value_types.add(record)
                 pending.append(record)
 
+    # A local of a function whose own body suspends (not one of a lambda inside it).
+    coroutines = {m["coroutine"] for m in matches if "coroutine" in m}
+
     reports = set()
     for m in matches:
         for rule in MESSAGES:
+            if rule == "coroutine-frame" and rule in m and m["frame-owner"] not in coroutines:
+                continue
             if rule in m and not (rule == "native-struct" and m.get("owner") in value_types):
                 file, row, _ = m[rule]
                 reports.add((file, row, rule))
@@ -210,9 +268,10 @@ def is_allowed(report):
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 
-def sees_managed_class(path, seen):
+def sees_managed_class(path, folders, seen):
     """Whether the file or a project header it includes, directly or not, names TavrecObjectHeader:
-    every managed class and interface derives from a declaration that does (system headers never do)."""
+    every managed class and interface derives from a declaration that does (system headers never do).
+    Quoted includes are looked up as the compiler does: beside the includer, then in the folders."""
     if path in seen:
         return False
     seen.add(path)
@@ -221,23 +280,25 @@ def sees_managed_class(path, seen):
     if "TavrecObjectHeader" in source:
         return True
     for name in INCLUDE.findall(source):
-        for folder in (os.path.dirname(path), ROOT):
+        for folder in [os.path.dirname(path)] + folders:
             header = os.path.normpath(os.path.join(folder, name))
             if os.path.isfile(header):
-                if sees_managed_class(header, seen):
+                if sees_managed_class(header, folders, seen):
                     return True
                 break
     return False
 
 
-def tree_sources():
+def tree_sources(flags):
     # Tracked files and new ones not yet added; the others cannot hold a managed reference.
+    # Generated headers are checked through the sources that include them.
     listed = subprocess.run(["git", "-C", ROOT, "ls-files", "--cached", "--others", "--exclude-standard", "*.cpp"],
                             stdout=subprocess.PIPE, text=True, check=True)
     sources = []
     for relative in listed.stdout.split():
         path = os.path.join(ROOT, relative)
-        if not relative.startswith("tools/lint/") and os.path.isfile(path) and sees_managed_class(path, set()):
+        folders = include_folders(flags.get(path, [])) + [ROOT]
+        if not relative.startswith("tools/lint/") and os.path.isfile(path) and sees_managed_class(path, folders, set()):
             sources.append(path)
     return sources
 
@@ -258,7 +319,7 @@ def self_test(jobs):
             marker = re.search(r"// lint: ([\w-]+)", line)
             if marker:
                 expected.add((mistakes, row, marker.group(1)))
-    reports, errors = lint([mistakes, clean], jobs)
+    reports, errors = lint([mistakes, clean], build_flags(), jobs)
     failed = bool(errors)
     for error in errors:
         print(error)
@@ -276,11 +337,23 @@ def main(arguments):
     jobs = int(os.environ.get("OVRIN_LINT_JOBS", os.cpu_count() or 2))
     if arguments == ["--self-test"]:
         return self_test(jobs)
-    if any(argument.startswith("-") for argument in arguments):
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    paths = [os.path.abspath(path) for path in arguments] or tree_sources()
-    reports, errors = lint(paths, jobs)
+    extra, paths = [], []
+    while arguments:
+        argument = arguments.pop(0)
+        if argument == "-I" and arguments:
+            extra.append("-I" + os.path.abspath(arguments.pop(0)))
+        elif argument.startswith("-I") and len(argument) > 2:
+            extra.append("-I" + os.path.abspath(argument[2:]))
+        elif argument.startswith("-"):
+            print(__doc__.strip(), file=sys.stderr)
+            return 2
+        else:
+            paths.append(os.path.abspath(argument))
+    flags = {path: words + extra for path, words in build_flags().items()}
+    paths = paths or tree_sources(flags)
+    # A file no build lists (a header, a generated file) gets the folders given here.
+    flags.update({path: extra for path in paths if path not in flags})
+    reports, errors = lint(paths, flags, jobs)
     for error in errors:
         print(error)
     print_reports(reports)
