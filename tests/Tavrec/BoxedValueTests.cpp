@@ -34,7 +34,7 @@ TEST(BoxedValues, ToStringGivesTheValuesText)
 {
     struct Case
     {
-        ManagedObject* boxed;
+        ManagedObject* boxed; // managed-pointer-lint: allowed (a table of cases on the test's stack)
         const char* text;
     };
     const Case cases[] = {
@@ -65,8 +65,8 @@ TEST(BoxedValues, EqualsComparesValuesOfTheSameType)
 {
     struct Case
     {
-        ManagedObject* a;
-        ManagedObject* b;
+        ManagedObject* a; // managed-pointer-lint: allowed (a table of cases on the test's stack)
+        ManagedObject* b; // managed-pointer-lint: allowed (a table of cases on the test's stack)
         bool equal;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -99,7 +99,7 @@ TEST(BoxedValues, EnumsPrintTheirMembersNames)
 {
     struct Case
     {
-        ManagedObject* boxed;
+        ManagedObject* boxed; // managed-pointer-lint: allowed (a table of cases on the test's stack)
         const char* text;
     };
     const Case cases[] = {
