@@ -920,7 +920,8 @@ class Emitter(Generator):
         return [m for m in decl.members if m.kind == "field" and m.has("static") and not m.has("const")]
 
     def backing_name(self, member):
-        return f"{member.name}BackingField"
+        # The property's own name, so that bodies read and write it as C# bodies do.
+        return member.name
 
     def field_list(self, decl, scope, statics):
         entries = []
@@ -1226,6 +1227,10 @@ class Emitter(Generator):
             lines.append("    return true;\n}();")
         lines.append("}" if accessor_ns else "")
         lines.append("\nnamespace\n{")
+        # Attribute arguments are C++ expressions written in the scope of the classes' namespaces.
+        lines.append("using namespace ::tavrec::vm;")
+        for native in sorted({d.native_namespace for f in files for d in f.types if not d.extern_native}):
+            lines.append(f"using namespace ::{native};")
         counter = 0
         for file in files:
             for decl in file.types:

@@ -1,0 +1,220 @@
+// What the class generator gives beyond the macro form: overloads, properties, events, custom
+// attributes, access flags, initialiser and constructor order, static constructor triggers,
+// nested types, value types and generic instances shared between assemblies.
+
+#include "tests/Tavrec/GeneratedForm.h"
+#include "tests/Tavrec/ReviewClasses.h"
+#include "tests/Tavrec/ZooAssembly.h"
+
+#include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/CustomAttributes.h"
+#include "libtavrec/vm/Object.h"
+#include "libtavrec/vm/Type.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace tavrec::vm;
+using namespace zoo::form;
+
+namespace
+{
+class GeneratedForm : public ::testing::Test
+{
+};
+
+std::vector<const TavrecMethod*> MethodsNamed(TavrecClass* klass, const char* name)
+{
+    std::vector<const TavrecMethod*> found;
+    for (uint16_t i = 0; i < klass->methodCount; ++i)
+        if (std::strcmp(klass->methods[i]->name, name) == 0)
+            found.push_back(klass->methods[i]);
+    return found;
+}
+const TavrecField* FieldNamed(TavrecClass* klass, const char* name)
+{
+    for (uint16_t i = 0; i < klass->fieldCount; ++i)
+        if (std::strcmp(klass->fields[i]->name, name) == 0)
+            return klass->fields[i];
+    return nullptr;
+}
+int32_t InvokeInt(const TavrecMethod* method, void* receiver, void** arguments)
+{
+    TavrecException* exception = nullptr;
+    TavrecObjectHeader* result = Runtime::Invoke(method, receiver, arguments, &exception);
+    EXPECT_EQ(exception, nullptr);
+    return result != nullptr ? *static_cast<int32_t*>(Object::UnboxedData(result)) : -1;
+}
+}
+
+TEST_F(GeneratedForm, OverloadsAreRecordsOfOneNameCalledByReflection)
+{
+    TavrecClass* klass = ClassOf<Derived>();
+    std::vector<const TavrecMethod*> adds = MethodsNamed(klass, "Add");
+    ASSERT_EQ(adds.size(), 3u);
+    Derived* derived = New<Derived>();
+    int32_t two = 2, three = 3;
+    void* one[] = {&two};
+    void* both[] = {&two, &three};
+    struct Case
+    {
+        uint8_t parameters;
+        void** arguments;
+        int32_t expected;
+    } cases[] = {{1, one, 3}, {2, both, 5}};
+    for (const Case& c : cases)
+    {
+        const TavrecMethod* method = Class::GetMethodFromName(klass, "Add", c.parameters);
+        ASSERT_NE(method, nullptr);
+        EXPECT_EQ(InvokeInt(method, derived, c.arguments), c.expected) << int(c.parameters);
+    }
+    EXPECT_EQ(String::ToUtf8(derived->Add(String::New("a"))), "a+");
+}
+
+TEST_F(GeneratedForm, PropertiesAndEventsAreSeenByReflectionAndWork)
+{
+    TavrecClass* klass = ClassOf<Derived>();
+    Class::EnsureInitialized(klass);
+    ASSERT_EQ(klass->propertyCount, 2);
+    EXPECT_STREQ(klass->properties[0]->name, "Health");
+    EXPECT_NE(klass->properties[0]->get, nullptr);
+    EXPECT_NE(klass->properties[0]->set, nullptr);
+    EXPECT_STREQ(klass->properties[1]->name, "Armour");
+    EXPECT_EQ(klass->properties[1]->set, nullptr);
+    Derived* derived = New<Derived>(4, 6);
+    int32_t health = 9;
+    void* value[] = {&health};
+    TavrecException* exception = nullptr;
+    Runtime::Invoke(klass->properties[0]->set, derived, value, &exception);
+    EXPECT_EQ(derived->Health, 9);
+    EXPECT_EQ(InvokeInt(klass->properties[1]->get, derived, nullptr), 18);
+
+    ASSERT_EQ(klass->eventCount, 1);
+    const TavrecEvent* raised = klass->events[0];
+    EXPECT_STREQ(raised->name, "Raised");
+    EXPECT_EQ(Type::GetClass(raised->type), ClassOf<Alarm>());
+}
+
+TEST_F(GeneratedForm, EventAccessorsCombineAndRemove)
+{
+    Derived* derived = New<Derived>();
+    const TavrecMethod* add = Class::GetMethodFromName(ClassOf<Derived>(), "add_Raised", 1);
+    const TavrecMethod* remove = Class::GetMethodFromName(ClassOf<Derived>(), "remove_Raised", 1);
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(remove, nullptr);
+    // Each add lengthens the invocation list, each remove shortens it.
+    auto* first = static_cast<Alarm*>(Delegates::Make(ClassOf<Alarm>(), derived, Class::GetMethodFromName(ClassOf<Derived>(), "Raise", 1)));
+    derived->add_Raised(first);
+    derived->add_Raised(first);
+    EXPECT_NE(derived->Raised.Get(), nullptr);
+    EXPECT_NE(derived->Raised->prev, nullptr) << "two entries";
+    derived->remove_Raised(first);
+    EXPECT_EQ(derived->Raised->prev, nullptr) << "one entry left";
+    derived->remove_Raised(first);
+    EXPECT_EQ(derived->Raised.Get(), nullptr);
+}
+
+TEST_F(GeneratedForm, AttributesAreReadThroughTheCustomAttributeRecords)
+{
+    TavrecClass* klass = ClassOf<Base>();
+    Class::EnsureInitialized(klass);
+    EXPECT_TRUE(klass->flags & kTypeAttrSerializable);
+    TavrecCustomAttributeInfo* onClass = CustomAttributes::ForClass(klass);
+    ASSERT_NE(onClass, nullptr);
+    ASSERT_EQ(onClass->count, 1);
+    auto* mark = reinterpret_cast<MarkAttribute*>(CustomAttributes::Objects(onClass)[0]);
+    EXPECT_EQ(mark->order, 7);
+    EXPECT_EQ(String::ToUtf8(mark->note), "class");
+
+    const TavrecField* secret = FieldNamed(ClassOf<Derived>(), "secret");
+    ASSERT_NE(secret, nullptr);
+    TavrecCustomAttributeInfo* onField = CustomAttributes::ForField(secret);
+    ASSERT_NE(onField, nullptr);
+    EXPECT_EQ(reinterpret_cast<MarkAttribute*>(CustomAttributes::Objects(onField)[0])->order, 1);
+    const TavrecMethod* add = Class::GetMethodFromName(ClassOf<Derived>(), "Add", 1);
+    TavrecCustomAttributeInfo* onMethod = CustomAttributes::ForMethod(add);
+    ASSERT_NE(onMethod, nullptr);
+    EXPECT_EQ(reinterpret_cast<MarkAttribute*>(CustomAttributes::Objects(onMethod)[0])->order, 2);
+    EXPECT_TRUE(CustomAttributes::HasExactly(onMethod, ClassOf<MarkAttribute>()));
+}
+
+TEST_F(GeneratedForm, AccessIsRecordedInFieldAndMethodFlags)
+{
+    TavrecClass* klass = ClassOf<Derived>();
+    Class::EnsureInitialized(klass);
+    struct FieldCase
+    {
+        const char* name;
+        uint16_t access;
+        uint16_t other;
+    } fields[] = {
+        {"derivedSeen", kFieldAttrPublic, 0},
+        {"secret", kFieldAttrPrivate, 0},
+        {"shared", 0x5, 0},
+        {"made", 0x3, kFieldAttrStatic},
+        {"fixedValue", kFieldAttrPublic, kFieldAttrInitOnly | kFieldAttrNotSerialized},
+    };
+    for (const FieldCase& c : fields)
+    {
+        const TavrecField* field = FieldNamed(klass, c.name);
+        ASSERT_NE(field, nullptr) << c.name;
+        EXPECT_EQ(field->type->attributes & kFieldAttrAccessMask, c.access) << c.name;
+        EXPECT_EQ(field->type->attributes & c.other, c.other) << c.name;
+    }
+    EXPECT_EQ(MethodsNamed(klass, "Hidden")[0]->flags & 0x7, 0x1);
+    EXPECT_EQ(MethodsNamed(klass, "Raise")[0]->flags & 0x7, kMethodAttrPublic);
+    EXPECT_TRUE(ClassOf<Shape>()->flags & kTypeAttrAbstract);
+    EXPECT_TRUE(ClassOf<Square>()->flags & kTypeAttrSealed);
+    EXPECT_TRUE(MethodsNamed(ClassOf<Shape>(), "Corners")[0]->flags & kMethodAttrAbstract);
+}
+
+TEST_F(GeneratedForm, DerivedInitialisersRunBeforeTheBaseConstructorThenTheBody)
+{
+    Derived* made = New<Derived>(30, 12);
+    EXPECT_EQ(made->seenByBase, 22) << "the derived initialiser ran before the base body";
+    EXPECT_EQ(made->baseSeen, 11);
+    EXPECT_EQ(made->trace, 42) << "the base arguments are expressions over the parameters";
+    EXPECT_EQ(made->Health, 12) << "the body ran last";
+    EXPECT_EQ(made->fixedValue, 3);
+    Derived* plain = New<Derived>();
+    EXPECT_EQ(plain->trace, 100);
+    EXPECT_EQ(New<Derived::Inner>()->depth, 2);
+}
+
+TEST_F(GeneratedForm, StaticConstructorRunsOnceAtTheFirstStaticCallAfterTheInitialisers)
+{
+    EXPECT_EQ(Lazy::Read(), 42) << "the initialiser, then the body";
+    EXPECT_EQ(Lazy::Read(), 42);
+    EXPECT_EQ(Lazy::Statics()->bodyRuns, 1);
+    // Reflection's call goes through the same entry.
+    EXPECT_EQ(InvokeInt(Class::GetMethodFromName(ClassOf<Lazy>(), "Read", 0), nullptr, nullptr), 42);
+    EXPECT_EQ(Derived::Statics()->made, 5);
+}
+
+TEST_F(GeneratedForm, NestedTypesNameTheirEnclosingClass)
+{
+    TavrecClass* inner = ClassOf<Derived::Inner>();
+    Class::EnsureInitialized(inner);
+    EXPECT_STREQ(inner->name, "Inner");
+    EXPECT_STREQ(inner->nameSpace, "");
+    EXPECT_EQ(inner->declaringClass, ClassOf<Derived>());
+    EXPECT_STREQ(ClassOf<Derived>()->nameSpace, "Zoo.Form");
+}
+
+TEST_F(GeneratedForm, ValueTypesPassAndReturnByValue)
+{
+    Pair pair{1, 5};
+    Pair swapped = Pair::Swap(pair);
+    EXPECT_EQ(swapped.left, 5);
+    EXPECT_EQ(pair.left, 1) << "the argument was a copy";
+    const TavrecMethod* swap = Class::GetMethodFromName(ClassOf<Pair>(), "Swap", 1);
+    ASSERT_NE(swap, nullptr);
+    void* arguments[] = {&pair};
+    TavrecException* exception = nullptr;
+    TavrecObjectHeader* boxed = Runtime::Invoke(swap, nullptr, arguments, &exception);
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(static_cast<Pair*>(Object::UnboxedData(boxed))->right, 1);
+    EXPECT_TRUE(ClassOf<Pair>()->isValueType);
+}
