@@ -116,6 +116,18 @@ run_lint()
     phase_done "managed-pointer lint"
 }
 
+# The class generator's parser and its errors, on its table of .tav cases. It needs no build.
+run_tavgen()
+{
+    if tools/tavgen/tavgen.py --self-test; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        failures+=("class generator self-test")
+    fi
+    phase_done "class generator self-test"
+}
+
 # The layering check: first on its own small trees, then on the tree. It needs no build.
 run_layers()
 {
@@ -141,6 +153,7 @@ test)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
     export TSAN_OPTIONS=halt_on_error=1 GTEST_COLOR=no
     run_layers
+    run_tavgen
     # The ASan build uses clang, which compiles the tests much faster, and makes the fuzz targets
     # from the same objects, for a short run of each. The TSan and plain builds use gcc, the
     # player's compiler (its shared TSan runtime lets the engine's operator new stand), at -O1:

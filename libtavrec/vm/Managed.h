@@ -47,6 +47,9 @@ struct ManagedObject : TavrecObjectHeader
 template <class T, class... A>
 T* New(A&&... arguments)
 {
+    static_assert(!kIsInterface<T>, "an interface has no instances: New<T> takes a class");
+    if constexpr (requires { typename T::TavrecAbstractSelf; })
+        static_assert(!std::is_same_v<typename T::TavrecAbstractSelf, T>, "an abstract class has no instances of its own: New<T> takes a class that is not abstract");
     TavrecClass* klass = ClassOf<T>();
     if (klass->name == nullptr) [[unlikely]]
         FailUndeclaredClass(__PRETTY_FUNCTION__);

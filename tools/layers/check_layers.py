@@ -28,7 +28,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 LAYERS_FILE = "cmake/Layers.cmake"
 # Each top folder and how many leading path components name an area in it.
 AREA_DEPTH = {"Runtime": 2, "Platform": 2, "Managed": 2, "Game": 2, "libtavrec": 1, "Classes": 1}
-SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".mm", ".inl")
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".mm", ".inl", ".tav")
 UNCHECKED_FOLDERS = ("tests", "bench", "fuzz", "tools")  # and build*
 LIBRARY_KEYWORDS = ("WHOLE_ARCHIVE", "DEPS")  # of ovrin_add_library
 TEST_AREA_KEYWORDS = ("LIBS", "PLAIN", "CONCURRENCY", "SWEEP", "COLLECTOR_STRESS", "COLLECTOR_STRESS_EXCLUDE")
@@ -141,6 +141,25 @@ def quoted_includes(text):
             yield number, include.group(1)
 
 
+# A class declaration file (tools/tavgen) includes, through its generated header, the headers its
+# extern types name: extern class X native cpp::X in "path/X.h".
+TAV_HEADER = re.compile(r'\bin\s+"([^"]+)"')
+
+
+def file_includes(root, path, text):
+    """(line, path) of what a file includes: a source's quoted includes, a .tav file's extern
+    headers, and for a generated X.tav.h (not in the tree) what X.tav includes."""
+    if path.endswith(".tav.h") and not text:
+        try:
+            path, text = path[:-2], read_file(root, path[:-2])
+        except OSError:
+            return []
+    if path.endswith(".tav"):
+        text = COMMENT_OR_LITERAL.sub(lambda m: m.group() if m.group().startswith('"') else "", text)
+        return [(text.count("\n", 0, m.start()) + 1, m.group(1)) for m in TAV_HEADER.finditer(text)]
+    return list(quoted_includes(text))
+
+
 def cmake_commands(text):
     """(lower-case name, [(argument, line)...]) of each command call."""
     commands, depth, name, arguments = [], 0, None, []
@@ -223,7 +242,7 @@ def check_includes(root, sources, position, violations):
         if area not in position:
             strays[area] = strays.get(area, 0) + 1
             continue
-        for line, included in quoted_includes(read_checked_file(root, path, violations)):
+        for line, included in file_includes(root, path, read_checked_file(root, path, violations)):
             checked += 1
             target = area_folder(included)
             if position.get(target, -1) > position[area]:
@@ -345,7 +364,7 @@ def check_tests(root, areas, owner, violations):
             except OSError:  # a missing header is the compiler's to report
                 text = ""
             targets[path] = [(line, included, include_target(root, path, included))
-                             for line, included in quoted_includes(text)]
+                             for line, included in file_includes(root, path, text)]
         return targets[path]
 
     reached_from = {}

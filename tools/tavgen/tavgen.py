@@ -1074,6 +1074,8 @@ class Emitter(Generator):
             fields = self.field_list(decl, scope, False)
             macro = "TAVREC_STRUCT_FIELDS" if decl.kind == "struct" else "TAVREC_FIELDS"
             lines.append(f"    {macro}({decl.name}{''.join(', ' + f for f in fields)});")
+            if "abstract" in decl.modifiers:
+                lines.append(f"    using TavrecAbstractSelf = {decl.name}; // New<{decl.name}> does not compile")
             if interface_names:
                 lines.append(f"    TAVREC_INTERFACES({', '.join(interface_names)});")
             statics = self.field_list(decl, scope, True)

@@ -113,4 +113,19 @@ struct Other : ManagedObject
 void Other_Method(Base*, const TavrecMethod*);
 ManagedAssembly& Assembly();
 TAVREC_CLASS(Assembly, "Test", Other, [](ClassBuilder<Other>& c) { c.Method("Method", &Other_Method); });
+#elif MISTAKE == 14 // an instance of an abstract class (the generator marks one so)
+struct Shape : ManagedObject
+{
+    TAVREC_FIELDS(Shape);
+    using TavrecAbstractSelf = Shape;
+};
+Shape* MakeShape()
+{
+    return New<Shape>();
+}
+#elif MISTAKE == 15 // an instance of an interface
+IGreeter* MakeGreeter()
+{
+    return New<IGreeter>();
+}
 #endif
