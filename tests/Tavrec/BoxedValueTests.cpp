@@ -155,8 +155,8 @@ TEST(BoxedValues, StructsEqualFieldByField)
     struct Case
     {
         const char* what;
-        ManagedObject* a;
-        ManagedObject* b;
+        ManagedObject* a; // managed-pointer-lint: allowed (a table of cases on the test's stack)
+        ManagedObject* b; // managed-pointer-lint: allowed (a table of cases on the test's stack)
         bool equal;
     };
     TavrecString* tile = String::New("tile");
@@ -213,7 +213,7 @@ TEST(BoxedValues, StructHashesFoldTheirFields)
     struct Case
     {
         const char* what;
-        ManagedObject* boxed;
+        ManagedObject* boxed; // managed-pointer-lint: allowed (a table of cases on the test's stack)
         int32_t hash;
     };
     const int32_t named = String::GetHash(tile) ^ 3;
@@ -235,8 +235,8 @@ TEST(BoxedValues, EnumsEqualTheSameClassAndValueOnly)
     struct Case
     {
         const char* what;
-        ManagedObject* a;
-        ManagedObject* b;
+        ManagedObject* a; // managed-pointer-lint: allowed (a table of cases on the test's stack)
+        ManagedObject* b; // managed-pointer-lint: allowed (a table of cases on the test's stack)
         bool equal;
     };
     const Case cases[] = {
@@ -269,7 +269,7 @@ TEST(BoxedValues, EnumHashesFollowTheUnderlyingType)
     struct Case
     {
         const char* what;
-        ManagedObject* boxed;
+        ManagedObject* boxed; // managed-pointer-lint: allowed (a table of cases on the test's stack)
         int32_t hash;
     };
     const Case cases[] = {
@@ -294,8 +294,8 @@ TEST(BoxedValues, EnumCompareToOrdersByTheUnderlyingValue)
     struct Case
     {
         const char* what;
-        ManagedObject* self;
-        TavrecObjectHeader* other;
+        ManagedObject* self; // managed-pointer-lint: allowed (a table of cases on the test's stack)
+        TavrecObjectHeader* other; // managed-pointer-lint: allowed (a table of cases on the test's stack)
         int32_t order;
     };
     const Case cases[] = {
@@ -331,8 +331,8 @@ TEST(BoxedValues, EnumCallsAgreeWithTheMembers)
     struct Member
     {
         const char* name;
-        ManagedObject* boxed;
-        ManagedObject* underlying;
+        ManagedObject* boxed; // managed-pointer-lint: allowed (a table of cases on the test's stack)
+        ManagedObject* underlying; // managed-pointer-lint: allowed (a table of cases on the test's stack)
     };
     // The members sit in the case itself, on the scanned stack (a vector's block is not scanned).
     struct Case
@@ -396,8 +396,8 @@ TEST(BoxedValues, EnumToObjectWidensEachSourceBySign)
     {
         const char* what;
         TavrecClass* klass;
-        ManagedObject* source;
-        ManagedObject* expected;
+        ManagedObject* source; // managed-pointer-lint: allowed (a table of cases on the test's stack)
+        ManagedObject* expected; // managed-pointer-lint: allowed (a table of cases on the test's stack)
     };
     const Case cases[] = {
         {"byte 200", ClassOf<boxed::Span>(), Box(uint8_t(200)), Box(static_cast<boxed::Span>(200))},

@@ -182,7 +182,7 @@ TEST(Interfaces, ReflectionObjectsNameInterfaceTypes)
     struct Case
     {
         const char* what;
-        corlib::MonoType* type;
+        corlib::MonoType* type; // managed-pointer-lint: allowed (a table of cases on the test's stack)
         const char* fullName;
         TavrecClass* klass;
     };
@@ -284,7 +284,7 @@ TEST(Delegates, MadeFromAMethodInfoOfAVirtualMethodCallTheTargetsOverride)
     TavrecObjectHeader* textSource = ovrintest::TypeOfClass(ClassOf<TextSource>());
     struct Case
     {
-        Beast* target;
+        Beast* target; // managed-pointer-lint: allowed (a table of cases on the test's stack)
         const char* spoken;
     };
     const Case cases[] = {
