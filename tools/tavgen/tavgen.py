@@ -604,6 +604,14 @@ class Generator:
     # ------------------------------------------------------------------ checks and collection
 
     def check_all(self):
+        # A generic instance that a referenced file lists in its "uses" line is registered by that
+        # file's assembly (the core library's own instances, in Runtime.tav): one record stands.
+        self.registered_elsewhere = set()
+        for file in self.program.referenced_files:
+            for ref in file.uses:
+                self.checker.resolve(ref, None, file.path)
+                if ref.arguments and not ref.ranks:
+                    self.registered_elsewhere.add(self.checker.pointee(ref, None))
         for file in self.program.own_files:
             if file.assembly is None:
                 raise TavError(file.path, 1, "the file names no assembly: 'assembly Name;' comes first")
@@ -633,8 +641,9 @@ class Generator:
                              else f"::tavrec::vm::ClassOf<{self.checker.pointee(inner, scope)}>()", ref.ranks[-1])] = True
             return
         if ref.arguments and not self.uses_generic_parameter(ref, scope):
-            decl = self.checker.decl_of(ref, scope)
-            self.instances.setdefault(self.checker.pointee(ref, scope), decl)
+            instance = self.checker.pointee(ref, scope)
+            if instance not in self.registered_elsewhere:
+                self.instances.setdefault(instance, self.checker.decl_of(ref, scope))
 
     def uses_generic_parameter(self, ref, scope):
         if self.program.find(ref.name, scope) == "generic":
