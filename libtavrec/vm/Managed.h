@@ -243,6 +243,33 @@ template <class P>
 constexpr int kIsByReference = std::is_reference_v<P> ? 1 : 0;
 }
 
+// A signature with every Ref<T> read as T*: the two are the same word in the calling convention,
+// so a body declared with references fits a delegate type declared with pointers, and back.
+template <class T>
+struct CallWord
+{
+    using Type = T;
+};
+template <class T>
+struct CallWord<Ref<T>>
+{
+    using Type = T*;
+};
+template <class T>
+struct CallWord<Ref<T>&>
+{
+    using Type = T*&;
+};
+template <class F>
+struct CallWordsOf;
+template <class R, class... P>
+struct CallWordsOf<R(P...)>
+{
+    using Type = typename CallWord<R>::Type(typename CallWord<P>::Type...);
+};
+template <class F, class G>
+constexpr bool kSameCallWords = std::is_same_v<typename CallWordsOf<F>::Type, typename CallWordsOf<G>::Type>;
+
 // A delegate type: struct Handler : Delegate<Handler, void(int32_t)> {}; (TAVREC_DELEGATE).
 // Invoke calls the invocation list in the order it was combined; the last result is returned.
 template <class Self, class R, class... P>
@@ -278,7 +305,7 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
     static Self* New(Target* receiver)
     {
         using Traits = MemberFunctionTraits<decltype(Body)>;
-        static_assert(std::is_same_v<typename Traits::Function, R(P...)>, "the method has the delegate's signature");
+        static_assert(kSameCallWords<typename Traits::Function, R(P...)>, "the method has the delegate's signature");
         static_assert(std::is_base_of_v<typename Traits::Class, Target>, "the target has the method");
         return Make(ObjectOf(static_cast<typename Traits::Class*>(NotNull(receiver))), &MethodRecord<Body>::record);
     }
@@ -286,7 +313,7 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
     template <auto Body>
     static Self* New()
     {
-        static_assert(std::is_same_v<std::remove_pointer_t<decltype(Body)>, R(P...)>, "the method has the delegate's signature");
+        static_assert(kSameCallWords<std::remove_pointer_t<decltype(Body)>, R(P...)>, "the method has the delegate's signature");
         return Make(nullptr, &MethodRecord<Body>::record);
     }
 
