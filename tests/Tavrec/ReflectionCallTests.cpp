@@ -13,6 +13,7 @@
 #include "libtavrec/vm/String.h"
 #include "tests/Tavrec/AtlasAssembly.h"
 #include "tests/Tavrec/RecordClasses.h"
+#include "tests/Tavrec/ReflectionCallTests.tav.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
 #include "tests/Tavrec/TypeObjects.h"
 
@@ -23,22 +24,10 @@
 
 namespace atlas
 {
-// Fields of every kind a reflective store treats apart.
-struct Gadget : ManagedObject
+void Pairs::DescribeSecond(ClassBuilder<Pairs>& c)
 {
-    TAVREC_FIELDS(Gadget, (int32_t) count, (corlib::Nullable<int32_t>) maybe, (Ref<TavrecString>) label);
-    TAVREC_STATICS((int32_t) total);
-};
-TAVREC_CLASS(AtlasAssembly, "Atlas", Gadget);
-
-// A generic method definition of two parameters that nothing instantiates.
-struct Pairs : ManagedObject
-{
-    TAVREC_FIELDS(Pairs);
-};
-TAVREC_CLASS(AtlasAssembly, "Atlas", Pairs, [](ClassBuilder<Pairs>& c) {
     c.GenericMethodDefinition("Second", MethodTypeParameter(1), {MethodTypeParameter(0), MethodTypeParameter(1)});
-});
+}
 }
 
 using namespace tavrec::vm;
