@@ -1092,7 +1092,11 @@ class Emitter(Generator):
                 lines.append(f"    TAVREC_STATICS({', '.join(statics)});")
         for member in decl.members:
             if member.kind == "field" and member.has("const"):
-                lines.append(f"    static constexpr {self.checker.cpp(member.type, scope)} {member.name} = {member.initializer};")
+                if member.type.name == "string" and not member.type.ranks:
+                    # Its UTF-16 units: the value reflection reads (a u"..." literal).
+                    lines.append(f"    static constexpr char16_t {member.name}[] = {member.initializer};")
+                else:
+                    lines.append(f"    static constexpr {self.checker.cpp(member.type, scope)} {member.name} = {member.initializer};")
         if decl.generic_parameters:
             lines.append(f"    static void DescribeInstance(::tavrec::vm::ClassBuilder<{decl.name}>& c)\n    {{\n"
                          f"        c.GenericInstanceOf(::tavrec::vm::ClassOf<{decl.name}Definition>(), "
@@ -1303,7 +1307,11 @@ class Emitter(Generator):
             steps.append(f"c.CustomAttributes({attributes});")
         if decl.kind in ("class", "struct") and not decl.generic_parameters:
             for member in decl.members:
-                if member.kind == "field" and not member.has("const"):
+                if member.kind == "field" and member.has("const"):
+                    value = f"{cpp}::{member.name}" if member.type.name == "string" else f"&{cpp}::{member.name}"
+                    steps.append(f'c.Constant<{self.checker.cpp(member.type, scope)}>({quote(member.name)}, '
+                                 f'{self.access_flags(member, "Field")}, {value});')
+                elif member.kind == "field":
                     attrs = self.attribute_list(member.attributes, scope, f"{symbol}_{member.name}", pre)
                     steps.append(f'c.FieldAttributes({quote(member.name)}, {self.field_flags(member)}, {attrs});')
                 elif member.kind == "property" and "auto" in member.accessors.values():
