@@ -191,6 +191,15 @@ TEST(ReflectionCalls, RawConstantValues)
     TavrecObjectHeader* greeting = GetRawConstantValue(FieldOf(constants, "Greeting"));
     ASSERT_NE(greeting, nullptr);
     EXPECT_EQ(Text(reinterpret_cast<TavrecString*>(greeting)), "hi");
+    // An enum value is stored in its underlying type, as compiled metadata has it.
+    TavrecObjectHeader* least = GetRawConstantValue(FieldOf(constants, "Least"));
+    ASSERT_NE(least, nullptr);
+    EXPECT_EQ(least->klass, g_CoreClasses.byteClass);
+    EXPECT_EQ(*static_cast<uint8_t*>(Object::UnboxedData(least)), 1);
+    TavrecObjectHeader* leastValue = ReflectionCalls::GetValueInternal(FieldOf(constants, "Least"), nullptr);
+    ASSERT_NE(leastValue, nullptr);
+    EXPECT_EQ(leastValue->klass, ClassOf<atlas::Tiny>());
+    EXPECT_EQ(*static_cast<uint8_t*>(Object::UnboxedData(leastValue)), 1);
     const std::string none = ovrintest::ManagedExceptionOf([&] { GetRawConstantValue(FieldOf(constants, "None")); });
     EXPECT_EQ(none, "InvalidOperationException: ");
     static MalformedConstant* malformed = new MalformedConstant; // reflection objects are cached by record address
