@@ -775,6 +775,9 @@ class Generator:
                 raise TavError(path, member.line, "a struct constructor has no base constructor")
             if member.kind == "field" and member.has("const") and member.initializer is None:
                 raise TavError(path, member.line, f"constant {member.name} has no value")
+            if (member.kind == "field" and member.has("const") and member.type.name == "string" and not member.type.ranks
+                    and not re.fullmatch(r'u"(?:\\.|[^"\\])*"', member.initializer)):
+                raise TavError(path, member.line, f"string constant {member.name} is a u\"...\" literal (its UTF-16 units)")
             if member.kind == "property" and (member.has("virtual") or member.has("abstract") or member.has("override")):
                 raise TavError(path, member.line, f"virtual property {member.name}: declare virtual get_/set_ methods instead")
             if member.kind == "event" and not self.is_delegate(member.type, scope):
