@@ -1,7 +1,7 @@
 # ovrin_managed_assembly(<target> NAME <Assembly> ACCESSOR <namespace::Function> [DEFINED_ELSEWHERE]
 #                        [DIRECTORY <folder>] [REFERENCES <target>...])
-# Generates the managed-code form from the .tav files beside the calling CMakeLists.txt
-# (tools/tavgen): one <generated>/<path>/<Name>.tav.h per file and one registration .cpp for the
+# Generates the managed-code form from the .tav files beside the calling CMakeLists.txt that name
+# the assembly (tools/tavgen): one <generated>/<path>/<Name>.tav.h per file and one registration .cpp for the
 # assembly, both added to the target, with the generated root on its include path. The core's
 # extern declarations (libtavrec/vm/corlib/Runtime.tav) and the .tav files of the REFERENCES
 # targets are read for their names only. DEFINED_ELSEWHERE: the accessor is hand-written (the
@@ -28,8 +28,19 @@ function(ovrin_managed_assembly target)
         set(tav_folder ${ARG_DIRECTORY})
         set(root ${OVRIN_GENERATED_ROOT}/${target})
     endif()
-    file(GLOB sources CONFIGURE_DEPENDS ${tav_folder}/*.tav)
+    file(GLOB folder_files CONFIGURE_DEPENDS ${tav_folder}/*.tav)
+    # A folder may hold several assemblies: a file is this one's when its "assembly" line names
+    # it; the folder's other files are read for their names.
+    set(sources "")
     set(references ${PROJECT_SOURCE_DIR}/libtavrec/vm/corlib/Runtime.tav)
+    foreach(file ${folder_files})
+        file(STRINGS ${file} assembly_line REGEX "^[ \t]*assembly[ \t]+${ARG_NAME}[ \t]*;" LIMIT_COUNT 1)
+        if(assembly_line)
+            list(APPEND sources ${file})
+        else()
+            list(APPEND references ${file})
+        endif()
+    endforeach()
     foreach(referenced ${ARG_REFERENCES})
         get_property(files GLOBAL PROPERTY OVRIN_TAV_FILES_${referenced})
         list(APPEND references ${files})

@@ -432,6 +432,19 @@ void BuildFields(ClassDescription& d, TavrecClass* k)
             defaults.push_back(new TavrecFieldDefaultValue{field, value, &d.underlyingClass->byValueType});
             fields.push_back(field);
         }
+    }
+    for (const ClassDescription::ConstantEntry& constant : d.constants)
+    {
+        const TavrecType* type = constant.type;
+        CompleteType(d, type);
+        auto* literalType = new TavrecType(*type);
+        literalType->attributes = static_cast<uint16_t>(constant.access | kFieldAttrStatic | kFieldAttrLiteral | kFieldAttrHasDefault);
+        auto* field = new TavrecField{constant.name, literalType, k, 0, nullptr};
+        defaults.push_back(new TavrecFieldDefaultValue{field, constant.value, constant.storedType});
+        fields.push_back(field);
+    }
+    if (!defaults.empty())
+    {
         defaults.push_back(nullptr);
         k->fieldDefaultValues = CopyToArray(defaults);
     }

@@ -445,6 +445,17 @@ struct ClassDescription
         uint64_t value;
     };
     std::vector<EnumMemberEntry> enumMembers;
+    // Constants: literal static fields whose default value is stored as the stored type says (a
+    // string's as its NUL-terminated UTF-16 units, an enum's in its underlying type).
+    struct ConstantEntry
+    {
+        const char* name;
+        uint16_t access;
+        const TavrecType* type;
+        const TavrecType* storedType;
+        const void* value;
+    };
+    std::vector<ConstantEntry> constants;
     std::vector<GenericMethodEntry> genericMethods;
     TavrecMethodPointer nativeInvokeCode = nullptr; // delegates whose signature has a native form
     // Declared by the class generator (GeneratedClass.h): method flags and attributes, properties, events.
@@ -615,6 +626,29 @@ public:
     ClassBuilder& EnumMember(const char* name, E value)
     {
         m_Description.enumMembers.push_back({name, static_cast<uint64_t>(static_cast<std::underlying_type_t<E>>(value))});
+        return *this;
+    }
+    // A constant of type V with its access bits; a string constant's value is its UTF-16 units.
+    template <class V, class Stored>
+    ClassBuilder& Constant(const char* name, uint16_t access, const Stored* value)
+    {
+        const TavrecType* stored;
+        if constexpr (std::is_same_v<V, Ref<TavrecString>>)
+        {
+            static_assert(std::is_same_v<Stored, char16_t>, "a string constant is stored as UTF-16 units");
+            stored = TypeOf<V>();
+        }
+        else if constexpr (std::is_enum_v<V>)
+        {
+            static_assert(std::is_same_v<Stored, V>);
+            stored = TypeOf<std::underlying_type_t<V>>();
+        }
+        else
+        {
+            static_assert(std::is_same_v<Stored, V> && std::is_arithmetic_v<V>, "a constant is a number, a string or an enum value");
+            stored = TypeOf<V>();
+        }
+        m_Description.constants.push_back({name, access, TypeOf<V>(), stored, value});
         return *this;
     }
     // For the core library's primitive classes (System.Int32 is kTypeI4).

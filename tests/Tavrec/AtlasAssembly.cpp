@@ -1,7 +1,5 @@
 #include "tests/Tavrec/AtlasAssembly.h"
 
-#include "libtavrec/vm/CustomAttributes.h"
-#include "libtavrec/vm/corlib/Collections.h"
 #include "libtavrec/vm/Lookup.h"
 #include "libtavrec/vm/StackTrace.h"
 
@@ -15,81 +13,60 @@ const TavrecType* g_Resolved[2] = {};
 const TavrecImage* g_ResolvedExecutingImage = nullptr;
 std::atomic<std::thread::id> g_UnhandledHandlerThread{};
 
-ManagedAssembly& AtlasAssembly()
-{
-    static ManagedAssembly* assembly = new ManagedAssembly("Atlas");
-    return *assembly;
-}
-
-namespace
-{
-AssemblyRegistration<&AtlasAssembly> s_Registration;
-
-void GenerateTaggedAttributes(TavrecCustomAttributeInfo* info)
+void DerivedMarkerAttribute::CtorBody()
 {
     ++g_TaggedAttributeGenerations;
-    info->objects = CustomAttributes::AllocateObjects(info->count);
-    auto* marker = New<DerivedMarkerAttribute>();
-    marker->order = 1;
-    info->objects[0] = marker;
-    info->objects[1] = New<OtherAttribute>();
-}
-TavrecCustomAttributeInfo s_TaggedAttributes{2, nullptr, &GenerateTaggedAttributes};
 }
 
-void Vector2::Ctor(int32_t first, int32_t second)
+void Vector2::CtorBody(int32_t first, int32_t second)
 {
     x = first;
     y = second;
 }
 
-void Grumpy::Ctor()
+void Grumpy::CtorBody()
 {
     reached = 1;
     Exception::Throw(Exception::CreateInvalidOperation("grumpy"));
 }
 
-void Calls::Ctor(int32_t given)
+void Calls::CtorBody(int32_t given)
 {
     value = given;
     if (given < 0)
         Exception::Throw(Exception::CreateInvalidOperation("negative"));
 }
-void Calls::Empty()
+void Calls::EmptyBody()
 {
 }
-int32_t Calls::Twice(int32_t given)
+int32_t Calls::TwiceBody(int32_t given)
 {
     return given * 2;
 }
-void Calls::SetOut(int32_t& result)
+void Calls::SetOutBody(int32_t& result)
 {
     result = 42;
 }
-void Calls::SetNullable(corlib::Nullable<int32_t>& given, bool give)
+void Calls::SetNullableBody(corlib::Nullable<int32_t>& given, bool give)
 {
     given.hasValue = give;
     given.value = give ? 7 : 0;
 }
-int32_t Calls::SumPoint(zoo::Point point)
+int32_t Calls::SumPointBody(zoo::Point point)
 {
     return point.x + point.y;
 }
-TavrecString* Calls::Describe(TavrecObjectHeader* item)
+StringRef Calls::DescribeBody(ObjectRef item)
 {
     return item == nullptr ? String::New("null") : String::New(item->klass->name);
 }
-int32_t* Calls::CounterAddress()
-{
-    return &Statics()->counter;
-}
-void Calls::OnUnhandled(TavrecObjectHeader* sender, corlib::UnhandledExceptionEventArgs* arguments)
+void Calls::OnUnhandledBody(ObjectRef sender, Ref<corlib::UnhandledExceptionEventArgs> arguments)
 {
     Statics()->lastSender = sender;
     Statics()->lastArguments = arguments;
     g_UnhandledHandlerThread = std::this_thread::get_id();
 }
-void Calls::OnUnhandledThrows(TavrecObjectHeader*, corlib::UnhandledExceptionEventArgs*)
+void Calls::OnUnhandledThrowsBody(ObjectRef, Ref<corlib::UnhandledExceptionEventArgs>)
 {
     Exception::Throw(Exception::CreateInvalidOperation("from the handler"));
 }
@@ -120,17 +97,16 @@ int32_t Calls::ProbeBody()
     return static_cast<int32_t>(g_ProbeTrace.size());
 }
 
-TAVREC_CLASS(AtlasAssembly, "Atlas", MarkerAttribute);
-TAVREC_CLASS(AtlasAssembly, "Atlas", DerivedMarkerAttribute);
-TAVREC_CLASS(AtlasAssembly, "Atlas", OtherAttribute);
-TAVREC_CLASS(AtlasAssembly, "Atlas", Outer);
-static ManagedClass<OuterInner> s_Inner(AtlasAssembly(), "Atlas", "Inner", [](ClassBuilder<OuterInner>& c) { c.NestedIn(ClassOf<Outer>()); });
-TAVREC_CLASS(AtlasAssembly, "Atlas", Tiny, [](ClassBuilder<Tiny>& c) { c.ValueField("value__"); });
-TAVREC_CLASS(AtlasAssembly, "Atlas", Tagged, [](ClassBuilder<Tagged>& c) { c.CustomAttributes(&s_TaggedAttributes); });
-TAVREC_CLASS(AtlasAssembly, "Atlas", Vector2);
-TAVREC_CLASS(AtlasAssembly, "Atlas", Grumpy);
-TAVREC_CLASS(AtlasAssembly, "Atlas", Calls);
-// The zoo's generated registration declares this instance too: one record serves both assemblies.
-static ManagedClass<corlib::List<int32_t>> s_AtlasIntList(AtlasAssembly(), "System.Collections.Generic", "List`1",
-                                                           &corlib::List<int32_t>::DescribeInstance);
+namespace
+{
+// In the calling convention: the method record last.
+int32_t* CounterAddress(const TavrecMethod*)
+{
+    return &Calls::Statics()->counter;
+}
+}
+void Calls::DescribePointerResult(ClassBuilder<Calls>& c)
+{
+    c.StaticMethod("CounterAddress", &CounterAddress);
+}
 }

@@ -13,6 +13,7 @@
 #include "libtavrec/vm/String.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
 #include "tests/Tavrec/TypeObjects.h"
+#include "tests/Tavrec/MarshalCallTests.tav.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -23,38 +24,6 @@
 using namespace tavrec::vm;
 using namespace tavrec::icalls;
 using corlib::SystemType;
-
-namespace marshaltest
-{
-enum class Mode : int16_t
-{
-    Off,
-    On
-};
-// Blittable: numbers, an enum, a native address, a nested blittable struct.
-struct Plain
-{
-    TAVREC_STRUCT_FIELDS(Plain, (int8_t) tag, (int64_t) wide, (Mode) mode, (NativePtr<void>) address);
-};
-struct Nested
-{
-    TAVREC_STRUCT_FIELDS(Nested, (Plain) inner, (int32_t) after);
-};
-// Not blittable: a bool is 4 bytes natively, a reference has no native form.
-struct WithFlag
-{
-    TAVREC_STRUCT_FIELDS(WithFlag, (int32_t) count, (bool) flag);
-};
-struct WithText
-{
-    TAVREC_STRUCT_FIELDS(WithText, (int32_t) count, (Ref<TavrecString>) text);
-};
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Mode, [](ClassBuilder<Mode>& c) { c.ValueField("value__"); });
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Plain);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Nested);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", WithFlag);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", WithText);
-}
 
 namespace
 {
@@ -324,36 +293,6 @@ TEST(MarshalCalls, DelegatesForFunctionPointers)
 
 namespace
 {
-// Delegate types whose signatures have native forms, and some that have none.
-TAVREC_DELEGATE(NativeAdd, int32_t, int32_t a, int32_t b);
-TAVREC_DELEGATE(NativeScale, double, double value, int32_t factor);
-TAVREC_DELEGATE(NativeIsEven, bool, int32_t value);
-TAVREC_DELEGATE(NativeIncrement, void, int32_t& value);
-TAVREC_DELEGATE(NativeMirror, zoo::Point, zoo::Point point);
-TAVREC_DELEGATE(NativeUpper, TavrecString*, TavrecString* text);
-TAVREC_DELEGATE(NativeLength, int32_t, Ref<TavrecString> text);
-TAVREC_DELEGATE(NativeOfObject, int32_t, Ref<zoo::Animal> animal);
-TAVREC_DELEGATE(NativeOfLabelled, int32_t, zoo::Labelled labelled);
-TAVREC_DELEGATE(NativeOfStringReference, void, TavrecString*& text);
-// A Boolean field is 4 bytes natively: the struct's own layout is not its native one.
-struct Flagged
-{
-    TAVREC_STRUCT_FIELDS(Flagged, (int32_t) value, (bool) on);
-};
-TAVREC_DELEGATE(NativeOfFlagged, int32_t, Flagged flagged);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Flagged);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeOfFlagged);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeAdd);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeScale);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeIsEven);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeIncrement);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeMirror);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeUpper);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeLength);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeOfObject);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeOfLabelled);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", NativeOfStringReference);
-
 // A delegate of type D over a function of the platform-invoke test library.
 template <class D>
 D* OverLibraryFunction(const char* entry)
@@ -365,23 +304,23 @@ D* OverLibraryFunction(const char* entry)
 
 TEST(MarshalCalls, DelegatesCallNativeFunctionsWithMarshalledArguments)
 {
-    EXPECT_EQ(OverLibraryFunction<NativeAdd>("tavrec_pinvoke_add")->Invoke(40, 2), 42);
-    EXPECT_EQ(OverLibraryFunction<NativeScale>("tavrec_pinvoke_scale")->Invoke(-1.25, 3), -3.75);
-    NativeIsEven* isEven = OverLibraryFunction<NativeIsEven>("tavrec_pinvoke_is_even");
+    EXPECT_EQ(OverLibraryFunction<marshaltest::NativeAdd>("tavrec_pinvoke_add")->Invoke(40, 2), 42);
+    EXPECT_EQ(OverLibraryFunction<marshaltest::NativeScale>("tavrec_pinvoke_scale")->Invoke(-1.25, 3), -3.75);
+    marshaltest::NativeIsEven* isEven = OverLibraryFunction<marshaltest::NativeIsEven>("tavrec_pinvoke_is_even");
     EXPECT_TRUE(isEven->Invoke(4));
     EXPECT_FALSE(isEven->Invoke(7));
     int32_t counter = 5;
-    OverLibraryFunction<NativeIncrement>("tavrec_pinvoke_increment")->Invoke(counter);
+    OverLibraryFunction<marshaltest::NativeIncrement>("tavrec_pinvoke_increment")->Invoke(counter);
     EXPECT_EQ(counter, 6) << "by reference: the native side writes the caller's value";
-    const zoo::Point mirrored = OverLibraryFunction<NativeMirror>("tavrec_pinvoke_mirror")->Invoke(zoo::Point{3, -9});
+    const zoo::Point mirrored = OverLibraryFunction<marshaltest::NativeMirror>("tavrec_pinvoke_mirror")->Invoke(zoo::Point{3, -9});
     EXPECT_EQ(mirrored.x, -9);
     EXPECT_EQ(mirrored.y, 3);
 
     // Texts go as UTF-8 and come back as new strings; the native copy is freed on return.
-    TavrecString* upper = OverLibraryFunction<NativeUpper>("tavrec_pinvoke_upper")->Invoke(String::New("h\xC3\xA9llo"));
+    TavrecString* upper = OverLibraryFunction<marshaltest::NativeUpper>("tavrec_pinvoke_upper")->Invoke(String::New("h\xC3\xA9llo"));
     ASSERT_NE(upper, nullptr);
     EXPECT_EQ(String::ToUtf8(upper), "H\xC3\xA9LLO") << "toupper leaves the bytes of non-ASCII letters";
-    NativeLength* length = OverLibraryFunction<NativeLength>("tavrec_pinvoke_length");
+    marshaltest::NativeLength* length = OverLibraryFunction<marshaltest::NativeLength>("tavrec_pinvoke_length");
     EXPECT_EQ(length->Invoke(String::New("h\xC3\xA9")), 3) << "bytes of the UTF-8 form";
     EXPECT_EQ(length->Invoke(static_cast<TavrecString*>(nullptr)), -1) << "null goes as a null text";
 }
@@ -395,10 +334,10 @@ TEST(MarshalCalls, DelegateTypesWithoutANativeFormAreRefused)
         const char* name;
     };
     const Case cases[] = {
-        {ClassOf<NativeOfObject>(), "Zoo.NativeOfObject"},
-        {ClassOf<NativeOfLabelled>(), "Zoo.NativeOfLabelled"},
-        {ClassOf<NativeOfStringReference>(), "Zoo.NativeOfStringReference"},
-        {ClassOf<NativeOfFlagged>(), "Zoo.NativeOfFlagged"},
+        {ClassOf<marshaltest::NativeOfObject>(), "Zoo.NativeOfObject"},
+        {ClassOf<marshaltest::NativeOfLabelled>(), "Zoo.NativeOfLabelled"},
+        {ClassOf<marshaltest::NativeOfStringReference>(), "Zoo.NativeOfStringReference"},
+        {ClassOf<marshaltest::NativeOfFlagged>(), "Zoo.NativeOfFlagged"},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,6 @@
 #pragma once
-// Class records written out by hand, for members the managed-code form does not declare
-// (properties, events, private members, constants).
+// Class records written out by hand, for what no .tav declaration gives: a malformed record, or
+// members set up one by one (indexers, events without a remove accessor).
 
 #include "libtavrec/vm/Class.h"
 

@@ -13,6 +13,7 @@
 #include "libtavrec/vm/String.h"
 #include "tests/Tavrec/AtlasAssembly.h"
 #include "tests/Tavrec/RecordClasses.h"
+#include "tests/Tavrec/ReflectionCallTests.tav.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
 #include "tests/Tavrec/TypeObjects.h"
 
@@ -23,22 +24,10 @@
 
 namespace atlas
 {
-// Fields of every kind a reflective store treats apart.
-struct Gadget : ManagedObject
+void Pairs::DescribeSecond(ClassBuilder<Pairs>& c)
 {
-    TAVREC_FIELDS(Gadget, (int32_t) count, (corlib::Nullable<int32_t>) maybe, (Ref<TavrecString>) label);
-    TAVREC_STATICS((int32_t) total);
-};
-TAVREC_CLASS(AtlasAssembly, "Atlas", Gadget);
-
-// A generic method definition of two parameters that nothing instantiates.
-struct Pairs : ManagedObject
-{
-    TAVREC_FIELDS(Pairs);
-};
-TAVREC_CLASS(AtlasAssembly, "Atlas", Pairs, [](ClassBuilder<Pairs>& c) {
     c.GenericMethodDefinition("Second", MethodTypeParameter(1), {MethodTypeParameter(0), MethodTypeParameter(1)});
-});
+}
 }
 
 using namespace tavrec::vm;
@@ -174,31 +163,21 @@ TEST(ReflectionCalls, FieldParentsAndOffsets)
 
 namespace
 {
-// A class of constants, as compiled code lays out default values.
-struct Constants
+// A constant whose stored default claims a value type: no declaration gives one, so its record is
+// written by hand.
+struct MalformedConstant
 {
     TavrecClass klass{};
-    TavrecType intConstant{nullptr, kFieldAttrPublic | kFieldAttrStatic | kFieldAttrLiteral | kFieldAttrHasDefault, kTypeI4, 0, 0, 0};
-    TavrecType stringConstant{nullptr, kFieldAttrPublic | kFieldAttrStatic | kFieldAttrLiteral | kFieldAttrHasDefault, kTypeString, 0, 0, 0};
     TavrecType odd{nullptr, kFieldAttrPublic | kFieldAttrStatic | kFieldAttrLiteral | kFieldAttrHasDefault, kTypeString, 0, 0, 0};
-    TavrecType plain{nullptr, kFieldAttrPublic, kTypeI4, 0, 0, 0};
-    TavrecType intStored{nullptr, 0, kTypeI4, 0, 0, 0};
-    TavrecType stringStored{nullptr, 0, kTypeString, 0, 0, 0};
     TavrecType valueStored{nullptr, 0, kTypeValueType, 0, 0, 0};
-    TavrecField answer{"Answer", &intConstant, &klass, 0, nullptr};
-    TavrecField greeting{"Greeting", &stringConstant, &klass, 0, nullptr};
     TavrecField strange{"Strange", &odd, &klass, 0, nullptr};
-    TavrecField none{"None", &plain, &klass, 16, nullptr};
-    int32_t answerValue = 42;
-    char16_t greetingValue[3] = u"hi";
-    TavrecFieldDefaultValue answerEntry{&answer, &answerValue, &intStored};
-    TavrecFieldDefaultValue greetingEntry{&greeting, greetingValue, &stringStored};
-    TavrecFieldDefaultValue strangeEntry{&strange, &answerValue, &valueStored};
-    const TavrecFieldDefaultValue* entries[4] = {&answerEntry, &greetingEntry, &strangeEntry, nullptr};
+    int32_t value = 42;
+    TavrecFieldDefaultValue strangeEntry{&strange, &value, &valueStored};
+    const TavrecFieldDefaultValue* entries[2] = {&strangeEntry, nullptr};
 
-    Constants()
+    MalformedConstant()
     {
-        ovrintest::DescribeRecordClass(klass, "Reflect", "Constants", g_CoreClasses.objectClass, 24);
+        ovrintest::DescribeRecordClass(klass, "Reflect", "Malformed", g_CoreClasses.objectClass, 16);
         klass.fieldDefaultValues = entries;
     }
 };
@@ -206,19 +185,37 @@ struct Constants
 
 TEST(ReflectionCalls, RawConstantValues)
 {
-    static Constants* constants = new Constants; // reflection objects are cached by record address
-    EXPECT_EQ(UnboxInt(ReflectionCalls::GetRawConstantValue(Reflection::FieldObject(&constants->klass, &constants->answer))), 42);
-    TavrecObjectHeader* greeting = ReflectionCalls::GetRawConstantValue(Reflection::FieldObject(&constants->klass, &constants->greeting));
+    using ReflectionCalls::GetRawConstantValue;
+    TavrecClass* constants = ClassOf<atlas::Constants>();
+    EXPECT_EQ(UnboxInt(GetRawConstantValue(FieldOf(constants, "Answer"))), 42);
+    TavrecObjectHeader* greeting = GetRawConstantValue(FieldOf(constants, "Greeting"));
     ASSERT_NE(greeting, nullptr);
     EXPECT_EQ(Text(reinterpret_cast<TavrecString*>(greeting)), "hi");
-    const std::string none =
-        ovrintest::ManagedExceptionOf([&] { ReflectionCalls::GetRawConstantValue(Reflection::FieldObject(&constants->klass, &constants->none)); });
+    // An enum value is stored in its underlying type, as compiled metadata has it.
+    TavrecObjectHeader* least = GetRawConstantValue(FieldOf(constants, "Least"));
+    ASSERT_NE(least, nullptr);
+    EXPECT_EQ(least->klass, g_CoreClasses.byteClass);
+    EXPECT_EQ(*static_cast<uint8_t*>(Object::UnboxedData(least)), 1);
+    TavrecObjectHeader* leastValue = ReflectionCalls::GetValueInternal(FieldOf(constants, "Least"), nullptr);
+    ASSERT_NE(leastValue, nullptr);
+    EXPECT_EQ(leastValue->klass, ClassOf<atlas::Tiny>());
+    EXPECT_EQ(*static_cast<uint8_t*>(Object::UnboxedData(leastValue)), 1);
+    const std::string none = ovrintest::ManagedExceptionOf([&] { GetRawConstantValue(FieldOf(constants, "None")); });
     EXPECT_EQ(none, "InvalidOperationException: ");
+    static MalformedConstant* malformed = new MalformedConstant; // reflection objects are cached by record address
     const std::string strange =
-        ovrintest::ManagedExceptionOf([&] { ReflectionCalls::GetRawConstantValue(Reflection::FieldObject(&constants->klass, &constants->strange)); });
+        ovrintest::ManagedExceptionOf([&] { GetRawConstantValue(Reflection::FieldObject(&malformed->klass, &malformed->strange)); });
     EXPECT_EQ(strange, "InvalidOperationException: Attempting to get raw constant value for field of type 17");
-    const std::string store = ovrintest::ManagedExceptionOf(
-        [&] { ReflectionCalls::SetValueInternal(Reflection::FieldObject(&constants->klass, &constants->answer), nullptr, BoxInt(1)); });
+
+    // A constant reads as a static without storage, and refuses a store.
+    const TavrecField* answer = Class::GetFieldFromName(constants, "Answer");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->type->attributes & (kFieldAttrAccessMask | kFieldAttrStatic | kFieldAttrLiteral),
+              kFieldAttrPublic | kFieldAttrStatic | kFieldAttrLiteral);
+    EXPECT_EQ(UnboxInt(ReflectionCalls::GetValueInternal(FieldOf(constants, "Answer"), nullptr)), 42);
+    EXPECT_EQ(Text(reinterpret_cast<TavrecString*>(ReflectionCalls::GetValueInternal(FieldOf(constants, "Greeting"), nullptr))), "hi");
+    const std::string store =
+        ovrintest::ManagedExceptionOf([&] { ReflectionCalls::SetValueInternal(FieldOf(constants, "Answer"), nullptr, BoxInt(1)); });
     EXPECT_EQ(store, "NotSupportedException: Cannot set a constant field.") << "a constant has no storage to write";
 }
 

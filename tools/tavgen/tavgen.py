@@ -604,6 +604,14 @@ class Generator:
     # ------------------------------------------------------------------ checks and collection
 
     def check_all(self):
+        # A generic instance that a referenced file lists in its "uses" line is registered by that
+        # file's assembly (the core library's own instances, in Runtime.tav): one record stands.
+        self.registered_elsewhere = set()
+        for file in self.program.referenced_files:
+            for ref in file.uses:
+                self.checker.resolve(ref, None, file.path)
+                if ref.arguments and not ref.ranks:
+                    self.registered_elsewhere.add(self.checker.pointee(ref, None))
         for file in self.program.own_files:
             if file.assembly is None:
                 raise TavError(file.path, 1, "the file names no assembly: 'assembly Name;' comes first")
@@ -633,8 +641,9 @@ class Generator:
                              else f"::tavrec::vm::ClassOf<{self.checker.pointee(inner, scope)}>()", ref.ranks[-1])] = True
             return
         if ref.arguments and not self.uses_generic_parameter(ref, scope):
-            decl = self.checker.decl_of(ref, scope)
-            self.instances.setdefault(self.checker.pointee(ref, scope), decl)
+            instance = self.checker.pointee(ref, scope)
+            if instance not in self.registered_elsewhere:
+                self.instances.setdefault(instance, self.checker.decl_of(ref, scope))
 
     def uses_generic_parameter(self, ref, scope):
         if self.program.find(ref.name, scope) == "generic":
@@ -766,6 +775,9 @@ class Generator:
                 raise TavError(path, member.line, "a struct constructor has no base constructor")
             if member.kind == "field" and member.has("const") and member.initializer is None:
                 raise TavError(path, member.line, f"constant {member.name} has no value")
+            if (member.kind == "field" and member.has("const") and member.type.name == "string" and not member.type.ranks
+                    and not re.fullmatch(r'u"(?:\\.|[^"\\])*"', member.initializer)):
+                raise TavError(path, member.line, f"string constant {member.name} is a u\"...\" literal (its UTF-16 units)")
             if member.kind == "property" and (member.has("virtual") or member.has("abstract") or member.has("override")):
                 raise TavError(path, member.line, f"virtual property {member.name}: declare virtual get_/set_ methods instead")
             if member.kind == "event" and not self.is_delegate(member.type, scope):
@@ -1083,7 +1095,11 @@ class Emitter(Generator):
                 lines.append(f"    TAVREC_STATICS({', '.join(statics)});")
         for member in decl.members:
             if member.kind == "field" and member.has("const"):
-                lines.append(f"    static constexpr {self.checker.cpp(member.type, scope)} {member.name} = {member.initializer};")
+                if member.type.name == "string" and not member.type.ranks:
+                    # Its UTF-16 units: the value reflection reads (a u"..." literal).
+                    lines.append(f"    static constexpr char16_t {member.name}[] = {member.initializer};")
+                else:
+                    lines.append(f"    static constexpr {self.checker.cpp(member.type, scope)} {member.name} = {member.initializer};")
         if decl.generic_parameters:
             lines.append(f"    static void DescribeInstance(::tavrec::vm::ClassBuilder<{decl.name}>& c)\n    {{\n"
                          f"        c.GenericInstanceOf(::tavrec::vm::ClassOf<{decl.name}Definition>(), "
@@ -1294,7 +1310,11 @@ class Emitter(Generator):
             steps.append(f"c.CustomAttributes({attributes});")
         if decl.kind in ("class", "struct") and not decl.generic_parameters:
             for member in decl.members:
-                if member.kind == "field" and not member.has("const"):
+                if member.kind == "field" and member.has("const"):
+                    value = f"{cpp}::{member.name}" if member.type.name == "string" else f"&{cpp}::{member.name}"
+                    steps.append(f'c.Constant<{self.checker.cpp(member.type, scope)}>({quote(member.name)}, '
+                                 f'{self.access_flags(member, "Field")}, {value});')
+                elif member.kind == "field":
                     attrs = self.attribute_list(member.attributes, scope, f"{symbol}_{member.name}", pre)
                     steps.append(f'c.FieldAttributes({quote(member.name)}, {self.field_flags(member)}, {attrs});')
                 elif member.kind == "property" and "auto" in member.accessors.values():

@@ -1,24 +1,4 @@
-// An assembly in a translation unit of a static library that nothing references: it registers
-// only because managed-code libraries are linked whole.
+// The bodies of UnreferencedAssembly.tav (Lonely has none); its registration is generated into
+// this library, and nothing outside it names either.
 
-#include "libtavrec/vm/Managed.h"
-
-namespace
-{
-using namespace tavrec::vm;
-
-struct Lonely : TavrecObjectHeader
-{
-    int32_t value;
-};
-
-ManagedAssembly& UnreferencedAssembly()
-{
-    static ManagedAssembly assembly("Unreferenced");
-    return assembly;
-}
-
-AssemblyRegistration<&UnreferencedAssembly> s_Registration;
-ManagedClass<Lonely> s_Lonely(UnreferencedAssembly(), "Unreferenced", "Lonely",
-                              [](ClassBuilder<Lonely>& c) { c.Field("value", &Lonely::value); });
-}
+#include "tests/Tavrec/UnreferencedAssembly/UnreferencedAssembly.tav.h"
