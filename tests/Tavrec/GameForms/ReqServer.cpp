@@ -54,15 +54,15 @@ void ReqServer::ReadField(Ref<Stream> stream, Ref<ReqServer> instance, int32_t k
     switch (keyByte)
     {
     case 10:
-        instance->Ip = ProtocolParser::ReadString(stream);
+        instance->set_Ip(ProtocolParser::ReadString(stream));
         instance->hasIp = true;
         return;
     case 16:
-        instance->Port = ProtocolParser::ReadUInt32(stream);
+        instance->set_Port(ProtocolParser::ReadUInt32(stream));
         instance->hasPort = true;
         return;
     case 24:
-        instance->Flag = ProtocolParser::ReadBool(stream);
+        instance->set_Flag(ProtocolParser::ReadBool(stream));
         instance->hasFlag = true;
         return;
     }
@@ -74,15 +74,15 @@ void ReqServer::ReadField(Ref<Stream> stream, Ref<ReqServer> instance, int32_t k
 
 void ReqServer::Serialize(Ref<Stream> stream, Ref<ReqServer> instance)
 {
-    if (instance->Ip != nullptr)
+    if (instance->get_Ip() != nullptr)
     {
         stream->WriteByte(10);
-        ProtocolParser::WriteBytes(stream, Encoding::UTF8()->GetBytes(instance->Ip));
+        ProtocolParser::WriteBytes(stream, Encoding::UTF8()->GetBytes(instance->get_Ip()));
     }
     stream->WriteByte(16);
-    ProtocolParser::WriteUInt32(stream, instance->Port);
+    ProtocolParser::WriteUInt32(stream, instance->get_Port());
     stream->WriteByte(24);
-    ProtocolParser::WriteBool(stream, instance->Flag);
+    ProtocolParser::WriteBool(stream, instance->get_Flag());
 }
 
 Ref<ArrayOf<uint8_t>> ReqServer::SerializeToBytes(Ref<ReqServer> instance)
@@ -92,7 +92,7 @@ Ref<ArrayOf<uint8_t>> ReqServer::SerializeToBytes(Ref<ReqServer> instance)
     return stream->ToArray();
 }
 
-void Key::Ctor(uint32_t field, Wire wireType)
+void Key::CtorBody(uint32_t field, Wire wireType)
 {
     Field = field;
     WireType = wireType;

@@ -78,7 +78,7 @@ void UIBase::AutoDestory()
     Destroy(gameObject);
 }
 
-void UIManager::StaticCtor()
+void UIManager::StaticCtorBody()
 {
     Statics()->mUIScript = New<Dictionary<string, Ref<UIBase>>>();
     Statics()->openUIScript = New<List<Ref<UIBase>>>();
