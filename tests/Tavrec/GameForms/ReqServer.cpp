@@ -1,29 +1,30 @@
 #include "tests/Tavrec/GameForms/ReqServer.tav.h"
+#include "tests/Tavrec/GameForms/StandIns.h"
 
 namespace gameforms
 {
-Ref<ReqServer> ReqServer::Deserialize(Ref<Stream> stream)
+Ref<ReqServer> ReqServer::DeserializeBody(Ref<Stream> stream)
 {
     return Deserialize(stream, New<ReqServer>());
 }
 
-Ref<ReqServer> ReqServer::DeserializeLengthDelimited(Ref<Stream> stream)
+Ref<ReqServer> ReqServer::DeserializeLengthDelimitedBody(Ref<Stream> stream)
 {
     return DeserializeLengthDelimited(stream, New<ReqServer>());
 }
 
-Ref<ReqServer> ReqServer::Deserialize(Ref<ArrayOf<uint8_t>> buffer)
+Ref<ReqServer> ReqServer::DeserializeBody(Ref<ArrayOf<uint8_t>> buffer)
 {
     return Deserialize(buffer, New<ReqServer>());
 }
 
-Ref<ReqServer> ReqServer::Deserialize(Ref<ArrayOf<uint8_t>> buffer, Ref<ReqServer> instance)
+Ref<ReqServer> ReqServer::DeserializeBody(Ref<ArrayOf<uint8_t>> buffer, Ref<ReqServer> instance)
 {
     Deserialize(New<MemoryStream>(buffer), instance);
     return instance;
 }
 
-Ref<ReqServer> ReqServer::Deserialize(Ref<Stream> stream, Ref<ReqServer> instance)
+Ref<ReqServer> ReqServer::DeserializeBody(Ref<Stream> stream, Ref<ReqServer> instance)
 {
     while (true)
     {
@@ -34,22 +35,23 @@ Ref<ReqServer> ReqServer::Deserialize(Ref<Stream> stream, Ref<ReqServer> instanc
     }
 }
 
-Ref<ReqServer> ReqServer::DeserializeLengthDelimited(Ref<Stream> stream, Ref<ReqServer> instance)
+Ref<ReqServer> ReqServer::DeserializeLengthDelimitedBody(Ref<Stream> stream, Ref<ReqServer> instance)
 {
-    int64_t limit = stream->Position + ProtocolParser::ReadUInt32(stream);
+    int64_t limit = ProtocolParser::ReadUInt32(stream);
+    limit += stream->Position;
     while (stream->Position < limit)
     {
         int32_t keyByte = stream->ReadByte();
         if (keyByte == -1)
-            Throw(New<EndOfStreamException>());
+            Throw<EndOfStreamException>();
         ReadField(stream, instance, keyByte);
     }
     if (stream->Position != limit)
-        Throw(New<InvalidOperationException>(u"Read past max limit"_managed));
+        Throw<InvalidOperationException>(u"Read past max limit"_managed);
     return instance;
 }
 
-void ReqServer::ReadField(Ref<Stream> stream, Ref<ReqServer> instance, int32_t keyByte)
+void ReqServer::ReadFieldBody(Ref<Stream> stream, Ref<ReqServer> instance, int32_t keyByte)
 {
     switch (keyByte)
     {
@@ -68,24 +70,24 @@ void ReqServer::ReadField(Ref<Stream> stream, Ref<ReqServer> instance, int32_t k
     }
     Ref<Key> key = ProtocolParser::ReadKey(static_cast<uint8_t>(keyByte), stream);
     if (key->Field == 0)
-        Throw(New<IOException>(u"Invalid field id: 0, something went wrong in the stream"_managed));
+        Throw<IOException>(u"Invalid field id: 0, something went wrong in the stream"_managed);
     ProtocolParser::SkipKey(stream, key);
 }
 
-void ReqServer::Serialize(Ref<Stream> stream, Ref<ReqServer> instance)
+void ReqServer::SerializeBody(Ref<Stream> stream, Ref<ReqServer> instance)
 {
-    if (instance->get_Ip() != nullptr)
+    if (instance->Ip != nullptr)
     {
         stream->WriteByte(10);
-        ProtocolParser::WriteBytes(stream, Encoding::UTF8()->GetBytes(instance->get_Ip()));
+        ProtocolParser::WriteBytes(stream, Encoding::UTF8()->GetBytes(instance->Ip));
     }
     stream->WriteByte(16);
-    ProtocolParser::WriteUInt32(stream, instance->get_Port());
+    ProtocolParser::WriteUInt32(stream, instance->Port);
     stream->WriteByte(24);
-    ProtocolParser::WriteBool(stream, instance->get_Flag());
+    ProtocolParser::WriteBool(stream, instance->Flag);
 }
 
-Ref<ArrayOf<uint8_t>> ReqServer::SerializeToBytes(Ref<ReqServer> instance)
+Ref<ArrayOf<uint8_t>> ReqServer::SerializeToBytesBody(Ref<ReqServer> instance)
 {
     Ref<MemoryStream> stream = New<MemoryStream>();
     Serialize(stream, instance);
@@ -98,7 +100,7 @@ void Key::CtorBody(uint32_t field, Wire wireType)
     WireType = wireType;
 }
 
-Ref<Key> ProtocolParser::ReadKey(uint8_t firstByte, Ref<Stream> stream)
+Ref<Key> ProtocolParser::ReadKeyBody(uint8_t firstByte, Ref<Stream> stream)
 {
     if (firstByte < 0x80)
         return New<Key>(static_cast<uint32_t>(firstByte >> 3), static_cast<Wire>(firstByte & 7));
@@ -106,7 +108,7 @@ Ref<Key> ProtocolParser::ReadKey(uint8_t firstByte, Ref<Stream> stream)
     return New<Key>(static_cast<uint32_t>((firstByte >> 3) & 15) | (rest << 4), static_cast<Wire>(firstByte & 7));
 }
 
-void ProtocolParser::SkipKey(Ref<Stream> stream, Ref<Key> key)
+void ProtocolParser::SkipKeyBody(Ref<Stream> stream, Ref<Key> key)
 {
     switch (key->WireType)
     {
@@ -125,10 +127,10 @@ void ProtocolParser::SkipKey(Ref<Stream> stream, Ref<Key> key)
         stream->Seek(4, SeekOrigin::Current);
         return;
     }
-    Throw(New<NotImplementedException>(Concat(u"Unknown wire type: "_managed, FormatInt32(static_cast<int32_t>(key->WireType)))));
+    Throw<NotImplementedException>(Concat(u"Unknown wire type: "_managed, FormatInt32(static_cast<int32_t>(key->WireType))));
 }
 
-uint32_t ProtocolParser::ReadUInt32(Ref<Stream> stream)
+uint32_t ProtocolParser::ReadUInt32Body(Ref<Stream> stream)
 {
     uint32_t value = 0;
     for (int32_t shift = 0; shift < 35; shift += 7)
@@ -140,20 +142,20 @@ uint32_t ProtocolParser::ReadUInt32(Ref<Stream> stream)
         if (b < 0x80)
             return value;
     }
-    Throw(New<IOException>(u"Got larger VarInt than 32bit unsigned"_managed));
+    Throw<IOException>(u"Got larger VarInt than 32bit unsigned"_managed);
 }
 
-bool ProtocolParser::ReadBool(Ref<Stream> stream)
+bool ProtocolParser::ReadBoolBody(Ref<Stream> stream)
 {
     int32_t b = ReadByteOrFail(stream);
     if (b == 1)
         return true;
     if (b == 0)
         return false;
-    Throw(New<IOException>(u"Invalid boolean value"_managed));
+    Throw<IOException>(u"Invalid boolean value"_managed);
 }
 
-Ref<ArrayOf<uint8_t>> ProtocolParser::ReadBytes(Ref<Stream> stream)
+Ref<ArrayOf<uint8_t>> ProtocolParser::ReadBytesBody(Ref<Stream> stream)
 {
     int32_t length = static_cast<int32_t>(ReadUInt32(stream));
     Ref<ArrayOf<uint8_t>> buffer = ArrayOf<uint8_t>::New(length);
@@ -162,47 +164,47 @@ Ref<ArrayOf<uint8_t>> ProtocolParser::ReadBytes(Ref<Stream> stream)
     {
         int32_t count = stream->Read(buffer, read, length - read);
         if (count == 0)
-            Throw(New<IOException>(Concat(u"Expected "_managed, FormatInt32(length - read), u" got "_managed, FormatInt32(read))));
+            Throw<IOException>(Concat(u"Expected "_managed, FormatInt32(length - read), u" got "_managed, FormatInt32(read)));
         read += count;
     }
     return buffer;
 }
 
-string ProtocolParser::ReadString(Ref<Stream> stream)
+StringRef ProtocolParser::ReadStringBody(Ref<Stream> stream)
 {
     Ref<ArrayOf<uint8_t>> bytes = ReadBytes(stream);
     return Encoding::UTF8()->GetString(bytes, 0, bytes->Length());
 }
 
-void ProtocolParser::WriteUInt32(Ref<Stream> stream, uint32_t value)
+void ProtocolParser::WriteUInt32Body(Ref<Stream> stream, uint32_t value)
 {
     Ref<ArrayOf<uint8_t>> buffer = ArrayOf<uint8_t>::New(5);
     int32_t count = 0;
     while (value >= 0x80)
     {
-        buffer[count++] = static_cast<uint8_t>(value | 0x80);
+        (*buffer)[count++] = static_cast<uint8_t>(value | 0x80);
         value >>= 7;
     }
-    buffer[count++] = static_cast<uint8_t>(value);
+    (*buffer)[count++] = static_cast<uint8_t>(value);
     stream->Write(buffer, 0, count);
 }
 
-void ProtocolParser::WriteBool(Ref<Stream> stream, bool value)
+void ProtocolParser::WriteBoolBody(Ref<Stream> stream, bool value)
 {
     stream->WriteByte(value ? 1 : 0);
 }
 
-void ProtocolParser::WriteBytes(Ref<Stream> stream, Ref<ArrayOf<uint8_t>> bytes)
+void ProtocolParser::WriteBytesBody(Ref<Stream> stream, Ref<ArrayOf<uint8_t>> bytes)
 {
     WriteUInt32(stream, static_cast<uint32_t>(bytes->Length()));
     stream->Write(bytes, 0, bytes->Length());
 }
 
-int32_t ProtocolParser::ReadByteOrFail(Ref<Stream> stream)
+int32_t ProtocolParser::ReadByteOrFailBody(Ref<Stream> stream)
 {
     int32_t b = stream->ReadByte();
     if (b < 0)
-        Throw(New<IOException>(u"Stream ended too early"_managed));
+        Throw<IOException>(u"Stream ended too early"_managed);
     return b;
 }
 }

@@ -1,7 +1,13 @@
 #include "tests/Tavrec/GameForms/Screens.tav.h"
+#include "tests/Tavrec/GameForms/StandIns.h"
 
 namespace gameforms
 {
+void UIBase::CtorBody()
+{
+    panels = New<List<Ref<UISetPanelDepth>>>();
+}
+
 void UIBase::EnterCurUI()
 {
     CancelInvoke(u"AutoDestory"_managed);
@@ -78,9 +84,14 @@ void UIBase::AutoDestory()
     Destroy(gameObject);
 }
 
+void UIGlobal::StaticCtorBody()
+{
+    Statics()->openUI = New<List<UI>>();
+}
+
 void UIManager::StaticCtorBody()
 {
-    Statics()->mUIScript = New<Dictionary<string, Ref<UIBase>>>();
+    Statics()->mUIScript = New<Dictionary<StringRef, Ref<UIBase>>>();
     Statics()->openUIScript = New<List<Ref<UIBase>>>();
 }
 
@@ -102,15 +113,15 @@ void UIManager::RegisterUI(Ref<UIBase> ui)
 {
     if (ui == nullptr)
         return;
-    string key = ui->GetType()->Name();
+    StringRef key = String::New(ui->klass->name);
     if (!Statics()->mUIScript->ContainsKey(key))
         Statics()->mUIScript->Add(key, ui);
 }
 
-void UIManager::UnRegisterUI(string UIname)
+void UIManager::UnRegisterUI(StringRef UIname)
 {
     Ref<UIBase> ui;
-    if (!Statics()->mUIScript->TryGetValue(UIname, ui))
+    if (!Statics()->mUIScript->TryGetValue(UIname, &ui))
         return;
     Destroy(ui->gameObject);
     Statics()->mUIScript->Remove(UIname);
