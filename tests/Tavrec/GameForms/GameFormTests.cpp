@@ -5,6 +5,7 @@
 #include "tests/Tavrec/GameForms/Screens.tav.h"
 #include "tests/Tavrec/GameForms/ShopTable.tav.h"
 #include "tests/Tavrec/GameForms/StandIns.h"
+#include "tests/Tavrec/GameForms/TestScreens.tav.h"
 
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/String.h"
@@ -176,4 +177,57 @@ TEST(GameFormsTable, FillsRowsSkippingColumnSixAndReplacingRepeatedKeys)
     EXPECT_EQ(second->itemId, 0u);
     // A row of fewer than nine cells fails the load.
     EXPECT_EQ(Thrown([] { ConfigsData::InitShopData(String::New("3,1,1,1,1,1,1,1\n")); }), "IndexOutOfRangeException: ");
+}
+
+namespace
+{
+Ref<CountingScreen> MakeScreen(UIGlobal::UI id, UIBase::WindowType type)
+{
+    Ref<CountingScreen> screen = New<CountingScreen>();
+    screen->curUI = id;
+    screen->winType = type;
+    screen->myPanel = New<UIPanel>();
+    screen->ui_cur = New<GameObject>();
+    screen->gameObject = screen->ui_cur;
+    Ref<UISetPanelDepth> child = New<UISetPanelDepth>();
+    child->parent = screen->myPanel;
+    child->step = 2;
+    screen->panels->Add(child);
+    return screen;
+}
+}
+
+TEST(GameFormsScreens, OpenStackAndClose)
+{
+    Ref<UIManager> manager = New<UIManager>();
+    manager->Awake();
+    Ref<CountingScreen> main = MakeScreen(UIGlobal::UI::MAIN, UIBase::WindowType::WINDOW);
+    Ref<CountingScreen> bag = MakeScreen(UIGlobal::UI::BAG, UIBase::WindowType::FULL);
+    Ref<CountingScreen> shop = MakeScreen(UIGlobal::UI::SHOP, UIBase::WindowType::WINDOW);
+    main->EnterCurUI();
+    bag->EnterCurUI();
+    EXPECT_EQ(main->myPanel->depth, 11);
+    EXPECT_EQ(bag->myPanel->depth, 14); // above main's child panel at 13
+    EXPECT_FALSE(main->ui_cur->activeSelf); // a full screen hides the one below
+    EXPECT_TRUE(bag->ui_cur->activeSelf);
+    shop->EnterCurUI();
+    EXPECT_EQ(UIManager::Statics()->curScript.Get(), shop.Get());
+    EXPECT_EQ(UIGlobal::Statics()->currentUI, UIGlobal::UI::SHOP);
+
+    // Opening an open screen moves it to the top: the shop closes the gap the bag leaves.
+    bag->EnterCurUI();
+    Ref<List<Ref<UIBase>>> open = UIManager::Statics()->openUIScript;
+    ASSERT_EQ(open->Count(), 3);
+    EXPECT_EQ(open->Get(2).Get(), static_cast<UIBase*>(bag.Get()));
+    EXPECT_EQ(shop->myPanel->depth, 14);
+    EXPECT_GT(bag->myPanel->depth, shop->GetMaxDepth());
+
+    bag->delayDestory = 1;
+    bag->ExitCurUI();
+    EXPECT_EQ(bag->exited, 2);
+    EXPECT_EQ(UIManager::Statics()->curScript.Get(), static_cast<UIBase*>(shop.Get()));
+    EXPECT_EQ(UIGlobal::Statics()->currentUI, UIGlobal::UI::SHOP);
+    EXPECT_EQ(Text(bag->invoked.Get()), "AutoDestory");
+    manager->OnDestroy();
+    EXPECT_EQ(UIManager::Statics()->openUIScript->Count(), 0);
 }
