@@ -140,6 +140,18 @@ run_layers()
     phase_done "layering check"
 }
 
+# What managed code costs to write: the form's files against C# references of the same classes.
+run_tokens()
+{
+    if tools/tokens/count_tokens.py --self-test && tools/tokens/count_tokens.py --max-ratio 1.4; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        failures+=("token count")
+    fi
+    phase_done "token count"
+}
+
 case "${1:-}" in
 run)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
@@ -154,6 +166,7 @@ test)
     export TSAN_OPTIONS=halt_on_error=1 GTEST_COLOR=no
     run_layers
     run_tavgen
+    run_tokens
     # The ASan build uses clang, which compiles the tests much faster, and makes the fuzz targets
     # from the same objects, for a short run of each. The TSan and plain builds use gcc, the
     # player's compiler (its shared TSan runtime lets the engine's operator new stand), at -O1:

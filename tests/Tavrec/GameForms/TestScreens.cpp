@@ -1,0 +1,13 @@
+#include "tests/Tavrec/GameForms/TestScreens.tav.h"
+
+namespace gameforms
+{
+void CountingScreen::OnEnterBody()
+{
+    ++entered;
+}
+void CountingScreen::OnExitBody()
+{
+    ++exited;
+}
+}
