@@ -1,25 +1,34 @@
 # ovrin_managed_assembly(<target> NAME <Assembly> ACCESSOR <namespace::Function> [DEFINED_ELSEWHERE]
-#                        [REFERENCES <target>...])
+#                        [DIRECTORY <folder>] [REFERENCES <target>...])
 # Generates the managed-code form from the .tav files beside the calling CMakeLists.txt
 # (tools/tavgen): one <generated>/<path>/<Name>.tav.h per file and one registration .cpp for the
 # assembly, both added to the target, with the generated root on its include path. The core's
 # extern declarations (libtavrec/vm/corlib/Runtime.tav) and the .tav files of the REFERENCES
 # targets are read for their names only. DEFINED_ELSEWHERE: the accessor is hand-written (the
 # core library's), so the registration defines neither it nor the assembly's registration.
+# DIRECTORY: the .tav files of that folder instead, for a target elsewhere that compiles the same
+# bodies (the fuzz and benchmark targets of a test assembly). Its outputs go under a generated
+# root of the target's own, so that two targets of one build never generate the same files.
 # A target that this build does not make (a test area of another build flavour) is skipped.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(OVRIN_TAVGEN ${PROJECT_SOURCE_DIR}/tools/tavgen/tavgen.py)
 set(OVRIN_GENERATED_ROOT ${CMAKE_BINARY_DIR}/generated)
 
 function(ovrin_managed_assembly target)
-    cmake_parse_arguments(ARG "DEFINED_ELSEWHERE" "NAME;ACCESSOR" "REFERENCES" ${ARGN})
+    cmake_parse_arguments(ARG "DEFINED_ELSEWHERE" "NAME;ACCESSOR;DIRECTORY" "REFERENCES" ${ARGN})
     if(NOT TARGET ${target})
         return()
     endif()
     if(NOT ARG_NAME OR NOT ARG_ACCESSOR)
         message(FATAL_ERROR "ovrin_managed_assembly(${target}): NAME and ACCESSOR are required")
     endif()
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.tav)
+    set(tav_folder ${CMAKE_CURRENT_SOURCE_DIR})
+    set(root ${OVRIN_GENERATED_ROOT})
+    if(ARG_DIRECTORY)
+        set(tav_folder ${ARG_DIRECTORY})
+        set(root ${OVRIN_GENERATED_ROOT}/${target})
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${tav_folder}/*.tav)
     set(references ${PROJECT_SOURCE_DIR}/libtavrec/vm/corlib/Runtime.tav)
     foreach(referenced ${ARG_REFERENCES})
         get_property(files GLOBAL PROPERTY OVRIN_TAV_FILES_${referenced})
@@ -29,17 +38,17 @@ function(ovrin_managed_assembly target)
     set(outputs "")
     foreach(source ${sources})
         file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-        list(APPEND outputs ${OVRIN_GENERATED_ROOT}/${relative}.h)
+        list(APPEND outputs ${root}/${relative}.h)
     endforeach()
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    set(registration ${OVRIN_GENERATED_ROOT}/${folder}/${ARG_NAME}Registration.tav.cpp)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${tav_folder})
+    set(registration ${root}/${folder}/${ARG_NAME}Registration.tav.cpp)
     set(flags "")
     if(ARG_DEFINED_ELSEWHERE)
         set(flags --defined-elsewhere)
     endif()
     file(GLOB generator_sources ${PROJECT_SOURCE_DIR}/tools/tavgen/*.py)
     add_custom_command(OUTPUT ${outputs} ${registration}
-        COMMAND ${Python3_EXECUTABLE} ${OVRIN_TAVGEN} --root ${PROJECT_SOURCE_DIR} --out ${OVRIN_GENERATED_ROOT}
+        COMMAND ${Python3_EXECUTABLE} ${OVRIN_TAVGEN} --root ${PROJECT_SOURCE_DIR} --out ${root}
             --assembly ${ARG_NAME} --accessor ${ARG_ACCESSOR} ${flags} --registration ${registration}
             --sources ${sources} --references ${references}
         DEPENDS ${generator_sources} ${sources} ${references}
@@ -48,6 +57,6 @@ function(ovrin_managed_assembly target)
     target_sources(${target} PRIVATE ${outputs} ${registration})
     # The registration includes every header of the assembly: it stays out of unity batches.
     set_source_files_properties(${registration} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    target_include_directories(${target} PUBLIC ${OVRIN_GENERATED_ROOT})
+    target_include_directories(${target} PUBLIC ${root})
     set_property(GLOBAL PROPERTY OVRIN_TAV_FILES_${target} ${sources})
 endfunction()

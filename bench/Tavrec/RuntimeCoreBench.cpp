@@ -9,6 +9,7 @@
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/GlibcAllocator.h"
 #include "bench/Tavrec/NativeShapes.h"
+#include "bench/Tavrec/RuntimeCoreBench.tav.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,87 +24,35 @@ using namespace tavrec::vm;
 // Outside the anonymous namespace: another file could write it, so every read is a load.
 int32_t g_PlainGlobal = 7;
 
-namespace
-{
-ManagedAssembly& BenchAssembly()
-{
-    static ManagedAssembly assembly("Bench");
-    return assembly;
-}
-AssemblyRegistration<&BenchAssembly> s_Registration;
-
-struct IMeasured : Interface<IMeasured>
-{
-    TAVREC_INTERFACE(IMeasured);
-    TAVREC_ABSTRACT(int32_t, Perimeter, int32_t scale);
-};
-
-struct Shape : ManagedObject, IMeasured
-{
-    TAVREC_FIELDS(Shape, (int32_t) sides, (Ref<TavrecString>) name);
-    TAVREC_INTERFACES(IMeasured);
-    TAVREC_VIRTUAL(int32_t, Area, int32_t scale);
-    TAVREC_IMPLEMENT(IMeasured, Perimeter);
-    TAVREC_STATICS((int32_t) created);
-    TAVREC_STATIC_CONSTRUCTOR();
-    TAVREC_STATIC_METHOD(void, Nothing);
-};
-struct Square : Shape
-{
-    TAVREC_FIELDS(Square);
-    TAVREC_OVERRIDE(Area);
-    TAVREC_OVERRIDE(Perimeter);
-};
-
-int32_t Shape::AreaBody(int32_t scale)
+int32_t bench::Shape::AreaBody(int32_t scale)
 {
     return sides * scale;
 }
-int32_t Shape::PerimeterBody(int32_t scale)
+int32_t bench::Shape::PerimeterBody(int32_t scale)
 {
     return sides + scale;
 }
-void Shape::Nothing()
+void bench::Shape::NothingBody()
 {
 }
-void Shape::StaticCtor()
-{
-    Statics()->created = 1;
-}
-int32_t Square::AreaBody(int32_t scale)
+int32_t bench::Square::AreaBody(int32_t scale)
 {
     return sides * scale * 2;
 }
-int32_t Square::PerimeterBody(int32_t scale)
+int32_t bench::Square::PerimeterBody(int32_t scale)
 {
     return sides * 4 + scale;
 }
-// Small objects of 24 to 48 bytes, the sizes most game objects' parts have.
-struct Small24 : ManagedObject
+
+namespace
 {
-    TAVREC_FIELDS(Small24, (int64_t) a);
-};
-struct Small32 : ManagedObject
-{
-    TAVREC_FIELDS(Small32, (int64_t) a, (Ref<TavrecString>) b);
-};
-struct Small40 : ManagedObject
-{
-    TAVREC_FIELDS(Small40, (int64_t) a, (int64_t) b, (Ref<TavrecString>) c);
-};
-struct Small48 : ManagedObject
-{
-    TAVREC_FIELDS(Small48, (int64_t) a, (int64_t) b, (int64_t) c, (int64_t) d);
-};
-TAVREC_CLASS(BenchAssembly, "Bench", IMeasured);
-TAVREC_CLASS(BenchAssembly, "Bench", Shape);
-TAVREC_CLASS(BenchAssembly, "Bench", Square);
-TAVREC_CLASS(BenchAssembly, "Bench", Small24);
-TAVREC_CLASS(BenchAssembly, "Bench", Small32);
-TAVREC_CLASS(BenchAssembly, "Bench", Small40);
-TAVREC_CLASS(BenchAssembly, "Bench", Small48);
-static ManagedClass<corlib::List<int32_t>> s_IntList(BenchAssembly(), "System.Collections.Generic", "List`1",
-                                                    &corlib::List<int32_t>::DescribeInstance);
+using bench::IMeasured;
+using bench::Shape;
+using bench::Small24;
+using bench::Small32;
+using bench::Small40;
+using bench::Small48;
+using bench::Square;
 
 void StartRuntime()
 {

@@ -4,6 +4,7 @@
 #include "libtavrec/vm/Monitor.h"
 
 #include "bench/Support/BenchRatio.h"
+#include "bench/Tavrec/ThreadingBench.tav.h"
 
 #include <pthread.h>
 
@@ -11,27 +12,15 @@
 
 using namespace tavrec::vm;
 
-namespace
-{
-ManagedAssembly& ThreadingBenchAssembly()
-{
-    static ManagedAssembly assembly("ThreadingBench");
-    return assembly;
-}
-AssemblyRegistration<&ThreadingBenchAssembly> s_Registration;
-
-struct Work : ManagedObject
-{
-    TAVREC_FIELDS(Work);
-    TAVREC_STATIC_METHOD(int32_t, Twice, int32_t value);
-};
-TAVREC_DELEGATE(TwiceCall, int32_t, int32_t);
-__attribute__((noinline)) int32_t Work::Twice(int32_t value)
+__attribute__((noinline)) int32_t bench::Work::TwiceBody(int32_t value)
 {
     return value * 2;
 }
-TAVREC_CLASS(ThreadingBenchAssembly, "Bench", Work);
-TAVREC_CLASS(ThreadingBenchAssembly, "Bench", TwiceCall);
+
+namespace
+{
+using bench::TwiceCall;
+using bench::Work;
 
 __attribute__((noinline)) int32_t NativeTwice(int32_t value)
 {
@@ -41,7 +30,7 @@ __attribute__((noinline)) int32_t NativeTwice(int32_t value)
 void StartRuntime()
 {
     Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-    Runtime::ExpectAssemblies({"ThreadingBench"});
+    Runtime::ExpectAssemblies({"Bench"});
 }
 
 // The uncontended lock: one record from the free list and one compare-and-swap to enter, one swap

@@ -181,11 +181,6 @@ int32_t ValueTypeCalls::InternalGetHashCode(TavrecObjectHeader* self, TavrecArra
 {
     *fields = nullptr;
     const TavrecClass* klass = self->klass;
-    int32_t instanceFields = 0;
-    ForEachInstanceField(klass, [&](const TavrecField*) { ++instanceFields; return true; });
-    if (instanceFields == 0)
-        return Object::GetHash(self);
-
     int32_t hash = 0;
     int32_t deferred = 0;
     const auto foldsHere = [](const TavrecField* field) {
@@ -230,6 +225,11 @@ TavrecObjectHeader* EnumCalls::GetValue(TavrecObjectHeader* self)
 
 int32_t EnumCalls::CompareValueTo(TavrecObjectHeader* self, TavrecObjectHeader* other)
 {
+    // The other value is read at this enum's width, so only the same class will do.
+    if (other == nullptr)
+        Exception::Throw(Exception::CreateArgumentNull("target"));
+    if (other->klass != self->klass)
+        Exception::Throw(Exception::CreateArgument("target", "Object must be the same type as the enum."));
     const uint8_t* a = ValueBytes(self);
     const uint8_t* b = ValueBytes(other);
     const auto order = [](auto x, auto y) { return x == y ? 0 : (x > y ? 1 : -1); };
@@ -309,15 +309,19 @@ TavrecClass* UnderlyingClassOf(TavrecObjectHeader* enumType)
     return klass->elementClass;
 }
 
-// An integer value widened to 64 bits by its own signedness; 0 for anything else.
+// An integer value (a Char or Boolean as its number) widened to 64 bits by its own signedness; 0
+// for anything else.
 uint64_t WidenedValue(TavrecObjectHeader* value)
 {
     TavrecClass* source = value->klass->isEnum ? value->klass->elementClass : value->klass;
     const char* bytes = reinterpret_cast<const char*>(ValueBytes(value));
     switch (Class::GetType(source)->kind)
     {
+    case kTypeBoolean:
+        return Read<uint8_t>(bytes) != 0 ? 1 : 0;
     case kTypeU1:
         return Read<uint8_t>(bytes);
+    case kTypeChar:
     case kTypeU2:
         return Read<uint16_t>(bytes);
     case kTypeU4:

@@ -24,17 +24,20 @@ namespace tavrec::icalls::ValueTypeCalls
 // Compares the primitive and string fields; the others come back in fields as pairs (this value,
 // that value) for the managed caller, and the result is then false. fields is null otherwise.
 bool InternalEquals(TavrecObjectHeader* self, TavrecObjectHeader* that, TavrecArray** fields);
-// Folds string and int32 fields into the hash; the others' values come back in fields.
+// Folds string and int32 fields into the hash (0 for a struct without fields, as all its values
+// are equal); the others' values come back in fields.
 int32_t InternalGetHashCode(TavrecObjectHeader* self, TavrecArray** fields);
 }
 
 namespace tavrec::icalls::EnumCalls
 {
 TavrecObjectHeader* GetValue(TavrecObjectHeader* self);
+// The order of two values of one enum class (for Char and UInt16 the difference of the values);
+// ArgumentNullException for null, ArgumentException for a value of another class.
 int32_t CompareValueTo(TavrecObjectHeader* self, TavrecObjectHeader* other);
 int32_t GetHashCode(TavrecObjectHeader* self);
-// A new enum of the type holding the integer value, widened by its own signedness and cut to the
-// enum's width; a value that is not an integer gives 0.
+// A new enum of the type holding the integer value (a Char or Boolean as its number), widened by
+// its own signedness and cut to the enum's width; a value that is not an integer gives 0.
 TavrecObjectHeader* ToObject(TavrecObjectHeader* enumType, TavrecObjectHeader* value);
 TavrecObjectHeader* GetUnderlyingType(TavrecObjectHeader* enumType);
 

@@ -273,12 +273,14 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
         return reinterpret_cast<R (*)(void*, P..., const TavrecMethod*)>(methodPtr)(receiver, arguments..., body);
     }
 
-    // Over an instance method of Target, declared with TAVREC_METHOD or as a slot body.
+    // Over an instance method of Target, declared with TAVREC_METHOD or as a slot body (references
+    // as Ref<T> or T*, PointerSignature).
     template <auto Body, class Target>
     static Self* New(Target* receiver)
     {
         using Traits = MemberFunctionTraits<decltype(Body)>;
-        static_assert(std::is_same_v<typename Traits::Function, R(P...)>, "the method has the delegate's signature");
+        static_assert(std::is_same_v<PointerSignature<typename Traits::Function>, PointerSignature<R(P...)>>,
+                      "the method has the delegate's signature");
         static_assert(std::is_base_of_v<typename Traits::Class, Target>, "the target has the method");
         return Make(ObjectOf(static_cast<typename Traits::Class*>(NotNull(receiver))), &MethodRecord<Body>::record);
     }
@@ -286,7 +288,8 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
     template <auto Body>
     static Self* New()
     {
-        static_assert(std::is_same_v<std::remove_pointer_t<decltype(Body)>, R(P...)>, "the method has the delegate's signature");
+        static_assert(std::is_same_v<PointerSignature<std::remove_pointer_t<decltype(Body)>>, PointerSignature<R(P...)>>,
+                      "the method has the delegate's signature");
         return Make(nullptr, &MethodRecord<Body>::record);
     }
 

@@ -183,6 +183,34 @@ private:
     K m_Key;
 };
 
+// A function type with every Ref<T> (by value or by reference) read as T*. Both are one trivially
+// copied word, passed alike, so a body declared with one meets a delegate declared with the other
+// (the runtime's hand-written delegates take T*, generated bodies Ref<T>).
+template <class T>
+struct RefAsPointer
+{
+    using Type = T;
+};
+template <class T>
+struct RefAsPointer<Ref<T>>
+{
+    using Type = T*;
+};
+template <class T>
+struct RefAsPointer<Ref<T>&>
+{
+    using Type = T*&;
+};
+template <class F>
+struct PointerSignatureOf;
+template <class R, class... P>
+struct PointerSignatureOf<R(P...)>
+{
+    using Type = typename RefAsPointer<R>::Type(typename RefAsPointer<P>::Type...);
+};
+template <class F>
+using PointerSignature = typename PointerSignatureOf<F>::Type;
+
 static_assert(sizeof(Ref<int>) == sizeof(void*) && std::is_trivially_copyable_v<Ref<int>>);
 static_assert(sizeof(NativePtr<int>) == sizeof(void*) && std::is_trivially_copyable_v<NativePtr<int>>);
 }

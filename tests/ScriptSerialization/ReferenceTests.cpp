@@ -46,7 +46,7 @@ void Remap(TavrecObjectHeader* instance, GenerateIDFunctor& functor, bool writeB
 
 int32_t InstanceIDOf(TavrecObjectHeader* wrapper)
 {
-    return wrapper != nullptr ? static_cast<EngineObject*>(wrapper)->instanceID : 0;
+    return wrapper != nullptr ? static_cast<scripttest::Object*>(wrapper)->instanceID : 0;
 }
 }
 

@@ -3,6 +3,7 @@
 
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/ThreadPool.h"
+#include "tests/Tavrec/AsyncCallTests.tav.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
@@ -21,18 +22,11 @@ namespace
 {
 Latch* g_CallbackDone = nullptr;
 std::string g_CallbackSaw;
+}
 
-struct Exchanger : ManagedObject
+namespace ovrintest::asynccalls
 {
-    TAVREC_FIELDS(Exchanger, (int32_t) calls);
-    TAVREC_METHOD(int32_t, Exchange, int32_t& number, TavrecString*& text);
-    TAVREC_METHOD(int32_t, Fail);
-    TAVREC_METHOD(void, Done, TavrecObjectHeader* result);
-};
-TAVREC_DELEGATE(ExchangeCall, int32_t, int32_t&, TavrecString*&);
-TAVREC_DELEGATE(FailCall, int32_t);
-
-int32_t Exchanger::Exchange(int32_t& number, TavrecString*& text)
+int32_t Exchanger::Exchange(int32_t& number, StringRef& text)
 {
     calls += 1;
     number += 1;
@@ -46,25 +40,22 @@ int32_t Exchanger::Fail()
 }
 
 // The completion callback: EndInvoke inside it sees the call's own exception.
-void Exchanger::Done(TavrecObjectHeader* result)
+void Exchanger::Done(ObjectRef result)
 {
-    auto* call = reinterpret_cast<corlib::AsyncResult*>(result);
+    auto* call = reinterpret_cast<corlib::AsyncResult*>(result.Get());
     auto* failing = reinterpret_cast<FailCall*>(call->async_delegate.Get());
     g_CallbackSaw = ManagedExceptionOf([&] { failing->EndInvoke(result); });
     g_CallbackDone->Add();
 }
-
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Exchanger);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", ExchangeCall);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", FailCall);
 }
+using namespace ovrintest::asynccalls;
 
 TEST(AsyncCallConcurrency, ByReferenceIntAndStringComeBackThroughEndInvoke)
 {
     auto* target = New<Exchanger>();
     ExchangeCall* call = ExchangeCall::New<&Exchanger::Exchange>(target);
     int32_t number = 41;
-    TavrecString* text = String::New("hello");
+    StringRef text = String::New("hello");
     TavrecObjectHeader* result = call->BeginInvoke(number, text, nullptr, nullptr);
     int32_t numberOut = 0;
     TavrecString* textOut = nullptr;
@@ -107,7 +98,7 @@ TEST(AsyncCallConcurrency, SurplusWorkerExitsAfterItsIdleTime)
     ThreadPool::SetPoolLimits(ThreadPool::kWorkerPool, 0, 2);
     ExchangeCall* call = ExchangeCall::New<&Exchanger::Exchange>(New<Exchanger>());
     int32_t number = 1;
-    TavrecString* text = String::New("x");
+    StringRef text = String::New("x");
     TavrecObjectHeader* result = call->BeginInvoke(number, text, nullptr, nullptr);
     call->EndInvoke(result, number, text);
     EXPECT_TRUE(ThreadPool::WaitForWorkerCount(ThreadPool::kWorkerPool, 0, 60000));

@@ -1,15 +1,15 @@
 // Each mistake of CompileErrors/Mistakes.cpp fails to compile, for its own reason; the file
-// without a mistake compiles (so a failure is the mistake's, not the file's).
+// without a mistake compiles (so a failure is the mistake's, not the file's). The declarations
+// it is compiled against are generated from CompileErrors/Mistakes.tav by tools/tavgen, as the
+// build generates an assembly's.
 
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -19,31 +19,57 @@ struct Mistake
     const char* expected; // part of the compiler's message
 };
 
-// This build's compiler on the sources the test's environment names.
-std::string CompileCommand(int number)
+std::string Quoted(const std::string& text)
 {
-    const char* source = std::getenv("OVRIN_SOURCE_DIR");
-    std::string root = source != nullptr ? source : ".";
-    return std::string("'") + OVRIN_CXX + "' -std=c++20 -fsyntax-only -I'" + root + "' -DMISTAKE=" +
-           std::to_string(number) + " '" + root + "/tests/Tavrec/CompileErrors/Mistakes.cpp'";
+    return "'" + text + "'";
 }
 
-// The exit status and output of the compile.
-std::pair<int, std::string> Compile(int number)
+// Writes the generated header of Mistakes.tav under out; answers the generator's output and status.
+std::pair<int, std::string> GenerateDeclarations(const std::string& out)
 {
+    const std::string root = ovrintest::SourceDir();
+    const std::string command = Quoted(OVRIN_PYTHON) + " " + Quoted(root + "/tools/tavgen/tavgen.py") + " --root " + Quoted(root) +
+                                " --out " + Quoted(out) + " --assembly Mistakes --accessor mistakes::MistakesAssembly --registration " +
+                                Quoted(out + "/MistakesRegistration.tav.cpp") + " --sources " +
+                                Quoted(root + "/tests/Tavrec/CompileErrors/Mistakes.tav") + " --references " +
+                                Quoted(root + "/libtavrec/vm/corlib/Runtime.tav");
     int status = -1;
-    std::string output = ovrintest::RunCommandOutput(CompileCommand(number), &status);
+    std::string output = ovrintest::RunCommandOutput(command, &status);
+    return {status, output};
+}
+
+// This build's compiler on the sources, with the generated declarations under generated.
+std::pair<int, std::string> Compile(int number, const std::string& generated)
+{
+    const std::string root = ovrintest::SourceDir();
+    const std::string command = Quoted(OVRIN_CXX) + " -std=c++20 -fsyntax-only -I" + Quoted(root) + " -I" + Quoted(generated) +
+                                " -DMISTAKE=" + std::to_string(number) + " " + Quoted(root + "/tests/Tavrec/CompileErrors/Mistakes.cpp");
+    int status = -1;
+    std::string output = ovrintest::RunCommandOutput(command, &status);
     return {status, output};
 }
 
 class CompileErrors : public ::testing::TestWithParam<Mistake>
 {
+public:
+    // One generation per process serves every mistake it runs.
+    static void SetUpTestSuite()
+    {
+        s_Generated = std::make_unique<ovrintest::TemporaryFolder>();
+        s_Generation = GenerateDeclarations(s_Generated->Path());
+    }
+    static void TearDownTestSuite() { s_Generated.reset(); }
+
+protected:
+    static inline std::unique_ptr<ovrintest::TemporaryFolder> s_Generated;
+    static inline std::pair<int, std::string> s_Generation;
 };
 }
 
 TEST_P(CompileErrors, FailsWithItsMessage)
 {
-    auto [status, output] = Compile(GetParam().number);
+    ASSERT_EQ(s_Generation.first, 0) << s_Generation.second;
+    auto [status, output] = Compile(GetParam().number, s_Generated->Path());
     if (GetParam().number == 0)
     {
         EXPECT_EQ(status, 0) << output;

@@ -1,12 +1,19 @@
 // Interfaces at work: calls through each of a class's interfaces, interface bases at the object's
 // address (and the start-up check that names a class whose base is not), interface types as class
-// types (traced by the collector, checked in arrays, named by reflection), delegates bound through
-// the target's slots, and abstract classes refused at creation.
+// types (traced by the collector, checked in arrays, named by records and reflection objects),
+// delegates bound through the target's slots (made directly or from a MethodInfo), and abstract
+// classes refused at creation.
 
 #include "tests/Tavrec/ContractClasses.h"
 
+#include "tests/Tavrec/TypeObjects.h"
+
 #include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/icalls/ObjectCalls.h"
+#include "libtavrec/icalls/ReflectionCalls.h"
+#include "libtavrec/icalls/TypeCalls.h"
 #include "libtavrec/vm/ClassRecordCheck.h"
+#include "libtavrec/vm/Reflection.h"
 #include "libtavrec/vm/Type.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +160,51 @@ TEST(Interfaces, InterfaceTypesAreClassTypesEverywhere)
     EXPECT_EQ(ClassRecordCheck::FindProblem(ClassOf<Keeper>()), "");
 }
 
+// What managed code reads through FieldInfo.FieldType, ParameterInfo.ParameterType and
+// MethodInfo.ReturnType: the interface's own type object, never System.IntPtr's.
+TEST(Interfaces, ReflectionObjectsNameInterfaceTypes)
+{
+    using tavrec::icalls::ReflectionCalls::MonoMethodInfo;
+    const auto field = [](const char* name) {
+        const TavrecField* record = Class::GetFieldFromName(ClassOf<Keeper>(), name);
+        EXPECT_NE(record, nullptr) << name;
+        return record != nullptr ? Reflection::FieldObject(ClassOf<Keeper>(), record)->type.Get() : nullptr;
+    };
+    const TavrecMethod* keep = Class::GetMethodFromName(ClassOf<Keeper>(), "Keep", 1);
+    const TavrecMethod* firstName = Class::GetMethodFromName(ClassOf<Keeper>(), "FirstName", 0);
+    ASSERT_NE(keep, nullptr);
+    ASSERT_NE(firstName, nullptr);
+    ArrayOf<corlib::ParameterInfo*>* parameters = Reflection::ParameterObjects(keep, nullptr);
+    ASSERT_EQ(parameters->Length(), 1);
+    MonoMethodInfo info{};
+    tavrec::icalls::ReflectionCalls::GetMethodInfo(firstName, &info);
+
+    struct Case
+    {
+        const char* what;
+        corlib::MonoType* type; // managed-pointer-lint: allowed (a table of cases on the test's stack)
+        const char* fullName;
+        TavrecClass* klass;
+    };
+    const Case cases[] = {
+        {"field shape", field("shape"), "Contracts.IShape", ClassOf<IShape>()},
+        {"field names", field("names"), "Contracts.INamed[]", ManagedClassOf<ArrayOf<Ref<INamed>>*>()},
+        {"field counters", field("counters"), "Contracts.ICounted[]", ManagedClassOf<ArrayOf<ICounted*>*>()},
+        {"static held", field("held"), "Contracts.IShape", ClassOf<IShape>()},
+        {"parameter given", parameters->Get(0)->ClassImpl.Get(), "Contracts.IShape", ClassOf<IShape>()},
+        {"return of FirstName", reinterpret_cast<corlib::MonoType*>(info.ret), "Contracts.INamed", ClassOf<INamed>()},
+    };
+    corlib::MonoType* intPtrType = ovrintest::TypeOfClass(g_CoreClasses.intPtrClass);
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.type, nullptr) << c.what;
+        EXPECT_NE(c.type, intPtrType) << c.what;
+        EXPECT_EQ(c.type, ovrintest::TypeOfClass(c.klass)) << c.what << ": one type object per type";
+        EXPECT_EQ(Text(tavrec::icalls::TypeCalls::GetFullName(c.type, true, false)), c.fullName) << c.what;
+    }
+    EXPECT_EQ(Text(tavrec::icalls::TypeCalls::GetName(field("shape"))), "IShape");
+}
+
 TEST(Interfaces, ObjectsHeldOnlyThroughInterfaceReferencesSurviveCollection)
 {
     int32_t finalizedBefore = g_TilesFinalized.load();
@@ -220,6 +272,34 @@ TEST(Delegates, OverAVirtualMethodCallTheTargetsOverride)
     EXPECT_TRUE(Delegates::Equal(TextSource::New<&Beast::SpeakBody>(wolf), TextSource::New<&Beast::SpeakBody>(wolf)));
     EXPECT_TRUE(Delegates::Equal(TextSource::New<&Beast::SpeakBody>(wolf), made));
     EXPECT_FALSE(Delegates::Equal(TextSource::New<&Beast::SpeakBody>(wolf), TextSource::New<&Beast::SpeakBody>(New<Wolf>())));
+}
+
+// Delegate.CreateDelegate(Type, object, MethodInfo) over the base's MethodInfo of a virtual method.
+TEST(Delegates, MadeFromAMethodInfoOfAVirtualMethodCallTheTargetsOverride)
+{
+    using tavrec::icalls::DelegateCalls::CreateDelegate_internal;
+    const TavrecMethod* speak = Class::GetMethodFromName(ClassOf<Beast>(), "Speak", 0);
+    ASSERT_NE(speak, nullptr);
+    TavrecObjectHeader* speakInfo = Reflection::MethodObject(speak, nullptr);
+    TavrecObjectHeader* textSource = ovrintest::TypeOfClass(ClassOf<TextSource>());
+    struct Case
+    {
+        Beast* target; // managed-pointer-lint: allowed (a table of cases on the test's stack)
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {New<Wolf>(), "Howl"},
+        {New<Beast>(), "..."},
+    };
+    for (const Case& c : cases)
+    {
+        auto* made = reinterpret_cast<TextSource*>(CreateDelegate_internal(textSource, c.target, speakInfo, true));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->klass, ClassOf<TextSource>());
+        EXPECT_EQ(made->target, c.target);
+        EXPECT_EQ(Text(made->Invoke()), c.spoken);
+        EXPECT_TRUE(Delegates::Equal(made, TextSource::New<&Beast::SpeakBody>(c.target)));
+    }
 }
 
 TEST(AbstractClasses, CreatingAnInstanceThrowsAsTheClassLibraryDoes)

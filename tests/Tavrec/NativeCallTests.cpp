@@ -10,6 +10,7 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Managed.h"
 #include "tests/Support/TestSupport.h"
+#include "tests/Tavrec/NativeCallTests.tav.h"
 #include "tests/Tavrec/TypeObjects.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
@@ -25,16 +26,6 @@
 
 using namespace tavrec::vm;
 using namespace tavrec::icalls;
-
-namespace callstest
-{
-// A struct whose fields are compared partly natively and partly by the managed caller.
-struct Measured
-{
-    TAVREC_STRUCT_FIELDS(Measured, (double) value, (int32_t) count, (Ref<TavrecObjectHeader>) tag);
-};
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Measured);
-}
 
 namespace
 {

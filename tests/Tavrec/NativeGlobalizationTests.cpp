@@ -3,6 +3,7 @@
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/corlib/Globalization.h"
 #include "tests/Support/TestSupport.h"
+#include "tests/Tavrec/NativeGlobalizationTests.tav.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,6 @@
 using namespace tavrec::vm;
 using namespace tavrec::vm::corlib;
 using namespace tavrec::icalls;
-
-namespace callstest
-{
-// The class library's sort key as far as the runtime touches it.
-struct SortKey : ManagedObject
-{
-    TAVREC_FIELDS(SortKey, (Ref<TavrecString>) source, (Ref<ArrayOf<uint8_t>>) key);
-};
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", SortKey);
-}
 
 namespace
 {

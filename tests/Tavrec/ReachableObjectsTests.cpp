@@ -4,6 +4,7 @@
 #include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/ReachableObjects.h"
+#include "tests/Tavrec/ReachableObjectsTests.tav.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,10 @@
 
 using namespace tavrec;
 using namespace tavrec::vm;
+using ovrintest::reachable::Keeper;
 
 namespace
 {
-struct Keeper : ManagedObject
-{
-    TAVREC_FIELDS(Keeper);
-    TAVREC_STATICS((Ref<zoo::Animal>) kept, (int32_t) count);
-};
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Keeper);
-
 // What the callback saw; storage reserved up front, as the callback runs with the world stopped.
 struct Seen
 {

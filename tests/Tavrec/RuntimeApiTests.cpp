@@ -6,6 +6,7 @@
 #include "libtavrec/vm/Reflection.h"
 #include "libtavrec/vm/StackTrace.h"
 #include "tests/Tavrec/AtlasAssembly.h"
+#include "tests/Tavrec/RuntimeApiTests.tav.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
@@ -18,33 +19,17 @@
 using namespace tavrec;
 using namespace tavrec::vm;
 
-namespace
+namespace ovrintest::runtimeapi
 {
-struct Thrower : ManagedObject
-{
-    TAVREC_FIELDS(Thrower);
-    TAVREC_STATIC_METHOD(int32_t, Throw);
-    TAVREC_STATIC_METHOD(int32_t, Answer);
-};
-int32_t Thrower::Throw()
+int32_t Thrower::ThrowBody()
 {
     Exception::Throw(Exception::CreateFormat("bad"));
 }
-int32_t Thrower::Answer()
+int32_t Thrower::AnswerBody()
 {
     return 42;
 }
 
-// Methods of each shape a direct entry is asked for.
-struct DirectCalls : ManagedObject
-{
-    TAVREC_FIELDS(DirectCalls, (int32_t) counted);
-    TAVREC_METHOD(void, Count);
-    TAVREC_METHOD(void, Fail);
-    TAVREC_METHOD(void, Take, int32_t);
-    TAVREC_METHOD(int32_t, Counted);
-    TAVREC_STATIC_METHOD(void, Nothing);
-};
 // The innermost managed method of the stack while Count ran.
 const TavrecMethod* g_CountInnermost = nullptr;
 void DirectCalls::Count()
@@ -61,10 +46,9 @@ int32_t DirectCalls::Counted()
 {
     return counted;
 }
-void DirectCalls::Nothing() {}
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", DirectCalls);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Thrower);
+void DirectCalls::NothingBody() {}
 }
+using namespace ovrintest::runtimeapi;
 
 TEST(RuntimeApi, ClassLookupSkipsNestedClassesAndAnswersQueries)
 {

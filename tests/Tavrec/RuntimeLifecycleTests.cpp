@@ -11,6 +11,7 @@
 #include "libtavrec/vm/ThreadPool.h"
 #include "libtavrec/vm/Threads.h"
 #include "libtavrec/vm/corlib/Threading.h"
+#include "tests/Tavrec/RuntimeLifecycleTests.tav.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
@@ -116,19 +117,14 @@ TEST(RuntimeLifecycle, FullAssemblyNameText)
     EXPECT_EQ(Assembly::FormatFullName(&name), "");
 }
 
-namespace
-{
-TAVREC_DELEGATE(Nothing, void);
-struct Idle : ManagedObject
-{
-    TAVREC_FIELDS(Idle);
-    TAVREC_STATIC_METHOD(void, Run);
-};
-void Idle::Run()
+void ovrintest::lifecycle::Idle::RunBody()
 {
 }
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Idle);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Nothing);
+
+namespace
+{
+using ovrintest::lifecycle::Idle;
+using ovrintest::lifecycle::Nothing;
 
 __attribute__((noinline)) void MakeFinalizableGarbage(int count)
 {

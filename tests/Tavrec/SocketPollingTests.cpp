@@ -6,6 +6,7 @@
 #include "libtavrec/vm/SocketPolling.h"
 #include "libtavrec/vm/ThreadPool.h"
 #include "libtavrec/vm/system/Sockets.h"
+#include "tests/Tavrec/SocketPollingTests.tav.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
@@ -57,13 +58,9 @@ struct LoopbackPair
 
 std::string g_CompletedOn;
 ovrintest::Latch* g_Completed = nullptr;
+}
 
-struct Completion : ManagedObject
-{
-    TAVREC_FIELDS(Completion);
-    TAVREC_STATIC_METHOD(void, Done, TavrecObjectHeader* call);
-};
-void Completion::Done(TavrecObjectHeader*)
+void ovrintest::socketpolling::Completion::DoneBody(ObjectRef)
 {
     char name[16] = {};
     pthread_getname_np(pthread_self(), name, sizeof(name));
@@ -71,7 +68,10 @@ void Completion::Done(TavrecObjectHeader*)
     if (g_Completed != nullptr)
         g_Completed->Add();
 }
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", Completion);
+
+namespace
+{
+using ovrintest::socketpolling::Completion;
 
 SocketAsyncResult* BeginReceive(os::Socket* handle, ArrayOf<uint8_t>* buffer, corlib::AsyncCallback* callback = nullptr)
 {

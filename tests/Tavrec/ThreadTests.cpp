@@ -7,6 +7,7 @@
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/Threads.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/ThreadTests.tav.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -40,23 +41,22 @@ bool IsZeroed(const void* block, size_t size)
     return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; });
 }
 
-// A script thread's body: records its native name and throws when asked to.
 std::atomic<bool> g_ScriptThrows{false};
 char g_ScriptThreadName[16];
-struct ScriptBody : ManagedObject
-{
-    TAVREC_FIELDS(ScriptBody);
-    TAVREC_METHOD(void, Run);
-};
-void ScriptBody::Run()
+}
+
+// A script thread's body: records its native name and throws when asked to.
+void ovrintest::threads::ScriptBody::Run()
 {
     pthread_getname_np(pthread_self(), g_ScriptThreadName, sizeof(g_ScriptThreadName));
     if (g_ScriptThrows.load())
         Exception::Throw(Exception::CreateInvalidOperation("script thread failed"));
 }
-TAVREC_DELEGATE(ThreadStart, void);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", ScriptBody);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", ThreadStart);
+
+namespace
+{
+using ovrintest::threads::ScriptBody;
+using ovrintest::threads::ThreadStart;
 
 // Runs a script thread to its end and returns what it wrote on stderr.
 std::string RunScriptThread(const char* name, bool throws)

@@ -10,6 +10,7 @@
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/ThreadPool.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
+#include "tests/Tavrec/ThreadingCallTests.tav.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -38,26 +39,23 @@ os::Event g_Go;
 std::atomic<bool> g_BodyRan{false};
 std::string g_BodyRaised;
 char g_BodyPlatformName[16];
+}
 
-struct ThreadingCallsBody : ManagedObject
-{
-    TAVREC_FIELDS(ThreadingCallsBody);
-    TAVREC_METHOD(void, WaitForGo);
-    TAVREC_METHOD(void, SleepForEver);
-};
-void ThreadingCallsBody::WaitForGo()
+void ovrintest::threadingcalls::ThreadingCallsBody::WaitForGo()
 {
     g_BodyRan = true;
     g_Go.Wait(true);
     pthread_getname_np(pthread_self(), g_BodyPlatformName, sizeof(g_BodyPlatformName));
 }
-void ThreadingCallsBody::SleepForEver()
+void ovrintest::threadingcalls::ThreadingCallsBody::SleepForEver()
 {
     g_BodyRaised = ManagedExceptionOf([] { ThreadingCalls::Sleep_internal(-1); });
 }
-TAVREC_DELEGATE(ThreadingCallsStart, void);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", ThreadingCallsBody);
-TAVREC_CLASS(zoo::ZooAssembly, "Zoo", ThreadingCallsStart);
+
+namespace
+{
+using ovrintest::threadingcalls::ThreadingCallsBody;
+using ovrintest::threadingcalls::ThreadingCallsStart;
 
 ThreadingCalls::ThreadObject* NewThreadObject()
 {

@@ -3,6 +3,7 @@
 
 #include "libtavrec/vm/corlib/CoreLibrary.h"
 
+#include "libtavrec/icalls/ObjectCalls.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/CustomAttributes.h"
 #include "libtavrec/vm/FieldValues.h"
@@ -96,8 +97,39 @@ void Object_ctor(TavrecObjectHeader*, const TavrecMethod*)
 ManagedClass<ManagedObject> s_Object(CoreLibrary(), "System", "Object", [](ClassBuilder<ManagedObject>& c) {
     c.ElementTypeCode(kTypeObject).Constructor(&Object_ctor);
 });
+// System.ValueType: a struct's value equals another box of its class field by field. The native
+// half compares numbers and strings and hands back the other fields (references, nested values),
+// which compare and hash through their own Equals and GetHashCode here. Bodies declared on a
+// reference type receive the box.
+bool ValueType_Equals(ValueTypeObject* self, TavrecObjectHeader* other, const TavrecMethod*)
+{
+    if (other == nullptr)
+        return false;
+    TavrecArray* pairs = nullptr;
+    if (icalls::ValueTypeCalls::InternalEquals(self, other, &pairs))
+        return true;
+    if (pairs == nullptr)
+        return false;
+    auto* values = static_cast<ArrayOf<TavrecObjectHeader*>*>(pairs);
+    for (int32_t i = 0; i + 1 < values->Length(); i += 2)
+        if (!DefaultEquals(values->Get(i), values->Get(i + 1)))
+            return false;
+    return true;
+}
+int32_t ValueType_GetHashCode(ValueTypeObject* self, const TavrecMethod*)
+{
+    TavrecArray* others = nullptr;
+    int32_t hash = icalls::ValueTypeCalls::InternalGetHashCode(self, &others);
+    auto* values = static_cast<ArrayOf<TavrecObjectHeader*>*>(others);
+    for (int32_t i = 0; values != nullptr && i < values->Length(); ++i)
+        if (TavrecObjectHeader* value = values->Get(i))
+            hash ^= DefaultHash(value);
+    return hash;
+}
 ManagedClass<ValueTypeObject> s_ValueType(CoreLibrary(), "System", "ValueType", [](ClassBuilder<ValueTypeObject>& c) {
-    c.Abstract();
+    c.Abstract()
+        .Override<&ManagedObject::EqualsBody>("Equals", &ValueType_Equals)
+        .Override<&ManagedObject::GetHashCodeBody>("GetHashCode", &ValueType_GetHashCode);
 });
 
 // An integer value of width bytes, sign-extended when signed, as its bits.
@@ -187,8 +219,23 @@ TavrecString* Enum_ToString(EnumObject* self, const TavrecMethod*)
 {
     return String::New(EnumText(self->klass, Object::UnboxedData(self)).c_str());
 }
+// Equals is ValueType's (the same enum class and value); the hash and the order follow the
+// underlying integer.
+int32_t Enum_GetHashCode(EnumObject* self, const TavrecMethod*)
+{
+    return icalls::EnumCalls::GetHashCode(self);
+}
+// Every value follows null; a value of another class is refused.
+int32_t Enum_CompareTo(EnumObject* self, TavrecObjectHeader* other, const TavrecMethod*)
+{
+    return other == nullptr ? 1 : icalls::EnumCalls::CompareValueTo(self, other);
+}
 ManagedClass<EnumObject> s_Enum(CoreLibrary(), "System", "Enum", [](ClassBuilder<EnumObject>& c) {
-    c.Parent(ClassOf<ValueTypeObject>()).Abstract().Override<&ManagedObject::ToStringBody>("ToString", &Enum_ToString);
+    c.Parent(ClassOf<ValueTypeObject>())
+        .Abstract()
+        .Override<&ManagedObject::ToStringBody>("ToString", &Enum_ToString)
+        .Override<&ManagedObject::GetHashCodeBody>("GetHashCode", &Enum_GetHashCode)
+        .Method("CompareTo", &Enum_CompareTo);
 });
 
 // Primitive values: one field "m_value" each, and System.Object's slots over the value (bodies

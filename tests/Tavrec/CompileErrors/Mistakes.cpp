@@ -1,47 +1,19 @@
 // Mistakes the managed-code form turns into compile errors. Built by CompileErrorTests with
-// -DMISTAKE=n: 0 must compile, every other number must fail with its message.
+// -DMISTAKE=n against the declarations generated from Mistakes.tav: 0 must compile, every other
+// number must fail with its message. Mistakes a .tav file cannot hold are the generator's errors
+// (tools/tavgen/cases). The last ones are made in the macro form itself, which the runtime's
+// hand-written classes (libtavrec/vm/corlib) still use.
 
-#include "libtavrec/vm/Managed.h"
+#include "tests/Tavrec/CompileErrors/Mistakes.tav.h"
 
 using namespace tavrec::vm;
+using namespace mistakes;
 
-struct Base : ManagedObject
-{
-    TAVREC_FIELDS(Base, (int32_t) power);
-    TAVREC_VIRTUAL(int32_t, GetPower, int32_t bonus);
-};
-struct IGreeter : Interface<IGreeter>
-{
-    TAVREC_INTERFACE(IGreeter);
-    TAVREC_ABSTRACT(TavrecString*, Greet);
-};
-TAVREC_DELEGATE(Handler, void, int32_t value);
-
-#if MISTAKE == 1 // an override of another signature
-struct Derived : Base
-{
-    TAVREC_FIELDS(Derived);
-    TAVREC_OVERRIDE(GetPower);
-};
+#if MISTAKE == 1 // an override body of another signature
 int32_t Derived::GetPowerBody(int64_t bonus)
 {
     return static_cast<int32_t>(bonus);
 }
-#elif MISTAKE == 2 // a data member outside the field list
-struct Derived : Base
-{
-    TAVREC_FIELDS(Derived, (int32_t) listed);
-    int32_t hidden;
-};
-ManagedAssembly& Assembly();
-TAVREC_CLASS(Assembly, "Test", Derived);
-#elif MISTAKE == 3 // a raw pointer member
-struct Derived : Base
-{
-    TAVREC_FIELDS(Derived, (TavrecString*) name);
-};
-ManagedAssembly& Assembly();
-TAVREC_CLASS(Assembly, "Test", Derived);
 #elif MISTAKE == 4 // a virtual call with an argument of the wrong type
 int32_t Call(Base* base, TavrecString* text)
 {
@@ -53,11 +25,6 @@ TavrecString* Call(Base* base)
     return base->GetPower(1);
 }
 #elif MISTAKE == 6 // a delegate over a method of another signature
-struct Listener : ManagedObject
-{
-    TAVREC_FIELDS(Listener);
-    TAVREC_METHOD(void, OnText, TavrecString* text);
-};
 Handler* Make(Listener* listener)
 {
     return Handler::New<&Listener::OnText>(listener);
@@ -67,30 +34,12 @@ void Raise(Handler* handler, TavrecString* text)
 {
     handler->Invoke(text);
 }
-#elif MISTAKE == 8 // an interface implementation of another signature
-struct Greeter : ManagedObject, IGreeter
-{
-    TAVREC_FIELDS(Greeter);
-    TAVREC_INTERFACES(IGreeter);
-    TAVREC_IMPLEMENT(IGreeter, Greet);
-};
-TavrecString* Greeter::GreetBody(int32_t times)
+#elif MISTAKE == 8 // an interface implementation body of another signature
+StringRef Greeter::GreetBody(int32_t times)
 {
     return nullptr;
 }
-#elif MISTAKE == 9 // an interface base left out of the list
-struct Greeter : ManagedObject, IGreeter
-{
-    TAVREC_FIELDS(Greeter);
-};
-ManagedAssembly& Assembly();
-TAVREC_CLASS(Assembly, "Test", Greeter);
 #elif MISTAKE == 10 // a constructor called with arguments it does not take
-struct Built : ManagedObject
-{
-    TAVREC_FIELDS(Built, (int32_t) size);
-    TAVREC_CONSTRUCTOR(int32_t size);
-};
 Built* Make()
 {
     return New<Built>(String::New("x"));
@@ -105,20 +54,13 @@ void Raise(Handler* handler, double value)
 {
     handler->Invoke(value);
 }
-#elif MISTAKE == 12 // a method body registered for a class that is not its receiver
-struct Other : ManagedObject
-{
-    TAVREC_FIELDS(Other);
-};
+#elif MISTAKE == 12 // a hand-registered method body whose receiver is not the class
 void Other_Method(Base*, const TavrecMethod*);
-ManagedAssembly& Assembly();
-TAVREC_CLASS(Assembly, "Test", Other, [](ClassBuilder<Other>& c) { c.Method("Method", &Other_Method); });
-#elif MISTAKE == 14 // an instance of an abstract class (the generator marks one so)
-struct Shape : ManagedObject
+void Other::DescribeOther(ClassBuilder<Other>& c)
 {
-    TAVREC_FIELDS(Shape);
-    using TavrecAbstractSelf = Shape;
-};
+    c.Method("Method", &Other_Method);
+}
+#elif MISTAKE == 14 // an instance of an abstract class
 Shape* MakeShape()
 {
     return New<Shape>();
@@ -129,3 +71,29 @@ IGreeter* MakeGreeter()
     return New<IGreeter>();
 }
 #endif
+
+// The macro form written by hand.
+namespace handwritten
+{
+ManagedAssembly& Assembly();
+#if MISTAKE == 2 // a data member outside the field list
+struct Derived : Base
+{
+    TAVREC_FIELDS(Derived, (int32_t) listed);
+    int32_t hidden;
+};
+TAVREC_CLASS(Assembly, "Test", Derived);
+#elif MISTAKE == 3 // a raw pointer member
+struct Derived : Base
+{
+    TAVREC_FIELDS(Derived, (TavrecString*) name);
+};
+TAVREC_CLASS(Assembly, "Test", Derived);
+#elif MISTAKE == 9 // an interface base left out of the list
+struct Greeter : ManagedObject, IGreeter
+{
+    TAVREC_FIELDS(Greeter);
+};
+TAVREC_CLASS(Assembly, "Test", Greeter);
+#endif
+}
