@@ -7,6 +7,7 @@
 
 #include "libtavrec/vm/CustomAttributes.h"
 #include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/corlib/Collections.h"
 
 #include <atomic>
 
@@ -16,6 +17,26 @@ namespace tavrec::vm
 // cannot collide with a name of std or of a game namespace.
 using StringRef = Ref<TavrecString>;
 using ObjectRef = Ref<TavrecObjectHeader>;
+
+// An element type as a .tav field holds it: a class, interface or delegate by Ref, anything else
+// (numbers, enums, structs, a Ref already) as it is. ManagedElement<Unit> is Ref<Unit>.
+template <class T>
+struct ManagedElementOf
+{
+    using Type = std::conditional_t<std::is_base_of_v<TavrecObjectHeader, T> || kIsInterface<T>, Ref<T>, T>;
+};
+template <class T>
+using ManagedElement = typename ManagedElementOf<T>::Type;
+
+// The .tav spellings of arrays and collections, for locals and casts in bodies: ArrayRef<int32_t>
+// is int[], ListOf<Unit> is List<Unit> (Ref<List<Ref<Unit>>>), DictionaryOf<TavrecString, int32_t>
+// is Dictionary<string, int>. Names with a suffix, so they cannot be taken for the classes.
+template <class E>
+using ArrayRef = Ref<ArrayOf<ManagedElement<E>>>;
+template <class E>
+using ListOf = Ref<corlib::List<ManagedElement<E>>>;
+template <class K, class V>
+using DictionaryOf = Ref<corlib::Dictionary<ManagedElement<K>, ManagedElement<V>>>;
 
 namespace Generated
 {
@@ -76,6 +97,66 @@ template <class T>
         RunClassConstructorSlow<T>();
 }
 
+// A static field named as C# names it: Unit::created (or created in Unit's bodies) is the field
+// in Unit's static block, reached through StaticsOf, so the class is initialised and its static
+// constructor run first, with the same one-load fast path as Statics(). The generator declares one
+// per static field: static constexpr StaticField<&StaticFields::created> created{};
+template <class M>
+struct StaticMemberOf;
+template <class Block, class V>
+struct StaticMemberOf<V Block::*>
+{
+    using Owner = typename Block::Owner;
+    using Value = V;
+};
+template <auto Member>
+struct StaticField
+{
+    using Owner = typename StaticMemberOf<decltype(Member)>::Owner;
+    using Value = typename StaticMemberOf<decltype(Member)>::Value;
+
+    [[gnu::always_inline]] Value& Get() const { return StaticsOf<Owner>()->*Member; }
+    operator Value&() const { return Get(); }
+    // A reference field also gives its raw pointer, as Ref does, for comparisons and T* locals.
+    operator typename RefTarget<Value>::Type*() const
+        requires IsRef<Value>::value
+    {
+        return Get().Get();
+    }
+    Value& operator->() const
+        requires IsRef<Value>::value
+    {
+        return Get();
+    }
+    template <class K>
+    decltype(auto) operator[](K key) const
+    {
+        return Get()[key];
+    }
+    template <class U>
+    Value& operator=(U&& value) const
+    {
+        return Get() = static_cast<U&&>(value);
+    }
+    Value& operator=(const StaticField& other) const { return Get() = other.Get(); }
+    template <class U>
+    Value& operator+=(const U& operand) const { return Get() += operand; }
+    template <class U>
+    Value& operator-=(const U& operand) const { return Get() -= operand; }
+    template <class U>
+    Value& operator*=(const U& operand) const { return Get() *= operand; }
+    template <class U>
+    Value& operator/=(const U& operand) const { return Get() /= operand; }
+    template <class U>
+    Value& operator|=(const U& operand) const { return Get() |= operand; }
+    template <class U>
+    Value& operator&=(const U& operand) const { return Get() &= operand; }
+    Value& operator++() const { return ++Get(); }
+    Value& operator--() const { return --Get(); }
+    Value operator++(int) const { return Get()++; }
+    Value operator--(int) const { return Get()--; }
+};
+
 // A generic instance an assembly uses; every assembly that uses one declares it (the first stands).
 template <class T>
 using GeneratedGenericInstance = ManagedClass<T>;
@@ -113,3 +194,12 @@ using GeneratedGenericInstance = ManagedClass<T>;
 #define TAVREC_GENERATED_STATIC_CONSTRUCTOR()                                                                                 \
     static constexpr bool kTavrecHasStaticConstructor = true;                                                                \
     TAVREC_STATIC_CONSTRUCTOR()
+
+// |, &, ^ and ~ on a [Flags] enum, as C# has them, so bodies combine and test its bits.
+#define TAVREC_FLAGS_ENUM_OPERATORS(E)                                                                                        \
+    constexpr E operator|(E a, E b) { return static_cast<E>(static_cast<std::underlying_type_t<E>>(a) | static_cast<std::underlying_type_t<E>>(b)); } \
+    constexpr E operator&(E a, E b) { return static_cast<E>(static_cast<std::underlying_type_t<E>>(a) & static_cast<std::underlying_type_t<E>>(b)); } \
+    constexpr E operator^(E a, E b) { return static_cast<E>(static_cast<std::underlying_type_t<E>>(a) ^ static_cast<std::underlying_type_t<E>>(b)); } \
+    constexpr E operator~(E a) { return static_cast<E>(~static_cast<std::underlying_type_t<E>>(a)); }                      \
+    constexpr E& operator|=(E& a, E b) { return a = a | b; }                                                               \
+    constexpr E& operator&=(E& a, E b) { return a = a & b; }

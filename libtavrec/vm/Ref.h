@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 namespace tavrec::vm
 {
@@ -12,6 +13,9 @@ namespace Exception
 {
 [[noreturn]] void ThrowNullReference();
 }
+
+template <class C, class K>
+class ElementAccess;
 
 template <class T>
 class Ref
@@ -36,6 +40,18 @@ public:
     T& operator*() const { return *Checked(); }
     operator T*() const { return m_Object; }
     T* Get() const { return m_Object; }
+    // items[i] on an array or a list (and a dictionary's items[key]) reads through Get and writes
+    // through Set, so the index, the key and an array's element class are checked as those calls
+    // check them; a null reference throws here.
+    template <class K>
+        requires requires(T* container, K key) {
+            container->Get(key);
+            container->Set(key, container->Get(key));
+        }
+    ElementAccess<T, K> operator[](K key) const
+    {
+        return ElementAccess<T, K>(Checked(), key);
+    }
 
 private:
     T* Checked() const
@@ -82,6 +98,89 @@ struct IsNativePtr : std::false_type
 template <class T>
 struct IsNativePtr<NativePtr<T>> : std::true_type
 {
+};
+
+// The object type of a Ref (void for any other type).
+template <class T>
+struct RefTarget
+{
+    using Type = void;
+};
+template <class T>
+struct RefTarget<Ref<T>>
+{
+    using Type = T;
+};
+
+// Compound assignments of a place that is read and written through two operations.
+#define TAVREC_READ_MODIFY_WRITE(Place, Operator)                                                                             \
+    template <class U>                                                                                                       \
+    const Place& operator Operator##=(const U& operand) const                                                               \
+    {                                                                                                                        \
+        Value value = static_cast<Value>(*this);                                                                             \
+        value Operator##= operand;                                                                                        \
+        return *this = value;                                                                                                \
+    }
+
+// One element of a container, named by items[key]: Get on reading, Set on writing. It lives as
+// long as the expression that names it; a local of type auto holding it reads the element anew at
+// each use.
+template <class C, class K>
+class ElementAccess
+{
+public:
+    using Value = decltype(std::declval<C&>().Get(std::declval<K>()));
+
+    ElementAccess(C* container, K key)
+        : m_Container(container)
+        , m_Key(key)
+    {
+    }
+    operator Value() const { return m_Container->Get(m_Key); }
+    // A reference element also gives its raw pointer, as Ref does, for comparisons and T* locals.
+    operator typename RefTarget<Value>::Type*() const
+        requires IsRef<Value>::value
+    {
+        return m_Container->Get(m_Key).Get();
+    }
+    Value operator->() const
+        requires(IsRef<Value>::value || std::is_pointer_v<Value>)
+    {
+        return m_Container->Get(m_Key);
+    }
+    const ElementAccess& operator=(Value value) const
+    {
+        m_Container->Set(m_Key, value);
+        return *this;
+    }
+    // items[i] = items[j] copies the element, not the place.
+    const ElementAccess& operator=(const ElementAccess& other) const { return *this = static_cast<Value>(other); }
+    TAVREC_READ_MODIFY_WRITE(ElementAccess, +)
+    TAVREC_READ_MODIFY_WRITE(ElementAccess, -)
+    TAVREC_READ_MODIFY_WRITE(ElementAccess, *)
+    TAVREC_READ_MODIFY_WRITE(ElementAccess, /)
+    TAVREC_READ_MODIFY_WRITE(ElementAccess, %)
+    TAVREC_READ_MODIFY_WRITE(ElementAccess, |)
+    TAVREC_READ_MODIFY_WRITE(ElementAccess, &)
+    TAVREC_READ_MODIFY_WRITE(ElementAccess, ^)
+    const ElementAccess& operator++() const { return *this += 1; }
+    const ElementAccess& operator--() const { return *this -= 1; }
+    Value operator++(int) const
+    {
+        Value before = static_cast<Value>(*this);
+        *this += 1;
+        return before;
+    }
+    Value operator--(int) const
+    {
+        Value before = static_cast<Value>(*this);
+        *this -= 1;
+        return before;
+    }
+
+private:
+    C* m_Container;
+    K m_Key;
 };
 
 // A function type with every Ref<T> (by value or by reference) read as T*. Both are one trivially

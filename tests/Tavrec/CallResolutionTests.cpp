@@ -95,7 +95,7 @@ TEST(CallResolution, BoxedReceivers)
     TavrecObjectHeader* boxedColor = Object::BoxValue(ClassOf<zoo::Color>(), &color);
     Runtime::ResolveVirtualCall(&pair, toString, boxedColor);
     EXPECT_EQ(pair.target, boxedColor);
-    EXPECT_EQ(Text(static_cast<ManagedObject*>(boxedColor)->ToString()), "2");
+    EXPECT_EQ(Text(static_cast<ManagedObject*>(boxedColor)->ToString()), "Green") << "its member's name, from the generated literal fields";
 
     int32_t number = -12;
     EXPECT_EQ(Text(static_cast<ManagedObject*>(Object::BoxValue(g_CoreClasses.int32Class, &number))->ToString()), "-12");

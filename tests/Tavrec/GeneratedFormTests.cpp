@@ -5,10 +5,13 @@
 #include "tests/Tavrec/GeneratedForm.h"
 #include "tests/Tavrec/ReviewClasses.h"
 #include "tests/Tavrec/AtlasAssembly.h"
+#include "tests/Tavrec/TypeObjects.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
+#include "libtavrec/icalls/ObjectCalls.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/CustomAttributes.h"
+#include "libtavrec/vm/FieldValues.h"
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/Type.h"
 
@@ -40,6 +43,26 @@ const TavrecField* FieldNamed(TavrecClass* klass, const char* name)
         if (std::strcmp(klass->fields[i]->name, name) == 0)
             return klass->fields[i];
     return nullptr;
+}
+template <class E>
+std::string TextOf(E value)
+{
+    auto* boxed = static_cast<ManagedObject*>(Object::BoxValue(ClassOf<E>(), &value));
+    return String::ToUtf8(boxed->ToString());
+}
+// Calls body(), expecting it to throw the managed exception of that class name.
+template <class F>
+std::string ThrownBy(F body)
+{
+    try
+    {
+        body();
+    }
+    catch (const TavrecExceptionWrapper& wrapper)
+    {
+        return wrapper.GetException()->klass->name;
+    }
+    return "nothing";
 }
 int32_t InvokeInt(const TavrecMethod* method, void* receiver, void** arguments)
 {
@@ -235,4 +258,146 @@ TEST_F(GeneratedForm, AGenericInstanceTwoAssembliesDeclareIsOneClassListedOnce)
     numbers->Add(3);
     EXPECT_EQ(numbers->Get(0), 3);
     EXPECT_EQ(New<zoo::Squad>()->scores->klass, list) << "the zoo's bodies use the same class";
+}
+
+TEST_F(GeneratedForm, EnumsPrintTheirMembersAndFlagsEnumsTheirBits)
+{
+    struct Case
+    {
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {TextOf(Tone::Low), "Low"},
+        {TextOf(Tone::Mid), "Mid"}, // an implicit value follows the one before it (0)
+        {TextOf(Tone::High), "High"},
+        {TextOf(static_cast<Tone>(2)), "2"},
+        {TextOf(Rights::None), "None"},
+        {TextOf(Rights::Read | Rights::Write), "Read, Write"},
+        {TextOf(Rights::Read | Rights::Run), "Read, Run"},
+        {TextOf(static_cast<Rights>(8)), "8"},
+        {TextOf(zoo::Color::Green), "Green"}, // the review assembly's enum too
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, c.expected);
+    EXPECT_EQ(Rights::Read | Rights::Write, static_cast<Rights>(3));
+    EXPECT_EQ((Rights::Read | Rights::Run) & Rights::Run, Rights::Run);
+    EXPECT_EQ(Rights::Write ^ Rights::Write, Rights::None);
+}
+
+TEST_F(GeneratedForm, EnumMembersAreLiteralStaticFieldsWithTheirValues)
+{
+    TavrecClass* tone = ClassOf<Tone>();
+    Class::EnsureInitialized(tone);
+    const std::pair<const char*, int16_t> members[] = {{"Low", -1}, {"Mid", 0}, {"High", 5}};
+    for (const auto& [name, value] : members)
+    {
+        const TavrecField* field = FieldNamed(tone, name);
+        ASSERT_NE(field, nullptr) << name;
+        EXPECT_EQ(field->type->attributes & (kFieldAttrStatic | kFieldAttrLiteral), kFieldAttrStatic | kFieldAttrLiteral) << name;
+        const void* data = Field::GetDefaultValueData(field);
+        ASSERT_NE(data, nullptr) << name;
+        EXPECT_EQ(*static_cast<const int16_t*>(data), value) << name;
+    }
+    const TavrecField* valueField = FieldNamed(tone, "value__");
+    ASSERT_NE(valueField, nullptr);
+    EXPECT_EQ(valueField->type->attributes & kFieldAttrLiteral, 0) << "the instance field stays what it was";
+
+    tavrec::icalls::EnumCalls::MonoEnumInfo info{};
+    tavrec::icalls::EnumCalls::GetEnumInfo(ovrintest::TypeOfClass(ClassOf<Rights>()), &info);
+    ASSERT_NE(info.names, nullptr);
+    ASSERT_EQ(info.names->maxLength, 4);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < info.names->maxLength; ++i)
+        names.push_back(String::ToUtf8(reinterpret_cast<ArrayOf<TavrecString*>*>(info.names)->Get(i)));
+    EXPECT_EQ(names, (std::vector<std::string>{"None", "Read", "Write", "Run"}));
+
+    TavrecCustomAttributeInfo* attributes = CustomAttributes::ForClass(ClassOf<Rights>());
+    ASSERT_NE(attributes, nullptr);
+    ASSERT_EQ(attributes->count, 1);
+    TavrecObjectHeader* flags = CustomAttributes::Objects(attributes)[0];
+    EXPECT_STREQ(flags->klass->nameSpace, "System");
+    EXPECT_STREQ(flags->klass->name, "FlagsAttribute");
+    EXPECT_EQ(flags->klass->parent, ClassOf<corlib::Attribute>());
+    EXPECT_EQ(CustomAttributes::ForClass(ClassOf<Tone>()), nullptr);
+}
+
+TEST_F(GeneratedForm, NewInitialisersMakeTheDeclaredObjects)
+{
+    auto* roster = New<Roster>();
+    ASSERT_NE(roster->members.Get(), nullptr);
+    EXPECT_EQ(roster->members->klass, ClassOf<corlib::List<Ref<Base>>>());
+    EXPECT_EQ(roster->ranks->Count(), 0);
+    EXPECT_EQ(roster->slots->Length(), 3);
+    EXPECT_EQ(roster->seats->Length(), 2);
+    EXPECT_EQ(roster->seats->klass->elementClass, ClassOf<Base>());
+    EXPECT_EQ(roster->first->trace, 7) << "the constructor arguments were passed";
+    EXPECT_NE(New<Roster>()->members.Get(), roster->members.Get()) << "each instance makes its own";
+}
+
+TEST_F(GeneratedForm, StaticsByTheirOwnNamesRunTheStaticConstructorFirst)
+{
+    // Run alone (as ctest runs it), the first use of any static is this one, through its name:
+    // the static constructor has run before it, after the initialisers made the list.
+    EXPECT_EQ(Roster::shared[0], 0) << "the static constructor added to the initialised list";
+    EXPECT_EQ(Roster::staticRuns, 1);
+    const int32_t before = Roster::joined;
+    auto* roster = New<Roster>();
+    roster->Join(roster->first);
+    roster->Join(New<Base>(1));
+    EXPECT_EQ(Roster::joined, before + 2);
+    EXPECT_EQ(Roster::Statics()->joined, before + 2) << "the name and Statics() are one field";
+    Roster::joined = 10;
+    Roster::joined += 5;
+    EXPECT_EQ(Roster::Statics()->joined, 15);
+    EXPECT_EQ(Roster::joined++, 15);
+    EXPECT_EQ(--Roster::joined, 15);
+    EXPECT_EQ(Roster::shared[Roster::shared->Count() - 1], 2) << "-> and [] on a static reference";
+    EXPECT_TRUE(Roster::shared != nullptr);
+    corlib::List<int32_t>* raw = Roster::shared;
+    EXPECT_EQ(raw, Roster::Statics()->shared.Get());
+    EXPECT_EQ(Roster::staticRuns, 1);
+}
+
+TEST_F(GeneratedForm, IndexersReadAndWriteThroughTheCheckedCalls)
+{
+    auto* roster = New<Roster>();
+    ArrayRef<int32_t> slots = roster->slots;
+    slots[0] = 4;
+    slots[1] += 3;
+    slots[2] = slots[0];
+    ++slots[2];
+    EXPECT_EQ(roster->SlotTotal(), 12);
+    EXPECT_EQ(slots->Get(2), 5);
+
+    roster->Join(roster->first);
+    roster->Join(New<Base>(2));
+    ListOf<Base> members = roster->members;
+    EXPECT_EQ(members[1]->trace, 2) << "-> on an element";
+    members[0] = members[1];
+    EXPECT_EQ(members->Get(0), members->Get(1));
+    Base* raw = members[0];
+    EXPECT_EQ(raw, members->Get(1).Get());
+    members[1] = nullptr;
+    EXPECT_TRUE(members[1] == nullptr);
+    DictionaryOf<TavrecString, int32_t> ranks = roster->ranks;
+    EXPECT_EQ(ranks[u"first"_managed], 1);
+    EXPECT_EQ(ranks[u"later"_managed], 2);
+
+    // Out of range, a missing key, a null container and an element of the wrong class throw.
+    ArrayRef<Base> seats = roster->seats;
+    ArrayRef<int32_t> none = nullptr;
+    ObjectRef anything = New<Roster>();
+    Ref<ArrayOf<ObjectRef>> covariant(reinterpret_cast<ArrayOf<ObjectRef>*>(seats.Get()));
+    const std::pair<std::string, std::string> cases[] = {
+        {ThrownBy([&] { slots[3] = 1; }), "IndexOutOfRangeException"},
+        {ThrownBy([&] { (void)static_cast<int32_t>(slots[-1]); }), "IndexOutOfRangeException"},
+        {ThrownBy([&] { members[2] = nullptr; }), "ArgumentOutOfRangeException"},
+        {ThrownBy([&] { (void)static_cast<int32_t>(ranks[u"absent"_managed]); }), "KeyNotFoundException"},
+        {ThrownBy([&] { none[0] = 1; }), "NullReferenceException"},
+        {ThrownBy([&] { covariant[0] = anything; }), "ArrayTypeMismatchException"},
+    };
+    for (const auto& [thrown, expected] : cases)
+        EXPECT_EQ(thrown, expected);
+    EXPECT_EQ(seats[0], nullptr) << "the refused store left the element";
 }

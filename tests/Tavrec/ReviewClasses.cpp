@@ -12,7 +12,7 @@ void Unit::CtorBody(StringRef unitName, int32_t unitHealth, int32_t unitAttack)
     name = unitName;
     health = unitHealth;
     attack = unitAttack;
-    ++Statics()->created;
+    ++created;
 }
 int32_t Unit::GetPowerBody()
 {
@@ -30,7 +30,7 @@ TavrecString* Unit::ToStringBody()
 {
     StringBuilder* text = New<StringBuilder>(32);
     text->Append(name.Get())->Append(u" (hp ", 5)->Append(health);
-    text->Append(u", power ", 8)->Append(static_cast<float>(GetPower()) * Statics()->powerScale)->Append(u')');
+    text->Append(u", power ", 8)->Append(static_cast<float>(GetPower()) * powerScale)->Append(u')');
     return text->ToString();
 }
 
@@ -47,15 +47,9 @@ void Hero::TakeDamageBody(int32_t amount)
     Unit::TakeDamageBody(amount / 2);
 }
 
-void Squad::CtorBody()
-{
-    members = New<List<Ref<Unit>>>();
-    scores = New<List<int32_t>>();
-    rankByName = New<Dictionary<Ref<TavrecString>, int32_t>>();
-}
 void Squad::Enlist(Ref<Unit> unit, int32_t score)
 {
-    rankByName->Set(unit->name, members->Count() + 1);
+    rankByName[unit->name] = members->Count() + 1;
     members->Add(unit);
     scores->Add(score);
 }
@@ -73,15 +67,15 @@ int32_t Squad::TotalPower()
 {
     int32_t total = 0;
     for (int32_t i = 0; i < members->Count(); ++i)
-        total += members->Get(i)->GetPower();
+        total += members[i]->GetPower();
     return total;
 }
 Ref<Unit> Squad::Strongest()
 {
     Unit* best = nullptr;
     for (int32_t i = 0; i < members->Count(); ++i)
-        if (best == nullptr || members->Get(i)->GetPower() > best->GetPower())
-            best = members->Get(i);
+        if (best == nullptr || members[i]->GetPower() > best->GetPower())
+            best = members[i];
     return best;
 }
 
@@ -89,7 +83,6 @@ const StringLiteral kHitSeparator(u" hit ");
 void DamageLog::CtorBody(StringRef logLabel)
 {
     label = logLabel;
-    text = New<StringBuilder>(16);
 }
 void DamageLog::OnDamage(Ref<Unit> target, int32_t amount)
 {
@@ -113,6 +106,6 @@ void Battle::Hit(Ref<IDamageable> target, int32_t amount)
 }
 void Battle::CountDamageBody(Ref<Unit>, int32_t amount)
 {
-    Statics()->totalDamage += amount;
+    totalDamage += amount;
 }
 }

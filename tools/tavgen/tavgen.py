@@ -107,6 +107,7 @@ class Member:
         self.initializer = None
         self.base_arguments = None  # constructors: None (the base's parameterless one) or [text]
         self.accessors = {}  # properties: "get"/"set" -> "auto" or "body"
+        self.new_object = None  # an initialiser new T(arguments) or new T[length]: (TypeRef, arguments, length, line)
 
     def has(self, modifier):
         return modifier in self.modifiers
@@ -451,15 +452,41 @@ class Parser:
             member = Member("field", name, line, modifiers, attributes)
             member.type = type
             if self.accept("="):
-                member.initializer = self.expression((";", ","))
+                self.field_initializer(member)
             while self.accept(","):
                 decl.members.append(member)
                 member = Member("field", self.name("a field name"), line, modifiers, attributes)
                 member.type = type
                 if self.accept("="):
-                    member.initializer = self.expression((";", ","))
+                    self.field_initializer(member)
             self.expect(";")
         decl.members.append(member)
+
+
+    def field_initializer(self, member):
+        """A C++ expression, or C#'s new T(arguments) / new T[length], translated at output."""
+        if self.token.text == "new" and self.token.kind == "name":
+            line = self.next().line
+            created = self.type()
+            if self.accept("["):
+                length = self.expression(("]",))
+                self.expect("]")
+                created.ranks.append(1)
+                member.new_object = (created, None, length, line)
+            else:
+                self.expect("(")
+                arguments = []
+                while not self.accept(")"):
+                    arguments.append(self.expression((",", ")")))
+                    if not self.accept(","):
+                        self.expect(")")
+                        break
+                member.new_object = (created, arguments, None, line)
+            if self.token.text not in (";", ","):
+                raise self.error(f"expected ';' after the new expression, found '{self.token.text}'")
+            member.initializer = "new"
+            return
+        member.initializer = self.expression((";", ","))
 
 
 def parse_file(path, text, display=None):
@@ -778,6 +805,8 @@ class Generator:
             if (member.kind == "field" and member.has("const") and member.type.name == "string" and not member.type.ranks
                     and not re.fullmatch(r'u"(?:\\.|[^"\\])*"', member.initializer)):
                 raise TavError(path, member.line, f"string constant {member.name} is a u\"...\" literal (its UTF-16 units)")
+            if member.new_object is not None:
+                self.check_new(member, scope, path)
             if member.kind == "property" and (member.has("virtual") or member.has("abstract") or member.has("override")):
                 raise TavError(path, member.line, f"virtual property {member.name}: declare virtual get_/set_ methods instead")
             if member.kind == "event" and not self.is_delegate(member.type, scope):
@@ -809,6 +838,20 @@ class Generator:
                 self.base_constructor(decl, member, member.line)
         for nested in decl.nested:
             self.check_decl(nested)
+
+    def check_new(self, member, scope, path):
+        created, _, _, line = member.new_object
+        self.checker.resolve(created, scope, path)
+        self.note_type(created, scope)
+        if member.has("const"):
+            raise TavError(path, line, f"constant {member.name} cannot be initialised with new")
+        if not self.checker.is_reference(created, scope):
+            raise TavError(path, line, f"new {created.text()}: only classes and arrays are made with new; "
+                           "write a value type's value as a C++ expression")
+        decl = self.checker.decl_of(created, scope)
+        if not created.ranks and decl is not None and (decl.kind != "class" or "abstract" in decl.modifiers):
+            raise TavError(path, line, f"new {created.text()}: {decl.kind} {decl.name} cannot be made "
+                           f"({'abstract' if decl.kind == 'class' else 'not a class'})")
 
     def finds_implementation(self, decl, name):
         return any(any(m.kind == "method" and m.name == name for m in each.members) for each in self.members_of(decl))
@@ -921,6 +964,15 @@ class Emitter(Generator):
             flags.append("::tavrec::vm::kFieldAttrNotSerialized")
         return " | ".join(flags)
 
+    def initializer(self, member, scope):
+        """A field's initialiser in C++: new T(arguments) is New<T>(arguments), new T[n] ArrayOf<E>::New(n)."""
+        if member.new_object is None:
+            return member.initializer
+        created, arguments, length, _ = member.new_object
+        if length is not None:
+            return f"{self.checker.pointee(created, scope)}::New({length})"
+        return f"::tavrec::vm::New<{self.checker.pointee(created, scope)}>({', '.join(arguments)})"
+
     def has_static_constructor(self, decl):
         return any(m.kind == "cctor" for m in decl.members) or any(
             m.kind == "field" and m.has("static") and not m.has("const") and m.initializer is not None for m in decl.members)
@@ -1011,7 +1063,8 @@ class Emitter(Generator):
                     for p in each.delegate_parameters:
                         visit(p.type, each.outer)
                 for member in each.members:
-                    for ref in [member.type] + [p.type for p in member.parameters]:
+                    for ref in [member.type] + [p.type for p in member.parameters] + (
+                            [member.new_object[0]] if member.new_object else []):
                         if ref is not None:
                             visit(ref, each)
                 for attribute in each.attributes + [a for m in each.members for a in m.attributes]:
@@ -1059,7 +1112,10 @@ class Emitter(Generator):
             values = []
             for value_name, value, _ in decl.enum_values:
                 values.append(f"    {value_name}" + (f" = {value}" if value is not None else "") + ",")
-            return f"enum class {name} : {self.checker.cpp(decl.enum_type, decl)}\n{{\n" + "\n".join(values) + "\n};"
+            text = f"enum class {name} : {self.checker.cpp(decl.enum_type, decl)}\n{{\n" + "\n".join(values) + "\n};"
+            if any(a.name in ("Flags", "FlagsAttribute") for a in decl.attributes):
+                text += f"\nTAVREC_FLAGS_ENUM_OPERATORS({name})"
+            return text
         if decl.kind == "delegate":
             parameters = self.param_list(decl.delegate_parameters, decl.outer)
             result = self.checker.cpp(decl.delegate_return, decl.outer)
@@ -1093,6 +1149,10 @@ class Emitter(Generator):
             statics = self.field_list(decl, scope, True)
             if statics:
                 lines.append(f"    TAVREC_STATICS({', '.join(statics)});")
+                # Each static by its own name, as C# bodies write it; Statics()->name stays.
+                for entry in statics:
+                    static = entry.rpartition(" ")[2]
+                    lines.append(f"    static constexpr ::tavrec::vm::StaticField<&StaticFields::{static}> {static}{{}};")
         for member in decl.members:
             if member.kind == "field" and member.has("const"):
                 if member.type.name == "string" and not member.type.ranks:
@@ -1185,7 +1245,7 @@ class Emitter(Generator):
         template = self.template_prefix(decl)
         owner = name + ("<" + ", ".join(decl.generic_parameters) + ">" if decl.generic_parameters else "")
         out = []
-        initializers = [f"    {m.name} = {m.initializer};" for m in self.instance_fields(decl) if m.initializer is not None]
+        initializers = [f"    {m.name} = {self.initializer(m, scope)};" for m in self.instance_fields(decl) if m.initializer is not None]
         constructors = [m for m in decl.members if m.kind == "ctor"]
         base = self.base_class(decl)
         base_cpp = None
@@ -1203,7 +1263,7 @@ class Emitter(Generator):
                 body.append(f"    CtorBody({self.args(ctor.parameters)});")
             out.append(f"{template}inline void {owner}::Ctor({params})\n{{\n" + "\n".join(body) + ("\n" if body else "") + "}")
         if self.has_static_constructor(decl):
-            body = [f"    Statics()->{m.name} = {m.initializer};" for m in self.static_fields(decl) if m.initializer is not None]
+            body = [f"    Statics()->{m.name} = {self.initializer(m, decl)};" for m in self.static_fields(decl) if m.initializer is not None]
             if any(m.kind == "cctor" for m in decl.members):
                 body.append("    StaticCtorBody();")
             out.append(f"{template}inline void {owner}::StaticCtor()\n{{\n" + "\n".join(body) + "\n}")
@@ -1295,6 +1355,9 @@ class Emitter(Generator):
         scope = decl
         if decl.kind == "enum":
             steps.append('c.ValueField("value__");')
+            # The members are literal fields: Enum.ToString and reflection read the names from them.
+            for value_name, _, _ in decl.enum_values:
+                steps.append(f"c.EnumMember({quote(value_name)}, {cpp}::{value_name});")
         if "abstract" in decl.modifiers:
             steps.append("c.Abstract();")
         if "sealed" in decl.modifiers and decl.kind == "class":

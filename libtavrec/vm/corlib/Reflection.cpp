@@ -51,6 +51,7 @@ ManagedClass<Pointer> s_Pointer(CoreLibrary(), "System.Reflection", "Pointer");
 ManagedClass<Version> s_Version(CoreLibrary(), "System", "Version", [](ClassBuilder<Version>& c) { c.Sealed(); });
 ManagedClass<AssemblyName> s_AssemblyName(CoreLibrary(), "System.Reflection", "AssemblyName");
 ManagedClass<Attribute> s_Attribute(CoreLibrary(), "System", "Attribute", &Abstract<Attribute>);
+ManagedClass<FlagsAttribute> s_FlagsAttribute(CoreLibrary(), "System", "FlagsAttribute");
 ManagedClass<EventArgs> s_EventArgs(CoreLibrary(), "System", "EventArgs");
 ManagedClass<UnhandledExceptionEventArgs> s_UnhandledExceptionEventArgs(CoreLibrary(), "System", "UnhandledExceptionEventArgs");
 ManagedClass<UnhandledExceptionEventHandler> s_UnhandledExceptionEventHandler(CoreLibrary(), "System", "UnhandledExceptionEventHandler");

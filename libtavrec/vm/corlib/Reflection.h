@@ -113,6 +113,11 @@ struct Attribute : ManagedObject
 {
     TAVREC_FIELDS(Attribute);
 };
+// System.FlagsAttribute: an enum carrying it prints its values as the names of their bits ("A, B").
+struct FlagsAttribute : Attribute
+{
+    TAVREC_FIELDS(FlagsAttribute);
+};
 
 struct EventArgs : ManagedObject
 {
