@@ -37,7 +37,7 @@ void Socket::Worker::CtorBody(Ref<SocketAsyncResult> call)
 void Socket::Worker::Complete()
 {
     if (corlib::AsyncCallback* done = result->callback)
-        done->Invoke(static_cast<TavrecObjectHeader*>(result.Get()));
+        done->Invoke(result);
 }
 
 SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, ArrayOf<uint8_t>* buffer, int32_t offset,
