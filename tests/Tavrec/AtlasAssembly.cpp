@@ -1,7 +1,6 @@
 #include "tests/Tavrec/AtlasAssembly.h"
 
 #include "libtavrec/vm/CustomAttributes.h"
-#include "libtavrec/vm/corlib/Collections.h"
 #include "libtavrec/vm/Lookup.h"
 #include "libtavrec/vm/StackTrace.h"
 
@@ -130,7 +129,4 @@ TAVREC_CLASS(AtlasAssembly, "Atlas", Tagged, [](ClassBuilder<Tagged>& c) { c.Cus
 TAVREC_CLASS(AtlasAssembly, "Atlas", Vector2);
 TAVREC_CLASS(AtlasAssembly, "Atlas", Grumpy);
 TAVREC_CLASS(AtlasAssembly, "Atlas", Calls);
-// The zoo's generated registration declares this instance too: one record serves both assemblies.
-static ManagedClass<corlib::List<int32_t>> s_AtlasIntList(AtlasAssembly(), "System.Collections.Generic", "List`1",
-                                                           &corlib::List<int32_t>::DescribeInstance);
 }

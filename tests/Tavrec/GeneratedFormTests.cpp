@@ -1,10 +1,8 @@
 // What the class generator gives beyond the macro form: overloads, properties, events, custom
 // attributes, access flags, initialiser and constructor order, static constructor triggers,
-// nested types, value types and generic instances shared between assemblies.
+// nested types and value types (generic instances shared between assemblies: tests/ClassLibrary).
 
 #include "tests/Tavrec/GeneratedForm.h"
-#include "tests/Tavrec/ReviewClasses.h"
-#include "tests/Tavrec/AtlasAssembly.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include "libtavrec/vm/Class.h"
@@ -218,21 +216,4 @@ TEST_F(GeneratedForm, ValueTypesPassAndReturnByValue)
     ASSERT_NE(boxed, nullptr);
     EXPECT_EQ(static_cast<Pair*>(Object::UnboxedData(boxed))->right, 1);
     EXPECT_TRUE(ClassOf<Pair>()->isValueType);
-}
-
-TEST_F(GeneratedForm, AGenericInstanceTwoAssembliesDeclareIsOneClassListedOnce)
-{
-    TavrecClass* list = ClassOf<corlib::List<int32_t>>();
-    Class::EnsureInitialized(list);
-    ASSERT_NE(list->genericClass, nullptr);
-    int listed = 0;
-    for (const TavrecImage* image : {zoo::ZooAssembly().GetImage(), atlas::AtlasAssembly().GetImage()})
-        for (uint32_t i = 0; i < image->classCount; ++i)
-            listed += image->classes[i] == list ? 1 : 0;
-    EXPECT_EQ(listed, 1) << "the first declaration stands";
-    EXPECT_TRUE(list->image == zoo::ZooAssembly().GetImage() || list->image == atlas::AtlasAssembly().GetImage());
-    auto* numbers = New<corlib::List<int32_t>>();
-    numbers->Add(3);
-    EXPECT_EQ(numbers->Get(0), 3);
-    EXPECT_EQ(New<zoo::Squad>()->scores->klass, list) << "the zoo's bodies use the same class";
 }
