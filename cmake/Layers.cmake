@@ -17,6 +17,8 @@ set(OVRIN_LAYERS
     Platform/Camera
     # The script runtime
     libtavrec
+    # The class library's managed half: collections and the string builder
+    Managed/ClassLibrary
     # The engine core: memory, threads, files, the log, math, objects and their transfers, game objects
     Runtime/ObjectModel
     # The game managers features read: time, input, delayed calls, build settings

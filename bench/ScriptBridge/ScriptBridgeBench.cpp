@@ -2,6 +2,7 @@
 // against a virtual-call loop, SendMessage against a direct call, a coroutine step against a
 // function call. The scripts are the benchmark's own assembly "BridgeBench".
 
+#include "Managed/ClassLibrary/Collections.h"
 #include "Managed/Engine/EngineAssembly.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -16,7 +17,6 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
-#include "libtavrec/vm/corlib/Collections.h"
 
 #include "bench/Support/BenchRatio.h"
 

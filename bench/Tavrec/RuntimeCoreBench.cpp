@@ -1,10 +1,10 @@
 // Costs of the runtime core's hot paths against their plain C++ counterparts.
 
+#include "Managed/ClassLibrary/Collections.h"
+#include "Managed/ClassLibrary/Text.h"
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/vm/Managed.h"
-#include "libtavrec/vm/corlib/Collections.h"
-#include "libtavrec/vm/corlib/Text.h"
 
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/GlibcAllocator.h"

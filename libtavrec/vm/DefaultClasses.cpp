@@ -53,7 +53,7 @@ constexpr Entry kEntries[] = {
     {&T::propertyInfoClass, "System.Reflection", "PropertyInfo", false},
     {&T::eventInfoClass, "System.Reflection", "EventInfo", false},
     {&T::monoEventInfoClass, "System.Reflection", "MonoEventInfo", false},
-    {&T::stringBuilderClass, "System.Text", "StringBuilder", true},
+    {&T::stringBuilderClass, "System.Text", "StringBuilder", false},
     {&T::stackFrameClass, "System.Diagnostics", "StackFrame", false},
     {&T::stackTraceClass, "System.Diagnostics", "StackTrace", false},
     {&T::typedReferenceClass, "System", "TypedReference", true},

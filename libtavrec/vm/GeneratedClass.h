@@ -7,7 +7,6 @@
 
 #include "libtavrec/vm/CustomAttributes.h"
 #include "libtavrec/vm/Managed.h"
-#include "libtavrec/vm/corlib/Collections.h"
 
 #include <atomic>
 
@@ -28,15 +27,11 @@ struct ManagedElementOf
 template <class T>
 using ManagedElement = typename ManagedElementOf<T>::Type;
 
-// The .tav spellings of arrays and collections, for locals and casts in bodies: ArrayRef<int32_t>
-// is int[], ListOf<Unit> is List<Unit> (Ref<List<Ref<Unit>>>), DictionaryOf<TavrecString, int32_t>
-// is Dictionary<string, int>. Names with a suffix, so they cannot be taken for the classes.
+// The .tav spelling of arrays, for locals and casts in bodies: ArrayRef<int32_t> is int[]. A name
+// with a suffix, so it cannot be taken for the class (the collections' are beside them,
+// Managed/ClassLibrary/Collections.h).
 template <class E>
 using ArrayRef = Ref<ArrayOf<ManagedElement<E>>>;
-template <class E>
-using ListOf = Ref<corlib::List<ManagedElement<E>>>;
-template <class K, class V>
-using DictionaryOf = Ref<corlib::Dictionary<ManagedElement<K>, ManagedElement<V>>>;
 
 namespace Generated
 {

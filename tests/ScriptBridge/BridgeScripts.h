@@ -2,8 +2,8 @@
 // The test scripts, in the managed-code form, assembly "BridgeTests" (empty namespace). Each
 // records what reaches it into BridgeEvents() as "<game object>.<what>".
 
+#include "Managed/ClassLibrary/Collections.h"
 #include "Managed/Engine/EngineAssembly.h"
-#include "libtavrec/vm/corlib/Collections.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 // for the engine's managed API (Object, MonoBehaviour, the math types, the attributes and the
 // callback interface) and one script class with a field of every row of the selection table.
 
+#include "Managed/ClassLibrary/Collections.h"
 #include "Runtime/Mono/Serialization/ScriptSerializationEnvironment.h"
-#include "libtavrec/vm/corlib/Collections.h"
 #include "tests/ScriptSerialization/ScriptTestAssembly.tav.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "tests/Tavrec/TypeObjects.h"
 
 #include "libtavrec/icalls/ObjectCalls.h"
-#include "libtavrec/vm/corlib/Text.h"
+#include "libtavrec/vm/corlib/NumberText.h"
 
 #include <gtest/gtest.h>
 

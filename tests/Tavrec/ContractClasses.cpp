@@ -86,8 +86,6 @@ TAVREC_CLASS(ZooAssembly, "Contracts", TextSource);
 TAVREC_CLASS(ZooAssembly, "Contracts", Measure);
 TAVREC_CLASS(ZooAssembly, "Contracts", Figure, [](ClassBuilder<Figure>& c) { c.Abstract(); });
 TAVREC_CLASS(ZooAssembly, "Contracts", Square);
-static ManagedClass<List<Ref<ICounted>>> s_CountedList(ZooAssembly(), "System.Collections.Generic", "List`1",
-                                                       &List<Ref<ICounted>>::DescribeInstance);
 TAVREC_CLASS(ZooAssembly, "System", FlagsAttribute);
 TAVREC_CLASS(ZooAssembly, "Contracts", Suit, [](ClassBuilder<Suit>& c) {
     c.ValueField("value__").EnumMember("Hearts", Suit::Hearts).EnumMember("Spades", Suit::Spades).EnumMember("Low", Suit::Low);

@@ -1,18 +1,17 @@
 #pragma once
 // Classes (in the Zoo assembly, namespace Contracts) behind the interface, delegate and
 // abstract-class and boxed-value tests: a class with three interfaces, a holder of objects through interface-typed
-// fields, arrays, lists and statics, a base with a virtual method and its override, and an
+// fields, arrays and statics (lists over an interface type are the class library's:
+// tests/ClassLibrary), a base with a virtual method and its override, and an
 // abstract class with a concrete child.
 
 #include "libtavrec/vm/Managed.h"
-#include "libtavrec/vm/corlib/Collections.h"
 
 #include <atomic>
 
 namespace contracts
 {
 using namespace tavrec::vm;
-using corlib::List;
 
 struct IShape : Interface<IShape>
 {
@@ -55,7 +54,7 @@ struct Stranger : ManagedObject
 struct Keeper : ManagedObject
 {
     TAVREC_FIELDS(Keeper, (Ref<IShape>) shape, (Ref<ArrayOf<Ref<INamed>>>) names, (Ref<ArrayOf<ICounted*>>) counters,
-                  (Ref<List<Ref<ICounted>>>) counted);
+                  (Ref<ArrayOf<Ref<ICounted>>>) counted);
     TAVREC_STATICS((Ref<IShape>) held);
     TAVREC_METHOD(void, Keep, IShape* given);
     TAVREC_METHOD(Ref<INamed>, FirstName);

@@ -72,26 +72,3 @@ Pair Pair::SwapBody(Pair pair)
     return Pair{pair.right, pair.left};
 }
 }
-
-namespace zoo::form
-{
-void Roster::StaticCtorBody()
-{
-    ++staticRuns;
-    shared->Add(joined); // the initialisers ran first: the list exists
-}
-void Roster::Join(Ref<Base> member)
-{
-    members->Add(member);
-    ranks[member->trace == 7 ? u"first"_managed : u"later"_managed] = members->Count();
-    joined++;
-    shared->Add(members->Count());
-}
-int32_t Roster::SlotTotal()
-{
-    int32_t total = 0;
-    for (int32_t i = 0; i < slots->Length(); ++i)
-        total += slots[i];
-    return total;
-}
-}

@@ -1,10 +1,9 @@
 // What the class generator gives beyond the macro form: overloads, properties, events, custom
 // attributes, access flags, initialiser and constructor order, static constructor triggers,
-// nested types, value types and generic instances shared between assemblies.
+// nested types, value types and enums (collection fields, indexers and generic instances shared
+// between assemblies: tests/ClassLibrary).
 
 #include "tests/Tavrec/GeneratedForm.h"
-#include "tests/Tavrec/ReviewClasses.h"
-#include "tests/Tavrec/AtlasAssembly.h"
 #include "tests/Tavrec/TypeObjects.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
@@ -243,23 +242,6 @@ TEST_F(GeneratedForm, ValueTypesPassAndReturnByValue)
     EXPECT_TRUE(ClassOf<Pair>()->isValueType);
 }
 
-TEST_F(GeneratedForm, AGenericInstanceTwoAssembliesDeclareIsOneClassListedOnce)
-{
-    TavrecClass* list = ClassOf<corlib::List<int32_t>>();
-    Class::EnsureInitialized(list);
-    ASSERT_NE(list->genericClass, nullptr);
-    int listed = 0;
-    for (const TavrecImage* image : {zoo::ZooAssembly().GetImage(), atlas::AtlasAssembly().GetImage()})
-        for (uint32_t i = 0; i < image->classCount; ++i)
-            listed += image->classes[i] == list ? 1 : 0;
-    EXPECT_EQ(listed, 1) << "the first declaration stands";
-    EXPECT_TRUE(list->image == zoo::ZooAssembly().GetImage() || list->image == atlas::AtlasAssembly().GetImage());
-    auto* numbers = New<corlib::List<int32_t>>();
-    numbers->Add(3);
-    EXPECT_EQ(numbers->Get(0), 3);
-    EXPECT_EQ(New<zoo::Squad>()->scores->klass, list) << "the zoo's bodies use the same class";
-}
-
 TEST_F(GeneratedForm, EnumsPrintTheirMembersAndFlagsEnumsTheirBits)
 {
     struct Case
@@ -276,7 +258,7 @@ TEST_F(GeneratedForm, EnumsPrintTheirMembersAndFlagsEnumsTheirBits)
         {TextOf(Rights::Read | Rights::Write), "Read, Write"},
         {TextOf(Rights::Read | Rights::Run), "Read, Run"},
         {TextOf(static_cast<Rights>(8)), "8"},
-        {TextOf(zoo::Color::Green), "Green"}, // the review assembly's enum too
+        {TextOf(zoo::Color::Green), "Green"}, // the zoo assembly's enum too
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, c.expected);
@@ -320,84 +302,4 @@ TEST_F(GeneratedForm, EnumMembersAreLiteralStaticFieldsWithTheirValues)
     EXPECT_STREQ(flags->klass->name, "FlagsAttribute");
     EXPECT_EQ(flags->klass->parent, ClassOf<corlib::Attribute>());
     EXPECT_EQ(CustomAttributes::ForClass(ClassOf<Tone>()), nullptr);
-}
-
-TEST_F(GeneratedForm, NewInitialisersMakeTheDeclaredObjects)
-{
-    auto* roster = New<Roster>();
-    ASSERT_NE(roster->members.Get(), nullptr);
-    EXPECT_EQ(roster->members->klass, ClassOf<corlib::List<Ref<Base>>>());
-    EXPECT_EQ(roster->ranks->Count(), 0);
-    EXPECT_EQ(roster->slots->Length(), 3);
-    EXPECT_EQ(roster->seats->Length(), 2);
-    EXPECT_EQ(roster->seats->klass->elementClass, ClassOf<Base>());
-    EXPECT_EQ(roster->first->trace, 7) << "the constructor arguments were passed";
-    EXPECT_NE(New<Roster>()->members.Get(), roster->members.Get()) << "each instance makes its own";
-}
-
-TEST_F(GeneratedForm, StaticsByTheirOwnNamesRunTheStaticConstructorFirst)
-{
-    // Run alone (as ctest runs it), the first use of any static is this one, through its name:
-    // the static constructor has run before it, after the initialisers made the list.
-    EXPECT_EQ(Roster::shared[0], 0) << "the static constructor added to the initialised list";
-    EXPECT_EQ(Roster::staticRuns, 1);
-    const int32_t before = Roster::joined;
-    auto* roster = New<Roster>();
-    roster->Join(roster->first);
-    roster->Join(New<Base>(1));
-    EXPECT_EQ(Roster::joined, before + 2);
-    EXPECT_EQ(Roster::Statics()->joined, before + 2) << "the name and Statics() are one field";
-    Roster::joined = 10;
-    Roster::joined += 5;
-    EXPECT_EQ(Roster::Statics()->joined, 15);
-    EXPECT_EQ(Roster::joined++, 15);
-    EXPECT_EQ(--Roster::joined, 15);
-    EXPECT_EQ(Roster::shared[Roster::shared->Count() - 1], 2) << "-> and [] on a static reference";
-    EXPECT_TRUE(Roster::shared != nullptr);
-    corlib::List<int32_t>* raw = Roster::shared;
-    EXPECT_EQ(raw, Roster::Statics()->shared.Get());
-    EXPECT_EQ(Roster::staticRuns, 1);
-}
-
-TEST_F(GeneratedForm, IndexersReadAndWriteThroughTheCheckedCalls)
-{
-    auto* roster = New<Roster>();
-    ArrayRef<int32_t> slots = roster->slots;
-    slots[0] = 4;
-    slots[1] += 3;
-    slots[2] = slots[0];
-    ++slots[2];
-    EXPECT_EQ(roster->SlotTotal(), 12);
-    EXPECT_EQ(slots->Get(2), 5);
-
-    roster->Join(roster->first);
-    roster->Join(New<Base>(2));
-    ListOf<Base> members = roster->members;
-    EXPECT_EQ(members[1]->trace, 2) << "-> on an element";
-    members[0] = members[1];
-    EXPECT_EQ(members->Get(0), members->Get(1));
-    Base* raw = members[0];
-    EXPECT_EQ(raw, members->Get(1).Get());
-    members[1] = nullptr;
-    EXPECT_TRUE(members[1] == nullptr);
-    DictionaryOf<TavrecString, int32_t> ranks = roster->ranks;
-    EXPECT_EQ(ranks[u"first"_managed], 1);
-    EXPECT_EQ(ranks[u"later"_managed], 2);
-
-    // Out of range, a missing key, a null container and an element of the wrong class throw.
-    ArrayRef<Base> seats = roster->seats;
-    ArrayRef<int32_t> none = nullptr;
-    ObjectRef anything = New<Roster>();
-    Ref<ArrayOf<ObjectRef>> covariant(reinterpret_cast<ArrayOf<ObjectRef>*>(seats.Get()));
-    const std::pair<std::string, std::string> cases[] = {
-        {ThrownBy([&] { slots[3] = 1; }), "IndexOutOfRangeException"},
-        {ThrownBy([&] { (void)static_cast<int32_t>(slots[-1]); }), "IndexOutOfRangeException"},
-        {ThrownBy([&] { members[2] = nullptr; }), "ArgumentOutOfRangeException"},
-        {ThrownBy([&] { (void)static_cast<int32_t>(ranks[u"absent"_managed]); }), "KeyNotFoundException"},
-        {ThrownBy([&] { none[0] = 1; }), "NullReferenceException"},
-        {ThrownBy([&] { covariant[0] = anything; }), "ArrayTypeMismatchException"},
-    };
-    for (const auto& [thrown, expected] : cases)
-        EXPECT_EQ(thrown, expected);
-    EXPECT_EQ(seats[0], nullptr) << "the refused store left the element";
 }

@@ -72,11 +72,11 @@ __attribute__((noinline)) Keeper* KeeperOfEightTiles()
     keeper->Keep(KeptTile(1));
     keeper->names = ArrayOf<Ref<INamed>>::New(3);
     keeper->counters = ArrayOf<ICounted*>::New(1);
-    keeper->counted = New<List<Ref<ICounted>>>();
+    keeper->counted = ArrayOf<Ref<ICounted>>::New(3);
     for (int32_t i = 0; i < 3; ++i)
     {
         keeper->names->Set(i, KeptTile(2 + i));
-        keeper->counted->Add(KeptTile(5 + i));
+        keeper->counted->Set(i, KeptTile(5 + i));
     }
     Keeper::Statics()->held = KeptTile(8);
     return keeper;
@@ -150,7 +150,6 @@ TEST(Interfaces, InterfaceTypesAreClassTypesEverywhere)
         {heldField->type, "Contracts.IShape"},
         {keep->parameters[0].type, "Contracts.IShape"},
         {firstName->returnType, "Contracts.INamed"},
-        {TypeOf<List<Ref<ICounted>>*>(), "System.Collections.Generic.List`1[Contracts.ICounted]"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TypeName(c.type), c.name);

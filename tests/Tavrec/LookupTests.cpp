@@ -127,7 +127,7 @@ TEST(Lookup, GenericArgumentCountMustMatchTheDefinition)
 {
     for (bool throwOnError : {false, true})
     {
-        TavrecException* exception = Caught([&] { Resolve("System.Collections.Generic.Dictionary`2[System.Int32]", throwOnError); });
+        TavrecException* exception = Caught([&] { Resolve("System.Nullable`1[System.Int32,System.Int32]", throwOnError); });
         ASSERT_NE(exception, nullptr);
         EXPECT_STREQ(exception->klass->name, "ArgumentException");
         EXPECT_EQ(String::ToUtf8(exception->message),

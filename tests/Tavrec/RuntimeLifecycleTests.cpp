@@ -3,6 +3,7 @@
 #include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/os/Event.h"
 #include "libtavrec/vm/Assembly.h"
+#include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/DefaultClasses.h"
 #include "libtavrec/vm/Domain.h"
 #include "libtavrec/vm/Managed.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <thread>
+#include <utility>
 
 using namespace tavrec;
 using namespace tavrec::vm;
@@ -80,6 +82,21 @@ TEST(RuntimeLifecycle, CoreClassesAreFoundAndMissingOnesAreNamed)
     EXPECT_NE(missing.find("System.Threading.Thread"), std::string::npos);
     EXPECT_EQ(missing.find("System.MonoType"), std::string::npos) << "optional classes are not required";
     EXPECT_EQ(DefaultClasses::Fill(), "");
+}
+
+TEST(RuntimeLifecycle, StartsWithoutTheClassLibrary)
+{
+    // This program links the runtime alone: the core library holds none of the class library's
+    // classes, and start-up, which got here, required none of them.
+    const std::pair<const char*, const char*> classLibraryClasses[] = {
+        {"System.Collections", "IEnumerator"},
+        {"System.Collections.Generic", "List`1"},
+        {"System.Collections.Generic", "Dictionary`2"},
+        {"System.Text", "StringBuilder"},
+    };
+    for (const auto& [nameSpace, name] : classLibraryClasses)
+        EXPECT_EQ(Class::FromName(g_DefaultClasses.corlib, nameSpace, name), nullptr) << name;
+    EXPECT_EQ(g_DefaultClasses.stringBuilderClass, nullptr);
 }
 
 TEST(RuntimeLifecycle, AssembliesAreFoundByNameThenByFileName)

@@ -1,5 +1,6 @@
-// The core library's classes. This file is the one translation unit of the library (the core-class
-// table below is what pulls it into every program), so every declaration lives here.
+// The core library's classes that the runtime needs. This file is the one translation unit of them
+// (the core-class table below is what pulls it into every program), so every declaration lives
+// here; the class library's managed half (Managed/ClassLibrary) registers in the same assembly.
 
 #include "libtavrec/vm/corlib/CoreLibrary.h"
 
@@ -10,8 +11,8 @@
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/String.h"
 #include "libtavrec/vm/Type.h"
-#include "libtavrec/vm/corlib/Collections.h"
-#include "libtavrec/vm/corlib/Text.h"
+#include "libtavrec/vm/corlib/DefaultEquality.h"
+#include "libtavrec/vm/corlib/NumberText.h"
 
 #include <algorithm>
 #include <bit>
@@ -444,14 +445,6 @@ ManagedClass<KeyNotFoundException> s_KeyNotFound(CoreLibrary(), "System.Collecti
                                                   &DescribeException<KeyNotFoundException, SystemException>);
 ManagedClass<CryptographicException> s_Cryptographic(CoreLibrary(), "System.Security.Cryptography", "CryptographicException",
                                                      &DescribeException<CryptographicException, SystemException>);
-
-// Text and collections: their code is in Text.cpp and Collections.h.
-ManagedClass<StringBuilder> s_StringBuilder(CoreLibrary(), "System.Text", "StringBuilder", [](ClassBuilder<StringBuilder>& c) { c.Sealed(); });
-ManagedClass<ListDefinition> s_List(CoreLibrary(), "System.Collections.Generic", "List`1", [](ClassBuilder<ListDefinition>& c) {
-    c.GenericParameters({"T"});
-});
-ManagedClass<DictionaryDefinition> s_Dictionary(CoreLibrary(), "System.Collections.Generic", "Dictionary`2",
-                                                [](ClassBuilder<DictionaryDefinition>& c) { c.GenericParameters({"TKey", "TValue"}); });
 
 ManagedClass<OutOfMemoryException> s_OutOfMemory(CoreLibrary(), "System", "OutOfMemoryException", &DescribeException<OutOfMemoryException, SystemException>);
 }

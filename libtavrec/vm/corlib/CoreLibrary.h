@@ -1,7 +1,8 @@
 #pragma once
 // The core library's classes that the runtime itself needs, written as managed code: System.Object,
 // the primitive values, System.String, System.Array, delegates, System.Nullable`1 and the standard
-// exceptions. Its assembly is "mscorlib".
+// exceptions. Its assembly is "mscorlib", in which the class library's managed half
+// (Managed/ClassLibrary: collections, the string builder) registers too.
 
 #include "libtavrec/vm/ManagedClass.h"
 #include "libtavrec/vm/Object.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Text for managed code: concatenation, the class library's number texts and
-// System.Text.StringBuilder, all in UTF-16 (no round trip through UTF-8).
+// Text for managed code: concatenation and System.Text.StringBuilder, all in UTF-16 (no round trip
+// through UTF-8). The number texts they share with the primitive values are the runtime's
+// (libtavrec/vm/corlib/NumberText.h).
 
 #include "libtavrec/vm/Managed.h"
 
@@ -15,18 +16,6 @@ TavrecString* Concat(S... parts)
 {
     return Concat({static_cast<TavrecString*>(parts)...});
 }
-
-// The texts of ToString() without a format: integers in decimal; Single with 7 and Double with
-// 15 significant digits, exponent form "1.5E-05" / "1E+20" when the exponent is -5 or less or not
-// below the digit count; "NaN", "Infinity", "-Infinity"; negative zero as "0".
-TavrecString* FormatInt32(int32_t value);
-TavrecString* FormatInt64(int64_t value);
-TavrecString* FormatSingle(float value);
-TavrecString* FormatDouble(double value);
-// The same texts into a buffer of at least kNumberTextCapacity units; returns the unit count.
-constexpr int32_t kNumberTextCapacity = 32;
-int32_t FormatInteger(int64_t value, char16_t* out);
-int32_t FormatFloatingPoint(double value, int significantDigits, char16_t* out);
 
 // System.Text.StringBuilder: the text so far lives in the first _length units of _str, which
 // grows by doubling.

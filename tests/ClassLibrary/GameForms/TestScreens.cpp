@@ -1,4 +1,4 @@
-#include "tests/Tavrec/GameForms/TestScreens.tav.h"
+#include "tests/ClassLibrary/GameForms/TestScreens.tav.h"
 
 namespace gameforms
 {

@@ -1,4 +1,4 @@
-#include "tests/Tavrec/GameForms/StandIns.h"
+#include "tests/ClassLibrary/GameForms/StandIns.h"
 
 #include "libtavrec/vm/String.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // Three kinds of class as game code writes them, declared in ReviewClasses.tav.
 
-#include "tests/Tavrec/ReviewClasses.tav.h"
+#include "tests/ClassLibrary/ReviewClasses.tav.h"
 
-namespace zoo
+namespace review
 {
 using tavrec::vm::corlib::Dictionary;
 using tavrec::vm::corlib::List;

@@ -1,5 +1,5 @@
-#include "tests/Tavrec/GameForms/Screens.tav.h"
-#include "tests/Tavrec/GameForms/StandIns.h"
+#include "tests/ClassLibrary/GameForms/Screens.tav.h"
+#include "tests/ClassLibrary/GameForms/StandIns.h"
 
 namespace gameforms
 {

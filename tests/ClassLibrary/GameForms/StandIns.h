@@ -2,12 +2,12 @@
 // Stand-ins for the class library and engine pieces the game classes call (StandIns.tav), and
 // the names the game classes' bodies use from the runtime.
 
-#include "tests/Tavrec/GameForms/StandIns.tav.h"
+#include "tests/ClassLibrary/GameForms/StandIns.tav.h"
 
+#include "Managed/ClassLibrary/Collections.h"
+#include "Managed/ClassLibrary/Text.h"
 #include "libtavrec/vm/Exception.h"
-#include "libtavrec/vm/corlib/Collections.h"
 #include "libtavrec/vm/corlib/CoreLibrary.h"
-#include "libtavrec/vm/corlib/Text.h"
 
 namespace gameforms
 {

@@ -1,9 +1,10 @@
 // The review classes at work: typed virtual and interface calls, statics, text, generic
 // collections of references and values, and delegates whose listeners come and go.
 
-#include "tests/Tavrec/ReviewClasses.h"
+#include "tests/ClassLibrary/ReviewClasses.h"
 
 #include "libtavrec/gc/CollectorLibrary.h"
+#include "libtavrec/vm/corlib/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <string>
 
 using namespace tavrec::vm;
-using namespace zoo;
+using namespace review;
 
 namespace
 {

@@ -1,11 +1,11 @@
 // The game classes in the managed-code form run as their C# references do: a message through its
 // encoder and decoder, a data table read from CSV text, screens opened, stacked and closed.
 
-#include "tests/Tavrec/GameForms/ReqServer.tav.h"
-#include "tests/Tavrec/GameForms/Screens.tav.h"
-#include "tests/Tavrec/GameForms/ShopTable.tav.h"
-#include "tests/Tavrec/GameForms/StandIns.h"
-#include "tests/Tavrec/GameForms/TestScreens.tav.h"
+#include "tests/ClassLibrary/GameForms/ReqServer.tav.h"
+#include "tests/ClassLibrary/GameForms/Screens.tav.h"
+#include "tests/ClassLibrary/GameForms/ShopTable.tav.h"
+#include "tests/ClassLibrary/GameForms/StandIns.h"
+#include "tests/ClassLibrary/GameForms/TestScreens.tav.h"
 
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/String.h"

@@ -1,8 +1,8 @@
-#include "tests/Tavrec/ReviewClasses.h"
+#include "tests/ClassLibrary/ReviewClasses.h"
 
-#include "tests/Tavrec/ZooAssembly.h"
+#include "libtavrec/vm/corlib/NumberText.h"
 
-namespace zoo
+namespace review
 {
 using tavrec::vm::corlib::Concat;
 using tavrec::vm::corlib::FormatInt32;

@@ -1,18 +1,19 @@
 #pragma once
-// System.Collections.Generic.List`1 and Dictionary`2 for managed code, over references (Ref<T> or
-// T*) and values. Their storage is managed arrays, so the collector sees every element. An
-// instance is declared with its generic arguments once per program:
+// System.Collections.IEnumerator, and System.Collections.Generic.List`1 and Dictionary`2 over
+// references (Ref<T> or T*) and values, for managed code. Their storage is managed arrays, so the
+// collector sees every element. An instance is declared with its generic arguments once per
+// program:
 //
 //   static ManagedClass<List<Ref<Unit>>> s_Units(GameAssembly(), "System.Collections.Generic", "List`1",
 //                                                &List<Ref<Unit>>::DescribeInstance);
 //
-// Equality is the class library's default: Equals and GetHashCode for references (null equal to
-// null), the value itself for numbers and enums.
+// Equality is the core library's default (libtavrec/vm/corlib/DefaultEquality.h).
 
+#include "libtavrec/vm/GeneratedClass.h"
 #include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/corlib/DefaultEquality.h"
 
 #include <cstring>
-#include <type_traits>
 
 namespace tavrec::vm::corlib
 {
@@ -33,48 +34,11 @@ struct DictionaryDefinition : ManagedObject
 {
     TAVREC_FIELDS(DictionaryDefinition);
 };
-
-template <class T>
-constexpr bool kIsReferenceElement = kIsObjectPointer<T> || IsRef<T>::value;
-
-template <class T>
-bool DefaultEquals(T a, T b)
-{
-    if constexpr (kIsReferenceElement<T>)
-    {
-        auto* left = reinterpret_cast<TavrecObjectHeader*>(static_cast<void*>(a));
-        auto* right = reinterpret_cast<TavrecObjectHeader*>(static_cast<void*>(b));
-        if (left == nullptr || right == nullptr)
-            return left == right;
-        return static_cast<ManagedObject*>(left)->Equals(right);
-    }
-    else
-    {
-        static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "default equality covers references, numbers and enums");
-        return a == b;
-    }
-}
-
-template <class T>
-int32_t DefaultHash(T value)
-{
-    if constexpr (kIsReferenceElement<T>)
-        return static_cast<ManagedObject*>(reinterpret_cast<TavrecObjectHeader*>(static_cast<void*>(value)))->GetHashCode();
-    else if constexpr (std::is_enum_v<T>)
-        return DefaultHash(static_cast<std::underlying_type_t<T>>(value));
-    else if constexpr (std::is_floating_point_v<T>)
-    {
-        if (value == 0)
-            return 0; // +0 and -0 are equal
-        uint64_t bits = 0;
-        std::memcpy(&bits, &value, sizeof(value));
-        return static_cast<int32_t>(bits ^ (bits >> 32));
-    }
-    else if constexpr (sizeof(T) == 8)
-        return static_cast<int32_t>(static_cast<uint64_t>(value) ^ (static_cast<uint64_t>(value) >> 32));
-    else
-        return static_cast<int32_t>(value);
-}
+// The definitions' records, from the file that registers them: an instance's description asks
+// there, so a program that links the class library as a plain archive (a fuzz target linking only
+// what its code references) links their registration with the first instance it declares.
+TavrecClass* ListDefinitionClass();
+TavrecClass* DictionaryDefinitionClass();
 
 [[noreturn]] void ThrowArgumentOutOfRange();
 [[noreturn]] void ThrowKeyNotFound();
@@ -85,7 +49,7 @@ struct List : ManagedObject
 {
     TAVREC_FIELDS(List, (Ref<ArrayOf<T>>) _items, (int32_t) _size, (int32_t) _version);
 
-    static void DescribeInstance(ClassBuilder<List>& c) { c.GenericInstanceOf(ClassOf<ListDefinition>(), {TypeOf<T>()}); }
+    static void DescribeInstance(ClassBuilder<List>& c) { c.GenericInstanceOf(ListDefinitionClass(), {TypeOf<T>()}); }
 
     int32_t Count() const { return _size; }
     // An index inside [0, Count) implies the storage exists, so reads and writes test only the index.
@@ -173,7 +137,7 @@ struct Dictionary : ManagedObject
 
     static void DescribeInstance(ClassBuilder<Dictionary>& c)
     {
-        c.GenericInstanceOf(ClassOf<DictionaryDefinition>(), {TypeOf<K>(), TypeOf<V>()});
+        c.GenericInstanceOf(DictionaryDefinitionClass(), {TypeOf<K>(), TypeOf<V>()});
     }
 
     int32_t Count() const { return _count; }
@@ -326,4 +290,14 @@ private:
         _values = values;
     }
 };
+}
+
+namespace tavrec::vm
+{
+// The .tav spellings of the collections, for locals and casts in bodies: ListOf<Unit> is List<Unit>
+// (Ref<List<Ref<Unit>>>), DictionaryOf<TavrecString, int32_t> is Dictionary<string, int>.
+template <class E>
+using ListOf = Ref<corlib::List<ManagedElement<E>>>;
+template <class K, class V>
+using DictionaryOf = Ref<corlib::Dictionary<ManagedElement<K>, ManagedElement<V>>>;
 }

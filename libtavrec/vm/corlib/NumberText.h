@@ -1,0 +1,23 @@
+#pragma once
+// The class library's texts of numbers, in UTF-16: what the primitive values' ToString answers
+// (the runtime's own System.Int32, System.Single and System.Double), and what the string builder
+// appends.
+
+#include "libtavrec/vm/Object.h"
+
+#include <cstdint>
+
+namespace tavrec::vm::corlib
+{
+// The texts of ToString() without a format: integers in decimal; Single with 7 and Double with
+// 15 significant digits, exponent form "1.5E-05" / "1E+20" when the exponent is -5 or less or not
+// below the digit count; "NaN", "Infinity", "-Infinity"; negative zero as "0".
+TavrecString* FormatInt32(int32_t value);
+TavrecString* FormatInt64(int64_t value);
+TavrecString* FormatSingle(float value);
+TavrecString* FormatDouble(double value);
+// The same texts into a buffer of at least kNumberTextCapacity units; returns the unit count.
+constexpr int32_t kNumberTextCapacity = 32;
+int32_t FormatInteger(int64_t value, char16_t* out);
+int32_t FormatFloatingPoint(double value, int significantDigits, char16_t* out);
+}

@@ -1,0 +1,29 @@
+#include "tests/ClassLibrary/CollectionForm.h"
+
+namespace review::form
+{
+void Member::CtorBody(int32_t start)
+{
+    trace = start;
+}
+
+void Roster::StaticCtorBody()
+{
+    ++staticRuns;
+    shared->Add(joined); // the initialisers ran first: the list exists
+}
+void Roster::Join(Ref<Member> member)
+{
+    members->Add(member);
+    ranks[member->trace == 7 ? u"first"_managed : u"later"_managed] = members->Count();
+    joined++;
+    shared->Add(members->Count());
+}
+int32_t Roster::SlotTotal()
+{
+    int32_t total = 0;
+    for (int32_t i = 0; i < slots->Length(); ++i)
+        total += slots[i];
+    return total;
+}
+}

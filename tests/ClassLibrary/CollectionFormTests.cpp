@@ -1,0 +1,112 @@
+// Collection fields in the generated form: made by their initialisers, a static list reached by
+// its own name, and indexers over arrays, lists and dictionaries checked as Get and Set check.
+
+#include "tests/ClassLibrary/CollectionForm.h"
+
+#include "libtavrec/vm/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+using namespace tavrec::vm;
+using namespace review::form;
+
+namespace
+{
+// Calls body(), expecting it to throw the managed exception of that class name.
+template <class F>
+std::string ThrownBy(F body)
+{
+    try
+    {
+        body();
+    }
+    catch (const TavrecExceptionWrapper& wrapper)
+    {
+        return wrapper.GetException()->klass->name;
+    }
+    return "nothing";
+}
+}
+
+TEST(CollectionForm, NewInitialisersMakeTheDeclaredObjects)
+{
+    auto* roster = New<Roster>();
+    ASSERT_NE(roster->members.Get(), nullptr);
+    EXPECT_EQ(roster->members->klass, ClassOf<corlib::List<Ref<Member>>>());
+    EXPECT_EQ(roster->ranks->Count(), 0);
+    EXPECT_EQ(roster->slots->Length(), 3);
+    EXPECT_EQ(roster->seats->Length(), 2);
+    EXPECT_EQ(roster->seats->klass->elementClass, ClassOf<Member>());
+    EXPECT_EQ(roster->first->trace, 7) << "the constructor arguments were passed";
+    EXPECT_NE(New<Roster>()->members.Get(), roster->members.Get()) << "each instance makes its own";
+}
+
+TEST(CollectionForm, StaticsByTheirOwnNamesRunTheStaticConstructorFirst)
+{
+    // Run alone (as ctest runs it), the first use of any static is this one, through its name:
+    // the static constructor has run before it, after the initialisers made the list.
+    EXPECT_EQ(Roster::shared[0], 0) << "the static constructor added to the initialised list";
+    EXPECT_EQ(Roster::staticRuns, 1);
+    const int32_t before = Roster::joined;
+    auto* roster = New<Roster>();
+    roster->Join(roster->first);
+    roster->Join(New<Member>(1));
+    EXPECT_EQ(Roster::joined, before + 2);
+    EXPECT_EQ(Roster::Statics()->joined, before + 2) << "the name and Statics() are one field";
+    Roster::joined = 10;
+    Roster::joined += 5;
+    EXPECT_EQ(Roster::Statics()->joined, 15);
+    EXPECT_EQ(Roster::joined++, 15);
+    EXPECT_EQ(--Roster::joined, 15);
+    EXPECT_EQ(Roster::shared[Roster::shared->Count() - 1], 2) << "-> and [] on a static reference";
+    EXPECT_TRUE(Roster::shared != nullptr);
+    corlib::List<int32_t>* raw = Roster::shared;
+    EXPECT_EQ(raw, Roster::Statics()->shared.Get());
+    EXPECT_EQ(Roster::staticRuns, 1);
+}
+
+TEST(CollectionForm, IndexersReadAndWriteThroughTheCheckedCalls)
+{
+    auto* roster = New<Roster>();
+    ArrayRef<int32_t> slots = roster->slots;
+    slots[0] = 4;
+    slots[1] += 3;
+    slots[2] = slots[0];
+    ++slots[2];
+    EXPECT_EQ(roster->SlotTotal(), 12);
+    EXPECT_EQ(slots->Get(2), 5);
+
+    roster->Join(roster->first);
+    roster->Join(New<Member>(2));
+    ListOf<Member> members = roster->members;
+    EXPECT_EQ(members[1]->trace, 2) << "-> on an element";
+    members[0] = members[1];
+    EXPECT_EQ(members->Get(0), members->Get(1));
+    Member* raw = members[0];
+    EXPECT_EQ(raw, members->Get(1).Get());
+    members[1] = nullptr;
+    EXPECT_TRUE(members[1] == nullptr);
+    DictionaryOf<TavrecString, int32_t> ranks = roster->ranks;
+    EXPECT_EQ(ranks[u"first"_managed], 1);
+    EXPECT_EQ(ranks[u"later"_managed], 2);
+
+    // Out of range, a missing key, a null container and an element of the wrong class throw.
+    ArrayRef<Member> seats = roster->seats;
+    ArrayRef<int32_t> none = nullptr;
+    ObjectRef anything = New<Roster>();
+    Ref<ArrayOf<ObjectRef>> covariant(reinterpret_cast<ArrayOf<ObjectRef>*>(seats.Get()));
+    const std::pair<std::string, std::string> cases[] = {
+        {ThrownBy([&] { slots[3] = 1; }), "IndexOutOfRangeException"},
+        {ThrownBy([&] { (void)static_cast<int32_t>(slots[-1]); }), "IndexOutOfRangeException"},
+        {ThrownBy([&] { members[2] = nullptr; }), "ArgumentOutOfRangeException"},
+        {ThrownBy([&] { (void)static_cast<int32_t>(ranks[u"absent"_managed]); }), "KeyNotFoundException"},
+        {ThrownBy([&] { none[0] = 1; }), "NullReferenceException"},
+        {ThrownBy([&] { covariant[0] = anything; }), "ArrayTypeMismatchException"},
+    };
+    for (const auto& [thrown, expected] : cases)
+        EXPECT_EQ(thrown, expected);
+    EXPECT_EQ(seats[0], nullptr) << "the refused store left the element";
+}

@@ -1,0 +1,35 @@
+// The class library's classes register in the core library's assembly, beside the runtime's own.
+
+#include "Managed/ClassLibrary/Collections.h"
+#include "Managed/ClassLibrary/Text.h"
+#include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/DefaultClasses.h"
+#include "libtavrec/vm/Lookup.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavrec::vm;
+
+TEST(ClassLibraryRegistration, ClassesAreFoundByNameInTheCoreLibrary)
+{
+    struct Case
+    {
+        const char* nameSpace;
+        const char* name;
+        const TavrecClass* record;
+    };
+    const Case cases[] = {
+        {"System.Collections", "IEnumerator", ClassOf<corlib::IEnumerator>()},
+        {"System.Collections.Generic", "List`1", ClassOf<corlib::ListDefinition>()},
+        {"System.Collections.Generic", "Dictionary`2", ClassOf<corlib::DictionaryDefinition>()},
+        {"System.Text", "StringBuilder", ClassOf<corlib::StringBuilder>()},
+    };
+    const TavrecImage* corlib = Image::GetCorlib();
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Class::FromName(corlib, c.nameSpace, c.name), c.record) << c.name;
+        EXPECT_EQ(c.record->image, corlib) << c.name;
+    }
+    // The core-class table, filled at start-up, has the builder once it is linked.
+    EXPECT_EQ(g_DefaultClasses.stringBuilderClass, ClassOf<corlib::StringBuilder>());
+}
