@@ -8,6 +8,7 @@
 #include "Managed/ClassLibrary/Text.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/corlib/CoreLibrary.h"
+#include "libtavrec/vm/corlib/NumberText.h"
 
 namespace gameforms
 {
