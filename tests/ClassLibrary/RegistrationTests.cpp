@@ -2,11 +2,14 @@
 
 #include "Managed/ClassLibrary/Collections.h"
 #include "Managed/ClassLibrary/Text.h"
+#include "libtavrec/vm/Assembly.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/DefaultClasses.h"
 #include "libtavrec/vm/Lookup.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace tavrec::vm;
 
@@ -32,4 +35,12 @@ TEST(ClassLibraryRegistration, ClassesAreFoundByNameInTheCoreLibrary)
     }
     // The core-class table, filled at start-up, has the builder once it is linked.
     EXPECT_EQ(g_DefaultClasses.stringBuilderClass, ClassOf<corlib::StringBuilder>());
+}
+
+TEST(ClassLibraryRegistration, EveryTestAssemblyIsLoadedOnce)
+{
+    const std::vector<TavrecAssembly*>& loaded = Assembly::GetLoadedList();
+    EXPECT_EQ(loaded.size(), 5u); // mscorlib, System, CollectionInstances, GameForms and Review
+    for (const char* name : {"mscorlib", "CollectionInstances", "GameForms", "Review"})
+        EXPECT_NE(Assembly::FindLoaded(name), nullptr) << name;
 }

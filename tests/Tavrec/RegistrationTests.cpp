@@ -12,10 +12,9 @@ using namespace tavrec::vm;
 TEST(Registration, EveryHandWrittenAssemblyIsLoadedOnce)
 {
     const std::vector<TavrecAssembly*>& loaded = Assembly::GetLoadedList();
-    ASSERT_EQ(loaded.size(), 6u); // with Atlas, GameForms, System and the one LinkingTests looks for
+    ASSERT_EQ(loaded.size(), 5u); // with Atlas, System and the one LinkingTests looks for
     EXPECT_NE(Assembly::FindLoaded("mscorlib"), nullptr);
     EXPECT_NE(Assembly::FindLoaded("Atlas"), nullptr);
-    EXPECT_NE(Assembly::FindLoaded("GameForms"), nullptr);
     EXPECT_NE(Assembly::FindLoaded("Zoo"), nullptr);
     EXPECT_STREQ(Assembly::FindLoaded("Zoo")->image->name, "Zoo.dll");
 }
