@@ -155,9 +155,8 @@ private:
     {
         int32_t capacity = _items != nullptr ? _items->Length() : 0;
         int32_t grown = capacity == 0 ? 4 : capacity * 2;
-        ArrayOf<T>* items = ArrayOf<T>::New(grown < count ? count : grown);
-        if (_size > 0)
-            std::memcpy(static_cast<void*>(items->Data()), _items->Data(), sizeof(T) * static_cast<size_t>(_size));
+        const int32_t length = grown < count ? count : grown;
+        ArrayOf<T>* items = _size > 0 ? ArrayOf<T>::NewGrownCopy(length, _items.Get(), _size) : ArrayOf<T>::New(length);
         _items = items;
         return items;
     }
