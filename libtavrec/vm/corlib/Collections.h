@@ -100,16 +100,19 @@ struct List : ManagedObject
         _items.Get()->Data()[index] = item;
         ++_version;
     }
-    // Inline while the storage has room; growing is out of line.
+    // Inline while the storage has room; growing is out of line. The count and version are read
+    // before the item is written and stored after it: an item of their type may alias them, and
+    // read after it, they would be reloaded from memory on every add of a loop.
     void Add(T item)
     {
         ArrayOf<T>* items = _items.Get();
         const int32_t size = _size;
+        const int32_t version = _version;
         if (items == nullptr || size == items->Length()) [[unlikely]]
             items = Grow(size + 1);
         items->Data()[size] = item;
         _size = size + 1;
-        ++_version;
+        _version = version + 1;
     }
     int32_t IndexOf(T item)
     {
