@@ -518,10 +518,9 @@ class Program:
         self.types = {}  # simple or dotted managed name -> TypeDecl (visible everywhere, as one assembly set)
         for file in referenced_files + own_files:
             for decl in file.types:
-                self.add(decl, file in own_files)
+                self.add(decl)
 
-    def add(self, decl, own):
-        decl.own = own
+    def add(self, decl):
         path = decl.path
         for key in {decl.name, decl.full_name()}:
             previous = self.types.get(key)
@@ -534,7 +533,7 @@ class Program:
                 self.types[key] = decl
         for nested in decl.nested:
             nested.namespace = decl.namespace
-            self.add(nested, own)
+            self.add(nested)
 
     def find(self, name, scope=None):
         while scope is not None:
@@ -899,10 +898,16 @@ class Generator:
                         return f"{parent.name}.{member.name}"
         return None
 
+    def generated_base(self, decl):
+        """The base class whose generated constructor decl's constructors call: a class declared in
+        a .tav file, of this assembly or a referenced one (an extern runtime class has none)."""
+        base = self.base_class(decl)
+        return base if decl.kind == "class" and base is not None and base.extern_native is None else None
+
     def base_constructor(self, decl, member, line):
         """Checks that the base has a constructor that the given arguments can call."""
-        base = self.base_class(decl)
-        if decl.kind != "class" or base is None or not base.own:
+        base = self.generated_base(decl)
+        if base is None:
             return
         arguments = member.base_arguments if member is not None and member.base_arguments is not None else []
         constructors = [m for m in base.members if m.kind == "ctor"]
@@ -1273,9 +1278,9 @@ class Emitter(Generator):
         out = []
         initializers = [f"    {m.name} = {self.initializer(m, scope)};" for m in self.instance_fields(decl) if m.initializer is not None]
         constructors = [m for m in decl.members if m.kind == "ctor"]
-        base = self.base_class(decl)
+        base = self.generated_base(decl)
         base_cpp = None
-        if decl.kind == "class" and base is not None and base.own:
+        if base is not None:
             base_cpp = self.checker.pointee(decl.bases[0], decl.outer) if decl.bases and self.checker.decl_of(
                 decl.bases[0], decl.outer) is base else base.cpp_name()
         for ctor in constructors or ([None] if decl.kind == "class" and not decl.generic_parameters else []):
