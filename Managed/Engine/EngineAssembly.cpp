@@ -15,17 +15,17 @@ void Object::DestroyImmediateBody(Ref<Object> target)
     EngineCall<"OvrinEngine.Object::DestroyImmediate", void (*)(Object*)>()(target);
 }
 
-Ref<ArrayOf<Ref<Object>>> Object::FindObjectsOfTypeBody(Ref<corlib::SystemType> type)
+ArrayRef<Object> Object::FindObjectsOfTypeBody(Ref<corlib::SystemType> type)
 {
     return EngineCall<"OvrinEngine.Object::FindObjectsOfType", ArrayOf<Ref<Object>>* (*)(corlib::SystemType*)>()(type);
 }
 Ref<Object> Object::FindObjectOfTypeBody(Ref<corlib::SystemType> type)
 {
-    Ref<ArrayOf<Ref<Object>>> found = FindObjectsOfType(type);
+    ArrayRef<Object> found = FindObjectsOfType(type);
     return found != nullptr && found->Length() > 0 ? found->Get(0) : nullptr;
 }
 
-Ref<ArrayOf<Ref<Object>>> Resources::FindObjectsOfTypeAllBody(Ref<corlib::SystemType> type)
+ArrayRef<Object> Resources::FindObjectsOfTypeAllBody(Ref<corlib::SystemType> type)
 {
     return EngineCall<"OvrinEngine.Resources::FindObjectsOfTypeAll", ArrayOf<Ref<Object>>* (*)(corlib::SystemType*)>()(type);
 }
@@ -58,29 +58,29 @@ Ref<Component> Component::GetComponent(StringRef className)
 {
     return EngineCall<"OvrinEngine.Component::GetComponentByName", Component* (*)(Component*, TavrecString*)>()(this, className);
 }
-Ref<ArrayOf<Ref<Component>>> Component::GetComponents(Ref<corlib::SystemType> type)
+ArrayRef<Component> Component::GetComponents(Ref<corlib::SystemType> type)
 {
     return GetComponentsInternal(type, false, false, true, false);
 }
 Ref<Component> Component::GetComponentInChildren(Ref<corlib::SystemType> type)
 {
-    Ref<ArrayOf<Ref<Component>>> found = GetComponentsInternal(type, false, true, false, false);
+    ArrayRef<Component> found = GetComponentsInternal(type, false, true, false, false);
     return found->Length() > 0 ? found->Get(0) : nullptr;
 }
 Ref<Component> Component::GetComponentInParent(Ref<corlib::SystemType> type)
 {
-    Ref<ArrayOf<Ref<Component>>> found = GetComponentsInternal(type, false, true, false, true);
+    ArrayRef<Component> found = GetComponentsInternal(type, false, true, false, true);
     return found->Length() > 0 ? found->Get(0) : nullptr;
 }
-Ref<ArrayOf<Ref<Component>>> Component::GetComponentsInChildren(Ref<corlib::SystemType> type, bool includeInactive)
+ArrayRef<Component> Component::GetComponentsInChildren(Ref<corlib::SystemType> type, bool includeInactive)
 {
     return GetComponentsInternal(type, false, true, includeInactive, false);
 }
-Ref<ArrayOf<Ref<Component>>> Component::GetComponentsInParent(Ref<corlib::SystemType> type, bool includeInactive)
+ArrayRef<Component> Component::GetComponentsInParent(Ref<corlib::SystemType> type, bool includeInactive)
 {
     return GetComponentsInternal(type, false, true, includeInactive, true);
 }
-Ref<ArrayOf<Ref<Component>>> Component::GetComponentsInternal(Ref<corlib::SystemType> type, bool typed, bool recursive,
+ArrayRef<Component> Component::GetComponentsInternal(Ref<corlib::SystemType> type, bool typed, bool recursive,
                                                               bool includeInactive, bool searchParents)
 {
     return EngineCall<"OvrinEngine.Component::GetComponentsInternal",

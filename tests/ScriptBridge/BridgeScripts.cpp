@@ -94,7 +94,7 @@ bool YieldSteps::MoveNextBody()
         case kYieldAsyncOperation:
         {
             auto* operation = New<ovrinengine::AsyncOperation>();
-            operation->m_Ptr = CoroutineHost::Statics()->nextOperation;
+            operation->m_Ptr = CoroutineHost::nextOperation;
             current = operation;
             return true;
         }
@@ -119,7 +119,7 @@ void CoroutineHost::FixedUpdate() { Record(this, "FixedUpdate"); }
 Ref<YieldSteps> CoroutineHost::Routine()
 {
     YieldSteps* steps = New<YieldSteps>();
-    steps->kind = Statics()->nextKind;
+    steps->kind = nextKind;
     steps->owner = this;
     return steps;
 }
@@ -145,7 +145,7 @@ void RenderAndGUI::OnRenderObject() { Record(this, "OnRenderObject"); }
 void RenderAndGUI::OnGUI()
 {
     Record(this, "OnGUI");
-    if (Statics()->throwInOnGUI)
+    if (throwInOnGUI)
         Exception::Throw(Exception::CreateInvalidOperation("OnGUI failed"));
 }
 void RenderAndGUI::OnRenderImage(ObjectRef source, ObjectRef destination)

@@ -266,7 +266,7 @@ TEST_F(SearchTest, FindObjectsOfTypeLeavesOutInactiveAndStoredObjectsWhichTheAll
     hidden.GetComponentAtIndex(1)->SetHideFlags(kDontSave);
     Keep(engine::ScriptableObject::CreateInstanceFromType(TypeOf<bridgetest::Settings>()));
 
-    auto names = [](tavrec::vm::Ref<ArrayOf<tavrec::vm::Ref<engine::Object>>> found) {
+    auto names = [](tavrec::vm::ArrayRef<engine::Object> found) {
         Events result;
         for (int32_t i = 0; i < found->Length(); ++i)
         {
