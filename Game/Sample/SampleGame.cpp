@@ -1,20 +1,12 @@
-#include "Game/Sample/SampleGame.h"
+#include "Game/Sample/SampleGame.tav.h"
 
 #include <cstdio>
 #include <string>
 
 namespace samplegame
 {
-ManagedAssembly& SampleGameAssembly()
-{
-    static ManagedAssembly assembly("SampleGame");
-    return assembly;
-}
-
 namespace
 {
-AssemblyRegistration<&SampleGameAssembly> s_Registration;
-
 void Log(const char* format, int32_t frames, float x)
 {
     char text[128];
@@ -35,12 +27,12 @@ void Mover::Start()
     std::snprintf(text, sizeof(text), "Mover: tuning step = %.2f, turnAt = %.2f, label = \"%s\"", static_cast<double>(step),
                   static_cast<double>(turnAt), name.c_str());
     ovrinengine::Debug::Log(String::New(text));
-    Log("Mover: start at frame %d, x = %.2f", frames, NotNull(get_transform())->GetPositionX());
+    Log("Mover: start at frame %d, x = %.2f", frames, get_transform()->GetPositionX());
 }
 
 void Mover::Update()
 {
-    ovrinengine::Transform* transform = NotNull(get_transform());
+    Ref<ovrinengine::Transform> transform = get_transform();
     // Past turnAt (when set) it walks back.
     if (turnAt > 0.0f && transform->GetPositionX() >= turnAt && step > 0.0f)
         step = -step;
@@ -48,10 +40,4 @@ void Mover::Update()
     ++frames;
     Log("Mover: update %d moved to x = %.2f", frames, transform->GetPositionX());
 }
-
-static ManagedClass<Mover> s_Mover(SampleGameAssembly(), "", "Mover", [](ClassBuilder<Mover>& c) {
-    for (const char* tuning : {"step", "turnAt", "label"})
-        c.FieldAttributes(tuning, kFieldAttrPublic);
-    c.FieldAttributes("frames", kFieldAttrPublic | kFieldAttrNotSerialized);
-});
 }

@@ -1,10 +1,8 @@
 #include "Managed/Engine/AnimationCurve.h"
 
-#include "Managed/Engine/EngineAssembly.h"
-
 namespace ovrinengine
 {
-void AnimationCurve::Ctor()
+void AnimationCurve::CtorBody()
 {
     m_Ptr = new ::AnimationCurve();
 }
@@ -14,6 +12,4 @@ void AnimationCurve::FinalizeBody()
     delete m_Ptr.Get();
     m_Ptr = nullptr;
 }
-
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", AnimationCurve, [](tavrec::vm::ClassBuilder<AnimationCurve>& c) { c.Sealed(); });
 }

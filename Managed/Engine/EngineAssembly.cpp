@@ -2,104 +2,93 @@
 
 namespace ovrinengine
 {
-ManagedAssembly& EngineAssembly()
-{
-    static ManagedAssembly assembly("OvrinEngine");
-    return assembly;
-}
-
-namespace
-{
-AssemblyRegistration<&EngineAssembly> s_Registration;
-}
-
 int32_t Object::GetInstanceID()
 {
     return m_OvrinRuntimeReferenceData.instanceID;
 }
-void Object::Destroy(Object* target, float delay)
+void Object::DestroyBody(Ref<Object> target, float delay)
 {
     EngineCall<"OvrinEngine.Object::Destroy", void (*)(Object*, float)>()(target, delay);
 }
-void Object::DestroyImmediate(Object* target)
+void Object::DestroyImmediateBody(Ref<Object> target)
 {
     EngineCall<"OvrinEngine.Object::DestroyImmediate", void (*)(Object*)>()(target);
 }
 
-ArrayOf<Object*>* Object::FindObjectsOfType(corlib::SystemType* type)
+ArrayRef<Object> Object::FindObjectsOfTypeBody(Ref<corlib::SystemType> type)
 {
-    return EngineCall<"OvrinEngine.Object::FindObjectsOfType", ArrayOf<Object*>* (*)(corlib::SystemType*)>()(type);
+    return EngineCall<"OvrinEngine.Object::FindObjectsOfType", ArrayOf<Ref<Object>>* (*)(corlib::SystemType*)>()(type);
 }
-Object* Object::FindObjectOfType(corlib::SystemType* type)
+Ref<Object> Object::FindObjectOfTypeBody(Ref<corlib::SystemType> type)
 {
-    ArrayOf<Object*>* found = FindObjectsOfType(type);
+    ArrayRef<Object> found = FindObjectsOfType(type);
     return found != nullptr && found->Length() > 0 ? found->Get(0) : nullptr;
 }
 
-ArrayOf<Object*>* Resources::FindObjectsOfTypeAll(corlib::SystemType* type)
+ArrayRef<Object> Resources::FindObjectsOfTypeAllBody(Ref<corlib::SystemType> type)
 {
-    return EngineCall<"OvrinEngine.Resources::FindObjectsOfTypeAll", ArrayOf<Object*>* (*)(corlib::SystemType*)>()(type);
+    return EngineCall<"OvrinEngine.Resources::FindObjectsOfTypeAll", ArrayOf<Ref<Object>>* (*)(corlib::SystemType*)>()(type);
 }
 
-Transform* Component::get_transform()
+Ref<Transform> Component::get_transform()
 {
     return EngineCall<"OvrinEngine.Component::get_transform", Transform* (*)(Component*)>()(this);
 }
-void Component::SendMessage(TavrecString* methodName, TavrecObjectHeader* value, int32_t options)
+void Component::SendMessage(StringRef methodName, ObjectRef value, int32_t options)
 {
     EngineCall<"OvrinEngine.Component::SendMessage", void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>()(
         this, methodName, value, options);
 }
-void Component::BroadcastMessage(TavrecString* methodName, TavrecObjectHeader* value, int32_t options)
+void Component::BroadcastMessage(StringRef methodName, ObjectRef value, int32_t options)
 {
     EngineCall<"OvrinEngine.Component::BroadcastMessage", void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>()(
         this, methodName, value, options);
 }
-void Component::SendMessageUpwards(TavrecString* methodName, TavrecObjectHeader* value, int32_t options)
+void Component::SendMessageUpwards(StringRef methodName, ObjectRef value, int32_t options)
 {
     EngineCall<"OvrinEngine.Component::SendMessageUpwards", void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>()(
         this, methodName, value, options);
 }
 
-Component* Component::GetComponent(corlib::SystemType* type)
+Ref<Component> Component::GetComponent(Ref<corlib::SystemType> type)
 {
     return EngineCall<"OvrinEngine.Component::GetComponent", Component* (*)(Component*, corlib::SystemType*)>()(this, type);
 }
-Component* Component::GetComponent(TavrecString* className)
+Ref<Component> Component::GetComponent(StringRef className)
 {
     return EngineCall<"OvrinEngine.Component::GetComponentByName", Component* (*)(Component*, TavrecString*)>()(this, className);
 }
-ArrayOf<Component*>* Component::GetComponents(corlib::SystemType* type)
+ArrayRef<Component> Component::GetComponents(Ref<corlib::SystemType> type)
 {
     return GetComponentsInternal(type, false, false, true, false);
 }
-Component* Component::GetComponentInChildren(corlib::SystemType* type)
+Ref<Component> Component::GetComponentInChildren(Ref<corlib::SystemType> type)
 {
-    ArrayOf<Component*>* found = GetComponentsInternal(type, false, true, false, false);
+    ArrayRef<Component> found = GetComponentsInternal(type, false, true, false, false);
     return found->Length() > 0 ? found->Get(0) : nullptr;
 }
-Component* Component::GetComponentInParent(corlib::SystemType* type)
+Ref<Component> Component::GetComponentInParent(Ref<corlib::SystemType> type)
 {
-    ArrayOf<Component*>* found = GetComponentsInternal(type, false, true, false, true);
+    ArrayRef<Component> found = GetComponentsInternal(type, false, true, false, true);
     return found->Length() > 0 ? found->Get(0) : nullptr;
 }
-ArrayOf<Component*>* Component::GetComponentsInChildren(corlib::SystemType* type, bool includeInactive)
+ArrayRef<Component> Component::GetComponentsInChildren(Ref<corlib::SystemType> type, bool includeInactive)
 {
     return GetComponentsInternal(type, false, true, includeInactive, false);
 }
-ArrayOf<Component*>* Component::GetComponentsInParent(corlib::SystemType* type, bool includeInactive)
+ArrayRef<Component> Component::GetComponentsInParent(Ref<corlib::SystemType> type, bool includeInactive)
 {
     return GetComponentsInternal(type, false, true, includeInactive, true);
 }
-ArrayOf<Component*>* Component::GetComponentsInternal(corlib::SystemType* type, bool typed, bool recursive, bool includeInactive,
-                                                     bool searchParents)
+ArrayRef<Component> Component::GetComponentsInternal(Ref<corlib::SystemType> type, bool typed, bool recursive,
+                                                              bool includeInactive, bool searchParents)
 {
     return EngineCall<"OvrinEngine.Component::GetComponentsInternal",
-                      ArrayOf<Component*>* (*)(Component*, corlib::SystemType*, bool, bool, bool, bool)>()(
+                      ArrayOf<Ref<Component>>* (*)(Component*, corlib::SystemType*, bool, bool, bool, bool)>()(
         this, type, typed, recursive, includeInactive, searchParents);
 }
-void Component::GetComponentsForListInternal(corlib::SystemType* searchType, corlib::SystemType* elementType, bool recursive,
-                                             bool includeInactive, bool searchParents, TavrecObjectHeader* results)
+void Component::GetComponentsForListInternal(Ref<corlib::SystemType> searchType, Ref<corlib::SystemType> elementType,
+                                             bool recursive, bool includeInactive, bool searchParents, ObjectRef results)
 {
     EngineCall<"OvrinEngine.Component::GetComponentsForListInternal",
                void (*)(Component*, corlib::SystemType*, corlib::SystemType*, bool, bool, bool,
@@ -125,22 +114,22 @@ void Behaviour::set_enabled(bool value)
     EngineCall<"OvrinEngine.Behaviour::set_enabled", void (*)(Behaviour*, bool)>()(this, value);
 }
 
-Coroutine* MonoBehaviour::StartCoroutine(TavrecString* methodName, TavrecObjectHeader* value)
+Ref<Coroutine> MonoBehaviour::StartCoroutine(StringRef methodName, ObjectRef value)
 {
     return EngineCall<"OvrinEngine.MonoBehaviour::StartCoroutine",
                       Coroutine* (*)(MonoBehaviour*, TavrecString*, TavrecObjectHeader*)>()(this, methodName,
                                                                                             value);
 }
-Coroutine* MonoBehaviour::StartCoroutine_Auto(TavrecObjectHeader* routine)
+Ref<Coroutine> MonoBehaviour::StartCoroutine_Auto(ObjectRef routine)
 {
     return EngineCall<"OvrinEngine.MonoBehaviour::StartCoroutine_Auto", Coroutine* (*)(MonoBehaviour*, TavrecObjectHeader*)>()(this,
                                                                                                                       routine);
 }
-void MonoBehaviour::StopCoroutine(TavrecString* methodName)
+void MonoBehaviour::StopCoroutine(StringRef methodName)
 {
     EngineCall<"OvrinEngine.MonoBehaviour::StopCoroutine", void (*)(MonoBehaviour*, TavrecString*)>()(this, methodName);
 }
-void MonoBehaviour::StopCoroutineViaEnumerator_Auto(TavrecObjectHeader* routine)
+void MonoBehaviour::StopCoroutineViaEnumerator_Auto(ObjectRef routine)
 {
     EngineCall<"OvrinEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", void (*)(MonoBehaviour*, TavrecObjectHeader*)>()(this,
                                                                                                                         routine);
@@ -149,38 +138,38 @@ void MonoBehaviour::StopAllCoroutines()
 {
     EngineCall<"OvrinEngine.MonoBehaviour::StopAllCoroutines", void (*)(MonoBehaviour*)>()(this);
 }
-void MonoBehaviour::Invoke(TavrecString* methodName, float time)
+void MonoBehaviour::Invoke(StringRef methodName, float time)
 {
     EngineCall<"OvrinEngine.MonoBehaviour::Invoke", void (*)(MonoBehaviour*, TavrecString*, float)>()(this, methodName, time);
 }
-void MonoBehaviour::InvokeRepeating(TavrecString* methodName, float time, float repeatRate)
+void MonoBehaviour::InvokeRepeating(StringRef methodName, float time, float repeatRate)
 {
     EngineCall<"OvrinEngine.MonoBehaviour::InvokeRepeating", void (*)(MonoBehaviour*, TavrecString*, float, float)>()(
         this, methodName, time, repeatRate);
 }
-void MonoBehaviour::CancelInvoke(TavrecString* methodName)
+void MonoBehaviour::CancelInvoke(StringRef methodName)
 {
     EngineCall<"OvrinEngine.MonoBehaviour::CancelInvoke", void (*)(MonoBehaviour*, TavrecString*)>()(this, methodName);
 }
 
-void ScriptableObject::Ctor()
+void ScriptableObject::CtorBody()
 {
     Internal_CreateScriptableObject(this);
 }
-void ScriptableObject::Internal_CreateScriptableObject(ScriptableObject* self)
+void ScriptableObject::Internal_CreateScriptableObjectBody(Ref<ScriptableObject> self)
 {
     EngineCall<"OvrinEngine.ScriptableObject::Internal_CreateScriptableObject", void (*)(ScriptableObject*)>()(self);
 }
-ScriptableObject* ScriptableObject::CreateInstance(TavrecString* className)
+Ref<ScriptableObject> ScriptableObject::CreateInstanceBody(StringRef className)
 {
     return EngineCall<"OvrinEngine.ScriptableObject::CreateInstance", ScriptableObject* (*)(TavrecString*)>()(className);
 }
-ScriptableObject* ScriptableObject::CreateInstanceFromType(corlib::SystemType* type)
+Ref<ScriptableObject> ScriptableObject::CreateInstanceFromTypeBody(Ref<corlib::SystemType> type)
 {
     return EngineCall<"OvrinEngine.ScriptableObject::CreateInstanceFromType", ScriptableObject* (*)(corlib::SystemType*)>()(type);
 }
 
-void WaitForSeconds::Ctor(float seconds)
+void WaitForSeconds::CtorBody(float seconds)
 {
     m_Seconds = seconds;
 }
@@ -190,26 +179,11 @@ bool AsyncOperation::get_isDone()
     return EngineCall<"OvrinEngine.AsyncOperation::get_isDone", bool (*)(AsyncOperation*)>()(this);
 }
 
-void Debug::Log(TavrecString* message)
+void Debug::LogBody(StringRef message)
 {
     EngineCall<"OvrinEngine.Debug::Log", void (*)(TavrecString*)>()(message);
 }
 
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", ReferenceData);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", Object);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", Resources);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", Component);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", Transform);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", Behaviour);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", YieldInstruction);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", Coroutine);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", MonoBehaviour);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", ScriptableObject);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", WaitForSeconds);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", WaitForFixedUpdate);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", WaitForEndOfFrame);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", AsyncOperation);
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", Debug);
 ManagedClass<OvrinException> s_OvrinException(EngineAssembly(), "OvrinEngine", "OvrinException",
                                               [](ClassBuilder<OvrinException>& c) { c.Parent(ClassOf<corlib::SystemException>()); });
 }

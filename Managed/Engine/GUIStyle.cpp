@@ -1,10 +1,8 @@
 #include "Managed/Engine/GUIStyle.h"
 
-#include "Managed/Engine/EngineAssembly.h"
-
 namespace ovrinengine
 {
-void GUIStyle::Ctor()
+void GUIStyle::CtorBody()
 {
     m_Ptr = new ::GUIStyle();
 }
@@ -19,6 +17,4 @@ void GUIStyle::InternalOnAfterDeserialize()
 {
     m_FontInstanceID = m_Ptr.Get() != nullptr ? m_Ptr->m_Font.GetInstanceID() : 0;
 }
-
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", GUIStyle, [](tavrec::vm::ClassBuilder<GUIStyle>& c) { c.Sealed(); });
 }

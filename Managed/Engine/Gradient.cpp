@@ -1,10 +1,8 @@
 #include "Managed/Engine/Gradient.h"
 
-#include "Managed/Engine/EngineAssembly.h"
-
 namespace ovrinengine
 {
-void Gradient::Ctor()
+void Gradient::CtorBody()
 {
     m_Ptr = new ::Gradient();
 }
@@ -14,6 +12,4 @@ void Gradient::FinalizeBody()
     delete m_Ptr.Get();
     m_Ptr = nullptr;
 }
-
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", Gradient, [](tavrec::vm::ClassBuilder<Gradient>& c) { c.Sealed(); });
 }

@@ -1,10 +1,8 @@
 #include "Managed/Engine/RectOffset.h"
 
-#include "Managed/Engine/EngineAssembly.h"
-
 namespace ovrinengine
 {
-void RectOffset::Ctor()
+void RectOffset::CtorBody()
 {
     m_Ptr = new ::RectOffset();
 }
@@ -14,6 +12,4 @@ void RectOffset::FinalizeBody()
     delete m_Ptr.Get();
     m_Ptr = nullptr;
 }
-
-TAVREC_CLASS(EngineAssembly, "OvrinEngine", RectOffset, [](tavrec::vm::ClassBuilder<RectOffset>& c) { c.Sealed(); });
 }

@@ -2,8 +2,7 @@
 // against a virtual-call loop, SendMessage against a direct call, a coroutine step against a
 // function call. The scripts are the benchmark's own assembly "BridgeBench".
 
-#include "Managed/ClassLibrary/Collections.h"
-#include "Managed/Engine/EngineAssembly.h"
+#include "bench/ScriptBridge/ScriptBridgeBench.tav.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -26,35 +25,11 @@
 
 namespace benchscripts
 {
-using namespace tavrec::vm;
-
-ManagedAssembly& BenchAssembly()
-{
-    static ManagedAssembly assembly("BridgeBench");
-    return assembly;
-}
-AssemblyRegistration<&BenchAssembly> s_Registration;
-
 int32_t g_Pings = 0;
 
-struct EmptyUpdate : ovrinengine::MonoBehaviour
-{
-    TAVREC_FIELDS(EmptyUpdate);
-    TAVREC_METHOD(void, Update);
-    TAVREC_METHOD(void, Ping);
-};
 void EmptyUpdate::Update() {}
 void EmptyUpdate::Ping() { ++g_Pings; }
 
-// Yields WaitForEndOfFrame forever: each end-of-frame pass runs one step.
-struct Forever : ManagedObject, corlib::IEnumerator
-{
-    TAVREC_FIELDS(Forever, (Ref<TavrecObjectHeader>) wait);
-    TAVREC_INTERFACES(corlib::IEnumerator);
-    TAVREC_IMPLEMENT(corlib::IEnumerator, MoveNext);
-    TAVREC_IMPLEMENT(corlib::IEnumerator, get_Current);
-    TAVREC_IMPLEMENT(corlib::IEnumerator, Reset);
-};
 bool Forever::MoveNextBody()
 {
     if (wait.Get() == nullptr)
@@ -63,9 +38,6 @@ bool Forever::MoveNextBody()
 }
 TavrecObjectHeader* Forever::get_CurrentBody() { return wait.Get(); }
 void Forever::ResetBody() {}
-
-TAVREC_CLASS(BenchAssembly, "", EmptyUpdate);
-TAVREC_CLASS(BenchAssembly, "", Forever);
 }
 
 namespace

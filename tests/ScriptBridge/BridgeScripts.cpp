@@ -5,16 +5,8 @@
 
 namespace bridgetest
 {
-ManagedAssembly& BridgeTestAssembly()
-{
-    static ManagedAssembly assembly("BridgeTests");
-    return assembly;
-}
-
 namespace
 {
-AssemblyRegistration<&BridgeTestAssembly> s_Registration;
-
 void Record(MonoBehaviour* self, const char* what)
 {
     ::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(self));
@@ -102,7 +94,7 @@ bool YieldSteps::MoveNextBody()
         case kYieldAsyncOperation:
         {
             auto* operation = New<ovrinengine::AsyncOperation>();
-            operation->m_Ptr = CoroutineHost::Statics()->nextOperation;
+            operation->m_Ptr = CoroutineHost::nextOperation;
             current = operation;
             return true;
         }
@@ -124,26 +116,26 @@ void YieldSteps::ResetBody() { state = 0; }
 void CoroutineHost::Update() { Record(this, "Update"); }
 void CoroutineHost::LateUpdate() { Record(this, "LateUpdate"); }
 void CoroutineHost::FixedUpdate() { Record(this, "FixedUpdate"); }
-YieldSteps* CoroutineHost::Routine()
+Ref<YieldSteps> CoroutineHost::Routine()
 {
     YieldSteps* steps = New<YieldSteps>();
-    steps->kind = Statics()->nextKind;
+    steps->kind = nextKind;
     steps->owner = this;
     return steps;
 }
 
 void BadSignatures::Update(int32_t) {}
-YieldSteps* BadSignatures::LateUpdate() { return nullptr; }
-YieldSteps* BadSignatures::Start() { return nullptr; }
+Ref<YieldSteps> BadSignatures::LateUpdate() { return nullptr; }
+Ref<YieldSteps> BadSignatures::Start() { return nullptr; }
 
 void ArgumentTaker::TakeInt(int32_t value) { Record(this, ("TakeInt:" + std::to_string(value)).c_str()); }
 void ArgumentTaker::TakeFloat(float value) { Record(this, ("TakeFloat:" + std::to_string(value)).c_str()); }
-void ArgumentTaker::TakeString(TavrecString* value) { Record(this, ("TakeString:" + String::ToUtf8(NotNull(value))).c_str()); }
+void ArgumentTaker::TakeString(StringRef value) { Record(this, ("TakeString:" + String::ToUtf8(NotNull(value.Get()))).c_str()); }
 void ArgumentTaker::TakeTwo(int32_t, int32_t) { Record(this, "TakeTwo"); }
 
-void TwinA::Update() { Record(this, "A"); }
-void TwinB::Update() { Record(this, "B"); }
-void TwinB::LateUpdate() { Record(this, "B late"); }
+void Twin36386::Update() { Record(this, "A"); }
+void Twin109599::Update() { Record(this, "B"); }
+void Twin109599::LateUpdate() { Record(this, "B late"); }
 
 void EmptyUpdate::Update() {}
 
@@ -153,10 +145,10 @@ void RenderAndGUI::OnRenderObject() { Record(this, "OnRenderObject"); }
 void RenderAndGUI::OnGUI()
 {
     Record(this, "OnGUI");
-    if (Statics()->throwInOnGUI)
+    if (throwInOnGUI)
         Exception::Throw(Exception::CreateInvalidOperation("OnGUI failed"));
 }
-void RenderAndGUI::OnRenderImage(TavrecObjectHeader* source, TavrecObjectHeader* destination)
+void RenderAndGUI::OnRenderImage(ObjectRef source, ObjectRef destination)
 {
     auto* native = source != nullptr ? ScriptingObjectGetNativePointer(ToScriptingObject(source)) : nullptr;
     Record(this, ("OnRenderImage:" + std::string(native != nullptr ? native->GetName() : "null") + ":" +
@@ -164,7 +156,7 @@ void RenderAndGUI::OnRenderImage(TavrecObjectHeader* source, TavrecObjectHeader*
 }
 void RenderAndGUI::OnWillRenderObject() { Record(this, "OnWillRenderObject"); }
 void RenderAndGUI::OnBecameVisible() { Record(this, "OnBecameVisible"); }
-void RenderAndGUI::OnAudioFilterRead(ArrayOf<float>* data, int32_t channels)
+void RenderAndGUI::OnAudioFilterRead(Ref<ArrayOf<float>> data, int32_t channels)
 {
     Record(this, ("OnAudioFilterRead:" + std::to_string(data->Length()) + ":" + std::to_string(channels)).c_str());
     for (int32_t i = 0; i < data->Length(); ++i)
@@ -176,24 +168,4 @@ void Settings::OnEnable() { BridgeEvents().push_back("Settings.OnEnable"); }
 void Settings::OnDisable() { BridgeEvents().push_back("Settings.OnDisable"); }
 void Settings::OnDestroy() { BridgeEvents().push_back("Settings.OnDestroy"); }
 void PlainSettings::Awake() { BridgeEvents().push_back("PlainSettings.Awake"); }
-
-TAVREC_CLASS(BridgeTestAssembly, "", Recorder);
-TAVREC_CLASS(BridgeTestAssembly, "", ThrowingAwake);
-TAVREC_CLASS(BridgeTestAssembly, "", YieldSteps);
-TAVREC_CLASS(BridgeTestAssembly, "", CoroutineHost);
-TAVREC_CLASS(BridgeTestAssembly, "", BadSignatures);
-TAVREC_CLASS(BridgeTestAssembly, "", NotABehaviour);
-TAVREC_CLASS(BridgeTestAssembly, "", EmptyUpdate);
-TAVREC_CLASS(BridgeTestAssembly, "", RenderAndGUI);
-TAVREC_CLASS(BridgeTestAssembly, "", ArgumentTaker);
-TAVREC_CLASS(BridgeTestAssembly, "", QueryBase);
-TAVREC_CLASS(BridgeTestAssembly, "", QueryDerived);
-TAVREC_CLASS(BridgeTestAssembly, "", QueryOther);
-TAVREC_CLASS(BridgeTestAssembly, "Game", Settings);
-TAVREC_CLASS(BridgeTestAssembly, "", PlainSettings);
-static ManagedClass<ComponentList> s_ComponentList(BridgeTestAssembly(), "System.Collections.Generic", "List`1",
-                                                   &ComponentList::DescribeInstance);
-static ManagedClass<QueryNamedLikeEngineClass> s_QueryNamedLikeEngineClass(BridgeTestAssembly(), "", "Camera");
-static ManagedClass<TwinA> s_TwinA(BridgeTestAssembly(), "", "Twin36386");
-static ManagedClass<TwinB> s_TwinB(BridgeTestAssembly(), "", "Twin109599");
 }

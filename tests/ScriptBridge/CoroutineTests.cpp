@@ -60,8 +60,8 @@ protected:
     }
     static Coroutine* Start(MonoBehaviour& host, int kind, AsyncOperation* operation = nullptr)
     {
-        CoroutineHost::Statics()->nextKind = kind;
-        CoroutineHost::Statics()->nextOperation = operation;
+        CoroutineHost::nextKind = kind;
+        CoroutineHost::nextOperation = operation;
         return host.StartCoroutineByName("Routine", nullptr);
     }
 };

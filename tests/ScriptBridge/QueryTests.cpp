@@ -43,7 +43,7 @@ std::string NameOf(engine::Component* component)
 }
 
 template <class Array>
-Events Names(Array* components)
+Events Names(Array components)
 {
     Events names;
     for (int32_t i = 0; i < components->Length(); ++i)
@@ -147,7 +147,7 @@ TEST_F(QueryTest, ArraysAreOfComponentUnlessTypedAndOfTheAskedClassWhenTyped)
     } cases[] = {{false, componentClass}, {true, ClassOf<bridgetest::QueryBase>()}};
     for (const auto& row : cases)
     {
-        auto* array = b->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), row.typed, false, true, false);
+        auto array = b->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), row.typed, false, true, false);
         EXPECT_EQ(tavrec::api::ObjectClass(array), tavrec::api::ArrayClassOf(row.element, 1)) << row.typed;
         EXPECT_EQ(array->Length(), 1);
     }
@@ -266,7 +266,7 @@ TEST_F(SearchTest, FindObjectsOfTypeLeavesOutInactiveAndStoredObjectsWhichTheAll
     hidden.GetComponentAtIndex(1)->SetHideFlags(kDontSave);
     Keep(engine::ScriptableObject::CreateInstanceFromType(TypeOf<bridgetest::Settings>()));
 
-    auto names = [](ArrayOf<engine::Object*>* found) {
+    auto names = [](tavrec::vm::ArrayRef<engine::Object> found) {
         Events result;
         for (int32_t i = 0; i < found->Length(); ++i)
         {
@@ -306,7 +306,7 @@ TEST_F(SearchTest, ASearchOfManyObjectsGivesThemAllInOrder)
         ids.push_back(AddScript(gameObject, Script("QueryOther")).GetInstanceID());
     }
     std::sort(ids.begin(), ids.end());
-    ArrayOf<engine::Object*>* found = engine::Object::FindObjectsOfType(TypeOf<bridgetest::QueryOther>());
+    auto found = engine::Object::FindObjectsOfType(TypeOf<bridgetest::QueryOther>());
     ASSERT_EQ(found->Length(), 600);
     for (int32_t i = 0; i < 600; ++i)
         EXPECT_EQ(found->Get(i)->GetInstanceID(), ids[size_t(i)]) << i;

@@ -94,10 +94,10 @@ TEST_F(RenderPathTest, OnGUIRunsAfterStartAndItsExceptionIsLoggedOnceWithTheBeha
     EXPECT_EQ(scripted.DoGUI(0, 0), 0);
     EXPECT_EQ(TakeEvents(), (Events{"G.Start", "G.OnGUI"}));
 
-    bridgetest::RenderAndGUI::Statics()->throwInOnGUI = true;
+    bridgetest::RenderAndGUI::throwInOnGUI = true;
     LogCapture log;
     EXPECT_EQ(scripted.DoGUI(0, 0), 0);
-    bridgetest::RenderAndGUI::Statics()->throwInOnGUI = false;
+    bridgetest::RenderAndGUI::throwInOnGUI = false;
     EXPECT_EQ(TakeEvents(), (Events{"G.OnGUI"}));
     ASSERT_EQ(log.CountMessagesContaining("OnGUI failed"), 1u);
     for (const CapturedLogEntry& entry : log.Entries())

@@ -7,34 +7,9 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/ScriptBridge/StoredLayoutTests.tav.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"
-
-namespace bridgetest
-{
-// The script as an older build declared it, and as it is now.
-struct TuningBefore : MonoBehaviour
-{
-    TAVREC_FIELDS(TuningBefore, (int32_t) speed, (int32_t) dropped, (Ref<TavrecString>) label);
-};
-struct TuningNow : MonoBehaviour
-{
-    TAVREC_FIELDS(TuningNow, (Ref<TavrecString>) label, (float) speed, (int32_t) fresh);
-    TAVREC_CONSTRUCTOR();
-};
-void TuningNow::Ctor()
-{
-    fresh = 5;
-}
-TAVREC_CLASS(BridgeTestAssembly, "", TuningBefore, [](ClassBuilder<TuningBefore>& c) {
-    for (const char* name : {"speed", "dropped", "label"})
-        c.FieldAttributes(name, kFieldAttrPublic);
-});
-TAVREC_CLASS(BridgeTestAssembly, "", TuningNow, [](ClassBuilder<TuningNow>& c) {
-    for (const char* name : {"label", "speed", "fresh"})
-        c.FieldAttributes(name, kFieldAttrPublic);
-});
-}
 
 namespace ovrintest
 {
