@@ -280,7 +280,7 @@ using GlibcIntVector = std::vector<int32_t, GlibcAllocator<int32_t>>;
 // start empty, so each run includes the growth and, for the vector, the release).
 [[gnu::noinline]] corlib::List<int32_t>* AddToNewList()
 {
-    auto* list = New<corlib::List<int32_t>>();
+    auto list = New<corlib::List<int32_t>>();
     for (int32_t i = 0; i < kItemsPerRun; ++i)
         list->Add(i);
     return list;

@@ -101,7 +101,7 @@ bool YieldSteps::MoveNextBody()
             return true;
         case kYieldAsyncOperation:
         {
-            auto* operation = New<ovrinengine::AsyncOperation>();
+            auto operation = New<ovrinengine::AsyncOperation>();
             operation->m_Ptr = CoroutineHost::Statics()->nextOperation;
             current = operation;
             return true;

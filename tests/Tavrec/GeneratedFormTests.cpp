@@ -254,7 +254,7 @@ TEST_F(GeneratedForm, AGenericInstanceTwoAssembliesDeclareIsOneClassListedOnce)
             listed += image->classes[i] == list ? 1 : 0;
     EXPECT_EQ(listed, 1) << "the first declaration stands";
     EXPECT_TRUE(list->image == zoo::ZooAssembly().GetImage() || list->image == atlas::AtlasAssembly().GetImage());
-    auto* numbers = New<corlib::List<int32_t>>();
+    auto numbers = New<corlib::List<int32_t>>();
     numbers->Add(3);
     EXPECT_EQ(numbers->Get(0), 3);
     EXPECT_EQ(New<zoo::Squad>()->scores->klass, list) << "the zoo's bodies use the same class";
@@ -324,7 +324,7 @@ TEST_F(GeneratedForm, EnumMembersAreLiteralStaticFieldsWithTheirValues)
 
 TEST_F(GeneratedForm, NewInitialisersMakeTheDeclaredObjects)
 {
-    auto* roster = New<Roster>();
+    auto roster = New<Roster>();
     ASSERT_NE(roster->members.Get(), nullptr);
     EXPECT_EQ(roster->members->klass, ClassOf<corlib::List<Ref<Base>>>());
     EXPECT_EQ(roster->ranks->Count(), 0);
@@ -342,7 +342,7 @@ TEST_F(GeneratedForm, StaticsByTheirOwnNamesRunTheStaticConstructorFirst)
     EXPECT_EQ(Roster::shared[0], 0) << "the static constructor added to the initialised list";
     EXPECT_EQ(Roster::staticRuns, 1);
     const int32_t before = Roster::joined;
-    auto* roster = New<Roster>();
+    auto roster = New<Roster>();
     roster->Join(roster->first);
     roster->Join(New<Base>(1));
     EXPECT_EQ(Roster::joined, before + 2);
@@ -361,7 +361,7 @@ TEST_F(GeneratedForm, StaticsByTheirOwnNamesRunTheStaticConstructorFirst)
 
 TEST_F(GeneratedForm, IndexersReadAndWriteThroughTheCheckedCalls)
 {
-    auto* roster = New<Roster>();
+    auto roster = New<Roster>();
     ArrayRef<int32_t> slots = roster->slots;
     slots[0] = 4;
     slots[1] += 3;

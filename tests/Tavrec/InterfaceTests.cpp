@@ -232,8 +232,8 @@ TEST(Interfaces, ObjectsHeldOnlyThroughInterfaceReferencesSurviveCollection)
 
 TEST(Interfaces, InterfaceArraysTakeImplementorsAndRefuseOthers)
 {
-    auto* refs = ArrayOf<Ref<INamed>>::New(2);
-    auto* pointers = ArrayOf<ICounted*>::New(2);
+    auto refs = ArrayOf<Ref<INamed>>::New(2);
+    auto pointers = ArrayOf<ICounted*>::New(2);
     Tile* tile = New<Tile>(2, String::New("two"));
     refs->Set(0, tile);
     pointers->Set(0, tile);

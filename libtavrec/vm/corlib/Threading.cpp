@@ -15,7 +15,7 @@ void SafeWaitHandle::FinalizeBody()
 
 void ManualResetEvent::Ctor(bool initialState)
 {
-    auto* safe = New<SafeWaitHandle>();
+    auto safe = New<SafeWaitHandle>();
     safe->handle = os::Event::Create(true, initialState).Object();
     safe_wait_handle = safe;
 }

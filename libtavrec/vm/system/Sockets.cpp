@@ -65,14 +65,14 @@ void SocketWorker::Complete()
 SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, ArrayOf<uint8_t>* buffer, int32_t offset,
                                  int32_t size, corlib::AsyncCallback* callback)
 {
-    auto* call = New<SocketAsyncResult>();
+    auto call = New<SocketAsyncResult>();
     call->handle = handle;
     call->Buffer = buffer;
     call->Offset = offset;
     call->Size = size;
     call->operation = operation;
     call->callback = callback;
-    auto* worker = New<SocketWorker>(call);
+    auto worker = New<SocketWorker>(call);
     SocketAsyncCall* delegate = SocketAsyncCall::New<&SocketWorker::Complete>(worker);
     ThreadPool::QueueAsyncCall(delegate, nullptr, nullptr, call);
     return call;
