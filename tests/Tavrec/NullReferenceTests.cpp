@@ -4,13 +4,16 @@
 
 #include "libtavrec/vm/Managed.h"
 #include "tests/Tavrec/NullReferenceTests.tav.h"
+#include "tests/Tavrec/ThrownBy.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <type_traits>
+#include <utility>
 
 using namespace tavrec::vm;
+using ovrintest::ThrownBy;
 using ovrintest::nulls::DeepProbe;
 using ovrintest::nulls::IReadable;
 using ovrintest::nulls::Probe;
@@ -34,21 +37,6 @@ int32_t Probe::PeekBody()
 
 namespace
 {
-// The name of the managed exception the call threw, or "nothing".
-template <class F>
-std::string ThrownBy(F call)
-{
-    try
-    {
-        call();
-    }
-    catch (const TavrecExceptionWrapper& wrapper)
-    {
-        return wrapper.GetException()->klass->name;
-    }
-    return "nothing";
-}
-
 int32_t PeekThrough(Ref<IReadable> readable)
 {
     return readable->Peek();
