@@ -1,14 +1,17 @@
 # ovrin_managed_assembly(<target> NAME <Assembly> ACCESSOR <namespace::Function> [DEFINED_ELSEWHERE]
 #                        [DIRECTORY <folder>] [REFERENCES <target>...])
-# Generates the managed-code form from the .tav files beside the calling CMakeLists.txt that name
-# the assembly (tools/tavgen): one <generated>/<path>/<Name>.tav.h per file and one registration .cpp for the
-# assembly, both added to the target, with the generated root on its include path. The core's
-# extern declarations (libtavrec/vm/corlib/Runtime.tav) and the .tav files of the REFERENCES
-# targets are read for their names only. DEFINED_ELSEWHERE: the accessor is hand-written (the
-# core library's), so the registration defines neither it nor the assembly's registration.
-# DIRECTORY: the .tav files of that folder instead, for a target elsewhere that compiles the same
-# bodies (the fuzz and benchmark targets of a test assembly). Its outputs go under a generated
-# root of the target's own, so that two targets of one build never generate the same files.
+# Generates the managed-code form from the .tav files beside the calling CMakeLists.txt whose
+# "assembly" line names the assembly (tools/tavgen): one <generated>/<path>/<Name>.tav.h per file
+# and one registration .cpp for the assembly, both added to the target (a library linked whole:
+# its archive), with the generated root on its include path. Read for their names only: the core
+# library's .tav files (libtavrec/vm/corlib: its classes, and Runtime.tav naming the runtime's
+# hand-written ones), the folder's files of other assemblies and the .tav files of the REFERENCES
+# targets. DEFINED_ELSEWHERE: the accessor is hand-written (the core library's), so the
+# registration defines neither it nor the assembly's registration.
+# DIRECTORY: the .tav files of that folder instead, for a library whose assemblies sit in its
+# subfolders (the runtime's) or a target elsewhere that compiles the same bodies (the fuzz and
+# benchmark targets of a test assembly). Its outputs go under a generated root of the target's
+# own, so that two targets of one build never generate the same files.
 # A target that this build does not make (a test area of another build flavour) is skipped.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(OVRIN_TAVGEN ${PROJECT_SOURCE_DIR}/tools/tavgen/tavgen.py)
@@ -30,9 +33,10 @@ function(ovrin_managed_assembly target)
     endif()
     file(GLOB folder_files CONFIGURE_DEPENDS ${tav_folder}/*.tav)
     # A folder may hold several assemblies: a file is this one's when its "assembly" line names
-    # it; the folder's other files are read for their names.
+    # it; the folder's other files, and the core library's whichever area is configured first,
+    # are read for their names.
+    file(GLOB references CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/libtavrec/vm/corlib/*.tav)
     set(sources "")
-    set(references ${PROJECT_SOURCE_DIR}/libtavrec/vm/corlib/Runtime.tav)
     foreach(file ${folder_files})
         file(STRINGS ${file} assembly_line REGEX "^[ \t]*assembly[ \t]+${ARG_NAME}[ \t]*;" LIMIT_COUNT 1)
         if(assembly_line)
@@ -46,6 +50,7 @@ function(ovrin_managed_assembly target)
         list(APPEND references ${files})
     endforeach()
     list(REMOVE_ITEM references ${sources})
+    list(REMOVE_DUPLICATES references)
     set(outputs "")
     foreach(source ${sources})
         file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
@@ -65,9 +70,13 @@ function(ovrin_managed_assembly target)
         DEPENDS ${generator_sources} ${sources} ${references}
         COMMENT "Generating the managed classes of assembly ${ARG_NAME}"
         VERBATIM)
-    target_sources(${target} PRIVATE ${outputs} ${registration})
+    set(compiled ${target})
+    if(TARGET ${target}Archive)
+        set(compiled ${target}Archive)
+    endif()
+    target_sources(${compiled} PRIVATE ${outputs} ${registration})
     # The registration includes every header of the assembly: it stays out of unity batches.
     set_source_files_properties(${registration} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    target_include_directories(${target} PUBLIC ${root})
-    set_property(GLOBAL PROPERTY OVRIN_TAV_FILES_${target} ${sources})
+    target_include_directories(${compiled} PUBLIC ${root})
+    set_property(GLOBAL APPEND PROPERTY OVRIN_TAV_FILES_${target} ${sources})
 endfunction()

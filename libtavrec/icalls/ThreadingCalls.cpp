@@ -127,7 +127,7 @@ constexpr int32_t kSlotsPerCultureKind = 4;
 TavrecObjectHeader* CachedCulture(ThreadingCalls::ThreadObject* self, int32_t first)
 {
     Thread::StateLock lock(self);
-    ArrayOf<TavrecObjectHeader*>* slots = self->cached_culture_info;
+    ArrayOf<ObjectRef>* slots = self->cached_culture_info;
     if (slots == nullptr)
         return nullptr;
     for (int32_t slot = first; slot < first + kSlotsPerCultureKind; ++slot)
@@ -139,13 +139,13 @@ TavrecObjectHeader* CachedCulture(ThreadingCalls::ThreadObject* self, int32_t fi
 void CacheCulture(ThreadingCalls::ThreadObject* self, TavrecObjectHeader* culture, int32_t first)
 {
     // Made outside the lock: an allocation may collect.
-    ArrayOf<TavrecObjectHeader*>* fresh = nullptr;
+    ArrayOf<ObjectRef>* fresh = nullptr;
     if (self->cached_culture_info.Get() == nullptr)
-        fresh = ArrayOf<TavrecObjectHeader*>::New(2 * kSlotsPerCultureKind);
+        fresh = ArrayOf<ObjectRef>::New(2 * kSlotsPerCultureKind);
     Thread::StateLock lock(self);
     if (self->cached_culture_info.Get() == nullptr)
         self->cached_culture_info = fresh;
-    ArrayOf<TavrecObjectHeader*>* slots = self->cached_culture_info;
+    ArrayOf<ObjectRef>* slots = self->cached_culture_info;
     int32_t target = first + kSlotsPerCultureKind - 1;
     for (int32_t slot = first; slot < first + kSlotsPerCultureKind; ++slot)
         if (slots->Get(slot) != nullptr)

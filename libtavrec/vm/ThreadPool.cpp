@@ -90,10 +90,10 @@ void RunItem(AsyncResult* result)
     int32_t byReferenceCount = 0;
     for (uint8_t i = 0; i < method->parameterCount; ++i)
         byReferenceCount += IsByReference(method->parameters[i]) ? 1 : 0;
-    ArrayOf<TavrecObjectHeader*>* outArguments = nullptr;
+    ArrayOf<ObjectRef>* outArguments = nullptr;
     if (byReferenceCount > 0)
     {
-        outArguments = ArrayOf<TavrecObjectHeader*>::New(byReferenceCount);
+        outArguments = ArrayOf<ObjectRef>::New(byReferenceCount);
         call->out_args = outArguments;
     }
     // Addresses inside objects the argument arrays keep alive.
@@ -384,7 +384,7 @@ TavrecObjectHeader* ThreadPool::WaitAsyncResult(AsyncResult* result, void* const
     MonoAsyncCall* call = result->object_data;
     if (TavrecException* exception = call->msg)
         Exception::Throw(exception);
-    if (ArrayOf<TavrecObjectHeader*>* outArguments = call->out_args)
+    if (ArrayOf<ObjectRef>* outArguments = call->out_args)
     {
         const TavrecMethod* method = result->async_delegate->method;
         for (int32_t i = 0, j = 0; i < method->parameterCount; ++i)

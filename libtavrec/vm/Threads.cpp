@@ -131,7 +131,7 @@ void Thread::InitializeLock(ThreadObject* thread)
 void Thread::Initialize(ThreadObject* thread)
 {
     CurrentSlot().SetValue(thread);
-    auto* frames = new ThreadObject::FrameStack();
+    auto* frames = new corlib::ThreadFrameStack();
     frames->reserve(kFrameStackCapacity);
     thread->unused6 = frames;
     {

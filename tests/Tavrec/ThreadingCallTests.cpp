@@ -245,7 +245,7 @@ TEST(ThreadingCalls, CultureCachesFillTheLastSlotThenReplaceTheFirstHeld)
     auto second = New<zoo::Animal>();
     auto interface = New<zoo::Animal>();
     ThreadingCalls::SetCachedCurrentCulture(thread, first);
-    ArrayOf<TavrecObjectHeader*>* slots = thread->cached_culture_info;
+    ArrayOf<ObjectRef>* slots = thread->cached_culture_info;
     ASSERT_NE(slots, nullptr);
     ASSERT_EQ(slots->Length(), 8);
     EXPECT_EQ(slots->Get(3), first);

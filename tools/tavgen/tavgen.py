@@ -78,14 +78,17 @@ def tokenize(path, text):
 # ----------------------------------------------------------------------------------------- model
 
 class TypeRef:
-    """A type as written: a name, generic arguments and array ranks (outermost last)."""
+    """A type as written: a name, generic arguments, native pointer levels (byte*, OsThread**) and
+    array ranks (outermost last)."""
 
-    def __init__(self, name, arguments=(), ranks=(), line=0):
+    def __init__(self, name, arguments=(), ranks=(), line=0, pointers=0):
         self.name, self.arguments, self.ranks, self.line = name, list(arguments), list(ranks), line
+        self.pointers = pointers
 
     def text(self):
         generic = f"<{', '.join(a.text() for a in self.arguments)}>" if self.arguments else ""
-        return self.name + generic + "".join("[" + "," * (rank - 1) + "]" for rank in self.ranks)
+        return (self.name + generic + "*" * self.pointers
+                + "".join("[" + "," * (rank - 1) + "]" for rank in self.ranks))
 
 
 class Attribute:
@@ -129,17 +132,22 @@ class TypeDecl:
         self.namespace = ""
         self.native_namespace = ""
         self.extern_native = None  # extern declarations: the C++ type
+        self.native_name = None  # a generated type whose C++ struct is named apart from it: native Name
         self.extern_header = None
         self.file = None
 
     def cpp_name(self):
         if self.extern_native:
             return self.extern_native
-        own = self.name
+        own = self.cpp_local()
         return f"{self.outer.cpp_name()}::{own}" if self.outer else f"::{self.native_namespace}::{own}"
 
+    def cpp_local(self):
+        """The C++ struct's own name: the managed name unless the declaration says native Name."""
+        return self.native_name or self.name
+
     def local_cpp_name(self):
-        return f"{self.outer.local_cpp_name()}::{self.name}" if self.outer else self.name
+        return f"{self.outer.local_cpp_name()}::{self.cpp_local()}" if self.outer else self.cpp_local()
 
     def full_name(self):
         if self.outer:
@@ -270,6 +278,9 @@ class Parser:
             while self.accept(","):
                 arguments.append(self.type())
             self.expect(">")
+        pointers = 0
+        while self.accept("*"):
+            pointers += 1
         ranks = []
         while self.token.text == "[" and self.tokens[self.index + 1].text in ("]", ","):
             self.next()
@@ -278,7 +289,7 @@ class Parser:
                 rank += 1
             self.expect("]")
             ranks.append(rank)
-        return TypeRef(name, arguments, ranks, line)
+        return TypeRef(name, arguments, ranks, line, pointers)
 
     def expression(self, stops):
         """The text of a C++ expression up to one of the stop tokens outside brackets."""
@@ -349,13 +360,17 @@ class Parser:
 
     def finish_extern(self, decl):
         if "extern" not in decl.modifiers:
+            # native Name: the C++ struct's name where the managed one would clash in C++.
+            if self.accept("native"):
+                decl.native_name = self.name("the C++ name of the type")
             return
         if not self.accept("native"):
             raise self.error("an extern type names its C++ type: native <type> in \"header\"")
+        qualifier = "const " if self.accept("const") else ""  # a native record read only
         parts = [self.name("a C++ type")]
         while self.accept("::"):
             parts.append(self.name("a C++ type"))
-        decl.extern_native = "::" + "::".join(parts)
+        decl.extern_native = qualifier + "::" + "::".join(parts)
         self.expect("in")
         if self.token.kind != "string":
             raise self.error("expected the header of the extern type as a string")
@@ -564,6 +579,10 @@ class Checker:
                     raise TavError(path, ref.line, f"{ref.name} takes {count} type arguments, given {len(ref.arguments)}")
         for argument in ref.arguments:
             self.resolve(argument, scope, path)
+        if ref.pointers and self.is_reference(TypeRef(ref.name, ref.arguments, (), ref.line), scope):
+            raise TavError(path, ref.line, f"a native pointer points to a value or a native record, not to {ref.name}")
+        if ref.pointers and ref.ranks:
+            raise TavError(path, ref.line, "an array of native pointers has no element class: declare IntPtr[]")
 
     def decl_of(self, ref, scope):
         found = self.program.find(ref.name, scope)
@@ -572,6 +591,8 @@ class Checker:
     def is_reference(self, ref, scope):
         if ref.ranks:
             return True
+        if ref.pointers:
+            return False
         if ref.name in ("string", "object"):
             return True
         if ref.name in PRIMITIVES:
@@ -582,12 +603,16 @@ class Checker:
     def cpp(self, ref, scope, as_element=False):
         """The C++ type of a managed type: references are Ref<T>, values themselves."""
         if ref.ranks:
-            inner = TypeRef(ref.name, ref.arguments, ref.ranks[:-1], ref.line)
+            inner = TypeRef(ref.name, ref.arguments, ref.ranks[:-1], ref.line, ref.pointers)
             element = self.cpp(inner, scope)
             rank = ref.ranks[-1]
             if rank != 1:
                 return f"::tavrec::vm::Ref<::tavrec::vm::ArrayOf<{element}>>"  # multi-dimensional: same element access
             return f"::tavrec::vm::Ref<::tavrec::vm::ArrayOf<{element}>>"
+        if ref.pointers:
+            # Reflection sees System.IntPtr; C++ sees the record it points to.
+            pointee = self.cpp(TypeRef(ref.name, ref.arguments, (), ref.line), scope)
+            return f"::tavrec::vm::NativePtr<{pointee}{'*' * (ref.pointers - 1)}>"
         if ref.name in PRIMITIVES:
             return PRIMITIVES[ref.name]
         if ref.name == "string":
@@ -660,7 +685,7 @@ class Generator:
         for argument in ref.arguments:
             self.note_type(argument, scope)
         if ref.ranks:
-            inner = TypeRef(ref.name, ref.arguments, ref.ranks[:-1], ref.line)
+            inner = TypeRef(ref.name, ref.arguments, ref.ranks[:-1], ref.line, ref.pointers)
             self.note_type(inner, scope)
             if not self.uses_generic_parameter(ref, scope):
                 element = self.checker.cpp(inner, scope)
@@ -1075,9 +1100,10 @@ class Emitter(Generator):
 
     def forward(self, decl):
         if decl.kind == "enum":
-            return f"enum class {decl.name} : {self.checker.cpp(decl.enum_type, decl)};"
+            return f"enum class {decl.cpp_local()} : {self.checker.cpp(decl.enum_type, decl)};"
         template = self.template_prefix(decl)
-        return f"{template}struct {decl.name};" + (f"\nstruct {decl.name}Definition;" if decl.generic_parameters else "")
+        own = decl.cpp_local()
+        return f"{template}struct {own};" + (f"\nstruct {own}Definition;" if decl.generic_parameters else "")
 
     def template_prefix(self, decl):
         return ("template <" + ", ".join(f"class {p}" for p in decl.generic_parameters) + ">\n") if decl.generic_parameters else ""
@@ -1107,7 +1133,8 @@ class Emitter(Generator):
 
     def struct(self, decl, nested_name=None):
         scope = decl
-        name = nested_name or decl.name
+        name = nested_name or decl.cpp_local()
+        own = decl.cpp_local()
         if decl.kind == "enum":
             values = []
             for value_name, value, _ in decl.enum_values:
@@ -1123,7 +1150,7 @@ class Emitter(Generator):
                     if parameters or True else "")
         bases = []
         if decl.kind == "interface":
-            bases.append(f"::tavrec::vm::Interface<{decl.name}>")
+            bases.append(f"::tavrec::vm::Interface<{own}>")
         elif decl.kind == "class":
             parent = self.base_class(decl)
             bases.append(self.checker.pointee(decl.bases[0], decl.outer) if parent is not None and decl.bases and
@@ -1137,13 +1164,13 @@ class Emitter(Generator):
         for nested in decl.nested:
             lines.append("    " + self.forward(nested).replace("\n", "\n    "))
         if decl.kind == "interface":
-            lines.append(f"    TAVREC_INTERFACE({decl.name});")
+            lines.append(f"    TAVREC_INTERFACE({own});")
         else:
             fields = self.field_list(decl, scope, False)
             macro = "TAVREC_STRUCT_FIELDS" if decl.kind == "struct" else "TAVREC_FIELDS"
-            lines.append(f"    {macro}({decl.name}{''.join(', ' + f for f in fields)});")
+            lines.append(f"    {macro}({own}{''.join(', ' + f for f in fields)});")
             if "abstract" in decl.modifiers:
-                lines.append(f"    using TavrecAbstractSelf = {decl.name}; // New<{decl.name}> does not compile")
+                lines.append(f"    using TavrecAbstractSelf = {own}; // New<{own}> does not compile")
             if interface_names:
                 lines.append(f"    TAVREC_INTERFACES({', '.join(interface_names)});")
             statics = self.field_list(decl, scope, True)
@@ -1161,22 +1188,21 @@ class Emitter(Generator):
                 else:
                     lines.append(f"    static constexpr {self.checker.cpp(member.type, scope)} {member.name} = {member.initializer};")
         if decl.generic_parameters:
-            lines.append(f"    static void DescribeInstance(::tavrec::vm::ClassBuilder<{decl.name}>& c)\n    {{\n"
-                         f"        c.GenericInstanceOf(::tavrec::vm::ClassOf<{decl.name}Definition>(), "
+            lines.append(f"    static void DescribeInstance(::tavrec::vm::ClassBuilder<{own}>& c)\n    {{\n"
+                         f"        c.GenericInstanceOf(::tavrec::vm::ClassOf<{own}Definition>(), "
                          f"{{{', '.join(f'::tavrec::vm::TypeOf<{p}>()' for p in decl.generic_parameters)}}});\n    }}")
         lines += self.member_declarations(decl)
         for attribute in decl.attributes:
             if attribute.name == "Describe":
-                lines.append(f"    static void {attribute.arguments[0][1]}(::tavrec::vm::ClassBuilder<{decl.name}>& c);")
+                lines.append(f"    static void {attribute.arguments[0][1]}(::tavrec::vm::ClassBuilder<{own}>& c);")
         lines.append("};")
         text = "\n".join(lines)
         if decl.generic_parameters:
-            text = (f"struct {decl.name}Definition : ::tavrec::vm::ManagedObject\n{{\n    TAVREC_FIELDS({decl.name}Definition);\n}};\n"
+            text = (f"struct {own}Definition : ::tavrec::vm::ManagedObject\n{{\n    TAVREC_FIELDS({own}Definition);\n}};\n"
                     + text)
         for nested in self.ordered(decl.nested):
-            text += "\n" + self.struct(nested, f"{decl.local_cpp_name()}::{nested.name}").replace(
-                f"TAVREC_FIELDS({nested.name}", f"TAVREC_FIELDS({nested.name}").replace(
-                f"Interface<{nested.name}>", f"Interface<{decl.local_cpp_name()}::{nested.name}>")
+            text += "\n" + self.struct(nested, nested.local_cpp_name()).replace(
+                f"Interface<{nested.cpp_local()}>", f"Interface<{nested.local_cpp_name()}>")
         return text
 
     def member_declarations(self, decl):

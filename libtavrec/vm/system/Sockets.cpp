@@ -3,32 +3,10 @@
 #include "libtavrec/os/Socket.h"
 #include "libtavrec/vm/ThreadPool.h"
 
-
 namespace tavrec::vm::system
 {
-ManagedAssembly& SystemLibrary()
-{
-    static ManagedAssembly* assembly = new ManagedAssembly("System");
-    return *assembly;
-}
-
 namespace
 {
-AssemblyRegistration<&SystemLibrary> s_Registration;
-
-ManagedClass<Socket> s_Socket(SystemLibrary(), "System.Net.Sockets", "Socket");
-ManagedClass<SocketAddress> s_SocketAddress(SystemLibrary(), "System.Net", "SocketAddress");
-ManagedClass<IPAddress> s_IPAddress(SystemLibrary(), "System.Net", "IPAddress");
-ManagedClass<LingerOption> s_LingerOption(SystemLibrary(), "System.Net.Sockets", "LingerOption");
-ManagedClass<MulticastOption> s_MulticastOption(SystemLibrary(), "System.Net.Sockets", "MulticastOption");
-ManagedClass<SocketBufferRecord> s_SocketBuffer(SystemLibrary(), "", "WSABUF",
-                                                [](ClassBuilder<SocketBufferRecord>& c) { c.NestedIn(ClassOf<Socket>()); });
-ManagedClass<SocketAsyncResult> s_SocketAsyncResult(SystemLibrary(), "", "SocketAsyncResult",
-                                                    [](ClassBuilder<SocketAsyncResult>& c) { c.NestedIn(ClassOf<Socket>()); });
-ManagedClass<SocketWorker> s_Worker(SystemLibrary(), "", "Worker", [](ClassBuilder<SocketWorker>& c) { c.NestedIn(ClassOf<Socket>()); });
-ManagedClass<SocketAsyncCall> s_SocketAsyncCall(SystemLibrary(), "", "SocketAsyncCall",
-                                                [](ClassBuilder<SocketAsyncCall>& c) { c.NestedIn(ClassOf<Socket>()); });
-
 // The bytes [offset, offset + count) of the array through one socket-layer transfer.
 template <class Transfer>
 int32_t TransferBytes(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t* error, Transfer transfer)
@@ -51,15 +29,15 @@ int32_t TransferBytes(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offs
 }
 }
 
-void SocketWorker::Ctor(SocketAsyncResult* call)
+void Socket::Worker::CtorBody(Ref<SocketAsyncResult> call)
 {
     result = call;
 }
 
-void SocketWorker::Complete()
+void Socket::Worker::Complete()
 {
     if (corlib::AsyncCallback* done = result->callback)
-        done->Invoke(static_cast<TavrecObjectHeader*>(result.Get()));
+        done->Invoke(result);
 }
 
 SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, ArrayOf<uint8_t>* buffer, int32_t offset,
@@ -72,8 +50,8 @@ SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, 
     call->Size = size;
     call->operation = operation;
     call->callback = callback;
-    auto worker = New<SocketWorker>(call);
-    SocketAsyncCall* delegate = SocketAsyncCall::New<&SocketWorker::Complete>(worker);
+    auto worker = New<Socket::Worker>(call);
+    SocketAsyncCall* delegate = SocketAsyncCall::New<&Socket::Worker::Complete>(worker);
     ThreadPool::QueueAsyncCall(delegate, nullptr, nullptr, call);
     return call;
 }
