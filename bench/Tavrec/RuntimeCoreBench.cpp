@@ -277,7 +277,9 @@ BENCHMARK(BM_StaticFieldRead_VsPlainGlobal);
 using GlibcIntVector = std::vector<int32_t, GlibcAllocator<int32_t>>;
 
 // A new list grown by adding kItemsPerRun values, against a new vector grown by push_back (both
-// start empty, so each run includes the growth and, for the vector, the release).
+// start empty, so each run includes the growth and, for the vector, the release). The vector grows
+// as the list does (4 at first, then twice the capacity), so both make the same allocations and
+// copies; left to itself it would start at 1 and allocate twice more.
 [[gnu::noinline]] corlib::List<int32_t>* AddToNewList()
 {
     auto list = New<corlib::List<int32_t>>();
@@ -289,7 +291,11 @@ using GlibcIntVector = std::vector<int32_t, GlibcAllocator<int32_t>>;
 {
     GlibcIntVector values;
     for (int32_t i = 0; i < kItemsPerRun; ++i)
+    {
+        if (values.size() == values.capacity()) [[unlikely]]
+            values.reserve(values.capacity() == 0 ? 4 : values.capacity() * 2);
         values.push_back(i);
+    }
     benchmark::DoNotOptimize(values.data());
     return values.size();
 }

@@ -32,16 +32,32 @@ TavrecArray* AllocateArrayMemory(TavrecClass* arrayClass, size_t size)
 {
     return static_cast<TavrecArray*>(Object::AllocateForClass(size, arrayClass));
 }
-}
 
-TavrecArray* AllocateOfArrayClass(TavrecClass* arrayClass, int32_t length)
+// A vector whose first writtenBytes of data the caller writes at once.
+TavrecArray* AllocateVector(TavrecClass* arrayClass, int32_t length, size_t writtenBytes)
 {
     Class::EnsureInitialized(arrayClass);
     if (length < 0)
         ThrowNegativeLength();
     size_t size = CheckedSize(uint64_t{arrayClass->elementSize} * static_cast<uint64_t>(length) + kArrayDataOffset);
-    TavrecArray* array = AllocateArrayMemory(arrayClass, size);
+    auto* array = static_cast<TavrecArray*>(Object::AllocateForClassWriting(size, arrayClass, kArrayDataOffset, writtenBytes));
     array->maxLength = length;
+    return array;
+}
+}
+
+TavrecArray* AllocateOfArrayClass(TavrecClass* arrayClass, int32_t length)
+{
+    return AllocateVector(arrayClass, length, 0);
+}
+
+TavrecArray* AllocateGrownCopy(TavrecClass* arrayClass, int32_t length, const TavrecArray* source, int32_t count)
+{
+    if (count < 0 || count > length || count > source->maxLength || source->klass->elementSize != arrayClass->elementSize) [[unlikely]]
+        Exception::Throw(Exception::CreateArgument("count", "The count of copied elements exceeds an array's length."));
+    const size_t copied = size_t{arrayClass->elementSize} * static_cast<size_t>(count);
+    TavrecArray* array = AllocateVector(arrayClass, length, copied);
+    std::memcpy(reinterpret_cast<char*>(array) + kArrayDataOffset, reinterpret_cast<const char*>(source) + kArrayDataOffset, copied);
     return array;
 }
 

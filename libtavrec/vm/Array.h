@@ -9,6 +9,9 @@ namespace tavrec::vm::Array
 {
 TavrecArray* AllocateOfArrayClass(TavrecClass* arrayClass, int32_t length);
 TavrecArray* AllocateOfElementClass(TavrecClass* elementClass, int32_t length);
+// A vector of length elements whose first count are copied from source (an array whose elements
+// have the same size, count at most both lengths) and the rest zeroed: the growth step of a list.
+TavrecArray* AllocateGrownCopy(TavrecClass* arrayClass, int32_t length, const TavrecArray* source, int32_t count);
 TavrecArray* AllocateRank2(TavrecClass* arrayClass, int32_t length0, int32_t length1);
 // lengths: one per dimension; lowerBounds: one per dimension or null.
 TavrecArray* AllocateMultiDimensional(TavrecClass* arrayClass, const int32_t* lengths, const int32_t* lowerBounds);

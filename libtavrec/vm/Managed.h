@@ -108,6 +108,11 @@ struct ArrayOf : TavrecArray
     using Element = E;
 
     static Ref<ArrayOf> New(int32_t length) { return static_cast<ArrayOf*>(Array::AllocateOfArrayClass(GetClass(), length)); }
+    // A new array of length elements, the first count copied from source, the rest zeroed.
+    static Ref<ArrayOf> NewGrownCopy(int32_t length, const ArrayOf* source, int32_t count)
+    {
+        return static_cast<ArrayOf*>(Array::AllocateGrownCopy(GetClass(), length, source, count));
+    }
     // Found once; later allocations read it without a lock.
     static TavrecClass* GetClass()
     {

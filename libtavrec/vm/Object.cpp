@@ -72,18 +72,30 @@ TavrecObjectHeader* AllocateTyped(size_t size, TavrecClass* klass)
     return static_cast<TavrecObjectHeader*>(CheckAllocation(gc::AllocateTyped(size, klass)));
 }
 
-TavrecObjectHeader* AllocateForClass(size_t size, TavrecClass* klass)
+TavrecObjectHeader* AllocateForClassWriting(size_t size, TavrecClass* klass, size_t writtenOffset, size_t writtenBytes)
 {
+    // The kind follows the class's references alone: memory of a class with references is never
+    // pointer-free, so the collector traces every reference its instances are given.
     if (!klass->hasReferences)
     {
         // Pointer-free memory is not cleared by the collector.
         TavrecObjectHeader* object = AllocatePointerFree(size, klass);
-        std::memset(reinterpret_cast<char*>(object) + sizeof(TavrecClass*), 0, size - sizeof(TavrecClass*));
+        char* bytes = reinterpret_cast<char*>(object);
+        const size_t writtenEnd = writtenOffset + writtenBytes;
+        if (writtenOffset > kObjectHeaderSize)
+            std::memset(bytes + kObjectHeaderSize, 0, writtenOffset - kObjectHeaderSize);
+        if (size > writtenEnd)
+            std::memset(bytes + writtenEnd, 0, size - writtenEnd);
         return object;
     }
     if (klass->collectorDescriptor != 0)
         return AllocateTyped(size, klass);
     return AllocateScanned(size, klass);
+}
+
+TavrecObjectHeader* AllocateForClass(size_t size, TavrecClass* klass)
+{
+    return AllocateForClassWriting(size, klass, size, 0);
 }
 
 TavrecObjectHeader* Allocate(TavrecClass* klass)
@@ -134,9 +146,11 @@ TavrecObjectHeader* BoxValue(TavrecClass* klass, const void* value)
     }
     Class::EnsureInitialized(klass);
     // The value fills the whole body of the box, so a pointer-free box needs no clearing first.
-    TavrecObjectHeader* boxed = klass->hasReferences || klass->hasFinalizer ? Allocate(klass)
-                                                                            : AllocatePointerFree(klass->instanceSize, klass);
-    std::memcpy(UnboxedData(boxed), value, Class::GetValueDataSize(klass));
+    const size_t valueSize = Class::GetValueDataSize(klass);
+    TavrecObjectHeader* boxed = AllocateForClassWriting(klass->instanceSize, klass, kObjectHeaderSize, valueSize);
+    std::memcpy(UnboxedData(boxed), value, valueSize);
+    if (klass->hasFinalizer)
+        gc::RegisterFinalizer(boxed);
     return boxed;
 }
 

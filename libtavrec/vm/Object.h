@@ -108,6 +108,9 @@ TavrecObjectHeader* AllocatePointerFree(size_t size, TavrecClass* klass); // mon
 TavrecObjectHeader* AllocateTyped(size_t size, TavrecClass* klass);     // traced by the class's descriptor
 // Allocates size bytes of the kind the class's references call for, zeroed after the header.
 TavrecObjectHeader* AllocateForClass(size_t size, TavrecClass* klass);
+// The same, for a caller that writes the bytes [writtenOffset, writtenOffset + writtenBytes) at
+// once: pointer-free memory is cleared only around them (the collector clears the other kinds).
+TavrecObjectHeader* AllocateForClassWriting(size_t size, TavrecClass* klass, size_t writtenOffset, size_t writtenBytes);
 // Shallow copy; the clone starts unlocked.
 TavrecObjectHeader* Clone(TavrecObjectHeader* object);
 inline TavrecClass* GetClass(const TavrecObjectHeader* object) { return object->klass; }

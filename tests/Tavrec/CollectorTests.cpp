@@ -2,6 +2,7 @@
 #include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/vm/Managed.h"
 #include "tests/Support/TestSupport.h"
+#include "tests/Tavrec/BoxedStructClasses.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,81 @@ void Churn()
     for (int i = 0; i < 10000; ++i)
         String::New("churn churn churn");
 }
+}
+
+namespace
+{
+// The box is held by a handle and its string only by the box (watched by a weak handle).
+__attribute__((noinline)) uint32_t MakeHandledBox(uint32_t& weakName)
+{
+    boxed::Named value{};
+    value.name = String::New("kept by a box");
+    value.count = 5;
+    weakName = gc::GCHandle::NewWeak(value.name.Get(), false);
+    return gc::GCHandle::New(Object::BoxValue(ClassOf<boxed::Named>(), &value), false);
+}
+}
+
+// A box takes its collector kind from its class: a struct with a reference is traced, one of
+// numbers alone is pointer-free and still reads as its value with no stale bytes.
+TEST(Collector, BoxOfAStructWithAReferenceKeepsItTraced)
+{
+    ASSERT_TRUE(ClassOf<boxed::Named>()->hasReferences);
+    uint32_t weakName = 0;
+    uint32_t handle = MakeHandledBox(weakName);
+    for (int round = 0; round < 3; ++round)
+    {
+        CollectAndFinalize();
+        Churn();
+    }
+    EXPECT_NE(gc::GCHandle::GetTarget(weakName), nullptr) << "the box's string was collected";
+    gc::GCHandle::Free(weakName);
+    TavrecObjectHeader* box = gc::GCHandle::GetTarget(handle);
+    ASSERT_NE(box, nullptr);
+    const auto* value = static_cast<const boxed::Named*>(Object::UnboxedData(box));
+    EXPECT_EQ(value->count, 5);
+    EXPECT_EQ(String::ToUtf8(value->name), "kept by a box");
+    gc::GCHandle::Free(handle);
+
+    ASSERT_FALSE(ClassOf<int64_t>()->hasReferences);
+    const int64_t number = -2;
+    TavrecObjectHeader* numberBox = Object::BoxValue(ClassOf<int64_t>(), &number);
+    EXPECT_EQ(numberBox->monitor, nullptr);
+    EXPECT_EQ(*static_cast<const int64_t*>(Object::UnboxedData(numberBox)), -2);
+}
+
+// Growing copies the items and leaves every slot past them zero, in pointer-free storage that
+// the collector does not clear (after churn, freed memory with old bytes is what it hands out).
+TEST(Collector, GrownArrayCopiesItsPrefixAndZeroesTheRest)
+{
+    struct Case
+    {
+        int32_t length, count;
+    };
+    const Case cases[] = {{4, 0}, {8, 4}, {9, 9}, {1024, 512}, {2048, 1000}};
+    for (const Case& c : cases)
+    {
+        CollectAndFinalize();
+        for (int i = 0; i < 200; ++i)
+            std::memset(ArrayOf<int32_t>::New(c.length)->Data(), 0x5a, sizeof(int32_t) * size_t(c.length)); // freed with old bytes
+        CollectAndFinalize();
+        ArrayOf<int32_t>* source = ArrayOf<int32_t>::New(c.count);
+        for (int32_t i = 0; i < c.count; ++i)
+            source->Data()[i] = i + 1;
+        ArrayOf<int32_t>* grown = ArrayOf<int32_t>::NewGrownCopy(c.length, source, c.count);
+        ASSERT_EQ(grown->Length(), c.length);
+        EXPECT_EQ(grown->bounds, nullptr);
+        EXPECT_EQ(grown->monitor, nullptr);
+        int32_t wrong = 0;
+        for (int32_t i = 0; i < c.length; ++i)
+            wrong += grown->Data()[i] != (i < c.count ? i + 1 : 0);
+        EXPECT_EQ(wrong, 0) << "length " << c.length << ", count " << c.count;
+    }
+    // A count past either array is refused, not copied out of bounds.
+    ArrayOf<int32_t>* four = ArrayOf<int32_t>::New(4);
+    EXPECT_THROW(ArrayOf<int32_t>::NewGrownCopy(2, four, 3), TavrecExceptionWrapper);
+    EXPECT_THROW(ArrayOf<int32_t>::NewGrownCopy(8, four, 5), TavrecExceptionWrapper);
+    EXPECT_THROW(ArrayOf<int32_t>::NewGrownCopy(8, four, -1), TavrecExceptionWrapper);
 }
 
 TEST(Collector, ObjectReferencedOnlyFromAGlobalSurvives)

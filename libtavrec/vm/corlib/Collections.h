@@ -101,16 +101,19 @@ struct List : ManagedObject
         _items.Get()->Data()[index] = item;
         ++_version;
     }
-    // Inline while the storage has room; growing is out of line.
+    // Inline while the storage has room; growing is out of line. The count and version are read
+    // before the item is written and stored after it: an item of their type may alias them, and
+    // read after it, they would be reloaded from memory on every add of a loop.
     void Add(T item)
     {
         ArrayOf<T>* items = _items.Get();
         const int32_t size = _size;
+        const int32_t version = _version;
         if (items == nullptr || size == items->Length()) [[unlikely]]
             items = Grow(size + 1);
         items->Data()[size] = item;
         _size = size + 1;
-        ++_version;
+        _version = version + 1;
     }
     int32_t IndexOf(T item)
     {
@@ -156,9 +159,8 @@ private:
     {
         int32_t capacity = _items != nullptr ? _items->Length() : 0;
         int32_t grown = capacity == 0 ? 4 : capacity * 2;
-        ArrayOf<T>* items = ArrayOf<T>::New(grown < count ? count : grown);
-        if (_size > 0)
-            std::memcpy(static_cast<void*>(items->Data()), _items->Data(), sizeof(T) * static_cast<size_t>(_size));
+        const int32_t length = grown < count ? count : grown;
+        ArrayOf<T>* items = _size > 0 ? ArrayOf<T>::NewGrownCopy(length, _items.Get(), _size) : ArrayOf<T>::New(length);
         _items = items;
         return items;
     }
