@@ -53,7 +53,8 @@ struct List : ManagedObject
 
     int32_t Count() const { return _size; }
     // An index inside [0, Count) implies the storage exists, so reads and writes test only the index.
-    T Get(int32_t index)
+    // A reference element comes out as a Ref (PointerAsRef), as from an array.
+    PointerAsRef<T> Get(int32_t index)
     {
         CheckIndex(index);
         return _items.Get()->Data()[index];
@@ -147,8 +148,8 @@ struct Dictionary : ManagedObject
     void Add(K key, V value) { Insert(key, value, false); }
     // The indexer's set: adds or replaces.
     void Set(K key, V value) { Insert(key, value, true); }
-    // The indexer's get: a missing key throws KeyNotFoundException.
-    V Get(K key)
+    // The indexer's get: a missing key throws KeyNotFoundException; a reference comes out as a Ref.
+    PointerAsRef<V> Get(K key)
     {
         int32_t entry = Find(key);
         if (entry < 0)

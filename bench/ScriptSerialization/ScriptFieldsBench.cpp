@@ -77,7 +77,7 @@ struct MallocBuffer
 
 FloatHolder* NewFloatHolder()
 {
-    auto* holder = New<FloatHolder>();
+    auto holder = New<FloatHolder>();
     holder->values = ArrayOf<float>::New(kFloatCount);
     for (int32_t i = 0; i < kFloatCount; ++i)
         holder->values->Data()[i] = float(i);
@@ -139,14 +139,14 @@ void BM_ReadScriptObjectsVsEngineObjects(benchmark::State& state)
 {
     StartRuntime();
     RegisterTestWrapper(ClassOf<scripttest::Texture2D>(), 7);
-    auto* source = New<Everything>();
+    auto source = New<Everything>();
     source->text = String::New("h\xc3\xa9llo");
     source->ints = ArrayOf<int32_t>::New(16);
     source->texts = ArrayOf<Ref<TavrecString>>::New(2);
     source->statsArray = ArrayOf<Ref<Stats>>::New(2);
     std::vector<uint8_t> scriptBytes;
     Write(source, s_EverythingCommands, scriptBytes);
-    auto* target = New<Everything>();
+    auto target = New<Everything>();
 
     samplecontent::EveryKind engineSource = FilledEveryKind();
     std::vector<uint8_t> engineBytes;

@@ -282,7 +282,7 @@ using GlibcIntVector = std::vector<int32_t, GlibcAllocator<int32_t>>;
 // copies; left to itself it would start at 1 and allocate twice more.
 [[gnu::noinline]] corlib::List<int32_t>* AddToNewList()
 {
-    auto* list = New<corlib::List<int32_t>>();
+    auto list = New<corlib::List<int32_t>>();
     for (int32_t i = 0; i < kItemsPerRun; ++i)
         list->Add(i);
     return list;

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The object's range leaves out the last quarter, which stands for its neighbour.
     const size_t rangeSize = size - size / 4;
     reader.InitRead(cacher, 0, rangeSize);
-    auto* instance = New<Everything>();
+    auto instance = New<Everything>();
     TransferScriptInstance(transfer, instance, ClassOf<Everything>(), &s_EverythingCommands);
     // Only a final Align may step up to 3 bytes beyond the range.
     if (reader.End() > rangeSize + 3)

@@ -97,7 +97,7 @@ TavrecObjectHeader* NewConstructedVersion(int32_t major, int32_t minor, int32_t 
 
 ArrayOf<uint8_t>* KeyToken(const uint8_t (&bytes)[kKeyTokenBytes])
 {
-    auto* token = ArrayOf<uint8_t>::New(int32_t(kKeyTokenBytes));
+    auto token = ArrayOf<uint8_t>::New(int32_t(kKeyTokenBytes));
     std::memcpy(token->Data(), bytes, kKeyTokenBytes);
     return token;
 }
@@ -241,7 +241,7 @@ TavrecArray* AssemblyCalls::GetTypes(ReflectionAssembly* self, bool)
     int32_t count = 0;
     for (uint32_t i = 0; image != nullptr && i < image->classCount; ++i)
         count += std::strcmp(image->classes[i]->name, "<Module>") != 0 ? 1 : 0;
-    auto* types = ArrayOf<corlib::MonoType*>::New(count);
+    auto types = ArrayOf<corlib::MonoType*>::New(count);
     int32_t next = 0;
     for (uint32_t i = 0; image != nullptr && i < image->classCount; ++i)
         if (std::strcmp(image->classes[i]->name, "<Module>") != 0)

@@ -271,7 +271,7 @@ TavrecObjectHeader* EnvironmentCalls::GetSetup(TavrecObjectHeader* domain)
 TavrecArray* EnvironmentCalls::GetAssemblies(TavrecObjectHeader* /*domain*/, bool /*refOnly*/)
 {
     const std::vector<TavrecAssembly*>& loaded = Assembly::GetLoadedList();
-    auto* array = ArrayOf<corlib::ReflectionAssembly*>::New(int32_t(loaded.size()));
+    auto array = ArrayOf<corlib::ReflectionAssembly*>::New(int32_t(loaded.size()));
     for (size_t i = 0; i < loaded.size(); ++i)
         array->Set(int32_t(i), Reflection::AssemblyObject(loaded[i]));
     return array;
@@ -307,11 +307,11 @@ TavrecArray* EnvironmentCalls::GetTrace(TavrecException* exception, int32_t skip
     TavrecArray* recorded = exception->traceIps;
     const int64_t first = std::max(skip, 0);
     const int64_t count = recorded != nullptr ? std::max<int64_t>(0, int64_t(recorded->maxLength) - first) : 0;
-    auto* frames = ArrayOf<corlib::StackFrame*>::New(int32_t(count));
+    auto frames = ArrayOf<corlib::StackFrame*>::New(int32_t(count));
     for (int64_t k = 0; k < count; ++k)
     {
         const auto* method = *static_cast<const TavrecMethod**>(Array::GetElementAddress(recorded, sizeof(void*), size_t(first + k)));
-        auto* frame = New<corlib::StackFrame>();
+        auto frame = New<corlib::StackFrame>();
         frame->methodBase = reinterpret_cast<corlib::MethodBase*>(Reflection::MethodObject(method, nullptr));
         frames->Set(int32_t(k), frame);
     }

@@ -45,7 +45,7 @@ ArrayOf<int32_t>* GroupSizes(const int32_t (&sizes)[5])
     int32_t count = 0;
     while (count < 5 && sizes[count] != -1)
         ++count;
-    auto* list = ArrayOf<int32_t>::New(count);
+    auto list = ArrayOf<int32_t>::New(count);
     for (int32_t i = 0; i < count; ++i)
         list->Data()[i] = sizes[i];
     return list;
@@ -218,7 +218,7 @@ void GlobalizationCalls::ConstructNumberFormat(CultureInfo* culture)
 TavrecArray* GlobalizationCalls::GetCultures(bool, bool, bool)
 {
     const auto entries = CultureEntries();
-    auto* cultures = ArrayOf<Ref<CultureInfo>>::New(int32_t(entries.size()));
+    auto cultures = ArrayOf<Ref<CultureInfo>>::New(int32_t(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i)
     {
         CultureInfo* culture = New<CultureInfo>();
@@ -302,7 +302,7 @@ void GlobalizationCalls::AssignSortKey(TavrecObjectHeader*, TavrecObjectHeader* 
     const TavrecField* field = sortKey != nullptr ? Class::GetFieldFromName(sortKey->klass, "key") : nullptr;
     if (field == nullptr || source == nullptr)
         Exception::Throw(Exception::CreateArgumentNull(sortKey == nullptr ? "key" : "source"));
-    auto* key = ArrayOf<uint8_t>::New(source->length);
+    auto key = ArrayOf<uint8_t>::New(source->length);
     for (int32_t i = 0; i < source->length; ++i)
         key->Data()[i] = uint8_t(source->chars[i]);
     *reinterpret_cast<TavrecArray**>(reinterpret_cast<char*>(sortKey) + field->offset) = key;

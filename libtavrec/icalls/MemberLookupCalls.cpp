@@ -135,7 +135,7 @@ void ForEachSearchedClass(TavrecClass* searched, const MemberQuery& query, Visit
 template <class Element, class Item, class MakeObject>
 TavrecArray* ObjectArray(const std::vector<Item>& items, MakeObject make)
 {
-    auto* array = ArrayOf<Element*>::New(int32_t(items.size()));
+    auto array = ArrayOf<Element*>::New(int32_t(items.size()));
     for (size_t i = 0; i < items.size(); ++i)
         array->Set(int32_t(i), reinterpret_cast<Element*>(make(items[i])));
     return array;

@@ -412,7 +412,7 @@ TavrecDelegate* DelegateCalls::CreateDelegate_internal(TavrecObjectHeader* type,
                                                        TavrecObjectHeader* method, bool /*throwOnBindFailure*/)
 {
     TavrecClass* delegateClass = ClassOfTypeArgument(type, "type");
-    auto* methodObject = As<corlib::MonoMethod>(method);
+    auto methodObject = As<corlib::MonoMethod>(method);
     if (methodObject == nullptr)
         Exception::Throw(Exception::CreateArgumentNull("method"));
     if (delegateClass == nullptr)

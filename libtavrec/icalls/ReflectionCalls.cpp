@@ -37,9 +37,9 @@ auto WithMethodObject(TavrecObjectHeader* object, Visit visit)
 {
     if (object == nullptr)
         Exception::ThrowNullReference();
-    if (auto* method = As<corlib::MonoMethod>(object))
+    if (corlib::MonoMethod* method = As<corlib::MonoMethod>(object))
         return visit(method);
-    if (auto* constructor = As<corlib::MonoCMethod>(object))
+    if (corlib::MonoCMethod* constructor = As<corlib::MonoCMethod>(object))
         return visit(constructor);
     Exception::Throw(Exception::CreateArgument("method", "The object is not a method of the runtime."));
 }
@@ -132,7 +132,7 @@ TavrecObjectHeader* NewArrayFromBounds(TavrecClass* arrayClass, TavrecArray* arg
 
 TavrecArray* TypeArray(const std::vector<const TavrecType*>& types)
 {
-    auto* array = ArrayOf<SystemType*>::New(int32_t(types.size()));
+    auto array = ArrayOf<SystemType*>::New(int32_t(types.size()));
     for (size_t i = 0; i < types.size(); ++i)
         array->Set(int32_t(i), TypeObject(types[i]));
     return array;
@@ -368,7 +368,7 @@ TavrecArray* ReflectionCalls::GetParameterInfo(const TavrecMethod* method, Tavre
 {
     // The member is the method itself, or the property whose accessor it is (an indexer's parameters).
     TavrecClass* reflected = nullptr;
-    if (auto* property = member != nullptr ? As<corlib::MonoProperty>(member) : nullptr)
+    if (corlib::MonoProperty* property = member != nullptr ? As<corlib::MonoProperty>(member) : nullptr)
         reflected = property->klass.Get();
     else if (member != nullptr)
         if (SystemType* type = WithMethodObject(member, [](auto* object) -> SystemType* { return object->reftype.Get(); }))

@@ -100,9 +100,9 @@ SocketAddress* ManagedAddress(const os::SocketEndPoint& endPoint)
     const std::vector<uint8_t> bytes = SocketAddressData::Format(endPoint);
     if (bytes.empty())
         return nullptr;
-    auto* data = ArrayOf<uint8_t>::New(int32_t(bytes.size()));
+    auto data = ArrayOf<uint8_t>::New(int32_t(bytes.size()));
     std::memcpy(data->Data(), bytes.data(), bytes.size());
-    auto* address = New<SocketAddress>();
+    auto address = New<SocketAddress>();
     address->data = data;
     return address;
 }
@@ -298,7 +298,7 @@ void SocketCalls::GetSocketOption_obj_internal(Socket* socket, int32_t level, in
         return;
     if (name == kOptionLinger)
     {
-        auto* linger = New<LingerOption>();
+        auto linger = New<LingerOption>();
         linger->enabled = first != 0;
         linger->seconds = second;
         *value = linger;
@@ -332,7 +332,7 @@ void SocketCalls::SetSocketOption_internal(Socket* socket, int32_t level, int32_
     }
     if (name == kOptionAddMembership || name == kOptionDropMembership)
     {
-        auto* membership = As<MulticastOption>(value);
+        auto membership = As<MulticastOption>(value);
         if (membership != nullptr && membership->group.Get() != nullptr)
         {
             IPAddress* local = membership->local.Get();
@@ -345,7 +345,7 @@ void SocketCalls::SetSocketOption_internal(Socket* socket, int32_t level, int32_
     }
     else if (name == kOptionLinger)
     {
-        if (auto* linger = As<LingerOption>(value))
+        if (auto linger = As<LingerOption>(value))
         {
             Succeeded(socket, socket->SetSocketLinger(level, name, linger->enabled, linger->seconds), error);
             return;
@@ -410,7 +410,7 @@ void SocketCalls::Select_internal(TavrecArray** sockets, int32_t timeoutUs, int3
             *error = os::kSocketErrorBadAddress;
             return;
         }
-        auto* managed = As<system::Socket>(elements[i]);
+        auto managed = As<system::Socket>(elements[i]);
         entries.push_back(os::SocketPollEntry{managed != nullptr ? managed->socket.Get() : nullptr, kModeEvents[mode], 0});
     }
     if (entries.empty())

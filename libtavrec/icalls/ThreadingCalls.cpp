@@ -161,7 +161,7 @@ TavrecArray* SerializedCulture(ThreadingCalls::ThreadObject* self, const NativeP
     Thread::StateLock lock(self);
     if (bytes.Get() == nullptr)
         return nullptr;
-    auto* copy = ArrayOf<uint8_t>::New(length);
+    auto copy = ArrayOf<uint8_t>::New(length);
     std::memcpy(copy->Data(), bytes.Get(), size_t(length));
     return copy;
 }

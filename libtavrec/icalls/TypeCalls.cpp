@@ -56,7 +56,7 @@ SystemType* TypeObject(TavrecClass* klass)
 
 TavrecArray* TypeArray(const gc::ScannedVector<SystemType*>& types)
 {
-    auto* array = ArrayOf<corlib::SystemType*>::New(int32_t(types.size()));
+    auto array = ArrayOf<corlib::SystemType*>::New(int32_t(types.size()));
     for (size_t i = 0; i < types.size(); ++i)
         array->Set(int32_t(i), types[i]);
     return array;
@@ -252,7 +252,7 @@ const TavrecGenericParameter* GenericParameterOf(SystemType* self)
 
 TavrecArray* MethodObjects(const TavrecMethod* const* methods, int32_t count, TavrecClass* reflectedClass)
 {
-    auto* array = ArrayOf<corlib::MethodInfo*>::New(count);
+    auto array = ArrayOf<corlib::MethodInfo*>::New(count);
     for (int32_t i = 0; i < count; ++i)
         array->Set(i, methods[i] != nullptr ? reinterpret_cast<corlib::MethodInfo*>(Reflection::MethodObject(methods[i], reflectedClass))
                                              : nullptr);

@@ -42,10 +42,27 @@ struct ManagedObject : TavrecObjectHeader
     TAVREC_VIRTUAL(TavrecString*, ToString);
 };
 
+// What managed code is handed for a value of type E: a managed reference (an object or interface
+// pointer) as Ref<T>, so a use on null throws; anything else, a Ref included, as it is. The Ref is
+// the pointer's own word: handing it out costs nothing, each use one compare.
+template <class E>
+struct PointerAsRefOf
+{
+    using Type = E;
+};
+template <class E>
+    requires kIsObjectPointer<E>
+struct PointerAsRefOf<E>
+{
+    using Type = Ref<std::remove_pointer_t<E>>;
+};
+template <class E>
+using PointerAsRef = typename PointerAsRefOf<E>::Type;
+
 // A new instance of T after its constructor ran with the arguments (zeroed when T has none).
 [[noreturn]] void FailUndeclaredClass(const char* where);
 template <class T, class... A>
-T* New(A&&... arguments)
+Ref<T> New(A&&... arguments)
 {
     static_assert(!kIsInterface<T>, "an interface has no instances: New<T> takes a class");
     if constexpr (requires { typename T::TavrecAbstractSelf; })
@@ -78,7 +95,7 @@ T* NotNull(T* object)
 
 // The typed view of an object: null when its class does not derive from (or implement) T.
 template <class T>
-T* As(TavrecObjectHeader* object)
+Ref<T> As(TavrecObjectHeader* object)
 {
     return reinterpret_cast<T*>(Object::AsInstanceOf(object, ClassOf<T>()));
 }
@@ -90,9 +107,9 @@ struct ArrayOf : TavrecArray
 {
     using Element = E;
 
-    static ArrayOf* New(int32_t length) { return static_cast<ArrayOf*>(Array::AllocateOfArrayClass(GetClass(), length)); }
+    static Ref<ArrayOf> New(int32_t length) { return static_cast<ArrayOf*>(Array::AllocateOfArrayClass(GetClass(), length)); }
     // A new array of length elements, the first count copied from source, the rest zeroed.
-    static ArrayOf* NewGrownCopy(int32_t length, const ArrayOf* source, int32_t count)
+    static Ref<ArrayOf> NewGrownCopy(int32_t length, const ArrayOf* source, int32_t count)
     {
         return static_cast<ArrayOf*>(Array::AllocateGrownCopy(GetClass(), length, source, count));
     }
@@ -109,8 +126,10 @@ struct ArrayOf : TavrecArray
     }
     int32_t Length() const { return maxLength; }
     E* Data() { return reinterpret_cast<E*>(reinterpret_cast<char*>(this) + kArrayDataOffset); }
-    E Get(int32_t index) { return Data()[CheckIndex(index)]; }
-    E& operator[](int32_t index) { return Data()[CheckIndex(index)]; }
+    // A reference element comes out as a Ref (PointerAsRef): the place itself for [], as Ref<T> and
+    // T* are one word alike.
+    PointerAsRef<E> Get(int32_t index) { return Data()[CheckIndex(index)]; }
+    PointerAsRef<E>& operator[](int32_t index) { return reinterpret_cast<PointerAsRef<E>*>(Data())[CheckIndex(index)]; }
     void Set(int32_t index, E value)
     {
         int32_t checkedIndex = CheckIndex(index);
@@ -280,18 +299,18 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
 
     // Over an instance method of Target, declared with TAVREC_METHOD or as a slot body (references
     // as Ref<T> or T*, PointerSignature).
-    template <auto Body, class Target>
-    static Self* New(Target* receiver)
+    // The receiver converts to the method's class (a pointer or a Ref of it or of a derived class).
+    template <auto Body>
+    static Ref<Self> New(typename MemberFunctionTraits<decltype(Body)>::Class* receiver)
     {
         using Traits = MemberFunctionTraits<decltype(Body)>;
         static_assert(std::is_same_v<PointerSignature<typename Traits::Function>, PointerSignature<R(P...)>>,
                       "the method has the delegate's signature");
-        static_assert(std::is_base_of_v<typename Traits::Class, Target>, "the target has the method");
-        return Make(ObjectOf(static_cast<typename Traits::Class*>(NotNull(receiver))), &MethodRecord<Body>::record);
+        return Make(ObjectOf(NotNull(receiver)), &MethodRecord<Body>::record);
     }
     // Over a static method declared with TAVREC_STATIC_METHOD.
     template <auto Body>
-    static Self* New()
+    static Ref<Self> New()
     {
         static_assert(std::is_same_v<PointerSignature<std::remove_pointer_t<decltype(Body)>>, PointerSignature<R(P...)>>,
                       "the method has the delegate's signature");
@@ -313,8 +332,8 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
         return AsyncCalls::UnboxResult<R>(AsyncCalls::End(result, addresses));
     }
 
-    static Self* Combine(Self* a, Self* b) { return static_cast<Self*>(Delegates::Combine(a, b)); }
-    static Self* Remove(Self* source, Self* value) { return static_cast<Self*>(Delegates::Remove(source, value)); }
+    static Ref<Self> Combine(Self* a, Self* b) { return static_cast<Self*>(Delegates::Combine(a, b)); }
+    static Ref<Self> Remove(Self* source, Self* value) { return static_cast<Self*>(Delegates::Remove(source, value)); }
 
 private:
     static Self* Make(TavrecObjectHeader* receiver, const TavrecMethod* body)

@@ -39,6 +39,13 @@ public:
     T* operator->() const { return Checked(); }
     T& operator*() const { return *Checked(); }
     operator T*() const { return m_Object; }
+    // static_cast<Derived*>(ref), as on the raw pointer; never implicit.
+    template <class U>
+        requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
+    explicit operator U*() const
+    {
+        return static_cast<U*>(m_Object);
+    }
     T* Get() const { return m_Object; }
     // items[i] on an array or a list (and a dictionary's items[key]) reads through Get and writes
     // through Set, so the index, the key and an array's element class are checked as those calls

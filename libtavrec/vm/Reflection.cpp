@@ -190,7 +190,7 @@ ArrayOf<corlib::ParameterInfo*>* ParameterObjects(const TavrecMethod* method, Ta
     const void* key = reinterpret_cast<const char*>(method) + 4;
     return Cached<ArrayOf<corlib::ParameterInfo*>>(key, klass, [&] {
         TavrecObjectHeader* member = MethodObject(method, klass);
-        auto* parameters = ArrayOf<corlib::ParameterInfo*>::New(method->parameterCount);
+        auto parameters = ArrayOf<corlib::ParameterInfo*>::New(method->parameterCount);
         for (int32_t i = 0; i < method->parameterCount; ++i)
         {
             const TavrecParameter& record = method->parameters[i];
@@ -227,9 +227,9 @@ TavrecCustomAttributeInfo* CustomAttributesOf(TavrecObjectHeader* provider)
     else if (auto* parameter = Is<corlib::ParameterInfo>(provider))
     {
         const TavrecMethod* method = nullptr;
-        if (auto* owner = As<corlib::MonoMethod>(parameter->MemberImpl))
+        if (auto owner = As<corlib::MonoMethod>(parameter->MemberImpl))
             method = owner->mhandle;
-        else if (auto* ownerConstructor = As<corlib::MonoCMethod>(parameter->MemberImpl))
+        else if (auto ownerConstructor = As<corlib::MonoCMethod>(parameter->MemberImpl))
             method = ownerConstructor->mhandle;
         if (method != nullptr && method->parameters != nullptr && parameter->PositionImpl >= 0 &&
             parameter->PositionImpl < method->parameterCount)
@@ -260,7 +260,7 @@ ArrayOf<TavrecObjectHeader*>* GetCustomAttributes(TavrecObjectHeader* provider, 
     for (int32_t i = 0; objects != nullptr && i < list->count; ++i)
         if (filter == nullptr || Class::CanAssignFrom(filter, objects[i]->klass))
             ++count;
-    auto* result = ArrayOf<TavrecObjectHeader*>::New(count);
+    auto result = ArrayOf<TavrecObjectHeader*>::New(count);
     int32_t next = 0;
     for (int32_t i = 0; objects != nullptr && i < list->count; ++i)
         if (filter == nullptr || Class::CanAssignFrom(filter, objects[i]->klass))

@@ -332,14 +332,14 @@ AsyncResult* ThreadPool::QueueAsyncCall(TavrecMulticastDelegate* delegate, Tavre
     if (IsNestedDelegateClass(delegate, "AsyncReadHandler", "Process", false, &s_ProcessReadHandler))
         InternalCalls::RaiseUnsupported("libtavrec/vm/ThreadPool", 767, "AsyncReadHandler",
                                         "Async Process operations are not supported by Tavrec");
-    auto* call = New<MonoAsyncCall>();
+    auto call = New<MonoAsyncCall>();
     call->cb_target = callback;
     call->state = state;
     const int32_t count = delegate->method->parameterCount;
-    auto* arguments = ArrayOf<TavrecObjectHeader*>::New(count);
+    auto arguments = ArrayOf<TavrecObjectHeader*>::New(count);
     for (int32_t i = 0; i < count; ++i)
         arguments->Data()[i] = parameters[i];
-    auto* result = New<AsyncResult>();
+    auto result = New<AsyncResult>();
     result->async_delegate = delegate;
     result->data = gc::GCHandle::New(arguments, true);
     result->object_data = call;

@@ -2,6 +2,7 @@
 // its own name, and indexers over arrays, lists and dictionaries checked as Get and Set check.
 
 #include "tests/ClassLibrary/CollectionForm.h"
+#include "tests/Tavrec/ThrownBy.h"
 
 #include "libtavrec/vm/Object.h"
 
@@ -13,27 +14,11 @@
 using namespace tavrec::vm;
 using namespace review::form;
 
-namespace
-{
-// Calls body(), expecting it to throw the managed exception of that class name.
-template <class F>
-std::string ThrownBy(F body)
-{
-    try
-    {
-        body();
-    }
-    catch (const TavrecExceptionWrapper& wrapper)
-    {
-        return wrapper.GetException()->klass->name;
-    }
-    return "nothing";
-}
-}
+using ovrintest::ThrownBy;
 
 TEST(CollectionForm, NewInitialisersMakeTheDeclaredObjects)
 {
-    auto* roster = New<Roster>();
+    auto roster = New<Roster>();
     ASSERT_NE(roster->members.Get(), nullptr);
     EXPECT_EQ(roster->members->klass, ClassOf<corlib::List<Ref<Member>>>());
     EXPECT_EQ(roster->ranks->Count(), 0);
@@ -51,7 +36,7 @@ TEST(CollectionForm, StaticsByTheirOwnNamesRunTheStaticConstructorFirst)
     EXPECT_EQ(Roster::shared[0], 0) << "the static constructor added to the initialised list";
     EXPECT_EQ(Roster::staticRuns, 1);
     const int32_t before = Roster::joined;
-    auto* roster = New<Roster>();
+    auto roster = New<Roster>();
     roster->Join(roster->first);
     roster->Join(New<Member>(1));
     EXPECT_EQ(Roster::joined, before + 2);
@@ -70,7 +55,7 @@ TEST(CollectionForm, StaticsByTheirOwnNamesRunTheStaticConstructorFirst)
 
 TEST(CollectionForm, IndexersReadAndWriteThroughTheCheckedCalls)
 {
-    auto* roster = New<Roster>();
+    auto roster = New<Roster>();
     ArrayRef<int32_t> slots = roster->slots;
     slots[0] = 4;
     slots[1] += 3;

@@ -27,7 +27,7 @@ TEST(GeneratedForm, AGenericInstanceTwoAssembliesDeclareIsOneClassListedOnce)
             listed += image->classes[i] == list ? 1 : 0;
     EXPECT_EQ(listed, 1) << "the first declaration stands";
     EXPECT_TRUE(list->image == review::ReviewAssembly().GetImage() || list->image == CollectionInstancesAssembly().GetImage());
-    auto* numbers = New<corlib::List<int32_t>>();
+    auto numbers = New<corlib::List<int32_t>>();
     numbers->Add(3);
     EXPECT_EQ(numbers->Get(0), 3);
     EXPECT_EQ(New<review::Squad>()->scores->klass, list) << "the review's bodies use the same class";
@@ -38,7 +38,7 @@ namespace
 // Only the list holds the units once this returns.
 __attribute__((noinline)) DamageableList* ListOfFreshUnits(int32_t count)
 {
-    auto* list = New<DamageableList>();
+    auto list = New<DamageableList>();
     for (int32_t i = 0; i < count; ++i)
         list->Add(New<review::Unit>(String::New(std::to_string(i).c_str()), i + 1, i));
     return list;

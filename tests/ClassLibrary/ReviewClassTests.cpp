@@ -138,7 +138,7 @@ TEST(ReviewClasses, CollectionsKeepTheirElementsAcrossCollections)
 
 TEST(ReviewClasses, DictionaryReusesRemovedEntries)
 {
-    auto* map = New<Dictionary<Ref<TavrecString>, int32_t>>();
+    auto map = New<Dictionary<Ref<TavrecString>, int32_t>>();
     for (int32_t round = 0; round < 3; ++round)
     {
         for (int32_t i = 0; i < 50; ++i)

@@ -93,7 +93,7 @@ bool YieldSteps::MoveNextBody()
             return true;
         case kYieldAsyncOperation:
         {
-            auto* operation = New<ovrinengine::AsyncOperation>();
+            auto operation = New<ovrinengine::AsyncOperation>();
             operation->m_Ptr = CoroutineHost::nextOperation;
             current = operation;
             return true;

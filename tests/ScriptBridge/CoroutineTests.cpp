@@ -123,7 +123,7 @@ TEST_F(CoroutineTest, ANativeOperationResumesItsCoroutineInTheUpdateItCompletes)
 
 TEST_F(CoroutineTest, IsDoneAnswersTheNativeOperationAndDoneWithoutOne)
 {
-    auto* wrapper = tavrec::vm::New<ovrinengine::AsyncOperation>(); // nothing below allocates
+    auto wrapper = tavrec::vm::New<ovrinengine::AsyncOperation>(); // nothing below allocates
     EXPECT_TRUE(wrapper->get_isDone());
     auto* operation = new CoroutineTestOperation();
     wrapper->m_Ptr = operation;

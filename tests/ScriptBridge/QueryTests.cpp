@@ -172,8 +172,8 @@ TEST_F(QueryTest, TheListFormReusesALongEnoughArrayAndClearsTheRest)
 {
     MakeTree();
     engine::Component* a = Managed(Behaviour(0));
-    auto* list = tavrec::vm::New<bridgetest::ComponentList>();
-    auto* items = ArrayOf<tavrec::vm::Ref<engine::Component>>::New(8);
+    auto list = tavrec::vm::New<bridgetest::ComponentList>();
+    auto items = ArrayOf<tavrec::vm::Ref<engine::Component>>::New(8);
     for (int32_t i = 0; i < 8; ++i)
         items->Data()[i] = a;
     list->_items = items;

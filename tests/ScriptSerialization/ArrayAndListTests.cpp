@@ -20,7 +20,7 @@ namespace
 {
 std::vector<uint8_t> StreamOfList(std::initializer_list<int32_t> values)
 {
-    auto* source = New<Holder>();
+    auto source = New<Holder>();
     source->values = New<List<int32_t>>();
     source->values->_items = ArrayOf<int32_t>::New(int32_t(values.size()));
     for (int32_t value : values)
@@ -31,8 +31,8 @@ std::vector<uint8_t> StreamOfList(std::initializer_list<int32_t> values)
 
 TEST(ScriptFieldLists, AListKeepsItsArrayForTheSameCountAndGetsANewOneOtherwise)
 {
-    auto* holder = New<Holder>();
-    auto* list = New<List<int32_t>>();
+    auto holder = New<Holder>();
+    auto list = New<List<int32_t>>();
     list->_items = ArrayOf<int32_t>::New(4);
     const int32_t before[4] = {9, 9, 7, 8};
     std::copy(before, before + 4, list->_items->Data());
@@ -57,7 +57,7 @@ TEST(ScriptFieldLists, AListKeepsItsArrayForTheSameCountAndGetsANewOneOtherwise)
     EXPECT_EQ(list->_version, 5);
 
     // A null List field becomes a new List holding the elements.
-    auto* empty = New<Holder>();
+    auto empty = New<Holder>();
     ASSERT_TRUE(ReadScript(StreamOfList({3}), empty));
     ASSERT_NE(empty->values.Get(), nullptr);
     EXPECT_EQ(empty->values->_size, 1);
@@ -68,7 +68,7 @@ TEST(ScriptFieldLists, AListKeepsItsArrayForTheSameCountAndGetsANewOneOtherwise)
 
 TEST(ScriptFieldLists, StringElementsAndFieldsEndAtTheirFirstZeroAndNullWritesEmpty)
 {
-    auto* holder = New<Holder>();
+    auto holder = New<Holder>();
     holder->texts = ArrayOf<Ref<TavrecString>>::New(3);
     holder->texts->Data()[0] = String::New("ab");
     const char16_t withZero[] = {u'c', 0, u'd'};
@@ -79,7 +79,7 @@ TEST(ScriptFieldLists, StringElementsAndFieldsEndAtTheirFirstZeroAndNullWritesEm
     const std::vector<uint8_t> expected = {0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'c', 0, 0, 0,
                                            0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'c', 0, 0, 0};
     EXPECT_EQ(bytes, expected);
-    auto* copy = New<Holder>();
+    auto copy = New<Holder>();
     ASSERT_TRUE(ReadScript(bytes, copy));
     ASSERT_NE(copy->texts.Get(), nullptr);
     EXPECT_EQ(String::ToUtf8(copy->texts->Data()[1].Get()), "") << "an empty string, not null";
@@ -89,7 +89,7 @@ TEST(ScriptFieldLists, StringElementsAndFieldsEndAtTheirFirstZeroAndNullWritesEm
 
 TEST(ScriptFieldLists, ArraysOfNestedClassesReuseElementsOnlyForTheSameCount)
 {
-    auto* source = New<Holder>();
+    auto source = New<Holder>();
     source->stats = ArrayOf<Ref<Stats>>::New(2);
     source->spots = ArrayOf<Spot>::New(2);
     source->spots->Data()[1] = {4, 5};
@@ -98,7 +98,7 @@ TEST(ScriptFieldLists, ArraysOfNestedClassesReuseElementsOnlyForTheSameCount)
     ASSERT_NE(source->stats->Data()[0].Get(), nullptr);
     EXPECT_EQ(source->stats->Data()[1]->level, 3);
 
-    auto* target = New<Holder>();
+    auto target = New<Holder>();
     target->stats = ArrayOf<Ref<Stats>>::New(2);
     Stats* kept = New<Stats>();
     kept->level = 99;
@@ -138,7 +138,7 @@ TEST(ScriptFieldCommands, FieldsPastTheDepthLimitAreLeftOutWithOneMessage)
         }
     EXPECT_EQ(messages, 1);
     // Writing the chain creates each level's object on the way.
-    auto* chain = New<Chain>();
+    auto chain = New<Chain>();
     const std::vector<uint8_t> bytes = WriteScript(chain);
     EXPECT_EQ(bytes.size(), 7u * 8 + 4); // value and an empty values array per level, value alone at the last
     ASSERT_NE(chain->first.Get(), nullptr);

@@ -39,13 +39,13 @@ TEST(ScriptFieldBadInput, CountsThatCannotFitAreRefusedAndTheFieldKeepsItsArray)
     {
         SCOPED_TRACE(c.what);
         LogCapture log;
-        auto* holder = New<FloatHolder>();
+        auto holder = New<FloatHolder>();
         holder->values = ArrayOf<float>::New(2);
         ArrayOf<float>* before = holder->values.Get();
         EXPECT_FALSE(ReadScript(c.stream, holder));
         EXPECT_EQ(holder->values.Get(), before);
         EXPECT_EQ(holder->values->Length(), 2);
-        auto* empty = New<FloatHolder>();
+        auto empty = New<FloatHolder>();
         EXPECT_FALSE(ReadScript(c.stream, empty));
         EXPECT_EQ(empty->values.Get(), nullptr);
     }
@@ -73,7 +73,7 @@ TEST(ScriptFieldBadInput, StringLengthsAndNestedArrayCountsAreBoundedToo)
     {
         SCOPED_TRACE(c.what);
         LogCapture log;
-        auto* holder = New<Holder>();
+        auto holder = New<Holder>();
         EXPECT_FALSE(ReadScript(c.stream, holder));
         // The refused field and those after it were not read.
         const void* fields[] = {holder->texts.Get(), holder->stats.Get(), holder->spots.Get(), holder->name.Get()};
@@ -88,7 +88,7 @@ TEST(ScriptFieldBadInput, EveryTruncationOfTheTestClassStaysInsideItsRange)
     const std::vector<uint8_t> bytes = WriteScript(NewFilledEverything());
     for (size_t size = 0; size < bytes.size(); size += 3)
     {
-        auto* copy = New<Everything>();
+        auto copy = New<Everything>();
         size_t end = 0;
         EXPECT_FALSE(ReadScript(bytes, copy, 0, &end, size)) << size;
         // Only a final Align may step past the range.

@@ -16,7 +16,7 @@ namespace
 {
 ovrinengine::AnimationCurve* NewCurve(std::initializer_list<float> times)
 {
-    auto* curve = New<ovrinengine::AnimationCurve>();
+    auto curve = New<ovrinengine::AnimationCurve>();
     for (float time : times)
         curve->m_Ptr->AddKey(Keyframe(time, time * 2));
     return curve;
@@ -25,7 +25,7 @@ ovrinengine::AnimationCurve* NewCurve(std::initializer_list<float> times)
 
 TEST(ScriptFieldEngineValues, CurvesAndGradientsRoundTripThroughNewWrappers)
 {
-    auto* source = New<Curves>();
+    auto source = New<Curves>();
     source->curve = NewCurve({0, 1, 2});
     source->gradient = New<ovrinengine::Gradient>();
     const ColorRGBA32 colors[3] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 0, 255, 255)};
@@ -36,7 +36,7 @@ TEST(ScriptFieldEngineValues, CurvesAndGradientsRoundTripThroughNewWrappers)
     const std::vector<uint8_t> bytes = WriteScript(source);
     EXPECT_EQ(source->curves->Data()[0].Get(), nullptr) << "writing leaves a null element null";
 
-    auto* copy = New<Curves>();
+    auto copy = New<Curves>();
     ASSERT_TRUE(ReadScript(bytes, copy));
     ASSERT_NE(copy->curve.Get(), nullptr);
     ASSERT_EQ(copy->curve->m_Ptr->GetKeyCount(), 3);
@@ -50,18 +50,18 @@ TEST(ScriptFieldEngineValues, CurvesAndGradientsRoundTripThroughNewWrappers)
     ASSERT_NE(copy->gradients.Get(), nullptr);
     EXPECT_EQ(copy->gradients->_size, 0);
     EXPECT_EQ(WriteScript(copy), WriteScript(copy)) << "stable";
-    auto* again = New<Curves>();
+    auto again = New<Curves>();
     ASSERT_TRUE(ReadScript(WriteScript(copy), again));
     EXPECT_EQ(WriteScript(again), WriteScript(copy));
 }
 
 TEST(ScriptFieldEngineValues, ANullCurveIsWrittenAsADefaultCurveAndStaysNull)
 {
-    auto* empty = New<Curves>();
+    auto empty = New<Curves>();
     const std::vector<uint8_t> fromNull = WriteScript(empty);
     EXPECT_EQ(empty->curve.Get(), nullptr);
     EXPECT_EQ(empty->gradient.Get(), nullptr);
-    auto* defaults = New<Curves>();
+    auto defaults = New<Curves>();
     defaults->curve = New<ovrinengine::AnimationCurve>();
     defaults->gradient = New<ovrinengine::Gradient>();
     EXPECT_EQ(WriteScript(defaults), fromNull);
@@ -84,7 +84,7 @@ namespace ovrintest
 {
 TEST(ScriptFieldEngineValues, StylesAndOffsetsRoundTripAndTheStyleHookRunsAfterReading)
 {
-    auto* source = New<Styles>();
+    auto source = New<Styles>();
     source->padding = NewRectOffset({1, 2, 3, 4});
     source->style = NewStyle("label", 7, 8);
     source->styleArray = ArrayOf<Ref<ovrinengine::GUIStyle>>::New(2);
@@ -93,7 +93,7 @@ TEST(ScriptFieldEngineValues, StylesAndOffsetsRoundTripAndTheStyleHookRunsAfterR
     EXPECT_EQ(source->styleArray->Data()[1].Get(), nullptr) << "writing leaves a null element null";
     EXPECT_EQ(source->paddings.Get(), nullptr);
 
-    auto* copy = New<Styles>();
+    auto copy = New<Styles>();
     ASSERT_TRUE(ReadScript(bytes, copy));
     ASSERT_NE(copy->padding.Get(), nullptr);
     EXPECT_EQ(*copy->padding->m_Ptr, (RectOffset{1, 2, 3, 4}));
@@ -117,11 +117,11 @@ TEST(ScriptFieldEngineValues, StylesAndOffsetsRoundTripAndTheStyleHookRunsAfterR
 
 TEST(ScriptFieldEngineValues, ANullStyleIsWrittenAsTheDefaultsOfANewWrapper)
 {
-    auto* empty = New<Styles>();
+    auto empty = New<Styles>();
     const std::vector<uint8_t> fromNull = WriteScript(empty);
     EXPECT_EQ(empty->style.Get(), nullptr);
     EXPECT_EQ(empty->padding.Get(), nullptr);
-    auto* defaults = New<Styles>();
+    auto defaults = New<Styles>();
     defaults->style = New<ovrinengine::GUIStyle>();
     defaults->padding = New<ovrinengine::RectOffset>();
     EXPECT_EQ(WriteScript(defaults), fromNull);
@@ -138,7 +138,7 @@ TEST(ScriptFieldEngineValues, StyleArrayCountsThatCannotFitAreRefused)
         std::vector<uint8_t> damaged = bytes;
         std::memcpy(&damaged[countAt], &count, 4);
         LogCapture log;
-        auto* copy = New<Styles>();
+        auto copy = New<Styles>();
         EXPECT_FALSE(ReadScript(damaged, copy));
         EXPECT_EQ(copy->styleArray.Get(), nullptr);
         EXPECT_NE(copy->style.Get(), nullptr) << "the fields before were read";

@@ -65,7 +65,7 @@ TEST(ScriptFieldReferences, AFieldNamingAnObjectOfAnotherFileResolvesThroughTheP
     ASSERT_NE(sharedTexture, 0);
     Texture2D* wrapper = static_cast<Texture2D*>(RegisterTestWrapper(ClassOf<Texture2D>(), sharedTexture));
 
-    auto* script = New<DerivedScript>();
+    auto script = New<DerivedScript>();
     script->texture = wrapper;
     manager.PushActiveFile(levelIndex);
     const std::vector<uint8_t> bytes = WriteScript(script, kTransferFileReferences);
@@ -76,7 +76,7 @@ TEST(ScriptFieldReferences, AFieldNamingAnObjectOfAnotherFileResolvesThroughTheP
     EXPECT_EQ(stored[0], 1);
     EXPECT_EQ(stored[1], 7);
 
-    auto* copy = New<DerivedScript>();
+    auto copy = New<DerivedScript>();
     EXPECT_TRUE(ReadScript(bytes, copy, kTransferFileReferences));
     EXPECT_EQ(copy->texture.Get(), wrapper);
     manager.PopActiveFile();
@@ -86,7 +86,7 @@ TEST(ScriptFieldReferences, AFieldNamingAnObjectOfAnotherFileResolvesThroughTheP
 TEST(ScriptFieldReferences, AStoredReferenceToAnObjectOfTheWrongClassBecomesNullWithALogLine)
 {
     RegisterTestWrapper(ClassOf<Material>(), 31);
-    auto* script = New<DerivedScript>();
+    auto script = New<DerivedScript>();
     std::vector<uint8_t> bytes(16, 0);
     const int32_t reference[2] = {31, 0};
     std::memcpy(bytes.data() + 8, reference, sizeof reference);
@@ -99,7 +99,7 @@ TEST(ScriptFieldReferences, AStoredReferenceToAnObjectOfTheWrongClassBecomesNull
     // The same check holds for array and List elements.
     auto* everything = NewFilledEverything();
     everything->textures->Data()[1] = reinterpret_cast<Texture2D*>(RegisterTestWrapper(ClassOf<Material>(), 33));
-    auto* copy = New<Everything>();
+    auto copy = New<Everything>();
     EXPECT_TRUE(ReadScript(WriteScript(everything), copy));
     EXPECT_EQ(InstanceIDOf(copy->textures->Data()[0].Get()), 7);
     EXPECT_EQ(copy->textures->Data()[1].Get(), nullptr);
@@ -110,11 +110,11 @@ TEST(ScriptFieldReferences, AStoredReferenceToAnObjectOfTheWrongClassBecomesNull
 
 TEST(ScriptFieldReferences, NullAndMissingReferencesReadAsNull)
 {
-    auto* script = New<DerivedScript>();
+    auto script = New<DerivedScript>();
     script->texture = static_cast<Texture2D*>(RegisterTestWrapper(ClassOf<Texture2D>(), 40));
     std::vector<uint8_t> bytes = WriteScript(script);
     ForgetTestWrapper(40);
-    auto* copy = New<DerivedScript>();
+    auto copy = New<DerivedScript>();
     EXPECT_TRUE(ReadScript(bytes, copy));
     EXPECT_EQ(copy->texture.Get(), nullptr);
     script->texture = nullptr;
@@ -180,7 +180,7 @@ TEST(ScriptFieldRemap, WithoutWriteBackReferencesKeepTheirIDsButDestroyedObjects
 TEST(ScriptFieldRemap, AClassWithoutReferencesHasAnEmptyRemapList)
 {
     EXPECT_EQ(DescribeCommandList(ClassOf<FloatHolder>(), kScriptRemapKey), "");
-    auto* holder = New<FloatHolder>();
+    auto holder = New<FloatHolder>();
     MappingFunctor functor;
     Remap(holder, functor, true);
     EXPECT_TRUE(functor.seen.empty());

@@ -35,7 +35,7 @@ public:
 template <class E>
 ArrayOf<E>* ArrayOfValues(std::initializer_list<E> values)
 {
-    auto* array = ArrayOf<E>::New(int32_t(values.size()));
+    auto array = ArrayOf<E>::New(int32_t(values.size()));
     int32_t i = 0;
     for (const E& value : values)
         array->Data()[i++] = value;
@@ -45,7 +45,7 @@ ArrayOf<E>* ArrayOfValues(std::initializer_list<E> values)
 template <class E>
 List<E>* ListOfValues(std::initializer_list<E> values, int32_t capacity)
 {
-    auto* list = New<List<E>>();
+    auto list = New<List<E>>();
     list->_items = ArrayOf<E>::New(capacity);
     for (const E& value : values)
         list->_items->Data()[list->_size++] = value;
@@ -54,7 +54,7 @@ List<E>* ListOfValues(std::initializer_list<E> values, int32_t capacity)
 
 Stats* NewStats(float speed, int32_t level, Texture2D* icon)
 {
-    auto* stats = New<Stats>();
+    auto stats = New<Stats>();
     stats->speed = speed;
     stats->level = level;
     stats->icon = icon;
@@ -64,7 +64,7 @@ Stats* NewStats(float speed, int32_t level, Texture2D* icon)
 
 ovrinengine::RectOffset* NewRectOffset(const RectOffset& value)
 {
-    auto* offset = New<ovrinengine::RectOffset>();
+    auto offset = New<ovrinengine::RectOffset>();
     *offset->m_Ptr = value;
     return offset;
 }
@@ -73,7 +73,7 @@ ovrinengine::RectOffset* NewRectOffset(const RectOffset& value)
 // the given instance IDs, each state's text colour counts up from its index.
 ovrinengine::GUIStyle* NewStyle(const char* name, int32_t background, int32_t font)
 {
-    auto* style = New<ovrinengine::GUIStyle>();
+    auto style = New<ovrinengine::GUIStyle>();
     GUIStyle& native = *style->m_Ptr;
     native.m_Name = name;
     native.m_States[GUIStyle::kNormal].m_Background.SetInstanceID(background);
@@ -191,7 +191,7 @@ Everything* NewFilledEverything()
     auto* texture7 = static_cast<Texture2D*>(RegisterTestWrapper(ClassOf<Texture2D>(), 7));
     auto* texture8 = static_cast<Texture2D*>(RegisterTestWrapper(ClassOf<Texture2D>(), 8));
     auto* partner = static_cast<Everything*>(RegisterTestWrapper(ClassOf<Everything>(), 9));
-    auto* e = New<Everything>();
+    auto e = New<Everything>();
     e->flag = true;
     e->byteValue = 200;
     e->sbyteValue = -5;

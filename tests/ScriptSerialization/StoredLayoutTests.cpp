@@ -13,7 +13,7 @@ namespace ovrintest
 {
 TEST(ScriptFieldStoredLayout, AnOlderClassLayoutConvertsByNameIntoTheCurrentOne)
 {
-    auto* old = New<OldLayout>();
+    auto old = New<OldLayout>();
     old->hp = 120;
     old->speed = 2.5f;
     old->title = String::New("scout");
@@ -28,7 +28,7 @@ TEST(ScriptFieldStoredLayout, AnOlderClassLayoutConvertsByNameIntoTheCurrentOne)
     const std::vector<uint8_t> stored = WriteScript(old);
     const TypeTreeNode storedTree = DescribeScript(old);
 
-    auto* current = New<NewLayout>();
+    auto current = New<NewLayout>();
     const TypeTreeNode currentTree = DescribeScript(current);
     std::vector<uint8_t> converted;
     std::string error;

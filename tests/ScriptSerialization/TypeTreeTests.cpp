@@ -80,7 +80,7 @@ TEST(ScriptFieldTypeTree, NodesOfTheRowsThatCarryMarks)
 
 TEST(ScriptFieldTypeTree, DescribingFillsANullNestedClassField)
 {
-    auto* e = New<Everything>();
+    auto e = New<Everything>();
     DescribeScript(e);
     ASSERT_NE(e->stats.Get(), nullptr);
     EXPECT_EQ(e->stats->level, 3);

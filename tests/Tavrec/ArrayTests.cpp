@@ -57,7 +57,7 @@ TEST(Array, PointerFreeElementsAreZeroed)
     // Fill and drop arrays so later pointer-free blocks reuse dirty memory.
     for (int round = 0; round < 50; ++round)
     {
-        auto* array = ArrayOf<int32_t>::New(1000);
+        auto array = ArrayOf<int32_t>::New(1000);
         for (int32_t i = 0; i < array->Length(); ++i)
             EXPECT_EQ(array->Data()[i], 0) << i;
         for (int32_t i = 0; i < array->Length(); ++i)
@@ -117,14 +117,14 @@ TEST(Array, ByteElementsRoundUpBeforeBounds)
 
 TEST(Array, CheckedAccess)
 {
-    auto* animals = ArrayOf<zoo::Animal*>::New(2);
+    auto animals = ArrayOf<zoo::Animal*>::New(2);
     EXPECT_STREQ(animals->klass->name, "Animal[]");
     animals->Set(0, New<zoo::Dog>());
     EXPECT_EQ(animals->Get(0)->klass, ClassOf<zoo::Dog>());
     EXPECT_EQ(ThrownClassName([&] { animals->Get(2); }), "IndexOutOfRangeException");
     EXPECT_EQ(ThrownClassName([&] { animals->Get(-1); }), "IndexOutOfRangeException");
     // A store checks the element class at run time: an Animal[] seen as Object[].
-    auto* asObjects = reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(animals);
+    auto* asObjects = reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(animals.Get());
     EXPECT_EQ(ThrownClassName([&] { asObjects->Set(1, String::New("not an animal")); }), "ArrayTypeMismatchException");
     asObjects->Set(1, nullptr);
 }

@@ -52,7 +52,7 @@ using namespace ovrintest::asynccalls;
 
 TEST(AsyncCallConcurrency, ByReferenceIntAndStringComeBackThroughEndInvoke)
 {
-    auto* target = New<Exchanger>();
+    auto target = New<Exchanger>();
     ExchangeCall* call = ExchangeCall::New<&Exchanger::Exchange>(target);
     int32_t number = 41;
     StringRef text = String::New("hello");
@@ -80,9 +80,9 @@ TEST(AsyncCallConcurrency, CallbackRunsAfterCompletionAndEndInvokeThenNeedsNoWai
 {
     Latch done;
     g_CallbackDone = &done;
-    auto* receiver = New<Exchanger>();
+    auto receiver = New<Exchanger>();
     FailCall* call = FailCall::New<&Exchanger::Fail>(receiver);
-    auto* callback = corlib::AsyncCallback::New<&Exchanger::Done>(receiver);
+    auto callback = corlib::AsyncCallback::New<&Exchanger::Done>(receiver);
     auto* result = reinterpret_cast<corlib::AsyncResult*>(call->BeginInvoke(callback, nullptr));
     done.WaitFor(1);
     EXPECT_EQ(g_CallbackSaw, "InvalidOperationException: boom");

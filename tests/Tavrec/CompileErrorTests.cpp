@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(ManagedForm, CompileErrors,
                                            Mistake{10, "no constructor of the class takes these arguments"},
                                            Mistake{11, "without narrowing"}, Mistake{12, "an instance method receives its own class"},
                                            Mistake{13, "without narrowing"}, Mistake{14, "an abstract class has no instances"},
-                                           Mistake{15, "an interface has no instances"}),
+                                           Mistake{15, "an interface has no instances"}, Mistake{16, "unable to deduce"}),
                          [](const ::testing::TestParamInfo<Mistake>& info) {
                              return info.param.number == 0 ? std::string("NoMistake") : "Mistake" + std::to_string(info.param.number);
                          });

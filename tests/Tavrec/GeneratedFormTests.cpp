@@ -4,6 +4,7 @@
 // between assemblies: tests/ClassLibrary).
 
 #include "tests/Tavrec/GeneratedForm.h"
+#include "tests/Tavrec/ThrownBy.h"
 #include "tests/Tavrec/TypeObjects.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
@@ -21,6 +22,7 @@
 
 using namespace tavrec::vm;
 using namespace zoo::form;
+using ovrintest::ThrownBy;
 
 namespace
 {
@@ -48,20 +50,6 @@ std::string TextOf(E value)
 {
     auto* boxed = static_cast<ManagedObject*>(Object::BoxValue(ClassOf<E>(), &value));
     return String::ToUtf8(boxed->ToString());
-}
-// Calls body(), expecting it to throw the managed exception of that class name.
-template <class F>
-std::string ThrownBy(F body)
-{
-    try
-    {
-        body();
-    }
-    catch (const TavrecExceptionWrapper& wrapper)
-    {
-        return wrapper.GetException()->klass->name;
-    }
-    return "nothing";
 }
 int32_t InvokeInt(const TavrecMethod* method, void* receiver, void** arguments)
 {

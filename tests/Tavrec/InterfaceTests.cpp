@@ -6,6 +6,7 @@
 
 #include "tests/Tavrec/ContractClasses.h"
 
+#include "tests/Tavrec/ThrownBy.h"
 #include "tests/Tavrec/TypeObjects.h"
 
 #include "libtavrec/gc/GarbageCollector.h"
@@ -23,29 +24,13 @@
 
 using namespace tavrec::vm;
 using namespace contracts;
+using ovrintest::ThrownBy;
 
 namespace
 {
 std::string Text(TavrecString* string)
 {
     return string != nullptr ? String::ToUtf8(string) : "(null)";
-}
-
-// The class name of the managed exception the call throws, or "nothing".
-template <class Call>
-std::string ThrownBy(Call call, std::string* message = nullptr)
-{
-    try
-    {
-        call();
-    }
-    catch (const TavrecExceptionWrapper& wrapper)
-    {
-        if (message != nullptr && wrapper.GetException()->message != nullptr)
-            *message = String::ToUtf8(wrapper.GetException()->message);
-        return wrapper.GetException()->klass->name;
-    }
-    return "nothing";
 }
 
 std::string TypeName(const TavrecType* type)
@@ -231,8 +216,8 @@ TEST(Interfaces, ObjectsHeldOnlyThroughInterfaceReferencesSurviveCollection)
 
 TEST(Interfaces, InterfaceArraysTakeImplementorsAndRefuseOthers)
 {
-    auto* refs = ArrayOf<Ref<INamed>>::New(2);
-    auto* pointers = ArrayOf<ICounted*>::New(2);
+    auto refs = ArrayOf<Ref<INamed>>::New(2);
+    auto pointers = ArrayOf<ICounted*>::New(2);
     Tile* tile = New<Tile>(2, String::New("two"));
     refs->Set(0, tile);
     pointers->Set(0, tile);

@@ -50,12 +50,12 @@ TEST(Invoke, ArgumentVectorsAndExceptions)
     EXPECT_EQ(exception, nullptr);
     EXPECT_EQ(Unbox<int32_t>(result), 42);
 
-    auto* calls = New<atlas::Calls>(5);
+    auto calls = New<atlas::Calls>(5);
     int32_t extra = 3;
     void* instanceArguments[] = {&extra};
     EXPECT_EQ(Unbox<int32_t>(Runtime::Invoke(CallsMethod("Add", 1), calls, instanceArguments, nullptr)), 8);
 
-    auto* callback = zoo::Callback::New<&atlas::Calls::Twice>();
+    auto callback = zoo::Callback::New<&atlas::Calls::Twice>();
     EXPECT_EQ(Unbox<int32_t>(Runtime::DelegateInvoke(callback, arguments, &exception)), 42);
 
     TavrecString* message = String::New("thrown");
@@ -114,7 +114,7 @@ TEST(Invoke, BoxedArgumentsWriteBackByReferenceValues)
     EXPECT_STREQ(exception->klass->name, "TargetException");
     EXPECT_EQ(Text(exception->message), "Non-static method requires a target.");
 
-    auto* array = ArrayOf<TavrecObjectHeader*>::New(1);
+    auto array = ArrayOf<TavrecObjectHeader*>::New(1);
     array->Set(0, Box<int32_t>(4));
     EXPECT_EQ(Unbox<int32_t>(Runtime::InvokeArray(CallsMethod("Twice", 1), nullptr, array, &exception)), 8);
     EXPECT_EQ(Runtime::InvokeArray(CallsMethod("Empty", 0), nullptr, nullptr, &exception), nullptr);

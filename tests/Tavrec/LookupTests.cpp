@@ -270,9 +270,9 @@ TEST(TypeTests, AttributesAndPropertySignatures)
 TEST(FieldValues, CopiesByType)
 {
     // An enum over a byte writes one byte and nothing beside it.
-    auto* tagged = New<atlas::Tagged>();
+    auto tagged = New<atlas::Tagged>();
     const TavrecField* tiny = FieldOf(ClassOf<atlas::Tagged>(), "tiny");
-    auto* bytes = reinterpret_cast<uint8_t*>(tagged) + tiny->offset;
+    auto* bytes = reinterpret_cast<uint8_t*>(tagged.Get()) + tiny->offset;
     std::memset(bytes, 0x55, 4);
     uint8_t value = 0x7f;
     Field::SetInstanceValue(tagged, tiny, &value);
@@ -312,7 +312,7 @@ TEST(FieldValues, CopiesByType)
 
 TEST(FieldValues, StaticsLiteralsAndBoxes)
 {
-    auto* animal = New<zoo::Animal>();
+    auto animal = New<zoo::Animal>();
     TavrecObjectHeader* legs = Field::GetValueBoxed(FieldOf(ClassOf<zoo::Animal>(), "legs"), animal);
     ASSERT_NE(legs, nullptr);
     EXPECT_EQ(legs->klass, g_CoreClasses.int32Class);

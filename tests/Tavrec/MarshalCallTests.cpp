@@ -38,10 +38,10 @@ TEST(MarshalCalls, StringDataOffsetIsWhereTheUnitsAre)
 
 TEST(MarshalCalls, InitializeArrayRefusesReferencesAndFieldsWithoutData)
 {
-    auto* strings = ArrayOf<TavrecString*>::New(2);
+    auto strings = ArrayOf<TavrecString*>::New(2);
     const std::string references = ovrintest::ManagedExceptionOf([&] { MarshalCalls::InitializeArray(strings, nullptr); });
     EXPECT_EQ(references, "ArgumentException: Cannot initialize array containing references");
-    auto* ints = ArrayOf<int32_t>::New(4);
+    auto ints = ArrayOf<int32_t>::New(4);
     const TavrecField* plain = ClassOf<zoo::Animal>()->fields[0];
     const std::string noData = ovrintest::ManagedExceptionOf([&] { MarshalCalls::InitializeArray(ints, plain); });
     EXPECT_EQ(noData, "ArgumentException: Field doesn't have an RVA");
@@ -71,7 +71,7 @@ TEST(MarshalCalls, MemoryAndArrayCopies)
 {
     const std::string reallocNull = ovrintest::ManagedExceptionOf([] { MarshalCalls::ReAllocHGlobal(nullptr, 8); });
     EXPECT_EQ(reallocNull.rfind("OutOfMemoryException", 0), 0u) << reallocNull;
-    auto* ints = ArrayOf<int32_t>::New(4);
+    auto ints = ArrayOf<int32_t>::New(4);
     const int32_t source[] = {7, 8, 9};
     MarshalCalls::CopyFromUnmanaged(source, 1, ints, 3);
     EXPECT_EQ(ints->Get(0), 0);
@@ -149,8 +149,8 @@ TEST(MarshalCalls, BlittableStructsHaveTheirOwnSizeAsNativeSize)
 TEST(MarshalCalls, DelegatesWithoutANativeEntryAreRefused)
 {
     EXPECT_EQ(MarshalCalls::GetFunctionPointerForDelegate(nullptr), nullptr);
-    auto* animal = New<zoo::Animal>();
-    auto* callback = zoo::Callback::New<&zoo::Animal::AddLegs>(animal);
+    auto animal = New<zoo::Animal>();
+    auto callback = zoo::Callback::New<&zoo::Animal::AddLegs>(animal);
     const std::string thrown = ovrintest::ManagedExceptionOf([&] { MarshalCalls::GetFunctionPointerForDelegate(callback); });
     EXPECT_NE(thrown.find("please add an attribute named 'MonoPInvokeCallback'"), std::string::npos) << thrown;
 }
@@ -233,7 +233,7 @@ TEST(MarshalCalls, PtrToStructureFillsAnExistingObjectOfAClass)
     EXPECT_EQ(value, "ArgumentException: The specified structure must be an instance of a formattable class.");
 
     TavrecClass* animalClass = ClassOf<zoo::Animal>();
-    auto* animal = New<zoo::Animal>();
+    auto animal = New<zoo::Animal>();
     const std::string plain = ovrintest::ManagedExceptionOf([&] { MarshalCalls::PtrToStructureObject(&native, animal); });
     EXPECT_EQ(plain, "ArgumentException: The specified structure must be blittable or have layout information.");
     {
@@ -353,7 +353,7 @@ TEST(MarshalCalls, NativeDelegatesCombineWithManagedOnes)
     g_CountedHalves = 0;
     auto* native = reinterpret_cast<zoo::Callback*>(
         MarshalCalls::GetDelegateForFunctionPointer(reinterpret_cast<void*>(&CountedHalve), TypeOfClass(ClassOf<zoo::Callback>())));
-    auto* animal = New<zoo::Animal>();
+    auto animal = New<zoo::Animal>();
     animal->legs = 4;
     zoo::Callback* managed = zoo::Callback::New<&zoo::Animal::AddLegs>(animal);
     zoo::Callback* nativeLast = zoo::Callback::Combine(managed, native);
@@ -370,7 +370,7 @@ TEST(GCHandleCalls, PinnedAddressesTargetsAndRefusals)
 {
     constexpr int32_t kPinned = 3;
     constexpr int32_t kNormal = 2;
-    auto* bytes = ArrayOf<uint8_t>::New(4);
+    auto bytes = ArrayOf<uint8_t>::New(4);
     const int32_t pinned = GCHandleCalls::GetTargetHandle(bytes, 0, kPinned);
     EXPECT_EQ(GCHandleCalls::GetTarget(pinned), bytes);
     EXPECT_EQ(GCHandleCalls::GetAddrOfPinnedObject(pinned), reinterpret_cast<intptr_t>(bytes->Data())) << "the first element";

@@ -156,17 +156,17 @@ TEST(StringCalls, InterningAllocationAndConstructors)
 TEST(ArrayCalls, CreateInstanceByElementTypeLengthsAndBounds)
 {
     TavrecObjectHeader* ofInts = ovrintest::TypeOfClass(g_CoreClasses.int32Class);
-    auto* three = ArrayOf<int32_t>::New(1);
+    auto three = ArrayOf<int32_t>::New(1);
     three->Set(0, 3);
     TavrecArray* vector = ArrayCalls::CreateInstanceImpl(ofInts, three, nullptr);
     EXPECT_EQ(vector->klass, Array::GetArrayClass(g_CoreClasses.int32Class, 1, false));
     EXPECT_EQ(vector->bounds, nullptr);
     EXPECT_EQ(Array::GetLength(vector), 3);
 
-    auto* lengths = ArrayOf<int32_t>::New(2);
+    auto lengths = ArrayOf<int32_t>::New(2);
     lengths->Set(0, 2);
     lengths->Set(1, 5);
-    auto* bounds = ArrayOf<int32_t>::New(2);
+    auto bounds = ArrayOf<int32_t>::New(2);
     bounds->Set(0, -1);
     TavrecArray* grid = ArrayCalls::CreateInstanceImpl(ovrintest::TypeOfClass(g_CoreClasses.stringClass), lengths, bounds);
     EXPECT_EQ(grid->klass->rank, 2);
@@ -174,7 +174,7 @@ TEST(ArrayCalls, CreateInstanceByElementTypeLengthsAndBounds)
     EXPECT_EQ(ArrayCalls::GetLowerBound(grid, 0), -1);
     EXPECT_EQ(ArrayCalls::GetLength(grid, 1), 5);
 
-    auto* fromOne = ArrayOf<int32_t>::New(1);
+    auto fromOne = ArrayOf<int32_t>::New(1);
     fromOne->Set(0, 1);
     EXPECT_EQ(ArrayCalls::GetLowerBound(ArrayCalls::CreateInstanceImpl(ofInts, three, fromOne), 0), 1) << "one dimension, not from 0";
     three->Set(0, -3);

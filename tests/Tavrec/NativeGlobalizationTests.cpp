@@ -197,7 +197,7 @@ TEST(GlobalizationCalls, OrdinalComparisonAndSearch)
     EXPECT_EQ(GlobalizationCalls::IndexOfChar(nullptr, source, 3, 4, u'a', 0, false), 2);
     EXPECT_EQ(GlobalizationCalls::IndexOfChar(nullptr, source, 0, 4, u'c', 0, true), -1);
 
-    auto* key = New<callstest::SortKey>();
+    auto key = New<callstest::SortKey>();
     GlobalizationCalls::AssignSortKey(nullptr, key, String::New("a\u0101b"), 0);
     ASSERT_NE(key->key, nullptr);
     ASSERT_EQ(key->key->Length(), 3);

@@ -16,7 +16,7 @@ TEST(Object, AllocationIsZeroedAfterTheClassWord)
     // New runs the constructor, which runs the inherited one.
     EXPECT_EQ(New<zoo::Dog>()->legs, 4);
     // A class without references comes from pointer-free memory, cleared by the runtime.
-    auto* tracked = New<zoo::Tracked>();
+    auto tracked = New<zoo::Tracked>();
     EXPECT_EQ(ClassOf<zoo::Tracked>()->hasReferences, 0);
     EXPECT_EQ(tracked->id, 0);
 }
@@ -58,7 +58,7 @@ TEST(Object, NullableBoxesItsValueOrNull)
 
 TEST(Object, AsInstanceOf)
 {
-    auto* dog = New<zoo::Dog>();
+    auto dog = New<zoo::Dog>();
     EXPECT_EQ(Object::AsInstanceOf(nullptr, ClassOf<zoo::Animal>()), nullptr);
     EXPECT_EQ(Object::AsInstanceOf(dog, ClassOf<zoo::Animal>()), dog);
     EXPECT_EQ(Object::AsInstanceOf(dog, ClassOf<zoo::IGreeter>()), dog);
@@ -85,7 +85,7 @@ TEST(Object, ArrayCovarianceAndIntegerWidths)
 
 TEST(Object, CloneCopiesFieldsAndStartsUnlocked)
 {
-    auto* dog = New<zoo::Dog>();
+    auto dog = New<zoo::Dog>();
     dog->legs = 3;
     dog->name = String::New("Rex");
     dog->monitor = reinterpret_cast<TavrecMonitor*>(uintptr_t{0x10}); // as if locked

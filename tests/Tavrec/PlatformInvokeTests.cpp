@@ -127,7 +127,7 @@ TEST(PlatformInvoke, StringsMarshalBothWays)
     EXPECT_EQ(std::strlen(ending), 4u);
     Marshal::FreeNativeString(ending);
 
-    auto* strings = ArrayOf<TavrecString*>::New(3);
+    auto strings = ArrayOf<TavrecString*>::New(3);
     strings->Set(0, String::New("one"));
     strings->Set(2, String::New("three"));
     auto** vector = static_cast<char**>(std::calloc(3, sizeof(char*)));
@@ -187,7 +187,7 @@ TEST(PlatformInvoke, StructuresMarshalBothWaysAndAreFreed)
 TEST(PlatformInvoke, DelegatesAndFunctionPointers)
 {
     EXPECT_EQ(PlatformInvoke::FunctionPointerForDelegate(nullptr), nullptr);
-    auto* callback = zoo::Callback::New<&atlas::Calls::Twice>();
+    auto callback = zoo::Callback::New<&atlas::Calls::Twice>();
     TavrecException* unmarked = Caught([&] { PlatformInvoke::FunctionPointerForDelegate(callback); });
     ASSERT_NE(unmarked, nullptr);
     EXPECT_STREQ(unmarked->klass->name, "NotSupportedException");

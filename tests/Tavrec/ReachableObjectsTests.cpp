@@ -36,10 +36,10 @@ void Collect(TavrecObjectHeader** objects, int32_t count, void* userData)
 
 zoo::Animal* MakeChain()
 {
-    auto* first = New<zoo::Animal>();
-    auto* dog = New<zoo::Dog>();
-    auto* second = New<zoo::Animal>();
-    auto* lastDog = New<zoo::Dog>();
+    auto first = New<zoo::Animal>();
+    auto dog = New<zoo::Dog>();
+    auto second = New<zoo::Animal>();
+    auto lastDog = New<zoo::Dog>();
     first->companion = dog;
     dog->companion = second;
     second->companion = lastDog;
@@ -73,7 +73,7 @@ TEST(ReachableObjects, FilterReportsSubclassesOnceAcrossWalks)
 
 TEST(ReachableObjects, ArraysAreReportedInBatchesOfAtMost64)
 {
-    auto* array = ArrayOf<zoo::Animal*>::New(130);
+    auto array = ArrayOf<zoo::Animal*>::New(130);
     for (int32_t i = 0; i < array->Length(); ++i)
         array->Set(i, New<zoo::Dog>());
     Seen seen;
@@ -89,7 +89,7 @@ TEST(ReachableObjects, ArraysAreReportedInBatchesOfAtMost64)
 TEST(ReachableObjects, ListsGrowPastTheirFirstCapacity)
 {
     constexpr int32_t kCount = 6000;
-    auto* array = ArrayOf<zoo::Animal*>::New(kCount);
+    auto array = ArrayOf<zoo::Animal*>::New(kCount);
     for (int32_t i = 0; i < kCount; ++i)
         array->Set(i, New<zoo::Animal>());
     Seen seen;
@@ -103,7 +103,7 @@ TEST(ReachableObjects, ListsGrowPastTheirFirstCapacity)
 
 TEST(ReachableObjects, StaticsOfScriptClassesAreWalkedThroughTheExportedEntries)
 {
-    auto* kept = New<zoo::Dog>();
+    auto kept = New<zoo::Dog>();
     Keeper::Statics()->kept = kept;
     Seen seen;
     api::ReachableObjectsSearch* search = api::ReachableObjectsSearchBegin(ClassOf<zoo::Dog>(), 10, &Collect, &seen);

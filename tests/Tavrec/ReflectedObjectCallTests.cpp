@@ -31,7 +31,7 @@ TavrecObjectHeader* Boxed(T value, TavrecClass* klass)
 
 TEST(ReflectedObjectCalls, GetTypeIsTheCachedTypeObjectOfTheClass)
 {
-    auto* dog = New<zoo::Dog>();
+    auto dog = New<zoo::Dog>();
     TavrecObjectHeader* type = ObjectCalls::GetType(dog);
     EXPECT_EQ(type, TypeOfClass(ClassOf<zoo::Dog>()));
     EXPECT_EQ(Reflection::ClassFromSystemType(reinterpret_cast<corlib::SystemType*>(type)), ClassOf<zoo::Dog>());
@@ -90,7 +90,7 @@ TEST(ReflectedObjectCalls, EnumUnderlyingTypeAndDescription)
 
 TEST(ReflectedObjectCalls, DelegateFromAMethodObjectCallsTheMethodOnItsTarget)
 {
-    auto* animal = New<zoo::Animal>();
+    auto animal = New<zoo::Animal>();
     const TavrecMethod* addLegs = Class::GetMethodFromName(ClassOf<zoo::Animal>(), "AddLegs", 1);
     ASSERT_NE(addLegs, nullptr);
     TavrecDelegate* made = DelegateCalls::CreateDelegate_internal(TypeOfClass(ClassOf<zoo::Callback>()), animal,

@@ -65,7 +65,7 @@ int32_t UnboxInt(TavrecObjectHeader* box)
 
 TavrecArray* Arguments(std::initializer_list<TavrecObjectHeader*> values)
 {
-    auto* array = ArrayOf<TavrecObjectHeader*>::New(int32_t(values.size()));
+    auto array = ArrayOf<TavrecObjectHeader*>::New(int32_t(values.size()));
     int32_t i = 0;
     for (TavrecObjectHeader* value : values)
         array->Set(i++, value);
@@ -101,7 +101,7 @@ TEST(ReflectionCalls, FieldStoresByKind)
     using ReflectionCalls::GetValueInternal;
     using ReflectionCalls::SetValueInternal;
     TavrecClass* klass = ClassOf<atlas::Gadget>();
-    auto* gadget = New<atlas::Gadget>();
+    auto gadget = New<atlas::Gadget>();
     gadget->count = 7;
     SetValueInternal(FieldOf(klass, "count"), gadget, nullptr);
     EXPECT_EQ(gadget->count, 0) << "null stores zero in a value field";
@@ -133,7 +133,7 @@ TEST(ReflectionCalls, FieldTargetsAreChecked)
     using ReflectionCalls::GetValueInternal;
     using ReflectionCalls::SetValueInternal;
     corlib::MonoField* count = FieldOf(ClassOf<atlas::Gadget>(), "count");
-    auto* animal = New<zoo::Animal>(); // smaller than a Gadget: its field would lie outside the object
+    auto animal = New<zoo::Animal>(); // smaller than a Gadget: its field would lie outside the object
     const std::string other = ovrintest::ManagedExceptionOf([&] { GetValueInternal(count, animal); });
     EXPECT_EQ(other.rfind("ArgumentException: Field 'count' defined on type 'Atlas.Gadget' is not a field on the target object", 0), 0u)
         << other;
@@ -142,7 +142,7 @@ TEST(ReflectionCalls, FieldTargetsAreChecked)
     const std::string none = ovrintest::ManagedExceptionOf([&] { GetValueInternal(count, nullptr); });
     EXPECT_EQ(none, "TargetException: Non-static field requires a target");
     // A derived object holds its parent's fields.
-    auto* dog = New<zoo::Dog>();
+    auto dog = New<zoo::Dog>();
     EXPECT_EQ(UnboxInt(GetValueInternal(FieldOf(ClassOf<zoo::Animal>(), "legs"), dog)), 4);
 }
 
@@ -230,7 +230,7 @@ TEST(ReflectionCalls, InvokeChecksTargetAndCountAndHandsBackWhatTheCalleeThrows)
     // A wrong count or a target of another class: null, nothing called.
     EXPECT_EQ(InternalInvoke(MethodOf(calls, "Twice", 1), nullptr, nullptr, &thrown), nullptr);
     EXPECT_EQ(thrown, nullptr);
-    auto* target = New<atlas::Calls>(3);
+    auto target = New<atlas::Calls>(3);
     EXPECT_EQ(InternalInvoke(MethodOf(calls, "Add", 1), New<zoo::Animal>(), Arguments({BoxInt(1)}), &thrown), nullptr);
     EXPECT_EQ(UnboxInt(InternalInvoke(MethodOf(calls, "Add", 1), target, Arguments({BoxInt(1)}), &thrown)), 4);
 
@@ -323,7 +323,7 @@ TEST(ReflectionCalls, GenericMethodsAndTheirDefinitions)
     EXPECT_EQ(parameters->Get(1)->_impl.Get()->data, second->returnType->data);
     EXPECT_EQ(parameters->Get(1), parameters->Get(1)) << "type objects are cached";
 
-    auto* types = ArrayOf<SystemType*>::New(1);
+    auto types = ArrayOf<SystemType*>::New(1);
     types->Set(0, TypeOfClass(g_CoreClasses.objectClass));
     EXPECT_EQ(ReflectionCalls::MakeGenericMethod(definition, types), inflated);
     types->Set(0, TypeOfClass(g_CoreClasses.doubleClass));
@@ -357,9 +357,9 @@ TEST(ReflectionCalls, BaseDefinitionsNamesAndInfoRecords)
     EXPECT_EQ(info.attrs, addLegs->flags);
     TavrecArray* parameters = ReflectionCalls::GetParameterInfo(addLegs, Reflection::MethodObject(addLegs, dog));
     EXPECT_EQ(parameters, Reflection::ParameterObjects(addLegs, dog)) << "the parameters of the member's reflected class";
-    auto* parameter = reinterpret_cast<ArrayOf<corlib::ParameterInfo*>*>(parameters)->Get(0);
+    auto parameter = reinterpret_cast<ArrayOf<corlib::ParameterInfo*>*>(parameters)->Get(0);
     EXPECT_EQ(ReflectionCalls::GetMetadataToken(parameter), int32_t(addLegs->parameters[0].token));
-    auto* returnValue = New<corlib::ParameterInfo>();
+    auto returnValue = New<corlib::ParameterInfo>();
     returnValue->PositionImpl = -1;
     EXPECT_EQ(ReflectionCalls::GetMetadataToken(returnValue), 0x08000000);
 
@@ -435,7 +435,7 @@ TEST(ReflectionCalls, AssemblyNamesTypesAndLookups)
 TEST(ReflectionCalls, AssemblyNamesFilledAndParsed)
 {
     using namespace AssemblyCalls;
-    auto* name = New<corlib::AssemblyName>();
+    auto name = New<corlib::AssemblyName>();
     FillName(Reflection::AssemblyObject(ClassOf<zoo::Dog>()->image->assembly), name);
     EXPECT_EQ(Text(name->name), "Zoo");
     EXPECT_EQ(Text(name->codebase), "Zoo.dll");
@@ -447,7 +447,7 @@ TEST(ReflectionCalls, AssemblyNamesFilledAndParsed)
     ASSERT_NE(name->version.Get(), nullptr);
     EXPECT_EQ(name->version->_Major, 0);
 
-    auto* parsed = New<corlib::AssemblyName>();
+    auto parsed = New<corlib::AssemblyName>();
     ASSERT_TRUE(ParseName(parsed, String::New("Tools, Version=1.2.3.4, Culture=neutral, PublicKeyToken=b77a5c561934e089")));
     EXPECT_EQ(Text(parsed->name), "Tools");
     ASSERT_NE(parsed->keyToken.Get(), nullptr);
@@ -460,7 +460,7 @@ TEST(ReflectionCalls, AssemblyNamesFilledAndParsed)
     EXPECT_EQ(parsed->major, 1);
     EXPECT_EQ(parsed->build, 3);
 
-    auto* untouched = New<corlib::AssemblyName>();
+    auto untouched = New<corlib::AssemblyName>();
     EXPECT_FALSE(ParseName(untouched, String::New("Tools, PublicKeyToken=b77a5c56193zz089")));
     EXPECT_FALSE(ParseName(untouched, String::New("")));
     EXPECT_EQ(untouched->name.Get(), nullptr) << "a refused name changes nothing";

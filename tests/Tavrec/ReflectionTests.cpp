@@ -35,8 +35,8 @@ TEST(Reflection, TypeObjectsAreOnePerType)
     EXPECT_EQ(Reflection::ClassFromSystemType(first), g_CoreClasses.int32Class);
 
     // GetType on two instances: the same object, surviving collections.
-    auto* a = New<zoo::Animal>();
-    auto* b = New<zoo::Animal>();
+    auto a = New<zoo::Animal>();
+    auto b = New<zoo::Animal>();
     corlib::MonoType* ofA = Reflection::TypeObjectForType(&a->klass->byValueType);
     tavrec::gc::Collect(0);
     EXPECT_EQ(Reflection::TypeObjectForType(&b->klass->byValueType), ofA);

@@ -139,7 +139,7 @@ TEST(RuntimeApi, OnlyParameterlessVoidInstanceMethodsHaveADirectEntry)
 
 TEST(RuntimeApi, ADirectEntryRunsTheMethodInItsOwnFrameAndLetsItsExceptionOut)
 {
-    auto* calls = New<DirectCalls>();
+    auto calls = New<DirectCalls>();
     const TavrecMethod* count = Class::GetMethodFromName(ClassOf<DirectCalls>(), "Count", 0);
     const api::MethodEntry counting = api::MethodDirectEntry(count);
     ASSERT_NE(counting.function, nullptr);

@@ -35,9 +35,9 @@ constexpr int32_t kUdp = 17;
 
 SocketAddress* Address(const std::vector<uint8_t>& bytes)
 {
-    auto* data = ArrayOf<uint8_t>::New(int32_t(bytes.size()));
+    auto data = ArrayOf<uint8_t>::New(int32_t(bytes.size()));
     std::memcpy(data->Data(), bytes.data(), bytes.size());
-    auto* address = New<SocketAddress>();
+    auto address = New<SocketAddress>();
     address->data = data;
     return address;
 }
@@ -70,7 +70,7 @@ void Close(os::Socket* socket)
 
 ArrayOf<uint8_t>* Bytes(const std::string& text)
 {
-    auto* array = ArrayOf<uint8_t>::New(int32_t(text.size()));
+    auto array = ArrayOf<uint8_t>::New(int32_t(text.size()));
     std::memcpy(array->Data(), text.data(), text.size());
     return array;
 }
@@ -110,7 +110,7 @@ struct Connection
 
 system::Socket* Managed(os::Socket* socket)
 {
-    auto* managed = New<system::Socket>();
+    auto managed = New<system::Socket>();
     managed->socket = socket;
     return managed;
 }
@@ -140,7 +140,7 @@ TEST(SocketCalls, LoopbackEchoThroughTheCalls)
     int32_t error = -1;
     EXPECT_EQ(system::Send_internal(connection.client, Bytes("xxping"), 2, 4, 0, &error), 4);
     EXPECT_EQ(error, 0);
-    auto* buffer = ArrayOf<uint8_t>::New(8);
+    auto buffer = ArrayOf<uint8_t>::New(8);
     EXPECT_TRUE(SocketCalls::Poll_internal(connection.server, 0, -1, &error));
     EXPECT_EQ(SocketCalls::Available_internal(connection.server, &error), 4);
     EXPECT_EQ(system::Receive_internal(connection.server, buffer, 1, 7, 0, &error), 4);
@@ -157,14 +157,14 @@ TEST(SocketCalls, LoopbackEchoThroughTheCalls)
     // Scatter-gather: two buffers out, one in.
     uint8_t first[] = {'a', 'b'};
     uint8_t second[] = {'c'};
-    auto* out = ArrayOf<system::SocketBufferRecord>::New(2);
+    auto out = ArrayOf<system::SocketBufferRecord>::New(2);
     out->Data()[0].len = 2;
     out->Data()[0].buf = first;
     out->Data()[1].len = 1;
     out->Data()[1].buf = second;
     EXPECT_EQ(SocketCalls::SendBuffers_internal(connection.client, out, 0, &error), 3);
     uint8_t into[8] = {};
-    auto* in = ArrayOf<system::SocketBufferRecord>::New(1);
+    auto in = ArrayOf<system::SocketBufferRecord>::New(1);
     in->Data()[0].len = 8;
     in->Data()[0].buf = into;
     EXPECT_TRUE(SocketCalls::Poll_internal(connection.server, 0, -1, &error));
@@ -228,7 +228,7 @@ TEST(SocketCalls, AddressBytesAreCheckedBeforeUse)
 TEST(SocketCalls, TransfersOutsideTheArrayMoveNothingWithoutError)
 {
     Connection connection;
-    auto* buffer = ArrayOf<uint8_t>::New(15);
+    auto buffer = ArrayOf<uint8_t>::New(15);
     int32_t error = -1;
     EXPECT_EQ(system::Receive_internal(connection.server, buffer, 10, 10, 0, &error), 0);
     EXPECT_EQ(error, 0);
@@ -248,7 +248,7 @@ TEST(SocketCalls, DatagramsThroughSendToAndRecvFrom)
     SocketAddress* to = SocketCalls::LocalEndPoint_internal(receiver, &error);
     SocketAddress* from = SocketCalls::LocalEndPoint_internal(sender, &error);
     EXPECT_EQ(SocketCalls::SendTo_internal_real(sender, Bytes("udp!"), 0, 4, 0, to, &error), 4);
-    auto* buffer = ArrayOf<uint8_t>::New(8);
+    auto buffer = ArrayOf<uint8_t>::New(8);
     SocketAddress* seen = Loopback(0);
     EXPECT_EQ(SocketCalls::RecvFrom_internal(receiver, buffer, 0, 8, 0, &seen, &error), 4);
     EXPECT_EQ(error, 0);
@@ -286,7 +286,7 @@ TEST(SocketCalls, SelectReturnsTheReadyListsInTheirOrder)
     ASSERT_TRUE(SocketCalls::Poll_internal(connection.server, 0, -1, &error));
     system::Socket* a = Managed(connection.server);
     system::Socket* b = Managed(connection.client);
-    auto* list = ArrayOf<system::Socket*>::New(5);
+    auto list = ArrayOf<system::Socket*>::New(5);
     list->Set(0, a);
     list->Set(2, b);
     TavrecArray* sockets = list;
@@ -302,7 +302,7 @@ TEST(SocketCalls, SelectReturnsTheReadyListsInTheirOrder)
     EXPECT_EQ(result->Get(4), nullptr);
     EXPECT_EQ(result->klass, list->klass);
 
-    auto* tooManyNulls = ArrayOf<system::Socket*>::New(5);
+    auto tooManyNulls = ArrayOf<system::Socket*>::New(5);
     tooManyNulls->Set(4, a);
     sockets = tooManyNulls;
     SocketCalls::Select_internal(&sockets, 0, &error);
@@ -314,14 +314,14 @@ TEST(SocketCalls, OptionObjects)
 {
     os::Socket* socket = NewSocket();
     int32_t error = -1;
-    auto* linger = New<system::LingerOption>();
+    auto linger = New<system::LingerOption>();
     linger->enabled = true;
     linger->seconds = 3;
     SocketCalls::SetSocketOption_internal(socket, 0xFFFF, 128, linger, nullptr, 0, &error);
     EXPECT_EQ(error, 0);
     TavrecObjectHeader* value = nullptr;
     SocketCalls::GetSocketOption_obj_internal(socket, 0xFFFF, 128, &value, &error);
-    auto* read = As<system::LingerOption>(value);
+    auto read = As<system::LingerOption>(value);
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->enabled);
     EXPECT_EQ(read->seconds, 3);
@@ -338,7 +338,7 @@ TEST(SocketCalls, OptionObjects)
     SocketCalls::SetSocketOption_internal(socket, 0, 12, linger, nullptr, 0, &error);
     EXPECT_EQ(error, 10022);
 
-    auto* bytes = ArrayOf<uint8_t>::New(4);
+    auto bytes = ArrayOf<uint8_t>::New(4);
     TavrecArray* inOut = bytes;
     SocketCalls::GetSocketOption_arr_internal(socket, 0xFFFF, 4104, &inOut, &error);
     EXPECT_EQ(error, 0);
@@ -353,11 +353,11 @@ TEST(SocketCalls, MulticastMembershipTakesTheAddressObjects)
 {
     os::Socket* socket = NewSocket(kDatagram, kUdp);
     int32_t error = -1;
-    auto* group = New<system::IPAddress>();
+    auto group = New<system::IPAddress>();
     group->m_Address = 0x010000EF; // 239.0.0.1
-    auto* local = New<system::IPAddress>();
+    auto local = New<system::IPAddress>();
     local->m_Address = 0x0100007F; // 127.0.0.1
-    auto* option = New<system::MulticastOption>();
+    auto option = New<system::MulticastOption>();
     option->group = group;
     option->local = local;
     SocketCalls::SetSocketOption_internal(socket, 0, 12, option, nullptr, 0, &error);

@@ -99,10 +99,10 @@ TEST(SocketPollingConcurrency, ReceiveCompletesOnAnIoPoolThreadOnceDataArrives)
 {
     LoopbackPair pair;
     os::Socket* handle = os::Socket::Adopt(pair.server);
-    auto* buffer = ArrayOf<uint8_t>::New(16);
+    auto buffer = ArrayOf<uint8_t>::New(16);
     ovrintest::Latch completed;
     g_Completed = &completed;
-    auto* callback = corlib::AsyncCallback::New<&Completion::Done>();
+    auto callback = corlib::AsyncCallback::New<&Completion::Done>();
     SocketAsyncResult* call = BeginReceive(handle, buffer, callback);
     EXPECT_NE(SocketPollingThread::GetThread(), nullptr) << "the first receive starts the polling thread";
     ASSERT_EQ(send(pair.client, "ping", 4, 0), 4);
@@ -120,7 +120,7 @@ TEST(SocketPollingConcurrency, SocketClosedWhileItsReceiveIsPendingEndsTheCall)
 {
     LoopbackPair pair;
     os::Socket* handle = os::Socket::Adopt(pair.server);
-    auto* buffer = ArrayOf<uint8_t>::New(8);
+    auto buffer = ArrayOf<uint8_t>::New(8);
     SocketAsyncResult* call = BeginReceive(handle, buffer);
     handle->Close();
     EndTransfer(call);
@@ -173,7 +173,7 @@ TEST(SocketPollingConcurrency, FailingPollIsLoggedAndFailsThePendingCalls)
     EXPECT_EQ(call->error, system::kSocketErrorConnectionAborted);
     EXPECT_NE(log.find("poll failed"), std::string::npos) << log;
     // The next call polls again and works.
-    auto* buffer = ArrayOf<uint8_t>::New(8);
+    auto buffer = ArrayOf<uint8_t>::New(8);
     SocketAsyncResult* next = BeginReceive(handle, buffer);
     ASSERT_EQ(send(pair.client, "again", 5, 0), 5);
     EndTransfer(next);
@@ -185,7 +185,7 @@ TEST(SocketPollingConcurrency, TransferPastTheArrayMovesNothingAndReportsNoError
 {
     LoopbackPair pair;
     os::Socket* handle = os::Socket::Adopt(pair.server);
-    auto* buffer = ArrayOf<uint8_t>::New(4);
+    auto buffer = ArrayOf<uint8_t>::New(4);
     int32_t error = -1;
     EXPECT_EQ(system::Receive_internal(handle, buffer, 2, 3, 0, &error), 0);
     EXPECT_EQ(error, 0);

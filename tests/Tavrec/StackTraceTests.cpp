@@ -60,7 +60,7 @@ const void* CodeOf(const TavrecMethod* method)
 
 TEST(StackTrace, NamesTheManagedMethodsATracePassesThrough)
 {
-    auto* calls = New<atlas::Calls>(1);
+    auto calls = New<atlas::Calls>(1);
     const TavrecMethod* outer = Class::GetMethodFromName(ClassOf<atlas::Calls>(), "Outer", 0);
     const TavrecMethod* probe = Class::GetMethodFromName(ClassOf<atlas::Calls>(), "Probe", 0);
     TavrecException* exception = nullptr;

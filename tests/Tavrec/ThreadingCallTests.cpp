@@ -241,9 +241,9 @@ TEST(ThreadingCalls, CultureCachesFillTheLastSlotThenReplaceTheFirstHeld)
     EXPECT_EQ(ThreadingCalls::GetCachedCurrentUICulture(thread), nullptr);
     EXPECT_EQ(thread->cached_culture_info.Get(), nullptr) << "a query makes no array";
 
-    auto* first = New<zoo::Animal>();
-    auto* second = New<zoo::Animal>();
-    auto* interface = New<zoo::Animal>();
+    auto first = New<zoo::Animal>();
+    auto second = New<zoo::Animal>();
+    auto interface = New<zoo::Animal>();
     ThreadingCalls::SetCachedCurrentCulture(thread, first);
     ArrayOf<ObjectRef>* slots = thread->cached_culture_info;
     ASSERT_NE(slots, nullptr);
@@ -274,7 +274,7 @@ namespace
 {
 TavrecArray* Bytes(std::initializer_list<uint8_t> values)
 {
-    auto* array = ArrayOf<uint8_t>::New(int32_t(values.size()));
+    auto array = ArrayOf<uint8_t>::New(int32_t(values.size()));
     std::copy(values.begin(), values.end(), array->Data());
     return array;
 }

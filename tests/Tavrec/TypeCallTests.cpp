@@ -137,7 +137,7 @@ TEST(TypeCalls, GenericDefinitionsInstancesAndParameters)
     EXPECT_EQ(TypeCalls::GetGenericTypeDefinition(ofInt), definition);
     EXPECT_EQ(TypeCalls::GetGenericTypeDefinition(definition), definition);
 
-    auto* arguments = ArrayOf<SystemType*>::New(1);
+    auto arguments = ArrayOf<SystemType*>::New(1);
     arguments->Set(0, TypeOfClass(g_CoreClasses.int32Class));
     EXPECT_EQ(TypeCalls::MakeGenericType(definition, arguments), ofInt) << "the compiled instance";
     EXPECT_EQ(reinterpret_cast<ArrayOf<SystemType*>*>(TypeCalls::GetGenericArguments(ofInt))->Get(0),
@@ -167,8 +167,8 @@ TEST(TypeCalls, InterfaceMapPairsEachMethodWithItsImplementation)
     ASSERT_NE(targets, nullptr);
     ASSERT_NE(methods, nullptr);
     ASSERT_EQ(methods->maxLength, 1);
-    auto* method = reinterpret_cast<corlib::MonoMethod*>(reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(methods)->Get(0));
-    auto* target = reinterpret_cast<corlib::MonoMethod*>(reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(targets)->Get(0));
+    auto* method = reinterpret_cast<corlib::MonoMethod*>(reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(methods)->Get(0).Get());
+    auto* target = reinterpret_cast<corlib::MonoMethod*>(reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(targets)->Get(0).Get());
     ASSERT_NE(method, nullptr);
     ASSERT_NE(target, nullptr);
     EXPECT_STREQ(method->mhandle.Get()->name, "Greet");

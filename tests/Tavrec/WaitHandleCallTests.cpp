@@ -57,7 +57,7 @@ TavrecArray* HandleArray(std::initializer_list<os::WaitObject*> natives)
     for (os::WaitObject* native : natives)
     {
         auto* handle = static_cast<corlib::WaitHandle*>(Object::Allocate(ClassOf<corlib::EventWaitHandle>()));
-        auto* safe = New<corlib::SafeWaitHandle>();
+        auto safe = New<corlib::SafeWaitHandle>();
         safe->handle = native;
         handle->safe_wait_handle = safe;
         *static_cast<corlib::WaitHandle**>(Array::GetElementAddress(array, sizeof(void*), i++)) = handle;

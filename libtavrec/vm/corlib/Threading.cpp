@@ -14,7 +14,7 @@ void SafeWaitHandle::FinalizeBody()
 
 void ManualResetEvent::CtorBody(bool initialState)
 {
-    auto* safe = New<SafeWaitHandle>();
+    auto safe = New<SafeWaitHandle>();
     safe->handle = os::Event::Create(true, initialState).Object();
     safe_wait_handle = safe;
 }

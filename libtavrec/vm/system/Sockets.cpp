@@ -43,14 +43,14 @@ void Socket::Worker::Complete()
 SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, ArrayOf<uint8_t>* buffer, int32_t offset,
                                  int32_t size, corlib::AsyncCallback* callback)
 {
-    auto* call = New<SocketAsyncResult>();
+    auto call = New<SocketAsyncResult>();
     call->handle = handle;
     call->Buffer = buffer;
     call->Offset = offset;
     call->Size = size;
     call->operation = operation;
     call->callback = callback;
-    auto* worker = New<Socket::Worker>(call);
+    auto worker = New<Socket::Worker>(call);
     SocketAsyncCall* delegate = SocketAsyncCall::New<&Socket::Worker::Complete>(worker);
     ThreadPool::QueueAsyncCall(delegate, nullptr, nullptr, call);
     return call;

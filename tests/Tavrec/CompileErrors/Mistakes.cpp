@@ -70,6 +70,12 @@ IGreeter* MakeGreeter()
 {
     return New<IGreeter>();
 }
+#elif MISTAKE == 16 // a new instance kept as a raw pointer, whose use on null nothing would check
+int32_t PowerOfNew()
+{
+    auto* base = New<Base>();
+    return base->power;
+}
 #endif
 
 // The macro form written by hand.
