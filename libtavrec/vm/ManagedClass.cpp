@@ -1,4 +1,4 @@
-// Completion of hand-written class records and registration of hand-written assemblies.
+// Completion of class records and registration of assemblies.
 
 #include "libtavrec/vm/ManagedClass.h"
 
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 
 namespace tavrec::vm
@@ -677,9 +678,14 @@ void ManagedAssembly::Register()
 
     std::vector<TavrecClass*> vectors;
     std::vector<TavrecClass*> multiDimensional;
+    // An array class another assembly (or this one) already made is found, not made again: the
+    // cache keeps the first record, and a second would be lost.
+    std::set<std::pair<TavrecClass*, uint32_t>> made;
     for (auto [elementClass, rank] : m_ArrayClasses)
     {
         CompleteClass(elementClass);
+        if (!made.emplace(elementClass, rank).second || MetadataCache::FindArrayClass(elementClass, rank, false) != nullptr)
+            continue;
         auto* record = new TavrecClass{};
         Array::MakeArrayClass(record, elementClass, rank, false);
         (rank == 1 ? vectors : multiDimensional).push_back(record);
