@@ -65,6 +65,29 @@ TEST(Invoke, ArgumentVectorsAndExceptions)
     EXPECT_EQ(Text(exception->message), "thrown");
 }
 
+// Each compiled instance of a generic definition carries the definition's methods and property
+// accessors, reached by name through the instance's own signature.
+TEST(Invoke, GenericInstancesCarryTheDefinitionsMethods)
+{
+    auto ints = New<zoo::Box<int32_t>>();
+    int32_t seven = 7;
+    void* put[] = {&seven};
+    TavrecException* exception = nullptr;
+    Runtime::Invoke(MethodOf(ClassOf<zoo::Box<int32_t>>(), "Put", 1), ints, put, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(Unbox<int32_t>(Runtime::Invoke(MethodOf(ClassOf<zoo::Box<int32_t>>(), "get_Value", 0), ints, nullptr, &exception)), 7);
+
+    auto texts = New<zoo::Box<Ref<TavrecString>>>();
+    TavrecString* text = String::New("kept");
+    void* putText[] = {&text};
+    Runtime::Invoke(MethodOf(ClassOf<zoo::Box<Ref<TavrecString>>>(), "Put", 1), texts, putText, &exception);
+    EXPECT_EQ(exception, nullptr);
+    TavrecObjectHeader* read = Runtime::Invoke(MethodOf(ClassOf<zoo::Box<Ref<TavrecString>>>(), "get_Value", 0), texts, nullptr, &exception);
+    EXPECT_EQ(Text(reinterpret_cast<TavrecString*>(read)), "kept");
+    // The definition itself has no bodies to call.
+    EXPECT_EQ(Class::GetMethodFromName(ClassOf<zoo::BoxDefinition>(), "Put", 1), nullptr);
+}
+
 TEST(Invoke, BoxedArgumentsWriteBackByReferenceValues)
 {
     TavrecException* exception = nullptr;

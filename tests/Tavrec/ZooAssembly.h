@@ -18,4 +18,16 @@ extern std::atomic<void (*)()> g_FinalizeHook;
 extern std::atomic<void*> g_LastPointReceiver;
 
 TavrecString* ThrowFromManaged(TavrecString* message, const TavrecMethod* method);
+
+// A generic definition's bodies are templates, beside its declaration.
+template <class T>
+void Box<T>::Put(T item)
+{
+    value = item;
+}
+template <class T>
+T Box<T>::get_Value()
+{
+    return value;
+}
 }

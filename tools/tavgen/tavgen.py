@@ -648,6 +648,9 @@ class Generator:
         self.assembly = assembly
         self.accessor = accessor  # qualified C++ name, e.g. zoo::ZooAssembly
         self.defined_elsewhere = defined_elsewhere
+        # The folder of the assembly's files: an assembly defined elsewhere may take classes from
+        # several folders (the runtime's, the class library's), each run with an anchor of its own.
+        self.folder = ""
         self.instances = {}  # C++ type text -> (TypeDecl of the definition, C++ type)
         self.arrays = {}  # (element class text, rank) -> True
         self.registrations = []  # text lines of the registration .cpp
@@ -673,6 +676,10 @@ class Generator:
                 self.note_type(ref, None)
             for decl in file.types:
                 self.check_decl(decl)
+                bodies = os.path.splitext(file.source)[0] + ".h"
+                if self.has_generic_bodies(decl) and not os.path.exists(bodies):
+                    raise TavError(file.path, decl.line, f"generic class {decl.name} has no header of bodies: its "
+                                   f"instances compile them from {os.path.basename(bodies)} beside this file")
 
     def walk(self, decl):
         yield decl
@@ -835,10 +842,12 @@ class Generator:
                 raise TavError(path, member.line, f"virtual property {member.name}: declare virtual get_/set_ methods instead")
             if member.kind == "event" and not self.is_delegate(member.type, scope):
                 raise TavError(path, member.line, f"event {member.name} is not of a delegate type")
-        if decl.generic_parameters and any(m.kind not in ("field",) or m.has("static") for m in decl.members):
-            member = next(m for m in decl.members if m.kind != "field" or m.has("static"))
-            raise TavError(path, member.line, f"generic class {decl.name} declares {member.name}: a generic definition "
-                           "declares instance fields only (its instances are compiled from its C++ template)")
+        if decl.generic_parameters:
+            for member in decl.members:
+                if not self.generic_member_allowed(decl, member):
+                    raise TavError(path, member.line, f"generic class {decl.name} declares {member.name}: a generic "
+                                   "definition declares instance fields, non-virtual instance methods and properties "
+                                   "(its instances are compiled from its C++ template)")
         overloaded_virtuals = {}
         for member in decl.members:
             if member.kind == "method" and self.is_slot_member(decl, member):
@@ -883,6 +892,21 @@ class Generator:
     def is_delegate(self, ref, scope):
         decl = self.checker.decl_of(ref, scope)
         return decl is not None and decl.kind == "delegate" and not ref.ranks
+
+    def has_generic_bodies(self, decl):
+        return bool(decl.generic_parameters) and not decl.extern_native and any(
+            m.kind in ("method", "property") for m in decl.members)
+
+    def generic_member_allowed(self, decl, member):
+        """Each instance registers the members its description lists, so a generic definition keeps to
+        what one description can say: no statics, constructors, slots or events."""
+        if member.has("static") or member.has("const"):
+            return False
+        if member.kind == "field":
+            return True
+        if member.kind == "method":
+            return not self.is_slot_member(decl, member)
+        return member.kind == "property"
 
     def is_slot_member(self, decl, member):
         return (member.has("virtual") or member.has("abstract") or member.has("override") or decl.kind == "interface"
@@ -1200,8 +1224,9 @@ class Emitter(Generator):
                     lines.append(f"    static constexpr {self.checker.cpp(member.type, scope)} {member.name} = {member.initializer};")
         if decl.generic_parameters:
             lines.append(f"    static void DescribeInstance(::tavrec::vm::ClassBuilder<{own}>& c)\n    {{\n"
-                         f"        c.GenericInstanceOf(::tavrec::vm::ClassOf<{own}Definition>(), "
-                         f"{{{', '.join(f'::tavrec::vm::TypeOf<{p}>()' for p in decl.generic_parameters)}}});\n    }}")
+                         f"        c.GenericInstanceOf({own}DefinitionClass(), "
+                         f"{{{', '.join(f'::tavrec::vm::TypeOf<{p}>()' for p in decl.generic_parameters)}}});\n"
+                         + "".join(f"        {step}\n" for step in self.instance_methods(decl)) + "    }")
         lines += self.member_declarations(decl)
         for attribute in decl.attributes:
             if attribute.name == "Describe":
@@ -1209,8 +1234,10 @@ class Emitter(Generator):
         lines.append("};")
         text = "\n".join(lines)
         if decl.generic_parameters:
+            # The definition's record, from the registration: an instance's description asks there,
+            # so a program linking the assembly as a plain archive links the definition with it.
             text = (f"struct {own}Definition : ::tavrec::vm::ManagedObject\n{{\n    TAVREC_FIELDS({own}Definition);\n}};\n"
-                    + text)
+                    f"::TavrecClass* {own}DefinitionClass();\n" + text)
         for nested in self.ordered(decl.nested):
             text += "\n" + self.struct(nested, nested.local_cpp_name()).replace(
                 f"Interface<{nested.cpp_local()}>", f"Interface<{nested.local_cpp_name()}>")
@@ -1245,6 +1272,8 @@ class Emitter(Generator):
                 elif member.has("static"):
                     entry = "TAVREC_GENERATED_STATIC_ENTRY" if has_cctor else "TAVREC_GENERATED_STATIC_METHOD"
                     lines.append(f"    {entry}({result}, {member.name}, ({params}), ({self.args(member.parameters)}));")
+                elif decl.generic_parameters:
+                    lines.append(f"    {result} {member.name}({params});")
                 else:
                     lines.append(f"    TAVREC_GENERATED_METHOD({result}, {member.name}, ({params}));")
             elif kind == "ctor":
@@ -1256,10 +1285,12 @@ class Emitter(Generator):
                 registration = "TAVREC_GENERATED_STATIC_METHOD_DECLARED" if member.has("static") else "TAVREC_GENERATED_METHOD_DECLARED"
                 if "get" in member.accessors:
                     lines.append(f"    {static}{value} get_{member.name}();")
-                    lines.append(f"    {registration}({value}, get_{member.name}, ());")
+                    if not decl.generic_parameters:
+                        lines.append(f"    {registration}({value}, get_{member.name}, ());")
                 if "set" in member.accessors:
                     lines.append(f"    {static}void set_{member.name}({value} value);")
-                    lines.append(f"    {registration}(void, set_{member.name}, ({value} value));")
+                    if not decl.generic_parameters:
+                        lines.append(f"    {registration}(void, set_{member.name}, ({value} value));")
             elif kind == "event":
                 value = self.checker.cpp(member.type, scope)
                 lines.append(f"    void add_{member.name}({value} value);")
@@ -1272,6 +1303,27 @@ class Emitter(Generator):
             if any(m.kind == "cctor" for m in decl.members):
                 lines.append("    static void StaticCtorBody();")
         return lines
+
+    def instance_methods(self, decl):
+        """The methods and property accessors of a generic definition, registered by each instance's
+        description: a class template's static members are made only when used, so the struct-side
+        registrations of a plain class would never run."""
+        own = decl.cpp_local()
+        steps = []
+        for member in decl.members:
+            if member.kind == "method":
+                result = self.checker.cpp(member.type, decl)
+                entries = [(member.name, result, self.param_list(member.parameters, decl, False))]
+            elif member.kind == "property":
+                value = self.checker.cpp(member.type, decl)
+                entries = ([(f"get_{member.name}", value, "")] if "get" in member.accessors else []) + (
+                    [(f"set_{member.name}", "void", value)] if "set" in member.accessors else [])
+            else:
+                continue
+            for name, result, params in entries:
+                steps.append(f"c.Method({quote(name)}, &::tavrec::vm::Thunk<static_cast<{result} ({own}::*)({params})>("
+                             f"&{own}::{name})>::Call);")
+        return steps
 
     def inline_definitions(self, decl):
         """Generated bodies: constructors, the static constructor, accessors of properties and events."""
@@ -1323,13 +1375,18 @@ class Emitter(Generator):
 
     def registration_anchor(self):
         """The symbol the registration defines and every header of the assembly refers to."""
-        return "kRegistrationOf_" + re.sub(r"\W", "_", self.assembly)
+        return "kRegistrationOf_" + re.sub(r"\W", "_", self.assembly) + (
+            "_" + re.sub(r"\W", "_", self.folder) if self.defined_elsewhere and self.folder else "")
 
     def registration(self, files):
         accessor_ns, _, accessor_name = self.accessor.rpartition("::")
         accessor_ns = accessor_ns.lstrip(":")
         lines = ["// Generated by tools/tavgen: the registration of assembly " + self.assembly + ".", ""]
         lines += [f'#include "{file.include}"' for file in files]
+        # A generic definition's bodies are templates in the header beside its .tav file: each
+        # instance registered here compiles them.
+        lines += [f'#include "{file.include[:-len(".tav.h")]}.h"' for file in files
+                  if any(self.has_generic_bodies(d) for d in file.types)]
         lines += ["", f"namespace tavrec::vm::generated\n{{\nconst char {self.registration_anchor()} = 0;\n}}"]
         lines += ["", f"namespace {accessor_ns}\n{{" if accessor_ns else ""]
         if not self.defined_elsewhere:
@@ -1352,6 +1409,7 @@ class Emitter(Generator):
         for native in sorted({d.native_namespace for f in files for d in f.types if not d.extern_native}):
             lines.append(f"using namespace ::{native};")
         counter = 0
+        accessors = []
         for file in files:
             for decl in file.types:
                 for each in self.walk(decl):
@@ -1359,12 +1417,18 @@ class Emitter(Generator):
                         continue
                     counter += 1
                     lines.append(self.class_registration(each, counter))
+                    if each.generic_parameters:
+                        definition = each.cpp_name() + "Definition"
+                        namespace, _, local = definition.rpartition("::")
+                        accessors.append(f"::TavrecClass* {namespace}::{local[:-len('Definition')]}DefinitionClass()\n{{\n"
+                                         f"    return ::tavrec::vm::ClassOf<{definition}>();\n}}")
         for index, (cpp, definition) in enumerate(sorted(self.instances.items(), key=lambda item: item[0])):
             describe = f"&{cpp}::DescribeInstance"
             arity = len(definition.generic_parameters)
             lines.append(f"::tavrec::vm::GeneratedGenericInstance<{cpp}> s_{self.assembly}Instance{index}(\n"
                          f"    {self.accessor}(), {quote(definition.namespace)}, {quote(definition.name + '`' + str(arity))}, {describe});")
         lines.append("}")
+        lines += accessors
         return "\n".join(lines) + "\n"
 
     def attribute_list(self, attributes, scope, symbol, out):
@@ -1488,6 +1552,7 @@ def read(path, root, include_as=None):
     file = parse_file(path, text, display)
     relative = os.path.relpath(path, root) if root else os.path.basename(path)
     file.include = include_as or (relative.replace(os.sep, "/") + ".h")
+    file.source = path
     return file
 
 
@@ -1497,6 +1562,7 @@ def generate(root, out, assembly, accessor, defined_elsewhere, registration, sou
     assign_native_namespaces(own + referenced)
     program = Program(own, referenced)
     emitter = Emitter(program, assembly, accessor, defined_elsewhere)
+    emitter.folder = os.path.dirname(own[0].include) if own else ""
     emitter.check_all()
     outputs = {}
     for file in own:
