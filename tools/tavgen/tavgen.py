@@ -1566,7 +1566,7 @@ def generate(root, out, assembly, accessor, defined_elsewhere, registration, sou
     emitter.check_all()
     outputs = {}
     for file in own:
-        outputs[os.path.join(out, file.include)] = emitter.header(file, os.path.relpath(file.path, root) if root else file.path)
+        outputs[os.path.join(out, file.include)] = emitter.header(file, file.path)  # already relative to the root
     outputs[registration] = emitter.registration(own)
     for path, text in outputs.items():
         os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
