@@ -27,7 +27,7 @@ TavrecString* Concat(std::initializer_list<TavrecString*> parts)
     return result;
 }
 
-void StringBuilder::Ctor(int32_t capacity)
+void StringBuilder::CtorBody(int32_t capacity)
 {
     if (capacity < 0)
         Exception::Throw(Exception::CreateArgument("capacity", "Capacity must be positive."));
@@ -38,7 +38,7 @@ void StringBuilder::Ctor(int32_t capacity)
 void StringBuilder::Reserve(int32_t count)
 {
     if (_str == nullptr)
-        Ctor(0);
+        CtorBody(0);
     int64_t needed = int64_t{_length} + count;
     if (needed > _maxCapacity)
         Exception::Throw(Exception::CreateArgument(nullptr, "Capacity exceeds maximum capacity."));
@@ -59,7 +59,7 @@ StringBuilder* StringBuilder::Append(const char16_t* units, int32_t count)
     return this;
 }
 
-StringBuilder* StringBuilder::Append(TavrecString* text)
+Ref<StringBuilder> StringBuilder::Append(StringRef text)
 {
     return text != nullptr ? Append(text->chars, text->length) : this;
 }
@@ -97,10 +97,5 @@ TavrecString* StringBuilder::ToStringBody()
     if (_cached_str == nullptr)
         _cached_str = _length > 0 ? String::NewFromUtf16(_str->chars, _length) : String::NewSize(0);
     return _cached_str;
-}
-
-namespace
-{
-ManagedClass<StringBuilder> s_StringBuilder(CoreLibrary(), "System.Text", "StringBuilder", [](ClassBuilder<StringBuilder>& c) { c.Sealed(); });
 }
 }

@@ -1,5 +1,6 @@
 #include "tests/ClassLibrary/ReviewClasses.h"
 
+#include "Managed/ClassLibrary/Text.h"
 #include "libtavrec/vm/corlib/NumberText.h"
 
 namespace review

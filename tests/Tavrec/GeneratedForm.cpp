@@ -71,4 +71,9 @@ Pair Pair::SwapBody(Pair pair)
 {
     return Pair{pair.right, pair.left};
 }
+
+void Tally::Add(int32_t amount)
+{
+    Accumulate(amount);
+}
 }

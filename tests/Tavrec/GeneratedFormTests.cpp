@@ -291,3 +291,21 @@ TEST_F(GeneratedForm, EnumMembersAreLiteralStaticFieldsWithTheirValues)
     EXPECT_EQ(flags->klass->parent, ClassOf<corlib::Attribute>());
     EXPECT_EQ(CustomAttributes::ForClass(ClassOf<Tone>()), nullptr);
 }
+
+TEST_F(GeneratedForm, NativeMembersServeCppCallersAndStayOutOfReflection)
+{
+    auto tally = New<Tally>();
+    tally->Add(3);
+    int32_t amount = 4;
+    void* arguments[] = {&amount};
+    const std::vector<const TavrecMethod*> add = MethodsNamed(ClassOf<Tally>(), "Add");
+    ASSERT_EQ(add.size(), 1u);
+    TavrecException* exception = nullptr;
+    Runtime::Invoke(add[0], tally.Get(), arguments, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(tally->Total(), 7) << "the private helper ran from the managed body";
+
+    for (const char* cppOnly : {"Total", "Accumulate"})
+        EXPECT_TRUE(MethodsNamed(ClassOf<Tally>(), cppOnly).empty()) << cppOnly;
+    EXPECT_EQ(ClassOf<Tally>()->fieldCount, 1);
+}

@@ -33,6 +33,8 @@ MODIFIERS = {"public", "private", "protected", "internal", "static", "virtual", 
 KINDS = ("class", "struct", "interface", "enum", "delegate")
 # Attributes the runtime keeps as flags rather than as attribute objects.
 FLAG_ATTRIBUTES = {"Serializable", "NonSerialized"}
+# Attributes that shape the generated C++ only: no attribute object, nothing reflection sees.
+NATIVE_ATTRIBUTES = {"Describe", "NativeMembers"}
 
 
 class TavError(Exception):
@@ -651,6 +653,7 @@ class Generator:
         # The folder of the assembly's files: an assembly defined elsewhere may take classes from
         # several folders (the runtime's, the class library's), each run with an anchor of its own.
         self.folder = ""
+        self.root = None  # the source root that NativeMembers paths are relative to
         self.instances = {}  # C++ type text -> (TypeDecl of the definition, C++ type)
         self.arrays = {}  # (element class text, rank) -> True
         self.registrations = []  # text lines of the registration .cpp
@@ -792,7 +795,7 @@ class Generator:
                 raise TavError(path, decl.line, f"{decl.name} cannot derive from {base.kind} {base.name}")
             if decl.kind == "class" and base.kind == "class" and base.has_sealed():
                 raise TavError(path, decl.line, f"class {decl.name} derives from sealed class {base.name}")
-        self.check_attributes(decl.attributes, decl, path)
+        self.check_attributes(decl.attributes, decl, path, on_type=True)
         names = {}
         abstract_class = "abstract" in decl.modifiers
         for member in decl.members:
@@ -942,12 +945,29 @@ class Generator:
         if not any(len(c.parameters) == len(arguments) for c in constructors):
             raise TavError(decl.path, line, f"{base.name} has no constructor of {len(arguments)} parameters")
 
-    def check_attributes(self, attributes, scope, path):
+    def check_attributes(self, attributes, scope, path, on_type=False):
         for attribute in attributes:
-            if attribute.name in FLAG_ATTRIBUTES or attribute.name == "Describe":
+            if attribute.name == "NativeMembers":
+                self.check_native_members(attribute, scope if on_type else None, path)
+                continue
+            if attribute.name in FLAG_ATTRIBUTES or attribute.name in NATIVE_ATTRIBUTES:
                 continue
             if self.attribute_class(attribute, scope) is None:
                 raise TavError(path, attribute.line, f"unknown attribute '{attribute.name}'")
+
+    def check_native_members(self, attribute, decl, path):
+        """[NativeMembers("dir/File.inl")] on a class or struct: one plain string, a file that exists."""
+        if not decl or decl.kind not in ("class", "struct"):
+            raise TavError(path, attribute.line, "NativeMembers belongs on a class or a struct")
+        arguments = attribute.arguments
+        if len(arguments) != 1 or arguments[0][0] is not None or not re.fullmatch(r'"[^"\\]+"', arguments[0][1]):
+            raise TavError(path, attribute.line, 'NativeMembers takes one path: [NativeMembers("dir/File.inl")]')
+        relative = arguments[0][1][1:-1]
+        if not os.path.isfile(os.path.join(self.root or ".", relative)):
+            raise TavError(path, attribute.line, f"NativeMembers file '{relative}' not found")
+
+    def native_members(self, decl):
+        return [a.arguments[0][1] for a in decl.attributes if a.name == "NativeMembers"]
 
     def attribute_class(self, attribute, scope):
         for name in (attribute.name + "Attribute", attribute.name):
@@ -1231,6 +1251,9 @@ class Emitter(Generator):
         for attribute in decl.attributes:
             if attribute.name == "Describe":
                 lines.append(f"    static void {attribute.arguments[0][1]}(::tavrec::vm::ClassBuilder<{own}>& c);")
+        # C++-only members (no data): last, so the file may open a private section.
+        for included in self.native_members(decl):
+            lines.append(f"#include {included}")
         lines.append("};")
         text = "\n".join(lines)
         if decl.generic_parameters:
@@ -1433,7 +1456,7 @@ class Emitter(Generator):
 
     def attribute_list(self, attributes, scope, symbol, out):
         """Defines a custom-attribute list and returns its address expression, or nullptr."""
-        objects = [a for a in attributes if a.name not in FLAG_ATTRIBUTES and a.name != "Describe"]
+        objects = [a for a in attributes if a.name not in FLAG_ATTRIBUTES and a.name not in NATIVE_ATTRIBUTES]
         if not objects:
             return "nullptr"
         body = [f"void {symbol}Generate(TavrecCustomAttributeInfo* info)\n{{",
@@ -1563,6 +1586,7 @@ def generate(root, out, assembly, accessor, defined_elsewhere, registration, sou
     program = Program(own, referenced)
     emitter = Emitter(program, assembly, accessor, defined_elsewhere)
     emitter.folder = os.path.dirname(own[0].include) if own else ""
+    emitter.root = root
     emitter.check_all()
     outputs = {}
     for file in own:
