@@ -183,7 +183,4 @@ void Debug::LogBody(StringRef message)
 {
     EngineCall<"OvrinEngine.Debug::Log", void (*)(TavrecString*)>()(message);
 }
-
-ManagedClass<OvrinException> s_OvrinException(EngineAssembly(), "OvrinEngine", "OvrinException",
-                                              [](ClassBuilder<OvrinException>& c) { c.Parent(ClassOf<corlib::SystemException>()); });
 }

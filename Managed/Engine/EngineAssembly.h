@@ -17,11 +17,4 @@ Function EngineCall()
     static const Function function = reinterpret_cast<Function>(const_cast<void*>(InternalCalls::Resolve(Name.units)));
     return function;
 }
-
-// What the engine API raises for a refused request. Its base is the core library's hand-written
-// System.SystemException, which is not in the managed-code form, so neither the generator nor the
-// form's macros can declare it: it is registered by hand beside the bodies.
-struct OvrinException : corlib::SystemException
-{
-};
 }

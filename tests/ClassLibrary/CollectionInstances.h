@@ -1,12 +1,11 @@
 #pragma once
-// A hand-written assembly beside the generated Review: it declares List<int> as well (the review's
-// squad keeps its scores in one), and a list over an interface type.
+// The collection instances of the CollectionInstances assembly (CollectionInstances.tav), declared
+// beside the generated Review.
 
+#include "tests/ClassLibrary/CollectionInstances.tav.h"
 #include "tests/ClassLibrary/ReviewClasses.h"
 
 namespace instances
 {
-tavrec::vm::ManagedAssembly& CollectionInstancesAssembly();
-
 using DamageableList = tavrec::vm::corlib::List<tavrec::vm::Ref<review::IDamageable>>;
 }

@@ -1,26 +1,10 @@
 #include "tests/Tavrec/ContractClasses.h"
 
-#include "tests/Tavrec/ZooAssembly.h"
-
-#include "libtavrec/vm/CustomAttributes.h"
-
 namespace contracts
 {
 std::atomic<int32_t> g_TilesFinalized{0};
 
-using zoo::ZooAssembly;
-
-namespace
-{
-void GenerateFlags(TavrecCustomAttributeInfo* info)
-{
-    info->objects = CustomAttributes::AllocateObjects(info->count);
-    info->objects[0] = New<FlagsAttribute>();
-}
-TavrecCustomAttributeInfo s_FlagsAttributes{1, nullptr, &GenerateFlags};
-}
-
-void Tile::Ctor(int32_t givenSide, TavrecString* givenLabel)
+void Tile::CtorBody(int32_t givenSide, StringRef givenLabel)
 {
     side = givenSide;
     label = givenLabel;
@@ -29,7 +13,7 @@ int32_t Tile::AreaBody()
 {
     return side * side;
 }
-TavrecString* Tile::NameBody()
+StringRef Tile::NameBody()
 {
     return label;
 }
@@ -43,7 +27,7 @@ void Tile::FinalizeBody()
         ++g_TilesFinalized;
 }
 
-void Keeper::Keep(IShape* given)
+void Keeper::Keep(Ref<IShape> given)
 {
     shape = given;
 }
@@ -52,15 +36,15 @@ Ref<INamed> Keeper::FirstName()
     return names->Get(0);
 }
 
-TavrecString* Beast::SpeakBody()
+StringRef Beast::SpeakBody()
 {
     return String::New("...");
 }
-TavrecString* Beast::Kind()
+StringRef Beast::Kind()
 {
     return String::New("beast");
 }
-TavrecString* Wolf::SpeakBody()
+StringRef Wolf::SpeakBody()
 {
     return String::New("Howl");
 }
@@ -73,33 +57,4 @@ int32_t Square::CornersBody()
 {
     return 4;
 }
-
-TAVREC_CLASS(ZooAssembly, "Contracts", IShape);
-TAVREC_CLASS(ZooAssembly, "Contracts", INamed);
-TAVREC_CLASS(ZooAssembly, "Contracts", ICounted);
-TAVREC_CLASS(ZooAssembly, "Contracts", Tile);
-TAVREC_CLASS(ZooAssembly, "Contracts", Stranger);
-TAVREC_CLASS(ZooAssembly, "Contracts", Keeper);
-TAVREC_CLASS(ZooAssembly, "Contracts", Beast);
-TAVREC_CLASS(ZooAssembly, "Contracts", Wolf);
-TAVREC_CLASS(ZooAssembly, "Contracts", TextSource);
-TAVREC_CLASS(ZooAssembly, "Contracts", Measure);
-TAVREC_CLASS(ZooAssembly, "Contracts", Figure, [](ClassBuilder<Figure>& c) { c.Abstract(); });
-TAVREC_CLASS(ZooAssembly, "Contracts", Square);
-TAVREC_CLASS(ZooAssembly, "System", FlagsAttribute);
-TAVREC_CLASS(ZooAssembly, "Contracts", Suit, [](ClassBuilder<Suit>& c) {
-    c.ValueField("value__").EnumMember("Hearts", Suit::Hearts).EnumMember("Spades", Suit::Spades).EnumMember("Low", Suit::Low);
-});
-TAVREC_CLASS(ZooAssembly, "Contracts", Access, [](ClassBuilder<Access>& c) {
-    c.ValueField("value__")
-        .CustomAttributes(&s_FlagsAttributes)
-        .EnumMember("None", Access::None)
-        .EnumMember("Read", Access::Read)
-        .EnumMember("Write", Access::Write)
-        .EnumMember("ReadWrite", Access::ReadWrite)
-        .EnumMember("Execute", Access::Execute);
-});
-TAVREC_CLASS(ZooAssembly, "Contracts", Bits, [](ClassBuilder<Bits>& c) {
-    c.ValueField("value__").CustomAttributes(&s_FlagsAttributes).EnumMember("One", Bits::One).EnumMember("Two", Bits::Two);
-});
 }

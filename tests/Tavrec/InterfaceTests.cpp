@@ -56,7 +56,7 @@ __attribute__((noinline)) Keeper* KeeperOfEightTiles()
     Keeper* keeper = New<Keeper>();
     keeper->Keep(KeptTile(1));
     keeper->names = ArrayOf<Ref<INamed>>::New(3);
-    keeper->counters = ArrayOf<ICounted*>::New(1);
+    keeper->counters = ArrayOf<Ref<ICounted>>::New(1);
     keeper->counted = ArrayOf<Ref<ICounted>>::New(3);
     for (int32_t i = 0; i < 3; ++i)
     {

@@ -1110,7 +1110,12 @@ class Emitter(Generator):
             if accessor_ns.lstrip(":") != native:
                 body.insert(0, f"namespace {accessor_ns.lstrip(':')}\n{{\n::tavrec::vm::ManagedAssembly& {accessor_name}();\n}}")
         del natives
-        if declared:
+        if not declared and file.uses:
+            # A file that only lists instances still names its assembly, whose accessor the
+            # instances' users reach the records through.
+            accessor_ns, _, accessor_name = self.accessor.rpartition("::")
+            body.append(f"namespace {accessor_ns.lstrip(':')}\n{{\n::tavrec::vm::ManagedAssembly& {accessor_name}();\n}}")
+        if declared or file.uses:
             keep = re.sub(r"\W", "_", file.include[:-len(".tav.h")])
             body.append("// Code that includes this header links the assembly's registration, also from a plain archive.")
             body.append(f"namespace tavrec::vm::generated\n{{\nextern const char {self.registration_anchor()};\n}}")

@@ -40,6 +40,7 @@ struct Nullable
 // Standard exceptions (those without fields share the System.Exception layout).
 struct SystemException : TavrecException
 {
+    using TavrecClassSelf = SystemException; // the parent a generated exception class reads
 };
 struct ArgumentException : SystemException
 {

@@ -123,6 +123,31 @@ TEST(GameFormsMessage, BadInputThrowsNamingTheFault)
     }
 }
 
+// The stand-in exceptions derive from the core library's SystemException: a handler of the base
+// catches them, and the names the messages above print are their own.
+TEST(GameFormsMessage, StandInExceptionsKeepTheirNamesAndParents)
+{
+    struct Case
+    {
+        const TavrecClass* klass;
+        const char* nameSpace;
+        const char* name;
+        const TavrecClass* parent;
+    } cases[] = {
+        {ClassOf<IOException>(), "System.IO", "IOException", ClassOf<tavrec::vm::corlib::SystemException>()},
+        {ClassOf<EndOfStreamException>(), "System.IO", "EndOfStreamException", ClassOf<IOException>()},
+        {ClassOf<NotImplementedException>(), "System", "NotImplementedException", ClassOf<tavrec::vm::corlib::SystemException>()},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(c.klass->nameSpace, c.nameSpace) << c.name;
+        EXPECT_STREQ(c.klass->name, c.name);
+        EXPECT_EQ(c.klass->parent, c.parent) << c.name;
+        EXPECT_TRUE(Class::HasParent(c.klass, ClassOf<TavrecException>())) << c.name;
+        EXPECT_EQ(c.klass->instanceSize, ClassOf<TavrecException>()->instanceSize) << c.name;
+    }
+}
+
 TEST(GameFormsTable, SplitsRowsAsTheReaderDoes)
 {
     struct Case

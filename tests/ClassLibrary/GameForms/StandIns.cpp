@@ -8,21 +8,8 @@
 
 namespace gameforms
 {
-using tavrec::vm::corlib::SystemException;
-
 namespace
 {
-template <class T, class Parent>
-void DescribeStandInException(ClassBuilder<T>& c)
-{
-    c.Parent(ClassOf<Parent>());
-}
-ManagedClass<IOException> s_IOException(GameFormsAssembly(), "System.IO", "IOException", &DescribeStandInException<IOException, SystemException>);
-ManagedClass<EndOfStreamException> s_EndOfStream(GameFormsAssembly(), "System.IO", "EndOfStreamException",
-                                                 &DescribeStandInException<EndOfStreamException, IOException>);
-ManagedClass<NotImplementedException> s_NotImplemented(GameFormsAssembly(), "System", "NotImplementedException",
-                                                       &DescribeStandInException<NotImplementedException, SystemException>);
-
 bool IsWhiteSpace(char16_t unit)
 {
     return unit == u' ' || (unit >= u'\t' && unit <= u'\r');

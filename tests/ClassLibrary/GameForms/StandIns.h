@@ -18,16 +18,6 @@ using tavrec::vm::corlib::FormatInt32;
 using tavrec::vm::corlib::InvalidOperationException;
 using tavrec::vm::corlib::List;
 
-struct IOException : tavrec::vm::corlib::SystemException
-{
-};
-struct EndOfStreamException : IOException
-{
-};
-struct NotImplementedException : tavrec::vm::corlib::SystemException
-{
-};
-
 // `throw new E(message)`.
 template <class E>
 [[noreturn]] void Throw(TavrecString* message = nullptr)

@@ -1,6 +1,9 @@
 // Collection instances in a program that links the class library as a plain archive and calls none
 // of its functions: the generic definitions they name are registered, or their records would be
-// empty and every use of the instances' names would read through null.
+// empty and every use of the instances' names would read through null. The instances are
+// declared in PlainArchive.tav.
+
+#include "tests/ClassLibrary/PlainArchive/PlainArchive.tav.h"
 
 #include "Managed/ClassLibrary/Collections.h"
 #include "libtavrec/vm/Class.h"
@@ -16,17 +19,6 @@ using tavrec::vm::corlib::List;
 
 namespace
 {
-ManagedAssembly& PlainArchiveAssembly()
-{
-    static ManagedAssembly* assembly = new ManagedAssembly("PlainArchive");
-    return *assembly;
-}
-
-AssemblyRegistration<&PlainArchiveAssembly> s_Registration;
-ManagedClass<List<int32_t>> s_IntList(PlainArchiveAssembly(), "System.Collections.Generic", "List`1", &List<int32_t>::DescribeInstance);
-ManagedClass<Dictionary<int32_t, int32_t>> s_IntMap(PlainArchiveAssembly(), "System.Collections.Generic", "Dictionary`2",
-                                                    &Dictionary<int32_t, int32_t>::DescribeInstance);
-
 class PlainArchiveEnvironment : public ::testing::Environment
 {
 public:
