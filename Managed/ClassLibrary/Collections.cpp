@@ -1,19 +1,10 @@
-#include "Managed/ClassLibrary/Collections.h"
+#include "Managed/ClassLibrary/CollectionErrors.h"
 
+#include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/corlib/CoreLibrary.h"
 
 namespace tavrec::vm::corlib
 {
-TavrecClass* ListDefinitionClass()
-{
-    return ClassOf<ListDefinition>();
-}
-
-TavrecClass* DictionaryDefinitionClass()
-{
-    return ClassOf<DictionaryDefinition>();
-}
-
 void ThrowArgumentOutOfRange()
 {
     Exception::Throw(Exception::CreateByName(CoreLibrary().GetImage(), "System", "ArgumentOutOfRangeException",
@@ -29,16 +20,5 @@ void ThrowKeyNotFound()
 void ThrowDuplicateKey()
 {
     Exception::Throw(Exception::CreateArgument(nullptr, "An element with the same key already exists in the dictionary."));
-}
-
-// The class library's half of the core library: its classes register in that assembly.
-TAVREC_CLASS(CoreLibrary, "System.Collections", IEnumerator);
-namespace
-{
-ManagedClass<ListDefinition> s_List(CoreLibrary(), "System.Collections.Generic", "List`1", [](ClassBuilder<ListDefinition>& c) {
-    c.GenericParameters({"T"});
-});
-ManagedClass<DictionaryDefinition> s_Dictionary(CoreLibrary(), "System.Collections.Generic", "Dictionary`2",
-                                                [](ClassBuilder<DictionaryDefinition>& c) { c.GenericParameters({"TKey", "TValue"}); });
 }
 }

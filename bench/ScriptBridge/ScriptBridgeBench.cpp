@@ -36,7 +36,7 @@ bool Forever::MoveNextBody()
         wait = New<ovrinengine::WaitForEndOfFrame>();
     return true;
 }
-TavrecObjectHeader* Forever::get_CurrentBody() { return wait.Get(); }
+ObjectRef Forever::get_CurrentBody() { return wait; }
 void Forever::ResetBody() {}
 }
 

@@ -110,7 +110,7 @@ bool YieldSteps::MoveNextBody()
         return false;
     }
 }
-TavrecObjectHeader* YieldSteps::get_CurrentBody() { return current.Get(); }
+ObjectRef YieldSteps::get_CurrentBody() { return current; }
 void YieldSteps::ResetBody() { state = 0; }
 
 void CoroutineHost::Update() { Record(this, "Update"); }

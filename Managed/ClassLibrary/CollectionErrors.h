@@ -1,0 +1,10 @@
+#pragma once
+// The exceptions the collections throw (Collections.tav), out of line: a throwing path costs the
+// inline members one call. Collections.tav includes this before its structs, whose members call it.
+
+namespace tavrec::vm::corlib
+{
+[[noreturn]] void ThrowArgumentOutOfRange();
+[[noreturn]] void ThrowKeyNotFound();
+[[noreturn]] void ThrowDuplicateKey();
+}

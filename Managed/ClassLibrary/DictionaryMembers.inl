@@ -1,0 +1,151 @@
+// Dictionary<TKey, TValue>'s members (Collections.tav), inside its generated struct: C++ only,
+// so reflection sees the fields alone.
+int32_t Count() const { return _count; }
+// Adds; a key already present throws System.ArgumentException.
+void Add(TKey key, TValue value) { Insert(key, value, false); }
+// The indexer's set: adds or replaces.
+void Set(TKey key, TValue value) { Insert(key, value, true); }
+// The indexer's get: a missing key throws KeyNotFoundException; a reference comes out as a Ref.
+PointerAsRef<TValue> Get(TKey key)
+{
+    int32_t entry = Find(key);
+    if (entry < 0)
+        ThrowKeyNotFound();
+    return _values->Data()[entry];
+}
+bool TryGetValue(TKey key, TValue* value)
+{
+    int32_t entry = Find(key);
+    *value = entry >= 0 ? _values->Data()[entry] : TValue{};
+    return entry >= 0;
+}
+bool ContainsKey(TKey key) { return Find(key) >= 0; }
+bool Remove(TKey key)
+{
+    CheckKey(key);
+    if (_buckets == nullptr)
+        return false;
+    int32_t hash = DefaultHash<TKey>(key) & 0x7fffffff;
+    int32_t* link = &_buckets->Data()[hash % _buckets->Length()];
+    for (int32_t entry = *link - 1; entry >= 0; link = &_next->Data()[entry], entry = *link - 1)
+    {
+        if (_hashes->Data()[entry] != hash || !DefaultEquals<TKey>(_keys->Data()[entry], key))
+            continue;
+        *link = _next->Data()[entry];
+        _hashes->Data()[entry] = -1;
+        _keys->Data()[entry] = TKey{};
+        _values->Data()[entry] = TValue{};
+        _next->Data()[entry] = _freeList + 1;
+        _freeList = entry;
+        --_count;
+        ++_version;
+        return true;
+    }
+    return false;
+}
+void Clear()
+{
+    _buckets = nullptr;
+    _next = nullptr;
+    _hashes = nullptr;
+    _keys = nullptr;
+    _values = nullptr;
+    _count = 0;
+    _used = 0;
+    _freeList = -1;
+    ++_version;
+}
+// Visits the entries in slot order: f(key, value).
+template <class F>
+void ForEach(F f)
+{
+    for (int32_t entry = 0; entry < _used; ++entry)
+        if (_hashes->Data()[entry] >= 0)
+            f(_keys->Data()[entry], _values->Data()[entry]);
+}
+
+private:
+static void CheckKey(TKey key)
+{
+    if constexpr (kIsReferenceElement<TKey>)
+        if (static_cast<void*>(key) == nullptr)
+            Exception::Throw(Exception::CreateArgumentNull("key"));
+}
+// Buckets hold entry + 1 (0 ends a chain), so fresh zeroed arrays are empty.
+int32_t Find(TKey key)
+{
+    CheckKey(key);
+    if (_buckets == nullptr)
+        return -1;
+    int32_t hash = DefaultHash<TKey>(key) & 0x7fffffff;
+    for (int32_t entry = _buckets->Data()[hash % _buckets->Length()] - 1; entry >= 0; entry = _next->Data()[entry] - 1)
+        if (_hashes->Data()[entry] == hash && DefaultEquals<TKey>(_keys->Data()[entry], key))
+            return entry;
+    return -1;
+}
+void Insert(TKey key, TValue value, bool replace)
+{
+    int32_t found = Find(key);
+    if (found >= 0)
+    {
+        if (!replace)
+            ThrowDuplicateKey();
+        _values->Data()[found] = value;
+        ++_version;
+        return;
+    }
+    if (_buckets == nullptr)
+    {
+        _freeList = -1;
+        Resize(4);
+    }
+    int32_t entry;
+    if (_freeList >= 0)
+    {
+        entry = _freeList;
+        _freeList = _next->Data()[entry] - 1;
+    }
+    else
+    {
+        if (_used == _keys->Length())
+            Resize(_used * 2);
+        entry = _used++;
+    }
+    int32_t hash = DefaultHash<TKey>(key) & 0x7fffffff;
+    int32_t* bucket = &_buckets->Data()[hash % _buckets->Length()];
+    _hashes->Data()[entry] = hash;
+    _keys->Data()[entry] = key;
+    _values->Data()[entry] = value;
+    _next->Data()[entry] = *bucket;
+    *bucket = entry + 1;
+    ++_count;
+    ++_version;
+}
+// Grows every array to the capacity and rebuilds the chains; free entries (hash -1) stay out.
+void Resize(int32_t capacity)
+{
+    ArrayOf<int32_t>* buckets = ArrayOf<int32_t>::New(capacity);
+    ArrayOf<int32_t>* next = ArrayOf<int32_t>::New(capacity);
+    ArrayOf<int32_t>* hashes = ArrayOf<int32_t>::New(capacity);
+    ArrayOf<TKey>* keys = ArrayOf<TKey>::New(capacity);
+    ArrayOf<TValue>* values = ArrayOf<TValue>::New(capacity);
+    for (int32_t i = 0; i < capacity; ++i)
+        hashes->Data()[i] = -1;
+    for (int32_t entry = 0; entry < _used; ++entry)
+    {
+        int32_t hash = _hashes->Data()[entry];
+        hashes->Data()[entry] = hash;
+        keys->Data()[entry] = _keys->Data()[entry];
+        values->Data()[entry] = _values->Data()[entry];
+        if (hash < 0)
+            continue;
+        int32_t* bucket = &buckets->Data()[hash % capacity];
+        next->Data()[entry] = *bucket;
+        *bucket = entry + 1;
+    }
+    _buckets = buckets;
+    _next = next;
+    _hashes = hashes;
+    _keys = keys;
+    _values = values;
+}

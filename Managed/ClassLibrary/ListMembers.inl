@@ -1,0 +1,79 @@
+// List<T>'s members (Collections.tav), inside its generated struct: C++ only, so reflection sees
+// the fields alone.
+int32_t Count() const { return _size; }
+// An index inside [0, Count) implies the storage exists, so reads and writes test only the index.
+// A reference element comes out as a Ref (PointerAsRef), as from an array.
+PointerAsRef<T> Get(int32_t index)
+{
+    CheckIndex(index);
+    return _items.Get()->Data()[index];
+}
+void Set(int32_t index, T item)
+{
+    CheckIndex(index);
+    _items.Get()->Data()[index] = item;
+    ++_version;
+}
+// Inline while the storage has room; growing is out of line. The count and version are read
+// before the item is written and stored after it: an item of their type may alias them, and
+// read after it, they would be reloaded from memory on every add of a loop.
+void Add(T item)
+{
+    ArrayOf<T>* items = _items.Get();
+    const int32_t size = _size;
+    const int32_t version = _version;
+    if (items == nullptr || size == items->Length()) [[unlikely]]
+        items = Grow(size + 1);
+    items->Data()[size] = item;
+    _size = size + 1;
+    _version = version + 1;
+}
+int32_t IndexOf(T item)
+{
+    for (int32_t i = 0; i < _size; ++i)
+        if (DefaultEquals<T>(_items->Data()[i], item))
+            return i;
+    return -1;
+}
+bool Contains(T item) { return IndexOf(item) >= 0; }
+void RemoveAt(int32_t index)
+{
+    CheckIndex(index);
+    T* data = _items->Data();
+    for (int32_t i = index; i + 1 < _size; ++i)
+        data[i] = data[i + 1];
+    data[--_size] = T{};
+    ++_version;
+}
+bool Remove(T item)
+{
+    int32_t index = IndexOf(item);
+    if (index < 0)
+        return false;
+    RemoveAt(index);
+    return true;
+}
+void Clear()
+{
+    for (int32_t i = 0; i < _size; ++i)
+        _items->Data()[i] = T{}; // drops the references
+    _size = 0;
+    ++_version;
+}
+
+private:
+void CheckIndex(int32_t index) const
+{
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(_size)) [[unlikely]]
+        ThrowArgumentOutOfRange();
+}
+// Storage for at least count items (twice the capacity, 4 at first), the items copied over.
+[[gnu::noinline]] ArrayOf<T>* Grow(int32_t count)
+{
+    int32_t capacity = _items != nullptr ? _items->Length() : 0;
+    int32_t grown = capacity == 0 ? 4 : capacity * 2;
+    const int32_t length = grown < count ? count : grown;
+    ArrayOf<T>* items = _size > 0 ? ArrayOf<T>::NewGrownCopy(length, _items.Get(), _size) : ArrayOf<T>::New(length);
+    _items = items;
+    return items;
+}

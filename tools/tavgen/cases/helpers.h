@@ -1,0 +1,2 @@
+#pragma once
+// A helper header of the self-test (include.tav): the file need only exist.
