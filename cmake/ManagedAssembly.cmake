@@ -80,11 +80,3 @@ function(ovrin_managed_assembly target)
     target_include_directories(${compiled} PUBLIC ${root})
     set_property(GLOBAL APPEND PROPERTY OVRIN_TAV_FILES_${target} ${sources})
 endfunction()
-
-# ovrin_managed_externs(<target>)
-# A library of hand-written managed classes names them to the generator in the extern .tav files
-# beside the calling CMakeLists.txt: assemblies that list <target> in REFERENCES read them.
-function(ovrin_managed_externs target)
-    file(GLOB externs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.tav)
-    set_property(GLOBAL PROPERTY OVRIN_TAV_FILES_${target} ${externs})
-endfunction()

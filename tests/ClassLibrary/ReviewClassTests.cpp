@@ -2,6 +2,7 @@
 // collections of references and values, and delegates whose listeners come and go.
 
 #include "tests/ClassLibrary/ReviewClasses.h"
+#include "tests/Tavrec/ThrownBy.h"
 
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/vm/corlib/NumberText.h"
@@ -14,6 +15,7 @@
 
 using namespace tavrec::vm;
 using namespace review;
+using ovrintest::ThrownBy;
 
 namespace
 {
@@ -25,19 +27,6 @@ std::string Text(TavrecString* string)
 TavrecString* Managed(const char* text)
 {
     return String::New(text);
-}
-
-std::string NullReferenceFrom(void (*call)())
-{
-    try
-    {
-        call();
-    }
-    catch (const TavrecExceptionWrapper& wrapper)
-    {
-        return wrapper.GetException()->klass->name;
-    }
-    return "nothing";
 }
 }
 
@@ -73,12 +62,12 @@ TEST(ReviewClasses, UnitsDispatchThroughTheirSlotsAndInterface)
 
 TEST(ReviewClasses, NullReceiversAndFieldsThrowNullReference)
 {
-    EXPECT_EQ(NullReferenceFrom([] { New<Battle>()->Hit(nullptr, 1); }), "NullReferenceException");
-    EXPECT_EQ(NullReferenceFrom([] { New<Squad>()->Enlist(nullptr, 1); }), "NullReferenceException");
-    EXPECT_EQ(NullReferenceFrom([] { (void)New<DamageLog>(nullptr)->label->length; }), "NullReferenceException");
-    EXPECT_EQ(NullReferenceFrom([] { DamageHandler::New<&DamageLog::OnDamage>(New<DamageLog>(nullptr))->Invoke(nullptr, 1); }),
+    EXPECT_EQ(ThrownBy([] { New<Battle>()->Hit(nullptr, 1); }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([] { New<Squad>()->Enlist(nullptr, 1); }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([] { (void)New<DamageLog>(nullptr)->label->length; }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([] { DamageHandler::New<&DamageLog::OnDamage>(New<DamageLog>(nullptr))->Invoke(nullptr, 1); }),
               "NullReferenceException");
-    EXPECT_EQ(NullReferenceFrom([] { New<Battle>()->damaged->Invoke(nullptr, 1); }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([] { New<Battle>()->damaged->Invoke(nullptr, 1); }), "NullReferenceException");
 }
 
 TEST(ReviewClasses, SquadKeepsUnitsAndScoresInLists)
