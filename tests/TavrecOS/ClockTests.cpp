@@ -98,9 +98,16 @@ TEST(Clocks, IntervalClocksFollowTheMonotonicClock)
 
 TEST(Clocks, UtcTicksCountFromYearOne)
 {
-    const int64_t before = int64_t(time(nullptr));
+    // The fine real-time clock: time() reads the coarse one, which may still show the last second
+    // just after the fine clock has passed into the next.
+    auto seconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return int64_t(now.tv_sec);
+    };
+    const int64_t before = seconds();
     const int64_t ticks = Time::GetUtcTicks();
-    const int64_t after = int64_t(time(nullptr));
+    const int64_t after = seconds();
     EXPECT_GE(ticks, (before + Time::kUnixEpochSeconds) * Time::kTicksPerSecond);
     EXPECT_LT(ticks, (after + 1 + Time::kUnixEpochSeconds) * Time::kTicksPerSecond);
     EXPECT_EQ(Time::kUnixEpochSeconds * Time::kTicksPerSecond, 621355968000000000LL);
