@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingHooks.h"
+#include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
@@ -288,29 +289,58 @@ TavrecString* ScriptingStringNew(const char* utf8)
     return tavrec::api::StringNewUtf8(utf8);
 }
 
+ScriptingObject* NewScriptingWrapperForClassID(int classID)
+{
+    MonoManager* manager = AccessMonoManager();
+    if (!IsScriptingRuntimeStarted() || manager == nullptr)
+        return nullptr;
+    ScriptingClass* klass = manager->ClassIDToScriptingClass(classID);
+    return klass != nullptr && klass->managed != nullptr ? ToScriptingObject(tavrec::api::ObjectAllocate(klass->managed)) : nullptr;
+}
+
+ScriptingObject* CreateScriptingWrapperFor(ScriptingObject* wrapper, Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    // Storing a second wrapper would free the first one's handle while its thread still uses it.
+    LockObjectMutex();
+    ScriptingObject* bound = object->GetCachedScriptObject();
+    if (bound == nullptr && wrapper != nullptr)
+    {
+        ScriptingObjectSetNativePointer(wrapper, object);
+        ScriptingObjectSetInstanceID(wrapper, object->GetInstanceID());
+        object->SetCachedScriptObject(wrapper);
+        bound = wrapper;
+    }
+    UnlockObjectMutex();
+    return bound;
+}
+
 ScriptingObject* ObjectToScriptingWrapper(Object* object)
 {
     if (object == nullptr)
         return nullptr;
     if (ScriptingObject* cached = object->GetCachedScriptObject())
         return cached;
-    MonoManager* manager = AccessMonoManager();
-    if (!IsScriptingRuntimeStarted() || manager == nullptr)
+    if (object->GetClassID() == kMonoBehaviourClassID)
         return nullptr;
-    for (int classID = object->GetClassID();; classID = Object::GetBaseClassID(classID))
-    {
-        ScriptingClass* klass = manager->GetCommonClass(classID);
-        if (klass != nullptr && klass->managed != nullptr)
-        {
-            ScriptingObject* wrapper = ToScriptingObject(tavrec::api::ObjectAllocate(klass->managed));
-            ScriptingObjectSetInstanceID(wrapper, object->GetInstanceID());
-            ScriptingObjectSetNativePointer(wrapper, object);
-            object->SetCachedScriptObject(wrapper);
-            return wrapper;
-        }
-        if (classID == 0)
-            return nullptr;
-    }
+    ScriptingObject* wrapper = NewScriptingWrapperForClassID(object->GetClassID());
+    return wrapper != nullptr ? CreateScriptingWrapperFor(wrapper, object) : nullptr;
+}
+
+ScriptingObject* ScriptingWrapperForInstanceID(int instanceID)
+{
+    return instanceID != 0 ? ObjectToScriptingWrapper(ScriptingInstanceIDToObject(instanceID)) : nullptr;
+}
+
+TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_t count, TavrecClass* elementClass)
+{
+    if (elementClass == nullptr || count < 0)
+        return nullptr;
+    TavrecArray* array = tavrec::api::ArrayNew(elementClass, count);
+    for (int32_t i = 0; i < count; ++i)
+        *static_cast<TavrecObjectHeader**>(ScriptArrayElementAddress(array, i)) = ToManagedObject(wrappers[i]);
+    return array;
 }
 
 Object* ScriptingInstanceIDToObject(int instanceID)

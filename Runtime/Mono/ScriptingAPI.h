@@ -64,8 +64,25 @@ static_assert(offsetof(ScriptingObjectWrapperLayout, cachedPtr) == 3 * sizeof(vo
 
 // The engine object's one wrapper: the cached one, else a new object of the managed class that
 // stands for the nearest engine class of the object's ancestry (bound and cached). Null for null,
-// before the runtime runs, and for a class without a managed counterpart.
+// before the runtime runs, for a class without a managed counterpart, and for a behaviour (class
+// 114) without a script instance: a behaviour's wrapper is its script instance, bound only by the
+// behaviour's own script binding.
 ScriptingObject* ObjectToScriptingWrapper(Object* object);
+// A new wrapper of the managed class that stands for the engine class (the scripting manager's
+// class-ID table), no constructor run and not yet bound; null without one.
+ScriptingObject* NewScriptingWrapperForClassID(int classID);
+// Binds wrapper to the object unless the object caches one by now, under the object mutex: when two
+// threads bind at once both get the wrapper bound first, and the loser's stays unbound for the
+// collector. Answers the object's wrapper; null for a null object, the object's (possibly null)
+// cached wrapper for a null wrapper.
+ScriptingObject* CreateScriptingWrapperFor(ScriptingObject* wrapper, Object* object);
+// The wrapper of the object the instance ID names (loading it when needed); null for 0 and for an
+// object that is gone for good.
+ScriptingObject* ScriptingWrapperForInstanceID(int instanceID);
+// A new one-dimensional array of elementClass holding the wrappers in order; null for a null class
+// or a negative count. The wrappers must be kept alive by their engine objects meanwhile.
+struct TavrecArray;
+TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_t count, TavrecClass* elementClass);
 // The engine object of an instance ID, under the object lock (the loading thread inserts), loading
 // it when needed; null when it is gone for good.
 Object* ScriptingInstanceIDToObject(int instanceID);

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/vm/String.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -77,15 +78,24 @@ TEST_F(MessageTest, AReceiverThatDestroysItselfOrASiblingIsNotWalkedAgain)
     EXPECT_EQ(Object::FindByInstanceIDLocked(rootID), nullptr);
 }
 
-TEST_F(MessageTest, AMissingRequiredReceiverIsReported)
+TEST_F(MessageTest, AMessageFromAScriptThatNobodyReceivesIsNoErrorWhateverItsOption)
 {
-    LogCapture log;
     GameObject& gameObject = MakeGameObject("lonely");
-    ReportMissingReceiver(SendMessageToGameObject(gameObject, "Ping", nullptr), "Ping", kRequireReceiver, gameObject.GetInstanceID());
-    EXPECT_TRUE(log.HasMessageContaining("SendMessage Ping has no receiver!"));
-    log.Clear();
-    ReportMissingReceiver(false, "Ping", kDontRequireReceiver, 0);
+    AddScript(gameObject, Script("Recorder"));
+    auto* sender = reinterpret_cast<ovrinengine::Component*>(ObjectToScriptingWrapper(gameObject.QueryComponent<Transform>()));
+    TakeEvents();
+    LogCapture log;
+    for (int options : {int(kRequireReceiver), int(kDontRequireReceiver)})
+    {
+        TavrecString* name = tavrec::vm::String::New("NobodyHasThis");
+        sender->SendMessage(name, nullptr, options);
+        sender->BroadcastMessage(name, nullptr, options);
+        sender->SendMessageUpwards(name, nullptr, options);
+    }
     EXPECT_EQ(log.EntryCount(), 0u);
+    // A receiver still gets it.
+    sender->SendMessage(tavrec::vm::String::New("Ping"), nullptr, kRequireReceiver);
+    EXPECT_EQ(TakeEvents(), (Events{"lonely.Ping"}));
 }
 
 TEST_F(MessageTest, DestroyWaitsForTheNextDelayedPassAndDisablesAtOnce)
@@ -169,6 +179,27 @@ TEST_F(MessageTest, OneArgumentIsConvertedToTheParameterTypeAndFloatsSaturate)
     EXPECT_TRUE(log.HasMessageContaining("Calling function TakeInt with no parameters but the function requires 1."));
     EXPECT_EQ(TakeEvents(), Events{});
     static_cast<void>(behaviour);
+}
+
+TEST_F(MessageTest, AnArgumentTheEngineCannotPassGoesToTheManagedFallback)
+{
+    GameObject& gameObject = MakeGameObject("taker");
+    AddScript(gameObject, Script("ArgumentTaker"));
+    TakeEvents();
+    TavrecClass* int32 = tavrec::api::ClassFromName(tavrec::api::CorlibImage(), "System", "Int32");
+    TavrecObjectHeader* five = tavrec::api::ObjectAllocate(int32);
+    *static_cast<int32_t*>(tavrec::api::ObjectUnbox(five)) = 5;
+    LogCapture log;
+    // A Nullable<int> parameter: the fallback makes the Nullable from the boxed int.
+    EXPECT_TRUE(SendMessageToGameObject(gameObject, "TakeMaybe", five));
+    EXPECT_EQ(TakeEvents(), (Events{"taker.TakeMaybe:5"}));
+    EXPECT_EQ(log.EntryCount(), 0u);
+    // A string parameter and an int: the fallback refuses it with the exception of a reflected
+    // call, logged against the behaviour; the method does not run.
+    EXPECT_TRUE(SendMessageToGameObject(gameObject, "TakeString", five));
+    EXPECT_EQ(TakeEvents(), Events{});
+    EXPECT_TRUE(log.HasMessageContaining("ArgumentException"));
+    EXPECT_FALSE(log.HasMessageContaining("does not match its parameter"));
 }
 
 TEST_F(MessageTest, AnInvocationRefusesAnEleventhArgumentAndANullString)
