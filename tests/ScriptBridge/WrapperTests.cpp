@@ -8,7 +8,7 @@
 #include "libtavrec/gc/GarbageCollector.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 
-#include <barrier>
+#include <atomic>
 #include <random>
 #include <thread>
 
@@ -130,12 +130,18 @@ TEST_F(WrapperTest, TwoThreadsAskingForOneObjectsWrapperAtOnceGetTheSameOne)
     for (int i = 0; i < kRounds; ++i)
         objects.push_back(&MakeGameObject("contended"));
     std::vector<ScriptingObject*> fromWorker(kRounds, nullptr);
-    std::barrier start(2);
+    // Each round starts both calls together: the worker spins on the round number the main thread
+    // publishes once the worker is ready (a blocking wake-up would let one finish first).
+    std::atomic<int> ready{-1};
+    std::atomic<int> go{-1};
     std::thread worker([&] {
         auto* attached = tavrec::api::ThreadAttach();
         for (int i = 0; i < kRounds; ++i)
         {
-            start.arrive_and_wait();
+            ready.store(i);
+            while (go.load() < i)
+            {
+            }
             fromWorker[size_t(i)] = ObjectToScriptingWrapper(objects[size_t(i)]);
         }
         tavrec::api::ThreadDetach(attached);
@@ -143,7 +149,10 @@ TEST_F(WrapperTest, TwoThreadsAskingForOneObjectsWrapperAtOnceGetTheSameOne)
     int differing = 0;
     for (int i = 0; i < kRounds; ++i)
     {
-        start.arrive_and_wait();
+        while (ready.load() < i)
+        {
+        }
+        go.store(i);
         ScriptingObject* mine = ObjectToScriptingWrapper(objects[size_t(i)]);
         // The worker's answer is read after the join; the object's wrapper now.
         differing += mine != objects[size_t(i)]->GetCachedScriptObject() ? 1 : 0;
