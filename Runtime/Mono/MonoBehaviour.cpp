@@ -702,8 +702,7 @@ int MonoBehaviour::DoGUI(int layoutType, int skinMode)
         ScriptingInvocation end(common.guiUtilityEndGUIFromException);
         end.AddObject(ToScriptingObject(exception));
         end.logContextInstanceID = instanceID;
-        ScriptingObject* answer = end.Invoke();
-        taken = answer != nullptr && *static_cast<bool*>(tavrec::api::ObjectUnbox(ToManagedObject(answer)));
+        taken = end.InvokeReturningBool();
     }
     if (!taken)
         LogScriptingException(exception, instanceID);

@@ -170,6 +170,13 @@ ScriptingClass* MonoManager::ClassIDToScriptingClass(int classID) const
     return classID >= 0 && size_t(classID) < m_ClassIDToScriptingClass.size() ? m_ClassIDToScriptingClass[size_t(classID)] : nullptr;
 }
 
+ScriptingObject* MonoManager::NewObjectOfClass(const ScriptingClass* klass)
+{
+    if (klass == nullptr || klass->managed == nullptr || !IsScriptingRuntimeStarted())
+        return nullptr;
+    return ToScriptingObject(tavrec::api::ObjectAllocate(klass->managed));
+}
+
 void MonoManager::SetClassIDToScriptingClass(int classID, ScriptingClass* klass)
 {
     if (classID < 0)

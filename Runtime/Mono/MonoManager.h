@@ -14,6 +14,7 @@
 
 class MonoScript;
 struct ScriptingClass;
+struct ScriptingObject;
 struct TavrecClass;
 struct TavrecImage;
 
@@ -59,6 +60,8 @@ public:
     // The managed class that stands for an engine class: its own mirror, else its nearest base's;
     // null when none (before wake-up, or for an ID outside the table).
     ScriptingClass* ClassIDToScriptingClass(int classID) const;
+    // A new object of the class, no constructor run; null for a null class or before the runtime runs.
+    static ScriptingObject* NewObjectOfClass(const ScriptingClass* klass);
     // Tests without the engine API give an engine class a managed class by hand.
     void SetClassIDToScriptingClass(int classID, ScriptingClass* klass);
 

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptMessages.h"
 
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -112,7 +113,7 @@ void DestroyObjectFromScript(int32_t instanceID, float delay)
         return;
     if (!(delay > 0.0f))
     {
-        if (auto* behaviour = ObjectCast<Behaviour>(object))
+        if (Behaviour* behaviour = InstanceIDToBehaviour(&instanceID))
             behaviour->SetEnabled(false);
         else if (auto* gameObject = ObjectCast<GameObject>(object))
         {

@@ -147,7 +147,7 @@ TavrecArray* FindObjectsOfTypeFromScript(TavrecObjectHeader* systemType, int mod
     kept.reserve(instanceIDs.size());
     for (int instanceID : instanceIDs)
     {
-        Object* object = Object::FindByInstanceIDLocked(instanceID);
+        Object* object = ScriptingAPIObjectIDToPointer(&instanceID);
         if (object == nullptr || !KeptBySearch(*object, mode))
             continue;
         ScriptingObject* wrapper = ObjectToScriptingWrapper(object);

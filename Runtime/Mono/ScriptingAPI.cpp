@@ -4,6 +4,7 @@
 #include "Runtime/Mono/ScriptingHooks.h"
 #include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
@@ -292,10 +293,7 @@ TavrecString* ScriptingStringNew(const char* utf8)
 ScriptingObject* NewScriptingWrapperForClassID(int classID)
 {
     MonoManager* manager = AccessMonoManager();
-    if (!IsScriptingRuntimeStarted() || manager == nullptr)
-        return nullptr;
-    ScriptingClass* klass = manager->ClassIDToScriptingClass(classID);
-    return klass != nullptr && klass->managed != nullptr ? ToScriptingObject(tavrec::api::ObjectAllocate(klass->managed)) : nullptr;
+    return manager != nullptr ? MonoManager::NewObjectOfClass(manager->ClassIDToScriptingClass(classID)) : nullptr;
 }
 
 ScriptingObject* CreateScriptingWrapperFor(ScriptingObject* wrapper, Object* object)
@@ -330,7 +328,7 @@ ScriptingObject* ObjectToScriptingWrapper(Object* object)
 
 ScriptingObject* ScriptingWrapperForInstanceID(int instanceID)
 {
-    return instanceID != 0 ? ObjectToScriptingWrapper(ScriptingInstanceIDToObject(instanceID)) : nullptr;
+    return ObjectToScriptingWrapper(ScriptingObjectIDToPointer(&instanceID));
 }
 
 TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_t count, TavrecClass* elementClass)
@@ -343,11 +341,21 @@ TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_
     return array;
 }
 
-Object* ScriptingInstanceIDToObject(int instanceID)
+Object* ScriptingAPIObjectIDToPointer(const int32_t* instanceID)
 {
-    if (instanceID == 0)
+    if (instanceID == nullptr)
         return nullptr;
-    if (Object* object = Object::FindByInstanceIDLocked(instanceID))
+    if (Object* object = Object::FindByInstanceIDLocked(*instanceID))
         return object;
-    return Object::FindOrLoadByInstanceID(instanceID);
+    return Object::FindOrLoadByInstanceID(*instanceID);
+}
+
+Object* ScriptingObjectIDToPointer(const int32_t* instanceID)
+{
+    return instanceID != nullptr && *instanceID != 0 ? ScriptingAPIObjectIDToPointer(instanceID) : nullptr;
+}
+
+Behaviour* InstanceIDToBehaviour(const int32_t* instanceID)
+{
+    return ObjectCast<Behaviour>(ScriptingAPIObjectIDToPointer(instanceID));
 }

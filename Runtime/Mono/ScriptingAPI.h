@@ -83,9 +83,15 @@ ScriptingObject* ScriptingWrapperForInstanceID(int instanceID);
 // or a negative count. The wrappers must be kept alive by their engine objects meanwhile.
 struct TavrecArray;
 TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_t count, TavrecClass* elementClass);
-// The engine object of an instance ID, under the object lock (the loading thread inserts), loading
-// it when needed; null when it is gone for good.
-Object* ScriptingInstanceIDToObject(int instanceID);
+// The instance-ID lookups: the live object of the ID, looked up under the object lock (the loading
+// thread inserts), else the object read from its file; null for a null pointer and for an ID that
+// names nothing (0 and below when not live). ScriptingObjectIDToPointer answers 0 without a lookup;
+// the searches' form looks 0 up like any ID.
+Object* ScriptingObjectIDToPointer(const int32_t* instanceID);
+Object* ScriptingAPIObjectIDToPointer(const int32_t* instanceID);
+// The object of the ID when it is a Behaviour (class 8 or derived); null otherwise.
+class Behaviour;
+Behaviour* InstanceIDToBehaviour(const int32_t* instanceID);
 
 // 0 / null for a null wrapper.
 int ScriptingObjectGetInstanceID(ScriptingObject* wrapper);

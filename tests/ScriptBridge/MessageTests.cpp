@@ -235,6 +235,79 @@ TEST_F(MessageTest, AnInvocationRefusesAnEleventhArgumentAndANullString)
     EXPECT_EQ(TakeEvents(), (Events{"taker.TakeString:hi"}));
 }
 
+TEST_F(MessageTest, AnInvocationIsValidWithTheMethodsCountOfArgumentsAndFindsAMethodByItsClassName)
+{
+    GameObject& gameObject = MakeGameObject("taker");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("ArgumentTaker"));
+    TakeEvents();
+    {
+        // Three arguments for two parameters: not valid, nothing called, until truncated to two.
+        ScriptingInvocation invocation(behaviour.FindScriptMethod("TakeTwo"));
+        invocation.object = behaviour.GetInstance();
+        invocation.AddInt(1);
+        invocation.AddInt(2);
+        invocation.AddInt(3);
+        EXPECT_FALSE(invocation.IsValid());
+        EXPECT_EQ(invocation.InvokeIfValid(), nullptr);
+        EXPECT_EQ(TakeEvents(), Events{});
+        invocation.TruncateArgumentsToMethod();
+        EXPECT_EQ(invocation.ArgumentCount(), 2);
+        EXPECT_TRUE(invocation.IsValid());
+        invocation.InvokeIfValid();
+        EXPECT_EQ(TakeEvents(), (Events{"taker.TakeTwo"}));
+    }
+    // By names: a method found in a base class (Equals of System.Object), a missing class or method
+    // gives an invocation that is not valid and calls nothing.
+    // A stack local of a registered thread: the collector sees it.
+    TavrecObjectHeader* receiver = tavrec::api::ObjectAllocate(tavrec::vm::ClassOf<bridgetest::ArgumentTaker>());
+    const struct
+    {
+        const char* nameSpace;
+        const char* className;
+        const char* method;
+        bool found;
+    } cases[] = {
+        {"", "ArgumentTaker", "Equals", true},
+        {"System", "Object", "Equals", true},
+        {"", "NoSuchClass", "Equals", false},
+        {"", "ArgumentTaker", "NoSuchMethod", false},
+    };
+    for (const auto& row : cases)
+    {
+        ScriptingInvocation invocation(row.nameSpace, row.className, row.method);
+        invocation.object = ToScriptingObject(receiver);
+        invocation.AddObject(ToScriptingObject(receiver));
+        EXPECT_EQ(invocation.IsValid(), row.found) << row.className << "::" << row.method;
+        EXPECT_EQ(invocation.InvokeReturningBool(), row.found) << row.className << "::" << row.method;
+    }
+    ScriptingInvocation other("System", "Object", "Equals");
+    other.object = ToScriptingObject(receiver);
+    other.AddObject(nullptr);
+    EXPECT_FALSE(other.InvokeReturningBool());
+
+    // A throwing call: false, the exception in the slot and kept by the invocation, one log entry
+    // naming the context; with logging off none.
+    for (bool logged : {true, false})
+    {
+        LogCapture log;
+        ScriptingInvocation throwing("", "ThrowingAwake", "Awake");
+        throwing.object = ToScriptingObject(tavrec::api::ObjectAllocate(tavrec::vm::ClassOf<bridgetest::ThrowingAwake>()));
+        throwing.logContextInstanceID = gameObject.GetInstanceID();
+        throwing.logException = logged;
+        TavrecException* exception = nullptr;
+        EXPECT_FALSE(throwing.InvokeReturningBool(&exception));
+        ASSERT_NE(exception, nullptr);
+        EXPECT_EQ(throwing.exception, exception);
+        EXPECT_EQ(FormatScriptingException(exception), "InvalidOperationException: Awake failed");
+        EXPECT_EQ(log.EntryCount(), logged ? 1u : 0u);
+        if (logged)
+        {
+            EXPECT_EQ(log.Entries().front().instanceID, gameObject.GetInstanceID());
+        }
+    }
+    TakeEvents();
+}
+
 TEST_F(MessageTest, FloatToIntSaturates)
 {
     const struct

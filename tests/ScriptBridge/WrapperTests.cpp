@@ -79,6 +79,38 @@ TEST_F(WrapperTest, AnEngineClassGetsItsOwnMirrorElseItsNearestBasesAndABehaviou
     EXPECT_EQ(ClassOfWrapper(scripted.GetInstance()), ClassOf<bridgetest::Recorder>());
 }
 
+TEST_F(WrapperTest, TheInstanceIDLookupsAnswerLiveObjectsAndNullForNothing)
+{
+    GameObject& gameObject = MakeGameObject("looked up");
+    auto* behaviour = CreateObjectFromCode<MonoBehaviour>();
+    gameObject.AddComponentInternal(*behaviour);
+    const int32_t gameObjectID = gameObject.GetInstanceID();
+    const int32_t behaviourID = behaviour->GetInstanceID();
+    const int32_t transformID = gameObject.QueryComponent<Transform>()->GetInstanceID();
+    const int32_t zero = 0;
+    const int32_t unused = -0x7ffffff0;
+    const struct
+    {
+        const int32_t* id;
+        Object* object;
+        Behaviour* asBehaviour;
+    } cases[] = {
+        {&gameObjectID, &gameObject, nullptr},
+        {&behaviourID, behaviour, behaviour},
+        {&transformID, gameObject.QueryComponent<Transform>(), nullptr},
+        {&zero, nullptr, nullptr},
+        {&unused, nullptr, nullptr},
+        {nullptr, nullptr, nullptr},
+    };
+    for (const auto& row : cases)
+    {
+        const int32_t id = row.id != nullptr ? *row.id : 0;
+        EXPECT_EQ(ScriptingObjectIDToPointer(row.id), row.object) << id;
+        EXPECT_EQ(ScriptingAPIObjectIDToPointer(row.id), row.object) << id;
+        EXPECT_EQ(InstanceIDToBehaviour(row.id), row.asBehaviour) << id;
+    }
+}
+
 // Random interleavings of first demands and bindings of fresh wrappers: every answer is the first
 // wrapper bound, the object keeps it, and every later fresh wrapper stays unbound.
 TEST_F(WrapperTest, WhicheverCallBindsFirstEveryLaterOneAnswersItsWrapper)
@@ -107,7 +139,9 @@ TEST_F(WrapperTest, WhicheverCallBindsFirstEveryLaterOneAnswersItsWrapper)
                 ASSERT_NE(answer, nullptr);
                 EXPECT_EQ(answer, first) << round << " " << call;
                 if (fresh != nullptr && fresh != first)
+                {
                     EXPECT_TRUE(IsUnbound(fresh)) << round << " " << call;
+                }
             }
             EXPECT_EQ(object->GetCachedScriptObject(), first);
             EXPECT_EQ(ScriptingObjectGetNativePointer(first), object);
