@@ -148,6 +148,26 @@ void ScriptingGCHandleFree(uint32_t handle)
         s_HandleTargets[handle - 1] = nullptr;
 }
 
+ScriptingObject* ScriptingHandleGetOrCreate(ScriptingHandleSlot* record, TavrecClass* klass)
+{
+    if (record == nullptr)
+        return nullptr;
+    if (record->handle != 0)
+    {
+        if (ScriptingObject* target = ScriptingGCHandleGetTarget(record->handle))
+            return target;
+        ScriptingGCHandleFree(record->handle);
+        record->handle = 0;
+    }
+    constexpr int32_t kFirstField = int32_t(offsetof(ScriptingObjectWrapperLayout, instanceID));
+    if (klass == nullptr || !IsScriptingRuntimeStarted() || tavrec::api::ClassInstanceSize(klass) < kFirstField + int32_t(sizeof(void*)))
+        return nullptr;
+    TavrecObjectHeader* object = tavrec::api::ObjectAllocate(klass);
+    *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + kFirstField) = record;
+    record->handle = ScriptingGCHandleNew(ToScriptingObject(object));
+    return ToScriptingObject(object);
+}
+
 // Once the runtime runs, the record is the runtime's own managed thread object: the engine's
 // attach and the runtime's are one. Before, it only identifies the calling thread.
 struct ScriptingThread

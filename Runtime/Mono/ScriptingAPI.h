@@ -116,6 +116,18 @@ uint32_t ScriptingGCHandleNew(ScriptingObject* wrapper);
 ScriptingObject* ScriptingGCHandleGetTarget(uint32_t handle);
 void ScriptingGCHandleFree(uint32_t handle);
 
+// The first word of a native record that is not an engine object (an animation state, say): the
+// collector handle of the managed object that stands for it, 0 for none.
+struct ScriptingHandleSlot
+{
+    uint32_t handle = 0;
+};
+// The record's managed object: the handle's target, else (no handle, or one whose target is gone,
+// which is freed) a new object of klass, no constructor run, whose first field takes the record's
+// address and which a new strong handle in the slot keeps alive. Null for a null record, a null
+// class, or a class without a first field of pointer size.
+ScriptingObject* ScriptingHandleGetOrCreate(ScriptingHandleSlot* record, TavrecClass* klass);
+
 // The script runtime's record of a native thread attached to it.
 struct ScriptingThread;
 // Attaches the calling native thread to the script runtime (in the given domain) and answers the

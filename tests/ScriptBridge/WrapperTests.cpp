@@ -111,6 +111,40 @@ TEST_F(WrapperTest, TheInstanceIDLookupsAnswerLiveObjectsAndNullForNothing)
     }
 }
 
+TEST_F(WrapperTest, ANativeRecordsHandleSlotKeepsItsManagedObjectAndIsRefilledWhenItsTargetIsGone)
+{
+    TavrecClass* klass = ClassOf<bridgetest::NativeRecordView>();
+    auto firstField = [](ScriptingObject* object) {
+        return *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + offsetof(ScriptingObjectWrapperLayout, instanceID));
+    };
+    ScriptingHandleSlot record;
+    ScriptingObject* made = ScriptingHandleGetOrCreate(&record, klass);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(record.handle, 0u);
+    EXPECT_EQ(ClassOfWrapper(made), klass);
+    EXPECT_EQ(firstField(made), &record);
+    made = nullptr;
+    tavrec::gc::Collect(tavrec::gc::GetMaxGeneration());
+    ScriptingObject* again = ScriptingHandleGetOrCreate(&record, klass);
+    EXPECT_EQ(firstField(again), &record);
+    EXPECT_EQ(ScriptingGCHandleGetTarget(record.handle), again);
+
+    // A handle without a target is freed and replaced.
+    ScriptingHandleSlot emptied{tavrec::api::GCHandleNew(nullptr, false)};
+    ScriptingObject* refilled = ScriptingHandleGetOrCreate(&emptied, klass);
+    ASSERT_NE(refilled, nullptr);
+    EXPECT_EQ(ScriptingGCHandleGetTarget(emptied.handle), refilled);
+    EXPECT_EQ(firstField(refilled), &emptied);
+
+    ScriptingHandleSlot untouched;
+    EXPECT_EQ(ScriptingHandleGetOrCreate(nullptr, klass), nullptr);
+    EXPECT_EQ(ScriptingHandleGetOrCreate(&untouched, nullptr), nullptr);
+    EXPECT_EQ(ScriptingHandleGetOrCreate(&untouched, ClassOf<engine::YieldInstruction>()), nullptr); // no field
+    EXPECT_EQ(untouched.handle, 0u);
+    for (uint32_t handle : {record.handle, emptied.handle})
+        ScriptingGCHandleFree(handle);
+}
+
 // Random interleavings of first demands and bindings of fresh wrappers: every answer is the first
 // wrapper bound, the object keeps it, and every later fresh wrapper stays unbound.
 TEST_F(WrapperTest, WhicheverCallBindsFirstEveryLaterOneAnswersItsWrapper)
