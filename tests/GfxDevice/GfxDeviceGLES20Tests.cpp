@@ -893,6 +893,9 @@ public:
         if (device == nullptr)
             return false;
         m_Target = std::make_unique<TestTarget>();
+        // As a render loop does: the device binds its targets again with this rectangle after
+        // anything that leaves GL's binding unknown.
+        device->SetViewport(0, 0, TestTarget::kSize, TestTarget::kSize);
         Matrix4x4f identity;
         identity.SetIdentity();
         device->SetViewMatrix(identity.GetPtr());
@@ -1922,10 +1925,10 @@ TEST(GLES2TextureUploadTest, EachFormatReachesGLNativeConvertedOrDecompressedAnd
          nullptr},
         {"BGRA32", kTexFormatBGRA32, 1, 1, {30, 20, 10, 40}, false, {RGBA(10, 20, 30, 40)}, nullptr},
         {"RGB24 native", kTexFormatRGB24, 1, 1, {10, 20, 30}, false, {RGBA(10, 20, 30, 255)}, nullptr},
-        // llvmpipe widens 5- and 4-bit channels without replicating their bits.
+        // GL widens 5- and 4-bit channels as their fraction of full scale.
         {"RGB565 native", kTexFormatRGB565, 2, 1, {0x00, 0xF8, 0x1F, 0x00}, false,
-         {RGBA(248, 0, 0, 255), RGBA(0, 0, 248, 255)}, nullptr},
-        {"RGBA4444 native", kTexFormatRGBA4444, 1, 1, {0xFF, 0x00}, false, {RGBA(0, 0, 240, 240)}, nullptr},
+         {RGBA(255, 0, 0, 255), RGBA(0, 0, 255, 255)}, nullptr},
+        {"RGBA4444 native", kTexFormatRGBA4444, 1, 1, {0xFF, 0x00}, false, {RGBA(0, 0, 255, 255)}, nullptr},
         {"Alpha8 native", kTexFormatAlpha8, 1, 1, {0x80}, false, {RGBA(0, 0, 0, 128)}, nullptr},
         {"DXT1 decompressed", kTexFormatDXT1, 4, 2, dxt1, true,
          {red, red, red, red, blue, blue, blue, blue}, "WARNING: DXT texture format is not supported, decompressing texture"},

@@ -63,6 +63,13 @@ void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float dep
 
 void GfxDeviceGLES20::InvalidateState()
 {
+    ResetStateShadows();
+    // Whatever ran since may have bound its own framebuffer.
+    m_Targets.ForgetBoundFramebuffer();
+}
+
+void GfxDeviceGLES20::ResetStateShadows()
+{
     ForgetFogState();
     // The current state objects are forgotten too: after invalidation the next state of each
     // kind reaches GL even when it is the one set before.
