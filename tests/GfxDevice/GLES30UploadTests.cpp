@@ -159,6 +159,29 @@ TEST_F(GLES30UploadTest, DataThatDoesNotHoldTheLevelsIsRefused)
     }
 }
 
+TEST_F(GLES30UploadTest, TheSizeLimitIsTheDevicesCapability)
+{
+    GetGraphicsCaps().maxTextureSize = 4;
+    const std::vector<uint8_t> data(CalculateMipChainSize(8, 8, kTexFormatRGBA32, 2), 0x40);
+    LogCapture log;
+    const TextureID refused = NewTexture();
+    m_Device->UploadTexture2D(refused, 2, data.data(), static_cast<int>(data.size()), 8, 8, kTexFormatRGBA32, 2, 0, 0,
+                              0, 0);
+    EXPECT_EQ(log.CountMessagesContaining("Texture upload of 8 x 8 refused: larger than the device's limit of 4"), 1u);
+    EXPECT_EQ(TextureIdMap::Query(refused), 0) << "no texture was made";
+    m_Device->UploadTextureCube(refused, data.data(), static_cast<int>(data.size() * 6), static_cast<int>(data.size()),
+                                8, kTexFormatRGBA32, 2, 0, 0);
+    EXPECT_EQ(log.CountMessagesContaining("larger than the device's limit of 4"), 2u);
+    EXPECT_EQ(TextureIdMap::Query(refused), 0);
+
+    // Skipping the top level leaves a base level that fits.
+    const TextureID texture = NewTexture();
+    m_Device->UploadTexture2D(texture, 2, data.data(), static_cast<int>(data.size()), 8, 8, kTexFormatRGBA32, 2, 0, 1,
+                              0, 0);
+    EXPECT_EQ(log.CountMessagesContaining("refused"), 2u);
+    EXPECT_EQ(ReadTexture(texture, 4, 4), std::vector<uint8_t>(64, 0x40));
+}
+
 // A file written by the test's ImageMagick.
 std::vector<uint8_t> RunAndRead(const std::string& command, const std::string& path)
 {
