@@ -21,7 +21,8 @@ int LargestTopLevelFitting(int limit, int halvings)
     return static_cast<int>(std::min<int64_t>(largest, INT_MAX));
 }
 
-bool CheckTextureUploadSize(int width, int height, int limit, size_t needed, size_t dataSize, const uint8_t* data)
+bool CheckTextureUploadSize(int width, int height, int limit, size_t needed, size_t dataSize,
+                            const uint8_t* data)
 {
     if (width <= 0 || height <= 0 || needed == 0 ||
         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxCountablePixels)
@@ -31,14 +32,14 @@ bool CheckTextureUploadSize(int width, int height, int limit, size_t needed, siz
     }
     if (width > limit || height > limit)
     {
-        ErrorStringFormat("Texture upload of %d x %d refused: larger than the device's limit of %d", width, height,
-                          limit);
+        ErrorStringFormat("Texture upload of %d x %d refused: larger than the device's limit of %d", width,
+                          height, limit);
         return false;
     }
     if (data == nullptr || dataSize < needed)
     {
-        ErrorStringFormat("Texture upload refused: %zu bytes given, %zu needed", data == nullptr ? 0 : dataSize,
-                          needed);
+        ErrorStringFormat("Texture upload refused: %zu bytes given, %zu needed",
+                          data == nullptr ? 0 : dataSize, needed);
         return false;
     }
     return true;

@@ -12,4 +12,5 @@ int LargestTopLevelFitting(int limit, int halvings);
 
 // Whether an upload whose largest level is width x height, no side above `limit`, may read the
 // `needed` bytes it names from data of dataSize bytes; false with the error logged otherwise.
-bool CheckTextureUploadSize(int width, int height, int limit, size_t needed, size_t dataSize, const uint8_t* data);
+bool CheckTextureUploadSize(int width, int height, int limit, size_t needed, size_t dataSize,
+                            const uint8_t* data);
