@@ -58,6 +58,7 @@ void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
 void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
     m_Targets.BindActiveRenderTargets();
+    // Unlike the ES 3.0 device, a clear of no buffers still reaches GL as glClear(0).
     m_RenderState.Clear(clearFlags, color, depth, stencil, TargetWritesColor(), true);
 }
 
