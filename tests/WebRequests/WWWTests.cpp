@@ -198,6 +198,7 @@ TEST_F(WWWTest, ADownloadedWebStreamFedIn128KBlocksOpensAsABundle)
     EXPECT_EQ(LoadAssetBundleFromWebStream(request), nullptr) << "not while the transfer runs";
     RunUntil([&] { return request->IsDone(); });
     ASSERT_NE(request->GetWebStream(), nullptr);
+    EXPECT_FALSE(request->IsCached()) << "the stream of a request has no cache name";
     EXPECT_EQ(request->GetError(), nullptr);
     AssetBundle* bundle = LoadAssetBundleFromWebStream(request);
     ASSERT_NE(bundle, nullptr);
@@ -216,5 +217,6 @@ TEST_F(WWWTest, ABodyThatIsNoStreamIsClassifiedOnceAndNeverDecoded)
     WWW* request = Create(server.URL("/text"));
     RunUntil([&] { return request->IsDone(); });
     EXPECT_EQ(request->GetWebStream(), nullptr);
+    EXPECT_FALSE(request->IsCached());
     EXPECT_EQ(LoadAssetBundleFromWebStream(request), nullptr);
 }
