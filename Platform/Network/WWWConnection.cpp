@@ -63,6 +63,9 @@ BodyBuffer::~BodyBuffer()
 
 bool BodyBuffer::Write(size_t at, const uint8_t* bytes, size_t count, size_t firstCommit)
 {
+    // libcurl hands an empty body over as a call with no bytes, before any room exists.
+    if (count == 0)
+        return true;
     if (count > kLargestBody - at)
         return false;
     const size_t committed = Committed();
@@ -102,13 +105,7 @@ bool BodyBuffer::Write(size_t at, const uint8_t* bytes, size_t count, size_t fir
     std::memcpy(m_Bytes + at, bytes, count);
     return true;
 }
-}
 
-namespace
-{
-using namespace wwwtransfer;
-
-// Worker side: queue an event and make sure one delivery is queued for the main run loop.
 void PostEvent(const std::shared_ptr<Transfer>& transfer, TransferEvent event)
 {
     bool queue = false;
@@ -123,6 +120,12 @@ void PostEvent(const std::shared_ptr<Transfer>& transfer, TransferEvent event)
     if (queue)
         RunLoopPerformLater([transfer] { DeliverEvents(transfer); });
 }
+}
+
+namespace
+{
+using namespace wwwtransfer;
+
 
 // The process's transfer worker: owns the multi handle; transfers join through a locked list.
 class TransferWorker

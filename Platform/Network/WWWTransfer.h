@@ -109,6 +109,8 @@ struct Transfer : std::enable_shared_from_this<Transfer>
     }
 };
 
+// Worker side: queue an event and make sure one delivery is queued for the main run loop.
+void PostEvent(const std::shared_ptr<Transfer>& transfer, TransferEvent event);
 // libcurl's header and body callbacks of a transfer (user: the Transfer); worker side.
 size_t OnHeader(char* bytes, size_t size, size_t count, void* user);
 size_t OnBody(char* bytes, size_t size, size_t count, void* user);
