@@ -546,9 +546,10 @@ TEST_F(WWWConnectionTimeoutTest, AServerThatFallsSilentFailsTheRequestAtTheLowSp
     }
 }
 
-TEST_F(WWWConnectionTimeoutTest, AConnectionThatIsNeverAcceptedFailsAtTheConnectTimeOut)
+TEST_F(WWWConnectionTimeoutTest, AConnectionThatNeverOpensFailsAtTheConnectTimeOut)
 {
-    // A listener whose queue is full drops further connection attempts, so the next one hangs.
+    // The kernel accepts connections into the listener's queue while nothing reads them: a TLS
+    // handshake there is never answered. Once the queue is full, further attempts hang unanswered.
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
@@ -557,14 +558,17 @@ TEST_F(WWWConnectionTimeoutTest, AConnectionThatIsNeverAcceptedFailsAtTheConnect
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
     ASSERT_EQ(listen(listener, 0), 0);
     ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const int filler = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), size), 0);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never";
-    OvrinWWWConnectionDelegate* connection = Get(url);
-    Finish(connection);
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"failed"}));
-    OvrinWWWConnectionDestroy(connection);
-    close(filler);
+    const std::string hostAndPort = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    for (const char* scheme : {"https://", "http://"})
+    {
+        SCOPED_TRACE(scheme);
+        Recorder local;
+        OvrinWWWConnectionDelegate* connection =
+            OvrinWWWConnectionGet(&local, Recorder::Callbacks(), {}, (scheme + hostAndPort + "/never").c_str());
+        RunUntil([&] { return local.ended; });
+        EXPECT_EQ(local.events, (std::vector<std::string>{"failed"}));
+        OvrinWWWConnectionDestroy(connection);
+    }
     close(listener);
 }
 

@@ -131,6 +131,16 @@ TEST_F(WWWTest, AStatusErrorEndsTheRequestWithTheStatusTextAndNoStream)
     EXPECT_EQ(request->GetProgress(), 1.0f);
 }
 
+TEST_F(WWWTest, AHeaderThatWouldForgeTheRequestEndsItWithAnErrorAndNothingIsSent)
+{
+    LoopbackHTTPServer server([](const HTTPRequest&, HTTPResponder& out) { out.Respond(200, "OK", "ok"); });
+    WWW* request = Create(server.URL("/forged"), "", {{"X-Token", "1\r\n\r\nGET /second HTTP/1.1\r\n\r\n"}});
+    RunUntil([&] { return request->IsDone(); });
+    ASSERT_NE(request->GetError(), nullptr);
+    EXPECT_NE(std::string(request->GetError()).find("X-Token"), std::string::npos) << request->GetError();
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(WWWTest, ReleasingTheLastReferenceOfARunningRequestCancelsIt)
 {
     TestEvent released;
