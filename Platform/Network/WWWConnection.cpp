@@ -126,7 +126,6 @@ namespace
 {
 using namespace wwwtransfer;
 
-
 // The process's transfer worker: owns the multi handle; transfers join through a locked list.
 class TransferWorker
 {
@@ -230,44 +229,12 @@ private:
     std::vector<std::shared_ptr<Transfer>> m_Starting;
     std::vector<std::shared_ptr<Transfer>> m_Running; // worker only
 };
-}
 
-void OvrinWWWConnectionDelegate::Cancel()
-{
-    if (transfer == nullptr)
-        return;
-    transfer->cancelled.store(true);
-    transfer->connection = nullptr;
-    transfer.reset();
-    TransferWorker::Instance().WakeUp();
-}
-
-namespace
-{
 bool IsHTTPS(const std::string& url)
 {
     return strncasecmp(url.c_str(), "https://", 8) == 0;
 }
-}
 
-namespace wwwtransfer
-{
-size_t OnHeader(char* bytes, size_t size, size_t count, void* user)
-{
-    Transfer& transfer = *static_cast<Transfer*>(user);
-    const std::string_view line(bytes, size * count);
-    // Each response (a redirect's, an interim one, the final one) begins with its status line and
-    // ends its header section with an empty line.
-    if (line.substr(0, 5) == "HTTP/")
-        transfer.headerSectionEnded = false;
-    else if (line == "\r\n" || line == "\n")
-        transfer.headerSectionEnded = true;
-    return transfer.headers.AddLine(line) ? line.size() : 0;
-}
-}
-
-namespace
-{
 // Whether the transfer spoke HTTP (a file address does not).
 bool IsHTTPTransfer(CURL* easy)
 {
@@ -299,46 +266,7 @@ void SendResponse(const std::shared_ptr<Transfer>& transfer)
     }
     PostEvent(transfer, std::move(event));
 }
-}
 
-namespace wwwtransfer
-{
-size_t OnBody(char* bytes, size_t size, size_t count, void* user)
-{
-    std::shared_ptr<Transfer> transfer = static_cast<Transfer*>(user)->shared_from_this();
-    if (transfer->cancelled.load())
-        return 0;
-    SendResponse(transfer);
-    if (transfer->statusRefused)
-        return 0; // the body of a refused response is not wanted
-    const size_t length = size * count;
-    if (transfer->bodyReceived == 0)
-    {
-        // The first commit follows the announced length up to a cap, so a header cannot make it
-        // commit gigabytes.
-        curl_off_t announced = -1;
-        curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        transfer->firstBodyCommit = std::min(announced > 0 ? static_cast<size_t>(announced) : size_t(1024),
-                                             transfer->firstBodyCommit);
-    }
-    if (!transfer->body->Write(transfer->bodyReceived, reinterpret_cast<const uint8_t*>(bytes), length,
-                               transfer->firstBodyCommit))
-    {
-        transfer->bodyTooLarge = true;
-        return 0;
-    }
-    transfer->bodyReceived += length;
-    {
-        std::lock_guard<std::mutex> lock(transfer->mutex);
-        transfer->bodyPublished = transfer->bodyReceived;
-    }
-    PostEvent(transfer, TransferEvent(TransferEvent::kData));
-    return size * count;
-}
-}
-
-namespace
-{
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded)
 {
     std::shared_ptr<Transfer> transfer = static_cast<Transfer*>(user)->shared_from_this();
@@ -382,94 +310,7 @@ void TransferWorker::Complete(const std::shared_ptr<Transfer>& transfer, CURLcod
                                               : curl_easy_strerror(result);
     PostEvent(transfer, std::move(event));
 }
-}
 
-namespace wwwtransfer
-{
-void DeliverEvents(const std::shared_ptr<Transfer>& transfer)
-{
-    std::deque<TransferEvent> events;
-    {
-        std::lock_guard<std::mutex> lock(transfer->mutex);
-        events.swap(transfer->events);
-        transfer->deliveryQueued = false;
-    }
-    for (TransferEvent& event : events)
-    {
-        OvrinWWWConnectionDelegate* connection = transfer->connection;
-        if (connection == nullptr)
-            return;
-        const WWWConnectionCallbacks& callbacks = *connection->callbacks;
-        void* owner = connection->udata;
-        switch (event.kind)
-        {
-        case TransferEvent::kResponse:
-        {
-            connection->status = event.status;
-            connection->estimatedLength = event.expectedLength;
-            if (event.isHTTP)
-                connection->responseHeader = event.text;
-            if (static_cast<uint32_t>(event.status - 200) >= 100)
-            {
-                if (callbacks.statusError != nullptr)
-                    callbacks.statusError(owner, event.status, HTTPStatusReasonPhrase(event.status));
-                if (transfer->connection == nullptr)
-                    return;
-                std::shared_ptr<Transfer> keep = transfer;
-                connection->Cancel();
-                // The response still reaches the owner, as the platform reports it.
-                if (callbacks.receivedResponse != nullptr)
-                    callbacks.receivedResponse(owner, event.status, event.expectedLength,
-                                               event.isHTTP ? event.text.c_str() : nullptr);
-                return;
-            }
-            if (callbacks.receivedResponse != nullptr)
-                callbacks.receivedResponse(owner, event.status, event.expectedLength,
-                                           event.isHTTP ? event.text.c_str() : nullptr);
-            break;
-        }
-        case TransferEvent::kData:
-        {
-            size_t published = 0;
-            {
-                std::lock_guard<std::mutex> lock(transfer->mutex);
-                published = transfer->bodyPublished;
-            }
-            if (published == connection->deliveredSize)
-                break; // taken with an earlier marker
-            connection->deliveredSize = published;
-            if (callbacks.receivedData != nullptr)
-                callbacks.receivedData(owner, static_cast<uint32_t>(published), connection->estimatedLength);
-            if (transfer->connection != nullptr && transfer->connection->shouldAbort)
-            {
-                transfer->connection->Cancel();
-                return;
-            }
-            break;
-        }
-        case TransferEvent::kSent:
-            if (callbacks.sentBodyData != nullptr)
-                callbacks.sentBodyData(owner, event.written, event.toWrite);
-            break;
-        case TransferEvent::kFinished:
-            connection->transfer.reset();
-            transfer->connection = nullptr;
-            if (callbacks.finished != nullptr)
-                callbacks.finished(owner);
-            return;
-        case TransferEvent::kFailed:
-            connection->transfer.reset();
-            transfer->connection = nullptr;
-            if (callbacks.failed != nullptr)
-                callbacks.failed(owner, event.text.c_str());
-            return;
-        }
-    }
-}
-}
-
-namespace
-{
 // Main thread: queues a failure for a request that could not be made, so that the owner hears
 // of it like of any other failure, after the start call returned.
 void FailLater(const std::shared_ptr<Transfer>& transfer, const char* text)
@@ -682,6 +523,148 @@ OvrinWWWConnectionDelegate* StartConnection(void* owner, const WWWConnectionCall
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->requestHeaders);
     TransferWorker::Instance().Start(transfer);
     return connection;
+}
+}
+
+void OvrinWWWConnectionDelegate::Cancel()
+{
+    if (transfer == nullptr)
+        return;
+    transfer->cancelled.store(true);
+    transfer->connection = nullptr;
+    transfer.reset();
+    TransferWorker::Instance().WakeUp();
+}
+
+namespace wwwtransfer
+{
+size_t OnHeader(char* bytes, size_t size, size_t count, void* user)
+{
+    Transfer& transfer = *static_cast<Transfer*>(user);
+    const std::string_view line(bytes, size * count);
+    // Each response (a redirect's, an interim one, the final one) begins with its status line and
+    // ends its header section with an empty line.
+    if (line.substr(0, 5) == "HTTP/")
+        transfer.headerSectionEnded = false;
+    else if (line == "\r\n" || line == "\n")
+        transfer.headerSectionEnded = true;
+    return transfer.headers.AddLine(line) ? line.size() : 0;
+}
+
+size_t OnBody(char* bytes, size_t size, size_t count, void* user)
+{
+    std::shared_ptr<Transfer> transfer = static_cast<Transfer*>(user)->shared_from_this();
+    if (transfer->cancelled.load())
+        return 0;
+    SendResponse(transfer);
+    if (transfer->statusRefused)
+        return 0; // the body of a refused response is not wanted
+    const size_t length = size * count;
+    if (transfer->bodyReceived == 0)
+    {
+        // The first commit follows the announced length up to a cap, so a header cannot make it
+        // commit gigabytes.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        transfer->firstBodyCommit = std::min(announced > 0 ? static_cast<size_t>(announced) : size_t(1024),
+                                             transfer->firstBodyCommit);
+    }
+    if (!transfer->body->Write(transfer->bodyReceived, reinterpret_cast<const uint8_t*>(bytes), length,
+                               transfer->firstBodyCommit))
+    {
+        transfer->bodyTooLarge = true;
+        return 0;
+    }
+    transfer->bodyReceived += length;
+    {
+        std::lock_guard<std::mutex> lock(transfer->mutex);
+        transfer->bodyPublished = transfer->bodyReceived;
+    }
+    PostEvent(transfer, TransferEvent(TransferEvent::kData));
+    return size * count;
+}
+
+// Main thread: hands the queued events to the owner in order; stops as soon as the connection
+// went away or was cancelled, which any callback may do.
+void DeliverEvents(const std::shared_ptr<Transfer>& transfer)
+{
+    std::deque<TransferEvent> events;
+    {
+        std::lock_guard<std::mutex> lock(transfer->mutex);
+        events.swap(transfer->events);
+        transfer->deliveryQueued = false;
+    }
+    for (TransferEvent& event : events)
+    {
+        OvrinWWWConnectionDelegate* connection = transfer->connection;
+        if (connection == nullptr)
+            return;
+        const WWWConnectionCallbacks& callbacks = *connection->callbacks;
+        void* owner = connection->udata;
+        switch (event.kind)
+        {
+        case TransferEvent::kResponse:
+        {
+            connection->status = event.status;
+            connection->estimatedLength = event.expectedLength;
+            if (event.isHTTP)
+                connection->responseHeader = event.text;
+            if (static_cast<uint32_t>(event.status - 200) >= 100)
+            {
+                if (callbacks.statusError != nullptr)
+                    callbacks.statusError(owner, event.status, HTTPStatusReasonPhrase(event.status));
+                if (transfer->connection == nullptr)
+                    return;
+                std::shared_ptr<Transfer> keep = transfer;
+                connection->Cancel();
+                // The response still reaches the owner, as the platform reports it.
+                if (callbacks.receivedResponse != nullptr)
+                    callbacks.receivedResponse(owner, event.status, event.expectedLength,
+                                               event.isHTTP ? event.text.c_str() : nullptr);
+                return;
+            }
+            if (callbacks.receivedResponse != nullptr)
+                callbacks.receivedResponse(owner, event.status, event.expectedLength,
+                                           event.isHTTP ? event.text.c_str() : nullptr);
+            break;
+        }
+        case TransferEvent::kData:
+        {
+            size_t published = 0;
+            {
+                std::lock_guard<std::mutex> lock(transfer->mutex);
+                published = transfer->bodyPublished;
+            }
+            if (published == connection->deliveredSize)
+                break; // taken with an earlier marker
+            connection->deliveredSize = published;
+            if (callbacks.receivedData != nullptr)
+                callbacks.receivedData(owner, static_cast<uint32_t>(published), connection->estimatedLength);
+            if (transfer->connection != nullptr && transfer->connection->shouldAbort)
+            {
+                transfer->connection->Cancel();
+                return;
+            }
+            break;
+        }
+        case TransferEvent::kSent:
+            if (callbacks.sentBodyData != nullptr)
+                callbacks.sentBodyData(owner, event.written, event.toWrite);
+            break;
+        case TransferEvent::kFinished:
+            connection->transfer.reset();
+            transfer->connection = nullptr;
+            if (callbacks.finished != nullptr)
+                callbacks.finished(owner);
+            return;
+        case TransferEvent::kFailed:
+            connection->transfer.reset();
+            transfer->connection = nullptr;
+            if (callbacks.failed != nullptr)
+                callbacks.failed(owner, event.text.c_str());
+            return;
+        }
+    }
 }
 }
 
