@@ -463,7 +463,8 @@ OvrinWWWConnectionDelegate* StartConnection(void* owner, const WWWConnectionCall
         return connection;
     }
     std::string requested = connection->url;
-    if (IsFileAddress(requested))
+    const bool fileAddress = IsFileAddress(requested);
+    if (fileAddress)
     {
         requested = ReachableFileAddress(requested);
         if (requested.empty())
@@ -480,7 +481,8 @@ OvrinWWWConnectionDelegate* StartConnection(void* owner, const WWWConnectionCall
         return connection;
     }
     curl_easy_setopt(easy, CURLOPT_URL, requested.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    // Only an address checked as a file address may be read as one, however libcurl spells schemes.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, fileAddress ? "file" : "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);

@@ -623,11 +623,16 @@ TEST_F(WWWConnectionTest, FileAddressesReachOnlyTheApplicationsFolders)
         EXPECT_EQ(Body(connection), c.body != nullptr ? c.body : "");
         OvrinWWWConnectionDestroy(connection);
     }
-    // A file address naming another machine reaches nothing either.
-    Recorder remote;
-    OvrinWWWConnectionDelegate* connection = OvrinWWWConnectionGet(
-        &remote, Recorder::Callbacks(), {}, ("file://elsewhere.example" + root.File("temporary/scratch")).c_str());
-    RunUntil([&] { return remote.ended; });
-    EXPECT_EQ(remote.events, (std::vector<std::string>{"failed"}));
-    OvrinWWWConnectionDestroy(connection);
+    // Other spellings reach nothing outside either, nor does a file address naming another machine.
+    const std::string secret = root.File("elsewhere/secret");
+    for (const std::string& address : {"FILE://" + secret, " file://" + secret, "file:" + secret, "fIlE:/" + secret,
+                                       "file://localhost" + secret, "file://elsewhere.example" + root.File("temporary/scratch")})
+    {
+        SCOPED_TRACE(address);
+        Recorder local;
+        OvrinWWWConnectionDelegate* connection = OvrinWWWConnectionGet(&local, Recorder::Callbacks(), {}, address.c_str());
+        RunUntil([&] { return local.ended; });
+        EXPECT_EQ(local.events, (std::vector<std::string>{"failed"}));
+        OvrinWWWConnectionDestroy(connection);
+    }
 }
