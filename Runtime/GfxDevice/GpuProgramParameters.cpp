@@ -142,7 +142,8 @@ void GpuProgramParameters::AddVectorParam(int index, int type, int columns, cons
     int32_t bufferID = constantBuffer >= 0 && static_cast<uint32_t>(constantBuffer) < m_ConstantBuffers.Size()
                            ? m_ConstantBuffers[constantBuffer].nameID
                            : -1;
-    if (IsBuiltinPerDrawVector(name))
+    int builtin = -1;
+    if (BuiltinShaderParams::FindInstanceVectorParam(name, builtin))
     {
         m_Builtins.objectScale = {index, static_cast<int16_t>(columns), bufferID};
         return;
@@ -159,8 +160,8 @@ void GpuProgramParameters::AddMatrixParam(int index, int type, const char* name,
     int32_t bufferID = constantBuffer >= 0 && static_cast<uint32_t>(constantBuffer) < m_ConstantBuffers.Size()
                            ? m_ConstantBuffers[constantBuffer].nameID
                            : -1;
-    int builtin = FindBuiltinStateMatrix(name);
-    if (builtin >= 0)
+    int builtin = -1;
+    if (BuiltinShaderParams::FindStateMatrixParam(name, builtin))
     {
         m_Builtins.stateMatrices[builtin] = {index, static_cast<int16_t>(rows), static_cast<int16_t>(columns),
                                              bufferID};
@@ -465,13 +466,4 @@ void ApplyTextureToUnit(int unit, int samplerUnit, const TextureBinding& binding
     if (unit >= 0 && unit < 8)
         device->SetTextureTransform(unit, dimension, static_cast<int>((binding.flags >> 4) & 0xF),
                                     (binding.flags & 0x100) != 0, binding.matrix);
-}
-
-std::string CopyAndFoldString(const std::string& text)
-{
-    std::string folded = text;
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return folded;
 }

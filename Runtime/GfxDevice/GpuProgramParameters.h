@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h" // CopyAndFoldString, for the semantics of channel bindings
 
 #include <cstdint>
 #include <string>
@@ -248,6 +249,3 @@ void ResolveShaderVectorProperty(GfxPatchLists* patches, const Fragmora::ColorPr
 
 // Binds one prepared texture to a unit of the real device.
 void ApplyTextureToUnit(int unit, int samplerUnit, const TextureBinding& binding);
-
-// ASCII a to z become A to Z; other bytes are unchanged.
-std::string CopyAndFoldString(const std::string& text);

@@ -1,53 +1,43 @@
 #pragma once
-// Stand-in of the shader system's interned property names: every name a program or sheet uses gets
-// one 32-bit ID, the built-in vectors theirs from the built-in table.
+// Interned shader property names: every name a program, sheet or material uses gets one 32-bit ID
+// for the process. -1 is no ID; built-ins carry their table in the top two bits over their index
+// (BuiltinShaderParamNames.h); user names are numbered 0, 1, 2 ... in the order first interned.
+// IDs are process-local and never stored in files.
+//
+// Threads: names are interned from the main thread and, while objects are read, from the preload
+// thread. A new name is entered under a lock; a known name and a user ID are looked up without
+// one. Cleanup is for shutdown, when no other thread uses the names.
 
 #include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 
 #include <cstdint>
-#include <mutex>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace Fragmora
 {
-// The 32-bit identifier of a named shader property; -1 for none. IDs with bits 30 or 31 set are
-// built-in values.
 struct FastPropertyName
 {
     int32_t index = -1;
 
-    void AssignFromString(const char* name)
-    {
-        const std::string_view text(name);
-        int builtin = FindBuiltinShaderVector(text);
-        if (builtin >= 0)
-        {
-            index = kBuiltinVectorPropertyFlag | builtin;
-            return;
-        }
-        // Looked up by view: a string per look-up cost more than the look-up, and only a new name
-        // makes one (emplace would make its node before it looks).
-        struct NameHash
-        {
-            using is_transparent = void;
-            size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-        };
-        static std::mutex lock;
-        static std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> names;
-        std::lock_guard<std::mutex> guard(lock);
-        auto found = names.find(text);
-        if (found == names.end())
-            found = names.emplace(std::string(text), static_cast<int32_t>(names.size())).first;
-        index = found->second;
-    }
+    // Interns a NUL-terminated name (case-sensitive; the empty name too), stores its ID and returns it.
+    int32_t AssignFromString(const char* name);
+    // The text of the ID: the built-in's name, the interned name, or "<noninit>" for -1 and for any
+    // ID never handed out. Valid until Cleanup.
+    const char* GetName() const;
+
+    // The ID of an interned name with this 28-bit hash, or -1; of several, the one last in byte-wise
+    // name order.
+    static int32_t FindByHash(uint32_t hash);
+    // Frees the table and the built-in name maps. The user ID counter keeps its value, so an ID is
+    // never handed out twice in one process.
+    static void Cleanup();
 };
 
+// The low 28 bits of the CRC-32 of the name's bytes: what animation curves store for a property.
+uint32_t ComputePropertyNameHash(const char* name);
+
+// The ID of a name, interned.
 inline int32_t PropertyID(const char* name)
 {
-    FastPropertyName property;
-    property.AssignFromString(name);
-    return property.index;
+    return FastPropertyName().AssignFromString(name);
 }
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
+#include "Runtime/ShaderNames/TextureCombinerState.h"
 
 #include <cstring>
 
@@ -255,24 +256,14 @@ void BuildFixedFunctionStateGLES(const FixedFunctionDeviceState& state, int fogM
 
 void EmitTextureCombinerGLSL(std::string& out, int unit, uint32_t combiner, int channelMode)
 {
-    int sourceB = combiner & 3;
-    int modifierB = (combiner >> 2) & 63;
-    int sourceA = (combiner >> 16) & 3;
-    int modifierA = (combiner >> 18) & 63;
-    int scale = static_cast<int>(combiner >> 24);
-    int operation = static_cast<int>((combiner >> 8) & 0xFF);
-    int sourceC = 0;
-    int modifierC = 0;
-    if (combiner & 0x8000)
+    // Decoded as a device that knows multiply-add-signed, so that its refusal is reported.
+    TextureCombinerState state = DecodeTextureCombinerState(combiner, true);
+    if (state.operation == kCombinerMultiplyAddSigned)
     {
-        sourceC = (combiner >> 8) & 3;
-        modifierC = 2 * static_cast<int>((combiner >> 11) & 3) + 1;
-        int function = static_cast<int>((combiner >> 13) & 3);
-        if (function == 2)
-            ErrorString("Combiner function not supported by OpenGLES, defaulting to LERP!");
-        static const int kThreeOperand[4] = {5, 8, 5, 9};
-        operation = kThreeOperand[function];
+        ErrorString("Combiner function not supported by OpenGLES, defaulting to LERP!");
+        state.operation = kCombinerLerp;
     }
+    const int operation = state.operation;
     bool dot3 = operation == 6 || operation == 7;
     if (dot3 && channelMode == 2)
         return;
@@ -282,8 +273,9 @@ void EmitTextureCombinerGLSL(std::string& out, int unit, uint32_t combiner, int 
     out += "        color";
     out += mode == 1 ? ".rgb" : mode == 2 ? ".a" : "";
     out += " = ";
-    const GLSLCombinerOperand a{unit, sourceA, modifierA, mode}, b{unit, sourceB, modifierB, mode};
-    const GLSLCombinerOperand c{unit, sourceC, modifierC, mode};
+    const GLSLCombinerOperand a{unit, state.sources[0], state.operands[0], mode};
+    const GLSLCombinerOperand b{unit, state.sources[1], state.operands[1], mode};
+    const GLSLCombinerOperand c{unit, state.sources[2], state.operands[2], mode};
     switch (operation)
     {
     case 0: AppendParts(out, a); break;
@@ -303,8 +295,8 @@ void EmitTextureCombinerGLSL(std::string& out, int unit, uint32_t combiner, int 
         AppendParts(out, type, "(1.0)");
         break;
     }
-    if (scale != 1)
-        AppendParts(out, " * float(", scale, ".0)");
+    if (state.scale != 1)
+        AppendParts(out, " * float(", state.scale, ".0)");
     out += ";\n";
 }
 

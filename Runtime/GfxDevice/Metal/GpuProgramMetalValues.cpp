@@ -28,8 +28,8 @@ void GpuProgramMetal::WriteConstantsFromValues(const GpuProgramParameters& param
         const void* from = kZeros;
         if (IsVectorEntry(entry) && BuiltinVectorOfProperty(entry.nameID) >= 0)
             from = &values.vectors[BuiltinVectorOfProperty(entry.nameID)];
-        else if (!IsVectorEntry(entry) && entry.nameID >= 0 && entry.nameID < kBuiltinMatrixCount)
-            from = values.matrices[entry.nameID].GetPtr();
+        else if (!IsVectorEntry(entry) && BuiltinMatrixOfProperty(entry.nameID) >= 0)
+            from = values.matrices[BuiltinMatrixOfProperty(entry.nameID)].GetPtr();
         if (base != nullptr)
             WriteEntry(base, entry, from);
     }

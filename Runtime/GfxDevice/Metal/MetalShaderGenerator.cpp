@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/Metal/MetalStateObjects.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
+#include "Runtime/ShaderNames/TextureCombinerState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -411,26 +412,6 @@ void MetalBuildFixedFunctionKey(const MetalFixedFunctionState& state, int fogMod
             key.flags |= Key::kNormals;
 }
 
-MetalCombinerState DecodeTextureCombinerState(uint32_t combiner)
-{
-    MetalCombinerState state;
-    state.sources[0] = static_cast<int>((combiner >> 16) & 3);
-    state.operands[0] = static_cast<int>((combiner >> 18) & 63);
-    state.sources[1] = static_cast<int>(combiner & 3);
-    state.operands[1] = static_cast<int>((combiner >> 2) & 63);
-    state.scale = static_cast<int>(combiner >> 24);
-    if (combiner & 0x8000)
-    {
-        static const int kThreeArgumentOperations[4] = {5, 8, 10, 9};
-        state.sources[2] = static_cast<int>((combiner >> 8) & 3);
-        state.operands[2] = 2 * static_cast<int>((combiner >> 11) & 3) + 1;
-        state.operation = kThreeArgumentOperations[(combiner >> 13) & 3];
-    }
-    else
-        state.operation = static_cast<int>((combiner >> 8) & 0xFF);
-    return state;
-}
-
 namespace MetalShaderGenerator
 {
 bool UnitSamplesTexture(const Key& key, int unit)
@@ -439,7 +420,7 @@ bool UnitSamplesTexture(const Key& key, int unit)
         return false;
     for (int32_t word : {key.colorCombiners[unit], key.alphaCombiners[unit]})
     {
-        const MetalCombinerState state = DecodeTextureCombinerState(static_cast<uint32_t>(word));
+        const TextureCombinerState state = DecodeTextureCombinerState(static_cast<uint32_t>(word), true);
         if (state.operation < 10 && (state.sources[0] == 1 || state.sources[1] == 1 || state.sources[2] == 1))
             return true;
     }
@@ -476,7 +457,8 @@ void WriteCombiner(std::string& out, int unit, uint32_t combiner, int part)
     static const char* const kTypes[3] = {"float4", "float3", "float"};
     static const char* const kTargets[3] = {"", ".rgb", ".a"};
     const char* type = kTypes[part];
-    const MetalCombinerState state = DecodeTextureCombinerState(combiner);
+    // Decoded keeping multiply-add-signed, which is refused below as every code above 9 is.
+    const TextureCombinerState state = DecodeTextureCombinerState(combiner, true);
     AppendParts(out, "        color", kTargets[part], " = ");
     const auto argument = [&](int k, int asPart) {
         return MetalCombinerArgument{unit, asPart, state.operands[k], state.sources[k]};

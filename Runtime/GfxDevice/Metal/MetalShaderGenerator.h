@@ -80,16 +80,6 @@ struct MetalFixedFunctionKey
 void MetalBuildFixedFunctionKey(const MetalFixedFunctionState& state, int fogMode, int alphaTest,
                                 const VertexChannelAssigns& channels, MetalFixedFunctionKey& key);
 
-// A combiner word unpacked: operation, three arguments (source, operand) and the scale. Three-
-// argument words keep operation 10 (multiply-add-signed), which the generator refuses.
-struct MetalCombinerState
-{
-    int operation = 0;
-    int sources[3] = {};
-    int operands[3] = {};
-    int scale = 1;
-};
-MetalCombinerState DecodeTextureCombinerState(uint32_t combiner);
 
 namespace MetalShaderGenerator
 {

@@ -1,0 +1,278 @@
+// The built-in shader parameter names, their maps and the semantic lookup.
+
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace
+{
+const char* const kBuiltinVectorNames[kBuiltinVectorCount] = {
+    "ovrin_LightColor0", "ovrin_LightColor1", "ovrin_LightColor2", "ovrin_LightColor3", "ovrin_LightColor4",
+    "ovrin_LightColor5", "ovrin_LightColor6", "ovrin_LightColor7", "ovrin_LightPosition0", "ovrin_LightPosition1",
+    "ovrin_LightPosition2", "ovrin_LightPosition3", "ovrin_LightPosition4", "ovrin_LightPosition5",
+    "ovrin_LightPosition6", "ovrin_LightPosition7", "ovrin_SpotDirection0", "ovrin_SpotDirection1",
+    "ovrin_SpotDirection2", "ovrin_SpotDirection3", "ovrin_SpotDirection4", "ovrin_SpotDirection5",
+    "ovrin_SpotDirection6", "ovrin_SpotDirection7", "ovrin_LightAtten0", "ovrin_LightAtten1", "ovrin_LightAtten2",
+    "ovrin_LightAtten3", "ovrin_LightAtten4", "ovrin_LightAtten5", "ovrin_LightAtten6", "ovrin_LightAtten7",
+    "glstate_lightmodel_ambient", "_WorldSpaceLightPos0", "_LightColor0", "_WorldSpaceCameraPos",
+    "_ProjectionParams", "_ScreenParams", "_ZBufferParams", "_LightPositionRange", "ovrin_Ambient",
+    "ovrin_LightmapFade", "_ShadowOffsets0", "_ShadowOffsets1", "_ShadowOffsets2", "_ShadowOffsets3",
+    "_LightShadowData", "ovrin_LightShadowBias", "_LightSplitsNear", "_LightSplitsFar", "ovrin_ShadowSplitSpheres0",
+    "ovrin_ShadowSplitSpheres1", "ovrin_ShadowSplitSpheres2", "ovrin_ShadowSplitSpheres3", "ovrin_ShadowSplitSqRadii",
+    "ovrin_ShadowFadeCenterAndType", "ovrin_SHAr", "ovrin_SHAg", "ovrin_SHAb", "ovrin_SHBr", "ovrin_SHBg",
+    "ovrin_SHBb", "ovrin_SHC", "_Time", "_SinTime", "_CosTime", "_PiTime", "ovrin_DeltaTime", "ovrin_4LightPosX0",
+    "ovrin_4LightPosY0", "ovrin_4LightPosZ0", "ovrin_4LightAtten0", "ovrin_LightmapST", "ovrin_FogStart",
+    "ovrin_FogEnd", "ovrin_FogDensity", "ovrin_FogColor", "ovrin_ColorSpaceGrey", "ovrin_NPOTScale",
+    "ovrin_CameraWorldClipPlanes0", "ovrin_CameraWorldClipPlanes1", "ovrin_CameraWorldClipPlanes2",
+    "ovrin_CameraWorldClipPlanes3", "ovrin_CameraWorldClipPlanes4", "ovrin_CameraWorldClipPlanes5",
+    "white_TexelSize", "black_TexelSize", "red_TexelSize", "gray_TexelSize", "grey_TexelSize",
+    "grayscaleRamp_TexelSize", "greyscaleRamp_TexelSize", "bump_TexelSize", "lightmap_TexelSize",
+    "ovrin_Lightmap_TexelSize", "ovrin_LightmapInd_TexelSize", "ovrin_LightmapThird_TexelSize",
+    "_LightTextureB0_TexelSize", "_GUIClipTexture_TexelSize", "_DitherMaskLOD_TexelSize",
+    "ovrin_RandomRotation16_TexelSize", "_glesFFColor", "_glesTextureEnvColor0", "_glesTextureEnvColor1",
+    "_glesTextureEnvColor2", "_glesTextureEnvColor3", "_glesTextureEnvColor4", "_glesTextureEnvColor5",
+    "_glesTextureEnvColor6", "_glesTextureEnvColor7", "_glesFrontMaterial.emission", "_glesFrontMaterial.ambient",
+    "_glesFrontMaterial.diffuse", "_glesFrontMaterial.specular", "_glesFrontMaterial.shininess",
+    "_glesAlphaTestReference", "_glesFogColor", "_glesFogParams"};
+
+const char* const kBuiltinMatrixNames[kBuiltinMatrixCount] = {
+    "ovrin_MatrixV",       "glstate_matrix_projection", "ovrin_MatrixVP",      "_WorldToCamera",
+    "_CameraToWorld",      "_World2Shadow",             "_World2Shadow1",      "_World2Shadow2",
+    "_World2Shadow3",      "ovrin_LightmapMatrix",      "_Projector",          "_ProjectorDistance",
+    "_ProjectorClip",      "_GUIClipTextureMatrix",     "_LightMatrix0"};
+
+const char* const kBuiltinStateMatrixNames[kBuiltinStateMatrixCount] = {
+    "glstate_matrix_mvp",      "glstate_matrix_modelview0",           "_Object2World",
+    "_World2Object",           "glstate_matrix_transpose_modelview0", "glstate_matrix_invtrans_modelview0",
+    "glstate_matrix_texture0", "glstate_matrix_texture1",             "glstate_matrix_texture2",
+    "glstate_matrix_texture3", "glstate_matrix_texture4",             "glstate_matrix_texture5",
+    "glstate_matrix_texture6", "glstate_matrix_texture7",             "_glesNormalMatrix"};
+
+const char* const kBuiltinTextureNames[kBuiltinTextureCount] = {
+    "white",    "black",          "red",               "gray",
+    "grey",     "grayscaleRamp",  "greyscaleRamp",     "bump",
+    "lightmap", "ovrin_Lightmap", "ovrin_LightmapInd", "ovrin_LightmapThird",
+    "_DitherMaskLOD", "ovrin_RandomRotation16"};
+
+const char* const kBuiltinInstanceVectorNames[kBuiltinInstanceVectorCount] = {kBuiltinObjectScaleName};
+
+struct BuiltinAlias
+{
+    const char* name;
+    int index;
+};
+
+// Older names of the first four lights and of the shadow matrices.
+const BuiltinAlias kBuiltinVectorAliases[] = {
+    {"glstate_light0_diffuse", 0},        {"glstate_light1_diffuse", 1},
+    {"glstate_light2_diffuse", 2},        {"glstate_light3_diffuse", 3},
+    {"glstate_light0_position", 8},       {"glstate_light1_position", 9},
+    {"glstate_light2_position", 10},      {"glstate_light3_position", 11},
+    {"glstate_light0_attenuation", 24},   {"glstate_light1_attenuation", 25},
+    {"glstate_light2_attenuation", 26},   {"glstate_light3_attenuation", 27},
+    {"glstate_light0_spotDirection", 16}, {"glstate_light1_spotDirection", 17},
+    {"glstate_light2_spotDirection", 18}, {"glstate_light3_spotDirection", 19}};
+
+const BuiltinAlias kBuiltinMatrixAliases[] = {{"ovrin_World2Shadow", 5},
+                                              {"ovrin_World2Shadow0", 5},
+                                              {"ovrin_World2Shadow1", 6},
+                                              {"ovrin_World2Shadow2", 7},
+                                              {"ovrin_World2Shadow3", 8}};
+
+template <int Count> const char* NameAt(const char* const (&names)[Count], int index)
+{
+    return index >= 0 && index < Count ? names[index] : nullptr;
+}
+
+// Pairs of (name, index) sorted by name, searched by halving: every parameter name a program
+// declares and every new property name is looked up here, and a scan of the 134 vector names
+// cost more than the rest of adding the parameter.
+class BuiltinNameMap
+{
+public:
+    BuiltinNameMap(const char* const* names, int count, const BuiltinAlias* aliases = nullptr, size_t aliasCount = 0)
+    {
+        for (int i = 0; i < count; ++i)
+            m_Pairs.emplace_back(names[i], i);
+        for (size_t i = 0; i < aliasCount; ++i)
+            m_Pairs.emplace_back(aliases[i].name, aliases[i].index);
+        std::stable_sort(m_Pairs.begin(), m_Pairs.end(),
+                         [](const Pair& a, const Pair& b) { return a.first < b.first; });
+    }
+
+    bool Find(std::string_view name, int& index) const
+    {
+        const auto found = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), name,
+                                            [](const Pair& pair, std::string_view key) { return pair.first < key; });
+        if (found == m_Pairs.end() || found->first != name)
+            return false;
+        index = found->second;
+        return true;
+    }
+
+private:
+    using Pair = std::pair<std::string_view, int>;
+    std::vector<Pair> m_Pairs;
+};
+
+struct BuiltinNameMaps
+{
+    BuiltinNameMap stateMatrices{kBuiltinStateMatrixNames, kBuiltinStateMatrixCount};
+    BuiltinNameMap instanceVectors{kBuiltinInstanceVectorNames, kBuiltinInstanceVectorCount};
+    BuiltinNameMap vectors{kBuiltinVectorNames, kBuiltinVectorCount, kBuiltinVectorAliases,
+                           std::size(kBuiltinVectorAliases)};
+    BuiltinNameMap matrices{kBuiltinMatrixNames, kBuiltinMatrixCount, kBuiltinMatrixAliases,
+                            std::size(kBuiltinMatrixAliases)};
+    BuiltinNameMap textures{kBuiltinTextureNames, kBuiltinTextureCount};
+};
+
+// Made by whichever thread asks first (the device builds program parameters on the render thread,
+// the loader interns names on the preload thread); read without a lock once published.
+std::atomic<BuiltinNameMaps*> s_BuiltinNameMaps{nullptr};
+std::mutex s_BuiltinNameMapsLock;
+
+const BuiltinNameMaps& Maps()
+{
+    const BuiltinNameMaps* maps = s_BuiltinNameMaps.load(std::memory_order_acquire);
+    if (maps == nullptr)
+    {
+        BuiltinShaderParams::Initialize();
+        maps = s_BuiltinNameMaps.load(std::memory_order_acquire);
+    }
+    return *maps;
+}
+}
+
+const char* BuiltinShaderVectorName(int index)
+{
+    return NameAt(kBuiltinVectorNames, index);
+}
+
+const char* BuiltinMatrixParamName(int index)
+{
+    return NameAt(kBuiltinMatrixNames, index);
+}
+
+const char* BuiltinTextureName(int index)
+{
+    return NameAt(kBuiltinTextureNames, index);
+}
+
+const char* BuiltinStateMatrixName(int index)
+{
+    return NameAt(kBuiltinStateMatrixNames, index);
+}
+
+const char* BuiltinInstanceVectorName(int index)
+{
+    return NameAt(kBuiltinInstanceVectorNames, index);
+}
+
+void BuiltinShaderParams::Initialize()
+{
+    std::lock_guard<std::mutex> guard(s_BuiltinNameMapsLock);
+    if (s_BuiltinNameMaps.load(std::memory_order_relaxed) == nullptr)
+        s_BuiltinNameMaps.store(new BuiltinNameMaps(), std::memory_order_release);
+}
+
+void BuiltinShaderParams::Cleanup()
+{
+    std::lock_guard<std::mutex> guard(s_BuiltinNameMapsLock);
+    delete s_BuiltinNameMaps.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+bool BuiltinShaderParams::FindVectorParam(std::string_view name, int& index)
+{
+    return Maps().vectors.Find(name, index);
+}
+
+bool BuiltinShaderParams::FindMatrixParam(std::string_view name, int& index)
+{
+    return Maps().matrices.Find(name, index);
+}
+
+bool BuiltinShaderParams::FindTextureParam(std::string_view name, int& index)
+{
+    return Maps().textures.Find(name, index);
+}
+
+bool BuiltinShaderParams::FindStateMatrixParam(std::string_view name, int& index)
+{
+    return Maps().stateMatrices.Find(name, index);
+}
+
+bool BuiltinShaderParams::FindInstanceVectorParam(std::string_view name, int& index)
+{
+    return Maps().instanceVectors.Find(name, index);
+}
+
+int FindBuiltinShaderVector(std::string_view name)
+{
+    int index = -1;
+    BuiltinShaderParams::FindVectorParam(name, index);
+    return index;
+}
+
+int FindBuiltinStateMatrix(std::string_view name)
+{
+    int index = -1;
+    BuiltinShaderParams::FindStateMatrixParam(name, index);
+    return index;
+}
+
+bool IsBuiltinPerDrawVector(const char* name)
+{
+    int index = -1;
+    return BuiltinShaderParams::FindInstanceVectorParam(name, index);
+}
+
+namespace
+{
+int BuiltinIndexOfProperty(int32_t id, int32_t flag, int count)
+{
+    if (id == -1 || (id & kBuiltinPropertyFlagMask) != flag)
+        return -1;
+    const int index = id & ~kBuiltinPropertyFlagMask;
+    return index < count ? index : -1;
+}
+}
+
+int BuiltinVectorOfProperty(int32_t id)
+{
+    return BuiltinIndexOfProperty(id, kBuiltinVectorPropertyFlag, kBuiltinVectorCount);
+}
+
+int BuiltinMatrixOfProperty(int32_t id)
+{
+    return BuiltinIndexOfProperty(id, kBuiltinMatrixPropertyFlag, kBuiltinMatrixCount);
+}
+
+int BuiltinTextureOfProperty(int32_t id)
+{
+    return BuiltinIndexOfProperty(id, kBuiltinTexturePropertyFlag, kBuiltinTextureCount);
+}
+
+std::string CopyAndFoldString(const std::string& text)
+{
+    std::string folded = text;
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}
+
+int FindBuiltinNameIndex(const char* semantic)
+{
+    static const char* const kChannels[] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
+    const std::string folded = CopyAndFoldString(semantic);
+    for (int channel = 0; channel < 6; ++channel)
+        if (folded == kChannels[channel])
+            return channel;
+    return -1;
+}
