@@ -93,21 +93,37 @@ PropertyNameRegistry& Registry()
     return registry;
 }
 
-// Eight bytes a step: this hash is computed on every interning, known names included.
+// Eight bytes a step, the last eight read again where they overlap, without calls: this hash is
+// computed on every interning, known names included.
 uint64_t LookupHashOf(const char* text, size_t length)
 {
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8)
+    constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+    uint64_t hash = 0x9E3779B97F4A7C15ull * (length + 1);
+    uint64_t word = 0;
+    if (length >= 8)
     {
-        uint64_t word;
-        std::memcpy(&word, text + i, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 32;
+        for (size_t i = 0; i + 8 < length; i += 8)
+        {
+            std::memcpy(&word, text + i, 8);
+            hash = (hash ^ word) * kMultiplier;
+        }
+        std::memcpy(&word, text + length - 8, 8);
     }
-    uint64_t tail = 0;
-    std::memcpy(&tail, text + i, length - i);
-    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    else if (length >= 4)
+    {
+        uint32_t first, last;
+        std::memcpy(&first, text, 4);
+        std::memcpy(&last, text + length - 4, 4);
+        word = uint64_t(last) << 32 | first;
+    }
+    else if (length > 0)
+    {
+        word = uint64_t(uint8_t(text[0])) | uint64_t(uint8_t(text[length / 2])) << 8 |
+               uint64_t(uint8_t(text[length - 1])) << 16;
+    }
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 32;
+    hash *= 0xC4CEB9FE1A85EC53ull;
     return hash ^ (hash >> 29);
 }
 

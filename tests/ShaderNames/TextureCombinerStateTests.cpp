@@ -1,4 +1,5 @@
 #include "Runtime/ShaderNames/TextureCombinerState.h"
+#include "tests/ShaderNames/CombinerExpressions.h"
 
 #include <gtest/gtest.h>
 
@@ -113,39 +114,19 @@ TEST(TextureCombinerStateTest, TwoArgumentWordsHaveNoArgumentC)
     }
 }
 
-// Every expression the combine rules can write: each form with every argument byte (each source
-// with its alpha and one-minus flags; the lerp factor a plain source or its alpha) and each scale.
 TEST(TextureCombinerStateTest, EveryExpressionDecodesBackToItself)
 {
-    std::vector<uint8_t> arguments;
-    for (int source = 0; source < 4; ++source)
-        for (bool alpha : {false, true})
-            for (bool oneMinus : {false, true})
-                arguments.push_back(CombinerArgument(source, alpha, oneMinus));
-    const auto operandOf = [](uint8_t argument) { return argument >> 2; };
-    int expressions = 0;
-    for (int scale : {1, 2, 4})
-        for (int operation = kCombinerReplace; operation <= kCombinerMultiplyAddSigned; ++operation)
-            for (uint8_t a : arguments)
-                for (uint8_t b : arguments)
-                    for (uint8_t c : arguments)
-                    {
-                        const bool usesB = operation != kCombinerReplace;
-                        const bool usesC = operation >= kCombinerLerp && operation != kCombinerDot3 &&
-                                           operation != kCombinerDot3RGBA;
-                        if ((!usesB && b != 0) || (!usesC && c != 0) ||
-                            (operation == kCombinerLerp && (c & kCombinerArgumentOneMinus) != 0))
-                            continue;
-                        const uint32_t word = EncodeTextureCombinerState(operation, a, b, c, scale);
-                        // C is always read as an alpha, its one-minus flag kept.
-                        const Decoded expected{operation,
-                                               {a & 3, usesB ? b & 3 : 0, usesC ? c & 3 : 0},
-                                               {operandOf(a), usesB ? operandOf(b) : 0,
-                                                usesC ? operandOf(c) | kCombinerOperandAlpha : 0},
-                                               scale};
-                        ASSERT_EQ(Decode(word), expected) << std::hex << word;
-                        ++expressions;
-                    }
-    EXPECT_EQ(expressions, 3 * (16 + 6 * 16 * 16 + 16 * 16 * 8 + 3 * 16 * 16 * 16));
+    const std::vector<ovrintest::CombinerExpression> expressions = ovrintest::EveryCombinerExpression();
+    for (const ovrintest::CombinerExpression& expression : expressions)
+    {
+        const TextureCombinerState& d = expression.decoded;
+        ASSERT_EQ(Decode(expression.word), (Decoded{d.operation,
+                                                    {d.sources[0], d.sources[1], d.sources[2]},
+                                                    {d.operands[0], d.operands[1], d.operands[2]},
+                                                    d.scale}))
+            << std::hex << expression.word;
+    }
+    // Replace reads A; six two-argument operations; lerp by a source or its alpha; three of three.
+    EXPECT_EQ(expressions.size(), 3u * (16 + 6 * 16 * 16 + 16 * 16 * 8 + 3 * 16 * 16 * 16));
 }
 }
