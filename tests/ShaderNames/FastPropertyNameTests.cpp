@@ -124,8 +124,7 @@ TEST(FastPropertyNameTest, ManyNamesKeepTheirIDsAndNamesAsTheTableGrows)
         const std::string name = "_Grow" + std::to_string(i);
         ASSERT_EQ(PropertyID(name.c_str()), ids[i]) << name;
         ASSERT_EQ(NameOf(ids[i]), name);
-        if (i > 0)
-            ASSERT_EQ(ids[i], ids[i - 1] + 1) << name;
+        ASSERT_TRUE(i == 0 || ids[i] == ids[i - 1] + 1) << name;
     }
 }
 

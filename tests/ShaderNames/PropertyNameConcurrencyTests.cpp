@@ -1,4 +1,4 @@
-// Names interned from the main thread and the preload thread at once.
+// Names interned from the main thread and the preload thread at once, built-ins found meanwhile.
 
 #include "Runtime/ShaderNames/FastPropertyName.h"
 
@@ -32,7 +32,14 @@ TEST(PropertyNameConcurrencyTest, TwoThreadsInterningTheSameNewNamesGetOneIDPerN
     names.push_back("white");
     names.push_back("glstate_light0_diffuse");
     std::vector<int32_t> mainIDs(names.size()), preloadIDs(names.size());
-    std::latch start(2);
+    std::latch start(3);
+    // The render thread finds built-in program parameters meanwhile, making the maps first perhaps.
+    int stateMatrix = -1;
+    std::thread render([&] {
+        start.arrive_and_wait();
+        for (size_t i = 0; i < names.size(); ++i)
+            BuiltinShaderParams::FindStateMatrixParam("_glesNormalMatrix", stateMatrix);
+    });
     std::thread preload([&] {
         start.arrive_and_wait();
         // The other way round, so that each thread meets names the other is entering.
@@ -43,6 +50,8 @@ TEST(PropertyNameConcurrencyTest, TwoThreadsInterningTheSameNewNamesGetOneIDPerN
     for (size_t i = 0; i < names.size(); ++i)
         mainIDs[i] = PropertyID(names[i].c_str());
     preload.join();
+    render.join();
+    EXPECT_EQ(stateMatrix, 14);
 
     std::set<int32_t> distinct;
     for (size_t i = 0; i < names.size(); ++i)
