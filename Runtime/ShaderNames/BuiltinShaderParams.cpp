@@ -137,7 +137,7 @@ struct BuiltinNameMaps
 std::atomic<BuiltinNameMaps*> s_BuiltinNameMaps{nullptr};
 std::mutex s_BuiltinNameMapsLock;
 
-const BuiltinNameMaps& Maps()
+const BuiltinNameMaps& TheBuiltinNameMaps()
 {
     const BuiltinNameMaps* maps = s_BuiltinNameMaps.load(std::memory_order_acquire);
     if (maps == nullptr)
@@ -189,27 +189,27 @@ void BuiltinShaderParams::Cleanup()
 
 bool BuiltinShaderParams::FindVectorParam(std::string_view name, int& index)
 {
-    return Maps().vectors.Find(name, index);
+    return TheBuiltinNameMaps().vectors.Find(name, index);
 }
 
 bool BuiltinShaderParams::FindMatrixParam(std::string_view name, int& index)
 {
-    return Maps().matrices.Find(name, index);
+    return TheBuiltinNameMaps().matrices.Find(name, index);
 }
 
 bool BuiltinShaderParams::FindTextureParam(std::string_view name, int& index)
 {
-    return Maps().textures.Find(name, index);
+    return TheBuiltinNameMaps().textures.Find(name, index);
 }
 
 bool BuiltinShaderParams::FindStateMatrixParam(std::string_view name, int& index)
 {
-    return Maps().stateMatrices.Find(name, index);
+    return TheBuiltinNameMaps().stateMatrices.Find(name, index);
 }
 
 bool BuiltinShaderParams::FindInstanceVectorParam(std::string_view name, int& index)
 {
-    return Maps().instanceVectors.Find(name, index);
+    return TheBuiltinNameMaps().instanceVectors.Find(name, index);
 }
 
 int FindBuiltinShaderVector(std::string_view name)

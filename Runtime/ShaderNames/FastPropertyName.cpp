@@ -87,7 +87,7 @@ struct PropertyNameRegistry
 };
 
 // Never destroyed: objects freed after static destruction still look up their names.
-PropertyNameRegistry& Registry()
+PropertyNameRegistry& ThePropertyNameRegistry()
 {
     static PropertyNameRegistry& registry = *new PropertyNameRegistry();
     return registry;
@@ -214,7 +214,7 @@ namespace Fragmora
 {
 int32_t FastPropertyName::AssignFromString(const char* name)
 {
-    PropertyNameRegistry& registry = Registry();
+    PropertyNameRegistry& registry = ThePropertyNameRegistry();
     const std::string_view text(name);
     const uint64_t hash = LookupHashOf(text.data(), text.size());
     if (const InternedName* known = FindInterned(registry.table.load(std::memory_order_acquire), text, hash))
@@ -234,7 +234,7 @@ const char* FastPropertyName::GetName() const
     {
         const UserNameSlot slot = UserNameSlotOf(index);
         const std::atomic<const InternedName*>* chunk =
-            Registry().userNames[slot.chunk].load(std::memory_order_acquire);
+            ThePropertyNameRegistry().userNames[slot.chunk].load(std::memory_order_acquire);
         const InternedName* name = chunk != nullptr ? chunk[slot.offset].load(std::memory_order_acquire) : nullptr;
         return name != nullptr ? name->text.c_str() : kNoPropertyName;
     }
@@ -247,7 +247,7 @@ const char* FastPropertyName::GetName() const
 
 int32_t FastPropertyName::FindByHash(uint32_t hash)
 {
-    PropertyNameRegistry& registry = Registry();
+    PropertyNameRegistry& registry = ThePropertyNameRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
     const InternedName* last = nullptr;
     for (const std::unique_ptr<InternedName>& name : registry.names)
@@ -258,7 +258,7 @@ int32_t FastPropertyName::FindByHash(uint32_t hash)
 
 void FastPropertyName::Cleanup()
 {
-    PropertyNameRegistry& registry = Registry();
+    PropertyNameRegistry& registry = ThePropertyNameRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
     registry.table.store(nullptr, std::memory_order_release);
     for (auto& chunk : registry.userNames)

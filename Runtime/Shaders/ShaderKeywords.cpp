@@ -26,13 +26,13 @@ struct KeywordRegistry
 
 std::unique_ptr<KeywordRegistry> s_Keywords;
 
-KeywordRegistry& Keywords()
+KeywordRegistry& TheKeywordRegistry()
 {
     ShaderKeywordMap::Initialize();
     return *s_Keywords;
 }
 
-bool InSet(int index)
+bool IsKeywordIndexInSet(int index)
 {
     return index >= 0 && index < kMaxShaderKeywords;
 }
@@ -40,19 +40,19 @@ bool InSet(int index)
 
 void ShaderKeywordSet::Enable(int index)
 {
-    if (InSet(index))
+    if (IsKeywordIndexInSet(index))
         m_Words[index >> 5] |= 1u << (index & 31);
 }
 
 void ShaderKeywordSet::Disable(int index)
 {
-    if (InSet(index))
+    if (IsKeywordIndexInSet(index))
         m_Words[index >> 5] &= ~(1u << (index & 31));
 }
 
 bool ShaderKeywordSet::IsEnabled(int index) const
 {
-    return InSet(index) && (m_Words[index >> 5] >> (index & 31) & 1) != 0;
+    return IsKeywordIndexInSet(index) && (m_Words[index >> 5] >> (index & 31) & 1) != 0;
 }
 
 void ShaderKeywordSet::SetMask(uint64_t mask)
@@ -70,7 +70,7 @@ ShaderKeywordSet& ShaderKeywordSet::operator|=(const ShaderKeywordSet& other)
 
 int ShaderKeywordMap::GetOrCreate(std::string_view name)
 {
-    KeywordRegistry& keywords = Keywords();
+    KeywordRegistry& keywords = TheKeywordRegistry();
     const auto found = keywords.indices.find(name);
     if (found != keywords.indices.end())
         return found->second;
