@@ -82,7 +82,6 @@ int FindBuiltinStateMatrix(std::string_view name);
 
 // The one per-draw vector: the object scale.
 inline constexpr const char* kBuiltinObjectScaleName = "ovrin_Scale";
-bool IsBuiltinPerDrawVector(const char* name);
 
 // Property IDs of built-ins carry their table in the top two bits over their index, so a device
 // finds the value without a name lookup: 01 vectors, 10 matrices, 11 textures (-1 is no ID).

@@ -226,12 +226,6 @@ int FindBuiltinStateMatrix(std::string_view name)
     return index;
 }
 
-bool IsBuiltinPerDrawVector(const char* name)
-{
-    int index = -1;
-    return BuiltinShaderParams::FindInstanceVectorParam(name, index);
-}
-
 namespace
 {
 int BuiltinIndexOfProperty(int32_t id, int32_t flag, int count)
