@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,17 @@ std::string EveryCombinerLineText(const std::vector<CombinerExpression>& express
                        "\tfloat4\ttextureEnvColor2;\n\tfloat4\ttextureEnvColor3;\n\tfloat4\talphaTestReference;\n};\n"
                        "void EveryCombinerLine(ffpMtlFShaderInput mtl_i, constant ffpMtlFShaderUniform& mtl_u)\n{\n"
                        "    float4 color = mtl_i.v_color;\n    float4 texture = color;\n    float4 prev = color;\n";
+    // A line several words share (the alpha part reads .a of colour and alpha operands alike) is
+    // checked once.
+    std::set<std::string> lines;
     for (size_t i = 0; i < expressions.size(); ++i)
         for (int part = 0; part < 3; ++part)
-            MetalShaderGenerator::WriteCombiner(text, static_cast<int>(i % 4), expressions[i].word, part);
+        {
+            std::string line;
+            MetalShaderGenerator::WriteCombiner(line, static_cast<int>(i % 4), expressions[i].word, part);
+            if (lines.insert(line).second)
+                text += line;
+        }
     return text + "}\n";
 }
 
