@@ -58,16 +58,11 @@ const char* BuiltinTextureName(int index);
 const char* BuiltinStateMatrixName(int index);
 const char* BuiltinInstanceVectorName(int index);
 
-// The five name maps, made once for the process. Lookups are exact and case-sensitive; an alias
-// answers the index of the entry it stands for. Every Find makes the maps when they do not exist,
-// so no caller depends on start-up order; Cleanup (shutdown, with no other thread using them)
-// frees them, and the next Find makes them again.
+// The five name maps. Lookups are exact and case-sensitive; an alias answers the index of the
+// entry it stands for. The maps are constants, so any thread may ask at any time.
 class BuiltinShaderParams
 {
 public:
-    static void Initialize();
-    static void Cleanup();
-
     // True and the index when the name is in the map; the index is written only then.
     static bool FindVectorParam(std::string_view name, int& index);
     static bool FindMatrixParam(std::string_view name, int& index);

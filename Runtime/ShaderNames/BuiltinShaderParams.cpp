@@ -3,16 +3,14 @@
 #include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <utility>
-#include <vector>
 
 namespace
 {
-const char* const kBuiltinVectorNames[kBuiltinVectorCount] = {
+constexpr const char* kBuiltinVectorNames[kBuiltinVectorCount] = {
     "ovrin_LightColor0", "ovrin_LightColor1", "ovrin_LightColor2", "ovrin_LightColor3", "ovrin_LightColor4",
     "ovrin_LightColor5", "ovrin_LightColor6", "ovrin_LightColor7", "ovrin_LightPosition0", "ovrin_LightPosition1",
     "ovrin_LightPosition2", "ovrin_LightPosition3", "ovrin_LightPosition4", "ovrin_LightPosition5",
@@ -41,26 +39,26 @@ const char* const kBuiltinVectorNames[kBuiltinVectorCount] = {
     "_glesFrontMaterial.diffuse", "_glesFrontMaterial.specular", "_glesFrontMaterial.shininess",
     "_glesAlphaTestReference", "_glesFogColor", "_glesFogParams"};
 
-const char* const kBuiltinMatrixNames[kBuiltinMatrixCount] = {
+constexpr const char* kBuiltinMatrixNames[kBuiltinMatrixCount] = {
     "ovrin_MatrixV",       "glstate_matrix_projection", "ovrin_MatrixVP",      "_WorldToCamera",
     "_CameraToWorld",      "_World2Shadow",             "_World2Shadow1",      "_World2Shadow2",
     "_World2Shadow3",      "ovrin_LightmapMatrix",      "_Projector",          "_ProjectorDistance",
     "_ProjectorClip",      "_GUIClipTextureMatrix",     "_LightMatrix0"};
 
-const char* const kBuiltinStateMatrixNames[kBuiltinStateMatrixCount] = {
+constexpr const char* kBuiltinStateMatrixNames[kBuiltinStateMatrixCount] = {
     "glstate_matrix_mvp",      "glstate_matrix_modelview0",           "_Object2World",
     "_World2Object",           "glstate_matrix_transpose_modelview0", "glstate_matrix_invtrans_modelview0",
     "glstate_matrix_texture0", "glstate_matrix_texture1",             "glstate_matrix_texture2",
     "glstate_matrix_texture3", "glstate_matrix_texture4",             "glstate_matrix_texture5",
     "glstate_matrix_texture6", "glstate_matrix_texture7",             "_glesNormalMatrix"};
 
-const char* const kBuiltinTextureNames[kBuiltinTextureCount] = {
+constexpr const char* kBuiltinTextureNames[kBuiltinTextureCount] = {
     "white",    "black",          "red",               "gray",
     "grey",     "grayscaleRamp",  "greyscaleRamp",     "bump",
     "lightmap", "ovrin_Lightmap", "ovrin_LightmapInd", "ovrin_LightmapThird",
     "_DitherMaskLOD", "ovrin_RandomRotation16"};
 
-const char* const kBuiltinInstanceVectorNames[kBuiltinInstanceVectorCount] = {kBuiltinObjectScaleName};
+constexpr const char* kBuiltinInstanceVectorNames[kBuiltinInstanceVectorCount] = {kBuiltinObjectScaleName};
 
 struct BuiltinAlias
 {
@@ -69,7 +67,7 @@ struct BuiltinAlias
 };
 
 // Older names of the first four lights and of the shadow matrices.
-const BuiltinAlias kBuiltinVectorAliases[] = {
+constexpr BuiltinAlias kBuiltinVectorAliases[] = {
     {"glstate_light0_diffuse", 0},        {"glstate_light1_diffuse", 1},
     {"glstate_light2_diffuse", 2},        {"glstate_light3_diffuse", 3},
     {"glstate_light0_position", 8},       {"glstate_light1_position", 9},
@@ -79,7 +77,7 @@ const BuiltinAlias kBuiltinVectorAliases[] = {
     {"glstate_light0_spotDirection", 16}, {"glstate_light1_spotDirection", 17},
     {"glstate_light2_spotDirection", 18}, {"glstate_light3_spotDirection", 19}};
 
-const BuiltinAlias kBuiltinMatrixAliases[] = {{"ovrin_World2Shadow", 5},
+constexpr BuiltinAlias kBuiltinMatrixAliases[] = {{"ovrin_World2Shadow", 5},
                                               {"ovrin_World2Shadow0", 5},
                                               {"ovrin_World2Shadow1", 6},
                                               {"ovrin_World2Shadow2", 7},
@@ -90,62 +88,51 @@ template <int Count> const char* NameAt(const char* const (&names)[Count], int i
     return index >= 0 && index < Count ? names[index] : nullptr;
 }
 
-// Pairs of (name, index) sorted by name, searched by halving: every parameter name a program
-// declares and every new property name is looked up here, and a scan of the 134 vector names
-// cost more than the rest of adding the parameter.
-class BuiltinNameMap
-{
-public:
-    BuiltinNameMap(const char* const* names, int count, const BuiltinAlias* aliases = nullptr, size_t aliasCount = 0)
-    {
-        for (int i = 0; i < count; ++i)
-            m_Pairs.emplace_back(names[i], i);
-        for (size_t i = 0; i < aliasCount; ++i)
-            m_Pairs.emplace_back(aliases[i].name, aliases[i].index);
-        std::stable_sort(m_Pairs.begin(), m_Pairs.end(),
-                         [](const Pair& a, const Pair& b) { return a.first < b.first; });
-    }
+// A name map: (name, index) pairs sorted by name at compile time, searched by halving. Every
+// parameter name a program declares and every new property name is looked up here (a scan of the
+// 134 vector names cost more than the rest of adding the parameter); being constant, the maps need
+// no making, no freeing and no lock, whichever thread asks first.
+using BuiltinNamePair = std::pair<std::string_view, int>;
 
-    bool Find(std::string_view name, int& index) const
-    {
-        const auto found = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), name,
-                                            [](const Pair& pair, std::string_view key) { return pair.first < key; });
-        if (found == m_Pairs.end() || found->first != name)
+template <size_t Count, size_t AliasCount = 0>
+constexpr std::array<BuiltinNamePair, Count + AliasCount> SortedBuiltinNames(const char* const (&names)[Count],
+                                                                            const BuiltinAlias* aliases = nullptr)
+{
+    std::array<BuiltinNamePair, Count + AliasCount> pairs{};
+    for (size_t i = 0; i < Count; ++i)
+        pairs[i] = {names[i], static_cast<int>(i)};
+    for (size_t i = 0; i < AliasCount; ++i)
+        pairs[Count + i] = {aliases[i].name, aliases[i].index};
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+template <size_t Size> constexpr bool NamesAreDistinct(const std::array<BuiltinNamePair, Size>& pairs)
+{
+    for (size_t i = 1; i < Size; ++i)
+        if (pairs[i - 1].first == pairs[i].first)
             return false;
-        index = found->second;
-        return true;
-    }
+    return true;
+}
 
-private:
-    using Pair = std::pair<std::string_view, int>;
-    std::vector<Pair> m_Pairs;
-};
+constexpr auto kStateMatrixMap = SortedBuiltinNames(kBuiltinStateMatrixNames);
+constexpr auto kInstanceVectorMap = SortedBuiltinNames(kBuiltinInstanceVectorNames);
+constexpr auto kVectorMap =
+    SortedBuiltinNames<kBuiltinVectorCount, std::size(kBuiltinVectorAliases)>(kBuiltinVectorNames, kBuiltinVectorAliases);
+constexpr auto kMatrixMap =
+    SortedBuiltinNames<kBuiltinMatrixCount, std::size(kBuiltinMatrixAliases)>(kBuiltinMatrixNames, kBuiltinMatrixAliases);
+constexpr auto kTextureMap = SortedBuiltinNames(kBuiltinTextureNames);
+static_assert(NamesAreDistinct(kStateMatrixMap) && NamesAreDistinct(kVectorMap) && NamesAreDistinct(kMatrixMap) &&
+              NamesAreDistinct(kTextureMap));
 
-struct BuiltinNameMaps
+template <size_t Size> bool FindBuiltinName(const std::array<BuiltinNamePair, Size>& map, std::string_view name, int& index)
 {
-    BuiltinNameMap stateMatrices{kBuiltinStateMatrixNames, kBuiltinStateMatrixCount};
-    BuiltinNameMap instanceVectors{kBuiltinInstanceVectorNames, kBuiltinInstanceVectorCount};
-    BuiltinNameMap vectors{kBuiltinVectorNames, kBuiltinVectorCount, kBuiltinVectorAliases,
-                           std::size(kBuiltinVectorAliases)};
-    BuiltinNameMap matrices{kBuiltinMatrixNames, kBuiltinMatrixCount, kBuiltinMatrixAliases,
-                            std::size(kBuiltinMatrixAliases)};
-    BuiltinNameMap textures{kBuiltinTextureNames, kBuiltinTextureCount};
-};
-
-// Made by whichever thread asks first (the device builds program parameters on the render thread,
-// the loader interns names on the preload thread); read without a lock once published.
-std::atomic<BuiltinNameMaps*> s_BuiltinNameMaps{nullptr};
-std::mutex s_BuiltinNameMapsLock;
-
-const BuiltinNameMaps& TheBuiltinNameMaps()
-{
-    const BuiltinNameMaps* maps = s_BuiltinNameMaps.load(std::memory_order_acquire);
-    if (maps == nullptr)
-    {
-        BuiltinShaderParams::Initialize();
-        maps = s_BuiltinNameMaps.load(std::memory_order_acquire);
-    }
-    return *maps;
+    const auto found = std::lower_bound(map.begin(), map.end(), name,
+                                        [](const BuiltinNamePair& pair, std::string_view key) { return pair.first < key; });
+    if (found == map.end() || found->first != name)
+        return false;
+    index = found->second;
+    return true;
 }
 }
 
@@ -174,42 +161,29 @@ const char* BuiltinInstanceVectorName(int index)
     return NameAt(kBuiltinInstanceVectorNames, index);
 }
 
-void BuiltinShaderParams::Initialize()
-{
-    std::lock_guard<std::mutex> guard(s_BuiltinNameMapsLock);
-    if (s_BuiltinNameMaps.load(std::memory_order_relaxed) == nullptr)
-        s_BuiltinNameMaps.store(new BuiltinNameMaps(), std::memory_order_release);
-}
-
-void BuiltinShaderParams::Cleanup()
-{
-    std::lock_guard<std::mutex> guard(s_BuiltinNameMapsLock);
-    delete s_BuiltinNameMaps.exchange(nullptr, std::memory_order_acq_rel);
-}
-
 bool BuiltinShaderParams::FindVectorParam(std::string_view name, int& index)
 {
-    return TheBuiltinNameMaps().vectors.Find(name, index);
+    return FindBuiltinName(kVectorMap, name, index);
 }
 
 bool BuiltinShaderParams::FindMatrixParam(std::string_view name, int& index)
 {
-    return TheBuiltinNameMaps().matrices.Find(name, index);
+    return FindBuiltinName(kMatrixMap, name, index);
 }
 
 bool BuiltinShaderParams::FindTextureParam(std::string_view name, int& index)
 {
-    return TheBuiltinNameMaps().textures.Find(name, index);
+    return FindBuiltinName(kTextureMap, name, index);
 }
 
 bool BuiltinShaderParams::FindStateMatrixParam(std::string_view name, int& index)
 {
-    return TheBuiltinNameMaps().stateMatrices.Find(name, index);
+    return FindBuiltinName(kStateMatrixMap, name, index);
 }
 
 bool BuiltinShaderParams::FindInstanceVectorParam(std::string_view name, int& index)
 {
-    return TheBuiltinNameMaps().instanceVectors.Find(name, index);
+    return FindBuiltinName(kInstanceVectorMap, name, index);
 }
 
 int FindBuiltinShaderVector(std::string_view name)

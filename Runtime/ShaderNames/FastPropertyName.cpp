@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -33,11 +34,8 @@ struct InternedName
 // cleanup (together they are less than twice the last one).
 struct InternedNameTable
 {
-    explicit InternedNameTable(uint32_t capacity)
-        : mask(capacity - 1), slots(new std::atomic<const InternedName*>[capacity])
+    explicit InternedNameTable(uint32_t capacity) : mask(capacity - 1), slots(new std::atomic<const InternedName*>[capacity]())
     {
-        for (uint32_t i = 0; i < capacity; ++i)
-            slots[i].store(nullptr, std::memory_order_relaxed);
     }
 
     uint32_t Capacity() const { return mask + 1; }
@@ -55,32 +53,45 @@ struct InternedNameTable
     const std::unique_ptr<std::atomic<const InternedName*>[]> slots;
 };
 
-// User ID to name, read without a lock: chunk k holds the IDs from kFirstChunkSize * (2^k - 1) on,
-// kFirstChunkSize * 2^k of them, so 20 chunks cover every user ID and none is made before it is needed.
-constexpr uint32_t kFirstChunkSize = 1024;
-constexpr int kUserNameChunkCount = 21;
+// User ID to name, read without a lock: three levels of 1024 slots cover the 2^30 user IDs, and a
+// page is made only when an ID in it is handed out (IDs keep growing after a cleanup, so pages
+// sized by the ID would grow with them).
+constexpr int kUserNamePageBits = 10;
+constexpr uint32_t kUserNamePageMask = (1u << kUserNamePageBits) - 1;
 
-struct UserNameSlot
+struct UserNameLeaf
 {
-    int chunk;
-    uint32_t offset;
+    std::atomic<const InternedName*> names[1u << kUserNamePageBits] = {};
 };
 
-UserNameSlot UserNameSlotOf(int32_t id)
+struct UserNameMiddle
 {
-    const uint32_t scaled = static_cast<uint32_t>(id) / kFirstChunkSize + 1;
-    const int chunk = 31 - __builtin_clz(scaled);
-    const uint32_t chunkStart = kFirstChunkSize * ((1u << chunk) - 1);
-    return {chunk, static_cast<uint32_t>(id) - chunkStart};
+    std::atomic<UserNameLeaf*> leaves[1u << kUserNamePageBits] = {};
+};
+
+// Called under the lock only; the made page joins the owner's list.
+template <class Page> Page& GetOrMakePage(std::atomic<Page*>& slot, std::vector<std::unique_ptr<Page>>& made)
+{
+    Page* page = slot.load(std::memory_order_relaxed);
+    if (page == nullptr)
+    {
+        page = made.emplace_back(std::make_unique<Page>()).get();
+        slot.store(page, std::memory_order_release);
+    }
+    return *page;
 }
 
 struct PropertyNameRegistry
 {
     std::mutex lock;
     std::atomic<InternedNameTable*> table{nullptr};
-    std::atomic<std::atomic<const InternedName*>*> userNames[kUserNameChunkCount] = {};
-    // Owned under the lock: every name, the tables replaced while readers may hold them.
+    std::atomic<UserNameMiddle*> userNames[1u << kUserNamePageBits] = {};
+    // Owned under the lock: every name, the user-name pages, the tables replaced while readers may
+    // hold them.
     std::vector<std::unique_ptr<InternedName>> names;
+    std::vector<std::unique_ptr<UserNameMiddle>> middlePages;
+    std::vector<std::unique_ptr<UserNameLeaf>> leafPages;
+    uint32_t userNameTopsUsed = 0; // the top slots below this may hold a page
     std::vector<std::unique_ptr<InternedNameTable>> retiredTables;
     std::unique_ptr<InternedNameTable> currentTable;
     int32_t nextUserID = 0;
@@ -158,24 +169,29 @@ int32_t NewPropertyID(PropertyNameRegistry& registry, std::string_view text)
 
 void PublishUserName(PropertyNameRegistry& registry, const InternedName* name)
 {
-    const UserNameSlot slot = UserNameSlotOf(name->id);
-    std::atomic<const InternedName*>* chunk = registry.userNames[slot.chunk].load(std::memory_order_relaxed);
-    if (chunk == nullptr)
-    {
-        const uint32_t size = kFirstChunkSize << slot.chunk;
-        chunk = new std::atomic<const InternedName*>[size];
-        for (uint32_t i = 0; i < size; ++i)
-            chunk[i].store(nullptr, std::memory_order_relaxed);
-        registry.userNames[slot.chunk].store(chunk, std::memory_order_release);
-    }
-    chunk[slot.offset].store(name, std::memory_order_release);
+    const uint32_t id = static_cast<uint32_t>(name->id);
+    const uint32_t top = id >> (2 * kUserNamePageBits);
+    registry.userNameTopsUsed = std::max(registry.userNameTopsUsed, top + 1);
+    UserNameMiddle& middle = GetOrMakePage(registry.userNames[top], registry.middlePages);
+    UserNameLeaf& leaf =
+        GetOrMakePage(middle.leaves[(id >> kUserNamePageBits) & kUserNamePageMask], registry.leafPages);
+    leaf.names[id & kUserNamePageMask].store(name, std::memory_order_release);
+}
+
+const InternedName* FindUserName(const PropertyNameRegistry& registry, int32_t userID)
+{
+    const uint32_t id = static_cast<uint32_t>(userID);
+    const UserNameMiddle* middle = registry.userNames[id >> (2 * kUserNamePageBits)].load(std::memory_order_acquire);
+    if (middle == nullptr)
+        return nullptr;
+    const UserNameLeaf* leaf = middle->leaves[(id >> kUserNamePageBits) & kUserNamePageMask].load(std::memory_order_acquire);
+    return leaf != nullptr ? leaf->names[id & kUserNamePageMask].load(std::memory_order_acquire) : nullptr;
 }
 
 int32_t InternLocked(PropertyNameRegistry& registry, std::string_view text, uint64_t hash)
 {
     if (registry.currentTable == nullptr)
     {
-        BuiltinShaderParams::Initialize();
         registry.currentTable = std::make_unique<InternedNameTable>(256);
         registry.table.store(registry.currentTable.get(), std::memory_order_release);
     }
@@ -232,10 +248,7 @@ const char* FastPropertyName::GetName() const
     {
     case 0:
     {
-        const UserNameSlot slot = UserNameSlotOf(index);
-        const std::atomic<const InternedName*>* chunk =
-            ThePropertyNameRegistry().userNames[slot.chunk].load(std::memory_order_acquire);
-        const InternedName* name = chunk != nullptr ? chunk[slot.offset].load(std::memory_order_acquire) : nullptr;
+        const InternedName* name = FindUserName(ThePropertyNameRegistry(), index);
         return name != nullptr ? name->text.c_str() : kNoPropertyName;
     }
     case 1: builtin = BuiltinShaderVectorName(BuiltinVectorOfProperty(index)); break;
@@ -261,12 +274,15 @@ void FastPropertyName::Cleanup()
     PropertyNameRegistry& registry = ThePropertyNameRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
     registry.table.store(nullptr, std::memory_order_release);
-    for (auto& chunk : registry.userNames)
-        delete[] chunk.exchange(nullptr, std::memory_order_acq_rel);
+    for (uint32_t top = 0; top < registry.userNameTopsUsed; ++top)
+        registry.userNames[top].store(nullptr, std::memory_order_relaxed);
+    registry.userNameTopsUsed = 0;
     registry.currentTable.reset();
-    registry.retiredTables.clear();
-    registry.names.clear();
-    BuiltinShaderParams::Cleanup();
+    // Their memory too: after cleanup the names hold nothing.
+    std::vector<std::unique_ptr<InternedNameTable>>().swap(registry.retiredTables);
+    std::vector<std::unique_ptr<InternedName>>().swap(registry.names);
+    std::vector<std::unique_ptr<UserNameMiddle>>().swap(registry.middlePages);
+    std::vector<std::unique_ptr<UserNameLeaf>>().swap(registry.leafPages);
 }
 
 uint32_t ComputePropertyNameHash(const char* name)

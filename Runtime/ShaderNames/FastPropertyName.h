@@ -27,8 +27,8 @@ struct FastPropertyName
     // The ID of an interned name with this 28-bit hash, or -1; of several, the one last in byte-wise
     // name order.
     static int32_t FindByHash(uint32_t hash);
-    // Frees the table and the built-in name maps. The user ID counter keeps its value, so an ID is
-    // never handed out twice in one process.
+    // Frees the table. The user ID counter keeps its value, so an ID is never handed out twice in
+    // one process.
     static void Cleanup();
 };
 

@@ -109,19 +109,6 @@ TEST(BuiltinShaderParamsTest, OtherNamesAreInNoMapAndLeaveTheIndexAlone)
     EXPECT_FALSE(BuiltinShaderParams::FindMatrixParam("glstate_matrix_mvp", index));
 }
 
-TEST(BuiltinShaderParamsTest, MapsAreMadeAgainAfterCleanup)
-{
-    BuiltinShaderParams::Cleanup();
-    BuiltinShaderParams::Cleanup();
-    int index = -1;
-    EXPECT_TRUE(BuiltinShaderParams::FindTextureParam("bump", index));
-    EXPECT_EQ(index, 7);
-    BuiltinShaderParams::Initialize();
-    BuiltinShaderParams::Initialize();
-    EXPECT_TRUE(BuiltinShaderParams::FindMatrixParam("_Projector", index));
-    EXPECT_EQ(index, 10);
-}
-
 TEST(BuiltinShaderParamsTest, PropertyIDsDecodeToTheirTableOnly)
 {
     const struct

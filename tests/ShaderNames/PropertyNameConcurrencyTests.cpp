@@ -33,7 +33,7 @@ TEST(PropertyNameConcurrencyTest, TwoThreadsInterningTheSameNewNamesGetOneIDPerN
     names.push_back("glstate_light0_diffuse");
     std::vector<int32_t> mainIDs(names.size()), preloadIDs(names.size());
     std::latch start(3);
-    // The render thread finds built-in program parameters meanwhile, making the maps first perhaps.
+    // The render thread finds built-in program parameters meanwhile.
     int stateMatrix = -1;
     std::thread render([&] {
         start.arrive_and_wait();
