@@ -64,6 +64,9 @@ public:
     // The component types klass and its ancestors require, nearest class first.
     static std::vector<ScriptingClass*> GetRequiredComponents(const ScriptingClass* klass);
 
+    // Fills the common classes and methods (CommonScriptingClasses.h) from the loaded assemblies.
+    static void LookupCommonClassesAndMethods();
+
 private:
     void RebuildClassIDTable();
     // Hands script field serialization the engine classes it recognises, the script images and

@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingHooks.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
@@ -237,6 +238,17 @@ TavrecClass* ScriptingFindClass(const char* nameSpace, const char* name)
             if (TavrecClass* klass = tavrec::api::ClassFromName(image, nameSpace, name))
                 return klass;
     return nullptr;
+}
+
+TavrecClass* ScriptingFindEngineClass(const char* name, bool optional)
+{
+    TavrecClass* klass = IsScriptingRuntimeStarted() && !s_AssemblyImages.empty() && s_AssemblyImages[0] != nullptr
+                             ? tavrec::api::ClassFromName(s_AssemblyImages[0], kEngineNamespace, name)
+                             : nullptr;
+    if (klass == nullptr && !optional)
+        LogEngineMessage(FormatLogMessage("Mono Class %s couldn't be found! This might lead to random crashes later on!", name).c_str(),
+                         0, "", 114, kLogModeError);
+    return klass;
 }
 
 static bool MethodPassesFlags(ScriptingMethod method, uint32_t flags)

@@ -64,27 +64,34 @@ TEST(OwnedNatives, TwoReleasesAtOnceDeleteTheNativeOnce)
     EXPECT_EQ(pointer.Get(), nullptr);
 }
 
-// Wrappers kept only in native memory, where the collector does not look: a collection queues
-// them for the finalizer thread, and the test releases the same wrappers explicitly while it runs
-// (their memory stays until the collection after their finalizers). A second delete of a style
-// would free its name and the block twice.
+// Wrappers made into a managed array (collections while they are made, as under collector stress,
+// keep them), then kept only in native memory, where the collector does not look: a collection
+// queues them for the finalizer thread, and the test releases the same wrappers explicitly while
+// it runs. Nothing allocates until the releases are done, so their memory stays (it goes with the
+// collection after their finalizers). A second delete of a style frees its name and its block
+// twice.
 template <class Wrapper>
 void RaceExplicitReleasesWithTheFinalizerThread()
 {
     constexpr int kRounds = 20;
     constexpr int kWrappers = 500;
+    auto keep = tavrec::vm::ArrayOf<tavrec::vm::Ref<Wrapper>>::New(kWrappers);
+    std::vector<Wrapper*> hidden(kWrappers);
     for (int round = 0; round < kRounds; ++round)
     {
-        std::vector<Wrapper*> hidden;
-        hidden.reserve(kWrappers);
         for (int i = 0; i < kWrappers; ++i)
-            hidden.push_back(tavrec::vm::New<Wrapper>());
+            keep->Data()[i] = tavrec::vm::New<Wrapper>();
+        for (int i = 0; i < kWrappers; ++i)
+        {
+            hidden[i] = keep->Data()[i].Get();
+            keep->Data()[i] = nullptr;
+        }
         tavrec::gc::Collect(0);
         for (auto it = hidden.rbegin(); it != hidden.rend(); ++it)
             (*it)->FinalizeBody();
-        tavrec::gc::WaitForPendingFinalizers();
         for (Wrapper* wrapper : hidden)
             ASSERT_EQ(wrapper->m_Ptr.Get(), nullptr);
+        tavrec::gc::WaitForPendingFinalizers();
     }
 }
 
