@@ -44,7 +44,7 @@ ScriptArrayFieldAccessor::ScriptArrayFieldAccessor(const ScriptTransferContext& 
     m_SizeField = command.field.listSizeField;
     m_Owner = &context;
     m_ListFieldOffset = command.field.offset;
-    m_Holder = GetOrCreateScriptFieldObject(context, command.field.offset, listClass, false);
+    m_Holder = ScriptArrayFieldAccessor::GetOrCreateFieldObject(context, command.field.offset, listClass, false);
 }
 
 ScriptingArrayRef ScriptArrayFieldAccessor::Get() const
@@ -75,7 +75,8 @@ void ScriptArrayFieldAccessor::Set(const ScriptingArrayRef& array) const
     SlotAt<void*>(m_Owner->instance, m_Owner->isObject, m_ListFieldOffset) = m_Holder;
 }
 
-TavrecObjectHeader* GetOrCreateScriptFieldObject(const ScriptTransferContext& context, int32_t offset, TavrecClass* fieldClass, bool store)
+TavrecObjectHeader* ScriptArrayFieldAccessor::GetOrCreateFieldObject(const ScriptTransferContext& context, int32_t offset,
+                                                                     TavrecClass* fieldClass, bool store)
 {
     if (context.instance == nullptr)
         return nullptr;

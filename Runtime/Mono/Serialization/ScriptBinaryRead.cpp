@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace BinaryReadCommands
+{
 namespace
 {
 CachedReader& ReaderOf(const ScriptTransferContext& context)
@@ -130,7 +132,7 @@ void ReadReferenceField(const SerializationCommand& command, ScriptTransferConte
     ScriptReferenceField(context, command) = ReferencedWrapper(context, command, instanceID);
 }
 
-void ReadArrayField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferScriptArrayField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     if (TransferFailed(context))
         return;
@@ -216,7 +218,7 @@ void ReadReferenceArray(const SerializationCommand& command, ScriptTransferConte
                   command.field.name);
 }
 
-void ReadNestedField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferNestedClassField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     if (TransferFailed(context))
         return;
@@ -226,11 +228,12 @@ void ReadNestedField(const SerializationCommand& command, ScriptTransferContext&
         RunNestedCommands(nested, context.transfer, false, ScriptFieldAddress(context, command.field.offset), command.field.fieldClass);
         return;
     }
-    TavrecObjectHeader* object = GetOrCreateScriptFieldObject(context, command.field.offset, command.field.fieldClass, true);
+    TavrecObjectHeader* object =
+        ScriptArrayFieldAccessor::GetOrCreateFieldObject(context, command.field.offset, command.field.fieldClass, true);
     RunNestedCommands(nested, context.transfer, true, object, command.field.fieldClass);
 }
 
-void ReadNestedArray(const SerializationCommand& command, ScriptTransferContext& context)
+void ReadNestedClassArray(const SerializationCommand& command, ScriptTransferContext& context)
 {
     if (TransferFailed(context))
         return;
@@ -249,16 +252,25 @@ void ReadNestedArray(const SerializationCommand& command, ScriptTransferContext&
     });
 }
 
-void CallAfterDeserialize(const SerializationCommand& command, ScriptTransferContext& context)
+void CallSerializationCallback(const SerializationCommand& command, ScriptTransferContext& context)
 {
     if (command.after != 0)
         CallScriptSerializationCallback(command, context);
 }
 }
+}
 
 const ScriptPassCallbacks kScriptReadPass = MakeScriptPassCallbacks(
-    kScriptReadKey, {ReadPlainField, ReadPlainArray, ReadStringField, ReadStringArray, ReadReferenceField, ReadReferenceArray,
-                     ReadArrayField, ReadNestedField, ReadNestedArray, CallAfterDeserialize});
+    kScriptReadKey, {BinaryReadCommands::ReadPlainField,
+                     BinaryReadCommands::ReadPlainArray,
+                     BinaryReadCommands::ReadStringField,
+                     BinaryReadCommands::ReadStringArray,
+                     BinaryReadCommands::ReadReferenceField,
+                     BinaryReadCommands::ReadReferenceArray,
+                     BinaryReadCommands::TransferScriptArrayField,
+                     BinaryReadCommands::TransferNestedClassField,
+                     BinaryReadCommands::ReadNestedClassArray,
+                     BinaryReadCommands::CallSerializationCallback});
 
 void TransferScriptInstance(BinaryReadTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot)
 {

@@ -5,6 +5,8 @@
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 
+namespace BinaryWriteCommands
+{
 namespace
 {
 CachedWriter& WriterOf(const ScriptTransferContext& context)
@@ -63,7 +65,7 @@ void WriteReferenceField(const SerializationCommand& command, ScriptTransferCont
     WriteReference(TransferOf<BinaryWriteTransfer>(context), ScriptingWrapperInstanceID(ScriptReferenceField(context, command)));
 }
 
-void WriteArrayField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferScriptArrayField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     ScriptArrayFieldAccessor accessor(context, command);
     ScriptTransferContext elements = context;
@@ -117,7 +119,7 @@ void WriteReferenceArray(const SerializationCommand&, ScriptTransferContext& con
 }
 
 // A struct in place; a class's object, a null field receiving a new object first.
-void WriteNestedField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferNestedClassField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     if (command.field.typeCode == tavrec::vm::kTypeValueType)
@@ -125,11 +127,12 @@ void WriteNestedField(const SerializationCommand& command, ScriptTransferContext
         RunNestedCommands(nested, context.transfer, false, ScriptFieldAddress(context, command.field.offset), command.field.fieldClass);
         return;
     }
-    TavrecObjectHeader* object = GetOrCreateScriptFieldObject(context, command.field.offset, command.field.fieldClass, true);
+    TavrecObjectHeader* object =
+        ScriptArrayFieldAccessor::GetOrCreateFieldObject(context, command.field.offset, command.field.fieldClass, true);
     RunNestedCommands(nested, context.transfer, true, object, command.field.fieldClass);
 }
 
-void WriteNestedArray(const SerializationCommand& command, ScriptTransferContext& context)
+void WriteNestedClassArray(const SerializationCommand& command, ScriptTransferContext& context)
 {
     const SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     WriterOf(context).WriteValue(int32_t(context.array.count));
@@ -139,17 +142,26 @@ void WriteNestedArray(const SerializationCommand& command, ScriptTransferContext
     });
 }
 
-void CallBeforeSerialize(const SerializationCommand& command, ScriptTransferContext& context)
+void CallSerializationCallback(const SerializationCommand& command, ScriptTransferContext& context)
 {
     if (command.before != 0)
         CallScriptSerializationCallback(command, context);
 }
 
 }
+}
 
 const ScriptPassCallbacks kScriptWritePass = MakeScriptPassCallbacks(
-    kScriptWriteKey, {WritePlainField, WritePlainArray, WriteStringField, WriteStringArray, WriteReferenceField, WriteReferenceArray,
-                      WriteArrayField, WriteNestedField, WriteNestedArray, CallBeforeSerialize});
+    kScriptWriteKey, {BinaryWriteCommands::WritePlainField,
+                      BinaryWriteCommands::WritePlainArray,
+                      BinaryWriteCommands::WriteStringField,
+                      BinaryWriteCommands::WriteStringArray,
+                      BinaryWriteCommands::WriteReferenceField,
+                      BinaryWriteCommands::WriteReferenceArray,
+                      BinaryWriteCommands::TransferScriptArrayField,
+                      BinaryWriteCommands::TransferNestedClassField,
+                      BinaryWriteCommands::WriteNestedClassArray,
+                      BinaryWriteCommands::CallSerializationCallback});
 
 void TransferScriptInstance(BinaryWriteTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot)
 {

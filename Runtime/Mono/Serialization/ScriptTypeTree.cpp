@@ -5,6 +5,8 @@
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 
+namespace TypeTreeCommands
+{
 namespace
 {
 // Vector2f, Vector3f, Vector4f and Quaternionf nodes carry this mark.
@@ -138,7 +140,7 @@ void DescribeVector(const SerializationCommand& command, ScriptTransferContext& 
     builder.EndField();
 }
 
-void DescribeArrayField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferScriptArrayField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     command.field.elementCallback(command, context);
 }
@@ -157,7 +159,7 @@ void DescribeReferenceArray(const SerializationCommand& command, ScriptTransferC
                    [&](TypeTreeBuilder& builder) { DescribeReference(builder, command.field.transferClass, "data", nullptr, kMetaNone); });
 }
 
-void DescribeNestedField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferNestedClassField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     TypeTreeBuilder& builder = BuilderOf(context);
@@ -168,11 +170,12 @@ void DescribeNestedField(const SerializationCommand& command, ScriptTransferCont
     else if (command.field.typeCode == tavrec::vm::kTypeValueType)
         RunNestedCommands(nested, context.transfer, false, ScriptFieldAddress(context, command.field.offset), klass);
     else // describing fills a null nested field with a new object
-        RunNestedCommands(nested, context.transfer, true, GetOrCreateScriptFieldObject(context, command.field.offset, klass, true), klass);
+        RunNestedCommands(nested, context.transfer, true,
+                          ScriptArrayFieldAccessor::GetOrCreateFieldObject(context, command.field.offset, klass, true), klass);
     builder.EndField();
 }
 
-void DescribeNestedArray(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferNestedClassArrayField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     TypeTreeBuilder& builder = BuilderOf(context);
@@ -186,14 +189,23 @@ void DescribeNestedArray(const SerializationCommand& command, ScriptTransferCont
 }
 
 // Describing never runs script code.
-void SkipSerializationCallback(const SerializationCommand&, ScriptTransferContext&)
+void CallSerializationCallback(const SerializationCommand&, ScriptTransferContext&)
 {
+}
 }
 }
 
 const ScriptPassCallbacks kScriptTypeTreePass = MakeScriptPassCallbacks(
-    kScriptTypeTreeKey, {DescribePlainField, DescribeValueArray, DescribePlainField, DescribeValueArray, DescribeReferenceField,
-                         DescribeReferenceArray, DescribeArrayField, DescribeNestedField, DescribeNestedArray, SkipSerializationCallback});
+    kScriptTypeTreeKey, {TypeTreeCommands::DescribePlainField,
+                         TypeTreeCommands::DescribeValueArray,
+                         TypeTreeCommands::DescribePlainField,
+                         TypeTreeCommands::DescribeValueArray,
+                         TypeTreeCommands::DescribeReferenceField,
+                         TypeTreeCommands::DescribeReferenceArray,
+                         TypeTreeCommands::TransferScriptArrayField,
+                         TypeTreeCommands::TransferNestedClassField,
+                         TypeTreeCommands::TransferNestedClassArrayField,
+                         TypeTreeCommands::CallSerializationCallback});
 
 void TransferScriptInstance(TypeTreeBuilder& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot)
 {

@@ -52,6 +52,14 @@ uint32_t ClassTypeCode(const TavrecClass* klass)
     return uint32_t(api::TypeKind(api::ClassType(klass)));
 }
 
+// "Unsupported enum type '%s' used for field '%s' in class '%s'": the enum, the field, the class
+// that declares the field.
+std::string FormatUnsupportedEnumMessage(const TavrecClass* enumClass, const char* fieldName, const TavrecClass* declaringClass)
+{
+    return std::string("Unsupported enum type '") + api::ClassName(enumClass) + "' used for field '" + fieldName + "' in class '" +
+           ClassNameOrEmpty(declaringClass) + "'";
+}
+
 bool DerivesFrom(TavrecClass* klass, TavrecClass* base)
 {
     return klass != nullptr && base != nullptr && api::ClassIsSubclassOf(klass, base, true);
@@ -160,9 +168,7 @@ std::optional<ScriptValueKind> SelectScriptValueKind(TavrecClass* klass, uint32_
             return ScriptValueKind::SInt32;
         if (underlying == vm::kTypeU1)
             return ScriptValueKind::UInt8;
-        const std::string message = std::string("Unsupported enum type '") + api::ClassName(klass) + "' used for field '" + fieldName +
-                                    "' in class '" + ClassNameOrEmpty(declaringClass) + "'";
-        LogEngineMessage(message.c_str(), 0, "", 190, kLogModeError, 0);
+        LogEngineMessage(FormatUnsupportedEnumMessage(klass, fieldName, declaringClass).c_str(), 0, "", 190, kLogModeError, 0);
         return std::nullopt;
     }
     const std::pair<TavrecClass*, ScriptValueKind> engineValues[] = {
