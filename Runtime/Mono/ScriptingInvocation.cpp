@@ -120,15 +120,14 @@ std::string FormatScriptingException(TavrecException* exception)
     return text;
 }
 
-void LogScriptingException(TavrecException* exception, int32_t instanceID, const std::string& extra)
+void LogScriptingException(TavrecException* exception, int32_t instanceID, const std::string& prefix)
 {
     if (exception == nullptr)
         return;
-    std::string text = FormatScriptingException(exception);
+    // The prefix goes right before the message, with nothing in between.
+    std::string text = prefix + FormatScriptingException(exception);
     const std::string trace = ScriptingStringToUtf8(exception->stackTrace);
     if (!trace.empty())
         text += "\n" + trace;
-    if (!extra.empty())
-        text += "\n" + extra;
     LogEngineMessage(text.c_str(), 0, "", 0, kLogMaskManagedException, instanceID);
 }

@@ -57,8 +57,8 @@ private:
     bool m_Refused = false;
 };
 
-// Logs a managed exception as one error entry ("<class>: <message>" and its stack trace) tied to
-// the engine object's instance ID (0: none), with extra text appended when not empty.
-void LogScriptingException(TavrecException* exception, int32_t instanceID, const std::string& extra = std::string());
+// Logs a managed exception as one exception entry ("<class>: <message>" and its stack trace) tied
+// to the engine object's instance ID (0: none); a prefix is put right before the message.
+void LogScriptingException(TavrecException* exception, int32_t instanceID, const std::string& prefix = std::string());
 // "<class>: <message>", or the class name alone without a message.
 std::string FormatScriptingException(TavrecException* exception);
