@@ -166,7 +166,7 @@ public:
 private:
     static void Install(const ScriptSerializationClasses& classes)
     {
-        DestroySerializationCommandCache(*CommandCacheOf(ClassOf<Everything>()));
+        SerializationCommandCache::Destroy(*CommandCacheOf(ClassOf<Everything>()));
         SetScriptSerializationClasses(classes);
     }
 };
