@@ -66,6 +66,7 @@ bool ScriptArrayHoldsPackedElements(const ScriptingArrayRef& array, uint32_t ele
 // Element i of an array: its address (value types) or the object in its slot.
 void* ScriptArrayElementAddress(TavrecArray* array, int32_t index);
 
-// Managed strings to and from UTF-8 (null reads as empty; the text ends at its first zero).
-std::string ScriptStringToUtf8(TavrecString* string);
+// Managed strings to and from UTF-8 (null reads as empty; the text ends at its first zero). The
+// native string is assigned the converted text, an empty result clearing it.
+void AssignScriptStringToNative(TavrecString* string, std::string& native);
 TavrecString* ScriptStringFromUtf8(const std::string& text);

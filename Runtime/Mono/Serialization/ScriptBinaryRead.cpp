@@ -88,7 +88,8 @@ bool ReadScriptString(CachedReader& reader, std::string& text)
     return true;
 }
 
-int32_t ReadReference(BinaryReadTransfer& transfer)
+// m_FileID and m_PathID, as an instance ID (mapped when the transfer reads a serialized file).
+int32_t ReadPPtrFields(BinaryReadTransfer& transfer)
 {
     ScriptObjectReference reference;
     transfer.Transfer(reference, "");
@@ -128,7 +129,7 @@ void ReadReferenceField(const SerializationCommand& command, ScriptTransferConte
 {
     if (TransferFailed(context))
         return;
-    const int32_t instanceID = ReadReference(TransferOf<BinaryReadTransfer>(context));
+    const int32_t instanceID = ReadPPtrFields(TransferOf<BinaryReadTransfer>(context));
     ScriptReferenceField(context, command) = ReferencedWrapper(context, command, instanceID);
 }
 
@@ -213,7 +214,7 @@ void ReadReferenceArray(const SerializationCommand& command, ScriptTransferConte
         return;
     std::vector<int32_t> instanceIDs(static_cast<size_t>(count));
     for (int32_t& instanceID : instanceIDs)
-        instanceID = ReadReference(TransferOf<BinaryReadTransfer>(context));
+        instanceID = ReadPPtrFields(TransferOf<BinaryReadTransfer>(context));
     VectorToArray(instanceIDs, context.array, command.field.transferClass, TransferOf<BinaryReadTransfer>(context).GetOptions(),
                   command.field.name);
 }

@@ -56,7 +56,9 @@ void WritePlainField(const SerializationCommand& command, ScriptTransferContext&
 
 void WriteStringField(const SerializationCommand& command, ScriptTransferContext& context)
 {
-    WriteScriptString(WriterOf(context), ScriptStringToUtf8(ScriptReferenceField<TavrecString>(context, command)));
+    std::string text;
+    AssignScriptStringToNative(ScriptReferenceField<TavrecString>(context, command), text);
+    WriteScriptString(WriterOf(context), text);
     WriterOf(context).Align();
 }
 
