@@ -76,7 +76,7 @@ void RaceExplicitReleasesWithTheFinalizerThread()
     constexpr int kRounds = 20;
     constexpr int kWrappers = 500;
     auto keep = tavrec::vm::ArrayOf<tavrec::vm::Ref<Wrapper>>::New(kWrappers);
-    std::vector<Wrapper*> hidden(kWrappers);
+    std::vector<Wrapper*> hidden(kWrappers); // managed-pointer-lint: allowed (hidden from the collector on purpose)
     for (int round = 0; round < kRounds; ++round)
     {
         for (int i = 0; i < kWrappers; ++i)
