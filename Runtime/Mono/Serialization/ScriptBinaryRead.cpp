@@ -224,14 +224,8 @@ void TransferNestedClassField(const SerializationCommand& command, ScriptTransfe
     if (TransferFailed(context))
         return;
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
-    if (command.field.typeCode == tavrec::vm::kTypeValueType)
-    {
-        RunNestedCommands(nested, context.transfer, false, ScriptFieldAddress(context, command.field.offset), command.field.fieldClass);
-        return;
-    }
-    TavrecObjectHeader* object =
-        ScriptArrayFieldAccessor::GetOrCreateFieldObject(context, command.field.offset, command.field.fieldClass, true);
-    RunNestedCommands(nested, context.transfer, true, object, command.field.fieldClass);
+    const ScriptNestedInstance target = GetNestedInstance(command, context);
+    RunNestedCommands(nested, context.transfer, target.isObject, target.instance, command.field.fieldClass);
 }
 
 void ReadNestedClassArray(const SerializationCommand& command, ScriptTransferContext& context)

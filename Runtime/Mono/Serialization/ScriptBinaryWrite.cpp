@@ -124,14 +124,8 @@ void WriteReferenceArray(const SerializationCommand&, ScriptTransferContext& con
 void TransferNestedClassField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
-    if (command.field.typeCode == tavrec::vm::kTypeValueType)
-    {
-        RunNestedCommands(nested, context.transfer, false, ScriptFieldAddress(context, command.field.offset), command.field.fieldClass);
-        return;
-    }
-    TavrecObjectHeader* object =
-        ScriptArrayFieldAccessor::GetOrCreateFieldObject(context, command.field.offset, command.field.fieldClass, true);
-    RunNestedCommands(nested, context.transfer, true, object, command.field.fieldClass);
+    const ScriptNestedInstance target = GetNestedInstance(command, context);
+    RunNestedCommands(nested, context.transfer, target.isObject, target.instance, command.field.fieldClass);
 }
 
 void WriteNestedClassArray(const SerializationCommand& command, ScriptTransferContext& context)

@@ -93,16 +93,9 @@ void TransferNestedClassField(const SerializationCommand& command, ScriptTransfe
 {
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     ScopedMetaFlags flags(RemapperOf(context), command.field.metaFlags);
-    TavrecClass* klass = command.field.fieldClass;
-    if (command.field.typeCode == tavrec::vm::kTypeValueType)
-    {
-        void* data = context.instance != nullptr ? ScriptFieldAddress(context, command.field.offset) : nullptr;
-        RunNestedCommands(nested, context.transfer, context.instance == nullptr, data, klass);
-        return;
-    }
-    // A null field gets a new object even without write-back.
-    TavrecObjectHeader* object = ScriptArrayFieldAccessor::GetOrCreateFieldObject(context, command.field.offset, klass, true);
-    RunNestedCommands(nested, context.transfer, true, object, klass);
+    // A null class field gets a new object even without write-back.
+    const ScriptNestedInstance target = GetNestedInstance(command, context);
+    RunNestedCommands(nested, context.transfer, target.isObject, target.instance, command.field.fieldClass);
 }
 
 void RemapNestedClassArray(const SerializationCommand& command, ScriptTransferContext& context)

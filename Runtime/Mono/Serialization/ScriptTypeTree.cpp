@@ -163,15 +163,10 @@ void TransferNestedClassField(const SerializationCommand& command, ScriptTransfe
 {
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     TypeTreeBuilder& builder = BuilderOf(context);
-    TavrecClass* klass = command.field.fieldClass;
     builder.BeginField(command.field.name, command.field.typeName, AddressOrNull(context, command), command.field.metaFlags);
-    if (context.instance == nullptr)
-        RunNestedCommands(nested, context.transfer, true, nullptr, klass);
-    else if (command.field.typeCode == tavrec::vm::kTypeValueType)
-        RunNestedCommands(nested, context.transfer, false, ScriptFieldAddress(context, command.field.offset), klass);
-    else // describing fills a null nested field with a new object
-        RunNestedCommands(nested, context.transfer, true,
-                          ScriptArrayFieldAccessor::GetOrCreateFieldObject(context, command.field.offset, klass, true), klass);
+    // Describing fills a null nested class field with a new object.
+    const ScriptNestedInstance target = GetNestedInstance(command, context);
+    RunNestedCommands(nested, context.transfer, target.isObject, target.instance, command.field.fieldClass);
     builder.EndField();
 }
 
