@@ -170,16 +170,27 @@ void TransferNestedClassField(const SerializationCommand& command, ScriptTransfe
     builder.EndField();
 }
 
+// "data" : "Generic Mono", the element class's commands run with no instance and no class.
+void TransferNestedClassElement(TypeTreeBuilder& builder, SerializationCommandIterator& nested, void* transfer)
+{
+    builder.BeginField("data", "Generic Mono", nullptr, kMetaNone);
+    RunNestedCommands(nested, transfer, true, nullptr, nullptr);
+    builder.EndField();
+}
+
+void TransferNestedClassArrayBody(TypeTreeBuilder& builder, SerializationCommandIterator& nested, void* transfer)
+{
+    builder.BeginArray("Array", "Array", nullptr, kMetaNone);
+    TransferNestedClassElement(builder, nested, transfer);
+    builder.EndArray();
+}
+
 void TransferNestedClassArrayField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     TypeTreeBuilder& builder = BuilderOf(context);
     builder.BeginField(command.field.name, command.field.typeName, nullptr, command.field.metaFlags);
-    builder.BeginArray("Array", "Array", nullptr, kMetaNone);
-    builder.BeginField("data", "Generic Mono", nullptr, kMetaNone);
-    RunNestedCommands(nested, context.transfer, true, nullptr, nullptr);
-    builder.EndField();
-    builder.EndArray();
+    TransferNestedClassArrayBody(builder, nested, context.transfer);
     builder.EndField();
 }
 
