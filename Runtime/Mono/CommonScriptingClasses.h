@@ -101,7 +101,7 @@ enum class CommonEntryPresence
     CLASS(animationCurve, "OvrinEngine", "AnimationCurve", kPlain)                                                           \
     CLASS(keyframe, "OvrinEngine", "Keyframe", kLater)                                                                       \
     CLASS(boneWeight, "OvrinEngine", "BoneWeight", kLater)                                                                   \
-    METHOD(setupCoroutineInvokeMember, "OvrinEngine", "SetupCoroutine", "InvokeMember", kLater)                              \
+    METHOD(setupCoroutineInvokeMember, "OvrinEngine", "SetupCoroutine", "InvokeMember", kRequired)                           \
     METHOD(setupCoroutineInvokeStatic, "OvrinEngine", "SetupCoroutine", "InvokeStatic", kLater)                              \
     METHOD(checkIsEditorScript, "OvrinEngine", "AttributeHelperEngine", "CheckIsEditorScript", kLater)                       \
     METHOD(extractStackTrace, "OvrinEngine", "StackTraceUtility", "ExtractStackTrace", kLater)                               \
