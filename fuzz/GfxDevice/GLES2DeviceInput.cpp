@@ -1,8 +1,8 @@
 // What shader and scene data bring the OpenGL ES 2.0 device: state descriptors, fixed-function
-// state with its combiner words, combiner sets of any stage count, and read-back rectangles
-// into images of any size, on a real ES 2.0 context. No input may crash: descriptors outside
-// their tables are refused, generated texts are made for any state, and a read-back writes only
-// inside its image.
+// state with its combiner words, combiner sets of any stage count, read-back rectangles into
+// images of any size, and mesh data of any layout and size, on a real ES 2.0 context. No input
+// may crash: descriptors outside their tables are refused, generated texts are made for any
+// state, a read-back writes only inside its image, and a mesh's data is read only within its block.
 
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/FixedFunctionShaderGLES.h"
@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "fuzz/GfxDevice/VertexDataInput.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 
@@ -193,5 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzGeneratedTexts(data, size);
     FuzzCombiners(data, size);
     FuzzReadback(data, size);
+    // Each input is a frame: its upload counters start again, as the player's do.
+    s_Device->GetFrameStats().ResetDrawCounters();
+    VBO* buffer = s_Device->CreateVBO();
+    FuzzVertexAndIndexData(*buffer, data, size);
+    s_Device->DeleteVBO(buffer);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 #include "tests/GfxDevice/ArgumentLogDevice.h"
+#include "tests/GfxDevice/VertexDataChecks.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -704,6 +705,28 @@ TEST(GfxDeviceClientConcurrency, ThreadedVertexBuffersSendTheirStreamsAndKeepThe
     client.DeleteVBO(&buffer);
     client.FinishRendering();
     EXPECT_EQ(device.Count("DeleteVBO"), 1);
+}
+
+TEST(GfxDeviceClientConcurrency, ThreadedVertexBuffersRefuseDataThatDoesNotHoldItsLayoutBeforeSendingIt)
+{
+    BufferedVBODevice device;
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    VBO* buffer = client.CreateVBO();
+    buffer->SetVertexStreamMode(0, 2);
+    ExpectVertexAndIndexDataChecked(*buffer, [&client] { client.FinishRendering(); });
+    // Only what was taken reached the render thread's buffer.
+    auto calls = [&device](const std::string& name) {
+        return std::count_if(device.log.begin(), device.log.end(),
+                             [&name](const std::string& line) { return line.rfind(name + " ", 0) == 0; });
+    };
+    const auto accepted = [](const auto& cases) {
+        return std::count_if(std::begin(cases), std::end(cases), [](const auto& c) { return c.accepted; });
+    };
+    EXPECT_EQ(calls("UpdateVertexData"), accepted(kVertexDataCases));
+    EXPECT_EQ(calls("UpdateIndexData"), accepted(kIndexDataCases));
+    client.DeleteVBO(buffer);
+    client.FinishRendering();
 }
 
 namespace

@@ -169,7 +169,8 @@ bool GLES2VBO::UseGLIndexBuffer() const
 void GLES2VBO::UpdateVertexData(const VertexBufferData& data)
 {
     const uint32_t oldSize = m_UsedSize;
-    BufferAllStreams(data);
+    if (!BufferAllStreams(data))
+        return;
     std::memcpy(m_Streams, data.streams, sizeof(m_Streams));
     UpdateVertexBuffer(m_UsedSize > oldSize);
 }
@@ -227,6 +228,8 @@ void GLES2VBO::UpdateVertexBuffer(bool grown)
 
 void GLES2VBO::UpdateIndexData(const IndexBufferData& data)
 {
+    if (!AcceptsIndexData(data))
+        return;
     if (data.indices != nullptr && data.count > 0)
         m_Indices.assign(data.indices, data.indices + data.count);
     else
