@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace
+{
+// Bytes the layout reads from the data's block: the end of the furthest stream.
 uint64_t VertexDataBytesNeeded(const VertexBufferData& data)
 {
     uint64_t needed = 0;
@@ -17,6 +20,7 @@ uint64_t VertexDataBytesNeeded(const VertexBufferData& data)
             needed = std::max(needed, uint64_t{stream.offset} + uint64_t{stream.stride} * count);
     return needed;
 }
+} // namespace
 
 bool VBO::AcceptsVertexData(const VertexBufferData& data) const
 {

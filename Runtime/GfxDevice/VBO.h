@@ -61,9 +61,6 @@ struct IndexBufferData
     uint32_t topologyMask; // bit t: some part draws topology t
 };
 
-// Bytes the layout reads from the data's block: the end of the furthest stream.
-uint64_t VertexDataBytesNeeded(const VertexBufferData& data);
-
 struct VertexStreamData
 {
     uint8_t* buffer;
