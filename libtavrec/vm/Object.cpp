@@ -17,8 +17,10 @@ namespace
 {
 thread_local bool t_ReportingOutOfMemory = false;
 
-[[noreturn, gnu::noinline]] void ThrowOutOfMemoryForAllocation()
+void* CheckAllocation(void* memory)
 {
+    if (memory != nullptr)
+        return memory;
     if (t_ReportingOutOfMemory)
     {
         std::fputs("out of memory while creating System.OutOfMemoryException\n", stderr);
@@ -37,13 +39,6 @@ thread_local bool t_ReportingOutOfMemory = false;
     }
     t_ReportingOutOfMemory = false;
     Exception::Throw(exception);
-}
-
-inline void* CheckAllocation(void* memory)
-{
-    if (memory == nullptr) [[unlikely]]
-        ThrowOutOfMemoryForAllocation();
-    return memory;
 }
 
 TavrecObjectHeader* StoreClass(void* memory, TavrecClass* klass)
@@ -137,33 +132,7 @@ int32_t GetHash(const TavrecObjectHeader* object)
     return static_cast<int32_t>(static_cast<uint32_t>((address / 4) * 2654435761u));
 }
 
-namespace
-{
-// The value's bytes into the box: a call-free copy for the primitives' sizes.
-inline void CopyValue(void* box, const void* value, size_t size)
-{
-    switch (size)
-    {
-    case 1: std::memcpy(box, value, 1); return;
-    case 2: std::memcpy(box, value, 2); return;
-    case 4: std::memcpy(box, value, 4); return;
-    case 8: std::memcpy(box, value, 8); return;
-    case 16: std::memcpy(box, value, 16); return;
-    default: std::memcpy(box, value, size);
-    }
-}
-
-// A box that needs nothing but its bytes: an initialised value type without references, finalizer
-// or Nullable wrapper (the primitives, enums and plain structs).
-inline bool BoxesPlainly(const TavrecClass* klass)
-{
-    return klass->isValueType && !klass->hasReferences && !klass->hasFinalizer && klass->genericClass == nullptr &&
-           Class::IsInitialized(klass);
-}
-
-// Every other box: a reference (the reference itself), Nullable (null or its value's box), a class
-// not yet initialised, a value with references or a finalizer.
-[[gnu::noinline]] TavrecObjectHeader* BoxValueOtherwise(TavrecClass* klass, const void* value)
+TavrecObjectHeader* BoxValueOtherwise(TavrecClass* klass, const void* value)
 {
     if (!klass->isValueType)
         return *static_cast<TavrecObjectHeader* const*>(value);
@@ -182,19 +151,6 @@ inline bool BoxesPlainly(const TavrecClass* klass)
     std::memcpy(UnboxedData(boxed), value, valueSize);
     if (klass->hasFinalizer)
         gc::RegisterFinalizer(boxed);
-    return boxed;
-}
-}
-
-TavrecObjectHeader* BoxValue(TavrecClass* klass, const void* value)
-{
-    if (!BoxesPlainly(klass)) [[unlikely]]
-        return BoxValueOtherwise(klass, value);
-    // One pointer-free allocation that the header and the value fill whole.
-    auto* boxed = static_cast<TavrecObjectHeader*>(CheckAllocation(gc::AllocatePointerFree(klass->instanceSize)));
-    boxed->klass = klass;
-    boxed->monitor = nullptr;
-    CopyValue(UnboxedData(boxed), value, klass->instanceSize - kObjectHeaderSize);
     return boxed;
 }
 
