@@ -122,16 +122,18 @@ struct PlainBox
 {
     const char* name;
     TavrecClass* klass;
-    std::vector<uint8_t> bytes;
+    uint8_t bytes[16];
+    size_t size;
 };
 template <class V>
 PlainBox PlainBoxOf(const char* name, V value)
 {
+    static_assert(sizeof(V) <= sizeof(PlainBox::bytes));
     // The managed value's bytes: a struct without fields has none, its C++ type one.
-    TavrecClass* klass = ClassOf<V>();
-    std::vector<uint8_t> bytes(std::min<size_t>(sizeof(V), Class::GetValueDataSize(klass)));
-    std::memcpy(bytes.data(), &value, bytes.size());
-    return {name, klass, bytes};
+    PlainBox box{name, ClassOf<V>(), {}, 0};
+    box.size = std::min<size_t>(sizeof(V), Class::GetValueDataSize(box.klass));
+    std::memcpy(box.bytes, &value, box.size);
+    return box;
 }
 }
 
@@ -155,12 +157,12 @@ TEST(Collector, BoxOfNumbersHoldsItsClassAndValueAlone)
         ASSERT_FALSE(c.klass->hasReferences) << c.name;
         CollectAndFinalize();
         for (int i = 0; i < 2000; ++i)
-            std::memset(Object::BoxValue(c.klass, c.bytes.data()), 0x5a, c.klass->instanceSize); // freed with old bytes
+            std::memset(Object::BoxValue(c.klass, c.bytes), 0x5a, c.klass->instanceSize); // freed with old bytes
         CollectAndFinalize();
-        TavrecObjectHeader* box = Object::BoxValue(c.klass, c.bytes.data());
+        TavrecObjectHeader* box = Object::BoxValue(c.klass, c.bytes);
         EXPECT_EQ(box->klass, c.klass) << c.name;
         EXPECT_EQ(box->monitor, nullptr) << c.name;
-        EXPECT_EQ(std::memcmp(Object::UnboxedData(box), c.bytes.data(), c.bytes.size()), 0) << c.name;
+        EXPECT_EQ(std::memcmp(Object::UnboxedData(box), c.bytes, c.size), 0) << c.name;
     }
 }
 
