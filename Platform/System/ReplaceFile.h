@@ -6,7 +6,21 @@
 #include <cstddef>
 #include <string>
 
+enum class ReplacedFileAccess
+{
+    // A new file gets the default mode (0666 less the umask); a replaced one keeps its own.
+    Shared,
+    // Owner only (0600), whatever the file's mode was and whatever the umask allows.
+    OwnerOnly,
+};
+
 // True once path holds exactly the bytes. On failure path is unchanged, nothing is left beside it,
 // and reason (when given) says which step failed and why. A path that exists but is no regular file
-// (a device, a pipe) is written in place, as there is nothing to rename over.
-bool ReplaceFileContents(const std::string& path, const void* bytes, size_t length, std::string* reason = nullptr);
+// (a device, a pipe) is written in place, as there is nothing to rename over. Temporary files that
+// a writer of the same path left when it died are removed first.
+bool ReplaceFileContents(const std::string& path, const void* bytes, size_t length, std::string* reason = nullptr,
+                         ReplacedFileAccess access = ReplacedFileAccess::Shared);
+
+// Creates every missing folder above path with the given mode (less the umask); false, with errno
+// set, when one cannot be made.
+bool MakeFoldersAbove(const std::string& path, unsigned mode);

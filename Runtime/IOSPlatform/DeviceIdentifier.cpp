@@ -26,12 +26,26 @@ bool IsIdentifier(const std::string& text)
     return true;
 }
 
-std::string ReadStoredIdentifier(const std::string& path)
+enum class StoredIdentifier
 {
+    Read,
+    Missing,
+    Unreadable, // there is a file, but no identifier could be read from it
+};
+
+StoredIdentifier ReadStoredIdentifier(const std::string& path, std::string& identifier)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return StoredIdentifier::Missing;
     std::ifstream file(path, std::ios::binary);
     std::string text;
     std::getline(file, text);
-    return IsIdentifier(text) ? text : std::string();
+    if (!IsIdentifier(text))
+        return StoredIdentifier::Unreadable;
+    identifier = text;
+    return StoredIdentifier::Read;
 }
 
 std::string NewIdentifier()
@@ -47,10 +61,9 @@ std::string NewIdentifier()
 // Replaced safely, so a crash or a full disk never leaves half an identifier.
 bool StoreIdentifier(const std::string& path, const std::string& identifier)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     const std::string line = identifier + '\n';
-    return ReplaceFileContents(path, line.data(), line.size());
+    return MakeFoldersAbove(path, 0700) &&
+           ReplaceFileContents(path, line.data(), line.size(), nullptr, ReplacedFileAccess::OwnerOnly);
 }
 
 // Appends the code point; false for surrogates and values beyond Unicode.
@@ -80,17 +93,20 @@ const char* OvrinDeviceUniqueIdentifier()
     const std::string path = DeviceIdentifierPath();
     if (path.empty())
         return "";
-    std::string identifier = ReadStoredIdentifier(path);
-    if (identifier.empty())
+    // Only an absent file gets a new identifier: one that cannot be read now may hold the
+    // device's identity, which a new one would end for good.
+    std::string identifier;
+    switch (ReadStoredIdentifier(path, identifier))
     {
-        // A damaged file is replaced: the identifier it held was never readable.
-        identifier = NewIdentifier();
-        if (!StoreIdentifier(path, identifier))
-            return "";
+    case StoredIdentifier::Read:
+        break;
+    case StoredIdentifier::Unreadable:
+        return "";
+    case StoredIdentifier::Missing:
         // Another process may have stored its own first: the file decides.
-        identifier = ReadStoredIdentifier(path);
-        if (identifier.empty())
+        if (!StoreIdentifier(path, NewIdentifier()) || ReadStoredIdentifier(path, identifier) != StoredIdentifier::Read)
             return "";
+        break;
     }
     s_DeviceIdentifier = identifier;
     return s_DeviceIdentifier.c_str();
