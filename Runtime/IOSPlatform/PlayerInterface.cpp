@@ -141,6 +141,7 @@ void ShutdownApplication()
     ReleaseHeldWWW(&s_HardwareStatsRequest);
     StopMotionSensors();
     PlayerShutdown();
+    InitializeTouchInput();
     DestroyGfxDevice();
     ReleaseEngineRuntimeAtExit();
 }
