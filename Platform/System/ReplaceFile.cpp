@@ -182,3 +182,24 @@ bool ReplaceFileContents(const std::string& path, const void* bytes, size_t leng
     unlink(temporary.c_str());
     return false;
 }
+
+FileReadResult ReadFileContents(const std::string& path, std::string& bytes)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof(buffer))) != 0)
+    {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    const int savedErrno = errno;
+    close(fd);
+    errno = savedErrno;
+    return got == 0 ? FileReadResult::Read : FileReadResult::Failed;
+}

@@ -1,5 +1,6 @@
 #pragma once
-// Replacing a file's contents so that a failed write never costs the previous good copy: the bytes
+// Reading a file's contents whole, and replacing them so that a failed write never costs the
+// previous good copy: the bytes
 // go to a new file beside it, are flushed to the disk, and only then renamed over the old one; the
 // folder is synced after the rename, so that the new entry lasts too.
 
@@ -24,3 +25,13 @@ bool ReplaceFileContents(const std::string& path, const void* bytes, size_t leng
 // Creates every missing folder above path with the given mode (less the umask); false, with errno
 // set, when one cannot be made.
 bool MakeFoldersAbove(const std::string& path, unsigned mode);
+
+enum class FileReadResult
+{
+    Read,
+    Missing, // no such file
+    Failed,  // errno says why (EISDIR for a folder, EACCES, EMFILE, an I/O error)
+};
+
+// Appends the whole contents of the file at path to bytes.
+FileReadResult ReadFileContents(const std::string& path, std::string& bytes);

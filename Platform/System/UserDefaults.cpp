@@ -103,34 +103,6 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, std::string*
         *reason = std::string("mkdir: ") + std::strerror(errno);
     return false;
 }
-
-enum class ReadResult
-{
-    Read,
-    Missing,
-    Failed, // errno says why
-};
-
-ReadResult ReadWhole(const std::string& path, std::string& bytes)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof(buffer))) != 0)
-    {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    const int savedErrno = errno;
-    close(fd);
-    errno = savedErrno;
-    return got == 0 ? ReadResult::Read : ReadResult::Failed;
-}
 }
 
 bool ParseUserDefaults(std::string_view file, UserDefaultMap& values)
@@ -183,10 +155,10 @@ UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
     if (m_Path.empty())
         return;
     std::string bytes;
-    const ReadResult read = ReadWhole(m_Path, bytes);
-    if (read == ReadResult::Missing)
+    const FileReadResult read = ReadFileContents(m_Path, bytes);
+    if (read == FileReadResult::Missing)
         return; // no file yet
-    if (read == ReadResult::Failed)
+    if (read == FileReadResult::Failed)
     {
         // The file may hold every value the user saved: it is no one's to overwrite in this run.
         m_FileIsUnreadable = true;
@@ -203,7 +175,7 @@ UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
     const std::string damaged = m_Path + ".damaged";
     std::rename(m_Path.c_str(), damaged.c_str());
     std::string previous;
-    if (ReadWhole(BackupPath(), previous) == ReadResult::Read && ParseUserDefaults(previous, m_Values))
+    if (ReadFileContents(BackupPath(), previous) == FileReadResult::Read && ParseUserDefaults(previous, m_Values))
     {
         m_LoadProblem = m_Path + " is damaged (kept as " + damaged + "); the last good copy was read instead";
         m_Dirty = true; // written back at the next save

@@ -6,10 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 #include <unistd.h>
 
 namespace
@@ -35,14 +31,12 @@ enum class StoredIdentifier
 
 StoredIdentifier ReadStoredIdentifier(const std::string& path, std::string& identifier)
 {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return StoredIdentifier::Missing;
-    std::ifstream file(path, std::ios::binary);
     std::string text;
-    std::getline(file, text);
-    if (!IsIdentifier(text))
+    const FileReadResult read = ReadFileContents(path, text);
+    if (read == FileReadResult::Missing)
+        return StoredIdentifier::Missing;
+    text = text.substr(0, text.find('\n'));
+    if (read != FileReadResult::Read || !IsIdentifier(text))
         return StoredIdentifier::Unreadable;
     identifier = text;
     return StoredIdentifier::Read;
