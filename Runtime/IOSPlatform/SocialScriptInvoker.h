@@ -1,0 +1,14 @@
+#pragma once
+// The social platform's calls into scripts: each SocialScriptCall runs the managed method of its
+// name, a static of OvrinEngine.SocialPlatforms.GameCenter.GameCenterPlatform or, with a
+// leaderboard, a method of that GcLeaderboard object, with its argument. A thread other than the
+// main one is attached to the script runtime for the call. A script exception is logged and the
+// caller carries on.
+
+#include "Runtime/IOSPlatform/SocialPlatform.h"
+
+// SetSocialScriptInvoker's invoker for the player (installed at its start). Without a managed
+// GameCenterPlatform (a player whose scripts have no social platform) calls are dropped; a
+// receiver that lacks the method, or an argument that has no managed form yet (the records and
+// their arrays), is logged as an error naming the method.
+void InvokeSocialScriptMethod(const SocialScriptCall& call);

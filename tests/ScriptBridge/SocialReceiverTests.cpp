@@ -1,0 +1,136 @@
+// Social results reach scripts: the player installs the social script invoker at its start, and
+// each call runs the named method of a stand-in GameCenterPlatform (SocialReceiver.tav) with its
+// argument, from the main thread or another, a script exception logged and dropped.
+
+#include "Runtime/IOSPlatform/PlayerInterface.h"
+#include "Runtime/IOSPlatform/SocialPlatform.h"
+#include "Runtime/IOSPlatform/SocialScriptInvoker.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
+#include "libtavrec/vm/Exception.h"
+#include "tests/ScriptBridge/BridgeScripts.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/ScriptBridge/SocialReceiver.tav.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace bridgetest
+{
+namespace
+{
+void RecordCall(const std::string& call)
+{
+    BridgeEvents().push_back("GameCenterPlatform." + call + (IsMainThread() ? "" : " off the main thread"));
+}
+}
+
+void GameCenterPlatform::AuthenticateCallbackWrapperBody(int32_t result)
+{
+    RecordCall("AuthenticateCallbackWrapper(" + std::to_string(result) + ")");
+}
+
+void GameCenterPlatform::TriggerUsersCallbackWrapperBody()
+{
+    RecordCall("TriggerUsersCallbackWrapper()");
+}
+
+void GameCenterPlatform::SetUserImageBody(Ref<ovrinengine::Object> image, int32_t index)
+{
+    const int32_t instanceID = ScriptingObjectGetInstanceID(ToScriptingObject(image.Get()));
+    RecordCall("SetUserImage(" + std::string(instanceID != 0 ? "a texture" : "none") + ", " + std::to_string(index) + ")");
+}
+
+void GameCenterPlatform::SetUserBody(ObjectRef, int32_t index)
+{
+    RecordCall("SetUser(" + std::to_string(index) + ")");
+}
+
+void GameCenterPlatform::ThrowingBody(int32_t)
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateFormat("the receiver failed"));
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+using bridgetest::BridgeEvents;
+
+// The player's start-up installs the invoker: in a fresh process (the player starts once), the
+// sign-in of a machine without the social platform answers the script at once with 0.
+[[noreturn]] void SignInAfterThePlayersStart()
+{
+    StartBridgeForTests();
+    const char* const arguments[] = {"OvrinPlayer"};
+    ParseCommandLine(1, arguments);
+    GameCenterAuthenticate(GameCenterGetLocalUser());
+    for (const std::string& event : BridgeEvents())
+        std::fprintf(stderr, "event: %s\n", event.c_str());
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+TEST(SocialScriptInvoker, ThePlayersStartInstallsItAndASignInReachesTheScripts)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(SignInAfterThePlayersStart(), ::testing::ExitedWithCode(0),
+                ::testing::HasSubstr("event: GameCenterPlatform.AuthenticateCallbackWrapper(0)\n"));
+}
+
+class SocialScriptInvokerTest : public BridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        SetSocialScriptInvoker(InvokeSocialScriptMethod);
+    }
+    void TearDown() override
+    {
+        SetSocialScriptInvoker(nullptr);
+        BridgeTest::TearDown();
+    }
+};
+
+TEST_F(SocialScriptInvokerTest, EachCallRunsItsMethodWithItsArgumentFromAnyThread)
+{
+    InvokeSocialCallback({"AuthenticateCallbackWrapper", nullptr, int32_t{1}});
+    QueueSocialCallbackNoArgument("TriggerUsersCallbackWrapper");
+    DispatchQueuedSocialCallbacks();
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    InvokeSocialCallback({"SetUserImage", nullptr, SocialScriptCall::Image{texture, 2}});
+    std::thread([] { InvokeSocialCallback({"AuthenticateCallbackWrapper", nullptr, int32_t{7}}); }).join();
+    EXPECT_EQ(BridgeEvents(), (std::vector<std::string>{
+                                  "GameCenterPlatform.AuthenticateCallbackWrapper(1)",
+                                  "GameCenterPlatform.TriggerUsersCallbackWrapper()",
+                                  "GameCenterPlatform.SetUserImage(a texture, 2)",
+                                  "GameCenterPlatform.AuthenticateCallbackWrapper(7) off the main thread",
+                              }));
+    Object::DeleteObject(texture);
+}
+
+TEST_F(SocialScriptInvokerTest, WhatCannotBeDeliveredIsLoggedAndTheCallerCarriesOn)
+{
+    LogCapture log;
+    InvokeSocialCallback({"Throwing", nullptr, int32_t{1}});
+    EXPECT_TRUE(log.HasMessageContaining("the receiver failed"));
+    InvokeSocialCallback({"NoSuchCallback", nullptr, int32_t{1}});
+    EXPECT_TRUE(log.HasMessageContaining("GameCenterPlatform.NoSuchCallback is not in the scripts"));
+    GcUserProfileData profile{};
+    InvokeSocialCallback({"SetUser", nullptr, SocialScriptCall::Profile{profile, 0}});
+    EXPECT_TRUE(log.HasMessageContaining("GameCenterPlatform.SetUser takes a record the scripts cannot receive yet"));
+    EXPECT_TRUE(BridgeEvents().empty());
+    InvokeSocialCallback({"AuthenticateCallbackWrapper", nullptr, int32_t{1}});
+    EXPECT_EQ(BridgeEvents().size(), 1u) << "later calls still arrive";
+}
+}
+}
