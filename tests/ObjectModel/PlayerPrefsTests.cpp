@@ -360,7 +360,9 @@ TEST(PlayerPrefsUserDefaults, TheFileAndItsFoldersAreTheOwnersAlone)
         EXPECT_EQ(ModeOf(folder.File("Library/Preferences")), 0700u);
         EXPECT_EQ(ModeOf(folder.File("Library")), 0700u);
         if (save > 0)
+        {
             EXPECT_EQ(ModeOf(path + ".previous"), 0600u);
+        }
     }
     umask(oldMask);
 }

@@ -167,7 +167,9 @@ TEST_F(KeyboardTest, ReturnCancelAndAHideEndTheActiveStateOnEveryBackend)
             RunLoopRunUntilIdle();
             ASSERT_TRUE(TouchScreenKeyboard::IsActive());
             if (backend.backend != nullptr)
+            {
                 ASSERT_TRUE(backend.backend->IsEditing());
+            }
             if (way == kReturn || way == kCancel)
                 backend.press(way);
             else if (way == kScriptHide)
@@ -179,7 +181,9 @@ TEST_F(KeyboardTest, ReturnCancelAndAHideEndTheActiveStateOnEveryBackend)
             EXPECT_EQ(TouchScreenKeyboard::WasCanceled(), way == kCancel);
             EXPECT_EQ(TouchScreenKeyboard::GetText(), "text");
             if (backend.backend != nullptr)
+            {
                 EXPECT_FALSE(backend.backend->IsEditing());
+            }
             EXPECT_EQ(OvrinKeyboardGetArea().height, 0.0f);
         }
     SetTextInputBackend(&input);

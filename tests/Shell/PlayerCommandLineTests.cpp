@@ -116,6 +116,15 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// What a child wrote to its output file (empty when there is none).
+std::string TextOfFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 TEST(PlayerExecutable, HelpAndBadValuesExitAtOnce)
 {
     TemporaryFolder bundle;
@@ -201,7 +210,9 @@ TEST(PlayerExecutable, WhatItCannotReadWriteOrReachIsNamedAndFailsTheRun)
         EXPECT_NE(run.exitCode, 0) << run.output;
         EXPECT_TRUE(Contains(run.output, c.said)) << run.output;
         if (!c.notSaid.empty())
+        {
             EXPECT_FALSE(Contains(run.output, c.notSaid)) << run.output;
+        }
     }
     if (!canDropOverride)
         GTEST_SKIP() << "setpriv cannot drop the file-mode override here: the unreadable main data was not tried";
@@ -228,12 +239,10 @@ TEST(PlayerExecutable, SIGHUPEndsTheRunAsCleanlyAsSIGTERM)
                               << "cat <&\"${P[0]}\" >>'" << out << "'\n"
                               << "wait $pid\n";
         CommandRun run = Shell("bash '" + script + "'");
-        std::ifstream file(out);
-        std::stringstream player;
-        player << file.rdbuf();
-        EXPECT_EQ(run.exitCode, 0) << run.output << player.str();
-        EXPECT_TRUE(Contains(player.str(), "Presented the first frame")) << player.str();
-        EXPECT_TRUE(Contains(player.str(), "-> applicationWillTerminate()")) << player.str();
+        const std::string player = TextOfFile(out);
+        EXPECT_EQ(run.exitCode, 0) << run.output << player;
+        EXPECT_TRUE(Contains(player, "Presented the first frame")) << player;
+        EXPECT_TRUE(Contains(player, "-> applicationWillTerminate()")) << player;
     }
 }
 
@@ -252,12 +261,10 @@ TEST(PlayerExecutable, ShowsItsFramesInAWindowUnderAVirtualDisplay)
                           << "until grep -q 'Presented the first frame' '" << out << "'; do kill -0 $p 2>/dev/null || exit 3; sleep 0.1; done\n"
                           << "import -window root '" << shot << "'\nkill -TERM $p\nwait $p\n";
     CommandRun run = Shell("xvfb-run -a -s '-screen 0 400x300x24' bash '" + script + "'");
-    std::ifstream file(out);
-    std::stringstream player;
-    player << file.rdbuf();
-    EXPECT_EQ(run.exitCode, 0) << run.output << player.str();
-    EXPECT_TRUE(Contains(player.str(), "Rendering in a window at 200x150")) << player.str();
-    EXPECT_TRUE(Contains(player.str(), "-> applicationWillTerminate()")) << player.str();
+    const std::string player = TextOfFile(out);
+    EXPECT_EQ(run.exitCode, 0) << run.output << player;
+    EXPECT_TRUE(Contains(player, "Rendering in a window at 200x150")) << player;
+    EXPECT_TRUE(Contains(player, "-> applicationWillTerminate()")) << player;
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
     std::string error;
