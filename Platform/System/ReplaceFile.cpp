@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,17 +125,16 @@ void RemoveTemporariesOfDeadWriters(const std::string& path)
     closedir(entries);
 }
 
-// The mode the new file takes, so that the rename neither widens nor undoes a file's access.
-mode_t ModeOfReplacement(const std::string& path, ReplacedFileAccess access)
+// The mode the new file must be given, so that the rename neither widens nor undoes a file's
+// access; none for a new shared file, which takes the default that the umask leaves.
+std::optional<mode_t> ModeOfReplacement(const std::string& path, ReplacedFileAccess access)
 {
     if (access == ReplacedFileAccess::OwnerOnly)
         return S_IRUSR | S_IWUSR;
     struct stat status;
     if (stat(path.c_str(), &status) == 0)
         return status.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return std::nullopt;
 }
 }
 
@@ -155,13 +155,14 @@ bool ReplaceFileContents(const std::string& path, const void* bytes, size_t leng
     if (IsOtherThanRegularFile(path))
         return WriteInPlace(path, bytes, length, reason);
     RemoveTemporariesOfDeadWriters(path);
-    const mode_t mode = ModeOfReplacement(path, access);
+    const std::optional<mode_t> mode = ModeOfReplacement(path, access);
     const std::string temporary = TemporaryNameBeside(path);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // Owner-only while it is written whenever the file has a mode to keep.
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? S_IRUSR | S_IWUSR : 0666);
     if (fd < 0)
         return Fail(reason, "open");
     const char* step = nullptr;
-    if (fchmod(fd, mode) != 0)
+    if (mode && fchmod(fd, *mode) != 0)
         step = "fchmod";
     else if (!WriteWhole(fd, static_cast<const char*>(bytes), length))
         step = "write";
