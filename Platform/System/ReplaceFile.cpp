@@ -149,11 +149,19 @@ bool MakeFoldersAbove(const std::string& path, unsigned mode)
     return true;
 }
 
-bool ReplaceFileContents(const std::string& path, const void* bytes, size_t length, std::string* reason,
-                         ReplacedFileAccess access)
+namespace
 {
-    if (IsOtherThanRegularFile(path))
-        return WriteInPlace(path, bytes, length, reason);
+enum class WhenSomethingIsThere
+{
+    Replace,
+    Keep,
+};
+
+// The bytes go to a temporary file beside path, on the disk before they take path's name: by a
+// rename over what is there, or by a link, which refuses to take a name that is taken.
+bool WriteBeside(const std::string& path, const void* bytes, size_t length, std::string* reason,
+                 ReplacedFileAccess access, WhenSomethingIsThere existing)
+{
     RemoveTemporariesOfDeadWriters(path);
     const std::optional<mode_t> mode = ModeOfReplacement(path, access);
     const std::string temporary = TemporaryNameBeside(path);
@@ -173,15 +181,33 @@ bool ReplaceFileContents(const std::string& path, const void* bytes, size_t leng
         step = "close";
     else
         errno = savedErrno;
-    if (step == nullptr && std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (step == nullptr && existing == WhenSomethingIsThere::Replace && std::rename(temporary.c_str(), path.c_str()) != 0)
         step = "rename";
+    else if (step == nullptr && existing == WhenSomethingIsThere::Keep && link(temporary.c_str(), path.c_str()) != 0)
+        step = "link";
     else if (step == nullptr && !SyncFolderOf(path))
         step = "fsync of the folder";
-    if (step == nullptr)
-        return true;
-    Fail(reason, step);
-    unlink(temporary.c_str());
-    return false;
+    if (step != nullptr)
+        Fail(reason, step);
+    const int failureErrno = errno;
+    unlink(temporary.c_str()); // after a link, the name it no longer needs
+    errno = failureErrno;
+    return step == nullptr;
+}
+}
+
+bool ReplaceFileContents(const std::string& path, const void* bytes, size_t length, std::string* reason,
+                         ReplacedFileAccess access)
+{
+    if (IsOtherThanRegularFile(path))
+        return WriteInPlace(path, bytes, length, reason);
+    return WriteBeside(path, bytes, length, reason, access, WhenSomethingIsThere::Replace);
+}
+
+bool CreateFileContents(const std::string& path, const void* bytes, size_t length, std::string* reason,
+                        ReplacedFileAccess access)
+{
+    return WriteBeside(path, bytes, length, reason, access, WhenSomethingIsThere::Keep);
 }
 
 FileReadResult ReadFileContents(const std::string& path, std::string& bytes)

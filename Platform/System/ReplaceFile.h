@@ -22,6 +22,11 @@ enum class ReplacedFileAccess
 bool ReplaceFileContents(const std::string& path, const void* bytes, size_t length, std::string* reason = nullptr,
                          ReplacedFileAccess access = ReplacedFileAccess::Shared);
 
+// As ReplaceFileContents where nothing is at path yet; when something is (another writer's file
+// among them), false with errno EEXIST, and what is there stays as it was.
+bool CreateFileContents(const std::string& path, const void* bytes, size_t length, std::string* reason = nullptr,
+                        ReplacedFileAccess access = ReplacedFileAccess::Shared);
+
 // Creates every missing folder above path with the given mode (less the umask); false, with errno
 // set, when one cannot be made.
 bool MakeFoldersAbove(const std::string& path, unsigned mode);

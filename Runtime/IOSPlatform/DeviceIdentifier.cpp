@@ -52,12 +52,13 @@ std::string NewIdentifier()
     return std::string(text, 32);
 }
 
-// Replaced safely, so a crash or a full disk never leaves half an identifier.
-bool StoreIdentifier(const std::string& path, const std::string& identifier)
+// Written whole, so a crash or a full disk never leaves half an identifier, and only where there
+// is none: another process's, stored first, is never replaced.
+void StoreIdentifier(const std::string& path, const std::string& identifier)
 {
     const std::string line = identifier + '\n';
-    return MakeFoldersAbove(path, 0700) &&
-           ReplaceFileContents(path, line.data(), line.size(), nullptr, ReplacedFileAccess::OwnerOnly);
+    if (MakeFoldersAbove(path, 0700))
+        CreateFileContents(path, line.data(), line.size(), nullptr, ReplacedFileAccess::OwnerOnly);
 }
 
 // Appends the code point; false for surrogates and values beyond Unicode.
@@ -98,7 +99,8 @@ const char* OvrinDeviceUniqueIdentifier()
         return "";
     case StoredIdentifier::Missing:
         // Another process may have stored its own first: the file decides.
-        if (!StoreIdentifier(path, NewIdentifier()) || ReadStoredIdentifier(path, identifier) != StoredIdentifier::Read)
+        StoreIdentifier(path, NewIdentifier());
+        if (ReadStoredIdentifier(path, identifier) != StoredIdentifier::Read)
             return "";
         break;
     }

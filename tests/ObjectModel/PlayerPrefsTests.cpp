@@ -330,6 +330,21 @@ TEST(ReplaceFileContents, TheNextWriteRemovesWhatADeadWriterLeft)
     EXPECT_EQ(bytes, "second");
 }
 
+TEST(ReplaceFileContents, CreatingTakesOnlyAFreeNameAndLeavesNothingBeside)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("identifier");
+    ASSERT_TRUE(CreateFileContents(path, "first", 5));
+    std::string reason;
+    EXPECT_FALSE(CreateFileContents(path, "second", 6, &reason));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_NE(reason.find("link"), std::string::npos) << reason;
+    std::string bytes;
+    ASSERT_TRUE(ReadFileToString(&bytes, path));
+    EXPECT_EQ(bytes, "first") << "what was there stays";
+    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"identifier"});
+}
+
 TEST(ReplaceFileContents, TheReplacementKeepsTheFileModeOrClosesItToOthers)
 {
     TemporaryFolder folder;
