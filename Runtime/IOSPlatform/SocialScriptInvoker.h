@@ -7,8 +7,9 @@
 
 #include "Runtime/IOSPlatform/SocialPlatform.h"
 
-// SetSocialScriptInvoker's invoker for the player (installed at its start). Without a managed
-// GameCenterPlatform (a player whose scripts have no social platform) calls are dropped; a
-// receiver that lacks the method, or an argument that has no managed form yet (the records and
-// their arrays), is logged as an error naming the method.
+// SetSocialScriptInvoker's invoker for the player (installed at its start). The native records
+// become the managed value records of the same names (GcUserProfileData and the others), filled
+// field by field by name, and their lists arrays of them. Without a managed GameCenterPlatform (a
+// player whose scripts have no social platform) calls are dropped; a receiver that lacks the
+// method, or scripts that lack the record it takes, are logged as an error naming the method.
 void InvokeSocialScriptMethod(const SocialScriptCall& call);

@@ -24,6 +24,10 @@
 
 namespace bridgetest
 {
+using tavrec::vm::ArrayOf;
+using tavrec::vm::ObjectRef;
+using tavrec::vm::Ref;
+
 namespace
 {
 void RecordCall(const std::string& call)
@@ -48,9 +52,32 @@ void GameCenterPlatform::SetUserImageBody(Ref<ovrinengine::Object> image, int32_
     RecordCall("SetUserImage(" + std::string(instanceID != 0 ? "a texture" : "none") + ", " + std::to_string(index) + ")");
 }
 
-void GameCenterPlatform::SetUserBody(ObjectRef, int32_t index)
+void GameCenterPlatform::SetUserBody(GcUserProfileData record, int32_t index)
 {
-    RecordCall("SetUser(" + std::to_string(index) + ")");
+    const bool withImage = ScriptingObjectGetInstanceID(ToScriptingObject(record.image.Get())) != 0;
+    RecordCall("SetUser(" + ScriptingStringToUtf8(record.userName.Get()) + ", " +
+               (record.userID.Get() == nullptr ? "no ID" : ScriptingStringToUtf8(record.userID.Get())) + ", friend " +
+               std::to_string(record.isFriend) + ", " + (withImage ? "a texture" : "none") + ", " + std::to_string(index) + ")");
+}
+
+void GameCenterPlatform::SetAchievementDescriptionBody(ObjectRef, int32_t index)
+{
+    RecordCall("SetAchievementDescription(" + std::to_string(index) + ")");
+}
+
+void GameCenterPlatform::AchievementCallbackWrapperBody(Ref<ArrayOf<GcAchievementData>> achievements)
+{
+    std::string list;
+    for (int32_t i = 0; i < achievements->Length(); ++i)
+    {
+        const GcAchievementData& achievement = achievements->Data()[i];
+        char percent[32];
+        std::snprintf(percent, sizeof(percent), "%.1f", achievement.m_PercentCompleted);
+        list += (i > 0 ? "; " : "") + ScriptingStringToUtf8(achievement.m_Identifier.Get()) + " " + percent + "% " +
+                std::to_string(achievement.m_Completed) + " " + std::to_string(achievement.m_Hidden) + " " +
+                std::to_string(achievement.m_LastReportedDate);
+    }
+    RecordCall("AchievementCallbackWrapper(" + list + ")");
 }
 
 void GameCenterPlatform::ThrowingBody(int32_t)
@@ -118,6 +145,24 @@ TEST_F(SocialScriptInvokerTest, EachCallRunsItsMethodWithItsArgumentFromAnyThrea
     Object::DeleteObject(texture);
 }
 
+// The native records arrive as the managed records of their names, field by field, and lists of
+// them as arrays (collected under stress between the fields and the call).
+TEST_F(SocialScriptInvokerTest, RecordsAndTheirListsArriveAsManagedRecords)
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    InvokeSocialCallback({"SetUser", nullptr, SocialScriptCall::Profile{{"Rook", std::nullopt, 1, texture}, 3}});
+    std::vector<GcAchievementData> achievements = {{"first", 50.0, 0, 1, 1700000000}, {"second", 100.0, 1, 0, 7}};
+    InvokeSocialCallback({"AchievementCallbackWrapper", nullptr, achievements});
+    InvokeSocialCallback({"AchievementCallbackWrapper", nullptr, std::vector<GcAchievementData>{}});
+    EXPECT_EQ(BridgeEvents(), (std::vector<std::string>{
+                                  "GameCenterPlatform.SetUser(Rook, no ID, friend 1, a texture, 3)",
+                                  "GameCenterPlatform.AchievementCallbackWrapper(first 50.0% 0 1 1700000000; "
+                                  "second 100.0% 1 0 7)",
+                                  "GameCenterPlatform.AchievementCallbackWrapper()",
+                              }));
+    Object::DeleteObject(texture);
+}
+
 TEST_F(SocialScriptInvokerTest, WhatCannotBeDeliveredIsLoggedAndTheCallerCarriesOn)
 {
     LogCapture log;
@@ -125,9 +170,9 @@ TEST_F(SocialScriptInvokerTest, WhatCannotBeDeliveredIsLoggedAndTheCallerCarries
     EXPECT_TRUE(log.HasMessageContaining("the receiver failed"));
     InvokeSocialCallback({"NoSuchCallback", nullptr, int32_t{1}});
     EXPECT_TRUE(log.HasMessageContaining("GameCenterPlatform.NoSuchCallback is not in the scripts"));
-    GcUserProfileData profile{};
-    InvokeSocialCallback({"SetUser", nullptr, SocialScriptCall::Profile{profile, 0}});
-    EXPECT_TRUE(log.HasMessageContaining("GameCenterPlatform.SetUser takes a record the scripts cannot receive yet"));
+    InvokeSocialCallback({"SetAchievementDescription", nullptr, SocialScriptCall::Description{{}, 0}});
+    EXPECT_TRUE(log.HasMessageContaining(
+        "GameCenterPlatform.SetAchievementDescription takes a GcAchievementDescriptionData, which the scripts do not have"));
     EXPECT_TRUE(BridgeEvents().empty());
     InvokeSocialCallback({"AuthenticateCallbackWrapper", nullptr, int32_t{1}});
     EXPECT_EQ(BridgeEvents().size(), 1u) << "later calls still arrive";
