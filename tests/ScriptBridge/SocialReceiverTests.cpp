@@ -27,12 +27,14 @@ namespace bridgetest
 using tavrec::vm::ArrayOf;
 using tavrec::vm::ObjectRef;
 using tavrec::vm::Ref;
+using tavrec::vm::StringRef;
 
 namespace
 {
 void RecordCall(const std::string& call)
 {
-    BridgeEvents().push_back("GameCenterPlatform." + call + (IsMainThread() ? "" : " off the main thread"));
+    const bool onLeaderboard = call.rfind("GcLeaderboard.", 0) == 0;
+    BridgeEvents().push_back((onLeaderboard ? "" : "GameCenterPlatform.") + call + (IsMainThread() ? "" : " off the main thread"));
 }
 }
 
@@ -78,6 +80,17 @@ void GameCenterPlatform::AchievementCallbackWrapperBody(Ref<ArrayOf<GcAchievemen
                 std::to_string(achievement.m_LastReportedDate);
     }
     RecordCall("AchievementCallbackWrapper(" + list + ")");
+}
+
+void GcLeaderboard::SetTitle(StringRef text)
+{
+    title = text;
+    RecordCall("GcLeaderboard.SetTitle(" + ScriptingStringToUtf8(text.Get()) + ")");
+}
+
+void GcLeaderboard::SetMaxRange(uint32_t maxRange)
+{
+    RecordCall("GcLeaderboard.SetMaxRange(" + std::to_string(maxRange) + ")");
 }
 
 void GameCenterPlatform::ThrowingBody(int32_t)
@@ -161,6 +174,15 @@ TEST_F(SocialScriptInvokerTest, RecordsAndTheirListsArriveAsManagedRecords)
                                   "GameCenterPlatform.AchievementCallbackWrapper()",
                               }));
     Object::DeleteObject(texture);
+}
+
+TEST_F(SocialScriptInvokerTest, ALeaderboardsCallsRunItsOwnMethods)
+{
+    auto leaderboard = tavrec::vm::New<bridgetest::GcLeaderboard>();
+    InvokeSocialCallback({"SetTitle", leaderboard.Get(), SocialScriptCall::Title{"Weekly"}});
+    InvokeSocialCallback({"SetMaxRange", leaderboard.Get(), SocialScriptCall::MaxRange{4000000000u}});
+    EXPECT_EQ(BridgeEvents(), (std::vector<std::string>{"GcLeaderboard.SetTitle(Weekly)", "GcLeaderboard.SetMaxRange(4000000000)"}));
+    EXPECT_EQ(ScriptingStringToUtf8(leaderboard->title.Get()), "Weekly");
 }
 
 TEST_F(SocialScriptInvokerTest, WhatCannotBeDeliveredIsLoggedAndTheCallerCarriesOn)
