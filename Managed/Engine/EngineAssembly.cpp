@@ -1,5 +1,12 @@
 #include "Managed/Engine/EngineAssembly.h"
 
+#include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
+
+#include <cstring>
+#include <string>
+
 namespace ovrinengine
 {
 int32_t Object::GetInstanceID()
@@ -182,5 +189,39 @@ bool AsyncOperation::get_isDone()
 void Debug::LogBody(StringRef message)
 {
     EngineCall<"OvrinEngine.Debug::Log", void (*)(TavrecString*)>()(message);
+}
+
+ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, ObjectRef variable)
+{
+    TavrecObjectHeader* target = behaviour.Get();
+    if (target == nullptr || name.Get() == nullptr)
+        tavrec::vm::Exception::ThrowNullReference();
+    const std::string methodName = tavrec::vm::String::ToUtf8(name.Get());
+    const int32_t count = variable.Get() != nullptr ? 1 : 0;
+    const TavrecMethod* method = nullptr;
+    for (TavrecClass* level = tavrec::api::ObjectClass(target); method == nullptr && level != nullptr;
+         level = tavrec::api::ClassParent(level))
+    {
+        void* cookie = nullptr;
+        while (const TavrecMethod* candidate = tavrec::api::ClassNextMethod(level, &cookie))
+            if (tavrec::api::MethodIsNonStatic(candidate) && tavrec::api::MethodParameterCount(candidate) == count &&
+                methodName == tavrec::api::MethodName(candidate))
+            {
+                method = candidate;
+                break;
+            }
+    }
+    if (method == nullptr)
+    {
+        const std::string message = "Method " + std::string(tavrec::api::ClassName(tavrec::api::ObjectClass(target))) + "." + methodName +
+                                    " with " + std::to_string(count) + " parameter(s) not found.";
+        tavrec::api::ExceptionThrow(tavrec::vm::Exception::CreateMissingMethod(message.c_str()));
+    }
+    TavrecObjectHeader* arguments[1] = {variable.Get()};
+    TavrecException* exception = nullptr;
+    TavrecObjectHeader* result = tavrec::api::RuntimeInvokeBoxedArgs(method, target, arguments, count, &exception);
+    if (exception != nullptr)
+        tavrec::api::ExceptionThrow(exception);
+    return result;
 }
 }

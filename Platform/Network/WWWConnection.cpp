@@ -1,14 +1,19 @@
 #include "Platform/Network/WWWConnection.h"
+#include "Platform/Network/WWWTransfer.h"
 
 #include "Platform/Application/RunLoop.h"
+#include "Platform/System/SystemFolders.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -34,154 +39,73 @@ struct SpareBodySpace
         return spare;
     }
 };
+}
 
-// The body: address space for the largest body reserved once and committed as bytes arrive. It
-// never moves, so the worker writes arriving bytes straight into it while the main thread reads
-// those it was told of: no copy between the threads, and no copy when it grows.
-class BodyBuffer
+namespace wwwtransfer
 {
-public:
-    static constexpr size_t kLargestBody = size_t(std::numeric_limits<int32_t>::max());
-
-    BodyBuffer() = default;
-    BodyBuffer(const BodyBuffer&) = delete;
-    BodyBuffer& operator=(const BodyBuffer&) = delete;
-    ~BodyBuffer()
+BodyBuffer::~BodyBuffer()
+{
+    if (m_Bytes == nullptr)
+        return;
+    SpareBodySpace& spare = SpareBodySpace::Instance();
     {
-        if (m_Bytes == nullptr)
+        std::lock_guard<std::mutex> lock(spare.mutex);
+        if (spare.bytes == nullptr)
+        {
+            madvise(m_Bytes, m_Writable, MADV_FREE);
+            spare.bytes = m_Bytes;
+            spare.writable = m_Writable;
             return;
-        SpareBodySpace& spare = SpareBodySpace::Instance();
-        {
-            std::lock_guard<std::mutex> lock(spare.mutex);
-            if (spare.bytes == nullptr)
-            {
-                madvise(m_Bytes, m_Writable, MADV_FREE);
-                spare.bytes = m_Bytes;
-                spare.writable = m_Writable;
-                return;
-            }
         }
-        munmap(m_Bytes, m_Reserved);
     }
+    munmap(m_Bytes, m_Reserved);
+}
 
-    const uint8_t* Bytes() const { return m_Bytes; }
-    // The room this body asked for.
-    size_t Committed() const { return m_Committed.load(std::memory_order_relaxed); }
-    // Worker: copies count bytes to offset at, committing more room first (at least firstCommit,
-    // then doubling). False when the body would pass the largest size or the memory is not there.
-    bool Write(size_t at, const uint8_t* bytes, size_t count, size_t firstCommit)
-    {
-        if (count > kLargestBody - at)
-            return false;
-        const size_t committed = Committed();
-        if (at + count > committed)
-        {
-            const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-            const size_t reserved = (kLargestBody + page - 1) / page * page;
-            if (m_Bytes == nullptr)
-            {
-                SpareBodySpace& spare = SpareBodySpace::Instance();
-                std::lock_guard<std::mutex> lock(spare.mutex);
-                std::swap(m_Bytes, spare.bytes);
-                m_Writable = std::exchange(spare.writable, 0);
-                m_Reserved = reserved;
-            }
-            if (m_Bytes == nullptr)
-            {
-                void* bytesMapped = mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-                if (bytesMapped == MAP_FAILED)
-                    return false;
-                // Large pages: a first touch of fresh memory is what a download of many megabytes
-                // otherwise spends most of its time on.
-                madvise(bytesMapped, reserved, MADV_HUGEPAGE);
-                m_Bytes = static_cast<uint8_t*>(bytesMapped);
-                m_Reserved = reserved;
-            }
-            size_t grown = std::max(at + count, committed == 0 ? firstCommit : 2 * committed);
-            grown = std::min((grown + page - 1) / page * page, m_Reserved);
-            if (grown > m_Writable)
-            {
-                if (mprotect(m_Bytes, grown, PROT_READ | PROT_WRITE) != 0)
-                    return false;
-                m_Writable = grown;
-            }
-            m_Committed.store(grown, std::memory_order_relaxed);
-        }
-        std::memcpy(m_Bytes + at, bytes, count);
+bool BodyBuffer::Write(size_t at, const uint8_t* bytes, size_t count, size_t firstCommit)
+{
+    // libcurl hands an empty body over as a call with no bytes, before any room exists.
+    if (count == 0)
         return true;
-    }
-
-private:
-    uint8_t* m_Bytes = nullptr;
-    size_t m_Reserved = 0;
-    size_t m_Writable = 0; // may exceed what this body committed when it took the spare space
-    std::atomic<size_t> m_Committed{0};
-};
-
-// What the worker saw, in order; delivered on the main thread.
-struct TransferEvent
-{
-    enum Kind
+    if (count > kLargestBody - at)
+        return false;
+    const size_t committed = Committed();
+    if (at + count > committed)
     {
-        kResponse,
-        kData,
-        kSent,
-        kFinished,
-        kFailed,
-    };
-    explicit TransferEvent(Kind what) : kind(what) {}
-    Kind kind;
-    int32_t status = 0;
-    uint32_t expectedLength = 0;
-    bool isHTTP = false;
-    std::string text; // header text or failure text
-    uint32_t written = 0, toWrite = 0;
-};
-
-// Shared by the connection (main thread), the worker and queued deliveries.
-struct Transfer : std::enable_shared_from_this<Transfer>
-{
-    CURL* easy = nullptr;
-    curl_slist* requestHeaders = nullptr;
-    std::atomic<bool> cancelled{false};
-
-    // Worker side, touched only on the worker.
-    HTTPResponseHeaderReader headers{GetWWWConnectionSettings().maxHeaderBytes};
-    bool responseSent = false;
-    bool statusRefused = false;
-    curl_off_t lastUploaded = -1;
-
-    std::mutex mutex; // guards events, the blocks and deliveryQueued
-    std::deque<TransferEvent> events;
-    // The body, written by the worker; the main thread reads the first bodyPublished bytes, which
-    // a data event marks among the other events.
-    std::shared_ptr<BodyBuffer> body = std::make_shared<BodyBuffer>();
-    size_t bodyPublished = 0;
-    size_t bodyReceived = 0;   // worker only
-    size_t firstBodyCommit = 0; // the reservation cap until the first bytes, then the first commit
-    bool bodyTooLarge = false;  // worker only
-    bool deliveryQueued = false;
-
-    // Main thread only: the connection to tell; null once it is gone.
-    OvrinWWWConnectionDelegate* connection = nullptr;
-
-    // The worker frees the handle once it left the multi handle; this covers one never started.
-    void FreeHandle()
-    {
-        if (easy != nullptr)
-            curl_easy_cleanup(easy);
-        easy = nullptr;
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t reserved = (kLargestBody + page - 1) / page * page;
+        if (m_Bytes == nullptr)
+        {
+            SpareBodySpace& spare = SpareBodySpace::Instance();
+            std::lock_guard<std::mutex> lock(spare.mutex);
+            std::swap(m_Bytes, spare.bytes);
+            m_Writable = std::exchange(spare.writable, 0);
+            m_Reserved = reserved;
+        }
+        if (m_Bytes == nullptr)
+        {
+            void* bytesMapped = mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (bytesMapped == MAP_FAILED)
+                return false;
+            // Large pages: a first touch of fresh memory is what a download of many megabytes
+            // otherwise spends most of its time on.
+            madvise(bytesMapped, reserved, MADV_HUGEPAGE);
+            m_Bytes = static_cast<uint8_t*>(bytesMapped);
+            m_Reserved = reserved;
+        }
+        size_t grown = std::max(at + count, committed == 0 ? firstCommit : 2 * committed);
+        grown = std::min((grown + page - 1) / page * page, m_Reserved);
+        if (grown > m_Writable)
+        {
+            if (mprotect(m_Bytes, grown, PROT_READ | PROT_WRITE) != 0)
+                return false;
+            m_Writable = grown;
+        }
+        m_Committed.store(grown, std::memory_order_relaxed);
     }
-    ~Transfer()
-    {
-        FreeHandle();
-        curl_slist_free_all(requestHeaders);
-    }
-};
+    std::memcpy(m_Bytes + at, bytes, count);
+    return true;
+}
 
-void DeliverEvents(const std::shared_ptr<Transfer>& transfer);
-
-// Worker side: queue an event and make sure one delivery is queued for the main run loop.
 void PostEvent(const std::shared_ptr<Transfer>& transfer, TransferEvent event)
 {
     bool queue = false;
@@ -196,6 +120,11 @@ void PostEvent(const std::shared_ptr<Transfer>& transfer, TransferEvent event)
     if (queue)
         RunLoopPerformLater([transfer] { DeliverEvents(transfer); });
 }
+}
+
+namespace
+{
+using namespace wwwtransfer;
 
 // The process's transfer worker: owns the multi handle; transfers join through a locked list.
 class TransferWorker
@@ -300,47 +229,18 @@ private:
     std::vector<std::shared_ptr<Transfer>> m_Starting;
     std::vector<std::shared_ptr<Transfer>> m_Running; // worker only
 };
-}
 
-class OvrinWWWConnectionDelegate
-{
-public:
-    void* udata = nullptr;
-    const WWWConnectionCallbacks* callbacks = nullptr;
-    std::string url;
-    std::string user;
-    std::string password;
-    std::string responseHeader;
-    int32_t status = 0;
-    uint32_t estimatedLength = 0;
-    std::shared_ptr<BodyBuffer> body; // the transfer's, kept after it ends
-    size_t deliveredSize = 0;
-    bool shouldAbort = false;
-    std::shared_ptr<Transfer> transfer;
-
-    // Stops the transfer; no callback reaches the owner afterwards.
-    void Cancel()
-    {
-        if (transfer == nullptr)
-            return;
-        transfer->cancelled.store(true);
-        transfer->connection = nullptr;
-        transfer.reset();
-        TransferWorker::Instance().WakeUp();
-    }
-};
-
-namespace
-{
 bool IsHTTPS(const std::string& url)
 {
     return strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
-size_t OnHeader(char* bytes, size_t size, size_t count, void* user)
+// Whether the transfer spoke HTTP (a file address does not).
+bool IsHTTPTransfer(CURL* easy)
 {
-    Transfer& transfer = *static_cast<Transfer*>(user);
-    return transfer.headers.AddLine(std::string_view(bytes, size * count)) ? size * count : 0;
+    const char* scheme = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme);
+    return scheme != nullptr && (strcasecmp(scheme, "http") == 0 || strcasecmp(scheme, "https") == 0);
 }
 
 // Worker side: the final response, once, before its first body byte or its end.
@@ -352,9 +252,7 @@ void SendResponse(const std::shared_ptr<Transfer>& transfer)
     TransferEvent event(TransferEvent::kResponse);
     long code = 0;
     curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &code);
-    const char* scheme = nullptr;
-    curl_easy_getinfo(transfer->easy, CURLINFO_SCHEME, &scheme);
-    event.isHTTP = scheme != nullptr && (strcasecmp(scheme, "http") == 0 || strcasecmp(scheme, "https") == 0);
+    event.isHTTP = IsHTTPTransfer(transfer->easy);
     event.status = 200;
     if (event.isHTTP)
     {
@@ -367,6 +265,292 @@ void SendResponse(const std::shared_ptr<Transfer>& transfer)
         transfer->statusRefused = static_cast<uint32_t>(event.status - 200) >= 100;
     }
     PostEvent(transfer, std::move(event));
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded)
+{
+    std::shared_ptr<Transfer> transfer = static_cast<Transfer*>(user)->shared_from_this();
+    if (transfer->cancelled.load())
+        return 1;
+    if (uploadTotal > 0 && uploaded != transfer->lastUploaded && !transfer->responseSent)
+    {
+        transfer->lastUploaded = uploaded;
+        TransferEvent event(TransferEvent::kSent);
+        event.written = static_cast<uint32_t>(uploaded);
+        event.toWrite = static_cast<uint32_t>(uploadTotal);
+        PostEvent(transfer, std::move(event));
+    }
+    return 0;
+}
+
+void TransferWorker::Complete(const std::shared_ptr<Transfer>& transfer, CURLcode result)
+{
+    if (transfer->cancelled.load())
+        return;
+    // libcurl takes a connection that closes after a status line for a response without a body.
+    if (result == CURLE_OK && !transfer->headerSectionEnded && IsHTTPTransfer(transfer->easy))
+    {
+        TransferEvent event(TransferEvent::kFailed);
+        event.text = "The response ended before its header section was complete.";
+        PostEvent(transfer, std::move(event));
+        return;
+    }
+    if (result == CURLE_OK || transfer->statusRefused)
+        SendResponse(transfer);
+    if (transfer->statusRefused)
+        return; // the main thread reports the status and cancels
+    if (result == CURLE_OK)
+    {
+        PostEvent(transfer, TransferEvent(TransferEvent::kFinished));
+        return;
+    }
+    TransferEvent event(TransferEvent::kFailed);
+    event.text = transfer->headers.IsTooLarge() ? "The response headers are too large."
+                 : transfer->bodyTooLarge     ? "The response body is too large."
+                                              : curl_easy_strerror(result);
+    PostEvent(transfer, std::move(event));
+}
+
+// Main thread: queues a failure for a request that could not be made, so that the owner hears
+// of it like of any other failure, after the start call returned.
+void FailLater(const std::shared_ptr<Transfer>& transfer, const char* text)
+{
+    TransferEvent event(TransferEvent::kFailed);
+    event.text = text;
+    PostEvent(transfer, std::move(event));
+}
+
+// Headers that frame the request or name its server: the layer's own, never the caller's.
+bool IsHeaderTheLayerSets(const std::string& name)
+{
+    for (const char* own : {"Host", "Content-Length", "Transfer-Encoding", "Connection"})
+    {
+        if (strcasecmp(name.c_str(), own) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsHeaderToken(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const unsigned char c : name)
+    {
+        if (!std::isalnum(c) && std::strchr("!#$%&'*+-.^_`|~", c) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// Why the caller's headers cannot go onto the wire as they are; empty when they can. A line break
+// in a name or value would end the header early and let the rest pose as headers of its own, or
+// as a second request.
+std::string CheckRequestHeaders(const WWWHeaderList& headers)
+{
+    for (const auto& [name, value] : headers)
+    {
+        if (!IsHeaderToken(name))
+            return "A request header name holds characters a header name cannot hold.";
+        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+            return "The value of the request header \"" + name + "\" holds a line break or a NUL.";
+    }
+    return {};
+}
+
+// The folders a file address may reach: the application's data, the persistent and cache folders
+// and the temporary folder; content never reads the rest of the machine.
+std::vector<std::filesystem::path> FolderFileAddressesMayReach()
+{
+    std::vector<std::filesystem::path> folders;
+    const std::string bundle = GetApplicationBundlePath();
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    for (const std::filesystem::path& folder :
+         {bundle.empty() ? std::filesystem::path() : std::filesystem::path(bundle) / "Data",
+          std::filesystem::path(GetDocumentsDirectory()), std::filesystem::path(GetCachesDirectory()),
+          error ? std::filesystem::path() : temporary})
+    {
+        if (folder.empty() || !folder.is_absolute())
+            continue;
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(folder, error);
+        if (!error)
+            folders.push_back(resolved);
+    }
+    return folders;
+}
+
+bool IsFileAddress(const std::string& url)
+{
+    return strncasecmp(url.c_str(), "file:", 5) == 0;
+}
+
+// The address to hand libcurl for a file address: the file it names with links, "." and ".."
+// resolved, when that lies inside a folder file addresses may reach; empty otherwise. Handing on
+// the resolved path means libcurl opens exactly the file that was checked.
+std::string ReachableFileAddress(const std::string& url)
+{
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr)
+        return {};
+    char* host = nullptr;
+    char* path = nullptr;
+    std::string file;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK)
+    {
+        const bool local = curl_url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK ||
+                           strcasecmp(host, "localhost") == 0 || host[0] == '\0';
+        if (local)
+            file = path;
+    }
+    curl_free(host);
+    curl_free(path);
+    curl_url_cleanup(parsed);
+    if (file.empty() || file.front() != '/')
+        return {};
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(file, error);
+    if (error)
+        return {};
+    for (const std::filesystem::path& folder : FolderFileAddressesMayReach())
+    {
+        const auto [folderEnd, inResolved] =
+            std::mismatch(folder.begin(), folder.end(), resolved.begin(), resolved.end());
+        if (folderEnd != folder.end())
+            continue;
+        std::string address = "file://";
+        for (const unsigned char c : resolved.string())
+        {
+            if (std::isalnum(c) || std::strchr("/-._~", c) != nullptr)
+                address += static_cast<char>(c);
+            else
+            {
+                char escaped[4];
+                std::snprintf(escaped, sizeof(escaped), "%%%02X", c);
+                address += escaped;
+            }
+        }
+        return address;
+    }
+    return {};
+}
+
+OvrinWWWConnectionDelegate* StartConnection(void* owner, const WWWConnectionCallbacks* callbacks,
+                                            const WWWHeaderList& headers, const char* url, const void* body,
+                                            int32_t length, bool post)
+{
+    auto* connection = new OvrinWWWConnectionDelegate();
+    connection->udata = owner;
+    connection->callbacks = callbacks;
+    auto transfer = std::make_shared<Transfer>();
+    transfer->connection = connection;
+    transfer->firstBodyCommit = GetWWWConnectionSettings().maxBodyReservation;
+    connection->transfer = transfer;
+    connection->body = transfer->body;
+
+    const std::string address = url != nullptr ? url : "";
+    if (!SplitCredentialsFromURL(address, connection->url, connection->user, connection->password))
+    {
+        connection->url = address;
+        FailLater(transfer, "bad URL");
+        return connection;
+    }
+    const std::string headerError = CheckRequestHeaders(headers);
+    if (!headerError.empty())
+    {
+        FailLater(transfer, headerError.c_str());
+        return connection;
+    }
+    std::string requested = connection->url;
+    const bool fileAddress = IsFileAddress(requested);
+    if (fileAddress)
+    {
+        requested = ReachableFileAddress(requested);
+        if (requested.empty())
+        {
+            FailLater(transfer, "A file address may only reach the data, persistent, cache and temporary folders.");
+            return connection;
+        }
+    }
+    CURL* easy = curl_easy_init();
+    transfer->easy = easy;
+    if (easy == nullptr)
+    {
+        FailLater(transfer, "Out of memory");
+        return connection;
+    }
+    curl_easy_setopt(easy, CURLOPT_URL, requested.c_str());
+    // Only an address checked as a file address may be read as one, however libcurl spells schemes.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, fileAddress ? "file" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024); // fewer, larger chunks: each crosses threads
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
+    const WWWConnectionSettings& settings = GetWWWConnectionSettings();
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, settings.lowSpeedBytesPerSecond);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, settings.lowSpeedSeconds);
+    if (!settings.certificateAuthorityFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, settings.certificateAuthorityFile.c_str());
+    // Credentials answer a challenge only where they cannot be read on the way.
+    if (IsHTTPS(connection->url) && !connection->user.empty() && !connection->password.empty())
+    {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, connection->user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, connection->password.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    }
+    for (const auto& [name, value] : headers)
+    {
+        if (IsHeaderTheLayerSets(name))
+            continue; // a POST sends its body's own length
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        transfer->requestHeaders = curl_slist_append(transfer->requestHeaders, line.c_str());
+    }
+    if (post)
+    {
+        // The platform sends the body at once, without waiting for a continue answer.
+        transfer->requestHeaders = curl_slist_append(transfer->requestHeaders, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(length));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body);
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->requestHeaders);
+    TransferWorker::Instance().Start(transfer);
+    return connection;
+}
+}
+
+void OvrinWWWConnectionDelegate::Cancel()
+{
+    if (transfer == nullptr)
+        return;
+    transfer->cancelled.store(true);
+    transfer->connection = nullptr;
+    transfer.reset();
+    TransferWorker::Instance().WakeUp();
+}
+
+namespace wwwtransfer
+{
+size_t OnHeader(char* bytes, size_t size, size_t count, void* user)
+{
+    Transfer& transfer = *static_cast<Transfer*>(user);
+    const std::string_view line(bytes, size * count);
+    // Each response (a redirect's, an interim one, the final one) begins with its status line and
+    // ends its header section with an empty line.
+    if (line.substr(0, 5) == "HTTP/")
+        transfer.headerSectionEnded = false;
+    else if (line == "\r\n" || line == "\n")
+        transfer.headerSectionEnded = true;
+    return transfer.headers.AddLine(line) ? line.size() : 0;
 }
 
 size_t OnBody(char* bytes, size_t size, size_t count, void* user)
@@ -400,42 +584,6 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user)
     }
     PostEvent(transfer, TransferEvent(TransferEvent::kData));
     return size * count;
-}
-
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded)
-{
-    std::shared_ptr<Transfer> transfer = static_cast<Transfer*>(user)->shared_from_this();
-    if (transfer->cancelled.load())
-        return 1;
-    if (uploadTotal > 0 && uploaded != transfer->lastUploaded && !transfer->responseSent)
-    {
-        transfer->lastUploaded = uploaded;
-        TransferEvent event(TransferEvent::kSent);
-        event.written = static_cast<uint32_t>(uploaded);
-        event.toWrite = static_cast<uint32_t>(uploadTotal);
-        PostEvent(transfer, std::move(event));
-    }
-    return 0;
-}
-
-void TransferWorker::Complete(const std::shared_ptr<Transfer>& transfer, CURLcode result)
-{
-    if (transfer->cancelled.load())
-        return;
-    if (result == CURLE_OK || transfer->statusRefused)
-        SendResponse(transfer);
-    if (transfer->statusRefused)
-        return; // the main thread reports the status and cancels
-    if (result == CURLE_OK)
-    {
-        PostEvent(transfer, TransferEvent(TransferEvent::kFinished));
-        return;
-    }
-    TransferEvent event(TransferEvent::kFailed);
-    event.text = transfer->headers.IsTooLarge() ? "The response headers are too large."
-                 : transfer->bodyTooLarge     ? "The response body is too large."
-                                              : curl_easy_strerror(result);
-    PostEvent(transfer, std::move(event));
 }
 
 // Main thread: hands the queued events to the owner in order; stops as soon as the connection
@@ -519,90 +667,6 @@ void DeliverEvents(const std::shared_ptr<Transfer>& transfer)
             return;
         }
     }
-}
-
-// Main thread: queues a failure for a request that could not be made, so that the owner hears
-// of it like of any other failure, after the start call returned.
-void FailLater(const std::shared_ptr<Transfer>& transfer, const char* text)
-{
-    TransferEvent event(TransferEvent::kFailed);
-    event.text = text;
-    PostEvent(transfer, std::move(event));
-}
-
-bool IsContentLength(const std::string& name)
-{
-    return strcasecmp(name.c_str(), "Content-Length") == 0;
-}
-
-OvrinWWWConnectionDelegate* StartConnection(void* owner, const WWWConnectionCallbacks* callbacks,
-                                            const WWWHeaderList& headers, const char* url, const void* body,
-                                            int32_t length, bool post)
-{
-    auto* connection = new OvrinWWWConnectionDelegate();
-    connection->udata = owner;
-    connection->callbacks = callbacks;
-    auto transfer = std::make_shared<Transfer>();
-    transfer->connection = connection;
-    transfer->firstBodyCommit = GetWWWConnectionSettings().maxBodyReservation;
-    connection->transfer = transfer;
-    connection->body = transfer->body;
-
-    const std::string address = url != nullptr ? url : "";
-    if (!SplitCredentialsFromURL(address, connection->url, connection->user, connection->password))
-    {
-        connection->url = address;
-        FailLater(transfer, "bad URL");
-        return connection;
-    }
-    CURL* easy = curl_easy_init();
-    transfer->easy = easy;
-    if (easy == nullptr)
-    {
-        FailLater(transfer, "Out of memory");
-        return connection;
-    }
-    curl_easy_setopt(easy, CURLOPT_URL, connection->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024); // fewer, larger chunks: each crosses threads
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
-    const WWWConnectionSettings& settings = GetWWWConnectionSettings();
-    if (!settings.certificateAuthorityFile.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, settings.certificateAuthorityFile.c_str());
-    // Credentials answer a challenge only where they cannot be read on the way.
-    if (IsHTTPS(connection->url) && !connection->user.empty() && !connection->password.empty())
-    {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, connection->user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, connection->password.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
-    }
-    for (const auto& [name, value] : headers)
-    {
-        if (post && IsContentLength(name))
-            continue; // the body's own length goes instead
-        const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        transfer->requestHeaders = curl_slist_append(transfer->requestHeaders, line.c_str());
-    }
-    if (post)
-    {
-        // The platform sends the body at once, without waiting for a continue answer.
-        transfer->requestHeaders = curl_slist_append(transfer->requestHeaders, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(length));
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body);
-    }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->requestHeaders);
-    TransferWorker::Instance().Start(transfer);
-    return connection;
 }
 }
 

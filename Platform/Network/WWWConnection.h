@@ -34,7 +34,10 @@ using WWWHeaderList = std::vector<std::pair<std::string, std::string>>;
 class OvrinWWWConnectionDelegate;
 
 // Start a GET or a POST; the caller owns the returned connection. The body is copied; its
-// "Content-Length" replaces one the caller gave.
+// "Content-Length" goes in place of one the caller gave. The caller's "Host", "Content-Length",
+// "Transfer-Encoding" and "Connection" are dropped; a header whose name is no token, or whose
+// value holds CR, LF or NUL, fails the request. A file address may reach only the data,
+// persistent, cache and temporary folders (links and ".." resolved first).
 OvrinWWWConnectionDelegate* OvrinWWWConnectionGet(void* owner, const WWWConnectionCallbacks* callbacks,
                                                   const WWWHeaderList& headers, const char* url);
 OvrinWWWConnectionDelegate* OvrinWWWConnectionPost(void* owner, const WWWConnectionCallbacks* callbacks,
@@ -65,6 +68,12 @@ struct WWWConnectionSettings
     size_t maxHeaderBytes = 256 * 1024;
     // The most the body buffer reserves ahead of the data, whatever length the server announces.
     size_t maxBodyReservation = 8 * 1024 * 1024;
+    // Seconds a connection, its TLS handshake included, may take to open.
+    long connectTimeoutSeconds = 30;
+    // A transfer that moves fewer than lowSpeedBytesPerSecond for lowSpeedSeconds on end fails:
+    // a server that goes silent, before its response or in its middle, does not hold it for ever.
+    long lowSpeedBytesPerSecond = 1;
+    long lowSpeedSeconds = 60;
 };
 WWWConnectionSettings& GetWWWConnectionSettings();
 

@@ -1,14 +1,11 @@
 #include "Platform/Video/MovieFile.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "Platform/Video/VideoLibraries.h"
 
 struct MovieFile::Codec
 {
+    explicit Codec(const VideoLibraries& libraries) : av(libraries) {}
+    const VideoLibraries& av;
     AVFormatContext* format = nullptr;
     AVCodecContext* decoder = nullptr;
     SwsContext* scaler = nullptr;
@@ -19,20 +16,20 @@ struct MovieFile::Codec
 
     ~Codec()
     {
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-        avformat_close_input(&format);
+        av.sws_freeContext(scaler);
+        av.av_frame_free(&frame);
+        av.av_packet_free(&packet);
+        av.avcodec_free_context(&decoder);
+        av.avformat_close_input(&format);
     }
 };
 
 namespace
 {
-std::string AVErrorText(int code)
+std::string AVErrorText(const VideoLibraries& av, int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof(text));
+    av.av_strerror(code, text, sizeof(text));
     return text;
 }
 
@@ -47,26 +44,33 @@ CMTime StreamTime(int64_t ticks, AVRational base)
 
 std::unique_ptr<MovieFile> MovieFile::Open(const std::string& path, std::string& error)
 {
-    std::unique_ptr<MovieFile> movie(new MovieFile);
-    movie->m_Codec = std::make_unique<Codec>();
-    Codec& codec = *movie->m_Codec;
-    int result = avformat_open_input(&codec.format, path.c_str(), nullptr, nullptr);
-    if (result < 0)
+    const VideoLibraries* libraries = LoadVideoLibraries(error);
+    if (libraries == nullptr)
     {
-        error = "cannot open " + path + ": " + AVErrorText(result);
+        error = "cannot open " + path + ": the video libraries are not available (" + error + ")";
         return nullptr;
     }
-    result = avformat_find_stream_info(codec.format, nullptr);
+    const VideoLibraries& av = *libraries;
+    std::unique_ptr<MovieFile> movie(new MovieFile);
+    movie->m_Codec = std::make_unique<Codec>(av);
+    Codec& codec = *movie->m_Codec;
+    int result = av.avformat_open_input(&codec.format, path.c_str(), nullptr, nullptr);
     if (result < 0)
     {
-        error = "cannot read the tracks of " + path + ": " + AVErrorText(result);
+        error = "cannot open " + path + ": " + AVErrorText(av, result);
+        return nullptr;
+    }
+    result = av.avformat_find_stream_info(codec.format, nullptr);
+    if (result < 0)
+    {
+        error = "cannot read the tracks of " + path + ": " + AVErrorText(av, result);
         return nullptr;
     }
     MovieInfo& info = movie->m_Info;
     for (unsigned i = 0; i < codec.format->nb_streams; ++i)
     {
         const AVCodecParameters* parameters = codec.format->streams[i]->codecpar;
-        const bool decodable = avcodec_find_decoder(parameters->codec_id) != nullptr;
+        const bool decodable = av.avcodec_find_decoder(parameters->codec_id) != nullptr;
         if (parameters->codec_type == AVMEDIA_TYPE_VIDEO)
         {
             if (info.videoTracks++ == 0)
@@ -93,6 +97,7 @@ MovieFile::~MovieFile() = default;
 bool MovieFile::StartReading(std::string& error)
 {
     Codec& codec = *m_Codec;
+    const VideoLibraries& av = codec.av;
     if (codec.decoder != nullptr)
         return true;
     if (codec.videoStream < 0)
@@ -101,71 +106,72 @@ bool MovieFile::StartReading(std::string& error)
         return false;
     }
     const AVCodecParameters* parameters = codec.format->streams[codec.videoStream]->codecpar;
-    const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+    const AVCodec* decoder = av.avcodec_find_decoder(parameters->codec_id);
     if (decoder == nullptr)
     {
         error = "no decoder for the video track";
         return false;
     }
-    codec.decoder = avcodec_alloc_context3(decoder);
-    int result = codec.decoder != nullptr ? avcodec_parameters_to_context(codec.decoder, parameters) : AVERROR(ENOMEM);
+    codec.decoder = av.avcodec_alloc_context3(decoder);
+    int result = codec.decoder != nullptr ? av.avcodec_parameters_to_context(codec.decoder, parameters) : AVERROR(ENOMEM);
     if (result >= 0)
-        result = avcodec_open2(codec.decoder, decoder, nullptr);
+        result = av.avcodec_open2(codec.decoder, decoder, nullptr);
     if (result < 0)
     {
-        error = "cannot start the video decoder: " + AVErrorText(result);
-        avcodec_free_context(&codec.decoder);
+        error = "cannot start the video decoder: " + AVErrorText(av, result);
+        av.avcodec_free_context(&codec.decoder);
         return false;
     }
-    codec.packet = av_packet_alloc();
-    codec.frame = av_frame_alloc();
+    codec.packet = av.av_packet_alloc();
+    codec.frame = av.av_frame_alloc();
     return true;
 }
 
 bool MovieFile::ReadFrame(VideoFrame& out, std::string& error)
 {
     Codec& codec = *m_Codec;
+    const VideoLibraries& av = codec.av;
     if (codec.decoder == nullptr && !StartReading(error))
         return false;
     for (;;)
     {
-        int result = avcodec_receive_frame(codec.decoder, codec.frame);
+        int result = av.avcodec_receive_frame(codec.decoder, codec.frame);
         if (result == 0)
             break;
         if (result == AVERROR_EOF)
             return false;
         if (result != AVERROR(EAGAIN))
         {
-            error = "decoding failed: " + AVErrorText(result);
+            error = "decoding failed: " + AVErrorText(av, result);
             return false;
         }
         if (codec.flushed)
             return false;
-        result = av_read_frame(codec.format, codec.packet);
+        result = av.av_read_frame(codec.format, codec.packet);
         if (result < 0)
         {
             // The end of the file: drain what the decoder still holds.
             codec.flushed = true;
-            avcodec_send_packet(codec.decoder, nullptr);
+            av.avcodec_send_packet(codec.decoder, nullptr);
             continue;
         }
         if (codec.packet->stream_index == codec.videoStream)
-            result = avcodec_send_packet(codec.decoder, codec.packet);
-        av_packet_unref(codec.packet);
+            result = av.avcodec_send_packet(codec.decoder, codec.packet);
+        av.av_packet_unref(codec.packet);
         if (result < 0 && result != AVERROR(EAGAIN))
         {
-            error = "decoding failed: " + AVErrorText(result);
+            error = "decoding failed: " + AVErrorText(av, result);
             return false;
         }
     }
     AVFrame* frame = codec.frame;
     const int width = frame->width, height = frame->height;
-    codec.scaler = sws_getCachedContext(codec.scaler, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
+    codec.scaler = av.sws_getCachedContext(codec.scaler, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
                                         AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (codec.scaler == nullptr || width <= 0 || height <= 0)
     {
         error = "cannot convert the frame to BGRA";
-        av_frame_unref(frame);
+        av.av_frame_unref(frame);
         return false;
     }
     out.width = width;
@@ -174,9 +180,9 @@ bool MovieFile::ReadFrame(VideoFrame& out, std::string& error)
     out.bgra.assign(static_cast<size_t>(out.bytesPerRow) * static_cast<size_t>(height), 0);
     uint8_t* planes[4] = {out.bgra.data(), nullptr, nullptr, nullptr};
     int strides[4] = {out.bytesPerRow, 0, 0, 0};
-    sws_scale(codec.scaler, frame->data, frame->linesize, 0, height, planes, strides);
+    av.sws_scale(codec.scaler, frame->data, frame->linesize, 0, height, planes, strides);
     const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : 0;
     out.presentationTime = StreamTime(pts, codec.format->streams[codec.videoStream]->time_base);
-    av_frame_unref(frame);
+    av.av_frame_unref(frame);
     return true;
 }

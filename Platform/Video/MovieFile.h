@@ -1,5 +1,5 @@
 #pragma once
-// A movie file read through FFmpeg's libavformat and libavcodec: what it holds (tracks, whether it
+// A movie file read through libavformat and libavcodec (opened at the first movie): what it holds (tracks, whether it
 // plays, duration, the natural size of the first video track) and the frames of that track decoded
 // to 32-bit BGRA in presentation order. One reader per file; not thread-safe.
 

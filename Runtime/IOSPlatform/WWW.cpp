@@ -40,6 +40,11 @@ bool WWW::IsDownloadDone()
     return m_WebStream != nullptr ? m_WebStream->IsDone() : IsTransferFinished();
 }
 
+bool WWW::IsCached()
+{
+    return m_WebStream != nullptr && m_WebStream->HasCacheName();
+}
+
 uint32_t WWW::GetStreamExpectedLength() const
 {
     return m_WebStream != nullptr ? m_WebStream->GetCompleteFileSize() : 0;

@@ -47,6 +47,9 @@ public:
     virtual int GetAccessPolicy() { return 1; }
     virtual int GetRequestKind() = 0;
     WebStreamDownload* GetWebStream() const { return m_WebStream; }
+    // Whether the body goes to the download cache: only a web stream with a cache name does, and this
+    // system's requests make none, so every one answers false.
+    virtual bool IsCached();
     virtual void SetStreamPriority(int priority) { m_StreamPriority = priority; }
     virtual bool IsTransferFinished() = 0;
 

@@ -78,51 +78,48 @@ uint32_t ShiftLeft(uint32_t value, uint32_t shift)
     return shift >= 32 ? 0 : value << shift;
 }
 
-// One channel's move: mask & ((pixel >> right) << left).
+uint32_t LowBits(uint32_t count)
+{
+    return count >= 32 ? ~0u : (1u << count) - 1;
+}
+
+// One channel's move from a source field onto a destination field. A narrower destination keeps
+// the source's top bits; a wider one repeats the source bits down from its top bit, so that a
+// full field stays full (5-bit 31 gives 255) and every value lands where GL's normalisation puts
+// it (5-bit 13 gives 107, not 104).
 struct ChannelShift
 {
-    uint32_t leftShift = 0;
-    uint32_t rightShift = 0;
-    uint32_t mask = 0;
+    uint32_t sourceLow = 0, sourceBits = 0;
+    uint32_t destinationLow = 0, destinationBits = 0;
 
-    uint32_t Apply(uint32_t pixel) const { return mask & ShiftLeft(ShiftRight(pixel, rightShift), leftShift); }
+    uint32_t Apply(uint32_t pixel) const
+    {
+        if (sourceBits == 0 || destinationBits == 0)
+            return 0;
+        const uint32_t field = ShiftRight(pixel, sourceLow) & LowBits(sourceBits);
+        if (destinationBits <= sourceBits)
+            return ShiftLeft(field >> (sourceBits - destinationBits), destinationLow);
+        uint32_t value = 0;
+        int shift = static_cast<int>(destinationBits) - static_cast<int>(sourceBits);
+        for (; shift >= 0; shift -= static_cast<int>(sourceBits))
+            value |= field << shift;
+        if (shift > -static_cast<int>(sourceBits))
+            value |= field >> -shift;
+        return ShiftLeft(value, destinationLow);
+    }
 };
 
-// Top-bit alignment of a source mask onto a destination mask; nothing when either is empty.
-ChannelShift AlignTopBits(uint32_t destinationMask, uint32_t sourceMask)
+// The move between two masks (contiguous bit runs); nothing when either is empty.
+ChannelShift MoveChannel(uint32_t destinationMask, uint32_t sourceMask)
 {
     ChannelShift shift;
     if (destinationMask == 0 || sourceMask == 0)
         return shift;
-    const int d = TopBit(destinationMask) - TopBit(sourceMask);
-    shift.leftShift = d > 0 ? static_cast<uint32_t>(d) : 0;
-    shift.rightShift = d <= 0 ? static_cast<uint32_t>(-d) : 0;
-    shift.mask = destinationMask & ShiftLeft(ShiftRight(sourceMask, shift.rightShift), shift.leftShift);
+    shift.sourceLow = static_cast<uint32_t>(LowestBit(sourceMask));
+    shift.sourceBits = static_cast<uint32_t>(TopBit(sourceMask) - LowestBit(sourceMask) + 1);
+    shift.destinationLow = static_cast<uint32_t>(LowestBit(destinationMask));
+    shift.destinationBits = static_cast<uint32_t>(TopBit(destinationMask) - LowestBit(destinationMask) + 1);
     return shift;
-}
-
-// The six layouts with dedicated converters; only their alpha widening differs from the rule.
-struct KnownLayout
-{
-    int bits;
-    uint32_t red, green, blue, alpha;
-};
-constexpr KnownLayout kKnownLayouts[] = {
-    {8, 0xE0, 0x1C, 0x03, 0},                      // RGB332
-    {16, 0xF800, 0x07E0, 0x001F, 0},               // RGB565
-    {24, 0xFF0000, 0xFF00, 0xFF, 0},               // RGB888
-    {16, 0x7C00, 0x03E0, 0x001F, 0x8000},          // ARGB1555
-    {16, 0x0F00, 0x00F0, 0x000F, 0xF000},          // ARGB4444
-    {32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},      // ARGB8888
-};
-
-bool IsKnownLayout(const PixelFormatDescriptor& format)
-{
-    for (const KnownLayout& layout : kKnownLayouts)
-        if (PixelFormatsEqual(format, BuildColorPixelFormat(layout.bits, layout.red, layout.green, layout.blue,
-                                                            layout.alpha, kFormatInteger)))
-            return true;
-    return false;
 }
 
 // Integer conversion set up once per blit: each output pixel is the OR of its channel moves.
@@ -130,9 +127,6 @@ struct PixelBlitter
 {
     ChannelShift red, green, blue, alpha, grey;
     uint32_t constantAlpha = 0;
-    // Dedicated pairs widen alpha by replication: the source alpha field times this factor.
-    uint32_t alphaReplicate = 0;
-    uint32_t alphaSourceLow = 0, alphaSourceBits = 0, alphaDestinationLow = 0;
     bool greyDestination = false;
     int sourceBytes = 0, destinationBytes = 0;
 
@@ -145,40 +139,25 @@ struct PixelBlitter
         const uint32_t sourceRed = greySource ? source.blueMask : source.redMask;
         const uint32_t sourceGreen = greySource ? source.blueMask : source.greenMask;
         const uint32_t sourceBlue = source.blueMask;
-        alpha = AlignTopBits(destination.alphaMask, source.alphaMask);
+        alpha = MoveChannel(destination.alphaMask, source.alphaMask);
         constantAlpha = source.alphaMask == 0 ? destination.alphaMask : 0;
         if (!greyDestination)
         {
-            red = AlignTopBits(destination.redMask, sourceRed);
-            green = AlignTopBits(destination.greenMask, sourceGreen);
-            blue = AlignTopBits(destination.blueMask, sourceBlue);
-            if (IsKnownLayout(destination) && IsKnownLayout(source) && source.alphaMask != 0 &&
-                destination.channelBits[3] > source.channelBits[3])
-            {
-                alphaReplicate = ((1u << destination.channelBits[3]) - 1) / ((1u << source.channelBits[3]) - 1);
-                alphaSourceLow = static_cast<uint32_t>(LowestBit(source.alphaMask));
-                alphaSourceBits = source.channelBits[3];
-                alphaDestinationLow = static_cast<uint32_t>(LowestBit(destination.alphaMask));
-            }
+            red = MoveChannel(destination.redMask, sourceRed);
+            green = MoveChannel(destination.greenMask, sourceGreen);
+            blue = MoveChannel(destination.blueMask, sourceBlue);
             return;
         }
         // Grey: colour channels to 8-bit working values, their luminance onto the grey mask.
-        red = AlignTopBits(0xFF, sourceRed);
-        green = AlignTopBits(0xFF, sourceGreen);
-        blue = AlignTopBits(0xFF, sourceBlue);
-        grey = AlignTopBits(destination.blueMask, 0xFF);
+        red = MoveChannel(0xFF, sourceRed);
+        green = MoveChannel(0xFF, sourceGreen);
+        blue = MoveChannel(0xFF, sourceBlue);
+        grey = MoveChannel(destination.blueMask, 0xFF);
     }
 
     uint32_t Convert(uint32_t pixel) const
     {
-        uint32_t out = constantAlpha;
-        if (alphaReplicate != 0)
-        {
-            const uint32_t field = ShiftRight(pixel, alphaSourceLow) & ((1u << alphaSourceBits) - 1);
-            out |= ShiftLeft(field * alphaReplicate, alphaDestinationLow);
-        }
-        else
-            out |= alpha.Apply(pixel);
+        const uint32_t out = constantAlpha | alpha.Apply(pixel);
         if (!greyDestination)
             return out | red.Apply(pixel) | green.Apply(pixel) | blue.Apply(pixel);
         const LuminanceTable& luminance = GetLuminanceTable();

@@ -1,7 +1,8 @@
 #pragma once
 // The blitter under image references: pixel memory described by a format descriptor (bits per
-// pixel, channel masks), converted by moving each channel's top bit onto the destination
-// channel's top bit. Integer layouts convert here; float and half channels through bytes.
+// pixel, channel masks), converted channel by channel: a narrower channel keeps its top bits, a
+// wider one repeats the source bits (so full stays full). Integer layouts convert here; float and
+// half channels through bytes.
 
 #include <cstdint>
 

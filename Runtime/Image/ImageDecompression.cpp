@@ -105,7 +105,9 @@ void Expand565(uint16_t color, int out[3])
     out[2] = (color & 31) * 255 / 31;
 }
 
-// The colour part of a DXT block; fourColors forces the four-colour mode (DXT3 and DXT5).
+// The colour part of a DXT block; fourColors forces the four-colour mode (DXT3 and DXT5). Index 3
+// of a three-colour block is opaque black: the engine's DXT1 is an RGB format, and the GPUs are
+// given it as one, so the decoded texels are what they sample.
 void DecodeDXTColorBlock(const uint8_t* block, bool fourColors, Tile& tile)
 {
     const uint16_t c0 = static_cast<uint16_t>(block[0] | block[1] << 8);
@@ -124,7 +126,7 @@ void DecodeDXTColorBlock(const uint8_t* block, bool fourColors, Tile& tile)
     for (uint32_t i = 0; i < 2; ++i)
     {
         SetColor(palette, i, ends[i][0], ends[i][1], ends[i][2], 255);
-        SetColor(palette, 2 + i, between[i][0], between[i][1], between[i][2], four || i == 0 ? 255 : 0);
+        SetColor(palette, 2 + i, between[i][0], between[i][1], between[i][2], 255);
     }
     uint32_t indices = static_cast<uint32_t>(block[4] | block[5] << 8 | block[6] << 16) |
                        static_cast<uint32_t>(block[7]) << 24;

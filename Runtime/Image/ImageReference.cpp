@@ -59,6 +59,12 @@ BitmapImage BitmapOf(const ImageReference& image)
                 image.GetImageData());
     return bitmap;
 }
+
+// Blocks covering a positive size, counted without int overflow near INT_MAX.
+size_t BlocksAcross(int size, int blockSize)
+{
+    return (static_cast<size_t>(size) + static_cast<size_t>(blockSize) - 1) / static_cast<size_t>(blockSize);
+}
 }
 
 int GetBytesFromTextureFormat(int format)
@@ -96,9 +102,9 @@ size_t CalculateImageSize(int width, int height, int format)
         return static_cast<size_t>(width) * static_cast<size_t>(height) *
                static_cast<size_t>(GetBytesFromTextureFormat(format));
     // PVRTC levels never shrink below two blocks each way.
-    const int minimum = IsPVRTC(format) ? 2 : 1;
-    const size_t across = static_cast<size_t>(std::max(minimum, (width + block.width - 1) / block.width));
-    const size_t down = static_cast<size_t>(std::max(minimum, (height + block.height - 1) / block.height));
+    const size_t minimum = IsPVRTC(format) ? 2 : 1;
+    const size_t across = std::max(minimum, BlocksAcross(width, block.width));
+    const size_t down = std::max(minimum, BlocksAcross(height, block.height));
     return across * down * static_cast<size_t>(block.bytes);
 }
 
@@ -109,7 +115,7 @@ size_t GetRowBytesFromWidthAndFormat(int width, int format)
         return 0;
     if (block.bytes == 0)
         return static_cast<size_t>(width) * static_cast<size_t>(GetBytesFromTextureFormat(format));
-    return static_cast<size_t>((width + block.width - 1) / block.width) * static_cast<size_t>(block.bytes);
+    return BlocksAcross(width, block.width) * static_cast<size_t>(block.bytes);
 }
 
 size_t CalculateMipChainSize(int width, int height, int format, int levelCount)

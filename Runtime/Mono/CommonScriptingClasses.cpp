@@ -33,6 +33,7 @@ const ClassEntry kClassEntries[] = {
     {&CommonScriptingClasses::waitForFixedUpdate, kEngineNamespace, "WaitForFixedUpdate", true},
     {&CommonScriptingClasses::waitForEndOfFrame, kEngineNamespace, "WaitForEndOfFrame", true},
     {&CommonScriptingClasses::asyncOperation, kEngineNamespace, "AsyncOperation", true},
+    {&CommonScriptingClasses::setupCoroutine, kEngineNamespace, "SetupCoroutine", true},
     {&CommonScriptingClasses::renderTexture, kEngineNamespace, "RenderTexture", false},
     {&CommonScriptingClasses::bitStream, kEngineNamespace, "BitStream", false},
     {&CommonScriptingClasses::networkMessageInfo, kEngineNamespace, "NetworkMessageInfo", false},
@@ -71,6 +72,12 @@ std::vector<std::string> FillCommonScriptingClasses()
             missing.push_back("System.Collections.IEnumerator::MoveNext");
         if (s_Common.iEnumeratorCurrent == nullptr)
             missing.push_back("System.Collections.IEnumerator::get_Current");
+    }
+    if (s_Common.setupCoroutine != nullptr)
+    {
+        s_Common.setupCoroutineInvokeMember = ScriptingFindMethod(s_Common.setupCoroutine, "InvokeMember", 3);
+        if (s_Common.setupCoroutineInvokeMember == nullptr)
+            missing.push_back("OvrinEngine.SetupCoroutine::InvokeMember");
     }
     if (s_Common.guiUtility != nullptr)
     {

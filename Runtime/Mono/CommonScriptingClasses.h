@@ -32,6 +32,9 @@ struct CommonScriptingClasses
     TavrecClass* waitForFixedUpdate = nullptr;
     TavrecClass* waitForEndOfFrame = nullptr;
     TavrecClass* asyncOperation = nullptr;
+    // Calls by name whose argument the engine cannot pass: InvokeMember(behaviour, name, argument).
+    TavrecClass* setupCoroutine = nullptr;
+    ScriptingMethod setupCoroutineInvokeMember = nullptr;
     // Optional: classes of modules this player may not have.
     TavrecClass* renderTexture = nullptr;
     TavrecClass* bitStream = nullptr;

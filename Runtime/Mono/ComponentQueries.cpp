@@ -108,7 +108,7 @@ ComponentQueryClass ScriptQuery(TavrecClass* klass)
 TavrecClass* ManagedComponentClass()
 {
     MonoManager* manager = AccessMonoManager();
-    ScriptingClass* klass = manager != nullptr ? manager->GetCommonClass(Component::kClassID) : nullptr;
+    ScriptingClass* klass = manager != nullptr ? manager->ClassIDToScriptingClass(Component::kClassID) : nullptr;
     return klass != nullptr ? klass->managed : GetCommonScriptingClasses().component;
 }
 
@@ -140,7 +140,7 @@ TavrecObjectHeader*& ReferenceSlot(TavrecArray* array, uint32_t index)
 ComponentQueryClass ResolveComponentQueryClass(TavrecClass* klass)
 {
     MonoManager* manager = AccessMonoManager();
-    const int classID = manager != nullptr ? manager->MirroredClassID(klass) : -1;
+    const int classID = manager != nullptr ? manager->ScriptingClassToClassID(klass) : -1;
     if (classID >= 0)
         return EngineQuery(classID);
     return ScriptQuery(klass);

@@ -82,8 +82,7 @@ void Coroutine::Run(Coroutine* record)
     invocation.object = ToScriptingObject(record->m_Enumerator.Get());
     invocation.logContextInstanceID = record->m_BehaviourInstanceID;
     TavrecException* exception = nullptr;
-    ScriptingObject* result = invocation.Invoke(&exception);
-    const bool more = exception == nullptr && result != nullptr && *static_cast<bool*>(tavrec::api::ObjectUnbox(ToManagedObject(result)));
+    const bool more = invocation.InvokeReturningBool(&exception);
     const int32_t held = record->m_ReferenceCount;
     Release(record);
     // Nothing else held it (stopped, or its behaviour went during the step), or the step threw.

@@ -206,9 +206,7 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* 
 
 void MonoBehaviour::BindScriptInstance(ScriptingObject* wrapper)
 {
-    ScriptingObjectSetInstanceID(wrapper, GetInstanceID());
-    ScriptingObjectSetNativePointer(wrapper, this);
-    SetCachedScriptObject(wrapper);
+    CreateScriptingWrapperFor(wrapper, this);
     RefreshUpdateCalls();
 }
 
@@ -380,15 +378,33 @@ TavrecObjectHeader* MonoBehaviour::CallMethodByName(const TavrecMethod* method, 
         else if (p == tavrec::vm::kTypeClass)
             added = tavrec::api::ClassIsSubclassOf(argumentClass, parameterClass, true) && invocation.AddObject(ToScriptingObject(argument));
         if (!added)
-        {
-            ErrorStringObject(FormatLogMessage("Failed to call function %s of class %s\nThe argument (%s) does not match its "
-                                               "parameter.",
-                                               name, GetScriptClassNameString().c_str(), tavrec::api::ClassName(argumentClass))
-                                  .c_str(),
-                              GetInstanceID());
-            return nullptr;
-        }
+            return InvokeMemberFallback(method, argument, exception);
     }
+    return ToManagedObject(invocation.Invoke(exception));
+}
+
+TavrecObjectHeader* MonoBehaviour::InvokeMemberFallback(const TavrecMethod* method, TavrecObjectHeader* argument,
+                                                       TavrecException** exception)
+{
+    ScriptingMethod invokeMember = GetCommonScriptingClasses().setupCoroutineInvokeMember;
+    const char* name = tavrec::api::MethodName(method);
+    if (invokeMember == nullptr)
+    {
+        // Only an engine API without its fallback gets here (reported at wake-up as well).
+        ErrorStringObject(FormatLogMessage("Failed to call function %s of class %s\nThe argument (%s) does not match its "
+                                           "parameter.",
+                                           name, GetScriptClassNameString().c_str(),
+                                           tavrec::api::ClassName(tavrec::api::ObjectClass(argument)))
+                              .c_str(),
+                          GetInstanceID());
+        return nullptr;
+    }
+    ScriptingInvocation invocation(invokeMember);
+    invocation.logContextInstanceID = GetInstanceID();
+    invocation.logException = false;
+    invocation.AddObject(GetInstance());
+    invocation.AddString(name);
+    invocation.AddObject(ToScriptingObject(argument));
     return ToManagedObject(invocation.Invoke(exception));
 }
 
@@ -686,8 +702,7 @@ int MonoBehaviour::DoGUI(int layoutType, int skinMode)
         ScriptingInvocation end(common.guiUtilityEndGUIFromException);
         end.AddObject(ToScriptingObject(exception));
         end.logContextInstanceID = instanceID;
-        ScriptingObject* answer = end.Invoke();
-        taken = answer != nullptr && *static_cast<bool*>(tavrec::api::ObjectUnbox(ToManagedObject(answer)));
+        taken = end.InvokeReturningBool();
     }
     if (!taken)
         LogScriptingException(exception, instanceID);

@@ -94,8 +94,9 @@ public:
     bool CallMethodChecked(const TavrecMethod* method);
     // Calls the method with no argument or with one (null: none), converting a number to the
     // parameter's number type (to an integer toward zero, saturating; NaN gives 0). A parameter
-    // count that does not fit, or an argument that cannot be passed, is logged and nothing is
-    // called. The exception, unlogged, in *exception.
+    // count that does not fit is logged and nothing is called; an argument the engine cannot pass
+    // itself goes with the call to the managed SetupCoroutine.InvokeMember, which resolves the
+    // method and checks the argument as reflection does. The exception, unlogged, in *exception.
     TavrecObjectHeader* CallMethodByName(const TavrecMethod* method, TavrecObjectHeader* argument, TavrecException** exception);
     // As CallMethodByName, logging the exception; a returned enumerator runs as a coroutine, whose
     // record is answered (else null).
@@ -152,6 +153,7 @@ public:
 
 private:
     void CallAwake();
+    TavrecObjectHeader* InvokeMemberFallback(const TavrecMethod* method, TavrecObjectHeader* argument, TavrecException** exception);
     // The camera on the game object (exact class), null without one.
     Camera* FindCamera() const;
     ImageFilter MakeImageFilter() const;

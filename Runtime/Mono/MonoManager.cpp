@@ -8,11 +8,15 @@
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <type_traits>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(MonoManager)
 
@@ -21,6 +25,18 @@ void MonoManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(2);
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeBuilder>)
+    {
+        // An ordered set: so its type tree says, while its binary form is an array's.
+        transfer.BeginField("m_Scripts", "set", &m_Scripts, kMetaNone);
+        transfer.BeginArray("Array", "Array", nullptr, kMetaNone);
+        PPtr<MonoScript> element;
+        transfer.Transfer(element, "data");
+        transfer.EndArray();
+        transfer.EndField();
+        TRANSFER(m_AssemblyNames);
+        return;
+    }
     // Stored as the count and the references in instance-ID order.
     std::vector<PPtr<MonoScript>> scripts;
     for (int32_t instanceID : m_Scripts)
@@ -47,10 +63,8 @@ void MonoManager::AfterLoad(int mode)
         if (m_AssemblyNames[i].empty())
             continue;
         TavrecAssembly* assembly = tavrec::api::AssemblyOpen(tavrec::api::RootDomain(), m_AssemblyNames[i].c_str());
+        // One that is not loaded stays null and lookups skip it: a game may list optional assemblies.
         m_AssemblyImages[i] = assembly != nullptr ? tavrec::api::AssemblyImage(assembly) : nullptr;
-        if (m_AssemblyImages[i] == nullptr)
-            ErrorString(FormatLogMessage("The script assembly '%s' is not loaded: its scripts cannot run.",
-                                         m_AssemblyNames[i].c_str()).c_str());
     }
     if (m_AssemblyNames.empty())
     {
@@ -67,7 +81,7 @@ void MonoManager::AfterLoad(int mode)
                                      m_AssemblyNames[0].c_str()).c_str());
     SetScriptingAssemblyImages(m_AssemblyImages);
     const bool complete = FillCommonScriptingClasses().empty();
-    RebuildClassIDTable();
+    RebuildClassIDToScriptingClass();
     InstallScriptSerializationEnvironment();
     m_ScriptingReady = complete && engineFirst;
 }
@@ -76,7 +90,7 @@ namespace
 {
 TavrecObjectHeader* WrapperOfInstanceID(int32_t instanceID, uint32_t)
 {
-    return ToManagedObject(ObjectToScriptingWrapper(ScriptingInstanceIDToObject(instanceID)));
+    return ToManagedObject(ScriptingWrapperForInstanceID(instanceID));
 }
 
 int32_t InstanceIDOfWrapper(TavrecObjectHeader* wrapper)
@@ -107,41 +121,114 @@ void MonoManager::InstallScriptSerializationEnvironment() const
     InstallStoredBehaviourLayout();
 }
 
-void MonoManager::RebuildClassIDTable()
+TavrecClass* FindScriptingClassForClassID(int classID, TavrecClass* baseClass)
 {
-    m_ClassIDOfScriptingClass.clear();
-    m_CommonClasses.clear();
-    if (m_AssemblyImages.empty() || m_AssemblyImages[0] == nullptr)
-        return;
-    // Every engine class with a managed class of the same name in the engine API's namespace.
+    const char* name = Object::ClassIDToName(classID).c_str();
+    TavrecClass* klass = ScriptingFindClass(kEngineNamespace, name);
+    if (klass == nullptr)
+        klass = ScriptingFindClass("OvrinEngine.Audio", name);
+    return klass != nullptr && baseClass != nullptr && tavrec::api::ClassIsSubclassOf(klass, baseClass, false) ? klass : nullptr;
+}
+
+void MonoManager::RebuildClassIDToScriptingClass()
+{
     std::vector<int> classIDs;
     Object::CollectDerivedClassIDs(Object::kClassID, classIDs, false);
+    int highest = 0;
+    for (int classID : classIDs)
+        highest = std::max(highest, classID);
+    m_ClassIDToScriptingClass.assign(size_t(highest) + 1, nullptr);
+    m_ScriptingClassToClassID.clear();
+    TavrecClass* engineObject = ScriptingFindClass(kEngineNamespace, "Object");
+    if (engineObject == nullptr)
+        return;
     for (int classID : classIDs)
     {
-        TavrecClass* klass = tavrec::api::ClassFromName(m_AssemblyImages[0], kEngineNamespace, Object::ClassIDToName(classID).c_str());
-        if (klass == nullptr)
-            continue;
-        m_ClassIDOfScriptingClass[klass] = classID;
-        m_CommonClasses[classID] = ScriptingClassFor(klass);
+        TavrecClass* own = FindScriptingClassForClassID(classID, engineObject);
+        TavrecClass* mirror = own;
+        for (int level = classID; mirror == nullptr && level > 0;)
+        {
+            level = Object::GetBaseClassID(level);
+            if (level < 0)
+                break;
+            mirror = FindScriptingClassForClassID(level, engineObject);
+        }
+        m_ClassIDToScriptingClass[size_t(classID)] = ScriptingClassFor(mirror);
+        if (own != nullptr)
+            m_ScriptingClassToClassID.emplace_back(own, classID);
     }
+    // The first pair of each class stays.
+    std::stable_sort(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(),
+                     [](const auto& a, const auto& b) { return std::less<TavrecClass*>()(a.first, b.first); });
+    m_ScriptingClassToClassID.erase(std::unique(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(),
+                                                [](const auto& a, const auto& b) { return a.first == b.first; }),
+                                    m_ScriptingClassToClassID.end());
+}
+
+ScriptingClass* MonoManager::ClassIDToScriptingClass(int classID) const
+{
+    return classID >= 0 && size_t(classID) < m_ClassIDToScriptingClass.size() ? m_ClassIDToScriptingClass[size_t(classID)] : nullptr;
+}
+
+ScriptingObject* MonoManager::NewObjectOfClass(const ScriptingClass* klass)
+{
+    if (klass == nullptr || klass->managed == nullptr || !IsScriptingRuntimeStarted())
+        return nullptr;
+    return ToScriptingObject(tavrec::api::ObjectAllocate(klass->managed));
+}
+
+void MonoManager::SetClassIDToScriptingClass(int classID, ScriptingClass* klass)
+{
+    if (classID < 0)
+        return;
+    if (size_t(classID) >= m_ClassIDToScriptingClass.size())
+        m_ClassIDToScriptingClass.resize(size_t(classID) + 1, nullptr);
+    m_ClassIDToScriptingClass[size_t(classID)] = klass;
 }
 
 int MonoManager::ScriptingClassToClassID(TavrecClass* klass) const
 {
-    // The nearest engine-API ancestor decides: a script class is its engine base's class.
-    for (TavrecClass* level = klass; level != nullptr; level = tavrec::api::ClassParent(level))
-    {
-        auto found = m_ClassIDOfScriptingClass.find(level);
-        if (found != m_ClassIDOfScriptingClass.end())
-            return found->second;
-    }
-    return -1;
+    auto found = std::lower_bound(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(), klass,
+                                  [](const auto& pair, TavrecClass* wanted) { return std::less<TavrecClass*>()(pair.first, wanted); });
+    return found != m_ScriptingClassToClassID.end() && found->first == klass ? found->second : -1;
 }
 
-int MonoManager::MirroredClassID(TavrecClass* klass) const
+int ScriptingClassToNativeClassID(TavrecClass* klass)
 {
-    auto found = m_ClassIDOfScriptingClass.find(klass);
-    return found != m_ClassIDOfScriptingClass.end() ? found->second : -1;
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    int classID = -1;
+    for (TavrecClass* level = klass; level != nullptr; level = tavrec::api::ClassParent(level))
+    {
+        if (common.engineObject == nullptr || !tavrec::api::ClassIsSubclassOf(level, common.engineObject, false))
+            return -1;
+        const char* name = tavrec::api::ClassName(level);
+        // The engine hosts a scriptable object in a behaviour: the searches find it there.
+        if (std::strcmp(name, "ScriptableObject") == 0 && std::strcmp(tavrec::api::ClassNamespace(level), kEngineNamespace) == 0)
+            name = "MonoBehaviour";
+        classID = Object::ClassNameToID(name);
+        const bool behaviourLike =
+            (common.monoBehaviour != nullptr && tavrec::api::ClassIsSubclassOf(level, common.monoBehaviour, false)) ||
+            (common.scriptableObject != nullptr && tavrec::api::ClassIsSubclassOf(level, common.scriptableObject, false));
+        // A script class that happens to bear an engine class's name.
+        if (classID >= 0 && classID < kClassCount && IsDerivedFromClassID(classID, kMonoBehaviourClassID) != behaviourLike)
+            classID = -1;
+        if (classID >= 0 && classID < kClassCount)
+            return classID;
+    }
+    return classID < kClassCount ? classID : -1;
+}
+
+TavrecImage* MonoManager::GetAssemblyImage(int index) const
+{
+    return index >= 0 && size_t(index) < m_AssemblyImages.size() ? m_AssemblyImages[size_t(index)] : nullptr;
+}
+
+int MonoManager::GetAssemblyIndex(const TavrecImage* image) const
+{
+    for (size_t i = 0; i < m_AssemblyImages.size(); ++i)
+        if (m_AssemblyImages[i] == image)
+            return int(i);
+    return -1;
 }
 
 void MonoManager::RegisterScript(const MonoScript& script)
@@ -186,12 +273,6 @@ MonoScript* MonoManager::FindScript(const std::string& className, const std::str
         return script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
                script.GetAssemblyName() == assemblyName;
     });
-}
-
-ScriptingClass* MonoManager::GetCommonClass(int classID) const
-{
-    auto found = m_CommonClasses.find(classID);
-    return found != m_CommonClasses.end() ? found->second : nullptr;
 }
 
 ScriptingClass* MonoManager::GetScriptTypeDisallowingMultiple(const ScriptingClass* klass)

@@ -7,13 +7,14 @@
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 
-#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MonoScript;
 struct ScriptingClass;
+struct ScriptingObject;
 struct TavrecClass;
 struct TavrecImage;
 
@@ -37,11 +38,13 @@ public:
     // Parallel to the names; null for one that is not loaded.
     const std::vector<TavrecImage*>& GetAssemblyImages() const { return m_AssemblyImages; }
     const std::set<int32_t>& GetScriptInstanceIDs() const { return m_Scripts; }
-    // The engine class of the nearest engine-API class in klass's ancestry (a script class is its
-    // engine base's class); -1 when none (a class that does not derive from the engine's Object).
+    // The loaded image of assembly entry index; null for one that is not loaded or out of range.
+    TavrecImage* GetAssemblyImage(int index) const;
+    // The entry of the image; -1 when absent.
+    int GetAssemblyIndex(const TavrecImage* image) const;
+    // The engine class klass itself mirrors under the engine class's own name; -1 for any other
+    // class (scripts, and mirrors reached only through a base, included).
     int ScriptingClassToClassID(TavrecClass* klass) const;
-    // The engine class klass itself mirrors; -1 for any other class (scripts included).
-    int MirroredClassID(TavrecClass* klass) const;
 
     void RegisterScript(const MonoScript& script);
     // Lookups walk the scripts in instance-ID order, loading each when needed; an entry whose script
@@ -54,10 +57,13 @@ public:
     MonoScript* FindScript(const std::string& className, const std::string& nameSpace,
                            const std::string& assemblyName);
 
-    // The managed class that stands for an engine class; null when none is registered.
-    ScriptingClass* GetCommonClass(int classID) const;
-    void RegisterCommonClass(int classID, ScriptingClass* klass) { m_CommonClasses[classID] = klass; }
-    ScriptingClass* GetMonoBehaviourClass() const { return GetCommonClass(114); }
+    // The managed class that stands for an engine class: its own mirror, else its nearest base's;
+    // null when none (before wake-up, or for an ID outside the table).
+    ScriptingClass* ClassIDToScriptingClass(int classID) const;
+    // A new object of the class, no constructor run; null for a null class or before the runtime runs.
+    static ScriptingObject* NewObjectOfClass(const ScriptingClass* klass);
+    // Tests without the engine API give an engine class a managed class by hand.
+    void SetClassIDToScriptingClass(int classID, ScriptingClass* klass);
 
     // The class in klass's ancestry (itself included) that forbids a second instance; null when none.
     static ScriptingClass* GetScriptTypeDisallowingMultiple(const ScriptingClass* klass);
@@ -65,7 +71,8 @@ public:
     static std::vector<ScriptingClass*> GetRequiredComponents(const ScriptingClass* klass);
 
 private:
-    void RebuildClassIDTable();
+    // The class-ID table (each ID's mirror or its nearest base's) and the index of exact mirrors.
+    void RebuildClassIDToScriptingClass();
     // Hands script field serialization the engine classes it recognises, the script images and
     // the wrapper lookups.
     void InstallScriptSerializationEnvironment() const;
@@ -73,8 +80,9 @@ private:
     MonoScript* FindFirstScript(Matches matches);
 
     std::set<int32_t> m_Scripts;
-    std::map<int, ScriptingClass*> m_CommonClasses;
-    std::map<TavrecClass*, int> m_ClassIDOfScriptingClass;
+    std::vector<ScriptingClass*> m_ClassIDToScriptingClass;
+    // (mirror, class ID), sorted by the mirror's address, one pair per mirror.
+    std::vector<std::pair<TavrecClass*, int>> m_ScriptingClassToClassID;
     std::vector<std::string> m_AssemblyNames;
     std::vector<TavrecImage*> m_AssemblyImages;
     bool m_ScriptingReady = false;
@@ -82,5 +90,13 @@ private:
 
 // The scripting manager of slot 5; null before the global managers are loaded.
 MonoManager* AccessMonoManager();
+
+// The managed class named like the engine class ("OvrinEngine", then "OvrinEngine.Audio"), when it
+// derives from baseClass; null otherwise.
+TavrecClass* FindScriptingClassForClassID(int classID, TavrecClass* baseClass);
+// The engine class a managed class stands for, walking towards its bases: 114 for every class
+// derived from MonoBehaviour or ScriptableObject, an engine mirror's own ID, a plain subclass of a
+// mirror the nearest mirror's ID; -1 for anything else (a class outside the engine API's Object).
+int ScriptingClassToNativeClassID(TavrecClass* klass);
 
 void RegisterClassCallbacks_MonoManager();

@@ -1,9 +1,11 @@
 #include "Runtime/Mono/ScriptMessages.h"
 
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -71,10 +73,24 @@ bool SendMessageUpwardsToGameObject(GameObject& gameObject, const char* methodNa
     return received;
 }
 
-void ReportMissingReceiver(bool received, const char* methodName, int options, int32_t contextInstanceID)
+void SendMessageToGameObjectStd(GameObject& gameObject, const std::string& methodName, TavrecObjectHeader* argument, int)
 {
-    if (!received && options == kRequireReceiver)
-        ErrorStringObject(FormatLogMessage("SendMessage %s has no receiver!", methodName).c_str(), contextInstanceID);
+    SendMessageToGameObject(gameObject, methodName.c_str(), argument);
+}
+
+void BroadcastMessageToGameObjectPtr(GameObject& gameObject, const std::string& methodName, TavrecObjectHeader* argument, int)
+{
+    BroadcastMessageToGameObject(gameObject, methodName.c_str(), argument);
+}
+
+void SendMessageUpwardsToGameObjectStd(GameObject& gameObject, const std::string& methodName, TavrecObjectHeader* argument, int)
+{
+    SendMessageUpwardsToGameObject(gameObject, methodName.c_str(), argument);
+}
+
+void DestroyObjectNow(Object* object)
+{
+    DestroyObjectImmediate(object);
 }
 
 static void DisableBehavioursOfGameObject(GameObject& gameObject)
@@ -97,7 +113,7 @@ void DestroyObjectFromScript(int32_t instanceID, float delay)
         return;
     if (!(delay > 0.0f))
     {
-        if (auto* behaviour = ObjectCast<Behaviour>(object))
+        if (Behaviour* behaviour = InstanceIDToBehaviour(&instanceID))
             behaviour->SetEnabled(false);
         else if (auto* gameObject = ObjectCast<GameObject>(object))
         {

@@ -5,6 +5,7 @@
 // without loading them, so a destroyed object is never reloaded and walked.
 
 #include <cstdint>
+#include <string>
 
 class GameObject;
 class Object;
@@ -17,17 +18,24 @@ bool BroadcastMessageToGameObject(GameObject& gameObject, const char* methodName
 // The game object and then each of its ancestors.
 bool SendMessageUpwardsToGameObject(GameObject& gameObject, const char* methodName, TavrecObjectHeader* argument);
 
-// What SendMessageOptions says: a message nobody receives is an error unless told otherwise.
+// The script API's SendMessageOptions; RequireReceiver is every message call's default. The option
+// has no effect: a message nobody receives is no error for scripts.
 enum SendMessageOptions
 {
     kRequireReceiver = 0,
     kDontRequireReceiver = 1,
 };
-// Logs "SendMessage <name> has no receiver!" for a required receiver that was not found.
-void ReportMissingReceiver(bool received, const char* methodName, int options, int32_t contextInstanceID);
+// The script calls' forms of the three walks: the options are accepted and not used, and the
+// result is not reported.
+void SendMessageToGameObjectStd(GameObject& gameObject, const std::string& methodName, TavrecObjectHeader* argument, int options);
+void BroadcastMessageToGameObjectPtr(GameObject& gameObject, const std::string& methodName, TavrecObjectHeader* argument, int options);
+void SendMessageUpwardsToGameObjectStd(GameObject& gameObject, const std::string& methodName, TavrecObjectHeader* argument,
+                                       int options);
 
 // Script Destroy: the object (a behaviour disabled, a game object's behaviours and its direct
 // children's disabled, when the delay is not positive) is destroyed at the next delayed-call pass.
 void DestroyObjectFromScript(int32_t instanceID, float delay);
+// Script DestroyImmediate: the object's destruction now, with the object model's checks; null does nothing.
+void DestroyObjectNow(Object* object);
 // The object that the instance ID names now, never loading it; null when it is gone.
 Object* FindLiveObject(int32_t instanceID);

@@ -5,7 +5,6 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingAPI.h"
-#include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -129,8 +128,7 @@ TavrecArray* FindObjectsOfTypeFromScript(TavrecObjectHeader* systemType, int mod
         LogEngineMessage("FindAllObjectsOfType: Invalid Type", 0, "", 754, kLogModeError, 0);
         return nullptr;
     }
-    MonoManager* manager = AccessMonoManager();
-    const int classID = manager != nullptr ? manager->ScriptingClassToClassID(klass) : -1;
+    const int classID = ScriptingClassToNativeClassID(klass);
     if (classID < 0 || classID >= kClassCount)
     {
         LogEngineMessage(FormatLogMessage("FindAllObjectsOfType: The type has to be derived from OvrinEngine.Object. Type is %s.",
@@ -143,21 +141,20 @@ TavrecArray* FindObjectsOfTypeFromScript(TavrecObjectHeader* systemType, int mod
     LockObjectMutex();
     Object::FindInstanceIDsOfClassID(classID, &instanceIDs, true);
     UnlockObjectMutex();
-    // Engine objects hold their wrappers through collector handles: a native list of the objects
-    // is enough until the array takes the wrappers.
-    std::vector<Object*> kept;
+    // Engine objects hold their wrappers through collector handles and nothing here destroys an
+    // object: a native list of the wrappers is safe until the array takes them.
+    std::vector<ScriptingObject*> kept;
     kept.reserve(instanceIDs.size());
     for (int instanceID : instanceIDs)
     {
-        Object* object = Object::FindByInstanceIDLocked(instanceID);
+        Object* object = ScriptingAPIObjectIDToPointer(&instanceID);
         if (object == nullptr || !KeptBySearch(*object, mode))
             continue;
         ScriptingObject* wrapper = ObjectToScriptingWrapper(object);
+        // Narrows the engine class to the script class asked for (every behaviour is 114) and drops
+        // behaviours without a script instance.
         if (wrapper != nullptr && tavrec::api::ClassIsSubclassOf(tavrec::api::ObjectClass(ToManagedObject(wrapper)), klass, true))
-            kept.push_back(object);
+            kept.push_back(wrapper);
     }
-    TavrecArray* array = tavrec::api::ArrayNew(klass, int32_t(kept.size()));
-    for (size_t i = 0; i < kept.size(); ++i)
-        *static_cast<TavrecObjectHeader**>(ScriptArrayElementAddress(array, int32_t(i))) = ToManagedObject(kept[i]->GetCachedScriptObject());
-    return array;
+    return ScriptingArrayFromWrappers(kept.data(), int32_t(kept.size()), klass);
 }

@@ -2,7 +2,9 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingHooks.h"
+#include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
@@ -144,6 +146,26 @@ void ScriptingGCHandleFree(uint32_t handle)
     MutexLock lock(s_HandleMutex);
     if (handle != 0 && handle <= s_HandleTargets.size())
         s_HandleTargets[handle - 1] = nullptr;
+}
+
+ScriptingObject* ScriptingHandleGetOrCreate(ScriptingHandleSlot* record, TavrecClass* klass)
+{
+    if (record == nullptr)
+        return nullptr;
+    if (record->handle != 0)
+    {
+        if (ScriptingObject* target = ScriptingGCHandleGetTarget(record->handle))
+            return target;
+        ScriptingGCHandleFree(record->handle);
+        record->handle = 0;
+    }
+    constexpr int32_t kFirstField = int32_t(offsetof(ScriptingObjectWrapperLayout, instanceID));
+    if (klass == nullptr || !IsScriptingRuntimeStarted() || tavrec::api::ClassInstanceSize(klass) < kFirstField + int32_t(sizeof(void*)))
+        return nullptr;
+    TavrecObjectHeader* object = tavrec::api::ObjectAllocate(klass);
+    *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + kFirstField) = record;
+    record->handle = ScriptingGCHandleNew(ToScriptingObject(object));
+    return ToScriptingObject(object);
 }
 
 // Once the runtime runs, the record is the runtime's own managed thread object: the engine's
@@ -288,36 +310,72 @@ TavrecString* ScriptingStringNew(const char* utf8)
     return tavrec::api::StringNewUtf8(utf8);
 }
 
+ScriptingObject* NewScriptingWrapperForClassID(int classID)
+{
+    MonoManager* manager = AccessMonoManager();
+    return manager != nullptr ? MonoManager::NewObjectOfClass(manager->ClassIDToScriptingClass(classID)) : nullptr;
+}
+
+ScriptingObject* CreateScriptingWrapperFor(ScriptingObject* wrapper, Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    // Storing a second wrapper would free the first one's handle while its thread still uses it.
+    LockObjectMutex();
+    ScriptingObject* bound = object->GetCachedScriptObject();
+    if (bound == nullptr && wrapper != nullptr)
+    {
+        ScriptingObjectSetNativePointer(wrapper, object);
+        ScriptingObjectSetInstanceID(wrapper, object->GetInstanceID());
+        object->SetCachedScriptObject(wrapper);
+        bound = wrapper;
+    }
+    UnlockObjectMutex();
+    return bound;
+}
+
 ScriptingObject* ObjectToScriptingWrapper(Object* object)
 {
     if (object == nullptr)
         return nullptr;
     if (ScriptingObject* cached = object->GetCachedScriptObject())
         return cached;
-    MonoManager* manager = AccessMonoManager();
-    if (!IsScriptingRuntimeStarted() || manager == nullptr)
+    if (object->GetClassID() == kMonoBehaviourClassID)
         return nullptr;
-    for (int classID = object->GetClassID();; classID = Object::GetBaseClassID(classID))
-    {
-        ScriptingClass* klass = manager->GetCommonClass(classID);
-        if (klass != nullptr && klass->managed != nullptr)
-        {
-            ScriptingObject* wrapper = ToScriptingObject(tavrec::api::ObjectAllocate(klass->managed));
-            ScriptingObjectSetInstanceID(wrapper, object->GetInstanceID());
-            ScriptingObjectSetNativePointer(wrapper, object);
-            object->SetCachedScriptObject(wrapper);
-            return wrapper;
-        }
-        if (classID == 0)
-            return nullptr;
-    }
+    ScriptingObject* wrapper = NewScriptingWrapperForClassID(object->GetClassID());
+    return wrapper != nullptr ? CreateScriptingWrapperFor(wrapper, object) : nullptr;
 }
 
-Object* ScriptingInstanceIDToObject(int instanceID)
+ScriptingObject* ScriptingWrapperForInstanceID(int instanceID)
 {
-    if (instanceID == 0)
+    return ObjectToScriptingWrapper(ScriptingObjectIDToPointer(&instanceID));
+}
+
+TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_t count, TavrecClass* elementClass)
+{
+    if (elementClass == nullptr || count < 0)
         return nullptr;
-    if (Object* object = Object::FindByInstanceIDLocked(instanceID))
+    TavrecArray* array = tavrec::api::ArrayNew(elementClass, count);
+    for (int32_t i = 0; i < count; ++i)
+        *static_cast<TavrecObjectHeader**>(ScriptArrayElementAddress(array, i)) = ToManagedObject(wrappers[i]);
+    return array;
+}
+
+Object* ScriptingAPIObjectIDToPointer(const int32_t* instanceID)
+{
+    if (instanceID == nullptr)
+        return nullptr;
+    if (Object* object = Object::FindByInstanceIDLocked(*instanceID))
         return object;
-    return Object::FindOrLoadByInstanceID(instanceID);
+    return Object::FindOrLoadByInstanceID(*instanceID);
+}
+
+Object* ScriptingObjectIDToPointer(const int32_t* instanceID)
+{
+    return instanceID != nullptr && *instanceID != 0 ? ScriptingAPIObjectIDToPointer(instanceID) : nullptr;
+}
+
+Behaviour* InstanceIDToBehaviour(const int32_t* instanceID)
+{
+    return ObjectCast<Behaviour>(ScriptingAPIObjectIDToPointer(instanceID));
 }

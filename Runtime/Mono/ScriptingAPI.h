@@ -64,11 +64,34 @@ static_assert(offsetof(ScriptingObjectWrapperLayout, cachedPtr) == 3 * sizeof(vo
 
 // The engine object's one wrapper: the cached one, else a new object of the managed class that
 // stands for the nearest engine class of the object's ancestry (bound and cached). Null for null,
-// before the runtime runs, and for a class without a managed counterpart.
+// before the runtime runs, for a class without a managed counterpart, and for a behaviour (class
+// 114) without a script instance: a behaviour's wrapper is its script instance, bound only by the
+// behaviour's own script binding.
 ScriptingObject* ObjectToScriptingWrapper(Object* object);
-// The engine object of an instance ID, under the object lock (the loading thread inserts), loading
-// it when needed; null when it is gone for good.
-Object* ScriptingInstanceIDToObject(int instanceID);
+// A new wrapper of the managed class that stands for the engine class (the scripting manager's
+// class-ID table), no constructor run and not yet bound; null without one.
+ScriptingObject* NewScriptingWrapperForClassID(int classID);
+// Binds wrapper to the object unless the object caches one by now, under the object mutex: when two
+// threads bind at once both get the wrapper bound first, and the loser's stays unbound for the
+// collector. Answers the object's wrapper; null for a null object, the object's (possibly null)
+// cached wrapper for a null wrapper.
+ScriptingObject* CreateScriptingWrapperFor(ScriptingObject* wrapper, Object* object);
+// The wrapper of the object the instance ID names (loading it when needed); null for 0 and for an
+// object that is gone for good.
+ScriptingObject* ScriptingWrapperForInstanceID(int instanceID);
+// A new one-dimensional array of elementClass holding the wrappers in order; null for a null class
+// or a negative count. The wrappers must be kept alive by their engine objects meanwhile.
+struct TavrecArray;
+TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_t count, TavrecClass* elementClass);
+// The instance-ID lookups: the live object of the ID, looked up under the object lock (the loading
+// thread inserts), else the object read from its file; null for a null pointer and for an ID that
+// names nothing (0 and below when not live). ScriptingObjectIDToPointer answers 0 without a lookup;
+// the searches' form looks 0 up like any ID.
+Object* ScriptingObjectIDToPointer(const int32_t* instanceID);
+Object* ScriptingAPIObjectIDToPointer(const int32_t* instanceID);
+// The object of the ID when it is a Behaviour (class 8 or derived); null otherwise.
+class Behaviour;
+Behaviour* InstanceIDToBehaviour(const int32_t* instanceID);
 
 // 0 / null for a null wrapper.
 int ScriptingObjectGetInstanceID(ScriptingObject* wrapper);
@@ -92,6 +115,18 @@ struct ScriptingNullReference
 uint32_t ScriptingGCHandleNew(ScriptingObject* wrapper);
 ScriptingObject* ScriptingGCHandleGetTarget(uint32_t handle);
 void ScriptingGCHandleFree(uint32_t handle);
+
+// The first word of a native record that is not an engine object (an animation state, say): the
+// collector handle of the managed object that stands for it, 0 for none.
+struct ScriptingHandleSlot
+{
+    uint32_t handle = 0;
+};
+// The record's managed object: the handle's target, else (no handle, or one whose target is gone,
+// which is freed) a new object of klass, no constructor run, whose first field takes the record's
+// address and which a new strong handle in the slot keeps alive. Null for a null record, a null
+// class, or a class without a first field of pointer size.
+ScriptingObject* ScriptingHandleGetOrCreate(ScriptingHandleSlot* record, TavrecClass* klass);
 
 // The script runtime's record of a native thread attached to it.
 struct ScriptingThread;

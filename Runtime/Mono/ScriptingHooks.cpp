@@ -27,7 +27,7 @@ ScriptingClass* ManagedClassOfRequest(const AddComponentRequest& request)
     if (request.scriptClass != nullptr)
         return request.scriptClass;
     MonoManager* manager = AccessMonoManager();
-    return manager != nullptr ? manager->GetCommonClass(request.classID) : nullptr;
+    return manager != nullptr ? manager->ClassIDToScriptingClass(request.classID) : nullptr;
 }
 
 const char* ScriptKindRefusal(const MonoScript& script)
@@ -246,6 +246,6 @@ bool IsObjectOfScriptingClass(Object* object, ScriptingClass* scriptingClass)
     if (MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(object))
         managedClass = behaviour->GetScriptClass();
     else if (MonoManager* manager = AccessMonoManager())
-        managedClass = manager->GetCommonClass(object->GetClassID());
+        managedClass = manager->ClassIDToScriptingClass(object->GetClassID());
     return managedClass != nullptr && ScriptingClassIsSubclassOf(managedClass, scriptingClass);
 }

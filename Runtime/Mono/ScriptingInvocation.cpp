@@ -3,6 +3,44 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 
+#include <algorithm>
+
+ScriptingMethod FindMethodInNamedClass(const char* nameSpace, const char* className, const char* methodName)
+{
+    TavrecClass* klass = ScriptingFindClass(nameSpace, className);
+    return klass != nullptr ? ScriptingFindMethod(klass, methodName, -1) : nullptr;
+}
+
+ScriptingInvocation::ScriptingInvocation(const char* nameSpace, const char* className, const char* methodName)
+    : m_Method(FindMethodInNamedClass(nameSpace, className, methodName))
+{
+}
+
+bool ScriptingInvocation::IsValid() const
+{
+    return m_Method != nullptr && !m_Refused && tavrec::api::MethodParameterCount(m_Method) == m_Count;
+}
+
+ScriptingObject* ScriptingInvocation::InvokeIfValid()
+{
+    return IsValid() ? Invoke() : nullptr;
+}
+
+bool ScriptingInvocation::InvokeReturningBool(TavrecException** exceptionOut)
+{
+    TavrecException* thrown = nullptr;
+    ScriptingObject* result = Invoke(&thrown);
+    if (exceptionOut != nullptr)
+        *exceptionOut = thrown;
+    return thrown == nullptr && result != nullptr && *static_cast<bool*>(tavrec::api::ObjectUnbox(ToManagedObject(result)));
+}
+
+void ScriptingInvocation::TruncateArgumentsToMethod()
+{
+    if (m_Method != nullptr)
+        m_Count = std::min(m_Count, int(tavrec::api::MethodParameterCount(m_Method)));
+}
+
 bool ScriptingInvocation::Reserve(const char* what)
 {
     if (m_Count < kMaxArguments)
@@ -103,6 +141,7 @@ ScriptingObject* ScriptingInvocation::Invoke(TavrecException** exceptionOut)
         return ToScriptingObject(result);
     if (exceptionOut != nullptr)
         *exceptionOut = exception;
+    this->exception = exception;
     if (logException)
         LogScriptingException(exception, logContextInstanceID);
     return nullptr;

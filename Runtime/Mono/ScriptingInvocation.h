@@ -17,6 +17,9 @@ public:
     static constexpr int kMaxArguments = 10;
 
     explicit ScriptingInvocation(ScriptingMethod method) : m_Method(method) {}
+    // The method from FindMethodInNamedClass; none (the invocation refuses to call) when the class or
+    // the method is missing. Prints nothing.
+    ScriptingInvocation(const char* nameSpace, const char* className, const char* methodName);
 
     ScriptingObject* object = nullptr; // the receiver; null for a static method
     int32_t logContextInstanceID = 0;  // the engine object an exception is logged against
@@ -33,11 +36,21 @@ public:
     // A value-type argument by the address of its data (a boxed value's, kept alive by its box).
     bool AddValue(void* data);
 
-    // Calls the method; the managed exception (or null) in *exception when given. Answers the
-    // boxed result, null for none, an exception or a refusal.
+    // Calls the method; the managed exception (or null) in *exception when given, and the last
+    // failed call's in exception. Answers the boxed result, null for none, an exception or a refusal.
     ScriptingObject* Invoke(TavrecException** exception = nullptr);
+    // A method, not refused, whose parameter count equals the arguments added.
+    bool IsValid() const;
+    // Invoke when IsValid; null otherwise.
+    ScriptingObject* InvokeIfValid();
+    // For methods returning a boolean: its value; false after an exception or a refusal.
+    bool InvokeReturningBool(TavrecException** exception = nullptr);
+    // Drops the arguments beyond the method's parameter count.
+    void TruncateArgumentsToMethod();
     int ArgumentCount() const { return m_Count; }
     bool IsRefused() const { return m_Refused; }
+
+    TavrecException* exception = nullptr; // the last failed call's; a later success keeps it
 
 private:
     bool Reserve(const char* what);
@@ -56,6 +69,10 @@ private:
     int m_Count = 0;
     bool m_Refused = false;
 };
+
+// The first method of the name, any parameter count, in the class (core library first, then the
+// loaded assemblies) or its bases; null when either is missing.
+ScriptingMethod FindMethodInNamedClass(const char* nameSpace, const char* className, const char* methodName);
 
 // Logs a managed exception as one error entry ("<class>: <message>" and its stack trace) tied to
 // the engine object's instance ID (0: none), with extra text appended when not empty.

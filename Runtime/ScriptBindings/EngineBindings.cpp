@@ -41,7 +41,7 @@ void Object_Destroy(void* target, float delay)
 
 void Object_DestroyImmediate(void* target)
 {
-    DestroyObjectImmediate(ScriptingWrapperTo<Object>(Wrapper(target)));
+    DestroyObjectNow(ScriptingWrapperTo<Object>(Wrapper(target)));
 }
 
 TavrecArray* Object_FindObjectsOfType(TavrecObjectHeader* type)
@@ -90,25 +90,19 @@ GameObject& AttachedGameObject(void* self)
 void Component_SendMessage(void* self, TavrecString* name, TavrecObjectHeader* value, int32_t options)
 {
     const std::string method = Text(name);
-    GameObject& gameObject = AttachedGameObject(self);
-    const int32_t id = gameObject.GetInstanceID();
-    ReportMissingReceiver(SendMessageToGameObject(gameObject, method.c_str(), value), method.c_str(), options, id);
+    SendMessageToGameObjectStd(AttachedGameObject(self), method, value, options);
 }
 
 void Component_BroadcastMessage(void* self, TavrecString* name, TavrecObjectHeader* value, int32_t options)
 {
     const std::string method = Text(name);
-    GameObject& gameObject = AttachedGameObject(self);
-    const int32_t id = gameObject.GetInstanceID();
-    ReportMissingReceiver(BroadcastMessageToGameObject(gameObject, method.c_str(), value), method.c_str(), options, id);
+    BroadcastMessageToGameObjectPtr(AttachedGameObject(self), method, value, options);
 }
 
 void Component_SendMessageUpwards(void* self, TavrecString* name, TavrecObjectHeader* value, int32_t options)
 {
     const std::string method = Text(name);
-    GameObject& gameObject = AttachedGameObject(self);
-    const int32_t id = gameObject.GetInstanceID();
-    ReportMissingReceiver(SendMessageUpwardsToGameObject(gameObject, method.c_str(), value), method.c_str(), options, id);
+    SendMessageUpwardsToGameObjectStd(AttachedGameObject(self), method, value, options);
 }
 
 TavrecObjectHeader* Component_GetComponent(void* self, TavrecObjectHeader* type)

@@ -130,6 +130,8 @@ void DrawThroughDevice(GfxDevice& device)
     Matrix4x4f identity;
     identity.SetIdentity();
     device.InvalidateState();
+    // As a render loop does: the targets are bound again with the device's own rectangle.
+    device.SetViewport(0, 0, kTargetSize, kTargetSize);
     device.SetViewMatrix(identity.GetPtr());
     device.SetProjectionMatrix(identity);
     for (int draw = 0; draw < kDraws; ++draw)

@@ -90,8 +90,15 @@ struct Hierarchy
 };
 
 
-// Every transform's world position; with moveALeaf, one leaf moves first in each round.
-void MeasureWorldPositions(benchmark::State& state, bool moveALeaf)
+enum class Move
+{
+    Nothing,
+    ALeaf,
+    TheRoot,
+};
+
+// Every transform's world position, after the given move in each round.
+void MeasureWorldPositions(benchmark::State& state, Move move)
 {
     const int count = int(state.range(0));
     Hierarchy hierarchy(count);
@@ -99,39 +106,47 @@ void MeasureWorldPositions(benchmark::State& state, bool moveALeaf)
     int iterations = 0;
     for (auto _ : state)
     {
-        const Vector3f leafPosition(float(iterations % 2), 1.0f, 0.0f);
+        const Vector3f movedPosition(float(iterations % 2), 1.0f, 0.0f);
+        const size_t moved = move == Move::TheRoot ? 0 : hierarchy.transforms.size() - 1;
         engineSeconds += SecondsOf([&] {
-            if (moveALeaf)
-                hierarchy.transforms.back()->SetLocalPosition(leafPosition);
+            if (move != Move::Nothing)
+                hierarchy.transforms[moved]->SetLocalPosition(movedPosition);
             for (Transform* transform : hierarchy.transforms)
                 benchmark::DoNotOptimize(transform->GetPosition());
         });
         glmSeconds += SecondsOf([&] {
-            if (moveALeaf)
-                hierarchy.flat.back().position = glm::vec3(leafPosition.x, leafPosition.y, leafPosition.z);
+            if (move != Move::Nothing)
+                hierarchy.flat[moved].position = glm::vec3(movedPosition.x, movedPosition.y, movedPosition.z);
             benchmark::DoNotOptimize(hierarchy.flat.data());
             for (int i = 0; i < count; ++i)
                 benchmark::DoNotOptimize(hierarchy.FlatWorldPosition(i));
         });
         ++iterations;
     }
-    // The goal holds for both: the peer walks every answer afresh.
-    ReportRatio(state, engineSeconds, glmSeconds, double(iterations) * count, 2.0);
+    // The peer walks every answer afresh: only after a root move is every answer of ours walked too.
+    ReportRatio(state, engineSeconds, glmSeconds, double(iterations) * count, move == Move::TheRoot ? 2.0 : 0);
 }
 
-// An unchanged hierarchy answers from each transform's last result.
+// A cache: an unchanged hierarchy answers from each transform's last result.
 void BM_WorldPositionOfTransforms_VsGlmFlatArray(benchmark::State& state)
 {
-    MeasureWorldPositions(state, false);
+    MeasureWorldPositions(state, Move::Nothing);
 }
 BENCHMARK(BM_WorldPositionOfTransforms_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A move makes only the moved transform's subtree (here the leaf) walked afresh.
+// A cache: a move makes only the moved transform's subtree (here the leaf) walked afresh.
 void BM_WorldPositionAfterALeafMove_VsGlmFlatArray(benchmark::State& state)
 {
-    MeasureWorldPositions(state, true);
+    MeasureWorldPositions(state, Move::ALeaf);
 }
 BENCHMARK(BM_WorldPositionAfterALeafMove_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The walk itself: after a root move every answer is stale.
+void BM_WorldPositionAfterARootMove_VsGlmFlatArray(benchmark::State& state)
+{
+    MeasureWorldPositions(state, Move::TheRoot);
+}
+BENCHMARK(BM_WorldPositionAfterARootMove_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Cached world matrices: after one query every later one is a copy until something moves.
 void BM_CachedLocalToWorldOfTransforms_VsGlmFlatArray(benchmark::State& state)

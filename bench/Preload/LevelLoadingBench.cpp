@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "bench/Support/BenchRatio.h"
 #include "bench/Support/RemovedAtExit.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
@@ -108,13 +109,19 @@ void BM_LoadLargeLevelAsynchronously(benchmark::State& state)
 }
 BENCHMARK(BM_LoadLargeLevelAsynchronously)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The command that starts the named player executable headless on the prepared bundle for one frame.
+std::string HeadlessPlayerCommand(const char* executable)
+{
+    const std::string& bundle = PreparedBundle();
+    const std::string player = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / executable).string();
+    return "env -u DISPLAY -u WAYLAND_DISPLAY OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + bundle +
+           "/user' '" + player + "' -frames 1 -headless >/dev/null 2>&1";
+}
+
 // Start-up to the first frame and shutdown, as the player executable does them.
 void BM_PlayerStartupToFirstFrame(benchmark::State& state)
 {
-    const std::string& bundle = PreparedBundle();
-    const std::string player = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "OvrinPlayer").string();
-    const std::string command = "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + bundle + "/user' '" +
-                                player + "' -frames 1 >/dev/null 2>&1";
+    const std::string command = HeadlessPlayerCommand("OvrinPlayer");
     for (auto _ : state)
     {
         if (std::system(command.c_str()) != 0)
@@ -122,6 +129,20 @@ void BM_PlayerStartupToFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlayerStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same start-up against the player built without video decoding: the decoding libraries
+// cost nothing until a movie needs them.
+void BM_PlayerStartup_VsPlayerWithoutVideo(benchmark::State& state)
+{
+    const std::string ours = HeadlessPlayerCommand("OvrinPlayer");
+    const std::string peer = HeadlessPlayerCommand("OvrinPlayerWithoutVideo");
+    bool failed = false;
+    auto run = [&](const std::string& command) { failed = std::system(command.c_str()) != 0 || failed; };
+    PairedSideBySide(state, 5, 1, 1.1, [&] { run(ours); }, [&] { run(peer); });
+    if (failed)
+        state.SkipWithError("a player failed to start");
+}
+BENCHMARK(BM_PlayerStartup_VsPlayerWithoutVideo)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Start-up and quit of the player whose first level is one parent with 99,999 children: in
 // proportion to loading the same number of objects, not quadratic in the children.

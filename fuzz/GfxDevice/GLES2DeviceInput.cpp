@@ -1,8 +1,10 @@
 // What shader and scene data bring the OpenGL ES 2.0 device: state descriptors, fixed-function
-// state with its combiner words, combiner sets of any stage count, and read-back rectangles
-// into images of any size, on a real ES 2.0 context. No input may crash: descriptors outside
-// their tables are refused, generated texts are made for any state, and a read-back writes only
-// inside its image.
+// state with its combiner words, combiner sets of any stage count, read-back rectangles into
+// images of any size, and textures of any format, size and level count on a device of any size
+// limit, on a real ES 2.0 context, with a native plug-in binding its own framebuffer between. No
+// input may crash: descriptors outside their tables are refused, generated texts are made for any
+// state, a read-back writes only inside its image, an upload reads only the data it was given, and
+// after a plug-in the device draws into its own target again.
 
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/FixedFunctionShaderGLES.h"
@@ -11,6 +13,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
@@ -36,6 +39,8 @@ extern "C" const char* __lsan_default_suppressions()
 namespace
 {
 GfxDeviceGLES20* s_Device = nullptr;
+GLuint s_Target = 0;
+GLuint s_PluginTarget = 0;
 
 bool AcceptSurface(int)
 {
@@ -46,8 +51,8 @@ using fuzzinput::Quiet;
 using fuzzinput::Require;
 using fuzzinput::Take;
 
-// An RGBA8 target of 8x8 pixels the device renders into and reads from.
-void MakeTarget()
+// An RGBA8 target of 8x8 pixels, left bound.
+GLuint MakeTarget()
 {
     GLuint color = 0, framebuffer = 0;
     glGenRenderbuffers(1, &color);
@@ -56,6 +61,7 @@ void MakeTarget()
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    return framebuffer;
 }
 
 void FuzzStates(const uint8_t*& data, size_t& size)
@@ -160,6 +166,54 @@ void FuzzReadback(const uint8_t*& data, size_t& size)
     s_Device->ReadbackImage(image, x, y, width, height, destX, destY);
     ASAN_POISON_MEMORY_REGION(pixels, bytes);
 }
+
+// A 2D texture of any format, size, level count and skipped levels on a device whose limit is
+// 1 to 64: the data is a copy of the rest of the input of exactly its size, so a read past it is
+// a report. The format may be hidden from the device, so that it converts or decompresses.
+void FuzzUpload(const uint8_t*& data, size_t& size)
+{
+    const int format = Take<int8_t>(data, size);
+    const int width = Take<int16_t>(data, size), height = Take<int16_t>(data, size);
+    const int mips = Take<int8_t>(data, size), skip = Take<int8_t>(data, size);
+    const uint8_t options = Take<uint8_t>(data, size);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int savedLimit = caps.maxTextureSize;
+    caps.maxTextureSize = 1 + (options & 63);
+    const bool hide = (options & 64) != 0 && format >= 0 && format < kGraphicsCapsTextureFormatCount;
+    const bool supported = hide && caps.supportsTextureFormat[format];
+    if (hide)
+        caps.supportsTextureFormat[format] = false;
+    const std::vector<uint8_t> pixels(data, data + size);
+    const TextureID texture = s_Device->AllocateTextureID();
+    s_Device->UploadTexture2D(texture, 2, pixels.empty() ? nullptr : pixels.data(), static_cast<int>(pixels.size()),
+                              width, height, format, mips, 0, skip, 0, options >> 7);
+    s_Device->DeleteTexture(texture);
+    if (hide)
+        caps.supportsTextureFormat[format] = supported;
+    caps.maxTextureSize = savedLimit;
+    data += size;
+    size = 0;
+}
+
+void BindThePluginsFramebuffer(int)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, s_PluginTarget);
+}
+
+// A plug-in callback that leaves its own framebuffer bound: the next clear is the device's own.
+void FuzzPluginEvent(const uint8_t*& data, size_t& size)
+{
+    if ((Take<uint8_t>(data, size) & 1) == 0)
+        return;
+    RegisterRenderPluginEventCallback(BindThePluginsFramebuffer);
+    s_Device->InvokePluginEvent(1);
+    ClearRenderPluginEventCallbacks();
+    const float black[4] = {0, 0, 0, 1};
+    s_Device->Clear(0, black, 1.0f, 0);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    Require(static_cast<GLuint>(bound) == s_Target);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -182,7 +236,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     s_Device = dynamic_cast<GfxDeviceGLES20*>(CurrentGfxDevice());
     if (s_Device == nullptr)
         std::abort();
-    MakeTarget();
+    s_PluginTarget = MakeTarget();
+    s_Target = MakeTarget();
+    // The device's first binding takes the target as its back buffer.
+    s_Device->InvalidateState();
+    const float black[4] = {0, 0, 0, 1};
+    s_Device->Clear(kGfxClearColor, black, 1.0f, 0);
     return 0;
 }
 
@@ -193,5 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzGeneratedTexts(data, size);
     FuzzCombiners(data, size);
     FuzzReadback(data, size);
+    FuzzPluginEvent(data, size);
+    FuzzUpload(data, size);
     return 0;
 }

@@ -1,8 +1,10 @@
-// Texture format codes, sizes, mip counts and state descriptors of any bytes, as shader and texture
-// data bring them. No input may crash; a refused format has no upload row to read, conversion and
-// decoding stay inside data of the stated size, and a state object made from a descriptor holds
-// only enums of its tables.
+// Texture format codes, sizes, mip counts, device size limits and state descriptors of any bytes,
+// as shader and texture data bring them. No input may crash; a refused format has no upload row to
+// read, conversion and decoding stay inside data of the stated size, the size check lets through
+// only sizes the device takes, and a state object made from a descriptor holds only enums of its
+// tables.
 
+#include "Runtime/GfxDevice/GLES/TextureUploadChecksGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2TextureUpload.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Formats.h"
@@ -12,6 +14,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "fuzz/Support/FuzzInput.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -79,6 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int pitch = (width + 3) & ~3, rows = (height + 3) & ~3;
         const auto out = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(pitch) * static_cast<size_t>(rows) * 4);
         DecodeCompressedTextureToRGBA32(format, width, height, source.get(), pitch, rows, out.get());
+    }
+
+    // The size check of both devices, on sizes and limits of any value: what it lets through has
+    // a level that fits the limit and a byte count that did not wrap.
+    const int limit = Take<int32_t>(data, size);
+    const int levels = 1 + Take<uint8_t>(data, size) % 15;
+    const int32_t wideWidth = Take<int32_t>(data, size), wideHeight = Take<int32_t>(data, size);
+    const size_t wideChain = CalculateMipChainSize(wideWidth, wideHeight, format, levels);
+    static const uint8_t anyByte = 0;
+    if (CheckTextureUploadSize(wideWidth, wideHeight, LargestTopLevelFitting(limit, levels - 1), wideChain, SIZE_MAX,
+                               &anyByte))
+    {
+        Require(std::max(1, wideWidth >> (levels - 1)) <= limit && std::max(1, wideHeight >> (levels - 1)) <= limit);
+        Require(wideChain >= CalculateImageSize(wideWidth, wideHeight, format));
     }
 
     DeviceBlendState blend;

@@ -13,6 +13,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -241,8 +242,10 @@ TEST_F(DiskCacheStream, ADiskThatFillsAtAnyPointPublishesNothingDamaged)
         std::vector<size_t> sizes;
         uint64_t step;
     };
-    // Small files let the entry record be the file that overflows; large ones cross stdio's buffer.
-    const Case cases[] = {{{5, 6}, 1}, {{3000, 40000}, 997}};
+    // Small files let the entry record be the file that overflows; large ones cross stdio's buffer;
+    // one longer than the first written piece (a block of the download, a decoded step) fills the
+    // disk after the download has gone past its first bytes, with another file after it.
+    const Case cases[] = {{{5, 6}, 1}, {{3000, 40000}, 997}, {{300000, 3000}, 19997}};
     for (const Case& c : cases)
     {
         const std::vector<InnerFile> files = MakeFiles({c.sizes[0], c.sizes[1]});
@@ -265,10 +268,11 @@ TEST_F(DiskCacheStream, ADiskThatFillsAtAnyPointPublishesNothingDamaged)
                     CachedDownload download(stream, 1000, 1, crc);
                     EXPECT_TRUE(download.download->IsDone());
                     failed = download.download->HasError();
+                    // The error is the cache's own, never one that calls the download damaged.
                     if (failed)
                     {
-                        EXPECT_EQ(std::string::npos, download.download->GetErrorText().find("CRC"))
-                            << download.download->GetErrorText();
+                        EXPECT_THAT(download.download->GetErrorText(),
+                                    testing::AnyOf("Couldn't write to cache file!", "Couldn't write cache header file."));
                     }
                     if (!failed)
                     {

@@ -291,8 +291,6 @@ TEST(WebStreamMemory, DirectoryFailures)
         {"name without NUL in the bytes", Bytes{0, 0, 0, 1, 'a', 'b'}},
         {"count without its entries", Directory({}, 8)},
         {"count of four thousand million with one entry", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-        {"entry past the body", Directory({{"a", 90, 11}}, 100)},
-        {"entry wrapping around", Directory({{"a", 0xFFFFFFF0u, 0x20}}, 100)},
         {"name with a slash", Directory({{"../x", 20, 1}}, 100)},
         {"absolute name", Directory({{"/tmp/x", 20, 1}}, 100)},
         {"dot dot", Directory({{"..", 20, 1}}, 100)},
@@ -308,6 +306,31 @@ TEST(WebStreamMemory, DirectoryFailures)
         auto stream = RawStream(body, static_cast<uint32_t>(body.size()));
         stream->Finish();
         EXPECT_EQ(kDirectoryErrorText, stream->GetErrorText());
+    }
+}
+
+TEST(WebStreamMemory, AnEntryThatReachesPastTheBodyIsLeftOutAndTheOthersListed)
+{
+    const struct
+    {
+        const char* what;
+        DirectoryEntry entry;
+    } cases[] = {
+        {"a byte past the body", {"past", 90, 11}},
+        {"wrapping around", {"past", 0xFFFFFFF0u, 0x20}},
+        {"starting past the body", {"past", 200, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto stream = RawStream(Directory({{"first", 50, 10}, c.entry, {"last", 90, 10}}, 100), 100);
+        stream->Finish();
+        EXPECT_EQ("", stream->GetErrorText());
+        const std::vector<FileStreamEntry> files = stream->GetFiles();
+        ASSERT_EQ(2u, files.size());
+        EXPECT_EQ("first", files[0].name);
+        EXPECT_EQ("last", files[1].name);
+        EXPECT_EQ(100u, files[1].end);
     }
 }
 

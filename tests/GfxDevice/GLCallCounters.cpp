@@ -12,6 +12,8 @@ namespace
 {
 std::atomic<int> s_CompileCalls{0};
 std::atomic<int> s_FinishCalls{0};
+std::atomic<int> s_ClearCalls{0};
+std::atomic<unsigned> s_LastClearMask{0};
 std::atomic<int> s_BufferCalls[ovrintest::kGLBufferCallCount];
 
 template <typename Function> Function Driver(const char* name)
@@ -32,6 +34,14 @@ extern "C" GL_APICALL void GL_APIENTRY glFinish()
     static const auto driver = Driver<void(GL_APIENTRY*)()>("glFinish");
     s_FinishCalls++;
     driver();
+}
+
+extern "C" GL_APICALL void GL_APIENTRY glClear(GLbitfield mask)
+{
+    static const auto driver = Driver<void(GL_APIENTRY*)(GLbitfield)>("glClear");
+    s_ClearCalls++;
+    s_LastClearMask = mask;
+    driver(mask);
 }
 
 extern "C" GL_APICALL void GL_APIENTRY glGenBuffers(GLsizei n, GLuint* buffers)
@@ -90,6 +100,16 @@ int GLCompileShaderCalls()
 int GLFinishCalls()
 {
     return s_FinishCalls.load();
+}
+
+int GLClearCalls()
+{
+    return s_ClearCalls.load();
+}
+
+unsigned LastGLClearMask()
+{
+    return s_LastClearMask.load();
 }
 
 int GLBufferCalls(GLBufferCall call)

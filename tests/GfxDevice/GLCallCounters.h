@@ -7,6 +7,9 @@ namespace ovrintest
 int GLCompileShaderCalls();
 // glFinish calls since the process started.
 int GLFinishCalls();
+// glClear calls since the process started, and the mask of the last one.
+int GLClearCalls();
+unsigned LastGLClearMask();
 
 // The buffer calls counted the same way.
 enum GLBufferCall

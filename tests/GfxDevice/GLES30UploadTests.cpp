@@ -159,6 +159,29 @@ TEST_F(GLES30UploadTest, DataThatDoesNotHoldTheLevelsIsRefused)
     }
 }
 
+TEST_F(GLES30UploadTest, TheSizeLimitIsTheDevicesCapability)
+{
+    GetGraphicsCaps().maxTextureSize = 4;
+    const std::vector<uint8_t> data(CalculateMipChainSize(8, 8, kTexFormatRGBA32, 2), 0x40);
+    LogCapture log;
+    const TextureID refused = NewTexture();
+    m_Device->UploadTexture2D(refused, 2, data.data(), static_cast<int>(data.size()), 8, 8, kTexFormatRGBA32, 2, 0, 0,
+                              0, 0);
+    EXPECT_EQ(log.CountMessagesContaining("Texture upload of 8 x 8 refused: larger than the device's limit of 4"), 1u);
+    EXPECT_EQ(TextureIdMap::Query(refused), 0) << "no texture was made";
+    m_Device->UploadTextureCube(refused, data.data(), static_cast<int>(data.size() * 6), static_cast<int>(data.size()),
+                                8, kTexFormatRGBA32, 2, 0, 0);
+    EXPECT_EQ(log.CountMessagesContaining("larger than the device's limit of 4"), 2u);
+    EXPECT_EQ(TextureIdMap::Query(refused), 0);
+
+    // Skipping the top level leaves a base level that fits.
+    const TextureID texture = NewTexture();
+    m_Device->UploadTexture2D(texture, 2, data.data(), static_cast<int>(data.size()), 8, 8, kTexFormatRGBA32, 2, 0, 1,
+                              0, 0);
+    EXPECT_EQ(log.CountMessagesContaining("refused"), 2u);
+    EXPECT_EQ(ReadTexture(texture, 4, 4), std::vector<uint8_t>(64, 0x40));
+}
+
 // A file written by the test's ImageMagick.
 std::vector<uint8_t> RunAndRead(const std::string& command, const std::string& path)
 {
@@ -210,6 +233,28 @@ TEST_F(GLES30UploadTest, DXTFromImageMagickReadsBackItsDecodingNativelyAndDecomp
             EXPECT_LE(worst, 8) << "decoders round the interpolated colours differently";
         }
     }
+}
+
+TEST_F(GLES30UploadTest, DXT1ThreeColourBlocksReadBackTheSameNativelyAndDecompressed)
+{
+    // c0 blue below c1 red: three colours; block rows take indices 0 to 3, index 3 being black,
+    // opaque in the RGB format the GPU is given.
+    const std::vector<uint8_t> block = {0x1F, 0x00, 0x00, 0xF8, 0x00, 0x55, 0xAA, 0xFF};
+    std::vector<uint8_t> read[2];
+    for (bool native : {true, false})
+    {
+        const bool supported = GetGraphicsCaps().supportsTextureFormat[kTexFormatDXT1];
+        GetGraphicsCaps().supportsTextureFormat[kTexFormatDXT1] = native;
+        const TextureID texture = NewTexture();
+        m_Device->UploadTexture2D(texture, 2, block.data(), 8, 4, 4, kTexFormatDXT1, 1, 0, 0, 0, 0);
+        GetGraphicsCaps().supportsTextureFormat[kTexFormatDXT1] = supported;
+        read[native] = ReadTexture(texture, 4, 4);
+    }
+    ASSERT_EQ(read[0].size(), read[1].size());
+    for (size_t i = 0; i < read[0].size(); ++i)
+        EXPECT_LE(std::abs(read[0][i] - read[1][i]), 1) << "byte " << i;
+    const std::vector<uint8_t> opaqueBlack = {0, 0, 0, 255};
+    EXPECT_EQ(std::vector<uint8_t>(read[1].begin() + 12 * 4, read[1].begin() + 13 * 4), opaqueBlack) << "row 3";
 }
 
 TEST_F(GLES30UploadTest, ETC1FromEtc1toolAndASTCFromAstcencReadBackWhatTheToolsDecode)

@@ -893,6 +893,9 @@ public:
         if (device == nullptr)
             return false;
         m_Target = std::make_unique<TestTarget>();
+        // As a render loop does: the device binds its targets again with this rectangle after
+        // anything that leaves GL's binding unknown.
+        device->SetViewport(0, 0, TestTarget::kSize, TestTarget::kSize);
         Matrix4x4f identity;
         identity.SetIdentity();
         device->SetViewMatrix(identity.GetPtr());
@@ -1772,6 +1775,77 @@ TEST(GfxDeviceGLES20Test, AnIncompleteFramebufferFallsBackToTheBackBuffer)
 
 // Read-backs land at the destination position in each readable format; other formats and
 // rectangles that do not fit the image leave it untouched.
+// A native plug-in with a framebuffer of its own, which its callback binds and clears green,
+// leaving a viewport of its own.
+GLuint s_PluginFramebuffer = 0;
+GLint s_FramebufferAtCallback = -1;
+void DrawIntoThePluginsFramebuffer(int)
+{
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s_FramebufferAtCallback);
+    glBindFramebuffer(GL_FRAMEBUFFER, s_PluginFramebuffer);
+    glViewport(0, 0, 1, 1);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+TEST(GfxDeviceGLES20Test, APluginCallbackStartsInTheEnginesTargetAndTheEngineDrawsThereAgainAfterIt)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    // The frame's first draw takes the bound framebuffer as the back buffer.
+    device.BeginFrame();
+    scene.DrawQuad(0, 0, 1, 1);
+    const GLint engineTarget = Integer(GL_FRAMEBUFFER_BINDING);
+    GLuint color = 0;
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, TestTarget::kSize, TestTarget::kSize);
+    glGenFramebuffers(1, &s_PluginFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, s_PluginFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Raw GL left the plug-in's framebuffer bound; the device was told its state is unknown.
+    device.InvalidateState();
+
+    RegisterRenderPluginEventCallback(DrawIntoThePluginsFramebuffer);
+    device.InvokePluginEvent(1);
+    ClearRenderPluginEventCallbacks();
+    EXPECT_EQ(s_FramebufferAtCallback, engineTarget) << "the plug-in draws into the engine's current target";
+
+    scene.DrawQuad(1, 0, 0, 1);
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), engineTarget);
+    EXPECT_EQ(TestTarget::Pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(TestTarget::Pixel(3, 3), 0xFF0000FFu) << "with the engine's viewport";
+    glBindFramebuffer(GL_FRAMEBUFFER, s_PluginFramebuffer);
+    EXPECT_EQ(TestTarget::Pixel(0, 0), 0xFF00FF00u) << "the plug-in's picture is left as it drew it";
+    EXPECT_EQ(TestTarget::Pixel(3, 3), 0xFF00FF00u);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(engineTarget));
+    glDeleteFramebuffers(1, &s_PluginFramebuffer);
+    glDeleteRenderbuffers(1, &color);
+    device.InvalidateState();
+    device.EndFrame();
+}
+
+TEST(GfxDeviceGLES20Test, AClearOfNoBuffersStillIssuesOneGLClear)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    const float blue[4] = {0, 0, 1, 1};
+    const int before = GLClearCalls();
+    scene.device->Clear(0, blue, 1.0f, 0);
+    EXPECT_EQ(GLClearCalls(), before + 1);
+    EXPECT_EQ(LastGLClearMask(), 0u);
+    scene.device->Clear(kGfxClearColor | kGfxClearDepth, blue, 1.0f, 0);
+    EXPECT_EQ(GLClearCalls(), before + 2);
+    EXPECT_EQ(LastGLClearMask(), unsigned(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+}
+
 TEST(GfxDeviceGLES20Test, ReadbacksFillEachReadableFormatAndRefuseTheRest)
 {
     if (!InES2ChildProcess())
@@ -1839,7 +1913,7 @@ TEST(GfxDeviceGLES20Test, ReadbacksFillEachReadableFormatAndRefuseTheRest)
 // Texels of a 2D texture's base level, red first, sampled at their centres into a target of the
 // texture's size. Unit 7 is used and unit 0 made active again, so that the device's binding cache
 // stays true.
-std::vector<uint32_t> ReadTexels(TextureID texture, int width, int height)
+std::vector<uint32_t> ReadGLTexels(GLuint name, int width, int height)
 {
     std::string error;
     const GLuint program = LinkTestProgram(
@@ -1863,7 +1937,7 @@ std::vector<uint32_t> ReadTexels(TextureID texture, int width, int height)
     glDisable(GL_DEPTH_TEST);
     glUseProgram(program);
     glActiveTexture(GL_TEXTURE7);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(TextureIdMap::Query(texture)));
+    glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glUniform1i(glGetUniformLocation(program, "t"), 7);
@@ -1884,6 +1958,11 @@ std::vector<uint32_t> ReadTexels(TextureID texture, int width, int height)
     glDeleteProgram(program);
     glUseProgram(0);
     return texels;
+}
+
+std::vector<uint32_t> ReadTexels(TextureID texture, int width, int height)
+{
+    return ReadGLTexels(static_cast<GLuint>(TextureIdMap::Query(texture)), width, height);
 }
 
 constexpr uint32_t RGBA(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
@@ -1922,10 +2001,10 @@ TEST(GLES2TextureUploadTest, EachFormatReachesGLNativeConvertedOrDecompressedAnd
          nullptr},
         {"BGRA32", kTexFormatBGRA32, 1, 1, {30, 20, 10, 40}, false, {RGBA(10, 20, 30, 40)}, nullptr},
         {"RGB24 native", kTexFormatRGB24, 1, 1, {10, 20, 30}, false, {RGBA(10, 20, 30, 255)}, nullptr},
-        // llvmpipe widens 5- and 4-bit channels without replicating their bits.
+        // GL widens 5- and 4-bit channels as their fraction of full scale.
         {"RGB565 native", kTexFormatRGB565, 2, 1, {0x00, 0xF8, 0x1F, 0x00}, false,
-         {RGBA(248, 0, 0, 255), RGBA(0, 0, 248, 255)}, nullptr},
-        {"RGBA4444 native", kTexFormatRGBA4444, 1, 1, {0xFF, 0x00}, false, {RGBA(0, 0, 240, 240)}, nullptr},
+         {RGBA(255, 0, 0, 255), RGBA(0, 0, 255, 255)}, nullptr},
+        {"RGBA4444 native", kTexFormatRGBA4444, 1, 1, {0xFF, 0x00}, false, {RGBA(0, 0, 255, 255)}, nullptr},
         {"Alpha8 native", kTexFormatAlpha8, 1, 1, {0x80}, false, {RGBA(0, 0, 0, 128)}, nullptr},
         {"DXT1 decompressed", kTexFormatDXT1, 4, 2, dxt1, true,
          {red, red, red, red, blue, blue, blue, blue}, "WARNING: DXT texture format is not supported, decompressing texture"},
@@ -1949,6 +2028,191 @@ TEST(GLES2TextureUploadTest, EachFormatReachesGLNativeConvertedOrDecompressedAnd
             EXPECT_NE(log.ConsoleText().find(c.console), std::string::npos) << log.ConsoleText();
         device.DeleteTexture(texture);
     }
+}
+
+// Each channel of two texel rows within one step of 255.
+::testing::AssertionResult TexelsWithinOne(const std::vector<uint32_t>& actual, const std::vector<uint32_t>& expected)
+{
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << actual.size() << " texels, " << expected.size() << " expected";
+    for (size_t i = 0; i < actual.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const int a = static_cast<int>(actual[i] >> shift & 0xFF), e = static_cast<int>(expected[i] >> shift & 0xFF);
+            if (std::abs(a - e) > 1)
+                return ::testing::AssertionFailure()
+                       << "texel " << i << " channel " << shift / 8 << ": " << a << ", expected " << e;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// A context of the test's own beside the device's, in which raw GL uploads and samples texels.
+class PeerContext
+{
+public:
+    PeerContext() : m_Device(GetCurrentGLESContext()), m_Peer(GLESContext::Create(kGLESAPI2, nullptr)) {}
+    ~PeerContext() { GLESContext::Destroy(m_Peer); }
+    PeerContext(const PeerContext&) = delete;
+    PeerContext& operator=(const PeerContext&) = delete;
+    bool IsValid() const { return m_Peer != nullptr; }
+
+    // The texels GL samples from one level handed over as it is: upload(format, type) is called
+    // with the peer's texture bound.
+    template <typename Upload> std::vector<uint32_t> Texels(int width, int height, Upload upload)
+    {
+        SetCurrentGLESContext(m_Peer);
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE7);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        upload();
+        const std::vector<uint32_t> texels = ReadGLTexels(texture, width, height);
+        glDeleteTextures(1, &texture);
+        SetCurrentGLESContext(m_Device);
+        return texels;
+    }
+
+private:
+    GLESContext* m_Device;
+    GLESContext* m_Peer;
+};
+
+// v of an n-bit channel as GL normalises it to a byte: v / (2^n - 1), rounded.
+uint32_t Widened(uint32_t value, int bits)
+{
+    const uint32_t full = (1u << bits) - 1;
+    return (value * 255 + full / 2) / full;
+}
+
+TEST(GLES2TextureUploadTest, NarrowChannelsReadBackAsRawGLWidensThemInItsOwnContext)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    PeerContext peer;
+    ASSERT_TRUE(peer.IsValid());
+    // Every 5-bit value (13 among them) and a spread of 6-bit and 4-bit ones.
+    std::vector<uint8_t> rgb565, rgba4444, argb4444;
+    std::vector<uint32_t> expected565, expected4444;
+    for (uint32_t i = 0; i < 32; ++i)
+    {
+        const uint32_t r = i, g = (i * 2 + 1) & 63, b = 31 - i;
+        const uint32_t word = r << 11 | g << 5 | b;
+        rgb565.insert(rgb565.end(), {uint8_t(word), uint8_t(word >> 8)});
+        expected565.push_back(RGBA(Widened(r, 5), Widened(g, 6), Widened(b, 5), 255));
+    }
+    for (uint32_t i = 0; i < 16; ++i)
+    {
+        const uint32_t r = i, g = 15 - i, b = (i * 7) & 15, a = (i * 5 + 3) & 15;
+        const uint32_t rgba = r << 12 | g << 8 | b << 4 | a, argb = a << 12 | r << 8 | g << 4 | b;
+        rgba4444.insert(rgba4444.end(), {uint8_t(rgba), uint8_t(rgba >> 8)});
+        argb4444.insert(argb4444.end(), {uint8_t(argb), uint8_t(argb >> 8)});
+        expected4444.push_back(RGBA(Widened(r, 4), Widened(g, 4), Widened(b, 4), Widened(a, 4)));
+    }
+    const std::vector<uint8_t> alpha = {0, 1, 128, 255}, rgb = {0, 127, 255, 9, 10, 11};
+    struct Case
+    {
+        const char* name;
+        int format, width;
+        std::vector<uint8_t> data;
+        GLenum glFormat, glType; // the peer's upload
+        const std::vector<uint8_t>* peerData;
+        std::vector<uint32_t> formula;
+    };
+    const Case cases[] = {
+        {"RGB565", kTexFormatRGB565, 32, rgb565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, &rgb565, expected565},
+        {"RGBA4444", kTexFormatRGBA4444, 16, rgba4444, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, &rgba4444, expected4444},
+        // GL has no ARGB order: the peer gets the same texels in GL's.
+        {"ARGB4444 converted", kTexFormatARGB4444, 16, argb4444, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, &rgba4444,
+         expected4444},
+        {"Alpha8", kTexFormatAlpha8, 4, alpha, GL_ALPHA, GL_UNSIGNED_BYTE, &alpha,
+         {RGBA(0, 0, 0, 0), RGBA(0, 0, 0, 1), RGBA(0, 0, 0, 128), RGBA(0, 0, 0, 255)}},
+        {"RGB24", kTexFormatRGB24, 2, rgb, GL_RGB, GL_UNSIGNED_BYTE, &rgb, {RGBA(0, 127, 255, 255), RGBA(9, 10, 11, 255)}},
+    };
+    EXPECT_EQ(Widened(13, 5), 107u);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TextureID texture = device.AllocateTextureID();
+        device.UploadTexture2D(texture, 2, c.data.data(), static_cast<int>(c.data.size()), c.width, 1, c.format, 1, 0, 0,
+                               0, 0);
+        const std::vector<uint32_t> texels = ReadTexels(texture, c.width, 1);
+        device.DeleteTexture(texture);
+        const std::vector<uint32_t> raw = peer.Texels(c.width, 1, [&] {
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(c.glFormat), c.width, 1, 0, c.glFormat, c.glType,
+                         c.peerData->data());
+        });
+        EXPECT_TRUE(TexelsWithinOne(texels, raw)) << "against raw GL";
+        EXPECT_TRUE(TexelsWithinOne(texels, c.formula)) << "against v * 255 / (2^n - 1)";
+    }
+}
+
+TEST(GLES2TextureUploadTest, DXT1ThreeColourBlocksReadBackAsRawGLSamplesThemNativelyAndDecompressed)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    ASSERT_TRUE(caps.supportsTextureFormat[kTexFormatDXT1]) << "Mesa's ES 2 has S3TC";
+    PeerContext peer;
+    ASSERT_TRUE(peer.IsValid());
+    // c0 blue below c1 red: three colours. Block rows take indices 0, 1, 2 (the mix) and 3, which
+    // in the RGB format is opaque black.
+    const std::vector<uint8_t> block = {0x1F, 0x00, 0x00, 0xF8, 0x00, 0x55, 0xAA, 0xFF};
+    const std::vector<uint32_t> raw = peer.Texels(4, 4, [&] {
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 4, 4, 0, 8, block.data());
+    });
+    ASSERT_EQ(raw.size(), 16u);
+    EXPECT_EQ(raw[12], RGBA(0, 0, 0, 255)) << "raw GL samples index 3 opaque";
+    for (bool native : {true, false})
+    {
+        SCOPED_TRACE(native ? "native" : "decompressed");
+        caps.supportsTextureFormat[kTexFormatDXT1] = native;
+        const TextureID texture = device.AllocateTextureID();
+        device.UploadTexture2D(texture, 2, block.data(), 8, 4, 4, kTexFormatDXT1, 1, 0, 0, 0, 0);
+        caps.supportsTextureFormat[kTexFormatDXT1] = true;
+        EXPECT_TRUE(TexelsWithinOne(ReadTexels(texture, 4, 4), raw));
+        device.DeleteTexture(texture);
+    }
+}
+
+TEST(GLES2TextureUploadTest, ATopLevelBeyondTheDevicesLimitGivesWayToTheLevelsThatFit)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    const int limit = GetGraphicsCaps().maxTextureSize;
+    ASSERT_EQ(limit, Integer(GL_MAX_TEXTURE_SIZE)) << "the limit is the driver's";
+    // Alpha8 levels of 2 * limit, limit and limit / 2 texels across, filled 0x11, 0x77 and 0x99.
+    std::vector<uint8_t> chain(static_cast<size_t>(limit) * 2, 0x11);
+    chain.insert(chain.end(), static_cast<size_t>(limit), 0x77);
+    chain.insert(chain.end(), static_cast<size_t>(limit / 2), 0x99);
+    LogCapture log;
+    const TextureID texture = device.AllocateTextureID();
+    device.UploadTexture2D(texture, 2, chain.data(), static_cast<int>(chain.size()), limit * 2, 1, kTexFormatAlpha8, 3,
+                           0, 0, 0, 0);
+    EXPECT_EQ(log.EntryCount(), 0u) << "levels above the limit are left out silently";
+    ASSERT_NE(TextureIdMap::Query(texture), 0);
+    EXPECT_EQ(ReadTexels(texture, 4, 1), std::vector<uint32_t>(4, RGBA(0, 0, 0, 0x77)))
+        << "the level of the limit's size is level 0";
+    GLint maxLevel = -1;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, &maxLevel);
+    EXPECT_EQ(maxLevel, 1);
+    device.DeleteTexture(texture);
+
+    // With no level that fits, nothing is made.
+    const TextureID refused = device.AllocateTextureID();
+    device.UploadTexture2D(refused, 2, chain.data(), static_cast<int>(chain.size()), limit * 2, 1, kTexFormatAlpha8, 1,
+                           0, 0, 0, 0);
+    EXPECT_EQ(log.CountMessagesContaining("larger than the device's limit"), 1u);
+    EXPECT_EQ(TextureIdMap::Query(refused), 0);
 }
 
 TEST(GLES2TextureUploadTest, ETC1FromEtc1toolReadsBackTheSameNativelyAndThroughTheDecoder)

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/GLES3StateObjects.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "tests/GfxDevice/GLCallCounters.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
@@ -455,6 +456,17 @@ TEST_F(GLES3StateTest, AfterADepthClearTestingStaysOffUntilAnotherDepthStateIsAp
     m_Device->SetBlendState(m_Device->CreateBlendState(&red), 0.0f);
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     EXPECT_TRUE(mask[0] && !mask[1]) << "the clear forgot the current blend state";
+}
+
+TEST_F(GLES3StateTest, AClearOfNoBuffersMakesNoGLCall)
+{
+    const float black[4] = {0, 0, 0, 0};
+    const int before = GLClearCalls();
+    m_Device->Clear(0, black, 1.0f, 0);
+    EXPECT_EQ(GLClearCalls(), before);
+    m_Device->Clear(kGfxClearColor | kGfxClearStencil, black, 1.0f, 0);
+    EXPECT_EQ(GLClearCalls(), before + 1);
+    EXPECT_EQ(LastGLClearMask(), unsigned(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
 }
 
 TEST_F(GLES3StateTest, InvalidatingPutsGLInItsKnownState)

@@ -140,7 +140,8 @@ TEST(ImageDecompressionTest, BorderBlocksWriteOnlyInsideTheDestination)
 
 TEST(ImageDecompressionTest, DXT1ThreeAndFourColourBlocks)
 {
-    // c0 red > c1 blue: four colours; swapped: three colours and transparent black at index 3.
+    // c0 red > c1 blue: four colours; swapped: three colours and opaque black at index 3, as the
+    // GPUs sample the RGB format.
     const std::vector<uint8_t> blocks = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4,
                                          0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4};
     const std::vector<RGBA> pixels = Decode(kTexFormatDXT1, 8, 4, blocks, 8, 4);
@@ -148,7 +149,7 @@ TEST(ImageDecompressionTest, DXT1ThreeAndFourColourBlocks)
     EXPECT_EQ(pixels[1], (RGBA{0, 0, 255, 255}));
     EXPECT_EQ(pixels[2], (RGBA{170, 0, 85, 255}));
     EXPECT_EQ(pixels[4 + 2], (RGBA{127, 0, 127, 255}));
-    EXPECT_EQ(pixels[4 + 3], (RGBA{0, 0, 0, 0}));
+    EXPECT_EQ(pixels[4 + 3], (RGBA{0, 0, 0, 255}));
 }
 
 TEST(ImageDecompressionTest, DXT3AndDXT5AlphaBlocks)
@@ -249,7 +250,8 @@ TEST(ImageDecompressionTest, PseudoRandomBlocksDecodeAsTheyAlwaysHave)
         int format;
         uint64_t digests[5];
     } expected[] = {
-        {10, {0x9f912e2a9f55834fu, 0x33de9fc1c435879cu, 0x24fff25da068ef18u, 0x320107e677ad2d77u, 0x35763da8757dbf44u}},
+        // DXT1 since three-colour blocks decode index 3 as opaque black.
+        {10, {0x9f912e2a9f55834fu, 0x64804724c47593ccu, 0x47eedb27bf3690f9u, 0xa74cf8b9a50e5656u, 0xbb7b717efaacf530u}},
         {11, {0xa78e56495010cc99u, 0x39ead9125f99c8bau, 0x344a89b925427ac7u, 0x9c1db2071927e072u, 0x54965c6eb3babc9du}},
         {12, {0x100a93ad655653aau, 0xc9eb99ae7cf1967fu, 0x7f3b155b4303e3a8u, 0x5cf2cc70a5d6763cu, 0x6855e5f67af4c797u}},
         {30, {0xb86af1edf964ca47u, 0x3bf55351df671b7fu, 0xd59b4ca009542117u, 0x0334d9d496776131u, 0x00cd65fd4f4f1b1cu}},

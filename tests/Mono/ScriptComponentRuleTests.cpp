@@ -31,8 +31,8 @@ protected:
         ovrintest::StartEngineForTests();
         m_Manager = CreateObjectFromCode<MonoManager>();
         SetGameManagerSlot(kMonoManagerSlot, m_Manager);
-        m_Manager->RegisterCommonClass(Object::ClassNameToID("Rigidbody"), &m_RigidbodyClass);
-        m_Manager->RegisterCommonClass(kMonoBehaviourID, &m_BehaviourClass);
+        m_Manager->SetClassIDToScriptingClass(Object::ClassNameToID("Rigidbody"), &m_RigidbodyClass);
+        m_Manager->SetClassIDToScriptingClass(kMonoBehaviourID, &m_BehaviourClass);
     }
     void TearDown() override
     {

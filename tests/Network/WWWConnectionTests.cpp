@@ -1,6 +1,7 @@
 // The HTTP connection layer against a loopback server: methods, headers, statuses, progress,
-// redirects, lengths, chunked bodies arriving piece by piece, credentials, cancelling, and
-// responses that are broken or too large.
+// redirects, lengths, chunked bodies arriving piece by piece, credentials, cancelling, responses
+// that are broken or too large, request headers that cannot be forged, servers that go silent, and
+// file addresses kept to the application's folders.
 
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Network/WWWConnection.h"
@@ -8,6 +9,13 @@
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <functional>
 #include <string>
@@ -362,6 +370,9 @@ TEST_F(WWWConnectionTest, BadResponsesFailWithoutGrowingWithoutBound)
         {"a body cut mid-way", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly some", true},
         {"endless headers", endless, true},
         {"garbage in place of a status line", "SPLAT\r\n\r\n", true},
+        {"a response cut right after its status line", "HTTP/1.1 200 OK\r\n", true},
+        {"a response cut inside its header section", "HTTP/1.1 200 OK\r\nX-Kind: half\r\n", true},
+        {"an interim response, then the final one cut", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n", true},
     };
     for (const Case& c : cases)
     {
@@ -416,4 +427,212 @@ TEST_F(WWWConnectionTest, AnAddressThatCannotBeParsedFailsAfterTheStartReturned)
     Finish(connection);
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"failed"}));
     OvrinWWWConnectionDestroy(connection);
+}
+
+TEST_F(WWWConnectionTest, RequestHeadersThatWouldForgeTheRequestFailItBeforeAnythingIsSent)
+{
+    const struct
+    {
+        const char* what;
+        std::string name;
+        std::string value;
+    } cases[] = {
+        {"a second request after a blank line in a value", "X-A", "1\r\n\r\nGET /second HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"an injected header in a value", "X-A", "1\r\nX-Injected: yes"},
+        {"a bare line feed in a value", "X-A", "1\nX-Injected: yes"},
+        {"a bare carriage return in a value", "X-A", "1\rX-Injected: yes"},
+        {"a NUL in a value", "X-A", std::string("1\0X-Injected: yes", 17)},
+        {"an injected header in a name", "X-A: 1\r\nX-Injected", "yes"},
+        {"a colon in a name", "X-A:", "1"},
+        {"a blank in a name", "X A", "1"},
+        {"an empty name", "", "1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Recorder local;
+        LoopbackHTTPServer server([](const HTTPRequest&, HTTPResponder& out) { out.Respond(200, "OK", "body"); });
+        OvrinWWWConnectionDelegate* connection = OvrinWWWConnectionGet(
+            &local, Recorder::Callbacks(), {{"X-Before", "1"}, {c.name, c.value}}, server.URL("/first").c_str());
+        RunUntil([&] { return local.ended; });
+        EXPECT_EQ(local.events, (std::vector<std::string>{"failed"}));
+        EXPECT_FALSE(local.error.empty());
+        OvrinWWWConnectionDestroy(connection);
+        // The request never went out, so neither a forged header nor a second request arrived.
+        EXPECT_TRUE(server.Requests().empty());
+    }
+}
+
+TEST_F(WWWConnectionTest, HeadersThatFrameTheRequestOrNameItsServerAreTheLayersOwn)
+{
+    LoopbackHTTPServer server([](const HTTPRequest&, HTTPResponder& out) { out.Respond(200, "OK", "fine"); });
+    const WWWHeaderList forged = {{"Host", "elsewhere.example"},     {"content-length", "0"},
+                                  {"Transfer-Encoding", "chunked"}, {"Connection", "Upgrade"},
+                                  {"X-Kept", "kept"}};
+    for (const bool post : {false, true})
+    {
+        SCOPED_TRACE(post ? "POST" : "GET");
+        Recorder local;
+        OvrinWWWConnectionDelegate* connection =
+            post ? OvrinWWWConnectionPost(&local, Recorder::Callbacks(), forged, server.URL("/f").c_str(), "four", 4)
+                 : OvrinWWWConnectionGet(&local, Recorder::Callbacks(), forged, server.URL("/f").c_str());
+        RunUntil([&] { return local.ended; });
+        EXPECT_EQ(local.events.back(), "finished");
+        OvrinWWWConnectionDestroy(connection);
+        const HTTPRequest request = server.Requests().back();
+        EXPECT_EQ(request.Header("Host"), "127.0.0.1:" + std::to_string(server.Port()));
+        EXPECT_EQ(request.HasHeader("Content-Length"), post);
+        EXPECT_EQ(request.Header("Content-Length"), post ? "4" : "");
+        EXPECT_FALSE(request.HasHeader("Transfer-Encoding"));
+        EXPECT_NE(request.Header("Connection"), "Upgrade");
+        EXPECT_EQ(request.Header("X-Kept"), "kept");
+        EXPECT_EQ(request.body, post ? "four" : "");
+    }
+}
+
+namespace
+{
+// Short time limits for one test; the defaults come back afterwards.
+class WWWConnectionTimeoutTest : public WWWConnectionTest
+{
+protected:
+    void SetUp() override
+    {
+        WWWConnectionSettings& settings = GetWWWConnectionSettings();
+        m_Saved = settings;
+        settings.connectTimeoutSeconds = 1;
+        settings.lowSpeedSeconds = 1;
+    }
+    void TearDown() override
+    {
+        GetWWWConnectionSettings() = m_Saved;
+        WWWConnectionTest::TearDown();
+    }
+
+private:
+    WWWConnectionSettings m_Saved;
+};
+}
+
+TEST_F(WWWConnectionTimeoutTest, AServerThatFallsSilentFailsTheRequestAtTheLowSpeedLimit)
+{
+    const struct
+    {
+        const char* what;
+        const char* sent; // before the server falls silent
+    } cases[] = {
+        {"silent from the start", ""},
+        {"silent after the status line", "HTTP/1.1 200 OK\r\n"},
+        {"silent in the middle of the body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nten bytes."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Recorder local;
+        TestEvent released;
+        LoopbackHTTPServer server(
+            [&](const HTTPRequest&, HTTPResponder& out)
+            {
+                out.Write(c.sent);
+                released.Wait();
+            });
+        OvrinWWWConnectionDelegate* connection =
+            OvrinWWWConnectionGet(&local, Recorder::Callbacks(), {}, server.URL("/silent").c_str());
+        RunUntil([&] { return local.ended; });
+        EXPECT_EQ(local.events.back(), "failed");
+        EXPECT_FALSE(local.error.empty());
+        released.Signal();
+        OvrinWWWConnectionDestroy(connection);
+    }
+}
+
+TEST_F(WWWConnectionTimeoutTest, AConnectionThatNeverOpensFailsAtTheConnectTimeOut)
+{
+    // The kernel accepts connections into the listener's queue while nothing reads them: a TLS
+    // handshake there is never answered. Once the queue is full, further attempts hang unanswered.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string hostAndPort = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    for (const char* scheme : {"https://", "http://"})
+    {
+        SCOPED_TRACE(scheme);
+        Recorder local;
+        OvrinWWWConnectionDelegate* connection =
+            OvrinWWWConnectionGet(&local, Recorder::Callbacks(), {}, (scheme + hostAndPort + "/never").c_str());
+        RunUntil([&] { return local.ended; });
+        EXPECT_EQ(local.events, (std::vector<std::string>{"failed"}));
+        OvrinWWWConnectionDestroy(connection);
+    }
+    close(listener);
+}
+
+TEST_F(WWWConnectionTest, FileAddressesReachOnlyTheApplicationsFolders)
+{
+    // Each folder of its own, so that the ones outside them are outside every one.
+    TemporaryFolder root;
+    namespace fs = std::filesystem;
+    for (const char* folder : {"bundle/Data", "user/Documents", "user/Caches", "temporary", "elsewhere"})
+        fs::create_directories(root.File(folder));
+    const auto write = [&](const std::string& name)
+    {
+        FILE* file = fopen(root.File(name).c_str(), "wb");
+        fputs(name.c_str(), file);
+        fclose(file);
+    };
+    for (const char* name : {"bundle/Data/level", "bundle/outside", "user/Documents/saved", "user/Caches/cached",
+                             "user/Library", "temporary/scratch", "elsewhere/secret"})
+        write(name);
+    fs::create_symlink(root.File("elsewhere/secret"), root.File("user/Documents/link"));
+    fs::create_symlink(root.File("user/Documents/saved"), root.File("elsewhere/link-in"));
+    EnvironmentVariableScope bundle("OVRIN_BUNDLE_PATH", root.File("bundle").c_str());
+    EnvironmentVariableScope user("OVRIN_USER_DATA_PATH", root.File("user").c_str());
+    EnvironmentVariableScope temporary("TMPDIR", root.File("temporary").c_str());
+    const struct
+    {
+        std::string path;
+        const char* body; // null: refused
+    } cases[] = {
+        {"bundle/Data/level", "bundle/Data/level"},
+        {"user/Documents/saved", "user/Documents/saved"},
+        {"user/Caches/cached", "user/Caches/cached"},
+        {"temporary/scratch", "temporary/scratch"},
+        {"elsewhere/link-in", "user/Documents/saved"},
+        {"user/Documents/../Documents/saved", "user/Documents/saved"},
+        {"bundle/outside", nullptr},
+        {"user/Library", nullptr},
+        {"elsewhere/secret", nullptr},
+        {"user/Documents/link", nullptr},
+        {"user/Documents/../../elsewhere/secret", nullptr},
+        {"user/Documents/%2E%2E/%2E%2E/elsewhere/secret", nullptr},
+        {"user/Documents/missing/../../../elsewhere/secret", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        Recorder local;
+        OvrinWWWConnectionDelegate* connection =
+            OvrinWWWConnectionGet(&local, Recorder::Callbacks(), {}, ("file://" + root.File(c.path)).c_str());
+        RunUntil([&] { return local.ended; });
+        EXPECT_EQ(local.events.back(), c.body != nullptr ? "finished" : "failed");
+        EXPECT_EQ(Body(connection), c.body != nullptr ? c.body : "");
+        OvrinWWWConnectionDestroy(connection);
+    }
+    // Other spellings reach nothing outside either, nor does a file address naming another machine.
+    const std::string secret = root.File("elsewhere/secret");
+    for (const std::string& address : {"FILE://" + secret, " file://" + secret, "file:" + secret, "fIlE:/" + secret,
+                                       "file://localhost" + secret, "file://elsewhere.example" + root.File("temporary/scratch")})
+    {
+        SCOPED_TRACE(address);
+        Recorder local;
+        OvrinWWWConnectionDelegate* connection = OvrinWWWConnectionGet(&local, Recorder::Callbacks(), {}, address.c_str());
+        RunUntil([&] { return local.ended; });
+        EXPECT_EQ(local.events, (std::vector<std::string>{"failed"}));
+        OvrinWWWConnectionDestroy(connection);
+    }
 }

@@ -746,7 +746,8 @@ TEST_F(TransformTest, CachedWorldPositionsAreBitIdenticalToTheWalkAfterEveryKind
     }
 }
 
-// Longer stale chains than the refresh takes at once are answered without a cache.
+// Longer stale chains than the refresh takes at once are answered without a cache; a move of a
+// subtree too large to mark one by one marks every answer stale.
 TEST_F(TransformTest, CachedWorldPositionsOfADeepChainFollowEditsAnywhereOnIt)
 {
     std::vector<Transform*> chain;
@@ -757,12 +758,19 @@ TEST_F(TransformTest, CachedWorldPositionsOfADeepChainFollowEditsAnywhereOnIt)
                                   AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.1f * float(i % 7)),
                                   Vector3f(1.0f, 1.0f + 0.01f * float(i % 4), 1.0f));
     }
+    // A hierarchy beside the chain, whose cached answer a move of the long chain must not spoil.
+    Transform& beside = Make("beside");
+    beside.SetLocalTRS(Vector3f(3, 0, 1), AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.3f), Vector3f(2, 2, 2));
+    Transform& belowBeside = Make("below beside", &beside);
+    belowBeside.SetLocalPosition(Vector3f(0.5f, 0.25f, 1.0f));
     const auto expectWalked = [&](const char* after) {
         for (int i = int(chain.size()); i-- > 0;)
         {
             const Vector3f cached = chain[size_t(i)]->GetPosition(), walked = UncachedWorldPosition(*chain[size_t(i)]);
             ASSERT_EQ(std::memcmp(&cached, &walked, sizeof cached), 0) << after << ", depth " << i;
         }
+        const Vector3f cached = belowBeside.GetPosition(), walked = UncachedWorldPosition(belowBeside);
+        ASSERT_EQ(std::memcmp(&cached, &walked, sizeof cached), 0) << after << ", beside";
     };
     expectWalked("made");
     for (const int edited : {0, 79, 40, 1, 47})
@@ -773,6 +781,8 @@ TEST_F(TransformTest, CachedWorldPositionsOfADeepChainFollowEditsAnywhereOnIt)
         ASSERT_EQ(std::memcmp(&deepest, &walked, sizeof deepest), 0) << "depth " << edited << " moved";
         expectWalked("a move");
     }
+    beside.SetLocalPosition(Vector3f(-1, 4, 0));
+    expectWalked("the hierarchy beside moved");
     chain[30]->SetParent(nullptr, kLocalPositionStays);
     expectWalked("the chain cut");
     chain[30]->SetParent(chain[10], kLocalPositionStays);

@@ -5,6 +5,8 @@
 #include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/ObjectModel/Serialize/CacherRead.h"
 #include "Runtime/ObjectModel/Serialize/CacherWrite.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -67,8 +69,7 @@ TEST_F(AssetTest, AScriptingManagerWithoutTheEngineAPIOrAnyAssemblyNamesWhatIsMi
     } cases[] = {
         {{}, {"The scripting manager lists no script assemblies (the engine API 'OvrinEngine.dll' comes first): scripts cannot run."}},
         {{"Absent.dll"},
-         {"The script assembly 'Absent.dll' is not loaded: its scripts cannot run.",
-          "The first script assembly must be the engine API 'OvrinEngine.dll'; found 'Absent.dll'.",
+         {"The first script assembly must be the engine API 'OvrinEngine.dll'; found 'Absent.dll'.",
           "The engine's script class 'OvrinEngine.MonoBehaviour' was not found: scripts cannot run."}},
         {{"BridgeTests.dll"},
          {"The first script assembly must be the engine API 'OvrinEngine.dll'; found 'BridgeTests.dll'.",
@@ -89,6 +90,48 @@ TEST_F(AssetTest, AScriptingManagerWithoutTheEngineAPIOrAnyAssemblyNamesWhatIsMi
     // The tests' own manager wakes again with the engine API and the test assembly.
     AccessMonoManager()->AfterLoad(0);
     EXPECT_TRUE(AccessMonoManager()->IsScriptingReady());
+}
+
+TEST_F(AssetTest, AnAssemblyThatIsNotLoadedLeavesANullImageSilentlyAndTheOthersStillServe)
+{
+    auto* manager = CreateObjectFromCode<MonoManager>();
+    manager->SetAssemblyNames({"OvrinEngine.dll", "Absent.dll", "BridgeTests.dll"});
+    LogCapture log;
+    manager->AfterLoad(0);
+    EXPECT_EQ(log.EntryCount(), 0u);
+    ASSERT_EQ(manager->GetAssemblyImages().size(), 3u);
+    EXPECT_NE(manager->GetAssemblyImage(0), nullptr);
+    EXPECT_EQ(manager->GetAssemblyImage(1), nullptr);
+    EXPECT_NE(manager->GetAssemblyImage(2), nullptr);
+    EXPECT_EQ(manager->GetAssemblyImage(3), nullptr);
+    EXPECT_EQ(manager->GetAssemblyIndex(manager->GetAssemblyImage(2)), 2);
+    EXPECT_EQ(manager->GetAssemblyIndex(reinterpret_cast<TavrecImage*>(manager)), -1);
+    EXPECT_NE(ScriptingFindClass("", "Recorder"), nullptr);
+    EXPECT_TRUE(manager->IsScriptingReady());
+    Object::DeleteObject(manager);
+    AccessMonoManager()->AfterLoad(0);
+}
+
+TEST_F(AssetTest, TheScriptSetIsDescribedAsASetOfScriptReferences)
+{
+    TypeTreeNode tree;
+    GenerateObjectTypeTree(*AccessMonoManager(), tree, 0);
+    const struct
+    {
+        const char* path;
+        const char* type;
+    } cases[] = {
+        {"m_Scripts", "set"},
+        {"m_Scripts.Array", "Array"},
+        {"m_Scripts.Array.data", "PPtr<MonoScript>"},
+        {"m_AssemblyNames", "vector"},
+    };
+    for (const auto& row : cases)
+    {
+        const TypeTreeNode* node = TypeTreeFindChildByPath(tree, row.path);
+        ASSERT_NE(node, nullptr) << row.path;
+        EXPECT_EQ(node->m_Type, row.type) << row.path;
+    }
 }
 
 TEST_F(AssetTest, ATextAssetStoresItsTextThenItsPathEachPaddedToFour)

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/vm/String.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -77,15 +78,24 @@ TEST_F(MessageTest, AReceiverThatDestroysItselfOrASiblingIsNotWalkedAgain)
     EXPECT_EQ(Object::FindByInstanceIDLocked(rootID), nullptr);
 }
 
-TEST_F(MessageTest, AMissingRequiredReceiverIsReported)
+TEST_F(MessageTest, AMessageFromAScriptThatNobodyReceivesIsNoErrorWhateverItsOption)
 {
-    LogCapture log;
     GameObject& gameObject = MakeGameObject("lonely");
-    ReportMissingReceiver(SendMessageToGameObject(gameObject, "Ping", nullptr), "Ping", kRequireReceiver, gameObject.GetInstanceID());
-    EXPECT_TRUE(log.HasMessageContaining("SendMessage Ping has no receiver!"));
-    log.Clear();
-    ReportMissingReceiver(false, "Ping", kDontRequireReceiver, 0);
+    AddScript(gameObject, Script("Recorder"));
+    auto* sender = reinterpret_cast<ovrinengine::Component*>(ObjectToScriptingWrapper(gameObject.QueryComponent<Transform>()));
+    TakeEvents();
+    LogCapture log;
+    for (int options : {int(kRequireReceiver), int(kDontRequireReceiver)})
+    {
+        TavrecString* name = tavrec::vm::String::New("NobodyHasThis");
+        sender->SendMessage(name, nullptr, options);
+        sender->BroadcastMessage(name, nullptr, options);
+        sender->SendMessageUpwards(name, nullptr, options);
+    }
     EXPECT_EQ(log.EntryCount(), 0u);
+    // A receiver still gets it.
+    sender->SendMessage(tavrec::vm::String::New("Ping"), nullptr, kRequireReceiver);
+    EXPECT_EQ(TakeEvents(), (Events{"lonely.Ping"}));
 }
 
 TEST_F(MessageTest, DestroyWaitsForTheNextDelayedPassAndDisablesAtOnce)
@@ -171,6 +181,27 @@ TEST_F(MessageTest, OneArgumentIsConvertedToTheParameterTypeAndFloatsSaturate)
     static_cast<void>(behaviour);
 }
 
+TEST_F(MessageTest, AnArgumentTheEngineCannotPassGoesToTheManagedFallback)
+{
+    GameObject& gameObject = MakeGameObject("taker");
+    AddScript(gameObject, Script("ArgumentTaker"));
+    TakeEvents();
+    TavrecClass* int32 = tavrec::api::ClassFromName(tavrec::api::CorlibImage(), "System", "Int32");
+    TavrecObjectHeader* five = tavrec::api::ObjectAllocate(int32);
+    *static_cast<int32_t*>(tavrec::api::ObjectUnbox(five)) = 5;
+    LogCapture log;
+    // A Nullable<int> parameter: the fallback makes the Nullable from the boxed int.
+    EXPECT_TRUE(SendMessageToGameObject(gameObject, "TakeMaybe", five));
+    EXPECT_EQ(TakeEvents(), (Events{"taker.TakeMaybe:5"}));
+    EXPECT_EQ(log.EntryCount(), 0u);
+    // A string parameter and an int: the fallback refuses it with the exception of a reflected
+    // call, logged against the behaviour; the method does not run.
+    EXPECT_TRUE(SendMessageToGameObject(gameObject, "TakeString", five));
+    EXPECT_EQ(TakeEvents(), Events{});
+    EXPECT_TRUE(log.HasMessageContaining("ArgumentException"));
+    EXPECT_FALSE(log.HasMessageContaining("does not match its parameter"));
+}
+
 TEST_F(MessageTest, AnInvocationRefusesAnEleventhArgumentAndANullString)
 {
     GameObject& gameObject = MakeGameObject("taker");
@@ -202,6 +233,79 @@ TEST_F(MessageTest, AnInvocationRefusesAnEleventhArgumentAndANullString)
         invocation.Invoke();
     }
     EXPECT_EQ(TakeEvents(), (Events{"taker.TakeString:hi"}));
+}
+
+TEST_F(MessageTest, AnInvocationIsValidWithTheMethodsCountOfArgumentsAndFindsAMethodByItsClassName)
+{
+    GameObject& gameObject = MakeGameObject("taker");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("ArgumentTaker"));
+    TakeEvents();
+    {
+        // Three arguments for two parameters: not valid, nothing called, until truncated to two.
+        ScriptingInvocation invocation(behaviour.FindScriptMethod("TakeTwo"));
+        invocation.object = behaviour.GetInstance();
+        invocation.AddInt(1);
+        invocation.AddInt(2);
+        invocation.AddInt(3);
+        EXPECT_FALSE(invocation.IsValid());
+        EXPECT_EQ(invocation.InvokeIfValid(), nullptr);
+        EXPECT_EQ(TakeEvents(), Events{});
+        invocation.TruncateArgumentsToMethod();
+        EXPECT_EQ(invocation.ArgumentCount(), 2);
+        EXPECT_TRUE(invocation.IsValid());
+        invocation.InvokeIfValid();
+        EXPECT_EQ(TakeEvents(), (Events{"taker.TakeTwo"}));
+    }
+    // By names: a method found in a base class (Equals of System.Object), a missing class or method
+    // gives an invocation that is not valid and calls nothing.
+    // A stack local of a registered thread: the collector sees it.
+    TavrecObjectHeader* receiver = tavrec::api::ObjectAllocate(tavrec::vm::ClassOf<bridgetest::ArgumentTaker>());
+    const struct
+    {
+        const char* nameSpace;
+        const char* className;
+        const char* method;
+        bool found;
+    } cases[] = {
+        {"", "ArgumentTaker", "Equals", true},
+        {"System", "Object", "Equals", true},
+        {"", "NoSuchClass", "Equals", false},
+        {"", "ArgumentTaker", "NoSuchMethod", false},
+    };
+    for (const auto& row : cases)
+    {
+        ScriptingInvocation invocation(row.nameSpace, row.className, row.method);
+        invocation.object = ToScriptingObject(receiver);
+        invocation.AddObject(ToScriptingObject(receiver));
+        EXPECT_EQ(invocation.IsValid(), row.found) << row.className << "::" << row.method;
+        EXPECT_EQ(invocation.InvokeReturningBool(), row.found) << row.className << "::" << row.method;
+    }
+    ScriptingInvocation other("System", "Object", "Equals");
+    other.object = ToScriptingObject(receiver);
+    other.AddObject(nullptr);
+    EXPECT_FALSE(other.InvokeReturningBool());
+
+    // A throwing call: false, the exception in the slot and kept by the invocation, one log entry
+    // naming the context; with logging off none.
+    for (bool logged : {true, false})
+    {
+        LogCapture log;
+        ScriptingInvocation throwing("", "ThrowingAwake", "Awake");
+        throwing.object = ToScriptingObject(tavrec::api::ObjectAllocate(tavrec::vm::ClassOf<bridgetest::ThrowingAwake>()));
+        throwing.logContextInstanceID = gameObject.GetInstanceID();
+        throwing.logException = logged;
+        TavrecException* exception = nullptr;
+        EXPECT_FALSE(throwing.InvokeReturningBool(&exception));
+        ASSERT_NE(exception, nullptr);
+        EXPECT_EQ(throwing.exception, exception);
+        EXPECT_EQ(FormatScriptingException(exception), "InvalidOperationException: Awake failed");
+        EXPECT_EQ(log.EntryCount(), logged ? 1u : 0u);
+        if (logged)
+        {
+            EXPECT_EQ(log.Entries().front().instanceID, gameObject.GetInstanceID());
+        }
+    }
+    TakeEvents();
 }
 
 TEST_F(MessageTest, FloatToIntSaturates)

@@ -86,9 +86,10 @@ TEST_F(QueryTest, ChildrenComeDepthFirstAndParentsFromTheObjectUpToItsRoot)
     engine::Component* d = Managed(Behaviour(3));
     EXPECT_EQ(Names(d->GetComponentsInParent(TypeOf<bridgetest::QueryBase>(), false)),
               (Events{"D/QueryDerived", "B/QueryDerived", "A/QueryDerived"}));
-    // An engine class matches derived engine classes: every behaviour, the scriptless one too.
+    // An engine class matches derived engine classes: every behaviour, the scriptless one too,
+    // which has no wrapper and so stands as null.
     EXPECT_EQ(Names(Managed(Behaviour(1))->GetComponents(TypeOf<engine::Behaviour>())),
-              (Events{"B/QueryDerived", "B/QueryOther", "B/"}));
+              (Events{"B/QueryDerived", "B/QueryOther", ""}));
     EXPECT_EQ(Names(Managed(Behaviour(1))->GetComponents(TypeOf<engine::Transform>())), (Events{"B/Transform"}));
     // A script base class finds the derived script; the exact class finds only its own.
     EXPECT_EQ(Names(Managed(Behaviour(1))->GetComponents(TypeOf<bridgetest::QueryOther>())), (Events{"B/QueryOther"}));
@@ -286,6 +287,62 @@ TEST_F(SearchTest, FindObjectsOfTypeLeavesOutInactiveAndStoredObjectsWhichTheAll
     EXPECT_EQ(names(engine::Resources::FindObjectsOfTypeAll(TypeOf<bridgetest::QueryOther>())), (Events{"hidden"}));
     EXPECT_EQ(engine::Object::FindObjectOfType(TypeOf<bridgetest::QueryOther>()), nullptr);
     stored.GetComponentAtIndex(1)->SetPersistentFlag(false);
+}
+
+TEST_F(SearchTest, ABehaviourWithoutAScriptIsNeverFoundNorGivenAWrapper)
+{
+    GameObject& gameObject = MakeGameObject("mixed");
+    MonoBehaviour& scripted = AddScript(gameObject, Script("QueryOther"));
+    auto* scriptless = CreateObjectFromCode<MonoBehaviour>();
+    gameObject.AddComponentInternal(*scriptless);
+    for (auto search : {&engine::Object::FindObjectsOfType, &engine::Resources::FindObjectsOfTypeAll})
+    {
+        auto found = search(TypeOf<engine::MonoBehaviour>());
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < found->Length(); ++i)
+            ids.push_back(found->Get(i)->GetInstanceID());
+        EXPECT_NE(std::find(ids.begin(), ids.end(), scripted.GetInstanceID()), ids.end());
+        EXPECT_EQ(std::find(ids.begin(), ids.end(), scriptless->GetInstanceID()), ids.end());
+    }
+    EXPECT_EQ(scriptless->GetCachedScriptObject(), nullptr);
+}
+
+TEST_F(SearchTest, ManagedClassesMapToTheEngineClassTheyStandForAndScriptableObjectsToBehaviours)
+{
+    const struct
+    {
+        TavrecClass* klass;
+        const char* engineClass; // null: none
+    } cases[] = {
+        {ClassOf<engine::Object>(), "Object"},
+        {ClassOf<engine::Component>(), "Component"},
+        {ClassOf<engine::Transform>(), "Transform"},
+        {ClassOf<engine::MonoBehaviour>(), "MonoBehaviour"},
+        {ClassOf<bridgetest::QueryDerived>(), "MonoBehaviour"},
+        {ClassOf<engine::ScriptableObject>(), "MonoBehaviour"},
+        {ClassOf<bridgetest::Settings>(), "MonoBehaviour"},
+        {ClassOf<bridgetest::NotABehaviour>(), nullptr},
+        {nullptr, nullptr},
+    };
+    const MonoManager& manager = *AccessMonoManager();
+    for (const auto& row : cases)
+    {
+        const int expected = row.engineClass != nullptr ? Object::ClassNameToID(row.engineClass) : -1;
+        const char* name = row.klass != nullptr ? tavrec::api::ClassName(row.klass) : "null";
+        EXPECT_EQ(ScriptingClassToNativeClassID(row.klass), expected) << name;
+    }
+    // Only an engine class's own mirror has an exact class ID.
+    EXPECT_EQ(manager.ScriptingClassToClassID(ClassOf<engine::Transform>()), Object::ClassNameToID("Transform"));
+    EXPECT_EQ(manager.ScriptingClassToClassID(ClassOf<bridgetest::QueryDerived>()), -1);
+    EXPECT_EQ(manager.ScriptingClassToClassID(ClassOf<engine::ScriptableObject>()), -1);
+
+    // A search for scriptable objects walks the behaviours alone: other objects get no wrapper.
+    GameObject& bystander = MakeGameObject("bystander");
+    Keep(engine::ScriptableObject::CreateInstanceFromType(TypeOf<bridgetest::Settings>()));
+    ASSERT_EQ(bystander.GetCachedScriptObject(), nullptr);
+    EXPECT_EQ(engine::Resources::FindObjectsOfTypeAll(TypeOf<engine::ScriptableObject>())->Length(), 1);
+    EXPECT_EQ(bystander.GetCachedScriptObject(), nullptr);
+    EXPECT_EQ(bystander.QueryComponent<Transform>()->GetCachedScriptObject(), nullptr);
 }
 
 TEST_F(SearchTest, ATypeOutsideTheEngineObjectsIsRefusedWithItsName)

@@ -167,6 +167,19 @@ TEST(PlayerExecutable, RunsHeadlessForItsFramesAndWritesTheLastFrame)
     EXPECT_EQ(PixelAt(pixels, width, 80, 60), (std::vector<uint8_t>{49, 77, 121, 255}));
 }
 
+// The decoding libraries and what they pull in are opened at the first movie, not at start-up.
+TEST(PlayerExecutable, StartsWithoutLoadingTheVideoLibraries)
+{
+    StartEngineForSampleData();
+    TemporaryFolder bundle;
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    CommandRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files " + Player(bundle, "-frames 1"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(Contains(run.output, "file=libEGL.so")) << "the loader's trace is missing:\n" << run.output;
+    for (const char* library : {"libavformat", "libavcodec", "libswscale", "libavutil"})
+        EXPECT_FALSE(Contains(run.output, std::string("file=") + library)) << library;
+}
+
 // Each run fails and its message names what is wrong, not a consequence of it.
 TEST(PlayerExecutable, WhatItCannotReadWriteOrReachIsNamedAndFailsTheRun)
 {

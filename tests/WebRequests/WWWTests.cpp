@@ -131,6 +131,16 @@ TEST_F(WWWTest, AStatusErrorEndsTheRequestWithTheStatusTextAndNoStream)
     EXPECT_EQ(request->GetProgress(), 1.0f);
 }
 
+TEST_F(WWWTest, AHeaderThatWouldForgeTheRequestEndsItWithAnErrorAndNothingIsSent)
+{
+    LoopbackHTTPServer server([](const HTTPRequest&, HTTPResponder& out) { out.Respond(200, "OK", "ok"); });
+    WWW* request = Create(server.URL("/forged"), "", {{"X-Token", "1\r\n\r\nGET /second HTTP/1.1\r\n\r\n"}});
+    RunUntil([&] { return request->IsDone(); });
+    ASSERT_NE(request->GetError(), nullptr);
+    EXPECT_NE(std::string(request->GetError()).find("X-Token"), std::string::npos) << request->GetError();
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(WWWTest, ReleasingTheLastReferenceOfARunningRequestCancelsIt)
 {
     TestEvent released;
@@ -198,6 +208,7 @@ TEST_F(WWWTest, ADownloadedWebStreamFedIn128KBlocksOpensAsABundle)
     EXPECT_EQ(LoadAssetBundleFromWebStream(request), nullptr) << "not while the transfer runs";
     RunUntil([&] { return request->IsDone(); });
     ASSERT_NE(request->GetWebStream(), nullptr);
+    EXPECT_FALSE(request->IsCached()) << "the stream of a request has no cache name";
     EXPECT_EQ(request->GetError(), nullptr);
     AssetBundle* bundle = LoadAssetBundleFromWebStream(request);
     ASSERT_NE(bundle, nullptr);
@@ -216,5 +227,6 @@ TEST_F(WWWTest, ABodyThatIsNoStreamIsClassifiedOnceAndNeverDecoded)
     WWW* request = Create(server.URL("/text"));
     RunUntil([&] { return request->IsDone(); });
     EXPECT_EQ(request->GetWebStream(), nullptr);
+    EXPECT_FALSE(request->IsCached());
     EXPECT_EQ(LoadAssetBundleFromWebStream(request), nullptr);
 }

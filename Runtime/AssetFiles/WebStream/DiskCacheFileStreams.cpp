@@ -75,8 +75,11 @@ std::string DiskCacheStreamWriter::Distribute(const std::vector<FileStreamEntry>
         const uint32_t length = std::min(count - inChunk, entry.end - entry.offset - inFile);
         if (length > 0 && !m_DataFile.WriteAt(inFile, data + inChunk, length))
         {
-            error = CacheWriteFailed(m_DataFile.GetPath());
-            continue;
+            // The file is left unfinished and the stream has failed: nothing more goes to disk.
+            const std::string path = m_DataFile.GetPath();
+            m_DataFile.Close();
+            m_CurrentFileName.clear();
+            return CacheWriteFailed(path);
         }
         m_CRC = CRC32Update(m_CRC, data + inChunk, length);
         m_BytesWritten += length;
@@ -207,7 +210,7 @@ void UncompressedFileStreamDiskCache::AddFile(std::string name, uint32_t offset,
 void UncompressedFileStreamDiskCache::Write(const uint8_t* data, uint32_t length)
 {
     const uint32_t position = GetProcessedSize();
-    if (length == 0 || position > GetExpectedSize())
+    if (length == 0 || position > GetExpectedSize() || HasError())
         return;
     if (!m_DirectoryRead && ReadDirectory(data, length))
     {

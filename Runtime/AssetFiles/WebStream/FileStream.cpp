@@ -68,8 +68,11 @@ bool FileStream::ParseDirectory(const uint8_t* data, uint32_t length)
         if (!ReadCString(cursor, end, name) || !ReadBigEndianU32(cursor, end, offset) ||
             !ReadBigEndianU32(cursor, end, size))
             return false;
-        if (!IsSafeInnerFileName(name) || uint64_t(offset) + size > bodySize)
+        if (!IsSafeInnerFileName(name))
             return false;
+        // A file the body cannot hold is left out; the others are as good as without it.
+        if (uint64_t(offset) + size > bodySize)
+            continue;
         AddFile(std::move(name), offset, offset + size);
     }
     return true;

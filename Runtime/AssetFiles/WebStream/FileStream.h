@@ -54,7 +54,7 @@ public:
     virtual std::string GetCachedFilePath(const std::string&) const { return {}; }
 
     // Reads the directory at the start of the uncompressed body and offers each inner file to AddFile.
-    // Entries that do not lie within the expected body, or whose names are unsafe, are refused.
+    // Entries that do not lie within the expected body are left out; an unsafe name fails the read.
     // On failure sets the directory error text; files offered before it stay listed.
     bool ReadDirectory(const uint8_t* data, uint32_t length);
     // Compares the CRC-32 of the listed inner files held in blocks with the expected CRC.

@@ -332,6 +332,12 @@ bool WebStreamDownload::ProcessBlock(const uint8_t* block, uint32_t used)
     return false;
 }
 
+bool WebStreamDownload::HasCacheName() const
+{
+    MutexLock lock(WebStreamListLock());
+    return !m_CacheName.empty();
+}
+
 void WebStreamDownload::CreateFileStream()
 {
     MutexLock lock(WebStreamListLock());

@@ -64,6 +64,9 @@ public:
     // The whole file's size from the header, 0 until the worker has read the header.
     uint32_t GetCompleteFileSize() const;
     int GetBlocksInFlight() const { return m_BlocksInFlight.load(); }
+    // Whether the body goes to the download cache: a cache name was given, and the cache took the
+    // first bytes (else the download goes on in memory). Takes the list lock.
+    bool HasCacheName() const;
     // The stream, null until the worker made it. Hold the list lock (WebStreamListLock) while using
     // it from another thread than the worker.
     FileStream* GetFileStream() const { return m_FileStream.get(); }

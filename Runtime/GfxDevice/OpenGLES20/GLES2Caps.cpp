@@ -195,6 +195,11 @@ void FillGLES20Capabilities(GraphicsCaps& caps, const GLES2CapabilityQueries& qu
     bool* textures = caps.supportsTextureFormat;
     FillGLESExtensionTextureFormats(caps, has);
     textures[kTexFormatETC_RGB4] = has("GL_OES_compressed_ETC1_RGB8_texture");
+    // Core GL ES 2.0 takes these layouts as the engine stores them (RGBA4444 in GL's 4-4-4-4
+    // order): they go up unconverted, at their own size and with GL's own widening.
+    for (int format : {kTexFormatAlpha8, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatRGB565, kTexFormatRGBA4444})
+        textures[format] = true;
+    // ARGB4444 would reach GL with its channels rotated; the others have no GL layout.
     for (int format : {2, 5, 8, 9})
         textures[format] = false;
 

@@ -59,6 +59,9 @@ public:
                           int face);
     // Binds the active targets when they are not bound, with the pending clears.
     void BindActiveRenderTargets();
+    // GL's framebuffer binding is no longer known (a plug-in or other code may have bound its
+    // own): the next clear, draw or read-back binds the active targets again.
+    void ForgetBoundFramebuffer() { m_IsApplied = false; }
     RenderSurfaceRecord* GetActiveColorSurface() const { return m_Active.colors[0]; }
     RenderSurfaceRecord* GetActiveDepthSurface() const { return m_Active.depth; }
     bool ActiveTargetWritesColor() const;

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/OpenGLES20/GLES2TextureUpload.h"
 
+#include "Runtime/GfxDevice/GLES/TextureUploadChecksGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -69,22 +70,15 @@ int LevelSize(int size, int level)
     return std::max(1, size >> level);
 }
 
-bool CheckSize(int width, int height, int format, size_t needed, size_t dataSize, const uint8_t* data)
+bool CheckSize(int width, int height, int format, int limit, size_t needed, size_t dataSize, const uint8_t* data)
 {
-    if (format < 0 || format >= kTexFormatCount || width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
-        needed == 0)
+    if (format < 0 || format >= kTexFormatCount)
     {
         ErrorStringFormat("Texture upload of %d x %d in format %d refused: not a texture", width, height,
                           format);
         return false;
     }
-    if (data == nullptr || dataSize < needed)
-    {
-        ErrorStringFormat("Texture upload refused: %zu bytes given, %zu needed",
-                          data == nullptr ? 0 : dataSize, needed);
-        return false;
-    }
-    return true;
+    return CheckTextureUploadSize(width, height, limit, needed, dataSize, data);
 }
 
 // The GL name of the ID, made when missing, bound on unit 0 through the device's binding cache.
@@ -221,8 +215,11 @@ void GLES2UploadTexture2D(GfxDeviceGLES20& device, TextureID texture, int dimens
         return;
     }
     mipCount = std::min(mipCount, 15);
-    if (mipCount >= 1 &&
-        !CheckSize(width, height, format, CalculateMipChainSize(width, height, format, mipCount), dataSize, data))
+    const int maxSize = GetGraphicsCaps().maxTextureSize;
+    // Levels above the device's limit are left out, so the top level may exceed it as long as the
+    // smallest level fits.
+    if (mipCount >= 1 && !CheckSize(width, height, format, LargestTopLevelFitting(maxSize, mipCount - 1),
+                                    CalculateMipChainSize(width, height, format, mipCount), dataSize, data))
         return;
     LevelUploader uploader = MakeUploader(format, colorSpace);
     AllocationTracker::Unregister(TrackerKey(texture));
@@ -234,7 +231,6 @@ void GLES2UploadTexture2D(GfxDeviceGLES20& device, TextureID texture, int dimens
         AllocationTracker::Register(TrackerKey(texture), 0, TrackerKey(texture), __FILE__, __LINE__);
         return;
     }
-    const int maxSize = GetGraphicsCaps().maxTextureSize;
     size_t total = 0;
     int dropped = 0;
     const uint8_t* level = data;
@@ -266,7 +262,8 @@ void GLES2UploadTextureSubData2D(GfxDeviceGLES20& device, TextureID texture, con
     bool compressed = false, decompress = false;
     const int upload = GLES2ChooseUploadFormat(format, compressed, decompress);
     if (TextureIdMap::Query(texture) == 0 || mipLevel < 0 || x < 0 || y < 0 ||
-        !CheckSize(width, height, format, CalculateImageSize(width, height, format), dataSize, data))
+        !CheckSize(width, height, format, GetGraphicsCaps().maxTextureSize, CalculateImageSize(width, height, format),
+                   dataSize, data))
         return;
     // The rectangle always goes to GL as uncompressed pixels of the table's format.
     if (compressed || decompress)
@@ -293,7 +290,7 @@ void GLES2UploadTextureCube(GfxDeviceGLES20& device, TextureID texture, const ui
         ErrorString("Cube texture upload refused: a face holds fewer bytes than its levels");
         return;
     }
-    if (!CheckSize(size, size, format, faceDataSize * 6, dataSize, data))
+    if (!CheckSize(size, size, format, GetGraphicsCaps().maxTextureSize, faceDataSize * 6, dataSize, data))
         return;
     LevelUploader uploader = MakeUploader(format, colorSpace);
     AllocationTracker::Unregister(TrackerKey(texture));

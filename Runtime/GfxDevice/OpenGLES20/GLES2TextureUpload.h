@@ -1,7 +1,9 @@
 #pragma once
 // OpenGL ES 2.0 texture uploads: each engine format goes to GL unchanged, converted to another
-// uncompressed layout, or, for a block format the GPU lacks, decompressed to RGBA32. Data that
-// does not hold the levels it names is refused with an error, never read past its end.
+// uncompressed layout, or, for a block format the GPU lacks, decompressed to RGBA32. Levels above
+// the device's size limit are left out and the rest move up; data that does not hold the levels
+// it names, or a texture with no level that fits, is refused with an error, never read past its
+// end.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 

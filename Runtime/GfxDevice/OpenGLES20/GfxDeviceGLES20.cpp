@@ -29,7 +29,8 @@ GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(kRendererGLES20), GfxDeviceGL
     gGLESDeviceState = &m_State;
     LogPrintf("Creating OpenGLES2.0 graphics device\n");
     InitCommonState();
-    InvalidateState();
+    // The framebuffer bound now is the back buffer the render-target layer starts from.
+    ResetStateShadows();
     m_RendererKind = kRendererGLES20;
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;

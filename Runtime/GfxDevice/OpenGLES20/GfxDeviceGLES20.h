@@ -73,7 +73,8 @@ public:
     // Every shadow becomes unknown, so the next state of each kind reaches GL; GL gets depth
     // testing off and the front face.
     void InvalidateState() override;
-    void BeforePluginEvent() override {}
+    // The plug-in draws into the engine's current target.
+    void BeforePluginEvent() override;
     void AfterPluginEvent() override { InvalidateState(); }
     void RestoreAfterContextLoss() override;
 
@@ -227,6 +228,8 @@ public:
     const FixedFunctionValues& GetFixedFunctionValues() const { return m_Values; }
 
 private:
+    // InvalidateState but for the framebuffer binding, which the render-target layer keeps.
+    void ResetStateShadows();
     // The world-view product, when world or view changed since the last one.
     void UpdateWorldView() const;
     bool TargetWritesColor() const { return m_Targets.ActiveTargetWritesColor(); }

@@ -58,10 +58,18 @@ void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
 void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
     m_Targets.BindActiveRenderTargets();
+    // Unlike the ES 3.0 device, a clear of no buffers still reaches GL as glClear(0).
     m_RenderState.Clear(clearFlags, color, depth, stencil, TargetWritesColor(), true);
 }
 
 void GfxDeviceGLES20::InvalidateState()
+{
+    ResetStateShadows();
+    // Whatever ran since may have bound its own framebuffer.
+    m_Targets.ForgetBoundFramebuffer();
+}
+
+void GfxDeviceGLES20::ResetStateShadows()
 {
     ForgetFogState();
     // The current state objects are forgotten too: after invalidation the next state of each

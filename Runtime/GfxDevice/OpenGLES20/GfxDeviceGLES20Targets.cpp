@@ -117,3 +117,8 @@ void GfxDeviceGLES20::EndFrame()
     m_InsideFrame = false;
     m_WaitedForTextureUpdate = false;
 }
+
+void GfxDeviceGLES20::BeforePluginEvent()
+{
+    m_Targets.BindActiveRenderTargets();
+}

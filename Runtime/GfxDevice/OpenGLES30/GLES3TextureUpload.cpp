@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/GLES3TextureUpload.h"
 
 #include "Runtime/GfxDevice/GLES/GLTextureName.h"
+#include "Runtime/GfxDevice/GLES/TextureUploadChecksGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -63,22 +64,6 @@ bool UsesSRGB(int colorSpace)
 uint32_t InternalFormat(const GLES3TextureFormatInfo& entry, bool srgb)
 {
     return srgb && entry.srgbInternalFormat != 0 ? entry.srgbInternalFormat : entry.internalFormat;
-}
-
-bool CheckSize(int width, int height, size_t needed, size_t dataSize, const uint8_t* data)
-{
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || needed == 0)
-    {
-        ErrorStringFormat("Texture upload of %d x %d refused: not a texture size", width, height);
-        return false;
-    }
-    if (data == nullptr || dataSize < needed)
-    {
-        ErrorStringFormat("Texture upload refused: %zu bytes given, %zu needed",
-                          data == nullptr ? 0 : dataSize, needed);
-        return false;
-    }
-    return true;
 }
 
 // One run of the chosen path over the levels of one target; answers the bytes given to GL.
@@ -188,7 +173,9 @@ size_t GLES3UploadTexture2D(TextureID texture, int dimension, const uint8_t* dat
         return 0;
     mipCount = std::clamp(mipCount, 1, 15);
     skipLevels = std::clamp(skipLevels, 0, mipCount - 1);
-    if (!CheckSize(width, height, CalculateMipChainSize(width, height, format, mipCount), dataSize, data))
+    // The skipped levels never reach GL: the first level sent must fit the device.
+    if (!CheckTextureUploadSize(width, height, LargestTopLevelFitting(GetGraphicsCaps().maxTextureSize, skipLevels),
+                                CalculateMipChainSize(width, height, format, mipCount), dataSize, data))
         return 0;
     BindGLES3TextureForWriting(texture, dimension);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -214,7 +201,7 @@ size_t GLES3UploadTextureCube(TextureID texture, const uint8_t* data, size_t dat
         ErrorString("Cube texture upload refused: a face holds fewer bytes than its levels");
         return 0;
     }
-    if (!CheckSize(size, size, faceDataSize * 6, dataSize, data))
+    if (!CheckTextureUploadSize(size, size, GetGraphicsCaps().maxTextureSize, faceDataSize * 6, dataSize, data))
         return 0;
     BindGLES3TextureForWriting(texture, 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -234,7 +221,7 @@ size_t GLES3UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_
     if (choice.path == kGLES3UploadRefused || level < 0 || x < 0 || y < 0)
         return 0;
     const size_t size = CalculateImageSize(width, height, format);
-    if (!CheckSize(width, height, size, dataSize, data))
+    if (!CheckTextureUploadSize(width, height, GetGraphicsCaps().maxTextureSize, size, dataSize, data))
         return 0;
     BindGLES3TextureForWriting(texture, 2);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -287,7 +274,11 @@ size_t GLES3UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataS
     for (int level = 0; level < mipCount; ++level)
         needed += CalculateImageSize(LevelSize(width, level), LevelSize(height, level), format) *
                   static_cast<size_t>(LevelSize(depth, level));
-    if (depth <= 0 || depth > 2048 || !CheckSize(width, height, needed, dataSize, data))
+    // Volumes keep every side within what a 3D texture takes, so their byte counts cannot wrap.
+    constexpr int kMaxVolumeSize = 2048;
+    if (depth <= 0 || depth > kMaxVolumeSize ||
+        !CheckTextureUploadSize(width, height, std::min(GetGraphicsCaps().maxTextureSize, kMaxVolumeSize), needed,
+                                dataSize, data))
         return 0;
     BindGLES3TextureForWriting(texture, 3);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

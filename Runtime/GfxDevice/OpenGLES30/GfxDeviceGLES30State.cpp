@@ -62,6 +62,7 @@ void GfxDeviceGLES30::SetNormalizationBackface(int, bool backface)
 
 void GfxDeviceGLES30::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
+    // Unlike the ES 2.0 device, a clear of no buffers makes no GL call.
     m_RenderState.Clear(clearFlags, color, depth, stencil, TargetHasColor(), false);
 }
 

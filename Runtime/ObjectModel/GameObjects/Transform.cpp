@@ -1133,10 +1133,19 @@ void Transform::MarkWorldPositionStale()
         return;
     // Each transform is pushed once, when its stamp is cleared, so a loop in damaged child lists
     // ends. An entry not resolved names no cached transform: caching resolves the parent's entry.
+    // A large subtree is not walked to the end: a new epoch marks every answer stale at once, which
+    // costs less than a second walk beside the change notification's (a move of a level's root).
+    constexpr size_t kMarkedBeforeNewEpoch = 64;
     thread_local std::vector<Transform*> pending;
     pending.assign(1, this);
-    while (!pending.empty())
+    for (size_t marked = 0; !pending.empty(); ++marked)
     {
+        if (marked == kMarkedBeforeNewEpoch)
+        {
+            ++s_WorldPositionEpoch;
+            pending.clear();
+            return;
+        }
         const Transform* transform = pending.back();
         pending.pop_back();
         for (const LazyRef<Transform>& entry : transform->m_Children)
