@@ -253,3 +253,42 @@ TEST(DeflateStream, ArgumentsAndCallbacks)
     EXPECT_EQ(DeflateStream::FindFunction("Flush"), reinterpret_cast<const void*>(&DeflateStream::FlushZStream));
     EXPECT_EQ(DeflateStream::FindFunction("Nothing"), nullptr);
 }
+
+// Flush with nothing left to flush is zlib's "no progress possible" (Z_BUF_ERROR), not an error:
+// a second flush in a row succeeds and sends nothing.
+TEST(DeflateStream, FlushWithNothingPendingSucceedsAndSendsNothing)
+{
+    const Bytes data = SampleData(10000);
+    Peer sink;
+    DeflateStream::ZStream* stream = DeflateStream::CreateZStream(true, true, &WriteToPeer, intptr_t(&sink));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(DeflateStream::WriteZStream(stream, data.data(), int32_t(data.size())), int32_t(data.size()));
+    EXPECT_EQ(DeflateStream::FlushZStream(stream), 0);
+    const int callsAfterFlush = sink.calls;
+    EXPECT_EQ(DeflateStream::FlushZStream(stream), 0);
+    EXPECT_EQ(sink.calls, callsAfterFlush);
+    EXPECT_EQ(DeflateStream::CloseZStream(stream), 0);
+    EXPECT_EQ(RunFilter("gzip -dc", sink.data), data);
+}
+
+// A write that fails leaves zlib no pointer into the caller's bytes: the flush and close that
+// follow (the managed stream disposing after the error) must not read them from a buffer that is
+// gone.
+TEST(DeflateStream, AFailedWriteLeavesNoInputBehind)
+{
+    Peer failing;
+    failing.failWrites = true;
+    DeflateStream::ZStream* stream = DeflateStream::CreateZStream(true, false, &WriteToPeer, intptr_t(&failing));
+    ASSERT_NE(stream, nullptr);
+    {
+        Bytes noise(200000); // far more than zlib takes before its first full buffer
+        std::mt19937 random(7);
+        for (uint8_t& byte : noise)
+            byte = uint8_t(random());
+        EXPECT_EQ(DeflateStream::WriteZStream(stream, noise.data(), int32_t(noise.size())), DeflateStream::kCallbackFailed);
+    }
+    // The sink recovers: what follows compresses nothing more of the failed write's bytes.
+    failing.failWrites = false;
+    EXPECT_EQ(DeflateStream::FlushZStream(stream), 0);
+    EXPECT_EQ(DeflateStream::CloseZStream(stream), 0);
+}
