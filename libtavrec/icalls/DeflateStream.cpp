@@ -149,14 +149,17 @@ int32_t ReadZStream(ZStream* stream, uint8_t* destination, int32_t length)
         // Even after the source ended, zlib may still hold decoded bytes that did not fit before;
         // once it can make no progress (Z_BUF_ERROR, zlib's "not fatal"), the data has ended: a cut
         // stream gives what it holds, as a source that ends does. With input and output space left
-        // zlib always progresses, so any other status, Z_BUF_ERROR included, is returned as it is.
+        // zlib always progresses, so there Z_BUF_ERROR is returned as it is, like every error (which
+        // zlib repeats on every later call: corrupt data stays an error, it never turns into an end).
         const uInt spaceBefore = state->avail_out;
         const int status = inflate(state, Z_SYNC_FLUSH);
         if (status == Z_STREAM_END)
             dataEnded = true;
+        else if (status != Z_OK && status != Z_BUF_ERROR)
+            return status;
         else if (sourceEnded && (status == Z_BUF_ERROR || state->avail_out == spaceBefore))
             dataEnded = true;
-        else if (status != Z_OK)
+        else if (status == Z_BUF_ERROR)
             return status;
     }
     stream->endReached = dataEnded;

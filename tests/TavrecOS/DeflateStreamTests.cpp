@@ -192,6 +192,16 @@ TEST(DeflateStream, CorruptOrTruncatedInputIsAStatusNotACrash)
     status = 0;
     Decompress(noise, false, 512, &status);
     EXPECT_LT(status, 0);
+    // An error stays an error, also once the source has nothing more to give (a raw block of the
+    // reserved type 3 is the one byte of this stream).
+    Peer oneBadByte;
+    oneBadByte.data = {0x07};
+    DeflateStream::ZStream* stream = DeflateStream::CreateZStream(false, false, &ReadFromPeer, intptr_t(&oneBadByte));
+    uint8_t buffer[64];
+    constexpr int32_t kDataError = -3;
+    EXPECT_EQ(DeflateStream::ReadZStream(stream, buffer, int32_t(sizeof(buffer))), kDataError);
+    EXPECT_EQ(DeflateStream::ReadZStream(stream, buffer, int32_t(sizeof(buffer))), kDataError);
+    EXPECT_EQ(DeflateStream::CloseZStream(stream), 0);
     // A cut stream gives what it holds, then the end.
     const Bytes whole = RunFilter("gzip -c", data);
     const Bytes cut(whole.begin(), whole.begin() + long(whole.size() / 2));
