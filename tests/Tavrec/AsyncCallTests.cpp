@@ -47,6 +47,11 @@ int32_t Exchanger::Length(StringRef text)
     return text == nullptr ? -1 : String::GetLength(text);
 }
 
+corlib::Nullable<int32_t> Exchanger::Next(corlib::Nullable<int32_t> given)
+{
+    return given.hasValue ? corlib::Nullable<int32_t>{given.value + 1, true} : corlib::Nullable<int32_t>{};
+}
+
 int32_t Exchanger::Fail()
 {
     Exception::Throw(Exception::CreateInvalidOperation("boom"));
@@ -115,6 +120,12 @@ TEST(AsyncCallConcurrency, NullableArgumentsKeepTheirValueOrItsAbsence)
         if (c.referenceAfter.hasValue)
             EXPECT_EQ(referenceOut.value, c.referenceAfter.value);
     }
+    // A Nullable result comes back the same way.
+    NextCall* next = NextCall::New<&Exchanger::Next>(target);
+    const corlib::Nullable<int32_t> six = next->EndInvoke(next->BeginInvoke(corlib::Nullable<int32_t>{5, true}, nullptr, nullptr));
+    EXPECT_TRUE(six.hasValue);
+    EXPECT_EQ(six.value, 6);
+    EXPECT_FALSE(next->EndInvoke(next->BeginInvoke(corlib::Nullable<int32_t>{}, nullptr, nullptr)).hasValue);
 }
 
 TEST(AsyncCallConcurrency, AReferenceByValueReachesTheCallee)
