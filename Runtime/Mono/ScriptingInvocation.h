@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+// Made on the stack of the call it serves (the collector scans it there), never kept on the heap.
 class ScriptingInvocation
 {
 public:
@@ -50,7 +51,8 @@ public:
     int ArgumentCount() const { return m_Count; }
     bool IsRefused() const { return m_Refused; }
 
-    TavrecException* exception = nullptr; // the last failed call's; a later success keeps it
+    // The last failed call's; a later success keeps it.
+    TavrecException* exception = nullptr; // managed-pointer-lint: allowed (invocations live on the stack of their call)
 
 private:
     bool Reserve(const char* what);
