@@ -55,7 +55,8 @@ int ReportParseError(const char* message)
 
 char* CopyTokenText(const char* start, size_t length)
 {
-    char* text = static_cast<char*>(CurrentParseContext().strings->Allocate(length + 1, 1));
+    // Word-aligned: the pool keeps a header of words in front of each entry.
+    char* text = static_cast<char*>(CurrentParseContext().strings->Allocate(length + 1, alignof(void*)));
     std::memcpy(text, start, length);
     text[length] = 0;
     return text;
