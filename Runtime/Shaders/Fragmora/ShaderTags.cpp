@@ -89,7 +89,7 @@ bool ParseRenderQueue(const char* text, int32_t& value)
         if (end != rest && errno == 0 && offset >= INT32_MIN - static_cast<long>(queue.base) &&
             offset <= INT32_MAX - static_cast<long>(queue.base))
         {
-            value = queue.base + static_cast<int32_t>(offset);
+            value = static_cast<int32_t>(queue.base + offset);
             return true;
         }
     }
