@@ -141,6 +141,10 @@ TEST_F(FragmoraScannerTest, AnUnterminatedDirectiveEndsTheTokenStream)
 
 TEST_F(FragmoraScannerTest, TheTextNeedNotEndWithNul)
 {
+    // A NUL byte ends the input early, for the parser and the scanner alike.
+    const std::string withNul("LOD\0 LOD", 8);
+    EXPECT_EQ(m_Session.ScanAll(withNul).tokens, Tokens{"LOD"});
+    EXPECT_EQ(Scanner::NextToken(), 0);
     const char text[] = {'L', 'O', 'D', ' ', '4'};
     Scanner::BeginFromMemory(text, sizeof text);
     EXPECT_STREQ(TokenName(Scanner::NextToken()), "LOD");

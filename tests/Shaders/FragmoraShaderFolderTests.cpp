@@ -122,3 +122,19 @@ TEST(FragmoraShaderFolder, GlslangValidatorAcceptsEveryProgram)
     }
 }
 }
+
+namespace
+{
+// The build runs bison with its counterexamples on; this says the same to whoever runs the tests.
+TEST(FragmoraGrammar, BisonFindsNoConflict)
+{
+    ovrintest::TemporaryFolder folder;
+    int status = -1;
+    const std::string output = ovrintest::RunCommandOutput(
+        "bison -Wall -Wcounterexamples -o " + folder.File("grammar.cpp") + " " + ovrintest::SourceDir() +
+            "/Runtime/Shaders/Fragmora/FragmoraGrammar.y 2>&1",
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, "");
+}
+}
