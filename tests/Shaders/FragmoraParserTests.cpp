@@ -402,6 +402,10 @@ TEST(FragmoraParser, ShaderLevelEntries)
     EXPECT_EQ(passes[2]->kind, kParserPassUse);
     EXPECT_EQ(static_cast<const ParserUsePass&>(*passes[2]).passName, "Other/BASE");
     EXPECT_TRUE(Parse("Shader \"x\" { }").shader != nullptr);
+    // A byte order mark in front is skipped.
+    const Parsed marked = Parse("\xEF\xBB\xBFShader \"bom\" { }");
+    ASSERT_NE(marked.shader, nullptr);
+    EXPECT_EQ(marked.shader->name, "bom");
     EXPECT_EQ(Parse("Shader \"t\" { Fallback \"A\", 3 }").shader->fallback, "A");
 }
 
