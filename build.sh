@@ -159,7 +159,8 @@ run)
     rm -rf build/release/SampleBundle
     ./build/release/bin/WriteSampleDataFolder build/release/SampleBundle
     shift
-    OVRIN_BUNDLE_PATH="$root/build/release/SampleBundle" ./build/release/bin/OvrinPlayer "$@"
+    # The player takes this shell's place, so SIGTERM, SIGINT and SIGHUP sent to the run reach it.
+    OVRIN_BUNDLE_PATH="$root/build/release/SampleBundle" exec ./build/release/bin/OvrinPlayer "$@"
     ;;
 test)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1

@@ -26,6 +26,7 @@ namespace
 {
 PlayerOptions s_Options;
 bool s_LastFrameWritten = false;
+bool s_LastFrameFailed = false;
 uint32_t s_FramesRun = 0;
 
 // The main display's last presented frame, once.
@@ -39,9 +40,15 @@ void WriteLastFrame()
     const GLESDrawable* layer = surface != nullptr ? surface->layer : nullptr;
     std::string error;
     if (layer == nullptr || layer->GetPresentCount() == 0)
-        std::fprintf(stderr, "No frame was presented: %s not written\n", s_Options.lastFramePath.c_str());
-    else if (!WritePNGFile(s_Options.lastFramePath, layer->GetWidth(), layer->GetHeight(), layer->LastFramePixels(), error))
-        std::fprintf(stderr, "%s\n", error.c_str());
+        error = "No frame was presented: " + s_Options.lastFramePath + " not written";
+    else if (!WritePNGFile(s_Options.lastFramePath, layer->GetWidth(), layer->GetHeight(), layer->LastFramePixels(), error) &&
+             error.empty())
+        error = "cannot write " + s_Options.lastFramePath;
+    if (error.empty())
+        return;
+    // The run asked for the picture: without it the run failed.
+    s_LastFrameFailed = true;
+    std::fprintf(stderr, "OvrinPlayer: %s\n", error.c_str());
 }
 
 // Once a turn: the window's close button, or the frame count reached.
@@ -99,7 +106,8 @@ int main(int argc, char** argv)
     const GLESPlatformMode mode = s_Options.headless ? kGLESPlatformHeadless : (s_Options.window ? kGLESPlatformWindow : kGLESPlatformAuto);
     if (!InitializeGLESPlatform(mode, GLESWindowConfig{"Ovrin", s_Options.width, s_Options.height}))
     {
-        std::fprintf(stderr, "OvrinPlayer: OpenGL ES is not available: %s\n", GetGLESPlatformError().c_str());
+        std::fprintf(stderr, "OvrinPlayer: %s%s\n", IsGLESPlatformDisplayUnreachable() ? "" : "OpenGL ES is not available: ",
+                     GetGLESPlatformError().c_str());
         return 1;
     }
     int width = s_Options.width, height = s_Options.height;
@@ -126,5 +134,5 @@ int main(int argc, char** argv)
     UninstallWindowInput();
     DisplayManager::Release();
     ShutdownGLESPlatform();
-    return status;
+    return status != 0 ? status : s_LastFrameFailed ? 1 : 0;
 }

@@ -219,9 +219,12 @@ function(ovrin_without_fuzz_coverage target)
     endif()
 endfunction()
 
-# ovrin_add_fuzz_area(<area> LIBS <libs>... [WITHOUT_MANAGED_CODE <names>...] [REFERENCED_MANAGED_CODE <names>...])
+# ovrin_add_fuzz_area(<area> LIBS <libs>... [WITHOUT_MANAGED_CODE <names>...] [REFERENCED_MANAGED_CODE <names>...]
+#                     [SEED_CORPUS <dir>])
 # Each fuzz/<area>/<Name>.cpp defines LLVMFuzzerTestOneInput and becomes the target <area>Fuzz<Name>.
-# A seed corpus, if any, lives in fuzz/<area>/corpus/<Name>/. build.sh runs each target briefly.
+# A seed corpus, if any, lives in fuzz/<area>/corpus/<Name>/, or for every target of the area in
+# SEED_CORPUS (a folder of the tree's own files, such as the shader texts). build.sh runs each
+# target briefly.
 #  WITHOUT_MANAGED_CODE: targets (by <Name>) that never start the script runtime. They link the
 #  whole-archive libraries as plain archives, so only the objects their code references: libFuzzer
 #  clears and scans every linked coverage counter around each input, and the whole runtime and
@@ -232,7 +235,7 @@ endfunction()
 #  reach held most of their counters.
 set_property(GLOBAL PROPERTY OVRIN_FUZZ_TARGETS "")
 function(ovrin_add_fuzz_area area)
-    cmake_parse_arguments(ARG "" "" "LIBS;WITHOUT_MANAGED_CODE;REFERENCED_MANAGED_CODE" ${ARGN})
+    cmake_parse_arguments(ARG "" "SEED_CORPUS" "LIBS;WITHOUT_MANAGED_CODE;REFERENCED_MANAGED_CODE" ${ARGN})
     get_property(whole_archives GLOBAL PROPERTY OVRIN_WHOLE_ARCHIVES)
     string(JOIN "," plain_archives DEFAULT ${whole_archives})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -251,6 +254,10 @@ function(ovrin_add_fuzz_area area)
             set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE ${plain_archives})
         endif()
         set_property(GLOBAL APPEND PROPERTY OVRIN_FUZZ_TARGETS ${target})
-        file(APPEND ${PROJECT_BINARY_DIR}/fuzz-targets.txt "${target} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${stem}\n")
+        set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${stem})
+        if(ARG_SEED_CORPUS)
+            set(seeds ${ARG_SEED_CORPUS})
+        endif()
+        file(APPEND ${PROJECT_BINARY_DIR}/fuzz-targets.txt "${target} ${seeds}\n")
     endforeach()
 endfunction()

@@ -73,14 +73,19 @@ void KeyboardDelegate::show(const TextInputRequest& request, bool multiline)
 void KeyboardDelegate::showUI()
 {
     m_EditViewHidden = true;
+    // No backend reports a keyboard that came up: editing counts as shown.
+    m_Active = true;
     if (TextInputBackend* backend = GetTextInputBackend())
         backend->Begin(m_Request, this);
 }
 
 void KeyboardDelegate::hideUI()
 {
-    if (TextInputBackend* backend = GetTextInputBackend())
-        backend->End();
+    TextInputBackend* backend = GetTextInputBackend();
+    if (backend != nullptr && backend->IsEditing())
+        backend->End(); // reports the keyboard going away
+    else
+        systemHideKeyboard(); // nothing edits, so nothing will report it
     m_EditViewHidden = true;
 }
 

@@ -7,6 +7,7 @@
 #include "Classes/ShellEngine.h"
 #include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/Screen.h"
+#include "Runtime/IOSPlatform/MotionSensors.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 
@@ -56,6 +57,8 @@ void OvrinView::layoutSubviews()
 void OvrinView::willRotateTo(int orientation)
 {
     _curOrientation = orientation;
+    // The sensors' thread turns its samples by its own copy of the orientation.
+    SetMotionContentOrientation(orientation);
     if (RenderPluginDelegate* delegate = RenderDelegate())
         delegate->onOrientationChange(orientation);
     NotificationCenter::Default().Post(kOvrinViewWillRotate, this);

@@ -1,15 +1,15 @@
 #include "Managed/Engine/AnimationCurve.h"
+#include "Managed/Engine/OwnedNative.h"
 
 namespace ovrinengine
 {
 void AnimationCurve::CtorBody()
 {
-    m_Ptr = new ::AnimationCurve();
+    CreateOwnedNative(m_Ptr);
 }
 
 void AnimationCurve::FinalizeBody()
 {
-    delete m_Ptr.Get();
-    m_Ptr = nullptr;
+    ReleaseOwnedNative(m_Ptr);
 }
 }

@@ -1,16 +1,16 @@
 #include "Managed/Engine/GUIStyle.h"
+#include "Managed/Engine/OwnedNative.h"
 
 namespace ovrinengine
 {
 void GUIStyle::CtorBody()
 {
-    m_Ptr = new ::GUIStyle();
+    CreateOwnedNative(m_Ptr);
 }
 
 void GUIStyle::FinalizeBody()
 {
-    delete m_Ptr.Get();
-    m_Ptr = nullptr;
+    ReleaseOwnedNative(m_Ptr);
 }
 
 void GUIStyle::InternalOnAfterDeserialize()

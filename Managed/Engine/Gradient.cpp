@@ -1,15 +1,15 @@
 #include "Managed/Engine/Gradient.h"
+#include "Managed/Engine/OwnedNative.h"
 
 namespace ovrinengine
 {
 void Gradient::CtorBody()
 {
-    m_Ptr = new ::Gradient();
+    CreateOwnedNative(m_Ptr);
 }
 
 void Gradient::FinalizeBody()
 {
-    delete m_Ptr.Get();
-    m_Ptr = nullptr;
+    ReleaseOwnedNative(m_Ptr);
 }
 }

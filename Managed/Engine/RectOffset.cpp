@@ -1,15 +1,15 @@
 #include "Managed/Engine/RectOffset.h"
+#include "Managed/Engine/OwnedNative.h"
 
 namespace ovrinengine
 {
 void RectOffset::CtorBody()
 {
-    m_Ptr = new ::RectOffset();
+    CreateOwnedNative(m_Ptr);
 }
 
 void RectOffset::FinalizeBody()
 {
-    delete m_Ptr.Get();
-    m_Ptr = nullptr;
+    ReleaseOwnedNative(m_Ptr);
 }
 }

@@ -64,6 +64,7 @@ void InstallTerminationSignalHandlers()
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr); // the terminal that started the player went away
 }
 
 void SetApplicationCloseRequestPoller(bool (*poller)())

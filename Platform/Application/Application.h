@@ -44,7 +44,7 @@ ApplicationState GetApplicationState();
 // Asks for termination; async-signal-safe and callable from any thread.
 void RequestApplicationTermination();
 bool IsApplicationTerminationRequested();
-// SIGTERM and SIGINT ask for termination (installed by ApplicationMain).
+// SIGTERM, SIGINT and SIGHUP ask for termination (installed by ApplicationMain).
 void InstallTerminationSignalHandlers();
 // Polled every turn; true means the user closed the window. Null: none.
 void SetApplicationCloseRequestPoller(bool (*poller)());

@@ -33,6 +33,7 @@ struct PlatformState
     bool initialized = false;
     bool tried = false;
     bool headless = true;
+    bool displayUnreachable = false; // the error is about the display, not about OpenGL ES
     std::string error;
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLConfig config = nullptr;
@@ -132,12 +133,32 @@ void CloseWindow()
     s_Platform.window = nullptr;
 }
 
+bool FailToReachDisplay(const std::string& why)
+{
+    s_Platform.displayUnreachable = true;
+    return Fail(why);
+}
+
+std::string DisplayName()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return x11 != nullptr && *x11 != '\0' ? std::string("DISPLAY=") + x11 : std::string("WAYLAND_DISPLAY=") + wayland;
+}
+
 bool InitializeWindow(const GLESWindowConfig& config)
 {
     if (!HasDisplayServer())
-        return Fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return FailToReachDisplay("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return Fail(std::string("SDL video does not start: ") + SDL_GetError());
+        return FailToReachDisplay("cannot reach the display " + DisplayName() + ": " + SDL_GetError());
+    // SDL falls back to a video driver without a display server when it reaches none.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "x11" && driver != "wayland")
+    {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return FailToReachDisplay("cannot reach the display " + DisplayName() + " (SDL's video driver is \"" + driver + "\")");
+    }
     s_Platform.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                          config.width, config.height, SDL_WINDOW_SHOWN);
     if (s_Platform.window == nullptr)
@@ -305,6 +326,11 @@ bool IsGLESPlatformInitialized()
 bool IsGLESPlatformHeadless()
 {
     return s_Platform.headless;
+}
+
+bool IsGLESPlatformDisplayUnreachable()
+{
+    return s_Platform.displayUnreachable;
 }
 
 const std::string& GetGLESPlatformError()

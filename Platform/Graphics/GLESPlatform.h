@@ -46,6 +46,9 @@ void ShutdownGLESPlatform();
 bool IsGLESPlatformInitialized();
 bool IsGLESPlatformHeadless();
 const std::string& GetGLESPlatformError();
+// The last failure was a window request that reached no display server (OpenGL ES itself may
+// well be there).
+bool IsGLESPlatformDisplayUnreachable();
 
 // The window's size in pixels; 0 x 0 when headless.
 void GetGLESWindowSize(int& width, int& height);

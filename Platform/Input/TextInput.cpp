@@ -29,24 +29,38 @@ TextInputBackend* GetTextInputBackend()
     return s_Backend;
 }
 
-void SDLTextInput::Begin(const TextInputRequest& request, TextInputListener* listener)
+void TextInputBackend::Begin(const TextInputRequest& request, TextInputListener* listener)
 {
     m_Listener = listener;
+    StartEditing(request);
+}
+
+void TextInputBackend::End()
+{
+    TextInputListener* listener = Listener();
+    if (listener == nullptr)
+        return;
+    m_Listener = nullptr;
+    StopEditing();
+    listener->TextInputKeyboardWillHide();
+}
+
+void SDLTextInput::StartEditing(const TextInputRequest& request)
+{
     m_Text = request.text;
     m_Multiline = request.multiline;
     SDL_StartTextInput();
 }
 
-void SDLTextInput::End()
+void SDLTextInput::StopEditing()
 {
-    m_Listener = nullptr;
     SDL_StopTextInput();
 }
 
 bool SDLTextInput::HandleEvent(const void* sdlEvent)
 {
     const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
-    TextInputListener* listener = m_Listener;
+    TextInputListener* listener = Listener();
     if (listener == nullptr)
         return false;
     if (event.type == SDL_TEXTINPUT)

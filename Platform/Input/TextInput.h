@@ -28,14 +28,27 @@ public:
     virtual void TextInputKeyboardWillHide() = 0;
 };
 
+// A platform keyboard reports that it goes away once its field stops editing; these backends have
+// no keyboard of their own to say so, so End reports it to the listener for every backend.
 class TextInputBackend
 {
 public:
     virtual ~TextInputBackend() = default;
-    virtual void Begin(const TextInputRequest& request, TextInputListener* listener) = 0;
-    virtual void End() = 0;
+    void Begin(const TextInputRequest& request, TextInputListener* listener);
+    // Stops editing; the listener then hears TextInputKeyboardWillHide (last: it may destroy the
+    // backend). Nothing happens when nothing is being edited.
+    void End();
+    bool IsEditing() const { return m_Listener != nullptr; }
     virtual void SetText(const std::string& text) = 0;
-    virtual bool IsEditing() const = 0;
+
+protected:
+    TextInputListener* Listener() const { return m_Listener; }
+
+private:
+    virtual void StartEditing(const TextInputRequest& request) = 0;
+    virtual void StopEditing() = 0;
+
+    TextInputListener* m_Listener = nullptr;
 };
 
 // Null: no text entry (requests are accepted and nothing is typed).
@@ -47,15 +60,14 @@ TextInputBackend* GetTextInputBackend();
 class SDLTextInput : public TextInputBackend
 {
 public:
-    void Begin(const TextInputRequest& request, TextInputListener* listener) override;
-    void End() override;
     void SetText(const std::string& text) override { m_Text = text; }
-    bool IsEditing() const override { return m_Listener != nullptr; }
     // An SDL_Event; true when it was text input this backend used.
     bool HandleEvent(const void* sdlEvent);
 
 private:
-    TextInputListener* m_Listener = nullptr;
+    void StartEditing(const TextInputRequest& request) override;
+    void StopEditing() override;
+
     std::string m_Text;
     bool m_Multiline = false;
 };

@@ -93,44 +93,15 @@ uint32_t NumberBits(const std::string& bytes)
     return bits;
 }
 
-bool MakeFoldersAbove(const std::string& path)
-{
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-    {
-        std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
-// Readers see the old file or the new one, whole.
+// Readers see the old file or the new one, whole. The values are the user's alone: the file and
+// the folders made for it are closed to other users.
 bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* reason)
 {
-    if (MakeFoldersAbove(path))
-        return ReplaceFileContents(path, bytes.data(), bytes.size(), reason);
+    if (MakeFoldersAbove(path, 0700))
+        return ReplaceFileContents(path, bytes.data(), bytes.size(), reason, ReplacedFileAccess::OwnerOnly);
     if (reason != nullptr)
         *reason = std::string("mkdir: ") + std::strerror(errno);
     return false;
-}
-
-bool ReadWhole(const std::string& path, std::string& bytes)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof(buffer))) != 0)
-    {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    close(fd);
-    return got == 0;
 }
 }
 
@@ -184,8 +155,17 @@ UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
     if (m_Path.empty())
         return;
     std::string bytes;
-    if (!ReadWhole(m_Path, bytes))
+    const FileReadResult read = ReadFileContents(m_Path, bytes);
+    if (read == FileReadResult::Missing)
         return; // no file yet
+    if (read == FileReadResult::Failed)
+    {
+        // The file may hold every value the user saved: it is no one's to overwrite in this run.
+        m_FileIsUnreadable = true;
+        m_LoadProblem = "cannot read " + m_Path + " (" + std::strerror(errno) +
+                        "); the values are kept in memory only and the file is left as it is";
+        return;
+    }
     if (ParseUserDefaults(bytes, m_Values))
     {
         m_FileIsGood = true;
@@ -195,7 +175,7 @@ UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
     const std::string damaged = m_Path + ".damaged";
     std::rename(m_Path.c_str(), damaged.c_str());
     std::string previous;
-    if (ReadWhole(BackupPath(), previous) && ParseUserDefaults(previous, m_Values))
+    if (ReadFileContents(BackupPath(), previous) == FileReadResult::Read && ParseUserDefaults(previous, m_Values))
     {
         m_LoadProblem = m_Path + " is damaged (kept as " + damaged + "); the last good copy was read instead";
         m_Dirty = true; // written back at the next save
@@ -299,19 +279,22 @@ bool UserDefaults::Synchronize(std::string* reason)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (!m_Dirty)
         return true;
-    if (m_Path.empty())
+    if (m_Path.empty() || m_FileIsUnreadable)
     {
         if (reason != nullptr)
-            *reason = "no folder for the file";
+            *reason = m_Path.empty() ? "no folder for the file" : m_Path + " could not be read: it is left as it is";
         return false;
     }
-    // The file being replaced was good: it becomes the last good copy, switched in whole.
-    if (m_FileIsGood)
+    // The file being replaced was good: it becomes the last good copy, switched in whole. The
+    // link name goes in every case: a rename between two names of one file (the copy already is
+    // the file, after a failed save) succeeds and leaves both.
+    const std::string linkName = BackupPath() + ".link";
+    unlink(linkName.c_str());
+    if (m_FileIsGood && link(m_Path.c_str(), linkName.c_str()) == 0)
     {
-        const std::string linkName = BackupPath() + ".link";
+        if (std::rename(linkName.c_str(), BackupPath().c_str()) == 0)
+            chmod(BackupPath().c_str(), S_IRUSR | S_IWUSR);
         unlink(linkName.c_str());
-        if (link(m_Path.c_str(), linkName.c_str()) == 0 && std::rename(linkName.c_str(), BackupPath().c_str()) != 0)
-            unlink(linkName.c_str());
     }
     if (!ReplaceFile(m_Path, SerializeUserDefaults(m_Values), reason))
         return false;

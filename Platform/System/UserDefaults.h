@@ -35,7 +35,9 @@ std::string SerializeUserDefaults(const UserDefaultMap& values);
 class UserDefaults
 {
 public:
-    // Reads the file at path when there is one. A damaged file is renamed to "<path>.damaged" and
+    // Reads the file at path when there is one. A file that exists but cannot be read (no access,
+    // no descriptors left) is never written in this store's life: the values live in memory and
+    // TakeLoadProblem names the file. A damaged file is renamed to "<path>.damaged" and
     // the last good copy ("<path>.previous", the file each save replaced) is read instead, or
     // nothing when there is none; TakeLoadProblem then says what happened.
     explicit UserDefaults(std::string path);
@@ -53,8 +55,9 @@ public:
     void Remove(std::string_view key);
 
     // Writes the values when they changed since the last save (creating the folder); false when
-    // changed values could not be written (or there is no file to write), with reason (when
-    // given) saying why; the previous file is then left as it was.
+    // changed values could not be written (or there is no file to write, or it could not be read),
+    // with reason (when given) saying why; the previous file is then left as it was. The file is
+    // the owner's alone (0600, in folders made 0700).
     bool Synchronize(std::string* reason = nullptr);
 
     const std::string& Path() const { return m_Path; }
@@ -68,7 +71,8 @@ private:
     mutable std::mutex m_Mutex;
     UserDefaultMap m_Values;
     bool m_Dirty = false;
-    bool m_FileIsGood = false; // the file at m_Path was read or written whole
+    bool m_FileIsGood = false;       // the file at m_Path was read or written whole
+    bool m_FileIsUnreadable = false; // it exists but could not be read: never overwritten
     std::string m_LoadProblem;
 };
 

@@ -17,8 +17,10 @@ BufferedVBO::~BufferedVBO()
     FreeVertexCopy();
 }
 
-void BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool copyForMode[3])
+bool BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool copyForMode[3])
 {
+    if (!AcceptsVertexData(data))
+        return false;
     std::memcpy(m_ChannelCopy, data.channels, sizeof(m_ChannelCopy));
     uint32_t running = 0;
     bool copied[kMaxStreams] = {};
@@ -50,23 +52,24 @@ void BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool copy
     m_VertexCount = data.vertexCount;
 
     if (!data.buffer)
-        return;
+        return true;
     for (int s = 0; s < kMaxStreams; ++s)
         if (copied[s])
             std::memcpy(m_Copy + m_StreamCopy[s].offset, data.buffer + data.streams[s].offset,
                         size_t{data.streams[s].stride} * static_cast<size_t>(data.vertexCount));
+    return true;
 }
 
-void BufferedVBO::BufferAllStreams(const VertexBufferData& data)
+bool BufferedVBO::BufferAllStreams(const VertexBufferData& data)
 {
     static const bool kAll[3] = {true, true, true};
-    BufferVertexData(data, kAll);
+    return BufferVertexData(data, kAll);
 }
 
-void BufferedVBO::BufferNonStaticStreams(const VertexBufferData& data)
+bool BufferedVBO::BufferNonStaticStreams(const VertexBufferData& data)
 {
     static const bool kNonStatic[3] = {false, true, true};
-    BufferVertexData(data, kNonStatic);
+    return BufferVertexData(data, kNonStatic);
 }
 
 void BufferedVBO::FreeVertexCopy()

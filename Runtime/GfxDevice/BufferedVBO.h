@@ -28,10 +28,11 @@ public:
     int GetRuntimeMemorySize() const override { return static_cast<int>(m_AllocatedSize); }
 
     // Copies the layout and, for each stream whose mode copyForMode[mode] selects, its vertices
-    // (when data has any) into the CPU copy, each stream 16-byte aligned.
-    void BufferVertexData(const VertexBufferData& data, const bool copyForMode[3]);
-    void BufferAllStreams(const VertexBufferData& data);
-    void BufferNonStaticStreams(const VertexBufferData& data);
+    // (when data has any) into the CPU copy, each stream 16-byte aligned. False, with the copy
+    // unchanged, for data the buffer does not accept (VBO::AcceptsVertexData).
+    bool BufferVertexData(const VertexBufferData& data, const bool copyForMode[3]);
+    bool BufferAllStreams(const VertexBufferData& data);
+    bool BufferNonStaticStreams(const VertexBufferData& data);
     // The layout, used size and vertex count stay.
     void FreeVertexCopy();
 

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <string>
 
 struct VertexChannelAssigns;
 
@@ -108,10 +109,20 @@ public:
     virtual int GetRuntimeMemorySize() const = 0;
     using VBOState::HasStreamWithMode;
 
+    // The mesh's name, for the messages about its data.
+    void SetName(const char* name) { m_Name = name != nullptr ? name : ""; }
+    const char* GetName() const { return m_Name.c_str(); }
+    // False, with an error naming the mesh, for data whose block is shorter than its layout reads
+    // (or sizes beyond a buffer's), and for indices that do not match their count: a device
+    // refuses such an update whole and keeps what it had.
+    bool AcceptsVertexData(const VertexBufferData& data) const;
+    bool AcceptsIndexData(const IndexBufferData& data) const;
+
     ListNode<VBO>& GetListNode() { return m_ListNode; }
 
 private:
     ListNode<VBO> m_ListNode;
+    std::string m_Name;
 };
 
 // The dynamic buffer's draw mode for each topology (quads are expanded into triangles).

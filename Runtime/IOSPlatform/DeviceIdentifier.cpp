@@ -6,10 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 #include <unistd.h>
 
 namespace
@@ -26,12 +22,24 @@ bool IsIdentifier(const std::string& text)
     return true;
 }
 
-std::string ReadStoredIdentifier(const std::string& path)
+enum class StoredIdentifier
 {
-    std::ifstream file(path, std::ios::binary);
+    Read,
+    Missing,
+    Unreadable, // there is a file, but no identifier could be read from it
+};
+
+StoredIdentifier ReadStoredIdentifier(const std::string& path, std::string& identifier)
+{
     std::string text;
-    std::getline(file, text);
-    return IsIdentifier(text) ? text : std::string();
+    const FileReadResult read = ReadFileContents(path, text);
+    if (read == FileReadResult::Missing)
+        return StoredIdentifier::Missing;
+    text = text.substr(0, text.find('\n'));
+    if (read != FileReadResult::Read || !IsIdentifier(text))
+        return StoredIdentifier::Unreadable;
+    identifier = text;
+    return StoredIdentifier::Read;
 }
 
 std::string NewIdentifier()
@@ -44,13 +52,13 @@ std::string NewIdentifier()
     return std::string(text, 32);
 }
 
-// Replaced safely, so a crash or a full disk never leaves half an identifier.
-bool StoreIdentifier(const std::string& path, const std::string& identifier)
+// Written whole, so a crash or a full disk never leaves half an identifier, and only where there
+// is none: another process's, stored first, is never replaced.
+void StoreIdentifier(const std::string& path, const std::string& identifier)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     const std::string line = identifier + '\n';
-    return ReplaceFileContents(path, line.data(), line.size());
+    if (MakeFoldersAbove(path, 0700))
+        CreateFileContents(path, line.data(), line.size(), nullptr, ReplacedFileAccess::OwnerOnly);
 }
 
 // Appends the code point; false for surrogates and values beyond Unicode.
@@ -80,17 +88,21 @@ const char* OvrinDeviceUniqueIdentifier()
     const std::string path = DeviceIdentifierPath();
     if (path.empty())
         return "";
-    std::string identifier = ReadStoredIdentifier(path);
-    if (identifier.empty())
+    // Only an absent file gets a new identifier: one that cannot be read now may hold the
+    // device's identity, which a new one would end for good.
+    std::string identifier;
+    switch (ReadStoredIdentifier(path, identifier))
     {
-        // A damaged file is replaced: the identifier it held was never readable.
-        identifier = NewIdentifier();
-        if (!StoreIdentifier(path, identifier))
-            return "";
+    case StoredIdentifier::Read:
+        break;
+    case StoredIdentifier::Unreadable:
+        return "";
+    case StoredIdentifier::Missing:
         // Another process may have stored its own first: the file decides.
-        identifier = ReadStoredIdentifier(path);
-        if (identifier.empty())
+        StoreIdentifier(path, NewIdentifier());
+        if (ReadStoredIdentifier(path, identifier) != StoredIdentifier::Read)
             return "";
+        break;
     }
     s_DeviceIdentifier = identifier;
     return s_DeviceIdentifier.c_str();

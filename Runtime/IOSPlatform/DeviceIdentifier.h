@@ -6,8 +6,9 @@
 
 #include <string>
 
-// Empty when no identifier can be kept (no user data folder, or it cannot be written); a later
-// call tries again.
+// Made once per installation, when there is no identifier file yet, and kept owner-only. Empty
+// when no identifier can be had (no user data folder, a file that cannot be written, or one that
+// exists but cannot be read, which is never overwritten); a later call tries again.
 const char* OvrinDeviceUniqueIdentifier();
 // The identifier file's path under the library folder.
 std::string DeviceIdentifierPath();

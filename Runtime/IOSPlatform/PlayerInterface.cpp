@@ -12,6 +12,7 @@
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/IOSPlatform/SocialPlatform.h"
+#include "Runtime/IOSPlatform/SocialScriptInvoker.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
@@ -65,6 +66,7 @@ int ParseCommandLine(int argc, const char* const* argv)
         PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
         steps.DispatchPendingPlatformScriptEvents = DispatchPendingPlatformScriptEvents;
         steps.DispatchQueuedSocialCallbacks = DispatchQueuedSocialCallbacks;
+        SetSocialScriptInvoker(InvokeSocialScriptMethod);
         steps.DispatchQueuedSendMessages = DispatchSendMessages;
         steps.RenderCameras = ClearBackBufferToBackgroundColor;
         LoadHardwareStatsSettingsFromEnvironment();
@@ -141,6 +143,7 @@ void ShutdownApplication()
     ReleaseHeldWWW(&s_HardwareStatsRequest);
     StopMotionSensors();
     PlayerShutdown();
+    InitializeTouchInput();
     DestroyGfxDevice();
     ReleaseEngineRuntimeAtExit();
 }

@@ -1,5 +1,7 @@
 #include "Runtime/IOSPlatform/TouchInput.h"
 
+#include "Runtime/IOSPlatform/MotionSensors.h"
+
 #include "Runtime/IOSPlatform/GameControllers.h"
 #include "Runtime/IOSPlatform/MouseEmulation.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
@@ -245,6 +247,15 @@ void StartTouchInput()
 {
     s_InputFrame = 1;
     ResetTouchTable();
+    ClearAccelerationEvents();
+}
+
+// This machine's window never reports device orientations, so there are no orientation
+// notifications to end here.
+void InitializeTouchInput()
+{
+    ResetTouchTable();
+    ClearAccelerationEvents();
 }
 
 uint32_t GetInputFrameNumber()

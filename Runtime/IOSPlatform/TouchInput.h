@@ -74,8 +74,10 @@ int GetActiveTouch(unsigned index, Touch& out);
 unsigned GetTouchesDownCount();
 
 void ResetTouchTable();
-// Frame number 1 and an empty table (graphics start).
+// Frame number 1, an empty table and no acceleration events (graphics start).
 void StartTouchInput();
+// An empty table and no acceleration events, the frame number kept (the player's shutdown).
+void InitializeTouchInput();
 uint32_t GetInputFrameNumber();
 
 // Mode 0: touches on the view are ignored; 1: reported relative to the main view; else neither.

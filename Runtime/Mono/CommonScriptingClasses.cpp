@@ -1,49 +1,91 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
+
+#include <cstring>
 
 namespace
 {
 CommonScriptingClasses s_Common;
+std::vector<std::string> s_NotFound;
+bool s_RequiredFound = false;
 
-struct ClassEntry
+enum class EntryKind
 {
-    TavrecClass* CommonScriptingClasses::*slot;
-    const char* nameSpace;
-    const char* name;
-    bool required;
+    kClass,
+    kMethod,
+    kAttribute,
 };
 
-const ClassEntry kClassEntries[] = {
-    {&CommonScriptingClasses::systemObject, "System", "Object", true},
-    {&CommonScriptingClasses::int32, "System", "Int32", true},
-    {&CommonScriptingClasses::boolean, "System", "Boolean", true},
-    {&CommonScriptingClasses::single, "System", "Single", true},
-    {&CommonScriptingClasses::iEnumerator, "System.Collections", "IEnumerator", true},
-    {&CommonScriptingClasses::engineObject, kEngineNamespace, "Object", true},
-    {&CommonScriptingClasses::component, kEngineNamespace, "Component", true},
-    {&CommonScriptingClasses::behaviour, kEngineNamespace, "Behaviour", true},
-    {&CommonScriptingClasses::monoBehaviour, kEngineNamespace, "MonoBehaviour", true},
-    {&CommonScriptingClasses::scriptableObject, kEngineNamespace, "ScriptableObject", true},
-    {&CommonScriptingClasses::transform, kEngineNamespace, "Transform", false},
-    {&CommonScriptingClasses::coroutine, kEngineNamespace, "Coroutine", true},
-    {&CommonScriptingClasses::yieldInstruction, kEngineNamespace, "YieldInstruction", true},
-    {&CommonScriptingClasses::waitForSeconds, kEngineNamespace, "WaitForSeconds", true},
-    {&CommonScriptingClasses::waitForFixedUpdate, kEngineNamespace, "WaitForFixedUpdate", true},
-    {&CommonScriptingClasses::waitForEndOfFrame, kEngineNamespace, "WaitForEndOfFrame", true},
-    {&CommonScriptingClasses::asyncOperation, kEngineNamespace, "AsyncOperation", true},
-    {&CommonScriptingClasses::setupCoroutine, kEngineNamespace, "SetupCoroutine", true},
-    {&CommonScriptingClasses::renderTexture, kEngineNamespace, "RenderTexture", false},
-    {&CommonScriptingClasses::bitStream, kEngineNamespace, "BitStream", false},
-    {&CommonScriptingClasses::networkMessageInfo, kEngineNamespace, "NetworkMessageInfo", false},
-    {&CommonScriptingClasses::collision, kEngineNamespace, "Collision", false},
-    {&CommonScriptingClasses::collision2D, kEngineNamespace, "Collision2D", false},
-    {&CommonScriptingClasses::rpcAttribute, kEngineNamespace, "RPC", false},
-    {&CommonScriptingClasses::imageEffectTransformsToLDR, kEngineNamespace, "ImageEffectTransformsToLDR", false},
-    {&CommonScriptingClasses::imageEffectOpaque, kEngineNamespace, "ImageEffectOpaque", false},
-    {&CommonScriptingClasses::guiUtility, kEngineNamespace, "GUIUtility", false},
+struct CommonEntry
+{
+    EntryKind kind;
+    TavrecClass* CommonScriptingClasses::*classSlot;
+    ScriptingMethod CommonScriptingClasses::*methodSlot;
+    const char* nameSpace;
+    const char* className;
+    const char* methodName;
+    CommonEntryPresence presence;
 };
+
+#define OVRIN_COMMON_CLASS_ROW(member, nameSpace, name, presence)                                                             \
+    {EntryKind::kClass, &CommonScriptingClasses::member, nullptr, nameSpace, name, nullptr, CommonEntryPresence::presence},
+#define OVRIN_COMMON_METHOD_ROW(member, nameSpace, className, methodName, presence)                                           \
+    {EntryKind::kMethod, nullptr, &CommonScriptingClasses::member, nameSpace, className, methodName, CommonEntryPresence::presence},
+#define OVRIN_COMMON_ATTRIBUTE_ROW(member, name, presence)                                                                    \
+    {EntryKind::kAttribute, &CommonScriptingClasses::member, nullptr, kEngineNamespace, name, nullptr, CommonEntryPresence::presence},
+
+const CommonEntry kCommonEntries[] = {
+    OVRIN_COMMON_SCRIPTING_ENTRIES(OVRIN_COMMON_CLASS_ROW, OVRIN_COMMON_METHOD_ROW, OVRIN_COMMON_ATTRIBUTE_ROW)};
+
+#undef OVRIN_COMMON_CLASS_ROW
+#undef OVRIN_COMMON_METHOD_ROW
+#undef OVRIN_COMMON_ATTRIBUTE_ROW
+
+constexpr const char* kCoreLibraryAssembly = "mscorlib.dll";
+
+// The core library's entries are those of its namespaces.
+const char* AssemblyFileOf(const char* nameSpace)
+{
+    return std::strncmp(nameSpace, "System", 6) == 0 ? kCoreLibraryAssembly : kEngineAssembly;
+}
+
+bool LogsWhenMissing(CommonEntryPresence presence)
+{
+    return presence == CommonEntryPresence::kRequired || presence == CommonEntryPresence::kPlain;
+}
+
+std::string EntryName(const CommonEntry& entry)
+{
+    std::string name = std::string("[") + AssemblyFileOf(entry.nameSpace) + "]" + entry.nameSpace + "." + entry.className;
+    if (entry.methodName != nullptr)
+        name += std::string("::") + entry.methodName;
+    return name;
+}
+
+// Fills the entry's slot; answers whether it was found.
+bool LookUp(const CommonEntry& entry)
+{
+    const char* assemblyFile = AssemblyFileOf(entry.nameSpace);
+    const bool logs = LogsWhenMissing(entry.presence);
+    switch (entry.kind)
+    {
+    case EntryKind::kClass:
+        s_Common.*entry.classSlot = logs ? FindScriptingClassOrLog(assemblyFile, entry.nameSpace, entry.className)
+                                         : ScriptingFindClass(entry.nameSpace, entry.className);
+        return s_Common.*entry.classSlot != nullptr;
+    case EntryKind::kAttribute:
+        s_Common.*entry.classSlot = ScriptingFindEngineClass(entry.className, !logs);
+        return s_Common.*entry.classSlot != nullptr;
+    case EntryKind::kMethod:
+        s_Common.*entry.methodSlot = logs ? FindScriptingMethodOrLog(assemblyFile, entry.nameSpace, entry.className, entry.methodName)
+                                          : FindScriptingMethodByFullName(assemblyFile, entry.nameSpace, entry.className, entry.methodName, 0);
+        return s_Common.*entry.methodSlot != nullptr;
+    }
+    return false;
+}
 }
 
 const CommonScriptingClasses& GetCommonScriptingClasses()
@@ -51,41 +93,55 @@ const CommonScriptingClasses& GetCommonScriptingClasses()
     return s_Common;
 }
 
-std::vector<std::string> FillCommonScriptingClasses()
+const std::vector<std::string>& GetCommonScriptingEntriesNotFound()
+{
+    return s_NotFound;
+}
+
+bool HasRequiredCommonScriptingEntries()
+{
+    return s_RequiredFound;
+}
+
+TavrecClass* FindScriptingClassOrLog(const char* assemblyFile, const char* nameSpace, const char* name)
+{
+    TavrecClass* klass = ScriptingFindClass(nameSpace, name);
+    if (klass == nullptr)
+        LogEngineMessage(FormatLogMessage("Unable to find type [%s]%s.%s", assemblyFile, nameSpace, name).c_str(), 0, "", 34,
+                         kLogModeError);
+    return klass;
+}
+
+ScriptingMethod FindScriptingMethodByFullName(const char*, const char* nameSpace, const char* className, const char* methodName,
+                                              uint32_t flags)
+{
+    TavrecClass* klass = ScriptingFindClass(nameSpace, className);
+    return klass != nullptr ? ScriptingFindMethod(klass, methodName, -1, flags) : nullptr;
+}
+
+ScriptingMethod FindScriptingMethodOrLog(const char* assemblyFile, const char* nameSpace, const char* className, const char* methodName)
+{
+    ScriptingMethod method = FindScriptingMethodByFullName(assemblyFile, nameSpace, className, methodName, 0);
+    if (method == nullptr)
+        LogEngineMessage(FormatLogMessage("Unable to find method %s in [%s]%s.%s", methodName, assemblyFile, nameSpace, className).c_str(),
+                         0, "", 20, kLogModeError);
+    return method;
+}
+
+// One pass over every entry, with no early exit.
+void MonoManager::LookupCommonClassesAndMethods()
 {
     s_Common = CommonScriptingClasses();
-    std::vector<std::string> missing;
-    for (const ClassEntry& entry : kClassEntries)
+    s_NotFound.clear();
+    s_RequiredFound = true;
+    for (const CommonEntry& entry : kCommonEntries)
     {
-        TavrecClass* klass = ScriptingFindClass(entry.nameSpace, entry.name);
-        s_Common.*entry.slot = klass;
-        if (klass == nullptr && entry.required)
-            missing.push_back(std::string(entry.nameSpace) + "." + entry.name);
+        if (LookUp(entry))
+            continue;
+        s_NotFound.push_back(EntryName(entry));
+        if (entry.presence == CommonEntryPresence::kRequired)
+            s_RequiredFound = false;
     }
     if (s_Common.single != nullptr)
         s_Common.singleArray = tavrec::api::ArrayClassOf(s_Common.single, 1);
-    if (s_Common.iEnumerator != nullptr)
-    {
-        s_Common.iEnumeratorMoveNext = ScriptingFindMethod(s_Common.iEnumerator, "MoveNext", 0);
-        s_Common.iEnumeratorCurrent = ScriptingFindMethod(s_Common.iEnumerator, "get_Current", 0);
-        if (s_Common.iEnumeratorMoveNext == nullptr)
-            missing.push_back("System.Collections.IEnumerator::MoveNext");
-        if (s_Common.iEnumeratorCurrent == nullptr)
-            missing.push_back("System.Collections.IEnumerator::get_Current");
-    }
-    if (s_Common.setupCoroutine != nullptr)
-    {
-        s_Common.setupCoroutineInvokeMember = ScriptingFindMethod(s_Common.setupCoroutine, "InvokeMember", 3);
-        if (s_Common.setupCoroutineInvokeMember == nullptr)
-            missing.push_back("OvrinEngine.SetupCoroutine::InvokeMember");
-    }
-    if (s_Common.guiUtility != nullptr)
-    {
-        s_Common.guiUtilityBeginGUI = ScriptingFindMethod(s_Common.guiUtility, "BeginGUI", -1);
-        s_Common.guiUtilityEndGUI = ScriptingFindMethod(s_Common.guiUtility, "EndGUI", -1);
-        s_Common.guiUtilityEndGUIFromException = ScriptingFindMethod(s_Common.guiUtility, "EndGUIFromException", -1);
-    }
-    for (const std::string& name : missing)
-        ErrorString(FormatLogMessage("The engine's script class '%s' was not found: scripts cannot run.", name.c_str()).c_str());
-    return missing;
 }

@@ -1,58 +1,201 @@
 #pragma once
 // The managed classes and methods the engine itself calls or tests against, looked up by name once
-// the script assemblies are loaded. A required entry that is missing is reported by name; an
-// optional one (a module's class this game does not link) stays null and its feature is off.
+// the script assemblies are loaded (LookupCommonClassesAndMethods, on the scripting manager's
+// wake-up) and read without locks until the next wake-up. An entry not found is null.
 
 #include "Runtime/Mono/ScriptingAPI.h"
 
 #include <string>
 #include <vector>
 
-struct CommonScriptingClasses
+// What a missing entry means:
+//  kRequired  scripts cannot run without it: "Unable to find ..." is logged, scripting is not ready;
+//  kPlain     "Unable to find ..." is logged, scripting goes on;
+//  kOptional  a module this player may leave out: silently null;
+//  kLater     a class of an area that is not built yet (the GUI, math, animation, text, networking
+//             and the other features): silently null until that area adds the class and turns its
+//             row kPlain. Every entry not found, of any kind, is listed by
+//             GetCommonScriptingEntriesNotFound.
+enum class CommonEntryPresence
 {
-    // The core library.
-    TavrecClass* systemObject = nullptr;
-    TavrecClass* int32 = nullptr;
-    TavrecClass* boolean = nullptr;
-    TavrecClass* single = nullptr;
-    TavrecClass* singleArray = nullptr;
-    TavrecClass* iEnumerator = nullptr;
-    ScriptingMethod iEnumeratorMoveNext = nullptr;
-    ScriptingMethod iEnumeratorCurrent = nullptr;
-    // The engine API.
-    TavrecClass* engineObject = nullptr;
-    TavrecClass* component = nullptr;
-    TavrecClass* behaviour = nullptr;
-    TavrecClass* monoBehaviour = nullptr;
-    TavrecClass* scriptableObject = nullptr;
-    TavrecClass* transform = nullptr;
-    TavrecClass* coroutine = nullptr;
-    TavrecClass* yieldInstruction = nullptr;
-    TavrecClass* waitForSeconds = nullptr;
-    TavrecClass* waitForFixedUpdate = nullptr;
-    TavrecClass* waitForEndOfFrame = nullptr;
-    TavrecClass* asyncOperation = nullptr;
-    // Calls by name whose argument the engine cannot pass: InvokeMember(behaviour, name, argument).
-    TavrecClass* setupCoroutine = nullptr;
-    ScriptingMethod setupCoroutineInvokeMember = nullptr;
-    // Optional: classes of modules this player may not have.
-    TavrecClass* renderTexture = nullptr;
-    TavrecClass* bitStream = nullptr;
-    TavrecClass* networkMessageInfo = nullptr;
-    TavrecClass* collision = nullptr;
-    TavrecClass* collision2D = nullptr;
-    TavrecClass* rpcAttribute = nullptr;
-    TavrecClass* imageEffectTransformsToLDR = nullptr;
-    TavrecClass* imageEffectOpaque = nullptr;
-    // The immediate-mode GUI's begin and end around OnGUI.
-    TavrecClass* guiUtility = nullptr;
-    ScriptingMethod guiUtilityBeginGUI = nullptr;
-    ScriptingMethod guiUtilityEndGUI = nullptr;
-    ScriptingMethod guiUtilityEndGUIFromException = nullptr;
+    kRequired,
+    kPlain,
+    kOptional,
+    kLater,
 };
 
+// The entries in declaration order. CLASS(member, namespace, class, presence);
+// METHOD(member, namespace, class, method, presence): the first method of that name in the class
+// or its bases; ATTRIBUTE(member, class, presence): a class of namespace "OvrinEngine" in the
+// first script assembly alone. The core library's entries (namespace System...) name
+// "mscorlib.dll" in their messages, all others "OvrinEngine.dll".
+#define OVRIN_COMMON_SCRIPTING_ENTRIES(CLASS, METHOD, ATTRIBUTE)                                                            \
+    CLASS(monoBehaviour, "OvrinEngine", "MonoBehaviour", kRequired)                                                          \
+    CLASS(component, "OvrinEngine", "Component", kRequired)                                                                  \
+    CLASS(scriptableObject, "OvrinEngine", "ScriptableObject", kRequired)                                                    \
+    CLASS(vector2, "OvrinEngine", "Vector2", kLater)                                                                         \
+    CLASS(vector3, "OvrinEngine", "Vector3", kLater)                                                                         \
+    CLASS(vector4, "OvrinEngine", "Vector4", kLater)                                                                         \
+    CLASS(rect, "OvrinEngine", "Rect", kLater)                                                                               \
+    CLASS(rectOffset, "OvrinEngine", "RectOffset", kPlain)                                                                   \
+    CLASS(quaternion, "OvrinEngine", "Quaternion", kLater)                                                                   \
+    CLASS(matrix4x4, "OvrinEngine", "Matrix4x4", kLater)                                                                     \
+    CLASS(bounds, "OvrinEngine", "Bounds", kLater)                                                                           \
+    CLASS(resolution, "OvrinEngine", "Resolution", kLater)                                                                   \
+    CLASS(particle, "OvrinEngine", "Particle", kLater)                                                                       \
+    CLASS(color, "OvrinEngine", "Color", kLater)                                                                             \
+    CLASS(color32, "OvrinEngine", "Color32", kLater)                                                                         \
+    CLASS(raycastHit, "OvrinEngine", "RaycastHit", kOptional)                                                                \
+    CLASS(raycastHit2D, "OvrinEngine", "RaycastHit2D", kOptional)                                                            \
+    CLASS(animationState, "OvrinEngine", "AnimationState", kOptional)                                                        \
+    CLASS(collider, "OvrinEngine", "Collider", kOptional)                                                                    \
+    CLASS(camera, "OvrinEngine", "Camera", kLater)                                                                           \
+    CLASS(renderTexture, "OvrinEngine", "RenderTexture", kLater)                                                             \
+    CLASS(layerMask, "OvrinEngine", "LayerMask", kLater)                                                                     \
+    CLASS(serializeField, "OvrinEngine", "SerializeField", kLater)                                                           \
+    CLASS(systemEnum, "System", "Enum", kPlain)                                                                              \
+    CLASS(iEnumerator, "System.Collections", "IEnumerator", kRequired)                                                       \
+    CLASS(systemObject, "System", "Object", kRequired)                                                                       \
+    CLASS(intPtr, "System", "IntPtr", kPlain)                                                                                \
+    CLASS(uInt16, "System", "UInt16", kPlain)                                                                                \
+    CLASS(uInt32, "System", "UInt32", kPlain)                                                                                \
+    CLASS(int16, "System", "Int16", kPlain)                                                                                  \
+    CLASS(boolean, "System", "Boolean", kRequired)                                                                           \
+    CLASS(multicastDelegate, "System", "MulticastDelegate", kPlain)                                                          \
+    CLASS(systemByte, "System", "Byte", kPlain)                                                                                    \
+    CLASS(int32, "System", "Int32", kRequired)                                                                               \
+    CLASS(int64, "System", "Int64", kPlain)                                                                                  \
+    CLASS(systemString, "System", "String", kPlain)                                                                                \
+    CLASS(single, "System", "Single", kRequired)                                                                             \
+    CLASS(systemDouble, "System", "Double", kPlain)                                                                          \
+    CLASS(waitForSeconds, "OvrinEngine", "WaitForSeconds", kRequired)                                                        \
+    CLASS(waitForFixedUpdate, "OvrinEngine", "WaitForFixedUpdate", kRequired)                                                \
+    CLASS(waitForEndOfFrame, "OvrinEngine", "WaitForEndOfFrame", kRequired)                                                  \
+    CLASS(characterInfo, "OvrinEngine", "CharacterInfo", kLater)                                                             \
+    METHOD(fontInvokeTextureRebuilt, "OvrinEngine", "Font", "InvokeTextureRebuilt_Internal", kLater)                        \
+    CLASS(assetBundleCreateRequest, "OvrinEngine", "AssetBundleCreateRequest", kLater)                                       \
+    CLASS(www, "OvrinEngine", "WWW", kOptional)                                                                              \
+    CLASS(mesh, "OvrinEngine", "Mesh", kOptional)                                                                            \
+    CLASS(coroutine, "OvrinEngine", "Coroutine", kRequired)                                                                  \
+    CLASS(collision, "OvrinEngine", "Collision", kOptional)                                                                  \
+    CLASS(contactPoint, "OvrinEngine", "ContactPoint", kOptional)                                                            \
+    CLASS(controllerColliderHit, "OvrinEngine", "ControllerColliderHit", kOptional)                                          \
+    CLASS(collision2D, "OvrinEngine", "Collision2D", kOptional)                                                              \
+    CLASS(contactPoint2D, "OvrinEngine", "ContactPoint2D", kOptional)                                                        \
+    CLASS(eventClass, "OvrinEngine", "Event", kLater)                                                                             \
+    CLASS(engineObject, "OvrinEngine", "Object", kRequired)                                                                  \
+    ATTRIBUTE(hideInInspector, "HideInInspector", kLater)                                                                    \
+    ATTRIBUTE(formerlySerializedAs, "FormerlySerializedAsAttribute", kOptional)                                              \
+    ATTRIBUTE(serializePrivateVariables, "SerializePrivateVariables", kLater)                                                \
+    CLASS(iSerializationCallbackReceiver, "OvrinEngine", "ISerializationCallbackReceiver", kLater)                           \
+    METHOD(onBeforeSerialize, "OvrinEngine", "ISerializationCallbackReceiver", "OnBeforeSerialize", kLater)                  \
+    METHOD(onAfterDeserialize, "OvrinEngine", "ISerializationCallbackReceiver", "OnAfterDeserialize", kLater)                \
+    CLASS(rpcAttribute, "OvrinEngine", "RPC", kOptional)                                                                     \
+    CLASS(hostData, "OvrinEngine", "HostData", kOptional)                                                                    \
+    CLASS(bitStream, "OvrinEngine", "BitStream", kOptional)                                                                  \
+    CLASS(networkPlayer, "OvrinEngine", "NetworkPlayer", kOptional)                                                          \
+    CLASS(networkViewID, "OvrinEngine", "NetworkViewID", kOptional)                                                          \
+    CLASS(networkMessageInfo, "OvrinEngine", "NetworkMessageInfo", kOptional)                                                \
+    CLASS(guiStyle, "OvrinEngine", "GUIStyle", kPlain)                                                                       \
+    CLASS(textGenerator, "OvrinEngine", "TextGenerator", kLater)                                                             \
+    CLASS(animationCurve, "OvrinEngine", "AnimationCurve", kPlain)                                                           \
+    CLASS(keyframe, "OvrinEngine", "Keyframe", kLater)                                                                       \
+    CLASS(boneWeight, "OvrinEngine", "BoneWeight", kLater)                                                                   \
+    METHOD(setupCoroutineInvokeMember, "OvrinEngine", "SetupCoroutine", "InvokeMember", kRequired)                           \
+    METHOD(setupCoroutineInvokeStatic, "OvrinEngine", "SetupCoroutine", "InvokeStatic", kLater)                              \
+    METHOD(checkIsEditorScript, "OvrinEngine", "AttributeHelperEngine", "CheckIsEditorScript", kLater)                       \
+    METHOD(extractStackTrace, "OvrinEngine", "StackTraceUtility", "ExtractStackTrace", kLater)                               \
+    METHOD(extractStringFromException, "OvrinEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal", kLater)     \
+    METHOD(postprocessStacktrace, "OvrinEngine", "StackTraceUtility", "PostprocessStacktrace", kLater)                       \
+    METHOD(iEnumeratorMoveNext, "System.Collections", "IEnumerator", "MoveNext", kRequired)                                  \
+    METHOD(callLogCallback, "OvrinEngine", "Application", "CallLogCallback", kLater)                                         \
+    METHOD(iEnumeratorCurrent, "System.Collections", "IEnumerator", "get_Current", kRequired)                                \
+    METHOD(iDisposableDispose, "System", "IDisposable", "Dispose", kLater)                                                   \
+    METHOD(getRequiredComponents, "OvrinEngine", "AttributeHelperEngine", "GetRequiredComponents", kLater)                   \
+    METHOD(getParentTypeDisallowingMultipleInclusion, "OvrinEngine", "AttributeHelperEngine",                                \
+           "GetParentTypeDisallowingMultipleInclusion", kLater)                                                              \
+    METHOD(guiUtilityBeginGUI, "OvrinEngine", "GUIUtility", "BeginGUI", kLater)                                              \
+    METHOD(guiUtilityEndGUI, "OvrinEngine", "GUIUtility", "EndGUI", kLater)                                                  \
+    METHOD(guiCallWindowDelegate, "OvrinEngine", "GUI", "CallWindowDelegate", kLater)                                        \
+    CLASS(terrain, "OvrinEngine", "Terrain", kOptional)                                                                      \
+    CLASS(detailPrototype, "OvrinEngine", "DetailPrototype", kOptional)                                                      \
+    CLASS(treePrototype, "OvrinEngine", "TreePrototype", kOptional)                                                          \
+    CLASS(treeInstance, "OvrinEngine", "TreeInstance", kOptional)                                                            \
+    CLASS(splatPrototype, "OvrinEngine", "SplatPrototype", kOptional)                                                        \
+    CLASS(animationEvent, "OvrinEngine", "AnimationEvent", kLater)                                                           \
+    CLASS(assetBundleRequest, "OvrinEngine", "AssetBundleRequest", kLater)                                                   \
+    CLASS(resourceRequest, "OvrinEngine", "ResourceRequest", kLater)                                                         \
+    CLASS(asyncOperation, "OvrinEngine", "AsyncOperation", kRequired)                                                        \
+    CLASS(cacheIndex, "OvrinEngine", "CacheIndex", kLater)                                                                   \
+    CLASS(cachedFile, "OvrinEngine", "CachedFile", kOptional)                                                                \
+    CLASS(eventClassSecondEntry, "OvrinEngine", "Event", kLater)                                                                  \
+    CLASS(imageEffectOpaque, "OvrinEngine", "ImageEffectOpaque", kOptional)                                                  \
+    CLASS(imageEffectTransformsToLDR, "OvrinEngine", "ImageEffectTransformsToLDR", kOptional)                                \
+    METHOD(makeMasterEventCurrent, "OvrinEngine", "Event", "Internal_MakeMasterEventCurrent", kLater)                        \
+    METHOD(doSendMouseEvents, "OvrinEngine", "SendMouseEvents", "DoSendMouseEvents", kLater)                                 \
+    METHOD(setProjectFolder, "OvrinEngine", "StackTraceUtility", "SetProjectFolder", kLater)                                 \
+    CLASS(gradient, "OvrinEngine", "Gradient", kPlain)                                                                       \
+    CLASS(gradientColorKey, "OvrinEngine", "GradientColorKey", kLater)                                                       \
+    CLASS(gradientAlphaKey, "OvrinEngine", "GradientAlphaKey", kLater)                                                       \
+    CLASS(proceduralPropertyDescription, "OvrinEngine", "ProceduralPropertyDescription", kOptional)                          \
+    CLASS(animatorStateInfo, "OvrinEngine", "AnimatorStateInfo", kLater)                                                     \
+    CLASS(animatorTransitionInfo, "OvrinEngine", "AnimatorTransitionInfo", kLater)                                           \
+    CLASS(animationInfo, "OvrinEngine", "AnimationInfo", kLater)                                                             \
+    CLASS(skeletonBone, "OvrinEngine", "SkeletonBone", kLater)                                                               \
+    CLASS(humanBone, "OvrinEngine", "HumanBone", kLater)                                                                     \
+    CLASS(uiVertex, "OvrinEngine", "UIVertex", kLater)                                                                       \
+    CLASS(uiCharInfo, "OvrinEngine", "UICharInfo", kLater)                                                                   \
+    CLASS(uiLineInfo, "OvrinEngine", "UILineInfo", kLater)                                                                   \
+    CLASS(gameCenterPlatform, "OvrinEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", kLater)                        \
+    CLASS(gcScoreData, "OvrinEngine.SocialPlatforms.GameCenter", "GcScoreData", kLater)                                      \
+    CLASS(gcAchievementData, "OvrinEngine.SocialPlatforms.GameCenter", "GcAchievementData", kLater)                          \
+    CLASS(gcAchievementDescriptionData, "OvrinEngine.SocialPlatforms.GameCenter", "GcAchievementDescriptionData", kLater)    \
+    CLASS(gcUserProfileData, "OvrinEngine.SocialPlatforms.GameCenter", "GcUserProfileData", kLater)                          \
+    CLASS(webCamDevice, "OvrinEngine", "WebCamDevice", kOptional)                                                            \
+    CLASS(display, "OvrinEngine", "Display", kLater)                                                                         \
+    METHOD(displayRecreateDisplayList, "OvrinEngine", "Display", "RecreateDisplayList", kLater)                              \
+    METHOD(displayFireDisplaysUpdated, "OvrinEngine", "Display", "FireDisplaysUpdated", kLater)                              \
+    CLASS(adBannerView, "OvrinEngine", "ADBannerView", kOptional)                                                            \
+    CLASS(adInterstitialAd, "OvrinEngine", "ADInterstitialAd", kOptional)                                                    \
+    METHOD(fireBannerWasClicked, "OvrinEngine", "ADBannerView", "FireBannerWasClicked", kOptional)                           \
+    METHOD(fireBannerWasLoaded, "OvrinEngine", "ADBannerView", "FireBannerWasLoaded", kOptional)                             \
+    METHOD(fireInterstitialWasLoaded, "OvrinEngine", "ADInterstitialAd", "FireInterstitialWasLoaded", kOptional)             \
+    CLASS(localNotification, "OvrinEngine", "LocalNotification", kOptional)                                                  \
+    CLASS(remoteNotification, "OvrinEngine", "RemoteNotification", kOptional)                                               \
+    /* The engine's own entries: classes its rules test against and the GUI's end after an exception. */                    \
+    CLASS(behaviour, "OvrinEngine", "Behaviour", kRequired)                                                                  \
+    CLASS(yieldInstruction, "OvrinEngine", "YieldInstruction", kRequired)                                                    \
+    CLASS(transform, "OvrinEngine", "Transform", kOptional)                                                                  \
+    METHOD(guiUtilityEndGUIFromException, "OvrinEngine", "GUIUtility", "EndGUIFromException", kOptional)
+
+#define OVRIN_COMMON_CLASS_MEMBER(member, ...) TavrecClass* member = nullptr;
+#define OVRIN_COMMON_METHOD_MEMBER(member, ...) ScriptingMethod member = nullptr;
+
+struct CommonScriptingClasses
+{
+    OVRIN_COMMON_SCRIPTING_ENTRIES(OVRIN_COMMON_CLASS_MEMBER, OVRIN_COMMON_METHOD_MEMBER, OVRIN_COMMON_CLASS_MEMBER)
+    // The runtime's array class of System.Single with rank 1, derived from that entry.
+    TavrecClass* singleArray = nullptr;
+};
+
+#undef OVRIN_COMMON_CLASS_MEMBER
+#undef OVRIN_COMMON_METHOD_MEMBER
+
 const CommonScriptingClasses& GetCommonScriptingClasses();
-// Looks every entry up again (core library first, then the loaded assemblies) and answers the
-// names of the required ones that were not found, "Namespace.Class" or "Namespace.Class::Method";
-// each is also logged as an error.
-std::vector<std::string> FillCommonScriptingClasses();
+// Every entry not found by the last lookup, in declaration order: "[assembly]Namespace.Class" or
+// "[assembly]Namespace.Class::Method".
+const std::vector<std::string>& GetCommonScriptingEntriesNotFound();
+// Whether the last lookup found every kRequired entry; scripts do not run otherwise.
+bool HasRequiredCommonScriptingEntries();
+
+// ScriptingFindClass; when it finds nothing, logs "Unable to find type [%s]%s.%s" (assembly file,
+// namespace, name) and answers null. The assembly file names the class in the message alone.
+TavrecClass* FindScriptingClassOrLog(const char* assemblyFile, const char* nameSpace, const char* name);
+// The first method of the name (any parameter count) in the named class, then its bases unless
+// flags hold kSearchClassOnly; null when the class or the method is missing. Prints nothing.
+ScriptingMethod FindScriptingMethodByFullName(const char* assemblyFile, const char* nameSpace, const char* className,
+                                              const char* methodName, uint32_t flags);
+// FindScriptingMethodByFullName with flags 0; when it finds nothing, logs
+// "Unable to find method %s in [%s]%s.%s" (method, assembly file, namespace, class).
+ScriptingMethod FindScriptingMethodOrLog(const char* assemblyFile, const char* nameSpace, const char* className,
+                                         const char* methodName);

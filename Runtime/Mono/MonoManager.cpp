@@ -80,7 +80,8 @@ void MonoManager::AfterLoad(int mode)
         ErrorString(FormatLogMessage("The first script assembly must be the engine API '%s'; found '%s'.", kEngineAssembly,
                                      m_AssemblyNames[0].c_str()).c_str());
     SetScriptingAssemblyImages(m_AssemblyImages);
-    const bool complete = FillCommonScriptingClasses().empty();
+    LookupCommonClassesAndMethods();
+    const bool complete = HasRequiredCommonScriptingEntries();
     RebuildClassIDToScriptingClass();
     InstallScriptSerializationEnvironment();
     m_ScriptingReady = complete && engineFirst;
@@ -103,13 +104,29 @@ void MonoManager::InstallScriptSerializationEnvironment() const
 {
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     ScriptSerializationClasses classes;
+    // A type whose class its area has not built yet stays null: its fields are left out.
+    classes.vector2 = common.vector2;
+    classes.vector3 = common.vector3;
+    classes.vector4 = common.vector4;
+    classes.rect = common.rect;
+    classes.quaternion = common.quaternion;
+    classes.matrix4x4 = common.matrix4x4;
+    classes.bounds = common.bounds;
+    classes.color = common.color;
+    classes.color32 = common.color32;
+    classes.layerMask = common.layerMask;
+    classes.animationCurve = common.animationCurve;
+    classes.gradient = common.gradient;
+    classes.rectOffset = common.rectOffset;
+    classes.guiStyle = common.guiStyle;
     classes.engineObject = common.engineObject;
     classes.monoBehaviour = common.monoBehaviour;
     classes.scriptableObject = common.scriptableObject;
-    classes.animationCurve = ScriptingFindClass(kEngineNamespace, "AnimationCurve");
-    classes.gradient = ScriptingFindClass(kEngineNamespace, "Gradient");
-    classes.rectOffset = ScriptingFindClass(kEngineNamespace, "RectOffset");
-    classes.guiStyle = ScriptingFindClass(kEngineNamespace, "GUIStyle");
+    classes.serializeField = common.serializeField;
+    classes.serializePrivateVariables = common.serializePrivateVariables;
+    classes.serializationCallbackReceiver = common.iSerializationCallbackReceiver;
+    classes.onBeforeSerialize = common.onBeforeSerialize;
+    classes.onAfterDeserialize = common.onAfterDeserialize;
     for (TavrecImage* image : m_AssemblyImages)
         if (image != nullptr)
             classes.scriptImages.push_back(image);

@@ -70,6 +70,9 @@ public:
     // The component types klass and its ancestors require, nearest class first.
     static std::vector<ScriptingClass*> GetRequiredComponents(const ScriptingClass* klass);
 
+    // Fills the common classes and methods (CommonScriptingClasses.h) from the loaded assemblies.
+    static void LookupCommonClassesAndMethods();
+
 private:
     // The class-ID table (each ID's mirror or its nearest base's) and the index of exact mirrors.
     void RebuildClassIDToScriptingClass();

@@ -68,7 +68,7 @@ struct MonoScriptCache
     MonoScriptCache() = default;
     MonoScriptCache(const MonoScriptCache&) = delete;
     MonoScriptCache& operator=(const MonoScriptCache&) = delete;
-    ~MonoScriptCache() { DestroySerializationCommandCache(serializationCommands); }
+    ~MonoScriptCache() { SerializationCommandCache::Destroy(serializationCommands); }
 
     // The registered record of the class when there is one (its count untouched), else a new one
     // with count 1, not registered. Script errors are logged against ownerInstanceID.

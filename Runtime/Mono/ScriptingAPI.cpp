@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/utils/Utf8.h"
 
@@ -259,6 +260,17 @@ TavrecClass* ScriptingFindClass(const char* nameSpace, const char* name)
             if (TavrecClass* klass = tavrec::api::ClassFromName(image, nameSpace, name))
                 return klass;
     return nullptr;
+}
+
+TavrecClass* ScriptingFindEngineClass(const char* name, bool optional)
+{
+    TavrecClass* klass = IsScriptingRuntimeStarted() && !s_AssemblyImages.empty() && s_AssemblyImages[0] != nullptr
+                             ? tavrec::api::ClassFromName(s_AssemblyImages[0], kEngineNamespace, name)
+                             : nullptr;
+    if (klass == nullptr && !optional)
+        LogEngineMessage(FormatLogMessage("Mono Class %s couldn't be found! This might lead to random crashes later on!", name).c_str(),
+                         0, "", 114, kLogModeError);
+    return klass;
 }
 
 static bool MethodPassesFlags(ScriptingMethod method, uint32_t flags)

@@ -155,6 +155,10 @@ ScriptingClass* ScriptingClassFor(TavrecClass* klass);
 // A class by namespace and name: the core library first, then every loaded script assembly in the
 // scripting manager's order. Null when absent, without a message.
 TavrecClass* ScriptingFindClass(const char* nameSpace, const char* name);
+// The class of the name in namespace "OvrinEngine" of the first script assembly alone; when it is
+// missing and not optional, logs "Mono Class %s couldn't be found! This might lead to random
+// crashes later on!". Null without script assemblies.
+TavrecClass* ScriptingFindEngineClass(const char* name, bool optional);
 // The loaded script assemblies' images, in order (null entries skipped); the scripting manager
 // sets them when it wakes.
 struct TavrecImage;

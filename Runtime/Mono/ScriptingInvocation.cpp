@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 
@@ -7,8 +8,7 @@
 
 ScriptingMethod FindMethodInNamedClass(const char* nameSpace, const char* className, const char* methodName)
 {
-    TavrecClass* klass = ScriptingFindClass(nameSpace, className);
-    return klass != nullptr ? ScriptingFindMethod(klass, methodName, -1) : nullptr;
+    return FindScriptingMethodByFullName(kEngineAssembly, nameSpace, className, methodName, 0);
 }
 
 ScriptingInvocation::ScriptingInvocation(const char* nameSpace, const char* className, const char* methodName)
@@ -159,15 +159,14 @@ std::string FormatScriptingException(TavrecException* exception)
     return text;
 }
 
-void LogScriptingException(TavrecException* exception, int32_t instanceID, const std::string& extra)
+void LogScriptingException(TavrecException* exception, int32_t instanceID, const std::string& prefix)
 {
     if (exception == nullptr)
         return;
-    std::string text = FormatScriptingException(exception);
+    // The prefix goes right before the message, with nothing in between.
+    std::string text = prefix + FormatScriptingException(exception);
     const std::string trace = ScriptingStringToUtf8(exception->stackTrace);
     if (!trace.empty())
         text += "\n" + trace;
-    if (!extra.empty())
-        text += "\n" + extra;
     LogEngineMessage(text.c_str(), 0, "", 0, kLogMaskManagedException, instanceID);
 }

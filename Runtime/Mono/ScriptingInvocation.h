@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+// Made on the stack of the call it serves (the collector scans it there), never kept on the heap.
 class ScriptingInvocation
 {
 public:
@@ -50,7 +51,8 @@ public:
     int ArgumentCount() const { return m_Count; }
     bool IsRefused() const { return m_Refused; }
 
-    TavrecException* exception = nullptr; // the last failed call's; a later success keeps it
+    // The last failed call's; a later success keeps it.
+    TavrecException* exception = nullptr; // managed-pointer-lint: allowed (invocations live on the stack of their call)
 
 private:
     bool Reserve(const char* what);
@@ -74,8 +76,8 @@ private:
 // loaded assemblies) or its bases; null when either is missing.
 ScriptingMethod FindMethodInNamedClass(const char* nameSpace, const char* className, const char* methodName);
 
-// Logs a managed exception as one error entry ("<class>: <message>" and its stack trace) tied to
-// the engine object's instance ID (0: none), with extra text appended when not empty.
-void LogScriptingException(TavrecException* exception, int32_t instanceID, const std::string& extra = std::string());
+// Logs a managed exception as one exception entry ("<class>: <message>" and its stack trace) tied
+// to the engine object's instance ID (0: none); a prefix is put right before the message.
+void LogScriptingException(TavrecException* exception, int32_t instanceID, const std::string& prefix = std::string());
 // "<class>: <message>", or the class name alone without a message.
 std::string FormatScriptingException(TavrecException* exception);

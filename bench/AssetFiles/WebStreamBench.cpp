@@ -1,5 +1,5 @@
 // LZMA decoding of a 20 MB body against xz on the same body, a whole web stream into memory against
-// xz, and CRC-32 against zlib's.
+// xz, and CRC-32 against a table-driven one.
 
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/AssetFiles/WebStream/LzmaChunkDecoder.h"
@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <chrono>
@@ -109,19 +110,43 @@ void DecodeLzmaBodyWithXz(benchmark::State& state)
 }
 BENCHMARK(DecodeLzmaBodyWithXz)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Ours is zlib's crc32 behind the engine's running-register form: equal code. Both sides checksum
-// the same piece of the body, small enough to stay in the cache, many times in turns, so the
-// comparison reads the code and not the memory the machine's other work shares.
-void BM_Crc32_VsZlib(benchmark::State& state)
+// The CRC-32 a user would write: one 256-entry table, one byte a step.
+[[gnu::noinline]] uint32_t TableDrivenCrc32(const uint8_t* bytes, size_t count)
+{
+    static const auto table = []
+    {
+        std::array<uint32_t, 256> entries{};
+        for (uint32_t i = 0; i < 256; ++i)
+        {
+            uint32_t value = i;
+            for (int bit = 0; bit < 8; ++bit)
+                value = (value & 1) != 0 ? 0xEDB88320u ^ (value >> 1) : value >> 1;
+            entries[i] = value;
+        }
+        return entries;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i)
+        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+// The engine's CRC-32 (zlib's, behind the running-register form) against the table-driven one: a
+// checksum of another code. Both sides checksum the same piece of the body, small enough to stay
+// in the cache, many times in turns, so the comparison reads the code and not the memory the
+// machine's other work shares.
+void BM_Crc32_VsTableDrivenCrc32(benchmark::State& state)
 {
     const uint8_t* piece = Body().data();
     const size_t pieceSize = 64u << 10;
+    if (CRC32Finalize(CRC32Update(CRC32InitialValue(), piece, pieceSize)) != TableDrivenCrc32(piece, pieceSize))
+        state.SkipWithError("the two sides disagree on the checksum");
     PairedSideBySide(
         state, 200, double(pieceSize), 1.0,
         [&] { benchmark::DoNotOptimize(CRC32Finalize(CRC32Update(CRC32InitialValue(), piece, pieceSize))); },
-        [&] { benchmark::DoNotOptimize(crc32_z(0, piece, pieceSize)); });
+        [&] { benchmark::DoNotOptimize(TableDrivenCrc32(piece, pieceSize)); });
 }
-BENCHMARK(BM_Crc32_VsZlib);
+BENCHMARK(BM_Crc32_VsTableDrivenCrc32);
 
 // The CRC check of a raw stream whose directory lists one range over the whole body again and
 // again, as a hostile download may, against zlib's crc32 over the body once. Arguments: body size,

@@ -78,6 +78,7 @@ void BM_MetalDrawPreparationAgainstBareFakeCalls(benchmark::State& state)
     data.channels[0] = {0, 0, 0, 3};
     data.streams[0] = {1, 0, 1, 12, 0};
     data.buffer = positions.data();
+    data.dataSize = static_cast<int>(positions.size());
     data.vertexCount = 36;
     mesh->UpdateVertexData(data);
     std::vector<uint16_t> indices(36);

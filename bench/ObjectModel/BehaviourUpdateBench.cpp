@@ -1,5 +1,6 @@
 // The behaviour update pass over many members against a plain loop of virtual calls over the same
-// objects (kept in a vector, called through the base class so the compiler cannot inline them).
+// objects (kept in a vector, called through the base class, compiled without devirtualisation so
+// gcc cannot turn them into direct calls or inline them).
 // The behaviours are allocated as the engine allocates its objects, each after a game object with
 // a transform, so they lie in memory as a level's behaviours lie among their game objects.
 

@@ -1,10 +1,11 @@
 // Producing, destroying and finding engine objects, side by side with glibc new/delete of the same
-// class and a std::unordered_map find of the same count.
+// class and a std::unordered_map find (on glibc's heap) of the same count.
 
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 
 #include <malloc.h>
 
@@ -83,7 +84,8 @@ void BM_FindByInstanceID_VsUnorderedMapFind(benchmark::State& state)
     const int objectCount = int(state.range(0));
     std::vector<Object*> objects(objectCount);
     std::vector<int> ids(objectCount);
-    std::unordered_map<int, Object*> plainMap;
+    // On glibc's heap, as a user's map would be: its nodes spread as glibc places them.
+    std::unordered_map<int, Object*, std::hash<int>, std::equal_to<int>, GlibcAllocator<std::pair<const int, Object*>>> plainMap;
     for (int i = 0; i < objectCount; ++i)
     {
         objects[i] = Object::CreateByClassID(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault);

@@ -17,10 +17,9 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 
+#include "bench/ScriptBridge/PeerBehaviours.h"
 #include "bench/Support/BenchRatio.h"
 
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 namespace benchscripts
@@ -83,19 +82,6 @@ MonoBehaviour* MakeScripted()
     return behaviour;
 }
 
-// The peer: what a C++ engine without scripts would run, one virtual call per object.
-struct PeerBehaviour
-{
-    virtual ~PeerBehaviour() = default;
-    virtual void Update() = 0;
-    static void* operator new(size_t size) { return std::malloc(size); }
-    static void operator delete(void* block) { std::free(block); }
-};
-struct PeerEmpty : PeerBehaviour
-{
-    __attribute__((noinline)) void Update() override { benchmark::ClobberMemory(); }
-};
-
 void BM_EmptyUpdates_VsVirtualCalls(benchmark::State& state)
 {
     StartBridge();
@@ -105,10 +91,12 @@ void BM_EmptyUpdates_VsVirtualCalls(benchmark::State& state)
     for (int i = 0; i < kCount; ++i)
     {
         objects.push_back(MakeScripted()->GetGameObjectPtr());
-        peers.push_back(new PeerEmpty());
+        peers.push_back(NewEmptyPeerBehaviour());
     }
+    // The peer: what a C++ engine without scripts would run, one virtual call per object, to an
+    // overrider the call site cannot see (PeerBehaviours.h).
     SideBySide(
-        state, 1, 1.5, [] { GetBehaviourManager()->Update(); },
+        state, 1, 1.3, [] { GetBehaviourManager()->Update(); },
         [&peers] {
             for (PeerBehaviour* peer : peers)
                 peer->Update();

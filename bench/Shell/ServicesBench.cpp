@@ -34,25 +34,23 @@ void DownloadAgainstCurl(benchmark::State& state)
     ovrintest::LoopbackHTTPServer server(ServeDownload);
     const std::string url = server.URL("/download");
     const std::string curl = "curl -s -o /dev/null " + url;
-    double ours = 0, peer = 0;
-    for (auto _ : state)
+    const auto download = [&]
     {
-        ours += SecondsOf(
-            [&]
-            {
-                WWW* request = CreateWWWRequest(url.c_str(), nullptr, 0, {});
-                while (!request->IsDone())
-                    RunLoopRunOnce(true);
-                if (request->GetSize() != static_cast<int32_t>(kDownloadBytes))
-                    state.SkipWithError("short download");
-                WWW::Release(request);
-            });
-        peer += SecondsOf([&] { benchmark::DoNotOptimize(std::system(curl.c_str())); });
-    }
+        WWW* request = CreateWWWRequest(url.c_str(), nullptr, 0, {});
+        while (!request->IsDone())
+            RunLoopRunOnce(true);
+        if (request->GetSize() != static_cast<int32_t>(kDownloadBytes))
+            state.SkipWithError("short download");
+        WWW::Release(request);
+    };
+    // A single run swings with the loopback's and the machine's moment by half its time: the runs
+    // are compared in pairs, after one untimed run of each (ours then keeps its body's memory
+    // from one download to the next, as a game that downloads again does).
     // Throughput goal 0.8 of curl's: time at most 1.25 times curl's.
-    ReportRatio(state, ours, peer, static_cast<double>(state.iterations()) * kDownloadBytes, 1.25);
+    PairedSideBySide(state, 5, double(kDownloadBytes), 1.25, download,
+                     [&] { benchmark::DoNotOptimize(std::system(curl.c_str())); });
 }
-BENCHMARK(DownloadAgainstCurl)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(DownloadAgainstCurl)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The peer: a plain copy of the 128-record table, as a frame snapshot at least costs.
 struct TableCopy

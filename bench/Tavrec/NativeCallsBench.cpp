@@ -8,6 +8,7 @@
 #include "libtavrec/vm/Managed.h"
 
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,9 +44,12 @@ std::string TableRow()
     return row;
 }
 
-__attribute__((noinline)) std::vector<std::string> SplitStd(const std::string& text, char separator)
+// The peer's strings and their vector on glibc's heap, as a user's would be.
+using GlibcString = std::basic_string<char, std::char_traits<char>, GlibcAllocator<char>>;
+
+__attribute__((noinline)) std::vector<GlibcString, GlibcAllocator<GlibcString>> SplitStd(const GlibcString& text, char separator)
 {
-    std::vector<std::string> pieces;
+    std::vector<GlibcString, GlibcAllocator<GlibcString>> pieces;
     size_t start = 0;
     for (size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
         pieces.emplace_back(text, start, end - start);
@@ -56,7 +60,7 @@ __attribute__((noinline)) std::vector<std::string> SplitStd(const std::string& t
 void BM_StringSplit_VsStdString(benchmark::State& state)
 {
     StartRuntime();
-    const std::string row = TableRow();
+    const GlibcString row(TableRow().c_str());
     TavrecString* text = String::New(row.c_str());
     TavrecArray* separators = Array::AllocateOfElementClass(g_CoreClasses.charClass, 1);
     *static_cast<char16_t*>(Array::GetElementAddress(separators, 2, 0)) = u',';

@@ -3,23 +3,20 @@
 // compiler cannot turn them into direct (or guessed direct) calls. The objects live on glibc's heap,
 // as new and delete of a class over malloc and free would put them.
 
-#include <cstddef>
+#include "bench/Support/GlibcAllocator.h"
+
 #include <cstdint>
 
-struct NativeShape
+struct NativeShape : GlibcHeapObject
 {
-    static void* operator new(size_t size);
-    static void operator delete(void* memory);
     virtual ~NativeShape();
     virtual int32_t Area(int32_t scale);
     int32_t sides = 4;
 };
 
 // An abstract base, as C++ code writes an interface.
-struct NativeMeasured
+struct NativeMeasured : GlibcHeapObject
 {
-    static void* operator new(size_t size);
-    static void operator delete(void* memory);
     virtual ~NativeMeasured();
     virtual int32_t Perimeter(int32_t scale) = 0;
 };

@@ -413,16 +413,18 @@ void BM_ArrayAllocation_VsCollectorBytes(benchmark::State& state)
 }
 BENCHMARK(BM_ArrayAllocation_VsCollectorBytes);
 
-// Three parts into one text, as UI code builds labels.
+using GlibcU16String = std::basic_string<char16_t, std::char_traits<char16_t>, GlibcAllocator<char16_t>>;
+
+// Three parts into one text, as UI code builds labels; the peer's strings on glibc's heap.
 void BM_ManagedConcatenation_VsU16String(benchmark::State& state)
 {
     StartRuntime();
     TavrecString* name = String::New("Knight of the realm");
     TavrecString* separator = String::New(": ");
     TavrecString* value = String::New("1234");
-    std::u16string nativeName = u"Knight of the realm";
-    std::u16string nativeSeparator = u": ";
-    std::u16string nativeValue = u"1234";
+    const GlibcU16String nativeName = u"Knight of the realm";
+    const GlibcU16String nativeSeparator = u": ";
+    const GlibcU16String nativeValue = u"1234";
     SideBySide(
         state, 100, 0, [&] { benchmark::DoNotOptimize(corlib::Concat(name, separator, value)); },
         [&] { benchmark::DoNotOptimize(nativeName + nativeSeparator + nativeValue); });

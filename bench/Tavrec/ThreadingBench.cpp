@@ -1,4 +1,4 @@
-// Object locks and asynchronous delegate calls against the platform's mutex and std::async.
+// Object locks and asynchronous delegate calls against the platform's mutex and a thread per call.
 
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/Monitor.h"
@@ -8,7 +8,7 @@
 
 #include <pthread.h>
 
-#include <future>
+#include <cstdlib>
 
 using namespace tavrec::vm;
 
@@ -25,6 +25,30 @@ using bench::Work;
 __attribute__((noinline)) int32_t NativeTwice(int32_t value)
 {
     return value * 2;
+}
+
+// The peer of an asynchronous call: a thread of its own, joined for its result. Straight on
+// pthreads: std::async and std::thread would allocate their shared state with the engine's
+// operator new, which a program of its own would not.
+int32_t TwiceOnItsOwnThread(int32_t value)
+{
+    struct Call
+    {
+        int32_t value;
+        int32_t result;
+    } call{value, 0};
+    pthread_t thread;
+    if (pthread_create(
+            &thread, nullptr,
+            [](void* data) -> void* {
+                Call* running = static_cast<Call*>(data);
+                running->result = NativeTwice(running->value);
+                return nullptr;
+            },
+            &call) != 0)
+        std::abort(); // no thread: the peer cannot be measured
+    pthread_join(thread, nullptr);
+    return call.result;
 }
 
 void StartRuntime()
@@ -55,7 +79,7 @@ void BM_UncontendedMonitorEnterExit_VsPthreadMutex(benchmark::State& state)
 BENCHMARK(BM_UncontendedMonitorEnterExit_VsPthreadMutex);
 
 // A round trip through the worker pool against a thread of its own per call.
-void BM_BeginInvokeEndInvoke_VsStdAsync(benchmark::State& state)
+void BM_BeginInvokeEndInvoke_VsThreadPerCall(benchmark::State& state)
 {
     StartRuntime();
     TwiceCall* call = TwiceCall::New<&Work::Twice>();
@@ -63,8 +87,8 @@ void BM_BeginInvokeEndInvoke_VsStdAsync(benchmark::State& state)
     SideBySide(
         state, 20, 1.5,
         [&] { sum += call->EndInvoke(call->BeginInvoke(21, nullptr, nullptr)); },
-        [&] { sum += std::async(std::launch::async, &NativeTwice, 21).get(); });
+        [&] { sum += TwiceOnItsOwnThread(21); });
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_BeginInvokeEndInvoke_VsStdAsync);
+BENCHMARK(BM_BeginInvokeEndInvoke_VsThreadPerCall);
 }

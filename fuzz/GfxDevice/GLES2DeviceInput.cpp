@@ -1,10 +1,11 @@
 // What shader and scene data bring the OpenGL ES 2.0 device: state descriptors, fixed-function
 // state with its combiner words, combiner sets of any stage count, read-back rectangles into
-// images of any size, and textures of any format, size and level count on a device of any size
-// limit, on a real ES 2.0 context, with a native plug-in binding its own framebuffer between. No
-// input may crash: descriptors outside their tables are refused, generated texts are made for any
-// state, a read-back writes only inside its image, an upload reads only the data it was given, and
-// after a plug-in the device draws into its own target again.
+// images of any size, textures of any format, size and level count on a device of any size
+// limit, and mesh data of any layout and size, on a real ES 2.0 context, with a native plug-in
+// binding its own framebuffer between. No input may crash: descriptors outside their tables are
+// refused, generated texts are made for any state, a read-back writes only inside its image, an
+// upload reads only the data it was given, a mesh's data is read only within its block, and after
+// a plug-in the device draws into its own target again.
 
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/FixedFunctionShaderGLES.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "fuzz/GfxDevice/VertexDataInput.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 
@@ -253,6 +255,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCombiners(data, size);
     FuzzReadback(data, size);
     FuzzPluginEvent(data, size);
+    // Each input is a frame: its upload counters start again, as the player's do.
+    s_Device->GetFrameStats().ResetDrawCounters();
+    VBO* buffer = s_Device->CreateVBO();
+    FuzzVertexAndIndexData(*buffer, data, size);
+    s_Device->DeleteVBO(buffer);
+    // Takes what is left.
     FuzzUpload(data, size);
     return 0;
 }

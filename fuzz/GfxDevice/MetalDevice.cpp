@@ -1,14 +1,16 @@
 // Parameter tables, texture format codes, sizes and units of any bytes, as shader and texture
 // assets bring them, fed to the Metal device over the recording fake: program creation and
 // constant writes, uploads of every kind, texture bindings, draws with built-in values placed by
-// the tables and draws of generated fixed-function programs. No input may crash, write outside a
-// buffer or texture, or release a Metal object it does not hold.
+// the tables and draws of generated fixed-function programs, and a mesh's data of any layout and
+// size. No input may crash, read or write outside a buffer or texture, or release a Metal object
+// it does not hold.
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/TextureCombiners.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "fuzz/GfxDevice/VertexDataInput.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Platform/System/SanitizerBuild.h"
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
@@ -321,6 +323,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             device.SetTextureParams(id, 2, in.Take<int8_t>(), in.Take<int8_t>(), in.Take<int16_t>(), in.Take<uint8_t>() & 1, 0);
             break;
         }
+    }
+    // What the steps left: a mesh's vertices and indices.
+    if (in.size > 0)
+    {
+        VBO* buffer = device.CreateVBO();
+        FuzzVertexAndIndexData(*buffer, in.data, in.size);
+        device.DeleteVBO(buffer);
     }
     for (TextureID id : ids)
         device.DeleteTexture(id);

@@ -187,7 +187,8 @@ SystemType* AssemblyCalls::InternalGetType(ReflectionAssembly* self, TavrecObjec
     const TavrecAssembly* assembly = AssemblyOf(self);
     ParsedTypeName parsed;
     const TavrecType* type = nullptr;
-    if (name != nullptr && TypeNameParser::ParseTypeName(String::ToUtf8(name), &parsed))
+    std::string text;
+    if (String::ToUtf8Name(name, text) && TypeNameParser::ParseTypeName(text, &parsed))
     {
         if (!parsed.Root().Assembly().name.empty())
             type = Class::GetTypeFromTypeNameInfo(parsed, throwOnError);
@@ -208,9 +209,10 @@ SystemType* AssemblyCalls::InternalGetType(ReflectionAssembly* self, TavrecObjec
 
 ReflectionAssembly* AssemblyCalls::LoadWithPartialName(TavrecString* name, TavrecObjectHeader*)
 {
-    if (name == nullptr)
+    std::string text;
+    if (!String::ToUtf8Name(name, text))
         return nullptr;
-    const TavrecAssembly* assembly = Assembly::FindLoaded(String::ToUtf8(name).c_str());
+    const TavrecAssembly* assembly = Assembly::FindLoaded(text.c_str());
     return assembly != nullptr ? Reflection::AssemblyObject(assembly) : nullptr;
 }
 
@@ -254,7 +256,8 @@ bool AssemblyCalls::ParseName(TavrecObjectHeader* nameObject, TavrecString* text
     if (nameObject == nullptr || text == nullptr)
         return false;
     ParsedAssemblyName parsed;
-    if (!TypeNameParser::ParseAssemblyName(String::ToUtf8(text), &parsed))
+    std::string name;
+    if (!String::ToUtf8Name(text, name) || !TypeNameParser::ParseAssemblyName(name, &parsed))
         return false;
     uint8_t token[kKeyTokenBytes] = {};
     const bool hasToken = parsed.publicKeyToken[0] != '\0';

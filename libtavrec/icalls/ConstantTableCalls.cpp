@@ -113,6 +113,8 @@ void ConstantTableCalls::GetDataTablePointers(const uint8_t*& categories, const 
     categories = utils::CharData::Categories();
     numericIndices = utils::CharData::NumericIndices();
     numericValues = utils::CharData::NumericValues();
+    // System.Char's case tables follow the Unicode data; the name comparison folds with a table of
+    // its own (CharData.h).
     toLowerLow = utils::CharData::ToLowerLow();
     toLowerHigh = utils::CharData::ToLowerHigh();
     toUpperLow = utils::CharData::ToUpperLow();

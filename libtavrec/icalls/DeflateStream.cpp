@@ -93,13 +93,15 @@ int32_t CloseZStream(ZStream* stream)
         {
             if (state->avail_out == 0)
                 ResetOutput(stream);
+            // Every round has output space and no input is left, so zlib always makes progress here:
+            // any status but Z_OK ends the loop (Z_BUF_ERROR too, which would otherwise spin).
             for (;;)
             {
                 const int status = deflate(state, Z_FINISH);
                 result = DrainOutput(stream) ? 0 : kCallbackFailed;
                 if (status == Z_STREAM_END || result != 0)
                     break;
-                if (status != Z_OK && status != Z_BUF_ERROR)
+                if (status != Z_OK)
                 {
                     result = status;
                     break;
@@ -144,14 +146,20 @@ int32_t ReadZStream(ZStream* stream, uint8_t* destination, int32_t length)
                 state->avail_in = uInt(got > kBufferSize ? kBufferSize : got);
             }
         }
-        // Even after the source ended, zlib may still hold decoded bytes that did not fit before.
+        // Even after the source ended, zlib may still hold decoded bytes that did not fit before;
+        // once it can make no progress (Z_BUF_ERROR, zlib's "not fatal"), the data has ended: a cut
+        // stream gives what it holds, as a source that ends does. With input and output space left
+        // zlib always progresses, so there Z_BUF_ERROR is returned as it is, like every error (which
+        // zlib repeats on every later call: corrupt data stays an error, it never turns into an end).
         const uInt spaceBefore = state->avail_out;
         const int status = inflate(state, Z_SYNC_FLUSH);
         if (status == Z_STREAM_END)
             dataEnded = true;
+        else if (status != Z_OK && status != Z_BUF_ERROR)
+            return status;
         else if (sourceEnded && (status == Z_BUF_ERROR || state->avail_out == spaceBefore))
             dataEnded = true;
-        else if (status != Z_OK && status != Z_BUF_ERROR)
+        else if (status == Z_BUF_ERROR)
             return status;
     }
     stream->endReached = dataEnded;
@@ -169,17 +177,28 @@ int32_t WriteZStream(ZStream* stream, const uint8_t* source, int32_t length)
     z_stream* state = stream->stream;
     state->next_in = const_cast<Bytef*>(source);
     state->avail_in = uInt(length);
+    int32_t result = length;
     while (state->avail_in > 0)
     {
         if (state->avail_out == 0)
             ResetOutput(stream);
         const int status = deflate(state, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END)
-            return status;
+        {
+            result = status;
+            break;
+        }
         if (state->avail_out == 0 && !DrainOutput(stream))
-            return kCallbackFailed;
+        {
+            result = kCallbackFailed;
+            break;
+        }
     }
-    return length;
+    // The caller's bytes are its own again: input a failed write left must not be read later by
+    // a flush or the close, from a buffer that may be gone by then.
+    state->next_in = nullptr;
+    state->avail_in = 0;
+    return result;
 }
 
 int32_t FlushZStream(ZStream* stream)
@@ -191,7 +210,9 @@ int32_t FlushZStream(ZStream* stream)
     z_stream* state = stream->stream;
     if (state->avail_out == 0)
         ResetOutput(stream);
-    // A partial flush can produce more than one buffer.
+    // A partial flush can produce more than one buffer. Z_BUF_ERROR is zlib's "no progress
+    // possible", not fatal: nothing was left to flush (a second flush in a row, or the pending bytes
+    // ended with the last full buffer), which is success, not an error for the managed stream.
     for (;;)
     {
         const int status = deflate(state, Z_PARTIAL_FLUSH);

@@ -282,7 +282,7 @@ TavrecObjectHeader* EnvironmentCalls::LoadAssembly(TavrecObjectHeader* /*domain*
 {
     std::string text;
     ParsedAssemblyName parsed;
-    if (!TextOf(name, text) || !TypeNameParser::ParseAssemblyName(text, &parsed))
+    if (!String::ToUtf8Name(name, text) || !TypeNameParser::ParseAssemblyName(text, &parsed))
         return nullptr;
     const TavrecAssembly* assembly = Assembly::FindByName(parsed.name.c_str());
     return assembly != nullptr ? Reflection::AssemblyObject(assembly) : nullptr;

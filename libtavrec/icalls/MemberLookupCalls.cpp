@@ -75,7 +75,11 @@ public:
         : m_Flags(flags), m_IgnoreCase(ignoreCase || (flags & kBindingIgnoreCase) != 0)
     {
         if (name != nullptr)
-            m_Name = String::ToUtf8(name);
+        {
+            std::string text;
+            m_NamesNothing = !String::ToUtf8Name(name, text);
+            m_Name = std::move(text);
+        }
     }
 
     // Neither Instance nor Static asks for no member at all.
@@ -87,6 +91,8 @@ public:
     {
         if (!m_Name)
             return true;
+        if (m_NamesNothing)
+            return false;
         return m_IgnoreCase ? utils::StringUtils::CaseInsensitiveEquals(name, m_Name->c_str()) : std::strcmp(name, m_Name->c_str()) == 0;
     }
 
@@ -108,6 +114,7 @@ private:
     int32_t m_Flags;
     bool m_IgnoreCase;
     std::optional<std::string> m_Name;
+    bool m_NamesNothing = false;
 };
 
 // The class searched, or null for a type without members (by reference, or without a class).

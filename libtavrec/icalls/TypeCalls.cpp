@@ -195,7 +195,8 @@ SystemType* TypeCalls::InternalFromHandle(intptr_t handle)
 SystemType* TypeCalls::InternalFromName(TavrecString* name, bool throwOnError, bool /*ignoreCase*/)
 {
     ParsedTypeName parsed;
-    if (name == nullptr || !TypeNameParser::ParseTypeName(String::ToUtf8(name), &parsed))
+    std::string text;
+    if (!String::ToUtf8Name(name, text) || !TypeNameParser::ParseTypeName(text, &parsed))
     {
         if (throwOnError)
             Exception::Throw(Exception::CreateTypeLoad());

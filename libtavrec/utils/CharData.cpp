@@ -64,6 +64,9 @@ constexpr auto kToLowerLow = BuildCaseTable<CharData::kLowerLowEnd>(kLowerCasePa
 constexpr auto kToLowerHigh = BuildCaseTable<CharData::kHighCount>(kLowerCasePairs, CharData::kHighStart);
 constexpr auto kToUpperLow = BuildCaseTable<CharData::kUpperLowEnd>(kUpperCasePairs, 0);
 constexpr auto kToUpperHigh = BuildCaseTable<CharData::kHighCount>(kUpperCasePairs, CharData::kHighStart);
+// Reflection's name folding: the older table, not System.Char's (CharData.h).
+constexpr auto kNameFoldingLow = BuildCaseTable<CharData::kLowerLowEnd>(kNameFoldingPairs, 0);
+constexpr auto kNameFoldingHigh = BuildCaseTable<CharData::kHighCount>(kNameFoldingPairs, CharData::kHighStart);
 static_assert(kNumericValues[0] == -1.0, "index 0 is the unit without a numeric value");
 
 template <size_t LowSize>
@@ -104,5 +107,10 @@ char16_t CharData::ToLower(char16_t unit)
 char16_t CharData::ToUpper(char16_t unit)
 {
     return MapCase(kToUpperLow, kToUpperHigh, unit);
+}
+
+char16_t CharData::FoldNameCase(char16_t unit)
+{
+    return MapCase(kNameFoldingLow, kNameFoldingHigh, unit);
 }
 }

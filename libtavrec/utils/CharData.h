@@ -1,14 +1,21 @@
 #pragma once
-// The character data System.Char indexes directly and the runtime's name comparison folds with:
-// general categories, numeric values and the single-unit case mappings, from the Unicode
-// Character Database (tools/tavrec/make_char_data.py writes the table source).
+// The character data System.Char indexes directly, and the runtime's name comparison's folding
+// (tools/tavrec/make_char_data.py writes the table source). Two lower-case tables, on purpose:
+// - System.Char's (ToLower, ToUpper and the pointers handed to the class library): general
+//   categories, numeric values and single-unit case mappings as the Unicode Character Database
+//   gives them (908 units of U+0000..U+24CF lower).
+// - The name comparison's (FoldNameCase, for StringUtils::CaseInsensitiveEquals and so reflection's
+//   case-insensitive lookups): the older table compiled names were made with, 647 units of
+//   U+0000..U+24CF and the 26 fullwidth capitals folding (no U+0130, Kelvin or Ohm sign; Georgian
+//   capitals to U+10D0..U+10F5). Changing it changes which names match.
 //
 // How they are indexed:
 // - Categories()[c], c a code point below kCategoryCount: its System.Globalization.UnicodeCategory.
 // - NumericValues()[NumericIndices()[u]], u a unit below kNumericCount: its numeric value, -1 for
 //   none (index 0).
 // - Lower case: ToLowerLow()[u] for u below kLowerLowEnd, ToLowerHigh()[u - kHighStart] for u from
-//   kHighStart; upper case the same with kUpperLowEnd. Other units map to themselves.
+//   kHighStart; upper case the same with kUpperLowEnd; the name folding as lower case. Other units
+//   map to themselves.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,4 +44,6 @@ uint8_t Category(char32_t codePoint);
 double NumericValue(char16_t unit);
 char16_t ToLower(char16_t unit);
 char16_t ToUpper(char16_t unit);
+// The name comparison's folding (not System.Char's lower case, see above).
+char16_t FoldNameCase(char16_t unit);
 }

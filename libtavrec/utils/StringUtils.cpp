@@ -41,7 +41,7 @@ std::string FormatV(const char* format, size_t sizeLimit, va_list arguments)
 
 char16_t StringUtils::FoldCase(char16_t unit)
 {
-    return CharData::ToLower(unit);
+    return CharData::FoldNameCase(unit);
 }
 
 bool StringUtils::CaseInsensitiveEquals(const char* a, const char* b)

@@ -23,7 +23,9 @@ public:
     static std::string NPrintf(const char* format, size_t sizeLimit, ...)
         __attribute__((format(printf, 1, 3)));
 
-    // The lower-case unit of one UTF-16 unit; units outside the folding tables map to themselves.
+    // The lower-case unit of one UTF-16 unit by the name comparison's own folding table, which
+    // keeps the older rows compiled names were made with (CharData::FoldNameCase, not
+    // System.Char's Unicode lower case); units outside the folding tables map to themselves.
     static char16_t FoldCase(char16_t unit);
 };
 

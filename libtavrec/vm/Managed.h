@@ -261,7 +261,16 @@ R UnboxResult(TavrecObjectHeader* result)
     else if constexpr (kIsObjectPointer<R> || IsRef<R>::value)
         return R(reinterpret_cast<decltype(static_cast<R>(nullptr).Get())>(result));
     else
-        return result != nullptr ? *static_cast<R*>(Object::UnboxedData(result)) : R{};
+    {
+        // A Nullable result comes boxed as its T, or null: never in the Nullable's own layout.
+        TavrecClass* klass = ClassOfType(TypeOf<R>());
+        R value{};
+        if (Class::IsNullable(klass))
+            Object::UnboxNullable(result, klass, &value);
+        else if (result != nullptr)
+            value = *static_cast<R*>(Object::UnboxedData(result));
+        return value;
+    }
 }
 template <class P>
 constexpr int kIsByReference = std::is_reference_v<P> ? 1 : 0;

@@ -164,12 +164,20 @@ Monitor::Hooks s_Hooks;
     std::abort();
 }
 
+// Whether a blocking wait delivers interruptions and queued callbacks (which may raise) or leaves
+// them queued for a later one.
+enum class Interruptible
+{
+    Yes,
+    No,
+};
+
 // WaitSleepJoin on the calling thread for the scope of a blocking wait.
 class WaitState
 {
 public:
-    WaitState()
-        : m_Token(s_Hooks.beginWait != nullptr ? s_Hooks.beginWait() : nullptr)
+    explicit WaitState(Interruptible interruptible)
+        : m_Token(s_Hooks.beginWait != nullptr ? s_Hooks.beginWait(interruptible == Interruptible::Yes) : nullptr)
     {
     }
     ~WaitState()
@@ -200,8 +208,8 @@ TavrecMonitor* OwnedRecord(TavrecObjectHeader* object)
 class EnteringScope
 {
 public:
-    explicit EnteringScope(TavrecMonitor* record)
-        : m_Record(record)
+    EnteringScope(TavrecMonitor* record, Interruptible interruptible)
+        : m_Record(record), m_State(interruptible)
     {
         m_Record->entering.fetch_add(1);
     }
@@ -234,10 +242,11 @@ uint64_t NowMs()
     return now != nullptr ? now() : os::Time::MonotonicMs();
 }
 
-os::WaitStatus WaitForRelease(TavrecMonitor* record, uint32_t timeoutMs)
+os::WaitStatus WaitForRelease(TavrecMonitor* record, uint32_t timeoutMs, Interruptible interruptible)
 {
     os::WaitStatus (*wait)(os::Semaphore&, uint32_t) = s_SeamWaitForRelease.load(std::memory_order_relaxed);
-    return wait != nullptr ? wait(record->entrySemaphore, timeoutMs) : record->entrySemaphore.Wait(timeoutMs, true);
+    return wait != nullptr ? wait(record->entrySemaphore, timeoutMs)
+                           : record->entrySemaphore.Wait(timeoutMs, interruptible == Interruptible::Yes);
 }
 
 // Milliseconds left until the deadline; 0 once it has passed.
@@ -255,16 +264,17 @@ enum class EnterResult
 };
 
 // One attempt on a record another thread holds.
-EnterResult EnterContended(TavrecObjectHeader* object, TavrecMonitor* record, bool infinite, uint64_t deadlineMs, uint64_t self)
+EnterResult EnterContended(TavrecObjectHeader* object, TavrecMonitor* record, bool infinite, uint64_t deadlineMs, uint64_t self,
+                           Interruptible interruptible)
 {
-    EnteringScope entering(record);
+    EnteringScope entering(record, interruptible);
     while (LoadMonitor(object) == record)
     {
         uint64_t free = 0;
         if (record->owner.load() == 0 && record->owner.compare_exchange_strong(free, self))
             return EnterResult::Owned;
         const uint32_t waitMs = infinite ? os::kInfiniteTimeout : RemainingMs(deadlineMs);
-        if (waitMs == 0 || WaitForRelease(record, waitMs) == os::kWaitTimedOut)
+        if (waitMs == 0 || WaitForRelease(record, waitMs, interruptible) == os::kWaitTimedOut)
         {
             // The last one to give up takes a monitor that became free meanwhile. Still counted,
             // so the record cannot have been detached while its owner is 0.
@@ -318,7 +328,9 @@ MonitorWaitNode* PopWaiter(TavrecMonitor* record)
 }
 }
 
-bool Monitor::Enter(TavrecObjectHeader* object, int32_t timeoutMs)
+namespace
+{
+bool EnterWithin(TavrecObjectHeader* object, int32_t timeoutMs, Interruptible interruptible)
 {
     const uint64_t self = Self();
     const bool infinite = timeoutMs < 0;
@@ -345,7 +357,7 @@ bool Monitor::Enter(TavrecObjectHeader* object, int32_t timeoutMs)
         }
         if (timeoutMs == 0)
             return false;
-        switch (EnterContended(object, record, infinite, deadlineMs, self))
+        switch (EnterContended(object, record, infinite, deadlineMs, self, interruptible))
         {
         case EnterResult::Owned:
             return true;
@@ -357,6 +369,12 @@ bool Monitor::Enter(TavrecObjectHeader* object, int32_t timeoutMs)
             break;
         }
     }
+}
+}
+
+bool Monitor::Enter(TavrecObjectHeader* object, int32_t timeoutMs)
+{
+    return EnterWithin(object, timeoutMs, Interruptible::Yes);
 }
 
 void Monitor::Exit(TavrecObjectHeader* object)
@@ -426,7 +444,7 @@ bool Monitor::Wait(TavrecObjectHeader* object, int32_t timeoutMs)
         Exit(object);
         try
         {
-            WaitState state;
+            WaitState state(Interruptible::Yes);
             const uint32_t waitMs = timeoutMs < 0 ? os::kInfiniteTimeout : static_cast<uint32_t>(timeoutMs);
             timedOut = node->event.Wait(waitMs, true) == os::kWaitTimedOut;
         }
@@ -439,7 +457,9 @@ bool Monitor::Wait(TavrecObjectHeader* object, int32_t timeoutMs)
     {
         Exit(object);
     }
-    Enter(object, kInfinite);
+    // Taken back uninterruptibly: an interruption or an abort raised here would leave without the
+    // lock and with the node still queued, so that the next pulse went to a thread no longer waiting.
+    EnterWithin(object, kInfinite, Interruptible::No);
     TavrecMonitor* now = LoadMonitor(object);
     now->recursion = recursion;
     if (node != nullptr)
@@ -448,6 +468,9 @@ bool Monitor::Wait(TavrecObjectHeader* object, int32_t timeoutMs)
         node->next.store(nullptr);
         node->event.Reset();
         s_FreeNodes.Push(node);
+        // Delivered now, with the lock held again: what was queued while the lock was taken back
+        // (an abort raised here goes before an interruption held from the wait).
+        os::Thread::GetCurrent()->RunQueuedCallbacks();
     }
     if (thrown)
         std::rethrow_exception(thrown);

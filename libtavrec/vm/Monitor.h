@@ -35,11 +35,12 @@ bool IsLocked(TavrecObjectHeader* object);
 // What the lock needs of the rest of the runtime, installed by start-up (so the protocol itself
 // links with the OS layer alone): raising SynchronizationLockException (must not return), and
 // marking the calling thread WaitSleepJoin around a blocking wait (the begin returns a token the
-// end gets back; an interruption may raise from the begin).
+// end gets back; when the wait is interruptible, an interruption requested earlier may raise from
+// the begin, otherwise it stays requested).
 struct Hooks
 {
     void (*raiseLockError)(const char* message) = nullptr;
-    void* (*beginWait)() = nullptr;
+    void* (*beginWait)(bool interruptible) = nullptr;
     void (*endWait)(void* token) = nullptr;
 };
 void SetHooks(const Hooks& hooks);

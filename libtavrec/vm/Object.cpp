@@ -132,7 +132,7 @@ int32_t GetHash(const TavrecObjectHeader* object)
     return static_cast<int32_t>(static_cast<uint32_t>((address / 4) * 2654435761u));
 }
 
-TavrecObjectHeader* BoxValue(TavrecClass* klass, const void* value)
+TavrecObjectHeader* BoxValueOtherwise(TavrecClass* klass, const void* value)
 {
     if (!klass->isValueType)
         return *static_cast<TavrecObjectHeader* const*>(value);

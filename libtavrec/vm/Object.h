@@ -12,7 +12,11 @@
 // registered with the collector first (gc::ThreadRegistration).
 // Objects never move, so addresses are stable and may be hashed.
 
+#include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Metadata.h"
+
+#include <cstring>
 
 struct TavrecMonitor;
 
@@ -116,9 +120,37 @@ TavrecObjectHeader* Clone(TavrecObjectHeader* object);
 inline TavrecClass* GetClass(const TavrecObjectHeader* object) { return object->klass; }
 // (address / 4) * 2654435761, truncated to 32 bits.
 int32_t GetHash(const TavrecObjectHeader* object);
-// A reference type gives the reference stored at the address; Nullable gives null or a boxed value.
-TavrecObjectHeader* BoxValue(TavrecClass* klass, const void* value);
 inline void* UnboxedData(TavrecObjectHeader* boxed) { return reinterpret_cast<char*>(boxed) + kObjectHeaderSize; }
+// A box that needs nothing but its bytes: a value of numbers alone (no references, finalizer or
+// Nullable wrapper) of an initialised class, as the primitives, enums and plain structs are.
+inline bool BoxesPlainly(const TavrecClass* klass)
+{
+    return klass->isValueType && !klass->hasReferences && !klass->hasFinalizer && klass->genericClass == nullptr &&
+           Class::IsInitialized(klass);
+}
+// Every other box (BoxValue), and a plain one whose allocation failed (it reports the failure).
+TavrecObjectHeader* BoxValueOtherwise(TavrecClass* klass, const void* value);
+// A reference type gives the reference stored at the address; Nullable gives null or a boxed value.
+// A plain box is made in the caller: one pointer-free allocation that the header and value fill.
+inline TavrecObjectHeader* BoxValue(TavrecClass* klass, const void* value)
+{
+    if (!BoxesPlainly(klass)) [[unlikely]]
+        return BoxValueOtherwise(klass, value);
+    const size_t valueSize = klass->instanceSize - kObjectHeaderSize;
+    auto* boxed = static_cast<TavrecObjectHeader*>(gc::AllocatePointerFree(kObjectHeaderSize + valueSize));
+    if (boxed == nullptr) [[unlikely]]
+        return BoxValueOtherwise(klass, value);
+    boxed->klass = klass;
+    boxed->monitor = nullptr;
+    // The common sizes as constant copies, which compile to one move.
+    if (valueSize == sizeof(int32_t))
+        std::memcpy(UnboxedData(boxed), value, sizeof(int32_t));
+    else if (valueSize == sizeof(int64_t))
+        std::memcpy(UnboxedData(boxed), value, sizeof(int64_t));
+    else
+        std::memcpy(UnboxedData(boxed), value, valueSize);
+    return boxed;
+}
 // Fills Nullable storage from a box or null; 1 when a value was stored.
 int32_t UnboxNullable(TavrecObjectHeader* boxed, TavrecClass* nullableClass, void* storage);
 // The object when its class can be assigned to the class, else null.

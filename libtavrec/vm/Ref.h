@@ -3,6 +3,7 @@
 // throws System.NullReferenceException, and NativePtr<T>, a native address the collector ignores
 // (System.IntPtr to the class library). Both are one word, so a field of either keeps the layout.
 
+#include <atomic>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -85,6 +86,9 @@ public:
     T* operator->() const { return m_Pointer; }
     operator T*() const { return m_Pointer; }
     T* Get() const { return m_Pointer; }
+    // Answers the pointer and leaves null, atomically: of two threads taking at once (an explicit
+    // release and the finalizer thread), one gets the pointer and the other null.
+    T* Take() { return std::atomic_ref<T*>(m_Pointer).exchange(nullptr, std::memory_order_acq_rel); }
 
 private:
     T* m_Pointer = nullptr;

@@ -62,7 +62,8 @@ const TavrecMethod* InterfaceMethodOf(const TavrecClass* klass, const TavrecMeth
 
 // Invocation from native code (Invoke.cpp). Each clears *exception (when given), stores a managed
 // exception there instead of letting it propagate, and then answers null unless it says otherwise.
-// arguments: one address per parameter (a reference-type argument by value is the reference).
+// arguments: one address per parameter (for a reference-type argument, by value too, the address
+// of the slot that holds the reference).
 TavrecObjectHeader* Invoke(const TavrecMethod* method, void* target, void** arguments, TavrecException** exception);
 // The delegate class's "Invoke" with the delegate as target.
 TavrecObjectHeader* DelegateInvoke(TavrecDelegate* delegate, void** arguments, TavrecException** exception);

@@ -65,9 +65,9 @@ void RaiseSynchronizationLock(const char* message)
     Exception::Throw(Exception::CreateSynchronizationLock(message));
 }
 
-void* BeginMonitorWait()
+void* BeginMonitorWait(bool interruptible)
 {
-    return Thread::BeginWaitSleepJoin();
+    return Thread::BeginWaitSleepJoin(interruptible);
 }
 
 void EndMonitorWait(void* token)

@@ -5,6 +5,7 @@
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/utils/Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -114,6 +115,14 @@ int32_t GetHash(const TavrecString* string)
 std::string ToUtf8(const TavrecString* string)
 {
     return utils::Utf8::FromUtf16(string->chars, string->length);
+}
+
+bool ToUtf8Name(const TavrecString* string, std::string& name)
+{
+    if (string == nullptr || std::find(string->chars, string->chars + string->length, u'\0') != string->chars + string->length)
+        return false;
+    name = ToUtf8(string);
+    return true;
 }
 
 TavrecString* InternChars(const char16_t* units, int32_t count)

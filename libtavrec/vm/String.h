@@ -23,6 +23,9 @@ int32_t GetHash(const TavrecString* string);
 uint32_t HashUnits(const char16_t* units, int32_t count);
 // The text as UTF-8, up to the first 0 unit.
 std::string ToUtf8(const TavrecString* string);
+// The text as UTF-8 where it names something (a type, an assembly, a member): false for null and
+// for text holding a 0 unit, which no name holds (cut there, it would stand for the name before it).
+bool ToUtf8Name(const TavrecString* string, std::string& name);
 
 // The one interned string of a text, made on first use and pinned for the process.
 TavrecString* Intern(TavrecString* string);

@@ -14,6 +14,7 @@
 #include "libtavrec/vm/Threads.h"
 #include "libtavrec/vm/Type.h"
 
+#include <alloca.h>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -77,6 +78,13 @@ bool IsValueParameter(const TavrecParameter& parameter)
     return klass != nullptr && klass->isValueType;
 }
 
+// A Nullable argument travels boxed as its T (null for no value), never in the Nullable's layout.
+TavrecClass* NullableClassOf(const TavrecParameter& parameter)
+{
+    TavrecClass* klass = Type::GetClass(parameter.type);
+    return klass != nullptr && Class::IsNullable(klass) ? klass : nullptr;
+}
+
 // Runs the delegate of one queued result and completes it.
 void RunItem(AsyncResult* result)
 {
@@ -96,23 +104,41 @@ void RunItem(AsyncResult* result)
         outArguments = ArrayOf<ObjectRef>::New(byReferenceCount);
         call->out_args = outArguments;
     }
-    // Addresses inside objects the argument arrays keep alive.
+    // Addresses inside objects the argument arrays keep alive, or of Nullable values on this stack.
     std::vector<void*> pointers(method->parameterCount);
+    bool nullableByReference = false;
     for (int32_t i = 0, j = 0; i < method->parameterCount; ++i)
     {
         const TavrecParameter& parameter = method->parameters[i];
         TavrecObjectHeader* argument = arguments->Data()[i];
-        if (IsValueParameter(parameter))
+        if (TavrecClass* nullable = NullableClassOf(parameter))
+        {
+            void* storage = alloca(Class::GetValueDataSize(nullable));
+            Object::UnboxNullable(argument, nullable, storage);
+            pointers[i] = storage;
+            nullableByReference |= IsByReference(parameter);
+        }
+        else if (IsValueParameter(parameter))
             pointers[i] = Object::UnboxedData(argument);
         else if (IsByReference(parameter))
             pointers[i] = &outArguments->Data()[j];
         else
-            pointers[i] = argument;
+            pointers[i] = &arguments->Data()[i]; // the invoker reads every argument through its address
         if (IsByReference(parameter))
             outArguments->Data()[j++] = argument; // a value type's box is written in place
     }
     TavrecException* exception = nullptr;
     TavrecObjectHeader* returned = Runtime::Invoke(method, delegate->target, pointers.data(), &exception);
+    if (nullableByReference)
+        for (int32_t i = 0, j = 0; i < method->parameterCount; ++i)
+        {
+            const TavrecParameter& parameter = method->parameters[i];
+            if (!IsByReference(parameter))
+                continue;
+            if (TavrecClass* nullable = NullableClassOf(parameter))
+                outArguments->Data()[j] = Object::BoxValue(nullable, pointers[i]);
+            ++j;
+        }
     gc::GCHandle::Free(result->data);
     result->data = 0;
     call->res = returned;
@@ -393,7 +419,9 @@ TavrecObjectHeader* ThreadPool::WaitAsyncResult(AsyncResult* result, void* const
             if (!IsByReference(parameter))
                 continue;
             TavrecObjectHeader* value = outArguments->Data()[j];
-            if (IsValueParameter(parameter))
+            if (TavrecClass* nullable = NullableClassOf(parameter))
+                Object::UnboxNullable(value, nullable, outValues[j]);
+            else if (IsValueParameter(parameter))
                 std::memcpy(outValues[j], Object::UnboxedData(value), Class::GetValueDataSize(Type::GetClass(parameter.type)));
             else
                 *static_cast<TavrecObjectHeader**>(outValues[j]) = value;

@@ -430,7 +430,7 @@ gc::ScannedVector<Thread::ThreadObject*> Thread::GetAttachedThreads()
     return s_Threads;
 }
 
-Thread::ThreadObject* Thread::BeginWaitSleepJoin()
+Thread::ThreadObject* Thread::BeginWaitSleepJoin(bool deliverInterrupt)
 {
     ThreadObject* thread = Current();
     if (thread == nullptr)
@@ -442,7 +442,7 @@ Thread::ThreadObject* Thread::BeginWaitSleepJoin()
         pending = thread->interruption_requested != 0;
     }
     // An interrupt requested while the thread was busy is delivered at the start of its next wait.
-    if (pending)
+    if (pending && deliverInterrupt)
         RunPendingInterrupt();
     return thread;
 }

@@ -95,9 +95,9 @@ void* GetStaticData(int32_t index);
 bool EndOtherThreads();
 void SetShutdownTimeout(uint32_t milliseconds);
 
-// Sets WaitSleepJoin on the calling thread when it is attached (and delivers an interrupt
-// requested meanwhile: it may raise); returns the thread for the end, or null.
-ThreadObject* BeginWaitSleepJoin();
+// Sets WaitSleepJoin on the calling thread when it is attached (and, when deliverInterrupt, delivers
+// an interrupt requested meanwhile: it may raise); returns the thread for the end, or null.
+ThreadObject* BeginWaitSleepJoin(bool deliverInterrupt = true);
 void EndWaitSleepJoin(ThreadObject* thread);
 
 // Sets WaitSleepJoin on the calling thread (when attached) for the scope of a wait.

@@ -455,10 +455,22 @@ void TypeNameScanner::ScanAssemblyProperties(ParsedAssemblyName& assembly)
     }
 }
 
+namespace
+{
+// No name holds a NUL; every part of a parse is also used as a C string, where the text before a
+// NUL would stand for the name.
+bool HoldsNul(std::string_view text)
+{
+    return text.find('\0') != std::string_view::npos;
+}
+}
+
 namespace TypeNameParser
 {
 bool ParseTypeName(std::string_view text, ParsedTypeName* result)
 {
+    if (HoldsNul(text))
+        return false;
     TypeNameScanner scanner(text, result, false);
     return scanner.ParseTypeName(true);
 }
@@ -466,6 +478,8 @@ bool ParseTypeName(std::string_view text, ParsedTypeName* result)
 bool ParseAssemblyName(std::string_view text, ParsedAssemblyName* result)
 {
     *result = ParsedAssemblyName{};
+    if (HoldsNul(text))
+        return false;
     TypeNameScanner scanner(text, nullptr, false);
     return scanner.ParseAssemblyName(result);
 }
@@ -534,8 +548,8 @@ std::string FormatAssemblyName(const ParsedAssemblyName& name)
 
 TavrecAssembly* FindAssembly(std::string_view name)
 {
-    if (name.find('\0') != std::string_view::npos)
-        return nullptr; // no assembly name holds a NUL: the text must not match its prefix
+    if (HoldsNul(name))
+        return nullptr;
     return Assembly::FindByName(std::string(name).c_str());
 }
 }

@@ -1,6 +1,7 @@
 // The CPU copy of a buffered vertex buffer, the base's stream queries and quad index expansion.
 
 #include "Runtime/GfxDevice/BufferedVBO.h"
+#include "tests/GfxDevice/VertexDataChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -189,5 +190,26 @@ TEST(VBOTest, QuadIndicesBecomeTwoTrianglesAsFarAsTheyFit)
             EXPECT_EQ(std::vector<uint16_t>(out.begin() + q * 6, out.begin() + q * 6 + 6), expected);
         }
         EXPECT_EQ(out[static_cast<size_t>(c.written) * 6], 0xffff);
+    }
+}
+
+TEST(BufferedVBOTest, DataThatDoesNotHoldItsLayoutLeavesTheCopyAsItWas)
+{
+    TestBufferedVBO vbo;
+    TwoStreams streams(5);
+    ASSERT_TRUE(vbo.BufferAllStreams(streams.data));
+    for (const ovrintest::VertexDataCase& c : ovrintest::kVertexDataCases)
+    {
+        SCOPED_TRACE(c.name);
+        const uint32_t allocated = vbo.GetAllocatedSize();
+        const int vertexCount = vbo.GetVertexCount();
+        const ovrintest::VertexDataForCase made = ovrintest::MakeVertexData(c);
+        ovrintest::LogCapture log;
+        EXPECT_EQ(vbo.BufferAllStreams(made.data), c.accepted);
+        if (!c.accepted)
+        {
+            EXPECT_EQ(vbo.GetAllocatedSize(), allocated);
+            EXPECT_EQ(vbo.GetVertexCount(), vertexCount);
+        }
     }
 }

@@ -306,3 +306,46 @@ TEST_F(GLES30DrawTest, TransformsAndTextureStateFollowTheirRules)
 }
 }
 }
+
+namespace ovrintest
+{
+TEST_F(GLES30DrawTest, AfterInvalidateStateADrawBindsItsUniformBlocksAgain)
+{
+    const float color[4] = {0.25f, 0.75f, 0.5f, 1.0f};
+    const std::vector<uint8_t> expected = RawQuadFrame(-1.0f, 0.0f, color);
+    // Bytes off by more than 1/255 from the raw scene.
+    auto differentBytes = [&expected](const std::vector<uint8_t>& frame) {
+        int different = 0;
+        for (size_t i = 0; i < frame.size(); ++i)
+            different += std::abs(frame[i] - expected[i]) > 1;
+        return different;
+    };
+    ClearTo(0.0f, 0.0f, 0.0f);
+    ImmediateQuad(-1.0f, 0.0f, 0.0f, color);
+    ASSERT_EQ(differentBytes(ReadFrame()), 0);
+
+    // Behind the device, every point its draw used gets a block of zeros: a zero matrix draws nothing.
+    GLuint zeros = 0;
+    glGenBuffers(1, &zeros);
+    glBindBuffer(GL_UNIFORM_BUFFER, zeros);
+    const std::vector<uint8_t> bytes(65536, 0);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+    int replaced = 0;
+    for (GLuint point = 0; point < 16; ++point)
+    {
+        GLint bound = 0;
+        glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, point, &bound);
+        if (bound == 0)
+            continue;
+        glBindBufferBase(GL_UNIFORM_BUFFER, point, zeros);
+        ++replaced;
+    }
+    ASSERT_GT(replaced, 0) << "the fixed-function draw reads its matrices from a uniform block";
+
+    m_Device->InvalidateState();
+    ClearTo(0.0f, 0.0f, 0.0f);
+    ImmediateQuad(-1.0f, 0.0f, 0.0f, color);
+    EXPECT_EQ(differentBytes(ReadFrame()), 0);
+    glDeleteBuffers(1, &zeros);
+}
+}

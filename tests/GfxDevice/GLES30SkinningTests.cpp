@@ -145,6 +145,7 @@ GLES3VBO* MakeDestination(GfxDeviceGLES30& device, uint32_t channelMap, int stri
         }
     data.streams[0] = {channelMap, 0, 0, static_cast<uint8_t>(stride), 0};
     data.buffer = zeros.data();
+    data.dataSize = static_cast<int>(zeros.size());
     data.vertexCount = kVertices;
     auto* buffer = static_cast<GLES3VBO*>(device.CreateVBO());
     buffer->SetStreamMode(0, 2);

@@ -351,6 +351,7 @@ TEST_F(GLES30TargetTest, AfterALostContextTheSceneReadsBackAsBefore)
     data.streams[0] = {1u << 0, 0, 0, 12, 0};
     data.streams[1] = {1u << 2, static_cast<uint32_t>(sizeof(positions)), 0, 4, 0};
     data.buffer = block.data();
+    data.dataSize = static_cast<int>(block.size());
     data.vertexCount = 4;
     buffer->UpdateVertexData(data);
     const uint16_t indices[4] = {0, 1, 2, 3};
@@ -420,6 +421,7 @@ TEST_F(GLES30TargetTest, AnInvalidStateAfterALostContextReloadsTheResources)
     data.channels[0] = {0, 0, 0, 3};
     data.streams[0] = {1u << 0, 0, 0, 12, 0};
     data.buffer = reinterpret_cast<uint8_t*>(&positions[0][0]);
+    data.dataSize = static_cast<int>(sizeof(positions));
     data.vertexCount = 4;
     buffer->UpdateVertexData(data);
     const uint16_t indices[4] = {0, 1, 2, 3};

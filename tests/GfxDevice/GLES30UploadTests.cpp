@@ -62,6 +62,33 @@ protected:
         m_Device->InvalidateState();
         return pixels;
     }
+    // A frame of kSceneSize pixels sampling the GL texture at one level of detail with its own
+    // filters, drawn by raw GL.
+    std::vector<uint8_t> SampleAtLod(unsigned name, float lod)
+    {
+        std::string error;
+        const std::string fragment = "#version 300 es\nprecision mediump float;\nuniform sampler2D t;\nout vec4 o;\n"
+                                     "void main() { o = textureLod(t, gl_FragCoord.xy / 16.0, " +
+                                     std::to_string(lod) + "); }\n";
+        GLuint program = LinkTestProgram(
+            "#version 300 es\nvoid main() { vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);"
+            " gl_Position = vec4(p, 0.0, 1.0); }\n",
+            fragment.c_str(), error);
+        EXPECT_NE(program, 0u) << error;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, kSceneSize, kSceneSize);
+        glUseProgram(program);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glUniform1i(glGetUniformLocation(program, "t"), 0);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDeleteProgram(program);
+        m_Device->InvalidateState();
+        return ReadFrame();
+    }
     void TearDown() override
     {
         for (TextureID texture : m_Textures)
@@ -93,6 +120,9 @@ TEST_F(GLES30UploadTest, UncompressedFormatsReadBackTheirTexels)
         {"RGB24", kTexFormatRGB24, {10, 20, 30, 50, 60, 70}, {10, 20, 30, 255}, {50, 60, 70, 255}},
         {"24-bit BGR converted", 8, {30, 20, 10, 70, 60, 50}, {10, 20, 30, 255}, {50, 60, 70, 255}},
         {"Alpha8", kTexFormatAlpha8, {99, 200}, {0, 0, 0, 99}, {0, 0, 0, 200}},
+        // Words 0xF18C (A F, R 1, G 8, B C) and 0x8F03; GL widens a nibble n to n * 17.
+        {"ARGB4444 converted", kTexFormatARGB4444, {0x8C, 0xF1, 0x03, 0x8F}, {17, 136, 204, 255}, {255, 0, 51, 136}},
+        {"RGBA4444", kTexFormatRGBA4444, {0xCF, 0x18, 0x38, 0xF0}, {17, 136, 204, 255}, {255, 0, 51, 136}},
         {"BGRA32 through the extension", kTexFormatBGRA32, {30, 20, 10, 40, 70, 60, 50, 80}, {10, 20, 30, 40},
          {50, 60, 70, 80}},
         {"BGRA32 converted", kTexFormatBGRA32, {30, 20, 10, 40, 70, 60, 50, 80}, {10, 20, 30, 40}, {50, 60, 70, 80},
@@ -111,7 +141,8 @@ TEST_F(GLES30UploadTest, UncompressedFormatsReadBackTheirTexels)
         const std::vector<uint8_t> pixels = ReadTexture(texture, 2, 1);
         EXPECT_EQ(At(pixels, 0, 0), row.first);
         EXPECT_EQ(At(pixels, 1, 0), row.second);
-        const bool converted = row.format == kTexFormatARGB32 || row.format == 8 || !row.bgraExtension;
+        const bool converted = row.format == kTexFormatARGB32 || row.format == kTexFormatARGB4444 || row.format == 8 ||
+                               !row.bgraExtension;
         EXPECT_EQ(log.ConsoleText().find("converting to") != std::string::npos, converted);
     }
     GetGraphicsCaps().supportsTextureFormat[kTexFormatBGRA32] = bgra;
@@ -325,6 +356,54 @@ TEST_F(GLES30UploadTest, ALevelThatCannotBeDecodedUploadsTransparentBlack)
     EXPECT_NE(log.ConsoleText().find("Decompressing level 0 failed!"), std::string::npos);
     const std::vector<uint8_t> pixels = ReadTexture(texture, 8, 8);
     EXPECT_EQ(pixels, std::vector<uint8_t>(pixels.size(), 0));
+}
+
+TEST_F(GLES30UploadTest, FilteringWithMipMapsSamplesTheLevelsAsRawGLDoes)
+{
+    // Each level of an 8 x 8 texture in a colour of its own; sampled at level of detail 1.25,
+    // point and bilinear filtering take level 1 alone, trilinear blends levels 1 and 2.
+    const uint8_t colors[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    std::vector<uint8_t> levels;
+    for (int level = 0; level < 4; ++level)
+        for (int texel = 0; texel < (8 >> level) * (8 >> level); ++texel)
+            levels.insert(levels.end(), colors[level], colors[level] + 4);
+    ASSERT_EQ(levels.size(), CalculateMipChainSize(8, 8, kTexFormatRGBA32, 4));
+    const struct
+    {
+        int filter;
+        bool mips;
+        GLint minification;
+    } cases[] = {
+        {0, true, GL_NEAREST_MIPMAP_NEAREST}, {1, true, GL_LINEAR_MIPMAP_NEAREST}, {2, true, GL_LINEAR_MIPMAP_LINEAR},
+        {0, false, GL_NEAREST},              {1, false, GL_LINEAR},              {2, false, GL_LINEAR},
+    };
+    GLuint raw = 0;
+    glGenTextures(1, &raw);
+    glBindTexture(GL_TEXTURE_2D, raw);
+    for (int level = 0; level < 4; ++level)
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, 8 >> level, 8 >> level, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     levels.data() + CalculateMipChainSize(8, 8, kTexFormatRGBA32, level));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const TextureID texture = NewTexture();
+    m_Device->UploadTexture2D(texture, 2, levels.data(), static_cast<int>(levels.size()), 8, 8, kTexFormatRGBA32, 4, 0,
+                              0, 0, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("filter " + std::to_string(c.filter) + (c.mips ? " with mip maps" : " without"));
+        m_Device->SetTextureParams(texture, 2, c.filter, 1, 1, c.mips, 0);
+        const std::vector<uint8_t> frame = SampleAtLod(static_cast<GLuint>(TextureIdMap::Query(texture)), 1.25f);
+        glBindTexture(GL_TEXTURE_2D, raw);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, c.minification);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, c.filter == 0 ? GL_NEAREST : GL_LINEAR);
+        const std::vector<uint8_t> expected = SampleAtLod(raw, 1.25f);
+        int different = 0;
+        for (size_t i = 0; i < frame.size(); ++i)
+            different += std::abs(frame[i] - expected[i]) > 1;
+        EXPECT_EQ(different, 0);
+        ExpectNear(At(frame, 8, 8), At(expected, 8, 8), "the middle");
+    }
+    glDeleteTextures(1, &raw);
 }
 }
 }

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
 #include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/GfxDevice/VertexDataChecks.h"
 
 #include <GLES3/gl3.h>
 
@@ -48,6 +49,7 @@ struct TwoQuadMesh
         data.streams[0] = {1u << 0, 0, 0, 12, 0};
         data.streams[1] = {1u << 2, static_cast<uint32_t>(sizeof(positions)), 0, 4, 0};
         data.buffer = block.data();
+        data.dataSize = static_cast<int>(block.size());
         data.vertexCount = 8;
     }
 };
@@ -109,6 +111,18 @@ TEST_F(GLES30VBOTest, AMeshWithAStaticAndADynamicStreamDrawsItsQuads)
 
     m_Device->DeleteVBO(buffer);
     EXPECT_EQ(m_Device->GetLiveVBOCount(), 0u);
+}
+
+TEST_F(GLES30VBOTest, VertexAndIndexDataThatDoNotHoldTheirLayoutAreRefusedWhole)
+{
+    for (int mode : {0, 2})
+    {
+        SCOPED_TRACE(mode);
+        auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
+        buffer->SetStreamMode(0, mode);
+        ExpectVertexAndIndexDataChecked(*buffer);
+        m_Device->DeleteVBO(buffer);
+    }
 }
 
 TEST_F(GLES30VBOTest, AStreamThatGLRefusesToMapReportsFailure)

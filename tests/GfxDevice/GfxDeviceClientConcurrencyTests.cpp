@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 #include "tests/GfxDevice/ArgumentLogDevice.h"
+#include "tests/GfxDevice/VertexDataChecks.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -704,6 +705,70 @@ TEST(GfxDeviceClientConcurrency, ThreadedVertexBuffersSendTheirStreamsAndKeepThe
     client.DeleteVBO(&buffer);
     client.FinishRendering();
     EXPECT_EQ(device.Count("DeleteVBO"), 1);
+}
+
+TEST(GfxDeviceClientConcurrency, EveryRingSizeCarriesAnUploadOfThreeTimesItsSize)
+{
+    const struct
+    {
+        uint32_t asked, ring;
+    } cases[] = {
+        {0, GfxDeviceClient::kDefaultBufferSize},
+        {1, GfxDeviceClient::kMinimumBufferSize},
+        {4096, GfxDeviceClient::kMinimumBufferSize},
+        {6000, GfxDeviceClient::kMinimumBufferSize},
+        {GfxDeviceClient::kMinimumBufferSize, GfxDeviceClient::kMinimumBufferSize},
+        {GfxDeviceClient::kMinimumBufferSize + 6000, GfxDeviceClient::kMinimumBufferSize + 6000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.asked);
+        std::vector<uint8_t> pixels(size_t{c.ring} * 3);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 13 + i / 4099);
+        const int width = static_cast<int>(pixels.size() / 4);
+        std::vector<std::string> logs[2];
+        for (bool threaded : {false, true})
+        {
+            ArgumentLogDevice device;
+            GfxDeviceClient client(threaded, c.asked, nullptr);
+            client.AttachExistingDevice(&device);
+            if (threaded)
+                EXPECT_EQ(client.GetMainQueue().CurrentSize(), c.ring);
+            device.log.clear();
+            // The block passes in chunks while the render thread drains them; a sub-rectangle
+            // of half the ring passes as one item.
+            client.UploadTexture2D(50, 2, pixels.data(), static_cast<int>(pixels.size()), width, 1, 4, 1, 0, 0, 0, 0);
+            client.UploadTextureSubData2D(50, pixels.data(), static_cast<int>(c.ring / 2), 0, 0, 0,
+                                          static_cast<int>(c.ring / 8), 1, 4, 0);
+            client.FinishRendering();
+            logs[threaded] = device.log;
+        }
+        EXPECT_EQ(logs[1], logs[0]);
+        EXPECT_EQ(logs[1].size(), 3u);
+    }
+}
+
+TEST(GfxDeviceClientConcurrency, ThreadedVertexBuffersRefuseDataThatDoesNotHoldItsLayoutBeforeSendingIt)
+{
+    BufferedVBODevice device;
+    GfxDeviceClient client(true, 16 * 1024, nullptr);
+    client.AttachExistingDevice(&device);
+    VBO* buffer = client.CreateVBO();
+    buffer->SetVertexStreamMode(0, 2);
+    ExpectVertexAndIndexDataChecked(*buffer, [&client] { client.FinishRendering(); });
+    // Only what was taken reached the render thread's buffer.
+    auto calls = [&device](const std::string& name) {
+        return std::count_if(device.log.begin(), device.log.end(),
+                             [&name](const std::string& line) { return line.rfind(name + " ", 0) == 0; });
+    };
+    const auto accepted = [](const auto& cases) {
+        return std::count_if(std::begin(cases), std::end(cases), [](const auto& c) { return c.accepted; });
+    };
+    EXPECT_EQ(calls("UpdateVertexData"), accepted(kVertexDataCases));
+    EXPECT_EQ(calls("UpdateIndexData"), accepted(kIndexDataCases));
+    client.DeleteVBO(buffer);
+    client.FinishRendering();
 }
 
 namespace

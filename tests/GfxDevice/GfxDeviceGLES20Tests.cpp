@@ -13,6 +13,7 @@
 #include "tests/GfxDevice/GLCallCounters.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/GfxDevice/TextureCombinerScenes.h"
+#include "tests/GfxDevice/VertexDataChecks.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 
@@ -1305,6 +1306,25 @@ TEST(GfxDeviceGLES20Test, VertexBuffersLeaveUnfedAttributesOff)
     }
     EXPECT_EQ(AttribEnabled(1), GL_FALSE);
     device.DeleteVBO(vbo);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GfxDeviceGLES20Test, VertexAndIndexDataThatDoNotHoldTheirLayoutAreRefusedWhole)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    // Dynamic, so that the CPU copy (whose size the buffer reports) stays after each upload.
+    for (bool dynamic : {false, true})
+    {
+        SCOPED_TRACE(dynamic ? "dynamic" : "static");
+        VBO* vbo = scene.device->CreateVBO();
+        if (dynamic)
+            vbo->SetVertexStreamMode(0, 2);
+        ExpectVertexAndIndexDataChecked(*vbo);
+        scene.device->DeleteVBO(vbo);
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

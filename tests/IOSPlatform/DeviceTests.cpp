@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,15 +152,40 @@ TEST_F(DeviceIdentifierTest, IsRandomMadeOncePerInstallationAndKeptInTheUserData
     EXPECT_NE(second, first);
 }
 
-TEST_F(DeviceIdentifierTest, ADamagedFileIsReplacedAndAnUnwritableFolderGivesAnEmptyIdentifier)
+TEST_F(DeviceIdentifierTest, IsKeptOwnerOnlyInAFolderOfItsOwn)
+{
+    const mode_t oldMask = umask(0);
+    EXPECT_TRUE(IsLowerHex32(OvrinDeviceUniqueIdentifier()));
+    umask(oldMask);
+    struct stat file, library;
+    ASSERT_EQ(stat(DeviceIdentifierPath().c_str(), &file), 0);
+    ASSERT_EQ(stat(folder.File("Library").c_str(), &library), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(library.st_mode & 0777, 0700u);
+}
+
+// A file that exists but holds no readable identifier may still be the device's identity (read
+// by hand, or readable again later): it reads as empty and is never replaced. Tests run as root,
+// so a folder in the file's place stands for a file that cannot be opened.
+TEST_F(DeviceIdentifierTest, AFileThatCannotBeReadGivesAnEmptyIdentifierAndStays)
 {
     std::filesystem::create_directories(folder.File("Library"));
-    std::ofstream(folder.File("Library/DeviceIdentifier")) << "not an identifier\n";
-    const std::string replaced = OvrinDeviceUniqueIdentifier();
-    EXPECT_TRUE(IsLowerHex32(replaced));
+    const std::string path = folder.File("Library/DeviceIdentifier");
+    std::ofstream(path) << "not an identifier\n";
+    EXPECT_STREQ(OvrinDeviceUniqueIdentifier(), "");
+    std::ifstream kept(path);
+    std::string line;
+    std::getline(kept, line);
+    EXPECT_EQ(line, "not an identifier");
 
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path + "/inside");
     ResetDeviceIdentifierCacheForTests();
+    EXPECT_STREQ(OvrinDeviceUniqueIdentifier(), "");
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+
     // A file where the folder should be: nothing can be kept.
+    ResetDeviceIdentifierCacheForTests();
     TemporaryFolder blocked;
     std::ofstream(blocked.File("Library")) << "x";
     setenv("OVRIN_USER_DATA_PATH", blocked.Path().c_str(), 1);

@@ -1,6 +1,7 @@
 // Touch tracking frame by frame (phases, deltas, slots, views, the table's limit) and the mouse
 // emulated from it (buttons, position, GUI events).
 
+#include "Runtime/IOSPlatform/MotionSensors.h"
 #include "Runtime/IOSPlatform/MouseEmulation.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/IOSPlatform/TouchInput.h"
@@ -94,6 +95,23 @@ TEST_F(TouchInputTest, AViewPointMapsToScreenPixelsWithTheOriginAtTheBottomLeft)
     ViewPointToScreen(1024, 768, m_Main, x, y);
     EXPECT_EQ(x, 2048.0f);
     EXPECT_EQ(y, 0.0f);
+}
+
+TEST_F(TouchInputTest, StartingAndInitializingEmptyTheTableAndTheAccelerationEvents)
+{
+    for (const bool start : {true, false})
+    {
+        SCOPED_TRACE(start ? "StartTouchInput" : "InitializeTouchInput");
+        StartTouchInput();
+        Event({Touching(&a, kTouchBegan, 10, 10, 10, 10)}, {&a});
+        AddAccelerationEvent({0, 0, -1}, 1.0);
+        ASSERT_EQ(GetAccelerationEvents().size(), 1u);
+        const uint32_t frame = GetInputFrameNumber();
+        start ? StartTouchInput() : InitializeTouchInput();
+        EXPECT_TRUE(GetAccelerationEvents().empty());
+        EXPECT_EQ(GetInputFrameNumber(), start ? 1u : frame);
+        EXPECT_TRUE(Frame().empty()) << "the touch that began is gone";
+    }
 }
 
 TEST_F(TouchInputTest, ATapBetweenTwoFramesIsReportedAsBeganThenEnded)

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/Metal/MetalVBO.h"
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
+#include "tests/GfxDevice/VertexDataChecks.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ protected:
         data.channels[0] = {0, 0, 0, 3};
         data.streams[0] = {1, 0, 1, 12, 0};
         data.buffer = bytes.data();
+        data.dataSize = int(bytes.size());
         data.vertexCount = vertexCount;
         buffer->UpdateVertexData(data);
         if (!indices.empty())
@@ -106,6 +108,13 @@ protected:
     std::unique_ptr<GpuProgramMetal> vertex;
     std::unique_ptr<GpuProgramMetal> fragment;
 };
+
+TEST_F(MetalDrawTest, VertexAndIndexDataThatDoNotHoldTheirLayoutAreRefusedWhole)
+{
+    VBO* buffer = Device().CreateVBO();
+    buffers.push_back(buffer);
+    ExpectVertexAndIndexDataChecked(*buffer);
+}
 
 TEST_F(MetalDrawTest, ASecondDrawOfTheSameStateSetsNoStateAndRebindsTheConstants)
 {

@@ -1,4 +1,5 @@
 #include "Platform/System/PlayerPrefs.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/UserDefaults.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
@@ -8,7 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using ovrintest::TemporaryFolder;
@@ -250,5 +260,215 @@ TEST(PlayerPrefsStore, EachValueReadsOnlyAsItsOwnTypeAndAtSignsReadAsUnderscores
         PlayerPrefsDeleteKey(key);
         EXPECT_FALSE(PlayerPrefsHasKey(key)) << key;
     }
+}
+
+// Runs work in a child process and answers its wait status.
+int StatusOfChild(const std::function<int()>& work)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(work());
+    int status = -1;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return status;
+}
+
+// A writer of path killed by the file size limit (SIGXFSZ, no core) once its temporary file
+// holds part of the bytes: dead in the middle of its write, as by a crash or a kill.
+void KillWriterMidway(const std::function<void()>& write)
+{
+    const int status = StatusOfChild(
+        [&]
+        {
+            signal(SIGXFSZ, SIG_DFL);
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            const rlimit small{64, 64};
+            setrlimit(RLIMIT_FSIZE, &small);
+            write();
+            return 0;
+        });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+}
+
+std::set<std::string> EntriesOf(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+unsigned ModeOf(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0xFFFFu;
+}
+
+TEST(ReplaceFileContents, TheNextWriteRemovesWhatADeadWriterLeft)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("data");
+    const std::string big(4096, 'x');
+    ASSERT_TRUE(ReplaceFileContents(path, "first", 5));
+    for (int kill = 0; kill < 3; ++kill)
+        KillWriterMidway([&] { ReplaceFileContents(path, big.data(), big.size()); });
+    ASSERT_GE(EntriesOf(folder.Path()).size(), 2u) << "the last killed writer left its temporary file";
+    // Not the dead writers' own: a live process's write in progress, another file's, other names.
+    const std::string kept[] = {"data.new-1-0", "other.new-999999999-0", "data.new-x-1", "data.new-2-", "data.old"};
+    for (const std::string& name : kept)
+        ASSERT_TRUE(WriteStringToFile("", folder.File(name)));
+
+    ASSERT_TRUE(ReplaceFileContents(path, "second", 6));
+    std::set<std::string> expected(std::begin(kept), std::end(kept));
+    expected.insert("data");
+    EXPECT_EQ(EntriesOf(folder.Path()), expected);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileToString(&bytes, path));
+    EXPECT_EQ(bytes, "second");
+}
+
+TEST(ReplaceFileContents, CreatingTakesOnlyAFreeNameAndLeavesNothingBeside)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("identifier");
+    ASSERT_TRUE(CreateFileContents(path, "first", 5));
+    std::string reason;
+    EXPECT_FALSE(CreateFileContents(path, "second", 6, &reason));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_NE(reason.find("link"), std::string::npos) << reason;
+    std::string bytes;
+    ASSERT_TRUE(ReadFileToString(&bytes, path));
+    EXPECT_EQ(bytes, "first") << "what was there stays";
+    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"identifier"});
+}
+
+TEST(ReplaceFileContents, TheReplacementKeepsTheFileModeOrClosesItToOthers)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("data");
+    const mode_t oldMask = umask(0);
+    ASSERT_TRUE(ReplaceFileContents(path, "a", 1));
+    EXPECT_EQ(ModeOf(path), 0666u) << "a new file takes the umask's default";
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(ReplaceFileContents(path, "b", 1));
+    EXPECT_EQ(ModeOf(path), 0640u) << "the rename keeps the mode the file had";
+    ASSERT_TRUE(ReplaceFileContents(path, "c", 1, nullptr, ReplacedFileAccess::OwnerOnly));
+    EXPECT_EQ(ModeOf(path), 0600u);
+    umask(oldMask);
+}
+
+TEST(PlayerPrefsUserDefaults, TheFileAndItsFoldersAreTheOwnersAlone)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("Library/Preferences/defaults");
+    const mode_t oldMask = umask(0);
+    UserDefaults defaults(path);
+    for (int save = 0; save < 3; ++save)
+    {
+        SCOPED_TRACE(save);
+        defaults.SetInteger("Music", save);
+        ASSERT_TRUE(defaults.Synchronize());
+        EXPECT_EQ(ModeOf(path), 0600u) << "kept across the save's rename";
+        EXPECT_EQ(ModeOf(folder.File("Library/Preferences")), 0700u);
+        EXPECT_EQ(ModeOf(folder.File("Library")), 0700u);
+        if (save > 0)
+        {
+            EXPECT_EQ(ModeOf(path + ".previous"), 0600u);
+        }
+    }
+    umask(oldMask);
+}
+
+TEST(PlayerPrefsUserDefaults, SavesKilledOrFailedMidwayLeaveOnlyTheFileAndItsLastGoodCopy)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("defaults");
+    {
+        UserDefaults defaults(path);
+        defaults.SetText("Account", "first");
+        ASSERT_TRUE(defaults.Synchronize());
+        defaults.SetText("Account", "second");
+        ASSERT_TRUE(defaults.Synchronize());
+    }
+    for (int kill = 0; kill < 3; ++kill)
+        KillWriterMidway(
+            [&]
+            {
+                UserDefaults defaults(path);
+                defaults.SetText("Account", std::string(4096, 'k'));
+                defaults.Synchronize();
+            });
+    UserDefaults defaults(path);
+    std::string text;
+    EXPECT_TRUE(defaults.GetText("Account", text));
+    EXPECT_EQ(text, "second");
+    defaults.SetText("Account", std::string(4096, 'f'));
+    {
+        ovrintest::FileSizeLimit limit(64); // a save that fails: the disk is full
+        EXPECT_FALSE(defaults.Synchronize());
+    }
+    defaults.SetText("Account", "third");
+    ASSERT_TRUE(defaults.Synchronize());
+    EXPECT_EQ(EntriesOf(folder.Path()), (std::set<std::string>{"defaults", "defaults.previous"}));
+    UserDefaults again(path);
+    EXPECT_TRUE(again.GetText("Account", text));
+    EXPECT_EQ(text, "third");
+}
+
+// Runs as root here, so no mode makes a file unreadable: a folder in the file's place fails the
+// read (EISDIR), and a child whose descriptors are all taken fails the open (EMFILE).
+TEST(PlayerPrefsUserDefaults, AFileThatCannotBeReadIsNeverOverwritten)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("defaults");
+    {
+        UserDefaults defaults(path);
+        for (int i = 0; i < 20; ++i)
+            defaults.SetInteger("Key" + std::to_string(i), i);
+        ASSERT_TRUE(defaults.Synchronize());
+    }
+    std::string before;
+    ASSERT_TRUE(ReadFileToString(&before, path));
+
+    const int status = StatusOfChild(
+        [&]
+        {
+            rlimit limits;
+            getrlimit(RLIMIT_NOFILE, &limits);
+            const rlimit few{64, limits.rlim_max};
+            setrlimit(RLIMIT_NOFILE, &few);
+            std::vector<int> taken;
+            for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;)
+                taken.push_back(fd);
+            UserDefaults defaults(path);
+            for (int fd : taken)
+                close(fd);
+            setrlimit(RLIMIT_NOFILE, &limits);
+            const std::string problem = defaults.TakeLoadProblem();
+            defaults.SetInteger("Key0", 100);
+            int32_t value = 0;
+            std::string reason;
+            const bool saved = defaults.Synchronize(&reason);
+            if (problem.find(path) == std::string::npos || problem.find("Too many open files") == std::string::npos)
+                return 1;
+            if (!defaults.GetInteger("Key0", value) || value != 100)
+                return 2; // the store still works, in memory
+            return saved || reason.find(path) == std::string::npos ? 3 : 0;
+        });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::string after;
+    ASSERT_TRUE(ReadFileToString(&after, path));
+    EXPECT_EQ(after, before) << "all 20 values kept";
+
+    const std::string blocked = folder.File("blocked");
+    ASSERT_TRUE(std::filesystem::create_directories(blocked + "/inside"));
+    UserDefaults defaults(blocked);
+    EXPECT_NE(defaults.TakeLoadProblem().find("cannot read " + blocked), std::string::npos);
+    defaults.SetText("Sound", "off");
+    EXPECT_FALSE(defaults.Synchronize());
+    EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
 }
 }

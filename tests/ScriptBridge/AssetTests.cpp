@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/Serialize/CacherWrite.h"
 #include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -15,6 +16,7 @@
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ovrintest
@@ -70,10 +72,10 @@ TEST_F(AssetTest, AScriptingManagerWithoutTheEngineAPIOrAnyAssemblyNamesWhatIsMi
         {{}, {"The scripting manager lists no script assemblies (the engine API 'OvrinEngine.dll' comes first): scripts cannot run."}},
         {{"Absent.dll"},
          {"The first script assembly must be the engine API 'OvrinEngine.dll'; found 'Absent.dll'.",
-          "The engine's script class 'OvrinEngine.MonoBehaviour' was not found: scripts cannot run."}},
+          "Unable to find type [OvrinEngine.dll]OvrinEngine.MonoBehaviour"}},
         {{"BridgeTests.dll"},
          {"The first script assembly must be the engine API 'OvrinEngine.dll'; found 'BridgeTests.dll'.",
-          "The engine's script class 'OvrinEngine.Object' was not found: scripts cannot run."}},
+          "Unable to find type [OvrinEngine.dll]OvrinEngine.Object"}},
     };
     for (const auto& row : cases)
     {
@@ -88,6 +90,87 @@ TEST_F(AssetTest, AScriptingManagerWithoutTheEngineAPIOrAnyAssemblyNamesWhatIsMi
         Object::DeleteObject(manager);
     }
     // The tests' own manager wakes again with the engine API and the test assembly.
+    AccessMonoManager()->AfterLoad(0);
+    EXPECT_TRUE(AccessMonoManager()->IsScriptingReady());
+}
+
+bool Lists(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestInOnePlace)
+{
+    LogCapture log;
+    AccessMonoManager()->AfterLoad(0);
+    EXPECT_EQ(log.CountMessagesContaining("Unable to find"), 0u);
+    EXPECT_EQ(log.CountMessagesContaining("couldn't be found"), 0u);
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    const std::vector<std::string>& notFound = GetCommonScriptingEntriesNotFound();
+    // Each entry is its class as the by-name search finds it; the core library comes first.
+    const struct
+    {
+        TavrecClass* entry;
+        const char* nameSpace;
+        const char* name;
+    } classes[] = {
+        {common.monoBehaviour, "OvrinEngine", "MonoBehaviour"}, {common.rectOffset, "OvrinEngine", "RectOffset"},
+        {common.guiStyle, "OvrinEngine", "GUIStyle"},           {common.animationCurve, "OvrinEngine", "AnimationCurve"},
+        {common.gradient, "OvrinEngine", "Gradient"},           {common.engineObject, "OvrinEngine", "Object"},
+        {common.systemEnum, "System", "Enum"},                  {common.multicastDelegate, "System", "MulticastDelegate"},
+        {common.systemDouble, "System", "Double"},              {common.asyncOperation, "OvrinEngine", "AsyncOperation"},
+    };
+    for (const auto& row : classes)
+    {
+        EXPECT_NE(row.entry, nullptr) << row.name;
+        EXPECT_EQ(row.entry, ScriptingFindClass(row.nameSpace, row.name)) << row.name;
+    }
+    ASSERT_NE(common.iEnumeratorMoveNext, nullptr);
+    EXPECT_EQ(tavrec::api::ClassImage(tavrec::api::MethodClass(common.iEnumeratorMoveNext)), tavrec::api::CorlibImage());
+    EXPECT_EQ(common.singleArray, tavrec::api::ArrayClassOf(common.single, 1));
+    // Classes of areas not built yet and optional modules are null without a message, and listed.
+    const struct
+    {
+        const void* entry;
+        const char* listed;
+    } absent[] = {
+        {common.vector3, "[OvrinEngine.dll]OvrinEngine.Vector3"},
+        {common.raycastHit, "[OvrinEngine.dll]OvrinEngine.RaycastHit"},
+        {common.hideInInspector, "[OvrinEngine.dll]OvrinEngine.HideInInspector"},
+        {common.formerlySerializedAs, "[OvrinEngine.dll]OvrinEngine.FormerlySerializedAsAttribute"},
+        {common.extractStackTrace, "[OvrinEngine.dll]OvrinEngine.StackTraceUtility::ExtractStackTrace"},
+        {common.iDisposableDispose, "[mscorlib.dll]System.IDisposable::Dispose"},
+        {common.gcScoreData, "[OvrinEngine.dll]OvrinEngine.SocialPlatforms.GameCenter.GcScoreData"},
+    };
+    for (const auto& row : absent)
+    {
+        EXPECT_EQ(row.entry, nullptr) << row.listed;
+        EXPECT_TRUE(Lists(notFound, row.listed)) << row.listed;
+    }
+    EXPECT_FALSE(Lists(notFound, "[OvrinEngine.dll]OvrinEngine.MonoBehaviour"));
+    // The two Event entries hold the same class, found or not.
+    EXPECT_EQ(common.eventClass, common.eventClassSecondEntry);
+    EXPECT_TRUE(AccessMonoManager()->IsScriptingReady());
+}
+
+TEST_F(AssetTest, AManagerWithoutTheEngineAPILogsEachMissingPlainEntryOnceAndNoOptionalOne)
+{
+    LogCapture quiet;
+    auto* manager = CreateObjectFromCode<MonoManager>();
+    quiet.Clear();
+    manager->SetAssemblyNames({"BridgeTests.dll"});
+    manager->AfterLoad(0);
+    EXPECT_EQ(quiet.CountMessagesContaining("Unable to find type [OvrinEngine.dll]OvrinEngine.RectOffset"), 1u);
+    EXPECT_EQ(quiet.CountMessagesContaining("Unable to find type [OvrinEngine.dll]OvrinEngine.GUIStyle"), 1u);
+    EXPECT_EQ(quiet.CountMessagesContaining("Unable to find type [OvrinEngine.dll]OvrinEngine.AsyncOperation"), 1u);
+    EXPECT_FALSE(quiet.HasMessageContaining("RaycastHit"));
+    EXPECT_FALSE(quiet.HasMessageContaining("Vector3"));
+    // The core library is searched first, whatever the assembly list names.
+    EXPECT_FALSE(quiet.HasMessageContaining("[mscorlib.dll]"));
+    EXPECT_NE(GetCommonScriptingClasses().iEnumeratorMoveNext, nullptr);
+    EXPECT_EQ(GetCommonScriptingClasses().guiStyle, nullptr);
+    EXPECT_FALSE(manager->IsScriptingReady());
+    Object::DeleteObject(manager);
     AccessMonoManager()->AfterLoad(0);
     EXPECT_TRUE(AccessMonoManager()->IsScriptingReady());
 }

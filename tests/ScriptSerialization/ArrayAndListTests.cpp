@@ -156,7 +156,7 @@ TEST(ScriptFieldCommands, TwoThreadsTransferringTheFirstInstanceEndUpWithOneCach
         tavrec::vm::Thread::AttachCurrent();
         start.arrive_and_wait();
         bool depthMessageGiven = false;
-        lists[index] = GetSerializationCommandList(&slot, ClassOf<DerivedScript>(), kScriptWriteKey, depthMessageGiven);
+        lists[index] = SerializationCommandCache::GetList(&slot, ClassOf<DerivedScript>(), kScriptWriteKey, depthMessageGiven);
         tavrec::vm::Thread::Detach(tavrec::vm::Thread::Current());
     };
     std::thread first(transferFirst, 0);
@@ -166,7 +166,7 @@ TEST(ScriptFieldCommands, TwoThreadsTransferringTheFirstInstanceEndUpWithOneCach
     ASSERT_NE(lists[0], nullptr);
     EXPECT_EQ(lists[0], lists[1]);
     EXPECT_EQ(lists[0], slot.load()->FindList(kScriptWriteKey));
-    DestroySerializationCommandCache(slot);
+    SerializationCommandCache::Destroy(slot);
     EXPECT_EQ(slot.load(), nullptr);
 }
 }

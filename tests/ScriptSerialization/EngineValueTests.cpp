@@ -145,3 +145,57 @@ TEST(ScriptFieldEngineValues, StyleArrayCountsThatCannotFitAreRefused)
     }
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+// The serializer's classes without the four engine value classes, as before the areas that build
+// them exist; the test class's command lists are rebuilt on entry and on leaving.
+class WithoutEngineValueClasses
+{
+public:
+    WithoutEngineValueClasses()
+    {
+        ScriptSerializationClasses classes = TestSerializationClasses();
+        classes.animationCurve = classes.gradient = classes.rectOffset = classes.guiStyle = nullptr;
+        Install(classes);
+    }
+    ~WithoutEngineValueClasses() { Install(TestSerializationClasses()); }
+
+private:
+    static void Install(const ScriptSerializationClasses& classes)
+    {
+        SerializationCommandCache::Destroy(*CommandCacheOf(ClassOf<Everything>()));
+        SetScriptSerializationClasses(classes);
+    }
+};
+}
+
+TEST(ScriptFieldEngineValues, BeforeTheirClassesExistEngineValueFieldsAreLeftOutAndReadIntoNothing)
+{
+    Everything* source = NewFilledEverything();
+    LogCapture log;
+    std::vector<uint8_t> bytes;
+    {
+        WithoutEngineValueClasses without;
+        const TypeTreeNode tree = DescribeScript(New<Everything>());
+        for (const char* field : {"curve", "gradient", "padding", "style", "paddings", "styles"})
+            EXPECT_EQ(TypeTreeFindChildByPath(tree, field), nullptr) << field;
+        EXPECT_NE(TypeTreeFindChildByPath(tree, "intValue"), nullptr);
+        bytes = WriteScript(source);
+        Everything* copy = New<Everything>();
+        ASSERT_TRUE(ReadScript(bytes, copy));
+        EXPECT_EQ(copy->intValue, source->intValue);
+        EXPECT_EQ(copy->curve.Get(), nullptr);
+        EXPECT_EQ(copy->style.Get(), nullptr);
+        EXPECT_EQ(copy->padding.Get(), nullptr);
+        EXPECT_EQ(copy->styles.Get(), nullptr);
+    }
+    // Refused without a word: the only messages are the test class's own long enum, once per list.
+    for (const CapturedLogEntry& entry : log.Entries())
+        EXPECT_NE(entry.message.find("Unsupported enum type 'LongKind'"), std::string::npos) << entry.message;
+    // With the classes the same stream is shorter than the full one: nothing of theirs was written.
+    EXPECT_LT(bytes.size(), WriteScript(source).size());
+}
+}

@@ -168,7 +168,7 @@ std::string DumpTypeTree(const TypeTreeNode& node)
 std::string DescribeCommandList(TavrecClass* klass, SerializationCommandKey key)
 {
     bool given = false;
-    const SerializationCommandList* list = GetSerializationCommandList(CommandCacheOf(klass), klass, key, given);
+    const SerializationCommandList* list = SerializationCommandCache::GetList(CommandCacheOf(klass), klass, key, given);
     std::string out;
     std::vector<uint32_t> open;
     for (const SerializationCommand& command : list->commands)

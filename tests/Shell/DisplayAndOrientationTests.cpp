@@ -11,6 +11,8 @@
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 
+#include "Runtime/IOSPlatform/MotionSensors.h"
+
 #include <gtest/gtest.h>
 
 namespace ovrintest
@@ -119,6 +121,32 @@ TEST_F(OrientationTest, AForcedOrientationRotatesTheContentWithoutRebuildingWhen
     // The screen state takes the orientation to the aspect of the surface (640 x 480 is landscape).
     EXPECT_EQ(GetScreenState().screenOrientation, 4);
     NotificationCenter::Default().RemoveObserver(&rotations);
+}
+
+// Without motion hardware the device's attitude reads as none, so what the frame stores is the
+// orientation's correction alone.
+TEST_F(OrientationTest, MotionFollowsEveryChangeOfTheContentOrientation)
+{
+    ShellRun run;
+    run.Start();
+    const struct
+    {
+        int orientation;
+        float attitude[4];
+    } cases[] = {{2, {0, 0, 1, 0}},
+                 {3, {0, 0, 0.70710677f, -0.70710677f}},
+                 {4, {0, 0, -0.70710677f, -0.70710677f}},
+                 {1, {0, 0, 0, 1}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.orientation);
+        GetScreenManager()->RequestOrientation(c.orientation);
+        run.controller->repaint();
+        ASSERT_EQ(run.controller->ovrinView()->contentOrientation(), c.orientation);
+        PollMotionSensors();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(GetDeviceMotionState().attitude[i], c.attitude[i]) << i;
+    }
 }
 
 TEST_F(OrientationTest, AutorotationSwapsInTheAutorotatingControllerOnceAndFollowsTheDevice)

@@ -6,7 +6,10 @@
 #include "Platform/Application/Screen.h"
 #include "Runtime/IOSPlatform/TouchScreenKeyboard.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ovrintest
 {
@@ -15,10 +18,9 @@ namespace
 class FakeTextInput : public TextInputBackend
 {
 public:
-    void Begin(const TextInputRequest& r, TextInputListener* l) override { request = r, listener = l, ++begins; }
-    void End() override { listener = nullptr; }
+    void StartEditing(const TextInputRequest& r) override { request = r, listener = Listener(), ++begins; }
+    void StopEditing() override { listener = nullptr; }
     void SetText(const std::string& text) override { request.text = text; }
-    bool IsEditing() const override { return listener != nullptr; }
     void Type(const std::string& text) { listener->TextInputChanged(request.text += text); }
 
     TextInputRequest request;
@@ -125,5 +127,65 @@ TEST_F(KeyboardTest, ARotationTakesTheFieldDownAndPutsItBack)
     KeyboardDelegate::FinishReorientation();
     EXPECT_NE(input.listener, nullptr);
     EXPECT_EQ(input.begins, 2);
+    EXPECT_TRUE(TouchScreenKeyboard::IsActive()) << "the field is back";
+}
+
+void PressKey(SDLTextInput& backend, SDL_Keycode key)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    EXPECT_TRUE(backend.HandleEvent(&event));
+}
+
+// The backends have no keyboard that reports going away: closing the field must still end the
+// active state, whichever way it closes and whatever edits the text (or nothing does).
+TEST_F(KeyboardTest, ReturnCancelAndAHideEndTheActiveStateOnEveryBackend)
+{
+    SDLTextInput sdl;
+    enum Way { kReturn, kCancel, kScriptHide, kSetInactive };
+    struct Backend
+    {
+        const char* name;
+        TextInputBackend* backend;
+        std::function<void(Way)> press; // null: no keys to press
+    };
+    const Backend backends[] = {
+        {"fake", &input,
+         [&](Way way) { way == kReturn ? input.listener->TextInputReturned() : input.listener->TextInputCanceled(); }},
+        {"SDL", &sdl, [&](Way way) { PressKey(sdl, way == kReturn ? SDLK_RETURN : SDLK_ESCAPE); }},
+        {"none", nullptr, nullptr},
+    };
+    for (const Backend& backend : backends)
+        for (const Way way : {kReturn, kCancel, kScriptHide, kSetInactive})
+        {
+            if ((way == kReturn || way == kCancel) && backend.press == nullptr)
+                continue;
+            SCOPED_TRACE(std::string(backend.name) + " way " + std::to_string(way));
+            SetTextInputBackend(backend.backend);
+            keyboard.Open("text", 0, true, false, false, false, "");
+            RunLoopRunUntilIdle();
+            ASSERT_TRUE(TouchScreenKeyboard::IsActive());
+            if (backend.backend != nullptr)
+            {
+                ASSERT_TRUE(backend.backend->IsEditing());
+            }
+            if (way == kReturn || way == kCancel)
+                backend.press(way);
+            else if (way == kScriptHide)
+                TouchScreenKeyboard::Hide();
+            else
+                keyboard.SetActive(false);
+            EXPECT_FALSE(TouchScreenKeyboard::IsActive());
+            EXPECT_TRUE(TouchScreenKeyboard::IsDone());
+            EXPECT_EQ(TouchScreenKeyboard::WasCanceled(), way == kCancel);
+            EXPECT_EQ(TouchScreenKeyboard::GetText(), "text");
+            if (backend.backend != nullptr)
+            {
+                EXPECT_FALSE(backend.backend->IsEditing());
+            }
+            EXPECT_EQ(OvrinKeyboardGetArea().height, 0.0f);
+        }
+    SetTextInputBackend(&input);
 }
 }

@@ -116,6 +116,15 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// What a child wrote to its output file (empty when there is none).
+std::string TextOfFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 TEST(PlayerExecutable, HelpAndBadValuesExitAtOnce)
 {
     TemporaryFolder bundle;
@@ -171,6 +180,85 @@ TEST(PlayerExecutable, StartsWithoutLoadingTheVideoLibraries)
         EXPECT_FALSE(Contains(run.output, std::string("file=") + library)) << library;
 }
 
+// Each run fails and its message names what is wrong, not a consequence of it.
+TEST(PlayerExecutable, WhatItCannotReadWriteOrReachIsNamedAndFailsTheRun)
+{
+    StartEngineForSampleData();
+    TemporaryFolder bundle;
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    const std::string headless = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+    const std::string folderAsPicture = bundle.File("a folder");
+    std::filesystem::create_directory(folderAsPicture);
+    const std::string noFolder = bundle.File("missing/last.png");
+    // Tests run as root, which reads any file: without the capabilities that override file
+    // modes (dropped for the child by setpriv), a file of mode 000 really cannot be opened.
+    const std::string mainData = bundle.File("Data/mainData");
+    const bool canDropOverride =
+        Shell("setpriv --bounding-set -dac_override,-dac_read_search true").exitCode == 0;
+    const struct
+    {
+        std::string command;
+        std::string said;
+        std::string notSaid;
+    } cases[] = {
+        {headless + Player(bundle, "-frames 2 -width 64 -height 48 -screenshot '" + folderAsPicture + "'"),
+         "cannot write " + folderAsPicture, ""},
+        {headless + Player(bundle, "-frames 2 -width 64 -height 48 -screenshot '" + noFolder + "'"),
+         "cannot write " + noFolder, ""},
+        {"env -u WAYLAND_DISPLAY DISPLAY=:4093 " + Player(bundle, "-window -frames 2"),
+         "cannot reach the display DISPLAY=:4093", "OpenGL ES is not available"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY " + Player(bundle, "-window -frames 2"),
+         "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)", "OpenGL ES is not available"},
+        {canDropOverride ? "chmod 000 '" + mainData + "' && " + headless +
+                               "setpriv --bounding-set -dac_override,-dac_read_search env " + Player(bundle, "-frames 2")
+                         : std::string(),
+         "The mainData file " + mainData + " cannot be read (Permission denied)", "cut short"},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.command.empty())
+            continue;
+        SCOPED_TRACE(c.command);
+        CommandRun run = Shell(c.command);
+        EXPECT_NE(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(Contains(run.output, c.said)) << run.output;
+        if (!c.notSaid.empty())
+        {
+            EXPECT_FALSE(Contains(run.output, c.notSaid)) << run.output;
+        }
+    }
+    if (!canDropOverride)
+        GTEST_SKIP() << "setpriv cannot drop the file-mode override here: the unreadable main data was not tried";
+}
+
+// SIGHUP (the terminal went away) ends the run as SIGTERM does: through the application's
+// termination, with its usual exit. The script waits for the line that says a frame was shown.
+TEST(PlayerExecutable, SIGHUPEndsTheRunAsCleanlyAsSIGTERM)
+{
+    StartEngineForSampleData();
+    TemporaryFolder bundle;
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    for (const char* signal : {"TERM", "HUP"})
+    {
+        SCOPED_TRACE(signal);
+        const std::string out = bundle.File(std::string("out-") + signal + ".txt");
+        const std::string script = bundle.File("signal.sh");
+        std::ofstream(script) << "coproc P { exec env -u DISPLAY -u WAYLAND_DISPLAY "
+                              << Player(bundle, "-frames 0 -width 64 -height 48") << " 2>&1; }\n"
+                              << "pid=$P_PID\n"
+                              << "while IFS= read -r line <&\"${P[0]}\"; do echo \"$line\" >>'" << out << "'; "
+                              << "[[ $line == *'Presented the first frame'* ]] && break; done\n"
+                              << "kill -" << signal << " $pid\n"
+                              << "cat <&\"${P[0]}\" >>'" << out << "'\n"
+                              << "wait $pid\n";
+        CommandRun run = Shell("bash '" + script + "'");
+        const std::string player = TextOfFile(out);
+        EXPECT_EQ(run.exitCode, 0) << run.output << player;
+        EXPECT_TRUE(Contains(player, "Presented the first frame")) << player;
+        EXPECT_TRUE(Contains(player, "-> applicationWillTerminate()")) << player;
+    }
+}
+
 TEST(PlayerExecutable, ShowsItsFramesInAWindowUnderAVirtualDisplay)
 {
     if (Shell("command -v xvfb-run && command -v import").exitCode != 0)
@@ -186,12 +274,10 @@ TEST(PlayerExecutable, ShowsItsFramesInAWindowUnderAVirtualDisplay)
                           << "until grep -q 'Presented the first frame' '" << out << "'; do kill -0 $p 2>/dev/null || exit 3; sleep 0.1; done\n"
                           << "import -window root '" << shot << "'\nkill -TERM $p\nwait $p\n";
     CommandRun run = Shell("xvfb-run -a -s '-screen 0 400x300x24' bash '" + script + "'");
-    std::ifstream file(out);
-    std::stringstream player;
-    player << file.rdbuf();
-    EXPECT_EQ(run.exitCode, 0) << run.output << player.str();
-    EXPECT_TRUE(Contains(player.str(), "Rendering in a window at 200x150")) << player.str();
-    EXPECT_TRUE(Contains(player.str(), "-> applicationWillTerminate()")) << player.str();
+    const std::string player = TextOfFile(out);
+    EXPECT_EQ(run.exitCode, 0) << run.output << player;
+    EXPECT_TRUE(Contains(player, "Rendering in a window at 200x150")) << player;
+    EXPECT_TRUE(Contains(player, "-> applicationWillTerminate()")) << player;
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
     std::string error;

@@ -99,7 +99,7 @@ TEST(ShellLifeCycle, AnActivationNotPrecededByAResignOnlySetsTheFocus)
 
 TEST(ShellLifeCycle, TerminationSignalsAndTheCloseRequestEndTheRunLoopThroughTerminate)
 {
-    for (int signal : {SIGTERM, SIGINT})
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
     {
         SCOPED_TRACE(signal);
         RecordingEngine engine;

@@ -34,6 +34,24 @@ int32_t Exchanger::Exchange(int32_t& number, StringRef& text)
     return number * 2;
 }
 
+int32_t Exchanger::Maybe(corlib::Nullable<int32_t>& value, corlib::Nullable<int32_t> given)
+{
+    seenReference = value.hasValue ? value.value : -1;
+    seenGiven = given.hasValue ? given.value : -1;
+    value = given.hasValue ? corlib::Nullable<int32_t>{given.value + 1, true} : corlib::Nullable<int32_t>{};
+    return seenGiven;
+}
+
+int32_t Exchanger::Length(StringRef text)
+{
+    return text == nullptr ? -1 : String::GetLength(text);
+}
+
+corlib::Nullable<int32_t> Exchanger::Next(corlib::Nullable<int32_t> given)
+{
+    return given.hasValue ? corlib::Nullable<int32_t>{given.value + 1, true} : corlib::Nullable<int32_t>{};
+}
+
 int32_t Exchanger::Fail()
 {
     Exception::Throw(Exception::CreateInvalidOperation("boom"));
@@ -67,6 +85,54 @@ TEST(AsyncCallConcurrency, ByReferenceIntAndStringComeBackThroughEndInvoke)
     EXPECT_EQ(target->calls, 1);
     EXPECT_EQ(ManagedExceptionOf([&] { call->EndInvoke(result, numberOut, textOut); }),
               "InvalidOperationException: Cannot call EndInvoke() repeatedly or concurrently on the same AsyncResult!");
+}
+
+// Nullable arguments reach the callee as the value or as no value, and a by-reference one comes
+// back through EndInvoke the same way.
+TEST(AsyncCallConcurrency, NullableArgumentsKeepTheirValueOrItsAbsence)
+{
+    struct Case
+    {
+        corlib::Nullable<int32_t> reference;
+        corlib::Nullable<int32_t> given;
+        int32_t seenReference;
+        int32_t seenGiven;
+        corlib::Nullable<int32_t> referenceAfter;
+    };
+    const Case cases[] = {
+        {{7, true}, {5, true}, 7, 5, {6, true}},
+        {{7, true}, {}, 7, -1, {}},
+        {{}, {}, -1, -1, {}},
+        {{}, {0, true}, -1, 0, {1, true}},
+    };
+    auto target = New<Exchanger>();
+    MaybeCall* call = MaybeCall::New<&Exchanger::Maybe>(target);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "given " << (c.given.hasValue ? std::to_string(c.given.value) : "none"));
+        corlib::Nullable<int32_t> reference = c.reference;
+        TavrecObjectHeader* result = call->BeginInvoke(reference, c.given, nullptr, nullptr);
+        corlib::Nullable<int32_t> referenceOut{99, true};
+        EXPECT_EQ(call->EndInvoke(result, referenceOut), c.seenGiven);
+        EXPECT_EQ(target->seenReference, c.seenReference);
+        EXPECT_EQ(target->seenGiven, c.seenGiven);
+        EXPECT_EQ(referenceOut.hasValue, c.referenceAfter.hasValue);
+        if (c.referenceAfter.hasValue)
+            EXPECT_EQ(referenceOut.value, c.referenceAfter.value);
+    }
+    // A Nullable result comes back the same way.
+    NextCall* next = NextCall::New<&Exchanger::Next>(target);
+    const corlib::Nullable<int32_t> six = next->EndInvoke(next->BeginInvoke(corlib::Nullable<int32_t>{5, true}, nullptr, nullptr));
+    EXPECT_TRUE(six.hasValue);
+    EXPECT_EQ(six.value, 6);
+    EXPECT_FALSE(next->EndInvoke(next->BeginInvoke(corlib::Nullable<int32_t>{}, nullptr, nullptr)).hasValue);
+}
+
+TEST(AsyncCallConcurrency, AReferenceByValueReachesTheCallee)
+{
+    LengthCall* call = LengthCall::New<&Exchanger::Length>(New<Exchanger>());
+    EXPECT_EQ(call->EndInvoke(call->BeginInvoke(String::New("four"), nullptr, nullptr)), 4);
+    EXPECT_EQ(call->EndInvoke(call->BeginInvoke(nullptr, nullptr, nullptr)), -1);
 }
 
 TEST(AsyncCallConcurrency, TheCallsExceptionIsRethrownByEndInvoke)

@@ -116,6 +116,56 @@ TEST(Collector, BoxOfAStructWithAReferenceKeepsItTraced)
     EXPECT_EQ(*static_cast<const int64_t*>(Object::UnboxedData(numberBox)), -2);
 }
 
+namespace
+{
+struct PlainBox
+{
+    const char* name;
+    TavrecClass* klass;
+    uint8_t bytes[16];
+    size_t size;
+};
+template <class V>
+PlainBox PlainBoxOf(const char* name, V value)
+{
+    static_assert(sizeof(V) <= sizeof(PlainBox::bytes));
+    // The managed value's bytes: a struct without fields has none, its C++ type one.
+    PlainBox box{name, ClassOf<V>(), {}, 0};
+    box.size = std::min<size_t>(sizeof(V), Class::GetValueDataSize(box.klass));
+    std::memcpy(box.bytes, &value, box.size);
+    return box;
+}
+}
+
+// A box of numbers alone is pointer-free memory, which the collector hands out with old bytes:
+// each comes out with its class, unlocked, holding exactly its value's bytes.
+TEST(Collector, BoxOfNumbersHoldsItsClassAndValueAlone)
+{
+    const PlainBox cases[] = {
+        PlainBoxOf("bool", true),
+        PlainBoxOf("char", char16_t(u'\u20ac')),
+        PlainBoxOf("short", int16_t(-3)),
+        PlainBoxOf("int", int32_t(0x01020304)),
+        PlainBoxOf("long", int64_t(-0x0102030405060708)),
+        PlainBoxOf("double", 2.5),
+        PlainBoxOf("signed byte enum", boxed::Tone::Low),
+        PlainBoxOf("struct of three ints", boxed::Triple{7, -8, 9}),
+        PlainBoxOf("struct without fields", boxed::Blank{}),
+    };
+    for (const PlainBox& c : cases)
+    {
+        ASSERT_FALSE(c.klass->hasReferences) << c.name;
+        CollectAndFinalize();
+        for (int i = 0; i < 2000; ++i)
+            std::memset(Object::BoxValue(c.klass, c.bytes), 0x5a, c.klass->instanceSize); // freed with old bytes
+        CollectAndFinalize();
+        TavrecObjectHeader* box = Object::BoxValue(c.klass, c.bytes);
+        EXPECT_EQ(box->klass, c.klass) << c.name;
+        EXPECT_EQ(box->monitor, nullptr) << c.name;
+        EXPECT_EQ(std::memcmp(Object::UnboxedData(box), c.bytes, c.size), 0) << c.name;
+    }
+}
+
 // Growing copies the items and leaves every slot past them zero, in pointer-free storage that
 // the collector does not clear (after churn, freed memory with old bytes is what it hands out).
 TEST(Collector, GrownArrayCopiesItsPrefixAndZeroesTheRest)

@@ -319,6 +319,10 @@ TEST(MemberLookupCalls, NestedTypesByVisibility)
     EXPECT_EQ(GetNestedType(derived, String::New("privatenested"), kBindingNonPublic | kBindingIgnoreCase), TypeOfClass(&h.privateNested));
     EXPECT_EQ(GetNestedType(derived, String::New("PrivateNested"), kBindingPublic), nullptr);
     EXPECT_EQ(GetNestedType(TypeOfClass(&h.base), String::New("PublicNested"), kBindingPublic), nullptr) << "parents are not searched";
+    static const std::u16string kWithNul = std::u16string(u"PublicNested") + u'\0' + u"Evil";
+    for (int32_t ignoreCase : {0, int32_t{kBindingIgnoreCase}})
+        EXPECT_EQ(GetNestedType(derived, String::NewFromUtf16(kWithNul.data(), int32_t(kWithNul.size())), kBindingPublic | ignoreCase), nullptr)
+            << "a name holding a NUL names nothing, not the name before it";
 }
 
 TEST(MemberLookupCalls, ByReferenceTypesHaveNoMembers)

@@ -320,3 +320,78 @@ TEST(MonitorConcurrency, WaitingToEnterMarksTheThreadWaitSleepJoin)
     other.join();
     EXPECT_EQ(stateAfter & Thread::kStateWaitSleepJoin, 0);
 }
+
+// A waiter woken by an interruption that is interrupted or aborted again while it takes the lock
+// back still leaves Wait holding the lock, its node off the waiter list: the next pulse reaches the
+// thread that really waits. Shut-down aborts background threads every 10 ms, so this is routine.
+TEST(MonitorConcurrency, SecondRequestWhileTakingTheLockBackLeavesItHeldAndTheNextPulseReachesAWaiter)
+{
+    struct Case
+    {
+        const char* name;
+        void (*request)(Thread::ThreadObject*);
+        const char* raised;
+    };
+    const Case cases[] = {
+        // The first interruption is raised; the second stays requested for the next wait.
+        {"second interrupt", &Thread::RequestInterrupt, "ThreadInterruptedException: "},
+        {"abort", &Thread::RequestAbort, "abort"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TavrecObjectHeader* object = NewLock();
+        Latch waiting;
+        bool pulsed = false;
+        std::thread other([&] {
+            AttachedThread attached;
+            Monitor::EnterInfinite(object);
+            waiting.Add();
+            pulsed = Monitor::Wait(object, 10000); // bounds the failure only
+            Monitor::Exit(object);
+        });
+        waiting.WaitFor(1);
+        Monitor::EnterInfinite(object); // the other thread is in its wait once it has let go
+        Monitor::Exit(object);
+
+        std::atomic<Thread::ThreadObject*> target{nullptr};
+        std::string raised;
+        int32_t recursionAfter = -1;
+        std::thread interrupted([&] {
+            AttachedThread attached;
+            target = attached.Object();
+            Monitor::EnterInfinite(object);
+            Monitor::EnterInfinite(object);
+            waiting.Add();
+            try
+            {
+                raised = ManagedExceptionOf([&] { Monitor::Wait(object, Monitor::kInfinite); });
+            }
+            catch (const Thread::TempAbortWorkaroundException&)
+            {
+                raised = "abort";
+            }
+            recursionAfter = Monitor::GetRecursion(object);
+            for (int32_t i = 0; i < recursionAfter; ++i)
+                Monitor::Exit(object);
+        });
+        waiting.WaitFor(2);
+        Monitor::EnterInfinite(object);
+        Thread::RequestInterrupt(target.load());
+        // Woken, it now blocks taking the lock back, which this thread holds.
+        while (Monitor::GetEnteringCount(object) == 0)
+            std::this_thread::yield();
+        c.request(target.load());
+        Monitor::Exit(object);
+        interrupted.join();
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_EQ(recursionAfter, 2);
+
+        Monitor::EnterInfinite(object);
+        Monitor::Pulse(object);
+        Monitor::Exit(object);
+        other.join();
+        EXPECT_TRUE(pulsed);
+        EXPECT_FALSE(Monitor::IsLocked(object));
+    }
+}

@@ -463,6 +463,8 @@ TEST(ReflectionCalls, AssemblyNamesFilledAndParsed)
     auto untouched = New<corlib::AssemblyName>();
     EXPECT_FALSE(ParseName(untouched, String::New("Tools, PublicKeyToken=b77a5c56193zz089")));
     EXPECT_FALSE(ParseName(untouched, String::New("")));
+    const std::u16string withNul = std::u16string(u"Tools") + u'\0' + u", Version=1.2.3.4";
+    EXPECT_FALSE(ParseName(untouched, String::NewFromUtf16(withNul.data(), int32_t(withNul.size())))) << "no name holds a NUL";
     EXPECT_EQ(untouched->name.Get(), nullptr) << "a refused name changes nothing";
 }
 

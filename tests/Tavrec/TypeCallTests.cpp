@@ -1,6 +1,8 @@
 // The type identity and construction calls of System.Type and System.MonoType over the test
 // assemblies' classes.
 
+#include "libtavrec/icalls/AssemblyCalls.h"
+#include "libtavrec/icalls/EnvironmentCalls.h"
 #include "libtavrec/icalls/TypeCalls.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Managed.h"
@@ -125,6 +127,46 @@ TEST(TypeCalls, LookupByName)
     const std::string thrown =
         ovrintest::ManagedExceptionOf([] { TypeCalls::InternalFromName(String::FromUtf8("Zoo.NoSuchType, Zoo"), true, false); });
     EXPECT_EQ(thrown.rfind("TypeLoadException", 0), 0u) << thrown;
+}
+
+// Managed text is counted, not NUL-terminated: a name holding a NUL names nothing at any lookup,
+// where a C string of it would answer the text before the NUL (nested types: MemberLookupCalls).
+TEST(TypeCalls, ANameHoldingANulFindsNothing)
+{
+    struct Case
+    {
+        const char* lookup;
+        std::u16string_view name; // found as it is
+        const void* (*find)(TavrecString* name);
+    };
+    static auto zooAssembly = [] { return Reflection::AssemblyObject(ClassOf<zoo::Dog>()->image->assembly); };
+    const Case cases[] = {
+        {"Type.GetType", u"System.Int32", [](TavrecString* name) -> const void* { return TypeCalls::InternalFromName(name, false, false); }},
+        {"Type.GetType, in the assembly part", u"Zoo.Dog, Zoo",
+         [](TavrecString* name) -> const void* { return TypeCalls::InternalFromName(name, false, false); }},
+        {"Assembly.GetType", u"Zoo.Dog",
+         [](TavrecString* name) -> const void* { return AssemblyCalls::InternalGetType(zooAssembly(), nullptr, name, false, false); }},
+        {"Assembly.LoadWithPartialName", u"Zoo", [](TavrecString* name) -> const void* { return AssemblyCalls::LoadWithPartialName(name, nullptr); }},
+        {"AppDomain.LoadAssembly", u"Zoo",
+         [](TavrecString* name) -> const void* { return EnvironmentCalls::LoadAssembly(nullptr, name, nullptr, false); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lookup);
+        EXPECT_NE(c.find(String::NewFromUtf16(c.name.data(), static_cast<int32_t>(c.name.size()))), nullptr);
+        const std::u16string withNul = std::u16string(c.name) + u'\0' + u"Evil";
+        EXPECT_EQ(c.find(String::NewFromUtf16(withNul.data(), static_cast<int32_t>(withNul.size()))), nullptr);
+    }
+    static const std::u16string kInt32WithNul = std::u16string(u"System.Int32") + u'\0' + u"Evil";
+    const std::string fromName = ovrintest::ManagedExceptionOf([] {
+        TypeCalls::InternalFromName(String::NewFromUtf16(kInt32WithNul.data(), static_cast<int32_t>(kInt32WithNul.size())), true, false);
+    });
+    EXPECT_EQ(fromName.rfind("TypeLoadException", 0), 0u) << fromName;
+    const std::string fromAssembly = ovrintest::ManagedExceptionOf([] {
+        AssemblyCalls::InternalGetType(Reflection::AssemblyObject(g_CoreClasses.int32Class->image->assembly), nullptr,
+                                       String::NewFromUtf16(kInt32WithNul.data(), static_cast<int32_t>(kInt32WithNul.size())), true, false);
+    });
+    EXPECT_EQ(fromAssembly.rfind("TypeLoadException", 0), 0u) << fromAssembly;
 }
 
 TEST(TypeCalls, GenericDefinitionsInstancesAndParameters)

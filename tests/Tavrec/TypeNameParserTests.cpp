@@ -71,6 +71,9 @@ TEST(TypeNameParser, TypeNames)
         {"A\\", true, "[|A\\]"},
         {"Int32 trailing]", false, ""},
         {"List`99999999999[A]", false, ""},
+        // No name holds a NUL: the text before it must not stand for the name.
+        {std::string("System.Int32\0Evil", 17), false, ""},
+        {std::string("System.Int32, mscorlib\0Evil", 27), false, ""},
     };
     for (const Case& c : cases)
     {

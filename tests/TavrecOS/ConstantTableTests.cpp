@@ -158,10 +158,11 @@ TEST(ConstantTables, SingleUnitCaseMappings)
     const Row rows[] = {
         {u'A', u'a', u'A'},          {u'a', u'a', u'A'},          {0x00C0, 0x00E0, 0x00C0},
         {0x00FF, 0x00FF, 0x0178},    {0x00DF, 0x00DF, 0x00DF},    {0x0131, 0x0131, u'I'},    // no one-unit upper case of sharp s
-        {0x0130, 0x0130, 0x0130},    {0x01C4, 0x01C6, 0x01C4},    {0x01C5, 0x01C6, 0x01C4},  // the older tables keep U+0130
+        {0x0130, 0x0069, 0x0130},    {0x01C4, 0x01C6, 0x01C4},    {0x01C5, 0x01C6, 0x01C4},  // the simple mapping of U+0130
         {0x03A3, 0x03C3, 0x03A3},    {0x03C2, 0x03C2, 0x03A3},    {0x1F80, 0x1F80, 0x1F88},  // iota subscript: the title form
-        {0x10A0, 0x10D0, 0x10A0},    {0x10D0, 0x10D0, 0x10D0},    {0x13A0, 0x13A0, 0x13A0},  // Georgian and Cherokee as of old
-        {0x2126, 0x2126, 0x2126},    {0x24B6, 0x24D0, 0x24B6},    {0x24D0, 0x24D0, 0x24B6},
+        {0x10A0, 0x2D00, 0x10A0},    {0x10D0, 0x10D0, 0x1C90},    {0x13A0, 0xAB70, 0x13A0},  // Georgian and Cherokee as of now
+        {0x13F8, 0x13F8, 0x13F0},    {0x1E9E, 0x00DF, 0x1E9E},    {0x212A, 0x006B, 0x212A},
+        {0x2126, 0x03C9, 0x2126},    {0x24B6, 0x24D0, 0x24B6},    {0x24D0, 0x24D0, 0x24B6},
         {0x24E9, 0x24E9, 0x24CF},    {0x2C00, 0x2C00, 0x2C00},    {0xFF21, 0xFF41, 0xFF21},  // beyond the low parts
         {0xFF41, 0xFF41, 0xFF21},    {0xFF5A, 0xFF5A, 0xFF3A},    {0xFFFF, 0xFFFF, 0xFFFF},
     };
@@ -172,6 +173,17 @@ TEST(ConstantTables, SingleUnitCaseMappings)
         EXPECT_EQ(tavrec::utils::CharData::ToLower(row.unit), row.lower) << std::hex << int(row.unit);
         EXPECT_EQ(tavrec::utils::CharData::ToUpper(row.unit), row.upper) << std::hex << int(row.unit);
     }
+}
+
+// System.Char's lower case is the Unicode data's: 908 units of the low part map elsewhere, where
+// the name comparison's older folding table has 647 (StringUtilsTests).
+TEST(ConstantTables, LowerCaseFollowsTheUnicodeData)
+{
+    const CharTables tables = GetCharTables();
+    int differing = 0;
+    for (char16_t unit = 0; unit < tavrec::utils::CharData::kLowerLowEnd; ++unit)
+        differing += tables.Lower(unit) != unit ? 1 : 0;
+    EXPECT_EQ(differing, 908);
 }
 
 TEST(ConstantTables, CallsAreRegisteredUnderTheirKeys)

@@ -192,6 +192,16 @@ TEST(DeflateStream, CorruptOrTruncatedInputIsAStatusNotACrash)
     status = 0;
     Decompress(noise, false, 512, &status);
     EXPECT_LT(status, 0);
+    // An error stays an error, also once the source has nothing more to give (a raw block of the
+    // reserved type 3 is the one byte of this stream).
+    Peer oneBadByte;
+    oneBadByte.data = {0x07};
+    DeflateStream::ZStream* stream = DeflateStream::CreateZStream(false, false, &ReadFromPeer, intptr_t(&oneBadByte));
+    uint8_t buffer[64];
+    constexpr int32_t kDataError = -3;
+    EXPECT_EQ(DeflateStream::ReadZStream(stream, buffer, int32_t(sizeof(buffer))), kDataError);
+    EXPECT_EQ(DeflateStream::ReadZStream(stream, buffer, int32_t(sizeof(buffer))), kDataError);
+    EXPECT_EQ(DeflateStream::CloseZStream(stream), 0);
     // A cut stream gives what it holds, then the end.
     const Bytes whole = RunFilter("gzip -c", data);
     const Bytes cut(whole.begin(), whole.begin() + long(whole.size() / 2));
@@ -252,4 +262,43 @@ TEST(DeflateStream, ArgumentsAndCallbacks)
 
     EXPECT_EQ(DeflateStream::FindFunction("Flush"), reinterpret_cast<const void*>(&DeflateStream::FlushZStream));
     EXPECT_EQ(DeflateStream::FindFunction("Nothing"), nullptr);
+}
+
+// Flush with nothing left to flush is zlib's "no progress possible" (Z_BUF_ERROR), not an error:
+// a second flush in a row succeeds and sends nothing.
+TEST(DeflateStream, FlushWithNothingPendingSucceedsAndSendsNothing)
+{
+    const Bytes data = SampleData(10000);
+    Peer sink;
+    DeflateStream::ZStream* stream = DeflateStream::CreateZStream(true, true, &WriteToPeer, intptr_t(&sink));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(DeflateStream::WriteZStream(stream, data.data(), int32_t(data.size())), int32_t(data.size()));
+    EXPECT_EQ(DeflateStream::FlushZStream(stream), 0);
+    const int callsAfterFlush = sink.calls;
+    EXPECT_EQ(DeflateStream::FlushZStream(stream), 0);
+    EXPECT_EQ(sink.calls, callsAfterFlush);
+    EXPECT_EQ(DeflateStream::CloseZStream(stream), 0);
+    EXPECT_EQ(RunFilter("gzip -dc", sink.data), data);
+}
+
+// A write that fails leaves zlib no pointer into the caller's bytes: the flush and close that
+// follow (the managed stream disposing after the error) must not read them from a buffer that is
+// gone.
+TEST(DeflateStream, AFailedWriteLeavesNoInputBehind)
+{
+    Peer failing;
+    failing.failWrites = true;
+    DeflateStream::ZStream* stream = DeflateStream::CreateZStream(true, false, &WriteToPeer, intptr_t(&failing));
+    ASSERT_NE(stream, nullptr);
+    {
+        Bytes noise(200000); // far more than zlib takes before its first full buffer
+        std::mt19937 random(7);
+        for (uint8_t& byte : noise)
+            byte = uint8_t(random());
+        EXPECT_EQ(DeflateStream::WriteZStream(stream, noise.data(), int32_t(noise.size())), DeflateStream::kCallbackFailed);
+    }
+    // The sink recovers: what follows compresses nothing more of the failed write's bytes.
+    failing.failWrites = false;
+    EXPECT_EQ(DeflateStream::FlushZStream(stream), 0);
+    EXPECT_EQ(DeflateStream::CloseZStream(stream), 0);
 }

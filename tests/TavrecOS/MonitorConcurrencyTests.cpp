@@ -15,6 +15,7 @@
 
 using namespace tavrec::vm;
 using tavrectest::RuntimeThread;
+using tavrectest::WaitFor;
 
 namespace
 {
@@ -38,6 +39,22 @@ private:
     std::condition_variable m_Changed;
     int m_Count = 0;
 };
+
+// What a queued callback raises, as an interruption or an abort of a managed thread does.
+struct FirstInterruption
+{
+};
+struct SecondInterruption
+{
+};
+void RaiseFirstInterruption()
+{
+    throw FirstInterruption{};
+}
+void RaiseSecondInterruption()
+{
+    throw SecondInterruption{};
+}
 }
 
 TEST(MonitorProtocolConcurrency, ContendedLocksHandOverAndDetach)
@@ -109,4 +126,60 @@ TEST(MonitorProtocolConcurrency, WaitPulseAndTimedEnter)
     EXPECT_TRUE(timedOut);
     Monitor::Exit(&object);
     EXPECT_EQ(object.monitor, nullptr);
+}
+
+// A waiter woken by a raising callback that gets a second one while it takes the lock back leaves
+// Wait with the lock and its node off the waiter list (the second is delivered once the lock is
+// held), so the next pulse reaches the thread that really waits.
+TEST(MonitorProtocolConcurrency, RaiseWhileTakingTheLockBackLeavesItHeldAndTheNextPulseReachesAWaiter)
+{
+    TavrecObjectHeader object{};
+    Counter waiting;
+    std::atomic<bool> pulsed{false};
+    RuntimeThread other([&] {
+        Monitor::EnterInfinite(&object);
+        waiting.Add();
+        pulsed = Monitor::Wait(&object, 10000); // bounds the failure only
+        Monitor::Exit(&object);
+    });
+    waiting.WaitFor(1);
+    Monitor::EnterInfinite(&object); // the other thread is in its wait once it has let go
+    Monitor::Exit(&object);
+    const char* raised = "nothing";
+    int32_t recursionAfter = -1;
+    {
+        RuntimeThread interrupted([&] {
+            Monitor::EnterInfinite(&object);
+            Monitor::EnterInfinite(&object);
+            waiting.Add();
+            try
+            {
+                Monitor::Wait(&object, Monitor::kInfinite);
+            }
+            catch (const FirstInterruption&)
+            {
+                raised = "first";
+            }
+            catch (const SecondInterruption&)
+            {
+                raised = "second";
+            }
+            recursionAfter = Monitor::GetRecursion(&object);
+            for (int32_t i = 0; i < recursionAfter; ++i)
+                Monitor::Exit(&object);
+        });
+        waiting.WaitFor(2);
+        Monitor::EnterInfinite(&object);
+        interrupted.Get()->QueueCallback(&RaiseFirstInterruption);
+        // Woken, it now blocks taking the lock back, which this thread holds.
+        EXPECT_TRUE(WaitFor([&] { return Monitor::GetEnteringCount(&object) == 1; }));
+        interrupted.Get()->QueueCallback(&RaiseSecondInterruption);
+        Monitor::Exit(&object);
+    }
+    EXPECT_STREQ(raised, "second");
+    EXPECT_EQ(recursionAfter, 2);
+    Monitor::EnterInfinite(&object);
+    Monitor::Pulse(&object);
+    Monitor::Exit(&object);
+    EXPECT_TRUE(WaitFor([&] { return pulsed.load(); }));
 }

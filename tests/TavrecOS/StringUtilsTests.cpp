@@ -17,10 +17,34 @@ TEST(StringUtils, CaseFoldingTableRows)
     const FoldCase cases[] = {
         {0x0041, 0x0061}, {0x00C0, 0x00E0}, {0x03A3, 0x03C3}, {0x0410, 0x0430}, {0x10A0, 0x10D0},
         {0x24B6, 0x24D0}, {0xFF21, 0xFF41}, {0x0061, 0x0061}, {0x0130, 0x0130}, {0x1E9E, 0x1E9E},
-        {0x2126, 0x2126}, {0x212A, 0x212A}, {0x2C00, 0x2C00}, {0xFF41, 0xFF41}, {0xFFFF, 0xFFFF},
+        {0x2126, 0x2126}, {0x212A, 0x212A}, {0x212B, 0x212B}, {0x2C00, 0x2C00}, {0xFF41, 0xFF41}, {0xFFFF, 0xFFFF},
+        {0x13A0, 0x13A0}, {0x1C90, 0x1C90}, {0x04C0, 0x04C0}, {0x0500, 0x0500}, {0x0218, 0x0218}, {0x0200, 0x0201},
     };
     for (const FoldCase& test : cases)
         EXPECT_EQ(test.lower, StringUtils::FoldCase(test.unit)) << std::hex << int(test.unit);
+}
+
+// The name comparison keeps its older table, not System.Char's Unicode lower case: 647 units of
+// U+0000..U+24CF and the 26 fullwidth capitals fold, each to a unit that folds to itself.
+TEST(StringUtils, CaseFoldingTableCounts)
+{
+    int foldedLow = 0;
+    int foldedHigh = 0;
+    for (uint32_t unit = 0; unit <= 0xFFFF; ++unit)
+    {
+        const char16_t folded = StringUtils::FoldCase(char16_t(unit));
+        if (folded == unit)
+            continue;
+        EXPECT_EQ(StringUtils::FoldCase(folded), folded) << std::hex << unit;
+        if (unit < 0x24D0)
+            ++foldedLow;
+        else if (unit >= 0xFF21)
+            ++foldedHigh;
+        else
+            ADD_FAILURE() << "folded outside the tables: " << std::hex << unit;
+    }
+    EXPECT_EQ(foldedLow, 647);
+    EXPECT_EQ(foldedHigh, 26);
 }
 
 TEST(StringUtils, CaseInsensitiveEquals)

@@ -5,20 +5,24 @@
 #include "Platform/System/ReplaceFile.h"
 #include "tools/StreamWriter/StreamWriter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace
 {
 bool ReadFile(const std::string& path, streamwriter::Bytes& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    const FileReadResult read = ReadFileContents(path, bytes);
+    if (read != FileReadResult::Read)
+    {
+        std::fprintf(stderr, "cannot read %s (%s)\n", path.c_str(),
+                     read == FileReadResult::Missing ? "no such file" : std::strerror(errno));
         return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    out.assign(bytes.begin(), bytes.end());
     return true;
 }
 
@@ -67,7 +71,7 @@ int main(int argc, char** argv)
             return Usage();
         streamwriter::Bytes data;
         if (!ReadFile(inputs[0], data))
-            return std::fprintf(stderr, "cannot read %s\n", inputs[0].c_str()), 1;
+            return 1;
         return WriteFile(inputs[1], streamwriter::LzmaCompress(data, options.lzma)) ? 0 : 1;
     }
     if (output.empty() || inputs.empty())
@@ -78,7 +82,7 @@ int main(int argc, char** argv)
         streamwriter::InnerFile file;
         file.name = path.substr(path.find_last_of('/') + 1);
         if (!ReadFile(path, file.bytes))
-            return std::fprintf(stderr, "cannot read %s\n", path.c_str()), 1;
+            return 1;
         files.push_back(std::move(file));
     }
     return WriteFile(output, streamwriter::WriteStream(files, options)) ? 0 : 1;

@@ -1,21 +1,25 @@
 #!/usr/bin/env python3
-"""Writes libtavrec/utils/CharDataTables.inc: the character data of System.Char and of the runtime's
-case-insensitive name comparison, from this Python's Unicode data.
+"""Writes libtavrec/utils/CharDataTables.inc: the character data of System.Char and the case folding of
+the runtime's case-insensitive name comparison, from this Python's Unicode data.
 
 - General categories (System.Globalization.UnicodeCategory numbers) of the code points
   U+0000..U+117FF, as runs: (first code point, category).
 - Numeric values of the units U+0000..U+328F: (unit, value index) for each unit that has one, and
   the value list (index 0 is -1, no value; the others ascending).
-- Lower-case mappings of U+0000..U+24CF and U+FF21..U+FFFF and upper-case mappings of
-  U+0000..U+24E9 and U+FF21..U+FFFF, as (unit, mapped unit) pairs. A unit maps to its simple
-  mapping when that is one unit, with these exceptions kept from the older tables that compiled
-  names were made with:
-  - Georgian capitals U+10A0..U+10C5 lower to U+10D0..U+10F5 (the older mapping);
-  - the Georgian Mtavruli and Cherokee letters, which gained case only recently, map to themselves
-    and are no unit's mapping;
-  - U+0130, U+1E9E, U+2126, U+212A and U+212B lower to themselves.
-Python gives full mappings: a simple upper-case mapping that the full one spells in two units (the
-Greek letters with iota subscript) is the one-unit title-case form.
+- System.Char's lower-case mappings of U+0000..U+24CF and U+FF21..U+FFFF and upper-case mappings
+  of U+0000..U+24E9 and U+FF21..U+FFFF, as (unit, mapped unit) pairs: each unit maps to its simple
+  mapping of the Unicode data when that is one unit.
+- The name comparison's folding of the same lower-case ranges, which keeps the older table that
+  compiled names were made with (647 units of U+0000..U+24CF and the 26 fullwidth capitals fold):
+  the capital letters of Unicode 3.2 and the circled capitals fold to their lower-case letter when
+  Unicode 3.2 has it, except
+  - the Latin Extended-B capitals Unicode 3.0 and 3.2 added (U+01F6..U+01F8, U+0218..U+0233) and
+    the Cyrillic Supplement, which do not fold;
+  - Georgian capitals U+10A0..U+10C5, which fold to U+10D0..U+10F5 (the older mapping);
+  - U+0130, U+2126, U+212A and U+212B, which fold to themselves (U+1E9E, newer, does too).
+Python gives full mappings: the one lower-case mapping that takes two units (U+0130, "i" and a
+combining dot) is "i" in its simple form, and a simple upper-case mapping that the full one spells
+in two units (the Greek letters with iota subscript) is the one-unit title-case form.
 Run from the repository root: python3 tools/tavrec/make_char_data.py
 """
 
@@ -26,8 +30,11 @@ CATEGORY_END = 0x11800
 NUMERIC_END = 0x3290
 LOWER_RANGES = [(0x0000, 0x24CF), (0xFF21, 0xFFFF)]
 UPPER_RANGES = [(0x0000, 0x24E9), (0xFF21, 0xFFFF)]
-SELF_LOWERING = {0x0130, 0x1E9E, 0x2126, 0x212A, 0x212B}
-NO_CASE = [(0x13A0, 0x13FF), (0x1C90, 0x1CBF)]
+NAME_FOLDING_VERSION = unicodedata.ucd_3_2_0
+NAME_UNFOLDED = [(0x01F6, 0x01F8), (0x0218, 0x0233), (0x0500, 0x052F)]
+NAME_SELF_FOLDING = {0x0130, 0x2126, 0x212A, 0x212B}
+CIRCLED_CAPITALS = (0x24B6, 0x24CF)
+NAME_FOLDED_LOW_COUNT = 647
 
 # System.Globalization.UnicodeCategory order.
 CATEGORIES = ["Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Me", "Nd", "Nl", "No", "Zs", "Zl", "Zp", "Cc", "Cf",
@@ -39,25 +46,34 @@ def in_ranges(unit, ranges):
 
 
 def lower(unit):
-    if unit in SELF_LOWERING or in_ranges(unit, NO_CASE):
-        return unit
-    if 0x10A0 <= unit <= 0x10C5:
-        return unit + 0x30
     mapped = chr(unit).lower()
+    if unit == 0x0130:
+        mapped = mapped[0]
     if len(mapped) != 1 or ord(mapped) > 0xFFFF:
         return unit
     return ord(mapped)
 
 
 def upper(unit):
-    if in_ranges(unit, NO_CASE) or 0xD800 <= unit <= 0xDFFF:
+    if 0xD800 <= unit <= 0xDFFF:
         return unit
     mapped = chr(unit).upper()
     if len(mapped) != 1:
         mapped = chr(unit).title()
-    if len(mapped) != 1 or ord(mapped) > 0xFFFF or in_ranges(ord(mapped), NO_CASE):
+    if len(mapped) != 1 or ord(mapped) > 0xFFFF:
         return unit
     return ord(mapped)
+
+
+def name_fold(unit):
+    if unit in NAME_SELF_FOLDING or in_ranges(unit, NAME_UNFOLDED):
+        return unit
+    if NAME_FOLDING_VERSION.category(chr(unit)) != "Lu" and not in_ranges(unit, [CIRCLED_CAPITALS]):
+        return unit
+    if 0x10A0 <= unit <= 0x10C5:
+        return unit + 0x30
+    mapped = lower(unit)
+    return mapped if NAME_FOLDING_VERSION.category(chr(mapped)) != "Cn" else unit
 
 
 def category_runs():
@@ -102,6 +118,9 @@ def main():
         write_rows(out, "double kNumericValues[]", [repr(value) for value in values], "%s,", 8)
         write_rows(out, "CasePair kLowerCasePairs[]", case_pairs(lower, LOWER_RANGES), "{0x%04X, 0x%04X},", 6)
         write_rows(out, "CasePair kUpperCasePairs[]", case_pairs(upper, UPPER_RANGES), "{0x%04X, 0x%04X},", 6)
+        folding = case_pairs(name_fold, LOWER_RANGES)
+        assert sum(1 for unit, _ in folding if unit <= LOWER_RANGES[0][1]) == NAME_FOLDED_LOW_COUNT
+        write_rows(out, "CasePair kNameFoldingPairs[]", folding, "{0x%04X, 0x%04X},", 6)
 
 
 if __name__ == "__main__":

@@ -84,6 +84,12 @@ void ConstantBufferSetGLES::Commit()
     }
 }
 
+void ConstantBufferSetGLES::ForgetBoundBuffers()
+{
+    for (int point = 0; point < kBindingPoints; ++point)
+        ForgetBoundBuffer(point);
+}
+
 void ConstantBufferSetGLES::Clear()
 {
     for (unsigned& bound : m_BoundBuffers)

@@ -23,6 +23,8 @@ public:
     void ResetBindings();
     // Something else bound the point: the next commit binds it again.
     void ForgetBoundBuffer(int bindingPoint) { m_BoundBuffers[bindingPoint] = ~0u; }
+    // GL's bindings are unknown (state changed behind the device): the next commit binds every point.
+    void ForgetBoundBuffers();
     // Copies a value into the buffer's mirror and marks it dirty when the bytes differ. Writes
     // that would reach past the buffer change nothing.
     void SetBytes(int index, uint32_t offset, const void* source, uint32_t length);

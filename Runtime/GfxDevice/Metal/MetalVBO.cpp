@@ -56,6 +56,8 @@ MetalVBO::~MetalVBO()
 
 void MetalVBO::UpdateVertexData(const VertexBufferData& data)
 {
+    if (!AcceptsVertexData(data))
+        return;
     m_Layout.strides = 0;
     for (int stream = 0; stream < 4; ++stream)
     {
@@ -80,6 +82,8 @@ void MetalVBO::UpdateVertexData(const VertexBufferData& data)
 
 void MetalVBO::UpdateIndexData(const uint16_t* indices, int count)
 {
+    if (!AcceptsIndexData(IndexBufferData{indices, count, 0}))
+        return;
     if (indices == nullptr || count <= 0)
     {
         metal::Release(m_IndexBuffer);

@@ -44,22 +44,22 @@ bool RenderingIsThreaded()
 }
 
 // GL memory is recorded under the buffer's name with the top two bits set.
-const void* TrackerKey(GLuint name)
+const void* GLES2BufferTrackerKey(GLuint name)
 {
     return reinterpret_cast<const void*>(static_cast<uintptr_t>(name | 0xC0000000u));
 }
 
 void TrackBuffer(GLuint name, size_t bytes, const void* owner)
 {
-    AllocationTracker::Unregister(TrackerKey(name));
-    AllocationTracker::Register(TrackerKey(name), bytes, owner, __FILE__, __LINE__);
+    AllocationTracker::Unregister(GLES2BufferTrackerKey(name));
+    AllocationTracker::Register(GLES2BufferTrackerKey(name), bytes, owner, __FILE__, __LINE__);
 }
 
 void DeleteTrackedBuffer(GLuint& name)
 {
     if (name == 0)
         return;
-    AllocationTracker::Unregister(TrackerKey(name));
+    AllocationTracker::Unregister(GLES2BufferTrackerKey(name));
     glDeleteBuffers(1, &name);
     name = 0;
 }
@@ -68,7 +68,7 @@ void DeleteTrackedBuffer(GLuint& name)
 void ForgetTrackedBuffer(GLuint& name)
 {
     if (name != 0)
-        AllocationTracker::Unregister(TrackerKey(name));
+        AllocationTracker::Unregister(GLES2BufferTrackerKey(name));
     name = 0;
 }
 
@@ -169,7 +169,8 @@ bool GLES2VBO::UseGLIndexBuffer() const
 void GLES2VBO::UpdateVertexData(const VertexBufferData& data)
 {
     const uint32_t oldSize = m_UsedSize;
-    BufferAllStreams(data);
+    if (!BufferAllStreams(data))
+        return;
     std::memcpy(m_Streams, data.streams, sizeof(m_Streams));
     UpdateVertexBuffer(m_UsedSize > oldSize);
 }
@@ -227,6 +228,8 @@ void GLES2VBO::UpdateVertexBuffer(bool grown)
 
 void GLES2VBO::UpdateIndexData(const IndexBufferData& data)
 {
+    if (!AcceptsIndexData(data))
+        return;
     if (data.indices != nullptr && data.count > 0)
         m_Indices.assign(data.indices, data.indices + data.count);
     else

@@ -1,6 +1,7 @@
 // The OpenGL ES 2.0 device's texture units: binding, sampling parameters, texture matrices and
 // coordinate generation for the generated programs, deletion.
 
+#include "Runtime/GfxDevice/GLES/GLESSamplingParams.h"
 #include "Runtime/GfxDevice/GLES/GLTextureName.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2TextureUpload.h"
@@ -75,23 +76,7 @@ void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int fil
     }
     SetTexture(2, 0, 0, texture, dimension, INFINITY);
     const GLenum target = dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.hasAnisotropicFiltering)
-        glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisotropy, caps.maxAnisoLevel));
-    const GLint wrapMode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
-    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
-    // Trilinear filtering needs mipmaps.
-    if (filter == 2 && !hasMips)
-        filter = 1;
-    const GLint magnification = filter == 0 ? GL_NEAREST : GL_LINEAR;
-    GLint minification = magnification;
-    if (hasMips)
-        minification = filter == 0   ? GL_NEAREST_MIPMAP_NEAREST
-                       : filter == 1 ? GL_LINEAR_MIPMAP_NEAREST
-                                     : GL_LINEAR_MIPMAP_LINEAR;
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magnification);
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minification);
+    ApplyGLESSamplingParams(target, filter, wrap, anisotropy, hasMips);
     // This device is the one that makes the GL calls: its unit 0 is left empty.
     SetTexture(2, 0, 0, 0, 2, INFINITY);
 }

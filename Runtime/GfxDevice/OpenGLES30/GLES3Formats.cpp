@@ -29,7 +29,8 @@ struct FormatTable
     constexpr FormatTable()
     {
         rows[1] = Native(GL_ALPHA, 0, GL_ALPHA, GL_UNSIGNED_BYTE);
-        rows[2] = Native(GL_RGBA4, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4);
+        // GL's 4-bit order is R, G, B, A from the top nibble down; the engine's puts A on top.
+        rows[2] = Convert(kTexFormatRGBA4444);
         rows[3] = Native(GL_RGB8, GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE);
         rows[4] = Native(GL_RGBA8, GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE);
         rows[5] = Convert(kTexFormatRGBA32);

@@ -46,6 +46,18 @@ void ConvertGLES3Pixels(int from, int to, const uint8_t* source, uint8_t* out, s
         }
         return;
     }
+    if (from == kTexFormatARGB4444)
+    {
+        // The alpha nibble moves from the top of the word to the bottom.
+        for (size_t i = 0; i < pixels; ++i)
+        {
+            uint16_t v;
+            std::memcpy(&v, source + 2 * i, 2);
+            v = static_cast<uint16_t>((v << 4) | (v >> 12));
+            std::memcpy(out + 2 * i, &v, 2);
+        }
+        return;
+    }
     for (size_t i = 0; i < pixels; ++i)
     {
         const uint8_t* p = source + 3 * i;

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Pixels of a converted row into its target layout: ARGB32 or BGRA32 to RGBA32, the 24-bit BGR
-// code 8 to RGB24. Source and output hold that many pixels of their formats.
+// Pixels of a converted row into its target layout: ARGB32 or BGRA32 to RGBA32, ARGB4444 to
+// RGBA4444, the 24-bit BGR code 8 to RGB24. Source and output hold that many pixels of their formats.
 void ConvertGLES3Pixels(int from, int to, const uint8_t* source, uint8_t* out, size_t pixels);
 
 // The GL texture of the ID, generated and entered in the map when missing, bound on unit 0 through

@@ -120,6 +120,8 @@ void GLES3VBO::ReleaseBuffers()
 
 void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
 {
+    if (!AcceptsVertexData(data))
+        return;
     for (Stream& stream : m_Streams)
     {
         ReleaseStreamBuffers(stream);
@@ -148,6 +150,8 @@ void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
 
 void GLES3VBO::UpdateIndexData(const uint16_t* indices, int count)
 {
+    if (!AcceptsIndexData(IndexBufferData{indices, count, 0}))
+        return;
     const int bytes = indices != nullptr && count > 0 ? count * 2 : 0;
     if (m_IndexBuffer != nullptr && m_IndexBuffer->IsInFlight())
         GiveBack(m_IndexBuffer);

@@ -1,6 +1,7 @@
 // The OpenGL ES 3.0 device's transforms, fixed-function state, textures and programs, and the
 // preparation every draw makes right before its GL draw call.
 
+#include "Runtime/GfxDevice/GLES/GLESSamplingParams.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
@@ -245,21 +246,7 @@ void GfxDeviceGLES30::SetTextureParams(TextureID texture, int dimension, int fil
 {
     BindGLES3TextureForWriting(texture, dimension);
     const GLenum target = TextureTarget(dimension);
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.hasAnisotropicFiltering)
-        glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                        static_cast<float>(std::min(caps.maxAnisoLevel, anisotropy)));
-    const GLint wrapMode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
-    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
-    if (filter == 2 && !hasMipMaps)
-        filter = 1;
-    const GLint magnification = filter == 0 ? GL_NEAREST : GL_LINEAR;
-    GLint minification = magnification;
-    if (hasMipMaps)
-        minification = filter == 0 ? GL_NEAREST : filter == 1 ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magnification);
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minification);
+    ApplyGLESSamplingParams(target, filter, wrap, anisotropy, hasMipMaps);
 }
 
 void GfxDeviceGLES30::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])

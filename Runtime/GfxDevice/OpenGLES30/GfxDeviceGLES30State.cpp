@@ -99,6 +99,7 @@ void GfxDeviceGLES30::InvalidateState()
     m_ActiveFramebuffer = nullptr;
     m_BackBufferBound = false;
     GLES3ResetVertexAttribArrays();
+    m_State.constantBuffers.ForgetBoundBuffers();
 
     // The flag must tell GL's state: the scissor test is off.
     glDisable(GL_SCISSOR_TEST);

@@ -44,6 +44,9 @@ public:
     static constexpr uint32_t kChunkMarker = 1234;
     static constexpr uint32_t kDataChunkSize = 4096;
     static constexpr uint32_t kItemAlignment = 4;
+    // What one chunk of a WriteData block takes: the chunk and its marker, and before the first
+    // chunk the block's length word.
+    static constexpr uint32_t kLargestChunkItem = kDataChunkSize + 2 * sizeof(uint32_t);
 
     CommandRingBuffer();
     ~CommandRingBuffer();

@@ -43,8 +43,7 @@ GfxDevice* CreateGfxDeviceClient(int rendererKind, uint32_t flags, uint32_t buff
         return CreateRealGfxDevice(rendererKind, option);
     const bool threaded = (flags & kGfxClientThreaded) != 0;
     LogPrintf("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
-    if (bufferSize == 0)
-        bufferSize = GfxDeviceClient::kDefaultBufferSize;
+    bufferSize = GfxDeviceClient::BufferSizeFor(bufferSize);
     if (bufferMemory != nullptr &&
         bufferSize < GfxDeviceClient::kMinimumBufferSize + CommandRingBuffer::kSharedHeaderSize)
     {
@@ -73,6 +72,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t bufferSize, void* buffe
 {
     if (threaded)
     {
+        bufferSize = BufferSizeFor(bufferSize);
         const bool shared = bufferMemory != nullptr &&
                             bufferSize >= kMinimumBufferSize + CommandRingBuffer::kSharedHeaderSize &&
                             m_Contexts[0].queue.CreateShared(kRingShared, bufferSize, bufferMemory);

@@ -29,9 +29,9 @@ enum GfxClientFlags : uint32_t
     kGfxClientDirectDevice = 4, // no client: the real device itself
 };
 
-// bufferSize 0: 8 MiB; smaller than the minimum is raised to it. bufferMemory, when given, holds
-// the ring (its cursors first) and stays the caller's. Null when the real device cannot be made or
-// the memory is too small.
+// bufferSize 0: 8 MiB; a ring of the client's own smaller than the minimum is raised to it.
+// bufferMemory, when given, holds the ring (its cursors first) and stays the caller's. Null when
+// the real device cannot be made or the memory is too small.
 GfxDevice* CreateGfxDeviceClient(int rendererKind, uint32_t flags, uint32_t bufferSize = 0,
                                  void* bufferMemory = nullptr);
 
@@ -39,8 +39,13 @@ class GfxDeviceClient : public GfxDevice
 {
 public:
     static constexpr uint32_t kDefaultBufferSize = 0x800000;
-    // Every fixed item of the stream fits a ring of this size many times over.
-    static constexpr uint32_t kMinimumBufferSize = 4096;
+    // A chunk of a large block must fit beside whatever the render thread still holds while it
+    // waits for the chunk (the command's records, far less than a chunk), wherever in the ring
+    // that lies: twice a chunk with room to spare. Every fixed item fits many times over.
+    static constexpr uint32_t kMinimumBufferSize = 4 * CommandRingBuffer::kDataChunkSize;
+    static_assert(kMinimumBufferSize >= 3 * CommandRingBuffer::kLargestChunkItem);
+    // The ring a size asks for: 0 is the default.
+    static uint32_t BufferSizeFor(uint32_t asked) { return asked == 0 ? kDefaultBufferSize : asked; }
 
     GfxDeviceClient(bool threaded, uint32_t bufferSize, void* bufferMemory);
     ~GfxDeviceClient() override;

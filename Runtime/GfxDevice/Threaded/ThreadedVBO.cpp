@@ -47,6 +47,9 @@ ThreadedVBO::~ThreadedVBO()
 
 void ThreadedVBO::UpdateVertexData(const VertexBufferData& data)
 {
+    // Refused here, bad data never enters the stream.
+    if (!AcceptsVertexData(data))
+        return;
     m_VertexLost = false;
     if (m_CPUCopyDisabled)
         FreeVertexCopy();
@@ -64,6 +67,8 @@ void ThreadedVBO::UpdateVertexData(const VertexBufferData& data)
 
 void ThreadedVBO::UpdateIndexData(const IndexBufferData& data)
 {
+    if (!AcceptsIndexData(data))
+        return;
     m_IndexLost = false;
     const int32_t count = data.indices != nullptr && data.count > 0 ? data.count : 0;
     if (!m_Client.IsSerializing())

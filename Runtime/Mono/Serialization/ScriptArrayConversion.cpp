@@ -44,7 +44,7 @@ ScriptArrayFieldAccessor::ScriptArrayFieldAccessor(const ScriptTransferContext& 
     m_SizeField = command.field.listSizeField;
     m_Owner = &context;
     m_ListFieldOffset = command.field.offset;
-    m_Holder = GetOrCreateScriptFieldObject(context, command.field.offset, listClass, false);
+    m_Holder = ScriptArrayFieldAccessor::GetOrCreateFieldObject(context, command.field.offset, listClass, false);
 }
 
 ScriptingArrayRef ScriptArrayFieldAccessor::Get() const
@@ -75,7 +75,8 @@ void ScriptArrayFieldAccessor::Set(const ScriptingArrayRef& array) const
     SlotAt<void*>(m_Owner->instance, m_Owner->isObject, m_ListFieldOffset) = m_Holder;
 }
 
-TavrecObjectHeader* GetOrCreateScriptFieldObject(const ScriptTransferContext& context, int32_t offset, TavrecClass* fieldClass, bool store)
+TavrecObjectHeader* ScriptArrayFieldAccessor::GetOrCreateFieldObject(const ScriptTransferContext& context, int32_t offset,
+                                                                     TavrecClass* fieldClass, bool store)
 {
     if (context.instance == nullptr)
         return nullptr;
@@ -158,15 +159,17 @@ void VectorToArray(const uint8_t* elements, int32_t count, uint32_t elementSize,
         std::memcpy(ScriptArrayElementAddress(array.array, i), elements + size_t(i) * elementSize, std::min(stride, elementSize));
 }
 
-std::string ScriptStringToUtf8(TavrecString* string)
+void AssignScriptStringToNative(TavrecString* string, std::string& native)
 {
     if (string == nullptr)
-        return {};
-    std::string text = utils::Utf8::FromUtf16(api::StringChars(string), api::StringLength(string));
-    const size_t zero = text.find('\0');
+    {
+        native.clear();
+        return;
+    }
+    native = utils::Utf8::FromUtf16(api::StringChars(string), api::StringLength(string));
+    const size_t zero = native.find('\0');
     if (zero != std::string::npos)
-        text.resize(zero);
-    return text;
+        native.resize(zero);
 }
 
 TavrecString* ScriptStringFromUtf8(const std::string& text)
@@ -180,7 +183,7 @@ void ArrayToVector(const ScriptingArrayRef& array, std::vector<std::string>& vec
 {
     vector.assign(size_t(array.count < 0 ? 0 : array.count), std::string());
     for (size_t i = 0; i < vector.size(); ++i)
-        vector[i] = ScriptStringToUtf8(reinterpret_cast<TavrecString*>(ElementSlot(array.array, int32_t(i))));
+        AssignScriptStringToNative(reinterpret_cast<TavrecString*>(ElementSlot(array.array, int32_t(i))), vector[i]);
 }
 
 void VectorToArray(const std::vector<std::string>& vector, ScriptingArrayRef& array, TavrecClass* elementClass)

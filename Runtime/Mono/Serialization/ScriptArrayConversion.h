@@ -23,6 +23,12 @@ public:
     void Set(const ScriptingArrayRef& array) const;
     TavrecClass* GetElementClass() const { return m_ElementClass; }
 
+    // The object in a class-typed field of the context's instance; null without an instance. A
+    // null field gets a new default-constructed object of the field's class, stored into the field
+    // when store is set.
+    static TavrecObjectHeader* GetOrCreateFieldObject(const ScriptTransferContext& context, int32_t offset,
+                                                      TavrecClass* fieldClass, bool store);
+
 private:
     const TavrecField* m_ArrayField = nullptr;
     void* m_Holder = nullptr; // the instance (or raw struct data), or the List object
@@ -32,11 +38,6 @@ private:
     const ScriptTransferContext* m_Owner = nullptr;
     int32_t m_ListFieldOffset = 0;
 };
-
-// The object in a class-typed field of the context's instance; null without an instance. A null
-// field gets a new default-constructed object of the field's class, stored into the field when
-// store is set.
-TavrecObjectHeader* GetOrCreateScriptFieldObject(const ScriptTransferContext& context, int32_t offset, TavrecClass* fieldClass, bool store);
 
 // The wrapper of the object with the instance ID when it is of the declared class; null for 0, a
 // missing object, or one of another class (logged: a stale or crafted file must not plant a
@@ -65,6 +66,7 @@ bool ScriptArrayHoldsPackedElements(const ScriptingArrayRef& array, uint32_t ele
 // Element i of an array: its address (value types) or the object in its slot.
 void* ScriptArrayElementAddress(TavrecArray* array, int32_t index);
 
-// Managed strings to and from UTF-8 (null reads as empty; the text ends at its first zero).
-std::string ScriptStringToUtf8(TavrecString* string);
+// Managed strings to and from UTF-8 (null reads as empty; the text ends at its first zero). The
+// native string is assigned the converted text, an empty result clearing it.
+void AssignScriptStringToNative(TavrecString* string, std::string& native);
 TavrecString* ScriptStringFromUtf8(const std::string& text);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace BinaryReadCommands
+{
 namespace
 {
 CachedReader& ReaderOf(const ScriptTransferContext& context)
@@ -86,7 +88,8 @@ bool ReadScriptString(CachedReader& reader, std::string& text)
     return true;
 }
 
-int32_t ReadReference(BinaryReadTransfer& transfer)
+// m_FileID and m_PathID, as an instance ID (mapped when the transfer reads a serialized file).
+int32_t ReadPPtrFields(BinaryReadTransfer& transfer)
 {
     ScriptObjectReference reference;
     transfer.Transfer(reference, "");
@@ -126,11 +129,11 @@ void ReadReferenceField(const SerializationCommand& command, ScriptTransferConte
 {
     if (TransferFailed(context))
         return;
-    const int32_t instanceID = ReadReference(TransferOf<BinaryReadTransfer>(context));
+    const int32_t instanceID = ReadPPtrFields(TransferOf<BinaryReadTransfer>(context));
     ScriptReferenceField(context, command) = ReferencedWrapper(context, command, instanceID);
 }
 
-void ReadArrayField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferScriptArrayField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     if (TransferFailed(context))
         return;
@@ -211,26 +214,21 @@ void ReadReferenceArray(const SerializationCommand& command, ScriptTransferConte
         return;
     std::vector<int32_t> instanceIDs(static_cast<size_t>(count));
     for (int32_t& instanceID : instanceIDs)
-        instanceID = ReadReference(TransferOf<BinaryReadTransfer>(context));
+        instanceID = ReadPPtrFields(TransferOf<BinaryReadTransfer>(context));
     VectorToArray(instanceIDs, context.array, command.field.transferClass, TransferOf<BinaryReadTransfer>(context).GetOptions(),
                   command.field.name);
 }
 
-void ReadNestedField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferNestedClassField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     if (TransferFailed(context))
         return;
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
-    if (command.field.typeCode == tavrec::vm::kTypeValueType)
-    {
-        RunNestedCommands(nested, context.transfer, false, ScriptFieldAddress(context, command.field.offset), command.field.fieldClass);
-        return;
-    }
-    TavrecObjectHeader* object = GetOrCreateScriptFieldObject(context, command.field.offset, command.field.fieldClass, true);
-    RunNestedCommands(nested, context.transfer, true, object, command.field.fieldClass);
+    const ScriptNestedInstance target = GetNestedInstance(command, context);
+    RunNestedCommands(nested, context.transfer, target.isObject, target.instance, command.field.fieldClass);
 }
 
-void ReadNestedArray(const SerializationCommand& command, ScriptTransferContext& context)
+void ReadNestedClassArray(const SerializationCommand& command, ScriptTransferContext& context)
 {
     if (TransferFailed(context))
         return;
@@ -249,16 +247,25 @@ void ReadNestedArray(const SerializationCommand& command, ScriptTransferContext&
     });
 }
 
-void CallAfterDeserialize(const SerializationCommand& command, ScriptTransferContext& context)
+void CallSerializationCallback(const SerializationCommand& command, ScriptTransferContext& context)
 {
     if (command.after != 0)
         CallScriptSerializationCallback(command, context);
 }
 }
+}
 
 const ScriptPassCallbacks kScriptReadPass = MakeScriptPassCallbacks(
-    kScriptReadKey, {ReadPlainField, ReadPlainArray, ReadStringField, ReadStringArray, ReadReferenceField, ReadReferenceArray,
-                     ReadArrayField, ReadNestedField, ReadNestedArray, CallAfterDeserialize});
+    kScriptReadKey, {BinaryReadCommands::ReadPlainField,
+                     BinaryReadCommands::ReadPlainArray,
+                     BinaryReadCommands::ReadStringField,
+                     BinaryReadCommands::ReadStringArray,
+                     BinaryReadCommands::ReadReferenceField,
+                     BinaryReadCommands::ReadReferenceArray,
+                     BinaryReadCommands::TransferScriptArrayField,
+                     BinaryReadCommands::TransferNestedClassField,
+                     BinaryReadCommands::ReadNestedClassArray,
+                     BinaryReadCommands::CallSerializationCallback});
 
 void TransferScriptInstance(BinaryReadTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot)
 {

@@ -5,6 +5,8 @@
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 
+namespace BinaryWriteCommands
+{
 namespace
 {
 CachedWriter& WriterOf(const ScriptTransferContext& context)
@@ -54,7 +56,9 @@ void WritePlainField(const SerializationCommand& command, ScriptTransferContext&
 
 void WriteStringField(const SerializationCommand& command, ScriptTransferContext& context)
 {
-    WriteScriptString(WriterOf(context), ScriptStringToUtf8(ScriptReferenceField<TavrecString>(context, command)));
+    std::string text;
+    AssignScriptStringToNative(ScriptReferenceField<TavrecString>(context, command), text);
+    WriteScriptString(WriterOf(context), text);
     WriterOf(context).Align();
 }
 
@@ -63,7 +67,7 @@ void WriteReferenceField(const SerializationCommand& command, ScriptTransferCont
     WriteReference(TransferOf<BinaryWriteTransfer>(context), ScriptingWrapperInstanceID(ScriptReferenceField(context, command)));
 }
 
-void WriteArrayField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferScriptArrayField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     ScriptArrayFieldAccessor accessor(context, command);
     ScriptTransferContext elements = context;
@@ -117,19 +121,14 @@ void WriteReferenceArray(const SerializationCommand&, ScriptTransferContext& con
 }
 
 // A struct in place; a class's object, a null field receiving a new object first.
-void WriteNestedField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferNestedClassField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
-    if (command.field.typeCode == tavrec::vm::kTypeValueType)
-    {
-        RunNestedCommands(nested, context.transfer, false, ScriptFieldAddress(context, command.field.offset), command.field.fieldClass);
-        return;
-    }
-    TavrecObjectHeader* object = GetOrCreateScriptFieldObject(context, command.field.offset, command.field.fieldClass, true);
-    RunNestedCommands(nested, context.transfer, true, object, command.field.fieldClass);
+    const ScriptNestedInstance target = GetNestedInstance(command, context);
+    RunNestedCommands(nested, context.transfer, target.isObject, target.instance, command.field.fieldClass);
 }
 
-void WriteNestedArray(const SerializationCommand& command, ScriptTransferContext& context)
+void WriteNestedClassArray(const SerializationCommand& command, ScriptTransferContext& context)
 {
     const SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     WriterOf(context).WriteValue(int32_t(context.array.count));
@@ -139,17 +138,26 @@ void WriteNestedArray(const SerializationCommand& command, ScriptTransferContext
     });
 }
 
-void CallBeforeSerialize(const SerializationCommand& command, ScriptTransferContext& context)
+void CallSerializationCallback(const SerializationCommand& command, ScriptTransferContext& context)
 {
     if (command.before != 0)
         CallScriptSerializationCallback(command, context);
 }
 
 }
+}
 
 const ScriptPassCallbacks kScriptWritePass = MakeScriptPassCallbacks(
-    kScriptWriteKey, {WritePlainField, WritePlainArray, WriteStringField, WriteStringArray, WriteReferenceField, WriteReferenceArray,
-                      WriteArrayField, WriteNestedField, WriteNestedArray, CallBeforeSerialize});
+    kScriptWriteKey, {BinaryWriteCommands::WritePlainField,
+                      BinaryWriteCommands::WritePlainArray,
+                      BinaryWriteCommands::WriteStringField,
+                      BinaryWriteCommands::WriteStringArray,
+                      BinaryWriteCommands::WriteReferenceField,
+                      BinaryWriteCommands::WriteReferenceArray,
+                      BinaryWriteCommands::TransferScriptArrayField,
+                      BinaryWriteCommands::TransferNestedClassField,
+                      BinaryWriteCommands::WriteNestedClassArray,
+                      BinaryWriteCommands::CallSerializationCallback});
 
 void TransferScriptInstance(BinaryWriteTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot)
 {

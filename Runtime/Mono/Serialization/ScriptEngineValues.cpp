@@ -149,7 +149,7 @@ Native CopyOutOf(TavrecObjectHeader* wrapper)
 
 // Styles only: their references go through the remap transfer on a native copy, which is copied
 // back (a null field or element gets a new wrapper) before the hook runs.
-void RemapStyleValue(const SerializationCommand& command, ScriptTransferContext& context)
+void RemapGUIStyle(const SerializationCommand& command, ScriptTransferContext& context)
 {
     if (context.instance == nullptr)
         return;
@@ -160,7 +160,7 @@ void RemapStyleValue(const SerializationCommand& command, ScriptTransferContext&
     CallGUIStyleInternalOnAfterDeserialize(field);
 }
 
-void RemapStyleArray(const SerializationCommand& command, ScriptTransferContext& context)
+void RemapGUIStyleVector(const SerializationCommand& command, ScriptTransferContext& context)
 {
     PPtrRemapTransfer& transfer = TransferOf<PPtrRemapTransfer>(context);
     std::vector<GUIStyle> styles(size_t(std::max(context.array.count, 0)));
@@ -215,7 +215,7 @@ void SetCallbacks(ScriptPassCallbacks& pass)
     else if (pass.key == kScriptTypeTreeKey)
         value = DescribeValue<Native>, element = DescribeArray<Native>;
     else if (pass.key == kScriptRemapKey && kind == ScriptValueKind::GUIStyle)
-        value = RemapStyleValue, element = RemapStyleArray;
+        value = RemapGUIStyle, element = RemapGUIStyleVector;
     pass.value[size_t(kind)] = value;
     pass.element[size_t(kind)] = element;
 }

@@ -32,6 +32,23 @@ T*& ScriptReferenceField(const ScriptTransferContext& context, const Serializati
     return *static_cast<T**>(ScriptFieldAddress(context, command.field.offset));
 }
 
+// What a nested class field's commands run against: the struct's data inside the instance, the
+// object in a class field (a null field gets a new default-constructed object, stored into the
+// field), or, without an instance, nothing (as an object).
+struct ScriptNestedInstance
+{
+    bool isObject;
+    void* instance;
+};
+inline ScriptNestedInstance GetNestedInstance(const SerializationCommand& command, const ScriptTransferContext& context)
+{
+    if (context.instance == nullptr)
+        return {true, nullptr};
+    if (command.field.typeCode == tavrec::vm::kTypeValueType)
+        return {false, ScriptFieldAddress(context, command.field.offset)};
+    return {true, ScriptArrayFieldAccessor::GetOrCreateFieldObject(context, command.field.offset, command.field.fieldClass, true)};
+}
+
 // Runs the nested commands that follow a group or nested-array command once per element of the
 // array, each element bound in place (value types) or as its object; a null class element is
 // replaced by a new default-constructed object stored into the array.

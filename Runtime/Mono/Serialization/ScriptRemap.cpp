@@ -6,6 +6,8 @@
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 
+namespace PPtrRemapCommands
+{
 namespace
 {
 PPtrRemapTransfer& RemapperOf(const ScriptTransferContext& context)
@@ -35,31 +37,46 @@ private:
     bool m_Pushed;
 };
 
-void RemapReferenceField(const SerializationCommand& command, ScriptTransferContext& context)
+// The instance ID through the transfer's functor, the command's meta flags on its stack; changed
+// only when the transfer writes back.
+void RemapInstanceID(PPtrRemapTransfer& transfer, int32_t& instanceID, const SerializationCommand& command)
 {
-    PPtrRemapTransfer& transfer = RemapperOf(context);
-    TavrecObjectHeader*& field = ScriptReferenceField(context, command);
-    ScriptObjectReference reference{ScriptingWrapperInstanceID(field)};
+    ScriptObjectReference reference{instanceID};
     transfer.Transfer(reference, command.field.name, command.field.metaFlags);
-    // Stored also without write-back: a wrapper of a destroyed object becomes null.
-    field = InstanceIDToScriptingWrapper(reference.instanceID, transfer.GetOptions(), command.field.transferClass, command.field.name);
+    instanceID = reference.instanceID;
 }
 
-void RemapReferenceArray(const SerializationCommand& command, ScriptTransferContext& context)
+// Each instance ID in index order, the flags pushed once around them all.
+void RemapInstanceIDVector(PPtrRemapTransfer& transfer, std::vector<int32_t>& instanceIDs, const SerializationCommand& command)
 {
-    PPtrRemapTransfer& transfer = RemapperOf(context);
-    std::vector<int32_t> instanceIDs;
-    ArrayToVector(context.array, instanceIDs);
     std::vector<ScriptObjectReference> references(instanceIDs.size());
     for (size_t i = 0; i < instanceIDs.size(); ++i)
         references[i].instanceID = instanceIDs[i];
     transfer.Transfer(references, command.field.name, command.field.metaFlags);
     for (size_t i = 0; i < instanceIDs.size(); ++i)
         instanceIDs[i] = references[i].instanceID;
+}
+
+void RemapObjectReferenceField(const SerializationCommand& command, ScriptTransferContext& context)
+{
+    PPtrRemapTransfer& transfer = RemapperOf(context);
+    TavrecObjectHeader*& field = ScriptReferenceField(context, command);
+    int32_t instanceID = ScriptingWrapperInstanceID(field);
+    RemapInstanceID(transfer, instanceID, command);
+    // Stored also without write-back: a wrapper of a destroyed object becomes null.
+    field = InstanceIDToScriptingWrapper(instanceID, transfer.GetOptions(), command.field.transferClass, command.field.name);
+}
+
+void RemapObjectReferenceArray(const SerializationCommand& command, ScriptTransferContext& context)
+{
+    PPtrRemapTransfer& transfer = RemapperOf(context);
+    std::vector<int32_t> instanceIDs;
+    ArrayToVector(context.array, instanceIDs);
+    RemapInstanceIDVector(transfer, instanceIDs, command);
     VectorToArray(instanceIDs, context.array, command.field.transferClass, transfer.GetOptions(), command.field.name);
 }
 
-void RemapArrayField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferScriptArrayField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     ScriptArrayFieldAccessor accessor(context, command);
     ScriptTransferContext elements = context;
@@ -72,23 +89,16 @@ void RemapArrayField(const SerializationCommand& command, ScriptTransferContext&
         accessor.Set(elements.array);
 }
 
-void RemapNestedField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferNestedClassField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     ScopedMetaFlags flags(RemapperOf(context), command.field.metaFlags);
-    TavrecClass* klass = command.field.fieldClass;
-    if (command.field.typeCode == tavrec::vm::kTypeValueType)
-    {
-        void* data = context.instance != nullptr ? ScriptFieldAddress(context, command.field.offset) : nullptr;
-        RunNestedCommands(nested, context.transfer, context.instance == nullptr, data, klass);
-        return;
-    }
-    // A null field gets a new object even without write-back.
-    TavrecObjectHeader* object = GetOrCreateScriptFieldObject(context, command.field.offset, klass, true);
-    RunNestedCommands(nested, context.transfer, true, object, klass);
+    // A null class field gets a new object even without write-back.
+    const ScriptNestedInstance target = GetNestedInstance(command, context);
+    RunNestedCommands(nested, context.transfer, target.isObject, target.instance, command.field.fieldClass);
 }
 
-void RemapNestedArray(const SerializationCommand& command, ScriptTransferContext& context)
+void RemapNestedClassArray(const SerializationCommand& command, ScriptTransferContext& context)
 {
     const SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     ScopedMetaFlags flags(RemapperOf(context), command.field.metaFlags);
@@ -98,16 +108,25 @@ void RemapNestedArray(const SerializationCommand& command, ScriptTransferContext
     });
 }
 
-void CallRemapCallbacks(const SerializationCommand& command, ScriptTransferContext& context)
+void CallSerializationCallback(const SerializationCommand& command, ScriptTransferContext& context)
 {
     if (command.before != 0 || RemapperOf(context).WritesBack())
         CallScriptSerializationCallback(command, context);
 }
 }
+}
 
 const ScriptPassCallbacks kScriptRemapPass = MakeScriptPassCallbacks(
-    kScriptRemapKey, {nullptr, nullptr, nullptr, nullptr, RemapReferenceField, RemapReferenceArray, RemapArrayField, RemapNestedField,
-                      RemapNestedArray, CallRemapCallbacks});
+    kScriptRemapKey, {nullptr,
+                      nullptr,
+                      nullptr,
+                      nullptr,
+                      PPtrRemapCommands::RemapObjectReferenceField,
+                      PPtrRemapCommands::RemapObjectReferenceArray,
+                      PPtrRemapCommands::TransferScriptArrayField,
+                      PPtrRemapCommands::TransferNestedClassField,
+                      PPtrRemapCommands::RemapNestedClassArray,
+                      PPtrRemapCommands::CallSerializationCallback});
 
 void TransferScriptInstance(PPtrRemapTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot)
 {

@@ -5,6 +5,8 @@
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 
+namespace TypeTreeCommands
+{
 namespace
 {
 // Vector2f, Vector3f, Vector4f and Quaternionf nodes carry this mark.
@@ -138,7 +140,7 @@ void DescribeVector(const SerializationCommand& command, ScriptTransferContext& 
     builder.EndField();
 }
 
-void DescribeArrayField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferScriptArrayField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     command.field.elementCallback(command, context);
 }
@@ -157,43 +159,59 @@ void DescribeReferenceArray(const SerializationCommand& command, ScriptTransferC
                    [&](TypeTreeBuilder& builder) { DescribeReference(builder, command.field.transferClass, "data", nullptr, kMetaNone); });
 }
 
-void DescribeNestedField(const SerializationCommand& command, ScriptTransferContext& context)
+void TransferNestedClassField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     TypeTreeBuilder& builder = BuilderOf(context);
-    TavrecClass* klass = command.field.fieldClass;
     builder.BeginField(command.field.name, command.field.typeName, AddressOrNull(context, command), command.field.metaFlags);
-    if (context.instance == nullptr)
-        RunNestedCommands(nested, context.transfer, true, nullptr, klass);
-    else if (command.field.typeCode == tavrec::vm::kTypeValueType)
-        RunNestedCommands(nested, context.transfer, false, ScriptFieldAddress(context, command.field.offset), klass);
-    else // describing fills a null nested field with a new object
-        RunNestedCommands(nested, context.transfer, true, GetOrCreateScriptFieldObject(context, command.field.offset, klass, true), klass);
+    // Describing fills a null nested class field with a new object.
+    const ScriptNestedInstance target = GetNestedInstance(command, context);
+    RunNestedCommands(nested, context.transfer, target.isObject, target.instance, command.field.fieldClass);
     builder.EndField();
 }
 
-void DescribeNestedArray(const SerializationCommand& command, ScriptTransferContext& context)
+// "data" : "Generic Mono", the element class's commands run with no instance and no class.
+void TransferNestedClassElement(TypeTreeBuilder& builder, SerializationCommandIterator& nested, void* transfer)
+{
+    builder.BeginField("data", "Generic Mono", nullptr, kMetaNone);
+    RunNestedCommands(nested, transfer, true, nullptr, nullptr);
+    builder.EndField();
+}
+
+void TransferNestedClassArrayBody(TypeTreeBuilder& builder, SerializationCommandIterator& nested, void* transfer)
+{
+    builder.BeginArray("Array", "Array", nullptr, kMetaNone);
+    TransferNestedClassElement(builder, nested, transfer);
+    builder.EndArray();
+}
+
+void TransferNestedClassArrayField(const SerializationCommand& command, ScriptTransferContext& context)
 {
     SerializationCommandIterator nested = context.iterator->TakeNested(command.field.nestedCount);
     TypeTreeBuilder& builder = BuilderOf(context);
     builder.BeginField(command.field.name, command.field.typeName, nullptr, command.field.metaFlags);
-    builder.BeginArray("Array", "Array", nullptr, kMetaNone);
-    builder.BeginField("data", "Generic Mono", nullptr, kMetaNone);
-    RunNestedCommands(nested, context.transfer, true, nullptr, nullptr);
-    builder.EndField();
-    builder.EndArray();
+    TransferNestedClassArrayBody(builder, nested, context.transfer);
     builder.EndField();
 }
 
 // Describing never runs script code.
-void SkipSerializationCallback(const SerializationCommand&, ScriptTransferContext&)
+void CallSerializationCallback(const SerializationCommand&, ScriptTransferContext&)
 {
+}
 }
 }
 
 const ScriptPassCallbacks kScriptTypeTreePass = MakeScriptPassCallbacks(
-    kScriptTypeTreeKey, {DescribePlainField, DescribeValueArray, DescribePlainField, DescribeValueArray, DescribeReferenceField,
-                         DescribeReferenceArray, DescribeArrayField, DescribeNestedField, DescribeNestedArray, SkipSerializationCallback});
+    kScriptTypeTreeKey, {TypeTreeCommands::DescribePlainField,
+                         TypeTreeCommands::DescribeValueArray,
+                         TypeTreeCommands::DescribePlainField,
+                         TypeTreeCommands::DescribeValueArray,
+                         TypeTreeCommands::DescribeReferenceField,
+                         TypeTreeCommands::DescribeReferenceArray,
+                         TypeTreeCommands::TransferScriptArrayField,
+                         TypeTreeCommands::TransferNestedClassField,
+                         TypeTreeCommands::TransferNestedClassArrayField,
+                         TypeTreeCommands::CallSerializationCallback});
 
 void TransferScriptInstance(TypeTreeBuilder& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot)
 {

@@ -52,6 +52,14 @@ uint32_t ClassTypeCode(const TavrecClass* klass)
     return uint32_t(api::TypeKind(api::ClassType(klass)));
 }
 
+// "Unsupported enum type '%s' used for field '%s' in class '%s'": the enum, the field, the class
+// that declares the field.
+std::string FormatUnsupportedEnumMessage(const TavrecClass* enumClass, const char* fieldName, const TavrecClass* declaringClass)
+{
+    return std::string("Unsupported enum type '") + api::ClassName(enumClass) + "' used for field '" + fieldName + "' in class '" +
+           ClassNameOrEmpty(declaringClass) + "'";
+}
+
 bool DerivesFrom(TavrecClass* klass, TavrecClass* base)
 {
     return klass != nullptr && base != nullptr && api::ClassIsSubclassOf(klass, base, true);
@@ -160,9 +168,7 @@ std::optional<ScriptValueKind> SelectScriptValueKind(TavrecClass* klass, uint32_
             return ScriptValueKind::SInt32;
         if (underlying == vm::kTypeU1)
             return ScriptValueKind::UInt8;
-        const std::string message = std::string("Unsupported enum type '") + api::ClassName(klass) + "' used for field '" + fieldName +
-                                    "' in class '" + ClassNameOrEmpty(declaringClass) + "'";
-        LogEngineMessage(message.c_str(), 0, "", 190, kLogModeError, 0);
+        LogEngineMessage(FormatUnsupportedEnumMessage(klass, fieldName, declaringClass).c_str(), 0, "", 190, kLogModeError, 0);
         return std::nullopt;
     }
     const std::pair<TavrecClass*, ScriptValueKind> engineValues[] = {
@@ -241,6 +247,33 @@ void AppendNestedCommands(const ScriptPassCallbacks& pass, SerializationCommand 
     list.commands.insert(list.commands.end(), nested.commands.begin(), nested.commands.end());
 }
 
+bool IsNestableClass(TavrecClass* klass, uint32_t typeCode, const ScriptSerializationClasses& classes)
+{
+    return (typeCode == vm::kTypeValueType || typeCode == vm::kTypeClass) && IsSerializableNestedClass(klass, classes);
+}
+
+// A field of a serializable class or struct: a group command followed by the class's own commands.
+void AddNestedClassCommands(const ScriptPassCallbacks& pass, const ScriptFieldInfo& info, SerializationCommand command,
+                            SerializationCommandList& list, const ScriptSerializationClasses& classes)
+{
+    if (!IsNestableClass(info.fieldClass, info.typeCode, classes))
+        return;
+    command.callback = pass.nestedField;
+    AppendNestedCommands(pass, command, info.fieldClass, info.depth + 1, list, true);
+}
+
+// An array or List of them: the array command followed by the element class's commands, built at
+// the element's depth; a depth message given there is not handed back.
+void AddNestedClassArrayCommands(const ScriptPassCallbacks& pass, const ScriptFieldInfo& info, SerializationCommand command,
+                                 TavrecClass* elementClass, SerializationCommandList& list, const ScriptSerializationClasses& classes)
+{
+    if (!IsNestableClass(elementClass, ClassTypeCode(elementClass), classes))
+        return;
+    command.field.elementCallback = pass.nestedArray;
+    command.field.typeName = api::ClassName(elementClass);
+    AppendNestedCommands(pass, command, elementClass, info.depth + 1, list, false);
+}
+
 void AddScriptArrayFieldCommand(const ScriptPassCallbacks& pass, const ScriptFieldInfo& info, SerializationCommandList& list,
                                 const ScriptSerializationClasses& classes)
 {
@@ -278,11 +311,7 @@ void AddScriptArrayFieldCommand(const ScriptPassCallbacks& pass, const ScriptFie
         list.commands.push_back(command);
         return;
     }
-    if ((elementTypeCode != vm::kTypeValueType && elementTypeCode != vm::kTypeClass) || !IsSerializableNestedClass(elementClass, classes))
-        return;
-    command.field.elementCallback = pass.nestedArray;
-    command.field.typeName = api::ClassName(elementClass);
-    AppendNestedCommands(pass, command, elementClass, info.depth + 1, list, false);
+    AddNestedClassArrayCommands(pass, info, command, elementClass, list, classes);
 }
 
 void AddScriptFieldCommand(const ScriptPassCallbacks& pass, const ScriptFieldInfo& info, SerializationCommandList& list,
@@ -309,10 +338,7 @@ void AddScriptFieldCommand(const ScriptPassCallbacks& pass, const ScriptFieldInf
         list.commands.push_back(command);
         return;
     }
-    if ((info.typeCode != vm::kTypeValueType && info.typeCode != vm::kTypeClass) || !IsSerializableNestedClass(info.fieldClass, classes))
-        return;
-    command.callback = pass.nestedField;
-    AppendNestedCommands(pass, command, info.fieldClass, info.depth + 1, list, true);
+    AddNestedClassCommands(pass, info, command, list, classes);
 }
 
 // The class's implementation of an interface method, resolved through an instance made without
@@ -437,13 +463,13 @@ const SerializationCommandList* SerializationCommandCache::FindList(Serializatio
     return nullptr;
 }
 
-void DestroySerializationCommandCache(ScriptCommandCacheSlot& slot)
+void SerializationCommandCache::Destroy(ScriptCommandCacheSlot& slot)
 {
     delete slot.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-const SerializationCommandList* GetSerializationCommandList(ScriptCommandCacheSlot* slot, TavrecClass* klass,
-                                                            SerializationCommandKey key, bool& depthMessageGiven)
+const SerializationCommandList* SerializationCommandCache::GetList(ScriptCommandCacheSlot* slot, TavrecClass* klass,
+                                                                  SerializationCommandKey key, bool& depthMessageGiven)
 {
     if (slot == nullptr)
         return nullptr;
@@ -494,7 +520,7 @@ void TransferScriptInstanceWith(const ScriptPassCallbacks& pass, void* transfer,
     if (instance == nullptr || klass == nullptr)
         return;
     bool depthMessageGiven = false;
-    if (const SerializationCommandList* list = GetSerializationCommandList(slot, klass, pass.key, depthMessageGiven))
+    if (const SerializationCommandList* list = SerializationCommandCache::GetList(slot, klass, pass.key, depthMessageGiven))
     {
         RunScriptCommands(*list, transfer, true, instance, klass);
         return;

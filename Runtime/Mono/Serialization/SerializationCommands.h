@@ -189,6 +189,10 @@ extern const ScriptPassCallbacks kScriptWritePass;
 extern const ScriptPassCallbacks kScriptTypeTreePass;
 extern const ScriptPassCallbacks kScriptRemapPass;
 
+struct SerializationCommandCache;
+// The slot a script class's cache record keeps; null until the first transfer of an instance.
+using ScriptCommandCacheSlot = std::atomic<SerializationCommandCache*>;
+
 // A class's four lists, published once into the class's slot.
 struct SerializationCommandCache
 {
@@ -201,16 +205,14 @@ struct SerializationCommandCache
     int32_t count = 0;
 
     const SerializationCommandList* FindList(SerializationCommandKey key) const;
+    // The pass's list of the class: from the slot's cache, building and publishing the cache
+    // first when the slot is empty; null without a slot. depthMessageGiven is set when the build
+    // gave it.
+    static const SerializationCommandList* GetList(ScriptCommandCacheSlot* slot, TavrecClass* klass, SerializationCommandKey key,
+                                                   bool& depthMessageGiven);
+    // Frees a published cache (when its class's record goes).
+    static void Destroy(ScriptCommandCacheSlot& slot);
 };
-// The slot a script class's cache record keeps; null until the first transfer of an instance.
-using ScriptCommandCacheSlot = std::atomic<SerializationCommandCache*>;
-// Frees a published cache (when its class's record goes).
-void DestroySerializationCommandCache(ScriptCommandCacheSlot& slot);
-
-// The pass's list of the class: from the slot's cache, building and publishing the cache first
-// when the slot is empty; null without a slot. depthMessageGiven is set when the build gave it.
-const SerializationCommandList* GetSerializationCommandList(ScriptCommandCacheSlot* slot, TavrecClass* klass,
-                                                            SerializationCommandKey key, bool& depthMessageGiven);
 // Appends the class's commands of the pass (base classes first) at the given nesting depth.
 void BuildScriptCommands(const ScriptPassCallbacks& pass, TavrecClass* klass, int32_t depth, SerializationCommandList& list);
 

@@ -177,18 +177,21 @@ void BehaviourUpdateArray::TakeAllFrom(BehaviourUpdateArray& other)
 // behaviours.
 [[gnu::always_inline]] inline void BehaviourUpdateArray::CallWithHandler(size_t index)
 {
-    // All of the entry is read before the call, which may leave, replace it or grow the array.
+    // What the call and its handler need is read before the call, which may leave, replace the
+    // entry or grow the array. Only those words: a copy of the whole entry went through the stack
+    // in unaligned halves and cost a pass over empty script updates a fifth of its time.
     const CallHead head = m_Heads[index];
-    const CallRest rest = m_Rests[index];
+    const void* const data = m_Rests[index].data;
+    const BehaviourUpdateCall::Function exceptionHandler = m_Rests[index].exceptionHandler;
     try
     {
-        head.function(head.target, rest.data);
+        head.function(head.target, data);
     }
     catch (...)
     {
-        if (rest.exceptionHandler == nullptr)
+        if (exceptionHandler == nullptr)
             throw;
-        rest.exceptionHandler(head.target, rest.data);
+        exceptionHandler(head.target, data);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
@@ -34,7 +35,10 @@
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -122,9 +126,18 @@ void RegisterBuiltinResourcePaths(const std::string& applicationFolder)
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
-    if (!IsRegularFile(JoinPath(dataFolder, kMainDataFileName)))
+    const std::string mainData = JoinPath(dataFolder, kMainDataFileName);
+    if (!IsRegularFile(mainData))
     {
         LogPrintf("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    // A file that cannot be opened would otherwise read as one of no bytes: say what is wrong.
+    if (FILE* file = FileOpenByMode(mainData, kFileRead))
+        std::fclose(file);
+    else
+    {
+        LogPrintf("The mainData file %s cannot be read (%s), quitting player!\n", mainData.c_str(), std::strerror(errno));
         return false;
     }
     CreatePersistentManager();

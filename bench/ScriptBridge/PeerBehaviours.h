@@ -1,0 +1,15 @@
+#pragma once
+// The C++ peer of a script behaviour: a base whose virtual call sites see no derived class (the
+// overrider lives only in PeerBehaviours.cpp), so the compiler can neither call it directly nor
+// guess it, and every call loads the object's vtable. On glibc's heap.
+
+#include "bench/Support/GlibcAllocator.h"
+
+struct PeerBehaviour : GlibcHeapObject
+{
+    virtual ~PeerBehaviour();
+    virtual void Update() = 0;
+};
+
+// A behaviour whose Update does nothing, as an empty script Update.
+PeerBehaviour* NewEmptyPeerBehaviour();

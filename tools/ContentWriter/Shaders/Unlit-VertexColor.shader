@@ -1,0 +1,72 @@
+Shader "Unlit/Vertex Color" {
+    Properties {
+        _Color ("Tint", Color) = (1,1,1,1)
+    }
+    SubShader {
+        Tags { "Queue" = "Geometry" "RenderType" = "Opaque" }
+        LOD 100
+        Pass {
+            Cull Off
+            Program "vp" {
+                SubProgram "gles " {
+                    Bind "vertex" Vertex
+                    Bind "color" Color
+                    Matrix 0 [glstate_matrix_mvp]
+                    Vector 5 [_Color]
+                    "!!GLES
+    #ifdef VERTEX
+    attribute highp vec4 _glesVertex;
+    attribute lowp vec4 _glesColor;
+    uniform highp mat4 glstate_matrix_mvp;
+    varying lowp vec4 xlv_COLOR;
+    void main ()
+    {
+      gl_Position = (glstate_matrix_mvp * _glesVertex);
+      xlv_COLOR = _glesColor;
+    }
+    #endif
+    #ifdef FRAGMENT
+    uniform lowp vec4 _Color;
+    varying lowp vec4 xlv_COLOR;
+    void main ()
+    {
+      lowp vec4 c = _Color * xlv_COLOR;
+      gl_FragData[0] = c;
+    }
+    #endif
+    "
+                }
+                SubProgram "gles3 " {
+                    Bind "vertex" Vertex
+                    Bind "color" Color
+                    Matrix 0 [glstate_matrix_mvp]
+                    Vector 5 [_Color]
+                    "!!GLES3#version 300 es
+    #ifdef VERTEX
+    in highp vec4 _glesVertex;
+    in lowp vec4 _glesColor;
+    uniform highp mat4 glstate_matrix_mvp;
+    out lowp vec4 xlv_COLOR;
+    void main ()
+    {
+      gl_Position = (glstate_matrix_mvp * _glesVertex);
+      xlv_COLOR = _glesColor;
+    }
+    #endif
+    #ifdef FRAGMENT
+    uniform lowp vec4 _Color;
+    in lowp vec4 xlv_COLOR;
+    out lowp vec4 _glesFragData;
+    void main ()
+    {
+      lowp vec4 c = _Color * xlv_COLOR;
+      _glesFragData = c;
+    }
+    #endif
+    "
+                }
+            }
+        }
+    }
+    Fallback Off
+}
