@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Shaders/Fragmora/ParseContext.h"
 #include "Runtime/Shaders/Fragmora/ShaderTags.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "fuzz/Support/FuzzInput.h"
 
 #include <cstddef>
@@ -29,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& program : context.pendingPrograms)
             fuzzinput::Require(program == nullptr);
     }
-    // The tag table would grow with every input's names.
+    // The tag, keyword and property name tables would grow with every input's names.
     ClearShaderTags();
+    ShaderKeywordMap::Destroy();
+    FastPropertyName::Cleanup();
     return 0;
 }

@@ -207,9 +207,10 @@ ColorOrProperty ColorOf(FloatOrProperty r, FloatOrProperty g, FloatOrProperty b,
     return {r, g, b, a, -1};
 }
 
-uint32_t CombineWord(uint32_t a, uint32_t middle, uint32_t b, uint32_t scale)
+uint32_t CombineWord(int operation, int a, int b, int c, int scale)
 {
-    return a << 16 | middle << 8 | b | scale << 24;
+    return EncodeTextureCombinerState(operation, static_cast<uint8_t>(a), static_cast<uint8_t>(b),
+                                      static_cast<uint8_t>(c), scale);
 }
 
 void FinishProperty(char* name, char* description, std::vector<std::string>* attributes)
@@ -610,7 +611,7 @@ stage_items
             // The alpha word reads its two main arguments as alpha.
             $$ = $1;
             $$->colorCombiner = static_cast<uint32_t>($3);
-            $$->alphaCombiner = static_cast<uint32_t>($5) | 0x00040004u;
+            $$->alphaCombiner = static_cast<uint32_t>($5) | kCombinerAlphaArguments;
         }
     | stage_items MATRIX PropertyReference  { $$ = $1; $$->matrixProperty = PropertyIdOfToken($3); }
     ;
@@ -627,24 +628,25 @@ combiner_scale
     ;
 
 combiner_op
-    : '+'                                   { $$ = 2; }
-    | '+' '-'                               { $$ = 3; }
-    | '-'                                   { $$ = 4; }
-    | DOT3                                  { $$ = 6; }
-    | DOT3RGBA                              { $$ = 7; }
-    | LERP '(' CombinerSourceValue ')'      { $$ = $3 | 0x80; }
+    : '+'                                   { $$ = kCombinerAdd; }
+    | '+' '-'                               { $$ = kCombinerAddSigned; }
+    | '-'                                   { $$ = kCombinerSubtract; }
+    | DOT3                                  { $$ = kCombinerDot3; }
+    | DOT3RGBA                              { $$ = kCombinerDot3RGBA; }
     ;
 
 combine_expr
-    : combiner_arg combiner_scale           { $$ = CombineWord($1, 0, 0, $2); }
-    | combiner_arg '*' combiner_arg combiner_scale { $$ = CombineWord($1, 1, $3, $4); }
-    | combiner_arg combiner_op combiner_arg combiner_scale { $$ = CombineWord($1, $2, $3, $4); }
+    : combiner_arg combiner_scale           { $$ = CombineWord(kCombinerReplace, $1, 0, 0, $2); }
+    | combiner_arg '*' combiner_arg combiner_scale { $$ = CombineWord(kCombinerModulate, $1, $3, 0, $4); }
+    | combiner_arg combiner_op combiner_arg combiner_scale { $$ = CombineWord($2, $1, $3, 0, $4); }
+    | combiner_arg LERP '(' CombinerSourceValue ')' combiner_arg combiner_scale
+        { $$ = CombineWord(kCombinerLerp, $1, $6, $4, $7); }
     | combiner_arg '*' combiner_arg '+' combiner_arg combiner_scale
-        { $$ = CombineWord($1, $3, $5, $6) | 0xA000; }
+        { $$ = CombineWord(kCombinerMultiplyAdd, $1, $5, $3, $6); }
     | combiner_arg '*' combiner_arg '+' '-' combiner_arg combiner_scale
-        { $$ = CombineWord($1, $3, $6, $7) | 0xC000; }
+        { $$ = CombineWord(kCombinerMultiplyAddSigned, $1, $6, $3, $7); }
     | combiner_arg '*' combiner_arg '-' combiner_arg combiner_scale
-        { $$ = CombineWord($1, $3, $5, $6) | 0xE000; }
+        { $$ = CombineWord(kCombinerMultiplySubtract, $1, $5, $3, $6); }
     ;
 
     /* Programs */

@@ -195,10 +195,6 @@ struct ParserPassState
 // "ovrin_FogEnd", "ovrin_FogDensity" and "ovrin_FogColor".
 ParserPassState MakeRootPassState();
 
-// Default combiner words: replace with the texture colour, and with the texture alpha.
-inline constexpr uint32_t kDefaultColorCombiner = 0x01010000;
-inline constexpr uint32_t kDefaultAlphaCombiner = 0x01050004;
-
 struct ParserTextureStage
 {
     int32_t textureProperty = -1;

@@ -2,9 +2,7 @@
 
 #include "Runtime/Shaders/Fragmora/ParserServices.h"
 
-#include <mutex>
-#include <string>
-#include <vector>
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace Fragmora
 {
@@ -27,17 +25,6 @@ int VertexChannelOfName(const char* name)
 
 int ShaderKeywordIndex(const char* keyword)
 {
-    // Until the keyword map lands: first come, first numbered, at most 64.
-    static std::mutex lock;
-    static std::vector<std::string> keywords;
-    std::lock_guard<std::mutex> guard(lock);
-    for (size_t i = 0; i < keywords.size(); ++i)
-        if (keywords[i] == keyword)
-            return static_cast<int>(i);
-    if (keywords.size() < 64)
-        keywords.emplace_back(keyword);
-    else
-        return static_cast<int>(keywords.size());
-    return static_cast<int>(keywords.size() - 1);
+    return ShaderKeywordMap::GetOrCreate(keyword);
 }
 }

@@ -1,9 +1,11 @@
 #pragma once
-// What the parser takes from the shader names below it: property ids, the error list and the
-// keyword indices. Every use goes through here, so the parser meets those tables in one place.
+// What the parser takes from the shader names below it: property ids, the error list, the
+// keyword indices and the combiner word's encoding. Every use goes through here, so the parser
+// meets those tables in one place.
 
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/ShaderNames/ShaderErrors.h"
+#include "Runtime/ShaderNames/TextureCombinerState.h"
 
 #include <cstdint>
 #include <string>
@@ -20,7 +22,7 @@ void AddShaderError(ShaderErrors& errors, const std::string& message, int line, 
 // 2 "COLOR", 3 "TEXCOORD", 4 "TEXCOORD1", 5 "TANGENT"; -1 for any other.
 int VertexChannelOfName(const char* name);
 
-// The keyword index 0 to 63 of a text, adding it while fewer than 64 exist; 64 or more when the
-// table is full.
+// The keyword index 0 to 63 of a text (the engine's own keywords first), adding it while fewer than
+// 64 exist; 64, with an error naming it, when the map is full.
 int ShaderKeywordIndex(const char* keyword);
 }
