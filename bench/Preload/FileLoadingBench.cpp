@@ -103,8 +103,10 @@ void EveryCountAndShape(benchmark::internal::Benchmark* benchmark)
 
 // A brief run's figures stand on at least this many pairs.
 constexpr size_t kLeastPairs = 7;
-// Ours may hold this much more memory at its peak than the peer.
+// Ours may hold this much more memory at its peak than the peer. Smaller files are not measured:
+// their peaks are a few pages, and the figure would be the page size's.
 constexpr double kPeakMemoryGoal = 1.3;
+constexpr int kLeastObjectsForPeakMemory = 100000;
 
 // The growth of the peak resident size while one side (ours or peer) loads the file, measured in a
 // process of its own (LoadPeakMemory, beside this benchmark); -1 when it fails.
@@ -126,7 +128,7 @@ double PeakBytesOfSide(const char* side, const std::string& path, int count, Loa
 // Ours and the peers in pairs, every other pair with the peers first, each side run once per pair
 // and its objects then destroyed or freed (timed apart, for the destroy figures). Each figure is
 // the median of the pairs' ratios: the runs of a pair share the machine's moment. The peak memory
-// of each side is measured once, apart (peak_ratio, against peak_goal).
+// of each side is measured once, apart, for the large files (peak_ratio, against peak_goal).
 void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -191,7 +193,7 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
     state.counters["over_plain"] = MedianOf(overPlain);
     state.counters["destroy_ns"] = MedianOf(destroys) * 1e9 / count;
     state.counters["destroy_over_free"] = MedianOf(destroyOverFree);
-    if (!loadedEach)
+    if (!loadedEach || count < kLeastObjectsForPeakMemory)
         return;
     const double oursPeak = PeakBytesOfSide("ours", path, count, shape);
     const double peerPeak = PeakBytesOfSide("peer", path, count, shape);
