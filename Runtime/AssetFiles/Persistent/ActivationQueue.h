@@ -70,6 +70,13 @@ public:
         m_Head = 0;
         m_Live = 0;
     }
+    // Clear, with the entries' room given back: after a whole batch has been taken out, what
+    // integrates it next (the instance-ID map's growth) need not stand beside it.
+    void ClearAndRelease()
+    {
+        Clear();
+        std::vector<ActivationEntry>().swap(m_Entries);
+    }
     // Every queued entry, oldest first. The entry tells the object's ID and class, so a walk that
     // only sorts the objects never waits for their memory.
     template <class Visit>

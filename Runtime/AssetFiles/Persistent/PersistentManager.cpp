@@ -913,7 +913,7 @@ void PersistentManager::ExtractQueuedObjectsIntoBuckets(ObjectBuckets& buckets)
         if (entry.object != nullptr)
             buckets.Add(*entry.object, entry.instanceID, entry.classID);
     });
-    m_ActivationQueue.Clear();
+    m_ActivationQueue.ClearAndRelease();
     WakeWaiterIfQueueEmpty();
 }
 
