@@ -24,6 +24,10 @@ def main(paths):
             line = "{:<64} ours {:>10.1f} ns  peer {:>10.1f} ns  ratio {:>6.2f}  ({})".format(
                 run["name"], run["ours_ns"], run["peer_ns"], run["ratio"], verdict)
             extra = [f"{key} {run[key]:.2f}" for key in ("over_plain", "destroy_over_free") if key in run]
+            if "peak_ratio" in run:
+                peakMet = round(run["peak_ratio"], 2) <= run.get("peak_goal", 0)
+                extra.append("peak memory {:.2f} (goal <= {:g}, {})".format(
+                    run["peak_ratio"], run.get("peak_goal", 0), "met" if peakMet else "NOT MET"))
             print(line + ("  " + ", ".join(extra) if extra else ""))
 
 

@@ -7,10 +7,9 @@
 // of their sizes are timed too (over_plain), the cost of allocation alone.
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
-#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
-#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "bench/Preload/LoadPeer.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/RemovedAtExit.h"
 #include "tools/ContentWriter/ContentFileSet.h"
@@ -20,50 +19,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
-enum Shape
-{
-    kTree,
-    kOneParent
-};
-const int kTreeBranching = 4;
-
-// Engine objects constructed on glibc memory: no instance ID, no map, no engine allocator.
-template <class T>
-struct OnGlibc
-{
-    using Object = T;
-    static T* Make() { return new (std::malloc(sizeof(T))) T(kMemBaseObject, kCreateObjectFromNonMainThread); }
-    static void Free(T* object)
-    {
-        object->~T();
-        std::free(object);
-    }
-};
-
-// Plain stand-ins of the engine classes' sizes, allocated with glibc as a user would.
-template <size_t Size>
-struct PlainObject
-{
-    static void* operator new(size_t size) { return std::malloc(size); }
-    static void operator delete(void* pointer) { std::free(pointer); }
-    virtual ~PlainObject() = default;
-    char payload[Size - sizeof(void*)] = {};
-};
-template <size_t Size>
-struct Plain
-{
-    using Object = PlainObject<Size>;
-    static Object* Make() { return new Object(); }
-    static void Free(Object* object) { delete object; }
-};
-
 const std::string& BenchFolder()
 {
     static const std::string folder = []
@@ -82,13 +43,13 @@ const std::string& BenchFolder()
 
 // Game object i at local ID 2i + 1, its transform at 2i + 2; node i's parent is node 0 (one
 // parent) or (i - 1) / 4 (tree). Written once per shape and count.
-std::string LevelFile(Shape shape, int count)
+std::string LevelFile(LoadShape shape, int count)
 {
     static std::map<std::pair<int, int>, std::string> s_Files;
     std::string& path = s_Files[{shape, count}];
     if (!path.empty())
         return path;
-    const std::string name = (shape == kTree ? "tree-" : "one-parent-") + std::to_string(count) + ".assets";
+    const std::string name = (shape == kTreeShape ? "tree-" : "one-parent-") + std::to_string(count) + ".assets";
     path = BenchFolder() + "/" + name;
     std::vector<GameObject*> gameObjects;
     std::vector<Transform*> transforms;
@@ -101,7 +62,7 @@ std::string LevelFile(Shape shape, int count)
                 CreateActiveGameObjectWithComponents("Object " + std::to_string(i), "Transform", nullptr);
             Transform* transform = gameObject->QueryComponent<Transform>();
             if (i > 0)
-                transform->SetParent(transforms[size_t(shape == kTree ? (i - 1) / kTreeBranching : 0)]);
+                transform->SetParent(transforms[size_t(ParentIndexOf(shape, i))]);
             transform->SetLocalPosition(Vector3f(float(i % 7), 1.0f, float(i % 5)));
             files.Place(*gameObject, name, 2 * i + 1);
             files.Place(*transform, name, 2 * i + 2);
@@ -113,52 +74,6 @@ std::string LevelFile(Shape shape, int count)
     DestroyObjectImmediate(gameObjects[0]);
     return path;
 }
-
-// The peer: the file's bytes in memory, then every object allocated and constructed, each
-// transform given its parent's index as the file gives it.
-template <class GameObjects, class Transforms>
-struct PeerObjects
-{
-    std::vector<typename GameObjects::Object*> gameObjects;
-    std::vector<typename Transforms::Object*> transforms;
-    std::vector<int> parents;
-
-    explicit PeerObjects(int count)
-        : gameObjects(size_t(count)), transforms(size_t(count)), parents(size_t(count))
-    {
-    }
-
-    void ReadAndConstruct(const std::string& path, Shape shape)
-    {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        std::fseek(file, 0, SEEK_END);
-        const long size = std::ftell(file);
-        std::fseek(file, 0, SEEK_SET);
-        char* bytes = static_cast<char*>(std::malloc(size_t(size)));
-        if (std::fread(bytes, 1, size_t(size), file) != size_t(size))
-            std::abort();
-        std::fclose(file);
-        benchmark::DoNotOptimize(bytes);
-        for (size_t i = 0; i < gameObjects.size(); ++i)
-        {
-            gameObjects[i] = GameObjects::Make();
-            transforms[i] = Transforms::Make();
-            parents[i] = i == 0 ? -1 : shape == kTree ? int(i - 1) / kTreeBranching : 0;
-        }
-        benchmark::DoNotOptimize(transforms.data());
-        benchmark::DoNotOptimize(parents.data());
-        std::free(bytes);
-    }
-
-    void Free()
-    {
-        for (size_t i = 0; i < gameObjects.size(); ++i)
-        {
-            Transforms::Free(transforms[i]);
-            GameObjects::Free(gameObjects[i]);
-        }
-    }
-};
 
 // Destroys the loaded file's objects, adding the time to destroySeconds, and forgets the file so
 // that the next load reads it afresh; false (the benchmark skipped) when its root did not load.
@@ -181,26 +96,49 @@ bool DestroyLoadedFile(benchmark::State& state, PersistentManager& manager, cons
 void EveryCountAndShape(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"objects", "oneParent"})->Unit(benchmark::kMillisecond);
-    for (Shape shape : {kTree, kOneParent})
-        for (int count : {1000, 10000, 100000})
+    for (LoadShape shape : {kTreeShape, kOneParentShape})
+        for (int count : {1000, 10000, 100000, 1000000})
             benchmark->Args({count, shape});
 }
 
 // A brief run's figures stand on at least this many pairs.
 constexpr size_t kLeastPairs = 7;
+// Ours may hold this much more memory at its peak than the peer. Smaller files are not measured:
+// their peaks are a few pages, and the figure would be the page size's.
+constexpr double kPeakMemoryGoal = 1.3;
+constexpr int kLeastObjectsForPeakMemory = 100000;
+
+// The growth of the peak resident size while one side (ours or peer) loads the file, measured in a
+// process of its own (LoadPeakMemory, beside this benchmark); -1 when it fails.
+double PeakBytesOfSide(const char* side, const std::string& path, int count, LoadShape shape)
+{
+    const std::string program =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "LoadPeakMemory").string();
+    const std::string command = "'" + program + "' " + side + " '" + path + "' " + std::to_string(count) +
+                                (shape == kTreeShape ? " tree" : " one-parent");
+    FILE* output = popen(command.c_str(), "r");
+    if (output == nullptr)
+        return -1;
+    long long bytes = -1;
+    if (std::fscanf(output, "%lld", &bytes) != 1)
+        bytes = -1;
+    return pclose(output) == 0 ? double(bytes) : -1;
+}
 
 // Ours and the peers in pairs, every other pair with the peers first, each side run once per pair
 // and its objects then destroyed or freed (timed apart, for the destroy figures). Each figure is
-// the median of the pairs' ratios: the runs of a pair share the machine's moment.
+// the median of the pairs' ratios: the runs of a pair share the machine's moment. The peak memory
+// of each side is measured once, apart, for the large files (peak_ratio, against peak_goal).
 void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    const Shape shape = Shape(state.range(1));
+    const LoadShape shape = LoadShape(state.range(1));
     const std::string path = LevelFile(shape, count);
     PersistentManager& manager = *GetPersistentManager();
-    PeerObjects<OnGlibc<GameObject>, OnGlibc<Transform>> peer(count);
+    GlibcPeerObjects peer(count);
     PeerObjects<Plain<sizeof(GameObject)>, Plain<sizeof(Transform)>> plain(count);
     double loaded = 0, destroyed = 0, built = 0, freed = 0, plainBuilt = 0;
+    bool peerRead = true;
     const auto runOurs = [&] {
         loaded = SecondsOf([&] {
             manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
@@ -210,25 +148,27 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
         return DestroyLoadedFile(state, manager, path, destroyed);
     };
     const auto runPeers = [&] {
-        built = SecondsOf([&] { peer.ReadAndConstruct(path, shape); });
+        built = SecondsOf([&] { peerRead = peer.ReadAndConstruct(path, shape) && peerRead; });
         freed = SecondsOf([&] { peer.Free(); });
-        plainBuilt = SecondsOf([&] { plain.ReadAndConstruct(path, shape); });
+        plainBuilt = SecondsOf([&] { peerRead = plain.ReadAndConstruct(path, shape) && peerRead; });
         plain.Free();
+        if (!peerRead)
+            state.SkipWithError("the peer could not read the file");
+        return peerRead;
     };
     // One untimed run of each first, so that both start on warm data and a grown heap.
-    if (!runOurs())
+    if (!runOurs() || !runPeers())
         return;
-    runPeers();
     std::vector<double> ours, peers, destroys, ratios, overPlain, destroyOverFree;
     bool peersFirst = false;
     const auto runPair = [&]
     {
-        if (peersFirst)
-            runPeers();
+        if (peersFirst && !runPeers())
+            return false;
         if (!runOurs())
             return false;
-        if (!peersFirst)
-            runPeers();
+        if (!peersFirst && !runPeers())
+            return false;
         peersFirst = !peersFirst;
         ours.push_back(loaded);
         peers.push_back(built);
@@ -245,7 +185,7 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
         if (!loadedEach)
             break;
     }
-    // A brief run gives the largest file one pair or two: the median of a few more stands for it.
+// A brief run gives the largest file one pair or two: the median of a few more stands for it.
     while (loadedEach && ratios.size() < kLeastPairs)
         loadedEach = runPair();
     ReportRatio(state, MedianOf(ours), MedianOf(peers), count, 3.0);
@@ -253,6 +193,19 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
     state.counters["over_plain"] = MedianOf(overPlain);
     state.counters["destroy_ns"] = MedianOf(destroys) * 1e9 / count;
     state.counters["destroy_over_free"] = MedianOf(destroyOverFree);
+    if (!loadedEach || count < kLeastObjectsForPeakMemory)
+        return;
+    const double oursPeak = PeakBytesOfSide("ours", path, count, shape);
+    const double peerPeak = PeakBytesOfSide("peer", path, count, shape);
+    if (oursPeak <= 0 || peerPeak <= 0)
+    {
+        state.SkipWithError("a side's peak memory could not be measured");
+        return;
+    }
+    state.counters["peak_mb"] = oursPeak / 1e6;
+    state.counters["peer_peak_mb"] = peerPeak / 1e6;
+    state.counters["peak_ratio"] = oursPeak / peerPeak;
+    state.counters["peak_goal"] = kPeakMemoryGoal;
 }
 BENCHMARK(BM_ReadAndIntegrateFile_VsReadAndConstruct)->Apply(EveryCountAndShape);
 
@@ -261,7 +214,7 @@ BENCHMARK(BM_ReadAndIntegrateFile_VsReadAndConstruct)->Apply(EveryCountAndShape)
 void BM_ReadThenIntegrateFile_Halves(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    const std::string path = LevelFile(Shape(state.range(1)), count);
+    const std::string path = LevelFile(LoadShape(state.range(1)), count);
     PersistentManager& manager = *GetPersistentManager();
     double bestRead = 0, bestIntegrate = 0;
     int iterations = 0;

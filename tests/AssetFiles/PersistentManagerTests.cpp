@@ -117,6 +117,33 @@ protected:
         m_Loaded.insert(m_Loaded.end(), ids.begin(), ids.end());
     }
 
+    // A whole-file load of c.assets on the loading path whose object 1, while it is read, asks for
+    // object 5 of the same file: read and registered at once (ReadObject), or read and queued
+    // (LoadObjectByInstanceID). The load then reaches object 5 in its list and must neither read
+    // nor queue it again: a second object under its ID could never be registered, and the leak
+    // checker would find it.
+    void ExpectObjectAskedForDuringAWholeFileLoadReadOnce(bool queuedByTheNestedLoad)
+    {
+        const std::string path = folder.File("c.assets");
+        const int32_t later = m_Manager->InstanceIDFromPathAndLocalID(path, 5);
+        int reads = 0;
+        Object* answer = nullptr;
+        SerializeProbe::OnRead() = [&]
+        {
+            if (++reads == 1)
+                answer = queuedByTheNestedLoad ? m_Manager->LoadObjectByInstanceID(later) : m_Manager->ReadObject(later);
+        };
+        m_Manager->LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
+        SerializeProbe::OnRead() = nullptr;
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(reads, 3) << "each object is read once";
+        IntegrateAll({m_Manager->InstanceIDFromPathAndLocalID(path, 1), m_Manager->InstanceIDFromPathAndLocalID(path, 2),
+                      later});
+        EXPECT_EQ(Object::FindByInstanceIDUnlocked(later), answer);
+        EXPECT_EQ(ObjectCast<SerializeProbe>(answer)->m_Title, "c5");
+        EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
+    }
+
     ovrintest::TemporaryFolder folder;
     std::unique_ptr<PersistentManager> m_Manager;
     std::vector<uint8_t> m_BBytes;
@@ -987,6 +1014,16 @@ TEST_F(PersistentManagerTest, AnObjectReadOnTheMainThreadDuringAWholeFileLoadIsN
     EXPECT_EQ(ObjectCast<SerializeProbe>(answer)->m_Title, "c5");
     EXPECT_NE(Object::FindByInstanceIDUnlocked(10006), nullptr);
     EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
+}
+
+TEST_F(PersistentManagerTest, AnObjectReadByANestedReadDuringAWholeFileLoadOutsideARangeIsNotReadAgain)
+{
+    ExpectObjectAskedForDuringAWholeFileLoadReadOnce(false);
+}
+
+TEST_F(PersistentManagerTest, AnObjectQueuedByANestedLoadDuringAWholeFileLoadIsNotReadAgain)
+{
+    ExpectObjectAskedForDuringAWholeFileLoadReadOnce(true);
 }
 
 TEST_F(PersistentManagerTest, ChildEntriesAreResolvedInListOrderBeforeAnyIsJudged)

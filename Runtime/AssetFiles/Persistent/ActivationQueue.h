@@ -34,8 +34,11 @@ public:
         m_Index.Set(instanceID, uint32_t(m_Entries.size()));
         m_Entries.push_back({instanceID, false, false, 0, nullptr});
         ++m_Live;
+        ++m_Appended;
         return m_Entries.size() - 1;
     }
+    // Entries appended since the queue was made: unchanged, nothing was queued meanwhile.
+    uint64_t AppendCount() const { return m_Appended; }
     ActivationEntry& At(size_t position) { return m_Entries[position]; }
     // Null when the ID is not queued.
     ActivationEntry* Find(int32_t instanceID)
@@ -67,6 +70,13 @@ public:
         m_Head = 0;
         m_Live = 0;
     }
+    // Clear, with the entries' room given back: after a whole batch has been taken out, what
+    // integrates it next (the instance-ID map's growth) need not stand beside it.
+    void ClearAndRelease()
+    {
+        Clear();
+        std::vector<ActivationEntry>().swap(m_Entries);
+    }
     // Every queued entry, oldest first. The entry tells the object's ID and class, so a walk that
     // only sorts the objects never waits for their memory.
     template <class Visit>
@@ -81,5 +91,6 @@ private:
     std::vector<ActivationEntry> m_Entries;
     size_t m_Head = 0; // the first entry that is not a hole
     size_t m_Live = 0;
+    uint64_t m_Appended = 0;
     InstanceIDIndex m_Index; // position in m_Entries
 };

@@ -478,6 +478,7 @@ void PersistentManager::ReserveInstanceIDs()
 void PersistentManager::ReadFromFile(SerializedFile& file, const FileObjectKey& key, int32_t instanceID, Object*& object)
 {
     PushActiveFile(key.serializedFileIndex);
+    ++m_RegisteringReads;
     file.ReadObject(key.localID, instanceID, kCreateObjectDefault, true, nullptr, object);
     PopActiveFile();
 }
@@ -736,13 +737,34 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
 
     PushActiveFile(fileIndex);
     const ConsecutiveReadsScope consecutive(*file);
+    // The whole file's IDs are each listed once, and none is queued or loaded now (filtered above, or
+    // new): only a read that queues or registers another object (a nested load, with this thread's
+    // hold of the main mutex) can change that, and until one does each ID is queued unasked.
+    bool unchangedSinceFilter = count == -1;
+    uint64_t appendsExpected = 0;
+    const uint64_t registeringReads = m_RegisteringReads;
+    const auto queue = [&](size_t index, size_t& at)
+    {
+        if (index >= ids.size() || ids[index] == 0)
+            return false;
+        unchangedSinceFilter = unchangedSinceFilter && m_ActivationQueue.AppendCount() == appendsExpected &&
+                               m_RegisteringReads == registeringReads;
+        if (!unchangedSinceFilter)
+            return QueueUnlessLoadingUnderLock(ids[index], at);
+        at = m_ActivationQueue.Append(ids[index]);
+        ++appendsExpected;
+        return true;
+    };
     // Completing an object's entry, stepping the progress and queueing the next ID share one hold of
     // the integration mutex: the same steps in the same order as with a hold each, with half the locking.
     size_t position = 0;
     bool queued = false;
     {
         RecursiveLockHold integration(m_IntegrationMutex);
-        queued = !ids.empty() && ids[0] != 0 && QueueUnlessLoadingUnderLock(ids[0], position);
+        appendsExpected = m_ActivationQueue.AppendCount();
+        // An ID a single load left marked as being loaded is refused here, as by the full check.
+        unchangedSinceFilter = unchangedSinceFilter && m_BeingLoaded.empty();
+        queued = queue(0, position);
     }
     for (size_t i = 0; i < ids.size(); ++i)
     {
@@ -751,7 +773,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         if (queued)
             CompleteActivationEntry(position, object);
         StepLoadProgress(progress);
-        queued = i + 1 < ids.size() && ids[i + 1] != 0 && QueueUnlessLoadingUnderLock(ids[i + 1], position);
+        queued = queue(i + 1, position);
     }
     PopActiveFile();
     EndBulkLoad();
@@ -891,7 +913,7 @@ void PersistentManager::ExtractQueuedObjectsIntoBuckets(ObjectBuckets& buckets)
         if (entry.object != nullptr)
             buckets.Add(*entry.object, entry.instanceID, entry.classID);
     });
-    m_ActivationQueue.Clear();
+    m_ActivationQueue.ClearAndRelease();
     WakeWaiterIfQueueEmpty();
 }
 

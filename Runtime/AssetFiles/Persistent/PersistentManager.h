@@ -223,6 +223,8 @@ private:
     std::condition_variable m_QueueEmptied;
     uint64_t m_QueueEmptiedCount = 0;
     ActivationQueue m_ActivationQueue;
+    // Objects read and registered at once (see ReadFromFile), counted under the main mutex.
+    uint64_t m_RegisteringReads = 0;
     std::set<int32_t> m_BeingLoaded;
     using PathSet = std::set<std::string>;
     PathSet m_MemoryStreamPaths;

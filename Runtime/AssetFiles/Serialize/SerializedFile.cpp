@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace
@@ -286,11 +287,12 @@ bool SerializedFile::ReadHeaderAndMetadata()
     if (metadataStart + metadataSize > streamLength)
         return RefuseShortFile(streamLength, metadataStart + metadataSize);
 
-    std::vector<uint8_t> metadata(static_cast<size_t>(metadataSize));
     // One read past the block cache: the metadata is read once, and a table of many objects
-    // spans many blocks.
-    m_Cacher->ReadRange(metadata.data(), size_t(metadataStart), metadata.size());
-    if (!ParseMetadata(metadata.data(), metadata.size(), dataOffset, objectDataBound))
+    // spans many blocks. The read writes every byte, so the buffer is not cleared first.
+    const size_t metadataBytes = static_cast<size_t>(metadataSize);
+    const std::unique_ptr<uint8_t[]> metadata = std::make_unique_for_overwrite<uint8_t[]>(metadataBytes);
+    m_Cacher->ReadRange(metadata.get(), size_t(metadataStart), metadataBytes);
+    if (!ParseMetadata(metadata.get(), metadataBytes, dataOffset, objectDataBound))
     {
         if (m_ReportsRefusal)
             ErrorStringFormat("Failed to read file '%s' because it is corrupted.", m_Cacher->GetSourceName().c_str());

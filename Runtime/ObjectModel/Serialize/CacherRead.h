@@ -16,7 +16,8 @@ class CacheReaderBase
 public:
     virtual ~CacheReaderBase() = default;
 
-    // Copies bytes at an absolute position without going through the block cache.
+    // Copies bytes at an absolute position without going through the block cache. Every byte of
+    // the destination is written: those past the stream's end (or a failed read) are zero.
     virtual void ReadRange(void* destination, size_t position, size_t size) = 0;
     // Locks a block and gives its data; a block at or past the end of the stream is empty.
     virtual void AcquireBlock(size_t index, const uint8_t** begin, const uint8_t** end) = 0;
