@@ -10,6 +10,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace ovrintest
@@ -261,6 +262,30 @@ TEST_F(GLES30VBOTest, AMeshDrawnAgainMakesNoBindOrPointerCall)
     }
     m_Device->DeleteVBO(second);
     m_Device->DeleteVBO(first);
+}
+
+// The record of what GL has bound describes the lost context: the meshes rebuilt in the new one
+// are filled and drawn with their own buffers bound, whatever names they get.
+TEST_F(GLES30VBOTest, AMeshDrawnBeforeALostContextDrawsAgainAfterIt)
+{
+    const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
+    TwoQuadMesh mesh(red, green);
+    const uint16_t triangles[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
+    buffer->UpdateVertexData(mesh.data);
+    buffer->UpdateIndexData(triangles, 12);
+    for (const char* when : {"before", "after"})
+    {
+        SCOPED_TRACE(when);
+        ClearTo(0.0f, 0.0f, 0.0f);
+        buffer->DrawVBO(PositionAndColor(), 0, 12, kPrimitiveTriangles, 0, 8);
+        const std::vector<uint8_t> frame = ReadFrame();
+        EXPECT_EQ(At(frame, 3, 8), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(At(frame, 12, 8), (Pixel{0, 255, 0, 255}));
+        if (std::string(when) == "before")
+            LoseContext();
+    }
+    m_Device->DeleteVBO(buffer);
 }
 
 // GL drops every binding of a deleted buffer and may give its name to the next buffer made (an ES
