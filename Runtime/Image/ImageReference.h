@@ -2,16 +2,10 @@
 // Views of pixels in caller memory (ImageReference) and images that own their pixels
 // (ImageBuffer), with the byte sizes of images of every texture format. Rows run bottom to top.
 
+#include "Runtime/Image/BitmapBlitter.h"
+
 #include <cstddef>
 #include <cstdint>
-
-// Blit modes: 0 copies or converts the overlapping corner; 1 and 2 would scale.
-enum ImageBlitMode : int
-{
-    kImageBlitModeNone = 0,
-    kImageBlitModePoint = 1,
-    kImageBlitModeBilinear = 2,
-};
 
 // Bytes per pixel of an uncompressed format; 0 for block formats and unknown codes.
 int GetBytesFromTextureFormat(int format);
@@ -44,7 +38,7 @@ public:
     // The rectangle's part inside this image, over the same pixels; empty when nothing is left.
     ImageReference ClipImage(int x, int y, int width, int height) const;
     // Copies the source into this image, converting the pixel format. Mode 0 fills the
-    // overlapping bottom-left corner; scaling (modes 1 and 2 with other sizes) is refused.
+    // overlapping bottom-left corner; modes 1 and 2 scale a source of another size (BlitBitmapImage).
     void BlitImage(const ImageReference& source, int mode = kImageBlitModeNone);
     // Reverses the order of the rows in place.
     void FlipImageY();
