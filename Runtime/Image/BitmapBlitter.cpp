@@ -225,14 +225,6 @@ void WriteFloatChannel(uint8_t* pixel, const PixelFormatDescriptor& format, int 
     std::memcpy(pixel + 4 * position, &value, 4);
 }
 
-uint8_t FloatToByte(float value)
-{
-    if (!(value >= 0.0f)) // NaN too
-        return 0;
-    if (value > 1.0f)
-        return 255;
-    return static_cast<uint8_t>(static_cast<int>(value * 255.0f + 0.5f));
-}
 
 // Converts through an ARGB8888 image when the integer side is not a byte layout.
 void ConvertBytesToFloatImage(const BitmapImage& destination, const BitmapImage& source)
@@ -293,7 +285,7 @@ void ConvertFloatToBytesImage(const BitmapImage& destination, const BitmapImage&
                     continue;
                 const uint32_t sourceMask = MaskOfChannel(source.format, channel);
                 out[LowestBit(destinationMask) / 8] =
-                    sourceMask == 0 ? 255 : FloatToByte(ReadFloatChannel(in, source.format, LowestBit(sourceMask)));
+                    sourceMask == 0 ? 255 : ClampedFloatToByte(ReadFloatChannel(in, source.format, LowestBit(sourceMask)));
             }
         }
 }
@@ -856,6 +848,15 @@ void ClearBitmapImage(const BitmapImage& image, uint32_t colour, int clearMode)
             uint8_t* pixel = PixelAt(image, x, y);
             WritePixel(pixel, bytes, value | (ReadPixel(pixel, bytes) & ~channels));
         }
+}
+
+uint8_t ClampedFloatToByte(float value)
+{
+    if (!(value >= 0.0f)) // NaN too
+        return 0;
+    if (value > 1.0f)
+        return 255;
+    return static_cast<uint8_t>(static_cast<unsigned>(value * 255.0f + 0.5f));
 }
 
 int BitmapLuminance(int red, int green, int blue)

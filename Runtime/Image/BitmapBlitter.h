@@ -108,6 +108,9 @@ void ClearBitmapImage(const BitmapImage& image, uint32_t colour, int clearMode);
 // The grey of an 8-bit colour from the blitter's truncated weights: white gives 254.
 int BitmapLuminance(int red, int green, int blue);
 
+// A channel value written as a byte: 0 below 0 (and for NaN), 255 above 1, else v x 255 rounded.
+uint8_t ClampedFloatToByte(float value);
+
 // The half-float conversions of the blitter: rounding half up in magnitude; a float too small for
 // a half denormal gives +0.
 uint16_t BlitterFloatToHalf(float value);
