@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -330,7 +331,7 @@ void ImageBuffer::ReformatWithBlit(const ImageReference& source, int width, int 
 {
     ImageBuffer replacement(width, height, format);
     replacement.BlitImage(source, mode);
-    Adopt(replacement);
+    Swap(replacement);
 }
 
 void ImageBuffer::ReformatIfChanged(int width, int height, int format, int mode)
@@ -339,14 +340,14 @@ void ImageBuffer::ReformatIfChanged(int width, int height, int format, int mode)
         ReformatWithBlit(*this, width, height, format, mode);
 }
 
-void ImageBuffer::Adopt(ImageBuffer& other)
+void ImageBuffer::Swap(ImageBuffer& other)
 {
-    Free();
-    ImageReference::Init(other.m_Width, other.m_Height, other.m_RowBytes, other.m_Format, other.m_Image);
-    m_Image = other.m_Image;
-    m_StorageBytes = other.m_StorageBytes;
-    other.m_Image = nullptr;
-    other.m_StorageBytes = 0;
+    std::swap(m_Format, other.m_Format);
+    std::swap(m_Width, other.m_Width);
+    std::swap(m_Height, other.m_Height);
+    std::swap(m_RowBytes, other.m_RowBytes);
+    std::swap(m_Image, other.m_Image);
+    std::swap(m_StorageBytes, other.m_StorageBytes);
 }
 
 void ImageBuffer::Free()

@@ -84,10 +84,11 @@ public:
     void ReformatWithBlit(const ImageReference& source, int width, int height, int format, int mode);
     // ReformatWithBlit of the buffer itself, only when the size or the format differs.
     void ReformatIfChanged(int width, int height, int format, int mode);
+    // Exchanges pixels, size and format with the other buffer.
+    void Swap(ImageBuffer& other);
 
 private:
     void Free();
-    void Adopt(ImageBuffer& other);
     size_t m_StorageBytes = 0;
 };
 
