@@ -1,9 +1,10 @@
-// PNG and JPEG bytes decoded into images, against what ImageMagick's convert and libjpeg-turbo's
+// PNG and JPEG bytes decoded into images and images written as PNG, against what ImageMagick's convert and libjpeg-turbo's
 // djpeg make of the same files: fixtures written here (by zlib, convert and cjpeg), rows compared
 // bottom first; cut, damaged and unsupported data fails and keeps the image it was given.
 
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/MeshTexture/Image/ImageDecoding.h"
+#include "Runtime/MeshTexture/Image/ImageEncoding.h"
 #include "Runtime/MeshTexture/Image/JpegMemorySource.h"
 #include "tests/Support/LogCapture.h"
 
@@ -335,6 +336,46 @@ TEST_F(ImageDecodingTest, MemorySourceSkipsAcrossItsEndWithOneWarningPerRefill)
     EXPECT_EQ(source->next_input_byte[0], 0xFF);
     EXPECT_EQ(source->next_input_byte[1], 0xD9);
     jpeg_destroy_decompress(&decompressor);
+}
+TEST_F(ImageDecodingTest, WrittenPNGsAreCleanAndReadBackEqual)
+{
+    struct Case
+    {
+        int format;
+        uint8_t colourType; // of the written file
+    };
+    const Case cases[] = {{kTexFormatRGB24, 2},  {kTexFormatBGR24, 2},   {kTexFormatRGB565, 2}, {kTexFormatARGB32, 6},
+                          {kTexFormatRGBA32, 6}, {kTexFormatBGRA32, 6},  {kTexFormatAlpha8, 6}, {kTexFormatARGB4444, 6}};
+    for (const Case& c : cases)
+    {
+        // 5x3 of varied pixels, and the same pixels as ARGB32 for the comparison.
+        ImageBuffer image(5, 3, c.format), expected(5, 3, kTexFormatARGB32);
+        for (int i = 0; i < image.GetRowBytes() * 3; ++i)
+            image.GetImageData()[i] = static_cast<uint8_t>(i * 29 + 3);
+        expected.BlitImage(image);
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(EncodeImageAsPNG(image, png)) << c.format;
+        ASSERT_GT(png.size(), 26u);
+        EXPECT_EQ(png[24], 8) << c.format;
+        EXPECT_EQ(png[25], c.colourType) << c.format;
+        const std::string path = Path("written-" + std::to_string(c.format) + ".png");
+        ASSERT_TRUE(WriteImageToPNGFile(image, path));
+        EXPECT_EQ(Read(path), png);
+        Run("pngcheck -q " + path);
+        Run("pngfix --quiet " + path);
+        ImageBuffer back;
+        ASSERT_TRUE(DecodePNGImage(png.data(), png.size(), back)) << c.format;
+        EXPECT_EQ(Pixels(back), Pixels(expected)) << c.format;
+    }
+    // A BGR24 pixel keeps its red where red was: the first file byte of the top row is red.
+    const uint8_t bgr[3] = {0x11, 0x22, 0x33};
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(EncodeImageAsPNG(ImageReference(1, 1, 3, kTexFormatBGR24, const_cast<uint8_t*>(bgr)), png));
+    Write(Path("bgr.png"), png);
+    EXPECT_EQ(Run("convert " + Path("bgr.png") + " rgb:-"), (Bytes{0x33, 0x22, 0x11}));
+
+    EXPECT_FALSE(EncodeImageAsPNG(ImageReference(), png));
+    EXPECT_TRUE(png.empty());
 }
 }
 }
