@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace ovrintest
@@ -226,6 +230,39 @@ TEST(ImageMipChainTest, LevelsAreFilteredHalvesOfTheLevelAbove)
     std::memcpy(volume.data(), slices, 8);
     DownsampleMipChainInPlace(volume.data(), 2, 2, 2, kTexFormatAlpha8);
     EXPECT_EQ(volume[8], 100);
+}
+TEST(ImageMipChainTest, EachLevelIsWithinOneOfImageMagicksBoxHalving)
+{
+    // A random 16x8 RGB image: every level against convert's box filter at 50% of the level above.
+    std::vector<uint8_t> chain(CalculateImageSizeWithMips(16, 8, kTexFormatRGB24));
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < 16 * 8 * 3; ++i)
+        chain[i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    DownsampleMipChainInPlace(chain.data(), 16, 8, 1, kTexFormatRGB24);
+    char path[] = "/tmp/ovrin-mip-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    size_t offset = 0;
+    for (int w = 16, h = 8; w > 1 || h > 1; w = std::max(1, w / 2), h = std::max(1, h / 2))
+    {
+        const size_t size = CalculateImageSize(w, h, kTexFormatRGB24);
+        FILE* level = std::fopen(path, "wb");
+        std::fwrite(chain.data() + offset, 1, size, level);
+        std::fclose(level);
+        offset += size;
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        const std::string command = "convert -size " + std::to_string(w) + "x" + std::to_string(h) + " -depth 8 rgb:" + path +
+                                    " -filter box -resize " + std::to_string(nw) + "x" + std::to_string(nh) + "! rgb:-";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::vector<uint8_t> expected(CalculateImageSize(nw, nh, kTexFormatRGB24));
+        EXPECT_EQ(std::fread(expected.data(), 1, expected.size(), pipe), expected.size()) << command;
+        EXPECT_EQ(pclose(pipe), 0);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(chain[offset + i], expected[i], 1) << w << "x" << h << " byte " << i;
+    }
+    close(fd);
+    std::remove(path);
 }
 }
 }
