@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -167,6 +168,105 @@ struct PixelBlitter
         return out | grey.Apply(y);
     }
 };
+
+// Pixels of S bytes in, D bytes out, each through convert: the pixel sizes fixed per row loop.
+template <int S, int D, class Convert>
+void ConvertRowsOfSizes(const BitmapImage& destination, const BitmapImage& source, int width, int height, const Convert& convert)
+{
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* in = source.data + static_cast<ptrdiff_t>(y) * source.rowBytes;
+        uint8_t* out = destination.data + static_cast<ptrdiff_t>(y) * destination.rowBytes;
+        for (int x = 0; x < width; ++x, in += S, out += D)
+            WritePixel(out, D, convert(ReadPixel(in, S)));
+    }
+}
+
+template <int S, class Convert>
+void ConvertRowsFrom(const BitmapImage& destination, const BitmapImage& source, int width, int height, const Convert& convert)
+{
+    switch (destination.format.BytesPerPixel())
+    {
+    case 1: ConvertRowsOfSizes<S, 1>(destination, source, width, height, convert); break;
+    case 2: ConvertRowsOfSizes<S, 2>(destination, source, width, height, convert); break;
+    case 3: ConvertRowsOfSizes<S, 3>(destination, source, width, height, convert); break;
+    default: ConvertRowsOfSizes<S, 4>(destination, source, width, height, convert); break;
+    }
+}
+
+template <class Convert>
+void ConvertRowsWith(const BitmapImage& destination, const BitmapImage& source, int width, int height, const Convert& convert)
+{
+    switch (source.format.BytesPerPixel())
+    {
+    case 1: ConvertRowsFrom<1>(destination, source, width, height, convert); break;
+    case 2: ConvertRowsFrom<2>(destination, source, width, height, convert); break;
+    case 3: ConvertRowsFrom<3>(destination, source, width, height, convert); break;
+    default: ConvertRowsFrom<4>(destination, source, width, height, convert); break;
+    }
+}
+
+// Where every channel on both sides is a whole byte, a conversion only moves bytes: for each
+// destination byte, the source byte it takes, or kFullByte / kZeroByte.
+constexpr int kZeroByte = -1, kFullByte = -2;
+
+bool BuildByteMoves(const PixelFormatDescriptor& destination, const PixelFormatDescriptor& source, int (&moves)[4])
+{
+    if (destination.Has(kFormatGrey) || source.Has(kFormatGrey))
+        return false;
+    auto byteOf = [](uint32_t mask, int bytes) {
+        if (mask == 0)
+            return kZeroByte;
+        const int low = LowestBit(mask);
+        return low % 8 == 0 && mask == 0xFFu << low && low / 8 < bytes ? low / 8 : -3;
+    };
+    const uint32_t destinationMasks[4] = {destination.redMask, destination.greenMask, destination.blueMask, destination.alphaMask};
+    const uint32_t sourceMasks[4] = {source.redMask, source.greenMask, source.blueMask, source.alphaMask};
+    for (int& move : moves)
+        move = kZeroByte;
+    for (int c = 0; c < 4; ++c)
+    {
+        const int to = byteOf(destinationMasks[c], destination.BytesPerPixel());
+        const int from = byteOf(sourceMasks[c], source.BytesPerPixel());
+        if (to == -3 || from == -3)
+            return false;
+        if (to >= 0)
+            moves[to] = from >= 0 ? from : (c == 3 ? kFullByte : kZeroByte);
+    }
+    return true;
+}
+
+// The converting rows of an unscaled blit: byte moves where they do the work, a table of every
+// source value for 1- and 2-byte sources of enough pixels, the channel moves otherwise.
+void ConvertRows(const BitmapImage& destination, const BitmapImage& source, int width, int height, const PixelBlitter& blitter)
+{
+    int moves[4];
+    if (BuildByteMoves(destination.format, source.format, moves))
+    {
+        const int destinationBytes = destination.format.BytesPerPixel(), sourceBytes = source.format.BytesPerPixel();
+        for (int y = 0; y < height; ++y)
+        {
+            const uint8_t* in = source.data + static_cast<ptrdiff_t>(y) * source.rowBytes;
+            uint8_t* out = destination.data + static_cast<ptrdiff_t>(y) * destination.rowBytes;
+            for (int x = 0; x < width; ++x, in += sourceBytes, out += destinationBytes)
+                for (int j = 0; j < destinationBytes; ++j)
+                    out[j] = moves[j] >= 0 ? in[moves[j]] : (moves[j] == kFullByte ? 0xFF : 0);
+        }
+        return;
+    }
+    const int sourceBytes = source.format.BytesPerPixel();
+    const size_t entries = sourceBytes <= 2 ? size_t(1) << (8 * sourceBytes) : 0;
+    if (entries != 0 && static_cast<uint64_t>(width) * static_cast<uint64_t>(height) >= entries)
+    {
+        std::unique_ptr<uint32_t[]> table(new uint32_t[entries]);
+        for (size_t value = 0; value < entries; ++value)
+            table[value] = blitter.Convert(static_cast<uint32_t>(value));
+        const uint32_t* lookup = table.get();
+        ConvertRowsWith(destination, source, width, height, [lookup](uint32_t pixel) { return lookup[pixel]; });
+        return;
+    }
+    ConvertRowsWith(destination, source, width, height, [&blitter](uint32_t pixel) { return blitter.Convert(pixel); });
+}
 
 // Direct layouts of the float converters: integer colour formats of whole bytes per channel.
 bool IsByteLayout(const PixelFormatDescriptor& format)
@@ -741,13 +841,7 @@ void BlitBitmapImage(const BitmapImage& destination, const BitmapImage& source, 
     blitter.Setup(destination.format, source.format);
     if ((operation & kBlitScale) == 0)
     {
-        for (int y = 0; y < height; ++y)
-        {
-            const uint8_t* in = source.data + static_cast<ptrdiff_t>(y) * source.rowBytes;
-            uint8_t* out = destination.data + static_cast<ptrdiff_t>(y) * destination.rowBytes;
-            for (int x = 0; x < width; ++x)
-                WritePixel(out + x * destinationBytes, destinationBytes, blitter.Convert(ReadPixel(in + x * sourceBytes, sourceBytes)));
-        }
+        ConvertRows(destination, source, width, height, blitter);
         return;
     }
     const AxisSampling across = PointAxis(source.width, destination.width);

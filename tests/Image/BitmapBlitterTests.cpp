@@ -198,35 +198,41 @@ std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed)
 
 constexpr int kPixelsPerRow = 64;
 
-std::vector<uint8_t> Convert(int to, int from, const std::vector<uint8_t>& source)
+std::vector<uint8_t> Convert(int to, int from, const std::vector<uint8_t>& source, int width = kPixelsPerRow, int height = 1)
 {
     std::vector<uint8_t> in = source, out;
-    const BitmapImage destination = Bitmap(kPixelsPerRow, 1, to, out);
-    BitmapImage image = Bitmap(kPixelsPerRow, 1, from, in);
+    const BitmapImage destination = Bitmap(width, height, to, out);
+    BitmapImage image = Bitmap(width, height, from, in);
     BlitBitmapImage(destination, image, kImageBlitModeNone);
     return out;
 }
 
 TEST(BitmapConvertTest, EveryPairOfSharedFormatsConvertsAsPixmanDoes)
 {
-    for (const PixmanPair& from : kPixmanFormats)
-        for (const PixmanPair& to : kPixmanFormats)
-        {
-            const int fromBytes = BuildPixelFormatDescriptor(from.format).BytesPerPixel();
-            const int toBytes = BuildPixelFormatDescriptor(to.format).BytesPerPixel();
-            std::vector<uint8_t> source = RandomBytes(static_cast<size_t>(kPixelsPerRow * fromBytes), 7u * from.format + to.format);
-            // pixman's rows are whole words.
-            std::vector<uint32_t> in((kPixelsPerRow * fromBytes + 3) / 4), out((kPixelsPerRow * toBytes + 3) / 4);
-            std::memcpy(in.data(), source.data(), source.size());
-            pixman_image_t* src = pixman_image_create_bits(from.pixman, kPixelsPerRow, 1, in.data(), static_cast<int>(in.size() * 4));
-            pixman_image_t* dst = pixman_image_create_bits(to.pixman, kPixelsPerRow, 1, out.data(), static_cast<int>(out.size() * 4));
-            pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kPixelsPerRow, 1);
-            pixman_image_unref(src);
-            pixman_image_unref(dst);
-            std::vector<uint8_t> expected(static_cast<size_t>(kPixelsPerRow * toBytes));
-            std::memcpy(expected.data(), out.data(), expected.size());
-            EXPECT_EQ(Convert(to.format, from.format, source), expected) << from.format << " to " << to.format;
-        }
+    // A short row converts pixel by pixel; 256 rows of 256 (as many pixels as 16-bit values)
+    // through the blitter's table of every source value or its byte moves.
+    for (int rows : {1, 256})
+        for (const PixmanPair& from : kPixmanFormats)
+            for (const PixmanPair& to : kPixmanFormats)
+            {
+                const int width = rows == 1 ? kPixelsPerRow : 256;
+                const int fromBytes = BuildPixelFormatDescriptor(from.format).BytesPerPixel();
+                const int toBytes = BuildPixelFormatDescriptor(to.format).BytesPerPixel();
+                // Rows of whole words for pixman, tight for us: the widths give both at once.
+                const std::vector<uint8_t> source =
+                    RandomBytes(static_cast<size_t>(width * rows * fromBytes), 7u * from.format + to.format);
+                std::vector<uint32_t> in((source.size() + 3) / 4), out((static_cast<size_t>(width * rows * toBytes) + 3) / 4);
+                std::memcpy(in.data(), source.data(), source.size());
+                pixman_image_t* src = pixman_image_create_bits(from.pixman, width, rows, in.data(), width * fromBytes);
+                pixman_image_t* dst = pixman_image_create_bits(to.pixman, width, rows, out.data(), width * toBytes);
+                pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, width, rows);
+                pixman_image_unref(src);
+                pixman_image_unref(dst);
+                std::vector<uint8_t> expected(static_cast<size_t>(width * rows * toBytes));
+                std::memcpy(expected.data(), out.data(), expected.size());
+                EXPECT_EQ(Convert(to.format, from.format, source, width, rows), expected)
+                    << from.format << " to " << to.format << ", " << rows << " rows";
+            }
 }
 
 // The channel model: each channel read by its mask and moved to the destination's width, keeping
