@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -657,10 +658,69 @@ BilinearLayout DedicatedBilinearLayout(const PixelFormatDescriptor& format)
 }
 
 // Same-format bilinear scaling of an integer image onto the whole destination.
+// The sampled columns of a row, the same for every row: left and right source pixel and the
+// 16-bit fraction.
+struct BilinearColumn
+{
+    int left, right;
+    uint32_t fraction;
+};
+
+std::vector<BilinearColumn> BilinearColumns(int sourceWidth, int destinationWidth)
+{
+    const AxisSampling across = BilinearAxis(sourceWidth, destinationWidth);
+    std::vector<BilinearColumn> columns(static_cast<size_t>(destinationWidth));
+    for (int k = 0; k < destinationWidth; ++k)
+    {
+        const uint32_t x = across.start + static_cast<uint32_t>(k) * across.step;
+        const int j = SampleIndex(x, sourceWidth);
+        columns[static_cast<size_t>(k)] = {j, std::min(j + 1, sourceWidth - 1), x & 0xFFFF};
+    }
+    return columns;
+}
+
+// RGB888 and ARGB8888, whose channels are the pixel's bytes: 8-bit weights on each byte.
+template <int Bytes>
+void BilinearScaleByteChannels(const BitmapImage& destination, const BitmapImage& source)
+{
+    const std::vector<BilinearColumn> columns = BilinearColumns(source.width, destination.width);
+    const AxisSampling down = BilinearAxis(source.height, destination.height);
+    for (int i = 0; i < destination.height; ++i)
+    {
+        const uint32_t y = down.start + static_cast<uint32_t>(i) * down.step;
+        const int row = SampleIndex(y, source.height);
+        const uint8_t* top = source.data + static_cast<ptrdiff_t>(row) * source.rowBytes;
+        const uint8_t* bottom = source.data + static_cast<ptrdiff_t>(std::min(row + 1, source.height - 1)) * source.rowBytes;
+        const uint32_t fyw = (y & 0xFFFF) >> 8;
+        uint8_t* out = destination.data + static_cast<ptrdiff_t>(i) * destination.rowBytes;
+        for (const BilinearColumn& column : columns)
+        {
+            const uint32_t fxw = column.fraction >> 8;
+            const uint8_t *p00 = top + column.left * Bytes, *p10 = top + column.right * Bytes;
+            const uint8_t *p01 = bottom + column.left * Bytes, *p11 = bottom + column.right * Bytes;
+            for (int c = 0; c < Bytes; ++c)
+            {
+                const uint32_t upper = (p00[c] * (256 - fxw) + p10[c] * fxw) >> 8;
+                const uint32_t lower = (p01[c] * (256 - fxw) + p11[c] * fxw) >> 8;
+                out[c] = static_cast<uint8_t>((upper * (256 - fyw) + lower * fyw) >> 8);
+            }
+            out += Bytes;
+        }
+    }
+}
+
 void BilinearScaleIntegerImage(const BitmapImage& destination, const BitmapImage& source)
 {
     const int bytes = source.format.BytesPerPixel();
     const BilinearLayout dedicated = DedicatedBilinearLayout(source.format);
+    if (dedicated.channelCount == bytes && dedicated.channels[0].weightBits == 8)
+    {
+        if (bytes == 4)
+            BilinearScaleByteChannels<4>(destination, source);
+        else
+            BilinearScaleByteChannels<3>(destination, source);
+        return;
+    }
     BilinearChannel generic[4];
     const uint32_t masks[4] = {source.format.redMask, source.format.greenMask, source.format.blueMask, source.format.alphaMask};
     for (int c = 0; c < 4; ++c)

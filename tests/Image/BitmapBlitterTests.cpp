@@ -364,6 +364,11 @@ TEST(BitmapScaleTest, DedicatedLayoutsFilterWithTheirOwnWeights)
     const BitmapImage dBgra = Bitmap(5, 1, kTexFormatBGRA32, outBgra);
     BlitBitmapImage(dBgra, Bitmap(2, 1, kTexFormatBGRA32, bgra), kImageBlitModeBilinear);
     EXPECT_EQ((std::vector<uint8_t>(outBgra.begin() + 4, outBgra.begin() + 8)), (std::vector<uint8_t>{50, 25, 10, 63}));
+    // BGR24 (the RGB888 layout) likewise on its three bytes.
+    std::vector<uint8_t> bgr = {0, 0, 0, 200, 100, 40}, outBgr;
+    const BitmapImage dBgr = Bitmap(5, 1, kBGR24, outBgr);
+    BlitBitmapImage(dBgr, Bitmap(2, 1, kBGR24, bgr), kImageBlitModeBilinear);
+    EXPECT_EQ((std::vector<uint8_t>(outBgr.begin() + 3, outBgr.begin() + 9)), (std::vector<uint8_t>{50, 25, 10, 100, 50, 20}));
 }
 
 TEST(BitmapScaleTest, SidesFrom32768AreRefused)
