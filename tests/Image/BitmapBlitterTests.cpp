@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace ovrintest
@@ -480,6 +481,92 @@ TEST(BitmapFloatTest, DescriptorsWithChannelsOutsideTheirPixelAreLeftAlone)
             BlitBitmapImage(otherImage, oddImage, kImageBlitModeNone);
             BlitBitmapImage(oddImage, otherImage, kImageBlitModeNone);
         }
+}
+// The float paths against numpy in float32 on random pixels: bytes to floats and halves, floats
+// and halves to bytes, and the bilinear scaling of four-float images, each in the formulas' order.
+const char* const kFloatModel = R"(
+import numpy as np, sys
+f32 = np.float32
+data = np.fromfile(sys.argv[1], dtype=np.uint8)
+rgba = data[:4096].reshape(-1, 4)                 # 1024 RGBA32 pixels
+floats = data[4096:4096 + 16 * 1024].view(f32).reshape(-1, 4)  # 1024 ARGB float pixels
+# bytes to format 6 (A R G B) and 17 (R G B A)
+argb = np.stack([rgba[:, 3], rgba[:, 0], rgba[:, 1], rgba[:, 2]], 1).astype(f32) * f32(0.003921569)
+halves = (rgba.astype(f32) * f32(0.003921569)).astype(np.float16)
+# format 6 to RGBA32: 0 below 0 (and NaN), 255 above 1, else int(v * 255 + 0.5)
+def to_byte(v):
+    out = np.where(v > f32(1), f32(255), np.floor(v * f32(255) + f32(0.5)))
+    return np.where(v >= f32(0), out, f32(0)).astype(np.uint8)
+back = np.stack([to_byte(floats[:, 1]), to_byte(floats[:, 2]), to_byte(floats[:, 3]), to_byte(floats[:, 0])], 1)
+# bilinear 32x32 to 19x45 of the first 1024 float pixels
+def axis(s, d):
+    if d < s:
+        step = (s << 16) // d
+        return step // 2 - 0x8000, step
+    return 0, ((s << 16) - 0x10000) // max(d - 1, 1)
+src = floats.reshape(32, 32, 4)
+sw, sh, dw, dh = 32, 32, 19, 45
+(xs, xstep), (ys, ystep) = axis(sw, dw), axis(sh, dh)
+out = np.zeros((dh, dw, 4), f32)
+for i in range(dh):
+    y = (ys + i * ystep) & 0xffffffff
+    row = min(y >> 16, sh - 1); nxt = min(row + 1, sh - 1); fy = f32(y & 0xffff) * f32(2.0 ** -16)
+    for k in range(dw):
+        x = (xs + k * xstep) & 0xffffffff
+        j = min(x >> 16, sw - 1); r = min(j + 1, sw - 1); fx = f32(x & 0xffff) * f32(2.0 ** -16)
+        top = src[row, r] * fx + src[row, j] * (f32(1) - fx)
+        bottom = src[nxt, r] * fx + src[nxt, j] * (f32(1) - fx)
+        out[i, k] = top * (f32(1) - fy) + bottom * fy
+sys.stdout.buffer.write(argb.tobytes() + halves.tobytes() + back.tobytes() + out.tobytes())
+)";
+
+TEST(BitmapFloatTest, ConversionsAndScalingEqualANumpyFloat32Model)
+{
+    std::mt19937 random(99);
+    std::vector<uint8_t> rgba(4096), floatBytes(16 * 1024);
+    for (uint8_t& b : rgba)
+        b = static_cast<uint8_t>(random());
+    std::uniform_real_distribution<float> spread(-0.25f, 1.25f);
+    for (size_t i = 0; i < floatBytes.size(); i += 4)
+    {
+        const float v = spread(random);
+        std::memcpy(&floatBytes[i], &v, 4);
+    }
+    char path[] = "/tmp/ovrin-float-model-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    FILE* file = fdopen(fd, "wb");
+    std::fwrite(rgba.data(), 1, rgba.size(), file);
+    std::fwrite(floatBytes.data(), 1, floatBytes.size(), file);
+    std::fclose(file);
+    char script[] = "/tmp/ovrin-float-model-script-XXXXXX";
+    const int scriptFd = mkstemp(script);
+    ASSERT_GE(scriptFd, 0);
+    FILE* scriptFile = fdopen(scriptFd, "w");
+    std::fputs(kFloatModel, scriptFile);
+    std::fclose(scriptFile);
+    FILE* pipe = popen((std::string("/usr/bin/python3 ") + script + " " + path).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<uint8_t> model(16 * 1024 + 8 * 1024 + 4096 + 19 * 45 * 16);
+    const size_t got = std::fread(model.data(), 1, model.size(), pipe);
+    EXPECT_EQ(pclose(pipe), 0);
+    std::remove(path);
+    std::remove(script);
+    ASSERT_EQ(got, model.size());
+
+    std::vector<uint8_t> in = rgba, floatsIn = floatBytes, argb, halves, bytes, scaled;
+    BlitBitmapImage(Bitmap(32, 32, kARGBFloat, argb), Bitmap(32, 32, kTexFormatRGBA32, in), kImageBlitModeNone);
+    BlitBitmapImage(Bitmap(32, 32, kRGBAHalf, halves), Bitmap(32, 32, kTexFormatRGBA32, in), kImageBlitModeNone);
+    BlitBitmapImage(Bitmap(32, 32, kTexFormatRGBA32, bytes), Bitmap(32, 32, kARGBFloat, floatsIn), kImageBlitModeNone);
+    BlitBitmapImage(Bitmap(19, 45, kARGBFloat, scaled), Bitmap(32, 32, kARGBFloat, floatsIn), kImageBlitModeBilinear);
+    size_t at = 0;
+    for (const std::vector<uint8_t>* ours : {&argb, &halves, &bytes, &scaled})
+    {
+        EXPECT_EQ(*ours, std::vector<uint8_t>(model.begin() + static_cast<ptrdiff_t>(at),
+                                              model.begin() + static_cast<ptrdiff_t>(at + ours->size())))
+            << "part at byte " << at;
+        at += ours->size();
+    }
 }
 }
 }
