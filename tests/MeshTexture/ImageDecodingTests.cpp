@@ -236,6 +236,13 @@ TEST_F(ImageDecodingTest, CutAndDamagedPNGFailAndKeepTheImage)
         EXPECT_EQ(image.GetImageData(), kept) << cut;
         EXPECT_EQ(image.GetWidth(), 2);
     }
+    // Bytes after the end chunk are left alone, as libpng leaves them.
+    Bytes trailing = png;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    ImageBuffer withTrailing;
+    EXPECT_TRUE(DecodePNGImage(trailing.data(), trailing.size(), withTrailing));
+    EXPECT_EQ(withTrailing.GetWidth(), 16);
+
     Bytes damaged = png;
     damaged[40] ^= 0xFF; // inside the compressed rows: a CRC error
     LogCapture log;

@@ -209,6 +209,9 @@ bool DecodePNGImage(const uint8_t* bytes, size_t length, ImageBuffer& image)
             ErrorString("PNG image cannot be decoded: the data ends early");
             return false;
         }
+        // Bytes after the end chunk are no part of the image.
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0)
+            break;
         at += static_cast<size_t>(chunkLength) + 12;
     }
     ImageBuffer decoded;
