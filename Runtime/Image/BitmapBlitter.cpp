@@ -302,6 +302,13 @@ uint32_t MaskOfChannel(const PixelFormatDescriptor& format, int channel)
     }
 }
 
+// A grey format's grey (kept in the blue slot) for each of red, green and blue; the channel's own
+// mask otherwise.
+uint32_t GreyOrChannelMask(const PixelFormatDescriptor& format, int channel)
+{
+    return format.Has(kFormatGrey) && channel < 3 ? format.blueMask : MaskOfChannel(format, channel);
+}
+
 float ReadFloatChannel(const uint8_t* pixel, const PixelFormatDescriptor& format, int position)
 {
     if (format.Has(kFormatHalf))
@@ -347,15 +354,27 @@ void ConvertBytesToFloatImage(const BitmapImage& destination, const BitmapImage&
             const uint8_t* in = source.data + static_cast<size_t>(y) * source.rowBytes + static_cast<size_t>(x) * sourceBytes;
             uint8_t* out = destination.data + static_cast<size_t>(y) * destination.rowBytes +
                            static_cast<size_t>(x) * destinationBytes;
+            float values[4]; // red, green, blue, alpha
+            for (int channel = 0; channel < 4; ++channel)
+            {
+                const uint32_t sourceMask = MaskOfChannel(source.format, channel);
+                values[channel] = static_cast<float>(sourceMask == 0 ? 255 : in[LowestBit(sourceMask) / 8]);
+            }
+            if (destination.format.Has(kFormatGrey))
+            {
+                // Divisions rather than the colour path's multiplication, summed in this order.
+                const float grey = (values[0] / 255.0f) * 0.299f + ((values[2] / 255.0f) * 0.114f + (values[1] / 255.0f) * 0.587f);
+                if (destination.format.blueMask != 0)
+                    WriteFloatChannel(out, destination.format, LowestBit(destination.format.blueMask), grey);
+                if (destination.format.alphaMask != 0)
+                    WriteFloatChannel(out, destination.format, LowestBit(destination.format.alphaMask), values[3] / 255.0f);
+                continue;
+            }
             for (int channel = 0; channel < 4; ++channel)
             {
                 const uint32_t destinationMask = MaskOfChannel(destination.format, channel);
-                if (destinationMask == 0)
-                    continue;
-                const uint32_t sourceMask = MaskOfChannel(source.format, channel);
-                const uint8_t byte = sourceMask == 0 ? 255 : in[LowestBit(sourceMask) / 8];
-                WriteFloatChannel(out, destination.format, LowestBit(destinationMask),
-                                  static_cast<float>(byte) * 0.003921569f);
+                if (destinationMask != 0)
+                    WriteFloatChannel(out, destination.format, LowestBit(destinationMask), values[channel] * 0.003921569f);
             }
         }
 }
@@ -384,7 +403,8 @@ void ConvertFloatToBytesImage(const BitmapImage& destination, const BitmapImage&
                 const uint32_t destinationMask = MaskOfChannel(destination.format, channel);
                 if (destinationMask == 0)
                     continue;
-                const uint32_t sourceMask = MaskOfChannel(source.format, channel);
+                // A grey source gives its grey to red, green and blue.
+                const uint32_t sourceMask = GreyOrChannelMask(source.format, channel);
                 out[LowestBit(destinationMask) / 8] =
                     sourceMask == 0 ? 255 : ClampedFloatToByte(ReadFloatChannel(in, source.format, LowestBit(sourceMask)));
             }
@@ -397,6 +417,7 @@ void ConvertFloatImageChannels(const BitmapImage& destination, const BitmapImage
     const int width = std::min(destination.width, source.width), height = std::min(destination.height, source.height);
     const int sourceBytes = source.format.BytesPerPixel(), destinationBytes = destination.format.BytesPerPixel();
     const bool sameKind = destination.format.Has(kFormatHalf) == source.format.Has(kFormatHalf);
+    const bool toGrey = destination.format.Has(kFormatGrey) && !source.format.Has(kFormatGrey);
     const int channelBytes = destination.format.Has(kFormatHalf) ? 2 : 4;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -404,13 +425,35 @@ void ConvertFloatImageChannels(const BitmapImage& destination, const BitmapImage
             const uint8_t* in = source.data + static_cast<size_t>(y) * source.rowBytes + static_cast<size_t>(x) * sourceBytes;
             uint8_t* out = destination.data + static_cast<size_t>(y) * destination.rowBytes +
                            static_cast<size_t>(x) * destinationBytes;
+            if (toGrey)
+            {
+                float values[4];
+                for (int channel = 0; channel < 4; ++channel)
+                {
+                    const uint32_t sourceMask = MaskOfChannel(source.format, channel);
+                    values[channel] = sourceMask == 0 ? 1.0f : ReadFloatChannel(in, source.format, LowestBit(sourceMask));
+                }
+                if (destination.format.blueMask != 0)
+                    WriteFloatChannel(out, destination.format, LowestBit(destination.format.blueMask),
+                                      values[0] * 0.299f + (values[1] * 0.587f + values[2] * 0.114f));
+                if (destination.format.alphaMask != 0)
+                    WriteFloatChannel(out, destination.format, LowestBit(destination.format.alphaMask), values[3]);
+                continue;
+            }
+            const bool greyToColour = source.format.Has(kFormatGrey) && !destination.format.Has(kFormatGrey);
             for (int channel = 0; channel < 4; ++channel)
             {
                 const uint32_t destinationMask = MaskOfChannel(destination.format, channel);
                 if (destinationMask == 0)
                     continue;
-                const uint32_t sourceMask = MaskOfChannel(source.format, channel);
+                const uint32_t sourceMask = GreyOrChannelMask(source.format, channel);
                 const int to = LowestBit(destinationMask);
+                // Grey spread over the colour channels goes through a float, as the formulas say.
+                if (greyToColour && sourceMask != 0 && channel < 3)
+                {
+                    WriteFloatChannel(out, destination.format, to, ReadFloatChannel(in, source.format, LowestBit(sourceMask)));
+                    continue;
+                }
                 if (sourceMask != 0 && sameKind) // bits kept, NaN payloads included
                     std::memcpy(out + channelBytes * to, in + channelBytes * LowestBit(sourceMask), channelBytes);
                 else

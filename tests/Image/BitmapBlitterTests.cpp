@@ -568,5 +568,47 @@ TEST(BitmapFloatTest, ConversionsAndScalingEqualANumpyFloat32Model)
         at += ours->size();
     }
 }
+TEST(BitmapFloatTest, GreyFloatImagesTakeTheWeightedGreyAndSpreadIt)
+{
+    // Two-float grey images: grey first, alpha second; and two-half grey images alike.
+    PixelFormatDescriptor greyFloat;
+    greyFloat.bitsPerPixelAndFlags = kFormatFloat | kFormatGrey | 64;
+    greyFloat.blueMask = 1;
+    greyFloat.alphaMask = 2;
+    PixelFormatDescriptor greyHalf = greyFloat;
+    greyHalf.bitsPerPixelAndFlags = kFormatHalf | kFormatGrey | 32;
+
+    std::vector<uint8_t> rgba = {255, 128, 0, 51};
+    float grey[2] = {};
+    BitmapImage greyImage;
+    greyImage.Init(1, 1, 8, greyFloat, reinterpret_cast<uint8_t*>(grey));
+    BlitBitmapImage(greyImage, Bitmap(1, 1, kTexFormatRGBA32, rgba), kImageBlitModeNone);
+    EXPECT_EQ(grey[0], (255 / 255.0f) * 0.299f + ((0 / 255.0f) * 0.114f + (128 / 255.0f) * 0.587f));
+    EXPECT_EQ(grey[1], 51 / 255.0f);
+
+    grey[0] = 0.5f;
+    grey[1] = 0.25f;
+    std::vector<uint8_t> bytes;
+    BlitBitmapImage(Bitmap(1, 1, kTexFormatRGBA32, bytes), greyImage, kImageBlitModeNone);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{128, 128, 128, 64}));
+
+    // Grey halves spread into format 6 (A R G B); format 6 back into grey halves.
+    uint16_t halves[2] = {BlitterFloatToHalf(0.75f), BlitterFloatToHalf(0.5f)};
+    BitmapImage halfImage;
+    halfImage.Init(1, 1, 4, greyHalf, reinterpret_cast<uint8_t*>(halves));
+    std::vector<uint8_t> argb;
+    BlitBitmapImage(Bitmap(1, 1, kARGBFloat, argb), halfImage, kImageBlitModeNone);
+    float colour[4];
+    std::memcpy(colour, argb.data(), 16);
+    EXPECT_EQ(colour[0], 0.5f);
+    EXPECT_EQ(colour[1], 0.75f);
+    EXPECT_EQ(colour[2], 0.75f);
+    EXPECT_EQ(colour[3], 0.75f);
+    const float source[4] = {0.25f, 1.0f, 0.5f, 0.0f}; // A R G B
+    std::memcpy(argb.data(), source, 16);
+    BlitBitmapImage(halfImage, Bitmap(1, 1, kARGBFloat, argb), kImageBlitModeNone);
+    EXPECT_EQ(halves[0], BlitterFloatToHalf(1.0f * 0.299f + (0.5f * 0.587f + 0.0f * 0.114f)));
+    EXPECT_EQ(halves[1], BlitterFloatToHalf(0.25f));
+}
 }
 }
