@@ -1,10 +1,779 @@
 #include "Runtime/MeshTexture/Mesh.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/MeshTexture/Mesh/TriangleStrips.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/Math/BatchTransforms.h"
+#include "Runtime/ObjectModel/Math/Matrix3x3.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(Mesh)
 
 void RegisterClassCallbacks_Mesh()
 {
     RegisterClassCallbacks(Mesh::kClassID, &Mesh::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+namespace
+{
+// The setters refuse vertex counts from here on (the message names the round figure).
+constexpr uint32_t kMaxMeshVertexCount = 65536;
+constexpr uint32_t kWhiteColor = 0xFFFFFFFFu;
+constexpr float kMinNormalLength = 0.00001f;
+
+uint32_t ChannelBit(int channel) { return 1u << channel; }
+
+AABB BoundsOf(const MinMaxAABB& box, bool any)
+{
+    return any ? box.ToAABB() : AABB::zero;
+}
+
+uint8_t FloatToColorByte(float value)
+{
+    const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    return uint8_t(clamped * 255.0f + 0.5f);
+}
+
+// The device's colour order: the OpenGL ES devices keep colours as they are.
+constexpr bool kDeviceNeedsColorReorder = false;
+}
+
+Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    m_SubMeshes.resize(1);
+}
+
+Mesh::~Mesh()
+{
+    ReleaseOwnedResources();
+    m_UserNodes.Clear();
+}
+
+bool Mesh::ReleaseOwnedResources()
+{
+    WaitForRenderFence();
+    NotifyUsers(kMsgOnDidModifyMeshDelete);
+    m_CollisionData.Release();
+    if (m_VBO != nullptr)
+    {
+        if (GfxDevice* device = CurrentGfxDevice())
+            device->DeleteVBO(m_VBO);
+        m_VBO = nullptr;
+    }
+    m_RuntimeMeshID = 0;
+    return true;
+}
+
+const uint16_t* Mesh::GetSubMeshIndexPointer(uint32_t index) const
+{
+    if (m_IndexBuffer.empty() || m_SubMeshes[index].firstByte >= m_IndexBuffer.size())
+        return nullptr;
+    return reinterpret_cast<const uint16_t*>(m_IndexBuffer.data() + m_SubMeshes[index].firstByte);
+}
+
+VertexStreamMasks Mesh::GetStreamsLayout() const
+{
+    return !m_Skin.empty() || !m_Shapes.channels.empty() ? SkinnedStreamLayout : SingleStreamLayout;
+}
+
+VertexChannelFormats Mesh::GetChannelFormats() const
+{
+    if (!GetGraphicsCaps().hasVertexHalfFloat)
+        return FullPrecisionChannelFormats;
+    if (m_StreamCompression == 1)
+        return HalfChannelFormats;
+    if (m_StreamCompression == 2)
+        return ByteChannelFormats;
+    return FullPrecisionChannelFormats;
+}
+
+void Mesh::WaitForRenderFence()
+{
+    if (!m_WaitOnRenderFence)
+        return;
+    if (GfxDevice* device = CurrentGfxDevice())
+        device->WaitOnCPUFence(m_RenderFence);
+    m_WaitOnRenderFence = false;
+}
+
+void Mesh::SetRenderFence(uint32_t fence)
+{
+    m_RenderFence = fence;
+    m_WaitOnRenderFence = true;
+}
+
+void Mesh::NotifyUsers(const MessageIdentifier& message)
+{
+    m_UserNodes.VisitAllowingRemoval([&](Object* user) {
+        if (user == nullptr)
+            return;
+        MessageData data = {kClassID, reinterpret_cast<intptr_t>(this), nullptr};
+        SendMessageToObject(*user, message, data);
+    });
+}
+
+void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesChanged)
+{
+    m_VerticesDirty |= channelMask != 0;
+    m_IndicesDirty |= indicesChanged;
+    if ((channelMask & ChannelBit(kVertexChannelPosition)) != 0 || indicesChanged)
+    {
+        m_CollisionData.MarkDirty();
+        std::vector<MinMaxAABB>().swap(m_CachedBoneBounds);
+    }
+    NotifyUsers(kMsgOnDidModifyMesh);
+}
+
+void Mesh::SendBoundsChanged()
+{
+    NotifyUsers(kMsgOnDidModifyMeshBounds);
+}
+
+void Mesh::ClearSkinCaches()
+{
+    std::vector<MinMaxAABB>().swap(m_CachedBoneBounds);
+    std::vector<BoneInfluence2>().swap(m_CachedSkin2);
+    std::vector<int32_t>().swap(m_CachedSkin1);
+    m_MaxBoneIndex = -1;
+}
+
+uint32_t Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channelMask, const VertexStreamMasks& streams,
+                              const VertexChannelFormats& formats)
+{
+    const uint32_t before = m_VertexData.GetChannelMask();
+    const bool unchanged = vertexCount == m_VertexData.GetVertexCount() && channelMask == before &&
+                           m_VertexData.ConformsToStreamLayout(streams) &&
+                           m_VertexData.ConformsToChannelFormats(formats);
+    if (!unchanged)
+    {
+        WaitForRenderFence();
+        if (m_VertexData.Resize(vertexCount, channelMask, streams, formats) && !m_Skin.empty())
+            m_Skin.resize(vertexCount, BoneInfluence{});
+    }
+    return m_VertexData.GetChannelMask() & ~before;
+}
+
+uint32_t Mesh::RelayoutVertices(uint32_t vertexCount, uint32_t channelMask)
+{
+    return ResizeVertices(vertexCount, channelMask, GetStreamsLayout(), GetChannelFormats());
+}
+
+void Mesh::InitChannelsToDefault(uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
+{
+    const VertexData& data = m_VertexData;
+    auto fill = [&](int channel, auto value) {
+        if ((channelMask & ChannelBit(channel)) == 0 || !data.HasChannel(channel))
+            return;
+        auto it = data.MakeStrideIterator<decltype(value)>(channel);
+        for (uint32_t v = firstVertex; v < firstVertex + vertexCount; ++v)
+            it[v] = value;
+    };
+    fill(kVertexChannelPosition, Vector3f::zero);
+    fill(kVertexChannelNormal, Vector3f::zero);
+    fill(kVertexChannelColor, kWhiteColor);
+    fill(kVertexChannelUV, Vector2f(0, 0));
+    fill(kVertexChannelTangent, Vector4f(0, 0, 0, 0));
+    if ((channelMask & ChannelBit(kVertexChannelUV2)) != 0 && data.HasChannel(kVertexChannelUV2))
+    {
+        auto uv2 = data.MakeStrideIterator<Vector2f>(kVertexChannelUV2);
+        auto uv = data.MakeStrideIterator<Vector2f>(kVertexChannelUV);
+        for (uint32_t v = firstVertex; v < firstVertex + vertexCount; ++v)
+            uv2[v] = data.HasChannel(kVertexChannelUV) ? uv[v] : Vector2f(0, 0);
+    }
+}
+
+void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
+{
+    if (m_StreamCompression != 0)
+        return;
+    if (count >= kMaxMeshVertexCount)
+    {
+        ErrorString("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.");
+        return;
+    }
+    const uint32_t oldCount = GetVertexCount();
+    if (count < oldCount)
+    {
+        const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_IndexBuffer.data());
+        for (uint32_t i = 0; i < GetIndexCount(); ++i)
+            if (indices[i] >= count)
+            {
+                ErrorString("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
+                            "referenced by the triangles array.");
+                return;
+            }
+    }
+    WaitForRenderFence();
+    if (count != oldCount)
+    {
+        RelayoutVertices(count, GetAvailableChannels() | ChannelBit(kVertexChannelPosition));
+        const uint32_t others = GetAvailableChannels() & ~ChannelBit(kVertexChannelPosition);
+        if (oldCount != 0 && oldCount < count && others != 0)
+            InitChannelsToDefault(oldCount, count - oldCount, others);
+    }
+    const uint32_t copied = std::min(GetVertexCount(), count);
+    StrideIterator<Vector3f> out = m_VertexData.MakeStrideIterator<Vector3f>(kVertexChannelPosition);
+    for (uint32_t v = 0; v < copied; ++v)
+        out[v] = positions[v];
+    SetChannelsDirty(ChannelBit(kVertexChannelPosition), false);
+    if (oldCount != copied)
+    {
+        CalculateBounds();
+        SendBoundsChanged();
+    }
+}
+
+template <class T>
+StrideIterator<T> Mesh::PrepareChannelForSet(int channel, const char* name, const void* source, uint32_t count)
+{
+    WaitForRenderFence();
+    if (source == nullptr || count == 0)
+    {
+        RelayoutVertices(GetVertexCount(), GetAvailableChannels() & ~ChannelBit(channel));
+        FinishChannelSet(channel);
+        return {};
+    }
+    if (count != GetVertexCount())
+    {
+        ErrorStringFormat("Mesh.%s is out of bounds. The supplied array needs to be the same size as the "
+                          "Mesh.vertices array.",
+                          name);
+        return {};
+    }
+    if (!m_VertexData.HasChannel(channel))
+        RelayoutVertices(count, GetAvailableChannels() | ChannelBit(channel));
+    return m_VertexData.MakeStrideIterator<T>(channel);
+}
+
+void Mesh::FinishChannelSet(int channel)
+{
+    if (channel == kVertexChannelUV || channel == kVertexChannelUV2)
+        SetChannelsDirty(ChannelBit(channel), false);
+    else
+    {
+        m_VerticesDirty = true;
+        NotifyUsers(kMsgOnDidModifyMesh);
+    }
+}
+
+void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
+{
+    if (m_StreamCompression != 0)
+        return;
+    StrideIterator<Vector3f> out = PrepareChannelForSet<Vector3f>(kVertexChannelNormal, "normals", normals, count);
+    if (out.GetPointer() == nullptr)
+        return;
+    for (uint32_t v = 0; v < count; ++v)
+        out[v] = normals[v];
+    FinishChannelSet(kVertexChannelNormal);
+}
+
+void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
+{
+    if (m_StreamCompression != 0)
+        return;
+    StrideIterator<Vector4f> out = PrepareChannelForSet<Vector4f>(kVertexChannelTangent, "tangents", tangents, count);
+    if (out.GetPointer() == nullptr)
+        return;
+    for (uint32_t v = 0; v < count; ++v)
+        out[v] = tangents[v];
+    FinishChannelSet(kVertexChannelTangent);
+}
+
+void Mesh::SetUV(int set, const Vector2f* uvs, uint32_t count)
+{
+    if (m_StreamCompression != 0)
+        return;
+    const int channel = set == 0 ? kVertexChannelUV : kVertexChannelUV2;
+    StrideIterator<Vector2f> out = PrepareChannelForSet<Vector2f>(channel, set == 0 ? "uv" : "uv2", uvs, count);
+    if (out.GetPointer() == nullptr)
+        return;
+    for (uint32_t v = 0; v < count; ++v)
+        out[v] = uvs[v];
+    FinishChannelSet(channel);
+}
+
+void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
+{
+    if (m_StreamCompression != 0)
+        return;
+    StrideIterator<ColorRGBA32> out = PrepareChannelForSet<ColorRGBA32>(kVertexChannelColor, "colors", colors, count);
+    if (out.GetPointer() == nullptr)
+        return;
+    m_ColorsInDeviceOrder = kDeviceNeedsColorReorder;
+    for (uint32_t v = 0; v < count; ++v)
+        out[v] = colors[v];
+    FinishChannelSet(kVertexChannelColor);
+}
+
+void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
+{
+    if (m_StreamCompression != 0)
+        return;
+    StrideIterator<ColorRGBA32> out = PrepareChannelForSet<ColorRGBA32>(kVertexChannelColor, "colors", colors, count);
+    if (out.GetPointer() == nullptr)
+        return;
+    m_ColorsInDeviceOrder = kDeviceNeedsColorReorder;
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        const ColorRGBAf& c = colors[v];
+        out[v] = ColorRGBA32(FloatToColorByte(c.r), FloatToColorByte(c.g), FloatToColorByte(c.b), FloatToColorByte(c.a));
+    }
+    FinishChannelSet(kVertexChannelColor);
+}
+
+void Mesh::CopyVertexPositions(Vector3f* out) const
+{
+    StrideIterator<Vector3f> in = m_VertexData.MakeStrideIterator<Vector3f>(kVertexChannelPosition);
+    for (uint32_t v = 0; v < GetVertexCount(); ++v)
+        out[v] = in[v];
+}
+
+void Mesh::CopyUVs(int set, Vector2f* out) const
+{
+    StrideIterator<Vector2f> in = m_VertexData.MakeStrideIterator<Vector2f>(set == 0 ? kVertexChannelUV : kVertexChannelUV2);
+    for (uint32_t v = 0; v < GetVertexCount(); ++v)
+        out[v] = in[v];
+}
+
+bool Mesh::SetBoneWeights(const BoneInfluence* influences, uint32_t count)
+{
+    WaitForRenderFence();
+    ClearSkinCaches();
+    if (count == 0)
+        std::vector<BoneInfluence>().swap(m_Skin);
+    else if (count != GetVertexCount())
+    {
+        ErrorString("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the "
+                    "Mesh.vertices array.");
+        return false;
+    }
+    else
+    {
+        m_Skin.assign(influences, influences + count);
+        NotifyUsers(kMsgOnDidModifyMesh);
+    }
+    RelayoutVertices(GetVertexCount(), GetAvailableChannels());
+    m_ColorsInDeviceOrder = kDeviceNeedsColorReorder;
+    return true;
+}
+
+void Mesh::SetBindposes(const Matrix4x4f* poses, uint32_t count)
+{
+    m_BindPose.assign(poses, poses + count);
+}
+
+const void* Mesh::GetSkinInfluences(int bonesPerVertex)
+{
+    if (m_Skin.empty())
+        return nullptr;
+    if (bonesPerVertex == 4)
+        return m_Skin.data();
+    if (bonesPerVertex == 2)
+    {
+        if (m_CachedSkin2.empty())
+        {
+            m_CachedSkin2.resize(m_Skin.size());
+            for (size_t v = 0; v < m_Skin.size(); ++v)
+            {
+                // An influence naming no bind pose counts for nothing; two that weigh nothing give
+                // the first bone in full instead of a division by zero.
+                BoneInfluence2& out = m_CachedSkin2[v];
+                float weights[2];
+                for (int i = 0; i < 2; ++i)
+                {
+                    const bool valid = IsBoneIndexInRange(m_Skin[v].boneIndex[i]);
+                    out.boneIndex[i] = valid ? m_Skin[v].boneIndex[i] : 0;
+                    weights[i] = valid ? m_Skin[v].weight[i] : 0.0f;
+                }
+                const float sum = weights[0] + weights[1];
+                out.weight[0] = sum != 0.0f ? weights[0] / sum : 1.0f;
+                out.weight[1] = sum != 0.0f ? weights[1] / sum : 0.0f;
+            }
+        }
+        return m_CachedSkin2.data();
+    }
+    if (bonesPerVertex == 1)
+    {
+        if (m_CachedSkin1.empty())
+        {
+            m_CachedSkin1.resize(m_Skin.size());
+            for (size_t v = 0; v < m_Skin.size(); ++v)
+                m_CachedSkin1[v] = IsBoneIndexInRange(m_Skin[v].boneIndex[0]) ? m_Skin[v].boneIndex[0] : 0;
+        }
+        return m_CachedSkin1.data();
+    }
+    return nullptr;
+}
+
+int32_t Mesh::GetMaxBoneIndex()
+{
+    if (m_MaxBoneIndex != -1)
+        return m_MaxBoneIndex;
+    m_MaxBoneIndex = 0;
+    for (const BoneInfluence& influence : m_Skin)
+        for (int32_t bone : influence.boneIndex)
+            m_MaxBoneIndex = std::max(m_MaxBoneIndex, bone);
+    return m_MaxBoneIndex;
+}
+
+const std::vector<MinMaxAABB>& Mesh::GetCachedBoneBounds()
+{
+    if (m_CachedBoneBounds.size() == m_BindPose.size())
+        return m_CachedBoneBounds;
+    m_CachedBoneBounds.assign(m_BindPose.size(), MinMaxAABB());
+    const uint32_t vertexCount = std::min<uint32_t>(GetVertexCount(), uint32_t(m_Skin.size()));
+    if (!m_VertexData.HasChannel(kVertexChannelPosition))
+        return m_CachedBoneBounds;
+    StrideIterator<Vector3f> positions = m_VertexData.MakeStrideIterator<Vector3f>(kVertexChannelPosition);
+    // Each vertex's box over its blend-shape offsets: the position itself without them.
+    std::vector<Vector3f> lows, highs;
+    if (!m_Shapes.vertices.empty())
+    {
+        lows.resize(vertexCount);
+        for (uint32_t v = 0; v < vertexCount; ++v)
+            lows[v] = positions[v];
+        highs = lows;
+        for (const BlendShapeVertex& offset : m_Shapes.vertices)
+            if (offset.index < vertexCount)
+            {
+                const Vector3f moved = positions[offset.index] + offset.vertex;
+                lows[offset.index] = Min(lows[offset.index], moved);
+                highs[offset.index] = Max(highs[offset.index], moved);
+            }
+    }
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        for (int i = 0; i < 4; ++i)
+        {
+            const int32_t bone = m_Skin[v].boneIndex[i];
+            if (!(m_Skin[v].weight[i] > 0.0f) || !IsBoneIndexInRange(bone))
+                continue;
+            const Matrix4x4f& pose = m_BindPose[size_t(bone)];
+            if (lows.empty())
+                m_CachedBoneBounds[size_t(bone)].Encapsulate(pose.MultiplyPoint3(positions[v]));
+            else
+            {
+                m_CachedBoneBounds[size_t(bone)].Encapsulate(pose.MultiplyPoint3(lows[v]));
+                m_CachedBoneBounds[size_t(bone)].Encapsulate(pose.MultiplyPoint3(highs[v]));
+            }
+        }
+    return m_CachedBoneBounds;
+}
+
+bool Mesh::SetIndicesWithFlags(const void* indices, uint32_t count, uint32_t subMesh, int32_t topology,
+                               uint32_t flags)
+{
+    WaitForRenderFence();
+    const bool sizeOnly = (flags & kIndicesSizeOnly) != 0;
+    if (indices == nullptr && count != 0 && !sizeOnly)
+    {
+        ErrorString("failed setting triangles. triangles is NULL");
+        return false;
+    }
+    if (subMesh >= GetSubMeshCount())
+    {
+        ErrorString("Failed setting triangles. Submesh index is out of bounds.");
+        return false;
+    }
+    if (topology == kPrimitiveTriangles && count % 3 != 0)
+    {
+        ErrorString("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
+        return false;
+    }
+    if (!sizeOnly)
+    {
+        const uint32_t vertexCount = GetVertexCount();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint32_t index = (flags & kIndices16Bit) != 0 ? static_cast<const uint16_t*>(indices)[i]
+                                                                 : static_cast<const uint32_t*>(indices)[i];
+            if (index >= vertexCount)
+            {
+                ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices.");
+                return false;
+            }
+        }
+    }
+    SetIndexRange(subMesh, count, indices, topology, flags);
+    if ((flags & kIndicesWholeMeshSubMesh) != 0)
+    {
+        SubMesh& first = m_SubMeshes[0];
+        first.firstVertex = 0;
+        first.vertexCount = GetVertexCount();
+        first.localAABB = m_LocalAABB;
+    }
+    else
+    {
+        UpdateSubMeshVertexRange(subMesh);
+        if ((flags & kIndicesDontRecalculateBounds) == 0)
+        {
+            CalculateSubMeshBounds(subMesh);
+            SendBoundsChanged();
+        }
+    }
+    if ((flags & kIndicesMarkCollisionDirty) != 0)
+        m_CollisionData.MarkDirty();
+    SetChannelsDirty(0, true);
+    return true;
+}
+
+bool Mesh::SetTriangles(const uint32_t* indices, uint32_t count, uint32_t subMesh, int32_t topology)
+{
+    return SetIndicesWithFlags(indices, count, subMesh, topology, kIndicesMarkCollisionDirty);
+}
+
+void Mesh::SetIndexRange(uint32_t subMesh, uint32_t count, const void* indices, int32_t topology, uint32_t flags)
+{
+    SubMesh& target = m_SubMeshes[subMesh];
+    const uint32_t old = target.indexCount;
+    if (count > old)
+        m_IndexBuffer.insert(m_IndexBuffer.begin() + target.firstByte + 2 * old, size_t(2) * (count - old), 0);
+    else if (count < old)
+        m_IndexBuffer.erase(m_IndexBuffer.begin() + target.firstByte,
+                            m_IndexBuffer.begin() + target.firstByte + size_t(2) * (old - count));
+    target.indexCount = count;
+    target.topology = topology;
+    for (size_t k = subMesh + 1; k < m_SubMeshes.size(); ++k)
+        m_SubMeshes[k].firstByte = m_SubMeshes[k - 1].firstByte + 2 * m_SubMeshes[k - 1].indexCount;
+    if ((flags & kIndicesSizeOnly) != 0 || count == 0)
+        return;
+    uint16_t* out = reinterpret_cast<uint16_t*>(m_IndexBuffer.data() + target.firstByte);
+    if ((flags & kIndices16Bit) != 0)
+        std::memcpy(out, indices, size_t(2) * count);
+    else
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = uint16_t(static_cast<const uint32_t*>(indices)[i]);
+}
+
+void Mesh::UpdateSubMeshVertexRange(uint32_t subMesh)
+{
+    SubMesh& target = m_SubMeshes[subMesh];
+    const uint16_t* indices = GetSubMeshIndexPointer(subMesh);
+    if (target.indexCount == 0 || indices == nullptr)
+    {
+        target.firstVertex = target.vertexCount = 0;
+        return;
+    }
+    const auto [low, high] = std::minmax_element(indices, indices + target.indexCount);
+    target.firstVertex = *low;
+    target.vertexCount = uint32_t(*high) - *low + 1;
+}
+
+void Mesh::SetSubMeshCount(uint32_t count, bool recalculateBounds)
+{
+    WaitForRenderFence();
+    const uint32_t current = GetSubMeshCount();
+    if (count == 0)
+    {
+        m_IndexBuffer.clear();
+        m_SubMeshes.clear();
+    }
+    else if (count < current)
+    {
+        m_IndexBuffer.resize(m_SubMeshes[count].firstByte);
+        m_SubMeshes.resize(count);
+    }
+    else if (count > current)
+    {
+        SubMesh empty;
+        empty.firstByte = uint32_t(m_IndexBuffer.size());
+        m_SubMeshes.resize(count, empty);
+        if (recalculateBounds)
+        {
+            CalculateBounds();
+            SendBoundsChanged();
+        }
+    }
+}
+
+void Mesh::AppendTriangles(std::vector<uint32_t>& triangles, uint32_t subMesh) const
+{
+    if (subMesh >= GetSubMeshCount())
+    {
+        ErrorString("Failed getting triangles. Submesh index is out of bounds.");
+        return;
+    }
+    const SubMesh& source = m_SubMeshes[subMesh];
+    const uint16_t* indices = GetSubMeshIndexPointer(subMesh);
+    switch (source.topology)
+    {
+    case kPrimitiveTriangles:
+        if (indices != nullptr)
+            triangles.insert(triangles.end(), indices, indices + source.indexCount);
+        break;
+    case kPrimitiveTriangleStripDeprecated:
+        if (indices != nullptr)
+            DestripifyToVector(indices, source.indexCount, triangles);
+        break;
+    case kPrimitiveQuads:
+        if (indices != nullptr)
+            for (uint32_t q = 0; q + 4 <= source.indexCount; q += 4)
+            {
+                const uint16_t* quad = indices + q;
+                triangles.insert(triangles.end(), {quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]});
+            }
+        break;
+    default: ErrorString("Failed getting triangles. Submesh topology is lines or points."); break;
+    }
+}
+
+void Mesh::GetAllTriangles(std::vector<uint32_t>& triangles) const
+{
+    triangles.clear();
+    for (uint32_t s = 0; s < GetSubMeshCount(); ++s)
+        AppendTriangles(triangles, s);
+}
+
+uint32_t Mesh::GetPrimitiveCount() const
+{
+    uint32_t total = 0;
+    for (const SubMesh& subMesh : m_SubMeshes)
+        total += uint32_t(std::max(0, ::GetPrimitiveCount(int(subMesh.indexCount), subMesh.topology)));
+    return total;
+}
+
+void Mesh::SetBounds(const AABB& bounds)
+{
+    m_LocalAABB = bounds;
+    SendBoundsChanged();
+}
+
+void Mesh::RecalculateBounds()
+{
+    CalculateBounds();
+    SendBoundsChanged();
+}
+
+void Mesh::CalculateBounds()
+{
+    MinMaxAABB box;
+    const uint32_t vertexCount = GetVertexCount();
+    if (m_VertexData.HasChannel(kVertexChannelPosition))
+    {
+        StrideIterator<Vector3f> positions = m_VertexData.MakeStrideIterator<Vector3f>(kVertexChannelPosition);
+        for (uint32_t v = 0; v < vertexCount; ++v)
+            box.Encapsulate(positions[v]);
+        for (const BlendShapeVertex& offset : m_Shapes.vertices)
+            if (offset.index < vertexCount)
+                box.Encapsulate(positions[offset.index] + offset.vertex);
+    }
+    m_LocalAABB = BoundsOf(box, vertexCount != 0 && m_VertexData.HasChannel(kVertexChannelPosition));
+    for (uint32_t s = 0; s < GetSubMeshCount(); ++s)
+        CalculateSubMeshBounds(s);
+}
+
+void Mesh::CalculateSubMeshBounds(uint32_t subMesh)
+{
+    SubMesh& target = m_SubMeshes[subMesh];
+    const uint16_t* indices = GetSubMeshIndexPointer(subMesh);
+    MinMaxAABB box;
+    bool any = false;
+    if (indices != nullptr && m_VertexData.HasChannel(kVertexChannelPosition))
+    {
+        StrideIterator<Vector3f> positions = m_VertexData.MakeStrideIterator<Vector3f>(kVertexChannelPosition);
+        for (uint32_t i = 0; i < target.indexCount; ++i)
+            if (indices[i] < GetVertexCount())
+            {
+                box.Encapsulate(positions[indices[i]]);
+                any = true;
+            }
+    }
+    target.localAABB = BoundsOf(box, any);
+}
+
+void Mesh::RecalculateNormals()
+{
+    if (m_StreamCompression != 0)
+        return;
+    WaitForRenderFence();
+    if (GetVertexCount() != 0 && m_VertexData.HasChannel(kVertexChannelPosition))
+    {
+        RelayoutVertices(GetVertexCount(), GetAvailableChannels() | ChannelBit(kVertexChannelNormal));
+        std::vector<uint32_t> triangles;
+        GetAllTriangles(triangles);
+        CalculateVertexNormals(m_VertexData.MakeStrideIterator<Vector3f>(kVertexChannelPosition), triangles.data(),
+                               GetVertexCount(), uint32_t(triangles.size() / 3),
+                               m_VertexData.MakeStrideIterator<Vector3f>(kVertexChannelNormal));
+    }
+    m_VerticesDirty = true;
+    NotifyUsers(kMsgOnDidModifyMesh);
+}
+
+void Mesh::Clear(bool keepVertexLayout)
+{
+    WaitForRenderFence();
+    const uint32_t channels = GetAvailableChannels();
+    m_SubMeshes.assign(1, SubMesh());
+    m_Shapes.Clear();
+    m_IndexBuffer.clear();
+    if (GetVertexCount() != 0)
+    {
+        if (keepVertexLayout)
+            RelayoutVertices(0, channels);
+        else
+        {
+            VertexData empty;
+            m_VertexData.Swap(empty);
+        }
+    }
+    std::vector<BoneInfluence>().swap(m_Skin);
+    m_ColorsInDeviceOrder = false;
+    ClearSkinCaches();
+    SetChannelsDirty(channels, true);
+}
+
+void Mesh::CopyTransformedFrom(const Mesh& source, const Matrix4x4f& matrix)
+{
+    const VertexData& from = source.m_VertexData;
+    const uint32_t count = from.GetVertexCount();
+    // The destination holds every channel as full-precision elements, whatever this mesh's own
+    // compression would choose: the source's channels are widened into it, then transformed there.
+    ResizeVertices(count, from.GetChannelMask(), GetStreamsLayout(), FullPrecisionChannelFormats);
+    const VertexData& to = m_VertexData;
+    if (from.GetDataPointer() != nullptr && to.GetDataPointer() != nullptr)
+        CopyVertexChannels(count, from.GetChannelMask() & to.GetChannelMask(), from.GetStreams(), from.GetChannels(),
+                           from.GetDataPointer(), to.GetStreams(), to.GetChannels(), to.GetDataPointer());
+    if (to.HasChannel(kVertexChannelPosition))
+    {
+        const StrideIterator<Vector3f> positions = to.MakeStrideIterator<Vector3f>(kVertexChannelPosition);
+        TransformPointsStrided(matrix, positions.GetPointer(), positions.GetStride(), positions.GetPointer(),
+                               positions.GetStride(), int(count));
+    }
+    Matrix3x3f normalMatrix(matrix);
+    normalMatrix.InvertTranspose();
+    auto transformDirection = [&](const Vector3f& direction) {
+        const Vector3f turned = normalMatrix.MultiplyVector3(direction);
+        const float length = Magnitude(turned);
+        return length > kMinNormalLength ? turned / length : Vector3f::zero;
+    };
+    if (to.HasChannel(kVertexChannelNormal))
+    {
+        const StrideIterator<Vector3f> normals = to.MakeStrideIterator<Vector3f>(kVertexChannelNormal);
+        for (uint32_t v = 0; v < count; ++v)
+            normals[v] = transformDirection(normals[v]);
+    }
+    if (to.HasChannel(kVertexChannelTangent))
+    {
+        const StrideIterator<Vector4f> tangents = to.MakeStrideIterator<Vector4f>(kVertexChannelTangent);
+        for (uint32_t v = 0; v < count; ++v)
+        {
+            const Vector3f xyz = transformDirection(Vector3f(tangents[v].x, tangents[v].y, tangents[v].z));
+            tangents[v] = Vector4f(xyz.x, xyz.y, xyz.z, tangents[v].w);
+        }
+    }
+    m_IndexBuffer = source.m_IndexBuffer;
+    m_SubMeshes = source.m_SubMeshes;
+    m_Skin = source.m_Skin;
+    m_ColorsInDeviceOrder = source.m_ColorsInDeviceOrder;
+    m_LocalAABB = source.m_LocalAABB;
+    SetChannelsDirty(from.GetChannelMask(), true);
+    ClearSkinCaches();
 }
