@@ -9,6 +9,10 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Math/BatchTransforms.h"
 #include "Runtime/ObjectModel/Math/Matrix3x3.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/ObjectModel/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -777,3 +781,88 @@ void Mesh::CopyTransformedFrom(const Mesh& source, const Matrix4x4f& matrix)
     SetChannelsDirty(from.GetChannelMask(), true);
     ClearSkinCaches();
 }
+
+template <class TransferFunction>
+void Mesh::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    // Colours travel in their stored order: the mark is clear while the transfer runs.
+    const bool colorsWereInDeviceOrder = m_ColorsInDeviceOrder;
+    m_ColorsInDeviceOrder = false;
+    if constexpr (TransferFunction::IsRemapping())
+    {
+        m_ColorsInDeviceOrder = colorsWereInDeviceOrder;
+        return; // a mesh holds no object references
+    }
+    else
+    {
+        transfer.SetVersion(8);
+        transfer.Transfer(m_SubMeshes, "m_SubMeshes", kMetaHidden);
+        transfer.Transfer(m_Shapes, "m_Shapes", kMetaHidden);
+        transfer.Transfer(m_BindPose, "m_BindPose", kMetaHidden);
+        transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", kMetaHidden);
+        transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", kMetaHidden);
+        // The compressed form is not written by this build: outside cloning a mesh is stored
+        // uncompressed, its geometry whole, under level 0.
+        uint8_t storedCompression = m_MeshCompression;
+        if constexpr (TransferFunction::IsWriting())
+            if ((transfer.GetOptions() & kTransferObjectCopy) == 0)
+                storedCompression = 0;
+        transfer.Transfer(storedCompression, "m_MeshCompression", kMetaHidden);
+        if constexpr (TransferFunction::IsReading())
+            m_MeshCompression = storedCompression;
+        transfer.Transfer(m_StreamCompression, "m_StreamCompression", kMetaHidden);
+        transfer.Transfer(m_IsReadable, "m_IsReadable", kMetaHidden);
+        transfer.Transfer(m_KeepVertices, "m_KeepVertices", kMetaHidden);
+        transfer.Transfer(m_KeepIndices, "m_KeepIndices", kMetaHidden);
+        transfer.Align();
+
+        // A compressed mesh stores its geometry only in the compressed form, unless it is cloned.
+        const bool compressed = storedCompression != 0 && (transfer.GetOptions() & kTransferObjectCopy) == 0;
+        std::vector<uint8_t> noIndices;
+        std::vector<BoneInfluence> noSkin;
+        VertexData noVertices;
+        transfer.Transfer(compressed ? noIndices : m_IndexBuffer, "m_IndexBuffer", kMetaHidden);
+        transfer.Align();
+        transfer.Transfer(compressed ? noSkin : m_Skin, "m_Skin", kMetaHidden);
+        transfer.Transfer(compressed ? noVertices : m_VertexData, "m_VertexData", kMetaHidden);
+        transfer.Align();
+
+        CompressedMesh compressedMesh;
+        transfer.Transfer(compressedMesh, "m_CompressedMesh", kMetaHidden);
+        if constexpr (TransferFunction::IsReading())
+            if (compressed)
+                ErrorStringFormat("The mesh '%s' is stored compressed (level %d), which this build does not expand: "
+                                  "it loads without geometry",
+                                  GetName(), int(m_MeshCompression));
+        transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMetaHidden);
+        transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaHidden);
+
+        if constexpr (TransferFunction::IsReading())
+        {
+            if (transfer.GetCachedReader().IsCorrupt())
+                ClearAfterCorruptRead();
+            else
+                m_Shapes.DropChannelsOutsideData(GetVertexCount(), GetName());
+        }
+        m_ColorsInDeviceOrder = colorsWereInDeviceOrder;
+    }
+}
+
+void Mesh::ClearAfterCorruptRead()
+{
+    ErrorStringFormat("The mesh '%s' is corrupt and loads empty", GetName());
+    VertexData empty;
+    m_VertexData.Swap(empty);
+    std::vector<uint8_t>().swap(m_IndexBuffer);
+    m_SubMeshes.assign(1, SubMesh());
+    m_Shapes = BlendShapeData();
+    std::vector<Matrix4x4f>().swap(m_BindPose);
+    std::vector<uint32_t>().swap(m_BoneNameHashes);
+    std::vector<BoneInfluence>().swap(m_Skin);
+    ClearSkinCaches();
+    m_LocalAABB = AABB::zero;
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Mesh)
+OVRIN_INSTANTIATE_TRANSFER(Mesh)

@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/MeshTexture/Mesh/BlendShapeData.h"
+#include "Runtime/MeshTexture/Mesh/CompressedMesh.h"
 #include "Runtime/MeshTexture/Mesh/MeshCollisionData.h"
 #include "Runtime/MeshTexture/Mesh/VertexData.h"
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"
@@ -30,12 +31,38 @@ struct SubMesh
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0; // largest minus smallest index used, plus 1; 0 when empty
     AABB localAABB = AABB::zero;
+
+    static const char* GetTypeString() { return "SubMesh"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(firstByte, "firstByte");
+        transfer.Transfer(indexCount, "indexCount");
+        transfer.Transfer(topology, "topology");
+        transfer.Transfer(firstVertex, "firstVertex");
+        transfer.Transfer(vertexCount, "vertexCount");
+        transfer.Transfer(localAABB, "localAABB");
+    }
 };
 
 struct BoneInfluence
 {
     float weight[4];
     int32_t boneIndex[4];
+
+    static const char* GetTypeString() { return "BoneInfluence"; }
+    static constexpr bool kTransfersItsBytes = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const weights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+        static const char* const bones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(weight[i], weights[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(boneIndex[i], bones[i]);
+    }
 };
 static_assert(sizeof(BoneInfluence) == 32);
 
@@ -59,6 +86,7 @@ enum MeshIndexFlags : uint32_t
 class Mesh : public NamedObject
 {
     OVRIN_DECLARE_OBJECT_CLASS(Mesh, NamedObject, 43)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     Mesh(MemoryLabel label, ObjectCreationMode mode);
     ~Mesh() override;
@@ -86,6 +114,8 @@ public:
     bool AreVerticesDirty() const { return m_VerticesDirty; }
     bool AreIndicesDirty() const { return m_IndicesDirty; }
     int GetStreamCompression() const { return m_StreamCompression; }
+    int GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(int level) { m_MeshCompression = uint8_t(level); }
     void SetStreamCompression(int compression) { m_StreamCompression = uint8_t(compression); }
 
     // Change bookkeeping shared by every mutation.
@@ -141,6 +171,8 @@ public:
     void CopyTransformedFrom(const Mesh& source, const Matrix4x4f& matrix);
 
 private:
+    // A read that went corrupt leaves no part of the mesh it read.
+    void ClearAfterCorruptRead();
     void SendBoundsChanged();
     void ClearSkinCaches();
     // Removes the channel, or checks the count and adds it; null when the setter stops there.

@@ -7,6 +7,7 @@
 #include "Runtime/MeshTexture/Mesh.h"
 #include "tests/MeshTexture/MeshReferenceTable.h"
 #include "tests/Support/FakeGfxDevice.h"
+#include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,11 @@ namespace
 class MeshGeometry : public ::testing::Test
 {
 protected:
-    void SetUp() override { mesh = CreateObjectFromCode<Mesh>(); }
+    void SetUp() override
+    {
+        ovrintest::StartEngineForTests();
+        mesh = CreateObjectFromCode<Mesh>();
+    }
     void TearDown() override { Object::DeleteObject(mesh); }
 
     void SetPositions(const std::vector<Vector3f>& positions)

@@ -128,8 +128,12 @@ VertexData::~VertexData()
 
 uint8_t* VertexData::AllocateBuffer(uint32_t dataSize)
 {
-    return static_cast<uint8_t*>(OVRIN_MALLOC_ALIGNED(kMemVertexData, size_t(dataSize) + kVertexBufferSlack,
-                                                      kVertexBufferAlignment));
+    // Zeroed: the gaps between streams and any channel nobody fills are written to files as they are.
+    auto* buffer = static_cast<uint8_t*>(OVRIN_MALLOC_ALIGNED(kMemVertexData, size_t(dataSize) + kVertexBufferSlack,
+                                                              kVertexBufferAlignment));
+    if (buffer != nullptr)
+        std::memset(buffer, 0, size_t(dataSize) + kVertexBufferSlack);
+    return buffer;
 }
 
 void VertexData::FreeBuffer(uint8_t* buffer)
@@ -201,6 +205,7 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t channelMask, const Vertex
     std::memcpy(oldStreams, m_Streams, sizeof oldStreams);
     const uint32_t oldChannelMask = m_CurrentChannels;
     const uint32_t oldVertexCount = m_VertexCount;
+    const size_t oldSize = m_DataSize;
     if (!BuildLayout(channelMask, vertexCount, streams, formats))
     {
         ErrorStringFormat("Vertex data of %u vertices does not fit in a buffer", vertexCount);
@@ -209,9 +214,11 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t channelMask, const Vertex
     if (m_Data != nullptr && std::memcmp(oldChannels, m_Channels, sizeof oldChannels) == 0 &&
         std::memcmp(oldStreams, m_Streams, sizeof oldStreams) == 0)
     {
-        m_Data = static_cast<uint8_t*>(ReallocLabelled(m_Data, size_t(m_DataSize) + kVertexBufferSlack,
-                                                       kVertexBufferAlignment, kMemVertexData, kAllocateOptionNone,
-                                                       __FILE__, __LINE__));
+        const size_t newSize = size_t(m_DataSize) + kVertexBufferSlack;
+        m_Data = static_cast<uint8_t*>(ReallocLabelled(m_Data, newSize, kVertexBufferAlignment, kMemVertexData,
+                                                       kAllocateOptionNone, __FILE__, __LINE__));
+        if (newSize > oldSize)
+            std::memset(m_Data + oldSize, 0, newSize - oldSize);
         return true;
     }
     uint8_t* oldData = m_Data;
