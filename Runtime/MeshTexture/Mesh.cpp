@@ -841,7 +841,9 @@ void Mesh::Transfer(TransferFunction& transfer)
         if constexpr (TransferFunction::IsReading())
         {
             if (transfer.GetCachedReader().IsCorrupt())
-                ClearAfterCorruptRead();
+                ClearAfterCorruptRead("the file ends inside it or claims more than it holds");
+            else if (const char* fault = FindInconsistency())
+                ClearAfterCorruptRead(fault);
             else
                 m_Shapes.DropChannelsOutsideData(GetVertexCount(), GetName());
         }
@@ -849,9 +851,25 @@ void Mesh::Transfer(TransferFunction& transfer)
     }
 }
 
-void Mesh::ClearAfterCorruptRead()
+const char* Mesh::FindInconsistency() const
 {
-    ErrorStringFormat("The mesh '%s' is corrupt and loads empty", GetName());
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_IndexBuffer.data());
+    for (const SubMesh& subMesh : m_SubMeshes)
+    {
+        if (subMesh.firstByte % 2 != 0 || uint64_t(subMesh.firstByte) + 2 * uint64_t(subMesh.indexCount) > m_IndexBuffer.size())
+            return "a submesh's indices lie outside the index buffer";
+        for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+            if (indices[subMesh.firstByte / 2 + i] >= GetVertexCount())
+                return "an index names no vertex";
+    }
+    if (!m_Skin.empty() && m_Skin.size() != GetVertexCount())
+        return "the skin does not have one record per vertex";
+    return nullptr;
+}
+
+void Mesh::ClearAfterCorruptRead(const char* fault)
+{
+    ErrorStringFormat("The mesh '%s' is corrupt (%s) and loads empty", GetName(), fault);
     VertexData empty;
     m_VertexData.Swap(empty);
     std::vector<uint8_t>().swap(m_IndexBuffer);

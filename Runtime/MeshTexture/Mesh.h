@@ -172,7 +172,9 @@ public:
 
 private:
     // A read that went corrupt leaves no part of the mesh it read.
-    void ClearAfterCorruptRead();
+    void ClearAfterCorruptRead(const char* fault);
+    // What of a read mesh its operations could not trust, or null.
+    const char* FindInconsistency() const;
     void SendBoundsChanged();
     void ClearSkinCaches();
     // Removes the channel, or checks the count and adds it; null when the setter stops there.

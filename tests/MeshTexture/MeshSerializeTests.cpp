@@ -148,6 +148,36 @@ TEST_F(MeshSerialize, AHostileCountLeavesTheMeshEmptyAndTheFileCorrupt)
     }
 }
 
+TEST_F(MeshSerialize, AMeshWhoseDataDisagreesLoadsEmpty)
+{
+    // Past the submeshes, blend shapes, bind pose, hashes, flags and the index buffer's count.
+    const size_t firstIndex = kSubMeshCountOffset + 4 + 44 + 16 + 4 + 64 + 4 + 4 + 8 + 4;
+    const size_t subMesh = kSubMeshCountOffset + 4;
+    const struct
+    {
+        const char* name;
+        size_t offset;
+        uint32_t value;
+        const char* message;
+    } cases[] = {
+        {"submesh past the indices", subMesh + 4, 4, "a submesh's indices lie outside the index buffer"},
+        {"submesh at an odd byte", subMesh, 1, "a submesh's indices lie outside the index buffer"},
+        {"index past the vertices", firstIndex, 0x00010003, "an index names no vertex"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = meshgolden::kTriangleMesh;
+        std::memcpy(&bytes[c.offset], &c.value, 4);
+        Mesh* mesh = NewMesh();
+        log.Clear();
+        ReadObjectFromBuffer(*mesh, bytes, 0);
+        EXPECT_TRUE(log.HasMessageContaining(c.message));
+        EXPECT_EQ(mesh->GetVertexCount(), 0u);
+        EXPECT_EQ(mesh->GetIndexCount(), 0u);
+    }
+}
+
 TEST_F(MeshSerialize, BlendShapeChannelsOutsideTheirDataAreDropped)
 {
     const struct
