@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/ObjectModel/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
+#include "Runtime/ObjectModel/Utilities/IndexFreeList.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -48,6 +49,13 @@ uint8_t FloatToColorByte(float value)
 
 // The device's colour order: the OpenGL ES devices keep colours as they are.
 constexpr bool kDeviceNeedsColorReorder = false;
+
+// The runtime IDs renderers report, 0 meaning none.
+IndexFreeList& RuntimeMeshIDs()
+{
+    static IndexFreeList ids;
+    return ids;
+}
 }
 
 Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
@@ -72,6 +80,8 @@ bool Mesh::ReleaseOwnedResources()
             device->DeleteVBO(m_VBO);
         m_VBO = nullptr;
     }
+    if (m_RuntimeMeshID != 0)
+        RuntimeMeshIDs().Release(int32_t(m_RuntimeMeshID));
     m_RuntimeMeshID = 0;
     return true;
 }
@@ -780,6 +790,145 @@ void Mesh::CopyTransformedFrom(const Mesh& source, const Matrix4x4f& matrix)
     m_LocalAABB = source.m_LocalAABB;
     SetChannelsDirty(from.GetChannelMask(), true);
     ClearSkinCaches();
+}
+
+VBO* Mesh::GetSharedVBO(uint32_t channelMask)
+{
+    if (channelMask == 0)
+        channelMask = ChannelBit(kVertexChannelPosition);
+    // The CPU copy may be gone: the buffer stays as it was uploaded.
+    if (!m_IsReadable && !m_KeepVertices && m_VBO != nullptr)
+        return m_VBO;
+    if (m_IsDynamic && m_VBO != nullptr && m_VBO->IsVertexBufferLost())
+        m_VerticesDirty = true;
+    if ((channelMask & ~m_VBOChannels) != 0 || m_VerticesDirty || m_IndicesDirty)
+        CreateOrUpdateVBO(channelMask);
+    return m_VBO;
+}
+
+void Mesh::CreateOrUpdateVBO(uint32_t channelMask)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (m_IndexBuffer.empty() || device == nullptr)
+    {
+        if (m_VBO != nullptr && device != nullptr)
+            device->DeleteVBO(m_VBO);
+        m_VBO = nullptr;
+        return;
+    }
+    // A new buffer has no vertices, whatever the dirty flag says.
+    const bool created = m_VBO == nullptr;
+    if (created)
+    {
+        m_VBO = device->CreateVBO();
+        if (m_VBO == nullptr)
+            return;
+        m_VBO->SetFlags(m_DeviceBufferFlag ? 1 : 0);
+        m_VBO->SetName(GetName());
+    }
+    const uint32_t want = m_VBOChannels | channelMask;
+    if (created || m_VerticesDirty || want != m_VBOChannels)
+    {
+        if (m_IsDynamic)
+            m_VBO->SetVertexStreamMode(0, 2);
+        VertexBufferData vertices;
+        FillVertexBufferData(vertices, want);
+        m_VBO->UpdateVertexData(vertices);
+    }
+    if (created || m_IndicesDirty)
+    {
+        if (m_IsDynamic)
+            m_VBO->SetIndicesDynamic(true);
+        IndexBufferData indices;
+        FillIndexBufferData(indices);
+        m_VBO->UpdateIndexData(indices);
+    }
+    m_VerticesDirty = false;
+    m_IndicesDirty = false;
+    m_VBOChannels = want;
+}
+
+bool Mesh::UploadToVBO(uint32_t channelMask, VBO& buffer)
+{
+    if (m_IndexBuffer.empty())
+        return false;
+    VertexBufferData vertices;
+    FillVertexBufferData(vertices, channelMask);
+    buffer.UpdateVertexData(vertices);
+    IndexBufferData indices;
+    FillIndexBufferData(indices);
+    buffer.UpdateIndexData(indices);
+    return true;
+}
+
+void Mesh::FillVertexBufferData(VertexBufferData& data, uint32_t channelMask)
+{
+    AddDefaultColorsIfNeeded(channelMask);
+    std::memcpy(data.channels, m_VertexData.GetChannels(), sizeof data.channels);
+    std::memcpy(data.streams, m_VertexData.GetStreams(), sizeof data.streams);
+    ChannelInfo& uv = data.channels[kVertexChannelUV];
+    ChannelInfo& uv2 = data.channels[kVertexChannelUV2];
+    if (uv2.dimension == 0 && uv.dimension != 0)
+    {
+        uv2 = uv;
+        data.streams[uv.stream].channelMask |= ChannelBit(kVertexChannelUV2);
+    }
+    data.buffer = m_VertexData.GetDataPointer();
+    data.dataSize = int(m_VertexData.GetDataSize());
+    data.vertexCount = int(m_VertexData.GetVertexCount());
+}
+
+void Mesh::FillIndexBufferData(IndexBufferData& data) const
+{
+    data.indices = m_IndexBuffer.empty() ? nullptr : reinterpret_cast<const uint16_t*>(m_IndexBuffer.data());
+    data.count = int(GetIndexCount());
+    data.topologyMask = 0;
+    for (const SubMesh& subMesh : m_SubMeshes)
+        if (subMesh.topology >= 0 && subMesh.topology < 32)
+            data.topologyMask |= 1u << subMesh.topology;
+}
+
+void Mesh::AddDefaultColorsIfNeeded(uint32_t channelMask)
+{
+    if (m_VertexData.GetDataPointer() == nullptr || (channelMask & ChannelBit(kVertexChannelColor)) == 0 ||
+        m_VertexData.HasChannel(kVertexChannelColor))
+        return;
+    RelayoutVertices(GetVertexCount(), GetAvailableChannels() | ChannelBit(kVertexChannelColor));
+    InitChannelsToDefault(0, GetVertexCount(), ChannelBit(kVertexChannelColor));
+}
+
+void Mesh::UploadMeshData(bool markNotReadable)
+{
+    if (markNotReadable)
+        m_IsReadable = false;
+    ClearSkinCaches();
+    RelayoutVertices(GetVertexCount(), GetAvailableChannels());
+    m_ColorsInDeviceOrder = kDeviceNeedsColorReorder;
+    if (m_IsReadable)
+    {
+        if (m_Skin.empty())
+            CreateOrUpdateVBO(GetAvailableChannels());
+        return;
+    }
+    if (!m_Skin.empty())
+        return;
+    CreateOrUpdateVBO(GetAvailableChannels() | (m_KeepVertices ? 0u : ChannelBit(kVertexChannelColor)));
+    if (!m_KeepVertices && m_VBO != nullptr && !m_VBO->IsUsingSourceVertices())
+    {
+        m_VertexData.Deallocate();
+        m_VBO->UnloadSourceVertices();
+    }
+    if (!m_KeepIndices && m_VBO != nullptr && !m_VBO->IsUsingSourceIndices())
+        std::vector<uint8_t>().swap(m_IndexBuffer);
+}
+
+void Mesh::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    m_CollisionData.MarkDirty();
+    UploadMeshData(!m_IsReadable);
+    if (m_RuntimeMeshID == 0)
+        m_RuntimeMeshID = uint32_t(RuntimeMeshIDs().Allocate());
 }
 
 template <class TransferFunction>

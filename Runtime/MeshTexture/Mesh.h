@@ -5,6 +5,7 @@
 // changes and the fence against the render thread. Main thread, except reading.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/MeshTexture/Mesh/BlendShapeData.h"
 #include "Runtime/MeshTexture/Mesh/CompressedMesh.h"
 #include "Runtime/MeshTexture/Mesh/MeshCollisionData.h"
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <vector>
 
-class VBO;
 struct MessageIdentifier;
 
 struct SubMesh
@@ -165,6 +165,28 @@ public:
     void CalculateBounds();
     void CalculateSubMeshBounds(uint32_t subMesh);
     void RecalculateNormals();
+
+    // Device buffers. The shared buffer holds at least the channels asked for (0: positions); none
+    // without indices. A second request with nothing changed makes no device call.
+    VBO* GetSharedVBO(uint32_t channelMask);
+    void CreateOrUpdateVBO(uint32_t channelMask);
+    // Fills a buffer someone else owns; false, the buffer untouched, without indices.
+    bool UploadToVBO(uint32_t channelMask, VBO& buffer);
+    // The records hold pointers into the mesh; uv2 absent and uv present: uv2 is described as uv.
+    void FillVertexBufferData(VertexBufferData& data, uint32_t channelMask);
+    void FillIndexBufferData(IndexBufferData& data) const;
+    // A request for colours on a mesh without them gives it opaque white ones.
+    void AddDefaultColorsIfNeeded(uint32_t channelMask);
+    void MarkDynamic() { m_IsDynamic = true; }
+    // The load step's upload: a mesh that is not readable and has no skin gives up the CPU copies
+    // its device buffer no longer needs.
+    void UploadMeshData(bool markNotReadable);
+    void AfterLoad(int mode) override;
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    void SetDeviceBufferFlag(bool flag) { m_DeviceBufferFlag = flag; }
+    uint32_t GetRuntimeMeshID() const { return m_RuntimeMeshID; }
 
     // Whole mesh. Clear(true) keeps the channel set with no vertices.
     void Clear(bool keepVertexLayout);
