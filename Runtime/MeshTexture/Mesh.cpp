@@ -951,15 +951,7 @@ void Mesh::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_BindPose, "m_BindPose", kMetaHidden);
         transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", kMetaHidden);
         transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", kMetaHidden);
-        // The compressed form is not written by this build: outside cloning a mesh is stored
-        // uncompressed, its geometry whole, under level 0.
-        uint8_t storedCompression = m_MeshCompression;
-        if constexpr (TransferFunction::IsWriting())
-            if ((transfer.GetOptions() & kTransferObjectCopy) == 0)
-                storedCompression = 0;
-        transfer.Transfer(storedCompression, "m_MeshCompression", kMetaHidden);
-        if constexpr (TransferFunction::IsReading())
-            m_MeshCompression = storedCompression;
+        transfer.Transfer(m_MeshCompression, "m_MeshCompression", kMetaHidden);
         transfer.Transfer(m_StreamCompression, "m_StreamCompression", kMetaHidden);
         transfer.Transfer(m_IsReadable, "m_IsReadable", kMetaHidden);
         transfer.Transfer(m_KeepVertices, "m_KeepVertices", kMetaHidden);
@@ -967,7 +959,7 @@ void Mesh::Transfer(TransferFunction& transfer)
         transfer.Align();
 
         // A compressed mesh stores its geometry only in the compressed form, unless it is cloned.
-        const bool compressed = storedCompression != 0 && (transfer.GetOptions() & kTransferObjectCopy) == 0;
+        const bool compressed = m_MeshCompression != 0 && (transfer.GetOptions() & kTransferObjectCopy) == 0;
         std::vector<uint8_t> noIndices;
         std::vector<BoneInfluence> noSkin;
         VertexData noVertices;
@@ -978,12 +970,14 @@ void Mesh::Transfer(TransferFunction& transfer)
         transfer.Align();
 
         CompressedMesh compressedMesh;
-        transfer.Transfer(compressedMesh, "m_CompressedMesh", kMetaHidden);
-        if constexpr (TransferFunction::IsReading())
+        if constexpr (TransferFunction::IsWriting())
             if (compressed)
-                ErrorStringFormat("The mesh '%s' is stored compressed (level %d), which this build does not expand: "
-                                  "it loads without geometry",
-                                  GetName(), int(m_MeshCompression));
+                compressedMesh.Compress(*this, m_MeshCompression);
+        transfer.Transfer(compressedMesh, "m_CompressedMesh", kMetaHidden);
+        const char* expansionFault = nullptr;
+        if constexpr (TransferFunction::IsReading())
+            if (compressed && !transfer.GetCachedReader().IsCorrupt())
+                expansionFault = compressedMesh.Decompress(*this);
         transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMetaHidden);
         transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaHidden);
 
@@ -991,6 +985,8 @@ void Mesh::Transfer(TransferFunction& transfer)
         {
             if (transfer.GetCachedReader().IsCorrupt())
                 ClearAfterCorruptRead("the file ends inside it or claims more than it holds");
+            else if (expansionFault != nullptr)
+                ClearAfterCorruptRead(expansionFault);
             else if (const char* fault = FindInconsistency())
                 ClearAfterCorruptRead(fault);
             else

@@ -193,6 +193,7 @@ public:
     void CopyTransformedFrom(const Mesh& source, const Matrix4x4f& matrix);
 
 private:
+    friend struct CompressedMesh;
     // A read that went corrupt leaves no part of the mesh it read.
     void ClearAfterCorruptRead(const char* fault);
     // What of a read mesh its operations could not trust, or null.

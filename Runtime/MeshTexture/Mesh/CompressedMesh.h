@@ -1,11 +1,16 @@
 #pragma once
-// The compressed stored form of a mesh: eleven packed bit vectors. A mesh that is not stored
-// compressed carries them empty.
+// The compressed stored form of a mesh: eleven packed bit vectors holding its positions, texture
+// coordinates, normals, tangents, colours, skin and indices with a fixed number of bits per item.
+// Lossy for floats; integers, signs, indices and colours are kept exactly.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// Items of up to 32 bits packed end to end; the float form maps them onto [start, start + range].
+class Mesh;
+
+// Items of up to 32 bits packed end to end, least significant bit first; the float form maps
+// them onto [start, start + range].
 template <bool IsFloat>
 struct PackedBitVector
 {
@@ -30,6 +35,21 @@ struct PackedBitVector
         transfer.Transfer(m_BitSize, "m_BitSize");
         transfer.Align();
     }
+
+    bool IsEmpty() const { return m_NumItems == 0; }
+    // The stored vector can be read: at most 32 bits an item, exactly the bytes its items take,
+    // and, for floats, at least one bit an item.
+    bool IsReadable() const;
+
+    // chunkCount chunks of itemsPerChunk floats, chunk k at chunkStride × k bytes after values.
+    // adjustBitSize fits the bits to the range; at least one bit is packed.
+    void PackFloats(const float* values, int itemsPerChunk, size_t chunkStride, uint32_t chunkCount, int bitSize,
+                    bool adjustBitSize);
+    void UnpackFloats(float* out, int itemsPerChunk, size_t chunkStride, uint32_t startItem, uint32_t chunkCount) const;
+    void PackInts(const uint32_t* values, uint32_t count);
+    void PackInts16(const uint16_t* values, uint32_t count);
+    void UnpackInts(uint32_t* out) const;
+    void UnpackInts16(uint16_t* out) const;
 };
 using PackedFloatVector = PackedBitVector<true>;
 using PackedIntVector = PackedBitVector<false>;
@@ -55,4 +75,11 @@ struct CompressedMesh
         transfer.Transfer(m_Triangles, "m_Triangles");
         transfer.Transfer(m_Colors, "m_Colors");
     }
+
+    // Fills this empty compressed mesh from the mesh at the level (1 to 3; others pack nothing).
+    void Compress(Mesh& mesh, int level);
+    // Rebuilds the mesh's indices, vertices, bind poses and skin. Null, or what makes the stored
+    // form unreadable (item counts that disagree with the vertex count, unreadable vectors), in
+    // which case the mesh is left as it was.
+    const char* Decompress(Mesh& mesh) const;
 };
