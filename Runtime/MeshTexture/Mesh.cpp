@@ -278,54 +278,39 @@ void Mesh::FinishChannelSet(int channel)
     }
 }
 
-void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
+template <class T>
+void Mesh::SetChannel(int channel, const char* name, const T* values, uint32_t count)
 {
     if (m_StreamCompression != 0)
         return;
-    StrideIterator<Vector3f> out = PrepareChannelForSet<Vector3f>(kVertexChannelNormal, "normals", normals, count);
+    StrideIterator<T> out = PrepareChannelForSet<T>(channel, name, values, count);
     if (out.GetPointer() == nullptr)
         return;
+    if (channel == kVertexChannelColor)
+        m_ColorsInDeviceOrder = kDeviceNeedsColorReorder;
     for (uint32_t v = 0; v < count; ++v)
-        out[v] = normals[v];
-    FinishChannelSet(kVertexChannelNormal);
+        out[v] = values[v];
+    FinishChannelSet(channel);
+}
+
+void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
+{
+    SetChannel(kVertexChannelNormal, "normals", normals, count);
 }
 
 void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
 {
-    if (m_StreamCompression != 0)
-        return;
-    StrideIterator<Vector4f> out = PrepareChannelForSet<Vector4f>(kVertexChannelTangent, "tangents", tangents, count);
-    if (out.GetPointer() == nullptr)
-        return;
-    for (uint32_t v = 0; v < count; ++v)
-        out[v] = tangents[v];
-    FinishChannelSet(kVertexChannelTangent);
+    SetChannel(kVertexChannelTangent, "tangents", tangents, count);
 }
 
 void Mesh::SetUV(int set, const Vector2f* uvs, uint32_t count)
 {
-    if (m_StreamCompression != 0)
-        return;
-    const int channel = set == 0 ? kVertexChannelUV : kVertexChannelUV2;
-    StrideIterator<Vector2f> out = PrepareChannelForSet<Vector2f>(channel, set == 0 ? "uv" : "uv2", uvs, count);
-    if (out.GetPointer() == nullptr)
-        return;
-    for (uint32_t v = 0; v < count; ++v)
-        out[v] = uvs[v];
-    FinishChannelSet(channel);
+    SetChannel(set == 0 ? kVertexChannelUV : kVertexChannelUV2, set == 0 ? "uv" : "uv2", uvs, count);
 }
 
 void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
 {
-    if (m_StreamCompression != 0)
-        return;
-    StrideIterator<ColorRGBA32> out = PrepareChannelForSet<ColorRGBA32>(kVertexChannelColor, "colors", colors, count);
-    if (out.GetPointer() == nullptr)
-        return;
-    m_ColorsInDeviceOrder = kDeviceNeedsColorReorder;
-    for (uint32_t v = 0; v < count; ++v)
-        out[v] = colors[v];
-    FinishChannelSet(kVertexChannelColor);
+    SetChannel(kVertexChannelColor, "colors", colors, count);
 }
 
 void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)

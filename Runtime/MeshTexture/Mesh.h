@@ -204,6 +204,9 @@ private:
     template <class T>
     StrideIterator<T> PrepareChannelForSet(int channel, const char* name, const void* source, uint32_t count);
     void FinishChannelSet(int channel);
+    // The family of channel setters: refusals, then the elements copied as they are.
+    template <class T>
+    void SetChannel(int channel, const char* name, const T* values, uint32_t count);
     bool IsBoneIndexInRange(int32_t bone) const { return bone >= 0 && uint32_t(bone) < m_BindPose.size(); }
 
     VertexData m_VertexData;

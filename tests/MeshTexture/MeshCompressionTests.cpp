@@ -2,11 +2,8 @@
 // expanding within each stream's bit-size bound, and the read's refusal of stored forms whose
 // item counts or bit sizes cannot be right.
 
-#include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
-#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/Mesh/CompressedMesh.h"
-#include "tests/Support/EngineTestSupport.h"
-#include "tests/Support/LogCapture.h"
+#include "tests/MeshTexture/MeshTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -69,20 +66,9 @@ TEST(PackedBitVector, FloatsEdgeCases)
     EXPECT_EQ(back[1], close[1]);
 }
 
-class MeshCompression : public ::testing::Test
+class MeshCompression : public meshtest::MeshTest
 {
 protected:
-    void SetUp() override { ovrintest::StartEngineForTests(); }
-    Mesh* NewMesh()
-    {
-        meshes.push_back(CreateObjectFromCode<Mesh>());
-        return meshes.back();
-    }
-    void TearDown() override
-    {
-        for (Mesh* mesh : meshes)
-            Object::DeleteObject(mesh);
-    }
     // Positions over [-3, 5], two uv sets, unit normals and tangents, colours, a skin, a grid of triangles.
     Mesh* Rich()
     {
@@ -119,15 +105,6 @@ protected:
         EXPECT_TRUE(mesh->SetBoneWeights(skin.data(), n));
         return mesh;
     }
-    static std::vector<uint8_t> Write(Mesh& mesh)
-    {
-        std::vector<uint8_t> bytes;
-        WriteObjectToBuffer(mesh, bytes, 0);
-        return bytes;
-    }
-
-    std::vector<Mesh*> meshes;
-    ovrintest::LogCapture log;
 };
 
 template <class T>

@@ -1,12 +1,9 @@
 // The mesh's stored form: bytes equal to streams packed with Python struct, file and clone round
 // trips, blend shapes and the read's checks of hostile data.
 
-#include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
-#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "tests/MeshTexture/MeshGoldenStreams.h"
-#include "tests/Support/EngineTestSupport.h"
-#include "tests/Support/LogCapture.h"
+#include "tests/MeshTexture/MeshTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +12,9 @@
 
 namespace
 {
-class MeshSerialize : public ::testing::Test
+class MeshSerialize : public meshtest::MeshTest
 {
 protected:
-    void SetUp() override { ovrintest::StartEngineForTests(); }
-    Mesh* NewMesh()
-    {
-        meshes.push_back(CreateObjectFromCode<Mesh>());
-        return meshes.back();
-    }
-    void TearDown() override
-    {
-        for (Mesh* mesh : meshes)
-            Object::DeleteObject(mesh);
-    }
-    static std::vector<uint8_t> Write(Mesh& mesh, uint32_t options = 0)
-    {
-        std::vector<uint8_t> bytes;
-        WriteObjectToBuffer(mesh, bytes, options);
-        return bytes;
-    }
     Mesh* Triangle()
     {
         Mesh* mesh = NewMesh();
@@ -53,9 +33,6 @@ protected:
         mesh->SetBindposes(&pose, 1);
         return mesh;
     }
-
-    std::vector<Mesh*> meshes;
-    ovrintest::LogCapture log;
 };
 
 TEST_F(MeshSerialize, WritesTheStreamsPackedByPython)
