@@ -374,3 +374,105 @@ TEST(VertexDataSerialize, DataThatDoesNotHoldItsLayoutIsRefused)
     }
 }
 }
+
+namespace
+{
+// Positions, normals, colours, uvs, uv2s and tangents of five vertices in one full-precision stream.
+struct BatchSource
+{
+    VertexData data;
+    BatchSource()
+    {
+        EXPECT_TRUE(data.Resize(5, kSixChannels, SingleStreamLayout, FullPrecisionChannelFormats));
+        for (uint32_t i = 0; i < data.GetDataSize() / 4; ++i)
+        {
+            const float value = float(i % 7) - 2.5f;
+            std::memcpy(data.GetDataPointer() + 4 * i, &value, 4);
+        }
+    }
+    template <class T>
+    StrideIterator<T> Channel(int channel, uint32_t mask) const
+    {
+        return (mask & (1u << channel)) != 0 ? data.MakeStrideIterator<T>(channel) : StrideIterator<T>();
+    }
+};
+
+TEST(VertexDataBatch, BothPathsWritePackedChannelsInOrder)
+{
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(1, 2, 3));
+    matrix.Get(0, 0) = 0.0f; // a quarter turn about z, no scale: both paths turn normals alike
+    matrix.Get(1, 1) = 0.0f;
+    matrix.Get(0, 1) = -1.0f;
+    matrix.Get(1, 0) = 1.0f;
+    BatchSource source;
+    const struct
+    {
+        uint32_t mask;
+        bool severalStreams;
+    } cases[] = {{0x01, false}, {0x03, false}, {0x0f, false}, {0x3f, false}, {0x3f, true}, {0x15, false}, {0x23, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mask);
+        std::vector<uint8_t> out(5 * 60 + 1, 0xcd);
+        const size_t bytes = TransformVerticesForBatch(
+            source.Channel<Vector3f>(kVertexChannelPosition, c.mask), source.Channel<Vector3f>(kVertexChannelNormal, c.mask),
+            source.Channel<uint32_t>(kVertexChannelColor, c.mask), source.Channel<Vector2f>(kVertexChannelUV, c.mask),
+            source.Channel<Vector2f>(kVertexChannelUV2, c.mask), source.Channel<Vector4f>(kVertexChannelTangent, c.mask),
+            out.data(), matrix, 5, c.severalStreams);
+        uint32_t stride = 0;
+        for (int channel = 0; channel < 6; ++channel)
+            if ((c.mask & (1u << channel)) != 0)
+                stride += kDefaultVertexChannelSize[channel];
+        ASSERT_EQ(bytes, size_t(5) * stride);
+        EXPECT_EQ(out[bytes], 0xcd);
+        for (uint32_t v = 0; v < 5; ++v)
+        {
+            const uint8_t* vertex = out.data() + v * stride;
+            Vector3f p;
+            std::memcpy(&p, vertex, 12);
+            const Vector3f expected = matrix.MultiplyPoint3(source.data.MakeStrideIterator<Vector3f>(kVertexChannelPosition)[v]);
+            EXPECT_NEAR(Magnitude(p - expected), 0.0f, 1e-5f) << v;
+            size_t offset = 12;
+            if (c.mask & 0x02)
+            {
+                Vector3f n;
+                std::memcpy(&n, vertex + offset, 12);
+                const Vector3f expectedNormal = matrix.MultiplyVector3(source.data.MakeStrideIterator<Vector3f>(kVertexChannelNormal)[v]);
+                EXPECT_NEAR(Magnitude(n - expectedNormal), 0.0f, 1e-5f) << v;
+                offset += 12;
+            }
+            if (c.mask & 0x04)
+            {
+                EXPECT_EQ(std::memcmp(vertex + offset, &source.data.MakeStrideIterator<uint32_t>(kVertexChannelColor)[v], 4), 0);
+                offset += 4;
+            }
+            if (c.mask & 0x08)
+            {
+                EXPECT_EQ(std::memcmp(vertex + offset, &source.data.MakeStrideIterator<Vector2f>(kVertexChannelUV)[v], 8), 0);
+                offset += 8;
+            }
+            if (c.mask & 0x10)
+                EXPECT_EQ(std::memcmp(vertex + offset, &source.data.MakeStrideIterator<Vector2f>(kVertexChannelUV2)[v], 8), 0);
+        }
+    }
+}
+
+TEST(VertexDataBatch, TheGeneralPathDividesNormalsByTheScale)
+{
+    Matrix4x4f matrix;
+    matrix.SetScale(Vector3f(2, 2, 2));
+    BatchSource source;
+    std::vector<uint8_t> out(5 * 60);
+    // Colour and uv2 without uv take the general path.
+    TransformVerticesForBatch(source.Channel<Vector3f>(kVertexChannelPosition, 0x17),
+                              source.Channel<Vector3f>(kVertexChannelNormal, 0x17),
+                              source.Channel<uint32_t>(kVertexChannelColor, 0x17), StrideIterator<Vector2f>(),
+                              source.Channel<Vector2f>(kVertexChannelUV2, 0x17), StrideIterator<Vector4f>(), out.data(),
+                              matrix, 5, false);
+    Vector3f n;
+    std::memcpy(&n, out.data() + 12, 12);
+    const Vector3f original = source.data.MakeStrideIterator<Vector3f>(kVertexChannelNormal)[0];
+    EXPECT_NEAR(Magnitude(n - original), 0.0f, 1e-6f);
+}
+}

@@ -1,6 +1,8 @@
 #include "Runtime/MeshTexture/Mesh/VertexData.h"
 
 #include "Runtime/Image/BitmapBlitter.h"
+#include "Runtime/ObjectModel/Math/BatchTransforms.h"
+#include "Runtime/ObjectModel/Math/Matrix3x3.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
@@ -390,4 +392,67 @@ void VertexData::TransferRead(BinaryReadTransfer& transfer)
     m_DataSize = storedSize;
     m_Data = AllocateBuffer(m_DataSize);
     transfer.ReadTypelessDataBytes(m_Data, m_DataSize);
+}
+
+size_t TransformVerticesForBatch(StrideIterator<Vector3f> position, StrideIterator<Vector3f> normal,
+                                 StrideIterator<uint32_t> color, StrideIterator<Vector2f> uv,
+                                 StrideIterator<Vector2f> uv2, StrideIterator<Vector4f> tangent, uint8_t* output,
+                                 const Matrix4x4f& matrix, uint32_t count, bool channelsInSeveralStreams)
+{
+    const bool hasNormal = normal.GetPointer() != nullptr, hasColor = color.GetPointer() != nullptr;
+    const bool hasUV = uv.GetPointer() != nullptr, hasUV2 = uv2.GetPointer() != nullptr;
+    const bool hasTangent = tangent.GetPointer() != nullptr;
+    const int extraBytes = (hasColor ? 4 : 0) + (hasUV ? 8 : 0) + (hasUV2 ? 8 : 0);
+    const size_t stride = 12 + (hasNormal ? 12 : 0) + size_t(extraBytes) + (hasTangent ? 16 : 0);
+    if (count == 0)
+        return 0;
+    // The vector routines copy the extra words as one run after the normal.
+    const bool vectorPath = !channelsInSeveralStreams && (!hasTangent || hasNormal) && !(hasColor && hasUV2 && !hasUV);
+    if (vectorPath)
+    {
+        const VertexStreamGroup group = hasTangent  ? kVertexStreamPositionNormalTangent
+                                        : hasNormal ? kVertexStreamPositionNormal
+                                                    : kVertexStreamPosition;
+        const void* extra = hasColor ? static_cast<const void*>(color.GetPointer())
+                            : hasUV  ? static_cast<const void*>(uv.GetPointer())
+                                     : static_cast<const void*>(uv2.GetPointer());
+        const uint8_t* begin = position.GetPointer();
+        GetVertexStreamTransform(group, extraBytes)(begin, begin + size_t(position.GetStride()) * count, extra, matrix,
+                                                    output, int(position.GetStride()), tangent.GetPointer());
+        return stride * count;
+    }
+    Matrix3x3f turn(matrix);
+    const float scale = Magnitude(Vector3f(matrix.Get(0, 0), matrix.Get(1, 0), matrix.Get(2, 0)));
+    if (scale > 1e-6f)
+        for (int i = 0; i < 9; ++i)
+            turn.GetPtr()[i] /= scale;
+    uint8_t* out = output;
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        auto put = [&](const void* bytes, size_t size) {
+            std::memcpy(out, bytes, size);
+            out += size;
+        };
+        const Vector3f p = matrix.MultiplyPoint3(position[v]);
+        put(&p, 12);
+        if (hasNormal)
+        {
+            const Vector3f n = turn.MultiplyVector3(normal[v]);
+            put(&n, 12);
+        }
+        if (hasColor)
+            put(&color[v], 4);
+        if (hasUV)
+            put(&uv[v], 8);
+        if (hasUV2)
+            put(&uv2[v], 8);
+        if (hasTangent)
+        {
+            const Vector4f& t = tangent[v];
+            const Vector3f xyz = turn.MultiplyVector3(Vector3f(t.x, t.y, t.z));
+            const Vector4f turned(xyz, t.w);
+            put(&turned, 16);
+        }
+    }
+    return stride * count;
 }

@@ -5,6 +5,9 @@
 // reader walks a channel with.
 
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Vector2.h"
+#include "Runtime/ObjectModel/Math/Vector4.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -191,6 +194,16 @@ private:
 void CopyVertexChannels(uint32_t vertexCount, uint32_t channelMask, const StreamInfo* sourceStreams,
                         const ChannelInfo* sourceChannels, const uint8_t* sourceBuffer, const StreamInfo* targetStreams,
                         const ChannelInfo* targetChannels, uint8_t* targetBuffer);
+
+// Writes count vertices packed in channel order, each present channel as floats (position 12
+// bytes, then normal 12, colour 4, uv 8, uv2 8, tangent 16 when their iterators are not null);
+// positions as points of the matrix. Interleaved channels take the vector routines, which turn
+// normals and tangents by the matrix as it is; otherwise they are turned by it divided by the
+// length of its first column. Answers the bytes written.
+size_t TransformVerticesForBatch(StrideIterator<Vector3f> position, StrideIterator<Vector3f> normal,
+                                 StrideIterator<uint32_t> color, StrideIterator<Vector2f> uv,
+                                 StrideIterator<Vector2f> uv2, StrideIterator<Vector4f> tangent, uint8_t* output,
+                                 const Matrix4x4f& matrix, uint32_t count, bool channelsInSeveralStreams);
 
 // The float an 8-bit component stands for, as the device binds it: signed and normalized.
 float Int8ComponentToFloat(int8_t component);
