@@ -910,7 +910,7 @@ void Mesh::UploadMeshData(bool markNotReadable)
 void Mesh::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
-    m_CollisionData.MarkDirty();
+    m_CollisionData.OnMeshModified(mode);
     UploadMeshData(!m_IsReadable);
     if (m_RuntimeMeshID == 0)
         m_RuntimeMeshID = uint32_t(RuntimeMeshIDs().Allocate());
@@ -976,6 +976,9 @@ void Mesh::Transfer(TransferFunction& transfer)
                 ClearAfterCorruptRead(fault);
             else
                 m_Shapes.DropChannelsOutsideData(GetVertexCount(), GetName());
+            // Cooked data of the collision forms, made on the reading thread; clones share nothing.
+            if ((transfer.GetOptions() & kTransferObjectCopy) == 0)
+                m_CollisionData.HandleMeshEvent(*this);
         }
         m_ColorsInDeviceOrder = colorsWereInDeviceOrder;
     }

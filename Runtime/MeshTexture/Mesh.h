@@ -188,6 +188,12 @@ public:
     void SetDeviceBufferFlag(bool flag) { m_DeviceBufferFlag = flag; }
     uint32_t GetRuntimeMeshID() const { return m_RuntimeMeshID; }
 
+    // Collision forms, through the physics layer.
+    int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
+    void* GetCookedTriangleMesh() { return m_CollisionData.GetTriangleMesh(*this); }
+    void* GetCookedConvexMesh() { return m_CollisionData.GetConvexMesh(*this); }
+
     // Whole mesh. Clear(true) keeps the channel set with no vertices.
     void Clear(bool keepVertexLayout);
     void CopyTransformedFrom(const Mesh& source, const Matrix4x4f& matrix);
