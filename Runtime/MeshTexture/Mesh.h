@@ -46,6 +46,8 @@ struct SubMesh
     }
 };
 
+static_assert(sizeof(SubMesh) == 44, "a submesh is stored as it lies");
+
 struct BoneInfluence
 {
     float weight[4];

@@ -64,6 +64,12 @@ TEST(PackedBitVector, FloatsEdgeCases)
     tiny.UnpackFloats(back, 1, 4, 0, 2);
     EXPECT_FALSE(std::isnan(back[0]));
     EXPECT_EQ(back[1], close[1]);
+
+    // An infinite range keeps the bit size it was given.
+    PackedFloatVector endless;
+    const float extremes[2] = {-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    endless.PackFloats(extremes, 1, 4, 2, 8, true);
+    EXPECT_EQ(endless.m_BitSize, 8);
 }
 
 class MeshCompression : public meshtest::MeshTest

@@ -136,7 +136,7 @@ void PackedBitVector<IsFloat>::PackFloats(const float* values, int itemsPerChunk
         }
     m_Range = largest - smallest;
     m_Start = smallest;
-    if (adjustBitSize && m_Range > 0.0f)
+    if (adjustBitSize && m_Range > 0.0f && std::isfinite(m_Range))
         bitSize += int(std::ceil(std::log2(m_Range)));
     // Fewer than one bit would read back as not a number.
     bitSize = std::clamp(bitSize, 1, kMaxItemBits);
