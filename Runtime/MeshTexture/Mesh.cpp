@@ -986,6 +986,18 @@ void Mesh::Transfer(TransferFunction& transfer)
 
 const char* Mesh::FindInconsistency() const
 {
+    // The mesh's operations read each channel in the element of one of its three format sets.
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        const ChannelInfo& channel = m_VertexData.GetChannel(c);
+        if (channel.dimension == 0)
+            continue;
+        bool known = false;
+        for (const VertexChannelFormats* formats : {&FullPrecisionChannelFormats, &HalfChannelFormats, &ByteChannelFormats})
+            known |= formats->channels[c].format == channel.format && formats->channels[c].dimension == channel.dimension;
+        if (!known)
+            return "a vertex channel has a format no mesh uses";
+    }
     const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_IndexBuffer.data());
     for (const SubMesh& subMesh : m_SubMeshes)
     {

@@ -140,6 +140,9 @@ TEST_F(MeshSerialize, AMeshWhoseDataDisagreesLoadsEmpty)
         {"submesh past the indices", subMesh + 4, 4, "a submesh's indices lie outside the index buffer"},
         {"submesh at an odd byte", subMesh, 1, "a submesh's indices lie outside the index buffer"},
         {"index past the vertices", firstIndex, 0x00010003, "an index names no vertex"},
+        // Positions stored as halves: no mesh reads them so.
+        {"positions of a format no mesh uses", firstIndex + 8 + 100 + 12, 0x03010000,
+         "a vertex channel has a format no mesh uses"},
     };
     for (const auto& c : cases)
     {

@@ -206,13 +206,22 @@ template struct PackedBitVector<false>;
 void CompressedMesh::Compress(Mesh& mesh, int level)
 {
     const BitSizes bits = BitSizesForLevel(level);
-    const VertexData& data = mesh.m_VertexData;
+    // Channels are packed from floats: reduced formats are widened first.
+    VertexData widened;
+    const VertexData& own = mesh.m_VertexData;
+    if (!own.ConformsToChannelFormats(FullPrecisionChannelFormats) && own.GetDataPointer() != nullptr &&
+        widened.Resize(own.GetVertexCount(), own.GetChannelMask(), SingleStreamLayout, FullPrecisionChannelFormats))
+        CopyVertexChannels(own.GetVertexCount(), own.GetChannelMask(), own.GetStreams(), own.GetChannels(),
+                           own.GetDataPointer(), widened.GetStreams(), widened.GetChannels(), widened.GetDataPointer());
+    const VertexData& data = widened.GetDataPointer() != nullptr ? widened : own;
     const uint32_t n = data.GetVertexCount();
     auto channel = [&](int c) { return data.MakeStrideIterator<float>(c); };
+    m_Triangles.PackInts16(reinterpret_cast<const uint16_t*>(mesh.m_IndexBuffer.data()), mesh.GetIndexCount());
+    if (data.GetDataPointer() == nullptr)
+        return; // the vertices were given to the device
     if (data.HasChannel(kVertexChannelPosition))
         m_Vertices.PackFloats(&*channel(kVertexChannelPosition), 3, channel(kVertexChannelPosition).GetStride(), n,
                               bits.position, false);
-    m_Triangles.PackInts16(reinterpret_cast<const uint16_t*>(mesh.m_IndexBuffer.data()), mesh.GetIndexCount());
     if (data.HasChannel(kVertexChannelUV))
     {
         if (data.HasChannel(kVertexChannelUV2))

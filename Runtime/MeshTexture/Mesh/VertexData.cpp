@@ -319,8 +319,10 @@ void VertexData::TransferWrite(BinaryWriteTransfer& transfer)
     }
     transfer.Transfer(channels, "m_Channels");
     transfer.Transfer(streams, "m_Streams");
-    transfer.WriteTypelessDataSize(m_DataSize);
-    transfer.WriteTypelessDataBytes(m_Data, m_Data != nullptr ? m_DataSize : 0);
+    // Without a buffer (given to the device) no bytes are stored, and the read refuses the layout.
+    const uint32_t storedSize = m_Data != nullptr ? m_DataSize : 0;
+    transfer.WriteTypelessDataSize(storedSize);
+    transfer.WriteTypelessDataBytes(m_Data, storedSize);
 }
 
 void VertexData::TransferTypeTree(TypeTreeBuilder& transfer)
