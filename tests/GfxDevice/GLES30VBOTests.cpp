@@ -65,7 +65,7 @@ TEST_F(GLES30VBOTest, AMeshWithAStaticAndADynamicStreamDrawsItsQuads)
     auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(m_Device->GetLiveVBOCount(), 1u);
-    buffer->SetStreamMode(1, 2);
+    buffer->SetVertexStreamMode(1, 2);
     buffer->UpdateVertexData(mesh.data);
     buffer->UpdateIndexData(kQuadIndices, 8);
     m_Device->GetFrameStats().ResetDrawCounters();
@@ -115,13 +115,32 @@ TEST_F(GLES30VBOTest, AMeshWithAStaticAndADynamicStreamDrawsItsQuads)
     EXPECT_EQ(m_Device->GetLiveVBOCount(), 0u);
 }
 
+TEST_F(GLES30VBOTest, AStreamModeSetThroughTheBufferInterfaceChoosesItsGLUsage)
+{
+    const uint8_t red[4] = {255, 0, 0, 255};
+    TwoQuadMesh mesh(red, red);
+    for (int mode : {0, 2})
+    {
+        SCOPED_TRACE(mode);
+        VBO* buffer = m_Device->CreateVBO();
+        buffer->SetVertexStreamMode(0, mode); // as a mesh sets it, knowing no device
+        buffer->UpdateVertexData(mesh.data);
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLES3VBO*>(buffer)->GetStreamBufferName(0));
+        GLint usage = 0;
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        EXPECT_EQ(usage, mode == 2 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        m_Device->DeleteVBO(buffer);
+    }
+}
+
 TEST_F(GLES30VBOTest, VertexAndIndexDataThatDoNotHoldTheirLayoutAreRefusedWhole)
 {
     for (int mode : {0, 2})
     {
         SCOPED_TRACE(mode);
         auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
-        buffer->SetStreamMode(0, mode);
+        buffer->SetVertexStreamMode(0, mode);
         ExpectVertexAndIndexDataChecked(*buffer);
         m_Device->DeleteVBO(buffer);
     }
