@@ -15,16 +15,16 @@ int32_t Object::GetInstanceID()
 }
 void Object::DestroyBody(Ref<Object> target, float delay)
 {
-    EngineCall<"OvrinEngine.Object::Destroy", void (*)(Object*, float)>()(target, delay);
+    Calls::Destroy::Call(target, delay);
 }
 void Object::DestroyImmediateBody(Ref<Object> target)
 {
-    EngineCall<"OvrinEngine.Object::DestroyImmediate", void (*)(Object*)>()(target);
+    Calls::DestroyImmediate::Call(target);
 }
 
 ArrayRef<Object> Object::FindObjectsOfTypeBody(Ref<corlib::SystemType> type)
 {
-    return EngineCall<"OvrinEngine.Object::FindObjectsOfType", ArrayOf<Ref<Object>>* (*)(corlib::SystemType*)>()(type);
+    return Calls::FindObjectsOfType::Call(type);
 }
 Ref<Object> Object::FindObjectOfTypeBody(Ref<corlib::SystemType> type)
 {
@@ -34,36 +34,37 @@ Ref<Object> Object::FindObjectOfTypeBody(Ref<corlib::SystemType> type)
 
 ArrayRef<Object> Resources::FindObjectsOfTypeAllBody(Ref<corlib::SystemType> type)
 {
-    return EngineCall<"OvrinEngine.Resources::FindObjectsOfTypeAll", ArrayOf<Ref<Object>>* (*)(corlib::SystemType*)>()(type);
+    return Calls::FindObjectsOfTypeAll::Call(type);
 }
 
 Ref<Transform> Component::get_transform()
 {
-    return EngineCall<"OvrinEngine.Component::get_transform", Transform* (*)(Component*)>()(this);
+    return InternalGetTransform();
+}
+Ref<Transform> Component::InternalGetTransform()
+{
+    return Calls::InternalGetTransform::Call(this);
 }
 void Component::SendMessage(StringRef methodName, ObjectRef value, int32_t options)
 {
-    EngineCall<"OvrinEngine.Component::SendMessage", void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>()(
-        this, methodName, value, options);
+    Calls::SendMessage::Call(this, methodName, value, options);
 }
 void Component::BroadcastMessage(StringRef methodName, ObjectRef value, int32_t options)
 {
-    EngineCall<"OvrinEngine.Component::BroadcastMessage", void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>()(
-        this, methodName, value, options);
+    Calls::BroadcastMessage::Call(this, methodName, value, options);
 }
 void Component::SendMessageUpwards(StringRef methodName, ObjectRef value, int32_t options)
 {
-    EngineCall<"OvrinEngine.Component::SendMessageUpwards", void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>()(
-        this, methodName, value, options);
+    Calls::SendMessageUpwards::Call(this, methodName, value, options);
 }
 
 Ref<Component> Component::GetComponent(Ref<corlib::SystemType> type)
 {
-    return EngineCall<"OvrinEngine.Component::GetComponent", Component* (*)(Component*, corlib::SystemType*)>()(this, type);
+    return Calls::GetComponent::Call(this, type);
 }
 Ref<Component> Component::GetComponent(StringRef className)
 {
-    return EngineCall<"OvrinEngine.Component::GetComponentByName", Component* (*)(Component*, TavrecString*)>()(this, className);
+    return Calls::GetComponentByName::Call(this, className);
 }
 ArrayRef<Component> Component::GetComponents(Ref<corlib::SystemType> type)
 {
@@ -88,75 +89,67 @@ ArrayRef<Component> Component::GetComponentsInParent(Ref<corlib::SystemType> typ
     return GetComponentsInternal(type, false, true, includeInactive, true);
 }
 ArrayRef<Component> Component::GetComponentsInternal(Ref<corlib::SystemType> type, bool typed, bool recursive,
-                                                              bool includeInactive, bool searchParents)
+                                                     bool includeInactive, bool searchParents)
 {
-    return EngineCall<"OvrinEngine.Component::GetComponentsInternal",
-                      ArrayOf<Ref<Component>>* (*)(Component*, corlib::SystemType*, bool, bool, bool, bool)>()(
-        this, type, typed, recursive, includeInactive, searchParents);
+    return Calls::GetComponentsInternal::Call(this, type, typed, recursive, includeInactive, searchParents);
 }
-void Component::GetComponentsForListInternal(Ref<corlib::SystemType> searchType, Ref<corlib::SystemType> elementType,
-                                             bool recursive, bool includeInactive, bool searchParents, ObjectRef results)
+void Component::GetComponentsForListInternal(Ref<corlib::SystemType> searchType,
+                                             Ref<corlib::SystemType> elementType, bool recursive,
+                                             bool includeInactive, bool searchParents, ObjectRef results)
 {
-    EngineCall<"OvrinEngine.Component::GetComponentsForListInternal",
-               void (*)(Component*, corlib::SystemType*, corlib::SystemType*, bool, bool, bool,
-                        TavrecObjectHeader*)>()(this, searchType, elementType, recursive, includeInactive,
-                                                searchParents, results);
+    Calls::GetComponentsForListInternal::Call(this, searchType, elementType, recursive, includeInactive,
+                                              searchParents, results);
 }
 
 void Transform::Translate(float x, float y, float z)
 {
-    EngineCall<"OvrinEngine.Transform::Translate", void (*)(Transform*, float, float, float)>()(this, x, y, z);
+    Calls::Translate::Call(this, x, y, z);
 }
 float Transform::GetPositionX()
 {
-    return EngineCall<"OvrinEngine.Transform::GetPositionX", float (*)(Transform*)>()(this);
+    return Calls::GetPositionX::Call(this);
 }
 
 bool Behaviour::get_enabled()
 {
-    return EngineCall<"OvrinEngine.Behaviour::get_enabled", bool (*)(Behaviour*)>()(this);
+    return Calls::get_enabled::Call(this);
 }
 void Behaviour::set_enabled(bool value)
 {
-    EngineCall<"OvrinEngine.Behaviour::set_enabled", void (*)(Behaviour*, bool)>()(this, value);
+    Calls::set_enabled::Call(this, value);
 }
 
 Ref<Coroutine> MonoBehaviour::StartCoroutine(StringRef methodName, ObjectRef value)
 {
-    return EngineCall<"OvrinEngine.MonoBehaviour::StartCoroutine",
-                      Coroutine* (*)(MonoBehaviour*, TavrecString*, TavrecObjectHeader*)>()(this, methodName,
-                                                                                            value);
+    return Calls::StartCoroutine::Call(this, methodName, value);
 }
 Ref<Coroutine> MonoBehaviour::StartCoroutine_Auto(ObjectRef routine)
 {
-    return EngineCall<"OvrinEngine.MonoBehaviour::StartCoroutine_Auto", Coroutine* (*)(MonoBehaviour*, TavrecObjectHeader*)>()(this,
-                                                                                                                      routine);
+    return Calls::StartCoroutine_Auto::Call(this, routine);
 }
 void MonoBehaviour::StopCoroutine(StringRef methodName)
 {
-    EngineCall<"OvrinEngine.MonoBehaviour::StopCoroutine", void (*)(MonoBehaviour*, TavrecString*)>()(this, methodName);
+    Calls::StopCoroutine::Call(this, methodName);
 }
 void MonoBehaviour::StopCoroutineViaEnumerator_Auto(ObjectRef routine)
 {
-    EngineCall<"OvrinEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", void (*)(MonoBehaviour*, TavrecObjectHeader*)>()(this,
-                                                                                                                        routine);
+    Calls::StopCoroutineViaEnumerator_Auto::Call(this, routine);
 }
 void MonoBehaviour::StopAllCoroutines()
 {
-    EngineCall<"OvrinEngine.MonoBehaviour::StopAllCoroutines", void (*)(MonoBehaviour*)>()(this);
+    Calls::StopAllCoroutines::Call(this);
 }
 void MonoBehaviour::Invoke(StringRef methodName, float time)
 {
-    EngineCall<"OvrinEngine.MonoBehaviour::Invoke", void (*)(MonoBehaviour*, TavrecString*, float)>()(this, methodName, time);
+    Calls::Invoke::Call(this, methodName, time);
 }
 void MonoBehaviour::InvokeRepeating(StringRef methodName, float time, float repeatRate)
 {
-    EngineCall<"OvrinEngine.MonoBehaviour::InvokeRepeating", void (*)(MonoBehaviour*, TavrecString*, float, float)>()(
-        this, methodName, time, repeatRate);
+    Calls::InvokeRepeating::Call(this, methodName, time, repeatRate);
 }
 void MonoBehaviour::CancelInvoke(StringRef methodName)
 {
-    EngineCall<"OvrinEngine.MonoBehaviour::CancelInvoke", void (*)(MonoBehaviour*, TavrecString*)>()(this, methodName);
+    Calls::CancelInvoke::Call(this, methodName);
 }
 
 void ScriptableObject::CtorBody()
@@ -165,15 +158,15 @@ void ScriptableObject::CtorBody()
 }
 void ScriptableObject::Internal_CreateScriptableObjectBody(Ref<ScriptableObject> self)
 {
-    EngineCall<"OvrinEngine.ScriptableObject::Internal_CreateScriptableObject", void (*)(ScriptableObject*)>()(self);
+    Calls::Internal_CreateScriptableObject::Call(self);
 }
 Ref<ScriptableObject> ScriptableObject::CreateInstanceBody(StringRef className)
 {
-    return EngineCall<"OvrinEngine.ScriptableObject::CreateInstance", ScriptableObject* (*)(TavrecString*)>()(className);
+    return Calls::CreateInstance::Call(className);
 }
 Ref<ScriptableObject> ScriptableObject::CreateInstanceFromTypeBody(Ref<corlib::SystemType> type)
 {
-    return EngineCall<"OvrinEngine.ScriptableObject::CreateInstanceFromType", ScriptableObject* (*)(corlib::SystemType*)>()(type);
+    return Calls::CreateInstanceFromType::Call(type);
 }
 
 void WaitForSeconds::CtorBody(float seconds)
@@ -183,12 +176,12 @@ void WaitForSeconds::CtorBody(float seconds)
 
 bool AsyncOperation::get_isDone()
 {
-    return EngineCall<"OvrinEngine.AsyncOperation::get_isDone", bool (*)(AsyncOperation*)>()(this);
+    return Calls::get_isDone::Call(this);
 }
 
 void Debug::LogBody(StringRef message)
 {
-    EngineCall<"OvrinEngine.Debug::Log", void (*)(TavrecString*)>()(message);
+    Calls::Log::Call(message);
 }
 
 ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, ObjectRef variable)
@@ -204,7 +197,8 @@ ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, 
     {
         void* cookie = nullptr;
         while (const TavrecMethod* candidate = tavrec::api::ClassNextMethod(level, &cookie))
-            if (tavrec::api::MethodIsNonStatic(candidate) && tavrec::api::MethodParameterCount(candidate) == count &&
+            if (tavrec::api::MethodIsNonStatic(candidate) &&
+                tavrec::api::MethodParameterCount(candidate) == count &&
                 methodName == tavrec::api::MethodName(candidate))
             {
                 method = candidate;
@@ -213,13 +207,15 @@ ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, 
     }
     if (method == nullptr)
     {
-        const std::string message = "Method " + std::string(tavrec::api::ClassName(tavrec::api::ObjectClass(target))) + "." + methodName +
-                                    " with " + std::to_string(count) + " parameter(s) not found.";
+        const std::string message =
+            "Method " + std::string(tavrec::api::ClassName(tavrec::api::ObjectClass(target))) + "." +
+            methodName + " with " + std::to_string(count) + " parameter(s) not found.";
         tavrec::api::ExceptionThrow(tavrec::vm::Exception::CreateMissingMethod(message.c_str()));
     }
     TavrecObjectHeader* arguments[1] = {variable.Get()};
     TavrecException* exception = nullptr;
-    TavrecObjectHeader* result = tavrec::api::RuntimeInvokeBoxedArgs(method, target, arguments, count, &exception);
+    TavrecObjectHeader* result =
+        tavrec::api::RuntimeInvokeBoxedArgs(method, target, arguments, count, &exception);
     if (exception != nullptr)
         tavrec::api::ExceptionThrow(exception);
     return result;

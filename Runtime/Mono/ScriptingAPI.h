@@ -32,9 +32,8 @@ inline constexpr const char* kEngineNamespace = "OvrinEngine";
 
 // Installs the bridge's hooks in the core, unless the engine's runtime initialisation did already
 // (InstallScriptingHooks), then starts the runtime in the domain "TAVREC Root Domain" and hands it
-// the process arguments. Later calls do nothing. The internal calls are added before it
-// (AddScriptBinding): programs that run the managed engine API start scripting through the
-// bindings area, which adds the engine's.
+// the process arguments. Later calls do nothing. The engine's internal calls are in the table
+// before it: the bindings area, linked whole, adds them from static initialisers (AddScriptBinding).
 void StartScriptingRuntime(int argumentCount = 0, char** arguments = nullptr);
 bool IsScriptingRuntimeStarted();
 // One internal call ("Namespace.Class::Method") of the engine API.

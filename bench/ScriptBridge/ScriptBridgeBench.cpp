@@ -9,7 +9,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptMessages.h"
-#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -51,7 +51,7 @@ void StartBridge()
     InitEngineRuntimeOnce();
     CreatePersistentManager();
     InitializeEngine();
-    StartScriptingWithEngineBindings();
+    StartScriptingRuntime();
     auto* manager = CreateObjectFromCode<MonoManager>();
     manager->SetAssemblyNames({"OvrinEngine.dll", "BridgeBench.dll"});
     SetGameManagerSlot(kMonoManagerSlot, manager);

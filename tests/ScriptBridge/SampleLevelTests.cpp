@@ -6,7 +6,7 @@
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/SampleContent/SampleDataFolder.h"
@@ -39,7 +39,7 @@ const char kChildLogPrefix[] = "sample log: ";
         TemporaryFolder bundle;
         {
             LogCapture writerLog;
-            StartScriptingWithEngineBindings();
+            StartScriptingRuntime();
             const char* const arguments[] = {"OvrinPlayer"};
             ParseCommandLine(1, arguments);
             // The writer makes engine objects: the classes must be registered.
