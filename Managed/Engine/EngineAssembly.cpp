@@ -13,23 +13,94 @@ int32_t Object::GetInstanceID()
 {
     return m_OvrinRuntimeReferenceData.instanceID;
 }
+int32_t Object::GetHashCodeBody()
+{
+    return m_OvrinRuntimeReferenceData.instanceID;
+}
+bool Object::EqualsBody(TavrecObjectHeader* o)
+{
+    return CompareBaseObjectsInternal(this, As<Object>(o));
+}
+TavrecString* Object::ToStringBody()
+{
+    return Calls::ToString::Call(this);
+}
+StringRef Object::get_name()
+{
+    return Calls::get_name::Call(this);
+}
+void Object::set_name(StringRef value)
+{
+    Calls::set_name::Call(this, value);
+}
+void Object::set_hideFlags(HideFlags value)
+{
+    Calls::set_hideFlags::Call(this, value);
+}
+
+bool Object::op_EqualityBody(Ref<Object> x, Ref<Object> y)
+{
+    return CompareBaseObjectsInternal(x, y);
+}
+bool Object::op_InequalityBody(Ref<Object> x, Ref<Object> y)
+{
+    return !CompareBaseObjectsInternal(x, y);
+}
+bool Object::op_ImplicitBody(Ref<Object> exists)
+{
+    return !CompareBaseObjectsInternal(exists, nullptr);
+}
+bool Object::CompareBaseObjectsBody(Ref<Object> lhs, Ref<Object> rhs)
+{
+    return CompareBaseObjectsInternal(lhs, rhs);
+}
+bool Object::CompareBaseObjectsInternalBody(Ref<Object> lhs, Ref<Object> rhs)
+{
+    return Calls::CompareBaseObjectsInternal::Call(lhs, rhs);
+}
+
+Ref<Object> Object::InstantiateBody(Ref<Object> original)
+{
+    CheckNullArgument(original, u"The thing you want to instantiate is null."_managed);
+    return Internal_CloneSingle(original);
+}
+Ref<Object> Object::Internal_CloneSingleBody(Ref<Object> data)
+{
+    return Calls::Internal_CloneSingle::Call(data);
+}
+void Object::CheckNullArgumentBody(ObjectRef arg, StringRef message)
+{
+    if (arg.Get() == nullptr)
+        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgument(
+            nullptr, tavrec::vm::String::ToUtf8(message.Get()).c_str()));
+}
+
 void Object::DestroyBody(Ref<Object> target, float delay)
 {
     Calls::Destroy::Call(target, delay);
 }
+void Object::DestroyBody(Ref<Object> target)
+{
+    Destroy(target, 0.0f);
+}
+void Object::DestroyImmediateBody(Ref<Object> target, bool allowDestroyingAssets)
+{
+    Calls::DestroyImmediate::Call(target, allowDestroyingAssets);
+}
 void Object::DestroyImmediateBody(Ref<Object> target)
 {
-    Calls::DestroyImmediate::Call(target);
+    DestroyImmediate(target, false);
 }
 
 ArrayRef<Object> Object::FindObjectsOfTypeBody(Ref<corlib::SystemType> type)
 {
     return Calls::FindObjectsOfType::Call(type);
 }
+// A null array (a bad type) raises NullReferenceException.
 Ref<Object> Object::FindObjectOfTypeBody(Ref<corlib::SystemType> type)
 {
     ArrayRef<Object> found = FindObjectsOfType(type);
-    return found != nullptr && found->Length() > 0 ? found->Get(0) : nullptr;
+    return found->Length() > 0 ? found->Get(0) : nullptr;
 }
 
 ArrayRef<Object> Resources::FindObjectsOfTypeAllBody(Ref<corlib::SystemType> type)
