@@ -3,6 +3,20 @@ struct Calls
 {
     using InternalGetTransform =
         InternalCall<"OvrinEngine.Component::InternalGetTransform()", Transform*(Component*)>;
+    using InternalGetGameObject =
+        InternalCall<"OvrinEngine.Component::InternalGetGameObject()", GameObject*(Component*)>;
+    using get_rigidbody = InternalCall<"OvrinEngine.Component::get_rigidbody()", Rigidbody*(Component*)>;
+    using get_camera = InternalCall<"OvrinEngine.Component::get_camera()", Camera*(Component*)>;
+    using get_light = InternalCall<"OvrinEngine.Component::get_light()", Light*(Component*)>;
+    using get_animation = InternalCall<"OvrinEngine.Component::get_animation()", Animation*(Component*)>;
+    using get_renderer = InternalCall<"OvrinEngine.Component::get_renderer()", Renderer*(Component*)>;
+    using get_audio = InternalCall<"OvrinEngine.Component::get_audio()", AudioSource*(Component*)>;
+    using get_guiText = InternalCall<"OvrinEngine.Component::get_guiText()", GUIText*(Component*)>;
+    using get_guiTexture = InternalCall<"OvrinEngine.Component::get_guiTexture()", GUITexture*(Component*)>;
+    using get_collider = InternalCall<"OvrinEngine.Component::get_collider()", Collider*(Component*)>;
+    using GetComponentsWithCorrectReturnType =
+        InternalCall<"OvrinEngine.Component::GetComponentsWithCorrectReturnType(System.Type)",
+                     ArrayOf<Ref<Component>>*(Component*, corlib::SystemType*)>;
     using SendMessage =
         InternalCall<"OvrinEngine.Component::SendMessage(System.String,System.Object,System.Int32)",
                      void(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>;

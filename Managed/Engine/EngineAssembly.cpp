@@ -103,6 +103,125 @@ Ref<Object> Object::FindObjectOfTypeBody(Ref<corlib::SystemType> type)
     return found->Length() > 0 ? found->Get(0) : nullptr;
 }
 
+void GameObject::CtorBody()
+{
+    Internal_CreateGameObject(this, nullptr);
+}
+void GameObject::CtorBody(StringRef name)
+{
+    Internal_CreateGameObject(this, name);
+}
+void GameObject::Internal_CreateGameObjectBody(Ref<GameObject> mono, StringRef name)
+{
+    Calls::Internal_CreateGameObject::Call(mono, name);
+}
+Ref<GameObject> GameObject::get_gameObject()
+{
+    return this;
+}
+Ref<Transform> GameObject::get_transform()
+{
+    return Calls::get_transform::Call(this);
+}
+Ref<Rigidbody> GameObject::get_rigidbody()
+{
+    return Calls::get_rigidbody::Call(this);
+}
+Ref<Camera> GameObject::get_camera()
+{
+    return Calls::get_camera::Call(this);
+}
+Ref<Light> GameObject::get_light()
+{
+    return Calls::get_light::Call(this);
+}
+Ref<Animation> GameObject::get_animation()
+{
+    return Calls::get_animation::Call(this);
+}
+Ref<Renderer> GameObject::get_renderer()
+{
+    return Calls::get_renderer::Call(this);
+}
+Ref<AudioSource> GameObject::get_audio()
+{
+    return Calls::get_audio::Call(this);
+}
+Ref<GUIText> GameObject::get_guiText()
+{
+    return Calls::get_guiText::Call(this);
+}
+Ref<GUITexture> GameObject::get_guiTexture()
+{
+    return Calls::get_guiTexture::Call(this);
+}
+Ref<ParticleSystem> GameObject::get_particleSystem()
+{
+    return Calls::get_particleSystem::Call(this);
+}
+int32_t GameObject::get_layer()
+{
+    return Calls::get_layer::Call(this);
+}
+void GameObject::set_layer(int32_t value)
+{
+    Calls::set_layer::Call(this, value);
+}
+bool GameObject::get_activeSelf()
+{
+    return Calls::get_activeSelf::Call(this);
+}
+bool GameObject::get_activeInHierarchy()
+{
+    return Calls::get_activeInHierarchy::Call(this);
+}
+void GameObject::SetActive(bool value)
+{
+    Calls::SetActive::Call(this, value);
+}
+void GameObject::set_isStatic(bool value)
+{
+    Calls::set_isStatic::Call(this, value);
+}
+StringRef GameObject::get_tag()
+{
+    return Calls::get_tag::Call(this);
+}
+bool GameObject::CompareTag(StringRef tag)
+{
+    return Calls::CompareTag::Call(this, tag);
+}
+Ref<GameObject> GameObject::FindBody(StringRef name)
+{
+    return Calls::Find::Call(name);
+}
+Ref<Component> GameObject::GetComponent(Ref<corlib::SystemType> type)
+{
+    return Calls::GetComponent::Call(this, type);
+}
+ArrayRef<Component> GameObject::GetComponentsInternal(Ref<corlib::SystemType> type, bool isGenericTypeArray,
+                                                      bool recursive, bool includeInactive, bool reverse)
+{
+    return Calls::GetComponentsInternal::Call(this, type, isGenericTypeArray, recursive, includeInactive,
+                                              reverse);
+}
+void GameObject::SendMessage(StringRef methodName, ObjectRef value, SendMessageOptions options)
+{
+    Calls::SendMessage::Call(this, methodName, value, options);
+}
+void GameObject::SendMessage(StringRef methodName, ObjectRef value)
+{
+    SendMessage(methodName, value, SendMessageOptions::RequireReceiver);
+}
+void GameObject::SendMessage(StringRef methodName)
+{
+    SendMessage(methodName, nullptr, SendMessageOptions::RequireReceiver);
+}
+void GameObject::SendMessage(StringRef methodName, SendMessageOptions options)
+{
+    SendMessage(methodName, nullptr, options);
+}
+
 ArrayRef<Object> Resources::FindObjectsOfTypeAllBody(Ref<corlib::SystemType> type)
 {
     return Calls::FindObjectsOfTypeAll::Call(type);
@@ -115,6 +234,54 @@ Ref<Transform> Component::get_transform()
 Ref<Transform> Component::InternalGetTransform()
 {
     return Calls::InternalGetTransform::Call(this);
+}
+Ref<GameObject> Component::get_gameObject()
+{
+    return InternalGetGameObject();
+}
+Ref<GameObject> Component::InternalGetGameObject()
+{
+    return Calls::InternalGetGameObject::Call(this);
+}
+Ref<Rigidbody> Component::get_rigidbody()
+{
+    return Calls::get_rigidbody::Call(this);
+}
+Ref<Camera> Component::get_camera()
+{
+    return Calls::get_camera::Call(this);
+}
+Ref<Light> Component::get_light()
+{
+    return Calls::get_light::Call(this);
+}
+Ref<Animation> Component::get_animation()
+{
+    return Calls::get_animation::Call(this);
+}
+Ref<Renderer> Component::get_renderer()
+{
+    return Calls::get_renderer::Call(this);
+}
+Ref<AudioSource> Component::get_audio()
+{
+    return Calls::get_audio::Call(this);
+}
+Ref<GUIText> Component::get_guiText()
+{
+    return Calls::get_guiText::Call(this);
+}
+Ref<GUITexture> Component::get_guiTexture()
+{
+    return Calls::get_guiTexture::Call(this);
+}
+Ref<Collider> Component::get_collider()
+{
+    return Calls::get_collider::Call(this);
+}
+ArrayRef<Component> Component::GetComponentsWithCorrectReturnType(Ref<corlib::SystemType> type)
+{
+    return Calls::GetComponentsWithCorrectReturnType::Call(this, type);
 }
 void Component::SendMessage(StringRef methodName, ObjectRef value, int32_t options)
 {
@@ -184,6 +351,10 @@ float Transform::GetPositionX()
 bool Behaviour::get_enabled()
 {
     return Calls::get_enabled::Call(this);
+}
+bool Behaviour::get_isActiveAndEnabled()
+{
+    return Calls::get_isActiveAndEnabled::Call(this);
 }
 void Behaviour::set_enabled(bool value)
 {

@@ -12,6 +12,11 @@ bool get_enabled(ovrinengine::Behaviour* self)
     return Self<Behaviour>(self).GetEnabled();
 }
 
+bool get_isActiveAndEnabled(ovrinengine::Behaviour* self)
+{
+    return Self<Behaviour>(self).IsAddedToManager();
+}
+
 void set_enabled(ovrinengine::Behaviour* self, bool value)
 {
     Self<Behaviour>(self).SetEnabled(value);
@@ -19,6 +24,7 @@ void set_enabled(ovrinengine::Behaviour* self, bool value)
 
 const ScriptBindingList s_Bindings{
     Bind<ovrinengine::Behaviour::Calls::get_enabled>(&get_enabled),
+    Bind<ovrinengine::Behaviour::Calls::get_isActiveAndEnabled>(&get_isActiveAndEnabled),
     Bind<ovrinengine::Behaviour::Calls::set_enabled>(&set_enabled),
 };
 }

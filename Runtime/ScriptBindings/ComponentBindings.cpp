@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
+#include "Runtime/ScriptBindings/ComponentShortcuts.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 
 namespace ComponentBindings
@@ -24,7 +25,19 @@ GameObject& AttachedGameObject(Component* self)
 ovrinengine::Transform* InternalGetTransform(Component* self)
 {
     return ManagedAs<ovrinengine::Transform>(
-        ObjectToScriptingWrapper(AttachedGameObject(self).QueryComponent<Transform>()));
+        ObjectToScriptingWrapper(AttachedGameObject(self).FindTransform()));
+}
+
+// The one binding of a component without a game object that answers null rather than raising.
+ovrinengine::GameObject* InternalGetGameObject(Component* self)
+{
+    return ManagedAs<ovrinengine::GameObject>(
+        ObjectToScriptingWrapper(Self<::Component>(self).GetGameObjectPtr()));
+}
+
+template <class Managed, ShortcutClassID classID, ShortcutMatch match> Managed* Shortcut(Component* self)
+{
+    return ComponentShortcut<Managed, classID, match>(AttachedGameObject(self));
 }
 
 void SendMessage(Component* self, TavrecString* name, TavrecObjectHeader* value, int32_t options)
@@ -56,6 +69,13 @@ Component* GetComponentByName(Component* self, TavrecString* className)
     return ManagedAs<Component>(ScriptingGetComponentByName(AttachedGameObject(self), name));
 }
 
+tavrec::vm::ArrayOf<tavrec::vm::Ref<Component>>* GetComponentsWithCorrectReturnType(Component* self,
+                                                                                    SystemType* type)
+{
+    return ManagedArrayOf<Component>(
+        GetComponentsOfTypeAsArray(AttachedGameObject(self), type, true, false, true, false));
+}
+
 tavrec::vm::ArrayOf<tavrec::vm::Ref<Component>>* GetComponentsInternal(Component* self, SystemType* type,
                                                                        bool typed, bool recursive,
                                                                        bool includeInactive,
@@ -73,8 +93,26 @@ void GetComponentsForListInternal(Component* self, SystemType* searchType, Syste
                                 searchParents, results);
 }
 
+using ShortcutMatch::kDerivedClasses;
+using ShortcutMatch::kExactClass;
 const ScriptBindingList s_Bindings{
     Bind<Component::Calls::InternalGetTransform>(&InternalGetTransform),
+    Bind<Component::Calls::InternalGetGameObject>(&InternalGetGameObject),
+    Bind<Component::Calls::get_rigidbody>(
+        &Shortcut<ovrinengine::Rigidbody, kShortcutRigidbody, kDerivedClasses>),
+    Bind<Component::Calls::get_camera>(&Shortcut<ovrinengine::Camera, kShortcutCamera, kExactClass>),
+    Bind<Component::Calls::get_light>(&Shortcut<ovrinengine::Light, kShortcutLight, kExactClass>),
+    Bind<Component::Calls::get_animation>(&Shortcut<ovrinengine::Animation, kShortcutAnimation, kExactClass>),
+    Bind<Component::Calls::get_renderer>(
+        &Shortcut<ovrinengine::Renderer, kShortcutRenderer, kDerivedClasses>),
+    Bind<Component::Calls::get_audio>(
+        &Shortcut<ovrinengine::AudioSource, kShortcutAudioSource, kDerivedClasses>),
+    Bind<Component::Calls::get_guiText>(&Shortcut<ovrinengine::GUIText, kShortcutGUIText, kDerivedClasses>),
+    Bind<Component::Calls::get_guiTexture>(
+        &Shortcut<ovrinengine::GUITexture, kShortcutGUITexture, kDerivedClasses>),
+    Bind<Component::Calls::get_collider>(
+        &Shortcut<ovrinengine::Collider, kShortcutCollider, kDerivedClasses>),
+    Bind<Component::Calls::GetComponentsWithCorrectReturnType>(&GetComponentsWithCorrectReturnType),
     Bind<Component::Calls::SendMessage>(&SendMessage),
     Bind<Component::Calls::BroadcastMessage>(&BroadcastMessage),
     Bind<Component::Calls::SendMessageUpwards>(&SendMessageUpwards),
