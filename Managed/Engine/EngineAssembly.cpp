@@ -205,6 +205,18 @@ ArrayRef<Component> GameObject::GetComponentsInternal(Ref<corlib::SystemType> ty
     return Calls::GetComponentsInternal::Call(this, type, isGenericTypeArray, recursive, includeInactive,
                                               reverse);
 }
+Ref<Component> GameObject::GetComponentInChildren(Ref<corlib::SystemType> type)
+{
+    ArrayRef<Component> found = GetComponentsInternal(type, false, true, false, false);
+    return found->Length() > 0 ? found->Get(0) : nullptr;
+}
+void GameObject::GetComponentsForListInternal(Ref<corlib::SystemType> searchType,
+                                              Ref<corlib::SystemType> listElementType, bool recursive,
+                                              bool includeInactive, bool reverse, ObjectRef resultList)
+{
+    Calls::GetComponentsForListInternal::Call(this, searchType, listElementType, recursive, includeInactive,
+                                              reverse, resultList);
+}
 void GameObject::SendMessage(StringRef methodName, ObjectRef value, SendMessageOptions options)
 {
     Calls::SendMessage::Call(this, methodName, value, options);
@@ -308,10 +320,10 @@ ArrayRef<Component> Component::GetComponents(Ref<corlib::SystemType> type)
 {
     return GetComponentsInternal(type, false, false, true, false);
 }
+// Asks the game object: a component without one raises NullReferenceException here.
 Ref<Component> Component::GetComponentInChildren(Ref<corlib::SystemType> type)
 {
-    ArrayRef<Component> found = GetComponentsInternal(type, false, true, false, false);
-    return found->Length() > 0 ? found->Get(0) : nullptr;
+    return get_gameObject()->GetComponentInChildren(type);
 }
 Ref<Component> Component::GetComponentInParent(Ref<corlib::SystemType> type)
 {

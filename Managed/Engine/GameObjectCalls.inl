@@ -35,6 +35,10 @@ struct Calls
         InternalCall<"OvrinEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System."
                      "Boolean,System.Boolean,System.Boolean)",
                      ArrayOf<Ref<Component>>*(GameObject*, corlib::SystemType*, bool, bool, bool, bool)>;
+    using GetComponentsForListInternal = InternalCall<
+        "OvrinEngine.GameObject::GetComponentsForListInternal(System.Type,System.Type,System.Boolean,"
+        "System.Boolean,System.Boolean,System.Object)",
+        void(GameObject*, corlib::SystemType*, corlib::SystemType*, bool, bool, bool, TavrecObjectHeader*)>;
     using SendMessage = InternalCall<
         "OvrinEngine.GameObject::SendMessage(System.String,System.Object,OvrinEngine.SendMessageOptions)",
         void(GameObject*, TavrecString*, TavrecObjectHeader*, SendMessageOptions)>;

@@ -103,6 +103,14 @@ GetComponentsInternal(Managed* self, SystemType* type, bool isGenericTypeArray, 
         Self<GameObject>(self), type, isGenericTypeArray, recursive, includeInactive, reverse));
 }
 
+void GetComponentsForListInternal(Managed* self, SystemType* searchType, SystemType* listElementType,
+                                  bool recursive, bool includeInactive, bool reverse,
+                                  TavrecObjectHeader* resultList)
+{
+    GetComponentsOfTypeIntoList(Self<GameObject>(self), searchType, listElementType, recursive,
+                                includeInactive, reverse, resultList);
+}
+
 void SendMessage(Managed* self, TavrecString* name, TavrecObjectHeader* value,
                  ovrinengine::SendMessageOptions options)
 {
@@ -139,6 +147,7 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::Find>(&Find),
     Bind<Managed::Calls::GetComponent>(&GetComponent),
     Bind<Managed::Calls::GetComponentsInternal>(&GetComponentsInternal),
+    Bind<Managed::Calls::GetComponentsForListInternal>(&GetComponentsForListInternal),
     Bind<Managed::Calls::SendMessage>(&SendMessage),
 };
 }
