@@ -9,6 +9,7 @@
 // Until StartScriptingRuntime ran (tests of the object model), handles and thread records are
 // local stand-ins and no managed code runs.
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,8 +55,8 @@ struct ScriptingObjectWrapperLayout
 {
     void* klass;
     void* monitor;
-    int32_t instanceID;     // 0: no engine object
-    Object* cachedPtr;      // the engine object while bound, null once it is destroyed
+    int32_t instanceID; // 0: no engine object
+    Object* cachedPtr;  // the engine object while bound, null once it is destroyed
 };
 // The reference data follows the two-word managed object header.
 static_assert(offsetof(ScriptingObjectWrapperLayout, instanceID) == 2 * sizeof(void*));
@@ -81,7 +82,8 @@ ScriptingObject* ScriptingWrapperForInstanceID(int instanceID);
 // A new one-dimensional array of elementClass holding the wrappers in order; null for a null class
 // or a negative count. The wrappers must be kept alive by their engine objects meanwhile.
 struct TavrecArray;
-TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_t count, TavrecClass* elementClass);
+TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_t count,
+                                        TavrecClass* elementClass);
 // The instance-ID lookups: the live object of the ID, looked up under the object lock (the loading
 // thread inserts), else the object read from its file; null for a null pointer and for an ID that
 // names nothing (0 and below when not live). ScriptingObjectIDToPointer answers 0 without a lookup;
@@ -109,6 +111,19 @@ struct ScriptingNullReference
 // Raises System.ArgumentException, or OvrinEngine.OvrinException, with the text.
 [[noreturn]] void ScriptingThrowArgument(const char* message);
 [[noreturn]] void ScriptingThrowOvrinException(const char* message);
+
+// Formatted exceptions: the message is printed with printf rules into kScriptingExceptionMessageBytes,
+// so a longer text is cut to 5119 bytes, before a UTF-8 sequence the cut would split.
+inline constexpr size_t kScriptingExceptionMessageBytes = 5120;
+std::string FormatScriptingExceptionMessage(const char* format, va_list arguments);
+// A class of the core library by namespace and name ("System", "InvalidOperationException").
+[[noreturn]] void ScriptingThrowFormatted(const char* nameSpace, const char* name, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+[[noreturn]] void ScriptingThrowNullReferenceFormat(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ScriptingThrowArgumentFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ScriptingThrowOvrinExceptionFormat(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
 
 // A handle keeping the wrapper alive until freed; never 0.
 uint32_t ScriptingGCHandleNew(ScriptingObject* wrapper);
@@ -173,7 +188,8 @@ enum ScriptingMethodSearch : uint32_t
 };
 // The first method of the name in the class, then its bases (unless kSearchClassOnly), with the
 // parameter count (-1: any) and flags; null when none.
-ScriptingMethod ScriptingFindMethod(TavrecClass* klass, const char* name, int32_t parameterCount, uint32_t flags = 0);
+ScriptingMethod ScriptingFindMethod(TavrecClass* klass, const char* name, int32_t parameterCount,
+                                    uint32_t flags = 0);
 
 // Where the value of the named instance field of the object's class lies in the object; null for a
 // null object or a class without such a field.

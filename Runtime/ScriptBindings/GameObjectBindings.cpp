@@ -6,7 +6,6 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ScriptBindings/ComponentShortcuts.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 
@@ -78,7 +77,7 @@ bool CompareTag(Managed* self, TavrecString* tag)
     const std::string name = Text(tag);
     const int32_t value = TagManager::NameToTag(name);
     if (value < 0)
-        ScriptingThrowOvrinException(FormatLogMessage("Tag: %s is not defined!", name.c_str()).c_str());
+        ScriptingThrowOvrinExceptionFormat("Tag: %s is not defined!", name.c_str());
     return Self<GameObject>(self).GetTag() == static_cast<uint32_t>(value);
 }
 
