@@ -5,19 +5,19 @@ namespace ovrinengine
 namespace
 {
 // Filled by static initialisers; never destroyed, as other static objects may read it.
-std::vector<const char*>& Declarations()
+std::vector<DeclaredInternalCall>& Declarations()
 {
-    static auto* declarations = new std::vector<const char*>();
+    static auto* declarations = new std::vector<DeclaredInternalCall>();
     return *declarations;
 }
 }
 
-detail::InternalCallDeclaration::InternalCallDeclaration(const char* signature)
+detail::InternalCallDeclaration::InternalCallDeclaration(const char* signature, InternalCallProbe probe)
 {
-    Declarations().push_back(signature);
+    Declarations().push_back({signature, probe});
 }
 
-const std::vector<const char*>& DeclaredInternalCalls()
+const std::vector<DeclaredInternalCall>& DeclaredInternalCalls()
 {
     return Declarations();
 }

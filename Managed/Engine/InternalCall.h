@@ -12,20 +12,49 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Managed.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace ovrinengine
 {
-// The signature of every internal call a stub of the engine API calls, as the stubs' static
-// initialisation declared them (so complete before main).
-const std::vector<const char*>& DeclaredInternalCalls();
+struct Object;
+
+// Calls the registered function of a declaration (nothing when none is) with a receiver and
+// arguments made of one bad object: each parameter of an engine-object class gets it, every other
+// reference null, every number 0. Tests call each binding so.
+using InternalCallProbe = void (*)(TavrecObjectHeader* bad);
+
+struct DeclaredInternalCall
+{
+    const char* signature;
+    InternalCallProbe probe;
+};
+
+// Every internal call a stub of the engine API calls, as the stubs' static initialisation declared
+// them (so complete before main).
+const std::vector<DeclaredInternalCall>& DeclaredInternalCalls();
 
 namespace detail
 {
 struct InternalCallDeclaration
 {
-    explicit InternalCallDeclaration(const char* signature);
+    InternalCallDeclaration(const char* signature, InternalCallProbe probe);
 };
+
+// Instantiated where the stubs are compiled, after every engine class is complete.
+template <class Parameter> Parameter ProbeArgument(TavrecObjectHeader* bad)
+{
+    if constexpr (std::is_pointer_v<Parameter>)
+    {
+        using Pointee = std::remove_cv_t<std::remove_pointer_t<Parameter>>;
+        if constexpr (std::is_base_of_v<Object, Pointee>)
+            return static_cast<Parameter>(bad);
+        else
+            return nullptr;
+    }
+    else
+        return Parameter{};
+}
 }
 
 template <tavrec::vm::LiteralText Signature, class Function> struct InternalCall;
@@ -50,6 +79,11 @@ private:
         (void)&s_Declaration;
         return reinterpret_cast<Function>(const_cast<void*>(tavrec::vm::InternalCalls::Resolve(signature)));
     }
-    static inline const detail::InternalCallDeclaration s_Declaration{signature};
+    static void Probe(TavrecObjectHeader* bad)
+    {
+        if (const void* found = tavrec::vm::InternalCalls::FindByName(signature))
+            reinterpret_cast<Function>(const_cast<void*>(found))(detail::ProbeArgument<Parameters>(bad)...);
+    }
+    static inline const detail::InternalCallDeclaration s_Declaration{signature, &Probe};
 };
 }

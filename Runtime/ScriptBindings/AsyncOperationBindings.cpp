@@ -2,13 +2,16 @@
 
 #include "Managed/Engine/EngineAssembly.h"
 #include "Runtime/AssetFiles/Preload/AsyncOperation.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 
 namespace AsyncOperationBindings
 {
-// One without a native operation is done.
+// One without a native operation is done; a null one raises, as for every native-record class.
 bool get_isDone(ovrinengine::AsyncOperation* self)
 {
+    if (self == nullptr)
+        ScriptingThrowNullReferenceFormat("GetRef");
     return self->m_Ptr.Get() == nullptr || self->m_Ptr->IsDone();
 }
 

@@ -14,8 +14,13 @@ namespace GameObjectBindings
 using Managed = ovrinengine::GameObject;
 using tavrec::vm::corlib::SystemType;
 
+// mono is the object under construction: never null nor bound from managed code, refused when it is.
 void Internal_CreateGameObject(Managed* mono, TavrecString* name)
 {
+    if (mono == nullptr)
+        ScriptingThrowNullReference(nullptr);
+    if (ScriptingObjectGetInstanceID(Wrapper(mono)) != 0)
+        ScriptingThrowArgumentFormat("The game object is bound to an engine object already.");
     const std::string text = Text(name);
     GameObject* gameObject = CreateGameObjectFromScript(name != nullptr ? text.c_str() : nullptr);
     CreateScriptingWrapperFor(Wrapper(mono), gameObject);

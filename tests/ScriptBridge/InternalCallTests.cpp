@@ -53,8 +53,9 @@ TEST_F(InternalCallTest, EveryDeclarationButTheUnboundOneHasABinding)
 {
     std::vector<std::string> unresolved;
     std::set<std::string> seen;
-    for (const char* signature : ovrinengine::DeclaredInternalCalls())
+    for (const ovrinengine::DeclaredInternalCall& declared : ovrinengine::DeclaredInternalCalls())
     {
+        const char* signature = declared.signature;
         EXPECT_TRUE(seen.insert(signature).second) << signature << " is declared twice";
         if (tavrec::vm::InternalCalls::FindByName(signature) == nullptr)
             unresolved.emplace_back(signature);
