@@ -58,20 +58,10 @@ static ScriptingObjectWrapperLayout* Layout(ScriptingObject* wrapper)
     return reinterpret_cast<ScriptingObjectWrapperLayout*>(wrapper);
 }
 
-int ScriptingObjectGetInstanceID(ScriptingObject* wrapper)
-{
-    return wrapper != nullptr ? Layout(wrapper)->instanceID : 0;
-}
-
 void ScriptingObjectSetInstanceID(ScriptingObject* wrapper, int instanceID)
 {
     if (wrapper != nullptr)
         Layout(wrapper)->instanceID = instanceID;
-}
-
-Object* ScriptingObjectGetNativePointer(ScriptingObject* wrapper)
-{
-    return wrapper != nullptr ? Layout(wrapper)->cachedPtr : nullptr;
 }
 
 void ScriptingObjectSetNativePointer(ScriptingObject* wrapper, Object* object)
@@ -411,7 +401,7 @@ ScriptingObject* CreateScriptingWrapperFor(ScriptingObject* wrapper, Object* obj
     return bound;
 }
 
-ScriptingObject* ObjectToScriptingWrapper(Object* object)
+ScriptingObject* ObjectToNewScriptingWrapper(Object* object)
 {
     if (object == nullptr)
         return nullptr;

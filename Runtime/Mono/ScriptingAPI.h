@@ -9,6 +9,8 @@
 // Until StartScriptingRuntime ran (tests of the object model), handles and thread records are
 // local stand-ins and no managed code runs.
 
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -67,7 +69,16 @@ static_assert(offsetof(ScriptingObjectWrapperLayout, cachedPtr) == 3 * sizeof(vo
 // before the runtime runs, for a class without a managed counterpart, and for a behaviour (class
 // 114) without a script instance: a behaviour's wrapper is its script instance, bound only by the
 // behaviour's own script binding.
-ScriptingObject* ObjectToScriptingWrapper(Object* object);
+// Every binding's result goes through it: the cached wrapper is read inline.
+ScriptingObject* ObjectToNewScriptingWrapper(Object* object);
+inline ScriptingObject* ObjectToScriptingWrapper(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (ScriptingObject* cached = object->GetCachedScriptObject())
+        return cached;
+    return ObjectToNewScriptingWrapper(object);
+}
 // A new wrapper of the managed class that stands for the engine class (the scripting manager's
 // class-ID table), no constructor run and not yet bound; null without one.
 ScriptingObject* NewScriptingWrapperForClassID(int classID);
@@ -94,10 +105,16 @@ Object* ScriptingAPIObjectIDToPointer(const int32_t* instanceID);
 class Behaviour;
 Behaviour* InstanceIDToBehaviour(const int32_t* instanceID);
 
-// 0 / null for a null wrapper.
-int ScriptingObjectGetInstanceID(ScriptingObject* wrapper);
+// 0 / null for a null wrapper; read inline, as every binding reads them.
+inline int ScriptingObjectGetInstanceID(ScriptingObject* wrapper)
+{
+    return wrapper != nullptr ? reinterpret_cast<ScriptingObjectWrapperLayout*>(wrapper)->instanceID : 0;
+}
 void ScriptingObjectSetInstanceID(ScriptingObject* wrapper, int instanceID);
-Object* ScriptingObjectGetNativePointer(ScriptingObject* wrapper);
+inline Object* ScriptingObjectGetNativePointer(ScriptingObject* wrapper)
+{
+    return wrapper != nullptr ? reinterpret_cast<ScriptingObjectWrapperLayout*>(wrapper)->cachedPtr : nullptr;
+}
 // Null clears it.
 void ScriptingObjectSetNativePointer(ScriptingObject* wrapper, Object* object);
 

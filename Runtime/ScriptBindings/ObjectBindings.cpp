@@ -1,6 +1,7 @@
 // The native halves of OvrinEngine.Object and OvrinEngine.Resources.
 
 #include "Managed/Engine/EngineAssembly.h"
+#include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptableObjects.h"
 #include "Runtime/ObjectModel/GameObjects/CloneObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"

@@ -2,8 +2,9 @@
 // against a virtual-call loop, SendMessage against a direct call, a coroutine step against a
 // function call. The scripts are the benchmark's own assembly "BridgeBench".
 
-#include "bench/ScriptBridge/ScriptBridgeBench.tav.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -11,13 +12,13 @@
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
-#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "bench/ScriptBridge/ScriptBridgeBench.tav.h"
 
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/ScriptingStart.h"
 
 #include <cstdlib>
 #include <new>
@@ -28,7 +29,10 @@ namespace benchscripts
 int32_t g_Pings = 0;
 
 void EmptyUpdate::Update() {}
-void EmptyUpdate::Ping() { ++g_Pings; }
+void EmptyUpdate::Ping()
+{
+    ++g_Pings;
+}
 
 bool Forever::MoveNextBody()
 {
@@ -36,7 +40,10 @@ bool Forever::MoveNextBody()
         wait = New<ovrinengine::WaitForEndOfFrame>();
     return true;
 }
-ObjectRef Forever::get_CurrentBody() { return wait; }
+ObjectRef Forever::get_CurrentBody()
+{
+    return wait;
+}
 void Forever::ResetBody() {}
 }
 
@@ -44,25 +51,16 @@ namespace
 {
 void StartBridge()
 {
-    static bool s_Started = false;
-    if (s_Started)
+    if (!StartScriptingForBench({"OvrinEngine.dll", "BridgeBench.dll"}))
         return;
-    s_Started = true;
-    InitEngineRuntimeOnce();
-    CreatePersistentManager();
-    InitializeEngine();
-    StartScriptingRuntime();
-    auto* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "BridgeBench.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
     SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
     SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
 }
 
 MonoScript* EmptyUpdateScript()
 {
-    static MonoScript* script = [] {
+    static MonoScript* script = []
+    {
         auto* made = CreateObjectFromCode<MonoScript>();
         made->SetScriptClassName("EmptyUpdate");
         made->SetAssemblyName("BridgeBench.dll");
@@ -109,7 +107,8 @@ void BM_EmptyUpdates_VsVirtualCalls(benchmark::State& state)
     }
     SideBySide(
         state, 1, 1.5, [] { GetBehaviourManager()->Update(); },
-        [&peers] {
+        [&peers]
+        {
             for (PeerBehaviour* peer : peers)
                 peer->Update();
         });
@@ -133,7 +132,8 @@ void BM_SendMessage_VsDirectCall(benchmark::State& state)
     StartBridge();
     GameObject* gameObject = MakeScripted()->GetGameObjectPtr();
     SideBySide(
-        state, 1000, 0, [gameObject] { SendMessageToGameObject(*gameObject, "Ping", nullptr); }, [] { DirectPing(); });
+        state, 1000, 0, [gameObject] { SendMessageToGameObject(*gameObject, "Ping", nullptr); },
+        [] { DirectPing(); });
     DestroyObjectImmediate(gameObject);
 }
 BENCHMARK(BM_SendMessage_VsDirectCall);
