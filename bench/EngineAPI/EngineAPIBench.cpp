@@ -52,7 +52,7 @@ void BM_ComponentGameObject_VsEngineCall(benchmark::State& state)
     engine::Component* component = scene.ManagedTransform();
     Transform* transform = scene.transform;
     SideBySide(
-        state, 1000, 1.2, [component] { KeepValue(component->get_gameObject().Get()); },
+        state, 1000, 1.2, [&component] { KeepValue(component->get_gameObject().Get()); },
         [transform] { KeepValue(ObjectToScriptingWrapper(transform->GetGameObjectPtr())); });
 }
 BENCHMARK(BM_ComponentGameObject_VsEngineCall);
@@ -98,7 +98,7 @@ void BM_StringArgumentToUtf8_VsIconv(benchmark::State& state)
     const std::u16string units(text.begin(), text.end());
     iconv_t converter = iconv_open("UTF-8", "UTF-16LE");
     SideBySide(
-        state, 1000, 1.0, [managed] { KeepValue(ScriptingStringToUtf8(managed).size()); },
+        state, 1000, 1.0, [&managed] { KeepValue(ScriptingStringToUtf8(managed).size()); },
         [&]
         {
             std::string out(units.size() * 3, '\0');
@@ -120,7 +120,7 @@ void BM_GenericGetComponent_VsLookupByClassID(benchmark::State& state)
     auto* gameObject = static_cast<engine::GameObject*>(ToManagedObject(scene.gameObjectWrapper));
     GameObject* native = scene.gameObject;
     SideBySide(
-        state, 1000, 0, [gameObject] { KeepValue(gameObject->GetComponent<engine::Transform>().Get()); },
+        state, 1000, 0, [&gameObject] { KeepValue(gameObject->GetComponent<engine::Transform>().Get()); },
         [native] { KeepValue(native->FindComponentDerivedFrom(Transform::kClassID)); });
 }
 BENCHMARK(BM_GenericGetComponent_VsLookupByClassID);

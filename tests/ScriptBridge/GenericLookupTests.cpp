@@ -28,33 +28,28 @@ template <class T = engine::Object> T* Managed(Object* object)
     return static_cast<T*>(ToManagedObject(ObjectToScriptingWrapper(object)));
 }
 
-// The game object names of the components, in order.
-template <class Component> std::string Owners(Component* const* components, int32_t count)
+// The game object name of a component wrapper.
+std::string OwnerOf(TavrecObjectHeader* component)
 {
-    std::string names;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        auto* native =
-            static_cast<::Component*>(ScriptingObjectGetNativePointer(ToScriptingObject(components[i])));
-        names += std::string(names.empty() ? "" : " ") + native->GetGameObjectPtr()->GetName();
-    }
-    return names;
+    auto* native = static_cast<::Component*>(ScriptingObjectGetNativePointer(ToScriptingObject(component)));
+    return native->GetGameObjectPtr()->GetName();
 }
 
+// The game object names of the components, in order.
 template <class T> std::string Owners(Ref<tavrec::vm::ArrayOf<Ref<T>>> array)
 {
-    std::vector<T*> items;
+    std::string names;
     for (int32_t i = 0; i < array->Length(); ++i)
-        items.push_back(array->Get(i));
-    return Owners(items.data(), int32_t(items.size()));
+        names += (i == 0 ? "" : " ") + OwnerOf(array->Get(i));
+    return names;
 }
 
 std::string Owners(Ref<QueryList> list)
 {
-    std::vector<QueryBase*> items;
+    std::string names;
     for (int32_t i = 0; i < list->Count(); ++i)
-        items.push_back(list->Get(i));
-    return Owners(items.data(), int32_t(items.size()));
+        names += (i == 0 ? "" : " ") + OwnerOf(list->Get(i));
+    return names;
 }
 
 template <class T> bool IsArrayOf(Ref<tavrec::vm::ArrayOf<Ref<T>>> array)

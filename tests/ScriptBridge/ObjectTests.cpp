@@ -4,6 +4,7 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "libtavrec/gc/Root.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
 
@@ -57,29 +58,41 @@ TEST_F(ObjectTest, EqualityCountsDestroyedAndNullReferencesAsNull)
         static_cast<engine::Object*>(ToManagedObject(NewScriptingWrapperForClassID(liveObject.GetClassID())));
     ScriptingObjectSetInstanceID(ToScriptingObject(sameID), liveObject.GetInstanceID());
 
+    // The references by index, rooted: the second wrapper of the live object is cached nowhere.
+    const tavrec::gc::Root<engine::Object> refs[] = {nullptr, live, sameID, other, destroyed, destroyedToo};
+    enum
+    {
+        kNull,
+        kLive,
+        kSameID,
+        kOther,
+        kDestroyed,
+        kDestroyedToo
+    };
     const struct
     {
         const char* name;
-        engine::Object* x;
-        engine::Object* y;
+        int x;
+        int y;
         bool equal;
     } cases[] = {
-        {"live, itself", live, live, true},
-        {"live, another wrapper of its ID", live, sameID, true},
-        {"live, other", live, other, false},
-        {"live, null", live, nullptr, false},
-        {"null, live", nullptr, live, false},
-        {"destroyed, null", destroyed, nullptr, true},
-        {"null, destroyed", nullptr, destroyed, true},
-        {"destroyed, destroyed other", destroyed, destroyedToo, true},
-        {"destroyed, live", destroyed, live, false},
-        {"live, destroyed", live, destroyed, false},
-        {"null, null", nullptr, nullptr, true},
+        {"live, itself", kLive, kLive, true},
+        {"live, another wrapper of its ID", kLive, kSameID, true},
+        {"live, other", kLive, kOther, false},
+        {"live, null", kLive, kNull, false},
+        {"null, live", kNull, kLive, false},
+        {"destroyed, null", kDestroyed, kNull, true},
+        {"null, destroyed", kNull, kDestroyed, true},
+        {"destroyed, destroyed other", kDestroyed, kDestroyedToo, true},
+        {"destroyed, live", kDestroyed, kLive, false},
+        {"live, destroyed", kLive, kDestroyed, false},
+        {"null, null", kNull, kNull, true},
     };
     for (const auto& row : cases)
     {
-        EXPECT_EQ(engine::Object::op_Equality(row.x, row.y), row.equal) << row.name;
-        EXPECT_EQ(engine::Object::op_Inequality(row.x, row.y), !row.equal) << row.name;
+        EXPECT_EQ(engine::Object::op_Equality(refs[row.x].Get(), refs[row.y].Get()), row.equal) << row.name;
+        EXPECT_EQ(engine::Object::op_Inequality(refs[row.x].Get(), refs[row.y].Get()), !row.equal)
+            << row.name;
     }
     EXPECT_TRUE(engine::Object::op_Implicit(live));
     EXPECT_FALSE(engine::Object::op_Implicit(destroyed));
