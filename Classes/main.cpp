@@ -17,7 +17,7 @@
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 
 #include <csignal>
 #include <cstdio>
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     ParseCommandLine(argc, argv);
     if (!kBuiltWithAddressSanitizer)
-        StartScriptingWithEngineBindings(argc, argv);
+        StartScriptingRuntime(argc, argv);
     InstallShellHooks();
     GetShellHooks().willExitOnQuit = WriteLastFrame;
 

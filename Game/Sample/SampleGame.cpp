@@ -13,6 +13,21 @@ void Log(const char* format, int32_t frames, float x)
     std::snprintf(text, sizeof(text), format, frames, static_cast<double>(x));
     ovrinengine::Debug::Log(String::New(text));
 }
+
+// "Mover: /Mover has <each component's text>", the game object found by its path.
+void LogComponentsOf(Ref<ovrinengine::GameObject> found)
+{
+    if (!ovrinengine::Object::op_Implicit(found))
+    {
+        ovrinengine::Debug::Log(String::New("Mover: /Mover is not found"));
+        return;
+    }
+    std::string text = "Mover: /Mover has";
+    ArrayRef<ovrinengine::Component> components = found->GetComponents<ovrinengine::Component>();
+    for (int32_t i = 0; i < components->Length(); ++i)
+        text += (i == 0 ? " " : ", ") + String::ToUtf8(components->Get(i)->ToString());
+    ovrinengine::Debug::Log(String::New(text.c_str()));
+}
 }
 
 void Mover::Awake()
@@ -24,9 +39,10 @@ void Mover::Start()
 {
     const std::string name = label.Get() != nullptr ? String::ToUtf8(label.Get()) : std::string();
     char text[256];
-    std::snprintf(text, sizeof(text), "Mover: tuning step = %.2f, turnAt = %.2f, label = \"%s\"", static_cast<double>(step),
-                  static_cast<double>(turnAt), name.c_str());
+    std::snprintf(text, sizeof(text), "Mover: tuning step = %.2f, turnAt = %.2f, label = \"%s\"",
+                  static_cast<double>(step), static_cast<double>(turnAt), name.c_str());
     ovrinengine::Debug::Log(String::New(text));
+    LogComponentsOf(ovrinengine::GameObject::Find(String::New("/Mover")));
     Log("Mover: start at frame %d, x = %.2f", frames, get_transform()->GetPositionX());
 }
 

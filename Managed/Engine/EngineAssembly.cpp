@@ -13,66 +13,317 @@ int32_t Object::GetInstanceID()
 {
     return m_OvrinRuntimeReferenceData.instanceID;
 }
+int32_t Object::GetHashCodeBody()
+{
+    return m_OvrinRuntimeReferenceData.instanceID;
+}
+bool Object::EqualsBody(TavrecObjectHeader* o)
+{
+    return CompareBaseObjectsInternal(this, As<Object>(o));
+}
+TavrecString* Object::ToStringBody()
+{
+    return Calls::ToString::Call(this);
+}
+StringRef Object::get_name()
+{
+    return Calls::get_name::Call(this);
+}
+void Object::set_name(StringRef value)
+{
+    Calls::set_name::Call(this, value);
+}
+void Object::set_hideFlags(HideFlags value)
+{
+    Calls::set_hideFlags::Call(this, value);
+}
+
+bool Object::op_EqualityBody(Ref<Object> x, Ref<Object> y)
+{
+    return CompareBaseObjectsInternal(x, y);
+}
+bool Object::op_InequalityBody(Ref<Object> x, Ref<Object> y)
+{
+    return !CompareBaseObjectsInternal(x, y);
+}
+bool Object::op_ImplicitBody(Ref<Object> exists)
+{
+    return !CompareBaseObjectsInternal(exists, nullptr);
+}
+bool Object::CompareBaseObjectsBody(Ref<Object> lhs, Ref<Object> rhs)
+{
+    return CompareBaseObjectsInternal(lhs, rhs);
+}
+bool Object::CompareBaseObjectsInternalBody(Ref<Object> lhs, Ref<Object> rhs)
+{
+    return Calls::CompareBaseObjectsInternal::Call(lhs, rhs);
+}
+
+Ref<Object> Object::InstantiateBody(Ref<Object> original)
+{
+    CheckNullArgument(original, u"The thing you want to instantiate is null."_managed);
+    return Internal_CloneSingle(original);
+}
+Ref<Object> Object::Internal_CloneSingleBody(Ref<Object> data)
+{
+    return Calls::Internal_CloneSingle::Call(data);
+}
+void Object::CheckNullArgumentBody(ObjectRef arg, StringRef message)
+{
+    if (arg.Get() == nullptr)
+        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgument(
+            nullptr, tavrec::vm::String::ToUtf8(message.Get()).c_str()));
+}
+
 void Object::DestroyBody(Ref<Object> target, float delay)
 {
-    EngineCall<"OvrinEngine.Object::Destroy", void (*)(Object*, float)>()(target, delay);
+    Calls::Destroy::Call(target, delay);
+}
+void Object::DestroyBody(Ref<Object> target)
+{
+    Destroy(target, 0.0f);
+}
+void Object::DestroyImmediateBody(Ref<Object> target, bool allowDestroyingAssets)
+{
+    Calls::DestroyImmediate::Call(target, allowDestroyingAssets);
 }
 void Object::DestroyImmediateBody(Ref<Object> target)
 {
-    EngineCall<"OvrinEngine.Object::DestroyImmediate", void (*)(Object*)>()(target);
+    DestroyImmediate(target, false);
 }
 
 ArrayRef<Object> Object::FindObjectsOfTypeBody(Ref<corlib::SystemType> type)
 {
-    return EngineCall<"OvrinEngine.Object::FindObjectsOfType", ArrayOf<Ref<Object>>* (*)(corlib::SystemType*)>()(type);
+    return Calls::FindObjectsOfType::Call(type);
 }
+// A null array (a bad type) raises NullReferenceException.
 Ref<Object> Object::FindObjectOfTypeBody(Ref<corlib::SystemType> type)
 {
     ArrayRef<Object> found = FindObjectsOfType(type);
-    return found != nullptr && found->Length() > 0 ? found->Get(0) : nullptr;
+    return found->Length() > 0 ? found->Get(0) : nullptr;
+}
+
+void GameObject::CtorBody()
+{
+    Internal_CreateGameObject(this, nullptr);
+}
+void GameObject::CtorBody(StringRef name)
+{
+    Internal_CreateGameObject(this, name);
+}
+void GameObject::Internal_CreateGameObjectBody(Ref<GameObject> mono, StringRef name)
+{
+    Calls::Internal_CreateGameObject::Call(mono, name);
+}
+Ref<GameObject> GameObject::get_gameObject()
+{
+    return this;
+}
+Ref<Transform> GameObject::get_transform()
+{
+    return Calls::get_transform::Call(this);
+}
+Ref<Rigidbody> GameObject::get_rigidbody()
+{
+    return Calls::get_rigidbody::Call(this);
+}
+Ref<Camera> GameObject::get_camera()
+{
+    return Calls::get_camera::Call(this);
+}
+Ref<Light> GameObject::get_light()
+{
+    return Calls::get_light::Call(this);
+}
+Ref<Animation> GameObject::get_animation()
+{
+    return Calls::get_animation::Call(this);
+}
+Ref<Renderer> GameObject::get_renderer()
+{
+    return Calls::get_renderer::Call(this);
+}
+Ref<AudioSource> GameObject::get_audio()
+{
+    return Calls::get_audio::Call(this);
+}
+Ref<GUIText> GameObject::get_guiText()
+{
+    return Calls::get_guiText::Call(this);
+}
+Ref<GUITexture> GameObject::get_guiTexture()
+{
+    return Calls::get_guiTexture::Call(this);
+}
+Ref<ParticleSystem> GameObject::get_particleSystem()
+{
+    return Calls::get_particleSystem::Call(this);
+}
+int32_t GameObject::get_layer()
+{
+    return Calls::get_layer::Call(this);
+}
+void GameObject::set_layer(int32_t value)
+{
+    Calls::set_layer::Call(this, value);
+}
+bool GameObject::get_activeSelf()
+{
+    return Calls::get_activeSelf::Call(this);
+}
+bool GameObject::get_activeInHierarchy()
+{
+    return Calls::get_activeInHierarchy::Call(this);
+}
+void GameObject::SetActive(bool value)
+{
+    Calls::SetActive::Call(this, value);
+}
+void GameObject::set_isStatic(bool value)
+{
+    Calls::set_isStatic::Call(this, value);
+}
+StringRef GameObject::get_tag()
+{
+    return Calls::get_tag::Call(this);
+}
+bool GameObject::CompareTag(StringRef tag)
+{
+    return Calls::CompareTag::Call(this, tag);
+}
+Ref<GameObject> GameObject::FindBody(StringRef name)
+{
+    return Calls::Find::Call(name);
+}
+Ref<Component> GameObject::GetComponent(Ref<corlib::SystemType> type)
+{
+    return Calls::GetComponent::Call(this, type);
+}
+ArrayRef<Component> GameObject::GetComponentsInternal(Ref<corlib::SystemType> type, bool isGenericTypeArray,
+                                                      bool recursive, bool includeInactive, bool reverse)
+{
+    return Calls::GetComponentsInternal::Call(this, type, isGenericTypeArray, recursive, includeInactive,
+                                              reverse);
+}
+Ref<Component> GameObject::GetComponentInChildren(Ref<corlib::SystemType> type)
+{
+    ArrayRef<Component> found = GetComponentsInternal(type, false, true, false, false);
+    return found->Length() > 0 ? found->Get(0) : nullptr;
+}
+void GameObject::GetComponentsForListInternal(Ref<corlib::SystemType> searchType,
+                                              Ref<corlib::SystemType> listElementType, bool recursive,
+                                              bool includeInactive, bool reverse, ObjectRef resultList)
+{
+    Calls::GetComponentsForListInternal::Call(this, searchType, listElementType, recursive, includeInactive,
+                                              reverse, resultList);
+}
+void GameObject::SendMessage(StringRef methodName, ObjectRef value, SendMessageOptions options)
+{
+    Calls::SendMessage::Call(this, methodName, value, options);
+}
+void GameObject::SendMessage(StringRef methodName, ObjectRef value)
+{
+    SendMessage(methodName, value, SendMessageOptions::RequireReceiver);
+}
+void GameObject::SendMessage(StringRef methodName)
+{
+    SendMessage(methodName, nullptr, SendMessageOptions::RequireReceiver);
+}
+void GameObject::SendMessage(StringRef methodName, SendMessageOptions options)
+{
+    SendMessage(methodName, nullptr, options);
 }
 
 ArrayRef<Object> Resources::FindObjectsOfTypeAllBody(Ref<corlib::SystemType> type)
 {
-    return EngineCall<"OvrinEngine.Resources::FindObjectsOfTypeAll", ArrayOf<Ref<Object>>* (*)(corlib::SystemType*)>()(type);
+    return Calls::FindObjectsOfTypeAll::Call(type);
 }
 
 Ref<Transform> Component::get_transform()
 {
-    return EngineCall<"OvrinEngine.Component::get_transform", Transform* (*)(Component*)>()(this);
+    return InternalGetTransform();
+}
+Ref<Transform> Component::InternalGetTransform()
+{
+    return Calls::InternalGetTransform::Call(this);
+}
+Ref<GameObject> Component::get_gameObject()
+{
+    return InternalGetGameObject();
+}
+Ref<GameObject> Component::InternalGetGameObject()
+{
+    return Calls::InternalGetGameObject::Call(this);
+}
+Ref<Rigidbody> Component::get_rigidbody()
+{
+    return Calls::get_rigidbody::Call(this);
+}
+Ref<Camera> Component::get_camera()
+{
+    return Calls::get_camera::Call(this);
+}
+Ref<Light> Component::get_light()
+{
+    return Calls::get_light::Call(this);
+}
+Ref<Animation> Component::get_animation()
+{
+    return Calls::get_animation::Call(this);
+}
+Ref<Renderer> Component::get_renderer()
+{
+    return Calls::get_renderer::Call(this);
+}
+Ref<AudioSource> Component::get_audio()
+{
+    return Calls::get_audio::Call(this);
+}
+Ref<GUIText> Component::get_guiText()
+{
+    return Calls::get_guiText::Call(this);
+}
+Ref<GUITexture> Component::get_guiTexture()
+{
+    return Calls::get_guiTexture::Call(this);
+}
+Ref<Collider> Component::get_collider()
+{
+    return Calls::get_collider::Call(this);
+}
+ArrayRef<Component> Component::GetComponentsWithCorrectReturnType(Ref<corlib::SystemType> type)
+{
+    return Calls::GetComponentsWithCorrectReturnType::Call(this, type);
 }
 void Component::SendMessage(StringRef methodName, ObjectRef value, int32_t options)
 {
-    EngineCall<"OvrinEngine.Component::SendMessage", void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>()(
-        this, methodName, value, options);
+    Calls::SendMessage::Call(this, methodName, value, options);
 }
 void Component::BroadcastMessage(StringRef methodName, ObjectRef value, int32_t options)
 {
-    EngineCall<"OvrinEngine.Component::BroadcastMessage", void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>()(
-        this, methodName, value, options);
+    Calls::BroadcastMessage::Call(this, methodName, value, options);
 }
 void Component::SendMessageUpwards(StringRef methodName, ObjectRef value, int32_t options)
 {
-    EngineCall<"OvrinEngine.Component::SendMessageUpwards", void (*)(Component*, TavrecString*, TavrecObjectHeader*, int32_t)>()(
-        this, methodName, value, options);
+    Calls::SendMessageUpwards::Call(this, methodName, value, options);
 }
 
 Ref<Component> Component::GetComponent(Ref<corlib::SystemType> type)
 {
-    return EngineCall<"OvrinEngine.Component::GetComponent", Component* (*)(Component*, corlib::SystemType*)>()(this, type);
+    return Calls::GetComponent::Call(this, type);
 }
 Ref<Component> Component::GetComponent(StringRef className)
 {
-    return EngineCall<"OvrinEngine.Component::GetComponentByName", Component* (*)(Component*, TavrecString*)>()(this, className);
+    return Calls::GetComponentByName::Call(this, className);
 }
 ArrayRef<Component> Component::GetComponents(Ref<corlib::SystemType> type)
 {
     return GetComponentsInternal(type, false, false, true, false);
 }
+// Asks the game object: a component without one raises NullReferenceException here.
 Ref<Component> Component::GetComponentInChildren(Ref<corlib::SystemType> type)
 {
-    ArrayRef<Component> found = GetComponentsInternal(type, false, true, false, false);
-    return found->Length() > 0 ? found->Get(0) : nullptr;
+    return get_gameObject()->GetComponentInChildren(type);
 }
 Ref<Component> Component::GetComponentInParent(Ref<corlib::SystemType> type)
 {
@@ -88,75 +339,71 @@ ArrayRef<Component> Component::GetComponentsInParent(Ref<corlib::SystemType> typ
     return GetComponentsInternal(type, false, true, includeInactive, true);
 }
 ArrayRef<Component> Component::GetComponentsInternal(Ref<corlib::SystemType> type, bool typed, bool recursive,
-                                                              bool includeInactive, bool searchParents)
+                                                     bool includeInactive, bool searchParents)
 {
-    return EngineCall<"OvrinEngine.Component::GetComponentsInternal",
-                      ArrayOf<Ref<Component>>* (*)(Component*, corlib::SystemType*, bool, bool, bool, bool)>()(
-        this, type, typed, recursive, includeInactive, searchParents);
+    return Calls::GetComponentsInternal::Call(this, type, typed, recursive, includeInactive, searchParents);
 }
-void Component::GetComponentsForListInternal(Ref<corlib::SystemType> searchType, Ref<corlib::SystemType> elementType,
-                                             bool recursive, bool includeInactive, bool searchParents, ObjectRef results)
+void Component::GetComponentsForListInternal(Ref<corlib::SystemType> searchType,
+                                             Ref<corlib::SystemType> elementType, bool recursive,
+                                             bool includeInactive, bool searchParents, ObjectRef results)
 {
-    EngineCall<"OvrinEngine.Component::GetComponentsForListInternal",
-               void (*)(Component*, corlib::SystemType*, corlib::SystemType*, bool, bool, bool,
-                        TavrecObjectHeader*)>()(this, searchType, elementType, recursive, includeInactive,
-                                                searchParents, results);
+    Calls::GetComponentsForListInternal::Call(this, searchType, elementType, recursive, includeInactive,
+                                              searchParents, results);
 }
 
 void Transform::Translate(float x, float y, float z)
 {
-    EngineCall<"OvrinEngine.Transform::Translate", void (*)(Transform*, float, float, float)>()(this, x, y, z);
+    Calls::Translate::Call(this, x, y, z);
 }
 float Transform::GetPositionX()
 {
-    return EngineCall<"OvrinEngine.Transform::GetPositionX", float (*)(Transform*)>()(this);
+    return Calls::GetPositionX::Call(this);
 }
 
 bool Behaviour::get_enabled()
 {
-    return EngineCall<"OvrinEngine.Behaviour::get_enabled", bool (*)(Behaviour*)>()(this);
+    return Calls::get_enabled::Call(this);
+}
+bool Behaviour::get_isActiveAndEnabled()
+{
+    return Calls::get_isActiveAndEnabled::Call(this);
 }
 void Behaviour::set_enabled(bool value)
 {
-    EngineCall<"OvrinEngine.Behaviour::set_enabled", void (*)(Behaviour*, bool)>()(this, value);
+    Calls::set_enabled::Call(this, value);
 }
 
 Ref<Coroutine> MonoBehaviour::StartCoroutine(StringRef methodName, ObjectRef value)
 {
-    return EngineCall<"OvrinEngine.MonoBehaviour::StartCoroutine",
-                      Coroutine* (*)(MonoBehaviour*, TavrecString*, TavrecObjectHeader*)>()(this, methodName,
-                                                                                            value);
+    return Calls::StartCoroutine::Call(this, methodName, value);
 }
 Ref<Coroutine> MonoBehaviour::StartCoroutine_Auto(ObjectRef routine)
 {
-    return EngineCall<"OvrinEngine.MonoBehaviour::StartCoroutine_Auto", Coroutine* (*)(MonoBehaviour*, TavrecObjectHeader*)>()(this,
-                                                                                                                      routine);
+    return Calls::StartCoroutine_Auto::Call(this, routine);
 }
 void MonoBehaviour::StopCoroutine(StringRef methodName)
 {
-    EngineCall<"OvrinEngine.MonoBehaviour::StopCoroutine", void (*)(MonoBehaviour*, TavrecString*)>()(this, methodName);
+    Calls::StopCoroutine::Call(this, methodName);
 }
 void MonoBehaviour::StopCoroutineViaEnumerator_Auto(ObjectRef routine)
 {
-    EngineCall<"OvrinEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", void (*)(MonoBehaviour*, TavrecObjectHeader*)>()(this,
-                                                                                                                        routine);
+    Calls::StopCoroutineViaEnumerator_Auto::Call(this, routine);
 }
 void MonoBehaviour::StopAllCoroutines()
 {
-    EngineCall<"OvrinEngine.MonoBehaviour::StopAllCoroutines", void (*)(MonoBehaviour*)>()(this);
+    Calls::StopAllCoroutines::Call(this);
 }
 void MonoBehaviour::Invoke(StringRef methodName, float time)
 {
-    EngineCall<"OvrinEngine.MonoBehaviour::Invoke", void (*)(MonoBehaviour*, TavrecString*, float)>()(this, methodName, time);
+    Calls::Invoke::Call(this, methodName, time);
 }
 void MonoBehaviour::InvokeRepeating(StringRef methodName, float time, float repeatRate)
 {
-    EngineCall<"OvrinEngine.MonoBehaviour::InvokeRepeating", void (*)(MonoBehaviour*, TavrecString*, float, float)>()(
-        this, methodName, time, repeatRate);
+    Calls::InvokeRepeating::Call(this, methodName, time, repeatRate);
 }
 void MonoBehaviour::CancelInvoke(StringRef methodName)
 {
-    EngineCall<"OvrinEngine.MonoBehaviour::CancelInvoke", void (*)(MonoBehaviour*, TavrecString*)>()(this, methodName);
+    Calls::CancelInvoke::Call(this, methodName);
 }
 
 void ScriptableObject::CtorBody()
@@ -165,15 +412,15 @@ void ScriptableObject::CtorBody()
 }
 void ScriptableObject::Internal_CreateScriptableObjectBody(Ref<ScriptableObject> self)
 {
-    EngineCall<"OvrinEngine.ScriptableObject::Internal_CreateScriptableObject", void (*)(ScriptableObject*)>()(self);
+    Calls::Internal_CreateScriptableObject::Call(self);
 }
 Ref<ScriptableObject> ScriptableObject::CreateInstanceBody(StringRef className)
 {
-    return EngineCall<"OvrinEngine.ScriptableObject::CreateInstance", ScriptableObject* (*)(TavrecString*)>()(className);
+    return Calls::CreateInstance::Call(className);
 }
 Ref<ScriptableObject> ScriptableObject::CreateInstanceFromTypeBody(Ref<corlib::SystemType> type)
 {
-    return EngineCall<"OvrinEngine.ScriptableObject::CreateInstanceFromType", ScriptableObject* (*)(corlib::SystemType*)>()(type);
+    return Calls::CreateInstanceFromType::Call(type);
 }
 
 void WaitForSeconds::CtorBody(float seconds)
@@ -183,12 +430,12 @@ void WaitForSeconds::CtorBody(float seconds)
 
 bool AsyncOperation::get_isDone()
 {
-    return EngineCall<"OvrinEngine.AsyncOperation::get_isDone", bool (*)(AsyncOperation*)>()(this);
+    return Calls::get_isDone::Call(this);
 }
 
 void Debug::LogBody(StringRef message)
 {
-    EngineCall<"OvrinEngine.Debug::Log", void (*)(TavrecString*)>()(message);
+    Calls::Log::Call(message);
 }
 
 ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, ObjectRef variable)
@@ -204,7 +451,8 @@ ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, 
     {
         void* cookie = nullptr;
         while (const TavrecMethod* candidate = tavrec::api::ClassNextMethod(level, &cookie))
-            if (tavrec::api::MethodIsNonStatic(candidate) && tavrec::api::MethodParameterCount(candidate) == count &&
+            if (tavrec::api::MethodIsNonStatic(candidate) &&
+                tavrec::api::MethodParameterCount(candidate) == count &&
                 methodName == tavrec::api::MethodName(candidate))
             {
                 method = candidate;
@@ -213,13 +461,15 @@ ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, 
     }
     if (method == nullptr)
     {
-        const std::string message = "Method " + std::string(tavrec::api::ClassName(tavrec::api::ObjectClass(target))) + "." + methodName +
-                                    " with " + std::to_string(count) + " parameter(s) not found.";
+        const std::string message =
+            "Method " + std::string(tavrec::api::ClassName(tavrec::api::ObjectClass(target))) + "." +
+            methodName + " with " + std::to_string(count) + " parameter(s) not found.";
         tavrec::api::ExceptionThrow(tavrec::vm::Exception::CreateMissingMethod(message.c_str()));
     }
     TavrecObjectHeader* arguments[1] = {variable.Get()};
     TavrecException* exception = nullptr;
-    TavrecObjectHeader* result = tavrec::api::RuntimeInvokeBoxedArgs(method, target, arguments, count, &exception);
+    TavrecObjectHeader* result =
+        tavrec::api::RuntimeInvokeBoxedArgs(method, target, arguments, count, &exception);
     if (exception != nullptr)
         tavrec::api::ExceptionThrow(exception);
     return result;

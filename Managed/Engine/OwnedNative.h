@@ -8,14 +8,12 @@
 
 namespace ovrinengine
 {
-template <class Native>
-void CreateOwnedNative(tavrec::vm::NativePtr<Native>& pointer)
+template <class Native> void CreateOwnedNative(tavrec::vm::NativePtr<Native>& pointer)
 {
     pointer = new Native();
 }
 
-template <class Native>
-void ReleaseOwnedNative(tavrec::vm::NativePtr<Native>& pointer)
+template <class Native> void ReleaseOwnedNative(tavrec::vm::NativePtr<Native>& pointer)
 {
     delete pointer.Take();
 }

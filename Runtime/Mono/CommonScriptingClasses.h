@@ -49,7 +49,7 @@ enum class CommonEntryPresence
     CLASS(raycastHit2D, "OvrinEngine", "RaycastHit2D", kOptional)                                                            \
     CLASS(animationState, "OvrinEngine", "AnimationState", kOptional)                                                        \
     CLASS(collider, "OvrinEngine", "Collider", kOptional)                                                                    \
-    CLASS(camera, "OvrinEngine", "Camera", kLater)                                                                           \
+    CLASS(camera, "OvrinEngine", "Camera", kPlain)                                                                           \
     CLASS(renderTexture, "OvrinEngine", "RenderTexture", kLater)                                                             \
     CLASS(layerMask, "OvrinEngine", "LayerMask", kLater)                                                                     \
     CLASS(serializeField, "OvrinEngine", "SerializeField", kLater)                                                           \

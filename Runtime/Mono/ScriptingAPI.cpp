@@ -12,7 +12,9 @@
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/utils/Utf8.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -25,7 +27,8 @@ std::atomic<bool> s_RuntimeStarted{false};
 // The engine's runtime start installs the bridge's hooks too: engine objects, behaviours among
 // them, exist from then on, whether or not the script runtime starts. They stay after the clean-up:
 // an object freed later still releases its wrapper.
-[[maybe_unused]] const int s_ScriptingHooksEntry = AddRuntimeInitCleanupEntry(0, &InstallScriptingHooks, nullptr, 0);
+[[maybe_unused]] const int s_ScriptingHooksEntry =
+    AddRuntimeInitCleanupEntry(0, &InstallScriptingHooks, nullptr, 0);
 }
 
 void StartScriptingRuntime(int argumentCount, char** arguments)
@@ -55,20 +58,10 @@ static ScriptingObjectWrapperLayout* Layout(ScriptingObject* wrapper)
     return reinterpret_cast<ScriptingObjectWrapperLayout*>(wrapper);
 }
 
-int ScriptingObjectGetInstanceID(ScriptingObject* wrapper)
-{
-    return wrapper != nullptr ? Layout(wrapper)->instanceID : 0;
-}
-
 void ScriptingObjectSetInstanceID(ScriptingObject* wrapper, int instanceID)
 {
     if (wrapper != nullptr)
         Layout(wrapper)->instanceID = instanceID;
-}
-
-Object* ScriptingObjectGetNativePointer(ScriptingObject* wrapper)
-{
-    return wrapper != nullptr ? Layout(wrapper)->cachedPtr : nullptr;
 }
 
 void ScriptingObjectSetNativePointer(ScriptingObject* wrapper, Object* object)
@@ -77,7 +70,8 @@ void ScriptingObjectSetNativePointer(ScriptingObject* wrapper, Object* object)
         Layout(wrapper)->cachedPtr = object;
 }
 
-[[noreturn]] static void ThrowByName(const char* nameSpace, const char* name, const char* message, bool engineImage)
+[[noreturn]] static void ThrowByName(const char* nameSpace, const char* name, const char* message,
+                                     bool engineImage)
 {
     const TavrecImage* image = tavrec::api::CorlibImage();
     if (engineImage)
@@ -102,6 +96,59 @@ void ScriptingThrowOvrinException(const char* message)
 {
     ThrowByName(kEngineNamespace, "OvrinException", message, true);
 }
+
+std::string FormatScriptingExceptionMessage(const char* format, va_list arguments)
+{
+    char buffer[kScriptingExceptionMessageBytes];
+    const int written = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    if (written < 0)
+        return std::string();
+    size_t length = std::min(static_cast<size_t>(written), sizeof buffer - 1);
+    if (static_cast<size_t>(written) > length)
+    {
+        // Back to the lead byte of the last sequence; drop it when the cut left it incomplete.
+        size_t lead = length;
+        while (lead > 0 && (static_cast<unsigned char>(buffer[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        if (lead > 0)
+        {
+            const unsigned char first = static_cast<unsigned char>(buffer[lead - 1]);
+            const size_t needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+            if (length - (lead - 1) < needed)
+                length = lead - 1;
+        }
+    }
+    return std::string(buffer, length);
+}
+
+// The message is made, and the argument list ended, before the throw unwinds through here.
+#define OVRIN_THROW_FORMATTED(nameSpace, name, engineImage)                                                  \
+    va_list arguments;                                                                                       \
+    va_start(arguments, format);                                                                             \
+    const std::string message = FormatScriptingExceptionMessage(format, arguments);                          \
+    va_end(arguments);                                                                                       \
+    ThrowByName(nameSpace, name, message.c_str(), engineImage)
+
+void ScriptingThrowFormatted(const char* nameSpace, const char* name, const char* format, ...)
+{
+    OVRIN_THROW_FORMATTED(nameSpace, name, false);
+}
+
+void ScriptingThrowNullReferenceFormat(const char* format, ...)
+{
+    OVRIN_THROW_FORMATTED("System", "NullReferenceException", false);
+}
+
+void ScriptingThrowArgumentFormat(const char* format, ...)
+{
+    OVRIN_THROW_FORMATTED("System", "ArgumentException", false);
+}
+
+void ScriptingThrowOvrinExceptionFormat(const char* format, ...)
+{
+    OVRIN_THROW_FORMATTED(kEngineNamespace, "OvrinException", true);
+}
+#undef OVRIN_THROW_FORMATTED
 
 // Before the runtime starts, a handle is an index into this table and the wrappers are plain
 // memory that nothing collects; afterwards handles are the collector's, pinned.
@@ -161,7 +208,8 @@ ScriptingObject* ScriptingHandleGetOrCreate(ScriptingHandleSlot* record, TavrecC
         record->handle = 0;
     }
     constexpr int32_t kFirstField = int32_t(offsetof(ScriptingObjectWrapperLayout, instanceID));
-    if (klass == nullptr || !IsScriptingRuntimeStarted() || tavrec::api::ClassInstanceSize(klass) < kFirstField + int32_t(sizeof(void*)))
+    if (klass == nullptr || !IsScriptingRuntimeStarted() ||
+        tavrec::api::ClassInstanceSize(klass) < kFirstField + int32_t(sizeof(void*)))
         return nullptr;
     TavrecObjectHeader* object = tavrec::api::ObjectAllocate(klass);
     *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + kFirstField) = record;
@@ -264,12 +312,16 @@ TavrecClass* ScriptingFindClass(const char* nameSpace, const char* name)
 
 TavrecClass* ScriptingFindEngineClass(const char* name, bool optional)
 {
-    TavrecClass* klass = IsScriptingRuntimeStarted() && !s_AssemblyImages.empty() && s_AssemblyImages[0] != nullptr
-                             ? tavrec::api::ClassFromName(s_AssemblyImages[0], kEngineNamespace, name)
-                             : nullptr;
+    TavrecClass* klass =
+        IsScriptingRuntimeStarted() && !s_AssemblyImages.empty() && s_AssemblyImages[0] != nullptr
+            ? tavrec::api::ClassFromName(s_AssemblyImages[0], kEngineNamespace, name)
+            : nullptr;
     if (klass == nullptr && !optional)
-        LogEngineMessage(FormatLogMessage("Mono Class %s couldn't be found! This might lead to random crashes later on!", name).c_str(),
-                         0, "", 114, kLogModeError);
+        LogEngineMessage(
+            FormatLogMessage("Mono Class %s couldn't be found! This might lead to random crashes later on!",
+                             name)
+                .c_str(),
+            0, "", 114, kLogModeError);
     return klass;
 }
 
@@ -283,7 +335,8 @@ static bool MethodPassesFlags(ScriptingMethod method, uint32_t flags)
     return (flags & kSearchParameterless) == 0 || tavrec::api::MethodParameterCount(method) == 0;
 }
 
-ScriptingMethod ScriptingFindMethod(TavrecClass* klass, const char* name, int32_t parameterCount, uint32_t flags)
+ScriptingMethod ScriptingFindMethod(TavrecClass* klass, const char* name, int32_t parameterCount,
+                                    uint32_t flags)
 {
     for (TavrecClass* level = klass; level != nullptr; level = tavrec::api::ClassParent(level))
     {
@@ -314,7 +367,8 @@ std::string ScriptingStringToUtf8(TavrecString* string)
 {
     if (string == nullptr)
         return std::string();
-    return tavrec::utils::Utf8::FromUtf16(tavrec::api::StringChars(string), tavrec::api::StringLength(string));
+    return tavrec::utils::Utf8::FromUtf16(tavrec::api::StringChars(string),
+                                          tavrec::api::StringLength(string));
 }
 
 TavrecString* ScriptingStringNew(const char* utf8)
@@ -325,7 +379,8 @@ TavrecString* ScriptingStringNew(const char* utf8)
 ScriptingObject* NewScriptingWrapperForClassID(int classID)
 {
     MonoManager* manager = AccessMonoManager();
-    return manager != nullptr ? MonoManager::NewObjectOfClass(manager->ClassIDToScriptingClass(classID)) : nullptr;
+    return manager != nullptr ? MonoManager::NewObjectOfClass(manager->ClassIDToScriptingClass(classID))
+                              : nullptr;
 }
 
 ScriptingObject* CreateScriptingWrapperFor(ScriptingObject* wrapper, Object* object)
@@ -346,7 +401,7 @@ ScriptingObject* CreateScriptingWrapperFor(ScriptingObject* wrapper, Object* obj
     return bound;
 }
 
-ScriptingObject* ObjectToScriptingWrapper(Object* object)
+ScriptingObject* ObjectToNewScriptingWrapper(Object* object)
 {
     if (object == nullptr)
         return nullptr;
@@ -363,13 +418,15 @@ ScriptingObject* ScriptingWrapperForInstanceID(int instanceID)
     return ObjectToScriptingWrapper(ScriptingObjectIDToPointer(&instanceID));
 }
 
-TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_t count, TavrecClass* elementClass)
+TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_t count,
+                                        TavrecClass* elementClass)
 {
     if (elementClass == nullptr || count < 0)
         return nullptr;
     TavrecArray* array = tavrec::api::ArrayNew(elementClass, count);
     for (int32_t i = 0; i < count; ++i)
-        *static_cast<TavrecObjectHeader**>(ScriptArrayElementAddress(array, i)) = ToManagedObject(wrappers[i]);
+        *static_cast<TavrecObjectHeader**>(ScriptArrayElementAddress(array, i)) =
+            ToManagedObject(wrappers[i]);
     return array;
 }
 

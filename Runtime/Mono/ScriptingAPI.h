@@ -9,6 +9,9 @@
 // Until StartScriptingRuntime ran (tests of the object model), handles and thread records are
 // local stand-ins and no managed code runs.
 
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,9 +35,8 @@ inline constexpr const char* kEngineNamespace = "OvrinEngine";
 
 // Installs the bridge's hooks in the core, unless the engine's runtime initialisation did already
 // (InstallScriptingHooks), then starts the runtime in the domain "TAVREC Root Domain" and hands it
-// the process arguments. Later calls do nothing. The internal calls are added before it
-// (AddScriptBinding): programs that run the managed engine API start scripting through the
-// bindings area, which adds the engine's.
+// the process arguments. Later calls do nothing. The engine's internal calls are in the table
+// before it: the bindings area, linked whole, adds them from static initialisers (AddScriptBinding).
 void StartScriptingRuntime(int argumentCount = 0, char** arguments = nullptr);
 bool IsScriptingRuntimeStarted();
 // One internal call ("Namespace.Class::Method") of the engine API.
@@ -55,8 +57,8 @@ struct ScriptingObjectWrapperLayout
 {
     void* klass;
     void* monitor;
-    int32_t instanceID;     // 0: no engine object
-    Object* cachedPtr;      // the engine object while bound, null once it is destroyed
+    int32_t instanceID; // 0: no engine object
+    Object* cachedPtr;  // the engine object while bound, null once it is destroyed
 };
 // The reference data follows the two-word managed object header.
 static_assert(offsetof(ScriptingObjectWrapperLayout, instanceID) == 2 * sizeof(void*));
@@ -67,7 +69,16 @@ static_assert(offsetof(ScriptingObjectWrapperLayout, cachedPtr) == 3 * sizeof(vo
 // before the runtime runs, for a class without a managed counterpart, and for a behaviour (class
 // 114) without a script instance: a behaviour's wrapper is its script instance, bound only by the
 // behaviour's own script binding.
-ScriptingObject* ObjectToScriptingWrapper(Object* object);
+// Every binding's result goes through it: the cached wrapper is read inline.
+ScriptingObject* ObjectToNewScriptingWrapper(Object* object);
+inline ScriptingObject* ObjectToScriptingWrapper(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (ScriptingObject* cached = object->GetCachedScriptObject())
+        return cached;
+    return ObjectToNewScriptingWrapper(object);
+}
 // A new wrapper of the managed class that stands for the engine class (the scripting manager's
 // class-ID table), no constructor run and not yet bound; null without one.
 ScriptingObject* NewScriptingWrapperForClassID(int classID);
@@ -82,7 +93,8 @@ ScriptingObject* ScriptingWrapperForInstanceID(int instanceID);
 // A new one-dimensional array of elementClass holding the wrappers in order; null for a null class
 // or a negative count. The wrappers must be kept alive by their engine objects meanwhile.
 struct TavrecArray;
-TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_t count, TavrecClass* elementClass);
+TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_t count,
+                                        TavrecClass* elementClass);
 // The instance-ID lookups: the live object of the ID, looked up under the object lock (the loading
 // thread inserts), else the object read from its file; null for a null pointer and for an ID that
 // names nothing (0 and below when not live). ScriptingObjectIDToPointer answers 0 without a lookup;
@@ -93,10 +105,16 @@ Object* ScriptingAPIObjectIDToPointer(const int32_t* instanceID);
 class Behaviour;
 Behaviour* InstanceIDToBehaviour(const int32_t* instanceID);
 
-// 0 / null for a null wrapper.
-int ScriptingObjectGetInstanceID(ScriptingObject* wrapper);
+// 0 / null for a null wrapper; read inline, as every binding reads them.
+inline int ScriptingObjectGetInstanceID(ScriptingObject* wrapper)
+{
+    return wrapper != nullptr ? reinterpret_cast<ScriptingObjectWrapperLayout*>(wrapper)->instanceID : 0;
+}
 void ScriptingObjectSetInstanceID(ScriptingObject* wrapper, int instanceID);
-Object* ScriptingObjectGetNativePointer(ScriptingObject* wrapper);
+inline Object* ScriptingObjectGetNativePointer(ScriptingObject* wrapper)
+{
+    return wrapper != nullptr ? reinterpret_cast<ScriptingObjectWrapperLayout*>(wrapper)->cachedPtr : nullptr;
+}
 // Null clears it.
 void ScriptingObjectSetNativePointer(ScriptingObject* wrapper, Object* object);
 
@@ -110,6 +128,19 @@ struct ScriptingNullReference
 // Raises System.ArgumentException, or OvrinEngine.OvrinException, with the text.
 [[noreturn]] void ScriptingThrowArgument(const char* message);
 [[noreturn]] void ScriptingThrowOvrinException(const char* message);
+
+// Formatted exceptions: the message is printed with printf rules into kScriptingExceptionMessageBytes,
+// so a longer text is cut to 5119 bytes, before a UTF-8 sequence the cut would split.
+inline constexpr size_t kScriptingExceptionMessageBytes = 5120;
+std::string FormatScriptingExceptionMessage(const char* format, va_list arguments);
+// A class of the core library by namespace and name ("System", "InvalidOperationException").
+[[noreturn]] void ScriptingThrowFormatted(const char* nameSpace, const char* name, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+[[noreturn]] void ScriptingThrowNullReferenceFormat(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ScriptingThrowArgumentFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ScriptingThrowOvrinExceptionFormat(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
 
 // A handle keeping the wrapper alive until freed; never 0.
 uint32_t ScriptingGCHandleNew(ScriptingObject* wrapper);
@@ -174,7 +205,8 @@ enum ScriptingMethodSearch : uint32_t
 };
 // The first method of the name in the class, then its bases (unless kSearchClassOnly), with the
 // parameter count (-1: any) and flags; null when none.
-ScriptingMethod ScriptingFindMethod(TavrecClass* klass, const char* name, int32_t parameterCount, uint32_t flags = 0);
+ScriptingMethod ScriptingFindMethod(TavrecClass* klass, const char* name, int32_t parameterCount,
+                                    uint32_t flags = 0);
 
 // Where the value of the named instance field of the object's class lies in the object; null for a
 // null object or a class without such a field.

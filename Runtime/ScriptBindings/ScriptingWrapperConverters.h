@@ -20,8 +20,7 @@ class Transform;
 
 // Null for a null wrapper, instance ID 0, an object that is gone and cannot be loaded, and an
 // object that is not a T.
-template <class T>
-T* ScriptingWrapperTo(ScriptingObject* wrapper)
+template <class T> T* ScriptingWrapperTo(ScriptingObject* wrapper)
 {
     const int32_t instanceID = ScriptingObjectGetInstanceID(wrapper);
     if (instanceID == 0)
@@ -33,8 +32,7 @@ T* ScriptingWrapperTo(ScriptingObject* wrapper)
 }
 
 // As ScriptingWrapperTo; null raises the managed NullReferenceException and does not return.
-template <class T>
-T* ScriptingWrapperToOrThrow(ScriptingObject* wrapper)
+template <class T> T* ScriptingWrapperToOrThrow(ScriptingObject* wrapper)
 {
     T* object = ScriptingWrapperTo<T>(wrapper);
     if (object == nullptr)
@@ -43,8 +41,7 @@ T* ScriptingWrapperToOrThrow(ScriptingObject* wrapper)
 }
 
 // The wrapper's instance ID unresolved, for bindings that only store the reference.
-template <class T>
-PPtr<T> ScriptingWrapperToPPtr(ScriptingObject* wrapper)
+template <class T> PPtr<T> ScriptingWrapperToPPtr(ScriptingObject* wrapper)
 {
     return PPtr<T>(ScriptingObjectGetInstanceID(wrapper));
 }

@@ -2,23 +2,24 @@
 // against a virtual-call loop, SendMessage against a direct call, a coroutine step against a
 // function call. The scripts are the benchmark's own assembly "BridgeBench".
 
-#include "bench/ScriptBridge/ScriptBridgeBench.tav.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptMessages.h"
-#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
-#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "bench/ScriptBridge/ScriptBridgeBench.tav.h"
 
 #include "bench/ScriptBridge/PeerBehaviours.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/ScriptingStart.h"
 
 #include <vector>
 
@@ -27,7 +28,10 @@ namespace benchscripts
 int32_t g_Pings = 0;
 
 void EmptyUpdate::Update() {}
-void EmptyUpdate::Ping() { ++g_Pings; }
+void EmptyUpdate::Ping()
+{
+    ++g_Pings;
+}
 
 bool Forever::MoveNextBody()
 {
@@ -35,7 +39,10 @@ bool Forever::MoveNextBody()
         wait = New<ovrinengine::WaitForEndOfFrame>();
     return true;
 }
-ObjectRef Forever::get_CurrentBody() { return wait; }
+ObjectRef Forever::get_CurrentBody()
+{
+    return wait;
+}
 void Forever::ResetBody() {}
 }
 
@@ -43,25 +50,16 @@ namespace
 {
 void StartBridge()
 {
-    static bool s_Started = false;
-    if (s_Started)
+    if (!StartScriptingForBench({"OvrinEngine.dll", "BridgeBench.dll"}))
         return;
-    s_Started = true;
-    InitEngineRuntimeOnce();
-    CreatePersistentManager();
-    InitializeEngine();
-    StartScriptingWithEngineBindings();
-    auto* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "BridgeBench.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
     SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
     SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
 }
 
 MonoScript* EmptyUpdateScript()
 {
-    static MonoScript* script = [] {
+    static MonoScript* script = []
+    {
         auto* made = CreateObjectFromCode<MonoScript>();
         made->SetScriptClassName("EmptyUpdate");
         made->SetAssemblyName("BridgeBench.dll");
@@ -121,7 +119,8 @@ void BM_SendMessage_VsDirectCall(benchmark::State& state)
     StartBridge();
     GameObject* gameObject = MakeScripted()->GetGameObjectPtr();
     SideBySide(
-        state, 1000, 0, [gameObject] { SendMessageToGameObject(*gameObject, "Ping", nullptr); }, [] { DirectPing(); });
+        state, 1000, 0, [gameObject] { SendMessageToGameObject(*gameObject, "Ping", nullptr); },
+        [] { DirectPing(); });
     DestroyObjectImmediate(gameObject);
 }
 BENCHMARK(BM_SendMessage_VsDirectCall);

@@ -578,11 +578,6 @@ void CollectTwoModules()
         AddEngineModule({[](void*) { s_ModuleSteps += "register "; }, [] { s_ModuleSteps += "initialise "; }});
 }
 
-void RegisterNoBindings()
-{
-    s_ModuleSteps += "bindings ";
-}
-
 TEST(EngineModuleCollectorTest, WithoutACollectorTheModuleTableStaysEmpty)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -590,7 +585,7 @@ TEST(EngineModuleCollectorTest, WithoutACollectorTheModuleTableStaysEmpty)
         {
             const EngineModuleCollector before = SetEngineModuleCollector(nullptr);
             InitializeModules(nullptr);
-            StartScriptBindings(nullptr);
+            StartScriptBindings();
             std::fprintf(stderr, "collector %s, %d modules\n", before == nullptr ? "none" : "installed",
                          GetEngineModuleCount());
             _exit(0);
@@ -604,7 +599,7 @@ TEST(EngineModuleCollectorTest, TheCollectorFillsTheEmptyTableOnce)
     EXPECT_EXIT(
         {
             SetEngineModuleCollector(&CollectTwoModules);
-            StartScriptBindings(&RegisterNoBindings);
+            StartScriptBindings();
             InitializeModules(nullptr);
             RunEngineModuleInits();
             const bool kept = SetEngineModuleCollector(nullptr) == &CollectTwoModules;
@@ -613,6 +608,6 @@ TEST(EngineModuleCollectorTest, TheCollectorFillsTheEmptyTableOnce)
             _exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "2 modules: bindings collect initialise initialise register register initialise initialise \\(kept\\)");
+        "2 modules: collect initialise initialise register register initialise initialise \\(kept\\)");
 }
 }

@@ -4,14 +4,13 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Utilities/ScriptingServices.h"
 #include "Runtime/PlayerLoop/Player/RegisterAllClasses.h"
-#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
 
 #include <gtest/gtest.h>
 
 TEST(ScriptingServicesTests, StartUpRunsTheModuleInitialisers)
 {
     const EngineModuleCollector previous = SetEngineModuleCollector(&CollectEngineModules);
-    StartScriptBindings(&RegisterScriptBindings);
+    StartScriptBindings();
     EXPECT_EQ(GetEngineModuleCount(), 7);
     SetEngineModuleCollector(previous);
 }

@@ -4,7 +4,7 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -33,7 +33,7 @@ void StartBridgeForTests()
     InitEngineRuntimeOnce();
     CreatePersistentManager();
     InitializeEngine();
-    StartScriptingWithEngineBindings();
+    StartScriptingRuntime();
     MonoManager* manager = nullptr;
     {
         LogCapture quiet; // made before its assembly list is set, it reports the list empty

@@ -3,10 +3,10 @@
 // once per process, so the run happens in a fresh child process of this test binary, which hands
 // its log back on stderr.
 
-#include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/IOSPlatform/PlayerInterface.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/SampleContent/SampleDataFolder.h"
@@ -39,7 +39,7 @@ const char kChildLogPrefix[] = "sample log: ";
         TemporaryFolder bundle;
         {
             LogCapture writerLog;
-            StartScriptingWithEngineBindings();
+            StartScriptingRuntime();
             const char* const arguments[] = {"OvrinPlayer"};
             ParseCommandLine(1, arguments);
             // The writer makes engine objects: the classes must be registered.
@@ -92,10 +92,12 @@ TEST(SampleLevelTest, ThePlayerRunsTheMoverWithItsStoredTuningAndMovesItEachFram
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     std::string childOutput;
     EXPECT_EXIT(RunSampleLevelAsThePlayer(), ::testing::ExitedWithCode(0),
-                ::testing::Truly([&childOutput](const std::string& output) {
-                    childOutput = output;
-                    return true;
-                }));
+                ::testing::Truly(
+                    [&childOutput](const std::string& output)
+                    {
+                        childOutput = output;
+                        return true;
+                    }));
     const std::vector<std::string> lines = ChildLogLines(childOutput);
     // Start-up and loading log nothing of their own (no error, no missing script).
     for (const std::string& line : lines)
@@ -103,9 +105,16 @@ TEST(SampleLevelTest, ThePlayerRunsTheMoverWithItsStoredTuningAndMovesItEachFram
 
     char tuning[256];
     std::snprintf(tuning, sizeof(tuning), "Mover: tuning step = %.2f, turnAt = %.2f, label = \"%s\"",
-                  static_cast<double>(kSampleMoverStep), static_cast<double>(kSampleMoverTurnAt), kSampleMoverLabel);
+                  static_cast<double>(kSampleMoverStep), static_cast<double>(kSampleMoverTurnAt),
+                  kSampleMoverLabel);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(tuning)), 1) << childOutput;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("Mover: start at frame 0, x = 0.00")), 1) << childOutput;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("Mover: start at frame 0, x = 0.00")), 1)
+        << childOutput;
+    // It finds its game object by path and lists its components by their texts.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         std::string("Mover: /Mover has Mover (OvrinEngine.Transform), Mover (Mover)")),
+              1)
+        << childOutput;
 
     // One move per frame, each by the stored step (the turn is further than these frames go).
     ASSERT_LT(kSampleMoverStep * kSampleLevelFrames, kSampleMoverTurnAt);

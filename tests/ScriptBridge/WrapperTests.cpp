@@ -42,12 +42,10 @@ TEST_F(WrapperTest, AnEngineClassGetsItsOwnMirrorElseItsNearestBasesAndABehaviou
         const char* engineClass;
         TavrecClass* managed;
     } cases[] = {
-        {"Object", ClassOf<engine::Object>()},
-        {"Transform", ClassOf<engine::Transform>()},
-        {"Behaviour", ClassOf<engine::Behaviour>()},
-        {"MonoBehaviour", ClassOf<engine::MonoBehaviour>()},
-        {"GameObject", ClassOf<engine::Object>()}, // no mirror of its own
-        {"Camera", ClassOf<engine::Behaviour>()},  // nor: its base Behaviour has one
+        {"Object", ClassOf<engine::Object>()},         {"Transform", ClassOf<engine::Transform>()},
+        {"Behaviour", ClassOf<engine::Behaviour>()},   {"MonoBehaviour", ClassOf<engine::MonoBehaviour>()},
+        {"GameObject", ClassOf<engine::GameObject>()}, {"Camera", ClassOf<engine::Camera>()},
+        {"MeshFilter", ClassOf<engine::Component>()}, // no mirror of its own: its base Component has one
     };
     for (const auto& row : cases)
     {
@@ -63,7 +61,7 @@ TEST_F(WrapperTest, AnEngineClassGetsItsOwnMirrorElseItsNearestBasesAndABehaviou
 
     GameObject& gameObject = MakeGameObject("wrapped");
     ScriptingObject* wrapper = ObjectToScriptingWrapper(&gameObject);
-    EXPECT_EQ(ClassOfWrapper(wrapper), ClassOf<engine::Object>());
+    EXPECT_EQ(ClassOfWrapper(wrapper), ClassOf<engine::GameObject>());
     EXPECT_EQ(ScriptingObjectGetNativePointer(wrapper), &gameObject);
     EXPECT_EQ(ScriptingObjectGetInstanceID(wrapper), gameObject.GetInstanceID());
     EXPECT_EQ(ScriptingWrapperForInstanceID(gameObject.GetInstanceID()), wrapper);
@@ -114,8 +112,10 @@ TEST_F(WrapperTest, TheInstanceIDLookupsAnswerLiveObjectsAndNullForNothing)
 TEST_F(WrapperTest, ANativeRecordsHandleSlotKeepsItsManagedObjectAndIsRefilledWhenItsTargetIsGone)
 {
     TavrecClass* klass = ClassOf<bridgetest::NativeRecordView>();
-    auto firstField = [](ScriptingObject* object) {
-        return *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + offsetof(ScriptingObjectWrapperLayout, instanceID));
+    auto firstField = [](ScriptingObject* object)
+    {
+        return *reinterpret_cast<void**>(reinterpret_cast<char*>(object) +
+                                         offsetof(ScriptingObjectWrapperLayout, instanceID));
     };
     ScriptingHandleSlot record;
     ScriptingObject* made = ScriptingHandleGetOrCreate(&record, klass);
@@ -139,7 +139,8 @@ TEST_F(WrapperTest, ANativeRecordsHandleSlotKeepsItsManagedObjectAndIsRefilledWh
     ScriptingHandleSlot untouched;
     EXPECT_EQ(ScriptingHandleGetOrCreate(nullptr, klass), nullptr);
     EXPECT_EQ(ScriptingHandleGetOrCreate(&untouched, nullptr), nullptr);
-    EXPECT_EQ(ScriptingHandleGetOrCreate(&untouched, ClassOf<engine::YieldInstruction>()), nullptr); // no field
+    EXPECT_EQ(ScriptingHandleGetOrCreate(&untouched, ClassOf<engine::YieldInstruction>()),
+              nullptr); // no field
     EXPECT_EQ(untouched.handle, 0u);
     for (uint32_t handle : {record.handle, emptied.handle})
         ScriptingGCHandleFree(handle);
@@ -202,18 +203,20 @@ TEST_F(WrapperTest, TwoThreadsAskingForOneObjectsWrapperAtOnceGetTheSameOne)
     // publishes once the worker is ready (a blocking wake-up would let one finish first).
     std::atomic<int> ready{-1};
     std::atomic<int> go{-1};
-    std::thread worker([&] {
-        auto* attached = tavrec::api::ThreadAttach();
-        for (int i = 0; i < kRounds; ++i)
+    std::thread worker(
+        [&]
         {
-            ready.store(i);
-            while (go.load() < i)
+            auto* attached = tavrec::api::ThreadAttach();
+            for (int i = 0; i < kRounds; ++i)
             {
+                ready.store(i);
+                while (go.load() < i)
+                {
+                }
+                fromWorker[size_t(i)] = ObjectToScriptingWrapper(objects[size_t(i)]);
             }
-            fromWorker[size_t(i)] = ObjectToScriptingWrapper(objects[size_t(i)]);
-        }
-        tavrec::api::ThreadDetach(attached);
-    });
+            tavrec::api::ThreadDetach(attached);
+        });
     int differing = 0;
     for (int i = 0; i < kRounds; ++i)
     {
@@ -235,7 +238,7 @@ TEST_F(WrapperTest, TwoThreadsAskingForOneObjectsWrapperAtOnceGetTheSameOne)
         ScriptingObject* wrapper = object->GetCachedScriptObject();
         ASSERT_NE(wrapper, nullptr) << i;
         EXPECT_EQ(ScriptingObjectGetNativePointer(wrapper), object) << i;
-        EXPECT_EQ(ClassOfWrapper(wrapper), ClassOf<engine::Object>()) << i;
+        EXPECT_EQ(ClassOfWrapper(wrapper), ClassOf<engine::GameObject>()) << i;
     }
     EXPECT_EQ(differing, 0);
 }

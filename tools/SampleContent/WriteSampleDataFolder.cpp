@@ -3,7 +3,7 @@
 // sample game's script, whose tuning values its behaviour stores as serialized fields.
 
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "Runtime/ScriptBindings/ScriptBindingRegistration.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
 #include <cstdio>
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     InitEngineRuntimeOnce();
     InitializeEngine();
     // The sample script's fields are written from a live instance of it.
-    StartScriptingWithEngineBindings(argc, argv);
+    StartScriptingRuntime(argc, argv);
     SampleDataOptions options;
     options.sampleScript = true;
     if (!WriteSampleDataFolder(argv[1], options))

@@ -1034,7 +1034,9 @@ Transform* Transform::FindByPath(const char* path)
             if (transform == nullptr || (absolute && transform->GetParent() != nullptr))
                 continue;
             Transform* found = *rest == '\0' && path[length] == '\0' ? transform : transform->FindTransformByPathRecursive(rest);
-            if (found != nullptr && gameObject.IsActiveInHierarchy())
+            // What counts is the found transform's activity: an inactive child below an active root is not found.
+            GameObject* foundObject = found != nullptr ? found->GetGameObjectPtr() : nullptr;
+            if (foundObject != nullptr && foundObject->IsActiveInHierarchy())
                 return found;
         }
     }

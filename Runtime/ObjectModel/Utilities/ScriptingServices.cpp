@@ -103,9 +103,7 @@ bool InvocationFlagsAllowCall(int flags, int isInstance, int parameterCount)
     return true;
 }
 
-void StartScriptBindings(void (*registerBindings)())
+void StartScriptBindings()
 {
-    if (registerBindings != nullptr)
-        registerBindings();
     RunEngineModuleInits();
 }

@@ -73,6 +73,6 @@ bool HasAnyInvocationFlag(int flags);
 // Whether a method with these properties passes the filter of flags.
 bool InvocationFlagsAllowCall(int flags, int isInstance, int parameterCount);
 
-// Registers the engine's script bindings through registerBindings, then runs every engine module's
-// initialiser. Once, before the script runtime itself starts.
-void StartScriptBindings(void (*registerBindings)());
+// Runs every engine module's initialiser, once, before the script runtime itself starts. The script
+// bindings are in the internal-call table already: each of their units registers itself statically.
+void StartScriptBindings();

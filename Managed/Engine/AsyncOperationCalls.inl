@@ -1,0 +1,5 @@
+// The internal calls of OvrinEngine.AsyncOperation (InternalCall.h).
+struct Calls
+{
+    using get_isDone = InternalCall<"OvrinEngine.AsyncOperation::get_isDone()", bool(AsyncOperation*)>;
+};

@@ -1,0 +1,89 @@
+#pragma once
+// An internal call of the engine API, declared once beside its managed class (in the class's calls
+// file): its full signature and the C++ type of its native function. The managed stub calls through
+// the declaration and the binding registers through it, so a binding of another type, or a stub
+// passing other arguments, does not compile.
+//
+//   struct Calls { using Destroy =
+//   InternalCall<"OvrinEngine.Object::Destroy(OvrinEngine.Object,System.Single)", void(Object*, float)>; };
+//   Object::Calls::Destroy::Call(target, delay);                         // the stub
+//   ScriptBindingList{Bind<Object::Calls::Destroy>(&ObjectBindings::Destroy)}; // the binding
+
+#include "libtavrec/vm/InternalCalls.h"
+#include "libtavrec/vm/Managed.h"
+
+#include <type_traits>
+#include <vector>
+
+namespace ovrinengine
+{
+struct Object;
+
+// Calls the registered function of a declaration (nothing when none is) with a receiver and
+// arguments made of one bad object: each parameter of an engine-object class gets it, every other
+// reference null, every number 0. Tests call each binding so.
+using InternalCallProbe = void (*)(TavrecObjectHeader* bad);
+
+struct DeclaredInternalCall
+{
+    const char* signature;
+    InternalCallProbe probe;
+};
+
+// Every internal call a stub of the engine API calls, as the stubs' static initialisation declared
+// them (so complete before main).
+const std::vector<DeclaredInternalCall>& DeclaredInternalCalls();
+
+namespace detail
+{
+struct InternalCallDeclaration
+{
+    InternalCallDeclaration(const char* signature, InternalCallProbe probe);
+};
+
+// Instantiated where the stubs are compiled, after every engine class is complete.
+template <class Parameter> Parameter ProbeArgument(TavrecObjectHeader* bad)
+{
+    if constexpr (std::is_pointer_v<Parameter>)
+    {
+        using Pointee = std::remove_cv_t<std::remove_pointer_t<Parameter>>;
+        if constexpr (std::is_base_of_v<Object, Pointee>)
+            return static_cast<Parameter>(bad);
+        else
+            return nullptr;
+    }
+    else
+        return Parameter{};
+}
+}
+
+template <tavrec::vm::LiteralText Signature, class Function> struct InternalCall;
+
+template <tavrec::vm::LiteralText Signature, class Result, class... Parameters>
+struct InternalCall<Signature, Result(Parameters...)>
+{
+    using Function = Result (*)(Parameters...);
+    static constexpr const char* signature = Signature.units;
+
+    // The registered function, looked up once; a signature nobody registered raises
+    // System.NotSupportedException naming it (and is looked up again at the next call).
+    static Result Call(Parameters... arguments)
+    {
+        static const Function function = Resolve();
+        return function(arguments...);
+    }
+
+private:
+    static Function Resolve()
+    {
+        (void)&s_Declaration;
+        return reinterpret_cast<Function>(const_cast<void*>(tavrec::vm::InternalCalls::Resolve(signature)));
+    }
+    static void Probe(TavrecObjectHeader* bad)
+    {
+        if (const void* found = tavrec::vm::InternalCalls::FindByName(signature))
+            reinterpret_cast<Function>(const_cast<void*>(found))(detail::ProbeArgument<Parameters>(bad)...);
+    }
+    static inline const detail::InternalCallDeclaration s_Declaration{signature, &Probe};
+};
+}

@@ -1,0 +1,22 @@
+// The internal calls of OvrinEngine.Object (InternalCall.h).
+struct Calls
+{
+    using CompareBaseObjectsInternal =
+        InternalCall<"OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
+                     bool(Object*, Object*)>;
+    using Internal_CloneSingle =
+        InternalCall<"OvrinEngine.Object::Internal_CloneSingle(OvrinEngine.Object)", Object*(Object*)>;
+    using Destroy =
+        InternalCall<"OvrinEngine.Object::Destroy(OvrinEngine.Object,System.Single)", void(Object*, float)>;
+    using DestroyImmediate =
+        InternalCall<"OvrinEngine.Object::DestroyImmediate(OvrinEngine.Object,System.Boolean)",
+                     void(Object*, bool)>;
+    using FindObjectsOfType = InternalCall<"OvrinEngine.Object::FindObjectsOfType(System.Type)",
+                                           ArrayOf<Ref<Object>>*(corlib::SystemType*)>;
+    using get_name = InternalCall<"OvrinEngine.Object::get_name()", TavrecString*(Object*)>;
+    using set_name =
+        InternalCall<"OvrinEngine.Object::set_name(System.String)", void(Object*, TavrecString*)>;
+    using set_hideFlags =
+        InternalCall<"OvrinEngine.Object::set_hideFlags(OvrinEngine.HideFlags)", void(Object*, HideFlags)>;
+    using ToString = InternalCall<"OvrinEngine.Object::ToString()", TavrecString*(Object*)>;
+};

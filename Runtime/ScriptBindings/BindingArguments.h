@@ -1,0 +1,37 @@
+#pragma once
+// What every binding does with its managed arguments and results: the engine object behind a
+// receiver (raising NullReferenceException for none), an engine string from a managed one, and the
+// bridge's untyped results as the managed classes the bridge made them of.
+
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
+#include "libtavrec/vm/Managed.h"
+
+#include <string>
+
+inline ScriptingObject* Wrapper(TavrecObjectHeader* managed)
+{
+    return ToScriptingObject(managed);
+}
+
+template <class T> T& Self(TavrecObjectHeader* managed)
+{
+    return *ScriptingWrapperToOrThrow<T>(Wrapper(managed));
+}
+
+inline std::string Text(TavrecString* string)
+{
+    return ScriptingStringToUtf8(string);
+}
+
+// A wrapper the bridge made of managed class T (or of a class derived from it), or null.
+template <class T> T* ManagedAs(ScriptingObject* wrapper)
+{
+    return static_cast<T*>(ToManagedObject(wrapper));
+}
+
+// An array the bridge made of element class T.
+template <class T> tavrec::vm::ArrayOf<tavrec::vm::Ref<T>>* ManagedArrayOf(TavrecArray* array)
+{
+    return static_cast<tavrec::vm::ArrayOf<tavrec::vm::Ref<T>>*>(array);
+}

@@ -1,0 +1,89 @@
+// The native halves of OvrinEngine.Object and OvrinEngine.Resources.
+
+#include "Managed/Engine/EngineAssembly.h"
+#include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/Mono/ScriptableObjects.h"
+#include "Runtime/ObjectModel/GameObjects/CloneObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ScriptBindings/BindingArguments.h"
+#include "Runtime/ScriptBindings/ScriptBindingList.h"
+
+namespace ObjectBindings
+{
+using ovrinengine::Object;
+using tavrec::vm::corlib::SystemType;
+
+bool CompareBaseObjectsInternal(Object* lhs, Object* rhs)
+{
+    return ::Object::ScriptReferencesEqual(Wrapper(lhs), Wrapper(rhs));
+}
+
+Object* Internal_CloneSingle(Object* data)
+{
+    return ManagedAs<Object>(ObjectToScriptingWrapper(CloneObject(Self<::Object>(data))));
+}
+
+void Destroy(Object* target, float delay)
+{
+    DestroyObjectFromScript(ScriptingObjectGetInstanceID(Wrapper(target)), delay);
+}
+
+// The engine destroys assets only when asked from its own tools: the flag is not used here.
+void DestroyImmediate(Object* target, bool)
+{
+    DestroyObjectNow(ScriptingWrapperTo<::Object>(Wrapper(target)));
+}
+
+TavrecString* get_name(Object* self)
+{
+    return ScriptingStringNew(Self<::Object>(self).GetName());
+}
+
+void set_name(Object* self, TavrecString* value)
+{
+    ::Object& object = Self<::Object>(self);
+    object.SetName(Text(value).c_str());
+}
+
+void set_hideFlags(Object* self, ovrinengine::HideFlags value)
+{
+    Self<::Object>(self).SetHideFlags(static_cast<unsigned>(value));
+}
+
+TavrecString* ToString(Object* self)
+{
+    std::string text;
+    ToDisplayString(text, ScriptingWrapperTo<::Object>(Wrapper(self)));
+    return ScriptingStringNew(text.c_str());
+}
+
+tavrec::vm::ArrayOf<tavrec::vm::Ref<Object>>* FindObjectsOfType(SystemType* type)
+{
+    return ManagedArrayOf<Object>(FindObjectsOfTypeFromScript(type, kFindActiveSceneObjects));
+}
+
+const ScriptBindingList s_Bindings{
+    Bind<Object::Calls::CompareBaseObjectsInternal>(&CompareBaseObjectsInternal),
+    Bind<Object::Calls::Internal_CloneSingle>(&Internal_CloneSingle),
+    Bind<Object::Calls::Destroy>(&Destroy),
+    Bind<Object::Calls::DestroyImmediate>(&DestroyImmediate),
+    Bind<Object::Calls::FindObjectsOfType>(&FindObjectsOfType),
+    Bind<Object::Calls::get_name>(&get_name),
+    Bind<Object::Calls::set_name>(&set_name),
+    Bind<Object::Calls::set_hideFlags>(&set_hideFlags),
+    Bind<Object::Calls::ToString>(&ToString),
+};
+}
+
+namespace ResourcesBindings
+{
+using ovrinengine::Resources;
+
+tavrec::vm::ArrayOf<tavrec::vm::Ref<ovrinengine::Object>>*
+FindObjectsOfTypeAll(tavrec::vm::corlib::SystemType* type)
+{
+    return ManagedArrayOf<ovrinengine::Object>(FindObjectsOfTypeFromScript(type, kFindAllObjects));
+}
+
+const ScriptBindingList s_Bindings{Bind<Resources::Calls::FindObjectsOfTypeAll>(&FindObjectsOfTypeAll)};
+}

@@ -1,0 +1,67 @@
+// What every binding's receiver and engine-object arguments become: one table of the wrappers a
+// binding can be handed, through the plain and the throwing converter.
+
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Tavrec/ThrownBy.h"
+
+#include <string>
+
+namespace ovrintest
+{
+namespace
+{
+class ConversionTest : public BridgeTest
+{
+};
+
+TEST_F(ConversionTest, WrappersBecomeTheirObjectOnlyWhenItLivesAndIsOfTheClass)
+{
+    GameObject& gameObject = MakeGameObject("converted");
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    ScriptingObject* transformWrapper = ObjectToScriptingWrapper(transform);
+    ScriptingObject* gameObjectWrapper = ObjectToScriptingWrapper(&gameObject);
+    // A wrapper that knows the instance ID only, as one made before its object was bound.
+    ScriptingObject* byID = NewScriptingWrapperForClassID(transform->GetClassID());
+    ScriptingObjectSetInstanceID(byID, transform->GetInstanceID());
+    ScriptingObject* unbound = NewScriptingWrapperForClassID(transform->GetClassID());
+    GameObject& gone = MakeGameObject("gone");
+    ScriptingObject* destroyed = ObjectToScriptingWrapper(gone.QueryComponent<Transform>());
+    DestroyObjectImmediate(&gone);
+    // A wrapper whose instance ID names an object of another class.
+    ScriptingObject* otherClassByID = NewScriptingWrapperForClassID(transform->GetClassID());
+    ScriptingObjectSetInstanceID(otherClassByID, gameObject.GetInstanceID());
+
+    const struct
+    {
+        const char* name;
+        ScriptingObject* wrapper;
+        Transform* expected;
+    } cases[] = {
+        {"null", nullptr, nullptr},
+        {"instance ID 0", unbound, nullptr},
+        {"cached pointer", transformWrapper, transform},
+        {"by instance ID", byID, transform},
+        {"destroyed", destroyed, nullptr},
+        {"cached pointer of another class", gameObjectWrapper, nullptr},
+        {"instance ID of another class", otherClassByID, nullptr},
+    };
+    for (const auto& row : cases)
+    {
+        EXPECT_EQ(ScriptingWrapperTo<Transform>(row.wrapper), row.expected) << row.name;
+        std::string message = "(none)";
+        const std::string thrown =
+            ThrownBy([&] { ScriptingWrapperToOrThrow<Transform>(row.wrapper); }, &message);
+        EXPECT_EQ(thrown, row.expected != nullptr ? "nothing" : "NullReferenceException") << row.name;
+        if (row.expected == nullptr)
+            EXPECT_EQ(message, "") << row.name;
+    }
+    // One wrapper per object: converting back gives the cached one.
+    EXPECT_EQ(ObjectToScriptingWrapper(transform), transformWrapper);
+    EXPECT_EQ(ObjectToScriptingWrapper(nullptr), nullptr);
+}
+}
+}
