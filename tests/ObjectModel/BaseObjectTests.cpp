@@ -1,5 +1,7 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
+#include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "tests/ObjectModel/BaseObjectTestFixture.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -82,6 +84,28 @@ TEST_F(BaseObjectTest, LoadedObjectsRegisterUnderTheIDTheirBatchRecorded)
     UnlockObjectMutex();
     EXPECT_EQ(Object::FindByInstanceIDUnlocked(5004), second);
     Object::DeleteObject(second);
+}
+
+TEST_F(BaseObjectTest, ABatchRegistersItsEntriesInTheirTurn)
+{
+    // Entries of one bucket: an entry without a usable ID is registered by its object's own ID, in
+    // its place among the others, so the first of two claims on an ID keeps it either way.
+    Object* made[5];
+    for (int i = 0; i < 5; ++i)
+        made[i] = Object::CreateByClassID(Transform::kClassID, 5100 + 2 * (i % 3), kMemBaseObject,
+                                          kCreateObjectFromNonMainThread);
+    ObjectBuckets buckets(kMemTempAlloc);
+    buckets.Add(*made[0], 5100, Transform::kClassID);
+    buckets.Add(*made[3], 0, Transform::kClassID); // its own ID, 5100, is claimed first above
+    buckets.Add(*made[4], 0, Transform::kClassID); // first to claim 5102
+    buckets.Add(*made[1], 5102, Transform::kClassID);
+    buckets.Add(*made[2], kInstanceIDMapDeletedKey, Transform::kClassID); // its own ID, 5104
+    buckets.RegisterAllInstanceIDs();
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(5100), made[0]);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(5102), made[4]);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(5104), made[2]);
+    for (Object* object : made)
+        Object::DeleteObject(object);
 }
 
 TEST_F(BaseObjectTest, ClassesThatCannotBeMadeYieldNull)

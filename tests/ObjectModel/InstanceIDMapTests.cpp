@@ -400,3 +400,100 @@ TEST(InstanceIDMap, ShortRandomRoundsKeepTheHashMapsBucketOrder)
     }
 }
 }
+
+// A run inserted at once leaves the map as the same inserts one by one: the same answers, finds,
+// sizes and bucket order (checked against the hash map), whatever the run holds and whatever
+// edits came before it.
+TEST(InstanceIDMap, ARunInsertedAtOnceEndsAsItsInsertsOneByOne)
+{
+    ovrintest::StartEngineForTests();
+    struct Case
+    {
+        const char* name;
+        int before;     // single inserts before the run
+        int erased;     // of them, erased before the run (deleted buckets)
+        int runLength;
+        bool repeats;   // the run names live IDs and its own IDs again
+        bool reserved;  // the run holds the keys that mark free buckets
+        bool walkFirst; // the log is applied before the run
+    };
+    const Case cases[] = {
+        {"a file's objects into an empty map", 0, 0, 5000, false, false, false},
+        {"a short run", 3, 0, 7, false, false, false},
+        {"after inserts", 300, 0, 3000, false, false, false},
+        {"after erases, deleted buckets ahead", 600, 400, 2000, false, false, false},
+        {"after a walk", 300, 100, 2000, false, false, true},
+        {"repeated and live IDs refused", 200, 0, 2000, true, false, false},
+        {"free-bucket keys skipped", 50, 0, 100, false, true, false},
+        {"the map emptied before the run", 500, 500, 1500, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t buckets = 1024;
+        InstanceIDMap map(buckets);
+        InstanceIDMap oneByOne(buckets);
+        ReferenceMap reference(buckets);
+        std::mt19937 random(11);
+        std::vector<int32_t> live;
+        int32_t nextFileID = 2, nextFreshID = -12;
+        uintptr_t objects = 0;
+        for (int i = 0; i < c.before; ++i)
+        {
+            const int32_t id = i % 3 == 0 ? (nextFreshID -= 2) : (nextFileID += 2);
+            Object* object = FakeObject(objects++);
+            map.Insert(id, object);
+            oneByOne.Insert(id, object);
+            reference.insert({id, object});
+            live.push_back(id);
+        }
+        std::shuffle(live.begin(), live.end(), random);
+        for (int i = 0; i < c.erased; ++i)
+        {
+            const int32_t id = live.back();
+            live.pop_back();
+            map.Erase(id, reference[id]);
+            oneByOne.Erase(id, reference[id]);
+            reference.erase(id);
+        }
+        if (c.walkFirst)
+        {
+            ASSERT_EQ(BucketOrder(map), BucketOrder(reference)) << c.name;
+            ASSERT_EQ(BucketOrder(oneByOne), BucketOrder(reference)) << c.name;
+        }
+        // As a file's objects arrive: IDs up in steps, here and there one far off or fresh.
+        std::vector<InstanceIDBucket> run;
+        for (int i = 0; i < c.runLength; ++i)
+        {
+            int32_t id = i % 97 == 0 ? (int32_t(1) << 27) + i : i % 13 == 0 ? (nextFreshID -= 2) : (nextFileID += 2);
+            if (c.repeats && i % 5 == 0)
+                id = i % 2 == 0 && !live.empty() ? live[size_t(i) % live.size()] : run[size_t(i) / 2].instanceID;
+            if (c.reserved && i % 7 == 0)
+                id = i % 2 == 0 ? kInstanceIDMapEmptyKey : kInstanceIDMapDeletedKey;
+            run.push_back({id, FakeObject(objects++)});
+        }
+        size_t addedOneByOne = 0;
+        for (const InstanceIDBucket& entry : run)
+        {
+            const bool added = oneByOne.Insert(entry.instanceID, entry.object);
+            ASSERT_EQ(added, !IsReservedInstanceIDKey(entry.instanceID) &&
+                                 reference.insert({entry.instanceID, entry.object}).second)
+                << c.name << " " << entry.instanceID;
+            addedOneByOne += added ? 1 : 0;
+        }
+        EXPECT_EQ(map.InsertEach(run.size(), [&](size_t i) { return run[i]; }), addedOneByOne) << c.name;
+        EXPECT_EQ(map.size(), reference.size()) << c.name;
+        for (const InstanceIDBucket& entry : run)
+            ASSERT_EQ(map.Find(entry.instanceID), oneByOne.Find(entry.instanceID)) << c.name << " " << entry.instanceID;
+        // Inserts after the run see the same counts: a later growth or shrink rehashes alike.
+        for (int i = 0; i < 40; ++i)
+        {
+            const int32_t id = nextFileID += 2;
+            Object* object = FakeObject(objects++);
+            map.Insert(id, object);
+            oneByOne.Insert(id, object);
+            reference.insert({id, object});
+        }
+        EXPECT_EQ(BucketOrder(map), BucketOrder(reference)) << c.name;
+        EXPECT_EQ(BucketOrder(oneByOne), BucketOrder(reference)) << c.name;
+    }
+}

@@ -284,13 +284,11 @@ Object** InstanceIDMap::NewPageEntries()
     return static_cast<Object**>(memory);
 }
 
-bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
+InstanceIDMap::Page& InstanceIDMap::PageOf(int32_t instanceID, Chunk**& chunkSlot)
 {
-    // The empty and deleted keys mark free buckets; they are never entries.
-    if (IsReservedInstanceIDKey(instanceID))
-        return false;
     const uint32_t index = DirectIndex(instanceID);
-    Chunk*& chunk = m_Directory[DirectorySlot(instanceID)];
+    chunkSlot = &m_Directory[DirectorySlot(instanceID)];
+    Chunk*& chunk = *chunkSlot;
     if (chunk == nullptr)
         chunk = NewChunk();
     Page& page = chunk->pages[(index >> kPageShift) & (kPagesPerChunk - 1)];
@@ -304,7 +302,22 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
         }
         ++chunk->livePages;
     }
-    Object*& entry = page.entries[index & (kPageEntries - 1)];
+    return page;
+}
+
+bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
+{
+    // The empty and deleted keys mark free buckets; they are never entries.
+    if (IsReservedInstanceIDKey(instanceID))
+        return false;
+    Chunk** chunk = nullptr;
+    Page& page = PageOf(instanceID, chunk);
+    return InsertIntoPage(instanceID, object, *chunk, page);
+}
+
+bool InstanceIDMap::InsertIntoPage(int32_t instanceID, Object* object, Chunk*& chunk, Page& page)
+{
+    Object*& entry = page.entries[DirectIndex(instanceID) & (kPageEntries - 1)];
     try
     {
         LogEdit(instanceID, entry != nullptr ? EditKind::kRefusedInsert : EditKind::kInsert);
@@ -360,6 +373,20 @@ void InstanceIDMap::FreeChunkIfUnused(Chunk*& chunk)
     if (!m_SpareChunks.Keep(chunk))
         FreeLabelled(chunk, kMemSTL);
     chunk = nullptr;
+}
+
+void InstanceIDMap::ReserveLogFor(size_t count)
+{
+    // While they are not, the log is applied a batch at a time.
+    if (!m_AheadExact || count <= kEditBatch)
+        return;
+    try
+    {
+        m_Log.reserve(m_Log.size() + count);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 }
 
 inline void InstanceIDMap::LogEdit(int32_t instanceID, EditKind kind)

@@ -289,6 +289,12 @@ public:
     }
     // Adds (instanceID, object) unless the ID is present; answers whether it was added.
     bool Insert(int32_t instanceID, Object* object);
+    // Insert of each pair that entryAt(i) gives for i below count, in turn, the map ending as those
+    // inserts leave it (its bucket order too): the log takes its room once for the run instead of
+    // doubling on the way, and a page is found once for the entries that follow in it, as a file's
+    // objects do. Answers how many were added.
+    template <class EntryAt>
+    size_t InsertEach(size_t count, EntryAt entryAt);
     // Removes the ID's entry when it holds this object.
     void Erase(int32_t instanceID, const Object* object);
 
@@ -346,6 +352,19 @@ private:
     // chunk throws std::bad_alloc.
     Object** NewPageEntries();
     Chunk* NewChunk();
+    // The page of a non-reserved ID, made with its chunk when missing (std::bad_alloc when it
+    // cannot be); chunk is set to the directory slot that holds the page's chunk.
+    Page& PageOf(int32_t instanceID, Chunk**& chunk);
+    // Insert's edit, in the ID's page.
+    bool InsertIntoPage(int32_t instanceID, Object* object, Chunk*& chunk, Page& page);
+    // The IDs of one page have one key.
+    static uint32_t PageKey(int32_t instanceID)
+    {
+        return (uint32_t(instanceID) >> 31 << (31 - kPageShift)) | (DirectIndex(instanceID) >> kPageShift);
+    }
+    // Room in the log for count more edits at once while the counts ahead are exact (the log then
+    // waits for up to twice the buckets); without it the pushes decide, as when memory is short.
+    void ReserveLogFor(size_t count);
 
     enum class EditKind : uint8_t
     {
@@ -379,6 +398,30 @@ private:
     SpareBlocks<Chunk*, kSpares> m_SpareChunks;  // every page unmade
     Chunk* m_Directory[kDirectorySlots] = {}; // -1 and -2 never hold an entry
 };
+
+template <class EntryAt>
+size_t InstanceIDMap::InsertEach(size_t count, EntryAt entryAt)
+{
+    ReserveLogFor(count);
+    size_t added = 0;
+    uint32_t pageKey = 0;
+    Chunk** chunk = nullptr;
+    Page* page = nullptr;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const InstanceIDBucket entry = entryAt(i);
+        if (IsReservedInstanceIDKey(entry.instanceID))
+            continue;
+        if (page == nullptr || PageKey(entry.instanceID) != pageKey)
+        {
+            page = &PageOf(entry.instanceID, chunk);
+            pageKey = PageKey(entry.instanceID);
+        }
+        // An insert that throws may free the page: the run ends there.
+        added += InsertIntoPage(entry.instanceID, entry.object, *chunk, *page) ? 1 : 0;
+    }
+    return added;
+}
 
 // The process-wide map: made and released by the runtime initialisation list (BaseObject.cpp);
 // null before and after.

@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -124,11 +125,30 @@ void ObjectBuckets::ReserveAllButFirst(uint32_t count)
 
 void ObjectBuckets::RegisterAllInstanceIDs()
 {
-    // The entries carry the objects' IDs: the objects are first visited when they wake.
+    // The entries carry the objects' IDs: the objects are first visited when they wake. Each
+    // bucket goes to the map as one run, but for entries without a usable ID, which are registered
+    // on their own and in their turn (the map then says what is wrong).
     LockObjectMutex();
     for (const DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
-        for (const ObjectBucketEntry& entry : bucket)
-            Object::RegisterInstanceIDUnlocked(entry.object, entry.instanceID);
+    {
+        const ObjectBucketEntry* entries = bucket.begin();
+        const size_t count = bucket.Size();
+        for (size_t runStart = 0; runStart < count;)
+        {
+            size_t runEnd = runStart;
+            while (runEnd < count && g_InstanceIDMap != nullptr && entries[runEnd].instanceID != 0 &&
+                   !IsReservedInstanceIDKey(entries[runEnd].instanceID))
+                ++runEnd;
+            if (runEnd != runStart)
+                g_InstanceIDMap->InsertEach(runEnd - runStart, [&](size_t i) -> InstanceIDBucket {
+                    const ObjectBucketEntry& entry = entries[runStart + i];
+                    return {entry.instanceID, entry.object};
+                });
+            if (runEnd < count)
+                Object::RegisterInstanceIDUnlocked(entries[runEnd].object, entries[runEnd].instanceID);
+            runStart = runEnd + 1;
+        }
+    }
     UnlockObjectMutex();
 }
 
