@@ -137,8 +137,8 @@ void MetalDrawBlitQuad(int32_t textureID, float /*texelX*/, float texelY, uint32
     static const Fragmora::TexEnvDescription kCopyStage = {
         Fragmora::PropertyID("_MainTex"), kMetalBlitTextureDimension, kMetalBlitTakeTexture, kMetalBlitTakeTexture,
         {{{1.0f, -1}, {1.0f, -1}, {1.0f, -1}, {1.0f, -1}}, -1}, 0};
-    Fragmora::PropertySheet sheet;
-    Fragmora::TexEnv source;
+    Fragmora::DevicePropertySheet sheet;
+    Fragmora::DeviceTexEnv source;
     source.textureID = textureID;
     source.dimension = kMetalBlitTextureDimension;
     sheet.SetTexture(kCopyStage.textureProperty, kMetalBlitTextureDimension, source);
