@@ -19,6 +19,7 @@ struct TestTexEnv final : Fragmora::DeviceTexEnv
     int32_t texGen = 0;
 
     int32_t GetTextureID() const override { return textureID; }
+    bool HasTexture() const override { return textureID != 0; }
     int GetDimension() const override { return dimension; }
     int GetTexGen() const override { return texGen; }
     int32_t GetMatrixProperty() const override { return matrixPropertyID; }

@@ -31,6 +31,7 @@ class DeviceTexEnv
 public:
     virtual ~DeviceTexEnv() = default;
     virtual int32_t GetTextureID() const = 0; // the id that is bound, 0 when none yet
+    virtual bool HasTexture() const = 0;      // false when only a default would be bound
     virtual int GetDimension() const = 0;
     virtual int GetTexGen() const = 0; // texture-coordinate generation mode, 0 none
     virtual int32_t GetMatrixProperty() const = 0; // the property its matrix is read from, -1 none
@@ -72,6 +73,7 @@ public:
     bool identityMatrix = true;
 
     int32_t GetTextureID() const override { return textureID; }
+    bool HasTexture() const override { return textureID != 0; }
     int GetDimension() const override { return dimension; }
     int GetTexGen() const override { return texGen; }
     int32_t GetMatrixProperty() const override { return -1; }

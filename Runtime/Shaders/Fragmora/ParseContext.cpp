@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/ObjectModel/Memory/StackAllocator.h"
 #include "Runtime/Shaders/Fragmora/Scanner.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
 
 #include <cstring>
 #include <iterator>
@@ -122,6 +124,8 @@ std::unique_ptr<ParserShader> RunParserForCurrentDevice(const char* text, size_t
 
 void CleanupParserTables()
 {
+    FastPropertyName::Cleanup();
     ClearShaderTags();
+    ShaderKeywordMap::Destroy();
 }
 }
