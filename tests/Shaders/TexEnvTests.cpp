@@ -101,7 +101,9 @@ TEST_F(TexEnvTest, DeclaredDimensionsCheckAssignedTextures)
         environment.SetTexture(texture.id, texture.dimension, &texture, nullptr);
         EXPECT_EQ(capture.EntryCount(), c.message != nullptr ? 1u : 0u) << c.declared << " " << c.textureDimension;
         if (c.message != nullptr)
+        {
             EXPECT_TRUE(capture.HasMessageContaining(c.message));
+        }
         EXPECT_EQ(environment.GetTextureID(), 4) << "the assignment stands";
         EXPECT_EQ(environment.GetDimension(), c.textureDimension);
     }
