@@ -52,15 +52,6 @@ bool Fits(const DeviceTexEnv* environment, int dimension)
     return environment != nullptr && environment->HasTexture() &&
            (dimension == kTexDimAny || environment->GetDimension() == dimension);
 }
-
-const DeviceTexEnv* DeviceBuiltinTexEnv(int32_t id)
-{
-    BuiltinShaderParamValues* builtins = DeviceBuiltins();
-    const int index = BuiltinIndex(id);
-    if (builtins == nullptr || index >= kBuiltinTextureCount)
-        return nullptr;
-    return &builtins->textures[index];
-}
 } // namespace
 
 PropertySheet::PropertySheet(const PropertySheet& other)

@@ -29,15 +29,16 @@ void SetIdentity(float matrix[16])
         matrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
-const BuiltinTexEnv* DeviceBuiltinTexEnv(int32_t id)
+} // namespace
+
+BuiltinTexEnv* DeviceBuiltinTexEnv(int32_t id)
 {
-    const int index = BuiltinTextureOfProperty(id);
+    const int index = id & ~kBuiltinPropertyFlagMask;
     GfxDevice* device = CurrentGfxDevice();
-    if (index < 0 || device == nullptr)
+    if (id == -1 || (id & kBuiltinPropertyFlagMask) == 0 || index >= kBuiltinTextureCount || device == nullptr)
         return nullptr;
     return &device->GetBuiltinParamValues().textures[index];
 }
-} // namespace
 
 const char* TextureDimensionName(int dimension)
 {

@@ -65,6 +65,10 @@ private:
     std::vector<TexEnv*> m_Users;
 };
 
+// The current device's environment of a built-in texture id (any table bits), or null for other
+// ids, indices past the table or without a device.
+BuiltinTexEnv* DeviceBuiltinTexEnv(int32_t id);
+
 // The texture system's default texture of a dimension, installed by the texture area; 0 until then.
 using DefaultTextureIDHook = TextureID (*)(int dimension);
 void SetDefaultTextureIDHook(DefaultTextureIDHook hook);
