@@ -30,15 +30,6 @@ void CountAllocation(const volatile void*, size_t)
 }
 void IgnoreFree(const volatile void*) {}
 
-ParserProperty TextureDeclaration(int dimension, const char* defaultTexture = "", const char* matrix = "")
-{
-    ParserProperty declaration("_Tex", "Texture", kPropertyTexture, {});
-    declaration.textureDimension = dimension;
-    declaration.defaultTexture = defaultTexture;
-    declaration.textureMatrix = matrix;
-    return declaration;
-}
-
 class PropertySheetTest : public ::testing::Test
 {
 protected:

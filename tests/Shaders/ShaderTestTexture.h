@@ -2,6 +2,7 @@
 // A texture for the shaders' tests, standing in for the texture area's: what an environment reads
 // of it, and the list of environments that show it.
 
+#include "Runtime/Shaders/Fragmora/ParserProperty.h"
 #include "Runtime/Shaders/Fragmora/TexEnv.h"
 
 struct ShaderTestTexture final : Fragmora::TexEnvTexture
@@ -32,3 +33,14 @@ struct ShaderTestTexture final : Fragmora::TexEnvTexture
     float mipBias = 0.0f;
     Fragmora::TexEnvUserList users;
 };
+
+// A parsed texture declaration "_Tex" of a dimension, with its default texture and matrix names.
+inline Fragmora::ParserProperty TextureDeclaration(int dimension, const char* defaultTexture = "",
+                                                   const char* matrix = "")
+{
+    Fragmora::ParserProperty declaration("_Tex", "Texture", Fragmora::kPropertyTexture, {});
+    declaration.textureDimension = dimension;
+    declaration.defaultTexture = defaultTexture;
+    declaration.textureMatrix = matrix;
+    return declaration;
+}

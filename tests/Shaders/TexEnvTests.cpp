@@ -22,14 +22,6 @@ TextureID DefaultTextureOfDimension(int dimension)
     return 1000 + dimension;
 }
 
-ParserProperty Declared(int dimension, const char* matrix = "")
-{
-    ParserProperty declaration("_Tex", "Texture", kPropertyTexture, {});
-    declaration.textureDimension = dimension;
-    declaration.textureMatrix = matrix;
-    return declaration;
-}
-
 class TexEnvTest : public ::testing::Test
 {
 protected:
@@ -95,7 +87,7 @@ TEST_F(TexEnvTest, DeclaredDimensionsCheckAssignedTextures)
     };
     for (const Case& c : cases)
     {
-        TexEnv environment(Declared(c.declared));
+        TexEnv environment(TextureDeclaration(c.declared));
         ShaderTestTexture texture(4, c.textureDimension);
         ovrintest::LogCapture capture;
         environment.SetTexture(texture.id, texture.dimension, &texture, nullptr);
@@ -120,7 +112,7 @@ TEST_F(TexEnvTest, AnEnvironmentWithoutTextureBindsTheDefaultOfItsDeclaredDimens
     const Case cases[] = {{kTexDimCube, 1004, kTexDimCube}, {kTexDimAny, 1005, kTexDim2D}, {kTexDim3D, 1003, kTexDim3D}};
     for (const Case& c : cases)
     {
-        TexEnv environment(Declared(c.declared));
+        TexEnv environment(TextureDeclaration(c.declared));
         environment.SetTexGen(3);
         const TextureBinding binding = Bind(environment);
         EXPECT_EQ(binding.textureID, c.id);
@@ -144,7 +136,7 @@ TEST_F(TexEnvTest, DeviceMatricesTakeUVScaleAndMatrixProperties)
     EXPECT_EQ(binding.matrix[5], 1.0f);
     EXPECT_EQ(binding.matrix[12], 0.0f);
 
-    TexEnv withMatrix(Declared(kTexDim2D, "_NotInTheSheet"));
+    TexEnv withMatrix(TextureDeclaration(kTexDim2D, "", "_NotInTheSheet"));
     binding = Bind(withMatrix);
     EXPECT_EQ(binding.flags & 0x100u, 0u);
     EXPECT_EQ(binding.matrix[0], 1.0f);

@@ -315,6 +315,25 @@ bool PropertySheet::HasProperty(int32_t id) const
            m_TexEnvs.count(id) != 0 || m_Buffers.count(id) != 0;
 }
 
+template <class T>
+const T* PropertySheet::FindHereOrInGlobal(std::map<int32_t, T> PropertySheet::*map, int32_t id, int& source) const
+{
+    const PropertySheet* global = GetGlobal();
+    for (const PropertySheet* sheet : {this, global})
+    {
+        if (sheet == nullptr)
+            continue;
+        auto found = (sheet->*map).find(id);
+        if (found != (sheet->*map).end())
+        {
+            source = sheet == this ? kPropertyFromSheet : kPropertyFromGlobalSheet;
+            return &found->second;
+        }
+    }
+    source = kPropertyNotFound;
+    return nullptr;
+}
+
 const float* PropertySheet::LookupVector(int32_t id, int& source) const
 {
     if (id == -1)
@@ -329,40 +348,16 @@ const float* PropertySheet::LookupVector(int32_t id, int& source) const
         const float* builtin = BuiltinVector(id);
         return builtin != nullptr ? builtin : kZeroVector;
     }
-    const PropertySheet* global = GetGlobal();
-    for (const PropertySheet* sheet : {this, global})
-    {
-        if (sheet == nullptr)
-            continue;
-        auto found = sheet->m_Vectors.find(id);
-        if (found != sheet->m_Vectors.end())
-        {
-            source = sheet == this ? kPropertyFromSheet : kPropertyFromGlobalSheet;
-            return found->second.values;
-        }
-    }
-    source = kPropertyNotFound;
-    return kZeroVector;
+    const Vector* found = FindHereOrInGlobal(&PropertySheet::m_Vectors, id, source);
+    return found != nullptr ? found->values : kZeroVector;
 }
 
 const float* PropertySheet::LookupFloat(int32_t id, int& source) const
 {
     if (id == -1 || IsBuiltinID(id))
         return LookupVector(id, source); // a built-in float is the x of its vector slot
-    const PropertySheet* global = GetGlobal();
-    for (const PropertySheet* sheet : {this, global})
-    {
-        if (sheet == nullptr)
-            continue;
-        auto found = sheet->m_Floats.find(id);
-        if (found != sheet->m_Floats.end())
-        {
-            source = sheet == this ? kPropertyFromSheet : kPropertyFromGlobalSheet;
-            return &found->second;
-        }
-    }
-    source = kPropertyNotFound;
-    return kZeroVector;
+    const float* found = FindHereOrInGlobal(&PropertySheet::m_Floats, id, source);
+    return found != nullptr ? found : kZeroVector;
 }
 
 const float* PropertySheet::LookupMatrix(int32_t id, int wanted, int& count, int& source) const

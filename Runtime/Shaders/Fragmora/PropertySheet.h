@@ -97,6 +97,9 @@ public:
     static PropertySheet* GetGlobal();
 
 private:
+    // The entry in this sheet, else in the global sheet (source 0 or 1), else null (source 4).
+    template <class T>
+    const T* FindHereOrInGlobal(std::map<int32_t, T> PropertySheet::*map, int32_t id, int& source) const;
     void AddCompanions(int32_t id, TexEnvEntry& entry);
     void AssignTexture(int32_t id, TexEnvEntry& entry, TexEnvTexture* texture);
     void RefreshScaleOffset(const TexEnvEntry& entry);

@@ -236,24 +236,25 @@ void TexEnv::SetMatrix(const float matrix[16])
     m_IsIdentity = false;
 }
 
-void TexEnv::SetScale(float x, float y)
+void TexEnv::SetScaleOrOffsetPair(int first, float identityValue, float x, float y)
 {
-    if (std::fabs(x - 1.0f) < kScaleOffsetEpsilon && std::fabs(y - 1.0f) < kScaleOffsetEpsilon)
-        x = y = 1.0f;
+    // Values this near the identity snap to it and leave the identity flag as it was.
+    if (std::fabs(x - identityValue) < kScaleOffsetEpsilon && std::fabs(y - identityValue) < kScaleOffsetEpsilon)
+        x = y = identityValue;
     else
         m_IsIdentity = false;
-    m_ScaleOffset[0] = m_Matrix[kScaleU] = x;
-    m_ScaleOffset[1] = m_Matrix[kScaleV] = y;
+    m_ScaleOffset[first] = m_Matrix[first == 0 ? kScaleU : kOffsetU] = x;
+    m_ScaleOffset[first + 1] = m_Matrix[first == 0 ? kScaleV : kOffsetV] = y;
+}
+
+void TexEnv::SetScale(float x, float y)
+{
+    SetScaleOrOffsetPair(0, 1.0f, x, y);
 }
 
 void TexEnv::SetOffset(float x, float y)
 {
-    if (std::fabs(x) < kScaleOffsetEpsilon && std::fabs(y) < kScaleOffsetEpsilon)
-        x = y = 0.0f;
-    else
-        m_IsIdentity = false;
-    m_ScaleOffset[2] = m_Matrix[kOffsetU] = x;
-    m_ScaleOffset[3] = m_Matrix[kOffsetV] = y;
+    SetScaleOrOffsetPair(2, 0.0f, x, y);
 }
 
 void TexEnv::SetScaleOffsetElement(int index, float value)

@@ -136,6 +136,7 @@ private:
     friend class TexEnvUserList;
     void MarkOwnerChanged();
     void SetMatrixScaleOffset();
+    void SetScaleOrOffsetPair(int first, float identityValue, float x, float y);
 
     int32_t m_Dimension = kTexDimNone;
     int32_t m_DeclaredDimension = kTexDimAny;
