@@ -3,7 +3,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Shaders/Fragmora/PassState.h"
 #include "Runtime/Shaders/Fragmora/Program.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <gtest/gtest.h>
@@ -131,5 +133,71 @@ TEST_F(ProgramTest, ChannelMasksJoinAndShadowVariantsAreFound)
     plain.AddSubProgram(MakeVariant(true, 0x1), kA);
     plain.GetChannelMask();
     EXPECT_FALSE(plain.HasShadowVariants());
+}
+}
+
+namespace
+{
+using namespace Fragmora;
+
+class ProgramAttachmentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetCurrentGfxDevice(&m_Device);
+        InitializeGlobals();
+    }
+    void TearDown() override { SetCurrentGfxDevice(nullptr); }
+
+    VariantDestroyingDevice m_Device;
+};
+
+TEST_F(ProgramAttachmentTest, PassStatesHoldReferencesToUsableProgramsOnly)
+{
+    auto* program = new Program(1, 2);
+    const uint64_t depth = uint64_t(1) << ShaderKeywordMap::GetOrCreate("SHADOWS_DEPTH");
+    program->AddSubProgram(MakeVariant(true, 0x9), depth);
+    auto* failed = new Program(1, 1);
+    failed->AddSubProgram(MakeVariant(false), 0);
+    {
+        PassState state;
+        EXPECT_EQ(state.AttachProgram(1, failed), 0u);
+        EXPECT_TRUE(state.hasUnusableProgram);
+        EXPECT_EQ(state.GetProgram(1), nullptr);
+        EXPECT_EQ(state.AttachProgram(2, program), 0x9u);
+        EXPECT_EQ(program->GetRefCount(), 2);
+        EXPECT_TRUE(state.HasShadowProgram());
+        const PassState copy = state;
+        EXPECT_EQ(program->GetRefCount(), 3);
+        state.ReleasePrograms();
+        EXPECT_FALSE(state.HasShadowProgram());
+        EXPECT_EQ(copy.GetProgram(2), program);
+    }
+    EXPECT_EQ(program->GetRefCount(), 1) << "the states' references are dropped with them";
+    program->Release();
+    failed->Release();
+}
+
+TEST_F(ProgramAttachmentTest, TextureParametersBindTheChannelsTheirGenerationNeeds)
+{
+    PropertySheet sheet;
+    const char* names[] = {"_BindPlain", "_BindSphere", "_BindObjectLinear", "_BindCube"};
+    const int texGens[] = {0, 1, 2, 4};
+    SubProgram* variant = MakeVariant();
+    for (int i = 0; i < 4; ++i)
+    {
+        sheet.GetOrCreateTexEnvEntry(PropertyID(names[i])).environment->SetTexGen(texGens[i]);
+        variant->parameters[0]->AddTextureParam(i, i, names[i], kTexDim2D, nullptr);
+    }
+    VertexChannelAssigns channels;
+    BindSubProgramTextureChannels(*variant, channels, sheet);
+    EXPECT_EQ(channels.channelForTarget[5], 3) << "texcoord0 from the first uv";
+    EXPECT_EQ(channels.channelForTarget[3], 1) << "the normal for sphere and cube maps";
+    EXPECT_EQ(channels.channelForTarget[6], 0xFF);
+    EXPECT_EQ(channels.channelForTarget[7], 0xFF) << "object-linear binds nothing";
+    EXPECT_EQ(channels.channelForTarget[8], 0xFF);
+    variant->Destroy(m_Device);
+    delete variant;
 }
 }

@@ -304,6 +304,40 @@ void PassState::CollectStateProperties(const PropertySheet& declared, std::vecto
             shaderStateProperties.push_back(id);
 }
 
+uint32_t PassState::AttachProgram(int programType, Program* program)
+{
+    if (program == nullptr)
+        return 0;
+    if (!program->IsUsable())
+    {
+        hasUnusableProgram = true;
+        return 0;
+    }
+    if (programType <= 0 || programType >= kProgramSlotCount)
+        return 0;
+    programs[programType] = ProgramReference(program);
+    return program->GetChannelMask();
+}
+
+void PassState::ReleasePrograms()
+{
+    for (ProgramReference& program : programs)
+        program.Reset();
+}
+
+bool PassState::HasShadowProgram() const
+{
+    for (const ProgramReference& program : programs)
+        if (program.Get() != nullptr && program.Get()->HasShadowVariants())
+            return true;
+    return false;
+}
+
+Program* PassState::GetProgram(int programType) const
+{
+    return programType > 0 && programType < kProgramSlotCount ? programs[programType].Get() : nullptr;
+}
+
 bool PassState::IsSupported(const GraphicsCaps& caps) const
 {
     if (hasUnusableProgram)

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/Fragmora/ParserPassState.h"
+#include "Runtime/Shaders/Fragmora/Program.h"
 
 #include <cstdint>
 #include <set>
@@ -57,6 +58,12 @@ public:
     // The user properties the device states read; dependsOnUndeclaredProperty when the shader's
     // declared sheet holds no float of one. The shader's list gains the new ones.
     void CollectStateProperties(const PropertySheet& declared, std::vector<int32_t>& shaderStateProperties);
+    // Takes a reference to a usable program into the slot of its type and answers its channel
+    // mask for the pass; an unusable one is refused (0) and marks the state unsupported.
+    uint32_t AttachProgram(int programType, Program* program);
+    void ReleasePrograms();
+    bool HasShadowProgram() const;
+    Program* GetProgram(int programType) const;
     // Whether the device can run it, from the first block's blend values.
     bool IsSupported(const GraphicsCaps& caps) const;
 
@@ -77,6 +84,7 @@ public:
     ColorOrProperty fogColor;
     int32_t fogMode = kFogOff;
     int32_t colorMaterial = kColorMaterialNone;
+    ProgramReference programs[kProgramSlotCount]; // by program type; slot 0 stays empty
     bool hasUnusableProgram = false;
     std::vector<int32_t> stateProperties;
     bool dependsOnUndeclaredProperty = false;

@@ -113,6 +113,32 @@ uint32_t Program::GetChannelMask()
     return mask;
 }
 
+void BindSubProgramTextureChannels(const SubProgram& variant, VertexChannelAssigns& channels,
+                                   const DevicePropertySheet& sheet)
+{
+    constexpr int kChannelNormal = 1, kChannelFirstUV = 3;
+    constexpr int kTargetNormal = 3, kTargetTexCoord0 = 5, kTexCoordTargets = 8;
+    const GpuProgramParameters* table = variant.parameters[0];
+    if (table == nullptr)
+        return;
+    const auto& textures = table->GetTextureParams();
+    for (int i = 0; i < static_cast<int>(textures.size()); ++i)
+    {
+        int dimension = 0, texGen = 0;
+        sheet.LookupTexGenAndDimension(textures[i].nameID, dimension, texGen);
+        if (texGen == 1 || texGen == 4 || texGen == 5)
+            channels.Bind(kChannelNormal, kTargetNormal);
+        else if (texGen != 2 && i < kTexCoordTargets)
+            channels.Bind(kChannelFirstUV, kTargetTexCoord0 + i);
+    }
+}
+
+void Program::BindTextureChannels(VertexChannelAssigns& channels, const DevicePropertySheet& sheet) const
+{
+    for (const SubProgram* variant : m_Variants)
+        BindSubProgramTextureChannels(*variant, channels, sheet);
+}
+
 void Program::DetectShadowVariants()
 {
     static const uint64_t kShadowKeywords =

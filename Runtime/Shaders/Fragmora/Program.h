@@ -6,6 +6,7 @@
 #include "Runtime/Shaders/Fragmora/ThreadSharedObject.h"
 
 #include <cstdint>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     // The mesh channels all variants read; detects shadow variants first.
     uint32_t GetChannelMask();
     void DetectShadowVariants();
+    // For every variant, BindSubProgramTextureChannels.
+    void BindTextureChannels(VertexChannelAssigns& channels, const DevicePropertySheet& sheet) const;
 
     bool HasShadowVariants() const { return m_HasShadowVariants; }
     int GetProgramType() const { return m_ProgramType; }
@@ -51,6 +54,45 @@ private:
     bool m_VariantFailed = false;
     bool m_HasShadowVariants = false;
     int m_SelectionsComputed = 0;
+};
+
+// Binds, for texture parameter i of the variant's first table, the channels its property's
+// texture-coordinate generation needs: the normal for sphere and cube maps (modes 1, 4, 5),
+// nothing for object-linear (2), else the first uv channel to texcoord i. For passes with a
+// fragment program and no vertex program.
+void BindSubProgramTextureChannels(const SubProgram& variant, VertexChannelAssigns& channels,
+                                   const DevicePropertySheet& sheet);
+
+// Holds one reference to a program; copies hold one more.
+class ProgramReference
+{
+public:
+    ProgramReference() = default;
+    // Takes a new reference to program.
+    explicit ProgramReference(Program* program) : m_Program(program)
+    {
+        if (m_Program != nullptr)
+            m_Program->AddRef();
+    }
+    ProgramReference(const ProgramReference& other) : ProgramReference(other.m_Program) {}
+    ProgramReference& operator=(const ProgramReference& other)
+    {
+        ProgramReference copy(other);
+        std::swap(m_Program, copy.m_Program);
+        return *this;
+    }
+    ~ProgramReference() { Reset(); }
+
+    void Reset()
+    {
+        if (m_Program != nullptr)
+            m_Program->Release();
+        m_Program = nullptr;
+    }
+    Program* Get() const { return m_Program; }
+
+private:
+    Program* m_Program = nullptr;
 };
 
 // The variant index the keyword choice rule picks for a requested set: each requested keyword a
