@@ -283,8 +283,8 @@ TEST_F(PropertySheetTest, TextureLookupsFallBackThroughDefaultNameGlobalSheetAnd
     EXPECT_EQ(sheet.LookupTexEnv(id, kTexDim2D, source)->GetTextureID(), 13) << "the default name comes first";
     EXPECT_EQ(source, kPropertyFromGlobalSheet);
 
-    sheet.LookupTexEnv(-1, kTexDim3D, source);
-    EXPECT_EQ(source, kPropertyInvalidID);
+    EXPECT_EQ(sheet.LookupTexEnv(-1, kTexDim3D, source), GetDefaultTexEnv(kTexDim3D));
+    EXPECT_EQ(source, kPropertyNotFound) << "an unset texture id is one not found";
 
     BuiltinTexEnv& builtin = m_Device.GetBuiltinParamValues().textures[1];
     builtin.textureID = 77;

@@ -398,57 +398,31 @@ const float* PropertySheet::LookupMatrix(int32_t id, int wanted, int& count, int
 const DeviceTexEnv* PropertySheet::LookupTexEnv(int32_t id, int dimension, int& source) const
 {
     const PropertySheet* global = GetGlobal();
-    if (IsBuiltinID(id) && id != -1)
-    {
-        const DeviceTexEnv* builtin = DeviceBuiltinTexEnv(id);
-        if (Fits(builtin, dimension))
-        {
-            source = kPropertyBuiltin;
-            return builtin;
-        }
-    }
-    else if (const TexEnv* own = GetTexEnv(id))
+    const auto answer = [&source](const DeviceTexEnv* environment, int from) {
+        source = from;
+        return environment;
+    };
+    if (IsBuiltinID(id) && Fits(DeviceBuiltinTexEnv(id), dimension))
+        return answer(DeviceBuiltinTexEnv(id), kPropertyBuiltin);
+    if (const TexEnv* own = GetTexEnv(id))
     {
         if (Fits(own, dimension))
-        {
-            source = kPropertyFromSheet;
-            return own;
-        }
+            return answer(own, kPropertyFromSheet);
         const int32_t fallbackName = own->GetDefaultTextureName();
         if (fallbackName != -1 && IsBuiltinID(fallbackName))
         {
-            const DeviceTexEnv* builtin = DeviceBuiltinTexEnv(fallbackName);
-            if (Fits(builtin, dimension))
-            {
-                source = kPropertyBuiltin;
-                return builtin;
-            }
+            if (Fits(DeviceBuiltinTexEnv(fallbackName), dimension))
+                return answer(DeviceBuiltinTexEnv(fallbackName), kPropertyBuiltin);
         }
-        else if (fallbackName != -1 && global != nullptr)
-        {
-            const TexEnv* named = global->GetTexEnv(fallbackName);
-            if (Fits(named, dimension))
-            {
-                source = kPropertyFromGlobalSheet;
-                return named;
-            }
-        }
+        else if (fallbackName != -1 && global != nullptr && Fits(global->GetTexEnv(fallbackName), dimension))
+            return answer(global->GetTexEnv(fallbackName), kPropertyFromGlobalSheet);
     }
-    if (global != nullptr && !IsBuiltinID(id))
-    {
-        const TexEnv* shared = global->GetTexEnv(id);
-        if (Fits(shared, dimension))
-        {
-            source = kPropertyFromGlobalSheet;
-            return shared;
-        }
-    }
-    source = id == -1 ? kPropertyInvalidID : kPropertyNotFound;
-    const TexEnv* fallback = GetDefaultTexEnv(dimension);
-    if (fallback != nullptr)
-        return fallback;
-    static const BuiltinTexEnv kNoEnvironment;
-    return &kNoEnvironment;
+    if (global != nullptr && Fits(global->GetTexEnv(id), dimension))
+        return answer(global->GetTexEnv(id), kPropertyFromGlobalSheet);
+    if (const TexEnv* fallback = GetDefaultTexEnv(dimension))
+        return answer(fallback, kPropertyNotFound);
+    static const BuiltinTexEnv kNoEnvironment; // before InitializeGlobals, or past the dimensions
+    return answer(&kNoEnvironment, kPropertyNotFound);
 }
 
 void PropertySheet::LookupTexGenAndDimension(int32_t id, int& dimension, int& texGen) const
