@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Shaders/Fragmora/PassStateApplication.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "tests/Shaders/ShaderDeviceTest.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +51,9 @@ public:
     const DevicePropertySheet* recordedSheet = nullptr;
 };
 
-class PassStateApplicationTest : public ::testing::Test
+class PassStateApplicationTest : public ShaderDeviceTest<FixedFunctionDevice>
 {
 protected:
-    void SetUp() override
-    {
-        SetCurrentGfxDevice(&m_Device);
-        InitializeGlobals();
-    }
-    void TearDown() override { SetCurrentGfxDevice(nullptr); }
-
-    FixedFunctionDevice m_Device;
     PropertySheet m_Sheet;
 };
 

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Shaders/Fragmora/PassState.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "tests/Shaders/ShaderDeviceTest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,9 @@ struct Descriptors
     GfxStencilStateDescriptor stencil;
 };
 
-class PassStateTest : public ::testing::Test
+class PassStateTest : public ShaderDeviceTest<NullGfxDevice>
 {
 protected:
-    void SetUp() override
-    {
-        SetCurrentGfxDevice(&m_Device);
-        InitializeGlobals();
-    }
-    void TearDown() override { SetCurrentGfxDevice(nullptr); }
-
     PassState Copy(const ParserPassState& parsed)
     {
         PassState state;
@@ -44,7 +38,6 @@ protected:
         return out;
     }
 
-    NullGfxDevice m_Device;
     std::vector<int32_t> m_SubShaderProperties;
     PropertyUse m_Use;
     PropertySheet m_Sheet;

@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/Fragmora/Program.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "tests/Shaders/ShaderDeviceTest.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,7 @@ SubProgram* MakeVariant(bool supported = true, uint32_t channels = 0)
 
 constexpr uint64_t kA = 1u << 0, kB = 1u << 1;
 
-class ProgramTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { SetCurrentGfxDevice(&m_Device); }
-    void TearDown() override { SetCurrentGfxDevice(nullptr); }
-
-    VariantDestroyingDevice m_Device;
-};
+using ProgramTest = ShaderDeviceTest<VariantDestroyingDevice>;
 
 TEST(ProgramChoiceTest, RequestedKeywordsCountOneAndExtraKeywordsCostSixteen)
 {
@@ -140,18 +134,7 @@ namespace
 {
 using namespace Fragmora;
 
-class ProgramAttachmentTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetCurrentGfxDevice(&m_Device);
-        InitializeGlobals();
-    }
-    void TearDown() override { SetCurrentGfxDevice(nullptr); }
-
-    VariantDestroyingDevice m_Device;
-};
+using ProgramAttachmentTest = ShaderDeviceTest<VariantDestroyingDevice>;
 
 TEST_F(ProgramAttachmentTest, PassStatesHoldReferencesToUsableProgramsOnly)
 {

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Shaders/Fragmora/ParserProperty.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "tests/Shaders/ShaderDeviceTest.h"
 #include "tests/Shaders/ShaderTestTexture.h"
 #include "tests/Support/LogCapture.h"
 
@@ -30,23 +31,19 @@ void CountAllocation(const volatile void*, size_t)
 }
 void IgnoreFree(const volatile void*) {}
 
-class PropertySheetTest : public ::testing::Test
+class PropertySheetTest : public ShaderDeviceTest<NullGfxDevice>
 {
 protected:
     void SetUp() override
     {
-        SetCurrentGfxDevice(&m_Device);
-        InitializeGlobals();
+        ShaderDeviceTest::SetUp();
         // Each test names its properties after itself: the global sheet lives for the process.
         m_Prefix = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
-    void TearDown() override { SetCurrentGfxDevice(nullptr); }
-
     int32_t ID(const char* name) const { return PropertyID((m_Prefix + name).c_str()); }
     static PropertySheet& Global() { return *PropertySheet::GetGlobal(); }
     Vector4f& BuiltinVector(int index) { return m_Device.GetBuiltinParamValues().vectors[index]; }
 
-    NullGfxDevice m_Device;
     std::string m_Prefix;
 };
 

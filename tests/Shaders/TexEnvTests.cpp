@@ -6,6 +6,7 @@
 #include "Runtime/Shaders/Fragmora/ParserProperty.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
+#include "tests/Shaders/ShaderDeviceTest.h"
 #include "tests/Shaders/ShaderTestTexture.h"
 #include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -22,19 +23,18 @@ TextureID DefaultTextureOfDimension(int dimension)
     return 1000 + dimension;
 }
 
-class TexEnvTest : public ::testing::Test
+class TexEnvTest : public ShaderDeviceTest<NullGfxDevice>
 {
 protected:
     void SetUp() override
     {
-        SetCurrentGfxDevice(&m_Device);
-        InitializeGlobals();
+        ShaderDeviceTest::SetUp();
         SetDefaultTextureIDHook(&DefaultTextureOfDimension);
     }
     void TearDown() override
     {
         SetDefaultTextureIDHook(nullptr);
-        SetCurrentGfxDevice(nullptr);
+        ShaderDeviceTest::TearDown();
     }
 
     TextureBinding Bind(const TexEnv& environment, int32_t matrixProperty = -1)
@@ -44,7 +44,6 @@ protected:
         return binding;
     }
 
-    NullGfxDevice m_Device;
     PropertySheet m_Sheet;
 };
 
