@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Shaders/Fragmora/PassState.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/ObjectModel/Utilities/Hash.h"
 #include "tests/Shaders/ShaderDeviceTest.h"
 
 #include <gtest/gtest.h>
@@ -212,5 +213,31 @@ TEST_F(PassStateTest, AGrabPassStateHasItsOwnDefaults)
     EXPECT_EQ(state.stencilReadMask.value, 255.0f);
     EXPECT_EQ(state.stencilBack.comp.value, 8.0f);
     EXPECT_EQ(state.srcBlend.value, 0.0f);
+}
+}
+
+namespace
+{
+using namespace Fragmora;
+
+TEST(PassStateKeyTest, TheKeyHashesTheListedFloatsInOrder)
+{
+    PropertySheet sheet;
+    const int32_t a = PropertyID("_StateKeyA"), b = PropertyID("_StateKeyB");
+    sheet.SetFloat(a, 1.0f);
+    sheet.SetFloat(b, 2.0f);
+    EXPECT_EQ(ComputeStateValuesHash({}, sheet), 0u);
+    const float values[2] = {1.0f, 2.0f};
+    EXPECT_EQ(ComputeStateValuesHash({a, b}, sheet), MurmurHash2A(values, sizeof(values), kRenderStateHashSeed));
+    EXPECT_NE(ComputeStateValuesHash({a, b}, sheet), ComputeStateValuesHash({b, a}, sheet));
+    const uint32_t before = ComputeStateValuesHash({a, b}, sheet);
+    sheet.SetFloat(b, 3.0f);
+    EXPECT_NE(ComputeStateValuesHash({a, b}, sheet), before);
+
+    const std::vector<int32_t> many(600, a);
+    const std::vector<float> ones(600, 1.0f);
+    EXPECT_EQ(ComputeStateValuesHash(many, sheet),
+              MurmurHash2A(ones.data(), ones.size() * sizeof(float), kRenderStateHashSeed))
+        << "a list past the stack buffer hashes the same way";
 }
 }

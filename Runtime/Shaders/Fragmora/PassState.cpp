@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/ObjectModel/Utilities/Hash.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 
 #include <algorithm>
@@ -111,6 +112,28 @@ void ResolveColor(const ColorOrProperty& value, const DevicePropertySheet& sheet
     out[1] = ResolveFloat(value.g, sheet);
     out[2] = ResolveFloat(value.b, sheet);
     out[3] = ResolveFloat(value.a, sheet);
+}
+
+uint32_t ComputeStateValuesHash(const std::vector<int32_t>& ids, const DevicePropertySheet& sheet)
+{
+    if (ids.empty())
+        return 0;
+    // Up to this many values hash from the stack; longer lists from a temporary block.
+    constexpr size_t kOnStack = 496;
+    float onStack[kOnStack];
+    std::vector<float> onHeap;
+    float* values = onStack;
+    if (ids.size() > kOnStack)
+    {
+        onHeap.resize(ids.size());
+        values = onHeap.data();
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        int source = 0;
+        values[i] = *sheet.LookupFloat(ids[i], source);
+    }
+    return MurmurHash2A(values, ids.size() * sizeof(float), kRenderStateHashSeed);
 }
 
 void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse& use, int32_t id, float weight)

@@ -100,6 +100,10 @@ private:
     template <class Visit> void ForEachDeviceStateValue(Visit visit) const;
 };
 
+// The state key of a sheet's values: the render-state hash of the floats LookupFloat finds for the
+// ids, in list order; 0 for an empty list.
+uint32_t ComputeStateValuesHash(const std::vector<int32_t>& ids, const DevicePropertySheet& sheet);
+
 // A value against a sheet: the literal, or the property's float (a colour: the whole-colour
 // property's vector, else each component).
 float ResolveFloat(const FloatOrProperty& value, const DevicePropertySheet& sheet);
