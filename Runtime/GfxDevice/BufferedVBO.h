@@ -23,8 +23,8 @@ class BufferedVBO : public VBO, protected BufferedVBOState
 public:
     ~BufferedVBO() override;
 
-    virtual bool IsVertexBufferLost() const = 0;
-    virtual void UnloadSourceVertices() { FreeVertexCopy(); }
+    bool IsVertexBufferLost() const override = 0;
+    void UnloadSourceVertices() override { FreeVertexCopy(); }
     int GetRuntimeMemorySize() const override { return static_cast<int>(m_AllocatedSize); }
 
     // Copies the layout and, for each stream whose mode copyForMode[mode] selects, its vertices

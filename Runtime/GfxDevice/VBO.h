@@ -81,6 +81,7 @@ struct VBOState
     uint8_t m_StreamModes[kMaxStreams] = {};
     uint8_t m_StreamMapped[kMaxStreams] = {};
     bool m_IndicesDynamic = false;
+    uint8_t m_Flags = 0; // set by the buffer's owner at creation
 };
 
 class VBO : protected VBOState
@@ -105,6 +106,16 @@ public:
     virtual void SetVertexStreamMode(int stream, int mode) { m_StreamModes[stream] = static_cast<uint8_t>(mode); }
     virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
     virtual bool IsVertexStreamMapped(int stream) const { return m_StreamMapped[stream] != 0; }
+    // True when the device lost the vertex storage and needs the data again (a lost context).
+    virtual bool IsVertexBufferLost() const { return false; }
+    // True while the buffer draws straight from the data it was given, which must then stay; every
+    // device here copies what it keeps.
+    virtual bool IsUsingSourceVertices() const { return false; }
+    virtual bool IsUsingSourceIndices() const { return false; }
+    // The owner drops its vertex copy: a buffer keeping a CPU copy of its own may drop it too.
+    virtual void UnloadSourceVertices() {}
+    void SetFlags(uint8_t flags) { m_Flags = flags; }
+    uint8_t GetFlags() const { return m_Flags; }
     // Bytes the buffer holds for its vertices and indices.
     virtual int GetRuntimeMemorySize() const = 0;
     using VBOState::HasStreamWithMode;

@@ -41,6 +41,15 @@ PixelFormatDescriptor BuildColorPixelFormat(int bitsPerPixel, uint32_t red, uint
 // Equal first words and masks; the derived bit counts are not compared.
 bool PixelFormatsEqual(const PixelFormatDescriptor& a, const PixelFormatDescriptor& b);
 
+// Blit modes: 0 copies or converts the overlapping corner; 1 and 2 scale a source of another
+// size by point or bilinear sampling.
+enum ImageBlitMode : int
+{
+    kImageBlitModeNone = 0,
+    kImageBlitModePoint = 1,
+    kImageBlitModeBilinear = 2,
+};
+
 struct BitmapImage
 {
     int32_t width = 0;
@@ -52,11 +61,55 @@ struct BitmapImage
     void Init(int w, int h, int pitch, const PixelFormatDescriptor& descriptor, uint8_t* pixels);
 };
 
+// A bitmap that owns tight rows of pixels and one pixel more, for temporaries of the converters.
+// A size below 1, or one whose bytes do not fit in memory, gives an image without data.
+class OwnedBitmapImage : public BitmapImage
+{
+public:
+    OwnedBitmapImage(int w, int h, const PixelFormatDescriptor& descriptor);
+    ~OwnedBitmapImage();
+    OwnedBitmapImage(const OwnedBitmapImage&) = delete;
+    OwnedBitmapImage& operator=(const OwnedBitmapImage&) = delete;
+};
+
+struct IntRect
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The overlap of two rectangles in out; false, out unspecified, when they do not overlap (a
+// rectangle of zero or negative size overlaps nothing).
+bool IntersectRects(IntRect& out, const IntRect& a, const IntRect& b);
+
 // Copies min(widths) x min(heights) pixels from the start of each image, converting when the
-// formats differ. Scaling modes are refused with an error when the sizes differ.
+// formats differ. With kImageBlitModePoint or kImageBlitModeBilinear and differing sizes the
+// source is scaled onto the whole destination; bilinear between two different integer formats
+// samples points. Sizes from 32768 up are refused with an error when scaling.
 void BlitBitmapImage(const BitmapImage& destination, const BitmapImage& source, int mode);
+// Copies or converts the source into the destination with its first pixel at (x, y); the part
+// outside the destination is left out.
+void BlitBitmapImageAt(const BitmapImage& destination, int x, int y, const BitmapImage& source);
 // Reverses the rows in place; formats without a row unit are left alone.
 void FlipBitmapImageY(const BitmapImage& image);
+
+enum BitmapClearMode : int
+{
+    kClearColor = 1,
+    kClearAlpha = 2,
+};
+// Sets the channels clearMode names to colour, a word with blue in bits 0-7, green 8-15, red 16-23
+// and alpha 24-31, aligned on each channel's top bit; the other bits are kept. Grey images take
+// the colour's luminance. Float and half images are refused with an error.
+void ClearBitmapImage(const BitmapImage& image, uint32_t colour, int clearMode);
+
+// The grey of an 8-bit colour from the blitter's truncated weights: white gives 254.
+int BitmapLuminance(int red, int green, int blue);
+
+// A channel value written as a byte: 0 below 0 (and for NaN), 255 above 1, else v x 255 rounded.
+uint8_t ClampedFloatToByte(float value);
 
 // The half-float conversions of the blitter: rounding half up in magnitude; a float too small for
 // a half denormal gives +0.

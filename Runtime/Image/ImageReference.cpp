@@ -6,6 +6,9 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -126,6 +129,27 @@ size_t CalculateMipChainSize(int width, int height, int format, int levelCount)
     return total;
 }
 
+int CalculateMipMapCount3D(int width, int height, int depth)
+{
+    const int largest = std::max({width, height, depth});
+    return largest < 1 ? 1 : 1 + (31 - __builtin_clz(static_cast<unsigned>(largest)));
+}
+
+size_t CalculateImageSizeWithMips(int width, int height, int format)
+{
+    return CalculateMipChainSize(width, height, format, CalculateMipMapCount3D(width, height, 1));
+}
+
+size_t CalculateImageSizeRGB24As32(int width, int height, int format)
+{
+    return CalculateImageSize(width, height, format == kTexFormatRGB24 || format == kTexFormatBGR24 ? kTexFormatARGB32 : format);
+}
+
+bool IsBlockCompressedFormat(int format)
+{
+    return BlockOf(format).bytes != 0;
+}
+
 ImageReference::ImageReference(int width, int height, int rowBytes, int format, void* data)
 {
     Init(width, height, rowBytes, format, data);
@@ -168,6 +192,105 @@ void ImageReference::FlipImageY()
         FlipBitmapImageY(BitmapOf(*this));
 }
 
+void ImageReference::ClearImage(ColorRGBA32 colour, int clearMode)
+{
+    if (IsEmpty())
+        return;
+    // The blitter's colour word holds blue in its low byte.
+    const uint32_t word = uint32_t(colour.b) | uint32_t(colour.g) << 8 | uint32_t(colour.r) << 16 | uint32_t(colour.a) << 24;
+    ClearBitmapImage(BitmapOf(*this), word, clearMode);
+}
+
+void ConvertImageDataToFormat(const ImageReference& destination, int x, int y, const ImageReference& source)
+{
+    if (!destination.IsEmpty() && !source.IsEmpty())
+        BlitBitmapImageAt(BitmapOf(destination), x, y, BitmapOf(source));
+}
+
+void CopyCompressedBlocksPadded(int format, const uint8_t* source, int width, int height, uint8_t* destination,
+                                int destinationWidth, int destinationHeight, bool zeroFill)
+{
+    const size_t blockBytes = BlockOf(format).bytes == 8 ? 8 : 16;
+    const size_t rowBytes = BlocksAcross(std::max(width, 0), 4) * blockBytes;
+    const size_t destinationRowBytes = BlocksAcross(std::max(destinationWidth, 0), 4) * blockBytes;
+    const size_t rows = BlocksAcross(std::max(height, 0), 4), destinationRows = BlocksAcross(std::max(destinationHeight, 0), 4);
+    const size_t copied = std::min(rowBytes, destinationRowBytes);
+    for (size_t row = 0; row < std::min(rows, destinationRows); ++row)
+    {
+        std::memcpy(destination + row * destinationRowBytes, source + row * rowBytes, copied);
+        if (zeroFill)
+            std::memset(destination + row * destinationRowBytes + copied, 0, destinationRowBytes - copied);
+    }
+    if (zeroFill && destinationRows > rows)
+        std::memset(destination + rows * destinationRowBytes, 0, (destinationRows - rows) * destinationRowBytes);
+}
+
+void ExpandOpaqueColorBlocks(const uint8_t* source, int width, int height, uint8_t* destination, int destinationWidth)
+{
+    const size_t across = BlocksAcross(std::max(width, 0), 4), down = BlocksAcross(std::max(height, 0), 4);
+    const size_t destinationRowBytes = BlocksAcross(std::max(destinationWidth, 0), 4) * 16;
+    for (size_t row = 0; row < down; ++row)
+        for (size_t block = 0; block < std::min(across, destinationRowBytes / 16); ++block)
+        {
+            uint8_t* out = destination + row * destinationRowBytes + block * 16;
+            std::memset(out, 0xFF, 8);
+            std::memcpy(out + 8, source + (row * across + block) * 8, 8);
+        }
+}
+
+void PadImageByRepeatingEdges(const ImageReference& image, int width, int height)
+{
+    if (image.IsEmpty() || width < 1 || height < 1)
+        return;
+    width = std::min(width, image.GetWidth());
+    height = std::min(height, image.GetHeight());
+    const size_t bytes = static_cast<size_t>(GetBytesFromTextureFormat(image.GetFormat()));
+    auto row = [&](int y) { return image.GetImageData() + static_cast<ptrdiff_t>(y) * image.GetRowBytes(); };
+    for (int y = 0; y < height; ++y)
+        for (int x = width; x < image.GetWidth(); ++x)
+            std::memcpy(row(y) + x * bytes, row(y) + (width - 1) * bytes, bytes);
+    for (int y = height; y < image.GetHeight(); ++y)
+        std::memcpy(row(y), row(height - 1), bytes * static_cast<size_t>(image.GetWidth()));
+}
+
+void DownsampleMipChainInPlace(uint8_t* data, int width, int height, int depth, int format)
+{
+    if (data == nullptr || !IsImageReferenceFormat(format) || width < 1 || height < 1 || depth < 1)
+        return;
+    const int levels = CalculateMipMapCount3D(width, height, depth);
+    const int bytes = GetBytesFromTextureFormat(format);
+    std::vector<uint8_t> scratch;
+    uint8_t* level = data;
+    for (int k = 1; k < levels; ++k)
+    {
+        const int w = std::max(1, width / 2), h = std::max(1, height / 2), d = std::max(1, depth / 2);
+        const size_t slice = CalculateImageSize(width, height, format), nextSlice = CalculateImageSize(w, h, format);
+        uint8_t* next = level + slice * static_cast<size_t>(depth);
+        if (depth < 2)
+            ImageReference(w, h, w * bytes, format, next).BlitImage(ImageReference(width, height, width * bytes, format, level),
+                                                                    kImageBlitModeBilinear);
+        else
+        {
+            scratch.resize(nextSlice);
+            for (int s = 0; s < d; ++s)
+            {
+                uint8_t* out = next + nextSlice * static_cast<size_t>(s);
+                ImageReference(w, h, w * bytes, format, out)
+                    .BlitImage(ImageReference(width, height, width * bytes, format, level + slice * (2 * s)), kImageBlitModeBilinear);
+                const int second = std::min(2 * s + 1, depth - 1);
+                ImageReference(w, h, w * bytes, format, scratch.data())
+                    .BlitImage(ImageReference(width, height, width * bytes, format, level + slice * second), kImageBlitModeBilinear);
+                for (size_t i = 0; i < nextSlice; ++i)
+                    out[i] = static_cast<uint8_t>((out[i] + scratch[i]) >> 1);
+            }
+        }
+        level = next;
+        width = w;
+        height = h;
+        depth = d;
+    }
+}
+
 ImageBuffer::ImageBuffer(int width, int height, int format)
 {
     Init(width, height, format);
@@ -187,6 +310,44 @@ void ImageBuffer::Init(int width, int height, int format)
         data = OVRIN_MALLOC_ALIGNED(kMemTexture,
                                     static_cast<size_t>(rowBytes) * static_cast<size_t>(height) + GetImageAlignmentPadding(), 16);
     ImageReference::Init(width, height, rowBytes, format, data);
+    m_StorageBytes = data == nullptr ? 0 : static_cast<size_t>(GetBytesFromTextureFormat(format)) + static_cast<size_t>(rowBytes) * static_cast<size_t>(height);
+}
+
+void ImageBuffer::Reformat(int width, int height, int format, int force)
+{
+    const size_t rowBytes = GetRowBytesFromWidthAndFormat(width, format);
+    const size_t needed = static_cast<size_t>(GetBytesFromTextureFormat(format)) + rowBytes * static_cast<size_t>(std::max(height, 0));
+    const bool keep = m_Image != nullptr && width > 0 && height > 0 && IsImageReferenceFormat(format) &&
+                      (force == 0 ? needed <= m_StorageBytes : needed == m_StorageBytes);
+    if (!keep)
+    {
+        Init(width, height, format);
+        return;
+    }
+    ImageReference::Init(width, height, static_cast<int>(rowBytes), format, m_Image);
+}
+
+void ImageBuffer::ReformatWithBlit(const ImageReference& source, int width, int height, int format, int mode)
+{
+    ImageBuffer replacement(width, height, format);
+    replacement.BlitImage(source, mode);
+    Swap(replacement);
+}
+
+void ImageBuffer::ReformatIfChanged(int width, int height, int format, int mode)
+{
+    if (width != m_Width || height != m_Height || format != m_Format)
+        ReformatWithBlit(*this, width, height, format, mode);
+}
+
+void ImageBuffer::Swap(ImageBuffer& other)
+{
+    std::swap(m_Format, other.m_Format);
+    std::swap(m_Width, other.m_Width);
+    std::swap(m_Height, other.m_Height);
+    std::swap(m_RowBytes, other.m_RowBytes);
+    std::swap(m_Image, other.m_Image);
+    std::swap(m_StorageBytes, other.m_StorageBytes);
 }
 
 void ImageBuffer::Free()
@@ -194,4 +355,5 @@ void ImageBuffer::Free()
     if (m_Image != nullptr)
         OVRIN_FREE(kMemTexture, m_Image);
     m_Image = nullptr;
+    m_StorageBytes = 0;
 }

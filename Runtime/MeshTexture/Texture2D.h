@@ -2,12 +2,8 @@
 // Texture2D: the class record and the size and format checks of its initialisation so far; image
 // storage and upload come with its subsystem.
 
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/MeshTexture/Texture.h"
-
-enum TextureFormat
-{
-    kTexFormatARGB32 = 5,
-};
 
 class Texture2D : public Texture
 {

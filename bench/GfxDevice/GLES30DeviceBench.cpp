@@ -1,9 +1,11 @@
-// Side by side, to read as ratios: a frame of 1,000 mesh draws through the OpenGL ES 3.0 device
-// against the same GL calls made raw (goal 1.3) and against eglretrace replaying the device's
-// frames as apitrace recorded them, the same frame recorded by the threaded client and replayed on
-// its render thread against the device called directly, and the ARGB32 to RGBA32 upload conversion
-// against memcpy of the same bytes. llvmpipe runs with LP_NUM_THREADS=2 so all sides rasterise
-// alike on a loaded machine.
+// Side by side, to read as ratios: frames of 1,000 and 10,000 mesh draws through the OpenGL ES 3.0
+// device against two raw-GL peers that draw the same pixels (goal 1.3 against each): one that binds
+// once and then only sets the matrix and draws, and one that makes, raw, the eight calls per draw the
+// device made before it learnt to skip unchanged bindings. Beside them: eglretrace replaying the
+// device's frames as apitrace recorded them, the same frame recorded by the threaded client and
+// replayed on its render thread against the device called directly, and the ARGB32 to RGBA32 upload
+// conversion against memcpy of the same bytes. llvmpipe runs with LP_NUM_THREADS=2 so all sides
+// rasterise alike on a loaded machine.
 
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -57,7 +59,7 @@ struct DeviceScene
     GLESDrawable drawable;
     GLES3VBO* mesh = nullptr;
     VertexChannelAssigns channels;
-    GLuint rawProgram = 0, rawVertices = 0, rawIndices = 0;
+    GLuint rawProgram = 0, rawBlockProgram = 0, rawVertices = 0, rawIndices = 0, rawBlock = 0;
     GLint rawMatrix = -1;
 
     explicit DeviceScene(GLESPlatformMode mode)
@@ -108,23 +110,38 @@ struct DeviceScene
         target.UpdateIndexData(IndexBufferData{indices, 6, 1u << kPrimitiveTriangles});
     }
 
-    void MakeRawPeer()
+    // A white quad moved by one matrix, in a plain uniform or (as the device's generated program
+    // keeps it) in a uniform block.
+    static GLuint LinkRawProgram(const char* vertex)
     {
-        const char* vertex = "#version 300 es\nuniform mat4 m;\nin vec4 v;\nvoid main() { gl_Position = m * v; }\n";
         const char* fragment =
             "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
         GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
         glShaderSource(shaders[0], 1, &vertex, nullptr);
         glShaderSource(shaders[1], 1, &fragment, nullptr);
-        rawProgram = glCreateProgram();
+        const GLuint program = glCreateProgram();
         for (GLuint shader : shaders)
         {
             glCompileShader(shader);
-            glAttachShader(rawProgram, shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
         }
-        glBindAttribLocation(rawProgram, 0, "v");
-        glLinkProgram(rawProgram);
+        glBindAttribLocation(program, 0, "v");
+        glLinkProgram(program);
+        return program;
+    }
+
+    void MakeRawPeer()
+    {
+        rawProgram = LinkRawProgram("#version 300 es\nuniform mat4 m;\nin vec4 v;\nvoid main() { gl_Position = m * v; }\n");
         rawMatrix = glGetUniformLocation(rawProgram, "m");
+        rawBlockProgram = LinkRawProgram("#version 300 es\nuniform Transform { mat4 m; };\nin vec4 v;\n"
+                                         "void main() { gl_Position = m * v; }\n");
+        glUniformBlockBinding(rawBlockProgram, glGetUniformBlockIndex(rawBlockProgram, "Transform"), 0);
+        glGenBuffers(1, &rawBlock);
+        glBindBuffer(GL_UNIFORM_BUFFER, rawBlock);
+        glBufferData(GL_UNIFORM_BUFFER, 64, nullptr, GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_UNIFORM_BUFFER, 0);
         static const float positions[12] = {0, 0, 0, 0, 0.05f, 0, 0.05f, 0.05f, 0, 0.05f, 0, 0};
         static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
         glGenBuffers(1, &rawVertices);
@@ -137,16 +154,22 @@ struct DeviceScene
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 
-    void DeviceFrame() { MeshFrame(*device, *mesh, channels); }
+    void DeviceFrame(int draws = kDraws) { MeshFrame(*device, *mesh, channels, draws); }
+
+    // Where draw i puts the quad: a thousand places across the target, over and over.
+    static void PlaceDraw(Matrix4x4f& world, int i)
+    {
+        world.SetTranslate(Vector3f(-1.0f + 0.002f * static_cast<float>(i % 1000), 0.0f, 0.0f));
+    }
 
     // Each draw moves the quad, as renderers set a world matrix per object. The frame ends when the
     // GPU is done.
-    static void MeshFrame(GfxDevice& target, VBO& quad, const VertexChannelAssigns& channels)
+    static void MeshFrame(GfxDevice& target, VBO& quad, const VertexChannelAssigns& channels, int draws = kDraws)
     {
         Matrix4x4f world = Matrix4x4f::identity;
-        for (int i = 0; i < kDraws; ++i)
+        for (int i = 0; i < draws; ++i)
         {
-            world.SetTranslate(Vector3f(-1.0f + 0.002f * static_cast<float>(i), 0.0f, 0.0f));
+            PlaceDraw(world, i);
             target.SetWorldMatrix(world.GetPtr());
             quad.DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
         }
@@ -161,23 +184,56 @@ struct DeviceScene
         drawable.Present(framebuffer);
     }
 
-    void RawFrame()
+    // What GL needs for these pixels: the program and the mesh bound once, then per draw the
+    // matrix and the draw.
+    void BoundOnceRawFrame(int draws)
     {
         Matrix4x4f world = Matrix4x4f::identity;
         glUseProgram(rawProgram);
-        for (int i = 0; i < kDraws; ++i)
+        glBindBuffer(GL_ARRAY_BUFFER, rawVertices);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rawIndices);
+        for (int i = 0; i < draws; ++i)
         {
-            world.SetTranslate(Vector3f(-1.0f + 0.002f * static_cast<float>(i), 0.0f, 0.0f));
+            PlaceDraw(world, i);
             glUniformMatrix4fv(rawMatrix, 1, GL_FALSE, world.GetPtr());
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+        EndRawFrame();
+    }
+
+    // The eight calls per draw the device used to make: the matrix block bound and refilled, the
+    // array buffer cleared and bound, the attribute pointed, the index buffer bound, the draw, the
+    // index buffer unbound.
+    void EightCallsRawFrame(int draws)
+    {
+        Matrix4x4f world = Matrix4x4f::identity;
+        glUseProgram(rawBlockProgram);
+        glBindBufferBase(GL_UNIFORM_BUFFER, 0, rawBlock);
+        glEnableVertexAttribArray(0);
+        for (int i = 0; i < draws; ++i)
+        {
+            PlaceDraw(world, i);
+            glBindBuffer(GL_UNIFORM_BUFFER, rawBlock);
+            glBufferData(GL_UNIFORM_BUFFER, 64, world.GetPtr(), GL_DYNAMIC_DRAW);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
             glBindBuffer(GL_ARRAY_BUFFER, rawVertices);
-            glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rawIndices);
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         }
         glFinish();
-        // The device caches GL state: the raw calls changed it.
+        EndRawFrame();
+    }
+
+    // The device caches GL state: the raw calls changed it.
+    void EndRawFrame()
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         device->InvalidateState();
     }
 };
@@ -188,7 +244,9 @@ DeviceScene& Scene()
     return scene;
 }
 
-void BM_Frame1000Draws_DeviceVsRawGL(benchmark::State& state)
+// Frames of state.range(0) draws, the device's against a raw peer's; ratios per draw.
+template <class RawFrame>
+void DeviceFramesAgainst(benchmark::State& state, RawFrame&& rawFrame)
 {
     DeviceScene& scene = Scene();
     if (scene.device == nullptr)
@@ -196,10 +254,24 @@ void BM_Frame1000Draws_DeviceVsRawGL(benchmark::State& state)
         state.SkipWithError("no OpenGL ES device");
         return;
     }
-    scene.DeviceFrame(); // the generated program is made once, outside the timing
-    SideBySide(state, 1, 1.3, [&] { scene.DeviceFrame(); }, [&] { scene.RawFrame(); });
+    const int draws = static_cast<int>(state.range(0));
+    // The generated program is made once, outside the timing; each run ends with the state the
+    // peer leaves, so both start alike.
+    PairedSideBySide(state, 4, draws, 1.3, [&] { scene.DeviceFrame(draws); }, [&] { rawFrame(scene, draws); },
+                     [&] { scene.device->InvalidateState(); });
 }
-BENCHMARK(BM_Frame1000Draws_DeviceVsRawGL);
+
+void BM_FrameDraws_DeviceVsBoundOnceRawGL(benchmark::State& state)
+{
+    DeviceFramesAgainst(state, [](DeviceScene& scene, int draws) { scene.BoundOnceRawFrame(draws); });
+}
+BENCHMARK(BM_FrameDraws_DeviceVsBoundOnceRawGL)->Arg(1000)->Arg(10000);
+
+void BM_FrameDraws_DeviceVsEightCallsRawGL(benchmark::State& state)
+{
+    DeviceFramesAgainst(state, [](DeviceScene& scene, int draws) { scene.EightCallsRawFrame(draws); });
+}
+BENCHMARK(BM_FrameDraws_DeviceVsEightCallsRawGL)->Arg(1000)->Arg(10000);
 
 // The client's render thread holds the context for the client's frame; this thread borrows it
 // back, outside the timing, for the direct frame.

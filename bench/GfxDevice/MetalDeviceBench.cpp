@@ -1,6 +1,7 @@
 // The Metal device's own CPU cost, side by side over the recording fake: preparing 1,000 draws of
 // one state through the device against the same number of bare fake calls, and writing a
-// program's constants into the constant ring against memcpy of the same bytes.
+// program's constants into the constant ring against memcpy of the same bytes: copies written for
+// the one layout, and copies read from a plan of it.
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -110,36 +112,85 @@ void BM_MetalDrawPreparationAgainstBareFakeCalls(benchmark::State& state)
 }
 BENCHMARK(BM_MetalDrawPreparationAgainstBareFakeCalls);
 
-void BM_MetalConstantWritesAgainstMemcpy(benchmark::State& state)
+// A program over a $Globals block of eight float4s and two float4x4s, and a prepared stream of
+// their values with both matrices' count words full.
+struct ConstantWriteScene
 {
     MetalBenchDevice bench;
-    GfxDeviceMetal& device = bench.Metal();
-    std::unique_ptr<GpuProgramMetal> program(CreateGpuProgramMetal(
-        "metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain () { return _mtl_o; }\n"));
+    std::unique_ptr<GpuProgramMetal> program;
     GpuProgramParameters parameters;
-    const int block = parameters.AddConstantBuffer("$Globals", 8 * 16 + 2 * 64, 0);
-    for (int i = 0; i < 8; ++i)
-        parameters.AddVectorParam(i * 16, 0, 4, ("_V" + std::to_string(i)).c_str(), block, nullptr);
-    parameters.AddMatrixParam(128, 0, "_M0", 4, 4, block, nullptr);
-    parameters.AddMatrixParam(192, 0, "_M1", 4, 4, block, nullptr);
-    std::vector<uint8_t> stream(static_cast<size_t>(parameters.GetPreparedSize()), 0);
-    for (size_t at : {size_t(128), size_t(128 + 68)})
+    std::vector<uint8_t> stream;
+    uint8_t* destination = nullptr;
+
+    ConstantWriteScene()
+        : program(CreateGpuProgramMetal("metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain () { return _mtl_o; }\n"))
     {
-        const int32_t count = 16;
-        std::memcpy(stream.data() + at, &count, 4);
+        const int block = parameters.AddConstantBuffer("$Globals", 8 * 16 + 2 * 64, 0);
+        for (int i = 0; i < 8; ++i)
+            parameters.AddVectorParam(i * 16, 0, 4, ("_V" + std::to_string(i)).c_str(), block, nullptr);
+        parameters.AddMatrixParam(128, 0, "_M0", 4, 4, block, nullptr);
+        parameters.AddMatrixParam(192, 0, "_M1", 4, 4, block, nullptr);
+        stream.assign(static_cast<size_t>(parameters.GetPreparedSize()), 0);
+        for (size_t at : {size_t(128), size_t(128 + 68)})
+        {
+            const int32_t count = 16;
+            std::memcpy(stream.data() + at, &count, 4);
+        }
+        MetalConstantRing& ring = bench.Metal().GetConstantRing();
+        ring.BeginLayout();
+        ring.AddStage(1, 256);
+        ring.EndLayout();
+        destination = ring.StageData(1);
     }
-    MetalConstantRing& ring = device.GetConstantRing();
-    ring.BeginLayout();
-    ring.AddStage(1, 256);
-    ring.EndLayout();
-    uint8_t* destination = ring.StageData(1);
-    SideBySide(state, 1000, 2.0, [&] { program->ApplyGpuProgram(parameters, stream.data()); },
+    void Apply() { program->ApplyGpuProgram(parameters, stream.data()); }
+};
+
+// Against the three copies written for this one layout: sizes and places the compiler knows,
+// which it turns into a few vector moves. No path that reads a layout at run time gets there
+// (see the README).
+void BM_MetalConstantWritesAgainstMemcpy(benchmark::State& state)
+{
+    ConstantWriteScene scene;
+    uint8_t* destination = scene.destination;
+    const uint8_t* stream = scene.stream.data();
+    SideBySide(state, 1000, 2.0, [&] { scene.Apply(); },
                [&] {
-                   std::memcpy(destination, stream.data(), 128);
-                   std::memcpy(destination + 128, stream.data() + 132, 64);
-                   std::memcpy(destination + 192, stream.data() + 200, 64);
+                   std::memcpy(destination, stream, 128);
+                   std::memcpy(destination + 128, stream + 132, 64);
+                   std::memcpy(destination + 192, stream + 200, 64);
                    benchmark::ClobberMemory();
                });
 }
 BENCHMARK(BM_MetalConstantWritesAgainstMemcpy);
+
+// Against what a user writes for a layout known only at run time: the same runs as a list of
+// (stream offset, block offset, bytes), the count words checked, one memcpy per run.
+void BM_MetalConstantWritesAgainstPlannedMemcpy(benchmark::State& state)
+{
+    struct Run
+    {
+        int32_t from, to, bytes, countAt;
+    };
+    ConstantWriteScene scene;
+    std::vector<Run> runs = {{0, 0, 128, -1}, {132, 128, 64, 128}, {200, 192, 64, 196}};
+    benchmark::DoNotOptimize(runs.data());
+    uint8_t* destination = scene.destination;
+    const uint8_t* stream = scene.stream.data();
+    SideBySide(state, 1000, 2.0, [&] { scene.Apply(); },
+               [&] {
+                   bool full = true;
+                   for (const Run& run : runs)
+                   {
+                       int32_t count = 16;
+                       if (run.countAt >= 0)
+                           std::memcpy(&count, stream + run.countAt, 4);
+                       full = full && count >= 16;
+                   }
+                   if (full)
+                       for (const Run& run : runs)
+                           std::memcpy(destination + run.to, stream + run.from, static_cast<size_t>(run.bytes));
+                   benchmark::ClobberMemory();
+               });
+}
+BENCHMARK(BM_MetalConstantWritesAgainstPlannedMemcpy);
 }

@@ -5,8 +5,6 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Shaders/Fragmora/ParseContext.h"
-#include "Runtime/Shaders/Fragmora/ShaderTags.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "fuzz/Support/FuzzInput.h"
 
 #include <cstddef>
@@ -31,8 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzzinput::Require(program == nullptr);
     }
     // The tag, keyword and property name tables would grow with every input's names.
-    ClearShaderTags();
-    ShaderKeywordMap::Destroy();
-    FastPropertyName::Cleanup();
+    CleanupParserTables();
     return 0;
 }

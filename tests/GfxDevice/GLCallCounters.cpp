@@ -90,6 +90,26 @@ extern "C" GL_APICALL GLboolean GL_APIENTRY glUnmapBuffer(GLenum target)
     return driver(target);
 }
 
+extern "C" GL_APICALL void GL_APIENTRY glBindBuffer(GLenum target, GLuint buffer)
+{
+    static const auto driver = Driver<void(GL_APIENTRY*)(GLenum, GLuint)>("glBindBuffer");
+    if (target == GL_ARRAY_BUFFER)
+        s_BufferCalls[ovrintest::kGLBindArrayBuffer]++;
+    else if (target == GL_ELEMENT_ARRAY_BUFFER)
+        s_BufferCalls[ovrintest::kGLBindElementArrayBuffer]++;
+    driver(target, buffer);
+}
+
+extern "C" GL_APICALL void GL_APIENTRY glVertexAttribPointer(GLuint index, GLint size, GLenum type,
+                                                             GLboolean normalized, GLsizei stride,
+                                                             const void* pointer)
+{
+    static const auto driver =
+        Driver<void(GL_APIENTRY*)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*)>("glVertexAttribPointer");
+    s_BufferCalls[ovrintest::kGLVertexAttribPointer]++;
+    driver(index, size, type, normalized, stride, pointer);
+}
+
 namespace ovrintest
 {
 int GLCompileShaderCalls()

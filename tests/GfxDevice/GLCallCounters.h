@@ -11,7 +11,7 @@ int GLFinishCalls();
 int GLClearCalls();
 unsigned LastGLClearMask();
 
-// The buffer calls counted the same way.
+// The buffer calls counted the same way; binds by target, and the attribute pointers set.
 enum GLBufferCall
 {
     kGLGenBuffers,
@@ -20,6 +20,9 @@ enum GLBufferCall
     kGLBufferSubData,
     kGLMapBufferRange,
     kGLUnmapBuffer,
+    kGLBindArrayBuffer,
+    kGLBindElementArrayBuffer,
+    kGLVertexAttribPointer,
     kGLBufferCallCount,
 };
 int GLBufferCalls(GLBufferCall call);

@@ -148,7 +148,7 @@ GLES3VBO* MakeDestination(GfxDeviceGLES30& device, uint32_t channelMap, int stri
     data.dataSize = static_cast<int>(zeros.size());
     data.vertexCount = kVertices;
     auto* buffer = static_cast<GLES3VBO*>(device.CreateVBO());
-    buffer->SetStreamMode(0, 2);
+    buffer->SetVertexStreamMode(0, 2);
     buffer->UpdateVertexData(data);
     return buffer;
 }

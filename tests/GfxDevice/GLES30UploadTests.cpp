@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <random>
 #include <vector>
 
 namespace ovrintest
@@ -339,6 +340,34 @@ TEST_F(GLES30UploadTest, ETC1FromEtc1toolAndASTCFromAstcencReadBackWhatTheToolsD
             EXPECT_LE(worst, row.tolerance);
         }
     }
+}
+
+TEST_F(GLES30UploadTest, RandomETC2BlocksReadBackAsOurDecoderDecodesThem)
+{
+    // Random bits reach every block mode (individual, differential, T, H, planar; punch-through
+    // and EAC alpha): Mesa's native decoding and ours agree byte for byte.
+    std::mt19937 random(2718);
+    for (int format : {int(kTexFormatETC2_RGB), int(kTexFormatETC2_RGBA1), int(kTexFormatETC2_RGBA8)})
+        for (int round = 0; round < 4; ++round)
+        {
+            SCOPED_TRACE(::testing::Message() << "format " << format << ", round " << round);
+            std::vector<uint8_t> blocks(CalculateImageSize(16, 16, format));
+            for (uint8_t& b : blocks)
+                b = static_cast<uint8_t>(random());
+            std::vector<uint8_t> read[2];
+            for (bool native : {false, true})
+            {
+                const bool supported = GetGraphicsCaps().supportsTextureFormat[format];
+                GetGraphicsCaps().supportsTextureFormat[format] = native;
+                const TextureID texture = NewTexture();
+                m_Device->UploadTexture2D(texture, 2, blocks.data(), static_cast<int>(blocks.size()), 16, 16, format, 1, 0, 0,
+                                          0, 0);
+                GetGraphicsCaps().supportsTextureFormat[format] = supported;
+                read[native] = ReadTexture(texture, 16, 16);
+            }
+            ASSERT_EQ(read[0].size(), 16u * 16u * 4u);
+            EXPECT_EQ(read[0], read[1]);
+        }
 }
 
 TEST_F(GLES30UploadTest, ALevelThatCannotBeDecodedUploadsTransparentBlack)

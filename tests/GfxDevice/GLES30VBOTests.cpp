@@ -3,12 +3,14 @@
 
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
+#include "tests/GfxDevice/GLCallCounters.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/VertexDataChecks.h"
 
 #include <GLES3/gl3.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace ovrintest
@@ -63,7 +65,7 @@ TEST_F(GLES30VBOTest, AMeshWithAStaticAndADynamicStreamDrawsItsQuads)
     auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(m_Device->GetLiveVBOCount(), 1u);
-    buffer->SetStreamMode(1, 2);
+    buffer->SetVertexStreamMode(1, 2);
     buffer->UpdateVertexData(mesh.data);
     buffer->UpdateIndexData(kQuadIndices, 8);
     m_Device->GetFrameStats().ResetDrawCounters();
@@ -113,13 +115,32 @@ TEST_F(GLES30VBOTest, AMeshWithAStaticAndADynamicStreamDrawsItsQuads)
     EXPECT_EQ(m_Device->GetLiveVBOCount(), 0u);
 }
 
+TEST_F(GLES30VBOTest, AStreamModeSetThroughTheBufferInterfaceChoosesItsGLUsage)
+{
+    const uint8_t red[4] = {255, 0, 0, 255};
+    TwoQuadMesh mesh(red, red);
+    for (int mode : {0, 2})
+    {
+        SCOPED_TRACE(mode);
+        VBO* buffer = m_Device->CreateVBO();
+        buffer->SetVertexStreamMode(0, mode); // as a mesh sets it, knowing no device
+        buffer->UpdateVertexData(mesh.data);
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLES3VBO*>(buffer)->GetStreamBufferName(0));
+        GLint usage = 0;
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        EXPECT_EQ(usage, mode == 2 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        m_Device->DeleteVBO(buffer);
+    }
+}
+
 TEST_F(GLES30VBOTest, VertexAndIndexDataThatDoNotHoldTheirLayoutAreRefusedWhole)
 {
     for (int mode : {0, 2})
     {
         SCOPED_TRACE(mode);
         auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
-        buffer->SetStreamMode(0, mode);
+        buffer->SetVertexStreamMode(0, mode);
         ExpectVertexAndIndexDataChecked(*buffer);
         m_Device->DeleteVBO(buffer);
     }
@@ -193,6 +214,121 @@ TEST_F(GLES30VBOTest, ChunksAreDrawnFromClientMemoryOrPooledBuffersBySize)
         EXPECT_EQ(At(frame, 3, 8), (Pixel{255, 255, 0, 255}));
         EXPECT_EQ(At(frame, 12, 8), (Pixel{0, 255, 255, 255}));
     }
+}
+
+// The binds and pointers a draw makes, counted from one moment on.
+struct DrawSetupCalls
+{
+    int arrayBinds = GLBufferCalls(kGLBindArrayBuffer);
+    int elementBinds = GLBufferCalls(kGLBindElementArrayBuffer);
+    int pointers = GLBufferCalls(kGLVertexAttribPointer);
+
+    void Expect(int moreArrayBinds, int moreElementBinds, int morePointers) const
+    {
+        EXPECT_EQ(GLBufferCalls(kGLBindArrayBuffer) - arrayBinds, moreArrayBinds) << "glBindBuffer(GL_ARRAY_BUFFER)";
+        EXPECT_EQ(GLBufferCalls(kGLBindElementArrayBuffer) - elementBinds, moreElementBinds)
+            << "glBindBuffer(GL_ELEMENT_ARRAY_BUFFER)";
+        EXPECT_EQ(GLBufferCalls(kGLVertexAttribPointer) - pointers, morePointers) << "glVertexAttribPointer";
+    }
+};
+
+// A mesh drawn again binds and points nothing; another mesh in between, or state invalidated, and
+// the next draw points both streams and binds the indices again, and still shows its own colours.
+TEST_F(GLES30VBOTest, AMeshDrawnAgainMakesNoBindOrPointerCall)
+{
+    const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255}, blue[4] = {0, 0, 255, 255};
+    TwoQuadMesh redGreen(red, green), blueBlue(blue, blue);
+    const uint16_t triangles[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    auto* first = static_cast<GLES3VBO*>(m_Device->CreateVBO());
+    auto* second = static_cast<GLES3VBO*>(m_Device->CreateVBO());
+    for (auto [buffer, mesh] : {std::pair{first, &redGreen}, std::pair{second, &blueBlue}})
+    {
+        buffer->UpdateVertexData(mesh->data);
+        buffer->UpdateIndexData(triangles, 12);
+    }
+    auto draw = [&](GLES3VBO* buffer) { buffer->DrawVBO(PositionAndColor(), 0, 12, kPrimitiveTriangles, 0, 8); };
+    auto expectColours = [&](const Pixel& left, const Pixel& right) {
+        const std::vector<uint8_t> frame = ReadFrame();
+        EXPECT_EQ(At(frame, 3, 8), left);
+        EXPECT_EQ(At(frame, 12, 8), right);
+    };
+    draw(first);
+    {
+        SCOPED_TRACE("the same mesh twice more");
+        const DrawSetupCalls calls;
+        draw(first);
+        draw(first);
+        calls.Expect(0, 0, 0);
+        expectColours({255, 0, 0, 255}, {0, 255, 0, 255});
+    }
+    {
+        SCOPED_TRACE("another mesh, then the first again");
+        const DrawSetupCalls calls;
+        draw(second);
+        expectColours({0, 0, 255, 255}, {0, 0, 255, 255});
+        draw(first);
+        calls.Expect(4, 2, 4);
+        expectColours({255, 0, 0, 255}, {0, 255, 0, 255});
+    }
+    {
+        SCOPED_TRACE("after InvalidateState");
+        m_Device->InvalidateState();
+        ClearTo(0.0f, 0.0f, 0.0f);
+        const DrawSetupCalls calls;
+        draw(first);
+        calls.Expect(2, 1, 2);
+        expectColours({255, 0, 0, 255}, {0, 255, 0, 255});
+    }
+    m_Device->DeleteVBO(second);
+    m_Device->DeleteVBO(first);
+}
+
+// The record of what GL has bound describes the lost context: the meshes rebuilt in the new one
+// are filled and drawn with their own buffers bound, whatever names they get.
+TEST_F(GLES30VBOTest, AMeshDrawnBeforeALostContextDrawsAgainAfterIt)
+{
+    const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
+    TwoQuadMesh mesh(red, green);
+    const uint16_t triangles[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
+    buffer->UpdateVertexData(mesh.data);
+    buffer->UpdateIndexData(triangles, 12);
+    for (const char* when : {"before", "after"})
+    {
+        SCOPED_TRACE(when);
+        ClearTo(0.0f, 0.0f, 0.0f);
+        buffer->DrawVBO(PositionAndColor(), 0, 12, kPrimitiveTriangles, 0, 8);
+        const std::vector<uint8_t> frame = ReadFrame();
+        EXPECT_EQ(At(frame, 3, 8), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(At(frame, 12, 8), (Pixel{0, 255, 0, 255}));
+        if (std::string(when) == "before")
+            LoseContext();
+    }
+    m_Device->DeleteVBO(buffer);
+}
+
+// GL drops every binding of a deleted buffer and may give its name to the next buffer made (an ES
+// context also makes one when the name is bound): a location fed from the new buffer under the old
+// name is pointed again.
+TEST_F(GLES30VBOTest, ALocationFedFromADeletedBufferIsPointedAgainUnderItsReusedName)
+{
+    DataBufferPoolGLES30 pool;
+    auto* deleted = new DataBufferGLES30(pool, 64, kDataBufferVertexStatic);
+    deleted->Allocate(64);
+    unsigned name = deleted->GetName();
+    GLES3VertexAttribSetup setup;
+    setup.Set(0, name, 0, 0, 3, 12);
+    GLES3ApplyVertexAttribSetup(setup);
+    delete deleted;
+    GLES3BindArrayBuffer(name);
+    glBufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STATIC_DRAW);
+    GLES3ApplyVertexAttribSetup(setup);
+    GLint bound = 0;
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<unsigned>(bound), name);
+    GLES3ForgetBuffer(name);
+    glDeleteBuffers(1, &name);
+    m_Device->InvalidateState();
 }
 }
 }

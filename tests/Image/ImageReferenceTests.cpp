@@ -202,9 +202,13 @@ TEST(ImageBlitTest, ModeZeroFillsTheOverlappingCornerOnly)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(out[y * 12 + x * 3], x < 2 && y < 2 ? 0x11 : 0) << x << ", " << y;
 
-    LogCapture log;
-    destination.BlitImage(ImageReference(2, 2, 8, kTexFormatRGBA32, source.data()), kImageBlitModeBilinear);
-    EXPECT_EQ(log.CountMessagesContaining("with scaling is not supported"), 1u) << "scaling is refused, not faked";
+    // Bilinear between two formats samples points onto the whole destination.
+    std::vector<uint8_t> corners = {10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0};
+    destination.BlitImage(ImageReference(2, 2, 8, kTexFormatRGBA32, corners.data()), kImageBlitModeBilinear);
+    const uint8_t expected[3][4] = {{10, 10, 20, 20}, {10, 10, 20, 20}, {30, 30, 40, 40}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(out[y * 12 + x * 3], expected[y][x]) << x << ", " << y;
 }
 
 TEST(ImageBlitTest, HalfConversionsRoundHalfUpAndKeepTheEdges)

@@ -1,4 +1,5 @@
-// Named objects' names, stored and described, on a mesh: a named asset of the mesh and texture area.
+// Named objects' names, stored and described, on a mesh: a named asset of the mesh and texture area,
+// whose stored form starts with its name.
 
 #include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/MeshTexture/Mesh.h"
@@ -53,7 +54,9 @@ TEST_F(NamedObjectTest, NameIsLengthBytesAndPaddingToFour)
     {
         asset->SetName(row.name);
         const std::vector<uint8_t> bytes = ovrintest::WriteObject(*asset);
-        EXPECT_EQ(bytes, row.bytes) << row.name;
+        ASSERT_GE(bytes.size(), row.bytes.size()) << row.name;
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(row.bytes.size())), row.bytes)
+            << row.name;
         Mesh* copy = CreateObjectFromCode<Mesh>();
         ovrintest::ReadObject(*copy, bytes);
         EXPECT_STREQ(copy->GetName(), row.name);
@@ -65,7 +68,7 @@ TEST_F(NamedObjectTest, TypeTreeAlignsInsideTheName)
 {
     TypeTreeNode root;
     GenerateObjectTypeTree(*asset, root, 0);
-    ASSERT_EQ(root.m_Children.size(), 1u);
+    ASSERT_EQ(root.m_Children.size(), 17u); // the name, then the mesh's own fields
     const TypeTreeNode& name = root.m_Children.front();
     EXPECT_EQ(name.m_Name, "m_Name");
     EXPECT_EQ(name.m_Type, "string");

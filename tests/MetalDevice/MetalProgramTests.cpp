@@ -312,6 +312,56 @@ TEST_F(MetalProgramTest, ConstantWritesFollowTheTableGiven)
     EXPECT_TRUE(log.HasMessageContaining("program refused"));
 }
 
+// Float4s around two full float matrices are copied from their places in the stream; the same
+// table with the first matrix's count word short is walked instead: that matrix's missing floats
+// are zero, and everything after it is read from where the short count ends.
+TEST_F(MetalProgramTest, FullAndShortCountWordsWriteTheSameTableAsTheStreamHoldsIt)
+{
+    auto program = Make(kVertexText);
+    MetalConstantRing& ring = Device().GetConstantRing();
+    ring.BeginLayout();
+    ring.AddStage(1, 176);
+    ASSERT_TRUE(ring.EndLayout());
+    GpuProgramParameters parameters;
+    const int block = parameters.AddConstantBuffer("$Globals", 176, 0);
+    parameters.AddVectorParam(0, 0, 4, "_A", block, nullptr);
+    parameters.AddVectorParam(16, 0, 4, "_B", block, nullptr);
+    parameters.AddMatrixParam(32, 0, "_M", 4, 4, block, nullptr);
+    parameters.AddMatrixParam(96, 0, "_N", 4, 4, block, nullptr);
+    parameters.AddVectorParam(160, 0, 4, "_C", block, nullptr);
+    for (int32_t firstCount : {16, 5})
+    {
+        SCOPED_TRACE(firstCount);
+        // Values 1, 2, ... in stream order, with the count words in place.
+        std::vector<float> stream;
+        std::vector<float> expected(44, 0.0f);
+        float next = 1.0f;
+        auto values = [&](int count, int blockFloat) {
+            for (int i = 0; i < count; ++i, next += 1.0f)
+            {
+                stream.push_back(next);
+                expected[static_cast<size_t>(blockFloat + i)] = next;
+            }
+        };
+        auto countWord = [&](int32_t count) {
+            float word;
+            std::memcpy(&word, &count, 4);
+            stream.push_back(word);
+        };
+        values(8, 0);
+        countWord(firstCount);
+        values(firstCount, 8);
+        countWord(16);
+        values(16, 24);
+        values(4, 40);
+        stream.resize(static_cast<size_t>(parameters.GetPreparedSize()) / 4, -1.0f);
+        std::memset(ring.StageData(1), 0xFF, 176);
+        program->ApplyGpuProgram(parameters, reinterpret_cast<const uint8_t*>(stream.data()));
+        const auto* written = reinterpret_cast<const float*>(ring.StageData(1));
+        EXPECT_EQ(std::vector<float>(written, written + 44), expected);
+    }
+}
+
 TEST_F(MetalProgramTest, ConstantTableWritingPastItsBlockRefusesTheProgram)
 {
     struct Case

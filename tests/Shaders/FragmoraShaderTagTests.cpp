@@ -1,6 +1,9 @@
 // Shader tags, render queue names and light modes.
 
+#include "Runtime/Shaders/Fragmora/ParseContext.h"
 #include "Runtime/Shaders/Fragmora/ShaderTags.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,25 @@ TEST(FragmoraShaderTags, TextsInternOnceWhateverTheirCase)
     EXPECT_NE(GetShaderTagID("\xC3\xA9"), GetShaderTagID("\xC3\x89"));
     ClearShaderTags();
     EXPECT_EQ(GetShaderTagID("lightmode"), 0);
+}
+
+TEST(FragmoraShaderTags, CleaningUpTheParserTablesFreesNamesTagsAndKeywords)
+{
+    CleanupParserTables();
+    const int firstUserKeyword = ShaderKeywordMap::GetOrCreate("CLEANUP_TEST_A");
+    EXPECT_EQ(GetShaderTagID("CleanupTestTag"), 0);
+    FastPropertyName name;
+    name.AssignFromString("_CleanupTestProperty");
+    const uint32_t hash = ComputePropertyNameHash("_CleanupTestProperty");
+    ASSERT_EQ(FastPropertyName::FindByHash(hash), name.index);
+
+    CleanupParserTables();
+
+    EXPECT_EQ(FastPropertyName::FindByHash(hash), -1);
+    EXPECT_EQ(GetShaderTagID("AnotherTag"), 0);
+    EXPECT_EQ(ShaderKeywordMap::GetOrCreate("CLEANUP_TEST_B"), firstUserKeyword);
+    EXPECT_EQ(ShaderKeywordMap::GetOrCreate("SPOT"), 0);
+    CleanupParserTables();
 }
 
 TEST(FragmoraShaderTags, RenderQueueTexts)

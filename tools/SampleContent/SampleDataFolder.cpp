@@ -1,5 +1,8 @@
 #include "tools/SampleContent/SampleDataFolder.h"
 
+#include "Runtime/MeshTexture/Mesh.h"
+#include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
+
 #include "Runtime/AssetFiles/Preload/PreloadData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -212,6 +215,9 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         if (object == nullptr)
             continue;
         object->Reset();
+        PrimitiveMeshKind primitive;
+        if (object->GetClassID() == Mesh::kClassID && PrimitiveMeshKindForResource(row.name, primitive))
+            BuildPrimitiveMesh(static_cast<Mesh&>(*object), primitive);
         object->SetName(row.name);
         files.Place(*object, kSampleDefaultResourcesFile, row.localFileID);
     }

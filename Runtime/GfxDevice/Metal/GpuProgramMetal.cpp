@@ -73,11 +73,11 @@ int32_t ToInteger(float value)
 
 // The count word of a matrix or array in a prepared stream, kept to what the writer may put
 // there, so that neither the floats read nor the walk past them leave the table's own size.
-int32_t StreamCount(const ValueParameter& entry, const uint8_t* at)
+int32_t StreamCount(int32_t requestedFloats, const uint8_t* at)
 {
     int32_t count;
     std::memcpy(&count, at, 4);
-    return std::clamp(count, 0, entry.RequestedFloats());
+    return std::clamp(count, 0, requestedFloats);
 }
 
 // Writes a matrix or array from the count floats after its count word: element e is the
@@ -288,22 +288,27 @@ bool GpuProgramMetal::PlanStreamWrites(const ConstantBufferParams& block, uint64
     // program refused at its first entry holds it as one refused later does (a long run that
     // replaces refused programs then frees as much as it takes).
     m_StreamSteps.reserve(entries.size());
-    int32_t from = 0; // from the end of the last counted entry
+    m_StreamCopiesOnly = true;
+    int32_t from = 0;     // from the end of the last counted entry
+    int32_t fullFrom = 0; // from the stream's start, with every count word full
     for (uint32_t i = 0; i < entries.size(); ++i)
     {
         const ValueParameter& entry = entries[i];
         if (!EntryFitsBlock(entry, block.size))
         {
             m_StreamSteps.clear();
+            m_StreamCopiesOnly = false;
             return RefuseConstant(entry, block.size);
         }
         if (!entry.IsVector())
         {
             // A count word and that many floats: where the next entry starts is known only then.
             const bool floatMatrix = entry.type == 0 && !IsVectorEntry(entry) && entry.arraySize == 1;
-            m_StreamSteps.push_back(
-                {floatMatrix ? ConstantStreamStep::kFloatMatrix : ConstantStreamStep::kCounted, i, from, entry.index, 0});
+            m_StreamCopiesOnly = m_StreamCopiesOnly && floatMatrix;
+            m_StreamSteps.push_back({floatMatrix ? ConstantStreamStep::kFloatMatrix : ConstantStreamStep::kCounted, i,
+                                     from, entry.index, 4 * kMatrixFloats, entry.RequestedFloats(), fullFrom + 4});
             from = 0;
+            fullFrom += 4 + 4 * entry.RequestedFloats();
             continue;
         }
         if (entry.type == 0 && entry.columns == 4)
@@ -315,14 +320,33 @@ bool GpuProgramMetal::PlanStreamWrites(const ConstantBufferParams& block, uint64
                 last->bytes += kVectorStreamBytes;
             else
                 m_StreamSteps.push_back(
-                    {ConstantStreamStep::kCopy, i, from, entry.index, kVectorStreamBytes});
+                    {ConstantStreamStep::kCopy, i, from, entry.index, kVectorStreamBytes, 0, fullFrom});
         }
         else
-            m_StreamSteps.push_back({ConstantStreamStep::kConvert, i, from, entry.index, 0});
+        {
+            m_StreamCopiesOnly = false;
+            m_StreamSteps.push_back({ConstantStreamStep::kConvert, i, from, entry.index, 0, 0, fullFrom});
+        }
         from += kVectorStreamBytes;
+        fullFrom += kVectorStreamBytes;
     }
     m_StreamBytes = from;
+    m_FullStreamBytes = fullFrom;
     m_StreamRevision = revision;
+    return true;
+}
+
+inline bool GpuProgramMetal::WriteFullStreamCopies(uint8_t* base, const uint8_t*& stream) const
+{
+    if (!m_StreamCopiesOnly)
+        return false;
+    for (const ConstantStreamStep& step : m_StreamSteps)
+        if (step.kind == ConstantStreamStep::kFloatMatrix && StreamCount(step.floats, stream + step.fullFrom - 4) < step.floats)
+            return false;
+    if (base != nullptr)
+        for (const ConstantStreamStep& step : m_StreamSteps)
+            std::memcpy(base + step.to, stream + step.fullFrom, static_cast<size_t>(step.bytes));
+    stream += m_FullStreamBytes;
     return true;
 }
 
@@ -341,8 +365,11 @@ inline bool GpuProgramMetal::WriteStreamConstants(const GpuProgramParameters& pa
         return false;
     GfxDeviceMetal* device = CurrentMetalDevice();
     uint8_t* const base = device != nullptr ? device->GetConstantRing().StageData(m_ProgramType) : nullptr;
+    if (WriteFullStreamCopies(base, stream))
+        return true;
     const DynamicArray<ValueParameter>& entries = buffers[0].valueParams;
-    // Walked even with no block to write, so that the textures after the constants are found.
+    // Walked even with no block to write, so that the textures after the constants are found. The
+    // steps carry what the walk needs: only a converted or element-wise entry reads its table entry.
     const uint8_t* segment = stream; // the end of the last counted entry
     for (const ConstantStreamStep& step : m_StreamSteps)
     {
@@ -351,8 +378,7 @@ inline bool GpuProgramMetal::WriteStreamConstants(const GpuProgramParameters& pa
         {
         case ConstantStreamStep::kCopy:
             if (base != nullptr)
-                for (int32_t done = 0, bytes = step.bytes; done < bytes; done += kVectorStreamBytes)
-                    std::memcpy(base + step.to + done, at + done, kVectorStreamBytes);
+                std::memcpy(base + step.to, at, static_cast<size_t>(step.bytes));
             break;
         case ConstantStreamStep::kConvert:
             if (base != nullptr)
@@ -361,14 +387,13 @@ inline bool GpuProgramMetal::WriteStreamConstants(const GpuProgramParameters& pa
         case ConstantStreamStep::kFloatMatrix:
         case ConstantStreamStep::kCounted:
         {
-            const ValueParameter& entry = entries[step.entry];
-            const int32_t count = StreamCount(entry, at);
+            const int32_t count = StreamCount(step.floats, at);
             if (base != nullptr)
             {
                 if (step.kind == ConstantStreamStep::kFloatMatrix && count >= kMatrixFloats)
                     std::memcpy(base + step.to, at + 4, 4 * kMatrixFloats);
                 else
-                    WriteCountedEntry(base, entry, at + 4, count);
+                    WriteCountedEntry(base, entries[step.entry], at + 4, count);
             }
             segment = at + 4 + size_t(4) * count;
             break;

@@ -22,6 +22,8 @@ struct GpuProgramMetalState
     // other in the stream and in the block, one 16-byte entry converted to its type, a float
     // matrix copied whole when its count word is full, or another matrix or array written
     // element by element. The last two are counted: the stream moves past them by their count.
+    // A table of copies and float matrices alone has one layout while every count word is full:
+    // then each step reads from a place fixed from the stream's start.
     struct ConstantStreamStep
     {
         enum Kind : uint8_t
@@ -35,7 +37,9 @@ struct GpuProgramMetalState
         uint32_t entry; // the first the step writes
         int32_t from;   // in the stream, from the end of the last counted entry before it
         int32_t to;     // in the block
-        int32_t bytes;  // of a copy
+        int32_t bytes;  // of a copy, or of a float matrix copied whole
+        int32_t floats; // the most a counted entry's count word may give (ValueParameter::RequestedFloats)
+        int32_t fullFrom; // in the stream, from its start, when every count word before is full
     };
 
     metal::Id m_Label = nullptr;
@@ -47,6 +51,8 @@ struct GpuProgramMetalState
     std::vector<ConstantStreamStep> m_StreamSteps;
     uint64_t m_StreamRevision = 0;
     int32_t m_StreamBytes = 0; // after the last counted entry
+    bool m_StreamCopiesOnly = false; // every step a copy or a float matrix
+    int32_t m_FullStreamBytes = 0;   // the constants' bytes when every count word is full
 };
 
 class GpuProgramMetal final : public GpuProgram, private GpuProgramMetalState
@@ -82,6 +88,8 @@ private:
     bool WriteStreamConstants(const GpuProgramParameters& parameters, const uint8_t*& stream);
     // Checks every entry of the table against the block once, and keeps its steps under revision.
     bool PlanStreamWrites(const ConstantBufferParams& block, uint64_t revision);
+    // With copies only and every count word full: writes the steps as copies from their fixed places.
+    bool WriteFullStreamCopies(uint8_t* base, const uint8_t*& stream) const;
     // Binds the stream's texture records, which follow its constants.
     void BindStreamTextures(const GpuProgramParameters& parameters, const uint8_t* stream);
     bool RefuseConstant(const ValueParameter& entry, int32_t blockBytes);

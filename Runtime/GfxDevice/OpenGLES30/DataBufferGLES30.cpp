@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3VertexAttribs.h"
 #include "Runtime/ObjectModel/Memory/AllocationTracker.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -56,6 +57,7 @@ DataBufferGLES30::~DataBufferGLES30()
     if (m_Name == 0)
         return;
     AllocationTracker::Unregister(TrackerKey(m_Name));
+    GLES3ForgetBuffer(m_Name);
     glDeleteBuffers(1, &m_Name);
 }
 
@@ -71,14 +73,25 @@ void DataBufferGLES30::Release()
     m_Pool.Give(this);
 }
 
+// The draws' two targets are bound through the device's record of them.
 void DataBufferGLES30::Bind() const
 {
-    glBindBuffer(m_Target, m_Name);
+    BindName(m_Name);
 }
 
 void DataBufferGLES30::Unbind() const
 {
-    glBindBuffer(m_Target, 0);
+    BindName(0);
+}
+
+void DataBufferGLES30::BindName(unsigned name) const
+{
+    if (m_Target == GL_ARRAY_BUFFER)
+        GLES3BindArrayBuffer(name);
+    else if (m_Target == GL_ELEMENT_ARRAY_BUFFER)
+        GLES3BindElementBuffer(name);
+    else
+        glBindBuffer(m_Target, name);
 }
 
 void DataBufferGLES30::EnsureStorage(int size)

@@ -69,6 +69,7 @@ public:
 private:
     void Bind() const;
     void Unbind() const;
+    void BindName(unsigned name) const;
 
     DataBufferPoolGLES30& m_Pool;
     unsigned m_Name = 0;

@@ -204,14 +204,14 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const VertexChannelAss
     BuildVertexAttribSetup(setup, channels);
     GLES3ApplyVertexAttribSetup(setup);
 
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetName());
+    GLES3BindElementBuffer(indexBuffer->GetName());
     const uint64_t start = GetMonotonicTicks();
     glDrawElements(kPrimitives[topology], static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndexByte)));
     const uint64_t end = GetMonotonicTicks();
     device->GetFrameStats().AddDrawCall(static_cast<int>(indexCount), topology, static_cast<int>(vertexCount),
                                         static_cast<int64_t>(end - start));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // The index buffer stays bound: the next draw from it makes no call.
     for (Stream& stream : m_Streams)
         if (DataBufferGLES30* buffer = stream.buffers[stream.current])
             buffer->MarkUsed();
@@ -508,10 +508,10 @@ void DynamicGLES3VBO::DrawChunk(const VertexChannelAssigns& channels)
     device->BeforeDrawCall();
     GLES3ApplyVertexAttribSetup(setup);
 
+    // Indices in client memory are read only while no index buffer is bound.
     const void* indices = nullptr;
-    if (m_IndexBuffer != nullptr)
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer->GetName());
-    else if (!m_IndexMemory.empty())
+    GLES3BindElementBuffer(m_IndexBuffer != nullptr ? m_IndexBuffer->GetName() : 0);
+    if (m_IndexBuffer == nullptr && !m_IndexMemory.empty())
         indices = m_IndexMemory.data();
     const GLsizei v = static_cast<GLsizei>(m_VertexCount);
     const GLsizei i = static_cast<GLsizei>(m_IndexCount);
@@ -530,9 +530,8 @@ void DynamicGLES3VBO::DrawChunk(const VertexChannelAssigns& channels)
     case 2:
     {
         DataBufferGLES30* quads = GetQuadIndexBuffer(m_VertexCount);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads->GetName());
+        GLES3BindElementBuffer(quads->GetName());
         glDrawElements(GL_TRIANGLES, (v / 4) * 6, GL_UNSIGNED_SHORT, nullptr);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         quads->MarkUsed();
         primitives = v / 2;
         break;
@@ -554,9 +553,6 @@ void DynamicGLES3VBO::DrawChunk(const VertexChannelAssigns& channels)
     if (m_VertexBuffer != nullptr)
         m_VertexBuffer->MarkUsed();
     if (m_IndexBuffer != nullptr)
-    {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         m_IndexBuffer->MarkUsed();
-    }
     device->GetFrameStats().AddDraw(primitives, static_cast<int>(m_VertexCount), 0);
 }

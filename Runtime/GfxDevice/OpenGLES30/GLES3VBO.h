@@ -24,7 +24,11 @@ public:
     ~GLES3VBO() override;
 
     // Mode 2 marks a stream rewritten often (dynamic buffers); any other is static.
-    void SetStreamMode(int stream, int mode) { m_Streams[stream].mode = static_cast<uint8_t>(mode); }
+    void SetVertexStreamMode(int stream, int mode) override
+    {
+        VBO::SetVertexStreamMode(stream, mode);
+        m_Streams[stream].mode = static_cast<uint8_t>(mode);
+    }
     // New buffers for every present stream, filled from data (null: storage only).
     void UpdateVertexData(const VertexBufferData& data) override;
     // Null indices with count 0 empty the copy and give a 0-byte buffer.

@@ -388,33 +388,50 @@ void GfxDeviceGLES30::UploadBuiltinMatrices(const GpuProgramParameters& paramete
     const Matrix4x4f& worldView = m_State.worldView;
     const float inverseScale = m_BuiltinParamValues.objectVector.w;
     const bool rescale = m_State.normalization == 1;
-    Matrix4x4f scratch;
+    // Only the matrices the program reads are computed: most read the MVP alone, and the inverses
+    // would cost more than the rest of the draw's preparation.
+    const BuiltinParamEntry* entries = parameters.GetBuiltinParams().stateMatrices;
+    auto reads = [entries](int builtin) { return entries[builtin].index >= 0; };
+    Matrix4x4f scratch, inverse;
 
-    MultiplyMatrices4x4(m_State.projection, worldView, scratch);
-    UploadBuiltinMatrix(parameters, kShaderInstanceMatMVP, scratch.GetPtr());
-    UploadBuiltinMatrix(parameters, kShaderInstanceMatMV, worldView.GetPtr());
-    scratch = worldView;
-    UploadBuiltinMatrix(parameters, kShaderInstanceMatTransMV, scratch.Transpose().GetPtr());
-
-    Matrix4x4f inverse;
-    scratch = worldView;
-    if (rescale)
-        ScaleUpper3x3(scratch, inverseScale);
-    scratch.InvertAffine(inverse);
-    UploadBuiltinMatrix(parameters, kShaderInstanceMatInvTransMV, inverse.Transpose().GetPtr());
-
-    UploadBuiltinMatrix(parameters, kShaderInstanceMatM, m_State.world.GetPtr());
-    scratch = m_State.world;
-    if (rescale)
-        ScaleUpper3x3(scratch, inverseScale);
-    scratch.InvertAffine(inverse);
-    UploadBuiltinMatrix(parameters, kShaderInstanceMatInvM, inverse.GetPtr());
-
-    scratch = worldView;
-    scratch.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
-    if (rescale)
-        ScaleUpper3x3(scratch, inverseScale);
-    UploadBuiltinMatrix(parameters, kShaderInstanceMatNormalMatrix, scratch.GetPtr());
+    if (reads(kShaderInstanceMatMVP))
+    {
+        MultiplyMatrices4x4(m_State.projection, worldView, scratch);
+        UploadBuiltinMatrix(parameters, kShaderInstanceMatMVP, scratch.GetPtr());
+    }
+    if (reads(kShaderInstanceMatMV))
+        UploadBuiltinMatrix(parameters, kShaderInstanceMatMV, worldView.GetPtr());
+    if (reads(kShaderInstanceMatTransMV))
+    {
+        scratch = worldView;
+        UploadBuiltinMatrix(parameters, kShaderInstanceMatTransMV, scratch.Transpose().GetPtr());
+    }
+    if (reads(kShaderInstanceMatInvTransMV))
+    {
+        scratch = worldView;
+        if (rescale)
+            ScaleUpper3x3(scratch, inverseScale);
+        scratch.InvertAffine(inverse);
+        UploadBuiltinMatrix(parameters, kShaderInstanceMatInvTransMV, inverse.Transpose().GetPtr());
+    }
+    if (reads(kShaderInstanceMatM))
+        UploadBuiltinMatrix(parameters, kShaderInstanceMatM, m_State.world.GetPtr());
+    if (reads(kShaderInstanceMatInvM))
+    {
+        scratch = m_State.world;
+        if (rescale)
+            ScaleUpper3x3(scratch, inverseScale);
+        scratch.InvertAffine(inverse);
+        UploadBuiltinMatrix(parameters, kShaderInstanceMatInvM, inverse.GetPtr());
+    }
+    if (reads(kShaderInstanceMatNormalMatrix))
+    {
+        scratch = worldView;
+        scratch.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+        if (rescale)
+            ScaleUpper3x3(scratch, inverseScale);
+        UploadBuiltinMatrix(parameters, kShaderInstanceMatNormalMatrix, scratch.GetPtr());
+    }
 
     const BuiltinVectorEntry& scale = parameters.GetBuiltinParams().objectScale;
     if (scale.index >= 0 && scale.constantBuffer < 0)

@@ -3,6 +3,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3VertexAttribs.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -136,9 +137,8 @@ void GfxDeviceGLES30::ImmediateEnd()
         glDrawArrays(GL_TRIANGLE_STRIP, 0, n);
         break;
     case kPrimitiveQuads:
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_State.quadIndexBuffer->GetName());
+        GLES3BindElementBuffer(m_State.quadIndexBuffer->GetName());
         glDrawElements(GL_TRIANGLES, (n / 4) * 6, GL_UNSIGNED_SHORT, nullptr);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         m_State.quadIndexBuffer->MarkUsed();
         break;
     case kPrimitiveLines:

@@ -481,6 +481,9 @@ void GfxDeviceGLES30::EndFrame()
 
 void GfxDeviceGLES30::RestoreAfterContextLoss()
 {
+    // The record of bound buffers and pointers describes the lost context; the buffers rebuilt
+    // below bind through it.
+    GLES3ResetVertexAttribArrays();
     DataBufferPoolGLES30::Get().ReleaseAll();
     if (m_State.quadIndexBuffer != nullptr)
     {

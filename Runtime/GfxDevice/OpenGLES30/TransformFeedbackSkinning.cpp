@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/TransformFeedbackSkinning.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3VertexAttribs.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
@@ -391,7 +392,10 @@ TransformFeedbackSkinningInfo::~TransformFeedbackSkinningInfo()
     for (auto job = queue.begin(); job != queue.end();)
         job = job->second == this ? queue.erase(job) : std::next(job);
     if (m_SourceBuffer != 0)
+    {
+        GLES3ForgetBuffer(m_SourceBuffer);
         glDeleteBuffers(1, &m_SourceBuffer);
+    }
     if (m_VertexArray != 0)
         glDeleteVertexArrays(1, &m_VertexArray);
     if (m_TransformFeedback != 0)
@@ -515,7 +519,7 @@ void TransformFeedbackSkinningInfo::MakeVertexArray()
         glDeleteVertexArrays(1, &m_VertexArray);
     glGenVertexArrays(1, &m_VertexArray);
     glBindVertexArray(m_VertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, m_SourceBuffer);
+    GLES3BindArrayBuffer(m_SourceBuffer);
     const GLsizei vertexStride = WordsPerVertex() * 4;
     auto floats = [&](GLint location, int count, uintptr_t offset) {
         if (location < 0)
@@ -552,7 +556,7 @@ void TransformFeedbackSkinningInfo::MakeVertexArray()
         integers(m_Program->boneIndicesLocation, count, bones + static_cast<uintptr_t>(count) * 4);
     }
     glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLES3BindArrayBuffer(0);
 }
 
 void TransformFeedbackSkinningInfo::SkinOnGPU(bool lastThisFrame)

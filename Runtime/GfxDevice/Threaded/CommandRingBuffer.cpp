@@ -20,7 +20,8 @@
 
 namespace
 {
-const size_t kDataAlignment = 16;
+// On cache lines: an item of whole lines moves between the threads' caches as few lines as it takes.
+const size_t kDataAlignment = 64;
 
 // Cursor words live in memory that may be the caller's, so they are plain words reached atomically.
 uint32_t LoadShared(const uint32_t& word)
@@ -63,10 +64,13 @@ uint32_t ReaderLimit(uint32_t size, uint32_t readerLap, uint32_t writerPos, uint
 
 void Signal(int32_t& waiting, Semaphore* semaphore)
 {
+    // Read first: a compare-exchange takes the line from the other side even when nobody waits.
+    std::atomic_ref<int32_t> flag(waiting);
     int32_t expected = 1;
-    if (std::atomic_ref<int32_t>(waiting).compare_exchange_strong(expected, 0))
+    if (flag.load() == 1 && flag.compare_exchange_strong(expected, 0))
         semaphore->Signal();
 }
+
 
 void WaitTimed(Semaphore* semaphore, double& total)
 {
@@ -102,8 +106,8 @@ void CommandRingBuffer::ZeroCursors()
 void CommandRingBuffer::CreateStorage(RingMode mode, uint32_t size)
 {
     DestroyStorage();
-    m_ReadCursor = &m_EmbeddedCursors[0];
-    m_WriteCursor = &m_EmbeddedCursors[1];
+    m_ReadCursor = &m_EmbeddedCursors[0].cursor;
+    m_WriteCursor = &m_EmbeddedCursors[1].cursor;
     m_Mode = mode;
     if (size != 0)
         m_Buffer = static_cast<uint8_t*>(OVRIN_MALLOC_ALIGNED(kMemGfxThread, size, kDataAlignment));
@@ -143,8 +147,8 @@ void CommandRingBuffer::InitOverMemory(const void* memory, uint32_t size)
     m_Buffer = static_cast<uint8_t*>(const_cast<void*>(memory));
     m_Size = size;
     m_OwnsData = false;
-    m_ReadCursor = &m_EmbeddedCursors[0];
-    m_WriteCursor = &m_EmbeddedCursors[1];
+    m_ReadCursor = &m_EmbeddedCursors[0].cursor;
+    m_WriteCursor = &m_EmbeddedCursors[1].cursor;
     ZeroCursors();
     m_ReadCursor->limit = size;
 }

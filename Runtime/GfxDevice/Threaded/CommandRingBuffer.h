@@ -135,7 +135,13 @@ private:
     uint32_t m_GrowBlock = kDefaultGrowBlock;
     RingCursor* m_ReadCursor = nullptr;
     RingCursor* m_WriteCursor = nullptr;
-    RingCursor m_EmbeddedCursors[2] = {};
+    // Each side writes its own cursor at every item: on one cache line the two sides would take
+    // the line from each other at every item.
+    struct alignas(64) SideCursor
+    {
+        RingCursor cursor;
+    };
+    SideCursor m_EmbeddedCursors[2] = {};
     Mutex* m_Mutex = nullptr;
     Semaphore* m_WriterSemaphore = nullptr;
     Semaphore* m_ReaderSemaphore = nullptr;

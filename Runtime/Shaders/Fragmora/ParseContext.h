@@ -57,8 +57,8 @@ std::unique_ptr<ParserShader> RunParserForCurrentDevice(const char* text, size_t
 // True when the renderer type has a name ("gles " for 8) that the text does not contain.
 bool IsRendererNotListed(int rendererType, const char* text);
 
-// The parser's process-wide tables for shutdown: the property names, the shader tags (whose ids
-// then start again at 0) and the shader keywords.
+// Frees the parser's process-wide tables at shutdown: the property names, the shader tags (new tag
+// IDs start again at 0) and the keywords.
 void CleanupParserTables();
 
 namespace Parser

@@ -1,0 +1,75 @@
+#include "Runtime/MeshTexture/Mesh/MeshCollisionData.h"
+
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
+
+#include <utility>
+
+namespace
+{
+constexpr int kTriangleMeshForm = 0;
+constexpr int kConvexMeshForm = 1;
+constexpr int kUsageConvex = 2;
+constexpr int kUsageTriangles = 4;
+}
+
+void MeshCollisionData::Release()
+{
+    IPhysics* physics = GetIPhysics();
+    if (m_TriangleMesh != nullptr && physics != nullptr)
+        physics->ReleaseTriangleMesh(m_TriangleMesh);
+    m_TriangleMesh = nullptr;
+    if (m_ConvexMesh != nullptr && physics != nullptr)
+        physics->ReleaseConvexMesh(m_ConvexMesh);
+    m_ConvexMesh = nullptr;
+}
+
+void MeshCollisionData::MarkDirty()
+{
+    if (m_ConvexMesh != nullptr || m_TriangleMesh != nullptr)
+        m_Dirty = true;
+}
+
+void* MeshCollisionData::GetTriangleMesh(Mesh& mesh)
+{
+    IPhysics* physics = GetIPhysics();
+    if (m_TriangleMesh == nullptr && physics != nullptr)
+        m_TriangleMesh = physics->CookAndCreateMesh(mesh, kTriangleMeshForm, Matrix4x4f::identity, false);
+    return m_TriangleMesh;
+}
+
+void* MeshCollisionData::GetConvexMesh(Mesh& mesh)
+{
+    IPhysics* physics = GetIPhysics();
+    if (m_ConvexMesh == nullptr && physics != nullptr)
+        m_ConvexMesh = physics->CookAndCreateMesh(mesh, kConvexMeshForm, Matrix4x4f::identity, false);
+    return m_ConvexMesh;
+}
+
+void MeshCollisionData::HandleMeshEvent(Mesh& mesh)
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+        return;
+    const int usage = mesh.GetMeshUsageFlags();
+    if ((usage & kUsageTriangles) != 0)
+        m_TriangleMesh = physics->CookMeshToData(mesh, kTriangleMeshForm);
+    if ((usage & kUsageConvex) != 0)
+        m_ConvexMesh = physics->CookMeshToData(mesh, kConvexMeshForm);
+}
+
+void MeshCollisionData::OnMeshModified(int mode)
+{
+    if ((m_TriangleMesh != nullptr || m_ConvexMesh != nullptr) && (mode & 1) == 0)
+        m_Dirty = true;
+    IPhysics* physics = GetIPhysics();
+    if ((mode & 2) == 0 || physics == nullptr)
+        return;
+    for (auto [field, form] : {std::pair{&m_TriangleMesh, kTriangleMeshForm}, std::pair{&m_ConvexMesh, kConvexMeshForm}})
+        if (*field != nullptr)
+        {
+            void* cooked = *field;
+            *field = physics->CreateMeshFromCookedData(form, cooked);
+            physics->ReleaseCookedData(cooked);
+        }
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The built-in primitives as meshes, centred on the origin, triangles wound clockwise seen from
+// outside (the engine's front faces), with unit normals and uvs over [0, 1].
+
+class Mesh;
+
+enum class PrimitiveMeshKind
+{
+    Cube,   // 1 × 1 × 1, four vertices a face
+    Sphere, // diameter 1, 24 segments round and 16 from pole to pole
+    Plane,  // 10 × 10 in x and z facing +y, 10 × 10 quads
+    Quad,   // 1 × 1 in x and y facing -z
+};
+
+// Replaces the mesh's geometry with the primitive's and names it.
+void BuildPrimitiveMesh(Mesh& mesh, PrimitiveMeshKind kind);
+// The primitive a default-resources file name stands for; false for any other name.
+bool PrimitiveMeshKindForResource(const char* resourceName, PrimitiveMeshKind& kind);
