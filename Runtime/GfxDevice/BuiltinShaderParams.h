@@ -11,7 +11,7 @@ struct BuiltinShaderParamValues
 {
     Vector4f vectors[kBuiltinVectorCount];
     Matrix4x4f matrices[kBuiltinMatrixCount];
-    Fragmora::TexEnv textures[kBuiltinTextureCount];
+    Fragmora::BuiltinTexEnv textures[kBuiltinTextureCount];
     // (0, 0, LOD cross-fade, inverse scale), read as "ovrin_Scale".
     Vector4f objectVector;
 

@@ -104,26 +104,26 @@ void GfxDevice::SetInvertProjectionMatrix(bool invert)
 }
 
 void GfxDevice::RecordSetBlendState(const DeviceBlendState*, const Fragmora::FloatPropertyRef&,
-                                    const Fragmora::PropertySheet*)
+                                    const Fragmora::DevicePropertySheet*)
 {
     ErrorString("GfxDevice does not support recording");
 }
 
 void GfxDevice::RecordSetMaterial(const Fragmora::ColorPropertyRef&, const Fragmora::ColorPropertyRef&,
                                   const Fragmora::ColorPropertyRef&, const Fragmora::ColorPropertyRef&,
-                                  const Fragmora::FloatPropertyRef&, const Fragmora::PropertySheet*)
+                                  const Fragmora::FloatPropertyRef&, const Fragmora::DevicePropertySheet*)
 {
     ErrorString("GfxDevice does not support recording");
 }
 
-void GfxDevice::RecordSetColor(const Fragmora::ColorPropertyRef&, const Fragmora::PropertySheet*)
+void GfxDevice::RecordSetColor(const Fragmora::ColorPropertyRef&, const Fragmora::DevicePropertySheet*)
 {
     ErrorString("GfxDevice does not support recording");
 }
 
 void GfxDevice::RecordEnableFog(int, const Fragmora::FloatPropertyRef&, const Fragmora::FloatPropertyRef&,
                                 const Fragmora::FloatPropertyRef&, const Fragmora::ColorPropertyRef&,
-                                const Fragmora::PropertySheet*)
+                                const Fragmora::DevicePropertySheet*)
 {
     ErrorString("GfxDevice does not support recording");
 }
@@ -515,7 +515,7 @@ GfxThreadableDevice::GfxThreadableDevice()
     m_IsThreadable = true;
 }
 
-void GfxThreadableDevice::SetShadersMainThread(Fragmora::SubProgram* const[6], const Fragmora::PropertySheet*)
+void GfxThreadableDevice::SetShadersMainThread(Fragmora::SubProgram* const[6], const Fragmora::DevicePropertySheet*)
 {
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }

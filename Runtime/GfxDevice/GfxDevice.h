@@ -114,7 +114,7 @@ public:
     virtual DeviceStencilState* CreateStencilState(const void* descriptor) = 0;
     virtual DeviceRasterState* CreateRasterState(const void* descriptor) = 0;
     virtual void RecordSetBlendState(const DeviceBlendState* state, const Fragmora::FloatPropertyRef& alphaRef,
-                                     const Fragmora::PropertySheet* sheet);
+                                     const Fragmora::DevicePropertySheet* sheet);
     virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
@@ -141,10 +141,10 @@ public:
     virtual void RecordSetMaterial(const Fragmora::ColorPropertyRef& ambient, const Fragmora::ColorPropertyRef& diffuse,
                                    const Fragmora::ColorPropertyRef& specular,
                                    const Fragmora::ColorPropertyRef& emissive,
-                                   const Fragmora::FloatPropertyRef& shininess, const Fragmora::PropertySheet* sheet);
+                                   const Fragmora::FloatPropertyRef& shininess, const Fragmora::DevicePropertySheet* sheet);
     virtual void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                              const float emissive[4], float shininess) = 0;
-    virtual void RecordSetColor(const Fragmora::ColorPropertyRef& color, const Fragmora::PropertySheet* sheet);
+    virtual void RecordSetColor(const Fragmora::ColorPropertyRef& color, const Fragmora::DevicePropertySheet* sheet);
     virtual void SetColor(const float color[4]) = 0;
     virtual void SetViewport(int x, int y, int width, int height) = 0;
     virtual void GetViewport(int out[4]) const = 0;
@@ -153,10 +153,10 @@ public:
     virtual bool IsScissorEnabled() const = 0;
     virtual void GetScissorRect(int out[4]) const = 0;
     virtual TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
-                                                           const Fragmora::PropertySheet* sheet, bool flagA,
+                                                           const Fragmora::DevicePropertySheet* sheet, bool flagA,
                                                            bool flagB) = 0;
     virtual void DeleteTextureCombiners(TextureCombinersHandle*& combiners) = 0;
-    virtual void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet) = 0;
+    virtual void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::DevicePropertySheet* sheet) = 0;
     virtual void SetTexture(int stage, int unit, int samplerUnit, TextureID texture, int dimension,
                             float mipBias) = 0;
     virtual void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisotropy,
@@ -167,7 +167,7 @@ public:
     virtual void SetMaterialProperties(const PropertyOverrideBlock& block);
     // The program factory (GpuProgram.h).
     virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramParameterInfo& info);
-    virtual void SetShadersMainThread(Fragmora::SubProgram* const programs[6], const Fragmora::PropertySheet* sheet) = 0;
+    virtual void SetShadersMainThread(Fragmora::SubProgram* const programs[6], const Fragmora::DevicePropertySheet* sheet) = 0;
     virtual bool IsShaderActive(int stage) const = 0;
     virtual void DestroySubProgram(Fragmora::SubProgram* program) = 0;
     virtual void ReleaseProgramObject(GpuProgram* program);
@@ -177,7 +177,7 @@ public:
     virtual void SetAmbient(const float color[4]) = 0;
     virtual void RecordEnableFog(int fogMode, const Fragmora::FloatPropertyRef& start,
                                  const Fragmora::FloatPropertyRef& end, const Fragmora::FloatPropertyRef& density,
-                                 const Fragmora::ColorPropertyRef& color, const Fragmora::PropertySheet* sheet);
+                                 const Fragmora::ColorPropertyRef& color, const Fragmora::DevicePropertySheet* sheet);
     virtual void EnableFog(const GfxFogParams& fog) = 0;
     virtual void DisableFog() = 0;
     virtual VBO* CreateVBO() = 0;
@@ -374,7 +374,7 @@ class GfxThreadableDevice : public GfxDevice
 public:
     GfxThreadableDevice();
     // Logs that shaders go through the threadable form and changes nothing.
-    void SetShadersMainThread(Fragmora::SubProgram* const programs[6], const Fragmora::PropertySheet* sheet) override;
+    void SetShadersMainThread(Fragmora::SubProgram* const programs[6], const Fragmora::DevicePropertySheet* sheet) override;
 
     virtual void ReservedThreadableHook(bool) {}
     virtual bool ReservedThreadableQuery() { return true; }

@@ -30,7 +30,7 @@ class ImageReference;
 class PropertyOverrideBlock;
 namespace Fragmora
 {
-class PropertySheet;
+class DevicePropertySheet;
 struct SubProgram;
 struct TexEnvDescription;
 struct FloatPropertyRef;

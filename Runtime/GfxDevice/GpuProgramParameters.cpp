@@ -282,7 +282,7 @@ bool IsPatchedPropertySource(int source)
     return source >= 0 && source < 32 && ((0x16u >> source) & 1) != 0;
 }
 
-uint8_t* GpuProgramParameters::PrepareValues(const Fragmora::PropertySheet& sheet, uint8_t* buffer,
+uint8_t* GpuProgramParameters::PrepareValues(const Fragmora::DevicePropertySheet& sheet, uint8_t* buffer,
                                              const uint8_t* bufferEnd, const uint8_t* recordStart,
                                              GfxPatchLists* patches, bool* cannotRecord) const
 {
@@ -343,7 +343,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Fragmora::PropertySheet& shee
         }
         int source = 0;
         TextureBinding binding;
-        sheet.LookupTexEnv(texture.nameID, texture.dimension, source)->PrepareForDevice(-1, binding);
+        sheet.LookupTexEnv(texture.nameID, texture.dimension, source)->PrepareForDevice(-1, sheet, binding);
         WriteWords(out, &binding, kTextureBytes);
     }
     for (const BufferParameter& parameter : m_BufferParams)
@@ -351,7 +351,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Fragmora::PropertySheet& shee
         if (!fits(kBufferBytes))
             return out;
         int source = 0;
-        const uint32_t* value = sheet.LookupSharedEntryForDevice(parameter.nameID, source);
+        const uint32_t* value = sheet.LookupBufferForDevice(parameter.nameID, source);
         AddValuePatch(list(&GfxPatchLists::shared), parameter.nameID, value, source, OffsetIn(recordStart, out));
         WriteWords(out, value, kBufferBytes);
     }
@@ -360,21 +360,21 @@ uint8_t* GpuProgramParameters::PrepareValues(const Fragmora::PropertySheet& shee
 
 bool GpuProgramParameters::RecordTextureValue(GfxPatchLists& patches, int32_t textureID, int32_t matrixID,
                                               int dimension, uint8_t* bindingOut, const uint8_t* recordStart,
-                                              const Fragmora::PropertySheet& sheet)
+                                              const Fragmora::DevicePropertySheet& sheet)
 {
     int source = 0;
-    const Fragmora::TexEnv* environment = sheet.LookupTexEnv(textureID, dimension, source);
+    const Fragmora::DeviceTexEnv* environment = sheet.LookupTexEnv(textureID, dimension, source);
     TextureBinding binding;
-    environment->PrepareForDevice(matrixID, binding);
+    environment->PrepareForDevice(matrixID, sheet, binding);
     std::memcpy(bindingOut, &binding, kTextureBytes);
     if (source == Fragmora::kPropertyNotFound)
         return false;
     bool shared = source == Fragmora::kPropertyFromGlobalSheet || source == Fragmora::kPropertyBuiltin;
     uint32_t flags = shared ? 1u : 0u;
-    if (matrixID != -1 || environment->matrixPropertyID != -1)
+    if (matrixID != -1 || environment->GetMatrixProperty() != -1)
     {
         int matrixSource = 0, count = 0;
-        sheet.LookupMatrix(matrixID != -1 ? matrixID : environment->matrixPropertyID, 16, count, matrixSource);
+        sheet.LookupMatrix(matrixID != -1 ? matrixID : environment->GetMatrixProperty(), 16, count, matrixSource);
         if (IsPatchedPropertySource(matrixSource))
             flags |= 2u;
     }
@@ -384,7 +384,7 @@ bool GpuProgramParameters::RecordTextureValue(GfxPatchLists& patches, int32_t te
 }
 
 void ResolveShaderFloatProperty(DynamicArray<ValuePatch>* floatPatches, const Fragmora::FloatPropertyRef& reference,
-                                float& out, const uint8_t* recordStart, const Fragmora::PropertySheet& sheet)
+                                float& out, const uint8_t* recordStart, const Fragmora::DevicePropertySheet& sheet)
 {
     if (reference.id == -1)
     {
@@ -399,7 +399,7 @@ void ResolveShaderFloatProperty(DynamicArray<ValuePatch>* floatPatches, const Fr
 }
 
 void ResolveShaderVectorProperty(GfxPatchLists* patches, const Fragmora::ColorPropertyRef& reference, float out[4],
-                                 const uint8_t* recordStart, const Fragmora::PropertySheet& sheet)
+                                 const uint8_t* recordStart, const Fragmora::DevicePropertySheet& sheet)
 {
     if (reference.id == -1)
     {

@@ -13,8 +13,8 @@
 
 namespace Fragmora
 {
-class PropertySheet;
-struct TexEnv;
+class DevicePropertySheet;
+class DeviceTexEnv;
 struct FloatPropertyRef;
 struct ColorPropertyRef;
 }
@@ -35,7 +35,7 @@ struct TexturePatch
 {
     int32_t textureID;
     int32_t matrixID; // -1 when the texture has no matrix property of its own
-    const Fragmora::TexEnv* environment;
+    const Fragmora::DeviceTexEnv* environment;
     int32_t dimension;
     uint32_t offset; // of the 80-byte binding
     uint32_t flags;
@@ -181,18 +181,18 @@ public:
     // recording (patches given) each value read from a patched source gets its patch, at its
     // offset from recordStart; a texture the sheet cannot find sets cannotRecord (its binding is
     // still written).
-    uint8_t* PrepareValues(const Fragmora::PropertySheet& sheet, uint8_t* buffer, const uint8_t* bufferEnd) const
+    uint8_t* PrepareValues(const Fragmora::DevicePropertySheet& sheet, uint8_t* buffer, const uint8_t* bufferEnd) const
     {
         return PrepareValues(sheet, buffer, bufferEnd, buffer, nullptr, nullptr);
     }
-    uint8_t* PrepareValues(const Fragmora::PropertySheet& sheet, uint8_t* buffer, const uint8_t* bufferEnd,
+    uint8_t* PrepareValues(const Fragmora::DevicePropertySheet& sheet, uint8_t* buffer, const uint8_t* bufferEnd,
                            const uint8_t* recordStart, GfxPatchLists* patches, bool* cannotRecord) const;
 
     // Fills the 80-byte binding at bindingOut from the texture environment and records its patch;
     // false when the sheet has no such texture.
     static bool RecordTextureValue(GfxPatchLists& patches, int32_t textureID, int32_t matrixID, int dimension,
                                    uint8_t* bindingOut, const uint8_t* recordStart,
-                                   const Fragmora::PropertySheet& sheet);
+                                   const Fragmora::DevicePropertySheet& sheet);
 
     const DynamicArray<ValueParameter>& GetValueParams() const { return m_ValueParams; }
     const DynamicArray<ParamNameIndexEntry>& GetNameIndex() const { return m_NameIndex; }
@@ -242,10 +242,10 @@ struct VertexChannelAssigns
 // A fixed-function value that is a literal or a property: out gets its value, and while recording
 // (patch list given) a property from a patched source gets its patch at out's offset.
 void ResolveShaderFloatProperty(DynamicArray<ValuePatch>* floatPatches, const Fragmora::FloatPropertyRef& reference,
-                                float& out, const uint8_t* recordStart, const Fragmora::PropertySheet& sheet);
+                                float& out, const uint8_t* recordStart, const Fragmora::DevicePropertySheet& sheet);
 // A colour of four such components, or one vector property read whole.
 void ResolveShaderVectorProperty(GfxPatchLists* patches, const Fragmora::ColorPropertyRef& reference, float out[4],
-                                 const uint8_t* recordStart, const Fragmora::PropertySheet& sheet);
+                                 const uint8_t* recordStart, const Fragmora::DevicePropertySheet& sheet);
 
 // Binds one prepared texture to a unit of the real device.
 void ApplyTextureToUnit(int unit, int samplerUnit, const TextureBinding& binding);

@@ -58,6 +58,8 @@ struct GraphicsCaps
     bool hasBlendSubtract = false;
     bool hasBlendReverseSubtract = false;
     bool hasBlendMinMax = false;
+    bool hasBlendColorFactors = true; // source and destination colour as blend factors
+    bool hasBlendLogicOps = false;    // logical operations in place of blending
     // Per engine texture format code: its compressed format (or, for BGRA32, the BGRA8888
     // extension) is there. Only the formats that may lack hardware support read it.
     bool supportsTextureFormat[kGraphicsCapsTextureFormatCount] = {};

@@ -71,9 +71,9 @@ public:
     void SetLightingFlags(bool, bool, bool) override {  }
     void SetMaterial(const float [4], const float [4], const float [4], const float [4], float) override {  }
     void SetColor(const float [4]) override {  }
-    TextureCombinersHandle* CreateTextureCombiners(int, const Fragmora::TexEnvDescription*, const Fragmora::PropertySheet*, bool, bool) override { return nullptr; }
+    TextureCombinersHandle* CreateTextureCombiners(int, const Fragmora::TexEnvDescription*, const Fragmora::DevicePropertySheet*, bool, bool) override { return nullptr; }
     void DeleteTextureCombiners(TextureCombinersHandle*&) override {  }
-    void SetTextureCombiners(TextureCombinersHandle*, const Fragmora::PropertySheet*) override {  }
+    void SetTextureCombiners(TextureCombinersHandle*, const Fragmora::DevicePropertySheet*) override {  }
     void SetTexture(int, int, int, TextureID, int, float) override {  }
     void SetTextureParams(TextureID, int, int, int, int, bool, int) override {  }
     void SetTextureTransform(int, int, int, bool, const float [16]) override {  }

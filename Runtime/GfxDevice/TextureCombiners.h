@@ -33,4 +33,4 @@ int TextureCombinerUnitCount(const TextureCombinersHandle& combiners);
 // one) and constant colour resolved from the sheet, then the device's threadable form. Nothing
 // for a null set or sheet.
 void SetTextureCombinersFromSheet(GfxThreadableDevice& device, TextureCombinersHandle* combiners,
-                                  const Fragmora::PropertySheet* sheet);
+                                  const Fragmora::DevicePropertySheet* sheet);

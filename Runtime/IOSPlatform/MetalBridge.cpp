@@ -7,7 +7,7 @@
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/PlayerLoop/Player/LowerResBlitTexture.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
 
 namespace
 {
@@ -137,11 +137,9 @@ void MetalDrawBlitQuad(int32_t textureID, float /*texelX*/, float texelY, uint32
     static const Fragmora::TexEnvDescription kCopyStage = {
         Fragmora::PropertyID("_MainTex"), kMetalBlitTextureDimension, kMetalBlitTakeTexture, kMetalBlitTakeTexture,
         {{{1.0f, -1}, {1.0f, -1}, {1.0f, -1}, {1.0f, -1}}, -1}, 0};
+    static_assert(kMetalBlitTextureDimension == Fragmora::kTexDim2D, "a raw texture id binds as 2D");
     Fragmora::PropertySheet sheet;
-    Fragmora::TexEnv source;
-    source.textureID = textureID;
-    source.dimension = kMetalBlitTextureDimension;
-    sheet.SetTexture(kCopyStage.textureProperty, kMetalBlitTextureDimension, source);
+    sheet.SetTextureFromId(kCopyStage.textureProperty, textureID, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
     TextureCombinersHandle* copy = device->CreateTextureCombiners(1, &kCopyStage, &sheet, false, false);
     device->SetTextureCombiners(copy, &sheet);
     const bool flipped = texelY < 0.0f;

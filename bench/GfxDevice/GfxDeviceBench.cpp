@@ -5,7 +5,7 @@
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/UniformCacheGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "bench/Support/BenchRatio.h"
 
 #include <GLES3/gl3.h>
@@ -22,7 +22,7 @@ namespace
 struct TwelveParameters
 {
     GpuProgramParameters parameters;
-    Fragmora::PropertySheet sheet;
+    TestPropertySheet sheet;
     std::vector<uint8_t> prepared;
 
     TwelveParameters()
@@ -139,7 +139,7 @@ void BM_ApplyUnchangedValues_VsRawUniform4fv(benchmark::State& state)
         return;
     }
     GpuProgramParameters parameters;
-    Fragmora::PropertySheet sheet;
+    TestPropertySheet sheet;
     const float value[4] = {1.0f, 2.0f, 3.0f, 4.0f};
     for (int i = 0; i < 8; ++i)
     {

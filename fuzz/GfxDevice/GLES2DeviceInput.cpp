@@ -18,7 +18,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "fuzz/GfxDevice/VertexDataInput.h"
 #include "fuzz/Support/FuzzInput.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -134,7 +134,7 @@ void FuzzCombiners(const uint8_t*& data, size_t& size)
     if (combiners == nullptr)
         return;
     Require(count >= 0 && count + 3 < GetGraphicsCaps().glesMaxVertexAttribs);
-    Fragmora::PropertySheet sheet;
+    TestPropertySheet sheet;
     s_Device->SetTextureCombiners(combiners, &sheet);
     s_Device->DeleteTextureCombiners(combiners);
     Require(combiners == nullptr);

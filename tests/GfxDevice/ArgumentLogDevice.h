@@ -317,7 +317,7 @@ public:
     // Texture combiners: the set remembers its stages; setting one from a sheet resolves the
     // stages as a device's main-thread form does, then takes the threadable form.
     TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* stages,
-                                                   const Fragmora::PropertySheet*, bool flagA, bool flagB) override
+                                                   const Fragmora::DevicePropertySheet*, bool flagA, bool flagB) override
     {
         std::string words;
         for (int i = 0; i < count; ++i)
@@ -332,14 +332,14 @@ public:
         Args("DeleteTextureCombiners", combiners != nullptr ? reinterpret_cast<CombinerSet*>(combiners)->count : -1);
         combiners = nullptr;
     }
-    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet) override
+    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::DevicePropertySheet* sheet) override
     {
         const CombinerSet& set = *reinterpret_cast<CombinerSet*>(combiners);
         std::vector<TextureBinding> bindings(static_cast<size_t>(set.count));
         std::vector<float> colors(static_cast<size_t>(set.count) * 4);
         for (int i = 0; i < set.count; ++i)
         {
-            Fragmora::GetTexEnvForDevice(set.stages[i], *sheet)->PrepareForDevice(-1, bindings[i]);
+            Fragmora::GetTexEnvForDevice(set.stages[i], *sheet)->PrepareForDevice(-1, *sheet, bindings[i]);
             ResolveShaderVectorProperty(nullptr, set.stages[i].constantColor, colors.data() + 4 * i, nullptr, *sheet);
         }
         SetTextureCombinersThreadable(combiners, bindings.data(), colors.data());
@@ -371,7 +371,7 @@ public:
     }
     // What the shader system's helper does for a threadable device: the fog variant first where
     // the parameters are not resolved, then the prepared values of each stage.
-    void SetShadersMainThread(Fragmora::SubProgram* const stages[6], const Fragmora::PropertySheet* sheet) override
+    void SetShadersMainThread(Fragmora::SubProgram* const stages[6], const Fragmora::DevicePropertySheet* sheet) override
     {
         GpuProgram* stagePrograms[6] = {};
         const GpuProgramParameters* parameters[6] = {};

@@ -3,7 +3,7 @@
 
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/TextureCombinerScenes.h"
 #include "tests/Support/LogCapture.h"
@@ -193,7 +193,7 @@ void main() { _glesFragData0 = _Color; }
     ASSERT_TRUE(program->IsSupported());
     GpuProgramParameters& parameters = *info.parameters;
     parameters.EnsureNamesResolved();
-    Fragmora::PropertySheet sheet;
+    TestPropertySheet sheet;
     const float color[4] = {0.25f, 0.75f, 0.5f, 1.0f};
     sheet.SetVector(Fragmora::PropertyID("_Color"), color);
     std::vector<uint8_t> values(static_cast<size_t>(parameters.GetPreparedSize()));

@@ -8,7 +8,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageReference.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/TextureCombinerScenes.h"
 #include "tests/Support/LogCapture.h"
@@ -429,8 +429,8 @@ TEST_F(GLES30TargetTest, AnInvalidStateAfterALostContextReloadsTheResources)
     VertexChannelAssigns channels;
     channels.Bind(0, 1);
 
-    Fragmora::PropertySheet sheet;
-    Fragmora::TexEnv environment;
+    TestPropertySheet sheet;
+    TestTexEnv environment;
     environment.textureID = kReloadedTexture;
     environment.dimension = 2;
     const int32_t property = Fragmora::PropertyID("_ReloadedTex");

@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GLES/ProgramBinaryCache.h"
 #include "Runtime/GfxDevice/GLES/UniformCacheGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/LogCapture.h"
@@ -366,7 +366,7 @@ TEST_F(GLESLayerTest, UnchangedUniformValuesSendNoCall)
     GpuProgramParameters parameters;
     parameters.AddVectorParam(tint, kShaderParamFloat, 4, "_Tint", -1, nullptr);
     parameters.AddVectorParam(gloss, kShaderParamFloat, 1, "_Gloss", -1, nullptr);
-    Fragmora::PropertySheet sheet;
+    TestPropertySheet sheet;
     const float value[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     sheet.SetVector(Fragmora::PropertyID("_Tint"), value);
     sheet.SetFloat(Fragmora::PropertyID("_Gloss"), 0.75f);

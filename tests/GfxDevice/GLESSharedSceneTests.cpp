@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GLES2VBO.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/TextureCombinerScenes.h"
 
@@ -137,8 +137,8 @@ void DrawEyeLinearTexGen(GfxDevice& device)
     const uint8_t texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
     MakeRGBATexture(threadable, kTexture, 2, 1, texels);
 
-    Fragmora::PropertySheet sheet;
-    Fragmora::TexEnv environment;
+    TestPropertySheet sheet;
+    TestTexEnv environment;
     environment.textureID = kTexture;
     environment.dimension = 2;
     const int32_t property = Fragmora::PropertyID("_SharedSceneTex");

@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 #include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 #include "tests/GfxDevice/ArgumentLogDevice.h"
 #include "tests/GfxDevice/VertexDataChecks.h"
@@ -203,8 +203,8 @@ const std::vector<ClientCase>& ClientCases()
          [](GfxDevice& d) {
              const int units = GetGraphicsCaps().maxFixedFunctionTextureUnits;
              GetGraphicsCaps().maxFixedFunctionTextureUnits = 4;
-             Fragmora::PropertySheet sheet;
-             Fragmora::TexEnv brick;
+             TestPropertySheet sheet;
+             TestTexEnv brick;
              brick.textureID = 71;
              brick.dimension = 2;
              brick.identityMatrix = false;
@@ -245,7 +245,7 @@ const std::vector<ClientCase>& ClientCases()
          }},
         {"shaders of each stage, fog variants made first",
          [](GfxDevice& d) {
-             Fragmora::PropertySheet sheet;
+             TestPropertySheet sheet;
              const float tint[4] = {0.5f, 0.25f, 0.125f, 1.0f};
              sheet.SetVector(Fragmora::PropertyID("_ClientTint"), tint);
              sheet.SetFloat(Fragmora::PropertyID("_ClientGloss"), 3.0f);
@@ -1018,14 +1018,14 @@ TEST(GfxDeviceClientConcurrency, ALostDeviceIsRecoveredByTheRealDeviceInsideTheF
 TEST(GfxDeviceClientConcurrency, ARecordedListReadsGlobalPropertiesAfreshAtEachPlay)
 {
     const int32_t kTint = 7001, kCutoff = 7002, kOwn = 7003;
-    Fragmora::PropertySheet& global = Fragmora::PropertySheet::Global();
+    TestPropertySheet& global = TestPropertySheet::Global();
     for (bool threaded : {false, true})
     {
         SCOPED_TRACE(threaded);
         const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
         global.SetVector(kTint, red);
         global.SetFloat(kCutoff, 0.5f);
-        Fragmora::PropertySheet own;
+        TestPropertySheet own;
         own.SetFloat(kOwn, 0.25f);
         ArgumentLogDevice device;
         {

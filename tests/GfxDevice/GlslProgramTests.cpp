@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/ObjectModel/Memory/AllocationTracker.h"
 #include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "Runtime/ShaderNames/ShaderLoading.h"
 #include "Runtime/GfxDevice/GLES/ProgramBinaryCache.h"
 #include "tests/GfxDevice/GLCallCounters.h"
@@ -168,7 +168,7 @@ protected:
         parameters.EnsureNamesResolved();
         return parameters.FindValueParamByName(Fragmora::PropertyID(name), nullptr);
     }
-    std::vector<uint8_t> Prepare(const Fragmora::PropertySheet& sheet)
+    std::vector<uint8_t> Prepare(const TestPropertySheet& sheet)
     {
         GpuProgramParameters& parameters = *m_Info->parameters;
         parameters.EnsureNamesResolved();
@@ -281,7 +281,7 @@ TEST_F(GlslProgramTest, UnchangedValuesAreNotSentAgain)
     std::unique_ptr<GlslGpuProgramGLES> program = Make(kProgram);
     ASSERT_TRUE(program->IsSupported());
     GLuint gl = program->GetGLProgram(0);
-    Fragmora::PropertySheet sheet;
+    TestPropertySheet sheet;
     const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     sheet.SetVector(Fragmora::PropertyID("_Color"), color);
     sheet.SetFloat(Fragmora::PropertyID("_Count"), 2.9f);
@@ -462,8 +462,8 @@ void main() { c = texture(_MainTex, vec2(0.5)); }
         EXPECT_EQ(where, 0) << member.name;
     }
     // The block's values sit in the prepared buffer before the textures; applying skips them.
-    Fragmora::PropertySheet sheet;
-    Fragmora::TexEnv texture;
+    TestPropertySheet sheet;
+    TestTexEnv texture;
     texture.textureID = 77;
     texture.dimension = 2;
     sheet.SetTexture(Fragmora::PropertyID("_MainTex"), 2, texture);
@@ -529,7 +529,7 @@ TEST_F(GlslProgramTest, FogVariantsAreBuiltOnceAndSendTheFogUniforms)
     // Linear fog with start equal to end: no scale, no offset.
     GfxFogParams fog{1, {0.1f, 0.2f, 0.3f, 1.0f}, 5.0f, 5.0f, 0.5f};
     m_Device.EnableFog(fog);
-    Fragmora::PropertySheet sheet;
+    TestPropertySheet sheet;
     std::vector<uint8_t> values(static_cast<size_t>(fogParameters.GetPreparedSize()));
     fogParameters.PrepareValues(sheet, values.data(), values.data() + values.size());
     EXPECT_EQ(program->ApplyForFog(fogParameters, values.data()), 1);

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "Runtime/ShaderNames/ShaderErrors.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
@@ -215,7 +215,7 @@ protected:
         bytes.insert(bytes.end(), p, p + size);
     }
 
-    Fragmora::PropertySheet m_Sheet;
+    TestPropertySheet m_Sheet;
 };
 
 TEST_F(PreparedValuesTest, OneVectorOneMatrixOneTextureTake164Bytes)
@@ -226,7 +226,7 @@ TEST_F(PreparedValuesTest, OneVectorOneMatrixOneTextureTake164Bytes)
         matrix[i] = static_cast<float>(i) + 0.5f;
     m_Sheet.SetVector(Fragmora::PropertyID("_Color"), color);
     m_Sheet.SetFloatArray(Fragmora::PropertyID("_MyMatrix"), matrix, 16);
-    Fragmora::TexEnv texture;
+    TestTexEnv texture;
     texture.textureID = 77;
     texture.dimension = 2;
     m_Sheet.SetTexture(Fragmora::PropertyID("_MainTex"), 2, texture);
@@ -276,7 +276,7 @@ TEST_F(PreparedValuesTest, GlobalSheetValuesAreFoundAfterTheOwnSheet)
     const float own[4] = {1, 2, 3, 4};
     const float global[4] = {5, 6, 7, 8};
     int32_t id = Fragmora::PropertyID("_Tint");
-    Fragmora::PropertySheet::Global().SetVector(id, global);
+    TestPropertySheet::Global().SetVector(id, global);
     GpuProgramParameters parameters;
     parameters.AddVectorParam(0, 0, 4, "_Tint", -1, nullptr);
     std::vector<uint8_t> fromGlobal = Prepare(parameters, 16);
@@ -334,7 +334,7 @@ TEST_F(PreparedValuesTest, MatrixArraysAreSizedByTheirRealCount)
 // sheet are patched through their storage and missing ones by ID.
 TEST_F(PreparedValuesTest, RecordingPatchesWhatTheOwnSheetDoesNotHold)
 {
-    Fragmora::PropertySheet& global = Fragmora::PropertySheet::Global();
+    TestPropertySheet& global = TestPropertySheet::Global();
     const float own[4] = {1, 2, 3, 4};
     const float shared[4] = {5, 6, 7, 8};
     float matrix[16] = {};
@@ -342,12 +342,12 @@ TEST_F(PreparedValuesTest, RecordingPatchesWhatTheOwnSheetDoesNotHold)
     global.SetVector(Fragmora::PropertyID("_RecGlobal"), shared);
     global.SetFloatArray(Fragmora::PropertyID("_RecMatrix"), matrix, 16);
     global.SetShared(Fragmora::PropertyID("_RecShared"), 9u);
-    Fragmora::TexEnv texture;
+    TestTexEnv texture;
     texture.textureID = 5;
     texture.dimension = 2;
     global.SetTexture(Fragmora::PropertyID("_RecTex"), 2, texture);
     m_Sheet.SetTexture(Fragmora::PropertyID("_RecOwnTex"), 2, texture);
-    Fragmora::TexEnv withMatrix = texture;
+    TestTexEnv withMatrix = texture;
     withMatrix.matrixPropertyID = Fragmora::PropertyID("_RecNoSuchMatrix");
     m_Sheet.SetTexture(Fragmora::PropertyID("_RecOwnTexMatrix"), 2, withMatrix);
 
@@ -422,7 +422,7 @@ TEST_F(PreparedValuesTest, RecordingPatchesWhatTheOwnSheetDoesNotHold)
 
 TEST_F(PreparedValuesTest, FixedFunctionReferencesResolveToLiteralsOrProperties)
 {
-    Fragmora::PropertySheet::Global().SetFloat(Fragmora::PropertyID("_RecShininess"), 0.25f);
+    TestPropertySheet::Global().SetFloat(Fragmora::PropertyID("_RecShininess"), 0.25f);
     m_Sheet.SetVector(Fragmora::PropertyID("_RecColor"), std::vector<float>{1, 0, 1, 0}.data());
     float recorded[8] = {};
     const uint8_t* start = reinterpret_cast<const uint8_t*>(recorded);

@@ -3,7 +3,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "tests/Support/LogCapture.h"
 
 #include <GLES2/gl2.h>
@@ -126,8 +126,8 @@ void DrawTextureCombinerScenes(GfxThreadableDevice& device, const std::function<
     const GfxRasterStateDescriptor noCulling = {0, 0, 0.0f};
     device.SetRasterState(device.CreateRasterState(&noCulling));
 
-    Fragmora::PropertySheet sheet;
-    Fragmora::TexEnv environment;
+    TestPropertySheet sheet;
+    TestTexEnv environment;
     environment.textureID = kTexture;
     environment.dimension = 2;
     const int32_t mainTexture = Fragmora::PropertyID("_CombinerTestTex");

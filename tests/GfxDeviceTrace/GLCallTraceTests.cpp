@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Caps.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "tests/Support/TestSupport.h"
 
@@ -137,7 +137,7 @@ TEST(GLCallTrace, AProgramAppliedAgainSendsOnlyChangedValues)
             info));
         auto* program = static_cast<GlslGpuProgramGLES*>(made.get());
         ASSERT_TRUE(program != nullptr && program->IsSupported());
-        Fragmora::PropertySheet sheet;
+        TestPropertySheet sheet;
         const float tint[4] = {0.25f, 0.5f, 0.75f, 1.0f};
         const float offset[4] = {0.0f, 0.0f, 0.5f, 0.0f};
         sheet.SetVector(Fragmora::PropertyID("_Tint"), tint);

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 #include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "tests/Support/MetalTestPlatform.h"
@@ -101,7 +101,7 @@ void MetalFrames(MetalTestPlatform& platform, GfxDevice& device, std::vector<std
 // What the shader system's helper does for a threadable device. Metal programs read fog from the
 // device's fog record, so the mode-0 tables serve every fog mode.
 void SetMetalShadersAsTheHelperDoes(GfxThreadableDevice& device, Fragmora::SubProgram* const stages[6],
-                                    const Fragmora::PropertySheet& sheet)
+                                    const TestPropertySheet& sheet)
 {
     GpuProgram* programs[6] = {};
     const GpuProgramParameters* tables[6] = {};
@@ -136,7 +136,7 @@ void MetalShaderFrame(MetalTestPlatform& platform, GfxDevice& device, std::vecto
     platform.PrepareFrame();
     device.BeginFrame();
     VBO* mesh = MetalQuadMesh(device);
-    Fragmora::PropertySheet sheet;
+    TestPropertySheet sheet;
     const float tint[4] = {0.5f, 0.25f, 0.125f, 1.0f};
     sheet.SetVector(Fragmora::PropertyID("_MetalShaderTint"), tint);
     sheet.SetFloat(Fragmora::PropertyID("_MetalShaderGloss"), 3.0f);

@@ -2,7 +2,7 @@
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalShaderGenerator.h"
 #include "Runtime/GfxDevice/TextureCombiners.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "tests/MetalDevice/MetalShaderTextCheck.h"
 #include "tests/Support/MetalTestPlatform.h"
 #include "tests/Support/LogCapture.h"
@@ -472,9 +472,9 @@ using MetalTextureCombinerTest = MetalFixedFunctionCacheTest;
 TEST_F(MetalTextureCombinerTest, SetsFromTheSheetGiveTheUnitsTheirWordsAndTheGoldenText)
 {
     LogCapture log;
-    Fragmora::PropertySheet sheet;
+    TestPropertySheet sheet;
     const auto texture = [&](const char* name, int dimension, int texGen) {
-        Fragmora::TexEnv environment;
+        TestTexEnv environment;
         environment.textureID = Fragmora::PropertyID(name) + 1000;
         environment.dimension = dimension;
         environment.texGen = texGen;
@@ -591,7 +591,7 @@ TEST_F(MetalTextureCombinerTest, SetsBeyondTheUnitsWithoutSheetsOrDescriptions)
     TextureCombinersHandle* combiners = Device().CreateTextureCombiners(10, stages.data(), nullptr, false, false);
     ASSERT_NE(combiners, nullptr);
     EXPECT_EQ(combiners->texGens, 0u);
-    Fragmora::PropertySheet sheet;
+    TestPropertySheet sheet;
     Device().SetTextureCombiners(combiners, nullptr); // no sheet: nothing
     EXPECT_EQ(Device().GetFixedFunctionState().unitCount, 0);
     Device().SetTextureCombiners(combiners, &sheet);

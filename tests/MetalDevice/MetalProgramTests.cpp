@@ -3,7 +3,7 @@
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Metal/GpuProgramMetal.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
+#include "tests/Support/TestPropertySheet.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -490,10 +490,10 @@ TEST_F(MetalProgramTest, ArrayEntriesAreReadAsWrittenAndPlacedByElement)
         std::vector<float> values(static_cast<size_t>(c.sheetFloats));
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = float(i + 1);
-        Fragmora::PropertySheet sheet;
+        TestPropertySheet sheet;
         sheet.SetFloatArray(arrayID, values.data(), c.sheetFloats);
         sheet.SetVector(afterID, after);
-        Fragmora::TexEnv environment;
+        TestTexEnv environment;
         environment.textureID = textureID;
         environment.dimension = 2;
         sheet.SetTexture(Fragmora::PropertyID("_MainTex"), 2, environment);

@@ -274,7 +274,7 @@ public:
     {
         Log("GetScissorRect");
     }
-    TextureCombinersHandle* CreateTextureCombiners(int /*count*/, const Fragmora::TexEnvDescription* /*environments*/, const Fragmora::PropertySheet* /*sheet*/, bool /*flagA*/, bool /*flagB*/) override
+    TextureCombinersHandle* CreateTextureCombiners(int /*count*/, const Fragmora::TexEnvDescription* /*environments*/, const Fragmora::DevicePropertySheet* /*sheet*/, bool /*flagA*/, bool /*flagB*/) override
     {
         Log("CreateTextureCombiners");
         return nullptr;
@@ -283,7 +283,7 @@ public:
     {
         Log("DeleteTextureCombiners");
     }
-    void SetTextureCombiners(TextureCombinersHandle* /*combiners*/, const Fragmora::PropertySheet* /*sheet*/) override
+    void SetTextureCombiners(TextureCombinersHandle* /*combiners*/, const Fragmora::DevicePropertySheet* /*sheet*/) override
     {
         Log("SetTextureCombiners");
     }

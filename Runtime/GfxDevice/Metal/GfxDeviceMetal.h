@@ -210,9 +210,9 @@ public:
     // A set of the caller's stage descriptions (kept by pointer) with, from the sheet, the texgen
     // mode of each unit's texture; null (logged) for a negative count or no descriptions.
     TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
-                                                   const Fragmora::PropertySheet* sheet, bool, bool) override;
+                                                   const Fragmora::DevicePropertySheet* sheet, bool, bool) override;
     void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
-    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet) override;
+    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::DevicePropertySheet* sheet) override;
     // The combiner words of a unit (as the texture environments of the shader code give them).
     void SetTextureUnitCombiners(int unit, uint32_t color, uint32_t alpha);
     void* GetNativeDevice() override { return GetMetalContext().device; }

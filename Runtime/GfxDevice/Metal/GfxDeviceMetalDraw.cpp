@@ -188,7 +188,7 @@ bool GfxDeviceMetal::IsNormalRequiredForTexGenUnit(int unit) const
 }
 
 TextureCombinersHandle* GfxDeviceMetal::CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
-                                                               const Fragmora::PropertySheet* sheet, bool, bool)
+                                                               const Fragmora::DevicePropertySheet* sheet, bool, bool)
 {
     // Without a sheet every unit's texgen nibble is 0; with one, what the sheet gives each unit's
     // texture (15 for a texture it does not have).
@@ -207,7 +207,7 @@ void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
     FreeTextureCombiners(combiners);
 }
 
-void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet)
+void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::DevicePropertySheet* sheet)
 {
     SetTextureCombinersFromSheet(*this, combiners, sheet);
 }

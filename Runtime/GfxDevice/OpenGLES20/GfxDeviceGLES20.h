@@ -136,9 +136,9 @@ public:
                               const uint8_t* const preparedValues[6]) override;
     // Null (logged) when the stages and the three fixed attributes do not fit the vertex attributes.
     TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
-                                                   const Fragmora::PropertySheet* sheet, bool, bool) override;
+                                                   const Fragmora::DevicePropertySheet* sheet, bool, bool) override;
     void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
-    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet) override;
+    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::DevicePropertySheet* sheet) override;
     // Binds each stage's texture and gives its unit the stage's colour and combiners; the units
     // above lose their texgen bits and fixed function takes over from any GPU program.
     void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,

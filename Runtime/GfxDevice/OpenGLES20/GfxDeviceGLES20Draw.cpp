@@ -96,7 +96,7 @@ void GfxDeviceGLES20::SetShadersThreadable(const VertexChannelAssigns*, GpuProgr
 
 TextureCombinersHandle* GfxDeviceGLES20::CreateTextureCombiners(int count,
                                                                 const Fragmora::TexEnvDescription* environments,
-                                                                const Fragmora::PropertySheet*, bool, bool)
+                                                                const Fragmora::DevicePropertySheet*, bool, bool)
 {
     return CreateTextureCombinersGLES(count, environments);
 }
@@ -106,7 +106,7 @@ void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
     FreeTextureCombiners(combiners);
 }
 
-void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet)
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::DevicePropertySheet* sheet)
 {
     SetTextureCombinersFromSheet(*this, combiners, sheet);
 }

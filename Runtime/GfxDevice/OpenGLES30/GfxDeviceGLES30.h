@@ -149,9 +149,9 @@ public:
     void SetTextureName(TextureID, const char*) override {}
     // Null when the stages and the three fixed attributes do not fit the vertex attributes.
     TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
-                                                   const Fragmora::PropertySheet* sheet, bool, bool) override;
+                                                   const Fragmora::DevicePropertySheet* sheet, bool, bool) override;
     void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
-    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet) override;
+    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::DevicePropertySheet* sheet) override;
     void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
                                        const float* constantColors) override;
     bool IsPositionRequiredForTexGenUnit(int unit) const override;

@@ -267,7 +267,7 @@ void GfxDeviceGLES30::SetTextureTransform(int unit, int dimension, int texGen, b
 
 TextureCombinersHandle* GfxDeviceGLES30::CreateTextureCombiners(int count,
                                                                 const Fragmora::TexEnvDescription* environments,
-                                                                const Fragmora::PropertySheet*, bool, bool)
+                                                                const Fragmora::DevicePropertySheet*, bool, bool)
 {
     return CreateTextureCombinersGLES(count, environments);
 }
@@ -277,7 +277,7 @@ void GfxDeviceGLES30::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
     FreeTextureCombiners(combiners);
 }
 
-void GfxDeviceGLES30::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet)
+void GfxDeviceGLES30::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::DevicePropertySheet* sheet)
 {
     SetTextureCombinersFromSheet(*this, combiners, sheet);
 }

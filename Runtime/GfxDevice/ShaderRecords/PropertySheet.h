@@ -1,7 +1,8 @@
 #pragma once
-// Stand-in of the shader system's property sheets as the device layer reads them: interned
-// property names, float, vector, float-array, texture and shared values, each looked up in the
-// sheet, then the global sheet, and reporting where the value came from.
+// The device's view of the shader system's property sheets and texture environments: the
+// lookups it resolves shader properties through, each reporting which source answered. The
+// shader area implements them; the device owns only these interfaces and the records passes and
+// programs embed.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
@@ -9,12 +10,6 @@
 #include "Runtime/ShaderNames/FastPropertyName.h"
 
 #include <cstdint>
-#include <map>
-#include <mutex>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
 namespace Fragmora
 {
@@ -28,115 +23,70 @@ enum PropertySource
     kPropertyNotFound = 4,
 };
 
-// A texture environment: the texture a property names and how it is sampled.
-struct TexEnv
-{
-    int32_t textureID = 0;
-    int32_t dimension = 5;
-    int32_t matrixPropertyID = -1;
-    bool identityMatrix = true;
-    Matrix4x4f matrix = Matrix4x4f().SetIdentity();
-    int32_t texGen = 0; // texture-coordinate generation mode, 0 none
+class DevicePropertySheet;
 
-    // Fills the 80-byte device binding.
-    void PrepareForDevice(int /*matrixProperty*/, TextureBinding& out) const
-    {
-        out.textureID = textureID;
-        out.extra = 0;
-        out.mipBias = 0.0f;
-        out.flags = static_cast<uint32_t>(dimension & 0xF) | (identityMatrix ? 0x100u : 0u);
-        for (int i = 0; i < 16; ++i)
-            out.matrix[i] = matrix[i];
-    }
-};
-
-class PropertySheet
+// A texture environment as the device binds it.
+class DeviceTexEnv
 {
 public:
-    void SetFloat(int32_t id, float value) { m_Floats[id] = value; }
-    void SetVector(int32_t id, const float value[4]) { m_Vectors[id].assign(value, value + 4); }
-    void SetFloatArray(int32_t id, const float* values, int count) { m_Arrays[id].assign(values, values + count); }
-    void SetTexture(int32_t id, int dimension, const TexEnv& environment) { m_Textures[{id, dimension}] = environment; }
-    void SetShared(int32_t id, uint32_t value) { m_Shared[id] = value; }
-
-    const float* LookupFloat(int32_t id, int& source) const
-    {
-        static const float kDefault = 0.0f;
-        const float* found = Find(&PropertySheet::m_Floats, id, source);
-        return found != nullptr ? found : &kDefault;
-    }
-    const float* LookupVector(int32_t id, int& source) const
-    {
-        static const float kDefault[4] = {};
-        const std::vector<float>* found = Find(&PropertySheet::m_Vectors, id, source);
-        return found != nullptr ? found->data() : kDefault;
-    }
-    // At most wanted floats; count says how many the pointer holds.
-    const float* LookupMatrix(int32_t id, int wanted, int& count, int& source) const
-    {
-        static const Matrix4x4f kDefault = Matrix4x4f().SetIdentity();
-        const std::vector<float>* found = Find(&PropertySheet::m_Arrays, id, source);
-        if (found == nullptr)
-        {
-            count = wanted < 16 ? wanted : 16;
-            return kDefault.GetPtr();
-        }
-        count = static_cast<int>(found->size()) < wanted ? static_cast<int>(found->size()) : wanted;
-        return found->data();
-    }
-    const TexEnv* LookupTexEnv(int32_t id, int dimension, int& source) const
-    {
-        static const TexEnv kDefault;
-        auto own = m_Textures.find({id, dimension});
-        if (own != m_Textures.end())
-        {
-            source = this == &Global() ? kPropertyFromGlobalSheet : kPropertyFromSheet;
-            return &own->second;
-        }
-        if (this != &Global())
-            return Global().LookupTexEnv(id, dimension, source);
-        source = id < 0 ? kPropertyInvalidID : kPropertyNotFound;
-        return &kDefault;
-    }
-    const uint32_t* LookupSharedEntryForDevice(int32_t id, int& source) const
-    {
-        static const uint32_t kDefault = 0;
-        const uint32_t* found = Find(&PropertySheet::m_Shared, id, source);
-        return found != nullptr ? found : &kDefault;
-    }
-
-    // The process-wide sheet of global shader properties.
-    static PropertySheet& Global()
-    {
-        static PropertySheet sheet;
-        return sheet;
-    }
-
-private:
-    // The value in this sheet, else in the global sheet, else null.
-    template <class T>
-    const T* Find(std::map<int32_t, T> PropertySheet::*member, int32_t id, int& source) const
-    {
-        const PropertySheet& global = Global();
-        for (const PropertySheet* sheet : {this, &global})
-        {
-            auto found = (sheet->*member).find(id);
-            if (found != (sheet->*member).end())
-            {
-                source = sheet == &global ? kPropertyFromGlobalSheet : kPropertyFromSheet;
-                return &found->second;
-            }
-        }
-        source = id < 0 ? kPropertyInvalidID : kPropertyNotFound;
-        return nullptr;
-    }
-
-    std::map<int32_t, float> m_Floats;
-    std::map<int32_t, std::vector<float>> m_Vectors;
-    std::map<int32_t, std::vector<float>> m_Arrays;
-    std::map<std::pair<int32_t, int>, TexEnv> m_Textures;
-    std::map<int32_t, uint32_t> m_Shared;
+    virtual ~DeviceTexEnv() = default;
+    virtual int32_t GetTextureID() const = 0; // the id that is bound, 0 when none yet
+    virtual bool HasTexture() const = 0;      // false when only a default would be bound
+    virtual int GetDimension() const = 0;
+    virtual int GetTexGen() const = 0; // texture-coordinate generation mode, 0 none
+    virtual int32_t GetMatrixProperty() const = 0; // the property its matrix is read from, -1 none
+    // Fills the 80-byte device binding; matrixProperty (or -1) overrides the environment's own
+    // matrix and is read from sheet, as is the environment's matrix property.
+    virtual void PrepareForDevice(int32_t matrixProperty, const DevicePropertySheet& sheet,
+                                  TextureBinding& out) const = 0;
 };
+
+// A property sheet as the device reads it: the sheet, then the global sheet, then the device's
+// built-in slots. Lookups never fail: a default comes back with source 3 or 4.
+class DevicePropertySheet
+{
+public:
+    virtual ~DevicePropertySheet() = default;
+    virtual const float* LookupFloat(int32_t id, int& source) const = 0;
+    virtual const float* LookupVector(int32_t id, int& source) const = 0;
+    // At most wanted floats; count says how many the pointer holds.
+    virtual const float* LookupMatrix(int32_t id, int wanted, int& count, int& source) const = 0;
+    virtual const DeviceTexEnv* LookupTexEnv(int32_t id, int dimension, int& source) const = 0;
+    // The dimension and generation mode of the environment the id names, -1 and -1 when none.
+    virtual void LookupTexGenAndDimension(int32_t id, int& dimension, int& texGen) const = 0;
+    virtual const uint32_t* LookupBufferForDevice(int32_t id, int& source) const = 0;
+};
+
+// The sheet of values set for all shaders, installed by the shader area; until then (and after
+// it is removed with null) an empty sheet that answers every lookup with its default.
+const DevicePropertySheet& GlobalDevicePropertySheet();
+void SetGlobalDevicePropertySheet(const DevicePropertySheet* sheet);
+
+// The device's environment of a built-in texture name.
+class BuiltinTexEnv final : public DeviceTexEnv
+{
+public:
+    int32_t textureID = 0;
+    int32_t dimension = 5;
+    int32_t texGen = 0;
+    Matrix4x4f matrix = Matrix4x4f().SetIdentity();
+    bool identityMatrix = true;
+
+    int32_t GetTextureID() const override { return textureID; }
+    bool HasTexture() const override { return textureID != 0; }
+    int GetDimension() const override { return dimension; }
+    int GetTexGen() const override { return texGen; }
+    int32_t GetMatrixProperty() const override { return -1; }
+    void PrepareForDevice(int32_t matrixProperty, const DevicePropertySheet& sheet, TextureBinding& out) const override;
+};
+
+// Packs the binding's flags word: bits 0-3 the dimension, 4-7 the generation mode, bit 8 an
+// identity matrix.
+inline uint32_t TextureBindingFlags(int dimension, int texGen, bool identity)
+{
+    return (static_cast<uint32_t>(dimension) & 0xFu) | ((static_cast<uint32_t>(texGen) & 0xFu) << 4) |
+           (identity ? 0x100u : 0u);
+}
 
 // A value that is either literal (id -1) or read from a property when resolved.
 struct FloatPropertyRef
@@ -164,7 +114,7 @@ struct TexEnvDescription
 };
 
 // The stage's texture environment for the device: this sheet's, then the global sheet's.
-inline const TexEnv* GetTexEnvForDevice(const TexEnvDescription& stage, const PropertySheet& sheet)
+inline const DeviceTexEnv* GetTexEnvForDevice(const TexEnvDescription& stage, const DevicePropertySheet& sheet)
 {
     int source = 0;
     return sheet.LookupTexEnv(stage.textureProperty, stage.textureDimension, source);
@@ -175,13 +125,13 @@ inline const TexEnv* GetTexEnvForDevice(const TexEnvDescription& stage, const Pr
 struct PropertyBinding
 {
     static void LookupInSheet(const TexEnvDescription& stage, int32_t& textureID, int32_t& texGen,
-                              const PropertySheet& sheet)
+                              const DevicePropertySheet& sheet)
     {
         int source = 0;
-        const TexEnv* environment = sheet.LookupTexEnv(stage.textureProperty, stage.textureDimension, source);
+        const DeviceTexEnv* environment = sheet.LookupTexEnv(stage.textureProperty, stage.textureDimension, source);
         const bool found = source == kPropertyFromSheet || source == kPropertyFromGlobalSheet;
-        textureID = found ? environment->textureID : -1;
-        texGen = found ? environment->texGen : -1;
+        textureID = found ? environment->GetTextureID() : -1;
+        texGen = found ? environment->GetTexGen() : -1;
     }
 };
 

@@ -26,6 +26,12 @@ struct SubProgram
     {
         device.ReleaseProgramObject(program);
         program = nullptr;
+        DestroyParameterTables();
+    }
+
+    // Each distinct parameter table once.
+    void DestroyParameterTables()
+    {
         for (int mode = 0; mode < kFogVariantCount; ++mode)
         {
             GpuProgramParameters* table = parameters[mode];

@@ -20,9 +20,9 @@
 
 namespace
 {
-const Fragmora::PropertySheet& SheetOrGlobal(const Fragmora::PropertySheet* sheet)
+const Fragmora::DevicePropertySheet& SheetOrGlobal(const Fragmora::DevicePropertySheet* sheet)
 {
-    return sheet != nullptr ? *sheet : Fragmora::PropertySheet::Global();
+    return sheet != nullptr ? *sheet : Fragmora::GlobalDevicePropertySheet();
 }
 
 template <class T> const T& As(const void* record)
@@ -288,7 +288,7 @@ DeviceRasterState* GfxDeviceClient::CreateRasterState(const void* descriptor)
 }
 
 void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const Fragmora::FloatPropertyRef& alphaRef,
-                                          const Fragmora::PropertySheet* sheet)
+                                          const Fragmora::DevicePropertySheet* sheet)
 {
     if (m_RecordingDepth == 0)
     {
@@ -308,9 +308,9 @@ void GfxDeviceClient::RecordSetMaterial(const Fragmora::ColorPropertyRef& ambien
                                         const Fragmora::ColorPropertyRef& specular,
                                         const Fragmora::ColorPropertyRef& emissive,
                                         const Fragmora::FloatPropertyRef& shininess,
-                                        const Fragmora::PropertySheet* sheet)
+                                        const Fragmora::DevicePropertySheet* sheet)
 {
-    const Fragmora::PropertySheet& properties = SheetOrGlobal(sheet);
+    const Fragmora::DevicePropertySheet& properties = SheetOrGlobal(sheet);
     GfxMaterialItem local;
     const bool recording = m_RecordingDepth > 0;
     if (recording)
@@ -328,7 +328,7 @@ void GfxDeviceClient::RecordSetMaterial(const Fragmora::ColorPropertyRef& ambien
         SetMaterial(item.ambient, item.diffuse, item.specular, item.emission, item.shininess);
 }
 
-void GfxDeviceClient::RecordSetColor(const Fragmora::ColorPropertyRef& color, const Fragmora::PropertySheet* sheet)
+void GfxDeviceClient::RecordSetColor(const Fragmora::ColorPropertyRef& color, const Fragmora::DevicePropertySheet* sheet)
 {
     if (m_RecordingDepth == 0)
     {
@@ -525,7 +525,7 @@ void GfxDeviceClient::GetScissorRect(int out[4]) const
 
 TextureCombinersHandle* GfxDeviceClient::CreateTextureCombiners(int count,
                                                                 const Fragmora::TexEnvDescription* environments,
-                                                                const Fragmora::PropertySheet* sheet, bool flagA,
+                                                                const Fragmora::DevicePropertySheet* sheet, bool flagA,
                                                                 bool flagB)
 {
     if (count < 0 || count > std::min(GetGraphicsCaps().maxFixedFunctionTextureUnits, kGfxMaxCombinerStages) || (count > 0 && environments == nullptr))
@@ -575,12 +575,12 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
     Write(kGfxCmd_DeleteTextureCombiners, record);
 }
 
-void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet)
+void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::DevicePropertySheet* sheet)
 {
     ClientCombinerRecord* record = reinterpret_cast<ClientCombinerRecord*>(combiners);
     if (record == nullptr)
         return;
-    const Fragmora::PropertySheet& properties = SheetOrGlobal(sheet);
+    const Fragmora::DevicePropertySheet& properties = SheetOrGlobal(sheet);
     const int count = record->count;
     // Each stage's texture-coordinate generation decides which vertex inputs the draw needs.
     for (int unit = 0; unit < 32; ++unit)
@@ -589,7 +589,7 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle* combiners, con
         if (unit < count)
         {
             TextureBinding binding;
-            Fragmora::GetTexEnvForDevice(record->environments[unit], properties)->PrepareForDevice(-1, binding);
+            Fragmora::GetTexEnvForDevice(record->environments[unit], properties)->PrepareForDevice(-1, properties, binding);
             texGen = static_cast<int>((binding.flags >> 4) & 0xF);
         }
         UpdateTexGenMasks(unit, texGen);
@@ -607,7 +607,7 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle* combiners, con
         if (!recording)
         {
             Fragmora::GetTexEnvForDevice(description, properties)
-                ->PrepareForDevice(-1, *reinterpret_cast<TextureBinding*>(binding));
+                ->PrepareForDevice(-1, properties, *reinterpret_cast<TextureBinding*>(binding));
             continue;
         }
         if (!GpuProgramParameters::RecordTextureValue(m_CurrentContext->patches, description.textureProperty, -1,
@@ -725,9 +725,9 @@ int GfxDeviceClient::RequestFogVariant(Fragmora::SubProgram& program, int fogMod
 }
 
 void GfxDeviceClient::SetShadersMainThread(Fragmora::SubProgram* const programs[6],
-                                           const Fragmora::PropertySheet* sheet)
+                                           const Fragmora::DevicePropertySheet* sheet)
 {
-    const Fragmora::PropertySheet& properties = SheetOrGlobal(sheet);
+    const Fragmora::DevicePropertySheet& properties = SheetOrGlobal(sheet);
     // Direct, the real device's fog decides the variant, as it would without the client. Only the
     // OpenGL ES devices have fog variants; the others read fog themselves from the mode-0 tables,
     // threaded or not.

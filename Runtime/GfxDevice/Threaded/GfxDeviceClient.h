@@ -79,11 +79,11 @@ public:
     DeviceRasterState* CreateRasterState(const void* descriptor) override;
     // The recording forms: values from shader properties, read again at every play of the list.
     void RecordSetBlendState(const DeviceBlendState* state, const Fragmora::FloatPropertyRef& alphaRef,
-                             const Fragmora::PropertySheet* sheet) override;
+                             const Fragmora::DevicePropertySheet* sheet) override;
     void RecordSetMaterial(const Fragmora::ColorPropertyRef& ambient, const Fragmora::ColorPropertyRef& diffuse,
                            const Fragmora::ColorPropertyRef& specular, const Fragmora::ColorPropertyRef& emissive,
-                           const Fragmora::FloatPropertyRef& shininess, const Fragmora::PropertySheet* sheet) override;
-    void RecordSetColor(const Fragmora::ColorPropertyRef& color, const Fragmora::PropertySheet* sheet) override;
+                           const Fragmora::FloatPropertyRef& shininess, const Fragmora::DevicePropertySheet* sheet) override;
+    void RecordSetColor(const Fragmora::ColorPropertyRef& color, const Fragmora::DevicePropertySheet* sheet) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
@@ -117,10 +117,10 @@ public:
     bool IsScissorEnabled() const override { return m_ScissorState == 1; }
     void GetScissorRect(int out[4]) const override;
     TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
-                                                   const Fragmora::PropertySheet* sheet, bool flagA,
+                                                   const Fragmora::DevicePropertySheet* sheet, bool flagA,
                                                    bool flagB) override;
     void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
-    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::PropertySheet* sheet) override;
+    void SetTextureCombiners(TextureCombinersHandle* combiners, const Fragmora::DevicePropertySheet* sheet) override;
     void SetTexture(int stage, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisotropy, bool hasMips,
                           int colorSpace) override;
@@ -128,7 +128,7 @@ public:
     void SetTextureName(TextureID texture, const char* name) override;
     void SetMaterialProperties(const PropertyOverrideBlock& block) override;
     GpuProgram* CreateGpuProgram(const char* source, GpuProgramParameterInfo& info) override;
-    void SetShadersMainThread(Fragmora::SubProgram* const programs[6], const Fragmora::PropertySheet* sheet) override;
+    void SetShadersMainThread(Fragmora::SubProgram* const programs[6], const Fragmora::DevicePropertySheet* sheet) override;
     bool IsShaderActive(int stage) const override;
     void DestroySubProgram(Fragmora::SubProgram* program) override;
     void SetConstantBufferInfo(int nameID, int size) override;

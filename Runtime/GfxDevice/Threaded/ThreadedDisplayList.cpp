@@ -13,7 +13,7 @@ const float* CurrentValue(const ValuePatch& patch, bool vector)
     if (patch.value != nullptr)
         return static_cast<const float*>(patch.value);
     int source = 0;
-    const Fragmora::PropertySheet& global = Fragmora::PropertySheet::Global();
+    const Fragmora::DevicePropertySheet& global = Fragmora::GlobalDevicePropertySheet();
     const int32_t id = static_cast<int32_t>(patch.propertyID);
     return vector ? global.LookupVector(id, source) : global.LookupFloat(id, source);
 }

@@ -1,0 +1,393 @@
+// Pass render state: copying from the parse, device state blocks per state key, the properties
+// the device states read, and the device support test.
+
+#include "Runtime/Shaders/Fragmora/PassState.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/ObjectModel/Utilities/Hash.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Fragmora
+{
+namespace
+{
+constexpr float kSingleValueBytes = 4;
+constexpr float kColorBytes = 16;
+constexpr int kMaxBlendFactor = 10;
+constexpr int kMaxBlendOperation = 20;
+constexpr int kMaxCompare = kFuncAlways;
+constexpr int kMaxStencilOperation = kStencilDecrWrap;
+constexpr int kFirstLogicalOperation = 5;
+
+bool IsUserProperty(int32_t id)
+{
+    return id != -1 && (id & kBuiltinPropertyFlagMask) == 0;
+}
+
+// Truncated toward zero, negatives to 0, past the bound to the bound.
+int32_t Clamped(float value, int bound)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value >= static_cast<float>(bound) ? bound : static_cast<int32_t>(value);
+}
+
+// Truncated toward zero; values past the int range saturate instead of overflowing.
+int32_t Truncated(float value)
+{
+    if (!(value == value))
+        return 0;
+    const float clamped = std::clamp(value, -2147483520.0f, 2147483520.0f);
+    return static_cast<int32_t>(clamped);
+}
+
+FloatOrProperty CopyValue(const FloatOrProperty& value)
+{
+    return {value.property == -1 ? value.value : 0.0f, value.property};
+}
+
+ColorOrProperty CopyColor(const ColorOrProperty& color)
+{
+    if (color.property != -1)
+    {
+        const FloatOrProperty none = FloatOrProperty::Literal(0);
+        return {none, none, none, none, color.property};
+    }
+    return {CopyValue(color.r), CopyValue(color.g), CopyValue(color.b), CopyValue(color.a), -1};
+}
+
+PassStencilFace CopyFace(const StencilFace& face)
+{
+    return {CopyValue(face.comp), CopyValue(face.pass), CopyValue(face.fail), CopyValue(face.zFail)};
+}
+
+PassStencilFace DefaultFace()
+{
+    return {FloatOrProperty::Literal(kFuncAlways), FloatOrProperty::Literal(kStencilKeep),
+            FloatOrProperty::Literal(kStencilKeep), FloatOrProperty::Literal(kStencilKeep)};
+}
+
+bool IsUnset(const PassStencilFace& face)
+{
+    const auto literal = [](const FloatOrProperty& value, float expected) {
+        return value.property == -1 && value.value == expected;
+    };
+    return literal(face.comp, kFuncAlways) && literal(face.pass, 0) && literal(face.fail, 0) && literal(face.zFail, 0);
+}
+
+void RegisterColor(std::vector<int32_t>& list, PropertyUse& use, const ColorOrProperty& color)
+{
+    if (color.property != -1)
+    {
+        RegisterPropertyUse(list, use, color.property, kColorBytes);
+        return;
+    }
+    for (const FloatOrProperty* component : {&color.r, &color.g, &color.b, &color.a})
+        RegisterPropertyUse(list, use, component->property, kSingleValueBytes);
+}
+} // namespace
+
+float ResolveFloat(const FloatOrProperty& value, const DevicePropertySheet& sheet)
+{
+    if (value.property == -1)
+        return value.value;
+    int source = 0;
+    return *sheet.LookupFloat(value.property, source);
+}
+
+void ResolveColor(const ColorOrProperty& value, const DevicePropertySheet& sheet, float out[4])
+{
+    if (value.property != -1)
+    {
+        int source = 0;
+        std::memcpy(out, sheet.LookupVector(value.property, source), 4 * sizeof(float));
+        return;
+    }
+    out[0] = ResolveFloat(value.r, sheet);
+    out[1] = ResolveFloat(value.g, sheet);
+    out[2] = ResolveFloat(value.b, sheet);
+    out[3] = ResolveFloat(value.a, sheet);
+}
+
+uint32_t ComputeStateValuesHash(const std::vector<int32_t>& ids, const DevicePropertySheet& sheet)
+{
+    if (ids.empty())
+        return 0;
+    // Up to this many values hash from the stack; longer lists from a temporary block.
+    constexpr size_t kOnStack = 496;
+    float onStack[kOnStack];
+    std::vector<float> onHeap;
+    float* values = onStack;
+    if (ids.size() > kOnStack)
+    {
+        onHeap.resize(ids.size());
+        values = onHeap.data();
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        int source = 0;
+        values[i] = *sheet.LookupFloat(ids[i], source);
+    }
+    return MurmurHash2A(values, ids.size() * sizeof(float), kRenderStateHashSeed);
+}
+
+void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse& use, int32_t id, float weight)
+{
+    if (!IsUserProperty(id))
+        return;
+    if (use.properties.insert(id).second)
+        use.byteTotal = static_cast<uint32_t>(static_cast<float>(use.byteTotal) + weight);
+    if (std::find(subShaderProperties.begin(), subShaderProperties.end(), id) == subShaderProperties.end())
+        subShaderProperties.push_back(id);
+}
+
+PassState::PassState()
+{
+    const FloatOrProperty zero = FloatOrProperty::Literal(0);
+    const ColorOrProperty black = {zero, zero, zero, zero, -1};
+    alphaTestRef = shininess = stencilRef = fogStart = zero;
+    fogEnd = fogDensity = FloatOrProperty::Literal(1);
+    color = diffuse = ambient = specular = emission = fogColor = black;
+    srcBlend = dstBlend = srcBlendAlpha = dstBlendAlpha = blendOp = blendOpAlpha = colorMask = alphaTestFunc =
+        alphaToMask = zero;
+    zWrite = zTest = cull = offsetUnits = offsetFactor = zero;
+    stencilReadMask = stencilWriteMask = FloatOrProperty::Literal(255);
+    stencilGeneral = stencilFront = stencilBack = DefaultFace();
+}
+
+void PassState::CopyFromParsed(const ParserPassState& parsed, std::vector<int32_t>& subShaderProperties,
+                               PropertyUse& use)
+{
+    alphaTestRef = CopyValue(parsed.alphaTestRef);
+    shininess = CopyValue(parsed.shininess);
+    color = CopyColor(parsed.color);
+    diffuse = CopyColor(parsed.diffuse);
+    ambient = CopyColor(parsed.ambient);
+    specular = CopyColor(parsed.specular);
+    emission = CopyColor(parsed.emission);
+    stencilRef = CopyValue(parsed.stencilRef);
+    lighting = parsed.lighting;
+    separateSpecular = parsed.separateSpecular;
+    fogStart = CopyValue(parsed.fogStart);
+    fogEnd = CopyValue(parsed.fogEnd);
+    fogDensity = CopyValue(parsed.fogDensity);
+    fogColor = CopyColor(parsed.fogColor);
+    fogMode = parsed.fogMode;
+    colorMaterial = parsed.colorMaterial;
+    srcBlend = CopyValue(parsed.srcBlend);
+    dstBlend = CopyValue(parsed.dstBlend);
+    srcBlendAlpha = CopyValue(parsed.srcBlendAlpha);
+    dstBlendAlpha = CopyValue(parsed.dstBlendAlpha);
+    blendOp = CopyValue(parsed.blendOp);
+    blendOpAlpha = CopyValue(parsed.blendOpAlpha);
+    colorMask = CopyValue(parsed.colorMask);
+    alphaTestFunc = CopyValue(parsed.alphaTestFunc);
+    alphaToMask = CopyValue(parsed.alphaToMask);
+    zWrite = CopyValue(parsed.zWrite);
+    zTest = CopyValue(parsed.zTest);
+    cull = CopyValue(parsed.cull);
+    offsetUnits = CopyValue(parsed.offsetUnits);
+    offsetFactor = CopyValue(parsed.offsetFactor);
+    stencilReadMask = CopyValue(parsed.stencilReadMask);
+    stencilWriteMask = CopyValue(parsed.stencilWriteMask);
+    stencilGeneral = CopyFace(parsed.stencilGeneral);
+    stencilFront = CopyFace(parsed.stencilFront);
+    stencilBack = CopyFace(parsed.stencilBack);
+
+    RegisterPropertyUse(subShaderProperties, use, shininess.property, kSingleValueBytes);
+    for (const ColorOrProperty* value : {&color, &diffuse, &ambient, &specular, &emission})
+        RegisterColor(subShaderProperties, use, *value);
+    for (const FloatOrProperty* value : {&fogStart, &fogEnd, &fogDensity})
+        RegisterPropertyUse(subShaderProperties, use, value->property, kSingleValueBytes);
+    RegisterColor(subShaderProperties, use, fogColor);
+    RegisterPropertyUse(subShaderProperties, use, alphaTestRef.property, kSingleValueBytes);
+    RegisterPropertyUse(subShaderProperties, use, stencilRef.property, kSingleValueBytes);
+
+    if (FindBlock(0) == nullptr)
+        PrepareStateBlock(0, GlobalDevicePropertySheet());
+}
+
+const PassStateBlock* PassState::FindBlock(int32_t key) const
+{
+    for (const PassStateBlock& block : stateBlocks)
+        if (block.key == key)
+            return &block;
+    return nullptr;
+}
+
+void PassState::BuildDescriptors(const DevicePropertySheet& sheet, GfxBlendStateDescriptor& blend,
+                                 GfxDepthStateDescriptor& depth, GfxRasterStateDescriptor& raster,
+                                 GfxStencilStateDescriptor& stencil) const
+{
+    // Descriptors are cache keys compared byte by byte: every byte starts at zero.
+    std::memset(&blend, 0, sizeof(blend));
+    std::memset(&depth, 0, sizeof(depth));
+    std::memset(&raster, 0, sizeof(raster));
+    std::memset(&stencil, 0, sizeof(stencil));
+    const auto resolve = [&sheet](const FloatOrProperty& value) { return ResolveFloat(value, sheet); };
+
+    blend.sourceColor = Clamped(resolve(srcBlend), kMaxBlendFactor);
+    blend.destColor = Clamped(resolve(dstBlend), kMaxBlendFactor);
+    blend.sourceAlpha = Clamped(resolve(srcBlendAlpha), kMaxBlendFactor);
+    blend.destAlpha = Clamped(resolve(dstBlendAlpha), kMaxBlendFactor);
+    blend.colorOperation = Clamped(resolve(blendOp), kMaxBlendOperation);
+    blend.alphaOperation = Clamped(resolve(blendOpAlpha), kMaxBlendOperation);
+    blend.writeMask = static_cast<uint32_t>(Clamped(resolve(colorMask), kColorMaskAll));
+    blend.alphaTest = Clamped(resolve(alphaTestFunc), kMaxCompare);
+    blend.alphaToMask = resolve(alphaToMask) != 0.0f ? 1 : 0;
+
+    depth.write = resolve(zWrite) != 0.0f ? 1 : 0;
+    depth.comparison = Clamped(resolve(zTest), kMaxCompare);
+
+    raster.cullMode = Clamped(resolve(cull), kCullBack);
+    raster.depthBias = Truncated(resolve(offsetUnits));
+    raster.slopeScaledDepthBias = resolve(offsetFactor);
+
+    stencil.readMask = static_cast<uint8_t>(Truncated(resolve(stencilReadMask)) & 0xFF);
+    stencil.writeMask = static_cast<uint8_t>(Truncated(resolve(stencilWriteMask)) & 0xFF);
+    const auto faceValues = [&](const PassStencilFace& face, int32_t& comparison, int32_t& pass, int32_t& fail,
+                                int32_t& zFail) {
+        comparison = Clamped(resolve(face.comp), kMaxCompare);
+        pass = Clamped(resolve(face.pass), kMaxStencilOperation);
+        fail = Clamped(resolve(face.fail), kMaxStencilOperation);
+        zFail = Clamped(resolve(face.zFail), kMaxStencilOperation);
+    };
+    stencil.frontComparison = stencil.backComparison = kFuncAlways;
+    PassStencilFace front = stencilFront, back = stencilBack;
+    if (!IsUnset(stencilGeneral))
+    {
+        // The general face stands for the faces the cull mode keeps.
+        if (raster.cullMode != kCullBack)
+            back = stencilGeneral;
+        if (raster.cullMode != kCullFront)
+            front = stencilGeneral;
+    }
+    if (!IsUnset(front))
+    {
+        faceValues(front, stencil.frontComparison, stencil.frontPass, stencil.frontFail, stencil.frontDepthFail);
+        stencil.enabled = 1;
+    }
+    if (!IsUnset(back))
+    {
+        faceValues(back, stencil.backComparison, stencil.backPass, stencil.backFail, stencil.backDepthFail);
+        stencil.enabled = 1;
+    }
+}
+
+void PassState::PrepareStateBlock(int32_t key, const DevicePropertySheet& sheet)
+{
+    if (FindBlock(key) != nullptr)
+        return;
+    GfxBlendStateDescriptor blend;
+    GfxDepthStateDescriptor depth;
+    GfxRasterStateDescriptor raster;
+    GfxStencilStateDescriptor stencil;
+    BuildDescriptors(sheet, blend, depth, raster, stencil);
+    PassStateBlock block{key, nullptr, nullptr, nullptr, nullptr};
+    if (GfxDevice* device = CurrentGfxDevice())
+    {
+        block.blend = device->CreateBlendState(&blend);
+        block.depth = device->CreateDepthState(&depth);
+        block.raster = device->CreateRasterState(&raster);
+        block.stencil = device->CreateStencilState(&stencil);
+    }
+    stateBlocks.push_back(block);
+}
+
+template <class Visit> void PassState::ForEachDeviceStateValue(Visit visit) const
+{
+    for (const FloatOrProperty* value :
+         {&alphaTestFunc, &srcBlend, &dstBlend, &srcBlendAlpha, &dstBlendAlpha, &colorMask, &alphaToMask, &blendOp,
+          &blendOpAlpha, &zWrite, &zTest, &cull, &offsetUnits, &offsetFactor, &stencilReadMask, &stencilWriteMask})
+        visit(*value);
+    for (const PassStencilFace* face : {&stencilGeneral, &stencilFront, &stencilBack})
+        for (const FloatOrProperty* value : {&face->comp, &face->pass, &face->fail, &face->zFail})
+            visit(*value);
+}
+
+void PassState::CollectStateProperties(const PropertySheet& declared, std::vector<int32_t>& shaderStateProperties)
+{
+    stateProperties.clear();
+    dependsOnUndeclaredProperty = false;
+    ForEachDeviceStateValue([&](const FloatOrProperty& value) {
+        if (!IsUserProperty(value.property))
+            return;
+        if (std::find(stateProperties.begin(), stateProperties.end(), value.property) == stateProperties.end())
+            stateProperties.push_back(value.property);
+        if (declared.GetFloats().count(value.property) == 0)
+            dependsOnUndeclaredProperty = true;
+    });
+    for (int32_t id : stateProperties)
+        if (std::find(shaderStateProperties.begin(), shaderStateProperties.end(), id) == shaderStateProperties.end())
+            shaderStateProperties.push_back(id);
+}
+
+uint32_t PassState::AttachProgram(int programType, Program* program)
+{
+    if (program == nullptr)
+        return 0;
+    if (!program->IsUsable())
+    {
+        hasUnusableProgram = true;
+        return 0;
+    }
+    if (programType <= 0 || programType >= kProgramSlotCount)
+        return 0;
+    programs[programType] = ProgramReference(program);
+    return program->GetChannelMask();
+}
+
+void PassState::ReleasePrograms()
+{
+    for (ProgramReference& program : programs)
+        program.Reset();
+}
+
+bool PassState::HasShadowProgram() const
+{
+    for (const ProgramReference& program : programs)
+        if (program.Get() != nullptr && program.Get()->HasShadowVariants())
+            return true;
+    return false;
+}
+
+Program* PassState::GetProgram(int programType) const
+{
+    return programType > 0 && programType < kProgramSlotCount ? programs[programType].Get() : nullptr;
+}
+
+bool PassState::IsSupported(const GraphicsCaps& caps) const
+{
+    if (hasUnusableProgram)
+        return false;
+    GfxBlendStateDescriptor blend;
+    GfxDepthStateDescriptor depth;
+    GfxRasterStateDescriptor raster;
+    GfxStencilStateDescriptor stencil;
+    // The first block was built against the global sheet: the same values decide here.
+    BuildDescriptors(GlobalDevicePropertySheet(), blend, depth, raster, stencil);
+    const auto isColorFactor = [](int32_t factor, int32_t a, int32_t b) { return factor == a || factor == b; };
+    if ((isColorFactor(blend.sourceColor, kBlendSrcColor, kBlendOneMinusSrcColor) ||
+         isColorFactor(blend.destColor, kBlendDstColor, kBlendOneMinusDstColor)) &&
+        !caps.hasBlendColorFactors)
+        return false;
+    if (!caps.hasSeparateAlphaBlend && (blend.sourceAlpha != blend.sourceColor || blend.destAlpha != blend.destColor ||
+                                        blend.alphaOperation != blend.colorOperation))
+        return false;
+    for (int32_t operation : {blend.colorOperation, blend.alphaOperation})
+    {
+        if ((operation == kBlendOpSub || operation == kBlendOpRevSub) && !caps.hasBlendSubtract)
+            return false;
+        if ((operation == kBlendOpMin || operation == kBlendOpMax) && !caps.hasBlendMinMax)
+            return false;
+    }
+    if (blend.colorOperation >= kFirstLogicalOperation && !caps.hasBlendLogicOps)
+        return false;
+    return true;
+}
+} // namespace Fragmora

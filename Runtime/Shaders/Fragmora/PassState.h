@@ -1,0 +1,111 @@
+#pragma once
+// The render state of a runtime pass: the values its shader text gave it (literals or material
+// properties), and one cached block of device state objects per combination of the property
+// values the device states read (a state key).
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/Fragmora/ParserPassState.h"
+#include "Runtime/Shaders/Fragmora/Program.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+struct GraphicsCaps;
+
+namespace Fragmora
+{
+class DevicePropertySheet;
+class PropertySheet;
+
+// The user properties a pass reads and the bytes their values take.
+struct PropertyUse
+{
+    std::set<int32_t> properties;
+    uint32_t byteTotal = 0;
+};
+
+// Records that a pass reads the property: nothing for -1 or a built-in; the weight counts once per
+// pass, and the subshader's list gains the id once.
+void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse& use, int32_t id, float weight);
+
+struct PassStateBlock
+{
+    int32_t key;
+    DeviceBlendState* blend;
+    DeviceDepthState* depth;
+    DeviceRasterState* raster;
+    DeviceStencilState* stencil;
+};
+
+// Stencil values in the device's order: compare, pass, fail, zFail.
+struct PassStencilFace
+{
+    FloatOrProperty comp, pass, fail, zFail;
+};
+
+class PassState
+{
+public:
+    // The state of a pass made without a parsed one (a grab pass).
+    PassState();
+
+    // Copies the parsed state, registers the values Apply resolves itself and prepares the block
+    // of key 0 against the global sheet.
+    void CopyFromParsed(const ParserPassState& parsed, std::vector<int32_t>& subShaderProperties, PropertyUse& use);
+    // Makes sure a block with this key exists, its states built from values resolved in sheet.
+    void PrepareStateBlock(int32_t key, const DevicePropertySheet& sheet);
+    // The user properties the device states read; dependsOnUndeclaredProperty when the shader's
+    // declared sheet holds no float of one. The shader's list gains the new ones.
+    void CollectStateProperties(const PropertySheet& declared, std::vector<int32_t>& shaderStateProperties);
+    // Takes a reference to a usable program into the slot of its type and answers its channel
+    // mask for the pass; an unusable one is refused (0) and marks the state unsupported.
+    uint32_t AttachProgram(int programType, Program* program);
+    void ReleasePrograms();
+    bool HasShadowProgram() const;
+    Program* GetProgram(int programType) const;
+    // Whether the device can run it, from the first block's blend values.
+    bool IsSupported(const GraphicsCaps& caps) const;
+
+    const PassStateBlock* FindBlock(int32_t key) const;
+    const std::vector<PassStateBlock>& GetBlocks() const { return stateBlocks; }
+    // The descriptors a block of these values gets; exposed for the device-order tests.
+    void BuildDescriptors(const DevicePropertySheet& sheet, GfxBlendStateDescriptor& blend,
+                          GfxDepthStateDescriptor& depth, GfxRasterStateDescriptor& raster,
+                          GfxStencilStateDescriptor& stencil) const;
+
+    std::vector<PassStateBlock> stateBlocks;
+    FloatOrProperty alphaTestRef, shininess;
+    ColorOrProperty color, diffuse, ambient, specular, emission;
+    FloatOrProperty stencilRef;
+    bool lighting = false;
+    bool separateSpecular = false;
+    FloatOrProperty fogStart, fogEnd, fogDensity;
+    ColorOrProperty fogColor;
+    int32_t fogMode = kFogOff;
+    int32_t colorMaterial = kColorMaterialNone;
+    ProgramReference programs[kProgramSlotCount]; // by program type; slot 0 stays empty
+    bool hasUnusableProgram = false;
+    std::vector<int32_t> stateProperties;
+    bool dependsOnUndeclaredProperty = false;
+    FloatOrProperty srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha, blendOp, blendOpAlpha, colorMask,
+        alphaTestFunc, alphaToMask;
+    FloatOrProperty zWrite, zTest;
+    FloatOrProperty cull, offsetUnits, offsetFactor;
+    FloatOrProperty stencilReadMask, stencilWriteMask;
+    PassStencilFace stencilGeneral, stencilFront, stencilBack;
+
+private:
+    // The device-state values in the order their properties are collected.
+    template <class Visit> void ForEachDeviceStateValue(Visit visit) const;
+};
+
+// The state key of a sheet's values: the render-state hash of the floats LookupFloat finds for the
+// ids, in list order; 0 for an empty list.
+uint32_t ComputeStateValuesHash(const std::vector<int32_t>& ids, const DevicePropertySheet& sheet);
+
+// A value against a sheet: the literal, or the property's float (a colour: the whole-colour
+// property's vector, else each component).
+float ResolveFloat(const FloatOrProperty& value, const DevicePropertySheet& sheet);
+void ResolveColor(const ColorOrProperty& value, const DevicePropertySheet& sheet, float out[4]);
+}
