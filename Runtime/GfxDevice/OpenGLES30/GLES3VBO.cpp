@@ -191,6 +191,11 @@ unsigned GLES3VBO::GetStreamBufferName(int stream) const
     return buffer != nullptr ? buffer->GetName() : 0;
 }
 
+unsigned GLES3VBO::GetIndexBufferName() const
+{
+    return m_IndexBuffer != nullptr ? m_IndexBuffer->GetName() : 0;
+}
+
 void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const VertexChannelAssigns& channels, int topology,
                            uint32_t indexCount, uint32_t firstIndexByte, uint32_t vertexCount)
 {
