@@ -331,39 +331,62 @@ void ClearMeshSceneContext()
     SetCurrentGLESContext(nullptr);
 }
 
-// One mesh through the current device: its buffer checked in GL and its frame against the peer's.
-void CheckMeshOnCurrentDevice(GfxDevice& device, bool skinned, const std::string& folder, const std::string& name,
+struct MeshCase
+{
+    const char* name;
+    bool skinned;
+    bool loadedUnreadable; // the load step drops the CPU copies the device holds
+};
+constexpr MeshCase kMeshCases[] = {
+    {"plain", false, false},
+    {"skinned", true, false},
+    {"unreadable", false, true},
+};
+
+// One mesh through the current device: its buffer checked in GL and its frame against the peer's,
+// both from a readable mesh of the same data.
+void CheckMeshOnCurrentDevice(GfxDevice& device, const MeshCase& c, const std::string& folder, const std::string& name,
                               GfxDeviceClient* client)
 {
-    Mesh* mesh = MakeGridMesh(skinned);
+    Mesh* reference = MakeGridMesh(c.skinned);
+    Mesh* mesh = reference;
+    if (c.loadedUnreadable)
+    {
+        mesh = MakeGridMesh(c.skinned);
+        mesh->SetIsReadable(false);
+        mesh->AfterLoad(0);
+        EXPECT_EQ(mesh->GetVertexData().GetDataPointer(), nullptr);
+        EXPECT_EQ(mesh->GetIndexCount(), 0u);
+    }
     VBO* buffer = mesh->GetSharedVBO(kAllVertexChannelsMask);
     ASSERT_NE(buffer, nullptr);
-    DrawWithDevice(device, *buffer, *mesh);
+    DrawWithDevice(device, *buffer, *reference);
     if (client != nullptr)
         client->AcquireThreadOwnership();
-    ExpectGLBuffersHoldTheMesh(buffer, *mesh);
+    ExpectGLBuffersHoldTheMesh(buffer, *reference);
     const std::vector<uint8_t> drawn = ReadMeshFrame();
-    const std::vector<uint8_t> peer = DrawWithRawGL(*mesh);
+    const std::vector<uint8_t> peer = DrawWithRawGL(*reference);
     // Something of the grid's colours was drawn.
     EXPECT_NE(drawn[(kSceneSize * kSceneSize - 1) * 4], 0);
     EXPECT_EQ(ComparedPixels(folder, name, drawn, peer), "0");
     if (client != nullptr)
         client->ReleaseThreadOwnership();
-    Object::DeleteObject(mesh);
+    if (mesh != reference)
+        Object::DeleteObject(mesh);
+    Object::DeleteObject(reference);
 }
 
-// Each layout directly on the device and through the threaded client on each ring.
+// Each case directly on the device and through the threaded client on each ring.
 void CheckMeshesOnDevice(GfxThreadableDevice& device, const std::string& folder)
 {
     s_MeshSceneContext = GetCurrentGLESContext();
     ASSERT_NE(s_MeshSceneContext, nullptr);
     SetGfxDevicePlatformHooks({nullptr, nullptr, MakeMeshSceneContextCurrent, ClearMeshSceneContext, nullptr});
-    for (bool skinned : {false, true})
+    for (const MeshCase& c : kMeshCases)
     {
-        SCOPED_TRACE(skinned ? "two streams" : "one stream");
-        const std::string layout = skinned ? "skinned" : "plain";
+        SCOPED_TRACE(c.name);
         SetCurrentGfxDevice(&device);
-        CheckMeshOnCurrentDevice(device, skinned, folder, layout + "-direct", nullptr);
+        CheckMeshOnCurrentDevice(device, c, folder, std::string(c.name) + "-direct", nullptr);
         for (uint32_t ring : kMeshRingSizes)
         {
             SCOPED_TRACE(ring);
@@ -381,7 +404,7 @@ void CheckMeshesOnDevice(GfxThreadableDevice& device, const std::string& folder)
                     SetCurrentGfxDevice(device);
                 }
             } restore{&device};
-            CheckMeshOnCurrentDevice(client, skinned, folder, layout + "-ring" + std::to_string(ring), &client);
+            CheckMeshOnCurrentDevice(client, c, folder, std::string(c.name) + "-ring" + std::to_string(ring), &client);
         }
     }
 }
