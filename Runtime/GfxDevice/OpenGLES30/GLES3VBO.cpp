@@ -140,9 +140,11 @@ void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
         stream.buffers[stream.current] = buffer;
         const uint8_t* source = data.buffer != nullptr ? data.buffer + info.offset : nullptr;
         buffer->Upload(static_cast<int>(bytes), source);
-        stream.copy.assign(bytes, 0);
+        // One pass over the bytes: a copy zeroed first costs a second one on large meshes.
         if (source != nullptr)
-            std::memcpy(stream.copy.data(), source, bytes);
+            stream.copy.assign(source, source + bytes);
+        else
+            stream.copy.assign(bytes, 0);
     }
     std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
     m_VertexCount = data.vertexCount;
