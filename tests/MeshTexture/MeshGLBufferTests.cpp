@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -376,36 +377,46 @@ void CheckMeshOnCurrentDevice(GfxDevice& device, const MeshCase& c, const std::s
     Object::DeleteObject(reference);
 }
 
-// Each case directly on the device and through the threaded client on each ring.
-void CheckMeshesOnDevice(GfxThreadableDevice& device, const std::string& folder)
+// The body on the device itself and through the threaded client on each ring, with the client (or
+// the device) current for the meshes and a name for the form. Under the client the body holds the
+// context after AcquireThreadOwnership.
+using DeviceFormBody = std::function<void(GfxDevice& device, GfxDeviceClient* client, const std::string& form)>;
+void ForEachDeviceForm(GfxThreadableDevice& device, const DeviceFormBody& body)
 {
     s_MeshSceneContext = GetCurrentGLESContext();
     ASSERT_NE(s_MeshSceneContext, nullptr);
     SetGfxDevicePlatformHooks({nullptr, nullptr, MakeMeshSceneContextCurrent, ClearMeshSceneContext, nullptr});
+    SetCurrentGfxDevice(&device);
+    body(device, nullptr, "direct");
+    for (uint32_t ring : kMeshRingSizes)
+    {
+        SCOPED_TRACE(ring);
+        GfxDeviceClient client(true, ring, nullptr);
+        client.AttachExistingDevice(&device);
+        // As the player's start-up leaves them: the mesh finds the client, the buffers the device.
+        SetCurrentGfxDevice(&client);
+        SetRealGfxDevice(&device);
+        struct Restore
+        {
+            GfxDevice* device;
+            ~Restore()
+            {
+                SetRealGfxDevice(nullptr);
+                SetCurrentGfxDevice(device);
+            }
+        } restore{&device};
+        body(client, &client, "ring" + std::to_string(ring));
+    }
+}
+
+void CheckMeshesOnDevice(GfxThreadableDevice& device, const std::string& folder)
+{
     for (const MeshCase& c : kMeshCases)
     {
         SCOPED_TRACE(c.name);
-        SetCurrentGfxDevice(&device);
-        CheckMeshOnCurrentDevice(device, c, folder, std::string(c.name) + "-direct", nullptr);
-        for (uint32_t ring : kMeshRingSizes)
-        {
-            SCOPED_TRACE(ring);
-            GfxDeviceClient client(true, ring, nullptr);
-            client.AttachExistingDevice(&device);
-            // As the player's start-up leaves them: the mesh finds the client, the buffers the device.
-            SetCurrentGfxDevice(&client);
-            SetRealGfxDevice(&device);
-            struct Restore
-            {
-                GfxDevice* device;
-                ~Restore()
-                {
-                    SetRealGfxDevice(nullptr);
-                    SetCurrentGfxDevice(device);
-                }
-            } restore{&device};
-            CheckMeshOnCurrentDevice(client, c, folder, std::string(c.name) + "-ring" + std::to_string(ring), &client);
-        }
+        ForEachDeviceForm(device, [&](GfxDevice& current, GfxDeviceClient* client, const std::string& form) {
+            CheckMeshOnCurrentDevice(current, c, folder, std::string(c.name) + "-" + form, client);
+        });
     }
 }
 
@@ -466,21 +477,28 @@ TEST_F(MeshGLBuffers, TheES2DeviceHoldsAndDrawsTheMeshsBytes)
 
 TEST_F(MeshGLBuffers, ADynamicMeshGetsDynamicGLBuffersOnES3)
 {
-    for (bool dynamic : {false, true})
-    {
-        SCOPED_TRACE(dynamic);
-        Mesh* mesh = MakeGridMesh(false);
-        if (dynamic)
-            mesh->MarkDynamic();
-        auto* buffer = dynamic_cast<GLES3VBO*>(mesh->GetSharedVBO(0));
-        ASSERT_NE(buffer, nullptr);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer->GetStreamBufferName(0));
-        GLint usage = 0;
-        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        EXPECT_EQ(usage, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-        Object::DeleteObject(mesh);
-    }
+    ForEachDeviceForm(*m_Device, [&](GfxDevice&, GfxDeviceClient* client, const std::string& form) {
+        for (bool dynamic : {false, true})
+        {
+            SCOPED_TRACE(form + (dynamic ? " dynamic" : " static"));
+            Mesh* mesh = MakeGridMesh(false);
+            if (dynamic)
+                mesh->MarkDynamic();
+            VBO* buffer = mesh->GetSharedVBO(0);
+            if (client != nullptr)
+                client->AcquireThreadOwnership();
+            auto* real = dynamic_cast<GLES3VBO*>(RealBuffer(buffer));
+            ASSERT_NE(real, nullptr);
+            glBindBuffer(GL_ARRAY_BUFFER, real->GetStreamBufferName(0));
+            GLint usage = 0;
+            glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            EXPECT_EQ(usage, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+            if (client != nullptr)
+                client->ReleaseThreadOwnership();
+            Object::DeleteObject(mesh);
+        }
+    });
 }
 } // namespace
 } // namespace ovrintest
