@@ -20,8 +20,8 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -91,8 +91,8 @@ std::vector<uint8_t> ReadGLBuffer(GLenum target, unsigned name, size_t offset, s
 {
     using MapRange = void*(GL_APIENTRY*)(GLenum, GLintptr, GLsizeiptr, GLbitfield);
     using Unmap = GLboolean(GL_APIENTRY*)(GLenum);
-    static MapRange mapRange = nullptr;
-    static Unmap unmap = nullptr;
+    MapRange mapRange = nullptr;
+    Unmap unmap = nullptr;
     if (IsMeshES2Child())
     {
         mapRange = reinterpret_cast<MapRange>(GetGLESProcAddress("GL_EXT_map_buffer_range", "glMapBufferRangeEXT"));
