@@ -31,7 +31,9 @@ struct FontFaceKey
 
 // A font's open faces; a null face records that opening it failed, which is not retried. The map
 // owns its faces: DestroyFontFaceMap closes them.
-using FontFaceMap = std::map<FontFaceKey, FT_Face>;
+struct FontFaceMap : std::map<FontFaceKey, FT_Face>
+{
+};
 
 struct OSFontLocation
 {

@@ -1,6 +1,6 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
-#include "tests/Text/FontTestSupport.h"
+#include "tests/Text/FontFaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <regex>
 
-using namespace fonttest;
+using namespace facetest;
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Platform/Fonts/InstalledFonts.h"
 #include "tests/Support/TestSupport.h"
-#include "tests/Text/FontTestSupport.h"
+#include "tests/Text/FontFaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <regex>
 #include <sstream>
 
-using namespace fonttest;
+using namespace facetest;
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include "tests/Support/TestSupport.h"
-#include "tests/Text/FontTestSupport.h"
+#include "tests/Text/FontFaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-using namespace fonttest;
+using namespace facetest;
 
 namespace
 {

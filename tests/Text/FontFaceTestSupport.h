@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace fonttest
+namespace facetest
 {
 extern const char* const kLiberationSansPath;
 extern const char* const kLiberationSansBoldPath;

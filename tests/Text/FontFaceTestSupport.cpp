@@ -1,9 +1,9 @@
-#include "tests/Text/FontTestSupport.h"
+#include "tests/Text/FontFaceTestSupport.h"
 
 #include <fstream>
 #include <iterator>
 
-namespace fonttest
+namespace facetest
 {
 const char* const kLiberationSansPath = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 const char* const kLiberationSansBoldPath = "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf";
