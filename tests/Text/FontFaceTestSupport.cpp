@@ -24,8 +24,13 @@ const char* const* TestFontFolders()
 }
 } // namespace
 
-ScopedFontEngine::ScopedFontEngine(const char* const* fontFolders) : m_PreviousHooks(GetOSFontShellHooks())
+// An engine the test start-up began is stopped for the scope and started again after it, so each
+// scope scans its own folders.
+ScopedFontEngine::ScopedFontEngine(const char* const* fontFolders)
+    : m_PreviousHooks(GetOSFontShellHooks()), m_WasStarted(GetFontEngineState().freeTypeStarted)
 {
+    if (m_WasStarted)
+        CleanupFontEngine();
     OSFontShellHooks hooks = m_PreviousHooks;
     s_TestFontFolders = fontFolders;
     hooks.fontSearchPaths = fontFolders != nullptr ? TestFontFolders : nullptr;
@@ -37,6 +42,8 @@ ScopedFontEngine::~ScopedFontEngine()
 {
     CleanupFontEngine();
     SetOSFontShellHooks(m_PreviousHooks);
+    if (m_WasStarted)
+        InitializeFontEngine();
 }
 
 LoadedFontData::LoadedFontData(const std::string& path, std::vector<std::string> fontNames)

@@ -15,7 +15,7 @@ extern const char* const kWenQuanYiPath;
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 // Starts the font engine over the given font folders (null: the machine's installed folders) and
-// cleans it up again, with the shell hooks put back.
+// cleans it up again, with the shell hooks and a running engine put back.
 class ScopedFontEngine
 {
 public:
@@ -26,6 +26,7 @@ public:
 
 private:
     OSFontShellHooks m_PreviousHooks;
+    bool m_WasStarted;
 };
 
 // A font's own data with its faces opened, as a dynamic font holds them.
