@@ -332,3 +332,53 @@ TEST_F(DynamicFontTextureTest, RequestedSizesAreClampedToTheLimit)
     EXPECT_FALSE(font->RequestCharactersInTexture(Units(u"A"), 2000000000, 0));
     EXPECT_EQ(log.CountMessagesContaining("Failed to generate dynamic font texture"), 1u);
 }
+
+// The glyphs as uploaded into the texture (turned upright where stored transposed), trimmed, against
+// ImageMagick's label: of the same face and pixel size; their records' advances against hb-shape.
+TEST_F(DynamicFontTextureTest, UploadedGlyphsMatchImageMagickLabelsAndHarfBuzzAdvances)
+{
+    ovrintest::TemporaryFolder folder;
+    const struct
+    {
+        const char* path;
+        const char* text;
+    } cases[] = {{kLiberationSansPath, "A"}, {kLiberationSansPath, "g"}, {kLiberationSansPath, "&"},
+                 {kLiberationSansPath, "-"}, {kWenQuanYiPath, "中"},     {kWenQuanYiPath, "文"}};
+    // Both rasterise the same outlines with FreeType, ImageMagick hinted and at its own fraction of a
+    // pixel; blurred, the worst case here (中 at 32 px) reads 0.14 and the Latin ones at most 0.07.
+    const double kRmseBound = 0.15;
+    for (const auto& c : cases)
+    {
+        for (int size : {12, 16, 32})
+        {
+            Font* font = NewDynamicFont(c.path, size);
+            const uint32_t character = CodePoints(c.text)[0];
+            const size_t uploads = device.subUploads.size();
+            ASSERT_TRUE(font->RequestCharactersInTexture(std::vector<uint16_t>{uint16_t(character)}, 0, 0));
+            ASSERT_EQ(device.subUploads.size(), uploads + 1) << c.text;
+            const RecordingTextureDevice::Rectangle upload = device.subUploads.back();
+            const RecordingTextureDevice::Image& texture = TextureImage(*font);
+            const CharacterInfo& record = font->GetCharacterRects()[0];
+            GreyImage glyph;
+            glyph.width = record.flipped ? upload.height : upload.width;
+            glyph.height = record.flipped ? upload.width : upload.height;
+            for (int y = 0; y < glyph.height; ++y)
+                for (int x = 0; x < glyph.width; ++x)
+                {
+                    const int column = record.flipped ? upload.width - 1 - y : x;
+                    const int row = record.flipped ? upload.height - 1 - x : y;
+                    glyph.pixels.push_back(texture.pixels[(upload.y + row) * texture.width + upload.x + column]);
+                }
+            int widthDifference = 0, heightDifference = 0;
+            const double rmse =
+                RmseAgainstImageMagickLabel(folder, glyph, c.path, size, c.text, &widthDifference, &heightDifference);
+            // Unhinted against hinted: an edge may land on the next row on either side.
+            EXPECT_LE(widthDifference, 2) << c.text << " at " << size;
+            EXPECT_LE(heightDifference, 2) << c.text << " at " << size;
+            EXPECT_LT(rmse, kRmseBound) << c.text << " at " << size;
+            const std::vector<int> advances = HarfBuzzAdvances(c.path, 0, size, c.text);
+            ASSERT_EQ(advances.size(), 1u);
+            EXPECT_EQ(record.width, float(advances[0])) << c.text << " at " << size;
+        }
+    }
+}

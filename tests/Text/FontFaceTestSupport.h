@@ -2,6 +2,7 @@
 // Shared by the font tests: the installed fonts they render and a started font engine.
 
 #include "Runtime/Text/FontEngine.h"
+#include "tests/Support/TestSupport.h"
 
 #include <string>
 #include <vector>
@@ -13,6 +14,26 @@ extern const char* const kLiberationSansBoldPath;
 extern const char* const kWenQuanYiPath;
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+// Code points of UTF-8 text.
+std::vector<uint32_t> CodePoints(const std::string& text);
+// The advances hb-shape gives the text on that file and face at a pixel size, kerning off.
+std::vector<int> HarfBuzzAdvances(const std::string& path, int faceIndex, int size, const std::string& text);
+
+struct GreyImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// The rendered coverage as an image of its width (the row padding left out).
+GreyImage BitmapImage(const uint8_t* bytes, const CharacterBitmap& bitmap);
+// RMSE (normalised, as compare -metric RMSE prints it) of ours against ImageMagick's label: of the
+// same face and pixel size, both trimmed and blurred, at the placement where they fit best.
+double RmseAgainstImageMagickLabel(const ovrintest::TemporaryFolder& folder, const GreyImage& ours,
+                                   const std::string& fontPath, int size, const std::string& text, int* widthDifference,
+                                   int* heightDifference);
 
 // Starts the font engine over the given font folders (null: the machine's installed folders) and
 // cleans it up again, with the shell hooks and a running engine put back.
