@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace
@@ -31,8 +32,9 @@ struct FontTextureUpload
 };
 std::map<int32_t, FontTextureUpload> s_FontTextureUploads;
 
-// The texture has been over the limit since its last resize: its packing no longer describes it.
-std::map<int32_t, bool> s_FontsNeedingResize;
+// Fonts whose texture went over the limit since their last resize: the packing no longer describes
+// the texture.
+std::set<int32_t> s_FontsNeedingResize;
 
 const int kGammaColorSpace = 0;
 
@@ -244,7 +246,7 @@ bool ResizeDynamicTexture(Font& font)
                          0, "", 0, kLogModeError);
         packing.m_TextureWidth = packing.m_TextureHeight = limit;
         // The packing still describes the old texture: no glyph is placed before a resize succeeds.
-        s_FontsNeedingResize[font.GetInstanceID()] = true;
+        s_FontsNeedingResize.insert(font.GetInstanceID());
         return false;
     }
 
@@ -254,17 +256,22 @@ bool ResizeDynamicTexture(Font& font)
     FontTextureUpload& upload = s_FontTextureUploads[font.GetInstanceID()];
     const int32_t width = int32_t(packing.m_TextureWidth), height = int32_t(packing.m_TextureHeight);
     GfxDevice* device = CurrentGfxDevice();
-    const std::vector<uint8_t> clear(size_t(width) * size_t(height), 0);
+    const size_t pixelCount = size_t(width) * size_t(height);
+    auto* clear = static_cast<uint8_t*>(OVRIN_MALLOC(kMemTempAlloc, pixelCount));
+    std::fill_n(clear, pixelCount, uint8_t(0));
     if (!upload.uploaded || upload.textureInstanceID != texture->GetInstanceID() ||
         texture->GetDataWidth() != width || texture->GetDataHeight() != height)
     {
         if (!texture->InitTexture(width, height, kTexFormatAlpha8, 0, 1, 0))
+        {
+            OVRIN_FREE(kMemTempAlloc, clear);
             return false;
+        }
         if (device != nullptr)
         {
             if (upload.textureID == 0 || upload.textureInstanceID != texture->GetInstanceID())
                 upload.textureID = device->AllocateTextureID();
-            device->UploadTexture2D(upload.textureID, 2, clear.data(), int(clear.size()), width, height,
+            device->UploadTexture2D(upload.textureID, 2, clear, int(pixelCount), width, height,
                                     kTexFormatAlpha8, 1, 0, 0, 0, kGammaColorSpace);
         }
         upload.textureInstanceID = texture->GetInstanceID();
@@ -272,7 +279,8 @@ bool ResizeDynamicTexture(Font& font)
         upload.height = height;
         upload.uploaded = true;
     }
-    UploadRectangle(upload.textureID, clear.data(), 0, 0, width, height);
+    UploadRectangle(upload.textureID, clear, 0, 0, width, height);
+    OVRIN_FREE(kMemTempAlloc, clear);
 
     packing.ResetPacking();
     packing.m_CellIndex = 0;

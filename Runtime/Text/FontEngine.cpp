@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <unordered_set>
 
 namespace
 {
@@ -17,6 +18,9 @@ FontEngineState s_FontEngine;
 std::atomic<size_t> s_FreeTypeLiveBlocks{0};
 
 const size_t kFreeTypeAlignment = 16;
+
+// Faces the font maps hold, until they close or FreeType stops.
+std::unordered_set<FT_Face> s_OpenFontFaces;
 
 // The memory record of each running library: FreeType keeps it in a structure of its own insides.
 std::vector<std::pair<FT_Library, FT_Memory>> s_LibraryMemory;
@@ -113,6 +117,23 @@ void StopFreeType(FT_Library library)
     }
 }
 
+void TrackOpenFontFace(FT_Face face)
+{
+    if (face != nullptr)
+        s_OpenFontFaces.insert(face);
+}
+
+void CloseFontFace(FT_Face face)
+{
+    if (face != nullptr && s_OpenFontFaces.erase(face) != 0)
+        FT_Done_Face(face);
+}
+
+size_t OpenFontFaceCount()
+{
+    return s_OpenFontFaces.size();
+}
+
 void InitializeFontEngine()
 {
     InitializeOSFontLookup();
@@ -131,6 +152,7 @@ void CleanupFontEngine()
     if (s_FontEngine.freeTypeStarted)
     {
         StopFreeType(s_FontEngine.library);
+        s_OpenFontFaces.clear();
         s_FontEngine.library = nullptr;
         s_FontEngine.freeTypeStarted = false;
     }
@@ -169,6 +191,7 @@ FT_Face OpenMemoryFace(const uint8_t* data, size_t size)
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(s_FontEngine.library, data, static_cast<FT_Long>(size), 0, &face) != 0)
         return nullptr;
+    TrackOpenFontFace(face);
     return face;
 }
 
@@ -178,8 +201,8 @@ void StoreFace(FontFaceMap& faceMap, const FontFaceKey& key, FT_Face face)
     auto [entry, inserted] = faceMap.emplace(key, face);
     if (!inserted)
     {
-        if (entry->second != nullptr && entry->second != face)
-            FT_Done_Face(entry->second);
+        if (entry->second != face)
+            CloseFontFace(entry->second);
         entry->second = face;
     }
 }

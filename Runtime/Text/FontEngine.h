@@ -47,6 +47,13 @@ const FT_MemoryRec_& FreeTypeMemoryTemplate();
 // Blocks FreeType holds now: none after clean-up.
 size_t FreeTypeLiveBlockCount();
 
+// Faces the font maps hold, opened by the running library. Stopping FreeType closes every face it
+// opened, so a font that outlives the clean-up must not close its faces again: CloseFontFace closes
+// only faces of the running library.
+void TrackOpenFontFace(FT_Face face);
+void CloseFontFace(FT_Face face);
+size_t OpenFontFaceCount();
+
 // Load flags of a font rendering mode (0 unhinted, 1 hinted, 2 mono, 3 as 0); any other mode logs
 // "Unknown font rendering mode." and is mode 0. FT_Render_Glyph takes bits 16 to 19 of them.
 FT_Int32 GetFontRenderModeFlags(int mode);

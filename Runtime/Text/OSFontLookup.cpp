@@ -140,6 +140,7 @@ FT_Face FindFontFace(FontFaceMap& faceMap, const FontFaceKey& key,
         return nullptr;
     FT_Face face = nullptr;
     OpenOSFontFace(location->second.path, location->second.faceIndex, face);
+    TrackOpenFontFace(face);
     faceMap[key] = face;
     return face;
 }
@@ -273,9 +274,6 @@ size_t OSFontFileOpenCount()
 void DestroyFontFaceMap(FontFaceMap& faceMap)
 {
     for (auto& [key, face] : faceMap)
-    {
-        if (face != nullptr)
-            FT_Done_Face(face);
-    }
+        CloseFontFace(face);
     faceMap.clear();
 }

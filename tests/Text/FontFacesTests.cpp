@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace facetest;
 
 
@@ -30,6 +32,22 @@ TEST(FontEngine, FreeTypeMemoryIsTheEnginesUnderFontAndNoneOutlivesCleanUp)
     StopFreeType(nullptr);
     if (wasStarted)
         InitializeFontEngine();
+}
+
+// Stopping FreeType closes its faces; a font destroyed later must not close them again.
+TEST(FontEngine, FacesOutlivingTheCleanUpAreNotClosedTwice)
+{
+    std::optional<LoadedFontData> font;
+    {
+        ScopedFontEngine engine;
+        font.emplace(kLiberationSansBoldPath);
+        EXPECT_EQ(OpenFontFaceCount(), 2u);
+    }
+    EXPECT_EQ(OpenFontFaceCount(), 0u);
+    font.reset();
+    ScopedFontEngine engine;
+    LoadedFontData again(kLiberationSansPath);
+    EXPECT_EQ(OpenFontFaceCount(), 1u);
 }
 
 TEST(FontEngine, RenderingModesGiveTheirLoadFlags)
