@@ -121,6 +121,7 @@ template <class TransferFunction>
 void Font::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(4);
     TRANSFER(m_AsciiStartOffset);
     TRANSFER(m_Kerning);
     TRANSFER(m_LineSpacing);
@@ -165,7 +166,18 @@ void Font::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Ascent, "m_Ascent", kMetaHidden);
     transfer.Transfer(m_DefaultStyle, "m_DefaultStyle", kMetaHidden);
     const size_t namesBefore = m_FontNames.size();
-    transfer.Transfer(m_FontNames, "m_FontNames", kMetaHidden);
+    if constexpr (TransferFunction::IsBuildingTypeTree())
+    {
+        // Each name's character array is aligned, the name itself is not marked so.
+        transfer.BeginField("m_FontNames", "vector", &m_FontNames, kMetaHidden);
+        transfer.BeginArray("Array", "Array", nullptr, kMetaNone);
+        std::string name;
+        transfer.Transfer(name, "data");
+        transfer.EndArray();
+        transfer.EndField();
+    }
+    else
+        transfer.Transfer(m_FontNames, "m_FontNames", kMetaHidden);
     const size_t fallbacksBefore = m_FallbackFonts.Size();
     transfer.Transfer(m_FallbackFonts, "m_FallbackFonts", kMetaHidden);
     transfer.Align();

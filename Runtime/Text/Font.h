@@ -75,8 +75,9 @@ private:
     std::vector<Entry> m_Entries;
 };
 
-// The FreeType faces a dynamic font opened, keyed by family and style; its type belongs to the
-// face lookup, which creates and destroys it.
+// The FreeType faces a dynamic font opened, keyed by family and style. The face lookup defines it
+// (a struct over its ordered map of face keys to faces), creates it and destroys it; the font only
+// holds it.
 struct FontFaceMap;
 
 class Font;
