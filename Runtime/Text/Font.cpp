@@ -257,16 +257,24 @@ void Font::ApplyOverrideCheck(int32_t& size, int32_t& style) const
     }
 }
 
-const CharacterInfo* Font::FindInCache(uint32_t index, int32_t size, int32_t style) const
+std::vector<Font::CacheEntry>::const_iterator Font::CachePlace(uint32_t index, int32_t size, int32_t style,
+                                                               bool& found) const
 {
+    // By index (unsigned), then size (signed), then style (unsigned).
     const auto key = std::make_tuple(index, size, uint32_t(style));
-    const auto found = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), key,
+    const auto place = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), key,
                                         [](const CacheEntry& entry, const auto& wanted) {
                                             return std::make_tuple(entry.index, entry.size, entry.style) < wanted;
                                         });
-    if (found == m_CharacterCache.end() || std::make_tuple(found->index, found->size, found->style) != key)
-        return nullptr;
-    return &m_CharacterRects[found->position];
+    found = place != m_CharacterCache.end() && std::make_tuple(place->index, place->size, place->style) == key;
+    return place;
+}
+
+const CharacterInfo* Font::FindInCache(uint32_t index, int32_t size, int32_t style) const
+{
+    bool found = false;
+    const auto place = CachePlace(index, size, style, found);
+    return found ? &m_CharacterRects[place->position] : nullptr;
 }
 
 const CharacterInfo* Font::Find(uint32_t index, int32_t size, int32_t style) const
@@ -363,16 +371,11 @@ void Font::AddCharacterToLookup(uint32_t position)
         m_CharacterTable[record.index] = int32_t(position);
         return;
     }
-    const CacheEntry entry{record.index, record.size, uint32_t(record.style), position};
-    const auto key = std::make_tuple(entry.index, entry.size, entry.style);
-    const auto at = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), key,
-                                     [](const CacheEntry& cached, const auto& wanted) {
-                                         return std::make_tuple(cached.index, cached.size, cached.style) < wanted;
-                                     });
+    bool found = false;
+    const auto place = CachePlace(record.index, record.size, record.style, found);
     // The first record of a key stays.
-    if (at != m_CharacterCache.end() && std::make_tuple(at->index, at->size, at->style) == key)
-        return;
-    m_CharacterCache.insert(at, entry);
+    if (!found)
+        m_CharacterCache.insert(place, CacheEntry{record.index, record.size, uint32_t(record.style), position});
 }
 
 void Font::RebuildCharacterTables()

@@ -207,6 +207,8 @@ private:
     const CharacterInfo* Find(uint32_t index, int32_t size, int32_t style) const;
     CharacterInfo* Find(uint32_t index, int32_t size, int32_t style);
     const CharacterInfo* FindInCache(uint32_t index, int32_t size, int32_t style) const;
+    // Where the key stands or would stand in the cache; found tells which.
+    std::vector<CacheEntry>::const_iterator CachePlace(uint32_t index, int32_t size, int32_t style, bool& found) const;
     void AddCharacterToLookup(uint32_t position);
     static bool IsDirectKey(uint32_t index, int32_t size, int32_t style) { return index < kDirectTableSize && size == 0 && style == 0; }
 
