@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 namespace
 {
@@ -121,6 +120,7 @@ template <class TransferFunction>
 void Font::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(4);
     TRANSFER(m_AsciiStartOffset);
     TRANSFER(m_Kerning);
     TRANSFER(m_LineSpacing);
@@ -165,7 +165,18 @@ void Font::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Ascent, "m_Ascent", kMetaHidden);
     transfer.Transfer(m_DefaultStyle, "m_DefaultStyle", kMetaHidden);
     const size_t namesBefore = m_FontNames.size();
-    transfer.Transfer(m_FontNames, "m_FontNames", kMetaHidden);
+    if constexpr (TransferFunction::IsBuildingTypeTree())
+    {
+        // Each name's character array is aligned, the name itself is not marked so.
+        transfer.BeginField("m_FontNames", "vector", &m_FontNames, kMetaHidden);
+        transfer.BeginArray("Array", "Array", nullptr, kMetaNone);
+        std::string name;
+        transfer.Transfer(name, "data");
+        transfer.EndArray();
+        transfer.EndField();
+    }
+    else
+        transfer.Transfer(m_FontNames, "m_FontNames", kMetaHidden);
     const size_t fallbacksBefore = m_FallbackFonts.Size();
     transfer.Transfer(m_FallbackFonts, "m_FallbackFonts", kMetaHidden);
     transfer.Align();
@@ -245,16 +256,46 @@ void Font::ApplyOverrideCheck(int32_t& size, int32_t& style) const
     }
 }
 
+size_t Font::CacheSlotOf(uint32_t index, int32_t size, uint32_t style) const
+{
+    // The key's bits mixed by a multiply-shift finaliser: code points of one script lie close.
+    uint64_t hash = (uint64_t(index) << 32) ^ (uint64_t(uint32_t(size)) << 8) ^ style;
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    const size_t mask = m_CharacterCache.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
+    {
+        const CacheSlot& entry = m_CharacterCache[slot];
+        if (entry.position == kNoRecord || (entry.index == index && entry.size == size && entry.style == style))
+            return slot;
+    }
+}
+
 const CharacterInfo* Font::FindInCache(uint32_t index, int32_t size, int32_t style) const
 {
-    const auto key = std::make_tuple(index, size, uint32_t(style));
-    const auto found = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), key,
-                                        [](const CacheEntry& entry, const auto& wanted) {
-                                            return std::make_tuple(entry.index, entry.size, entry.style) < wanted;
-                                        });
-    if (found == m_CharacterCache.end() || std::make_tuple(found->index, found->size, found->style) != key)
+    if (m_CacheCount == 0)
         return nullptr;
-    return &m_CharacterRects[found->position];
+    const CacheSlot& entry = m_CharacterCache[CacheSlotOf(index, size, uint32_t(style))];
+    return entry.position != kNoRecord ? &m_CharacterRects[uint32_t(entry.position)] : nullptr;
+}
+
+void Font::AddToCache(uint32_t index, int32_t size, uint32_t style, uint32_t position)
+{
+    if (2 * (size_t(m_CacheCount) + 1) > m_CharacterCache.size())
+    {
+        std::vector<CacheSlot> previous(std::max<size_t>(16, 2 * m_CharacterCache.size()),
+                                        CacheSlot{0, 0, 0, kNoRecord});
+        previous.swap(m_CharacterCache);
+        for (const CacheSlot& entry : previous)
+            if (entry.position != kNoRecord)
+                m_CharacterCache[CacheSlotOf(entry.index, entry.size, entry.style)] = entry;
+    }
+    CacheSlot& slot = m_CharacterCache[CacheSlotOf(index, size, style)];
+    if (slot.position != kNoRecord)
+        return;
+    slot = CacheSlot{index, size, style, int32_t(position)};
+    ++m_CacheCount;
 }
 
 const CharacterInfo* Font::Find(uint32_t index, int32_t size, int32_t style) const
@@ -351,22 +392,14 @@ void Font::AddCharacterToLookup(uint32_t position)
         m_CharacterTable[record.index] = int32_t(position);
         return;
     }
-    const CacheEntry entry{record.index, record.size, uint32_t(record.style), position};
-    const auto key = std::make_tuple(entry.index, entry.size, entry.style);
-    const auto at = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), key,
-                                     [](const CacheEntry& cached, const auto& wanted) {
-                                         return std::make_tuple(cached.index, cached.size, cached.style) < wanted;
-                                     });
-    // The first record of a key stays.
-    if (at != m_CharacterCache.end() && std::make_tuple(at->index, at->size, at->style) == key)
-        return;
-    m_CharacterCache.insert(at, entry);
+    AddToCache(record.index, record.size, uint32_t(record.style), position);
 }
 
 void Font::RebuildCharacterTables()
 {
     std::fill(m_CharacterTable.begin(), m_CharacterTable.end(), kNoRecord);
     m_CharacterCache.clear();
+    m_CacheCount = 0;
     for (uint32_t i = 0; i < m_CharacterRects.Size(); ++i)
     {
         if (m_CharacterRects[i].index == CharacterInfo::kEmptyIndex)

@@ -4,7 +4,7 @@
 // records the glyphs that texts ask for, rendered at run time into its own texture.
 //
 // Every glyph record lives in m_CharacterRects; two lookups point into it: a direct table for
-// indexes 0-255 at the font's own size and plain style, and a sorted cache for every other key.
+// indexes 0-255 at the font's own size and plain style, and a hashed cache for every other key.
 // Because both hold positions rather than copies, marking a record used marks the one in
 // m_CharacterRects, where a texture rebuild reads which glyphs this frame used.
 
@@ -75,8 +75,9 @@ private:
     std::vector<Entry> m_Entries;
 };
 
-// The FreeType faces a dynamic font opened, keyed by family and style; its type belongs to the
-// face lookup, which creates and destroys it.
+// The FreeType faces a dynamic font opened, keyed by family and style. The face lookup defines it
+// (a struct over its ordered map of face keys to faces), creates it and destroys it; the font only
+// holds it.
 struct FontFaceMap;
 
 class Font;
@@ -189,13 +190,13 @@ public:
     FontFaceMap*& GetFaceMap() { return m_FaceMap; }
 
 private:
-    // Entry of the sorted cache: a record's key and its position in m_CharacterRects.
-    struct CacheEntry
+    // A slot of the cache: a record's key and its position in m_CharacterRects (kNoRecord: free).
+    struct CacheSlot
     {
         uint32_t index;
         int32_t size;
         uint32_t style;
-        uint32_t position;
+        int32_t position;
     };
     static constexpr int32_t kNoRecord = -1;
     static constexpr uint32_t kDirectTableSize = 256;
@@ -206,6 +207,10 @@ private:
     const CharacterInfo* Find(uint32_t index, int32_t size, int32_t style) const;
     CharacterInfo* Find(uint32_t index, int32_t size, int32_t style);
     const CharacterInfo* FindInCache(uint32_t index, int32_t size, int32_t style) const;
+    // The slot holding the key, or the free slot where it would go; the cache must have slots.
+    size_t CacheSlotOf(uint32_t index, int32_t size, uint32_t style) const;
+    // Adds the key unless it is there (the first record of a key stays).
+    void AddToCache(uint32_t index, int32_t size, uint32_t style, uint32_t position);
     void AddCharacterToLookup(uint32_t position);
     static bool IsDirectKey(uint32_t index, int32_t size, int32_t style) { return index < kDirectTableSize && size == 0 && style == 0; }
 
@@ -221,7 +226,10 @@ private:
     PPtr<Texture> m_Texture;
     float m_PixelScale = 0.1f;
     DynamicArray<CharacterInfo> m_CharacterRects{kMemFont};
-    std::vector<CacheEntry> m_CharacterCache;
+    // The records the direct table cannot hold, one per key: open addressing over a power-of-two
+    // table at most half full, so a label's glyphs are found in a probe or two.
+    std::vector<CacheSlot> m_CharacterCache;
+    uint32_t m_CacheCount = 0;
     DynamicArray<int32_t> m_CharacterTable{kMemFont}; // 256 positions in m_CharacterRects, kNoRecord when empty
     DynamicArray<char> m_FontData{kMemFont};
     std::vector<std::string> m_FontNames;

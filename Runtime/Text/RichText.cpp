@@ -273,22 +273,22 @@ bool ValidateNesting(const std::vector<FormatChange>& changes)
 
 FormatStack::FormatStack(ColorRGBA32 color, int32_t size, int32_t style)
 {
-    TextFormat first;
-    first.style = style;
-    first.color = color;
-    first.size = size;
-    m_Formats.push_back(first);
+    m_Inline[0].style = style;
+    m_Inline[0].color = color;
+    m_Inline[0].size = size;
 }
 
 void FormatStack::Apply(const FormatChange& change)
 {
     if ((change.flags & kFormatClosing) != 0)
     {
-        if (m_Formats.size() > 1)
-            m_Formats.pop_back();
+        if (m_Depth > kInlineDepth)
+            m_Deeper.pop_back();
+        if (m_Depth > 1)
+            --m_Depth;
         return;
     }
-    TextFormat next = m_Formats.back();
+    TextFormat next = Top();
     if ((change.flags & kFormatBold) != 0)
         next.style |= 1;
     if ((change.flags & kFormatItalic) != 0)
@@ -299,5 +299,9 @@ void FormatStack::Apply(const FormatChange& change)
         next.size = change.format.size;
     if ((change.flags & kFormatMaterial) != 0)
         next.material = change.format.material;
-    m_Formats.push_back(next);
+    if (m_Depth < kInlineDepth)
+        m_Inline[m_Depth] = next;
+    else
+        m_Deeper.push_back(next);
+    ++m_Depth;
 }

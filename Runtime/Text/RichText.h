@@ -97,15 +97,20 @@ bool ValidateNesting(const std::vector<FormatChange>& changes);
 
 // The formats in effect while a text is walked: openings push a copy of the top with the change's
 // values, closings pop. The first entry never pops, so a list of changes that does not nest (one
-// that did not come from ParseTags) cannot empty it.
+// that did not come from ParseTags) cannot empty it. The first few entries live in the stack itself:
+// every glyph request makes one.
 class FormatStack
 {
 public:
     FormatStack(ColorRGBA32 color, int32_t size, int32_t style);
     void Apply(const FormatChange& change);
-    const TextFormat& Top() const { return m_Formats.back(); }
-    size_t Depth() const { return m_Formats.size(); }
+    const TextFormat& Top() const { return m_Depth <= kInlineDepth ? m_Inline[m_Depth - 1] : m_Deeper.back(); }
+    size_t Depth() const { return m_Depth; }
 
 private:
-    std::vector<TextFormat> m_Formats;
+    static constexpr size_t kInlineDepth = 8;
+
+    TextFormat m_Inline[kInlineDepth];
+    std::vector<TextFormat> m_Deeper; // entries beyond the inline ones
+    size_t m_Depth = 1;
 };

@@ -13,6 +13,18 @@
 
 namespace fonttest
 {
+// A record with distinct values in every stored member.
+inline CharacterInfo Record(uint32_t index, float seed, bool flipped = false)
+{
+    CharacterInfo record;
+    record.index = index;
+    record.uv = Rectf(seed, seed + 0.25f, seed + 0.5f, -(seed + 0.75f));
+    record.vert = Rectf(seed + 1, seed + 2, seed + 3, -(seed + 4));
+    record.width = seed + 5;
+    record.flipped = flipped;
+    return record;
+}
+
 class FontTest : public ::testing::Test
 {
 protected:
@@ -35,18 +47,6 @@ protected:
         WriteObjectToBuffer(font, bytes, options);
         return bytes;
     }
-    // A record with distinct values in every stored member.
-    static CharacterInfo Record(uint32_t index, float seed, bool flipped = false)
-    {
-        CharacterInfo record;
-        record.index = index;
-        record.uv = Rectf(seed, seed + 0.25f, seed + 0.5f, -(seed + 0.75f));
-        record.vert = Rectf(seed + 1, seed + 2, seed + 3, -(seed + 4));
-        record.width = seed + 5;
-        record.flipped = flipped;
-        return record;
-    }
-
     ovrintest::LogCapture log;
 
 private:

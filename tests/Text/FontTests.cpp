@@ -9,6 +9,7 @@
 namespace
 {
 using fonttest::FontTest;
+using fonttest::Record;
 
 constexpr const char* kOverrideMessage = "Font size and style overrides are only supported for dynamic fonts.";
 

@@ -222,6 +222,27 @@ TEST(RichText, TheFormatStackPushesCopiesAndPops)
     EXPECT_EQ(stack.Depth(), 1u);
     EXPECT_EQ(stack.Top().style, 0);
 
+    // Deeper than the entries the stack keeps in itself.
+    std::u16string deep;
+    for (int i = 1; i <= 12; ++i)
+        deep += u"<size=" + std::u16string(1, char16_t(u'0' + i % 10)) + u">";
+    deep += u"x";
+    for (int i = 0; i < 12; ++i)
+        deep += u"</size>";
+    const std::vector<FormatChange> nested = Parse(deep);
+    ASSERT_EQ(nested.size(), 24u);
+    for (int i = 0; i < 12; ++i)
+    {
+        stack.Apply(nested[size_t(i)]);
+        EXPECT_EQ(stack.Top().size, (i + 1) % 10);
+    }
+    EXPECT_EQ(stack.Depth(), 13u);
+    for (int i = 0; i < 12; ++i)
+    {
+        stack.Apply(nested[size_t(12 + i)]);
+        EXPECT_EQ(stack.Top().size, i == 11 ? 16 : (11 - i) % 10);
+    }
+
     // Closings beyond the first entry leave it in place.
     FormatChange closing;
     closing.flags = kFormatClosing | kFormatBold;
