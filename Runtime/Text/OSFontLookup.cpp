@@ -224,7 +224,8 @@ void CollectOSFontFiles(std::vector<std::string>& files)
         CollectDirectoryEntries(directory, entries);
         for (const std::string& entry : entries)
         {
-            if (IsOSFontFileExtension(entry))
+            // A folder named like a font file is still a folder: the scan is one level deep.
+            if (IsOSFontFileExtension(entry) && !IsDirectory(entry))
                 files.push_back(entry);
         }
     }

@@ -174,6 +174,8 @@ TEST(OSFontLookup, FixtureFolderShowsTheCanonicalStyleTieBreakAndTheSkippedEntri
     std::filesystem::create_directory(first.File("sub"));
     CopyFont(kLiberationSansBoldPath, first.File("sub/bold.ttf"));
     CopyFont(kLiberationSansBoldPath, first.File("sub.ttf~"));
+    std::filesystem::create_directory(first.File("folder.ttf"));
+    CopyFont(kLiberationSansBoldPath, first.File("folder.ttf/bold.ttf"));
 
     const FolderList folders({first.Path(), second.Path(), first.File("missing")});
     ScopedFontEngine engine(folders.data());
@@ -184,6 +186,11 @@ TEST(OSFontLookup, FixtureFolderShowsTheCanonicalStyleTieBreakAndTheSkippedEntri
     EXPECT_EQ(index.at(FontFaceKey{"Liberation Sans", 0}).path, second.File("regular.ttc"));
     EXPECT_EQ(index.count(FontFaceKey{"Liberation Sans", 1}), 0u);
     EXPECT_EQ(index.size(), 3u);
+    std::vector<std::string> files;
+    CollectOSFontFiles(files);
+    EXPECT_EQ(files, (std::vector<std::string>{first.File("a-condensed-bold.ttf"), first.File("b-bold.TTF"),
+                                               first.File("c-extralight.ttf"), first.File("d-book.ttf"),
+                                               first.File("e-regular.otf"), second.File("regular.ttc")}));
     EXPECT_EQ(GetOSFontDirectories(), (std::vector<std::string>{first.Path(), second.Path(), first.File("missing")}));
 }
 
