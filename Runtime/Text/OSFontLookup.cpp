@@ -15,6 +15,7 @@ OSFontShellHooks s_OSFontShellHooks;
 std::unique_ptr<OSFontIndex> s_OSFontIndex;
 std::unique_ptr<std::vector<std::string>> s_FontDirectories;
 std::unique_ptr<std::vector<std::string>> s_FallbackFontNames;
+bool s_FallbackFontNamesFilled = false;
 size_t s_OSFontFileOpenCount = 0;
 
 const char* const kCanonicalStyleNames[4] = {"Regular", "Bold", "Italic", "Bold Italic"};
@@ -242,8 +243,10 @@ const std::vector<std::string>& GetFallbackFontNames()
 {
     if (s_FallbackFontNames == nullptr)
         s_FallbackFontNames = std::make_unique<std::vector<std::string>>();
-    if (s_FallbackFontNames->empty())
+    // Filled once per start-up, also when the machine offers none of them (the list stays empty).
+    if (!s_FallbackFontNamesFilled)
     {
+        s_FallbackFontNamesFilled = true;
         static const char* const kDeviceFallbackFamilies[] = {
             "Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim", "MS Gothic",
             "Hiragino Kaku Gothic ProN", "Heiti TC", "AppleGothic", ".LastResort", "LastResort"};
@@ -258,6 +261,7 @@ void InitializeOSFontLookup()
     s_FontDirectories = std::make_unique<std::vector<std::string>>();
     CreateSystemFontTable();
     s_FallbackFontNames = std::make_unique<std::vector<std::string>>();
+    s_FallbackFontNamesFilled = false;
 }
 
 void CleanupOSFontLookup()
@@ -265,6 +269,7 @@ void CleanupOSFontLookup()
     s_FontDirectories.reset();
     DestroySystemFontTable();
     s_FallbackFontNames.reset();
+    s_FallbackFontNamesFilled = false;
 }
 
 size_t OSFontFileOpenCount()
