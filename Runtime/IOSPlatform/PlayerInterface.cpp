@@ -8,6 +8,7 @@
 #include "Runtime/IOSPlatform/MotionSensors.h"
 #include "Runtime/IOSPlatform/PlatformNotifications.h"
 #include "Runtime/IOSPlatform/SendMessageQueue.h"
+#include "Runtime/IOSPlatform/ShellFonts.h"
 #include "Runtime/IOSPlatform/TouchInput.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
@@ -62,6 +63,7 @@ int ParseCommandLine(int argc, const char* const* argv)
         s_RuntimeReady = true;
         InitEngineRuntimeOnce();
         InstallGfxDevicePlatformHooks();
+        InstallShellFontHooks();
         SetTargetFrameRateListener(OvrinNotifyFramerateChange);
         PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
         steps.DispatchPendingPlatformScriptEvents = DispatchPendingPlatformScriptEvents;

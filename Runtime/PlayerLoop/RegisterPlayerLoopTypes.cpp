@@ -4,7 +4,19 @@
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
+#include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "Runtime/Text/DynamicFontTexture.h"
+#include "Runtime/Text/Font.h"
+
+namespace
+{
+// The last resort of a dynamic font's glyphs.
+Font* BuiltinArialFont()
+{
+    return dynamic_cast<Font*>(GetBuiltinResourceManager().GetResource(Font::kClassID, "Arial.ttf"));
+}
+}
 
 void RegisterPlayerLoopTypes()
 {
@@ -12,4 +24,7 @@ void RegisterPlayerLoopTypes()
     RegisterPlayerSettingsClass();
     RegisterResourceManagerClass();
     GetLevelLoadCompletionHooks() = {&CompleteLevelLoad, &CompleteAdditiveLevelLoad, &CompleteMainDataLoad};
+    DynamicFontTextureHooks fontHooks = GetDynamicFontTextureHooks();
+    fontHooks.builtinFont = BuiltinArialFont;
+    SetDynamicFontTextureHooks(fontHooks);
 }
