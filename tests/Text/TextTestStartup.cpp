@@ -4,7 +4,6 @@
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
-#include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -12,6 +11,6 @@
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                      &RegisterShadersTypes, &RegisterRenderingTypes, &RegisterMeshTextureTypes, &RegisterTextTypes,
+                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterTextTypes,
                       &RegisterObjectModelTestProbes});
 }
