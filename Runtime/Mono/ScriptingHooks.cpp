@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/ScriptingServices.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 
 #include <strings.h>
 
@@ -233,6 +234,9 @@ void InstallScriptingHooks()
         GetScriptWrapperHooks() = kWrapperHooks;
         GetScriptingThreadHooks() = kThreadHooks;
         GetScriptComponentHooks() = kComponentHooks;
+        GetRenderingHooks().callOnRenderObject = [](Behaviour& behaviour) {
+            static_cast<MonoBehaviour&>(behaviour).CallOnRenderObject();
+        };
         return true;
     }();
     (void)s_Installed;

@@ -2,9 +2,18 @@
 
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "Runtime/Rendering/LODGroupManager.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RenderingHooks.h"
+
+namespace
+{
+void InstallRenderingSteps();
+}
 
 void RegisterPlayerLoopTypes()
 {
@@ -12,4 +21,41 @@ void RegisterPlayerLoopTypes()
     RegisterPlayerSettingsClass();
     RegisterResourceManagerClass();
     GetLevelLoadCompletionHooks() = {&CompleteLevelLoad, &CompleteAdditiveLevelLoad, &CompleteMainDataLoad};
+    InstallRenderingSteps();
+}
+
+namespace
+{
+// The rendering's frame steps in the player loop and its questions to the player's settings.
+void InstallRenderingSteps()
+{
+    PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
+    steps.RendererSceneApplyPendingChanges = &RendererSceneApplyPendingChanges;
+    steps.UpdateAllRenderers = &UpdateAllRenderers;
+    steps.RenderOffscreenCameras = &RenderOffscreenCameras;
+    steps.RenderCameras = &RenderCameras;
+    steps.IntermediateRenderersClear = &IntermediateRenderersClear;
+    RenderingHooks& hooks = GetRenderingHooks();
+    hooks.mobileRenderingPath = [] {
+        const PlayerSettings* settings = PeekPlayerSettings();
+        return settings != nullptr ? settings->GetMobileRenderingPath() : 1;
+    };
+    hooks.qualityAntiAliasing = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+    };
+    hooks.qualityShadows = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().shadows : 0;
+    };
+    QualitySettingsTargets& targets = GetQualitySettingsTargets();
+    targets.SetLODBias = [](float bias) {
+        if (LODGroupManager* manager = GetLODGroupManagerPtr())
+            manager->SetLODBias(bias);
+    };
+    targets.SetMaximumLODLevel = [](int level) {
+        if (LODGroupManager* manager = GetLODGroupManagerPtr())
+            manager->SetMaximumLODLevel(level);
+    };
+}
 }
