@@ -42,7 +42,12 @@ SceneNode* SceneNodeOf(const Renderer& renderer)
 }
 }
 
-LODGroup::~LODGroup() = default;
+LODGroup::~LODGroup()
+{
+    // Deactivation has normally unregistered the group; one destroyed without it must leave no
+    // manager entry or renderer pointing at it.
+    Unregister();
+}
 
 template <class TransferFunction>
 void LODGroup::Transfer(TransferFunction& transfer)
