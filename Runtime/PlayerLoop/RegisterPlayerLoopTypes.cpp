@@ -10,24 +10,16 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 
-namespace
-{
-void InstallRenderingSteps();
-}
-
 void RegisterPlayerLoopTypes()
 {
     RegisterQualitySettingsClass();
     RegisterPlayerSettingsClass();
     RegisterResourceManagerClass();
     GetLevelLoadCompletionHooks() = {&CompleteLevelLoad, &CompleteAdditiveLevelLoad, &CompleteMainDataLoad};
-    InstallRenderingSteps();
+    InstallRenderingFrameSteps();
 }
 
-namespace
-{
-// The rendering's frame steps in the player loop and its questions to the player's settings.
-void InstallRenderingSteps()
+void InstallRenderingFrameSteps()
 {
     PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
     steps.RendererSceneApplyPendingChanges = &RendererSceneApplyPendingChanges;
@@ -57,5 +49,4 @@ void InstallRenderingSteps()
         if (LODGroupManager* manager = GetLODGroupManagerPtr())
             manager->SetMaximumLODLevel(level);
     };
-}
 }

@@ -6,3 +6,7 @@
 // rendering's frame steps in the player loop. The player's
 // start-up calls it with the other areas' in layer order, before the registry is built.
 void RegisterPlayerLoopTypes();
+
+// The rendering's five frame steps in the player loop (its renderer scene, renderer update, camera
+// walks and one-frame renderer clear) and its questions to the player's and quality settings.
+void InstallRenderingFrameSteps();

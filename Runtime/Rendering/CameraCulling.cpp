@@ -197,9 +197,14 @@ void CalculateCullingParameters(Camera& camera, SceneCullingParameters& paramete
     }
     else
     {
+        bool anyDistance = false;
         for (int i = 0; i < Camera::kLayerCount; ++i)
+        {
+            anyDistance = anyDistance || distances[i] != 0.0f;
             parameters.layerCullDistances[i] = baseDistance + (distances[i] != 0.0f ? distances[i] : camera.GetFar());
-        parameters.layerCullMode = kLayerCullPlanar;
+        }
+        // Without a distance of its own every layer's plane is the far plane, which culled already.
+        parameters.layerCullMode = anyDistance ? kLayerCullPlanar : kLayerCullNone;
     }
 }
 
