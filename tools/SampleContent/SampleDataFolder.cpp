@@ -19,6 +19,7 @@
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "Runtime/Rendering/Camera.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 
 #include <vector>
@@ -200,6 +201,16 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*mover, kMainData, localID++);
         files.Place(*mover->QueryComponent<Transform>(), kMainData, localID++);
         files.Place(*behaviour, kMainData, localID++);
+    }
+    if (options.camera)
+    {
+        GameObject* eye = made.Keep(CreateActiveGameObjectWithComponents("Main Camera", "Transform", "Camera", nullptr));
+        auto* camera = eye->QueryComponent<Camera>();
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 1.0f));
+        files.Place(*eye, kMainData, localID++);
+        files.Place(*eye->QueryComponent<Transform>(), kMainData, localID++);
+        files.Place(*camera, kMainData, localID++);
     }
     localID = PlaceLevelManagers(files, made, kMainData, localID);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
