@@ -7,6 +7,7 @@
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 void SetDeviceWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
 {
@@ -18,6 +19,12 @@ void ApplyObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale
 {
     Vector4f& scale = device.GetBuiltinParamValues().objectVector;
     scale = Vector4f(0.0f, 0.0f, lodFade, invScale);
+    // 0.999 is the value that means "no cross-fade in progress".
+    const int keyword = ShaderKeywordMap::GetOrCreate("ENABLE_LOD_FADE");
+    if (lodFade == 0.999f)
+        GlobalShaderKeywords().Disable(keyword);
+    else
+        GlobalShaderKeywords().Enable(keyword);
 }
 
 void DrawMeshSubsetRange(VBO& vbo, const Mesh& mesh, const VertexChannelAssigns& channels, int subMeshIndex)

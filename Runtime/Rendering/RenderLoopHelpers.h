@@ -13,7 +13,7 @@ class VBO;
 struct VertexChannelAssigns;
 
 void SetDeviceWorldMatrixAndType(const Matrix4x4f& matrix, int transformType);
-// (0, 0, lodFade, invScale) as "ovrin_Scale".
+// (0, 0, lodFade, invScale) as "ovrin_Scale"; "ENABLE_LOD_FADE" unless lodFade is 0.999.
 void ApplyObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale);
 
 // Draws one sub-mesh of mesh from vbo; an index outside the mesh's sub-meshes (or any index on a

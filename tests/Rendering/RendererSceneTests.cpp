@@ -10,6 +10,7 @@
 #include "Runtime/Rendering/RenderLoopHelpers.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "tests/Rendering/RenderingTestClasses.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
@@ -312,4 +313,15 @@ TEST_F(RendererSceneTest, OneFrameRenderersForAllCamerasOrOne)
     ASSERT_EQ(camera.GetIntermediateRenderers().Count(), 1u);
     EXPECT_EQ(camera.GetIntermediateRenderers().GetNodes()[0].renderer->GetDistanceSortingOrder(), 7);
     EXPECT_EQ(global.Count(), 0u);
+}
+
+TEST_F(RendererSceneTest, ObjectScaleAndLODFadeReachTheDeviceAndTheKeyword)
+{
+    ovrintest::FakeGfxDevice device;
+    const int keyword = ShaderKeywordMap::GetOrCreate("ENABLE_LOD_FADE");
+    ApplyObjectScaleAndLODFade(device, 0.25f, 2.0f);
+    EXPECT_EQ(device.GetBuiltinParamValues().objectVector, Vector4f(0.0f, 0.0f, 0.25f, 2.0f));
+    EXPECT_TRUE(GlobalShaderKeywords().IsEnabled(keyword));
+    ApplyObjectScaleAndLODFade(device, 0.999f, 1.0f);
+    EXPECT_FALSE(GlobalShaderKeywords().IsEnabled(keyword));
 }
