@@ -303,8 +303,9 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
     else
         CullSceneFrustumOnly(parameters, results);
     std::vector<int32_t> willRender;
-    // Where each record's node sits, so that renderers a callback removes can be dropped after.
-    std::vector<const SceneNode*> sources;
+    // The scene handle of each record's node (-1 for the other lists), so that renderers a callback
+    // takes out of the scene can be dropped after.
+    std::vector<int32_t> handles;
     results.nodes.clear();
     for (int list = 0; list < kCullListCount; ++list)
     {
@@ -318,7 +319,9 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
             VisibleNode record;
             record.renderer = node.renderer;
             results.nodes.push_back(record);
-            sources.push_back(&node);
+            handles.push_back(list == kCullListCoveredScene ? index
+                              : list == kCullListScene     ? index + parameters.renderers[kCullListCoveredScene].count
+                                                           : -1);
         }
     }
     RendererScene* scene = GetRendererScenePtr();
@@ -336,12 +339,12 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
             }
         scene->EndCallbacks();
     }
-    // While callbacks ran the scene deferred removals (its arrays did not move): a renderer taken
-    // out, or destroyed, then is marked, and its record goes.
+    // While callbacks ran the scene deferred removals (no node moved): a renderer taken out, or
+    // destroyed, then is marked, and its record goes.
     size_t kept = 0;
     for (size_t i = 0; i < results.nodes.size(); ++i)
     {
-        if (sources[i]->removalPending)
+        if (handles[i] >= 0 && scene != nullptr && scene->GetNode(handles[i]).removalPending)
             continue;
         results.nodes[kept] = results.nodes[i];
         FillVisibleNode(results.nodes[kept]);

@@ -100,6 +100,9 @@ BaseRenderer* RendererScene::RemoveRenderer(int handle)
         m_Visibility[size_t(handle)] = m_Visibility[size_t(last)];
         if (m_Nodes[size_t(handle)].dirtyBounds)
             m_DirtyHandles.push_back(handle);
+        // A node still waiting for its deferred removal is waited for under its new handle.
+        if (m_Nodes[size_t(handle)].removalPending)
+            std::replace(m_DeferredRemovals.begin(), m_DeferredRemovals.end(), last, handle);
         TellHandle(handle);
     }
     m_Nodes.pop_back();

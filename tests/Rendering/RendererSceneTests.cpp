@@ -325,3 +325,22 @@ TEST_F(RendererSceneTest, ObjectScaleAndLODFadeReachTheDeviceAndTheKeyword)
     ApplyObjectScaleAndLODFade(device, 0.999f, 1.0f);
     EXPECT_FALSE(GlobalShaderKeywords().IsEnabled(keyword));
 }
+
+TEST_F(RendererSceneTest, ADeferredRemovalFollowsItsNodeWhenAnotherRemovalMovesIt)
+{
+    TestRenderer* renderers[4];
+    for (int i = 0; i < 4; ++i)
+        renderers[i] = &MakeRenderer(("R" + std::to_string(i)).c_str());
+    RendererScene& scene = GetRendererScene();
+    scene.BeginCallbacks();
+    renderers[3]->SetEnabled(false); // the last node: deferred
+    scene.EndCallbacks();
+    renderers[0]->SetEnabled(false); // at once: the waiting last node moves into handle 0
+    EXPECT_EQ(scene.GetNode(0).renderer, static_cast<BaseRenderer*>(renderers[3]));
+    scene.EndCameraRender();
+    ASSERT_EQ(scene.GetNodeCount(), 2);
+    EXPECT_EQ(renderers[1]->GetSceneHandle(), 1);
+    EXPECT_EQ(renderers[2]->GetSceneHandle(), 0);
+    EXPECT_EQ(scene.GetNode(0).renderer, static_cast<BaseRenderer*>(renderers[2]));
+    EXPECT_EQ(scene.GetNode(1).renderer, static_cast<BaseRenderer*>(renderers[1]));
+}
