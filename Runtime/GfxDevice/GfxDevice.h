@@ -357,6 +357,8 @@ public:
     int GetRenderer() const { return m_RendererKind; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
+    // The render texture being drawn into; null for the back buffer.
+    RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
     int GetDeviceParameter() const { return m_DeviceParameter; }
     int GetOutputSelector() const { return m_OutputSelector; }
     int GetDepthBufferKind() const { return m_DepthBufferKind; }

@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/Utilities/ScriptingServices.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 
 #include <strings.h>
 
@@ -252,6 +253,9 @@ void InstallScriptingHooks()
         DynamicFontTextureHooks fontHooks = GetDynamicFontTextureHooks();
         fontHooks.textureRebuilt = &InvokeFontTextureRebuilt;
         SetDynamicFontTextureHooks(fontHooks);
+        GetRenderingHooks().callOnRenderObject = [](Behaviour& behaviour) {
+            static_cast<MonoBehaviour&>(behaviour).CallOnRenderObject();
+        };
         return true;
     }();
     (void)s_Installed;

@@ -160,6 +160,7 @@ void RenderAndGUI::OnRenderImage(ObjectRef source, ObjectRef destination)
 }
 void RenderAndGUI::OnWillRenderObject() { Record(this, "OnWillRenderObject"); }
 void RenderAndGUI::OnBecameVisible() { Record(this, "OnBecameVisible"); }
+void RenderAndGUI::OnBecameInvisible() { Record(this, "OnBecameInvisible"); }
 void RenderAndGUI::OnAudioFilterRead(Ref<ArrayOf<float>> data, int32_t channels)
 {
     Record(this, ("OnAudioFilterRead:" + std::to_string(data->Length()) + ":" + std::to_string(channels)).c_str());

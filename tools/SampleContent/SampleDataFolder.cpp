@@ -22,6 +22,7 @@
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Rendering/Camera.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 
 #include <vector>
@@ -205,6 +206,16 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*mover, kMainData, localID++);
         files.Place(*mover->QueryComponent<Transform>(), kMainData, localID++);
         files.Place(*behaviour, kMainData, localID++);
+    }
+    if (options.camera)
+    {
+        GameObject* eye = made.Keep(CreateActiveGameObjectWithComponents("Main Camera", "Transform", "Camera", nullptr));
+        auto* camera = eye->QueryComponent<Camera>();
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 1.0f));
+        files.Place(*eye, kMainData, localID++);
+        files.Place(*eye->QueryComponent<Transform>(), kMainData, localID++);
+        files.Place(*camera, kMainData, localID++);
     }
     localID = PlaceLevelManagers(files, made, kMainData, localID);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
