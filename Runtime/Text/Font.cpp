@@ -4,6 +4,7 @@
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Text/DynamicFontTexture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,6 +225,11 @@ void Font::AfterLoad(int mode)
         if (s_DynamicFontServices.resizeDynamicTexture != nullptr)
             s_DynamicFontServices.resizeDynamicTexture(*this);
     }
+    // Text meshes laid out with what the font held before are redone (the last step: it may run
+    // code that destroys this font).
+    const auto rebuildTextMeshes = GetDynamicFontTextureHooks().rebuildTextMeshes;
+    if ((mode & 1) == 0 && rebuildTextMeshes != nullptr)
+        rebuildTextMeshes();
 }
 
 int32_t Font::ConvertCharacterIndex(int32_t character) const
