@@ -104,7 +104,8 @@ Font::Font(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 
 Font::~Font()
 {
-    if (m_FaceMap != nullptr && s_DynamicFontServices.destroyFontFaceMap != nullptr)
+    // Also for a font without faces: the texture's upload state of the font goes with it.
+    if (s_DynamicFontServices.destroyFontFaceMap != nullptr)
         s_DynamicFontServices.destroyFontFaceMap(*this);
 }
 
