@@ -4,6 +4,7 @@
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Text/DynamicFontTexture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,8 @@ Font::Font(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 
 Font::~Font()
 {
-    if (m_FaceMap != nullptr && s_DynamicFontServices.destroyFontFaceMap != nullptr)
+    // Also for a font without faces: the texture's upload state of the font goes with it.
+    if (s_DynamicFontServices.destroyFontFaceMap != nullptr)
         s_DynamicFontServices.destroyFontFaceMap(*this);
 }
 
@@ -224,6 +226,11 @@ void Font::AfterLoad(int mode)
         if (s_DynamicFontServices.resizeDynamicTexture != nullptr)
             s_DynamicFontServices.resizeDynamicTexture(*this);
     }
+    // Text meshes laid out with what the font held before are redone (the last step: it may run
+    // code that destroys this font).
+    const auto rebuildTextMeshes = GetDynamicFontTextureHooks().rebuildTextMeshes;
+    if ((mode & 1) == 0 && rebuildTextMeshes != nullptr)
+        rebuildTextMeshes();
 }
 
 int32_t Font::ConvertCharacterIndex(int32_t character) const

@@ -92,7 +92,8 @@ struct DynamicFontServices
     void (*initializeFontEngine)() = nullptr;
     void (*cleanupFontEngine)() = nullptr;
     void (*loadFontFromMemory)(Font& font) = nullptr;
-    // Closes the faces of the font's face map and frees it.
+    // Closes the faces of the font's face map and frees it (the font's destructor calls it, also
+    // for a font without faces).
     void (*destroyFontFaceMap)(Font& font) = nullptr;
     // Clears every record and makes the texture empty at the font's texture size; false when it
     // cannot.

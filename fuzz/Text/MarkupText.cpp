@@ -1,10 +1,16 @@
 // Rich-text markup over arbitrary UTF-16 text (the input's byte pairs, or its bytes as UTF-8): the
 // changes nest, lie inside the text and bring sizes within the texture limit, the format stack
-// never empties, and a dynamic font takes the request.
+// never empties, and a dynamic font over Liberation Sans renders what the request asks for.
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontEngine.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/UTF16String.h"
 
@@ -45,9 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Font* font = [] {
         RunRuntimeInitEntries();
+        InstallDynamicFontServices();
+        InitializeFontEngine();
+        static NullGfxDevice device;
+        SetCurrentGfxDevice(&device);
         Font* made = CreateObjectFromCode<Font>();
         made->SetConvertCase(Font::kDynamicConvertCase);
         made->SetFontSize(16);
+        made->SetTexture(PPtr<Texture>(NewTexture2DObject(0, kMemTexture)));
+        std::string bytes;
+        ReadFileToString(&bytes, "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+        made->GetFontData().Assign(bytes.data(), bytes.data() + bytes.size());
         made->GetFontNames().push_back("Arial");
         made->AfterLoad(1);
         return made;

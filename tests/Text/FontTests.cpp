@@ -2,6 +2,7 @@
 // queries, the legacy pixel scale and a dynamic font's after-load step.
 
 #include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/Text/DynamicFontTexture.h"
 #include "tests/Text/FontTestSupport.h"
 
 #include <string>
@@ -221,6 +222,28 @@ TEST_F(FontTest, ADynamicFontWithoutNamesIsGivenArial)
     EXPECT_EQ(log.CountMessagesContaining("Font does not contain font names!"), 1u);
     font->AfterLoad(1);
     EXPECT_EQ(font->GetFontNames().size(), 1u);
+}
+
+int s_TextMeshRebuilds = 0;
+void CountTextMeshRebuild()
+{
+    ++s_TextMeshRebuilds;
+}
+
+TEST_F(FontTest, WakingRebuildsTheTextMeshesUnlessTheModeSaysNot)
+{
+    const DynamicFontTextureHooks previous = GetDynamicFontTextureHooks();
+    DynamicFontTextureHooks hooks = previous;
+    hooks.rebuildTextMeshes = CountTextMeshRebuild;
+    SetDynamicFontTextureHooks(hooks);
+    s_TextMeshRebuilds = 0;
+    Font* font = New(); // woken with mode 0
+    EXPECT_EQ(s_TextMeshRebuilds, 1);
+    font->AfterLoad(1);
+    EXPECT_EQ(s_TextMeshRebuilds, 1);
+    font->AfterLoad(2);
+    EXPECT_EQ(s_TextMeshRebuilds, 2);
+    SetDynamicFontTextureHooks(previous);
 }
 
 TEST_F(FontTest, RecordsAndLookupsLiveUnderTheFontLabel)
