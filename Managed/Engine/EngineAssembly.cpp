@@ -432,6 +432,14 @@ bool AsyncOperation::get_isDone()
 {
     return Calls::get_isDone::Call(this);
 }
+void AsyncOperation::InternalDestroy()
+{
+    Calls::InternalDestroy::Call(this);
+}
+void AsyncOperation::FinalizeBody()
+{
+    InternalDestroy();
+}
 
 void Debug::LogBody(StringRef message)
 {
