@@ -26,6 +26,12 @@ void Internal_CreateGameObject(Managed* mono, TavrecString* name)
     CreateScriptingWrapperFor(Wrapper(mono), gameObject);
 }
 
+ovrinengine::Component* Internal_AddComponentWithType(Managed* self, SystemType* componentType)
+{
+    return ManagedAs<ovrinengine::Component>(
+        AddComponentFromScriptType(Self<GameObject>(self), componentType));
+}
+
 ovrinengine::Transform* get_transform(Managed* self)
 {
     return ManagedAs<ovrinengine::Transform>(
@@ -126,6 +132,7 @@ using ShortcutMatch::kDerivedClasses;
 using ShortcutMatch::kExactClass;
 const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::Internal_CreateGameObject>(&Internal_CreateGameObject),
+    Bind<Managed::Calls::Internal_AddComponentWithType>(&Internal_AddComponentWithType),
     Bind<Managed::Calls::get_transform>(&get_transform),
     Bind<Managed::Calls::get_rigidbody>(
         &Shortcut<ovrinengine::Rigidbody, kShortcutRigidbody, kDerivedClasses>),

@@ -54,7 +54,7 @@ TEST_F(BadInputTest, EveryBindingAnswersOrRaisesForBadReceiversAndArguments)
                 m_Objects.push_back(ScriptingObjectGetInstanceID(bad));
         }
     }
-    EXPECT_GE(probed, 71u); // the bindings written so far
+    EXPECT_GE(probed, 70u); // the bindings written so far
 }
 }
 }

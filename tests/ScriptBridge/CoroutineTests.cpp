@@ -7,9 +7,9 @@
 #include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "libtavrec/gc/GarbageCollector.h"
-#include "tests/Tavrec/ThrownBy.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Tavrec/ThrownBy.h"
 
 #include <atomic>
 
