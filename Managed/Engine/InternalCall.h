@@ -12,6 +12,7 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Managed.h"
 
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -57,12 +58,41 @@ template <class Parameter> Parameter ProbeArgument(TavrecObjectHeader* bad)
 }
 }
 
+// A managed Boolean as a binding receives it: the managed byte, of which every value but 0 is true
+// (one read from data or set through reflection may hold 2, which a C++ bool may not). Bindings
+// read it as a bool.
+struct ManagedBoolean
+{
+    ManagedBoolean(bool value) : byte(value ? 1 : 0) {}
+    static ManagedBoolean FromByte(uint8_t byte)
+    {
+        ManagedBoolean boolean(false);
+        boolean.byte = byte;
+        return boolean;
+    }
+    operator bool() const { return byte != 0; }
+
+    uint8_t byte;
+};
+
+namespace detail
+{
+template <class Parameter> struct BindingParameter
+{
+    using Type = Parameter;
+};
+template <> struct BindingParameter<bool>
+{
+    using Type = ManagedBoolean;
+};
+}
+
 template <tavrec::vm::LiteralText Signature, class Function> struct InternalCall;
 
 template <tavrec::vm::LiteralText Signature, class Result, class... Parameters>
 struct InternalCall<Signature, Result(Parameters...)>
 {
-    using Function = Result (*)(Parameters...);
+    using Function = Result (*)(typename detail::BindingParameter<Parameters>::Type...);
     static constexpr const char* signature = Signature.units;
 
     // The registered function, looked up once; a signature nobody registered raises

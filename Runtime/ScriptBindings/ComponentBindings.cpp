@@ -67,7 +67,8 @@ tavrec::vm::ArrayOf<tavrec::vm::Ref<Component>>* GetComponentsWithCorrectReturnT
 }
 
 void GetComponentsForListInternal(Component* self, SystemType* searchType, SystemType* listElementType,
-                                  bool recursive, bool includeInactive, TavrecObjectHeader* resultList)
+                                  ManagedBoolean recursive, ManagedBoolean includeInactive,
+                                  TavrecObjectHeader* resultList)
 {
     GetComponentsOfTypeIntoList(AttachedGameObject(self), searchType, listElementType, recursive,
                                 includeInactive, false, resultList);

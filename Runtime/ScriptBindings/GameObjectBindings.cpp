@@ -64,12 +64,12 @@ bool get_activeInHierarchy(Managed* self)
     return Self<GameObject>(self).IsActiveInHierarchy();
 }
 
-void SetActive(Managed* self, bool value)
+void SetActive(Managed* self, ManagedBoolean value)
 {
     Self<GameObject>(self).SetActive(value);
 }
 
-void set_isStatic(Managed* self, bool value)
+void set_isStatic(Managed* self, ManagedBoolean value)
 {
     Self<GameObject>(self).SetIsStatic(value);
 }
@@ -106,16 +106,16 @@ ovrinengine::Component* GetComponent(Managed* self, SystemType* type)
 }
 
 tavrec::vm::ArrayOf<tavrec::vm::Ref<ovrinengine::Component>>*
-GetComponentsInternal(Managed* self, SystemType* type, bool isGenericTypeArray, bool recursive,
-                      bool includeInactive, bool reverse)
+GetComponentsInternal(Managed* self, SystemType* type, ManagedBoolean isGenericTypeArray,
+                      ManagedBoolean recursive, ManagedBoolean includeInactive, ManagedBoolean reverse)
 {
     return ManagedArrayOf<ovrinengine::Component>(GetComponentsOfTypeAsArray(
         Self<GameObject>(self), type, isGenericTypeArray, recursive, includeInactive, reverse));
 }
 
 void GetComponentsForListInternal(Managed* self, SystemType* searchType, SystemType* listElementType,
-                                  bool recursive, bool includeInactive, bool reverse,
-                                  TavrecObjectHeader* resultList)
+                                  ManagedBoolean recursive, ManagedBoolean includeInactive,
+                                  ManagedBoolean reverse, TavrecObjectHeader* resultList)
 {
     GetComponentsOfTypeIntoList(Self<GameObject>(self), searchType, listElementType, recursive,
                                 includeInactive, reverse, resultList);
