@@ -12,6 +12,7 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Managed.h"
 
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -95,25 +96,33 @@ struct InternalCall<Signature, Result(Parameters...)>
     using Function = Result (*)(typename detail::BindingParameter<Parameters>::Type...);
     static constexpr const char* signature = Signature.units;
 
-    // The registered function, looked up once; a signature nobody registered raises
+    // The registered function, looked up at the first call: after it a call costs one load, one
+    // test and one indirect call. A signature nobody registered raises
     // System.NotSupportedException naming it (and is looked up again at the next call).
     static Result Call(Parameters... arguments)
     {
-        static const Function function = Resolve();
+        Function function = s_Slot.load(std::memory_order_relaxed);
+        if (function == nullptr) [[unlikely]]
+            function = Resolve();
         return function(arguments...);
     }
 
 private:
-    static Function Resolve()
+    // Threads resolving at once store the same function, so the slot needs no order of its own.
+    [[gnu::noinline]] static Function Resolve()
     {
         (void)&s_Declaration;
-        return reinterpret_cast<Function>(const_cast<void*>(tavrec::vm::InternalCalls::Resolve(signature)));
+        const auto function =
+            reinterpret_cast<Function>(const_cast<void*>(tavrec::vm::InternalCalls::Resolve(signature)));
+        s_Slot.store(function, std::memory_order_relaxed);
+        return function;
     }
     static void Probe(TavrecObjectHeader* bad)
     {
         if (const void* found = tavrec::vm::InternalCalls::FindByName(signature))
             reinterpret_cast<Function>(const_cast<void*>(found))(detail::ProbeArgument<Parameters>(bad)...);
     }
+    static inline std::atomic<Function> s_Slot{nullptr};
     static inline const detail::InternalCallDeclaration s_Declaration{signature, &Probe};
 };
 }
