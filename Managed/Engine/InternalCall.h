@@ -22,8 +22,9 @@ namespace ovrinengine
 struct Object;
 
 // Calls the registered function of a declaration (nothing when none is) with a receiver and
-// arguments made of one bad object: each parameter of an engine-object class gets it, every other
-// reference null, every number 0. Tests call each binding so.
+// arguments made of one bad object: each parameter of an engine-object class gets it, each of a
+// native-record class (one with m_Ptr) a released record (null when bad is null), every other
+// reference null, every number 0. Tests and the fuzz target call each binding so.
 using InternalCallProbe = void (*)(TavrecObjectHeader* bad);
 
 struct DeclaredInternalCall
@@ -51,6 +52,15 @@ template <class Parameter> Parameter ProbeArgument(TavrecObjectHeader* bad)
         using Pointee = std::remove_cv_t<std::remove_pointer_t<Parameter>>;
         if constexpr (std::is_base_of_v<Object, Pointee>)
             return static_cast<Parameter>(bad);
+        else if constexpr (requires(Pointee & record) { record.m_Ptr.Take(); })
+        {
+            if (bad == nullptr)
+                return nullptr;
+            // Made, then given up as its finaliser gives it up.
+            tavrec::vm::Ref<Pointee> record = tavrec::vm::New<Pointee>();
+            record->FinalizeBody();
+            return record;
+        }
         else
             return nullptr;
     }

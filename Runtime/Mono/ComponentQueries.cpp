@@ -235,7 +235,8 @@ ScriptingObject* AddComponentFromScriptType(GameObject& gameObject, TavrecObject
     std::string errorText;
     Component* added = nullptr;
     TavrecClass* behaviourClass = GetCommonScriptingClasses().monoBehaviour;
-    if (behaviourClass != nullptr && tavrec::api::ClassIsSubclassOf(klass, behaviourClass, false))
+    // A script class; MonoBehaviour itself is the engine API's class of the engine's behaviour.
+    if (behaviourClass != nullptr && klass != behaviourClass && tavrec::api::ClassIsSubclassOf(klass, behaviourClass, false))
     {
         ScriptingClass* scriptClass = ScriptingClassFor(klass);
         MonoManager* manager = AccessMonoManager();

@@ -1,6 +1,6 @@
 // Every binding the engine API declares, called with null, destroyed and unbound receivers and
-// engine-object arguments (other references null, numbers 0): a managed exception or an answer,
-// never a crash.
+// engine-object arguments, and released native records (other references null, numbers 0): a
+// managed exception or an answer, never a crash.
 
 #include "Managed/Engine/InternalCall.h"
 #include "Runtime/Mono/ScriptingAPI.h"
