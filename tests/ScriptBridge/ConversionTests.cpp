@@ -2,13 +2,16 @@
 // binding can be handed, through the plain and the throwing converter; and a Boolean byte of 2.
 
 #include "Managed/Engine/EngineAssembly.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Support/TestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
+#include "tools/ContentWriter/SerializedFileWriter.h"
 
 #include <string>
 
@@ -61,6 +64,25 @@ TEST_F(ConversionTest, WrappersBecomeTheirObjectOnlyWhenItLivesAndIsOfTheClass)
         if (row.expected == nullptr)
             EXPECT_EQ(message, "") << row.name;
     }
+    // A stored object not loaded yet: the converter loads it by the wrapper's instance ID.
+    TemporaryFolder folder;
+    const std::string path = folder.File("stored.assets");
+    {
+        Transform* stored = CreateObjectFromCode<Transform>();
+        SerializedFileWriter writer;
+        writer.AddEngineObject(1, *stored, kTransferFileReferences);
+        ASSERT_TRUE(writer.WriteToFile(path));
+        Object::DeleteObject(stored);
+    }
+    ScriptingObject* persistent = NewScriptingWrapperForClassID(transform->GetClassID());
+    ScriptingObjectSetInstanceID(persistent, GetPersistentManager()->InstanceIDFromPathAndLocalID(path, 1));
+    ASSERT_EQ(Object::FindByInstanceIDUnlocked(ScriptingObjectGetInstanceID(persistent)), nullptr);
+    Transform* loaded = ScriptingWrapperTo<Transform>(persistent);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetInstanceID(), ScriptingObjectGetInstanceID(persistent));
+    EXPECT_EQ(ScriptingWrapperToOrThrow<Transform>(persistent), loaded);
+    Object::DestroyByInstanceID(loaded->GetInstanceID());
+
     // One wrapper per object: converting back gives the cached one.
     EXPECT_EQ(ObjectToScriptingWrapper(transform), transformWrapper);
     EXPECT_EQ(ObjectToScriptingWrapper(nullptr), nullptr);
