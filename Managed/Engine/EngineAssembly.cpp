@@ -1,4 +1,5 @@
 #include "Managed/Engine/EngineAssembly.h"
+#include "Managed/ClassLibrary/Text.h"
 
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Exception.h"
@@ -101,6 +102,35 @@ Ref<Object> Object::FindObjectOfTypeBody(Ref<corlib::SystemType> type)
 {
     ArrayRef<Object> found = FindObjectsOfType(type);
     return found->Length() > 0 ? found->Get(0) : nullptr;
+}
+
+void WrapperlessIcall::CtorBody() {}
+
+// Both null: equal; otherwise a null reference counts as a null record.
+bool TrackedReference::op_EqualityBody(Ref<TrackedReference> x, Ref<TrackedReference> y)
+{
+    if (x.Get() == nullptr && y.Get() == nullptr)
+        return true;
+    const void* left = x.Get() != nullptr ? x->m_Ptr.Get() : nullptr;
+    const void* right = y.Get() != nullptr ? y->m_Ptr.Get() : nullptr;
+    return left == right;
+}
+bool TrackedReference::op_InequalityBody(Ref<TrackedReference> x, Ref<TrackedReference> y)
+{
+    return !op_Equality(x, y);
+}
+bool TrackedReference::EqualsBody(TavrecObjectHeader* o)
+{
+    return op_Equality(As<TrackedReference>(o), this);
+}
+int32_t TrackedReference::GetHashCodeBody()
+{
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(m_Ptr.Get()));
+}
+
+StringRef OvrinString::FormatBody(StringRef fmt, ArrayRef<ObjectRef> args)
+{
+    return corlib::FormatPlainItems(fmt, args);
 }
 
 void GameObject::CtorBody()

@@ -133,8 +133,11 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         EXPECT_NE(row.entry, nullptr) << row.name;
         EXPECT_EQ(row.entry, ScriptingFindClass(row.nameSpace, row.name)) << row.name;
     }
-    ASSERT_NE(common.iEnumeratorMoveNext, nullptr);
-    EXPECT_EQ(tavrec::api::ClassImage(tavrec::api::MethodClass(common.iEnumeratorMoveNext)), tavrec::api::CorlibImage());
+    for (ScriptingMethod method : {common.iEnumeratorMoveNext, common.iDisposableDispose})
+    {
+        ASSERT_NE(method, nullptr);
+        EXPECT_EQ(tavrec::api::ClassImage(tavrec::api::MethodClass(method)), tavrec::api::CorlibImage());
+    }
     EXPECT_EQ(common.singleArray, tavrec::api::ArrayClassOf(common.single, 1));
     // Classes of areas not built yet and optional modules are null without a message, and listed.
     const struct
@@ -147,7 +150,6 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         {common.hideInInspector, "[OvrinEngine.dll]OvrinEngine.HideInInspector"},
         {common.formerlySerializedAs, "[OvrinEngine.dll]OvrinEngine.FormerlySerializedAsAttribute"},
         {common.extractStackTrace, "[OvrinEngine.dll]OvrinEngine.StackTraceUtility::ExtractStackTrace"},
-        {common.iDisposableDispose, "[mscorlib.dll]System.IDisposable::Dispose"},
         {common.gcScoreData, "[OvrinEngine.dll]OvrinEngine.SocialPlatforms.GameCenter.GcScoreData"},
     };
     for (const auto& row : absent)

@@ -112,20 +112,20 @@ TEST_F(GameObjectTest, AddComponentAddsEngineAndScriptClassesAndLogsRefusals)
     const struct
     {
         const char* name;
-        tavrec::vm::corlib::SystemType* type;
-        const char* logged; // nullptr: nothing
+        tavrec::vm::corlib::SystemType* (*type)(); // the type asked for, made when asked
+        const char* logged;                        // nullptr: nothing
     } refusals[] = {
-        {"a second Transform", TypeObjectOf<engine::Transform>(),
+        {"a second Transform", &TypeObjectOf<engine::Transform>,
          "Can't add component 'Transform' to Adder because such a component is already added to the game "
          "object!"},
-        {"no component class", TypeObjectOf<engine::GameObject>(),
+        {"no component class", &TypeObjectOf<engine::GameObject>,
          "Can't add component because 'GameObject' is not derived from Component."},
-        {"a null type", nullptr, nullptr},
+        {"a null type", [] { return static_cast<tavrec::vm::corlib::SystemType*>(nullptr); }, nullptr},
     };
     for (const auto& row : refusals)
     {
         LogCapture refused;
-        EXPECT_EQ(adder->AddComponent(row.type).Get(), nullptr) << row.name;
+        EXPECT_EQ(adder->AddComponent(row.type()).Get(), nullptr) << row.name;
         const auto entries = refused.Entries();
         if (row.logged == nullptr)
         {
