@@ -29,10 +29,12 @@ set(OVRIN_LAYERS
     Runtime/Image
     Runtime/ShaderNames
     Runtime/GfxDevice
+    # Meshes and textures, below the shaders and rendering that draw them
+    Runtime/MeshTexture
     # Features
     Runtime/Shaders
     Runtime/Rendering
-    Runtime/MeshTexture
+    Runtime/MeshRenderers
     Runtime/Text
     Runtime/IMGUI
     Runtime/Particles

@@ -1,30 +1,22 @@
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 
 #include "Runtime/MeshTexture/Cubemap.h"
-#include "Runtime/MeshTexture/LineRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
-#include "Runtime/MeshTexture/MeshRenderer.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
-#include "Runtime/MeshTexture/SkinnedMeshRenderer.h"
 #include "Runtime/MeshTexture/SparseTexture.h"
 #include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/MeshTexture/Texture3D.h"
-#include "Runtime/MeshTexture/TrailRenderer.h"
 
 void RegisterMeshTextureTypes()
 {
-    RegisterClassCallbacks_MeshRenderer();
     RegisterClassCallbacks_Texture();
     RegisterClassCallbacks_Texture2D();
     RegisterClassCallbacks_MeshFilter();
     RegisterClassCallbacks_Mesh();
     RegisterClassCallbacks_RenderTexture();
     RegisterClassCallbacks_Cubemap();
-    RegisterClassCallbacks_TrailRenderer();
     RegisterClassCallbacks_Texture3D();
-    RegisterClassCallbacks_LineRenderer();
-    RegisterClassCallbacks_SkinnedMeshRenderer();
     RegisterClassCallbacks_SparseTexture();
 }

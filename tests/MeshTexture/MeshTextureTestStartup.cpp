@@ -4,11 +4,10 @@
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
-#include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "tests/Support/EngineTestSupport.h"
 
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                      &RegisterRenderingTypes, &RegisterMeshTextureTypes, &RegisterObjectModelTestProbes});
+                      &RegisterMeshTextureTypes, &RegisterObjectModelTestProbes});
 }

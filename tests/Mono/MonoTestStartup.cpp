@@ -6,6 +6,7 @@
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/IMGUI/RegisterIMGUITypes.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/Mono/RegisterMonoTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
@@ -20,8 +21,8 @@
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                      &RegisterRenderingTypes, &RegisterMeshTextureTypes, &RegisterTextTypes,
-                      &RegisterIMGUITypes, &AddPhysicsModule, &AddPhysics2DModule, &AddAnimationModule,
-                      &AddTerrainModule, &RegisterUIModule, &RegisterMonoTypes,
+                      &RegisterMeshTextureTypes, &RegisterRenderingTypes, &RegisterMeshRenderersTypes,
+                      &RegisterTextTypes, &RegisterIMGUITypes, &AddPhysicsModule, &AddPhysics2DModule,
+                      &AddAnimationModule, &AddTerrainModule, &RegisterUIModule, &RegisterMonoTypes,
                       &RegisterObjectModelTestProbes});
 }

@@ -1,6 +1,6 @@
 // The script bindings' wrapper converters: what a managed wrapper names, tested by class.
 
-#include "Runtime/MeshTexture/MeshRenderer.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"

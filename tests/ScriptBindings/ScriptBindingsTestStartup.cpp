@@ -3,6 +3,7 @@
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/IMGUI/RegisterIMGUITypes.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/Mono/RegisterMonoTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
@@ -14,7 +15,7 @@
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                      &RegisterShadersTypes, &RegisterRenderingTypes, &RegisterMeshTextureTypes,
-                      &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes,
+                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                      &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes,
                       &RegisterObjectModelTestProbes});
 }

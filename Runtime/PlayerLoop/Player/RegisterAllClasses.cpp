@@ -7,9 +7,10 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
-#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
 #include "Runtime/IMGUI/RegisterIMGUITypes.h"
 #include "Runtime/Particles/RegisterParticlesTypes.h"
@@ -32,9 +33,10 @@ void RegisterAllClassCallbacks()
     RegisterObjectModelTypes();
     RegisterGameManagersTypes();
     RegisterAssetFilesTypes();
+    RegisterMeshTextureTypes();
     RegisterShadersTypes();
     RegisterRenderingTypes();
-    RegisterMeshTextureTypes();
+    RegisterMeshRenderersTypes();
     RegisterTextTypes();
     RegisterIMGUITypes();
     RegisterParticlesTypes();

@@ -1,4 +1,4 @@
-#include "Runtime/MeshTexture/MeshRenderer.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/MeshTexture/TrailRenderer.h"
+#include "Runtime/MeshRenderers/TrailRenderer.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/MeshTexture/LineRenderer.h"
+#include "Runtime/MeshRenderers/LineRenderer.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 

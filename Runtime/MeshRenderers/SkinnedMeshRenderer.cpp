@@ -1,4 +1,4 @@
-#include "Runtime/MeshTexture/SkinnedMeshRenderer.h"
+#include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 
