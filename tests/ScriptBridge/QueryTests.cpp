@@ -167,6 +167,21 @@ TEST_F(QueryTest, InactiveObjectsAreSearchedOnlyWhenAskedOrBySingleGetComponent)
     EXPECT_EQ(d->get_gameObject()->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), false, false, true, false)->Length(), 1);
 }
 
+// A component's GetComponents into a list: its own game object's matches, inactive or not, no
+// children's.
+TEST_F(QueryTest, AComponentsListFormTakesItsOwnGameObjectOnly)
+{
+    MakeTree();
+    nodes[3]->SetActive(false);
+    auto list = tavrec::vm::New<bridgetest::ComponentList>();
+    Managed(Behaviour(0))->GetComponents(TypeOf<bridgetest::QueryBase>(), list);
+    ASSERT_EQ(list->_size, 1);
+    EXPECT_EQ(NameOf(list->_items->Get(0)), "A/QueryDerived");
+    Managed(Behaviour(3))->GetComponents(TypeOf<engine::Behaviour>(), list);
+    ASSERT_EQ(list->_size, 1);
+    EXPECT_EQ(NameOf(list->_items->Get(0)), "D/QueryDerived");
+}
+
 TEST_F(QueryTest, TheListFormReusesALongEnoughArrayAndClearsTheRest)
 {
     MakeTree();
