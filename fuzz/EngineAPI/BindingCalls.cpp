@@ -48,8 +48,10 @@ ArrayOf<Ref<engine::Object>>* s_Pool = nullptr;
 std::vector<const engine::DeclaredInternalCall*> s_Calls;
 
 // The engine classes an input names, for components, unbound wrappers and lookups.
-const char* const kClassNames[] = {"GameObject",    "Transform", "Camera",    "Light",  "Behaviour",
-                                   "MonoBehaviour", "Renderer",  "Component", "Object", "Material"};
+// Among them managed classes no engine class is named after (YieldInstruction, ScriptableObject).
+const char* const kClassNames[] = {"GameObject", "Transform",     "Camera",           "Light",
+                                   "Behaviour",  "MonoBehaviour", "Renderer",         "Component",
+                                   "Object",     "Material",      "YieldInstruction", "ScriptableObject"};
 
 tavrec::vm::corlib::SystemType* TypeOfClassName(const char* name)
 {

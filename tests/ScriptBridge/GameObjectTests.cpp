@@ -120,6 +120,9 @@ TEST_F(GameObjectTest, AddComponentAddsEngineAndScriptClassesAndLogsRefusals)
          "object!"},
         {"no component class", &TypeObjectOf<engine::GameObject>,
          "Can't add component because 'GameObject' is not derived from Component."},
+        // A managed class no engine class is named after nor a script: no class to add.
+        {"no engine class", &TypeObjectOf<engine::YieldInstruction>,
+         "Can't add component because '' is not derived from Component."},
         {"a null type", [] { return static_cast<tavrec::vm::corlib::SystemType*>(nullptr); }, nullptr},
     };
     for (const auto& row : refusals)
