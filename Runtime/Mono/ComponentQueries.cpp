@@ -249,9 +249,13 @@ ScriptingObject* AddComponentFromScriptType(GameObject& gameObject, TavrecObject
                                     errorText);
     if (added != nullptr)
         return ObjectToScriptingWrapper(added);
-    // Adding runs script code, which may have destroyed the game object.
-    const int32_t context = Object::FindOrLoadByInstanceID(gameObjectID) != nullptr ? gameObjectID : 0;
-    LogEngineMessage(errorText.c_str(), 0, __FILE__, __LINE__, kLogModeNote, context);
+    // Adding runs script code, which may have destroyed the game object (or the new component:
+    // no refusal then, nothing to log).
+    if (!errorText.empty())
+    {
+        const int32_t context = Object::FindOrLoadByInstanceID(gameObjectID) != nullptr ? gameObjectID : 0;
+        LogEngineMessage(errorText.c_str(), 0, __FILE__, __LINE__, kLogModeNote, context);
+    }
     return nullptr;
 }
 
