@@ -60,7 +60,7 @@ void Internal_Create(Managed* mono)
     CreateScriptingWrapperFor(Wrapper(mono), mesh);
 }
 
-void Clear(Managed* self, bool keepVertexLayout)
+void Clear(Managed* self, ManagedBoolean keepVertexLayout)
 {
     ThisMesh(self).Clear(keepVertexLayout);
 }

@@ -94,7 +94,12 @@ bool YieldSteps::MoveNextBody()
         case kYieldAsyncOperation:
         {
             auto operation = New<ovrinengine::AsyncOperation>();
-            operation->m_Ptr = CoroutineHost::nextOperation;
+            // As the engine hands one out: the wrapper owns a reference.
+            ::AsyncOperation* native = CoroutineHost::nextOperation.Get().Get();
+            operation->m_Ptr = native;
+            if (native != nullptr)
+                native->Retain();
+            CoroutineHost::yieldedOperation = operation;
             current = operation;
             return true;
         }
