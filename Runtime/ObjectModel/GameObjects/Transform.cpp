@@ -1084,17 +1084,17 @@ void Transform::SendPendingChanges()
     VisitLiveChildren([](Transform& child) { child.SendPendingChanges(); });
 }
 
-// A walk over a transform's children (see VisitLiveChildren), innermost first. Until foreign code
-// runs, the children lists stay as they were and a walk reads its list in place; the first foreign
-// code takes the instance IDs of the children every walk has still to visit.
+// A walk over a transform's children (see VisitLiveChildren) on this thread, innermost first. Until
+// foreign code runs, the children lists stay as they were and a walk reads its list in place; the
+// first foreign code takes the instance IDs of the children every walk has still to visit.
 struct Transform::ChildWalk
 {
-    explicit ChildWalk(const Transform& walked) : parent(walked), outer(s_Innermost) { s_Innermost = this; }
+    explicit ChildWalk(const Transform& walked) : parent(walked), outer(t_Innermost) { t_Innermost = this; }
     ~ChildWalk()
     {
-        s_Innermost = outer;
+        t_Innermost = outer;
         if (outer == nullptr)
-            std::vector<int32_t>().swap(s_ListedIDs);
+            std::vector<int32_t>().swap(t_ListedIDs);
     }
     ChildWalk(const ChildWalk&) = delete;
     ChildWalk& operator=(const ChildWalk&) = delete;
@@ -1103,15 +1103,15 @@ struct Transform::ChildWalk
     // children saw foreign code, and so did every walk around it.
     static void NoteForeignCode()
     {
-        for (ChildWalk* walk = s_Innermost; walk != nullptr && !walk->listed; walk = walk->outer)
+        for (ChildWalk* walk = t_Innermost; walk != nullptr && !walk->listed; walk = walk->outer)
         {
             walk->listed = true;
             walk->parentID = walk->parent.GetInstanceID();
-            walk->firstID = s_ListedIDs.size();
+            walk->firstID = t_ListedIDs.size();
             for (uint32_t i = walk->next; i < walk->parent.m_Children.Size(); ++i)
                 if (Transform* child = walk->parent.m_Children[i].GetIfResolved())
-                    s_ListedIDs.push_back(child->GetInstanceID());
-            walk->endID = s_ListedIDs.size();
+                    t_ListedIDs.push_back(child->GetInstanceID());
+            walk->endID = t_ListedIDs.size();
         }
     }
 
@@ -1120,15 +1120,15 @@ struct Transform::ChildWalk
     uint32_t next = 0; // the next entry to visit, while not listed
     bool listed = false;
     int32_t parentID = 0;
-    // The listed IDs, in s_ListedIDs (kept until the outermost walk ends).
+    // The listed IDs, in t_ListedIDs (kept until the outermost walk ends).
     size_t firstID = 0;
     size_t endID = 0;
-    static ChildWalk* s_Innermost;
-    static std::vector<int32_t> s_ListedIDs;
+    static thread_local ChildWalk* t_Innermost;
+    static thread_local std::vector<int32_t> t_ListedIDs;
 };
 
-Transform::ChildWalk* Transform::ChildWalk::s_Innermost = nullptr;
-std::vector<int32_t> Transform::ChildWalk::s_ListedIDs;
+thread_local Transform::ChildWalk* Transform::ChildWalk::t_Innermost = nullptr;
+thread_local std::vector<int32_t> Transform::ChildWalk::t_ListedIDs;
 
 void Transform::NoteForeignCode()
 {
@@ -1177,7 +1177,7 @@ void Transform::VisitLiveChildren(Visit visit)
             visit(*child);
     }
     if (walk.listed)
-        visitListed(ChildWalk::s_ListedIDs, walk.firstID, walk.endID, walk.parentID);
+        visitListed(ChildWalk::t_ListedIDs, walk.firstID, walk.endID, walk.parentID);
 }
 
 void Transform::InvalidateHierarchy()
