@@ -12,6 +12,8 @@
 #include <vector>
 
 struct GraphicsCaps;
+struct VertexChannelAssigns;
+class Shader;
 
 namespace Fragmora
 {
@@ -66,6 +68,13 @@ public:
     Program* GetProgram(int programType) const;
     // Whether the device can run it, from the first block's blend values.
     bool IsSupported(const GraphicsCaps& caps) const;
+    // Drives the current device: fog, the variants chosen for the enabled keywords with their
+    // values from sheet, lighting, material, constant colour, then the block of the key (the
+    // state's own key when it reads undeclared properties; the first block when none matches).
+    // Answers the vertex variant's channel bindings, or null. A pass whose only program is a
+    // GLSL program in the fragment slot draws with the error shader's programs and puts owner on
+    // the reset list.
+    const VertexChannelAssigns* Apply(int32_t key, const DevicePropertySheet& sheet, Shader* owner);
 
     const PassStateBlock* FindBlock(int32_t key) const;
     const std::vector<PassStateBlock>& GetBlocks() const { return stateBlocks; }
@@ -103,6 +112,21 @@ private:
 // The state key of a sheet's values: the render-state hash of the floats LookupFloat finds for the
 // ids, in list order; 0 for an empty list.
 uint32_t ComputeStateValuesHash(const std::vector<int32_t>& ids, const DevicePropertySheet& sheet);
+
+// The fog mode of passes that name none: the render settings' (0 when fog is off).
+int GetGlobalFogMode();
+void SetGlobalFogMode(int mode);
+// Whether passes set their stencil state; the light pre-pass switches it off for its own passes.
+bool IsShaderStencilStateEnabled();
+void SetShaderStencilStateEnabled(bool enabled);
+// The pass state whose programs stand in for those a device cannot draw with (the first pass of
+// the error shader's active subshader); null until that shader exists.
+const PassState* GetErrorShaderPassState();
+void SetErrorShaderPassState(const PassState* state);
+// The instance IDs of shaders whose passes fell back to the error shader's programs, in order,
+// once each; the shader asset replaces their runtime shaders and empties the list.
+const std::vector<int32_t>& GetShaderResetList();
+void ClearShaderResetList();
 
 // A value against a sheet: the literal, or the property's float (a colour: the whole-colour
 // property's vector, else each component).
