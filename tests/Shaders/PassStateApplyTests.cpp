@@ -7,8 +7,8 @@
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "tests/GfxDevice/ArgumentLogDevice.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tests/Shaders/PassTestDevice.h"
 #include "tests/Shaders/ShaderDeviceTest.h"
 
 #include <gtest/gtest.h>
@@ -20,43 +20,8 @@
 namespace
 {
 using namespace Fragmora;
-
-// Logs every call and frees the variants it is asked to destroy.
-class ApplyLogDevice final : public ovrintest::ArgumentLogDevice
-{
-public:
-    ApplyLogDevice() { m_RendererKind = kRendererGLES30; }
-    void DestroySubProgram(SubProgram* variant) override
-    {
-        variant->DestroyParameterTables();
-        delete variant->program;
-        delete variant;
-    }
-    void SetRenderer(int kind) { m_RendererKind = kind; }
-};
-
-// A program of one supported variant of the given GPU program type, whose first table (shared by
-// every fog mode unless perFog) reads one vector property.
-Program* MakeProgram(int slot, int gpuType, const char* vectorName, uint64_t keywords = 0, bool perFog = false)
-{
-    auto* program = new Program(1, slot);
-    auto* variant = new SubProgram();
-    variant->program = new ovrintest::StageProgram(gpuType);
-    for (int mode = 0; mode < SubProgram::kFogVariantCount; ++mode)
-    {
-        if (mode == 0 || perFog)
-        {
-            variant->parameters[mode] = new GpuProgramParameters();
-            if (vectorName != nullptr)
-                variant->parameters[mode]->AddVectorParam(0, 0, 4, vectorName, -1, nullptr);
-        }
-        else
-            variant->parameters[mode] = variant->parameters[0];
-    }
-    variant->channels.Bind(0, 1);
-    program->AddSubProgram(variant, keywords);
-    return program;
-}
+using ovrintest::ApplyLogDevice;
+using ovrintest::MakeProgram;
 
 class PassStateApplyTest : public ShaderDeviceTest<ApplyLogDevice>
 {
@@ -136,7 +101,9 @@ TEST_F(PassStateApplyTest, DeviceCallsComeInTheirOrderAndTheFogVariantIsMadeOnce
         const std::string name = expected[i].substr(0, expected[i].find(' '));
         EXPECT_EQ(calls[i].substr(0, calls[i].find(' ')), name) << i;
         if (name != "SetMaterial" && name.find("State") == std::string::npos)
+        {
             EXPECT_EQ(calls[i], expected[i]);
+        }
     }
     EXPECT_EQ(calls.back().substr(calls.back().rfind(' ')), " 3") << "the stencil reference truncated";
 

@@ -113,11 +113,19 @@ uint32_t Program::GetChannelMask()
     return mask;
 }
 
-void BindSubProgramTextureChannels(const SubProgram& variant, VertexChannelAssigns& channels,
-                                   const DevicePropertySheet& sheet)
+void BindChannelsForTexGen(VertexChannelAssigns& channels, int texGen, int index)
 {
     constexpr int kChannelNormal = 1, kChannelFirstUV = 3;
     constexpr int kTargetNormal = 3, kTargetTexCoord0 = 5, kTexCoordTargets = 8;
+    if (texGen == 1 || texGen == 4 || texGen == 5)
+        channels.Bind(kChannelNormal, kTargetNormal);
+    else if (texGen != 2 && index < kTexCoordTargets)
+        channels.Bind(kChannelFirstUV, kTargetTexCoord0 + index);
+}
+
+void BindSubProgramTextureChannels(const SubProgram& variant, VertexChannelAssigns& channels,
+                                   const DevicePropertySheet& sheet)
+{
     const GpuProgramParameters* table = variant.parameters[0];
     if (table == nullptr)
         return;
@@ -126,10 +134,7 @@ void BindSubProgramTextureChannels(const SubProgram& variant, VertexChannelAssig
     {
         int dimension = 0, texGen = 0;
         sheet.LookupTexGenAndDimension(textures[i].nameID, dimension, texGen);
-        if (texGen == 1 || texGen == 4 || texGen == 5)
-            channels.Bind(kChannelNormal, kTargetNormal);
-        else if (texGen != 2 && i < kTexCoordTargets)
-            channels.Bind(kChannelFirstUV, kTargetTexCoord0 + i);
+        BindChannelsForTexGen(channels, texGen, i);
     }
 }
 

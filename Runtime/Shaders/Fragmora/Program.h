@@ -56,6 +56,11 @@ private:
     int m_SelectionsComputed = 0;
 };
 
+// Binds the channel a texture-coordinate generation mode needs for texture i: the normal for sphere
+// and cube maps (modes 1, 4, 5), nothing for object-linear (2), else the first uv channel to
+// texcoord i.
+void BindChannelsForTexGen(VertexChannelAssigns& channels, int texGen, int index);
+
 // Binds, for texture parameter i of the variant's first table, the channels its property's
 // texture-coordinate generation needs: the normal for sphere and cube maps (modes 1, 4, 5),
 // nothing for object-linear (2), else the first uv channel to texcoord i. For passes with a
