@@ -35,13 +35,6 @@ struct NamedGrab
 };
 std::vector<NamedGrab> g_NamedGrabs;
 
-// Prints the two console lines of an unsupported pass.
-template <class... Args> void PrintUnsupported(const char* format, Args... args)
-{
-    LogPrintf("WARNING: Shader ");
-    LogPrintf(format, args...);
-}
-
 // The texture's size rounded as the camera's rectangle is: plus one half, truncated.
 int RoundedSize(float value)
 {
@@ -115,13 +108,13 @@ bool Pass::IsSupported(const DevicePropertySheet& sheet, const char* shaderName)
     const bool hasFragment = state.GetProgram(kGpuProgramFragment) != nullptr;
     if (!caps.hasFixedFunction && (!hasVertex || !hasFragment))
     {
-        PrintUnsupported("Unsupported: '%s' - Pass '%s' has no shader programs (Fixed-Function not supported)\n",
+        PrintShaderWarning("Unsupported: '%s' - Pass '%s' has no shader programs (Fixed-Function not supported)\n",
                          shaderName, name.c_str());
         return false;
     }
     if (!state.IsSupported(caps))
     {
-        PrintUnsupported("Unsupported: '%s' - Pass '%s' shader state not supported\n", shaderName, name.c_str());
+        PrintShaderWarning("Unsupported: '%s' - Pass '%s' shader state not supported\n", shaderName, name.c_str());
         return false;
     }
     if (m_TextureCombiners != nullptr)
@@ -135,7 +128,7 @@ bool Pass::IsSupported(const DevicePropertySheet& sheet, const char* shaderName)
                                                         &sheet, usesPrimaryColor, state.separateSpecular);
     if (m_TextureCombiners == nullptr)
     {
-        PrintUnsupported("Unsupported: '%s' - Invalid texture combiner\n", shaderName);
+        PrintShaderWarning("Unsupported: '%s' - Invalid texture combiner\n", shaderName);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Shaders/Fragmora/PassState.h"
 #include "Runtime/Shaders/Fragmora/ShaderTags.h"
 
@@ -19,6 +20,14 @@ struct TextureCombinersHandle;
 namespace Fragmora
 {
 class TexEnvTexture;
+
+// The two console lines of an unsupported shader, pass or subshader: "WARNING: Shader " and the
+// reason, which begins "Unsupported: '%s' - ".
+template <class... Args> void PrintShaderWarning(const char* format, Args... args)
+{
+    LogPrintf("WARNING: Shader ");
+    LogPrintf(format, args...);
+}
 
 enum PassKind : int32_t
 {
