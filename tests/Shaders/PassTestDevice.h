@@ -6,8 +6,22 @@
 #include "Runtime/Shaders/Fragmora/Program.h"
 #include "tests/GfxDevice/ArgumentLogDevice.h"
 
+#include <cstring>
+
 namespace ovrintest
 {
+// A combined GLSL program, failed when asked; owned by the variant it goes into.
+class BuiltTestProgram final : public GpuProgram
+{
+public:
+    explicit BuiltTestProgram(bool supported)
+    {
+        m_ProgramType = kGpuProgramCombinedGLSL;
+        m_NotSupported = !supported;
+    }
+    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+};
+
 // Logs every call and frees the variants it is asked to destroy.
 class ApplyLogDevice final : public ArgumentLogDevice
 {
@@ -32,6 +46,13 @@ public:
         TextureCombinersHandle* made =
             ArgumentLogDevice::CreateTextureCombiners(count, stages, sheet, primaryColor, separateSpecular);
         return refuseCombiners ? nullptr : made;
+    }
+
+    // A program of every text, failed when the text says FAIL.
+    GpuProgram* CreateGpuProgram(const char* source, GpuProgramParameterInfo&) override
+    {
+        Args("CreateGpuProgram");
+        return new BuiltTestProgram(std::strstr(source, "FAIL") == nullptr);
     }
 
     bool refuseCombiners = false;

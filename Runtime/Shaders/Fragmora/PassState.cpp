@@ -21,8 +21,8 @@ namespace Fragmora
 {
 namespace
 {
-constexpr float kSingleValueBytes = 4;
-constexpr float kColorBytes = 16;
+constexpr int kSingleValueBytes = 4;
+constexpr int kColorBytes = 16;
 constexpr int kMaxBlendFactor = 10;
 constexpr int kMaxBlendOperation = 20;
 constexpr int kMaxCompare = kFuncAlways;
@@ -194,12 +194,11 @@ uint32_t ComputeStateValuesHash(const std::vector<int32_t>& ids, const DevicePro
     return MurmurHash2A(values, ids.size() * sizeof(float), kRenderStateHashSeed);
 }
 
-void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse& use, int32_t id, float weight)
+void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse& use, int32_t id, int weight)
 {
     if (!IsUserProperty(id))
         return;
-    if (use.properties.insert(id).second)
-        use.byteTotal = static_cast<uint32_t>(static_cast<float>(use.byteTotal) + weight);
+    use.Add(id, weight);
     if (std::find(subShaderProperties.begin(), subShaderProperties.end(), id) == subShaderProperties.end())
         subShaderProperties.push_back(id);
 }

@@ -4,11 +4,11 @@
 // values the device states read (a state key).
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/Fragmora/ParserPassState.h"
 #include "Runtime/Shaders/Fragmora/Program.h"
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 struct GraphicsCaps;
@@ -20,16 +20,13 @@ namespace Fragmora
 class DevicePropertySheet;
 class PropertySheet;
 
-// The user properties a pass reads and the bytes their values take.
-struct PropertyUse
-{
-    std::set<int32_t> properties;
-    uint32_t byteTotal = 0;
-};
+// The user properties a pass reads and the bytes their values take: the record the GPU program
+// parameter tables fill too.
+using PropertyUse = PropertyUsageSet;
 
 // Records that a pass reads the property: nothing for -1 or a built-in; the weight counts once per
 // pass, and the subshader's list gains the id once.
-void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse& use, int32_t id, float weight);
+void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse& use, int32_t id, int weight);
 
 struct PassStateBlock
 {
