@@ -2,11 +2,10 @@
 // serialized form read back equal, and data past the tables' limits kept as data only.
 
 #include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
-#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/ObjectModel/Serialize/CacherRead.h"
-#include "Runtime/ObjectModel/Serialize/CacherWrite.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "tests/Shaders/ObjectBytes.h"
 #include "tests/Shaders/PassTestDevice.h"
 #include "tests/Shaders/ShaderDeviceTest.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -178,14 +177,7 @@ TEST_F(ComputeShaderTest, TheSerializedFormReadsBackEqual)
     buffer.params = {{PropertyID("_Scale"), 0, 16, 1, 1, 4}};
     m_Shader->constantBuffers = {buffer};
 
-    std::vector<uint8_t> bytes;
-    {
-        MemoryCacheWriter cacher(bytes);
-        BinaryWriteTransfer transfer(0);
-        transfer.GetCachedWriter().InitWrite(cacher);
-        m_Shader->VirtualTransfer(transfer);
-        transfer.GetCachedWriter().CompleteWriting();
-    }
+    const std::vector<uint8_t> bytes = ovrintest::WriteObjectBytes(*m_Shader);
     EXPECT_EQ(bytes.size() % 4, 0u);
     ComputeShader* read = CreateObjectFromCode<ComputeShader>();
     {

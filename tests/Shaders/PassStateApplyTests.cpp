@@ -217,7 +217,7 @@ TEST_F(PassStateApplyTest, ALoneFragmentGLSLProgramDrawsWithTheErrorShadersProgr
     SetErrorShaderPassState(&error);
     m_Sheet.SetVectorComponents(PropertyID("_ApplyErrorColor"), 1, 0, 1, 1);
 
-    Shader* shader = CreateObjectFromCode<Shader>();
+    ::Shader* shader = CreateObjectFromCode<::Shader>();
     PassState broken = Build(MakeRootPassState());
     Attach(broken, MakeProgram(kGpuProgramFragment, kGpuProgramCombinedGLSL, nullptr));
     for (int draw = 0; draw < 2; ++draw)

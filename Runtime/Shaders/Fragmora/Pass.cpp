@@ -209,7 +209,7 @@ int Pass::ComputeLightMode()
     return m_LightMode;
 }
 
-const VertexChannelAssigns* Pass::Apply(int32_t stateKey, const DevicePropertySheet& sheet, Shader* shader)
+const VertexChannelAssigns* Pass::Apply(int32_t stateKey, const DevicePropertySheet& sheet, ::Shader* shader)
 {
     if (m_Kind == kPassGrab)
         return ApplyGrab();

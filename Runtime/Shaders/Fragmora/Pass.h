@@ -78,7 +78,7 @@ public:
     // VERTEX when lighting is on; the required options from REQUIREOPTIONS. Stored and returned.
     int ComputeLightMode();
     // Sets the pass up for drawing; the channel assignments to draw with, or null (a grab pass).
-    const VertexChannelAssigns* Apply(int32_t stateKey, const DevicePropertySheet& sheet, Shader* shader);
+    const VertexChannelAssigns* Apply(int32_t stateKey, const DevicePropertySheet& sheet, ::Shader* shader);
     // A hash of the pass and the values its programs' chosen variants would receive.
     uint32_t ComputeProgramValuesHash(uint64_t materialKeywords, const DevicePropertySheet& sheet) const;
     // The state key of a sheet's values of the listed properties; 0 for an empty list.

@@ -145,9 +145,16 @@ const std::vector<int32_t>& GetShaderResetList()
     return g_ShaderResetList;
 }
 
+void AddShaderToResetList(int32_t instanceID)
+{
+    if (std::find(g_ShaderResetList.begin(), g_ShaderResetList.end(), instanceID) == g_ShaderResetList.end())
+        g_ShaderResetList.push_back(instanceID);
+}
+
 void ClearShaderResetList()
 {
     g_ShaderResetList.clear();
+    g_ShaderResetList.shrink_to_fit();
 }
 
 float ResolveFloat(const FloatOrProperty& value, const DevicePropertySheet& sheet)
@@ -499,7 +506,7 @@ void SetShadersThreadable(GfxThreadableDevice& device, SubProgram* const chosen[
 }
 } // namespace
 
-const VertexChannelAssigns* PassState::Apply(int32_t key, const DevicePropertySheet& sheet, Shader* owner)
+const VertexChannelAssigns* PassState::Apply(int32_t key, const DevicePropertySheet& sheet, ::Shader* owner)
 {
     GfxDevice* device = CurrentGfxDevice();
     if (device == nullptr)
@@ -531,11 +538,7 @@ const VertexChannelAssigns* PassState::Apply(int32_t key, const DevicePropertySh
             chosen[slot] = program != nullptr && program->GetVariantCount() > 0 ? program->GetVariant(0) : nullptr;
         }
         if (owner != nullptr)
-        {
-            const int32_t id = owner->GetInstanceID();
-            if (std::find(g_ShaderResetList.begin(), g_ShaderResetList.end(), id) == g_ShaderResetList.end())
-                g_ShaderResetList.push_back(id);
-        }
+            AddShaderToResetList(owner->GetInstanceID());
     }
 
     if (device->IsThreadable())

@@ -71,7 +71,7 @@ public:
     // Answers the vertex variant's channel bindings, or null. A pass whose only program is a
     // GLSL program in the fragment slot draws with the error shader's programs and puts owner on
     // the reset list.
-    const VertexChannelAssigns* Apply(int32_t key, const DevicePropertySheet& sheet, Shader* owner);
+    const VertexChannelAssigns* Apply(int32_t key, const DevicePropertySheet& sheet, ::Shader* owner);
 
     const PassStateBlock* FindBlock(int32_t key) const;
     const std::vector<PassStateBlock>& GetBlocks() const { return stateBlocks; }
@@ -123,6 +123,7 @@ void SetErrorShaderPassState(const PassState* state);
 // The instance IDs of shaders whose passes fell back to the error shader's programs, in order,
 // once each; the shader asset replaces their runtime shaders and empties the list.
 const std::vector<int32_t>& GetShaderResetList();
+void AddShaderToResetList(int32_t instanceID);
 void ClearShaderResetList();
 
 // A value against a sheet: the literal, or the property's float (a colour: the whole-colour

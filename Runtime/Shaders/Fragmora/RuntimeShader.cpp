@@ -94,6 +94,13 @@ void SubShader::AddPass(Pass* pass)
     ++m_CountedPasses;
 }
 
+void SubShader::InsertPassAtFront(Pass* pass)
+{
+    pass->Retain();
+    m_Passes.insert(m_Passes.begin(), pass);
+    ++m_CountedPasses;
+}
+
 void SubShader::FindPassesByName(const std::string& name, std::vector<Pass*>& out) const
 {
     for (Pass* pass : m_Passes)

@@ -40,6 +40,8 @@ public:
 
     // Appends the pass with a reference of its own; it counts.
     void AddPass(Pass* pass);
+    // The same at the front (the default pass a shadow-only subshader draws with).
+    void InsertPassAtFront(Pass* pass);
     // Appends, with a reference each, every pass whose name is exactly name.
     void FindPassesByName(const std::string& name, std::vector<Pass*>& out) const;
     void ReleaseDeviceResources();
