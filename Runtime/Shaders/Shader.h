@@ -32,6 +32,7 @@ public:
     bool ReleaseOwnedResources() override;
     void AfterLoad(int mode) override;
     const char* GetName() const override { return m_ParsedName.c_str(); }
+    const std::string& GetScriptClassName() const override { return m_ParsedName; }
     // Parses the text; true when the shader runs here (it is not the default shader's form).
     bool SetScript(const std::string& text) override;
     void ParseShaderText(const char* text, size_t length);

@@ -3,6 +3,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -219,5 +220,18 @@ TEST_F(ShaderAssetTest, TheScriptMapperFindsLegacyNamesAndSkipsHiddenEngineShade
     m_Mapper->AddShader(gone, "Asset/Gone");
     Object::DeleteObject(gone);
     EXPECT_EQ(m_Mapper->FindShader("Asset/Gone"), nullptr);
+}
+}
+
+namespace
+{
+TEST(CGProgramTest, KeepsItsTextAndAnEmptyTextAssetName)
+{
+    ovrintest::StartEngineForTests();
+    CGProgram* program = CreateObjectFromCode<CGProgram>();
+    program->SetScript("float4 frag() : COLOR { return 1; }");
+    EXPECT_EQ(program->GetScriptText(), "float4 frag() : COLOR { return 1; }");
+    EXPECT_EQ(program->GetScriptClassName(), "");
+    Object::DeleteObject(program);
 }
 }
