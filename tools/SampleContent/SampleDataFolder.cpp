@@ -20,7 +20,9 @@
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "tools/ContentWriter/ContentFileSet.h"
+#include "tools/ContentWriter/ContentShaders.h"
 
+#include <cstring>
 #include <vector>
 
 const char* const kSampleLevel1File = "level0";
@@ -219,6 +221,10 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         if (object->GetClassID() == Mesh::kClassID && PrimitiveMeshKindForResource(row.name, primitive))
             BuildPrimitiveMesh(static_cast<Mesh&>(*object), primitive);
         object->SetName(row.name);
+        // The default resources' shaders carry their texts (the error shader at local ID 17).
+        if (const char* shaderText = FindContentShaderText(row.name);
+            shaderText != nullptr && std::strcmp(row.className, "Shader") == 0)
+            static_cast<TextAsset*>(object)->SetScriptText(shaderText);
         files.Place(*object, kSampleDefaultResourcesFile, row.localFileID);
     }
     return files.WriteAll(dataFolder);
