@@ -46,6 +46,9 @@ public:
                                           const Fragmora::DevicePropertySheet& sheet);
     Fragmora::Pass* GetShadowCasterPass(int subShader) const;
     Fragmora::Pass* GetShadowCollectorPass(int subShader) const;
+    // The first caster and collector over all subshaders, or null.
+    Fragmora::Pass* GetFirstShadowCasterPass() const { return m_ShadowCasterPass; }
+    Fragmora::Pass* GetFirstShadowCollectorPass() const { return m_ShadowCollectorPass; }
     int GetActiveSubShaderIndex() const;
     // The first subshader whose tag map holds the tag with the value, or -1.
     int FindSubShaderWithTag(Fragmora::ShaderTagID tag, Fragmora::ShaderTagID value) const;
