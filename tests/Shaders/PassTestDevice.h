@@ -49,13 +49,18 @@ public:
     }
 
     // A program of every text, failed when the text says FAIL.
-    GpuProgram* CreateGpuProgram(const char* source, GpuProgramParameterInfo&) override
+    // With reflectedVector set, the program reports that vector at location 7, as GLSL programs
+    // report their uniforms.
+    GpuProgram* CreateGpuProgram(const char* source, GpuProgramParameterInfo& info) override
     {
         Args("CreateGpuProgram");
+        if (reflectedVector != nullptr)
+            info.GetOrCreateParameters().AddVectorParam(7, 0, 4, reflectedVector, -1, nullptr);
         return new BuiltTestProgram(std::strstr(source, "FAIL") == nullptr);
     }
 
     bool refuseCombiners = false;
+    const char* reflectedVector = nullptr;
 };
 
 // A program of one supported variant of the given GPU program type, whose first table (shared by

@@ -153,6 +153,16 @@ TEST_F(ShaderBuilderTest, ParameterTablesTakeValuesBeforeMatricesAndRoundedConst
     EXPECT_TRUE(variant->program->IsSupported());
     m_Device.DestroySubProgram(variant);
 
+    // A program that reports its own parameters keeps them, not the text's register numbers.
+    m_Device.reflectedVector = "_BuilderVector";
+    PropertyUse reflectedUse;
+    SubProgram* reflected = BuildSubProgram(parsed, m_Errors, reflectedUse);
+    ASSERT_EQ(reflected->parameters[0]->GetValueParams().Size(), 1u);
+    EXPECT_EQ(reflected->parameters[0]->GetValueParams()[0].index, 7);
+    EXPECT_EQ(reflectedUse.ids.Size(), 1u) << "its property is a use of the pass";
+    m_Device.DestroySubProgram(reflected);
+    m_Device.reflectedVector = nullptr;
+
     // More textures than the device combines make the program unusable.
     GetGraphicsCaps().maxTextureImageUnits = 1;
     parsed.textureParams.push_back({"_BuilderTex2", 1, 1, 2});

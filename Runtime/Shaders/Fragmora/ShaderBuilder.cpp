@@ -40,6 +40,14 @@ struct KeywordSetVariants
     std::vector<SubProgram*> failed;
 };
 
+// More textures than the device combines make the variant's program unusable.
+void MarkIfTooManyTextures(SubProgram& variant)
+{
+    const int units = std::min(GetGraphicsCaps().maxTextureImageUnits, kMaxCombinedTextureUnits);
+    if (variant.program != nullptr && static_cast<int>(variant.parameters[0]->GetTextureParams().Size()) > units)
+        variant.program->MarkNotSupported();
+}
+
 void CopyChannelBindings(const ParserChannelBindings& parsed, VertexChannelAssigns& channels)
 {
     for (int target = 0; target < kInputTargetCount; ++target)
@@ -81,6 +89,19 @@ SubProgram* BuildSubProgram(const ParserSubProgram& parsed, ShaderErrors& errors
     if (variant->channels.targetMask == 0)
         variant->channels.Bind(0, 1);
 
+    if (info.parameters != nullptr)
+    {
+        // A program that reported its own parameters (GLSL reflects its uniforms) has them at
+        // their real locations; the text's declarations would add second entries at the register
+        // numbers of another compiler. Its properties are the pass's uses all the same.
+        for (const ValueParameter& value : table.GetValueParams())
+            use.Add(value.nameID, value.PreparedBytes());
+        for (const TextureParameter& texture : table.GetTextureParams())
+            use.Add(texture.nameID, kTextureStageBytes);
+        MarkIfTooManyTextures(*variant);
+        return variant;
+    }
+
     AddProgramValueParams(table, parsed.matrixParams, parsed.valueParams, -1, use);
     if (!parsed.constantBuffers.empty())
     {
@@ -101,9 +122,7 @@ SubProgram* BuildSubProgram(const ParserSubProgram& parsed, ShaderErrors& errors
     table.ResolveNameIndices();
     for (const ParserTextureParam& texture : parsed.textureParams)
         table.AddTextureParam(texture.index, texture.samplerIndex, texture.name.c_str(), texture.dimension, &use);
-    const int units = std::min(GetGraphicsCaps().maxTextureImageUnits, kMaxCombinedTextureUnits);
-    if (variant->program != nullptr && static_cast<int>(table.GetTextureParams().Size()) > units)
-        variant->program->MarkNotSupported();
+    MarkIfTooManyTextures(*variant);
     for (const ParserBufferBinding& buffer : parsed.bufferParams)
         table.AddBufferParam(buffer.index, buffer.name.c_str(), &use);
     return variant;
