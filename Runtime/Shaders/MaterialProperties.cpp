@@ -5,6 +5,7 @@
 
 #include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/ObjectModel/Serialize/AlignedString.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/TexEnv.h"
@@ -116,6 +117,12 @@ template <class TransferFunction> void OvrinPropertySheet::Transfer(TransferFunc
     TransferSavedMap(transfer, m_Floats, "m_Floats");
     TransferSavedMap(transfer, m_Colors, "m_Colors");
 }
+
+// The material's transfers run it from their own file.
+template void OvrinPropertySheet::Transfer(BinaryReadTransfer&);
+template void OvrinPropertySheet::Transfer(BinaryWriteTransfer&);
+template void OvrinPropertySheet::Transfer(PPtrRemapTransfer&);
+template void OvrinPropertySheet::Transfer(TypeTreeBuilder&);
 
 void OvrinPropertySheet::AssignToPropertySheet(Fragmora::PropertySheet& sheet) const
 {
