@@ -72,13 +72,14 @@ SubProgram* BuildSubProgram(const ParserSubProgram& parsed, ShaderErrors& errors
     GfxDevice* device = CurrentGfxDevice();
     GpuProgramParameterInfo info;
     variant->program = device != nullptr ? device->CreateGpuProgram(parsed.text.c_str(), info) : nullptr;
-    // A device with one program per fog mode fills a table per mode; the others share one.
-    variant->parameters[0] = new GpuProgramParameters();
+    // The program's own description becomes the first table (the program may keep references into
+    // it); a device with one program per fog mode fills a table per mode, the others share one.
+    const bool described = info.parameters != nullptr;
+    variant->parameters[0] = described ? info.parameters : new GpuProgramParameters();
+    info.parameters = nullptr;
     for (int mode = 1; mode < SubProgram::kFogVariantCount; ++mode)
         variant->parameters[mode] = info.programFlag ? new GpuProgramParameters() : variant->parameters[0];
     GpuProgramParameters& table = *variant->parameters[0];
-    if (info.parameters != nullptr)
-        table = *info.parameters;
     if (info.channels != nullptr)
         variant->channels = *info.channels;
     if (info.errors != nullptr)
@@ -89,7 +90,7 @@ SubProgram* BuildSubProgram(const ParserSubProgram& parsed, ShaderErrors& errors
     if (variant->channels.targetMask == 0)
         variant->channels.Bind(0, 1);
 
-    if (info.parameters != nullptr)
+    if (described)
     {
         // A program that reported its own parameters (GLSL reflects its uniforms) has them at
         // their real locations; the text's declarations would add second entries at the register
