@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/Serialize/AlignedString.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ShaderNames/ShaderErrors.h"
 #include "Runtime/Shaders/Fragmora/ParseContext.h"
@@ -89,7 +90,16 @@ void SetBuiltinShaderLoader(BuiltinShaderLoader loader)
 
 template <class TransferFunction> void Shader::Transfer(TransferFunction& transfer)
 {
-    Super::Transfer(transfer);
+    // The text asset's fields, through its accessors: its transfer is private to its own file.
+    NamedObject::Transfer(transfer);
+    std::string script = GetScriptText(), path = GetPathName();
+    TransferAlignedString(transfer, script, "m_Script", kMetaHidden);
+    TransferAlignedString(transfer, path, "m_PathName", kMetaHidden);
+    if constexpr (TransferFunction::IsReading())
+    {
+        SetScriptText(script);
+        SetPathName(path);
+    }
     TRANSFER(m_Dependencies);
     // Written shaders are always baked: their dependencies are complete.
     bool baked = m_ShaderIsBaked;

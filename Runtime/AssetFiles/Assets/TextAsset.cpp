@@ -14,8 +14,6 @@ void TextAsset::Transfer(TransferFunction& transfer)
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(TextAsset)
-// Shaders and CG programs are text assets whose files hold the text's fields first.
-OVRIN_INSTANTIATE_TRANSFER(TextAsset)
 
 bool TextAsset::ReplaceScriptText(const std::string& text, int)
 {
