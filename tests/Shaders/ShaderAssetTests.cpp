@@ -3,6 +3,8 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/CacherRead.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
@@ -188,6 +190,18 @@ TEST_F(ShaderAssetTest, AWrittenShaderIsAlwaysBaked)
     EXPECT_EQ(bytes.size() % 4, 0u);
     EXPECT_EQ(bytes[bytes.size() - 4], 1) << "the baked byte, then padding";
     EXPECT_EQ(bytes[bytes.size() - 8], 0) << "no dependencies";
+
+    Shader* read = CreateObjectFromCode<Shader>();
+    m_Shaders.push_back(read);
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    BinaryReadTransfer transfer(0);
+    transfer.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    read->VirtualTransfer(transfer);
+    EXPECT_EQ(transfer.GetCachedReader().End(), bytes.size());
+    EXPECT_EQ(read->GetScriptText(), shader->GetScriptText());
+    EXPECT_TRUE(read->IsBaked());
+    read->AfterLoad(0);
+    EXPECT_STREQ(read->GetName(), "Asset/Written");
 }
 
 TEST_F(ShaderAssetTest, TheScriptMapperFindsLegacyNamesAndSkipsHiddenEngineShaders)
