@@ -43,6 +43,8 @@ public:
 
     virtual void ApplyGpuProgram(const GpuProgramParameters& parameters, const uint8_t* preparedValues) = 0;
     virtual bool IsSupported() const { return !m_NotSupported; }
+    // The shader system found something this device cannot do with it (too many textures).
+    void MarkNotSupported() { m_NotSupported = true; }
 
     int GetProgramType() const { return m_ProgramType; }
     int GetProgramLevel() const { return m_ProgramLevel; }

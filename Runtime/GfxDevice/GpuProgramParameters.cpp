@@ -56,7 +56,7 @@ BuiltinMatrixParams::BuiltinMatrixParams()
 
 void PropertyUsageSet::Add(int32_t id, int bytes)
 {
-    if (id >= kBuiltinIDFirst || id < -1)
+    if (id >= kBuiltinIDFirst || id < 0) // built-ins and -1 (no property) are never recorded
         return;
     const int32_t* position = std::lower_bound(ids.begin(), ids.end(), id);
     if (position != ids.end() && *position == id)

@@ -60,6 +60,10 @@ struct GraphicsCaps
     bool hasBlendMinMax = false;
     bool hasBlendColorFactors = true; // source and destination colour as blend factors
     bool hasBlendLogicOps = false;    // logical operations in place of blending
+    // Passes without programs can draw through a fixed-function path (every device here has one).
+    bool hasFixedFunction = true;
+    // The frame buffer can be copied into a texture (grab passes).
+    bool hasFrameBufferCopy = true;
     // Per engine texture format code: its compressed format (or, for BGRA32, the BGRA8888
     // extension) is there. Only the formats that may lack hardware support read it.
     bool supportsTextureFormat[kGraphicsCapsTextureFormatCount] = {};

@@ -10,6 +10,21 @@ void SetGraphicsResourceReloadHooks(const GraphicsResourceReloadHooks& hooks)
     s_Hooks = hooks;
 }
 
+void SetReuploadAllTexturesHook(void (*hook)())
+{
+    s_Hooks.reuploadAllTextures = hook;
+}
+
+void SetRecreateAllGpuProgramsHook(void (*hook)())
+{
+    s_Hooks.recreateAllGpuPrograms = hook;
+}
+
+void SetReleaseAllRenderTexturesHook(bool (*hook)())
+{
+    s_Hooks.releaseAllRenderTextures = hook;
+}
+
 bool ReloadGraphicsResources(int flags)
 {
     if ((flags & kReloadTextures) && s_Hooks.reuploadAllTextures != nullptr)

@@ -9,7 +9,12 @@ struct GraphicsResourceReloadHooks
     // The render textures' release; its answer is the reload's.
     bool (*releaseAllRenderTextures)();
 };
+// Replaces the whole record.
 void SetGraphicsResourceReloadHooks(const GraphicsResourceReloadHooks& hooks);
+// Each area sets its own part, leaving the others'.
+void SetReuploadAllTexturesHook(void (*hook)());
+void SetRecreateAllGpuProgramsHook(void (*hook)());
+void SetReleaseAllRenderTexturesHook(bool (*hook)());
 
 enum GraphicsResourceReloadFlags
 {

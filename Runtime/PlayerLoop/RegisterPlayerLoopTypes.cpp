@@ -10,6 +10,7 @@
 #include "Runtime/Rendering/LODGroupManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
 
@@ -19,6 +20,11 @@ namespace
 Font* BuiltinArialFont()
 {
     return dynamic_cast<Font*>(GetBuiltinResourceManager().GetResource(Font::kClassID, "Arial.ttf"));
+}
+
+Shader* LoadBuiltinShaderResource(const char* name)
+{
+    return static_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, name));
 }
 } // namespace
 
@@ -32,6 +38,9 @@ void RegisterPlayerLoopTypes()
     fontHooks.builtinFont = BuiltinArialFont;
     SetDynamicFontTextureHooks(fontHooks);
     InstallRenderingFrameSteps();
+    // The shaders' default shader comes from the default resources; listed shaders reset each frame.
+    SetBuiltinShaderLoader(&LoadBuiltinShaderResource);
+    GetPlayerLoopEngineSteps().DeleteAllParsedShaders = &Shader::DeleteAllParsedShaders;
 }
 
 void InstallRenderingFrameSteps()

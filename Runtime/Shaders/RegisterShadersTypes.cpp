@@ -1,7 +1,10 @@
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 
+#include "Runtime/GfxDevice/GraphicsResources.h"
+#include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -13,4 +16,8 @@ void RegisterShadersTypes()
     RegisterClassCallbacks_ComputeShader();
     RegisterClassCallbacks_ScriptMapper();
     RegisterClassCallbacks_CGProgram();
+    // The shader system's globals once graphics are up; every shader parsed again after the
+    // device is made again.
+    GetGlobalCallbacks()[kGlobalCallbacksGraphicsInitialized].Register(&Fragmora::InitializeGlobals);
+    SetRecreateAllGpuProgramsHook(&Shader::RecreateAllGpuPrograms);
 }

@@ -199,9 +199,9 @@ void main() { _glesFragData0 = _Color; }
     std::vector<uint8_t> values(static_cast<size_t>(parameters.GetPreparedSize()));
     parameters.PrepareValues(sheet, values.data(), values.data() + values.size());
 
-    GpuProgram* programs[6] = {program.get()};
-    const GpuProgramParameters* tables[6] = {&parameters};
-    const uint8_t* prepared[6] = {values.data()};
+    GpuProgram* programs[6] = {nullptr, program.get()};
+    const GpuProgramParameters* tables[6] = {nullptr, &parameters};
+    const uint8_t* prepared[6] = {nullptr, values.data()};
     m_Device->SetShadersThreadable(nullptr, programs, tables, prepared);
     EXPECT_TRUE(m_Device->IsShaderActive(0));
     values.assign(values.size(), 0); // the device keeps its own copy

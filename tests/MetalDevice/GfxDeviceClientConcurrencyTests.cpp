@@ -125,7 +125,8 @@ void SetMetalShadersAsTheHelperDoes(GfxThreadableDevice& device, Fragmora::SubPr
         table->PrepareValues(sheet, buffers[stage].data(), buffers[stage].data() + buffers[stage].size());
         values[stage] = buffers[stage].data();
     }
-    device.SetShadersThreadable(stages[0] != nullptr ? &stages[0]->channels : nullptr, programs, tables, values);
+    device.SetShadersThreadable(stages[kGpuProgramVertex] != nullptr ? &stages[kGpuProgramVertex]->channels : nullptr,
+                                programs, tables, values);
 }
 
 // A frame with programs made from Metal texts, set with a property sheet while fog is on, drawn

@@ -5,10 +5,12 @@
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "tests/Preload/PreloadTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/ContentFileSet.h"
+#include "tools/SampleContent/SampleDataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,25 @@ TEST_F(BuiltinResourceTest, ResourcesLoadFromTheRemappedFileAndAMissingOneIsAnEr
     EXPECT_EQ(table.GetResource(Object::ClassNameToID("Shader"), "Arial.ttf"), nullptr);
     EXPECT_EQ(log.EntryCount(), 0u);
     Object::DestroyByInstanceID(font->GetInstanceID());
+}
+
+TEST_F(BuiltinResourceTest, TheSampleDefaultResourcesHoldTheErrorShaderText)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE(WriteSampleDataFolder(folder.Path()));
+    // Another test may have opened a default resource file of its own.
+    GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
+    GetPersistentManager()->ForgetFileObjects("library/ovrin default resources");
+    GetPersistentManager()->AddPathRemap("library/ovrin default resources", "");
+    GetPersistentManager()->AddPathRemap("library/ovrin default resources",
+                                         folder.Path() + "/Data/ovrin default resources");
+    BuiltinResourceManager table;
+    table.InitializeResources();
+    auto* shader = static_cast<Shader*>(table.GetResource(Shader::kClassID, "Internal-ErrorShader.shader"));
+    ASSERT_NE(shader, nullptr);
+    EXPECT_NE(shader->GetScriptText().find("Shader \"Hidden/Internal-ErrorShader\""), std::string::npos);
+    EXPECT_STREQ(shader->GetName(), "Hidden/Internal-ErrorShader") << "parsed when it was loaded";
+    Object::DestroyByInstanceID(shader->GetInstanceID());
 }
 }
 }

@@ -187,7 +187,7 @@ TEST_F(PassStateTest, PropertyUseCountsEachPropertyOncePerPass)
     RegisterPropertyUse(list, use, texture, 80);
     RegisterPropertyUse(list, use, -1, 4);
     RegisterPropertyUse(list, use, kBuiltinVectorPropertyFlag | 2, 4);
-    EXPECT_EQ(use.byteTotal, 80u);
+    EXPECT_EQ(use.byteTotal, 80);
     EXPECT_EQ(list, std::vector<int32_t>{texture});
 
     ParserPassState parsed = MakeRootPassState();
@@ -199,7 +199,7 @@ TEST_F(PassStateTest, PropertyUseCountsEachPropertyOncePerPass)
     EXPECT_EQ(state.color.property, colour);
     EXPECT_EQ(state.color.r.property, -1) << "a whole-colour property clears the components";
     // The root state's fog values name built-ins, which are never registered.
-    EXPECT_EQ(m_Use.byteTotal, 20u);
+    EXPECT_EQ(m_Use.byteTotal, 20);
     EXPECT_EQ(m_SubShaderProperties, (std::vector<int32_t>{shine, colour}));
 }
 

@@ -24,7 +24,9 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Rendering/Camera.h"
 #include "tools/ContentWriter/ContentFileSet.h"
+#include "tools/ContentWriter/ContentShaders.h"
 
+#include <cstring>
 #include <vector>
 
 const char* const kSampleLevel1File = "level0";
@@ -251,6 +253,10 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             else if (Material* material = ObjectCast<Material>(object))
                 builtinFontMaterial = material;
         }
+        // The default resources' shaders carry their texts (the error shader at local ID 17).
+        if (const char* shaderText = FindContentShaderText(row.name);
+            shaderText != nullptr && std::strcmp(row.className, "Shader") == 0)
+            static_cast<TextAsset*>(object)->SetScriptText(shaderText);
         files.Place(*object, kSampleDefaultResourcesFile, row.localFileID);
     }
     if (builtinFont != nullptr)

@@ -24,7 +24,8 @@
 namespace
 {
 constexpr uint32_t kUnknownProgram = 0xFFFFFFFFu;
-constexpr int kVertexStage = 0;
+// The stage arrays are indexed by program type; the whole GLSL program sits in the vertex slot.
+constexpr int kVertexStage = kGpuProgramVertex;
 constexpr int kMatrixPropertyType = 4;
 constexpr int kVectorPropertyType = 1;
 

@@ -267,7 +267,7 @@ private:
     static constexpr int kProjectionMatrix = 1;
     static constexpr int kMaxDisplayListDepth = 4;
     // The slot of SetShadersMainThread's programs whose channel assignment the device receives.
-    static constexpr int kVertexProgramSlot = 0;
+    static constexpr int kVertexProgramSlot = 1; // the arrays are indexed by program type
 
     // The recording level's queue and what it may not hold.
     struct DisplayListContext

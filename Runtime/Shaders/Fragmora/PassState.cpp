@@ -7,7 +7,12 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/Utilities/Hash.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
+#include "Runtime/Shaders/Fragmora/PassStateApplication.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,13 +21,26 @@ namespace Fragmora
 {
 namespace
 {
-constexpr float kSingleValueBytes = 4;
-constexpr float kColorBytes = 16;
+constexpr int kSingleValueBytes = 4;
+constexpr int kColorBytes = 16;
 constexpr int kMaxBlendFactor = 10;
 constexpr int kMaxBlendOperation = 20;
 constexpr int kMaxCompare = kFuncAlways;
 constexpr int kMaxStencilOperation = kStencilDecrWrap;
 constexpr int kFirstLogicalOperation = 5;
+
+int g_GlobalFogMode = kFogOff;
+bool g_ShaderStencilStateEnabled = true;
+const PassState* g_ErrorShaderPassState = nullptr;
+std::vector<int32_t> g_ShaderResetList;
+
+// One 16-byte-aligned block of prepared values per slot, kept between applies (main thread only)
+// so that a draw allocates nothing once its sizes were seen.
+struct alignas(16) PreparedChunk
+{
+    uint8_t bytes[16];
+};
+std::vector<PreparedChunk> g_PreparedValues[kProgramSlotCount];
 
 bool IsUserProperty(int32_t id)
 {
@@ -92,6 +110,53 @@ void RegisterColor(std::vector<int32_t>& list, PropertyUse& use, const ColorOrPr
 }
 } // namespace
 
+int GetGlobalFogMode()
+{
+    return g_GlobalFogMode;
+}
+
+void SetGlobalFogMode(int mode)
+{
+    g_GlobalFogMode = mode;
+}
+
+bool IsShaderStencilStateEnabled()
+{
+    return g_ShaderStencilStateEnabled;
+}
+
+void SetShaderStencilStateEnabled(bool enabled)
+{
+    g_ShaderStencilStateEnabled = enabled;
+}
+
+const PassState* GetErrorShaderPassState()
+{
+    return g_ErrorShaderPassState;
+}
+
+void SetErrorShaderPassState(const PassState* state)
+{
+    g_ErrorShaderPassState = state;
+}
+
+const std::vector<int32_t>& GetShaderResetList()
+{
+    return g_ShaderResetList;
+}
+
+void AddShaderToResetList(int32_t instanceID)
+{
+    if (std::find(g_ShaderResetList.begin(), g_ShaderResetList.end(), instanceID) == g_ShaderResetList.end())
+        g_ShaderResetList.push_back(instanceID);
+}
+
+void ClearShaderResetList()
+{
+    g_ShaderResetList.clear();
+    g_ShaderResetList.shrink_to_fit();
+}
+
 float ResolveFloat(const FloatOrProperty& value, const DevicePropertySheet& sheet)
 {
     if (value.property == -1)
@@ -136,12 +201,11 @@ uint32_t ComputeStateValuesHash(const std::vector<int32_t>& ids, const DevicePro
     return MurmurHash2A(values, ids.size() * sizeof(float), kRenderStateHashSeed);
 }
 
-void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse& use, int32_t id, float weight)
+void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse& use, int32_t id, int weight)
 {
     if (!IsUserProperty(id))
         return;
-    if (use.properties.insert(id).second)
-        use.byteTotal = static_cast<uint32_t>(static_cast<float>(use.byteTotal) + weight);
+    use.Add(id, weight);
     if (std::find(subShaderProperties.begin(), subShaderProperties.end(), id) == subShaderProperties.end())
         subShaderProperties.push_back(id);
 }
@@ -389,5 +453,120 @@ bool PassState::IsSupported(const GraphicsCaps& caps) const
     if (blend.colorOperation >= kFirstLogicalOperation && !caps.hasBlendLogicOps)
         return false;
     return true;
+}
+namespace
+{
+// The fog variant whose tables a threadable device reads: only the OpenGL ES devices (and the
+// unknown renderer 0) compile one program per fog mode.
+int FogVariantIndex(GfxDevice& device)
+{
+    const int renderer = device.GetRenderer();
+    if (renderer != 0 && renderer != kRendererGLES20 && renderer != kRendererGLES20Desktop &&
+        renderer != kRendererGLES30)
+        return 0;
+    return std::clamp(device.GetFogParams().mode, 0, SubProgram::kFogVariantCount - 1);
+}
+
+// Hands the chosen variants to a device the render thread can drive: each table's fog variant
+// made where its names are not resolved yet, and its values prepared from the sheet.
+void SetShadersThreadable(GfxThreadableDevice& device, SubProgram* const chosen[kProgramSlotCount],
+                          const DevicePropertySheet& sheet)
+{
+    const int fog = FogVariantIndex(device);
+    GpuProgram* programs[kProgramSlotCount] = {};
+    const GpuProgramParameters* tables[kProgramSlotCount] = {};
+    const uint8_t* values[kProgramSlotCount] = {};
+    for (int slot = 0; slot < kProgramSlotCount; ++slot)
+    {
+        SubProgram* variant = chosen[slot];
+        if (variant == nullptr)
+            continue;
+        programs[slot] = variant->program;
+        GpuProgramParameters* table = variant->parameters[fog];
+        if (table == nullptr)
+            continue;
+        if (table->GetStatus() != GpuProgramParameters::kStatusResolved)
+        {
+            device.CreateProgramForVariant(variant->VariantBlock(), fog);
+            table->ResolveNameIndices();
+        }
+        tables[slot] = table;
+        const int size = table->GetPreparedSize();
+        if (size <= 0)
+            continue;
+        std::vector<PreparedChunk>& buffer = g_PreparedValues[slot];
+        buffer.resize((static_cast<size_t>(size) + sizeof(PreparedChunk) - 1) / sizeof(PreparedChunk));
+        uint8_t* start = buffer.front().bytes;
+        table->PrepareValues(sheet, start, start + size);
+        values[slot] = start;
+    }
+    const VertexChannelAssigns* channels =
+        chosen[kGpuProgramVertex] != nullptr ? &chosen[kGpuProgramVertex]->channels : nullptr;
+    device.SetShadersThreadable(channels, programs, tables, values);
+}
+} // namespace
+
+const VertexChannelAssigns* PassState::Apply(int32_t key, const DevicePropertySheet& sheet, ::Shader* owner)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return nullptr;
+
+    const int fog = fogMode == -1 ? GetGlobalFogMode() : fogMode;
+    if (fog == kFogOff)
+        device->DisableFog();
+    else
+        ApplyFogState(fog, fogStart, fogEnd, fogDensity, fogColor, sheet);
+
+    SubProgram* chosen[kProgramSlotCount] = {};
+    const uint64_t keywords = GlobalShaderKeywords().GetMask();
+    for (int slot = 0; slot < kProgramSlotCount; ++slot)
+    {
+        bool computed = false;
+        if (Program* program = programs[slot].Get())
+            chosen[slot] = program->FindSubProgram(keywords, computed);
+    }
+    const SubProgram* fragment = chosen[kGpuProgramFragment];
+    if (chosen[kGpuProgramVertex] == nullptr && fragment != nullptr && fragment->program != nullptr &&
+        fragment->program->GetProgramType() == kGpuProgramCombinedGLSL)
+    {
+        // A GLSL program is whole in the vertex slot; alone in the fragment slot it cannot draw.
+        const PassState* error = GetErrorShaderPassState();
+        for (int slot = 0; slot < kProgramSlotCount; ++slot)
+        {
+            const Program* program = error != nullptr ? error->programs[slot].Get() : nullptr;
+            chosen[slot] = program != nullptr && program->GetVariantCount() > 0 ? program->GetVariant(0) : nullptr;
+        }
+        if (owner != nullptr)
+            AddShaderToResetList(owner->GetInstanceID());
+    }
+
+    if (device->IsThreadable())
+        SetShadersThreadable(static_cast<GfxThreadableDevice&>(*device), chosen, sheet);
+    else
+        device->SetShadersMainThread(chosen, &sheet);
+
+    device->SetLightingFlags(lighting, separateSpecular, colorMaterial != kColorMaterialNone);
+    if (lighting || programs[kGpuProgramVertex].Get() != nullptr)
+        ApplyFixedFunctionMaterial(ambient, diffuse, specular, emission, shininess, sheet);
+    ApplyConstantColor(color, sheet);
+
+    if (dependsOnUndeclaredProperty)
+    {
+        key = static_cast<int32_t>(ComputeStateValuesHash(stateProperties, sheet));
+        PrepareStateBlock(key, sheet);
+    }
+    const PassStateBlock* block = FindBlock(key);
+    if (block == nullptr && !stateBlocks.empty())
+        block = &stateBlocks.front();
+    if (block != nullptr)
+    {
+        ApplyBlendState(block->blend, alphaTestRef, sheet);
+        device->SetDepthState(block->depth);
+        device->SetRasterState(block->raster);
+        if (IsShaderStencilStateEnabled())
+            device->SetStencilState(block->stencil, Truncated(ResolveFloat(stencilRef, sheet)));
+    }
+    return chosen[kGpuProgramVertex] != nullptr ? &chosen[kGpuProgramVertex]->channels : nullptr;
 }
 } // namespace Fragmora

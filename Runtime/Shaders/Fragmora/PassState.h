@@ -4,30 +4,29 @@
 // values the device states read (a state key).
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/Fragmora/ParserPassState.h"
 #include "Runtime/Shaders/Fragmora/Program.h"
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 struct GraphicsCaps;
+struct VertexChannelAssigns;
+class Shader;
 
 namespace Fragmora
 {
 class DevicePropertySheet;
 class PropertySheet;
 
-// The user properties a pass reads and the bytes their values take.
-struct PropertyUse
-{
-    std::set<int32_t> properties;
-    uint32_t byteTotal = 0;
-};
+// The user properties a pass reads and the bytes their values take: the record the GPU program
+// parameter tables fill too.
+using PropertyUse = PropertyUsageSet;
 
 // Records that a pass reads the property: nothing for -1 or a built-in; the weight counts once per
 // pass, and the subshader's list gains the id once.
-void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse& use, int32_t id, float weight);
+void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse& use, int32_t id, int weight);
 
 struct PassStateBlock
 {
@@ -66,6 +65,13 @@ public:
     Program* GetProgram(int programType) const;
     // Whether the device can run it, from the first block's blend values.
     bool IsSupported(const GraphicsCaps& caps) const;
+    // Drives the current device: fog, the variants chosen for the enabled keywords with their
+    // values from sheet, lighting, material, constant colour, then the block of the key (the
+    // state's own key when it reads undeclared properties; the first block when none matches).
+    // Answers the vertex variant's channel bindings, or null. A pass whose only program is a
+    // GLSL program in the fragment slot draws with the error shader's programs and puts owner on
+    // the reset list.
+    const VertexChannelAssigns* Apply(int32_t key, const DevicePropertySheet& sheet, ::Shader* owner);
 
     const PassStateBlock* FindBlock(int32_t key) const;
     const std::vector<PassStateBlock>& GetBlocks() const { return stateBlocks; }
@@ -103,6 +109,22 @@ private:
 // The state key of a sheet's values: the render-state hash of the floats LookupFloat finds for the
 // ids, in list order; 0 for an empty list.
 uint32_t ComputeStateValuesHash(const std::vector<int32_t>& ids, const DevicePropertySheet& sheet);
+
+// The fog mode of passes that name none: the render settings' (0 when fog is off).
+int GetGlobalFogMode();
+void SetGlobalFogMode(int mode);
+// Whether passes set their stencil state; the light pre-pass switches it off for its own passes.
+bool IsShaderStencilStateEnabled();
+void SetShaderStencilStateEnabled(bool enabled);
+// The pass state whose programs stand in for those a device cannot draw with (the first pass of
+// the error shader's active subshader); null until that shader exists.
+const PassState* GetErrorShaderPassState();
+void SetErrorShaderPassState(const PassState* state);
+// The instance IDs of shaders whose passes fell back to the error shader's programs, in order,
+// once each; the shader asset replaces their runtime shaders and empties the list.
+const std::vector<int32_t>& GetShaderResetList();
+void AddShaderToResetList(int32_t instanceID);
+void ClearShaderResetList();
 
 // A value against a sheet: the literal, or the property's float (a colour: the whole-colour
 // property's vector, else each component).

@@ -20,7 +20,16 @@ ColorPropertyRef ToPropertyRef(const ColorOrProperty& value)
 }
 }
 
-using namespace Fragmora;
+// The device-facing helpers are global functions over the shader system's value forms.
+namespace
+{
+using Fragmora::ColorOrProperty;
+using Fragmora::DevicePropertySheet;
+using Fragmora::FloatOrProperty;
+using Fragmora::ResolveColor;
+using Fragmora::ResolveFloat;
+using Fragmora::ToPropertyRef;
+}
 
 void ApplyBlendState(const DeviceBlendState* state, const FloatOrProperty& alphaTestReference,
                      const DevicePropertySheet& sheet)

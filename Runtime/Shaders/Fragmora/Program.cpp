@@ -15,7 +15,15 @@ namespace
 {
 constexpr int kExtraKeywordCost = 16;
 
-void DestroyVariant(SubProgram* variant)
+// The keyword mask of a name, 0 when the keyword table is full.
+uint64_t KeywordBit(const char* name)
+{
+    const int index = ShaderKeywordMap::GetOrCreate(name);
+    return index >= 0 && index < 64 ? uint64_t(1) << index : 0;
+}
+} // namespace
+
+void DestroySubProgramThroughDevice(SubProgram* variant)
 {
     if (GfxDevice* device = CurrentGfxDevice())
         device->DestroySubProgram(variant);
@@ -27,14 +35,6 @@ void DestroyVariant(SubProgram* variant)
         delete variant;
     }
 }
-
-// The keyword mask of a name, 0 when the keyword table is full.
-uint64_t KeywordBit(const char* name)
-{
-    const int index = ShaderKeywordMap::GetOrCreate(name);
-    return index >= 0 && index < 64 ? uint64_t(1) << index : 0;
-}
-} // namespace
 
 int ChooseVariant(const uint64_t* variantKeywords, int count, uint64_t requested)
 {
@@ -65,7 +65,7 @@ Program::Program(int expectedVariants, int programType) : m_ProgramType(programT
 Program::~Program()
 {
     for (SubProgram* variant : m_Variants)
-        DestroyVariant(variant);
+        DestroySubProgramThroughDevice(variant);
 }
 
 void Program::AddSubProgram(SubProgram* variant, uint64_t keywords)
@@ -73,7 +73,10 @@ void Program::AddSubProgram(SubProgram* variant, uint64_t keywords)
     if (variant == nullptr)
         return;
     m_VariantAdded = true;
-    if (variant->program != nullptr && variant->program->IsSupported())
+    // The unknown renderer (tools, tests) keeps every variant it is given.
+    GfxDevice* device = CurrentGfxDevice();
+    const bool keepAny = device != nullptr && device->GetRenderer() == kRendererUnknown;
+    if (keepAny || (variant->program != nullptr && variant->program->IsSupported()))
     {
         m_Variants.push_back(variant);
         m_VariantKeywords.push_back(keywords);
@@ -81,7 +84,7 @@ void Program::AddSubProgram(SubProgram* variant, uint64_t keywords)
         return;
     }
     m_VariantFailed = true;
-    DestroyVariant(variant);
+    DestroySubProgramThroughDevice(variant);
 }
 
 bool Program::IsUsable() const
@@ -113,11 +116,19 @@ uint32_t Program::GetChannelMask()
     return mask;
 }
 
-void BindSubProgramTextureChannels(const SubProgram& variant, VertexChannelAssigns& channels,
-                                   const DevicePropertySheet& sheet)
+void BindChannelsForTexGen(VertexChannelAssigns& channels, int texGen, int index)
 {
     constexpr int kChannelNormal = 1, kChannelFirstUV = 3;
     constexpr int kTargetNormal = 3, kTargetTexCoord0 = 5, kTexCoordTargets = 8;
+    if (texGen == 1 || texGen == 4 || texGen == 5)
+        channels.Bind(kChannelNormal, kTargetNormal);
+    else if (texGen != 2 && index < kTexCoordTargets)
+        channels.Bind(kChannelFirstUV, kTargetTexCoord0 + index);
+}
+
+void BindSubProgramTextureChannels(const SubProgram& variant, VertexChannelAssigns& channels,
+                                   const DevicePropertySheet& sheet)
+{
     const GpuProgramParameters* table = variant.parameters[0];
     if (table == nullptr)
         return;
@@ -126,10 +137,7 @@ void BindSubProgramTextureChannels(const SubProgram& variant, VertexChannelAssig
     {
         int dimension = 0, texGen = 0;
         sheet.LookupTexGenAndDimension(textures[i].nameID, dimension, texGen);
-        if (texGen == 1 || texGen == 4 || texGen == 5)
-            channels.Bind(kChannelNormal, kTargetNormal);
-        else if (texGen != 2 && i < kTexCoordTargets)
-            channels.Bind(kChannelFirstUV, kTargetTexCoord0 + i);
+        BindChannelsForTexGen(channels, texGen, i);
     }
 }
 

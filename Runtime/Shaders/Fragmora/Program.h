@@ -21,8 +21,8 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Takes the variant: kept when its GPU program exists and is supported, otherwise destroyed
-    // and the program marked failed. Null changes nothing.
+    // Takes the variant: kept when its GPU program exists and is supported (any on the unknown
+    // renderer), otherwise destroyed and the program marked failed. Null changes nothing.
     void AddSubProgram(SubProgram* variant, uint64_t keywords);
     // A variant was added (or a fixed-function program id is set) and none failed.
     bool IsUsable() const;
@@ -55,6 +55,11 @@ private:
     bool m_HasShadowVariants = false;
     int m_SelectionsComputed = 0;
 };
+
+// Binds the channel a texture-coordinate generation mode needs for texture i: the normal for sphere
+// and cube maps (modes 1, 4, 5), nothing for object-linear (2), else the first uv channel to
+// texcoord i.
+void BindChannelsForTexGen(VertexChannelAssigns& channels, int texGen, int index);
 
 // Binds, for texture parameter i of the variant's first table, the channels its property's
 // texture-coordinate generation needs: the normal for sphere and cube maps (modes 1, 4, 5),
@@ -94,6 +99,10 @@ public:
 private:
     Program* m_Program = nullptr;
 };
+
+// Destroys a variant through the current device, which frees it on its own thread; directly when
+// there is no device.
+void DestroySubProgramThroughDevice(SubProgram* variant);
 
 // The variant index the keyword choice rule picks for a requested set: each requested keyword a
 // variant has counts 1, each keyword it has that was not requested costs 16; the first of equal
