@@ -1,0 +1,315 @@
+#include "Game/Msg/Wire/MessageLayout.h"
+
+#include "Managed/ClassLibrary/Collections.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
+
+#include <cstring>
+
+namespace msg::wire
+{
+namespace
+{
+template <class T>
+T& At(TavrecObjectHeader* instance, uint32_t offset)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(instance) + offset);
+}
+
+// Every List<reference> instance has one layout; only Add differs by element class.
+using ReferenceList = tavrec::vm::corlib::List<StringRef>;
+using WordList = tavrec::vm::corlib::List<uint32_t>;
+
+void EnsureLists(TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    if (!layout.hasLists)
+        return;
+    for (uint32_t i = 0; i < layout.fieldCount; ++i)
+    {
+        const FieldLayout& field = layout.fields[i];
+        if (field.kind >= FieldKind::UInt32List && At<TavrecObjectHeader*>(instance, field.valueOffset) == nullptr)
+            At<TavrecObjectHeader*>(instance, field.valueOffset) = field.newList();
+    }
+}
+
+void DecodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout, int64_t limit);
+
+void ReadField(WireStream& wire, TavrecObjectHeader* instance, const FieldLayout& field)
+{
+    switch (field.kind)
+    {
+    case FieldKind::UInt32:
+        At<uint32_t>(instance, field.valueOffset) = wire.ReadUInt32();
+        break;
+    case FieldKind::Int32:
+        At<int32_t>(instance, field.valueOffset) = static_cast<int32_t>(wire.ReadUInt64());
+        break;
+    case FieldKind::UInt64:
+        At<uint64_t>(instance, field.valueOffset) = wire.ReadUInt64();
+        break;
+    case FieldKind::Bool:
+        At<bool>(instance, field.valueOffset) = wire.ReadBool();
+        break;
+    case FieldKind::Float:
+        At<float>(instance, field.valueOffset) = wire.ReadFloat();
+        break;
+    case FieldKind::String:
+        At<TavrecString*>(instance, field.valueOffset) = wire.ReadString();
+        break;
+    case FieldKind::Message:
+    {
+        TavrecObjectHeader* nested = At<TavrecObjectHeader*>(instance, field.valueOffset);
+        bool fresh = nested == nullptr;
+        if (fresh)
+            nested = field.nested->create();
+        DecodeFields(wire, nested, *field.nested, -1);
+        // A fresh object is stored only once it is whole, as the nested class's constructing form does.
+        if (fresh)
+            At<TavrecObjectHeader*>(instance, field.valueOffset) = nested;
+        break;
+    }
+    case FieldKind::UInt32List:
+    {
+        uint32_t value = wire.ReadUInt32();
+        field.addToList(At<TavrecObjectHeader*>(instance, field.valueOffset), &value);
+        break;
+    }
+    case FieldKind::StringList:
+    {
+        TavrecObjectHeader* text = wire.ReadString();
+        field.addToList(At<TavrecObjectHeader*>(instance, field.valueOffset), &text);
+        break;
+    }
+    case FieldKind::MessageList:
+    {
+        TavrecObjectHeader* element = field.nested->create();
+        DecodeFields(wire, element, *field.nested, -1);
+        field.addToList(At<TavrecObjectHeader*>(instance, field.valueOffset), &element);
+        break;
+    }
+    }
+    At<bool>(instance, field.hasOffset) = true;
+}
+
+const FieldLayout* FindLongKey(const MessageLayout& layout, uint32_t number, uint32_t wireType)
+{
+    for (uint32_t i = 0; i < layout.fieldCount; ++i)
+        if (layout.fields[i].number >= 16 && layout.fields[i].number == number && layout.fields[i].wireType == wireType)
+            return &layout.fields[i];
+    return nullptr;
+}
+
+void ReadKeyedField(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout, int32_t keyByte, bool topLevel)
+{
+    if (keyByte < 0x80 && layout.byKeyByte[keyByte] >= 0)
+    {
+        ReadField(wire, instance, layout.fields[layout.byKeyByte[keyByte]]);
+        return;
+    }
+    uint32_t number = 0, wireType = 0;
+    wire.ReadKey(static_cast<uint8_t>(keyByte), number, wireType);
+    if (number == 0)
+        ThrowInvalidFieldZero();
+    // Only fields 16 and above are known by a longer key; a longer form of a short key is unknown.
+    if (keyByte >= 0x80 && number >= 16)
+        if (const FieldLayout* field = FindLongKey(layout, number, wireType))
+        {
+            ReadField(wire, instance, *field);
+            return;
+        }
+    wire.SkipValue(wireType);
+    // A skipped field that runs past the end of the body means the body was cut.
+    if (topLevel && wire.Position() > wire.Length())
+        ThrowStreamEndedTooEarly();
+}
+
+// limit -1: a length-delimited message, whose length is read first; otherwise to the stream's end.
+void DecodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout, int64_t limit)
+{
+    EnsureLists(instance, layout);
+    if (limit == -2)
+    {
+        for (int32_t keyByte = wire.ReadByte(); keyByte != -1; keyByte = wire.ReadByte())
+            ReadKeyedField(wire, instance, layout, keyByte, true);
+        return;
+    }
+    limit = wire.ReadUInt32();
+    limit += wire.Position();
+    for (int64_t position = wire.Position(); position < limit; position = wire.Position())
+    {
+        int32_t keyByte = wire.ReadByte();
+        if (keyByte == -1)
+            tavrec::vm::Exception::Throw(New<tavrec::vm::corlib::EndOfStreamException>());
+        ReadKeyedField(wire, instance, layout, keyByte, false);
+    }
+    if (wire.Position() != limit)
+        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("Read past max limit"));
+}
+
+void EncodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout);
+
+void EncodeNested(WireStream& wire, TavrecObjectHeader* nested, const MessageLayout& layout)
+{
+    if (nested == nullptr)
+        tavrec::vm::Exception::ThrowNullReference();
+    Ref<tavrec::vm::corlib::MemoryStream> body = New<tavrec::vm::corlib::MemoryStream>();
+    WireStream bodyWire(body);
+    EncodeFields(bodyWire, nested, layout);
+    wire.WriteBytes(body->_buffer->Data(), body->_length);
+}
+
+void EncodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    for (uint32_t i = 0; i < layout.fieldCount; ++i)
+    {
+        const FieldLayout& field = layout.fields[i];
+        TavrecObjectHeader* reference = field.kind >= FieldKind::String ? At<TavrecObjectHeader*>(instance, field.valueOffset) : nullptr;
+        if (field.kind >= FieldKind::String && reference == nullptr)
+            continue;
+        switch (field.kind)
+        {
+        case FieldKind::UInt32:
+            wire.Write(field.key, field.keyLength);
+            wire.WriteUInt32(At<uint32_t>(instance, field.valueOffset));
+            break;
+        case FieldKind::Int32:
+            wire.Write(field.key, field.keyLength);
+            wire.WriteUInt64(static_cast<uint64_t>(static_cast<int64_t>(At<int32_t>(instance, field.valueOffset))));
+            break;
+        case FieldKind::UInt64:
+            wire.Write(field.key, field.keyLength);
+            wire.WriteUInt64(At<uint64_t>(instance, field.valueOffset));
+            break;
+        case FieldKind::Bool:
+            wire.Write(field.key, field.keyLength);
+            wire.WriteByte(At<bool>(instance, field.valueOffset) ? 1 : 0);
+            break;
+        case FieldKind::Float:
+            wire.Write(field.key, field.keyLength);
+            wire.WriteFloat(At<float>(instance, field.valueOffset));
+            break;
+        case FieldKind::String:
+            wire.Write(field.key, field.keyLength);
+            wire.WriteString(static_cast<TavrecString*>(reference));
+            break;
+        case FieldKind::Message:
+            wire.Write(field.key, field.keyLength);
+            EncodeNested(wire, reference, *field.nested);
+            break;
+        case FieldKind::UInt32List:
+        {
+            auto* list = static_cast<WordList*>(reference);
+            for (int32_t at = 0; at < list->Count(); ++at)
+            {
+                wire.Write(field.key, field.keyLength);
+                wire.WriteUInt32(list->_items->Data()[at]);
+            }
+            break;
+        }
+        case FieldKind::StringList:
+        case FieldKind::MessageList:
+        {
+            auto* list = static_cast<ReferenceList*>(reference);
+            for (int32_t at = 0; at < list->Count(); ++at)
+            {
+                TavrecObjectHeader* element = list->_items->Data()[at];
+                wire.Write(field.key, field.keyLength);
+                if (field.kind == FieldKind::MessageList)
+                    EncodeNested(wire, element, *field.nested);
+                else if (element == nullptr)
+                    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgumentNull("s"));
+                else
+                    wire.WriteString(static_cast<TavrecString*>(element));
+            }
+            break;
+        }
+        }
+    }
+}
+
+void CheckInstance(TavrecObjectHeader* instance)
+{
+    if (instance == nullptr)
+        tavrec::vm::Exception::ThrowNullReference();
+}
+}
+
+void MessageCoder::Decode(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    WireStream wire(stream);
+    CheckInstance(instance);
+    DecodeFields(wire, instance, layout, -2);
+}
+
+void MessageCoder::DecodeLengthDelimited(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    WireStream wire(stream);
+    CheckInstance(instance);
+    DecodeFields(wire, instance, layout, -1);
+}
+
+void MessageCoder::Encode(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    WireStream wire(stream);
+    CheckInstance(instance);
+    EncodeFields(wire, instance, layout);
+}
+
+void MessageCoder::DecodeBuffer(TavrecArray* buffer, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    Ref<tavrec::vm::corlib::MemoryStream> stream = New<tavrec::vm::corlib::MemoryStream>(static_cast<ArrayOf<uint8_t>*>(buffer));
+    Decode(stream, instance, layout);
+}
+
+TavrecArray* MessageCoder::EncodeToBytes(TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    Ref<tavrec::vm::corlib::MemoryStream> stream = New<tavrec::vm::corlib::MemoryStream>();
+    Encode(stream, instance, layout);
+    return stream->ToArray();
+}
+
+std::string DescribeMessage(TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    std::string text = layout.name;
+    text += " {";
+    for (uint32_t i = 0; i < layout.fieldCount; ++i)
+    {
+        const FieldLayout& field = layout.fields[i];
+        text += i == 0 ? " " : ", ";
+        text += field.name;
+        text += ": ";
+        switch (field.kind)
+        {
+        case FieldKind::UInt32: text += std::to_string(At<uint32_t>(instance, field.valueOffset)); break;
+        case FieldKind::Int32: text += std::to_string(At<int32_t>(instance, field.valueOffset)); break;
+        case FieldKind::UInt64: text += std::to_string(At<uint64_t>(instance, field.valueOffset)); break;
+        case FieldKind::Bool: text += At<bool>(instance, field.valueOffset) ? "true" : "false"; break;
+        case FieldKind::Float: text += std::to_string(At<float>(instance, field.valueOffset)); break;
+        case FieldKind::String:
+        {
+            TavrecString* value = At<TavrecString*>(instance, field.valueOffset);
+            if (value == nullptr)
+                text += "null";
+            else if (field.secret)
+                text += "<" + std::to_string(tavrec::vm::corlib::Utf16ToUtf8Array(value->chars, value->length)->Length()) + " bytes>";
+            else
+                text += "\"" + tavrec::vm::String::ToUtf8(value) + "\"";
+            break;
+        }
+        case FieldKind::Message:
+        {
+            TavrecObjectHeader* nested = At<TavrecObjectHeader*>(instance, field.valueOffset);
+            text += nested == nullptr ? std::string("null") : DescribeMessage(nested, *field.nested);
+            break;
+        }
+        default:
+        {
+            auto* list = At<ReferenceList*>(instance, field.valueOffset);
+            text += list == nullptr ? std::string("null") : "[" + std::to_string(list->Count()) + " items]";
+            break;
+        }
+        }
+    }
+    return text + " }";
+}
+}
