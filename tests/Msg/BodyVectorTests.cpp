@@ -2,6 +2,19 @@
 
 #include "tests/Msg/MsgTestSupport.h"
 
+#include "Game/Msg/Classes/EqSlot.tav.h"
+#include "Game/Msg/Classes/Equiptment.tav.h"
+#include "Game/Msg/Classes/FormatSlot.tav.h"
+#include "Game/Msg/Classes/Formation.tav.h"
+#include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/Jewel.tav.h"
+#include "Game/Msg/Classes/JewelSlot.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/SetAllFormation.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
+#include "Game/Msg/Classes/VipInfo.tav.h"
+
 #include "Game/Msg/Wire/MessageLayout.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,6 @@
 // of cases covers any class; and the text of the managed exception a call raises.
 
 #include "Game/Msg/MessageTypes.h"
-#include "Game/Msg/Messages.tav.h"
 
 #include <functional>
 #include <string>

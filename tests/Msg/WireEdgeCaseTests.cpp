@@ -3,6 +3,11 @@
 
 #include "tests/Msg/MsgTestSupport.h"
 
+#include "Game/Msg/Classes/Login.tav.h"
+#include "Game/Msg/Classes/Server.tav.h"
+#include "Game/Msg/Classes/ServerList.tav.h"
+#include "Game/Msg/Classes/SlotRefine.tav.h"
+
 #include "Game/Msg/Wire/MessageLayout.h"
 
 #include <gtest/gtest.h>

@@ -32,7 +32,7 @@ void EnsureLists(TavrecObjectHeader* instance, const MessageLayout& layout)
     }
 }
 
-void DecodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout, int64_t limit);
+void DecodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout, bool lengthDelimited);
 
 void ReadField(WireStream& wire, TavrecObjectHeader* instance, const FieldLayout& field)
 {
@@ -62,7 +62,7 @@ void ReadField(WireStream& wire, TavrecObjectHeader* instance, const FieldLayout
         bool fresh = nested == nullptr;
         if (fresh)
             nested = field.nested->create();
-        DecodeFields(wire, nested, *field.nested, -1);
+        DecodeFields(wire, nested, *field.nested, true);
         // A fresh object is stored only once it is whole, as the nested class's constructing form does.
         if (fresh)
             At<TavrecObjectHeader*>(instance, field.valueOffset) = nested;
@@ -83,7 +83,7 @@ void ReadField(WireStream& wire, TavrecObjectHeader* instance, const FieldLayout
     case FieldKind::MessageList:
     {
         TavrecObjectHeader* element = field.nested->create();
-        DecodeFields(wire, element, *field.nested, -1);
+        DecodeFields(wire, element, *field.nested, true);
         field.addToList(At<TavrecObjectHeader*>(instance, field.valueOffset), &element);
         break;
     }
@@ -123,17 +123,17 @@ void ReadKeyedField(WireStream& wire, TavrecObjectHeader* instance, const Messag
         ThrowStreamEndedTooEarly();
 }
 
-// limit -1: a length-delimited message, whose length is read first; otherwise to the stream's end.
-void DecodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout, int64_t limit)
+// A length-delimited message reads its length first and stops there; a body reads to the stream's end.
+void DecodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout, bool lengthDelimited)
 {
     EnsureLists(instance, layout);
-    if (limit == -2)
+    if (!lengthDelimited)
     {
         for (int32_t keyByte = wire.ReadByte(); keyByte != -1; keyByte = wire.ReadByte())
             ReadKeyedField(wire, instance, layout, keyByte, true);
         return;
     }
-    limit = wire.ReadUInt32();
+    int64_t limit = wire.ReadUInt32();
     limit += wire.Position();
     for (int64_t position = wire.Position(); position < limit; position = wire.Position())
     {
@@ -238,14 +238,14 @@ void MessageCoder::Decode(Stream* stream, TavrecObjectHeader* instance, const Me
 {
     WireStream wire(stream);
     CheckInstance(instance);
-    DecodeFields(wire, instance, layout, -2);
+    DecodeFields(wire, instance, layout, false);
 }
 
 void MessageCoder::DecodeLengthDelimited(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout)
 {
     WireStream wire(stream);
     CheckInstance(instance);
-    DecodeFields(wire, instance, layout, -1);
+    DecodeFields(wire, instance, layout, true);
 }
 
 void MessageCoder::Encode(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout)
