@@ -85,6 +85,8 @@ const DecodeCase kDecodeCases[] = {
     // An unknown field running past the end: a cut body, at the top and nested.
     {"Msg.ReqServer", "f2 06 05 01", "IOException: Stream ended too early"},
     {"Msg.ReqServer", "f1 06 01", "IOException: Stream ended too early"},
+    {"Msg.ReqServer", "f2 06 ff ff ff ff 0f", "IOException: Stream ended too early"},
+    {"Msg.ServerList", "0a 06 f2 06 ff ff ff ff 0f", "InvalidOperationException: Read past max limit"},
     {"Msg.ReqServer", "f5 06 01 02 03 04", ""},
     {"Msg.ServerList", "0a 03 f2 06 05 01 02", "InvalidOperationException: Read past max limit"},
     // Unknown wire types.

@@ -52,9 +52,13 @@ WireStream::WireStream(Stream* stream)
         m_Memory = static_cast<MemoryStream*>(stream);
 }
 
+// Past the end is allowed: the next read finds nothing, and the decoders test the position.
 void WireStream::Skip(int64_t count)
 {
-    m_Stream->Seek(count, SeekOrigin::Current);
+    if (m_Memory != nullptr)
+        m_Memory->_position += count;
+    else
+        m_Stream->Seek(count, SeekOrigin::Current);
 }
 
 void WireStream::ReadExactly(uint8_t* data, int32_t count)
