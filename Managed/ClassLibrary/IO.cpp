@@ -106,6 +106,16 @@ Ref<ArrayOf<uint8_t>> Utf16ToUtf8Array(const char16_t* units, int32_t count)
 
 TavrecString* Utf8ToString(const uint8_t* bytes, size_t count)
 {
+    size_t ascii = 0;
+    while (ascii < count && bytes[ascii] < 0x80)
+        ++ascii;
+    if (ascii == count && count <= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    {
+        TavrecString* text = String::NewSize(static_cast<int32_t>(count));
+        for (size_t i = 0; i < count; ++i)
+            text->chars[i] = bytes[i];
+        return text;
+    }
     std::u16string units;
     units.reserve(count);
     for (size_t at = 0; at < count;)
@@ -226,6 +236,14 @@ void MemoryStream::WriteRaw(const uint8_t* data, int32_t count)
     Extend(_position + count);
     std::memmove(_buffer->Data() + _position, data, static_cast<size_t>(count));
     _position += count;
+}
+
+uint8_t* MemoryStream::Append(int32_t count)
+{
+    Extend(_position + count);
+    uint8_t* at = _buffer->Data() + _position;
+    _position += count;
+    return at;
 }
 
 void MemoryStream::WriteByteBody(uint8_t value)

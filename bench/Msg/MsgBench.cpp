@@ -115,9 +115,11 @@ void DecodeBench(benchmark::State& state, const char* name, int elements, bool a
     Ref<ArrayOf<uint8_t>> managed = ArrayOf<uint8_t>::New(static_cast<int32_t>(bytes.size()));
     std::memcpy(managed->Data(), bytes.data(), bytes.size());
     constexpr int kPerRun = 20;
+    constexpr int kCounted = 1000;
     size_t before = GC_get_total_bytes();
-    Ours::Deserialize(managed);
-    state.counters["managed_bytes_per_decode"] = static_cast<double>(GC_get_total_bytes() - before);
+    for (int i = 0; i < kCounted; ++i)
+        Ours::Deserialize(managed);
+    state.counters["managed_bytes_per_decode"] = static_cast<double>(GC_get_total_bytes() - before) / kCounted;
     state.counters["body_bytes"] = static_cast<double>(bytes.size());
     PairedSideBySide(state, 15, kPerRun, 1 / 0.7,
         [&] {

@@ -60,6 +60,8 @@ public:
     void WriteFloat(float value);
     void WriteBytes(const uint8_t* data, int32_t count);
     void WriteString(TavrecString* text);
+    // The stream itself when it is exactly a memory stream, else null.
+    MemoryStream* Memory() const { return m_Memory; }
 
 private:
     Stream* m_Stream;       // managed-pointer-lint: allowed (a stream view lives on the stack of one coding call)
