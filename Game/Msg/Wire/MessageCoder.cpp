@@ -334,6 +334,12 @@ struct BodyWriter
         std::memcpy(out, data, count);
         out += count;
     }
+    void Key(const FieldLayout& field)
+    {
+        *out++ = field.key[0];
+        if (field.keyLength == 2)
+            *out++ = field.key[1];
+    }
     void Varint(uint64_t value)
     {
         for (; value >= 0x80; value >>= 7)
@@ -378,15 +384,15 @@ struct BodyWriter
             const FieldLayout& field = layout.fields[i];
             switch (field.kind)
             {
-            case FieldKind::UInt32: Bytes(field.key, field.keyLength), Varint(At<uint32_t>(instance, field.valueOffset)); continue;
+            case FieldKind::UInt32: Key(field), Varint(At<uint32_t>(instance, field.valueOffset)); continue;
             case FieldKind::Int32:
-                Bytes(field.key, field.keyLength), Varint(static_cast<uint64_t>(static_cast<int64_t>(At<int32_t>(instance, field.valueOffset))));
+                Key(field), Varint(static_cast<uint64_t>(static_cast<int64_t>(At<int32_t>(instance, field.valueOffset))));
                 continue;
-            case FieldKind::UInt64: Bytes(field.key, field.keyLength), Varint(At<uint64_t>(instance, field.valueOffset)); continue;
-            case FieldKind::Bool: Bytes(field.key, field.keyLength), *out++ = At<bool>(instance, field.valueOffset) ? 1 : 0; continue;
+            case FieldKind::UInt64: Key(field), Varint(At<uint64_t>(instance, field.valueOffset)); continue;
+            case FieldKind::Bool: Key(field), *out++ = At<bool>(instance, field.valueOffset) ? 1 : 0; continue;
             case FieldKind::Float:
             {
-                Bytes(field.key, field.keyLength);
+                Key(field);
                 float value = At<float>(instance, field.valueOffset);
                 uint8_t bits[4];
                 static_assert(std::endian::native == std::endian::little, "floats are copied as the wire orders them");
@@ -400,19 +406,19 @@ struct BodyWriter
             if (reference == nullptr)
                 continue;
             auto nested = [&](TavrecObjectHeader* element) {
-                Bytes(field.key, field.keyLength);
+                Key(field);
                 Varint(*nestedSize++);
                 Message(element, *field.nested);
             };
             switch (field.kind)
             {
-            case FieldKind::String: Bytes(field.key, field.keyLength), Text(static_cast<TavrecString*>(reference)); break;
+            case FieldKind::String: Key(field), Text(static_cast<TavrecString*>(reference)); break;
             case FieldKind::Message: nested(reference); break;
             case FieldKind::UInt32List:
             {
                 auto* list = static_cast<WordList*>(reference);
                 for (int32_t at = 0; at < list->Count(); ++at)
-                    Bytes(field.key, field.keyLength), Varint(list->_items->Data()[at]);
+                    Key(field), Varint(list->_items->Data()[at]);
                 break;
             }
             default:
@@ -422,7 +428,7 @@ struct BodyWriter
                     if (field.kind == FieldKind::MessageList)
                         nested(list->_items->Data()[at]);
                     else
-                        Bytes(field.key, field.keyLength), Text(static_cast<TavrecString*>(list->_items->Data()[at]));
+                        Key(field), Text(static_cast<TavrecString*>(list->_items->Data()[at]));
                 break;
             }
             }
