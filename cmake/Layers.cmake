@@ -20,6 +20,8 @@ set(OVRIN_LAYERS
     libtavrec
     # The class library's managed half: collections and the string builder
     Managed/ClassLibrary
+    # The game protocol's message bodies and their wire format, on the class library only
+    Game/Msg
     # The engine core: memory, threads, files, the log, math, objects and their transfers, game objects
     Runtime/ObjectModel
     # The game managers features read: time, input, delayed calls, build settings

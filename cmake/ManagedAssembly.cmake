@@ -1,5 +1,5 @@
 # ovrin_managed_assembly(<target> NAME <Assembly> ACCESSOR <namespace::Function> [DEFINED_ELSEWHERE]
-#                        [DIRECTORY <folder>] [REFERENCES <target>...])
+#                        [DIRECTORY <folder>] [REFERENCES <target>...] [GENERATED <files> GENERATED_ROOT <folder>])
 # Generates the managed-code form from the .tav files beside the calling CMakeLists.txt whose
 # "assembly" line names the assembly (tools/tavgen): one <generated>/<path>/<Name>.tav.h per file
 # and one registration .cpp for the assembly, both added to the target (a library linked whole:
@@ -12,13 +12,15 @@
 # subfolders (the runtime's) or a target elsewhere that compiles the same bodies (the fuzz and
 # benchmark targets of a test assembly). Its outputs go under a generated root of the target's
 # own, so that two targets of one build never generate the same files.
+# GENERATED <files> GENERATED_ROOT <folder>: .tav files written by another generator's custom
+# command under that folder, which stands for the source root in their generated paths.
 # A target that this build does not make (a test area of another build flavour) is skipped.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(OVRIN_TAVGEN ${PROJECT_SOURCE_DIR}/tools/tavgen/tavgen.py)
 set(OVRIN_GENERATED_ROOT ${CMAKE_BINARY_DIR}/generated)
 
 function(ovrin_managed_assembly target)
-    cmake_parse_arguments(ARG "DEFINED_ELSEWHERE" "NAME;ACCESSOR;DIRECTORY" "REFERENCES" ${ARGN})
+    cmake_parse_arguments(ARG "DEFINED_ELSEWHERE" "NAME;ACCESSOR;DIRECTORY;GENERATED_ROOT" "REFERENCES;GENERATED" ${ARGN})
     if(NOT TARGET ${target})
         return()
     endif()
@@ -56,6 +58,16 @@ function(ovrin_managed_assembly target)
         file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
         list(APPEND outputs ${root}/${relative}.h)
     endforeach()
+    # .tav files another generator writes under GENERATED_ROOT, which stands for the source root.
+    set(generated_flags "")
+    if(ARG_GENERATED)
+        set(generated_flags --generated-root ${ARG_GENERATED_ROOT})
+        foreach(source ${ARG_GENERATED})
+            file(RELATIVE_PATH relative ${ARG_GENERATED_ROOT} ${source})
+            list(APPEND outputs ${root}/${relative}.h)
+        endforeach()
+        list(APPEND sources ${ARG_GENERATED})
+    endif()
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${tav_folder})
     set(registration ${root}/${folder}/${ARG_NAME}Registration.tav.cpp)
     set(flags "")
@@ -65,7 +77,7 @@ function(ovrin_managed_assembly target)
     file(GLOB generator_sources ${PROJECT_SOURCE_DIR}/tools/tavgen/*.py)
     add_custom_command(OUTPUT ${outputs} ${registration}
         COMMAND ${Python3_EXECUTABLE} ${OVRIN_TAVGEN} --root ${PROJECT_SOURCE_DIR} --out ${root}
-            --assembly ${ARG_NAME} --accessor ${ARG_ACCESSOR} ${flags} --registration ${registration}
+            --assembly ${ARG_NAME} --accessor ${ARG_ACCESSOR} ${flags} ${generated_flags} --registration ${registration}
             --sources ${sources} --references ${references}
         DEPENDS ${generator_sources} ${sources} ${references}
         COMMENT "Generating the managed classes of assembly ${ARG_NAME}"

@@ -214,7 +214,11 @@ class Parser:
         while self.token.kind != "end":
             line = self.token.line
             if self.accept("assembly"):
-                file.assembly = self.name("an assembly name")
+                # An assembly name may hold hyphens ("Assembly-CSharp"); C++ symbols read them as "_".
+                parts = [self.name("an assembly name")]
+                while self.accept("-"):
+                    parts.append(self.name("an assembly name"))
+                file.assembly = "-".join(parts)
                 self.expect(";")
             elif self.token.text == "namespace":
                 self.next()
@@ -654,6 +658,7 @@ class Generator:
         self.program = program
         self.checker = Checker(program)
         self.assembly = assembly
+        self.symbol_stem = re.sub(r"\W", "_", assembly)  # "Assembly-CSharp" in C++ names
         self.accessor = accessor  # qualified C++ name, e.g. zoo::ZooAssembly
         self.defined_elsewhere = defined_elsewhere
         # The folder of the assembly's files: an assembly defined elsewhere may take classes from
@@ -1435,10 +1440,10 @@ class Emitter(Generator):
                          f"    static ::tavrec::vm::ManagedAssembly* assembly = [] {{\n"
                          f"        auto* created = new ::tavrec::vm::ManagedAssembly({quote(self.assembly)});\n{arrays}"
                          f"        return created;\n    }}();\n    return *assembly;\n}}")
-            lines.append(f"static ::tavrec::vm::AssemblyRegistration<&{accessor_name}> s_{self.assembly}Registration;")
+            lines.append(f"static ::tavrec::vm::AssemblyRegistration<&{accessor_name}> s_{self.symbol_stem}Registration;")
         elif self.arrays:
             lines.append("// Array classes of an assembly defined elsewhere are added at first use.")
-            lines.append(f"static const bool s_{self.assembly}ArrayClasses = [] {{")
+            lines.append(f"static const bool s_{self.symbol_stem}ArrayClasses = [] {{")
             for (element, rank) in self.arrays:
                 lines.append(f"    {accessor_name}().AddArrayClass({element}, {rank});")
             lines.append("    return true;\n}();")
@@ -1465,7 +1470,7 @@ class Emitter(Generator):
         for index, (cpp, definition) in enumerate(sorted(self.instances.items(), key=lambda item: item[0])):
             describe = f"&{cpp}::DescribeInstance"
             arity = len(definition.generic_parameters)
-            lines.append(f"::tavrec::vm::GeneratedGenericInstance<{cpp}> s_{self.assembly}Instance{index}(\n"
+            lines.append(f"::tavrec::vm::GeneratedGenericInstance<{cpp}> s_{self.symbol_stem}Instance{index}(\n"
                          f"    {self.accessor}(), {quote(definition.namespace)}, {quote(definition.name + '`' + str(arity))}, {describe});")
         lines.append("}")
         lines += accessors
@@ -1495,7 +1500,7 @@ class Emitter(Generator):
         cpp = decl.cpp_name()
         if decl.generic_parameters:
             cpp = cpp + "Definition"
-        symbol = f"s_{self.assembly}Class{counter}"
+        symbol = f"s_{self.symbol_stem}Class{counter}"
         pre = []
         steps = []
         scope = decl
@@ -1585,9 +1590,16 @@ class Emitter(Generator):
 
 # ----------------------------------------------------------------------------------------- main
 
+# Folders of generated .tav files (another generator's output), each standing for the source root.
+GENERATED_ROOTS = []
+
+
 def read(path, root, include_as=None):
     with open(path, encoding="utf-8") as handle:
         text = handle.read()
+    for generated in GENERATED_ROOTS:
+        if os.path.abspath(path).startswith(os.path.abspath(generated) + os.sep):
+            root = generated
     display = os.path.relpath(path, root) if root else path
     file = parse_file(path, text, display)
     relative = os.path.relpath(path, root) if root else os.path.basename(path)
@@ -1657,6 +1669,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--self-test", action="store_true")
     parser.add_argument("--root")
+    parser.add_argument("--generated-root", action="append", default=[])
     parser.add_argument("--out")
     parser.add_argument("--assembly")
     parser.add_argument("--accessor")
@@ -1667,6 +1680,7 @@ def main():
     arguments = parser.parse_args()
     if arguments.self_test:
         return self_test()
+    GENERATED_ROOTS.extend(arguments.generated_root)
     try:
         generate(arguments.root, arguments.out, arguments.assembly, arguments.accessor, arguments.defined_elsewhere,
                  arguments.registration, arguments.sources, arguments.references)

@@ -88,7 +88,7 @@ TEST(GameFormsMessage, LengthDelimitedStopsAtItsLimit)
     Ref<ReqServer> got = ReqServer::DeserializeLengthDelimited(stream);
     EXPECT_EQ(got->get_Port(), 5u);
     EXPECT_FALSE(got->hasFlag);
-    EXPECT_EQ(stream->Position, 3);
+    EXPECT_EQ(stream->get_Position(), 3);
 }
 
 TEST(GameFormsMessage, BadInputThrowsNamingTheFault)

@@ -38,15 +38,15 @@ Ref<ReqServer> ReqServer::DeserializeBody(Ref<Stream> stream, Ref<ReqServer> ins
 Ref<ReqServer> ReqServer::DeserializeLengthDelimitedBody(Ref<Stream> stream, Ref<ReqServer> instance)
 {
     int64_t limit = ProtocolParser::ReadUInt32(stream);
-    limit += stream->Position;
-    while (stream->Position < limit)
+    limit += stream->get_Position();
+    while (stream->get_Position() < limit)
     {
         int32_t keyByte = stream->ReadByte();
         if (keyByte == -1)
             Throw<EndOfStreamException>();
         ReadField(stream, instance, keyByte);
     }
-    if (stream->Position != limit)
+    if (stream->get_Position() != limit)
         Throw<InvalidOperationException>(u"Read past max limit"_managed);
     return instance;
 }
@@ -78,12 +78,12 @@ void ReqServer::SerializeBody(Ref<Stream> stream, Ref<ReqServer> instance)
 {
     if (instance->Ip != nullptr)
     {
-        stream->WriteByte(10);
-        ProtocolParser::WriteBytes(stream, Encoding::UTF8()->GetBytes(instance->Ip));
+        stream->WriteByte(uint8_t{10});
+        ProtocolParser::WriteBytes(stream, Encoding::UTF8->GetBytes(instance->Ip));
     }
-    stream->WriteByte(16);
+    stream->WriteByte(uint8_t{16});
     ProtocolParser::WriteUInt32(stream, instance->Port);
-    stream->WriteByte(24);
+    stream->WriteByte(uint8_t{24});
     ProtocolParser::WriteBool(stream, instance->Flag);
 }
 
@@ -173,7 +173,7 @@ Ref<ArrayOf<uint8_t>> ProtocolParser::ReadBytesBody(Ref<Stream> stream)
 StringRef ProtocolParser::ReadStringBody(Ref<Stream> stream)
 {
     Ref<ArrayOf<uint8_t>> bytes = ReadBytes(stream);
-    return Encoding::UTF8()->GetString(bytes, 0, bytes->Length());
+    return Encoding::UTF8->GetString(bytes, 0, bytes->Length());
 }
 
 void ProtocolParser::WriteUInt32Body(Ref<Stream> stream, uint32_t value)
@@ -191,7 +191,7 @@ void ProtocolParser::WriteUInt32Body(Ref<Stream> stream, uint32_t value)
 
 void ProtocolParser::WriteBoolBody(Ref<Stream> stream, bool value)
 {
-    stream->WriteByte(value ? 1 : 0);
+    stream->WriteByte(uint8_t{value});
 }
 
 void ProtocolParser::WriteBytesBody(Ref<Stream> stream, Ref<ArrayOf<uint8_t>> bytes)

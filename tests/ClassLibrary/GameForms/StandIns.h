@@ -1,10 +1,11 @@
 #pragma once
-// Stand-ins for the class library and engine pieces the game classes call (StandIns.tav), and
-// the names the game classes' bodies use from the runtime.
+// Stand-ins for the engine pieces the game classes call (StandIns.tav), and the names the game
+// classes' bodies use from the runtime and the class library.
 
 #include "tests/ClassLibrary/GameForms/StandIns.tav.h"
 
 #include "Managed/ClassLibrary/Collections.h"
+#include "Managed/ClassLibrary/IO.h"
 #include "Managed/ClassLibrary/Text.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/corlib/CoreLibrary.h"
@@ -14,6 +15,13 @@ namespace gameforms
 {
 using tavrec::vm::corlib::Concat;
 using tavrec::vm::corlib::Dictionary;
+using tavrec::vm::corlib::Encoding;
+using tavrec::vm::corlib::EndOfStreamException;
+using tavrec::vm::corlib::IOException;
+using tavrec::vm::corlib::MemoryStream;
+using tavrec::vm::corlib::NotImplementedException;
+using tavrec::vm::corlib::SeekOrigin;
+using tavrec::vm::corlib::Stream;
 using tavrec::vm::corlib::FormatInt32;
 using tavrec::vm::corlib::InvalidOperationException;
 using tavrec::vm::corlib::List;

@@ -1,0 +1,562 @@
+#include "Game/Msg/Wire/MessageLayout.h"
+
+#include "Managed/ClassLibrary/Collections.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace msg::wire
+{
+namespace
+{
+template <class T>
+T& At(TavrecObjectHeader* instance, uint32_t offset)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(instance) + offset);
+}
+
+// Every List<reference> instance has one layout; only Add differs by element class.
+using ReferenceList = tavrec::vm::corlib::List<StringRef>;
+using WordList = tavrec::vm::corlib::List<uint32_t>;
+
+void EnsureLists(TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    if (!layout.hasLists)
+        return;
+    for (uint32_t i = 0; i < layout.fieldCount; ++i)
+    {
+        const FieldLayout& field = layout.fields[i];
+        if (field.kind >= FieldKind::UInt32List && At<TavrecObjectHeader*>(instance, field.valueOffset) == nullptr)
+            At<TavrecObjectHeader*>(instance, field.valueOffset) = field.newList();
+    }
+}
+
+void DecodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout, bool lengthDelimited);
+
+void ReadField(WireStream& wire, TavrecObjectHeader* instance, const FieldLayout& field)
+{
+    switch (field.kind)
+    {
+    case FieldKind::UInt32:
+        At<uint32_t>(instance, field.valueOffset) = wire.ReadUInt32();
+        break;
+    case FieldKind::Int32:
+        At<int32_t>(instance, field.valueOffset) = static_cast<int32_t>(wire.ReadUInt64());
+        break;
+    case FieldKind::UInt64:
+        At<uint64_t>(instance, field.valueOffset) = wire.ReadUInt64();
+        break;
+    case FieldKind::Bool:
+        At<bool>(instance, field.valueOffset) = wire.ReadBool();
+        break;
+    case FieldKind::Float:
+        At<float>(instance, field.valueOffset) = wire.ReadFloat();
+        break;
+    case FieldKind::String:
+        At<TavrecString*>(instance, field.valueOffset) = wire.ReadString();
+        break;
+    case FieldKind::Message:
+    {
+        TavrecObjectHeader* nested = At<TavrecObjectHeader*>(instance, field.valueOffset);
+        bool fresh = nested == nullptr;
+        if (fresh)
+            nested = field.nested->create();
+        DecodeFields(wire, nested, *field.nested, true);
+        // A fresh object is stored only once it is whole, as the nested class's constructing form does.
+        if (fresh)
+            At<TavrecObjectHeader*>(instance, field.valueOffset) = nested;
+        break;
+    }
+    case FieldKind::UInt32List:
+    {
+        uint32_t value = wire.ReadUInt32();
+        field.addToList(At<TavrecObjectHeader*>(instance, field.valueOffset), &value);
+        break;
+    }
+    case FieldKind::StringList:
+    {
+        TavrecObjectHeader* text = wire.ReadString();
+        field.addToList(At<TavrecObjectHeader*>(instance, field.valueOffset), &text);
+        break;
+    }
+    case FieldKind::MessageList:
+    {
+        TavrecObjectHeader* element = field.nested->create();
+        DecodeFields(wire, element, *field.nested, true);
+        field.addToList(At<TavrecObjectHeader*>(instance, field.valueOffset), &element);
+        break;
+    }
+    }
+    At<bool>(instance, field.hasOffset) = true;
+}
+
+const FieldLayout* FindLongKey(const MessageLayout& layout, uint32_t number, uint32_t wireType)
+{
+    for (uint32_t i = 0; i < layout.fieldCount; ++i)
+        if (layout.fields[i].number >= 16 && layout.fields[i].number == number && layout.fields[i].wireType == wireType)
+            return &layout.fields[i];
+    return nullptr;
+}
+
+void ReadKeyedField(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout, int32_t keyByte, bool topLevel)
+{
+    if (keyByte < 0x80 && layout.byKeyByte[keyByte] >= 0)
+    {
+        ReadField(wire, instance, layout.fields[layout.byKeyByte[keyByte]]);
+        return;
+    }
+    uint32_t number = 0, wireType = 0;
+    wire.ReadKey(static_cast<uint8_t>(keyByte), number, wireType);
+    if (number == 0)
+        ThrowInvalidFieldZero();
+    // Only fields 16 and above are known by a longer key; a longer form of a short key is unknown.
+    if (keyByte >= 0x80 && number >= 16)
+        if (const FieldLayout* field = FindLongKey(layout, number, wireType))
+        {
+            ReadField(wire, instance, *field);
+            return;
+        }
+    wire.SkipValue(wireType);
+    // A skipped field that runs past the end of the body means the body was cut.
+    if (topLevel && wire.Position() > wire.Length())
+        ThrowStreamEndedTooEarly();
+}
+
+// A length-delimited message reads its length first and stops there; a body reads to the stream's end.
+void DecodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout, bool lengthDelimited)
+{
+    EnsureLists(instance, layout);
+    if (!lengthDelimited)
+    {
+        for (int32_t keyByte = wire.ReadByte(); keyByte != -1; keyByte = wire.ReadByte())
+            ReadKeyedField(wire, instance, layout, keyByte, true);
+        return;
+    }
+    int64_t limit = wire.ReadUInt32();
+    limit += wire.Position();
+    for (int64_t position = wire.Position(); position < limit; position = wire.Position())
+    {
+        int32_t keyByte = wire.ReadByte();
+        if (keyByte == -1)
+            tavrec::vm::Exception::Throw(New<tavrec::vm::corlib::EndOfStreamException>());
+        ReadKeyedField(wire, instance, layout, keyByte, false);
+    }
+    if (wire.Position() != limit)
+        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("Read past max limit"));
+}
+
+void EncodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout);
+
+void EncodeNested(WireStream& wire, TavrecObjectHeader* nested, const MessageLayout& layout)
+{
+    if (nested == nullptr)
+        tavrec::vm::Exception::ThrowNullReference();
+    Ref<tavrec::vm::corlib::MemoryStream> body = New<tavrec::vm::corlib::MemoryStream>();
+    WireStream bodyWire(body);
+    EncodeFields(bodyWire, nested, layout);
+    wire.WriteBytes(body->_buffer->Data(), body->_length);
+}
+
+void EncodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    for (uint32_t i = 0; i < layout.fieldCount; ++i)
+    {
+        const FieldLayout& field = layout.fields[i];
+        TavrecObjectHeader* reference = field.kind >= FieldKind::String ? At<TavrecObjectHeader*>(instance, field.valueOffset) : nullptr;
+        if (field.kind >= FieldKind::String && reference == nullptr)
+            continue;
+        switch (field.kind)
+        {
+        case FieldKind::UInt32:
+            wire.Write(field.key, field.keyLength);
+            wire.WriteUInt32(At<uint32_t>(instance, field.valueOffset));
+            break;
+        case FieldKind::Int32:
+            wire.Write(field.key, field.keyLength);
+            wire.WriteUInt64(static_cast<uint64_t>(static_cast<int64_t>(At<int32_t>(instance, field.valueOffset))));
+            break;
+        case FieldKind::UInt64:
+            wire.Write(field.key, field.keyLength);
+            wire.WriteUInt64(At<uint64_t>(instance, field.valueOffset));
+            break;
+        case FieldKind::Bool:
+            wire.Write(field.key, field.keyLength);
+            wire.WriteByte(At<bool>(instance, field.valueOffset) ? 1 : 0);
+            break;
+        case FieldKind::Float:
+            wire.Write(field.key, field.keyLength);
+            wire.WriteFloat(At<float>(instance, field.valueOffset));
+            break;
+        case FieldKind::String:
+            wire.Write(field.key, field.keyLength);
+            wire.WriteString(static_cast<TavrecString*>(reference));
+            break;
+        case FieldKind::Message:
+            wire.Write(field.key, field.keyLength);
+            EncodeNested(wire, reference, *field.nested);
+            break;
+        case FieldKind::UInt32List:
+        {
+            auto* list = static_cast<WordList*>(reference);
+            for (int32_t at = 0; at < list->Count(); ++at)
+            {
+                wire.Write(field.key, field.keyLength);
+                wire.WriteUInt32(list->_items->Data()[at]);
+            }
+            break;
+        }
+        case FieldKind::StringList:
+        case FieldKind::MessageList:
+        {
+            auto* list = static_cast<ReferenceList*>(reference);
+            for (int32_t at = 0; at < list->Count(); ++at)
+            {
+                TavrecObjectHeader* element = list->_items->Data()[at];
+                wire.Write(field.key, field.keyLength);
+                if (field.kind == FieldKind::MessageList)
+                    EncodeNested(wire, element, *field.nested);
+                else if (element == nullptr)
+                    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgumentNull("s"));
+                else
+                    wire.WriteString(static_cast<TavrecString*>(element));
+            }
+            break;
+        }
+        }
+    }
+}
+
+// The fast encoder: one pass measures every nested message (in the order they are written), the
+// next writes the whole body into one buffer, which reaches the stream in one write. It gives the
+// streaming encoder's bytes; a body with an absent list element, on which that one fails after
+// writing what came before, is left to it.
+uint32_t VarintSize(uint64_t value)
+{
+    uint32_t size = 1;
+    for (; value >= 0x80; value >>= 7)
+        ++size;
+    return size;
+}
+
+uint32_t Utf8Size(const TavrecString* text)
+{
+    uint32_t size = 0;
+    for (int32_t i = 0; i < text->length; ++i)
+    {
+        char16_t unit = text->chars[i];
+        if (unit < 0x80)
+            size += 1;
+        else if (unit < 0x800)
+            size += 2;
+        else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
+            size += 4, ++i;
+        else
+            size += 3;
+    }
+    return size;
+}
+
+// The body's size, or false when the streaming encoder must run (an absent list element).
+bool Measure(TavrecObjectHeader* instance, const MessageLayout& layout, std::vector<uint32_t>& nestedSizes, uint64_t& size)
+{
+    size = 0;
+    for (uint32_t i = 0; i < layout.fieldCount; ++i)
+    {
+        const FieldLayout& field = layout.fields[i];
+        switch (field.kind)
+        {
+        case FieldKind::UInt32: size += field.keyLength + VarintSize(At<uint32_t>(instance, field.valueOffset)); continue;
+        case FieldKind::Int32:
+            size += field.keyLength + VarintSize(static_cast<uint64_t>(static_cast<int64_t>(At<int32_t>(instance, field.valueOffset))));
+            continue;
+        case FieldKind::UInt64: size += field.keyLength + VarintSize(At<uint64_t>(instance, field.valueOffset)); continue;
+        case FieldKind::Bool: size += field.keyLength + 1u; continue;
+        case FieldKind::Float: size += field.keyLength + 4u; continue;
+        default: break;
+        }
+        TavrecObjectHeader* reference = At<TavrecObjectHeader*>(instance, field.valueOffset);
+        if (reference == nullptr)
+            continue;
+        auto measureNested = [&](TavrecObjectHeader* nested) {
+            size_t slot = nestedSizes.size();
+            nestedSizes.push_back(0);
+            uint64_t nestedSize = 0;
+            if (nested == nullptr || !Measure(nested, *field.nested, nestedSizes, nestedSize) || nestedSize > UINT32_MAX)
+                return false;
+            nestedSizes[slot] = static_cast<uint32_t>(nestedSize);
+            size += field.keyLength + VarintSize(nestedSize) + nestedSize;
+            return true;
+        };
+        auto measureText = [&](TavrecObjectHeader* text) {
+            if (text == nullptr)
+                return false;
+            uint32_t bytes = Utf8Size(static_cast<TavrecString*>(text));
+            size += field.keyLength + VarintSize(bytes) + bytes;
+            return true;
+        };
+        switch (field.kind)
+        {
+        case FieldKind::String: measureText(reference); break;
+        case FieldKind::Message:
+            if (!measureNested(reference))
+                return false;
+            break;
+        case FieldKind::UInt32List:
+        {
+            auto* list = static_cast<WordList*>(reference);
+            for (int32_t at = 0; at < list->Count(); ++at)
+                size += field.keyLength + VarintSize(list->_items->Data()[at]);
+            break;
+        }
+        default:
+        {
+            auto* list = static_cast<ReferenceList*>(reference);
+            for (int32_t at = 0; at < list->Count(); ++at)
+                if (!(field.kind == FieldKind::MessageList ? measureNested(list->_items->Data()[at]) : measureText(list->_items->Data()[at])))
+                    return false;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+struct BodyWriter
+{
+    uint8_t* out;
+    const uint32_t* nestedSize;
+
+    void Bytes(const uint8_t* data, uint32_t count)
+    {
+        std::memcpy(out, data, count);
+        out += count;
+    }
+    void Key(const FieldLayout& field)
+    {
+        *out++ = field.key[0];
+        if (field.keyLength == 2)
+            *out++ = field.key[1];
+    }
+    void Varint(uint64_t value)
+    {
+        for (; value >= 0x80; value >>= 7)
+            *out++ = static_cast<uint8_t>(value | 0x80);
+        *out++ = static_cast<uint8_t>(value);
+    }
+    void Text(const TavrecString* text)
+    {
+        Varint(Utf8Size(text));
+        for (int32_t i = 0; i < text->length; ++i)
+        {
+            uint32_t code = text->chars[i];
+            if (code < 0x80)
+            {
+                *out++ = static_cast<uint8_t>(code);
+                continue;
+            }
+            if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
+                code = 0x10000 + ((code - 0xD800) << 10) + (text->chars[++i] - 0xDC00);
+            else if (code >= 0xD800 && code <= 0xDFFF)
+                code = 0xFFFD;
+            if (code < 0x800)
+                *out++ = static_cast<uint8_t>(0xC0 | (code >> 6));
+            else
+            {
+                if (code < 0x10000)
+                    *out++ = static_cast<uint8_t>(0xE0 | (code >> 12));
+                else
+                {
+                    *out++ = static_cast<uint8_t>(0xF0 | (code >> 18));
+                    *out++ = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
+                }
+                *out++ = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
+            }
+            *out++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
+        }
+    }
+    void Message(TavrecObjectHeader* instance, const MessageLayout& layout)
+    {
+        for (uint32_t i = 0; i < layout.fieldCount; ++i)
+        {
+            const FieldLayout& field = layout.fields[i];
+            switch (field.kind)
+            {
+            case FieldKind::UInt32: Key(field), Varint(At<uint32_t>(instance, field.valueOffset)); continue;
+            case FieldKind::Int32:
+                Key(field), Varint(static_cast<uint64_t>(static_cast<int64_t>(At<int32_t>(instance, field.valueOffset))));
+                continue;
+            case FieldKind::UInt64: Key(field), Varint(At<uint64_t>(instance, field.valueOffset)); continue;
+            case FieldKind::Bool: Key(field), *out++ = At<bool>(instance, field.valueOffset) ? 1 : 0; continue;
+            case FieldKind::Float:
+            {
+                Key(field);
+                float value = At<float>(instance, field.valueOffset);
+                uint8_t bits[4];
+                static_assert(std::endian::native == std::endian::little, "floats are copied as the wire orders them");
+                std::memcpy(bits, &value, 4);
+                Bytes(bits, 4);
+                continue;
+            }
+            default: break;
+            }
+            TavrecObjectHeader* reference = At<TavrecObjectHeader*>(instance, field.valueOffset);
+            if (reference == nullptr)
+                continue;
+            auto nested = [&](TavrecObjectHeader* element) {
+                Key(field);
+                Varint(*nestedSize++);
+                Message(element, *field.nested);
+            };
+            switch (field.kind)
+            {
+            case FieldKind::String: Key(field), Text(static_cast<TavrecString*>(reference)); break;
+            case FieldKind::Message: nested(reference); break;
+            case FieldKind::UInt32List:
+            {
+                auto* list = static_cast<WordList*>(reference);
+                for (int32_t at = 0; at < list->Count(); ++at)
+                    Key(field), Varint(list->_items->Data()[at]);
+                break;
+            }
+            default:
+            {
+                auto* list = static_cast<ReferenceList*>(reference);
+                for (int32_t at = 0; at < list->Count(); ++at)
+                    if (field.kind == FieldKind::MessageList)
+                        nested(list->_items->Data()[at]);
+                    else
+                        Key(field), Text(static_cast<TavrecString*>(list->_items->Data()[at]));
+                break;
+            }
+            }
+        }
+    }
+};
+
+// The measured size of a body the fast encoder can write, or -1 for the streaming encoder.
+int64_t MeasureBody(TavrecObjectHeader* instance, const MessageLayout& layout, std::vector<uint32_t>& nestedSizes)
+{
+    nestedSizes.clear();
+    uint64_t size = 0;
+    if (!Measure(instance, layout, nestedSizes, size) || size > INT32_MAX)
+        return -1;
+    return static_cast<int64_t>(size);
+}
+
+// True when the body was written; false leaves the stream untouched for the streaming encoder.
+bool EncodeInOneWrite(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    thread_local std::vector<uint32_t> nestedSizes;
+    int64_t size = MeasureBody(instance, layout, nestedSizes);
+    if (size < 0)
+        return false;
+    if (tavrec::vm::corlib::MemoryStream* memory = wire.Memory())
+    {
+        BodyWriter{memory->Append(static_cast<int32_t>(size)), nestedSizes.data()}.Message(instance, layout);
+        return true;
+    }
+    std::vector<uint8_t> body(static_cast<size_t>(size));
+    BodyWriter{body.data(), nestedSizes.data()}.Message(instance, layout);
+    wire.Write(body.data(), static_cast<int32_t>(size));
+    return true;
+}
+
+void CheckInstance(TavrecObjectHeader* instance)
+{
+    if (instance == nullptr)
+        tavrec::vm::Exception::ThrowNullReference();
+}
+}
+
+void MessageCoder::Decode(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    WireStream wire(stream);
+    CheckInstance(instance);
+    DecodeFields(wire, instance, layout, false);
+}
+
+void MessageCoder::DecodeLengthDelimited(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    WireStream wire(stream);
+    CheckInstance(instance);
+    DecodeFields(wire, instance, layout, true);
+}
+
+void MessageCoder::Encode(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    WireStream wire(stream);
+    CheckInstance(instance);
+    if (!EncodeInOneWrite(wire, instance, layout))
+        EncodeFields(wire, instance, layout);
+}
+
+void MessageCoder::DecodeBuffer(TavrecArray* buffer, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    Ref<tavrec::vm::corlib::MemoryStream> stream = New<tavrec::vm::corlib::MemoryStream>(static_cast<ArrayOf<uint8_t>*>(buffer));
+    Decode(stream, instance, layout);
+}
+
+TavrecArray* MessageCoder::EncodeToBytes(TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    // Measured first, the bytes go straight into an array of their size.
+    thread_local std::vector<uint32_t> nestedSizes;
+    CheckInstance(instance);
+    if (int64_t size = MeasureBody(instance, layout, nestedSizes); size >= 0)
+    {
+        Ref<ArrayOf<uint8_t>> bytes = ArrayOf<uint8_t>::New(static_cast<int32_t>(size));
+        BodyWriter{bytes->Data(), nestedSizes.data()}.Message(instance, layout);
+        return bytes;
+    }
+    Ref<tavrec::vm::corlib::MemoryStream> stream = New<tavrec::vm::corlib::MemoryStream>();
+    Encode(stream, instance, layout);
+    return stream->ToArray();
+}
+
+std::string DescribeMessage(TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    std::string text = layout.name;
+    text += " {";
+    for (uint32_t i = 0; i < layout.fieldCount; ++i)
+    {
+        const FieldLayout& field = layout.fields[i];
+        text += i == 0 ? " " : ", ";
+        text += field.name;
+        text += ": ";
+        switch (field.kind)
+        {
+        case FieldKind::UInt32: text += std::to_string(At<uint32_t>(instance, field.valueOffset)); break;
+        case FieldKind::Int32: text += std::to_string(At<int32_t>(instance, field.valueOffset)); break;
+        case FieldKind::UInt64: text += std::to_string(At<uint64_t>(instance, field.valueOffset)); break;
+        case FieldKind::Bool: text += At<bool>(instance, field.valueOffset) ? "true" : "false"; break;
+        case FieldKind::Float: text += std::to_string(At<float>(instance, field.valueOffset)); break;
+        case FieldKind::String:
+        {
+            TavrecString* value = At<TavrecString*>(instance, field.valueOffset);
+            if (value == nullptr)
+                text += "null";
+            else if (field.secret)
+                text += "<" + std::to_string(tavrec::vm::corlib::Utf16ToUtf8Array(value->chars, value->length)->Length()) + " bytes>";
+            else
+                text += "\"" + tavrec::vm::String::ToUtf8(value) + "\"";
+            break;
+        }
+        case FieldKind::Message:
+        {
+            TavrecObjectHeader* nested = At<TavrecObjectHeader*>(instance, field.valueOffset);
+            text += nested == nullptr ? std::string("null") : DescribeMessage(nested, *field.nested);
+            break;
+        }
+        default:
+        {
+            auto* list = At<ReferenceList*>(instance, field.valueOffset);
+            text += list == nullptr ? std::string("null") : "[" + std::to_string(list->Count()) + " items]";
+            break;
+        }
+        }
+    }
+    return text + " }";
+}
+}

@@ -1,0 +1,344 @@
+#include "Managed/ClassLibrary/IO.h"
+
+#include "Managed/ClassLibrary/Text.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace tavrec::vm::corlib
+{
+namespace
+{
+[[noreturn]] void ThrowArgumentNull(const char* name)
+{
+    Exception::Throw(Exception::CreateArgumentNull(name));
+}
+
+void CheckRange(TavrecArray* buffer, int32_t offset, int32_t count)
+{
+    if (buffer == nullptr)
+        ThrowArgumentNull("buffer");
+    if (offset < 0 || count < 0)
+        Exception::Throw(Exception::CreateArgument(offset < 0 ? "offset" : "count", "Non-negative number required."));
+    if (offset > static_cast<int64_t>(buffer->maxLength) - count)
+        Exception::Throw(Exception::CreateArgument(nullptr, "Offset and length were out of bounds for the array."));
+}
+
+// Length of a well-formed UTF-8 sequence starting at bytes[0], or 0 for the first byte of a bad one;
+// bad tells how many bytes the maximal bad subsequence covers.
+size_t Utf8Sequence(const uint8_t* bytes, size_t left, uint32_t& code, size_t& bad)
+{
+    uint8_t b = bytes[0];
+    bad = 1;
+    if (b < 0x80)
+    {
+        code = b;
+        return 1;
+    }
+    size_t length;
+    uint8_t low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF)
+        length = 2, code = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF)
+    {
+        length = 3, code = b & 0x0F;
+        if (b == 0xE0)
+            low = 0xA0;
+        if (b == 0xED)
+            high = 0x9F;
+    }
+    else if (b >= 0xF0 && b <= 0xF4)
+    {
+        length = 4, code = b & 0x07;
+        if (b == 0xF0)
+            low = 0x90;
+        if (b == 0xF4)
+            high = 0x8F;
+    }
+    else
+        return 0;
+    for (size_t i = 1; i < length; ++i)
+    {
+        if (i >= left || bytes[i] < low || bytes[i] > high)
+        {
+            bad = i;
+            return 0;
+        }
+        code = (code << 6) | (bytes[i] & 0x3F);
+        low = 0x80, high = 0xBF;
+    }
+    return length;
+}
+}
+
+Ref<ArrayOf<uint8_t>> Utf16ToUtf8Array(const char16_t* units, int32_t count)
+{
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        uint32_t code = units[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+        else if (code >= 0xD800 && code <= 0xDFFF)
+            code = 0xFFFD;
+        if (code < 0x80)
+            bytes += static_cast<char>(code);
+        else if (code < 0x800)
+            bytes += {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+        else if (code < 0x10000)
+            bytes += {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+        else
+            bytes += {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+                      static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+    }
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        Exception::ThrowOutOfMemory();
+    Ref<ArrayOf<uint8_t>> result = ArrayOf<uint8_t>::New(static_cast<int32_t>(bytes.size()));
+    std::memcpy(result->Data(), bytes.data(), bytes.size());
+    return result;
+}
+
+TavrecString* Utf8ToString(const uint8_t* bytes, size_t count)
+{
+    size_t ascii = 0;
+    while (ascii < count && bytes[ascii] < 0x80)
+        ++ascii;
+    if (ascii == count && count <= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    {
+        TavrecString* text = String::NewSize(static_cast<int32_t>(count));
+        for (size_t i = 0; i < count; ++i)
+            text->chars[i] = bytes[i];
+        return text;
+    }
+    std::u16string units;
+    units.reserve(count);
+    for (size_t at = 0; at < count;)
+    {
+        uint32_t code = 0;
+        size_t bad = 0;
+        size_t length = Utf8Sequence(bytes + at, count - at, code, bad);
+        if (length == 0)
+        {
+            units += u'\uFFFD';
+            at += bad;
+            continue;
+        }
+        at += length;
+        if (code >= 0x10000)
+            units += {static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)), static_cast<char16_t>(0xDC00 + (code & 0x3FF))};
+        else
+            units += static_cast<char16_t>(code);
+    }
+    return String::NewFromUtf16(units.data(), static_cast<int32_t>(units.size()));
+}
+
+void ThrowIOException(const char16_t* message)
+{
+    Exception::Throw(New<IOException>(String::NewFromUtf16(message, static_cast<int32_t>(std::char_traits<char16_t>::length(message)))));
+}
+
+void NotImplementedException::CtorBody(StringRef text)
+{
+    message = text;
+}
+
+void IOException::CtorBody(StringRef text)
+{
+    message = text;
+}
+
+void EndOfStreamException::CtorBody()
+{
+    message = String::New("Failed to read past end of stream.");
+}
+
+int32_t Stream::ReadByteBody()
+{
+    Ref<ArrayOf<uint8_t>> one = ArrayOf<uint8_t>::New(1);
+    return Read(one, 0, 1) == 0 ? -1 : one->Data()[0];
+}
+
+void Stream::WriteByteBody(uint8_t value)
+{
+    Ref<ArrayOf<uint8_t>> one = ArrayOf<uint8_t>::New(1);
+    one->Data()[0] = value;
+    Write(one, 0, 1);
+}
+
+void MemoryStream::CtorBody()
+{
+    _buffer = ArrayOf<uint8_t>::New(0);
+    _expandable = true;
+}
+
+void MemoryStream::CtorBody(Ref<ArrayOf<uint8_t>> buffer)
+{
+    if (buffer == nullptr)
+        ThrowArgumentNull("buffer");
+    _buffer = buffer;
+    _length = buffer->Length();
+}
+
+int32_t MemoryStream::ReadBody(Ref<ArrayOf<uint8_t>> buffer, int32_t offset, int32_t count)
+{
+    CheckRange(buffer, offset, count);
+    if (_position >= _length)
+        return 0;
+    int32_t taken = static_cast<int32_t>(std::min<int64_t>(count, _length - _position));
+    std::memcpy(buffer->Data() + offset, _buffer->Data() + _position, static_cast<size_t>(taken));
+    _position += taken;
+    return taken;
+}
+
+int32_t MemoryStream::ReadByteBody()
+{
+    return _position < _length ? _buffer->Data()[_position++] : -1;
+}
+
+void MemoryStream::Reserve(int64_t end)
+{
+    if (end > std::numeric_limits<int32_t>::max())
+        ThrowIOException(u"Stream was too long.");
+    int32_t capacity = _buffer->Length();
+    if (end <= capacity)
+        return;
+    if (!_expandable)
+        Exception::Throw(Exception::CreateNotSupported("Memory stream is not expandable."));
+    int64_t grown = std::max<int64_t>({end, int64_t{capacity} * 2, int64_t{256}});
+    Ref<ArrayOf<uint8_t>> larger = ArrayOf<uint8_t>::New(static_cast<int32_t>(std::min<int64_t>(grown, std::numeric_limits<int32_t>::max())));
+    std::memcpy(larger->Data(), _buffer->Data(), static_cast<size_t>(_length));
+    _buffer = larger;
+}
+
+void MemoryStream::Extend(int64_t end)
+{
+    Reserve(end);
+    if (_position > _length)
+        std::memset(_buffer->Data() + _length, 0, static_cast<size_t>(_position - _length));
+    if (end > _length)
+        _length = static_cast<int32_t>(end);
+}
+
+void MemoryStream::WriteBody(Ref<ArrayOf<uint8_t>> buffer, int32_t offset, int32_t count)
+{
+    CheckRange(buffer, offset, count);
+    WriteRaw(buffer->Data() + offset, count);
+}
+
+void MemoryStream::WriteRaw(const uint8_t* data, int32_t count)
+{
+    Extend(_position + count);
+    std::memmove(_buffer->Data() + _position, data, static_cast<size_t>(count));
+    _position += count;
+}
+
+uint8_t* MemoryStream::Append(int32_t count)
+{
+    Extend(_position + count);
+    uint8_t* at = _buffer->Data() + _position;
+    _position += count;
+    return at;
+}
+
+void MemoryStream::WriteByteBody(uint8_t value)
+{
+    Extend(_position + 1);
+    _buffer->Data()[_position++] = value;
+}
+
+int64_t MemoryStream::SeekBody(int64_t offset, SeekOrigin origin)
+{
+    int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? _position : _length;
+    if (origin != SeekOrigin::Begin && origin != SeekOrigin::Current && origin != SeekOrigin::End)
+        Exception::Throw(Exception::CreateArgument("origin", "Invalid seek origin."));
+    if (offset > std::numeric_limits<int32_t>::max() || base + offset < 0)
+        ThrowIOException(u"An attempt was made to move the position before the beginning of the stream.");
+    _position = base + offset;
+    return _position;
+}
+
+int64_t MemoryStream::get_PositionBody()
+{
+    return _position;
+}
+
+void MemoryStream::set_PositionBody(int64_t value)
+{
+    if (value < 0 || value > std::numeric_limits<int32_t>::max())
+        Exception::Throw(Exception::CreateArgument("value", "Position out of range."));
+    _position = value;
+}
+
+int64_t MemoryStream::get_LengthBody()
+{
+    return _length;
+}
+
+Ref<ArrayOf<uint8_t>> MemoryStream::GetBuffer()
+{
+    return _buffer;
+}
+
+Ref<ArrayOf<uint8_t>> MemoryStream::ToArray()
+{
+    Ref<ArrayOf<uint8_t>> copy = ArrayOf<uint8_t>::New(_length);
+    std::memcpy(copy->Data(), _buffer->Data(), static_cast<size_t>(_length));
+    return copy;
+}
+
+void BinaryReader::CtorBody(Ref<Stream> input)
+{
+    if (input == nullptr)
+        ThrowArgumentNull("input");
+    _stream = input;
+}
+
+float BinaryReader::ReadSingleBody()
+{
+    Ref<ArrayOf<uint8_t>> bytes = ArrayOf<uint8_t>::New(4);
+    for (int32_t read = 0; read < 4;)
+    {
+        int32_t count = _stream->Read(bytes, read, 4 - read);
+        if (count == 0)
+            Exception::Throw(New<EndOfStreamException>());
+        read += count;
+    }
+    const uint8_t* b = bytes->Data();
+    return std::bit_cast<float>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24);
+}
+
+void BinaryWriter::CtorBody(Ref<Stream> output)
+{
+    if (output == nullptr)
+        ThrowArgumentNull("output");
+    _stream = output;
+}
+
+void BinaryWriter::WriteBody(float value)
+{
+    uint32_t bits = std::bit_cast<uint32_t>(value);
+    Ref<ArrayOf<uint8_t>> bytes = ArrayOf<uint8_t>::New(4);
+    for (int32_t i = 0; i < 4; ++i)
+        bytes->Data()[i] = static_cast<uint8_t>(bits >> (8 * i));
+    _stream->Write(bytes, 0, 4);
+}
+
+Ref<ArrayOf<uint8_t>> UTF8Encoding::GetBytesBody(StringRef text)
+{
+    if (text == nullptr)
+        ThrowArgumentNull("s");
+    return Utf16ToUtf8Array(text->chars, text->length);
+}
+
+StringRef UTF8Encoding::GetStringBody(Ref<ArrayOf<uint8_t>> bytes, int32_t index, int32_t count)
+{
+    CheckRange(bytes, index, count);
+    return Utf8ToString(bytes->Data() + index, static_cast<size_t>(count));
+}
+}
