@@ -1,6 +1,8 @@
 #include "Runtime/PlayerLoop/RegisterPlayerLoopTypes.h"
 
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
@@ -32,6 +34,11 @@ void RegisterPlayerLoopTypes()
     fontHooks.builtinFont = BuiltinArialFont;
     SetDynamicFontTextureHooks(fontHooks);
     InstallRenderingFrameSteps();
+    PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
+    steps.GUIEventDispatch = &GUIEventDispatcher;
+    steps.GUIEventWasUsed = [] { return GetGUIManager().GetMouseUsed(); };
+    steps.GUISendRepaintEvent = [] { GetGUIManager().SendRepaintEvent(); };
+    steps.GUIEventQueueClear = [] { GetGUIEventQueue().Clear(); };
 }
 
 void InstallRenderingFrameSteps()
