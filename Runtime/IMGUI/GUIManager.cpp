@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
 #include <algorithm>
@@ -35,7 +36,10 @@ GUIManager& GetGUIManager()
     return *s_GUIManager;
 }
 
-GUIManager::~GUIManager() = default;
+GUIManager::~GUIManager()
+{
+    delete m_Windows;
+}
 
 void GUIManager::StaticInitialize()
 {
@@ -108,6 +112,7 @@ void GUIManager::DispatchEventToBehaviours(InputEvent& dispatched, int mode)
     {
         m_Receivers.clear();
         state.GetEvent().type = kGUIEventLayout;
+        GUIWindows::SendEventToWindows(state);
         for (int32_t instanceID : layoutReceivers)
         {
             GUIReceiver receiver{0, instanceID};
@@ -118,6 +123,12 @@ void GUIManager::DispatchEventToBehaviours(InputEvent& dispatched, int mode)
                 s_ReceiverFunctions.doGUI(*behaviour, 1, 0);
             receiver.depth = GetGUIState().m_Depth;
             m_Receivers.push_back(receiver);
+        }
+        {
+            GUIState& layoutState = GetGUIState();
+            layoutState.m_Clip.BeginOnGUI(layoutState.GetEvent());
+            GUIWindows::RepaintAndLayoutWindows(layoutState);
+            layoutState.m_Clip.EndOnGUI(layoutState.GetEvent());
         }
         std::stable_sort(m_Receivers.begin(), m_Receivers.end(),
                          [](const GUIReceiver& a, const GUIReceiver& b) { return a.depth < b.depth; });
@@ -132,8 +143,21 @@ void GUIManager::DispatchEventToBehaviours(InputEvent& dispatched, int mode)
         current.m_MouseUsed = mouseUsedBefore;
         // Walk a copy: an OnGUI may start a nested dispatch that rebuilds the list.
         const std::vector<GUIReceiver> receivers = m_Receivers;
+        bool windowsHadTheirTurn = false;
         for (size_t i = 0; i < receivers.size() && !used; ++i)
+        {
+            // The windows sit in front of the first receiver of depth 1 or more, or of the deepest.
+            const bool windowsTurn =
+                !windowsHadTheirTurn && (i + 1 == receivers.size() || receivers[i].depth >= 1);
+            if (windowsTurn)
+                GUIWindows::SendEventToWindows(current);
             used = CallReceiver(receivers[i]);
+            if (windowsTurn)
+            {
+                GUIWindows::RepaintAndLayoutWindows(current);
+                windowsHadTheirTurn = true;
+            }
+        }
         if (typeAtEntry == kGUIEventMouseDown && !used)
             current.m_KeyboardControl = 0;
         if (typeAtEntry == kGUIEventMouseDown || typeAtEntry == kGUIEventMouseUp)
@@ -143,23 +167,38 @@ void GUIManager::DispatchEventToBehaviours(InputEvent& dispatched, int mode)
     {
         current.m_MouseUsed = 0;
         m_MouseUsed = false;
+        GUIWindows::SendEventToWindows(current);
         const std::vector<GUIReceiver> receivers = m_Receivers;
+        bool windowsDrawn = false;
         for (size_t i = receivers.size(); i-- > 0;)
+        {
             CallReceiver(receivers[i]);
+            if (!windowsDrawn && (i == 0 || receivers[i - 1].depth < 1))
+            {
+                windowsDrawn = true;
+                current.m_Clip.BeginOnGUI(current.GetEvent());
+                GUIWindows::RepaintAndLayoutWindows(current);
+                current.m_Clip.EndOnGUI(current.GetEvent());
+            }
+        }
     }
 
     if (tabDirection != 0 && !used && !m_Receivers.empty())
     {
         std::vector<GUIObjectState*> states;
-        for (const GUIReceiver& receiver : m_Receivers)
-        {
-            Behaviour* behaviour = ResolveReceiver(receiver);
-            GUIObjectState* objectState = behaviour != nullptr && s_ReceiverFunctions.getObjectState != nullptr
-                                              ? s_ReceiverFunctions.getObjectState(*behaviour)
-                                              : nullptr;
-            if (objectState != nullptr)
-                states.push_back(objectState);
-        }
+        if (GUIWindow* focused = GUIWindows::GetFocusedWindow(current))
+            states.push_back(&focused->objectState);
+        else
+            for (const GUIReceiver& receiver : m_Receivers)
+            {
+                Behaviour* behaviour = ResolveReceiver(receiver);
+                GUIObjectState* objectState =
+                    behaviour != nullptr && s_ReceiverFunctions.getObjectState != nullptr
+                        ? s_ReceiverFunctions.getObjectState(*behaviour)
+                        : nullptr;
+                if (objectState != nullptr)
+                    states.push_back(objectState);
+            }
         current.CycleKeyboardControl(states, tabDirection > 0);
     }
 
@@ -167,6 +206,8 @@ void GUIManager::DispatchEventToBehaviours(InputEvent& dispatched, int mode)
     m_Windows = current.m_Windows;
     current.m_Windows = nullptr;
     m_ShowKeyboardFocus = current.m_ShowKeyboardFocus;
+    if (m_Windows != nullptr)
+        m_Windows->ReleaseScriptReferences();
     m_MouseUsed = current.m_MouseUsed != 0;
     dispatched.type = current.GetEvent().type;
 }

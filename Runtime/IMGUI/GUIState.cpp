@@ -1,5 +1,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 
+#include "Runtime/IMGUI/GUIWindows.h"
+
 #include <memory>
 
 namespace
@@ -33,7 +35,10 @@ GUIState& GetGUIState()
 
 GUIState::GUIState() : m_Global(&GetGUIGlobalState()) {}
 
-GUIState::~GUIState() = default;
+GUIState::~GUIState()
+{
+    delete m_Windows;
+}
 
 void GUIState::StaticInitialize()
 {

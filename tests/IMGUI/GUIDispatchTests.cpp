@@ -3,9 +3,13 @@
 
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/SceneTestSupport.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -356,4 +360,161 @@ TEST_F(GUIDispatchTest, AReceiverDestroyedByAnEarlierOneIsSkipped)
     EXPECT_EQ(victim->seen, (std::vector<int32_t>{kGUIEventLayout}));
     Dispatch(kGUIEventRepaint, kGUIDispatchRepaint);
     EXPECT_EQ(victim->seen.size(), 1u);
+}
+
+namespace
+{
+// Window functions by window ID; a reference is the window ID itself, counted while held.
+std::map<int32_t, std::function<void(GUIState&)>> s_WindowFunctions;
+std::map<GUIScriptReference, int> s_HeldReferences;
+std::vector<int32_t> s_WindowCalls;
+
+class GUIWindowsTest : public GUIDispatchTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIDispatchTest::SetUp();
+        GUIWindowScriptHooks hooks;
+        hooks.retain = [](GUIScriptReference r) { return ++s_HeldReferences[r], r; };
+        hooks.release = [](GUIScriptReference r) { --s_HeldReferences[r]; };
+        hooks.callWindowFunction = [](const GUIWindow& window) {
+            const int32_t id = window.id;
+            s_WindowCalls.push_back(id);
+            if (auto found = s_WindowFunctions.find(id); found != s_WindowFunctions.end() && found->second)
+                found->second(GetGUIState());
+        };
+        SetGUIWindowScriptHooks(hooks);
+        s_WindowFunctions.clear();
+        s_HeldReferences.clear();
+        s_WindowCalls.clear();
+    }
+    void TearDown() override
+    {
+        GUIDispatchTest::TearDown();
+        SetGUIWindowScriptHooks({});
+    }
+
+    static void Declare(GUIState& state, int32_t id, const Rectf& rect)
+    {
+        if (state.GetEvent().type == kGUIEventLayout)
+            GUIWindows::DoWindow(state, id, rect, static_cast<GUIScriptReference>(100 + id), GUIContent(), 0, 0,
+                                 false);
+    }
+
+    static std::vector<int32_t> Order()
+    {
+        std::vector<int32_t> ids;
+        if (GUIWindowList* list = GetGUIManager().m_Windows)
+            for (const auto& window : list->windows)
+                ids.push_back(window->id);
+        return ids;
+    }
+
+    static int32_t Send(int32_t type, Vector2f position)
+    {
+        InputEvent event = Event(type, position);
+        GetGUIManager().DispatchEventToBehaviours(event, type == kGUIEventRepaint ? 0 : 1);
+        return event.type;
+    }
+};
+}
+
+TEST_F(GUIWindowsTest, ClicksFocusAndRaiseWindowsAndRepaintDrawsBackToFront)
+{
+    bool declareSecond = true;
+    AddProbe([&declareSecond](GUIState& state) {
+        Declare(state, 1, Rectf(0, 0, 100, 100));
+        if (declareSecond)
+            Declare(state, 2, Rectf(50, 50, 100, 100));
+    });
+    Send(kGUIEventRepaint, Vector2f(0, 0));
+    EXPECT_EQ(Order().size(), 2u);
+    s_WindowCalls.clear();
+    Send(kGUIEventRepaint, Vector2f(0, 0));
+    EXPECT_EQ(s_WindowCalls.size(), 4u); // layout front to back, then repaint back to front
+    EXPECT_EQ(s_WindowCalls[2], s_WindowCalls[1]);
+
+    // A press on the overlap goes to the front window; a press on the back one raises it.
+    const int32_t back = Order().back();
+    const Vector2f onlyBack = back == 1 ? Vector2f(10, 10) : Vector2f(140, 140);
+    s_WindowCalls.clear();
+    Send(kGUIEventMouseDown, onlyBack);
+    EXPECT_EQ(Order().front(), back);
+    EXPECT_EQ(GetGUIManager().m_Windows->focusedWindowID, back);
+    EXPECT_EQ(std::count(s_WindowCalls.begin(), s_WindowCalls.end(), back), 2); // layout and the press
+
+    // A press on empty space clears the focus; the next key reaches no window.
+    Send(kGUIEventMouseDown, Vector2f(500, 500));
+    EXPECT_EQ(GetGUIManager().m_Windows->focusedWindowID, -1);
+    s_WindowCalls.clear();
+    Send(kGUIEventKeyDown, Vector2f(0, 0));
+    EXPECT_EQ(s_WindowCalls.size(), 2u) << "layout only";
+
+    // Undeclared, a window goes at the end of that layout pass, and with it the focus.
+    Send(kGUIEventMouseDown, Vector2f(140, 140));
+    EXPECT_EQ(GetGUIManager().m_Windows->focusedWindowID, 2);
+    declareSecond = false;
+    Send(kGUIEventRepaint, Vector2f(0, 0));
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(GetGUIManager().m_Windows->focusedWindowID, -1);
+    // Every reference is released at the end of each dispatch.
+    for (const auto& [reference, count] : s_HeldReferences)
+        EXPECT_EQ(count, 0) << reference;
+}
+
+TEST_F(GUIWindowsTest, DraggingMovesTheWindowAndTheNextDeclarationReturnsTheNewPlace)
+{
+    // The script keeps the rectangle it gets back and declares with it.
+    Rectf returned(10, 10, 100, 50);
+    AddProbe([&returned](GUIState& state) {
+        if (state.GetEvent().type == kGUIEventLayout)
+            returned = GUIWindows::DoWindow(state, 1, returned, 101, GUIContent(), 0, 0, false);
+    });
+    s_WindowFunctions[1] = [](GUIState& state) { GUIWindows::DragWindow(state, Rectf(0, 0, 100, 20)); };
+    EXPECT_EQ(Send(kGUIEventMouseDown, Vector2f(20, 15)), kGUIEventUsed);
+    EXPECT_NE(GetGUIGlobalState().hotControl, 0);
+    // The drag leaves the window and still reaches it through the hot control.
+    EXPECT_EQ(Send(kGUIEventMouseDrag, Vector2f(320, 215)), kGUIEventUsed);
+    EXPECT_EQ(Send(kGUIEventMouseUp, Vector2f(320, 215)), kGUIEventUsed);
+    EXPECT_EQ(GetGUIGlobalState().hotControl, 0);
+    Send(kGUIEventRepaint, Vector2f(0, 0));
+    EXPECT_EQ(returned.x, 310);
+    EXPECT_EQ(returned.y, 210);
+    EXPECT_EQ(returned.width, 100);
+
+    ovrintest::LogCapture log;
+    GUIWindows::DragWindow(GetGUIState(), Rectf(0, 0, 1, 1));
+    EXPECT_EQ(log.CountMessagesContaining("Dragwindow can only be called within a window callback"), 1u);
+}
+
+TEST_F(GUIWindowsTest, AWindowFunctionDeclaringAWindowDoesNotDisturbTheWalk)
+{
+    AddProbe([](GUIState& state) { Declare(state, 1, Rectf(0, 0, 10, 10)); });
+    s_WindowFunctions[1] = [](GUIState& state) {
+        for (int32_t id = 2; id < 40; ++id)
+            Declare(state, id, Rectf(0, 0, 1, 1));
+    };
+    Send(kGUIEventRepaint, Vector2f(0, 0));
+    EXPECT_EQ(Order().size(), 39u);
+    Send(kGUIEventRepaint, Vector2f(0, 0));
+    EXPECT_GE(Order().size(), 1u);
+}
+
+TEST_F(GUIWindowsTest, TabInsideTheFocusedWindowCyclesItsControls)
+{
+    AddProbe([](GUIState& state) { Declare(state, 1, Rectf(0, 0, 100, 100)); });
+    auto ids = std::make_shared<std::vector<int32_t>>();
+    s_WindowFunctions[1] = [ids](GUIState& state) {
+        ids->clear();
+        ids->push_back(state.GetControlID(5, 1));
+        ids->push_back(state.GetControlID(6, 1));
+    };
+    Send(kGUIEventMouseDown, Vector2f(10, 10));
+    InputEvent tab = Event(kGUIEventKeyDown);
+    tab.character = 9;
+    GetGUIManager().DispatchEventToBehaviours(tab, 1);
+    EXPECT_EQ(GetGUIManager().m_KeyboardControl, (*ids)[0]);
+    GetGUIManager().DispatchEventToBehaviours(tab, 1);
+    EXPECT_EQ(GetGUIManager().m_KeyboardControl, (*ids)[1]);
 }
