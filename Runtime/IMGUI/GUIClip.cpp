@@ -148,7 +148,7 @@ void GUIClipState::Apply(InputEvent& event)
     const Rectf& rect = top.physicalRect;
     event.mousePosition = AbsoluteToLocal(m_AbsoluteMousePosition);
     const Vector2f q = ThroughInverse(m_AbsoluteMousePosition);
-    m_MouseInsideClip = rect.x <= q.x && q.x < rect.x + rect.width && rect.y <= q.y && q.y < rect.y + rect.height;
+    m_MouseInsideClip = IsInsideGUIRect(q, rect);
     if (event.type != kGUIEventScrollWheel)
         event.delta = event.mousePosition - AbsoluteToLocal(m_AbsoluteLastMousePosition);
     m_VisibleRect = Rectf(-top.scrollOffset.x, -top.scrollOffset.y, rect.width, rect.height);

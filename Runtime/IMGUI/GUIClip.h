@@ -55,6 +55,12 @@ private:
     bool m_MouseInsideClip = false;
 };
 
+// The GUI's inside test: left and top edges in, right and bottom edges out.
+inline bool IsInsideGUIRect(const Vector2f& p, const Rectf& r)
+{
+    return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height;
+}
+
 // A point through matrix with projective division; (0, 0) when w is (nearly) zero.
 Vector2f ProjectGUIPoint(const Matrix4x4f& matrix, const Vector2f& point);
 

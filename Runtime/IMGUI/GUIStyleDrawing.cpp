@@ -48,11 +48,6 @@ void SetClipRect(const Rectf& rect)
         s_DrawingHooks.setClipRect(rect);
 }
 
-bool Inside(const Vector2f& p, const Rectf& r)
-{
-    return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height;
-}
-
 Rectf Shrink(const Rectf& r, const RectOffset& o)
 {
     return Rectf(r.x + o.m_Left, r.y + o.m_Top, r.width - o.m_Left - o.m_Right, r.height - o.m_Top - o.m_Bottom);
@@ -308,7 +303,7 @@ void DrawGUIStyleForControl(const GUIStyle& style, GUIState& state, const Rectf&
                             int32_t controlID, bool on)
 {
     const int32_t hot = state.m_Global->hotControl;
-    const bool inside = Inside(state.GetEvent().mousePosition, position);
+    const bool inside = IsInsideGUIRect(state.GetEvent().mousePosition, position);
     bool isHover = false;
     if (inside && state.m_Clip.IsMouseInsideClip())
     {

@@ -13,11 +13,6 @@ GUIWindowScriptHooks s_ScriptHooks;
 Vector2f s_DragOffset(0, 0);
 Vector2f s_DragStartSize(0, 0);
 
-bool Inside(const Vector2f& p, const Rectf& r)
-{
-    return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height;
-}
-
 void Release(GUIScriptReference& reference)
 {
     if (reference != 0 && s_ScriptHooks.release != nullptr)
@@ -65,7 +60,7 @@ void RunWindow(GUIWindowList& list, int32_t id, GUIState& state)
     state.m_Enabled = window->enabled;
     state.m_Clip.SetMatrix(event, window->matrix);
     list.currentWindow = window;
-    const bool mouseInside = Inside(event.mousePosition, window->rect);
+    const bool mouseInside = IsInsideGUIRect(event.mousePosition, window->rect);
     if (event.type == kGUIEventRepaint && mouseInside)
         state.m_MouseUsed = 1;
     const int32_t showKeyboardFocus = state.m_ShowKeyboardFocus;
@@ -127,7 +122,7 @@ GUIWindow* GUIWindowList::FindWindowUnderMouse(GUIState& state) const
     for (const auto& window : windows)
     {
         state.m_Clip.SetMatrix(probe, window->matrix);
-        if (Inside(probe.mousePosition, window->rect))
+        if (IsInsideGUIRect(probe.mousePosition, window->rect))
             return window.get();
     }
     return nullptr;
@@ -199,7 +194,7 @@ void DragWindow(GUIState& state, const Rectf& dragArea)
     switch (state.GetEventTypeForControl(event, id))
     {
     case kGUIEventMouseDown:
-        if (!Inside(event.mousePosition, dragArea))
+        if (!IsInsideGUIRect(event.mousePosition, dragArea))
             break;
         global.hotControl = id;
         event.type = kGUIEventUsed;
