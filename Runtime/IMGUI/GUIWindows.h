@@ -15,7 +15,7 @@
 
 struct GUIStyle;
 
-// A collector handle of the bridge's; 0 = none.
+// A script object as the bridge passes it, or the collector handle a window keeps of it; 0 = none.
 using GUIScriptReference = uintptr_t;
 
 struct GUIWindow
@@ -62,7 +62,7 @@ public:
 // What windows need of the bridge.
 struct GUIWindowScriptHooks
 {
-    // A new reference to the same managed object (0 for 0).
+    // A handle the window keeps of a declared object (0 for 0).
     GUIScriptReference (*retain)(GUIScriptReference reference) = nullptr;
     void (*release)(GUIScriptReference reference) = nullptr;
     // The window function through the managed GUI's delegate caller; a thrown exception is logged

@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/GUIScriptHooks.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
@@ -1067,6 +1068,7 @@ bool BehaviourUsesGUILayout(const Behaviour& behaviour)
 void RegisterClassCallbacks_MonoBehaviour()
 {
     SetGUIReceiverFunctions({&CallBehaviourDoGUI, &GetBehaviourGUIObjectState, &BehaviourUsesGUILayout});
+    InstallGUIScriptHooks();
     RegisterClassCallbacks(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass, &InitializeMonoBehaviourClass,
                            &RegisterMonoBehaviourPropertyBinding, &UnregisterMonoBehaviourPropertyBinding);
 }
