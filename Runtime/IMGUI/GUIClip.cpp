@@ -1,5 +1,7 @@
 #include "Runtime/IMGUI/GUIClip.h"
 
+#include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -30,6 +32,35 @@ Vector2f ProjectGUIPoint(const Matrix4x4f& m, const Vector2f& p)
     if (std::fabs(w) <= 1e-7f)
         return Vector2f(0, 0);
     return Vector2f(x / w, y / w);
+}
+
+Matrix4x4f BuildGUIPixelProjection(const Matrix4x4f& m, const GUIClipEntry& top, float targetWidth, float targetHeight)
+{
+    const Rectf& rect = top.physicalRect;
+    const Vector2f corner(std::floor(rect.x - top.renderOffset.x + 0.5f), std::floor(rect.y - top.renderOffset.y + 0.5f));
+    const float w = std::max(0.0f, std::floor(rect.width + 0.5f));
+    const float h = std::max(0.0f, std::floor(rect.height + 0.5f));
+    Matrix4x4f projection;
+    if (w == 0 || h == 0 || !(targetWidth > 0) || !(targetHeight > 0))
+    {
+        // Every point to x = 2, outside the clip volume.
+        projection.SetZero();
+        projection.Get(0, 3) = 2;
+        projection.Get(3, 3) = 1;
+        return projection;
+    }
+    const Vector3f scale(w / targetWidth, h / targetHeight, 1);
+    const Vector2f origin = ProjectGUIPoint(m, corner);
+    Matrix4x4f trs;
+    trs.SetTRS(Vector3f(scale.x * origin.x, scale.y * origin.y, 0), Quaternionf::identity, scale);
+    Matrix4x4f placed;
+    MultiplyMatrices4x4(trs, m, placed);
+    const Vector2f scroll = ProjectGUIPoint(m, -top.scrollOffset);
+    const Vector2f left(scale.x * scroll.x, scale.y * scroll.y);
+    // Left, right, bottom, top: y runs down the target.
+    const Matrix4x4f ortho = BuildOrthoMatrixForRect(Rectf(left.x, left.y + h, w, -h));
+    MultiplyMatrices4x4(ortho, placed, projection);
+    return projection;
 }
 
 GUIClipState::GUIClipState()

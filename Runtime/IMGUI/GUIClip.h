@@ -64,6 +64,12 @@ inline bool IsInsideGUIRect(const Vector2f& p, const Rectf& r)
 // A point through matrix with projective division; (0, 0) when w is (nearly) zero.
 Vector2f ProjectGUIPoint(const Matrix4x4f& matrix, const Vector2f& point);
 
+// The projection that puts a point p of the top clip's content on target pixel
+// M(O + scrollOffset + p), y counted down from the target's top edge, O being the clip's corner less
+// its render offset, rounded; M the GUI matrix. A clip of no pixels maps everything outside the view.
+Matrix4x4f BuildGUIPixelProjection(const Matrix4x4f& guiMatrix, const GUIClipEntry& top, float targetWidth,
+                                   float targetHeight);
+
 // The drawing layer's part of a repaint's clip change: the device's pixel projection for the top
 // clip and the clip rectangle (visibleRect) drawing is cut to. Installed by the drawing code; null
 // outside a device.

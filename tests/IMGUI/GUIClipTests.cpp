@@ -166,3 +166,37 @@ TEST(GUIClipStateTest, TheGUIMatrixMapsTheMouseIntoItsSpace)
     clip.BeginOnGUI(away);
     EXPECT_FALSE(clip.IsMouseInsideClip());
 }
+
+TEST(GUIClipStateTest, ThePixelProjectionPutsContentOnItsTargetPixels)
+{
+    // A scrolled clip: content (0, 0) at screen (10 + 0, 20 - 30); a 2x GUI matrix doubles it all.
+    struct Case
+    {
+        const char* name;
+        float guiScale;
+        Vector2f point;
+        Vector2f pixel; // from the target's top-left corner
+    };
+    const Case cases[] = {
+        {"origin", 1, Vector2f(0, 0), Vector2f(10, -10)},
+        {"inside", 1, Vector2f(25, 40), Vector2f(35, 30)},
+        {"scaled", 2, Vector2f(25, 40), Vector2f(70, 60)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Matrix4x4f matrix;
+        matrix.SetScale(Vector3f(c.guiScale, c.guiScale, 1));
+        GUIClipEntry top{Rectf(10, 20, 100, 80), Vector2f(0, -30), Vector2f(0, 0)};
+        const Matrix4x4f projection = BuildGUIPixelProjection(matrix, top, 320, 240);
+        const Vector2f ndc = ProjectGUIPoint(projection, c.point);
+        EXPECT_NEAR((ndc.x + 1) * 0.5f * 320, c.pixel.x, 1e-3);
+        EXPECT_NEAR((1 - ndc.y) * 0.5f * 240, c.pixel.y, 1e-3);
+    }
+    // A clip of no pixels shows nothing, finitely.
+    GUIClipEntry empty{Rectf(10, 20, 0, 80), Vector2f(0, 0), Vector2f(0, 0)};
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    const Vector2f away = ProjectGUIPoint(BuildGUIPixelProjection(identity, empty, 320, 240), Vector2f(5, 5));
+    EXPECT_GT(away.x, 1);
+}
