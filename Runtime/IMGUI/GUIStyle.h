@@ -1,7 +1,8 @@
 #pragma once
 // The immediate-mode GUI's style record and the offsets it is made of, as scripts' GUIStyle and
-// RectOffset wrappers hold them and serialized fields store them. Drawing with a style comes with
-// the GUI subsystem; the stored layout is fixed here by the Transfer routines.
+// RectOffset wrappers hold them and serialized fields store them, with the rules that pick a
+// control's state, lay its content out and draw it (GUIStyleDrawing.h). The stored layout is
+// fixed here by the Transfer routines.
 
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
@@ -75,14 +76,22 @@ struct GUIStyle
     int32_t m_FontStyle = 0;
     int32_t m_Alignment = 0;
     bool m_WordWrap = false;
-    bool m_RichText = false;
+    bool m_RichText = true;
     int32_t m_TextClipping = 0;
     int32_t m_ImagePosition = 0;
     Vector2f m_ContentOffset{0, 0};
     float m_FixedWidth = 0;
     float m_FixedHeight = 0;
-    bool m_StretchWidth = false;
+    bool m_StretchWidth = true;
     bool m_StretchHeight = false;
+
+    enum ImagePosition
+    {
+        kImageLeft,
+        kImageAbove,
+        kImageOnly,
+        kTextOnly,
+    };
 
     // A copy of every member (the name shared by value).
     void Assign(const GUIStyle& other) { *this = other; }

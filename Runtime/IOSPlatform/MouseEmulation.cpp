@@ -3,6 +3,7 @@
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/IOSPlatform/TouchInput.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
+#include "Runtime/IMGUI/InputEvent.h"
 
 #include <limits>
 
@@ -16,7 +17,7 @@ Vector2f s_PreviousAverage(0, 0);
 bool s_PreviousButton[2] = {false, false};
 GUIEventQueueHook s_QueueHook = nullptr;
 
-void Post(const InputEvent& event)
+void Post(const EmulatedMouseEvent& event)
 {
     if (s_QueueHook != nullptr)
         s_QueueHook(event);
@@ -28,6 +29,19 @@ void SetGUIEventQueueHook(GUIEventQueueHook hook)
     s_QueueHook = hook;
 }
 
+void QueueEmulatedMouseEventForGUI(const EmulatedMouseEvent& emulated)
+{
+    InputEvent event;
+    event.type = emulated.kind;
+    event.mousePosition = Vector2f(emulated.positionX, emulated.positionY);
+    event.delta = Vector2f(emulated.deltaX, emulated.deltaY);
+    event.button = emulated.button;
+    event.modifiers = emulated.modifiers;
+    event.pressure = emulated.pressure;
+    event.clickCount = emulated.clickCount;
+    GetGUIEventQueue().QueueEvent(event);
+}
+
 void ResetMouseEmulation()
 {
     s_PreviousHeldCount = 0;
@@ -35,9 +49,9 @@ void ResetMouseEmulation()
     s_PreviousButton[0] = s_PreviousButton[1] = false;
 }
 
-InputEvent InitMouseEventFromInput()
+EmulatedMouseEvent InitMouseEventFromInput()
 {
-    InputEvent event;
+    EmulatedMouseEvent event;
     if (InputManager* input = PeekInputManager())
     {
         event.positionX = input->GetMousePosition().x;
@@ -59,14 +73,14 @@ InputEvent InitMouseEventFromInput()
 
 void QueueMouseButtonEvent(int button, bool pressed)
 {
-    InputEvent event = InitMouseEventFromInput();
+    EmulatedMouseEvent event = InitMouseEventFromInput();
     event.button = button;
     event.kind = pressed ? kInputEventMouseDown : kInputEventMouseUp;
     Post(event);
     if (pressed)
         return;
     // A release also moves the pointer far away, so nothing stays hovered.
-    InputEvent away{};
+    EmulatedMouseEvent away{};
     away.kind = kInputEventMouseUp;
     away.positionX = away.positionY = std::numeric_limits<float>::max();
     Post(away);
@@ -81,7 +95,7 @@ void QueueEmulatedMouseEvents(bool button0Down, bool button1Down)
         const Vector2f& scroll = input->GetScrollDelta();
         if (move.x * move.x + move.y * move.y + scroll.x * scroll.x + scroll.y * scroll.y > 0.000001f)
         {
-            InputEvent event = InitMouseEventFromInput();
+            EmulatedMouseEvent event = InitMouseEventFromInput();
             event.kind = kInputEventMouseMove;
             event.button = 0;
             if (button0Down && s_PreviousButton[0])

@@ -14,8 +14,9 @@ enum InputEventKind : int32_t
     kInputEventIgnore = 11,
 };
 
-// The fields of the GUI's input event this part sets, in their order.
-struct InputEvent
+// The fields of the GUI's input event this part sets, in their order; the GUI queue's hook turns
+// it into the GUI's own record.
+struct EmulatedMouseEvent
 {
     int32_t kind = kInputEventIgnore;
     float positionX = 0, positionY = 0; // origin top left
@@ -27,11 +28,13 @@ struct InputEvent
 };
 
 // The GUI's event queue, filled in by the immediate-mode GUI; null: events are dropped.
-using GUIEventQueueHook = void (*)(const InputEvent& event);
+using GUIEventQueueHook = void (*)(const EmulatedMouseEvent& event);
 void SetGUIEventQueueHook(GUIEventQueueHook hook);
+// The hook the player installs: the event as the GUI's record, appended to its queue.
+void QueueEmulatedMouseEventForGUI(const EmulatedMouseEvent& event);
 
 void EmulateMouseFromTouches();
-InputEvent InitMouseEventFromInput();
+EmulatedMouseEvent InitMouseEventFromInput();
 void QueueMouseButtonEvent(int button, bool pressed);
 void QueueEmulatedMouseEvents(bool button0Down, bool button1Down);
 // Back to the state at start (tests).

@@ -7,6 +7,7 @@
 #include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
 #include "Runtime/IOSPlatform/HardwareStats.h"
 #include "Runtime/IOSPlatform/MotionSensors.h"
+#include "Runtime/IOSPlatform/MouseEmulation.h"
 #include "Runtime/IOSPlatform/PlatformNotifications.h"
 #include "Runtime/IOSPlatform/SendMessageQueue.h"
 #include "Runtime/IOSPlatform/ShellFonts.h"
@@ -71,6 +72,7 @@ int ParseCommandLine(int argc, const char* const* argv)
         steps.DispatchQueuedSocialCallbacks = DispatchQueuedSocialCallbacks;
         SetSocialScriptInvoker(InvokeSocialScriptMethod);
         steps.DispatchQueuedSendMessages = DispatchSendMessages;
+        SetGUIEventQueueHook(&QueueEmulatedMouseEventForGUI);
         LoadHardwareStatsSettingsFromEnvironment();
     }
     SetupCommandLine(argc, argv);

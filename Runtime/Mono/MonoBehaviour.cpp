@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/GUIScriptHooks.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
@@ -19,6 +20,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "libtavrec/api/RuntimeApi.h"
@@ -70,6 +72,9 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    // Destroyed inside its own OnGUI: the rest of that call asks for IDs without it.
+    if (GUIState* state = GetGUIStatePtr(); state != nullptr && state->m_ObjectState == m_GUIObjectState.get())
+        state->m_ObjectState = nullptr;
     StopAllCoroutines();
     ReleaseScriptInstance();
     if (m_AudioFilter != nullptr)
@@ -670,6 +675,9 @@ int MonoBehaviour::DoGUI(int layoutType, int skinMode)
     if (method == nullptr)
         return 0;
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    GUIState& state = GetGUIState();
+    state.m_Clip.BeginOnGUI(state.GetEvent());
+    state.BeginOnGUI(alive->GetOrCreateGUIObjectState());
     if (common.guiUtilityBeginGUI != nullptr)
     {
         ScriptingInvocation begin(common.guiUtilityBeginGUI);
@@ -679,12 +687,18 @@ int MonoBehaviour::DoGUI(int layoutType, int skinMode)
         begin.logContextInstanceID = instanceID;
         begin.Invoke();
     }
-    ScriptingInvocation onGUI(method);
-    onGUI.object = alive->GetInstance();
-    onGUI.logContextInstanceID = instanceID;
-    onGUI.logException = false;
+    // The GUI's begin may have run script code that destroyed the behaviour.
+    alive = StillAlive<MonoBehaviour>(instanceID);
+    method = alive != nullptr && alive->IsInstanceBound() ? alive->GetMethod(kSlotOnGUI) : nullptr;
     TavrecException* exception = nullptr;
-    onGUI.Invoke(&exception);
+    if (method != nullptr)
+    {
+        ScriptingInvocation onGUI(method);
+        onGUI.object = alive->GetInstance();
+        onGUI.logContextInstanceID = instanceID;
+        onGUI.logException = false;
+        onGUI.Invoke(&exception);
+    }
     if (exception == nullptr)
     {
         if (common.guiUtilityEndGUI != nullptr)
@@ -694,8 +708,10 @@ int MonoBehaviour::DoGUI(int layoutType, int skinMode)
             end.logContextInstanceID = instanceID;
             end.Invoke();
         }
-        // Without the GUI's event state no event is known to be used.
-        return 0;
+        GUIState& ending = GetGUIState();
+        ending.EndOnGUI();
+        ending.m_Clip.EndOnGUI(ending.GetEvent());
+        return ending.GetEvent().type == kGUIEventUsed ? 1 : 0;
     }
     bool taken = false;
     if (common.guiUtilityEndGUIFromException != nullptr)
@@ -705,9 +721,20 @@ int MonoBehaviour::DoGUI(int layoutType, int skinMode)
         end.logContextInstanceID = instanceID;
         taken = end.InvokeReturningBool();
     }
-    if (!taken)
-        LogScriptingException(exception, instanceID);
+    GUIState& ending = GetGUIState();
+    ending.m_Clip.ClearStack();
+    ending.EndOnGUI();
+    if (taken)
+        return ending.GetEvent().type == kGUIEventUsed ? 1 : 0;
+    LogScriptingException(exception, instanceID);
     return 0;
+}
+
+GUIObjectState& MonoBehaviour::GetOrCreateGUIObjectState()
+{
+    if (m_GUIObjectState == nullptr)
+        m_GUIObjectState = std::make_unique<GUIObjectState>();
+    return *m_GUIObjectState;
 }
 
 AudioFilterUnit* MonoBehaviour::GetOrCreateAudioFilter()
@@ -1017,8 +1044,31 @@ static void InitializeMonoBehaviourClass()
                                          &MonoBehaviour::CanHandleEngineMessage);
 }
 
+namespace
+{
+bool CallBehaviourDoGUI(Behaviour& behaviour, int useGUILayout, int skinMode)
+{
+    MonoBehaviour* script = dynamic_cast<MonoBehaviour*>(&behaviour);
+    return script != nullptr && script->DoGUI(useGUILayout, skinMode) != 0;
+}
+
+GUIObjectState* GetBehaviourGUIObjectState(Behaviour& behaviour)
+{
+    MonoBehaviour* script = dynamic_cast<MonoBehaviour*>(&behaviour);
+    return script != nullptr ? &script->GetOrCreateGUIObjectState() : nullptr;
+}
+
+bool BehaviourUsesGUILayout(const Behaviour& behaviour)
+{
+    const MonoBehaviour* script = dynamic_cast<const MonoBehaviour*>(&behaviour);
+    return script == nullptr || script->GetUseGUILayout();
+}
+} // namespace
+
 void RegisterClassCallbacks_MonoBehaviour()
 {
+    SetGUIReceiverFunctions({&CallBehaviourDoGUI, &GetBehaviourGUIObjectState, &BehaviourUsesGUILayout});
+    InstallGUIScriptHooks();
     RegisterClassCallbacks(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass, &InitializeMonoBehaviourClass,
                            &RegisterMonoBehaviourPropertyBinding, &UnregisterMonoBehaviourPropertyBinding);
 }

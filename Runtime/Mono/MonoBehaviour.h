@@ -11,10 +11,12 @@
 #include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class MonoScript;
+class GUIObjectState;
 class Camera;
 class Coroutine;
 struct AudioFilterUnit;
@@ -136,6 +138,8 @@ public:
     int DoGUI(int layoutType, int skinMode);
     // 0: the GUI manager gives this behaviour no layout pass.
     bool GetUseGUILayout() const { return m_UseGUILayout; }
+    // The control IDs of this behaviour's OnGUI, made on first need and kept for its life.
+    GUIObjectState& GetOrCreateGUIObjectState();
     void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
 
     // The audio hook: the script's custom filter (made by the audio module for an active behaviour
@@ -194,6 +198,7 @@ private:
     ListNode<Behaviour> m_RenderObjectNode;
     ScriptAudioFilter* m_AudioFilter = nullptr;
     bool m_UseGUILayout = true;
+    std::unique_ptr<GUIObjectState> m_GUIObjectState;
 };
 
 // Where the script's serialized fields join a MonoBehaviour's transfer: script field serialization

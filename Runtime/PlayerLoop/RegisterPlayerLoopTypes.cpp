@@ -1,6 +1,15 @@
 #include "Runtime/PlayerLoop/RegisterPlayerLoopTypes.h"
 
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIStyleDrawing.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
+#include "Runtime/PlayerLoop/Player/ScreenManager.h"
+#include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
@@ -26,6 +35,27 @@ Shader* LoadBuiltinShaderResource(const char* name)
 {
     return static_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, name));
 }
+
+// A repaint's clip change: the viewport over the whole target, the clip's pixel projection, and
+// the clip rectangle for the GUI's drawing.
+void LoadGUIClipForRepaint(const Matrix4x4f& guiMatrix, const GUIClipEntry& top, const Rectf& visibleRect)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return;
+    float width = 0, height = 0;
+    if (const RenderTexture* target = device->GetActiveRenderTexture())
+        width = static_cast<float>(target->GetWidth()), height = static_cast<float>(target->GetHeight());
+    else if (const ScreenManager* screen = GetScreenManager())
+        width = static_cast<float>(screen->GetWidth()), height = static_cast<float>(screen->GetHeight());
+    ApplyPixelRectAsViewport(Rectf(0, 0, width, height));
+    device->SetProjectionMatrix(BuildGUIPixelProjection(guiMatrix, top, width, height));
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->SetViewMatrix(identity.GetPtr());
+    if (const auto setClipRect = GetGUIDrawingHooks().setClipRect)
+        setClipRect(visibleRect);
+}
 } // namespace
 
 void RegisterPlayerLoopTypes()
@@ -41,6 +71,12 @@ void RegisterPlayerLoopTypes()
     // The shaders' default shader comes from the default resources; listed shaders reset each frame.
     SetBuiltinShaderLoader(&LoadBuiltinShaderResource);
     GetPlayerLoopEngineSteps().DeleteAllParsedShaders = &Shader::DeleteAllParsedShaders;
+    PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
+    steps.GUIEventDispatch = &GUIEventDispatcher;
+    steps.GUIEventWasUsed = [] { return GetGUIManager().GetMouseUsed(); };
+    steps.GUISendRepaintEvent = [] { GetGUIManager().SendRepaintEvent(); };
+    steps.GUIEventQueueClear = [] { GetGUIEventQueue().Clear(); };
+    SetGUIClipRepaintHook(&LoadGUIClipForRepaint);
 }
 
 void InstallRenderingFrameSteps()

@@ -1,10 +1,12 @@
 // The scripting bridge against plain C++: empty script Updates through the behaviour manager
 // against a virtual-call loop, SendMessage against a direct call, a coroutine step against a
-// function call. The scripts are the benchmark's own assembly "BridgeBench".
+// function call, one input event through the GUI dispatch against direct OnGUI calls. The scripts are the benchmark's own assembly "BridgeBench".
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -33,6 +35,11 @@ void EmptyUpdate::Ping()
     ++g_Pings;
 }
 
+void OneControlGUI::OnGUI()
+{
+    KeepValue(GetGUIState().GetControlID(1, 2));
+}
+
 bool Forever::MoveNextBody()
 {
     if (wait.Get() == nullptr)
@@ -56,25 +63,27 @@ void StartBridge()
     SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
 }
 
+MonoScript* MakeBenchScript(const char* className)
+{
+    auto* made = CreateObjectFromCode<MonoScript>();
+    made->SetScriptClassName(className);
+    made->SetAssemblyName("BridgeBench.dll");
+    made->AfterLoad(0);
+    return made;
+}
+
 MonoScript* EmptyUpdateScript()
 {
-    static MonoScript* script = []
-    {
-        auto* made = CreateObjectFromCode<MonoScript>();
-        made->SetScriptClassName("EmptyUpdate");
-        made->SetAssemblyName("BridgeBench.dll");
-        made->AfterLoad(0);
-        return made;
-    }();
+    static MonoScript* script = MakeBenchScript("EmptyUpdate");
     return script;
 }
 
-// An active game object with a behaviour running EmptyUpdate.
-MonoBehaviour* MakeScripted()
+// An active game object with a behaviour running the script (EmptyUpdate by default).
+MonoBehaviour* MakeScripted(MonoScript* script = EmptyUpdateScript())
 {
     GameObject* gameObject = CreateGameObjectWithComponentList("bench", 0, 0, "Transform", nullptr);
     auto* behaviour = CreateObjectFromCode<MonoBehaviour>();
-    behaviour->SetScript(EmptyUpdateScript());
+    behaviour->SetScript(script);
     gameObject->AddComponentInternal(*behaviour);
     gameObject->Activate();
     return behaviour;
@@ -143,4 +152,36 @@ void BM_CoroutineStep_VsFunctionCall(benchmark::State& state)
     DestroyObjectImmediate(behaviour->GetGameObjectPtr());
 }
 BENCHMARK(BM_CoroutineStep_VsFunctionCall);
+}
+
+namespace
+{
+// One input event through the dispatch to 10 OnGUI behaviours (their layout pass and the event)
+// against 10 direct OnGUI calls on the same behaviours, as a loop without the dispatch would make.
+void BM_GUIInputEvent_VsDirectDoGUI(benchmark::State& state)
+{
+    StartBridge();
+    static MonoScript* script = MakeBenchScript("OneControlGUI");
+    constexpr int kCount = 10;
+    std::vector<MonoBehaviour*> behaviours;
+    for (int i = 0; i < kCount; ++i)
+        behaviours.push_back(MakeScripted(script));
+    InputEvent press;
+    press.type = kGUIEventKeyUp;
+    SideBySide(
+        state, 100, 1.2,
+        [&press] {
+            InputEvent event(press);
+            GetGUIManager().DispatchEventToBehaviours(event, kGUIDispatchInput);
+            KeepValue(event.type);
+        },
+        [&behaviours, &press] {
+            GetGUIState().SetMasterEvent(press);
+            for (MonoBehaviour* behaviour : behaviours)
+                KeepValue(behaviour->DoGUI(1, 0));
+        });
+    for (MonoBehaviour* behaviour : behaviours)
+        DestroyObjectImmediate(behaviour->GetGameObjectPtr());
+}
+BENCHMARK(BM_GUIInputEvent_VsDirectDoGUI);
 }

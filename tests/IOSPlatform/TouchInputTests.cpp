@@ -2,6 +2,7 @@
 // emulated from it (buttons, position, GUI events).
 
 #include "Runtime/IOSPlatform/MotionSensors.h"
+#include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/IOSPlatform/MouseEmulation.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/IOSPlatform/TouchInput.h"
@@ -19,7 +20,7 @@ namespace ovrintest
 {
 namespace
 {
-std::vector<InputEvent> s_Events;
+std::vector<EmulatedMouseEvent> s_Events;
 
 class TouchInputTest : public ::testing::Test
 {
@@ -39,7 +40,7 @@ protected:
         StartTouchInput();
         ResetMouseEmulation();
         s_Events.clear();
-        SetGUIEventQueueHook([](const InputEvent& event) { s_Events.push_back(event); });
+        SetGUIEventQueueHook([](const EmulatedMouseEvent& event) { s_Events.push_back(event); });
     }
     void TearDown() override
     {
@@ -234,7 +235,7 @@ TEST_F(TouchInputTest, OneFingerDrivesButtonZeroAndTwoFingersButtonOne)
     Frame();
     // No movement; releases of buttons 0 and 1, each followed by the release far away.
     std::vector<int32_t> kinds;
-    for (const InputEvent& event : s_Events)
+    for (const EmulatedMouseEvent& event : s_Events)
         kinds.push_back(event.kind);
     EXPECT_EQ(kinds, (std::vector<int32_t>{kInputEventMouseUp, kInputEventMouseUp, kInputEventMouseUp, kInputEventMouseUp}));
     EXPECT_EQ(s_Events[0].button, 0);
@@ -245,6 +246,32 @@ TEST_F(TouchInputTest, OneFingerDrivesButtonZeroAndTwoFingersButtonOne)
     DropInput(input);
 }
 
+TEST_F(TouchInputTest, OneFingerReachesTheGUIQueueAsMoveDownDragUpAndTheFarAwayUp)
+{
+    InputManager* input = MakeInput();
+    SetGUIEventQueueHook(&QueueEmulatedMouseEventForGUI);
+    GUIEventQueue& queue = GetGUIEventQueue();
+    queue.Clear();
+    Event({Touching(&a, kTouchBegan, 512, 384, 512, 384)}, {&a});
+    Frame();
+    Event({Touching(&a, kTouchMoved, 522, 384, 512, 384)}, {&a});
+    Frame();
+    Event({Touching(&a, kTouchEnded, 522, 384, 522, 384)}, {&a});
+    Frame();
+    std::vector<int32_t> types;
+    for (size_t i = 0; i < queue.GetSize(); ++i)
+        types.push_back(queue.GetEvent(i).type);
+    EXPECT_EQ(types, (std::vector<int32_t>{kGUIEventMouseMove, kGUIEventMouseDown, kGUIEventMouseDrag, kGUIEventMouseUp,
+                                           kGUIEventMouseUp}));
+    ASSERT_EQ(queue.GetSize(), 5u);
+    EXPECT_FLOAT_EQ(queue.GetEvent(1).mousePosition.y, 1536.0f - 768.0f);
+    EXPECT_EQ(queue.GetEvent(1).pressure, 1.0f);
+    EXPECT_EQ(queue.GetEvent(1).clickCount, 1);
+    EXPECT_EQ(queue.GetEvent(4).mousePosition.x, std::numeric_limits<float>::max());
+    queue.Clear();
+    DropInput(input);
+}
+
 TEST_F(TouchInputTest, ThreeFingersPressButtonTwoWithoutGUIEventsAndTinyMovesPostNothing)
 {
     InputManager* input = MakeInput();
@@ -252,7 +279,7 @@ TEST_F(TouchInputTest, ThreeFingersPressButtonTwoWithoutGUIEventsAndTinyMovesPos
           {&a, &b, &c});
     Frame();
     EXPECT_TRUE(input->GetKey(325));
-    for (const InputEvent& event : s_Events)
+    for (const EmulatedMouseEvent& event : s_Events)
         EXPECT_NE(event.button, 2);
     s_Events.clear();
     input->SetMouseDelta(Vector2f(0.0005f, 0));

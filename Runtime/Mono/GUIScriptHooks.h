@@ -1,0 +1,6 @@
+#pragma once
+// What the immediate-mode GUI asks of scripts, installed with the script behaviour's class: the
+// managed master event made current, and the window functions with their skins and styles held
+// by collector handles.
+
+void InstallGUIScriptHooks();
