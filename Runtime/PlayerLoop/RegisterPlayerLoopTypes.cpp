@@ -1,6 +1,7 @@
 #include "Runtime/PlayerLoop/RegisterPlayerLoopTypes.h"
 
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
@@ -38,6 +39,8 @@ void InstallRenderingFrameSteps()
 {
     PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
     steps.RendererSceneApplyPendingChanges = &RendererSceneApplyPendingChanges;
+    steps.ParticleSystemBeginUpdateAll = [] { ParticleSystem::BeginUpdateAll(); };
+    steps.ParticleSystemEndUpdateAll = [] { ParticleSystem::EndUpdateAll(); };
     steps.UpdateAllRenderers = &UpdateAllRenderers;
     steps.RenderOffscreenCameras = &RenderOffscreenCameras;
     steps.RenderCameras = &RenderCameras;
