@@ -396,6 +396,10 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h)
     }
     if (m_State.accumulatedDt < h)
         return;
+    // A file's huge speed would ask for more steps than any frame can take (and overflow the count): the time
+    // beyond the cap is dropped.
+    if (m_State.accumulatedDt / h > float(kMaxSubStepsPerUpdate))
+        m_State.accumulatedDt = float(kMaxSubStepsPerUpdate) * h;
     const ParticleSystemEmissionData& emission = m_EmissionModule.GetEmissionData();
     const int32_t stepCount = int32_t(m_State.accumulatedDt / h);
     for (int32_t i = 0; m_State.accumulatedDt >= h; ++i)

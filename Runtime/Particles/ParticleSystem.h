@@ -16,6 +16,8 @@ class ParticleSystem : public Component
 public:
     // Sub-steps are at most this long, so that long frames do not destabilise the integration.
     static constexpr float kMaxSubStep = 0.03f;
+    // The most sub-steps one update runs (5 minutes of 0.03 s steps).
+    static constexpr int32_t kMaxSubStepsPerUpdate = 10000;
 
     ParticleSystem(MemoryLabel label, ObjectCreationMode mode);
     ~ParticleSystem() override;

@@ -194,3 +194,15 @@ TEST(ParticleInitial, ConsistencyClampsLoadedValues)
         EXPECT_EQ(c.expectMax, module.maxNumParticles);
     }
 }
+
+TEST(ParticleInitial, SurvivesAWriteAndRead)
+{
+    InitialModule module;
+    module.gravityModifier = 0.5f;
+    module.startColor.minMaxState = kMMGTwoColors;
+    std::vector<uint8_t> bytes = serializetest::WriteField(module);
+    InitialModule read;
+    EXPECT_EQ(bytes.size(), serializetest::ReadField(bytes, read));
+    EXPECT_EQ(0.5f, read.gravityModifier);
+    EXPECT_EQ(kMMGTwoColors, read.startColor.minMaxState);
+}

@@ -1,7 +1,9 @@
 // The particle system component: its life cycle, sub-steps, emission into the set, ageing and death, and the
 // frame's update over the list with and without the job threads.
 
+#include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -271,4 +273,39 @@ TEST_F(ParticleSystemTest, BoundsHoldTheParticlesWithTheSizeMargin)
     ps.Resize(0);
     system.UpdateBounds(ps);
     EXPECT_EQ(0.0f, system.GetState().boundsMax.x);
+}
+
+TEST_F(ParticleSystemTest, AHugeSpeedFromAFileRunsABoundedNumberOfSteps)
+{
+    ParticleSystem& system = MakeSystem("fast");
+    system.GetEmissionModule().enabled = false;
+    system.GetReadOnlyState().speed = 1e20f;
+    system.Play(true);
+    system.Update(system.GetParticles(), 0.016f, false, 0);
+    EXPECT_LT(system.GetState().accumulatedDt, ParticleSystem::kMaxSubStep);
+    EXPECT_LE(system.GetState().t, system.GetReadOnlyState().lengthInSec);
+}
+
+TEST_F(ParticleSystemTest, SettingsSurviveAWriteAndReadAndAreRepairedOnRead)
+{
+    ParticleSystem& written = MakeSystem("written", 31);
+    written.GetReadOnlyState().lengthInSec = 3.5f;
+    written.GetReadOnlyState().looping = false;
+    written.GetInitialModule().gravityModifier = 0.5f;
+    written.GetInitialModule().maxNumParticles = 5000000;
+    written.GetEmissionModule().GetEmissionData().rate.scalar = 12.0f;
+    written.GetEmissionModule().GetEmissionData().burstCount = 3;
+    std::vector<uint8_t> bytes;
+    WriteObjectToBuffer(written, bytes, kTransferObjectCopy);
+
+    ParticleSystem& read = MakeSystem("read");
+    ReadObjectFromBuffer(read, bytes, kTransferObjectCopy);
+    EXPECT_EQ(3.5f, read.GetReadOnlyState().lengthInSec);
+    EXPECT_FALSE(read.GetReadOnlyState().looping);
+    EXPECT_EQ(31u, read.GetReadOnlyState().randomSeed);
+    EXPECT_EQ(0.5f, read.GetInitialModule().gravityModifier);
+    EXPECT_EQ(InitialModule::kMaxParticlesCap, read.GetInitialModule().maxNumParticles);
+    EXPECT_EQ(12.0f, read.GetEmissionModule().GetEmissionData().rate.scalar);
+    EXPECT_EQ(3, read.GetEmissionModule().GetEmissionData().burstCount);
+    EXPECT_TRUE(read.GetState().proceduralBlocked);
 }
