@@ -79,6 +79,8 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     m_InitialModule.CheckConsistency();
     transfer.Transfer(m_EmissionModule, "EmissionModule");
     m_EmissionModule.CheckConsistency();
+    transfer.Transfer(m_VelocityModule, "VelocityModule");
+    transfer.Transfer(m_ForceModule, "ForceModule");
     if constexpr (TransferFunction::IsReading())
         m_State.proceduralBlocked = true;
 }
@@ -450,6 +452,10 @@ void ParticleSystem::AdvanceTime(float h)
 void ParticleSystem::UpdateModules(ParticleSystemParticles& ps, uint32_t first, uint32_t end, float dt)
 {
     m_InitialModule.Update(m_ReadOnlyState, m_State, ps, first, end, dt);
+    if (m_VelocityModule.enabled)
+        m_VelocityModule.Update(m_ReadOnlyState, m_State, ps, first, end);
+    if (m_ForceModule.enabled)
+        m_ForceModule.Update(m_ReadOnlyState, m_State, ps, first, end, dt);
 }
 
 void ParticleSystem::KillParticle(ParticleSystemParticles& ps, uint32_t i, uint32_t& count)

@@ -5,7 +5,9 @@
 
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
+#include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleSystemParticles.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 
@@ -73,6 +75,8 @@ public:
     const ParticleSystemState& GetState() const { return m_State; }
     InitialModule& GetInitialModule() { return m_InitialModule; }
     EmissionModule& GetEmissionModule() { return m_EmissionModule; }
+    VelocityModule& GetVelocityModule() { return m_VelocityModule; }
+    ForceModule& GetForceModule() { return m_ForceModule; }
     int32_t GetListIndex() const { return m_ListIndex; }
     // The systems in the update list, for tests and tools.
     static int GetUpdateListSize();
@@ -98,6 +102,8 @@ private:
     ParticleSystemState m_State;
     InitialModule m_InitialModule;
     EmissionModule m_EmissionModule;
+    VelocityModule m_VelocityModule;
+    ForceModule m_ForceModule;
     float m_JobDeltaTime = 1.0f;
     int32_t m_CollisionQueryBudget = 0;
     int32_t m_ListIndex = -1;

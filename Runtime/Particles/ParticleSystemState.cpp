@@ -22,3 +22,17 @@ int32_t NextRandomSeed()
 {
     return ++gRandomSeedCounter;
 }
+
+bool GetSpaceConversion(Matrix4x4f& out, bool worldSimulation, bool inWorldSpace, const Matrix4x4f& emitterMatrix)
+{
+    if (worldSimulation == inWorldSpace)
+    {
+        out = Matrix4x4f::identity;
+        return false;
+    }
+    if (worldSimulation)
+        out = emitterMatrix;
+    else
+        emitterMatrix.InvertAffine(out); // zeroed when singular
+    return true;
+}

@@ -74,3 +74,8 @@ struct ParticleSystemState
 // The process-wide seed counter, starting at 4919: each call returns the next value (4920 first). Main thread
 // only.
 int32_t NextRandomSeed();
+
+// The 3x3 conversion from a module's space into the simulation space: none (false, identity) when they agree;
+// else the emitter's matrix for local values in a world simulation, its affine inverse for world values in a
+// local one.
+bool GetSpaceConversion(Matrix4x4f& out, bool worldSimulation, bool inWorldSpace, const Matrix4x4f& emitterMatrix);

@@ -1,0 +1,28 @@
+#include "Runtime/Particles/Modules/ForceModule.h"
+
+#include "Runtime/Particles/Modules/AxisCurves.h"
+
+void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                         ParticleSystemParticles& ps, uint32_t first, uint32_t end, float dt)
+{
+    Matrix4x4f conversion;
+    bool convert = GetSpaceConversion(conversion, !roState.moveWithTransform, inWorldSpace, state.emitterMatrix);
+    for (uint32_t i = first; i < end; ++i)
+    {
+        float r[3];
+        if (randomizePerFrame)
+        {
+            r[0] = random.GetFloat();
+            r[1] = random.GetFloat();
+            r[2] = random.GetFloat();
+        }
+        else
+        {
+            ParticleRandom3(ps.randomSeed[i], kRandomOffset, r);
+        }
+        Vector3f force = EvaluateAxes(x, y, z, NormalizedAge(ps, i), r);
+        if (convert)
+            force = conversion.MultiplyVector3(force);
+        ps.velocity[i] += force * dt;
+    }
+}

@@ -1,0 +1,17 @@
+#include "Runtime/Particles/Modules/VelocityModule.h"
+
+#include "Runtime/Particles/Modules/AxisCurves.h"
+
+void VelocityModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                            ParticleSystemParticles& ps, uint32_t first, uint32_t end) const
+{
+    Matrix4x4f conversion;
+    bool convert = GetSpaceConversion(conversion, !roState.moveWithTransform, inWorldSpace, state.emitterMatrix);
+    for (uint32_t i = first; i < end; ++i)
+    {
+        float r[3];
+        ParticleRandom3(ps.randomSeed[i], kRandomOffset, r);
+        Vector3f v = EvaluateAxes(x, y, z, NormalizedAge(ps, i), r);
+        ps.animatedVelocity[i] += convert ? conversion.MultiplyVector3(v) : v;
+    }
+}
