@@ -395,18 +395,15 @@ bool MinMaxCurve::BuildOptimized()
     return polyCurves.min.BuildOptimizedCurve(GetMinSideCurve(), scalar);
 }
 
-float MinMaxCurve::Evaluate(float t, float r) const
+float MinMaxCurve::EvaluateSlow(float t, float r) const
 {
-    if (minMaxState == kMMCScalar)
-        return scalar;
     if (minMaxState == kMMCTwoScalars)
     {
         float mn = scalar * (minCurve.GetKeyCount() ? minCurve.GetKey(0).value : 0.0f);
         float mx = scalar * (maxCurve.GetKeyCount() ? maxCurve.GetKey(0).value : 0.0f);
         return (1.0f - r) * mn + r * mx;
     }
-    if (isOptimizedCurve)
-        return (1.0f - r) * polyCurves.min.Evaluate(t) + r * polyCurves.max.Evaluate(t);
+    // The keyed curves, when the fast form does not hold.
     if (minMaxState == kMMCTwoCurves)
         return r * (maxCurve.Evaluate(t) * scalar) + (1.0f - r) * (minCurve.Evaluate(t) * scalar);
     return maxCurve.Evaluate(t) * scalar;

@@ -124,8 +124,23 @@ public:
     // Rebuilds polyCurves from the curves and scalar; call after changing any of them. False when a curve does
     // not qualify, and polyCurves must then not be used.
     bool BuildOptimized();
-    // t the normalized time (not clamped), r the random blend weight in [0, 1] (1 = the max side).
-    float Evaluate(float t, float r) const;
+    // t the normalized time (not clamped), r the random blend weight in [0, 1] (1 = the max side). Inline: it
+    // runs per particle and axis.
+    float Evaluate(float t, float r) const
+    {
+        if (minMaxState == kMMCScalar)
+            return scalar;
+        if (minMaxState != kMMCTwoScalars && isOptimizedCurve)
+            return EvaluateOptimized(t, r);
+        return EvaluateSlow(t, r);
+    }
+    // The fast form's blend; with one curve both sides are the same cubic, evaluated once for the same bits.
+    float EvaluateOptimized(float t, float r) const
+    {
+        float max = polyCurves.max.Evaluate(t);
+        float min = minMaxState == kMMCTwoCurves ? polyCurves.min.Evaluate(t) : max;
+        return (1.0f - r) * min + r * max;
+    }
 
     FloatRange GetScalarRange() const;
     FloatRange GetIntegratedRange() const;
@@ -161,5 +176,6 @@ public:
     AnimationCurve minCurve;
 
 private:
+    float EvaluateSlow(float t, float r) const;
     bool UsesMinCurve() const { return minMaxState == kMMCTwoCurves || minMaxState == kMMCTwoScalars; }
 };

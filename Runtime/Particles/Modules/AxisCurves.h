@@ -27,3 +27,38 @@ inline Vector3f EvaluateAxes(const MinMaxCurve& x, const MinMaxCurve& y, const M
 {
     return Vector3f(x.Evaluate(age, r[0]), y.Evaluate(age, r[1]), z.Evaluate(age, r[2]));
 }
+
+// Whether all three curves evaluate through their fast form.
+inline bool AxesUseFastForm(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z)
+{
+    auto fast = [](const MinMaxCurve& c) {
+        return c.isOptimizedCurve && c.minMaxState != kMMCScalar && c.minMaxState != kMMCTwoScalars;
+    };
+    return fast(x) && fast(y) && fast(z);
+}
+
+// Calls apply(i, value) for particles [first, end) with the three curves at the particle's age, choosing the
+// loop once: the fast forms directly when all three have one, else the general evaluation. draw fills the
+// three random values of particle i.
+template <class Draw, class Apply>
+void ForEachAxesValue(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z,
+                      const ParticleSystemParticles& ps, uint32_t first, uint32_t end, Draw&& draw, Apply&& apply)
+{
+    float r[3];
+    if (AxesUseFastForm(x, y, z))
+    {
+        for (uint32_t i = first; i < end; ++i)
+        {
+            draw(i, r);
+            float age = NormalizedAge(ps, i);
+            apply(i, Vector3f(x.EvaluateOptimized(age, r[0]), y.EvaluateOptimized(age, r[1]),
+                              z.EvaluateOptimized(age, r[2])));
+        }
+        return;
+    }
+    for (uint32_t i = first; i < end; ++i)
+    {
+        draw(i, r);
+        apply(i, EvaluateAxes(x, y, z, NormalizedAge(ps, i), r));
+    }
+}

@@ -7,9 +7,7 @@ void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const Parti
 {
     Matrix4x4f conversion;
     bool convert = GetSpaceConversion(conversion, !roState.moveWithTransform, inWorldSpace, state.emitterMatrix);
-    for (uint32_t i = first; i < end; ++i)
-    {
-        float r[3];
+    auto draw = [&](uint32_t i, float r[3]) {
         if (randomizePerFrame)
         {
             r[0] = random.GetFloat();
@@ -20,9 +18,8 @@ void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const Parti
         {
             ParticleRandom3(ps.randomSeed[i], kRandomOffset, r);
         }
-        Vector3f force = EvaluateAxes(x, y, z, NormalizedAge(ps, i), r);
-        if (convert)
-            force = conversion.MultiplyVector3(force);
-        ps.velocity[i] += force * dt;
-    }
+    };
+    ForEachAxesValue(x, y, z, ps, first, end, draw, [&](uint32_t i, const Vector3f& force) {
+        ps.velocity[i] += (convert ? conversion.MultiplyVector3(force) : force) * dt;
+    });
 }

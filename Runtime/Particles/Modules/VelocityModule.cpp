@@ -7,11 +7,7 @@ void VelocityModule::Update(const ParticleSystemReadOnlyState& roState, const Pa
 {
     Matrix4x4f conversion;
     bool convert = GetSpaceConversion(conversion, !roState.moveWithTransform, inWorldSpace, state.emitterMatrix);
-    for (uint32_t i = first; i < end; ++i)
-    {
-        float r[3];
-        ParticleRandom3(ps.randomSeed[i], kRandomOffset, r);
-        Vector3f v = EvaluateAxes(x, y, z, NormalizedAge(ps, i), r);
-        ps.animatedVelocity[i] += convert ? conversion.MultiplyVector3(v) : v;
-    }
+    ForEachAxesValue(
+        x, y, z, ps, first, end, [&](uint32_t i, float r[3]) { ParticleRandom3(ps.randomSeed[i], kRandomOffset, r); },
+        [&](uint32_t i, const Vector3f& v) { ps.animatedVelocity[i] += convert ? conversion.MultiplyVector3(v) : v; });
 }
