@@ -79,8 +79,14 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     m_InitialModule.CheckConsistency();
     transfer.Transfer(m_EmissionModule, "EmissionModule");
     m_EmissionModule.CheckConsistency();
+    transfer.Transfer(m_SizeModule, "SizeModule");
+    transfer.Transfer(m_ColorModule, "ColorModule");
     transfer.Transfer(m_VelocityModule, "VelocityModule");
     transfer.Transfer(m_ForceModule, "ForceModule");
+    transfer.Transfer(m_SizeBySpeedModule, "SizeBySpeedModule");
+    m_SizeBySpeedModule.CheckConsistency();
+    transfer.Transfer(m_ColorBySpeedModule, "ColorBySpeedModule");
+    m_ColorBySpeedModule.CheckConsistency();
     if constexpr (TransferFunction::IsReading())
         m_State.proceduralBlocked = true;
 }
@@ -554,10 +560,30 @@ void ParticleSystem::UpdateBounds(const ParticleSystemParticles& ps)
         lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
         hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     }
-    float margin = std::max(0.71f * m_InitialModule.startSize.GetScalarRange().second, m_State.boundsMargin);
+    float margin = 0.71f * m_InitialModule.startSize.GetScalarRange().second;
+    if (m_SizeModule.enabled)
+        margin *= m_SizeModule.curve.GetScalarRange().second;
+    if (m_SizeBySpeedModule.enabled)
+        margin *= m_SizeBySpeedModule.curve.GetScalarRange().second;
+    margin = std::max(margin, m_State.boundsMargin);
     Vector3f grow(margin, margin, margin);
     m_State.boundsMin = lo - grow;
     m_State.boundsMax = hi + grow;
+}
+
+void ParticleSystem::ComputeRenderValues(const ParticleSystemParticles& ps, ColorRGBA32* colors, float* sizes,
+                                         uint32_t first, uint32_t end) const
+{
+    std::copy(ps.color.begin() + first, ps.color.begin() + end, colors + first);
+    std::copy(ps.size.begin() + first, ps.size.begin() + end, sizes + first);
+    if (m_ColorModule.enabled)
+        m_ColorModule.Update(ps, colors, first, end);
+    if (m_ColorBySpeedModule.enabled)
+        m_ColorBySpeedModule.Update(ps, colors, first, end);
+    if (m_SizeModule.enabled)
+        m_SizeModule.Update(ps, sizes, first, end);
+    if (m_SizeBySpeedModule.enabled)
+        m_SizeBySpeedModule.Update(ps, sizes, first, end);
 }
 
 void ParticleSystem::MergeStaging()

@@ -7,6 +7,7 @@
 #include "Runtime/Particles/Modules/EmissionModule.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/Modules/RenderValueModules.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleSystemParticles.h"
 #include "Runtime/Particles/ParticleSystemState.h"
@@ -41,6 +42,11 @@ public:
     bool IsAlive() const { return m_State.playing || !m_State.stopped || m_Particles.Size() != 0; }
     // Emission and closed-form simulation; blocking the latter lasts until the next restart.
     void SetEnableEmission(bool enabled);
+
+    // The colours and sizes particles [first, end) are drawn with: the stored ones, changed by the enabled colour
+    // and size modules. The particles are not changed.
+    void ComputeRenderValues(const ParticleSystemParticles& ps, ColorRGBA32* colors, float* sizes, uint32_t first,
+                             uint32_t end) const;
 
     // The frame's work over the update list (main thread). The hooks read the frame delta from the time
     // manager; the forms with dt are the same for a given delta.
@@ -77,6 +83,10 @@ public:
     EmissionModule& GetEmissionModule() { return m_EmissionModule; }
     VelocityModule& GetVelocityModule() { return m_VelocityModule; }
     ForceModule& GetForceModule() { return m_ForceModule; }
+    ColorModule& GetColorModule() { return m_ColorModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return m_ColorBySpeedModule; }
+    SizeModule& GetSizeModule() { return m_SizeModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return m_SizeBySpeedModule; }
     int32_t GetListIndex() const { return m_ListIndex; }
     // The systems in the update list, for tests and tools.
     static int GetUpdateListSize();
@@ -102,8 +112,12 @@ private:
     ParticleSystemState m_State;
     InitialModule m_InitialModule;
     EmissionModule m_EmissionModule;
+    SizeModule m_SizeModule;
+    ColorModule m_ColorModule;
     VelocityModule m_VelocityModule;
     ForceModule m_ForceModule;
+    SizeBySpeedModule m_SizeBySpeedModule;
+    ColorBySpeedModule m_ColorBySpeedModule;
     float m_JobDeltaTime = 1.0f;
     int32_t m_CollisionQueryBudget = 0;
     int32_t m_ListIndex = -1;

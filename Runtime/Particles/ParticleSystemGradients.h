@@ -16,7 +16,7 @@ enum MinMaxGradientState : int16_t
 
 // The 16-bit key of a normalized time: 65535 beyond 1, negative times as 0.
 uint32_t GradientTimeKey(float t);
-// Each channel min + ((max - min) * weight) / 256, weight in 0..255.
+// Each channel min + floor((max - min) * weight / 256), weight in 0..256 (256 gives max).
 ColorRGBA32 BlendColors(ColorRGBA32 min, ColorRGBA32 max, uint32_t weight);
 // The gradient at key k; fewer than two colour keys give white, fewer than two alpha keys keep the colour's alpha.
 ColorRGBA32 EvaluateKeyedGradient(const Gradient& gradient, uint32_t key);
