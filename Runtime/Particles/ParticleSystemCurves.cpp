@@ -418,32 +418,39 @@ FloatRange MinMaxCurve::GetScalarRange() const
     return FloatRange(range.first * scalar, range.second * scalar);
 }
 
-FloatRange MinMaxCurve::GetIntegratedRange() const
+namespace
 {
-    if (isOptimizedCurve)
+// The range of both sides of a copy integrated once or twice.
+template <class Curves>
+FloatRange IntegratedRangeOf(Curves curves, bool twice)
+{
+    if (!twice)
     {
-        MinMaxOptimizedPolyCurves curves = polyCurves;
         curves.Integrate();
         return Combine(curves.max.FindMinMaxIntegrated(), curves.min.FindMinMaxIntegrated());
     }
+    curves.DoubleIntegrate();
+    return Combine(curves.max.FindMinMaxDoubleIntegrated(), curves.min.FindMinMaxDoubleIntegrated());
+}
+} // namespace
+
+FloatRange MinMaxCurve::GetIntegratedRange(bool twice) const
+{
+    if (isOptimizedCurve)
+        return IntegratedRangeOf(polyCurves, twice);
     MinMaxPolyCurves curves;
     BuildPolynomialCurves(curves, scalar);
-    curves.Integrate();
-    return Combine(curves.max.FindMinMaxIntegrated(), curves.min.FindMinMaxIntegrated());
+    return IntegratedRangeOf(curves, twice);
+}
+
+FloatRange MinMaxCurve::GetIntegratedRange() const
+{
+    return GetIntegratedRange(false);
 }
 
 FloatRange MinMaxCurve::GetDoubleIntegratedRange() const
 {
-    if (isOptimizedCurve)
-    {
-        MinMaxOptimizedPolyCurves curves = polyCurves;
-        curves.DoubleIntegrate();
-        return Combine(curves.max.FindMinMaxDoubleIntegrated(), curves.min.FindMinMaxDoubleIntegrated());
-    }
-    MinMaxPolyCurves curves;
-    BuildPolynomialCurves(curves, scalar);
-    curves.DoubleIntegrate();
-    return Combine(curves.max.FindMinMaxDoubleIntegrated(), curves.min.FindMinMaxDoubleIntegrated());
+    return GetIntegratedRange(true);
 }
 
 void MinMaxCurve::BuildPolynomialCurves(MinMaxPolyCurves& out, float scale) const

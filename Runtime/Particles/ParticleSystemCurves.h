@@ -177,5 +177,6 @@ public:
 
 private:
     float EvaluateSlow(float t, float r) const;
+    FloatRange GetIntegratedRange(bool twice) const;
     bool UsesMinCurve() const { return minMaxState == kMMCTwoCurves || minMaxState == kMMCTwoScalars; }
 };

@@ -1,25 +1,12 @@
 // MinMaxGradient's evaluation on packed colours, 16-bit keys and 8-bit weights.
 
 #include "Runtime/Particles/ParticleSystemGradients.h"
+#include "tests/Particles/ParticleTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-namespace
-{
-Gradient TwoKeyGradient(ColorRGBA32 from, ColorRGBA32 to)
-{
-    Gradient gradient;
-    ColorRGBA32 colors[2] = {from, to};
-    uint16_t times[2] = {0, 65535};
-    uint8_t alphas[2] = {from.a, to.a};
-    gradient.SetColorKeys(colors, times, 2);
-    gradient.SetAlphaKeys(alphas, times, 2);
-    return gradient;
-}
-} // namespace
 
 TEST(ParticleGradients, TimeKeys)
 {
@@ -57,7 +44,7 @@ TEST(ParticleGradients, EvaluatesEachState)
     gradient.minMaxState = kMMGTwoColors;
     EXPECT_EQ(ColorRGBA32(100, 50, 20, 127), gradient.Evaluate(0.9f, 128));
 
-    gradient.maxGradient = TwoKeyGradient(ColorRGBA32(0, 0, 0, 0), ColorRGBA32(255, 255, 255, 255));
+    gradient.maxGradient = particletest::TwoKeyGradient(ColorRGBA32(0, 0, 0, 0), ColorRGBA32(255, 255, 255, 255));
     gradient.minMaxState = kMMGGradient;
     EXPECT_EQ(ColorRGBA32(0, 0, 0, 0), gradient.Evaluate(0.0f, 0));
     EXPECT_EQ(ColorRGBA32(255, 255, 255, 255), gradient.Evaluate(1.0f, 0));
@@ -65,7 +52,7 @@ TEST(ParticleGradients, EvaluatesEachState)
     EXPECT_NEAR(128, mid.r, 1);
     EXPECT_EQ(mid.r, mid.a);
 
-    gradient.minGradient = TwoKeyGradient(ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255));
+    gradient.minGradient = particletest::TwoKeyGradient(ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255));
     gradient.minMaxState = kMMGTwoGradients;
     EXPECT_EQ(ColorRGBA32(255, 0, 0, 255), gradient.Evaluate(0.0f, 0));
     EXPECT_EQ(BlendColors(ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 0, 0), 200), gradient.Evaluate(0.0f, 200));
@@ -73,7 +60,7 @@ TEST(ParticleGradients, EvaluatesEachState)
 
 TEST(ParticleGradients, OutOfOrderKeyTimesFromAFileStayWithinTheKeys)
 {
-    Gradient gradient = TwoKeyGradient(ColorRGBA32(10, 20, 30, 40), ColorRGBA32(50, 60, 70, 80));
+    Gradient gradient = particletest::TwoKeyGradient(ColorRGBA32(10, 20, 30, 40), ColorRGBA32(50, 60, 70, 80));
     gradient.m_ColorTimes[0] = 60000;
     gradient.m_ColorTimes[1] = 1000;
     gradient.m_AlphaTimes[0] = 5;

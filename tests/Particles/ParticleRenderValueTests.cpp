@@ -1,6 +1,7 @@
 // The colour and size modules on the frame's render arrays; the particles' stored values stay as they are.
 
 #include "Runtime/Particles/Modules/RenderValueModules.h"
+#include "tests/Particles/ParticleTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,6 @@
 
 namespace
 {
-Gradient TwoKeys(ColorRGBA32 from, ColorRGBA32 to)
-{
-    Gradient gradient;
-    ColorRGBA32 colors[2] = {from, to};
-    uint16_t times[2] = {0, 65535};
-    uint8_t alphas[2] = {from.a, to.a};
-    gradient.SetColorKeys(colors, times, 2);
-    gradient.SetAlphaKeys(alphas, times, 2);
-    return gradient;
-}
-
 // count particles at ages 0, 1/(count-1), ... 1 with speeds 0, 1, 2, ...
 void MakeParticles(ParticleSystemParticles& ps, uint32_t count)
 {
@@ -56,7 +46,7 @@ TEST(ParticleRenderValues, ColourOverLifetimeMultipliesByTheGradient)
     {
         ColorModule module;
         module.gradient.minMaxState = kMMGGradient;
-        module.gradient.maxGradient = TwoKeys(c.from, c.to);
+        module.gradient.maxGradient = particletest::TwoKeyGradient(c.from, c.to);
         std::vector<ColorRGBA32> colors(ps.color.begin(), ps.color.end());
         module.Update(ps, colors.data(), 0, 3);
         EXPECT_EQ(c.expectAtMiddle.GetPacked(), colors[1].GetPacked()) << int(c.to.b);
@@ -70,7 +60,7 @@ TEST(ParticleRenderValues, SpeedRangesMapOntoGradientAndCurveTime)
     MakeParticles(ps, 6); // speeds 0..5
     ColorBySpeedModule colour;
     colour.gradient.minMaxState = kMMGGradient;
-    colour.gradient.maxGradient = TwoKeys(ColorRGBA32(0, 0, 0, 255), ColorRGBA32(255, 255, 255, 255));
+    colour.gradient.maxGradient = particletest::TwoKeyGradient(ColorRGBA32(0, 0, 0, 255), ColorRGBA32(255, 255, 255, 255));
     colour.range = Vector2f(2.0f, 4.0f);
     std::vector<ColorRGBA32> colors(6, ColorRGBA32(255, 255, 255, 255));
     colour.Update(ps, colors.data(), 0, 6);

@@ -8,13 +8,11 @@
 #include "Runtime/Particles/ParticleSystemRandom.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 
-class ForceModule : public ParticleSystemModule
+class ForceModule : public AxisCurvesModuleTpl<MinMaxCurve>
 {
 public:
     // The offset of the per-particle random values of the three curves.
     static constexpr uint32_t kRandomOffset = 0x12460F3Bu;
-
-    ForceModule() : ParticleSystemModule(false) {}
 
     // velocity += force * dt for particles [first, end); randomizePerFrame draws from the module's generator.
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
@@ -24,19 +22,11 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        ParticleSystemModule::Transfer(transfer);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        TransferAxes(transfer);
         transfer.Transfer(randomizePerFrame, "randomizePerFrame");
         transfer.Align();
     }
 
-    MinMaxCurve x;
-    MinMaxCurve y;
-    MinMaxCurve z;
-    bool inWorldSpace = false;
     bool randomizePerFrame = false;
     Rand random;
 };

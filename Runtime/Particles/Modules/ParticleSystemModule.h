@@ -16,3 +16,27 @@ public:
 
     bool enabled;
 };
+
+// A module whose value is three curves, one per axis, given in world or emitter-local axes.
+template <class Curve>
+class AxisCurvesModuleTpl : public ParticleSystemModule
+{
+public:
+    AxisCurvesModuleTpl() : ParticleSystemModule(false) {}
+
+    // The curves, then inWorldSpace; the module's own flags and the alignment follow.
+    template <class TransferFunction>
+    void TransferAxes(TransferFunction& transfer)
+    {
+        ParticleSystemModule::Transfer(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(inWorldSpace, "inWorldSpace");
+    }
+
+    Curve x;
+    Curve y;
+    Curve z;
+    bool inWorldSpace = false;
+};

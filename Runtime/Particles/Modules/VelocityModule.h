@@ -7,13 +7,11 @@
 #include "Runtime/Particles/ParticleSystemParticles.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 
-class VelocityModule : public ParticleSystemModule
+class VelocityModule : public AxisCurvesModuleTpl<MinMaxCurve>
 {
 public:
     // The offset of the per-particle random values of the three curves.
     static constexpr uint32_t kRandomOffset = 0xE0FBD834u;
-
-    VelocityModule() : ParticleSystemModule(false) {}
 
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                 ParticleSystemParticles& ps, uint32_t first, uint32_t end) const;
@@ -22,16 +20,7 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        ParticleSystemModule::Transfer(transfer);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        TransferAxes(transfer);
         transfer.Align();
     }
-
-    MinMaxCurve x;
-    MinMaxCurve y;
-    MinMaxCurve z;
-    bool inWorldSpace = false;
 };
