@@ -19,31 +19,7 @@ uint32_t KeyBlendWeight(const uint16_t* times, int count, uint32_t key, int& j)
     int64_t f = (int64_t(k - int32_t(times[j - 1])) << 16) / span;
     return uint32_t(std::clamp<int64_t>(f, 0, 65536)) >> 8;
 }
-
-uint8_t BlendChannel(uint8_t min, uint8_t max, uint32_t weight)
-{
-    // The floor of the scaled difference, as the packed two-channels-at-a-time form gives per channel.
-    int32_t difference = (int32_t(max) - int32_t(min)) * int32_t(weight);
-    return uint8_t(int32_t(min) + (difference >> 8));
-}
 } // namespace
-
-uint32_t GradientTimeKey(float t)
-{
-    float clamped = std::max(0.0f, t);
-    if (clamped > 1.0f)
-        return 65535;
-    // NaN fails both comparisons above and is taken as 0.
-    if (!(clamped >= 0.0f))
-        return 0;
-    return uint32_t(std::floor(clamped * 65535.0f + 0.5f));
-}
-
-ColorRGBA32 BlendColors(ColorRGBA32 min, ColorRGBA32 max, uint32_t weight)
-{
-    return ColorRGBA32(BlendChannel(min.r, max.r, weight), BlendChannel(min.g, max.g, weight),
-                       BlendChannel(min.b, max.b, weight), BlendChannel(min.a, max.a, weight));
-}
 
 ColorRGBA32 EvaluateKeyedGradient(const Gradient& gradient, uint32_t key)
 {

@@ -4,6 +4,7 @@
 
 #include "Runtime/ObjectModel/Math/Gradient.h"
 
+#include <cmath>
 #include <cstdint>
 
 enum MinMaxGradientState : int16_t
@@ -14,10 +15,30 @@ enum MinMaxGradientState : int16_t
     kMMGTwoGradients = 3,
 };
 
-// The 16-bit key of a normalized time: 65535 beyond 1, negative times as 0.
-uint32_t GradientTimeKey(float t);
-// Each channel min + floor((max - min) * weight / 256), weight in 0..256 (256 gives max).
-ColorRGBA32 BlendColors(ColorRGBA32 min, ColorRGBA32 max, uint32_t weight);
+// The 16-bit key of a normalized time: 65535 beyond 1, negative times and NaN as 0. Inline, as the blends
+// below: they run per particle.
+inline uint32_t GradientTimeKey(float t)
+{
+    if (t > 1.0f)
+        return 65535;
+    if (!(t > 0.0f))
+        return 0;
+    return uint32_t(std::floor(t * 65535.0f + 0.5f));
+}
+
+// min + floor((max - min) * weight / 256), weight in 0..256 (256 gives max).
+inline uint8_t BlendChannel(uint8_t min, uint8_t max, uint32_t weight)
+{
+    int32_t difference = (int32_t(max) - int32_t(min)) * int32_t(weight);
+    return uint8_t(int32_t(min) + (difference >> 8));
+}
+
+// Each channel blended as BlendChannel.
+inline ColorRGBA32 BlendColors(ColorRGBA32 min, ColorRGBA32 max, uint32_t weight)
+{
+    return ColorRGBA32(BlendChannel(min.r, max.r, weight), BlendChannel(min.g, max.g, weight),
+                       BlendChannel(min.b, max.b, weight), BlendChannel(min.a, max.a, weight));
+}
 // The gradient at key k; fewer than two colour keys give white, fewer than two alpha keys keep the colour's alpha.
 ColorRGBA32 EvaluateKeyedGradient(const Gradient& gradient, uint32_t key);
 

@@ -47,11 +47,17 @@ void ExpectParticleIs(const ParticleSystemParticles& ps, uint32_t i, uint32_t ex
     EXPECT_EQ(expected, ps.color[i].GetPacked()) << i;
     EXPECT_EQ(expected, ps.randomSeed[i]) << i;
     if (ps.usesRotationalSpeed)
+    {
         EXPECT_EQ(f, ps.rotationalSpeed[i]) << i;
+    }
     if (ps.usesAxisOfRotation)
+    {
         EXPECT_EQ(f, ps.axisOfRotation[i].x) << i;
+    }
     for (int a = 0; a < ps.numEmitAccumulators; ++a)
+    {
         EXPECT_EQ(f, ps.emitAccumulator[a][i]) << i;
+    }
 }
 } // namespace
 

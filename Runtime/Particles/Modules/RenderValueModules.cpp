@@ -13,26 +13,37 @@ ColorRGBA32 Tint(ColorRGBA32 c, ColorRGBA32 g)
                        uint8_t(((g.b + 1u) * c.b) >> 8), uint8_t(((g.a + 1u) * c.a) >> 8));
 }
 
-float AgeOrZero(const ParticleSystemParticles& ps, uint32_t i)
+// The inputs read the arrays through pointers taken once: the colour stores are bytes, which may alias
+// anything, and would otherwise reload every array's address per particle.
+struct AgeOrZero
 {
-    float age = (ps.startLifetime[i] - ps.lifetime[i]) / ps.startLifetime[i];
-    return age > 0.0f ? age : 0.0f; // negative and NaN give 0
-}
+    explicit AgeOrZero(const ParticleSystemParticles& ps) : start(ps.startLifetime.Data()), left(ps.lifetime.Data()) {}
+    float operator()(uint32_t i) const
+    {
+        float age = (start[i] - left[i]) / start[i];
+        return age > 0.0f ? age : 0.0f; // negative and NaN give 0
+    }
+    const float* start;
+    const float* left;
+};
 
 // The speed mapped through range into [0, 1]; NaN gives 0.
 struct SpeedMapping
 {
-    explicit SpeedMapping(const Vector2f& range)
+    SpeedMapping(const ParticleSystemParticles& ps, const Vector2f& range)
+        : velocity(ps.velocity.Data()), animatedVelocity(ps.animatedVelocity.Data())
     {
         FloatRange params = InverseLerpParams(FloatRange(range.x, range.y));
         scale = params.first;
         offset = params.second;
     }
-    float operator()(const ParticleSystemParticles& ps, uint32_t i) const
+    float operator()(uint32_t i) const
     {
-        float x = Magnitude(ps.velocity[i] + ps.animatedVelocity[i]) * scale + offset;
+        float x = Magnitude(velocity[i] + animatedVelocity[i]) * scale + offset;
         return x > 0.0f ? std::min(x, 1.0f) : 0.0f;
     }
+    const Vector3f* velocity;
+    const Vector3f* animatedVelocity;
     float scale, offset;
 };
 
@@ -43,9 +54,10 @@ void TintByGradient(const MinMaxGradient& gradient, uint32_t randomOffset, const
 {
     OptimizedGradient optimized[2];
     gradient.InitializeOptimized(optimized);
+    const uint32_t* seeds = ps.randomSeed.Data();
     for (uint32_t i = first; i < end; ++i)
     {
-        uint32_t key = GradientTimeKey(timeOf(ps, i));
+        uint32_t key = GradientTimeKey(timeOf(i));
         ColorRGBA32 g;
         if (gradient.minMaxState == kMMGGradient)
         {
@@ -53,7 +65,7 @@ void TintByGradient(const MinMaxGradient& gradient, uint32_t randomOffset, const
         }
         else
         {
-            Rand rand(ps.randomSeed[i] + randomOffset);
+            Rand rand(seeds[i] + randomOffset);
             uint32_t weight = Rand::ToByte(rand.Get());
             if (gradient.minMaxState == kMMGTwoGradients)
                 g = BlendColors(EvaluateOptimizedGradient(optimized[1], key),
@@ -79,9 +91,10 @@ void ScaleByCurve(const MinMaxCurve& curve, uint32_t randomOffset, const Particl
             sizes[i] *= factor;
         return;
     }
+    const uint32_t* seeds = ps.randomSeed.Data();
     for (uint32_t i = first; i < end; ++i)
     {
-        float value = curve.Evaluate(inputOf(ps, i), ParticleRandom01(ps.randomSeed[i], randomOffset));
+        float value = curve.Evaluate(inputOf(i), ParticleRandom01(seeds[i], randomOffset));
         sizes[i] *= value > 0.0f ? value : 0.0f;
     }
 }
@@ -105,24 +118,24 @@ ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_
 
 void ColorModule::Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, uint32_t first, uint32_t end) const
 {
-    TintByGradient(gradient, kRandomOffset, ps, colors, first, end, AgeOrZero);
+    TintByGradient(gradient, kRandomOffset, ps, colors, first, end, AgeOrZero(ps));
 }
 
 void ColorBySpeedModule::Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, uint32_t first,
                                 uint32_t end) const
 {
-    TintByGradient(gradient, kRandomOffset, ps, colors, first, end, SpeedMapping(range));
+    TintByGradient(gradient, kRandomOffset, ps, colors, first, end, SpeedMapping(ps, range));
 }
 
 void SizeModule::Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const
 {
-    auto age = [](const ParticleSystemParticles& p, uint32_t i) {
-        return (p.startLifetime[i] - p.lifetime[i]) / p.startLifetime[i];
-    };
+    const float* start = ps.startLifetime.Data();
+    const float* left = ps.lifetime.Data();
+    auto age = [start, left](uint32_t i) { return (start[i] - left[i]) / start[i]; };
     ScaleByCurve(curve, kRandomOffset, ps, sizes, first, end, age);
 }
 
 void SizeBySpeedModule::Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const
 {
-    ScaleByCurve(curve, kRandomOffset, ps, sizes, first, end, SpeedMapping(range));
+    ScaleByCurve(curve, kRandomOffset, ps, sizes, first, end, SpeedMapping(ps, range));
 }
