@@ -1,5 +1,6 @@
 // A particle system read from arbitrary bytes through the asset reader, repaired, played and stepped through
-// a few frames of different lengths. No input may crash, overflow a count, or grow the set past its cap.
+// a few frames of different lengths, then its render colours and sizes computed. No input may crash,
+// overflow a count, or grow the set past its cap.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
@@ -16,6 +17,8 @@
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "tests/Support/EngineTestSupport.h"
+
+#include <vector>
 
 namespace
 {
@@ -61,5 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         system.FinalizeUpdate();
         fuzzinput::Require(int64_t(system.GetParticles().Size()) <= int64_t(system.GetInitialModule().maxNumParticles));
     }
+    // What a draw reads: the render colours and sizes of every particle.
+    const ParticleSystemParticles& ps = system.GetParticles();
+    std::vector<ColorRGBA32> colors(ps.Size());
+    std::vector<float> sizes(ps.Size());
+    system.ComputeRenderValues(ps, colors.data(), sizes.data(), 0, ps.Size());
     return 0;
 }
