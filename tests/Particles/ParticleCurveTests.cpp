@@ -13,15 +13,15 @@
 
 namespace
 {
-struct KeySpec
+struct KeyParams
 {
     float time, value, inSlope, outSlope;
 };
 
-AnimationCurve MakeCurve(const std::vector<KeySpec>& specs)
+AnimationCurve MakeCurve(const std::vector<KeyParams>& params)
 {
     std::vector<Keyframe> keys;
-    for (const KeySpec& s : specs)
+    for (const KeyParams& s : params)
     {
         Keyframe k(s.time, s.value);
         k.inSlope = s.inSlope;
@@ -37,7 +37,7 @@ AnimationCurve MakeCurve(const std::vector<KeySpec>& specs)
 struct CurveCase
 {
     const char* name;
-    std::vector<KeySpec> keys;
+    std::vector<KeyParams> keys;
 };
 
 // Curves spanning 0..1, so that the core's evaluation inside [0, 1] is the piecewise Hermite cubic.
@@ -166,9 +166,7 @@ TEST(ParticleCurves, PolynomialFormsEqualHermiteEvaluationAtAThousandTimes)
             ASSERT_TRUE(PolynomialCurve::Fits(curve)) << c.name;
             PolynomialCurve polynomial;
             ASSERT_TRUE(polynomial.BuildCurve(curve, 1.0f)) << c.name;
-            // The derivative of the integrated form is the built curve: compare by central differences of a
-            // high-precision reference instead, through the single integral below; here check the values the
-            // segments hold by evaluating each in its local time.
+            // Each segment evaluated in its local time against the Hermite reference.
             for (int i = 0; i < 1000; ++i)
             {
                 float t = float(i) / 999.0f;
@@ -281,12 +279,12 @@ TEST(ParticleCurves, WhichCurvesQualifyForEachForm)
     struct FitCase
     {
         const char* name;
-        std::vector<KeySpec> keys;
+        std::vector<KeyParams> keys;
         bool optimizable;
         bool fitsPolynomial;
         int segments; // of the PolynomialCurve when it fits
     };
-    std::vector<KeySpec> tenKeys;
+    std::vector<KeyParams> tenKeys;
     for (int i = 0; i < 10; ++i)
         tenKeys.push_back({i / 9.0f, float(i % 2), 0, 0});
     tenKeys.back().time = 1.0f;
