@@ -1,8 +1,601 @@
 #include "Runtime/Particles/ParticleSystem.h"
 
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Threads/JobScheduler.h"
+
+#include <algorithm>
+#include <cmath>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(ParticleSystem)
+
+namespace
+{
+// A frame delta below this (paused game time) leaves every system untouched.
+constexpr float kMinFrameDelta = 0.0001f;
+
+// The systems that are playing or have particles, and the two job groups of the frame: A for the systems that
+// query physics (waited for before the main thread goes on), B for the rest (waited for before rendering).
+struct ParticleSystemUpdateList
+{
+    DynamicArray<ParticleSystem*> systems;
+    int groupA = -1;
+    int groupB = -1;
+    bool jobsScheduled = false;
+};
+
+ParticleSystemUpdateList& UpdateList()
+{
+    static ParticleSystemUpdateList list;
+    return list;
+}
+
+float FrameDeltaTime()
+{
+    const TimeManager* time = PeekTimeManager();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
+void WaitForGroup(int& group)
+{
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler != nullptr && group >= 0)
+        scheduler->WaitForGroup(group);
+    group = -1;
+}
+
+// The particle set merged with what other systems emitted into it.
+void MergeInto(ParticleSystemParticles& main, ParticleSystemParticles& staging)
+{
+    uint32_t added = staging.Size();
+    if (added == 0)
+        return;
+    uint32_t from = main.Size();
+    if (!main.Resize(from + added))
+        return;
+    main.AppendRange(staging, from, main.usesAxisOfRotation, main.numEmitAccumulators > 0);
+    staging.Resize(0);
+}
+} // namespace
+
+ParticleSystem::ParticleSystem(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+}
+
+ParticleSystem::~ParticleSystem()
+{
+    RemoveFromUpdateList();
+}
+
+template <class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    m_ReadOnlyState.Transfer(transfer);
+    transfer.Transfer(m_InitialModule, "InitialModule");
+    m_InitialModule.CheckConsistency();
+    transfer.Transfer(m_EmissionModule, "EmissionModule");
+    m_EmissionModule.CheckConsistency();
+    transfer.Transfer(m_SizeModule, "SizeModule");
+    transfer.Transfer(m_ColorModule, "ColorModule");
+    transfer.Transfer(m_VelocityModule, "VelocityModule");
+    transfer.Transfer(m_ForceModule, "ForceModule");
+    transfer.Transfer(m_SizeBySpeedModule, "SizeBySpeedModule");
+    m_SizeBySpeedModule.CheckConsistency();
+    transfer.Transfer(m_ColorBySpeedModule, "ColorBySpeedModule");
+    m_ColorBySpeedModule.CheckConsistency();
+    if constexpr (TransferFunction::IsReading())
+        m_State.proceduralBlocked = true;
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(ParticleSystem)
+
+void ParticleSystem::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    m_InitialModule.ResetSeed(m_ReadOnlyState);
+    if (mode == 0 || !IsActiveInHierarchy())
+        return;
+    UpdateEmitterTransform();
+    m_State.boundsMargin = 0.0f;
+    m_State.proceduralBlocked = false;
+    if (IsWorldPlaying() && m_ReadOnlyState.playOnAwake && mode != 16)
+        Play(true);
+    if (m_Particles.Size() != 0 || m_State.playing)
+        AddToUpdateList();
+}
+
+void ParticleSystem::Deactivate(int mode)
+{
+    Super::Deactivate(mode);
+    SyncJobsForAccess();
+    m_State.stopped = true;
+    m_State.stopEmitting = true;
+    Clear(false);
+    RemoveFromUpdateList();
+}
+
+// --- Life cycle ---
+
+void ParticleSystem::Play(bool allowPrewarm)
+{
+    (void)allowPrewarm; // prewarm comes with the closed-form simulation
+    if (!IsActiveInHierarchy())
+        return;
+    if (m_State.isSubEmitter)
+    {
+        if (m_State.playing)
+            return;
+        m_State.playing = true;
+        m_State.stopped = true;
+        AddToUpdateList();
+        return;
+    }
+    m_State.stopEmitting = false;
+    m_State.playing = true;
+    if (m_State.stopped)
+    {
+        m_State.delayRemaining = m_ReadOnlyState.startDelay;
+        m_State.t = 0.0f;
+        m_State.loopCount = 0;
+        m_State.proceduralBlocked = false;
+        m_State.accumulatedDt = 0.0f;
+        m_State.emissionState = ParticleSystemEmissionState();
+    }
+    AddToUpdateList();
+}
+
+void ParticleSystem::Stop()
+{
+    m_State.stopped = true;
+    m_State.stopEmitting = true;
+}
+
+void ParticleSystem::Pause()
+{
+    m_State.playing = false;
+    m_State.stopped = false;
+    RemoveFromUpdateList();
+}
+
+void ParticleSystem::Clear(bool finalise)
+{
+    m_Particles.Resize(0);
+    m_ParticlesStaging.Resize(0);
+    if (m_State.stopEmitting)
+    {
+        m_State.playing = false;
+        RemoveFromUpdateList();
+    }
+    if (finalise)
+    {
+        UpdateBounds(m_Particles);
+        FinalizeUpdate();
+    }
+}
+
+void ParticleSystem::SetEnableEmission(bool enabled)
+{
+    m_State.proceduralBlocked = true;
+    m_EmissionModule.enabled = enabled;
+}
+
+// --- The update list ---
+
+void ParticleSystem::AddToUpdateList()
+{
+    if (m_ListIndex >= 0)
+        return;
+    ParticleSystemUpdateList& list = UpdateList();
+    if (list.systems.Capacity() == 0)
+        list.systems.Reserve(32);
+    m_ListIndex = int32_t(list.systems.Size());
+    list.systems.PushBack(this);
+}
+
+void ParticleSystem::RemoveFromUpdateList()
+{
+    if (m_ListIndex < 0)
+        return;
+    ParticleSystemUpdateList& list = UpdateList();
+    ParticleSystem* last = list.systems.Back();
+    list.systems[uint32_t(m_ListIndex)] = last;
+    last->m_ListIndex = m_ListIndex;
+    list.systems.PopBack();
+    m_ListIndex = -1;
+}
+
+int ParticleSystem::GetUpdateListSize()
+{
+    return int(UpdateList().systems.Size());
+}
+
+// --- The frame ---
+
+void ParticleSystem::BeginUpdateAll()
+{
+    BeginUpdateAll(FrameDeltaTime());
+}
+
+void ParticleSystem::SyncJobs()
+{
+    SyncJobs(FrameDeltaTime());
+}
+
+void ParticleSystem::EndUpdateAll()
+{
+    EndUpdateAll(FrameDeltaTime());
+}
+
+int ParticleSystem::UpdateJob(void* data)
+{
+    ParticleSystem& system = *static_cast<ParticleSystem*>(data);
+    system.Update(system.m_Particles, system.m_JobDeltaTime, false, system.m_CollisionQueryBudget);
+    return 0;
+}
+
+void ParticleSystem::BeginUpdateAll(float dt)
+{
+    if (dt < kMinFrameDelta)
+        return;
+    ParticleSystemUpdateList& list = UpdateList();
+    for (uint32_t i = 0; i < list.systems.Size();)
+    {
+        ParticleSystem& system = *list.systems[i];
+        if (!system.IsActiveInHierarchy())
+        {
+            system.RemoveFromUpdateList(); // the last system moved into slot i
+            continue;
+        }
+        system.m_State.deferSubEmission = true;
+        system.PrepareUpdate(dt, false);
+        ++i;
+    }
+    list.jobsScheduled = true;
+
+    // Without collision queries yet every system goes to group B.
+    uint32_t queryingCount = 0;
+    for (ParticleSystem* system : list.systems)
+    {
+        system->m_JobDeltaTime = dt;
+        if (system->m_CollisionQueryBudget > 0)
+            ++queryingCount;
+    }
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler == nullptr)
+    {
+        for (ParticleSystem* system : list.systems)
+            UpdateJob(system);
+        return;
+    }
+    uint32_t otherCount = list.systems.Size() - queryingCount;
+    list.groupA = queryingCount > 0 ? scheduler->BeginGroup(int(queryingCount)) : -1;
+    list.groupB = otherCount > 0 ? scheduler->BeginGroup(int(otherCount)) : -1;
+    for (ParticleSystem* system : list.systems)
+    {
+        int group = system->m_CollisionQueryBudget > 0 ? list.groupA : list.groupB;
+        // A group the scheduler could not open runs its systems here.
+        if (group < 0 || !scheduler->SubmitJob(group, &ParticleSystem::UpdateJob, system, nullptr))
+            UpdateJob(system);
+    }
+    WaitForGroup(list.groupA);
+}
+
+void ParticleSystem::SyncJobsForAccess()
+{
+    ParticleSystemUpdateList& list = UpdateList();
+    if (!list.jobsScheduled)
+        return;
+    WaitForGroup(list.groupA);
+    WaitForGroup(list.groupB);
+}
+
+void ParticleSystem::SyncJobs(float dt)
+{
+    ParticleSystemUpdateList& list = UpdateList();
+    if (!list.jobsScheduled)
+        return;
+    WaitForGroup(list.groupB);
+    if (dt < kMinFrameDelta)
+        return;
+    for (uint32_t i = 0; i < list.systems.Size(); ++i)
+        list.systems[i]->FinalizeUpdate();
+    list.jobsScheduled = false;
+}
+
+void ParticleSystem::EndUpdateAll(float dt)
+{
+    SyncJobs(dt);
+    ParticleSystemUpdateList& list = UpdateList();
+    for (uint32_t i = 0; i < list.systems.Size();)
+    {
+        ParticleSystem& system = *list.systems[i];
+        if (system.m_Particles.Size() == 0 && system.m_State.playing && system.m_State.stopEmitting)
+        {
+            system.m_State.playing = false;
+            system.RemoveFromUpdateList();
+            continue;
+        }
+        ++i;
+    }
+}
+
+// --- One system's update ---
+
+void ParticleSystem::UpdateEmitterTransform()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->FindTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    transform->GetLocalToWorldMatrixNoScale(m_State.emitterMatrix);
+    transform->GetWorldToLocalMatrixNoScale(m_State.emitterMatrixInverse);
+    m_State.emitterScale = transform->GetLossyScale();
+}
+
+void ParticleSystem::PrepareUpdate(float dt, bool fixedStep)
+{
+    (void)fixedStep;
+    Vector3f oldPosition = m_State.emitterMatrix.GetPosition();
+    UpdateEmitterTransform();
+    if (m_State.playing && dt > kMinFrameDelta)
+    {
+        m_State.emitterVelocity = m_ReadOnlyState.moveWithTransform
+                                      ? Vector3f(0.0f, 0.0f, 0.0f)
+                                      : (m_State.emitterMatrix.GetPosition() - oldPosition) * (1.0f / dt);
+    }
+    MergeStaging();
+}
+
+float ParticleSystem::SubStepLength(float scaledDt, bool fixedStep)
+{
+    if (fixedStep)
+    {
+        const TimeManager* time = PeekTimeManager();
+        return time != nullptr ? time->GetFixedDeltaTime() : scaledDt;
+    }
+    if (scaledDt <= kMaxSubStep)
+        return scaledDt;
+    return scaledDt / std::ceil(scaledDt / kMaxSubStep);
+}
+
+void ParticleSystem::Update(ParticleSystemParticles& ps, float dt, bool fixedStep, int32_t collisionBudget)
+{
+    m_State.collisionQueryBudget = collisionBudget;
+    float scaledDt = std::max(0.0f, m_ReadOnlyState.speed) * dt;
+    float h = SubStepLength(scaledDt, fixedStep);
+    // Also false for NaN.
+    if (!(h >= 0.00001f))
+        return;
+    if (m_State.playing)
+    {
+        m_State.accumulatedDt += scaledDt;
+        const ParticleSystemEmissionData& emission = m_EmissionModule.GetEmissionData();
+        if (emission.type == kEmissionTypeDistance)
+        {
+            float length = m_ReadOnlyState.lengthInSec;
+            float fromT = m_State.t;
+            float toT = m_State.accumulatedDt + m_State.t;
+            toT = m_ReadOnlyState.looping ? std::fmod(toT, length) : std::min(toT, length);
+            uint32_t total = 0, rate = 0;
+            if (m_EmissionModule.enabled)
+            {
+                uint32_t room = uint32_t(std::max<int64_t>(0, int64_t(m_InitialModule.maxNumParticles) - ps.Size()));
+                EmissionModule::CalculateEmission(m_State.emissionState, total, rate, emission, m_State.emitterVelocity,
+                                                  fromT, toT, scaledDt, length, room);
+            }
+            EmitParticles(ps, toT, scaledDt, rate, total, 0.0f);
+        }
+        UpdateSteps(ps, h);
+    }
+    UpdateBounds(ps);
+}
+
+void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h)
+{
+    if (m_State.delayRemaining > 0.0f)
+    {
+        float r = m_State.delayRemaining - m_State.accumulatedDt;
+        m_State.accumulatedDt = r > 0.0f ? 0.0f : -r;
+        m_State.delayRemaining = std::max(0.0f, r);
+    }
+    if (m_State.accumulatedDt < h)
+        return;
+    // A file's huge speed would ask for more steps than any frame can take (and overflow the count): the time
+    // beyond the cap is dropped.
+    if (m_State.accumulatedDt / h > float(kMaxSubStepsPerUpdate))
+        m_State.accumulatedDt = float(kMaxSubStepsPerUpdate) * h;
+    const ParticleSystemEmissionData& emission = m_EmissionModule.GetEmissionData();
+    const int32_t stepCount = int32_t(m_State.accumulatedDt / h);
+    for (int32_t i = 0; m_State.accumulatedDt >= h; ++i)
+    {
+        float fromT = m_State.t;
+        AdvanceTime(h);
+        float toT = m_State.t;
+        float remaining = float(stepCount - 1 - i);
+        if (!m_ReadOnlyState.looping && m_State.t >= m_ReadOnlyState.lengthInSec)
+        {
+            m_State.stopped = true;
+            m_State.stopEmitting = true;
+        }
+        UpdateParticles(ps, 0, h);
+        if (emission.type != kEmissionTypeDistance && !m_State.stopEmitting)
+        {
+            uint32_t total = 0, rate = 0;
+            if (m_EmissionModule.enabled)
+            {
+                uint32_t room = uint32_t(std::max<int64_t>(0, int64_t(m_InitialModule.maxNumParticles) - ps.Size()));
+                EmissionModule::CalculateEmission(m_State.emissionState, total, rate, emission, m_State.emitterVelocity,
+                                                  fromT, toT, h, m_ReadOnlyState.lengthInSec, room);
+            }
+            EmitParticles(ps, toT, h, rate, total, remaining);
+        }
+        m_State.accumulatedDt -= h;
+        MergeStaging();
+    }
+}
+
+void ParticleSystem::AdvanceTime(float h)
+{
+    m_State.t += h;
+    if (m_ReadOnlyState.looping)
+    {
+        if (m_State.t > m_ReadOnlyState.lengthInSec)
+        {
+            m_State.t -= m_ReadOnlyState.lengthInSec;
+            ++m_State.loopCount;
+        }
+    }
+    else
+    {
+        m_State.t = std::min(m_State.t, m_ReadOnlyState.lengthInSec);
+    }
+}
+
+void ParticleSystem::UpdateModules(ParticleSystemParticles& ps, uint32_t first, uint32_t end, float dt)
+{
+    m_InitialModule.Update(m_ReadOnlyState, m_State, ps, first, end, dt);
+    if (m_VelocityModule.enabled)
+        m_VelocityModule.Update(m_ReadOnlyState, m_State, ps, first, end);
+    if (m_ForceModule.enabled)
+        m_ForceModule.Update(m_ReadOnlyState, m_State, ps, first, end, dt);
+}
+
+void ParticleSystem::KillParticle(ParticleSystemParticles& ps, uint32_t i, uint32_t& count)
+{
+    ps.CopyParticle(i, count - 1);
+    --count;
+}
+
+void ParticleSystem::UpdateParticles(ParticleSystemParticles& ps, uint32_t first, float h)
+{
+    uint32_t count = ps.Size();
+    UpdateModules(ps, first, count, h);
+    for (uint32_t i = first; i < count;)
+    {
+        ps.lifetime[i] -= h;
+        // A lifetime of exactly 0 lives through the step.
+        if (ps.lifetime[i] < 0.0f)
+            KillParticle(ps, i, count);
+        else
+            ++i;
+    }
+    ps.Resize(count);
+    for (uint32_t j = first; j < count; ++j)
+        ps.position[j] = ps.position[j] + (ps.velocity[j] + ps.animatedVelocity[j]) * h;
+    if (ps.usesRotationalSpeed)
+        for (uint32_t j = first; j < count; ++j)
+            ps.rotation[j] += ps.rotationalSpeed[j] * h;
+}
+
+void ParticleSystem::EmitParticles(ParticleSystemParticles& ps, float toT, float h, uint32_t rateCount,
+                                   uint32_t totalCount, float remainingSteps)
+{
+    if (totalCount == 0)
+        return;
+    uint32_t from = ps.Size();
+    uint32_t limit = uint32_t(std::max(m_InitialModule.maxNumParticles, 0));
+    uint32_t newCount = uint32_t(std::min<uint64_t>(uint64_t(from) + totalCount, limit));
+    if (!ps.Resize(newCount))
+        return;
+    uint32_t first = std::min(newCount, from);
+    Matrix4x4f matrix = m_ReadOnlyState.moveWithTransform ? Matrix4x4f::identity : m_State.emitterMatrix;
+    StartParticles(ps, matrix, first, h, toT, rateCount, remainingSteps);
+}
+
+void ParticleSystem::StartParticles(ParticleSystemParticles& ps, const Matrix4x4f& matrix, uint32_t first,
+                                    float h, float toT, uint32_t rateCount, float remainingSteps)
+{
+    uint32_t count = ps.Size();
+    if (first >= count)
+        return;
+    m_InitialModule.Start(m_ReadOnlyState, ps, matrix, first, toT);
+    const float t = toT / m_ReadOnlyState.lengthInSec;
+    const Vector3f inherited = m_State.emitterVelocity * m_InitialModule.inheritVelocity;
+    for (uint32_t i = first; i < count; ++i)
+    {
+        float r = ParticleRandom01(ps.randomSeed[i], InitialModule::kStartSpeedRandomOffset);
+        ps.velocity[i] = ps.velocity[i] * m_InitialModule.startSpeed.Evaluate(t, r) + inherited;
+    }
+
+    // Each particle was born at its share of the step, so it has already aged and moved a little.
+    const float f = m_State.emissionState.invEmitAmount;
+    const float phi = m_State.emissionState.emitFraction;
+    for (uint32_t k = 0; first + k < count;)
+    {
+        uint32_t i = first + k;
+        float a = k < rateCount ? std::clamp((float(k) + phi) * f, 0.0f, 1.0f) : 0.0f;
+        float age = a * h;
+        UpdateModules(ps, i, i + 1, age);
+        ps.position[i] = ps.position[i] - m_State.emitterVelocity * ((a + remainingSteps) * h);
+        ps.lifetime[i] -= age;
+        if (ps.lifetime[i] < 0.0f)
+        {
+            KillParticle(ps, i, count);
+            continue; // the particle moved into i is processed with the same k
+        }
+        ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * age;
+        if (ps.usesRotationalSpeed)
+            ps.rotation[i] += ps.rotationalSpeed[i] * age;
+        ++k;
+    }
+    ps.Resize(count);
+}
+
+void ParticleSystem::UpdateBounds(const ParticleSystemParticles& ps)
+{
+    uint32_t count = ps.Size();
+    if (count == 0)
+    {
+        m_State.boundsMin = m_State.boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    Vector3f lo = ps.position[0], hi = ps.position[0];
+    for (uint32_t i = 1; i < count; ++i)
+    {
+        const Vector3f& p = ps.position[i];
+        lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    float margin = 0.71f * m_InitialModule.startSize.GetScalarRange().second;
+    if (m_SizeModule.enabled)
+        margin *= m_SizeModule.curve.GetScalarRange().second;
+    if (m_SizeBySpeedModule.enabled)
+        margin *= m_SizeBySpeedModule.curve.GetScalarRange().second;
+    margin = std::max(margin, m_State.boundsMargin);
+    Vector3f grow(margin, margin, margin);
+    m_State.boundsMin = lo - grow;
+    m_State.boundsMax = hi + grow;
+}
+
+void ParticleSystem::ComputeRenderValues(const ParticleSystemParticles& ps, ColorRGBA32* colors, float* sizes,
+                                         uint32_t first, uint32_t end) const
+{
+    std::copy(ps.color.begin() + first, ps.color.begin() + end, colors + first);
+    std::copy(ps.size.begin() + first, ps.size.begin() + end, sizes + first);
+    if (m_ColorModule.enabled)
+        m_ColorModule.Update(ps, colors, first, end);
+    if (m_ColorBySpeedModule.enabled)
+        m_ColorBySpeedModule.Update(ps, colors, first, end);
+    if (m_SizeModule.enabled)
+        m_SizeModule.Update(ps, sizes, first, end);
+    if (m_SizeBySpeedModule.enabled)
+        m_SizeBySpeedModule.Update(ps, sizes, first, end);
+}
+
+void ParticleSystem::MergeStaging()
+{
+    MergeInto(m_Particles, m_ParticlesStaging);
+}
+
+void ParticleSystem::FinalizeUpdate()
+{
+    m_State.deferSubEmission = false;
+    MergeStaging();
+}
 
 void RegisterClassCallbacks_ParticleSystem()
 {

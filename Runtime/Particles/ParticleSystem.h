@@ -1,13 +1,126 @@
 #pragma once
-// ParticleSystem: the class record so far; the behaviour comes with its subsystem.
+// ParticleSystem: simulates one module-based particle system in fixed sub-steps of at most 0.03 s, on the job
+// threads once a frame, and hands its particles to its ParticleSystemRenderer. Systems that are playing or have
+// particles sit in one process-wide update list.
 
 #include "Runtime/ObjectModel/GameObjects/Component.h"
+#include "Runtime/Particles/Modules/EmissionModule.h"
+#include "Runtime/Particles/Modules/ForceModule.h"
+#include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/Modules/RenderValueModules.h"
+#include "Runtime/Particles/Modules/VelocityModule.h"
+#include "Runtime/Particles/ParticleSystemParticles.h"
+#include "Runtime/Particles/ParticleSystemState.h"
 
 class ParticleSystem : public Component
 {
     OVRIN_DECLARE_OBJECT_CLASS(ParticleSystem, Component, 198)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
-    using Super::Super;
+    // Sub-steps are at most this long, so that long frames do not destabilise the integration.
+    static constexpr float kMaxSubStep = 0.03f;
+    // The most sub-steps one update runs (5 minutes of 0.03 s steps).
+    static constexpr int32_t kMaxSubStepsPerUpdate = 10000;
+
+    ParticleSystem(MemoryLabel label, ObjectCreationMode mode);
+    ~ParticleSystem() override;
+
+    void AfterLoad(int mode) override;
+    void Deactivate(int mode) override;
+
+    // Life cycle. Play restarts a stopped system's cycle (start delay, t = 0) and resumes a paused one.
+    void Play(bool allowPrewarm);
+    // No new particles; the system stops playing once the last one has died.
+    void Stop();
+    // Freezes the particles and leaves the update list.
+    void Pause();
+    // Empties both particle sets; a stopping system also stops playing. finalise recomputes the bounds and
+    // runs the end-of-frame work.
+    void Clear(bool finalise);
+    bool IsPlaying() const { return m_State.playing; }
+    bool IsPaused() const { return !m_State.playing && !m_State.stopped; }
+    bool IsAlive() const { return m_State.playing || !m_State.stopped || m_Particles.Size() != 0; }
+    // Emission and closed-form simulation; blocking the latter lasts until the next restart.
+    void SetEnableEmission(bool enabled);
+
+    // The colours and sizes particles [first, end) are drawn with: the stored ones, changed by the enabled colour
+    // and size modules. The particles are not changed.
+    void ComputeRenderValues(const ParticleSystemParticles& ps, ColorRGBA32* colors, float* sizes, uint32_t first,
+                             uint32_t end) const;
+
+    // The frame's work over the update list (main thread). The hooks read the frame delta from the time
+    // manager; the forms with dt are the same for a given delta.
+    static void BeginUpdateAll();
+    static void SyncJobs();
+    static void EndUpdateAll();
+    static void BeginUpdateAll(float dt);
+    static void SyncJobs(float dt);
+    static void EndUpdateAll(float dt);
+    // Waits for the jobs of the frame, if any, without finishing them; for script calls and teardown.
+    static void SyncJobsForAccess();
+
+    // Per-system steps, public for the frame entries and the tests.
+    void PrepareUpdate(float dt, bool fixedStep);
+    void Update(ParticleSystemParticles& ps, float dt, bool fixedStep, int32_t collisionBudget);
+    void FinalizeUpdate();
+    // The box of the particles in the simulation space, grown by the largest start size's margin.
+    void UpdateBounds(const ParticleSystemParticles& ps);
+    // Emits totalCount particles born over a step of length h ending at toT (rateCount of them by rate);
+    // the set never grows past maxNumParticles.
+    void EmitParticles(ParticleSystemParticles& ps, float toT, float h, uint32_t rateCount, uint32_t totalCount,
+                       float remainingSteps);
+    // The sub-step length for a scaled delta.
+    static float SubStepLength(float scaledDt, bool fixedStep);
+    // Removes particle i by moving the last of the running count into it; the caller resizes afterwards.
+    static void KillParticle(ParticleSystemParticles& ps, uint32_t i, uint32_t& count);
+
+    ParticleSystemParticles& GetParticles() { return m_Particles; }
+    ParticleSystemParticles& GetStagingParticles() { return m_ParticlesStaging; }
+    ParticleSystemReadOnlyState& GetReadOnlyState() { return m_ReadOnlyState; }
+    ParticleSystemState& GetState() { return m_State; }
+    const ParticleSystemState& GetState() const { return m_State; }
+    InitialModule& GetInitialModule() { return m_InitialModule; }
+    EmissionModule& GetEmissionModule() { return m_EmissionModule; }
+    VelocityModule& GetVelocityModule() { return m_VelocityModule; }
+    ForceModule& GetForceModule() { return m_ForceModule; }
+    ColorModule& GetColorModule() { return m_ColorModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return m_ColorBySpeedModule; }
+    SizeModule& GetSizeModule() { return m_SizeModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return m_SizeBySpeedModule; }
+    int32_t GetListIndex() const { return m_ListIndex; }
+    // The systems in the update list, for tests and tools.
+    static int GetUpdateListSize();
+
+private:
+    void UpdateSteps(ParticleSystemParticles& ps, float h);
+    void AdvanceTime(float h);
+    void UpdateParticles(ParticleSystemParticles& ps, uint32_t first, float h);
+    // Runs the per-step modules over [first, end) for dt.
+    void UpdateModules(ParticleSystemParticles& ps, uint32_t first, uint32_t end, float dt);
+    void StartParticles(ParticleSystemParticles& ps, const Matrix4x4f& matrix, uint32_t first, float h, float toT,
+                        uint32_t rateCount, float remainingSteps);
+    void MergeStaging();
+    void UpdateEmitterTransform();
+
+    void AddToUpdateList();
+    void RemoveFromUpdateList();
+    static int UpdateJob(void* system);
+
+    ParticleSystemParticles m_Particles;
+    ParticleSystemParticles m_ParticlesStaging; // emitted into by other systems while this one may iterate
+    ParticleSystemReadOnlyState m_ReadOnlyState;
+    ParticleSystemState m_State;
+    InitialModule m_InitialModule;
+    EmissionModule m_EmissionModule;
+    SizeModule m_SizeModule;
+    ColorModule m_ColorModule;
+    VelocityModule m_VelocityModule;
+    ForceModule m_ForceModule;
+    SizeBySpeedModule m_SizeBySpeedModule;
+    ColorBySpeedModule m_ColorBySpeedModule;
+    float m_JobDeltaTime = 1.0f;
+    int32_t m_CollisionQueryBudget = 0;
+    int32_t m_ListIndex = -1;
 };
 
 void RegisterClassCallbacks_ParticleSystem();

@@ -10,6 +10,7 @@
 #include "Runtime/Particles/Sprite.h"
 #include "Runtime/Particles/SpriteRenderer.h"
 #include "Runtime/Particles/WorldParticleCollider.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 
 void RegisterParticlesTypes()
 {
@@ -23,4 +24,5 @@ void RegisterParticlesTypes()
     RegisterClassCallbacks_ParticleSystemRenderer();
     RegisterClassCallbacks_SpriteRenderer();
     RegisterClassCallbacks_Sprite();
+    GetRenderingHooks().beforeUpdateAllRenderers = [] { ParticleSystem::SyncJobs(); };
 }

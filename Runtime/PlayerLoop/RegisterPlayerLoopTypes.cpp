@@ -10,6 +10,7 @@
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/IMGUI/InputEvent.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
@@ -83,6 +84,8 @@ void InstallRenderingFrameSteps()
 {
     PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
     steps.RendererSceneApplyPendingChanges = &RendererSceneApplyPendingChanges;
+    steps.ParticleSystemBeginUpdateAll = [] { ParticleSystem::BeginUpdateAll(); };
+    steps.ParticleSystemEndUpdateAll = [] { ParticleSystem::EndUpdateAll(); };
     steps.UpdateAllRenderers = &UpdateAllRenderers;
     steps.RenderOffscreenCameras = &RenderOffscreenCameras;
     steps.RenderCameras = &RenderCameras;

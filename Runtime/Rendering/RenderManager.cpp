@@ -201,6 +201,8 @@ void RendererSceneApplyPendingChanges()
 
 void UpdateAllRenderers()
 {
+    if (void (*before)() = GetRenderingHooks().beforeUpdateAllRenderers)
+        before();
     RendererUpdateList::UpdateAll();
 }
 

@@ -20,6 +20,9 @@ struct RenderingHooks
     int (*screenHeight)() = nullptr;
     // A behaviour's OnRenderObject (set by the scripting bridge); without it nothing is called.
     void (*callOnRenderObject)(Behaviour& behaviour) = nullptr;
+    // Runs first in the renderer update, so that simulations finishing on job threads (the particle
+    // systems) are done before their renderers read them; without it nothing runs.
+    void (*beforeUpdateAllRenderers)() = nullptr;
 };
 
 RenderingHooks& GetRenderingHooks();

@@ -3,6 +3,8 @@
 // The module owns the object and clears the slot before deleting it; callers fetch the pointer
 // each time and do nothing when it is null (the module is not part of the build or not started).
 
+#include "Runtime/ObjectModel/Math/Vector3.h"
+
 class Matrix4x4f;
 class Object;
 
@@ -32,6 +34,8 @@ public:
     virtual void ReleaseCookedData(void* cooked) { (void)cooked; }
     virtual void ReleaseTriangleMesh(void* mesh) { (void)mesh; }
     virtual void ReleaseConvexMesh(void* mesh) { (void)mesh; }
+    // The world's gravity, which particle systems scale by their gravity modifier.
+    virtual Vector3f GetGravity() const { return Vector3f(0.0f, 0.0f, 0.0f); }
 };
 
 // The process-wide slot: null until the module's start-up sets it.

@@ -1,0 +1,25 @@
+#include "Runtime/Particles/Modules/ForceModule.h"
+
+#include "Runtime/Particles/Modules/AxisCurves.h"
+
+void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                         ParticleSystemParticles& ps, uint32_t first, uint32_t end, float dt)
+{
+    Matrix4x4f conversion;
+    bool convert = GetSpaceConversion(conversion, !roState.moveWithTransform, inWorldSpace, state.emitterMatrix);
+    auto draw = [&](uint32_t i, float r[3]) {
+        if (randomizePerFrame)
+        {
+            r[0] = random.GetFloat();
+            r[1] = random.GetFloat();
+            r[2] = random.GetFloat();
+        }
+        else
+        {
+            ParticleRandom3(ps.randomSeed[i], kRandomOffset, r);
+        }
+    };
+    ForEachAxesValue(x, y, z, ps, first, end, draw, [&](uint32_t i, const Vector3f& force) {
+        ps.velocity[i] += (convert ? conversion.MultiplyVector3(force) : force) * dt;
+    });
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Accelerates particles by a force whose axes are curves over the particle's normalized age, integrated into
+// the persistent velocity.
+
+#include "Runtime/Particles/Modules/ParticleSystemModule.h"
+#include "Runtime/Particles/ParticleSystemCurves.h"
+#include "Runtime/Particles/ParticleSystemParticles.h"
+#include "Runtime/Particles/ParticleSystemRandom.h"
+#include "Runtime/Particles/ParticleSystemState.h"
+
+class ForceModule : public AxisCurvesModuleTpl<MinMaxCurve>
+{
+public:
+    // The offset of the per-particle random values of the three curves.
+    static constexpr uint32_t kRandomOffset = 0x12460F3Bu;
+
+    // velocity += force * dt for particles [first, end); randomizePerFrame draws from the module's generator.
+    void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                ParticleSystemParticles& ps, uint32_t first, uint32_t end, float dt);
+
+    static const char* GetTypeString() { return "ForceModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferAxes(transfer);
+        transfer.Transfer(randomizePerFrame, "randomizePerFrame");
+        transfer.Align();
+    }
+
+    bool randomizePerFrame = false;
+    Rand random;
+};

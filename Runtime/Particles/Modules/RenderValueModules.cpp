@@ -1,0 +1,141 @@
+#include "Runtime/Particles/Modules/RenderValueModules.h"
+
+#include "Runtime/Particles/ParticleSystemRandom.h"
+
+#include <algorithm>
+
+namespace
+{
+// Each channel c becomes ((g + 1) * c) >> 8: 255 keeps c, 0 gives 0.
+ColorRGBA32 Tint(ColorRGBA32 c, ColorRGBA32 g)
+{
+    return ColorRGBA32(uint8_t(((g.r + 1u) * c.r) >> 8), uint8_t(((g.g + 1u) * c.g) >> 8),
+                       uint8_t(((g.b + 1u) * c.b) >> 8), uint8_t(((g.a + 1u) * c.a) >> 8));
+}
+
+// The inputs read the arrays through pointers taken once: the colour stores are bytes, which may alias
+// anything, and would otherwise reload every array's address per particle.
+struct AgeOrZero
+{
+    explicit AgeOrZero(const ParticleSystemParticles& ps) : start(ps.startLifetime.Data()), left(ps.lifetime.Data()) {}
+    float operator()(uint32_t i) const
+    {
+        float age = (start[i] - left[i]) / start[i];
+        return age > 0.0f ? age : 0.0f; // negative and NaN give 0
+    }
+    const float* start;
+    const float* left;
+};
+
+// The speed mapped through range into [0, 1]; NaN gives 0.
+struct SpeedMapping
+{
+    SpeedMapping(const ParticleSystemParticles& ps, const Vector2f& range)
+        : velocity(ps.velocity.Data()), animatedVelocity(ps.animatedVelocity.Data())
+    {
+        FloatRange params = InverseLerpParams(FloatRange(range.x, range.y));
+        scale = params.first;
+        offset = params.second;
+    }
+    float operator()(uint32_t i) const
+    {
+        float x = Magnitude(velocity[i] + animatedVelocity[i]) * scale + offset;
+        return x > 0.0f ? std::min(x, 1.0f) : 0.0f;
+    }
+    const Vector3f* velocity;
+    const Vector3f* animatedVelocity;
+    float scale, offset;
+};
+
+// Multiplies colors [first, end) by the gradient at each particle's time, with the module's random weight.
+template <class TimeOf>
+void TintByGradient(const MinMaxGradient& gradient, uint32_t randomOffset, const ParticleSystemParticles& ps,
+                    ColorRGBA32* colors, uint32_t first, uint32_t end, TimeOf timeOf)
+{
+    OptimizedGradient optimized[2];
+    gradient.InitializeOptimized(optimized);
+    const uint32_t* seeds = ps.randomSeed.Data();
+    for (uint32_t i = first; i < end; ++i)
+    {
+        uint32_t key = GradientTimeKey(timeOf(i));
+        ColorRGBA32 g;
+        if (gradient.minMaxState == kMMGGradient)
+        {
+            g = EvaluateOptimizedGradient(optimized[0], key);
+        }
+        else
+        {
+            Rand rand(seeds[i] + randomOffset);
+            uint32_t weight = Rand::ToByte(rand.Get());
+            if (gradient.minMaxState == kMMGTwoGradients)
+                g = BlendColors(EvaluateOptimizedGradient(optimized[1], key),
+                                EvaluateOptimizedGradient(optimized[0], key), weight);
+            else if (gradient.minMaxState == kMMGColor || gradient.minMaxState == kMMGTwoColors)
+                g = gradient.Evaluate(0.0f, weight);
+            else
+                g = gradient.EvaluateTwoGradients(key, weight); // a state outside 0..3, on the raw keys
+        }
+        colors[i] = Tint(colors[i], g);
+    }
+}
+
+// Multiplies sizes [first, end) by max(curve, 0) at each particle's input.
+template <class InputOf>
+void ScaleByCurve(const MinMaxCurve& curve, uint32_t randomOffset, const ParticleSystemParticles& ps, float* sizes,
+                  uint32_t first, uint32_t end, InputOf inputOf)
+{
+    if (curve.minMaxState == kMMCScalar)
+    {
+        float factor = std::max(curve.scalar, 0.0f);
+        for (uint32_t i = first; i < end; ++i)
+            sizes[i] *= factor;
+        return;
+    }
+    const uint32_t* seeds = ps.randomSeed.Data();
+    for (uint32_t i = first; i < end; ++i)
+    {
+        float value = curve.Evaluate(inputOf(i), ParticleRandom01(seeds[i], randomOffset));
+        sizes[i] *= value > 0.0f ? value : 0.0f;
+    }
+}
+} // namespace
+
+ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_t key)
+{
+    uint32_t n = std::min<uint32_t>(gradient.keyCount, OptimizedGradient::kMaxKeys);
+    if (n < 2)
+        return ColorRGBA32(255, 255, 255, 255);
+    uint32_t k = std::min(std::max(key, gradient.times[0]), gradient.times[n - 1]);
+    uint32_t j = 1;
+    while (j < n - 1 && gradient.times[j] < k)
+        ++j;
+    uint64_t into = k >= gradient.times[j - 1] ? k - gradient.times[j - 1] : 0u;
+    uint32_t f = uint32_t(std::min<uint64_t>((uint64_t(gradient.reciprocals[j]) * into) >> 16, 256u));
+    ColorRGBA32 a = ColorRGBA32::FromPacked(gradient.colors[j - 1]);
+    ColorRGBA32 b = ColorRGBA32::FromPacked(gradient.colors[j]);
+    return BlendColors(a, b, f);
+}
+
+void ColorModule::Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, uint32_t first, uint32_t end) const
+{
+    TintByGradient(gradient, kRandomOffset, ps, colors, first, end, AgeOrZero(ps));
+}
+
+void ColorBySpeedModule::Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, uint32_t first,
+                                uint32_t end) const
+{
+    TintByGradient(gradient, kRandomOffset, ps, colors, first, end, SpeedMapping(ps, range));
+}
+
+void SizeModule::Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const
+{
+    const float* start = ps.startLifetime.Data();
+    const float* left = ps.lifetime.Data();
+    auto age = [start, left](uint32_t i) { return (start[i] - left[i]) / start[i]; };
+    ScaleByCurve(curve, kRandomOffset, ps, sizes, first, end, age);
+}
+
+void SizeBySpeedModule::Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const
+{
+    ScaleByCurve(curve, kRandomOffset, ps, sizes, first, end, SpeedMapping(ps, range));
+}

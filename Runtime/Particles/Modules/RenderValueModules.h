@@ -1,0 +1,100 @@
+#pragma once
+// The modules that change how particles are drawn, never their stored values: colour over lifetime and by
+// speed multiply the frame's colour array, size over lifetime and by speed the frame's size array.
+
+#include "Runtime/ObjectModel/Math/Vector2.h"
+#include "Runtime/Particles/Modules/ParticleSystemModule.h"
+#include "Runtime/Particles/ParticleSystemCurves.h"
+#include "Runtime/Particles/ParticleSystemGradients.h"
+#include "Runtime/Particles/ParticleSystemParticles.h"
+
+// The optimized gradient at 16-bit key k (opaque white below two keys).
+ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_t key);
+
+// A speed range's lower end kept at least 0.001 below its upper end.
+inline void KeepRangeOpen(Vector2f& range)
+{
+    range.x = range.x < range.y - 0.001f ? range.x : range.y - 0.001f;
+}
+
+class ColorModule : public ParticleSystemModule
+{
+public:
+    static constexpr uint32_t kRandomOffset = 0x591BC05Cu;
+
+    ColorModule() : ParticleSystemModule(false) {}
+    void Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, uint32_t first, uint32_t end) const;
+
+    static const char* GetTypeString() { return "ColorModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        ParticleSystemModule::Transfer(transfer);
+        transfer.Transfer(gradient, "gradient");
+    }
+
+    MinMaxGradient gradient;
+};
+
+class ColorBySpeedModule : public ParticleSystemModule
+{
+public:
+    static constexpr uint32_t kRandomOffset = 0x40EB95E4u;
+
+    ColorBySpeedModule() : ParticleSystemModule(false) {}
+    void Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, uint32_t first, uint32_t end) const;
+    void CheckConsistency() { KeepRangeOpen(range); }
+
+    static const char* GetTypeString() { return "ColorBySpeedModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        ParticleSystemModule::Transfer(transfer);
+        transfer.Transfer(gradient, "gradient");
+        transfer.Transfer(range, "range", 0x200000);
+    }
+
+    MinMaxGradient gradient;
+    Vector2f range = Vector2f(0.0f, 1.0f);
+};
+
+class SizeModule : public ParticleSystemModule
+{
+public:
+    static constexpr uint32_t kRandomOffset = 0x8D2C8431u;
+
+    SizeModule() : ParticleSystemModule(false) {}
+    void Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const;
+
+    static const char* GetTypeString() { return "SizeModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        ParticleSystemModule::Transfer(transfer);
+        transfer.Transfer(curve, "curve");
+    }
+
+    MinMaxCurve curve;
+};
+
+class SizeBySpeedModule : public ParticleSystemModule
+{
+public:
+    static constexpr uint32_t kRandomOffset = 0xF3857F6Fu;
+
+    SizeBySpeedModule() : ParticleSystemModule(false) {}
+    void Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const;
+    void CheckConsistency() { KeepRangeOpen(range); }
+
+    static const char* GetTypeString() { return "SizeBySpeedModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        ParticleSystemModule::Transfer(transfer);
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(range, "range", 0x200000);
+    }
+
+    MinMaxCurve curve;
+    Vector2f range = Vector2f(0.0f, 1.0f);
+};

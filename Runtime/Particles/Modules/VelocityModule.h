@@ -1,0 +1,26 @@
+#pragma once
+// Adds a velocity given per axis by curves over the particle's normalized age to animatedVelocity, which the
+// initial module clears every step, so the curves shape the motion without accumulating into velocity.
+
+#include "Runtime/Particles/Modules/ParticleSystemModule.h"
+#include "Runtime/Particles/ParticleSystemCurves.h"
+#include "Runtime/Particles/ParticleSystemParticles.h"
+#include "Runtime/Particles/ParticleSystemState.h"
+
+class VelocityModule : public AxisCurvesModuleTpl<MinMaxCurve>
+{
+public:
+    // The offset of the per-particle random values of the three curves.
+    static constexpr uint32_t kRandomOffset = 0xE0FBD834u;
+
+    void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                ParticleSystemParticles& ps, uint32_t first, uint32_t end) const;
+
+    static const char* GetTypeString() { return "VelocityModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferAxes(transfer);
+        transfer.Align();
+    }
+};

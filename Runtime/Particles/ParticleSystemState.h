@@ -1,0 +1,81 @@
+#pragma once
+// The two records every module call receives: the serialized main settings (ParticleSystemReadOnlyState) and
+// the system's run-time state (ParticleSystemState).
+
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
+
+#include <algorithm>
+#include <cstdint>
+
+struct ParticleSystemReadOnlyState
+{
+    // Duration in [0.1, 100000], delay and speed at least 0; NaN becomes the lower bound.
+    void CheckConsistency();
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(lengthInSec, "lengthInSec");
+        transfer.Transfer(startDelay, "startDelay");
+        transfer.Transfer(speed, "speed");
+        transfer.Transfer(randomSeed, "randomSeed");
+        transfer.Transfer(looping, "looping");
+        transfer.Transfer(prewarm, "prewarm");
+        transfer.Transfer(playOnAwake, "playOnAwake");
+        transfer.Transfer(moveWithTransform, "moveWithTransform");
+        CheckConsistency();
+    }
+
+    float lengthInSec = 5.0f;
+    float startDelay = 0.0f;
+    float speed = 1.0f;
+    uint32_t randomSeed = 0; // 0: a fresh seed from NextRandomSeed at every reseed
+    bool looping = true;
+    bool prewarm = false;
+    bool playOnAwake = true;
+    bool moveWithTransform = true; // particles live in the emitter's local space
+};
+
+// Carried from one emission count to the next.
+struct ParticleSystemEmissionState
+{
+    float invEmitAmount = 0.0f; // 1 / the amount emitted by rate in the last step; 1 below 0.0001
+    float emitFraction = 0.0f;  // the fractional particle carried over, in [0, 1)
+};
+
+struct ParticleSystemState
+{
+    float accumulatedDt = 0.0f;
+    float delayRemaining = 0.0f;
+    bool playing = false;
+    bool stopped = true;
+    bool stopEmitting = false;
+    int32_t collisionQueryBudget = 0;
+    int32_t nextCollisionQuery = 0;
+    bool isSubEmitter = false;
+    bool deferSubEmission = false; // queue sub-emissions: the update runs on a job thread
+    bool supportsProcedural = true;
+    bool proceduralBlocked = false;
+    bool culled = false;
+    double cullTime = 0.0;
+    int32_t loopCount = 0;
+    Matrix4x4f emitterMatrix = Matrix4x4f::identity; // position and rotation, no scale
+    Matrix4x4f emitterMatrixInverse = Matrix4x4f::identity;
+    Vector3f emitterVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
+    Vector3f boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+    float boundsMargin = 0.0f;
+    float t = 0.0f; // time within the cycle
+    ParticleSystemEmissionState emissionState;
+};
+
+// The process-wide seed counter, starting at 4919: each call returns the next value (4920 first). Main thread
+// only.
+int32_t NextRandomSeed();
+
+// The 3x3 conversion from a module's space into the simulation space: none (false, identity) when they agree;
+// else the emitter's matrix for local values in a world simulation, its affine inverse for world values in a
+// local one.
+bool GetSpaceConversion(Matrix4x4f& out, bool worldSimulation, bool inWorldSpace, const Matrix4x4f& emitterMatrix);
