@@ -24,6 +24,15 @@ std::string ContentShaderText(const char* name)
     return text.str();
 }
 
+// The content folder's unlit colour shader with render state of the pass's own.
+std::string UnlitColorWithState(const std::string& state)
+{
+    std::string text = ContentShaderText("Unlit-Color.shader");
+    const size_t pass = text.find("Pass {");
+    text.insert(pass + 6, "\n" + state + "\n");
+    return text;
+}
+
 class MaterialPixelTest : public ovrintest::GLES30SceneTest
 {
 protected:
@@ -39,11 +48,12 @@ protected:
             Object::DeleteObject(object);
         GLES30SceneTest::TearDown();
     }
-    Shader* MakeShader(const char* file)
+    Shader* MakeShader(const char* file) { return MakeShaderFromText(ContentShaderText(file)); }
+    Shader* MakeShaderFromText(const std::string& text)
     {
         Shader* shader = CreateObjectFromCode<Shader>();
         m_Objects.push_back(shader);
-        EXPECT_TRUE(shader->SetScript(ContentShaderText(file)));
+        EXPECT_TRUE(shader->SetScript(text));
         return shader;
     }
     Material* MakeMaterial(Shader* shader)
@@ -70,6 +80,7 @@ TEST_F(MaterialPixelTest, AnUnlitColourMaterialDrawsItsColour)
     EXPECT_EQ(ReadFrame(), ovrintest::RawQuadFrame(-1.0f, 1.0f, expected));
 }
 
+// The fixture counts GL errors: the default shader draws without one.
 TEST_F(MaterialPixelTest, ABrokenShaderDrawsWithTheDefaultShader)
 {
     Shader* shader = CreateObjectFromCode<Shader>();
@@ -81,5 +92,63 @@ TEST_F(MaterialPixelTest, ABrokenShaderDrawsWithTheDefaultShader)
     if (channels != nullptr)
         ImmediateQuad(-1.0f, 1.0f, 0.0f, white);
     ReadFrame();
+}
+
+// Each material's quad over black against the raw quad of the colour its state leaves.
+TEST_F(MaterialPixelTest, MaterialStatesReadBackAsTheRawQuad)
+{
+    struct Case
+    {
+        const char* what;
+        const char* state;
+        float color[4];
+        float expected[4];
+    };
+    const Case cases[] = {
+        {"opaque", "", {0.2f, 0.4f, 0.6f, 1.0f}, {0.2f, 0.4f, 0.6f, 1.0f}},
+        {"alpha blend",
+         "Blend SrcAlpha OneMinusSrcAlpha",
+         {1.0f, 0.5f, 0.0f, 0.5f},
+         {0.5f, 0.25f, 0.0f, 0.75f}},
+        {"additive", "Blend One One", {0.25f, 0.5f, 0.75f, 1.0f}, {0.25f, 0.5f, 0.75f, 1.0f}},
+        {"colour mask", "ColorMask RG", {0.75f, 0.25f, 1.0f, 0.5f}, {0.75f, 0.25f, 0.0f, 1.0f}},
+        {"depth test fails behind the cleared depth",
+         "ZTest Greater",
+         {1.0f, 1.0f, 1.0f, 1.0f},
+         {0, 0, 0, 1}},
+    };
+    const float white[4] = {1, 1, 1, 1};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Material* material = MakeMaterial(MakeShaderFromText(UnlitColorWithState(c.state)));
+        material->SetColor(Fragmora::PropertyID("_Color"),
+                           ColorRGBAf(c.color[0], c.color[1], c.color[2], c.color[3]));
+        ClearTo(0, 0, 0);
+        ASSERT_NE(material->SetPass(0, 0), nullptr);
+        ImmediateQuad(-1.0f, 1.0f, 0.0f, white);
+        const std::vector<uint8_t> frame = ReadFrame();
+        const std::vector<uint8_t> raw = ovrintest::RawQuadFrame(-1.0f, 1.0f, c.expected);
+        for (int y : {1, 8, 14})
+            for (int x : {1, 8, 14})
+                ovrintest::ExpectNear(At(frame, x, y), At(raw, x, y), c.what);
+    }
+}
+
+// A colour bound to a property follows the material's value at each SetPass.
+TEST_F(MaterialPixelTest, ABoundColourFollowsItsPropertyAtEachSetPass)
+{
+    Material* material = MakeMaterial(MakeShaderFromText(UnlitColorWithState("")));
+    const int32_t color = Fragmora::PropertyID("_Color");
+    const float white[4] = {1, 1, 1, 1};
+    for (float shade : {0.0f, 0.5f, 1.0f})
+    {
+        material->SetColor(color, ColorRGBAf(shade, 1.0f - shade, 0.25f, 1.0f));
+        ClearTo(0, 0, 0);
+        ASSERT_NE(material->SetPass(0, 0), nullptr);
+        ImmediateQuad(-1.0f, 1.0f, 0.0f, white);
+        const float expected[4] = {shade, 1.0f - shade, 0.25f, 1.0f};
+        EXPECT_EQ(ReadFrame(), ovrintest::RawQuadFrame(-1.0f, 1.0f, expected)) << shade;
+    }
 }
 }
