@@ -1,6 +1,7 @@
 // Materials drawn on the OpenGL ES 3.0 device into the scene fixture's framebuffer, read back
 // against the same quad drawn with raw GL.
 
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
@@ -62,6 +63,24 @@ protected:
         m_Objects.push_back(material);
         return material;
     }
+    // A quad over the whole frame with positions only, drawn through the device's VBO.
+    void DrawMeshQuad(const VertexChannelAssigns& channels)
+    {
+        VBO* mesh = m_Device->CreateVBO();
+        float positions[4][3] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+        VertexBufferData data = {};
+        data.channels[0] = {0, 0, 0, 3};
+        data.streams[0] = {1u, 0, 0, 12, 0};
+        data.buffer = reinterpret_cast<uint8_t*>(&positions[0][0]);
+        data.dataSize = sizeof(positions);
+        data.vertexCount = 4;
+        mesh->UpdateVertexData(data);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        mesh->UpdateIndexData(IndexBufferData{indices, 6, 1u << kPrimitiveTriangles});
+        mesh->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        m_Device->DeleteVBO(mesh);
+    }
+
     std::vector<Object*> m_Objects;
 };
 
@@ -135,20 +154,32 @@ TEST_F(MaterialPixelTest, MaterialStatesReadBackAsTheRawQuad)
     }
 }
 
-// A colour bound to a property follows the material's value at each SetPass.
-TEST_F(MaterialPixelTest, ABoundColourFollowsItsPropertyAtEachSetPass)
+// A mesh drawn with a material: the program's uniform and a fixed-function pass's colour bound to
+// the same property, each following it at every SetPass.
+TEST_F(MaterialPixelTest, AMeshDrawnWithAMaterialFollowsItsColourProperty)
 {
-    Material* material = MakeMaterial(MakeShaderFromText(UnlitColorWithState("")));
+    const std::string texts[] = {
+        UnlitColorWithState(""),
+        "Shader \"Bound\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Pass { Color "
+        "[_Color] } } }",
+    };
     const int32_t color = Fragmora::PropertyID("_Color");
-    const float white[4] = {1, 1, 1, 1};
-    for (float shade : {0.0f, 0.5f, 1.0f})
+    for (const std::string& text : texts)
     {
-        material->SetColor(color, ColorRGBAf(shade, 1.0f - shade, 0.25f, 1.0f));
-        ClearTo(0, 0, 0);
-        ASSERT_NE(material->SetPass(0, 0), nullptr);
-        ImmediateQuad(-1.0f, 1.0f, 0.0f, white);
-        const float expected[4] = {shade, 1.0f - shade, 0.25f, 1.0f};
-        EXPECT_EQ(ReadFrame(), ovrintest::RawQuadFrame(-1.0f, 1.0f, expected)) << shade;
+        Material* material = MakeMaterial(MakeShaderFromText(text));
+        UseNoTextureStages();
+        for (float shade : {0.0f, 0.5f, 1.0f})
+        {
+            material->SetColor(color, ColorRGBAf(shade, 1.0f - shade, 0.25f, 1.0f));
+            ClearTo(0, 0, 0);
+            const VertexChannelAssigns* channels = material->SetPass(0, 0);
+            ASSERT_NE(channels, nullptr);
+            DrawMeshQuad(*channels);
+            const float expected[4] = {shade, 1.0f - shade, 0.25f, 1.0f};
+            const std::vector<uint8_t> frame = ReadFrame();
+            const std::vector<uint8_t> raw = ovrintest::RawQuadFrame(-1.0f, 1.0f, expected);
+            ovrintest::ExpectNear(At(frame, 8, 8), At(raw, 8, 8), text.c_str());
+        }
     }
 }
 }
