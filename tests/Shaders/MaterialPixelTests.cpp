@@ -1,38 +1,22 @@
 // Materials drawn on the OpenGL ES 3.0 device into the scene fixture's framebuffer, read back
 // against the same quad drawn with raw GL.
 
-#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/Shaders/MaterialDrawSupport.h"
 #include "tests/Support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
-std::string ContentShaderText(const char* name)
-{
-    std::ifstream file(std::string(OVRIN_SHADER_FOLDER) + "/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The content folder's unlit colour shader with render state of the pass's own.
-std::string UnlitColorWithState(const std::string& state)
-{
-    std::string text = ContentShaderText("Unlit-Color.shader");
-    const size_t pass = text.find("Pass {");
-    text.insert(pass + 6, "\n" + state + "\n");
-    return text;
-}
+using ovrintest::ContentShaderText;
+using ovrintest::UnlitColorWithState;
 
 class MaterialPixelTest : public ovrintest::GLES30SceneTest
 {
@@ -66,17 +50,7 @@ protected:
     // A quad over the whole frame with positions only, drawn through the device's VBO.
     void DrawMeshQuad(const VertexChannelAssigns& channels)
     {
-        VBO* mesh = m_Device->CreateVBO();
-        float positions[4][3] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
-        VertexBufferData data = {};
-        data.channels[0] = {0, 0, 0, 3};
-        data.streams[0] = {1u, 0, 0, 12, 0};
-        data.buffer = reinterpret_cast<uint8_t*>(&positions[0][0]);
-        data.dataSize = sizeof(positions);
-        data.vertexCount = 4;
-        mesh->UpdateVertexData(data);
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        mesh->UpdateIndexData(IndexBufferData{indices, 6, 1u << kPrimitiveTriangles});
+        VBO* mesh = ovrintest::MakeFrameQuadMesh(*m_Device);
         mesh->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
         m_Device->DeleteVBO(mesh);
     }
