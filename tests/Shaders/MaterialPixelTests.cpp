@@ -1,15 +1,21 @@
 // Materials drawn on the OpenGL ES 3.0 device into the scene fixture's framebuffer, read back
 // against the same quad drawn with raw GL.
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Shaders/MaterialDrawSupport.h"
 #include "tests/Support/EngineTestSupport.h"
 
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 
@@ -155,5 +161,108 @@ TEST_F(MaterialPixelTest, AMeshDrawnWithAMaterialFollowsItsColourProperty)
             ovrintest::ExpectNear(At(frame, 8, 8), At(raw, 8, 8), text.c_str());
         }
     }
+}
+
+bool AcceptES2Surface(int)
+{
+    return true;
+}
+
+// The centre pixel of a quad over the frame drawn with raw ES 2.0 calls and the test's own GLSL.
+ovrintest::Pixel RawES2QuadCentre(const float color[4])
+{
+    std::string error;
+    const GLuint program = ovrintest::LinkTestProgram(
+        "attribute vec4 p;\nvoid main() { gl_Position = p; }\n",
+        "precision mediump float;\nuniform vec4 c;\nvoid main() { gl_FragColor = c; }\n", error);
+    EXPECT_NE(program, 0u) << error;
+    for (GLenum capability : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
+        glDisable(capability);
+    glUseProgram(program);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const GLuint location = static_cast<GLuint>(std::max(glGetAttribLocation(program, "p"), 0));
+    const float corners[12] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, 12, corners);
+    glUniform4fv(glGetUniformLocation(program, "c"), 1, color);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+    uint8_t pixel[4] = {};
+    glReadPixels(ovrintest::kSceneSize / 2, ovrintest::kSceneSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixel);
+    glDeleteProgram(program);
+    return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+// The same materials on the ES 2.0 device (its "gles" programs and generated fixed-function ones),
+// drawn as meshes into a framebuffer of the scene's size.
+TEST(MaterialES2PixelTest, MaterialsDrawAsTheRawES2Quad)
+{
+    if (!ovrintest::InES2ChildProcess())
+        return;
+    ovrintest::GLESTestContext context(kGLESAPI2);
+    ASSERT_TRUE(context.IsCurrent()) << context.Error();
+    ovrintest::TemporaryFolder home;
+    setenv("OVRIN_USER_DATA_PATH", home.Path().c_str(), 1);
+    GLuint framebuffer = 0, renderbuffers[2] = {};
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, ovrintest::kSceneSize, ovrintest::kSceneSize);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, ovrintest::kSceneSize,
+                          ovrintest::kSceneSize);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    SetGfxDevicePlatformHooks({AcceptES2Surface, nullptr, nullptr, nullptr, nullptr});
+    ovrintest::StartEngineForTests();
+    ASSERT_TRUE(CreateGfxDeviceForPlayer(2));
+    GfxDevice& device = *CurrentGfxDevice();
+    ASSERT_EQ(device.GetRenderer(), kRendererGLES20);
+    device.SetViewport(0, 0, ovrintest::kSceneSize, ovrintest::kSceneSize);
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    device.SetProjectionMatrix(Matrix4x4f::identity);
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    Fragmora::InitializeGlobals();
+
+    const std::string texts[] = {
+        UnlitColorWithState(""),
+        "Shader \"Bound\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Pass { Color "
+        "[_Color] } } }",
+    };
+    const int32_t colorID = Fragmora::PropertyID("_Color");
+    VBO* mesh = ovrintest::MakeFrameQuadMesh(device);
+    for (const std::string& text : texts)
+    {
+        Shader* shader = CreateObjectFromCode<Shader>();
+        EXPECT_TRUE(shader->SetScript(text)) << text;
+        Material* material = Material::CreateMaterialForShader(shader, 0);
+        for (float shade : {0.0f, 0.5f, 1.0f})
+        {
+            const float color[4] = {shade, 1.0f - shade, 0.25f, 1.0f};
+            material->SetColor(colorID, ColorRGBAf(color[0], color[1], color[2], color[3]));
+            const float black[4] = {0, 0, 0, 1};
+            device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+            const VertexChannelAssigns* channels = material->SetPass(0, 0);
+            ASSERT_NE(channels, nullptr);
+            mesh->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
+            uint8_t pixel[4] = {};
+            glReadPixels(ovrintest::kSceneSize / 2, ovrintest::kSceneSize / 2, 1, 1, GL_RGBA,
+                         GL_UNSIGNED_BYTE, pixel);
+            const ovrintest::Pixel drawn = {pixel[0], pixel[1], pixel[2], pixel[3]};
+            ovrintest::ExpectNear(drawn, RawES2QuadCentre(color), text.c_str());
+            device.InvalidateState(); // the raw calls changed what the device caches
+        }
+        Object::DeleteObject(material);
+        Object::DeleteObject(shader);
+    }
+    device.DeleteVBO(mesh);
+    DestroyGfxDevice();
+    SetGfxDevicePlatformHooks({});
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(2, renderbuffers);
 }
 }
