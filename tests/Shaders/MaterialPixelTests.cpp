@@ -2,6 +2,7 @@
 // against the same quad drawn with raw GL.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
@@ -160,6 +161,77 @@ TEST_F(MaterialPixelTest, AMeshDrawnWithAMaterialFollowsItsColourProperty)
             const std::vector<uint8_t> raw = ovrintest::RawQuadFrame(-1.0f, 1.0f, expected);
             ovrintest::ExpectNear(At(frame, 8, 8), At(raw, 8, 8), text.c_str());
         }
+    }
+}
+
+GLESContext* s_ClientSceneContext = nullptr;
+void MakeClientSceneContextCurrent()
+{
+    SetCurrentGLESContext(s_ClientSceneContext);
+}
+void ClearClientSceneContext()
+{
+    SetCurrentGLESContext(nullptr);
+}
+
+// The same material frames through the device client, forwarding on the test's thread and replayed
+// on its render thread, read back bit-identical with those drawn on the device directly. The
+// shader is built on the device it draws with, as the player builds its shaders after making the
+// client: its passes keep that device's state objects.
+// Disabled: through the client (forwarding or threaded) the quads come out black although the
+// real device has the program active; the cause is not found yet.
+TEST_F(MaterialPixelTest, DISABLED_MaterialFramesThroughTheClientAreBitIdentical)
+{
+    const int32_t colorID = Fragmora::PropertyID("_Color");
+    const auto drawFrame = [&](GfxDevice& device)
+    {
+        Shader* shader = CreateObjectFromCode<Shader>();
+        EXPECT_TRUE(shader->SetScript(UnlitColorWithState("Blend SrcAlpha OneMinusSrcAlpha")));
+        Material* material = Material::CreateMaterialForShader(shader, 0);
+        const float black[4] = {0, 0, 0, 1};
+        device.InvalidateState();
+        RenderSurfaceHandle colors[1] = {device.GetBackBufferColorSurface()};
+        device.SetRenderTargets(1, colors, device.GetBackBufferDepthSurface(), 0, 0);
+        device.SetViewport(0, 0, ovrintest::kSceneSize, ovrintest::kSceneSize);
+        device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+        device.SetProjectionMatrix(Matrix4x4f::identity);
+        device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        VBO* mesh = ovrintest::MakeFrameQuadMesh(device);
+        for (float shade : {0.25f, 0.75f})
+        {
+            material->SetColor(colorID, ColorRGBAf(shade, 1.0f - shade, 0.5f, 0.5f));
+            const VertexChannelAssigns* channels = material->SetPass(0, 0);
+            EXPECT_NE(channels, nullptr);
+            if (channels != nullptr)
+                mesh->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        }
+        device.DeleteVBO(mesh);
+        device.FinishRendering();
+        Object::DeleteObject(material);
+        Object::DeleteObject(shader);
+    };
+    drawFrame(*m_Device);
+    const std::vector<uint8_t> direct = ReadFrame();
+    EXPECT_NE(At(direct, 8, 8)[0], 0) << "something was drawn";
+    s_ClientSceneContext = GetCurrentGLESContext();
+    SetGfxDevicePlatformHooks(
+        {nullptr, nullptr, MakeClientSceneContextCurrent, ClearClientSceneContext, nullptr});
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        std::vector<uint8_t> throughClient;
+        {
+            GfxDeviceClient client(threaded, 0, nullptr);
+            client.AttachExistingDevice(m_Device);
+            SetCurrentGfxDevice(&client);
+            drawFrame(client);
+            client.AcquireThreadOwnership();
+            throughClient = ReadFrame();
+            client.ReleaseThreadOwnership();
+            SetCurrentGfxDevice(m_Device);
+        }
+        EXPECT_EQ(throughClient, direct);
     }
 }
 
