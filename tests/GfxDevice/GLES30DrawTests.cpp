@@ -2,11 +2,12 @@
 // and compared with the same scene drawn with raw GL calls or with analytic colours.
 
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "tests/Support/TestPropertySheet.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/TextureCombinerScenes.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPropertySheet.h"
 
 #include <GLES3/gl3.h>
 
@@ -113,12 +114,8 @@ TEST_F(GLES30DrawTest, ImmediateBatchesFlushAtPrimitiveBoundaries)
     // 2,046 triangle vertices (682 triangles) or 2,044 quad vertices (511 quads) are drawn before
     // the next vertex joins a new batch.
     const Case cases[] = {
-        {kPrimitiveTriangles, 2046, 1, 682},
-        {kPrimitiveTriangles, 2049, 2, 683},
-        {kPrimitiveQuads, 4, 1, 2},
-        {kPrimitiveQuads, 2044, 1, 1022},
-        {kPrimitiveQuads, 2048, 2, 1024},
-        {kPrimitiveLines, 6, 1, 3},
+        {kPrimitiveTriangles, 2046, 1, 682}, {kPrimitiveTriangles, 2049, 2, 683}, {kPrimitiveQuads, 4, 1, 2},
+        {kPrimitiveQuads, 2044, 1, 1022},    {kPrimitiveQuads, 2048, 2, 1024},    {kPrimitiveLines, 6, 1, 3},
         {kPrimitiveTriangles, 0, 0, 0},
     };
     const float white[4] = {1, 1, 1, 1};
@@ -148,10 +145,13 @@ TEST_F(GLES30DrawTest, ATexCoordForUnitEightIsRefused)
 // matrix in a uniform block is found by its block's name ID, whatever IDs other names took.
 TEST_F(GLES30DrawTest, TextureCombinersRenderTheColoursTheyCombine)
 {
-    DrawTextureCombinerScenes(*m_Device, [] {
-        const Pixel pixel = At(ReadFrame(), 1, 1);
-        return static_cast<uint32_t>(pixel[0] | pixel[1] << 8 | pixel[2] << 16) | static_cast<uint32_t>(pixel[3]) << 24;
-    });
+    DrawTextureCombinerScenes(*m_Device,
+                              []
+                              {
+                                  const Pixel pixel = At(ReadFrame(), 1, 1);
+                                  return static_cast<uint32_t>(pixel[0] | pixel[1] << 8 | pixel[2] << 16) |
+                                         static_cast<uint32_t>(pixel[3]) << 24;
+                              });
 }
 
 TEST_F(GLES30DrawTest, OneProgramPerFixedFunctionStateAndStagesSharedAcrossAlphaTests)
@@ -226,17 +226,18 @@ TEST_F(GLES30DrawTest, ATextureOnEveryUnitIsTheOneSampledThere)
     ASSERT_EQ(units, 32) << "llvmpipe's 192 units give 32";
     for (int unit = 0; unit < units; ++unit)
     {
-        const uint8_t texel[4] = {static_cast<uint8_t>(unit * 8), static_cast<uint8_t>(255 - unit * 8), 77, 255};
+        const uint8_t texel[4] = {static_cast<uint8_t>(unit * 8), static_cast<uint8_t>(255 - unit * 8), 77,
+                                  255};
         MakeOneTexelTexture(*m_Device, 9100 + unit, texel);
     }
     for (int unit = 0; unit < units; ++unit)
         m_Device->SetTexture(2, unit, unit, 9100 + unit, 2, 0.0f);
     std::string error;
-    const GLuint program = LinkTestProgram(
-        "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n",
-        "#version 300 es\nprecision mediump float;\nuniform sampler2D t;\nout vec4 o;\n"
-        "void main() { o = texture(t, vec2(0.5)); }\n",
-        error);
+    const GLuint program =
+        LinkTestProgram("#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n",
+                        "#version 300 es\nprecision mediump float;\nuniform sampler2D t;\nout vec4 o;\n"
+                        "void main() { o = texture(t, vec2(0.5)); }\n",
+                        error);
     ASSERT_NE(program, 0u) << error;
     glUseProgram(program);
     const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -314,7 +315,8 @@ TEST_F(GLES30DrawTest, AfterInvalidateStateADrawBindsItsUniformBlocksAgain)
     const float color[4] = {0.25f, 0.75f, 0.5f, 1.0f};
     const std::vector<uint8_t> expected = RawQuadFrame(-1.0f, 0.0f, color);
     // Bytes off by more than 1/255 from the raw scene.
-    auto differentBytes = [&expected](const std::vector<uint8_t>& frame) {
+    auto differentBytes = [&expected](const std::vector<uint8_t>& frame)
+    {
         int different = 0;
         for (size_t i = 0; i < frame.size(); ++i)
             different += std::abs(frame[i] - expected[i]) > 1;
@@ -347,5 +349,34 @@ TEST_F(GLES30DrawTest, AfterInvalidateStateADrawBindsItsUniformBlocksAgain)
     ImmediateQuad(-1.0f, 0.0f, 0.0f, color);
     EXPECT_EQ(differentBytes(ReadFrame()), 0);
     glDeleteBuffers(1, &zeros);
+}
+
+// A variant the shader system drops is freed by the device with its program and tables (ASan's
+// leak check sees them otherwise), and a device drawing with it returns to fixed function.
+TEST_F(GLES30DrawTest, DestroyingTheActiveVariantFreesItAndLeavesFixedFunction)
+{
+    auto* variant = new Fragmora::SubProgram();
+    GpuProgramParameterInfo info;
+    variant->program =
+        m_Device->CreateGpuProgram("!!GLES3#version 300 es\n#ifdef VERTEX\nin highp vec4 _glesVertex;\n"
+                                   "void main() { gl_Position = _glesVertex; }\n#endif\n#ifdef FRAGMENT\n"
+                                   "out lowp vec4 o;\nvoid main() { o = vec4(1.0); }\n#endif\n",
+                                   info);
+    ASSERT_NE(variant->program, nullptr);
+    variant->parameters[0] = info.parameters;
+    info.parameters = nullptr; // the record owns it now, as the shader system's do
+    for (int mode = 1; mode < Fragmora::SubProgram::kFogVariantCount; ++mode)
+        variant->parameters[mode] = info.programFlag ? new GpuProgramParameters() : variant->parameters[0];
+    GpuProgram* programs[6] = {nullptr, variant->program};
+    const GpuProgramParameters* tables[6] = {nullptr, variant->parameters[0]};
+    const uint8_t* prepared[6] = {};
+    m_Device->SetShadersThreadable(nullptr, programs, tables, prepared);
+    ASSERT_TRUE(m_Device->IsShaderActive(0));
+    m_Device->DestroySubProgram(variant);
+    EXPECT_FALSE(m_Device->IsShaderActive(0));
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    UseNoTextureStages();
+    ImmediateQuad(-1.0f, 1.0f, 0.0f, green);
+    ExpectNear(At(ReadFrame(), 8, 8), {0, 255, 0, 255}, "fixed function after the variant");
 }
 }

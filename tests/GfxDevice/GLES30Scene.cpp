@@ -6,6 +6,7 @@
 
 #include <GLES3/gl32.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace ovrintest
@@ -15,7 +16,8 @@ namespace
 int s_GLErrors = 0;
 std::string s_FirstGLError;
 
-void GL_APIENTRY CountGLErrors(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*)
+void GL_APIENTRY CountGLErrors(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message,
+                               const void*)
 {
     if (type != GL_DEBUG_TYPE_ERROR)
         return;
@@ -54,12 +56,13 @@ void GLES30SceneTest::SetUp()
 std::vector<uint8_t> GLES30SceneTest::ReadTexture(TextureID texture, int width, int height)
 {
     std::string error;
-    GLuint program = LinkTestProgram(
-        "#version 300 es\nvoid main() { vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);"
-        " gl_Position = vec4(p, 0.0, 1.0); }\n",
-        "#version 300 es\nprecision mediump float;\nuniform sampler2D t;\nout vec4 o;\n"
-        "void main() { o = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n",
-        error);
+    GLuint program =
+        LinkTestProgram("#version 300 es\nvoid main() { vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, "
+                        "gl_VertexID == 2 ? 3.0 : -1.0);"
+                        " gl_Position = vec4(p, 0.0, 1.0); }\n",
+                        "#version 300 es\nprecision mediump float;\nuniform sampler2D t;\nout vec4 o;\n"
+                        "void main() { o = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n",
+                        error);
     EXPECT_NE(program, 0u) << error;
     GLuint framebuffer = 0, color = 0;
     glGenRenderbuffers(1, &color);
@@ -105,10 +108,13 @@ void GLES30SceneTest::MakeBackBuffer()
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSceneSize, kSceneSize);
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              m_Renderbuffers[1]);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    m_BackColor = CreateColorSurfaceRecordGLES(3, nullptr, 0, m_Renderbuffers[0], kSceneSize, kSceneSize, true, 1, 1);
-    m_BackDepth = CreateDepthSurfaceRecordGLES(3, nullptr, 0, m_Renderbuffers[1], kSceneSize, kSceneSize, true, 1, 1);
+    m_BackColor =
+        CreateColorSurfaceRecordGLES(3, nullptr, 0, m_Renderbuffers[0], kSceneSize, kSceneSize, true, 1, 1);
+    m_BackDepth =
+        CreateDepthSurfaceRecordGLES(3, nullptr, 0, m_Renderbuffers[1], kSceneSize, kSceneSize, true, 1, 1);
     RegisterFramebufferGLES(m_BackColor, m_BackDepth, m_Framebuffer);
     ActivateBackBufferGLES(m_BackColor, m_BackDepth);
 }
@@ -218,35 +224,99 @@ std::vector<uint8_t> RawQuadFrame(float left, float right, const float color[4])
     return RawQuadsFrame(&quad, 1);
 }
 
+namespace
+{
+// The GL state the raw peer changes, put back afterwards: the device caches it (bound buffers,
+// attribute pointers, program), and a draw through a stale cache reads freed client memory.
+class RawGLStateKeeper
+{
+public:
+    // Switched off for the raw draw.
+    static constexpr std::array<GLenum, 6> kCapabilities = {
+        GL_DEPTH_TEST, GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL};
+
+    explicit RawGLStateKeeper(GLuint location) : m_Location(location)
+    {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &m_Program);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_ArrayBuffer);
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &m_ElementBuffer);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, m_ClearColor);
+        for (size_t i = 0; i < kCapabilities.size(); ++i)
+            m_Enabled[i] = glIsEnabled(kCapabilities[i]);
+        glGetBooleanv(GL_COLOR_WRITEMASK, m_ColorMask);
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &m_AttribEnabled);
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &m_AttribBuffer);
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_SIZE, &m_Size);
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_TYPE, &m_Type);
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &m_Normalized);
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &m_Stride);
+        glGetVertexAttribPointerv(location, GL_VERTEX_ATTRIB_ARRAY_POINTER, &m_Pointer);
+    }
+    ~RawGLStateKeeper()
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_AttribBuffer));
+        glVertexAttribPointer(m_Location, m_Size, static_cast<GLenum>(m_Type),
+                              m_Normalized ? GL_TRUE : GL_FALSE, m_Stride, m_Pointer);
+        if (m_AttribEnabled)
+            glEnableVertexAttribArray(m_Location);
+        else
+            glDisableVertexAttribArray(m_Location);
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_ArrayBuffer));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(m_ElementBuffer));
+        glUseProgram(static_cast<GLuint>(m_Program));
+        glClearColor(m_ClearColor[0], m_ClearColor[1], m_ClearColor[2], m_ClearColor[3]);
+        for (size_t i = 0; i < kCapabilities.size(); ++i)
+            (m_Enabled[i] ? glEnable : glDisable)(kCapabilities[i]);
+        glColorMask(m_ColorMask[0], m_ColorMask[1], m_ColorMask[2], m_ColorMask[3]);
+    }
+    RawGLStateKeeper(const RawGLStateKeeper&) = delete;
+    RawGLStateKeeper& operator=(const RawGLStateKeeper&) = delete;
+
+private:
+    GLuint m_Location;
+    GLint m_Program = 0, m_ArrayBuffer = 0, m_ElementBuffer = 0;
+    GLfloat m_ClearColor[4] = {};
+    std::array<GLboolean, kCapabilities.size()> m_Enabled = {};
+    GLboolean m_ColorMask[4] = {};
+    GLint m_AttribEnabled = 0, m_AttribBuffer = 0, m_Size = 4, m_Type = GL_FLOAT, m_Normalized = 0,
+          m_Stride = 0;
+    void* m_Pointer = nullptr;
+};
+}
+
 std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count)
 {
     std::string error;
     GLuint program = LinkTestProgram(
         "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n",
-        "#version 300 es\nprecision mediump float;\nuniform vec4 c;\nout vec4 o;\nvoid main() { o = c; }\n", error);
+        "#version 300 es\nprecision mediump float;\nuniform vec4 c;\nout vec4 o;\nvoid main() { o = c; }\n",
+        error);
     EXPECT_NE(program, 0u) << error;
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glUseProgram(program);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    GLint location = glGetAttribLocation(program, "p");
-    glEnableVertexAttribArray(static_cast<GLuint>(location));
-    for (int i = 0; i < count; ++i)
-    {
-        const RawQuad& q = quads[i];
-        const float corners[12] = {q.left, -1, 0, q.left, 1, 0, q.right, 1, 0, q.right, -1, 0};
-        glUniform4fv(glGetUniformLocation(program, "c"), 1, q.color);
-        glVertexAttribPointer(static_cast<GLuint>(location), 3, GL_FLOAT, GL_FALSE, 12, corners);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
-    }
-    glDisableVertexAttribArray(static_cast<GLuint>(location));
+    // The one input; the keeper puts back what the device had pointed there.
+    const GLuint location = static_cast<GLuint>(std::max(glGetAttribLocation(program, "p"), 0));
     std::vector<uint8_t> pixels(kSceneSize * kSceneSize * 4);
-    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glUseProgram(0);
+    {
+        RawGLStateKeeper keeper(location);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        for (GLenum capability : RawGLStateKeeper::kCapabilities)
+            glDisable(capability);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(program);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glEnableVertexAttribArray(location);
+        for (int i = 0; i < count; ++i)
+        {
+            const RawQuad& q = quads[i];
+            const float corners[12] = {q.left, -1, 0, q.left, 1, 0, q.right, 1, 0, q.right, -1, 0};
+            glUniform4fv(glGetUniformLocation(program, "c"), 1, q.color);
+            glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, 12, corners);
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+        }
+        glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
     glDeleteProgram(program);
     return pixels;
 }

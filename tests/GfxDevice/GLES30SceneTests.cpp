@@ -117,3 +117,25 @@ TEST_F(GLES30SceneTableTest, DeviceScenesMatchTheirRawGLScenes)
 }
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+// The raw peer leaves GL as the device left it: a device draw after it reads no buffer or pointer
+// the peer bound in between (it used to leave element buffer 0 and its own stack array bound).
+TEST_F(GLES30SceneTest, TheRawPeerLeavesTheDevicesGLStateAlone)
+{
+    const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    UseNoTextureStages();
+    m_Device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    ImmediateQuad(-1.0f, 0.0f, 0.0f, orange);
+    const std::vector<uint8_t> before = ReadFrame();
+    const std::vector<uint8_t> raw = RawQuadFrame(-1.0f, 0.0f, orange);
+    ClearTo(0.0f, 0.0f, 0.0f);
+    ImmediateQuad(-1.0f, 0.0f, 0.0f, orange);
+    EXPECT_EQ(ReadFrame(), before);
+    ExpectNear(At(raw, 4, 8), At(before, 4, 8), "the raw quad");
+}
+}
+}

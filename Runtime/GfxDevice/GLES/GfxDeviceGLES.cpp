@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 
 #include <GLES3/gl3.h>
 
@@ -15,12 +16,14 @@ RenderSurfaceGLES* s_BackDepth = nullptr;
 // A frame starts from the default camera background; cameras then clear their own rects.
 const float kFrameStartClearColor[4] = {49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 1.0f};
 
-RenderSurfaceGLES* FillRecord(RenderSurfaceGLES* record, int api, bool isColor, unsigned texture, unsigned renderbuffer,
-                              int width, int height, bool highPrecision, int samples, int backBuffer)
+RenderSurfaceGLES* FillRecord(RenderSurfaceGLES* record, int api, bool isColor, unsigned texture,
+                              unsigned renderbuffer, int width, int height, bool highPrecision, int samples,
+                              int backBuffer)
 {
     if (record == nullptr)
         record = new RenderSurfaceGLES();
-    *record = RenderSurfaceGLES{api, isColor, texture, renderbuffer, 0, width, height, samples, highPrecision, backBuffer != 0};
+    *record = RenderSurfaceGLES{api,   isColor, texture, renderbuffer,  0,
+                                width, height,  samples, highPrecision, backBuffer != 0};
     return record;
 }
 
@@ -111,6 +114,21 @@ void GfxDeviceGLES::ResetFixedFunctionBuiltins()
         vectors[kShaderVecTextureEnvColor0 + unit] = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+void GfxDeviceGLES::DestroySubProgram(Fragmora::SubProgram* program)
+{
+    if (program == nullptr)
+        return;
+    if (program->program != nullptr && ActiveProgram() == program->program)
+    {
+        GpuProgram* const noPrograms[6] = {};
+        const GpuProgramParameters* const noTables[6] = {};
+        const uint8_t* const noValues[6] = {};
+        SetShadersThreadable(nullptr, noPrograms, noTables, noValues);
+    }
+    program->Destroy(*this);
+    delete program;
+}
+
 bool GfxDeviceGLES::HandleInvalidState()
 {
     bool lost = false;
@@ -142,14 +160,16 @@ bool InitRenderingSurfaceForGfxDevice(int api)
     return true;
 }
 
-RenderSurfaceGLES* CreateColorSurfaceRecordGLES(int api, RenderSurfaceGLES* old, unsigned texture, unsigned renderbuffer,
-                                                int width, int height, bool rgba8, int samples, int backBuffer)
+RenderSurfaceGLES* CreateColorSurfaceRecordGLES(int api, RenderSurfaceGLES* old, unsigned texture,
+                                                unsigned renderbuffer, int width, int height, bool rgba8,
+                                                int samples, int backBuffer)
 {
     return FillRecord(old, api, true, texture, renderbuffer, width, height, rgba8, samples, backBuffer);
 }
 
-RenderSurfaceGLES* CreateDepthSurfaceRecordGLES(int api, RenderSurfaceGLES* old, unsigned texture, unsigned renderbuffer,
-                                                int width, int height, bool depth24, int samples, int backBuffer)
+RenderSurfaceGLES* CreateDepthSurfaceRecordGLES(int api, RenderSurfaceGLES* old, unsigned texture,
+                                                unsigned renderbuffer, int width, int height, bool depth24,
+                                                int samples, int backBuffer)
 {
     return FillRecord(old, api, false, texture, renderbuffer, width, height, depth24, samples, backBuffer);
 }

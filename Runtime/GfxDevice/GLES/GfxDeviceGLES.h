@@ -62,8 +62,13 @@ public:
     // thread and a caller that borrows the device take it in turn.
     void AcquireThreadOwnership() override { MakeGfxDeviceContextCurrent(); }
     void ReleaseThreadOwnership() override { ClearGfxDeviceContext(); }
+    // Frees the variant record with its GPU program and parameter tables; a device drawing with
+    // its program goes back to fixed function first.
+    void DestroySubProgram(Fragmora::SubProgram* program) override;
 
 protected:
+    // The GLSL program the next draw uses, or null for fixed function.
+    virtual const GpuProgram* ActiveProgram() const = 0;
     // Invalidation's first step: the fog state is unknown (mode -1, every value -1).
     void ForgetFogState();
     // Invalidation's defaults of the material, alpha-test, fog, colour and texture-environment

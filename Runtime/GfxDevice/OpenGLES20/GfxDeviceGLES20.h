@@ -144,6 +144,7 @@ public:
     void SetTextureCombinersThreadable(TextureCombinersHandle* combiners, const TextureBinding* bindings,
                                        const float* constantColors) override;
     bool IsShaderActive(int) const override { return m_ActiveProgram != nullptr; }
+    const GpuProgram* ActiveProgram() const override;
 
     // Binds the texture's GL name (0 when it has none) on the unit; nothing when the unit in use
     // already holds it. Stage, sampler unit and bias are not used on this device.

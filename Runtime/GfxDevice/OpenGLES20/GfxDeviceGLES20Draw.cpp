@@ -77,6 +77,11 @@ void ClearFixedFunctionProgramCaches()
     GetFixedFunctionProgramCacheGLES20().Clear();
 }
 
+const GpuProgram* GfxDeviceGLES20::ActiveProgram() const
+{
+    return m_ActiveProgram;
+}
+
 void GfxDeviceGLES20::SetShadersThreadable(const VertexChannelAssigns*, GpuProgram* const programs[6],
                                            const GpuProgramParameters* const parameters[6],
                                            const uint8_t* const preparedValues[6])

@@ -165,6 +165,7 @@ public:
                               const GpuProgramParameters* const parameters[6],
                               const uint8_t* const preparedValues[6]) override;
     bool IsShaderActive(int) const override { return m_State.program != nullptr; }
+    const GpuProgram* ActiveProgram() const override;
     void SetConstantBufferInfo(int nameID, int size) override;
 
     // Applies the program and uploads the built-in values, matrices and uniform buffers; every

@@ -321,6 +321,11 @@ bool GfxDeviceGLES30::IsNormalRequiredForTexGen() const
 
 // Programs
 
+const GpuProgram* GfxDeviceGLES30::ActiveProgram() const
+{
+    return m_State.program;
+}
+
 void GfxDeviceGLES30::SetShadersThreadable(const VertexChannelAssigns*, GpuProgram* const programs[6],
                                            const GpuProgramParameters* const parameters[6],
                                            const uint8_t* const preparedValues[6])

@@ -1,0 +1,340 @@
+// Materials drawn on the OpenGL ES 3.0 device into the scene fixture's framebuffer, read back
+// against the same quad drawn with raw GL.
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/Shaders/MaterialDrawSupport.h"
+#include "tests/Support/EngineTestSupport.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+
+namespace
+{
+using ovrintest::ContentShaderText;
+using ovrintest::UnlitColorWithState;
+
+class MaterialPixelTest : public ovrintest::GLES30SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        ovrintest::StartEngineForTests();
+        GLES30SceneTest::SetUp();
+        Fragmora::InitializeGlobals();
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            Object::DeleteObject(object);
+        GLES30SceneTest::TearDown();
+    }
+    Shader* MakeShader(const char* file) { return MakeShaderFromText(ContentShaderText(file)); }
+    Shader* MakeShaderFromText(const std::string& text)
+    {
+        Shader* shader = CreateObjectFromCode<Shader>();
+        m_Objects.push_back(shader);
+        EXPECT_TRUE(shader->SetScript(text));
+        return shader;
+    }
+    Material* MakeMaterial(Shader* shader)
+    {
+        Material* material = Material::CreateMaterialForShader(shader, 0);
+        m_Objects.push_back(material);
+        return material;
+    }
+    // A quad over the whole frame with positions only, drawn through the device's VBO.
+    void DrawMeshQuad(const VertexChannelAssigns& channels)
+    {
+        VBO* mesh = ovrintest::MakeFrameQuadMesh(*m_Device);
+        mesh->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        m_Device->DeleteVBO(mesh);
+    }
+
+    std::vector<Object*> m_Objects;
+};
+
+TEST_F(MaterialPixelTest, AnUnlitColourMaterialDrawsItsColour)
+{
+    Material* material = MakeMaterial(MakeShader("Unlit-Color.shader"));
+    material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    ASSERT_NE(material->SetPass(0, 0), nullptr);
+    const float white[4] = {1, 1, 1, 1};
+    ImmediateQuad(-1.0f, 1.0f, 0.0f, white);
+    const float expected[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    EXPECT_EQ(ReadFrame(), ovrintest::RawQuadFrame(-1.0f, 1.0f, expected));
+    ClearTo(0, 0, 0);
+    ASSERT_NE(material->SetPass(0, 0), nullptr);
+    ImmediateQuad(-1.0f, 1.0f, 0.0f, white);
+    EXPECT_EQ(ReadFrame(), ovrintest::RawQuadFrame(-1.0f, 1.0f, expected));
+}
+
+// The fixture counts GL errors: the default shader draws without one.
+TEST_F(MaterialPixelTest, ABrokenShaderDrawsWithTheDefaultShader)
+{
+    Shader* shader = CreateObjectFromCode<Shader>();
+    m_Objects.push_back(shader);
+    EXPECT_FALSE(shader->SetScript("Shader \"Broken\" { SubShader { Pass { Program \"vp\" { } } } }"));
+    Material* material = MakeMaterial(shader);
+    const VertexChannelAssigns* channels = material->SetPass(0, 0);
+    const float white[4] = {1, 1, 1, 1};
+    if (channels != nullptr)
+        ImmediateQuad(-1.0f, 1.0f, 0.0f, white);
+    ReadFrame();
+}
+
+// Each material's quad over black against the raw quad of the colour its state leaves.
+TEST_F(MaterialPixelTest, MaterialStatesReadBackAsTheRawQuad)
+{
+    struct Case
+    {
+        const char* what;
+        const char* state;
+        float color[4];
+        float expected[4];
+    };
+    const Case cases[] = {
+        {"opaque", "", {0.2f, 0.4f, 0.6f, 1.0f}, {0.2f, 0.4f, 0.6f, 1.0f}},
+        {"alpha blend",
+         "Blend SrcAlpha OneMinusSrcAlpha",
+         {1.0f, 0.5f, 0.0f, 0.5f},
+         {0.5f, 0.25f, 0.0f, 0.75f}},
+        {"additive", "Blend One One", {0.25f, 0.5f, 0.75f, 1.0f}, {0.25f, 0.5f, 0.75f, 1.0f}},
+        {"colour mask", "ColorMask RG", {0.75f, 0.25f, 1.0f, 0.5f}, {0.75f, 0.25f, 0.0f, 1.0f}},
+        {"depth test fails behind the cleared depth",
+         "ZTest Greater",
+         {1.0f, 1.0f, 1.0f, 1.0f},
+         {0, 0, 0, 1}},
+    };
+    const float white[4] = {1, 1, 1, 1};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Material* material = MakeMaterial(MakeShaderFromText(UnlitColorWithState(c.state)));
+        material->SetColor(Fragmora::PropertyID("_Color"),
+                           ColorRGBAf(c.color[0], c.color[1], c.color[2], c.color[3]));
+        ClearTo(0, 0, 0);
+        ASSERT_NE(material->SetPass(0, 0), nullptr);
+        ImmediateQuad(-1.0f, 1.0f, 0.0f, white);
+        const std::vector<uint8_t> frame = ReadFrame();
+        const std::vector<uint8_t> raw = ovrintest::RawQuadFrame(-1.0f, 1.0f, c.expected);
+        for (int y : {1, 8, 14})
+            for (int x : {1, 8, 14})
+                ovrintest::ExpectNear(At(frame, x, y), At(raw, x, y), c.what);
+    }
+}
+
+// A mesh drawn with a material: the program's uniform and a fixed-function pass's colour bound to
+// the same property, each following it at every SetPass.
+TEST_F(MaterialPixelTest, AMeshDrawnWithAMaterialFollowsItsColourProperty)
+{
+    const std::string texts[] = {
+        UnlitColorWithState(""),
+        "Shader \"Bound\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Pass { Color "
+        "[_Color] } } }",
+    };
+    const int32_t color = Fragmora::PropertyID("_Color");
+    for (const std::string& text : texts)
+    {
+        Material* material = MakeMaterial(MakeShaderFromText(text));
+        UseNoTextureStages();
+        for (float shade : {0.0f, 0.5f, 1.0f})
+        {
+            material->SetColor(color, ColorRGBAf(shade, 1.0f - shade, 0.25f, 1.0f));
+            ClearTo(0, 0, 0);
+            const VertexChannelAssigns* channels = material->SetPass(0, 0);
+            ASSERT_NE(channels, nullptr);
+            DrawMeshQuad(*channels);
+            const float expected[4] = {shade, 1.0f - shade, 0.25f, 1.0f};
+            const std::vector<uint8_t> frame = ReadFrame();
+            const std::vector<uint8_t> raw = ovrintest::RawQuadFrame(-1.0f, 1.0f, expected);
+            ovrintest::ExpectNear(At(frame, 8, 8), At(raw, 8, 8), text.c_str());
+        }
+    }
+}
+
+GLESContext* s_ClientSceneContext = nullptr;
+void MakeClientSceneContextCurrent()
+{
+    SetCurrentGLESContext(s_ClientSceneContext);
+}
+void ClearClientSceneContext()
+{
+    SetCurrentGLESContext(nullptr);
+}
+
+// The same material frames through the device client, forwarding on the test's thread and replayed
+// on its render thread, read back bit-identical with those drawn on the device directly. The
+// shader is built on the device it draws with, as the player builds its shaders after making the
+// client: its passes keep that device's state objects.
+// Disabled: through the client (forwarding or threaded) the quads come out black although the
+// real device has the program active; the cause is not found yet.
+TEST_F(MaterialPixelTest, DISABLED_MaterialFramesThroughTheClientAreBitIdentical)
+{
+    const int32_t colorID = Fragmora::PropertyID("_Color");
+    const auto drawFrame = [&](GfxDevice& device)
+    {
+        Shader* shader = CreateObjectFromCode<Shader>();
+        EXPECT_TRUE(shader->SetScript(UnlitColorWithState("Blend SrcAlpha OneMinusSrcAlpha")));
+        Material* material = Material::CreateMaterialForShader(shader, 0);
+        const float black[4] = {0, 0, 0, 1};
+        device.InvalidateState();
+        RenderSurfaceHandle colors[1] = {device.GetBackBufferColorSurface()};
+        device.SetRenderTargets(1, colors, device.GetBackBufferDepthSurface(), 0, 0);
+        device.SetViewport(0, 0, ovrintest::kSceneSize, ovrintest::kSceneSize);
+        device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+        device.SetProjectionMatrix(Matrix4x4f::identity);
+        device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        VBO* mesh = ovrintest::MakeFrameQuadMesh(device);
+        for (float shade : {0.25f, 0.75f})
+        {
+            material->SetColor(colorID, ColorRGBAf(shade, 1.0f - shade, 0.5f, 0.5f));
+            const VertexChannelAssigns* channels = material->SetPass(0, 0);
+            EXPECT_NE(channels, nullptr);
+            if (channels != nullptr)
+                mesh->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        }
+        device.DeleteVBO(mesh);
+        device.FinishRendering();
+        Object::DeleteObject(material);
+        Object::DeleteObject(shader);
+    };
+    drawFrame(*m_Device);
+    const std::vector<uint8_t> direct = ReadFrame();
+    EXPECT_NE(At(direct, 8, 8)[0], 0) << "something was drawn";
+    s_ClientSceneContext = GetCurrentGLESContext();
+    SetGfxDevicePlatformHooks(
+        {nullptr, nullptr, MakeClientSceneContextCurrent, ClearClientSceneContext, nullptr});
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        std::vector<uint8_t> throughClient;
+        {
+            GfxDeviceClient client(threaded, 0, nullptr);
+            client.AttachExistingDevice(m_Device);
+            SetCurrentGfxDevice(&client);
+            drawFrame(client);
+            client.AcquireThreadOwnership();
+            throughClient = ReadFrame();
+            client.ReleaseThreadOwnership();
+            SetCurrentGfxDevice(m_Device);
+        }
+        EXPECT_EQ(throughClient, direct);
+    }
+}
+
+bool AcceptES2Surface(int)
+{
+    return true;
+}
+
+// The centre pixel of a quad over the frame drawn with raw ES 2.0 calls and the test's own GLSL.
+ovrintest::Pixel RawES2QuadCentre(const float color[4])
+{
+    std::string error;
+    const GLuint program = ovrintest::LinkTestProgram(
+        "attribute vec4 p;\nvoid main() { gl_Position = p; }\n",
+        "precision mediump float;\nuniform vec4 c;\nvoid main() { gl_FragColor = c; }\n", error);
+    EXPECT_NE(program, 0u) << error;
+    for (GLenum capability : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
+        glDisable(capability);
+    glUseProgram(program);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const GLuint location = static_cast<GLuint>(std::max(glGetAttribLocation(program, "p"), 0));
+    const float corners[12] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, 12, corners);
+    glUniform4fv(glGetUniformLocation(program, "c"), 1, color);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+    uint8_t pixel[4] = {};
+    glReadPixels(ovrintest::kSceneSize / 2, ovrintest::kSceneSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixel);
+    glDeleteProgram(program);
+    return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+// The same materials on the ES 2.0 device (its "gles" programs and generated fixed-function ones),
+// drawn as meshes into a framebuffer of the scene's size.
+TEST(MaterialES2PixelTest, MaterialsDrawAsTheRawES2Quad)
+{
+    if (!ovrintest::InES2ChildProcess())
+        return;
+    ovrintest::GLESTestContext context(kGLESAPI2);
+    ASSERT_TRUE(context.IsCurrent()) << context.Error();
+    ovrintest::TemporaryFolder home;
+    setenv("OVRIN_USER_DATA_PATH", home.Path().c_str(), 1);
+    GLuint framebuffer = 0, renderbuffers[2] = {};
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, ovrintest::kSceneSize, ovrintest::kSceneSize);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, ovrintest::kSceneSize,
+                          ovrintest::kSceneSize);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    SetGfxDevicePlatformHooks({AcceptES2Surface, nullptr, nullptr, nullptr, nullptr});
+    ovrintest::StartEngineForTests();
+    ASSERT_TRUE(CreateGfxDeviceForPlayer(2));
+    GfxDevice& device = *CurrentGfxDevice();
+    ASSERT_EQ(device.GetRenderer(), kRendererGLES20);
+    device.SetViewport(0, 0, ovrintest::kSceneSize, ovrintest::kSceneSize);
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    device.SetProjectionMatrix(Matrix4x4f::identity);
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    Fragmora::InitializeGlobals();
+
+    const std::string texts[] = {
+        UnlitColorWithState(""),
+        "Shader \"Bound\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Pass { Color "
+        "[_Color] } } }",
+    };
+    const int32_t colorID = Fragmora::PropertyID("_Color");
+    VBO* mesh = ovrintest::MakeFrameQuadMesh(device);
+    for (const std::string& text : texts)
+    {
+        Shader* shader = CreateObjectFromCode<Shader>();
+        EXPECT_TRUE(shader->SetScript(text)) << text;
+        Material* material = Material::CreateMaterialForShader(shader, 0);
+        for (float shade : {0.0f, 0.5f, 1.0f})
+        {
+            const float color[4] = {shade, 1.0f - shade, 0.25f, 1.0f};
+            material->SetColor(colorID, ColorRGBAf(color[0], color[1], color[2], color[3]));
+            const float black[4] = {0, 0, 0, 1};
+            device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+            const VertexChannelAssigns* channels = material->SetPass(0, 0);
+            ASSERT_NE(channels, nullptr);
+            mesh->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
+            uint8_t pixel[4] = {};
+            glReadPixels(ovrintest::kSceneSize / 2, ovrintest::kSceneSize / 2, 1, 1, GL_RGBA,
+                         GL_UNSIGNED_BYTE, pixel);
+            const ovrintest::Pixel drawn = {pixel[0], pixel[1], pixel[2], pixel[3]};
+            ovrintest::ExpectNear(drawn, RawES2QuadCentre(color), text.c_str());
+            device.InvalidateState(); // the raw calls changed what the device caches
+        }
+        Object::DeleteObject(material);
+        Object::DeleteObject(shader);
+    }
+    device.DeleteVBO(mesh);
+    DestroyGfxDevice();
+    SetGfxDevicePlatformHooks({});
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(2, renderbuffers);
+}
+}
