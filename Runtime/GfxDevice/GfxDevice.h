@@ -351,6 +351,8 @@ public:
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     GfxDeviceStats& GetSavedStats() { return m_SavedStats; }
     bool IsInsideFrame() const { return m_InsideFrame; }
+    // Null while drawing into the back buffer.
+    RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
     void SetInsideFrame(bool inside) { m_InsideFrame = inside; }
     bool IsRecording() const { return m_IsRecording; }
     bool IsThreadable() const { return m_IsThreadable; }

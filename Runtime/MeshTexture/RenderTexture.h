@@ -8,6 +8,7 @@ class RenderTexture : public Texture
     OVRIN_DECLARE_OBJECT_CLASS(RenderTexture, Texture, 84)
 public:
     using Super::Super;
+    OVRIN_TEXTURE_WITHOUT_IMAGE(2)
 };
 
 void RegisterClassCallbacks_RenderTexture();
