@@ -33,7 +33,6 @@ struct LoadedTextureQueue
 {
     Mutex mutex;
     std::vector<Texture2D*> textures;
-    bool lastIntegrationHeldQueue = false;
 };
 LoadedTextureQueue& GetLoadedTextureQueue()
 {
@@ -846,7 +845,6 @@ void Texture2D::IntegrateLoadedTextures()
         bytes += texture->m_CompleteImageSize;
     // Past the threshold the loading thread may queue nothing more until these are on the device.
     const bool holdQueue = !textures.empty() && bytes > kQueueUnlockedUploadBytes;
-    queue.lastIntegrationHeldQueue = holdQueue;
     if (!holdQueue)
         queue.mutex.Unlock();
     for (Texture2D* texture : textures)
@@ -856,9 +854,9 @@ void Texture2D::IntegrateLoadedTextures()
         queue.mutex.Unlock();
 }
 
-bool Texture2D::DidLastIntegrationHoldQueue()
+bool Texture2D::IsLoadedTextureQueueHeldElsewhere()
 {
-    return GetLoadedTextureQueue().lastIntegrationHeldQueue;
+    return GetLoadedTextureQueue().mutex.IsHeldElsewhere();
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Texture2D)

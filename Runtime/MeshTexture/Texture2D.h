@@ -115,8 +115,8 @@ public:
     // Uploads what the loading thread queued; the queue stays locked while more than 524288
     // bytes upload.
     static void IntegrateLoadedTextures();
-    // Whether the last integration held the queue's mutex through its uploads.
-    static bool DidLastIntegrationHoldQueue();
+    // Whether a thread other than the caller holds the queue (the loading thread would wait).
+    static bool IsLoadedTextureQueueHeldElsewhere();
 
 protected:
     // Takes the data (freeing the old unless flags keep it) and the sizes that go with it.

@@ -2,6 +2,7 @@
 
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -13,4 +14,5 @@ void RegisterShadersTypes()
     RegisterClassCallbacks_ComputeShader();
     RegisterClassCallbacks_ScriptMapper();
     RegisterClassCallbacks_CGProgram();
+    Fragmora::InstallTextureEnvironmentHooks();
 }

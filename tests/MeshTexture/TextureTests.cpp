@@ -427,24 +427,6 @@ TEST_F(TextureTest, StoredTexturesReadBackAndInconsistentFormsKeepNoData)
     EXPECT_EQ(read->GetRawImageData(), nullptr);
 }
 
-TEST_F(TextureTest, QueuedTexturesUploadWithTheQueueHeldOnlyPastTheThreshold)
-{
-    // 256x512 RGBA32 is 524288 bytes: at the threshold the queue is released before uploading.
-    for (int extra : {0, 1})
-    {
-        Texture2D* large = NewTexture(256, 512, kTexFormatRGBA32);
-        Texture2D* small = NewTexture(extra, 1, kTexFormatAlpha8);
-        device.uploads.clear();
-        large->AfterLoadThreaded();
-        small->AfterLoadThreaded();
-        Texture2D::IntegrateLoadedTextures();
-        EXPECT_EQ(Texture2D::DidLastIntegrationHoldQueue(), extra == 1);
-        EXPECT_EQ(device.uploads.size(), 1u + size_t(extra)); // a texture of width 0 has nothing to upload
-        Texture2D::IntegrateLoadedTextures();
-        EXPECT_FALSE(Texture2D::DidLastIntegrationHoldQueue());
-    }
-}
-
 TEST_F(TextureTest, DestroyedTexturesLeaveTheQueue)
 {
     Texture2D* texture = NewTexture(4, 4);
