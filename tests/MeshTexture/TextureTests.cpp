@@ -5,6 +5,7 @@
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/Image/ImagePixels.h"
 #include "Runtime/MeshTexture/Image/ImageEncoding.h"
+#include "Runtime/MeshTexture/Image/TextureAtlas.h"
 #include "tests/MeshTexture/TextureTestSupport.h"
 
 #include <algorithm>
@@ -436,6 +437,72 @@ TEST_F(TextureTest, DestroyedTexturesLeaveTheQueue)
     device.uploads.clear();
     Texture2D::IntegrateLoadedTextures();
     EXPECT_TRUE(device.uploads.empty());
+}
+}
+}
+
+namespace texturetest
+{
+namespace
+{
+TEST_F(TextureTest, TexturesPackIntoTheAtlasTextureWithOneRectangleEach)
+{
+    Texture2D* first = NewTexture(64, 64, kTexFormatARGB32);
+    Texture2D* second = NewTexture(64, 64, kTexFormatARGB32);
+    Texture2D* third = NewTexture(64, 64, kTexFormatARGB32);
+    for (Texture2D* texture : {first, second, third})
+        std::memset(texture->GetRawImageData(), texture == first ? 0x11 : texture == second ? 0x22 : 0x33,
+                    texture->GetCompleteImageSize());
+    Texture2D* atlas = NewTexture();
+    Texture2D* const textures[5] = {first, nullptr, second, first, third};
+    AtlasRect rects[5];
+    rects[1] = {9, 9, 9, 9};
+    ASSERT_TRUE(PackTexturesIntoAtlas(*atlas, 2048, 5, textures, rects, 0, true, true));
+    EXPECT_EQ(atlas->GetDataWidth(), 128);
+    EXPECT_EQ(atlas->GetDataHeight(), 128);
+    EXPECT_EQ(rects[1].width, 0.0f);
+    EXPECT_EQ(rects[1].x, 0.0f);
+    EXPECT_EQ(rects[0].x, rects[3].x);
+    EXPECT_EQ(rects[0].y, rects[3].y);
+    EXPECT_FLOAT_EQ(rects[4].width, 0.5f);
+    // Uploaded and no longer readable: the upload holds each texture's bytes at its place.
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_FALSE(atlas->IsReadable());
+    const std::vector<uint8_t>& data = device.uploads[0].data;
+    for (int i : {0, 2, 4})
+    {
+        const int x = int(rects[i].x * 128) + 10, y = int(rects[i].y * 128) + 10;
+        EXPECT_EQ(data[size_t((y * 128 + x) * 4)], textures[i] == first ? 0x11 : textures[i] == second ? 0x22 : 0x33) << i;
+    }
+}
+
+TEST_F(TextureTest, DXT1TexturesPackIntoADXT1AtlasKeepingTheirBlocks)
+{
+    Texture2D* a = NewTexture(8, 8, kTexFormatDXT1);
+    Texture2D* b = NewTexture(4, 4, kTexFormatDXT1);
+    for (size_t i = 0; i < a->GetCompleteImageSize(); ++i)
+        a->GetRawImageData()[i] = uint8_t(i + 1);
+    for (size_t i = 0; i < b->GetCompleteImageSize(); ++i)
+        b->GetRawImageData()[i] = uint8_t(200 + i);
+    Texture2D* atlas = NewTexture();
+    Texture2D* const textures[2] = {a, b};
+    AtlasRect rects[2];
+    ASSERT_TRUE(PackTexturesIntoAtlas(*atlas, 64, 2, textures, rects, 0, false, false));
+    EXPECT_EQ(atlas->GetTextureFormat(), kTexFormatDXT1);
+    EXPECT_TRUE(device.uploads.empty());
+    const int width = atlas->GetDataWidth();
+    for (int t = 0; t < 2; ++t)
+    {
+        Texture2D* texture = textures[t];
+        const int x = int(rects[t].x * float(width)), y = int(rects[t].y * float(atlas->GetDataHeight()));
+        EXPECT_EQ(x % 4, 0);
+        EXPECT_EQ(y % 4, 0);
+        const int across = (texture->GetDataWidth() + 3) / 4;
+        for (int row = 0; row < (texture->GetDataHeight() + 3) / 4; ++row)
+            EXPECT_EQ(0, std::memcmp(atlas->GetRawImageData() + ((y / 4 + row) * (width / 4) + x / 4) * 8,
+                                     texture->GetRawImageData() + row * across * 8, size_t(across) * 8))
+                << t << " row " << row;
+    }
 }
 }
 }
