@@ -2,13 +2,19 @@
 // limits, the environments' hooks, initialisation, upload with size adaptation, the scripts' pixel
 // access with its messages, image loading and the stored form's checks.
 
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/Image/ImagePixels.h"
 #include "Runtime/MeshTexture/Image/ImageEncoding.h"
 #include "Runtime/MeshTexture/Image/TextureAtlas.h"
 #include "tests/MeshTexture/TextureTestSupport.h"
+#include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/SerializedFileWriter.h"
+#include "tools/ContentWriter/Texture2DBuilder.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -503,6 +509,63 @@ TEST_F(TextureTest, DXT1TexturesPackIntoADXT1AtlasKeepingTheirBlocks)
                                      texture->GetRawImageData() + row * across * 8, size_t(across) * 8))
                 << t << " row " << row;
     }
+}
+}
+}
+
+namespace texturetest
+{
+namespace
+{
+Texture2DBuilder GradientBuilder()
+{
+    Texture2DBuilder builder;
+    builder.name = "Gradient";
+    builder.width = 8;
+    builder.height = 4;
+    builder.format = kTexFormatRGBA32;
+    builder.mipMap = true;
+    builder.imageCount = 2;
+    builder.filterMode = 2;
+    builder.wrapMode = 1;
+    builder.images.resize(CalculateImageSizeWithMips(8, 4, kTexFormatRGBA32) * 2);
+    for (size_t i = 0; i < builder.images.size(); ++i)
+        builder.images[i] = uint8_t(i * 13);
+    return builder;
+}
+
+TEST_F(TextureTest, WrittenTexturesLoadAndTheEngineStoresTheSameBytes)
+{
+    ovrintest::TemporaryFolder folder;
+    const std::string path = folder.File("textures.assets");
+    const Texture2DBuilder builder = GradientBuilder();
+    {
+        Texture2DBuilder written = builder;
+        SerializedFileWriter writer;
+        writer.AddObject(1, Texture2DBuilder::kClassID, written);
+        ASSERT_TRUE(writer.WriteToFile(path));
+    }
+    auto manager = std::make_unique<PersistentManager>(2);
+    PPtr<Texture2D> reference(manager->InstanceIDFromPathAndLocalID(path, 1));
+    Texture2D* texture = reference.Resolve();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(texture->GetName(), "Gradient");
+    EXPECT_EQ(texture->GetDataWidth(), 8);
+    EXPECT_EQ(texture->GetImageCount(), 2);
+    EXPECT_TRUE(texture->HasMipMap());
+    EXPECT_EQ(texture->GetSettings().m_FilterMode, 2);
+    EXPECT_EQ(texture->GetSettings().m_WrapMode, 1);
+    ASSERT_NE(texture->GetRawImageData(), nullptr);
+    EXPECT_EQ(0, std::memcmp(texture->GetRawImageData(), builder.images.data(), builder.images.size()));
+    // Loading uploads both images' chains.
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].mipCount, 4);
+
+    Texture2DBuilder again = builder;
+    std::vector<uint8_t> engineBytes;
+    WriteObjectToBuffer(*texture, engineBytes, 0);
+    EXPECT_EQ(engineBytes, WriteTransferBytes(again));
+    Object::DestroyByInstanceID(reference.GetInstanceID());
 }
 }
 }
