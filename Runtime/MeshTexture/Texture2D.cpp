@@ -167,6 +167,11 @@ void Texture2D::Reset()
     m_TextureSettings = GLTextureSettings();
 }
 
+bool Texture2D::HasImagePixels(int imageIndex) const
+{
+    return m_TexData != nullptr && m_Width > 0 && m_Height > 0 && imageIndex >= 0 && imageIndex < m_ImageCount;
+}
+
 uint8_t* Texture2D::GetRawImageData(int imageIndex) const
 {
     return m_TexData != nullptr ? m_TexData + size_t(imageIndex) * size_t(m_CompleteImageSize) : nullptr;
@@ -327,8 +332,7 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
 
 bool Texture2D::GetImageReferenceForMip(ImageReference& image, int imageIndex, int mipLevel) const
 {
-    if (m_TexData == nullptr || IsCompressedTextureFormat(m_TextureFormat) || imageIndex < 0 ||
-        imageIndex >= m_ImageCount || mipLevel < 0 || mipLevel >= CountDataMipmaps())
+    if (!HasImagePixels(imageIndex) || IsCompressedTextureFormat(m_TextureFormat) || mipLevel < 0 || mipLevel >= CountDataMipmaps())
         return false;
     const int width = std::max(1, m_Width >> mipLevel);
     const int height = std::max(1, m_Height >> mipLevel);
@@ -340,7 +344,7 @@ bool Texture2D::GetImageReferenceForMip(ImageReference& image, int imageIndex, i
 
 bool Texture2D::GetImage(ImageReference& image, int blitMode, int imageIndex) const
 {
-    if (m_TexData == nullptr || imageIndex < 0 || imageIndex >= m_ImageCount)
+    if (!HasImagePixels(imageIndex))
     {
         ErrorString("Texture is not accessible.");
         return false;
@@ -385,7 +389,7 @@ bool Texture2D::ExtractImage(ImageReference& image, int imageIndex) const
 
 bool Texture2D::ExtractRGBA32Image(int mipLevel, uint8_t* destination) const
 {
-    if (m_TexData == nullptr || mipLevel < 0 || mipLevel >= CountDataMipmaps())
+    if (!HasImagePixels(0) || mipLevel < 0 || mipLevel >= CountDataMipmaps())
         return false;
     const uint8_t* level = m_TexData + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mipLevel);
     if (!IsCompressedTextureFormat(m_TextureFormat))
@@ -417,7 +421,7 @@ bool Texture2D::ExtractRGBA32Image(int mipLevel, uint8_t* destination) const
 bool Texture2D::GetCompressedImageData(uint8_t* destination, int destinationWidth, int destinationHeight,
                                        int imageIndex) const
 {
-    if (m_TexData == nullptr || imageIndex < 0 || imageIndex >= m_ImageCount)
+    if (!HasImagePixels(imageIndex))
     {
         ErrorString("Texture data can not be accessed");
         return false;
@@ -542,7 +546,7 @@ void Texture2D::UploadTexture(bool forceReallocation)
 
 void Texture2D::RebuildMipMap()
 {
-    if (m_TexData == nullptr || !m_MipMap)
+    if (!HasImagePixels(0) || !m_MipMap)
         return;
     if (IsCompressedTextureFormat(m_TextureFormat))
     {
@@ -591,6 +595,8 @@ void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int col
         ErrorStringFormat("SetPixels called on an undefined image (valid values are 0 - %d", m_ImageCount - 1);
         return;
     }
+    if (!HasImagePixels(imageIndex))
+        return;
     uint8_t* level = GetRawImageData(imageIndex) + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mipLevel);
     SetPixelsFloatBlock(level, std::max(1, m_Width >> mipLevel), std::max(1, m_Height >> mipLevel), m_TextureFormat, x,
                         y, blockWidth, blockHeight, colourCount, colours);
@@ -606,6 +612,8 @@ ColorRGBAf Texture2D::GetPixelBilinear(int imageIndex, float u, float v) const
         ErrorStringFormat("GetPixelBilinear called on an undefined image (valid values are 0 - %d", m_ImageCount - 1);
         return white;
     }
+    if (!HasImagePixels(imageIndex))
+        return white;
     return GetPixelBilinearFromImage(GetRawImageData(imageIndex), m_Width, m_Height, m_TextureFormat,
                                      m_TextureSettings.m_WrapMode, u, v);
 }

@@ -127,6 +127,8 @@ protected:
     void UpdatePowerOfTwoFlag();
     void UpdateGLSize();
     bool CheckReadable() const;
+    // Data of both sides above 0 holding the image: a texture with a side of 0 has no pixels.
+    bool HasImagePixels(int imageIndex) const;
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
