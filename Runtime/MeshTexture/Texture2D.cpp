@@ -721,14 +721,20 @@ bool Texture2D::LoadImage(const uint8_t* bytes, size_t length, bool /*compress*/
     const bool jpeg = IsJPEGData(bytes, length) && DecodeJPEGImage(bytes, length, decoded);
     const bool decodedOne = jpeg || DecodePNGImage(bytes, length, decoded);
     const int flags = m_MipMap ? kTextureInitMipMaps : 0;
+    // A texture loaded again with an image of its shape keeps its storage.
+    const bool sameShape = decodedOne && m_TexData != nullptr && m_Width == decoded.GetWidth() &&
+                           m_Height == decoded.GetHeight() && m_TextureFormat == decoded.GetFormat() &&
+                           m_ImageCount == 1 && m_InitFlags == flags;
     ImageReference level0;
     // The decoded image lands in the texture only when the texture now holds exactly its size.
     const bool stored = decodedOne &&
-                        InitTexture(decoded.GetWidth(), decoded.GetHeight(), decoded.GetFormat(), flags, 1, 0) &&
+                        (sameShape || InitTexture(decoded.GetWidth(), decoded.GetHeight(), decoded.GetFormat(), flags, 1, 0)) &&
                         GetImageReferenceForMip(level0, 0, 0) && level0.GetWidth() == decoded.GetWidth() &&
                         level0.GetHeight() == decoded.GetHeight();
+    // Same size and format, tight rows both: the rows move as one block.
     if (stored)
-        level0.BlitImage(decoded);
+        std::memcpy(level0.GetImageData(), decoded.GetImageData(),
+                    size_t(level0.GetRowBytes()) * size_t(level0.GetHeight()));
     else if (InitTexture(8, 8, kTexFormatRGB24, 0, 1, 0))
         std::memcpy(m_TexData, kPlaceholder.data(), kPlaceholder.size());
     if (makeNoLongerReadable)

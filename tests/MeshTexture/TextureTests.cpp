@@ -385,6 +385,17 @@ TEST_F(TextureTest, LoadImageTakesPNGAndKeepsThePlaceholderForBytesNeitherDecode
     EXPECT_EQ(0, std::memcmp(device.uploads[1].data.data(), pixels.GetImageData(), 5 * 3 * 4));
     EXPECT_FALSE(texture->IsReadable());
     EXPECT_EQ(texture->GetRawImageData(), nullptr);
+
+    // Loaded again with an image of the same shape: the storage stays, the pixels are the new ones.
+    Texture2D* reloaded = NewTexture();
+    ASSERT_TRUE(reloaded->LoadImage(png.data(), png.size(), false, false));
+    uint8_t* storage = reloaded->GetRawImageData();
+    for (int i = 0; i < 15 * 4; ++i)
+        pixels.GetImageData()[i] ^= 0x5A;
+    ASSERT_TRUE(EncodeImageAsPNG(pixels, png));
+    ASSERT_TRUE(reloaded->LoadImage(png.data(), png.size(), false, false));
+    EXPECT_EQ(reloaded->GetRawImageData(), storage);
+    EXPECT_EQ(0, std::memcmp(reloaded->GetRawImageData(), pixels.GetImageData(), 5 * 3 * 4));
 }
 
 TEST_F(TextureTest, StoredTexturesReadBackAndInconsistentFormsKeepNoData)
