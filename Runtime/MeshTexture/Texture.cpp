@@ -36,8 +36,7 @@ std::vector<int> LoadedTextureIDs()
     return ids;
 }
 
-template <class Visit>
-void ForEachLoadedTexture(bool withProcedural, Visit visit)
+template <class Visit> void ForEachLoadedTexture(bool withProcedural, Visit visit)
 {
     for (int id : LoadedTextureIDs())
     {
@@ -72,8 +71,8 @@ int GLTextureSettings::GetEffectiveAnisotropy() const
 void GLTextureSettings::Apply(TextureID texture, int dimension, bool hasMipMap, int colorSpace) const
 {
     if (GfxDevice* device = CurrentGfxDevice())
-        device->SetTextureParams(texture, dimension, m_FilterMode, m_WrapMode, GetEffectiveAnisotropy(), hasMipMap,
-                                 colorSpace);
+        device->SetTextureParams(texture, dimension, m_FilterMode, m_WrapMode, GetEffectiveAnisotropy(),
+                                 hasMipMap, colorSpace);
 }
 
 void SetUserAnisoLimits(int minimum, int maximum)
@@ -157,52 +156,42 @@ void Texture::ApplySettings()
     NotifyTexEnvUsersMipBias();
 }
 
+template <class T> void Texture::StoreAndApply(T& field, T value)
+{
+    if (value == field)
+        return;
+    field = value;
+    ApplySettings();
+}
+
 void Texture::SetFilterMode(int mode)
 {
-    if (mode == m_TextureSettings.m_FilterMode)
-        return;
-    m_TextureSettings.m_FilterMode = mode;
-    ApplySettings();
+    StoreAndApply(m_TextureSettings.m_FilterMode, mode);
 }
 
 void Texture::SetWrapMode(int mode)
 {
-    if (mode == m_TextureSettings.m_WrapMode)
-        return;
-    m_TextureSettings.m_WrapMode = mode;
-    ApplySettings();
+    StoreAndApply(m_TextureSettings.m_WrapMode, mode);
 }
 
 void Texture::SetAnisoLevel(int level)
 {
-    if (level == m_TextureSettings.m_Aniso)
-        return;
-    m_TextureSettings.m_Aniso = level;
-    ApplySettings();
+    StoreAndApply(m_TextureSettings.m_Aniso, level);
 }
 
 void Texture::SetMipBias(float bias)
 {
-    if (bias == m_TextureSettings.m_MipBias)
-        return;
-    m_TextureSettings.m_MipBias = bias;
-    ApplySettings();
+    StoreAndApply(m_TextureSettings.m_MipBias, bias);
 }
 
 void Texture::SetLightmapFormat(int format)
 {
-    if (format == m_LightmapFormat)
-        return;
-    m_LightmapFormat = format;
-    ApplySettings();
+    StoreAndApply(m_LightmapFormat, format);
 }
 
 void Texture::SetStoredColorSpace(int colorSpace)
 {
-    if (colorSpace == m_ColorSpace)
-        return;
-    m_ColorSpace = colorSpace;
-    ApplySettings();
+    StoreAndApply(m_ColorSpace, colorSpace);
 }
 
 void Texture::SetUVScale(float x, float y)
@@ -268,10 +257,12 @@ void Texture::ReapplyMasterTextureLimit(int limit, bool reload)
     s_TextureSettings.masterTextureLimit = limit;
     if (!reload)
         return;
-    ForEachLoadedTexture(false, [](Texture& texture) {
-        texture.UnloadFromDevice(false);
-        texture.ReloadToDevice();
-    });
+    ForEachLoadedTexture(false,
+                         [](Texture& texture)
+                         {
+                             texture.UnloadFromDevice(false);
+                             texture.ReloadToDevice();
+                         });
     if (s_TextureHooks.rebuildProceduralMaterials != nullptr)
         s_TextureHooks.rebuildProceduralMaterials(true, true);
     if (s_TextureHooks.refreshAllSprites != nullptr)
@@ -280,15 +271,17 @@ void Texture::ReapplyMasterTextureLimit(int limit, bool reload)
 
 void Texture::ReuploadAllTextures(bool unload, bool reload, bool force)
 {
-    ForEachLoadedTexture(false, [&](Texture& texture) {
-        if (unload)
-        {
-            texture.UnloadFromDevice(force);
-            texture.DetachAllTexEnvUsers();
-        }
-        if (reload)
-            texture.ReloadToDevice();
-    });
+    ForEachLoadedTexture(false,
+                         [&](Texture& texture)
+                         {
+                             if (unload)
+                             {
+                                 texture.UnloadFromDevice(force);
+                                 texture.DetachAllTexEnvUsers();
+                             }
+                             if (reload)
+                                 texture.ReloadToDevice();
+                         });
     if (s_TextureHooks.rebuildProceduralMaterials != nullptr)
         s_TextureHooks.rebuildProceduralMaterials(unload, reload);
     if (s_TextureHooks.refreshAllSprites != nullptr)

@@ -14,8 +14,7 @@ class Texture;
 struct GLTextureSettings
 {
     static const char* GetTypeString() { return "GLTextureSettings"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_FilterMode, "m_FilterMode");
         transfer.Transfer(m_Aniso, "m_Aniso");
@@ -139,19 +138,40 @@ protected:
     float m_TexelSizeX = 1.0f, m_TexelSizeY = 1.0f;
 
 private:
+    // The setters' one rule: a changed value is stored and applied, an equal one does nothing.
+    template <class T> void StoreAndApply(T& field, T value);
+
     void* m_TexEnvUsers = nullptr;
 };
 
 // In the body of a texture class whose images come with its subsystem: no data, nothing on the
 // device.
-#define OVRIN_TEXTURE_WITHOUT_IMAGE(dimension)                                                                        \
+#define OVRIN_TEXTURE_WITHOUT_IMAGE(dimension)                                                               \
 public:                                                                                                      \
-    int GetDimension() const override { return dimension; }                                                        \
-    bool ExtractImage(ImageReference&, int) const override { return false; }                                 \
-    int GetDataWidth() const override { return 0; }                                                          \
-    int GetDataHeight() const override { return 0; }                                                         \
-    bool HasMipMap() const override { return false; }                                                        \
-    int CountMipmaps() const override { return 1; }                                                          \
+    int GetDimension() const override                                                                        \
+    {                                                                                                        \
+        return dimension;                                                                                    \
+    }                                                                                                        \
+    bool ExtractImage(ImageReference&, int) const override                                                   \
+    {                                                                                                        \
+        return false;                                                                                        \
+    }                                                                                                        \
+    int GetDataWidth() const override                                                                        \
+    {                                                                                                        \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    int GetDataHeight() const override                                                                       \
+    {                                                                                                        \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    bool HasMipMap() const override                                                                          \
+    {                                                                                                        \
+        return false;                                                                                        \
+    }                                                                                                        \
+    int CountMipmaps() const override                                                                        \
+    {                                                                                                        \
+        return 1;                                                                                            \
+    }                                                                                                        \
     void UnloadFromDevice(bool) override {}                                                                  \
     void ReloadToDevice() override {}
 

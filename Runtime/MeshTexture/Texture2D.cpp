@@ -118,7 +118,8 @@ struct UploadImage
         height = h;
         format = f;
         imageSize = mips ? CalculateImageSizeWithMips(w, h, f) : CalculateImageSize(w, h, f);
-        data = static_cast<uint8_t*>(OVRIN_MALLOC_ALIGNED(kMemTexture, imageSize * size_t(imageCount) + 4, kDataAlignment));
+        data = static_cast<uint8_t*>(
+            OVRIN_MALLOC_ALIGNED(kMemTexture, imageSize * size_t(imageCount) + 4, kDataAlignment));
         std::memset(data, 0, imageSize * size_t(imageCount) + 4);
         owned = true;
     }
@@ -169,7 +170,8 @@ void Texture2D::Reset()
 
 bool Texture2D::HasImagePixels(int imageIndex) const
 {
-    return m_TexData != nullptr && m_Width > 0 && m_Height > 0 && imageIndex >= 0 && imageIndex < m_ImageCount;
+    return m_TexData != nullptr && m_Width > 0 && m_Height > 0 && imageIndex >= 0 &&
+           imageIndex < m_ImageCount;
 }
 
 uint8_t* Texture2D::GetRawImageData(int imageIndex) const
@@ -254,7 +256,8 @@ void Texture2D::UpdateGLSize()
 {
     m_glWidth = GetGLSizeForDataSize(m_Width, m_MipMap, m_TextureFormat);
     m_glHeight = GetGLSizeForDataSize(m_Height, m_MipMap, m_TextureFormat);
-    SetTexelSize(m_glWidth > 0 ? 1.0f / float(m_glWidth) : 1.0f, m_glHeight > 0 ? 1.0f / float(m_glHeight) : 1.0f);
+    SetTexelSize(m_glWidth > 0 ? 1.0f / float(m_glWidth) : 1.0f,
+                 m_glHeight > 0 ? 1.0f / float(m_glHeight) : 1.0f);
 }
 
 int Texture2D::GetGLSizeForDataSize(int size, bool hasMips, int format)
@@ -273,8 +276,8 @@ int Texture2D::GetBestMipForSize(int sourceWidth, int sourceHeight, int destWidt
     return std::max(0, std::max(x, y));
 }
 
-void Texture2D::SetImageDataPointer(uint8_t* data, int width, int height, int format, size_t imageSize, int flags,
-                                    int imageCount)
+void Texture2D::SetImageDataPointer(uint8_t* data, int width, int height, int format, size_t imageSize,
+                                    int flags, int imageCount)
 {
     if ((flags & kTextureInitKeepPreviousData) == 0)
     {
@@ -294,7 +297,8 @@ void Texture2D::SetImageDataPointer(uint8_t* data, int width, int height, int fo
     UpdateGLSize();
 }
 
-bool Texture2D::InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture)
+bool Texture2D::InitTexture(int width, int height, int format, int flags, int imageCount,
+                            intptr_t nativeTexture)
 {
     if (static_cast<unsigned>(width) > kMaxTextureSide || height < 0 || height > kMaxTextureSide)
     {
@@ -306,8 +310,9 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
         ErrorStringObject("TextureFormat is invalid!", GetInstanceID());
         return false;
     }
-    const size_t imageSize = (flags & kTextureInitMipMaps) != 0 ? CalculateImageSizeWithMips(width, height, format)
-                                                                : CalculateImageSize(width, height, format);
+    const size_t imageSize = (flags & kTextureInitMipMaps) != 0
+                                 ? CalculateImageSizeWithMips(width, height, format)
+                                 : CalculateImageSize(width, height, format);
     const uint64_t total = uint64_t(std::max(imageCount, 0)) * imageSize;
     const uint64_t slack = uint64_t(GetBytesFromTextureFormat(format));
     if (imageCount < 0 || total > std::numeric_limits<uint32_t>::max() ||
@@ -332,13 +337,16 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
 
 bool Texture2D::GetImageReferenceForMip(ImageReference& image, int imageIndex, int mipLevel) const
 {
-    if (!HasImagePixels(imageIndex) || IsCompressedTextureFormat(m_TextureFormat) || mipLevel < 0 || mipLevel >= CountDataMipmaps())
+    if (!HasImagePixels(imageIndex) || IsCompressedTextureFormat(m_TextureFormat) || mipLevel < 0 ||
+        mipLevel >= CountDataMipmaps())
         return false;
     const int width = std::max(1, m_Width >> mipLevel);
     const int height = std::max(1, m_Height >> mipLevel);
-    uint8_t* level = GetRawImageData(imageIndex) + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mipLevel);
-    image = ImageReference(width, height, static_cast<int>(GetRowBytesFromWidthAndFormat(width, m_TextureFormat)),
-                           m_TextureFormat, level);
+    uint8_t* level =
+        GetRawImageData(imageIndex) + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mipLevel);
+    image =
+        ImageReference(width, height, static_cast<int>(GetRowBytesFromWidthAndFormat(width, m_TextureFormat)),
+                       m_TextureFormat, level);
     return !image.IsEmpty();
 }
 
@@ -353,7 +361,8 @@ bool Texture2D::GetImage(ImageReference& image, int blitMode, int imageIndex) co
                              CountDataMipmaps() - 1);
     const int width = std::max(1, m_Width >> mip);
     const int height = std::max(1, m_Height >> mip);
-    const uint8_t* level = GetRawImageData(imageIndex) + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mip);
+    const uint8_t* level =
+        GetRawImageData(imageIndex) + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mip);
 
     ImageBuffer decoded;
     ImageReference source;
@@ -369,7 +378,8 @@ bool Texture2D::GetImage(ImageReference& image, int blitMode, int imageIndex) co
     }
     else
     {
-        source = ImageReference(width, height, static_cast<int>(GetRowBytesFromWidthAndFormat(width, m_TextureFormat)),
+        source = ImageReference(width, height,
+                                static_cast<int>(GetRowBytesFromWidthAndFormat(width, m_TextureFormat)),
                                 m_TextureFormat, const_cast<uint8_t*>(level));
     }
     if (blitMode == kTextureImageScale)
@@ -397,16 +407,17 @@ bool Texture2D::ExtractRGBA32Image(int mipLevel, uint8_t* destination) const
         const int width = std::max(1, m_Width >> mipLevel);
         const int height = std::max(1, m_Height >> mipLevel);
         ImageReference target(width, height, width * 4, kTexFormatRGBA32, destination);
-        target.BlitImage(ImageReference(width, height,
-                                        static_cast<int>(GetRowBytesFromWidthAndFormat(width, m_TextureFormat)),
-                                        m_TextureFormat, const_cast<uint8_t*>(level)));
+        target.BlitImage(ImageReference(
+            width, height, static_cast<int>(GetRowBytesFromWidthAndFormat(width, m_TextureFormat)),
+            m_TextureFormat, const_cast<uint8_t*>(level)));
         return true;
     }
     const int minimum = GetTextureFormatMinSize(m_TextureFormat);
     const int width = std::max(minimum, m_Width >> mipLevel);
     const int height = std::max(minimum, m_Height >> mipLevel);
     if (width % minimum == 0 && height % minimum == 0)
-        return DecodeCompressedTextureToRGBA32(m_TextureFormat, width, height, level, width, height, destination);
+        return DecodeCompressedTextureToRGBA32(m_TextureFormat, width, height, level, width, height,
+                                               destination);
     const int paddedWidth = (width + minimum - 1) / minimum * minimum;
     const int paddedHeight = (height + minimum - 1) / minimum * minimum;
     ImageBuffer decoded(paddedWidth, paddedHeight, kTexFormatRGBA32);
@@ -428,9 +439,11 @@ bool Texture2D::GetCompressedImageData(uint8_t* destination, int destinationWidt
     }
     const int mip = std::min(GetBestMipForSize(m_Width, m_Height, destinationWidth, destinationHeight),
                              CountDataMipmaps() - 1);
-    const uint8_t* level = GetRawImageData(imageIndex) + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mip);
-    CopyCompressedBlocksPadded(m_TextureFormat, level, std::max(1, m_Width >> mip), std::max(1, m_Height >> mip),
-                               destination, destinationWidth, destinationHeight, true);
+    const uint8_t* level =
+        GetRawImageData(imageIndex) + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mip);
+    CopyCompressedBlocksPadded(m_TextureFormat, level, std::max(1, m_Width >> mip),
+                               std::max(1, m_Height >> mip), destination, destinationWidth, destinationHeight,
+                               true);
     return true;
 }
 
@@ -467,7 +480,8 @@ void Texture2D::UploadTexture(bool forceReallocation)
         const int glHeight = GetGLSizeForDataSize(m_Height, m_MipMap, m_TextureFormat);
         const bool compressed = IsCompressedTextureFormat(m_TextureFormat);
         if (!lightmap)
-            scaled.Allocate(glWidth, glHeight, compressed ? kTexFormatRGBA32 : m_TextureFormat, m_MipMap, m_ImageCount);
+            scaled.Allocate(glWidth, glHeight, compressed ? kTexFormatRGBA32 : m_TextureFormat, m_MipMap,
+                            m_ImageCount);
         padded.Allocate(glWidth, glHeight, m_TextureFormat, m_MipMap, m_ImageCount);
         const int levels = m_MipMap ? MipCountOf(glWidth, glHeight) : 1;
         for (int image = 0; image < m_ImageCount; ++image)
@@ -478,8 +492,8 @@ void Texture2D::UploadTexture(bool forceReallocation)
                 {
                     uint8_t* bytes = scaled.data + scaled.imageSize * size_t(image) +
                                      CalculateMipChainSize(glWidth, glHeight, scaled.format, level);
-                    ImageReference target(w, h, int(GetRowBytesFromWidthAndFormat(w, scaled.format)), scaled.format,
-                                          bytes);
+                    ImageReference target(w, h, int(GetRowBytesFromWidthAndFormat(w, scaled.format)),
+                                          scaled.format, bytes);
                     GetImage(target, kTextureImageScale, image);
                 }
                 uint8_t* bytes = padded.data + padded.imageSize * size_t(image) +
@@ -518,8 +532,9 @@ void Texture2D::UploadTexture(bool forceReallocation)
     const int colorSpace = DeviceColorSpace(m_ColorSpace);
     const uint32_t flag2 = (m_InitFlags & kTextureInitUploadFlag2) != 0 ? 2u : 0u;
     const uint32_t flags = ((forceReallocation || !m_TextureUploaded) ? 1u : 0u) | flag2;
-    device->UploadTexture2D(EnsureTextureID(), GetDimension(), scaled.data, int(scaled.imageSize), scaled.width,
-                            scaled.height, scaled.format, mipCount, flags, skipped, m_LightmapFormat, colorSpace);
+    device->UploadTexture2D(EnsureTextureID(), GetDimension(), scaled.data, int(scaled.imageSize),
+                            scaled.width, scaled.height, scaled.format, mipCount, flags, skipped,
+                            m_LightmapFormat, colorSpace);
     m_TextureSettings.Apply(m_TexID, GetDimension(), m_MipMap, colorSpace);
     m_TextureUploaded = true;
 
@@ -530,9 +545,9 @@ void Texture2D::UploadTexture(bool forceReallocation)
         if (m_UnscaledTexID == 0)
             if (GfxDevice* real = GetRealGfxDeviceForResources())
                 m_UnscaledTexID = real->AllocateTextureID();
-        device->UploadTexture2D(m_UnscaledTexID, GetDimension(), padded.data, int(padded.imageSize), padded.width,
-                                padded.height, padded.format, mipCount, unscaledFlags, skipped, m_LightmapFormat,
-                                colorSpace);
+        device->UploadTexture2D(m_UnscaledTexID, GetDimension(), padded.data, int(padded.imageSize),
+                                padded.width, padded.height, padded.format, mipCount, unscaledFlags, skipped,
+                                m_LightmapFormat, colorSpace);
         m_TextureSettings.Apply(m_UnscaledTexID, GetDimension(), m_MipMap, colorSpace);
     }
     scaled.Free();
@@ -570,15 +585,16 @@ bool Texture2D::CheckReadable() const
     if (m_IsReadable)
         ErrorStringObjectFormat(GetInstanceID(), "Texture '%s' has no data", GetName());
     else
-        ErrorStringObjectFormat(GetInstanceID(),
-                                "Texture '%s' is not readable, the texture memory can not be accessed from scripts. "
-                                "You can make the texture readable in the Texture Import Settings.",
-                                GetName());
+        ErrorStringObjectFormat(
+            GetInstanceID(),
+            "Texture '%s' is not readable, the texture memory can not be accessed from scripts. "
+            "You can make the texture readable in the Texture Import Settings.",
+            GetName());
     return false;
 }
 
-void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int colourCount, const ColorRGBAf* colours,
-                          int mipLevel, int imageIndex)
+void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int colourCount,
+                          const ColorRGBAf* colours, int mipLevel, int imageIndex)
 {
     if (blockWidth == 0 || blockHeight == 0)
         return;
@@ -592,14 +608,16 @@ void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int col
     }
     if (imageIndex < 0 || imageIndex >= m_ImageCount)
     {
-        ErrorStringFormat("SetPixels called on an undefined image (valid values are 0 - %d", m_ImageCount - 1);
+        ErrorStringFormat("SetPixels called on an undefined image (valid values are 0 - %d",
+                          m_ImageCount - 1);
         return;
     }
     if (!HasImagePixels(imageIndex))
         return;
-    uint8_t* level = GetRawImageData(imageIndex) + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mipLevel);
-    SetPixelsFloatBlock(level, std::max(1, m_Width >> mipLevel), std::max(1, m_Height >> mipLevel), m_TextureFormat, x,
-                        y, blockWidth, blockHeight, colourCount, colours);
+    uint8_t* level =
+        GetRawImageData(imageIndex) + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mipLevel);
+    SetPixelsFloatBlock(level, std::max(1, m_Width >> mipLevel), std::max(1, m_Height >> mipLevel),
+                        m_TextureFormat, x, y, blockWidth, blockHeight, colourCount, colours);
 }
 
 ColorRGBAf Texture2D::GetPixelBilinear(int imageIndex, float u, float v) const
@@ -609,7 +627,8 @@ ColorRGBAf Texture2D::GetPixelBilinear(int imageIndex, float u, float v) const
         return white;
     if (imageIndex < 0 || imageIndex >= m_ImageCount)
     {
-        ErrorStringFormat("GetPixelBilinear called on an undefined image (valid values are 0 - %d", m_ImageCount - 1);
+        ErrorStringFormat("GetPixelBilinear called on an undefined image (valid values are 0 - %d",
+                          m_ImageCount - 1);
         return white;
     }
     if (!HasImagePixels(imageIndex))
@@ -618,8 +637,8 @@ ColorRGBAf Texture2D::GetPixelBilinear(int imageIndex, float u, float v) const
                                      m_TextureSettings.m_WrapMode, u, v);
 }
 
-void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, int destX, int destY, bool flipRows,
-                           bool rebuildMips)
+void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, int destX, int destY,
+                           bool flipRows, bool rebuildMips)
 {
     if (destX < 0 || destY < 0 || destX >= m_Width || destY >= m_Height)
     {
@@ -636,7 +655,8 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
         return;
     const bool backBuffer = device->GetActiveRenderTexture() == nullptr;
     if (backBuffer && !device->IsInsideFrame())
-        ErrorString("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
+        ErrorString(
+            "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
     if (imageIndex < 0 || imageIndex >= m_ImageCount)
     {
         ErrorStringFormat("ReadPixels called on undefined image %d (valid values are 0 - %d", imageIndex,
@@ -644,7 +664,8 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
         return;
     }
     const int renderer = device->GetRenderer();
-    const bool alphaAllowed = renderer == kRendererGLES20 || renderer == kRendererGLES30 || renderer == kRendererMetal;
+    const bool alphaAllowed =
+        renderer == kRendererGLES20 || renderer == kRendererGLES30 || renderer == kRendererMetal;
     if (m_TextureFormat != kTexFormatRGB24 && m_TextureFormat != kTexFormatARGB32 &&
         !(alphaAllowed && m_TextureFormat == kTexFormatAlpha8))
     {
@@ -728,7 +749,8 @@ bool Texture2D::LoadImage(const uint8_t* bytes, size_t length, bool /*compress*/
     ImageReference level0;
     // The decoded image lands in the texture only when the texture now holds exactly its size.
     const bool stored = decodedOne &&
-                        (sameShape || InitTexture(decoded.GetWidth(), decoded.GetHeight(), decoded.GetFormat(), flags, 1, 0)) &&
+                        (sameShape || InitTexture(decoded.GetWidth(), decoded.GetHeight(),
+                                                  decoded.GetFormat(), flags, 1, 0)) &&
                         GetImageReferenceForMip(level0, 0, 0) && level0.GetWidth() == decoded.GetWidth() &&
                         level0.GetHeight() == decoded.GetHeight();
     // Same size and format, tight rows both: the rows move as one block.
@@ -763,12 +785,12 @@ const char* Texture2D::FindStoredInconsistency(uint64_t byteCount) const
     return nullptr;
 }
 
-template <class TransferFunction>
-void Texture2D::TransferImageData(TransferFunction& transfer)
+template <class TransferFunction> void Texture2D::TransferImageData(TransferFunction& transfer)
 {
     if constexpr (std::is_same_v<TransferFunction, BinaryWriteTransfer>)
     {
-        const uint32_t size = m_TexData != nullptr ? uint32_t(m_CompleteImageSize) * uint32_t(m_ImageCount) : 0;
+        const uint32_t size =
+            m_TexData != nullptr ? uint32_t(m_CompleteImageSize) * uint32_t(m_ImageCount) : 0;
         transfer.WriteTypelessDataSize(size);
         transfer.WriteTypelessDataBytes(m_TexData, size);
     }
@@ -777,14 +799,16 @@ void Texture2D::TransferImageData(TransferFunction& transfer)
         const uint32_t size = transfer.ReadTypelessDataSize();
         FreeImageData();
         DeleteGfxTextures();
-        const char* fault = transfer.GetCachedReader().IsCorrupt() ? "the file ends inside it" : FindStoredInconsistency(size);
+        const char* fault = transfer.GetCachedReader().IsCorrupt() ? "the file ends inside it"
+                                                                   : FindStoredInconsistency(size);
         if (fault == nullptr && size > transfer.GetCachedReader().GetBytesLeftInRange())
             fault = "the file ends inside its image data";
         if (fault == nullptr)
         {
             const MemoryLabel label = GetMemoryLabel() == kMemTextureCache ? kMemTextureCache : kMemTexture;
             const size_t slack = size_t(GetBytesFromTextureFormat(m_TextureFormat));
-            m_TexData = static_cast<uint8_t*>(OVRIN_MALLOC_ALIGNED(label, size_t(size) + slack, kDataAlignment));
+            m_TexData =
+                static_cast<uint8_t*>(OVRIN_MALLOC_ALIGNED(label, size_t(size) + slack, kDataAlignment));
             transfer.ReadTypelessDataBytes(m_TexData, size);
             if (transfer.GetCachedReader().IsCorrupt())
                 fault = "the file ends inside its image data";
@@ -793,8 +817,8 @@ void Texture2D::TransferImageData(TransferFunction& transfer)
             transfer.ReadTypelessDataBytes(nullptr, size);
         if (fault != nullptr)
         {
-            ErrorStringObjectFormat(GetInstanceID(), "The texture '%s' is corrupt (%s) and keeps no data", GetName(),
-                                    fault);
+            ErrorStringObjectFormat(GetInstanceID(), "The texture '%s' is corrupt (%s) and keeps no data",
+                                    GetName(), fault);
             FreeImageData();
             m_Width = m_Height = m_CompleteImageSize = m_ImageCount = 0;
             m_MipMap = false;
@@ -808,8 +832,7 @@ void Texture2D::TransferImageData(TransferFunction& transfer)
         transfer.TransferTypelessData(m_TexData, "image data");
 }
 
-template <class TransferFunction>
-void Texture2D::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Texture2D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     if constexpr (!TransferFunction::IsRemapping())

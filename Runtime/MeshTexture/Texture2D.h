@@ -64,7 +64,8 @@ public:
     // Sizes, format and fresh data filled with 0xCD (none for a native texture); false, with the
     // message reported, for a side outside 0..10000 or an invalid format, and silently for a
     // size that overflows 32 bits.
-    virtual bool InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture);
+    virtual bool InitTexture(int width, int height, int format, int flags, int imageCount,
+                             intptr_t nativeTexture);
     // Rebuilds the mip maps, then uploads.
     virtual void UpdateImageData();
     virtual void UpdateImageDataKeepMips() { UploadTexture(false); }
@@ -151,8 +152,7 @@ protected:
     bool m_DataReleasedAfterUpload = false;
 
 private:
-    template <class TransferFunction>
-    void TransferImageData(TransferFunction& transfer);
+    template <class TransferFunction> void TransferImageData(TransferFunction& transfer);
     // Whether the stored sizes, format, mips, image size and count describe the bytes read.
     const char* FindStoredInconsistency(uint64_t byteCount) const;
 };

@@ -14,15 +14,16 @@ Texture2D& Readable(Managed* texture)
 {
     Texture2D& self = Self<Texture2D>(texture);
     if (!self.IsReadable())
-        ScriptingThrowOvrinExceptionFormat("Texture '%s' is not readable, the texture memory can not be accessed from "
-                                           "scripts. You can make the texture readable in the Texture Import Settings.",
-                                           self.GetName());
+        ScriptingThrowOvrinExceptionFormat(
+            "Texture '%s' is not readable, the texture memory can not be accessed from "
+            "scripts. You can make the texture readable in the Texture Import Settings.",
+            self.GetName());
     return self;
 }
 
 // mono is the object under construction: never null nor bound from managed code, refused when it is.
-void Internal_Create(Managed* mono, int32_t width, int32_t height, ovrinengine::TextureFormat format, bool mipmap,
-                     bool linear, void* nativeTex)
+void Internal_Create(Managed* mono, int32_t width, int32_t height, ovrinengine::TextureFormat format,
+                     bool mipmap, bool linear, void* nativeTex)
 {
     if (mono == nullptr)
         ScriptingThrowNullReference(nullptr);

@@ -4,26 +4,16 @@
 
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/Image/ImageReference.h"
-#include "Runtime/MeshTexture/Texture2D.h"
-#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "fuzz/MeshTexture/FuzzTexture.h"
 
 #include <cstdlib>
 #include <vector>
 
-static Texture2D& TheTexture()
-{
-    static Texture2D* texture = [] {
-        RunRuntimeInitEntries();
-        return CreateObjectFromCode<Texture2D>();
-    }();
-    return *texture;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetPrintfHook(DiscardConsoleOutput);
-    Texture2D& texture = TheTexture();
+    Texture2D& texture = TheFuzzTexture();
     ReadObjectFromBuffer(texture, data, size, 0);
 
     for (int image = 0; image < texture.GetImageCount() && image < 8; ++image)

@@ -9,6 +9,7 @@
 #include "tests/Support/EngineTestSupport.h"
 
 #include <GLES3/gl32.h>
+// After the core header: the extension header needs its types.
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
@@ -168,7 +169,8 @@ TEST_F(TextureGLES30, SizesTheDeviceRefusesAreScaledWithAPaddedTwin)
     for (int y : {0, 59, 63})
         for (int x : {0, 99, 127})
         {
-            const uint8_t* expected = image.GetImageData() + std::min(y, 59) * image.GetRowBytes() + std::min(x, 99) * 4;
+            const uint8_t* expected =
+                image.GetImageData() + std::min(y, 59) * image.GetRowBytes() + std::min(x, 99) * 4;
             EXPECT_EQ(0, std::memcmp(&padded[size_t((y * 128 + x) * 4)], expected, 4)) << x << "," << y;
         }
     EXPECT_EQ(GLErrorCount(), 0);

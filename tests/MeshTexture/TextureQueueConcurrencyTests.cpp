@@ -24,7 +24,8 @@ TEST_F(TextureQueueConcurrency, QueueIsHeldThroughUploadsOnlyPastTheThreshold)
         if (extra == 0)
             small->InitTexture(0, 1, kTexFormatAlpha8, 0, 1, 0);
         std::vector<bool> heldDuringUpload;
-        device.onUpload = [&] {
+        device.onUpload = [&]
+        {
             bool held = false;
             std::thread loader([&] { held = Texture2D::IsLoadedTextureQueueHeldElsewhere(); });
             loader.join();
@@ -50,11 +51,13 @@ TEST_F(TextureQueueConcurrency, TexturesQueuedWhileIntegratingAllUpload)
     for (int i = 0; i < count; ++i)
         textures.push_back(NewTexture(4, 4 + i % 3));
     std::atomic<bool> queuedAll{false};
-    std::thread loader([&] {
-        for (Texture2D* texture : textures)
-            texture->AfterLoadThreaded();
-        queuedAll.store(true);
-    });
+    std::thread loader(
+        [&]
+        {
+            for (Texture2D* texture : textures)
+                texture->AfterLoadThreaded();
+            queuedAll.store(true);
+        });
     while (!queuedAll.load())
         Texture2D::IntegrateLoadedTextures();
     loader.join();

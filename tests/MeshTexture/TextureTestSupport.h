@@ -43,16 +43,16 @@ struct ReadbackCall
 class TextureRecordingDevice : public ovrintest::FakeGfxDevice
 {
 public:
-    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisotropy, bool hasMips,
-                          int colorSpace) override
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisotropy,
+                          bool hasMips, int colorSpace) override
     {
         samplers.push_back({texture, dimension, filter, wrap, anisotropy, hasMips, colorSpace});
     }
-    void UploadTexture2D(TextureID texture, int, const uint8_t* data, int dataSize, int width, int height, int format,
-                         int mipCount, uint32_t flags, int skipMipLevels, int, int) override
+    void UploadTexture2D(TextureID texture, int, const uint8_t* data, int dataSize, int width, int height,
+                         int format, int mipCount, uint32_t flags, int skipMipLevels, int, int) override
     {
-        uploads.push_back({texture, std::vector<uint8_t>(data, data + dataSize), width, height, format, mipCount, flags,
-                           skipMipLevels});
+        uploads.push_back({texture, std::vector<uint8_t>(data, data + dataSize), width, height, format,
+                           mipCount, flags, skipMipLevels});
         if (onUpload)
             onUpload();
     }
@@ -104,7 +104,8 @@ protected:
         Texture::SetAnisoLimitsForAll(1, true);
         Texture::ReapplyMasterTextureLimit(0, false);
     }
-    Texture2D* NewTexture(int width = 0, int height = 0, int format = kTexFormatARGB32, int flags = 0, int images = 1)
+    Texture2D* NewTexture(int width = 0, int height = 0, int format = kTexFormatARGB32, int flags = 0,
+                          int images = 1)
     {
         Texture2D* texture = CreateObjectFromCode<Texture2D>();
         m_Textures.push_back(texture);

@@ -4,10 +4,10 @@
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
-#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/Image/ImagePixels.h"
 #include "Runtime/MeshTexture/Image/ImageEncoding.h"
 #include "Runtime/MeshTexture/Image/TextureAtlas.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "tests/MeshTexture/TextureTestSupport.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"
@@ -29,7 +29,7 @@ TEST_F(TextureTest, EffectiveAnisotropyFollowsFilterLevelAndMode)
     {
         int mode, filter, aniso, expected;
     };
-    const Case cases[] = {{1, 1, 0, 1}, {2, 1, 0, 1}, {2, 0, 8, 1}, {2, 1, 3, 9},  {1, 1, 32, 16},
+    const Case cases[] = {{1, 1, 0, 1}, {2, 1, 0, 1}, {2, 0, 8, 1},   {2, 1, 3, 9}, {1, 1, 32, 16},
                           {1, 2, 4, 4}, {0, 1, 8, 1}, {2, 2, 12, 12}, {1, 1, 1, 1}};
     for (const Case& c : cases)
     {
@@ -37,7 +37,8 @@ TEST_F(TextureTest, EffectiveAnisotropyFollowsFilterLevelAndMode)
         GLTextureSettings settings;
         settings.m_FilterMode = c.filter;
         settings.m_Aniso = c.aniso;
-        EXPECT_EQ(settings.GetEffectiveAnisotropy(), c.expected) << c.mode << " " << c.filter << " " << c.aniso;
+        EXPECT_EQ(settings.GetEffectiveAnisotropy(), c.expected)
+            << c.mode << " " << c.filter << " " << c.aniso;
     }
 }
 
@@ -115,7 +116,10 @@ struct HookLog
 {
     static inline std::vector<std::string> calls;
     static void MipBias(void*, float bias) { calls.push_back("bias " + std::to_string(bias)); }
-    static void UVScale(void*, float x, float y) { calls.push_back("scale " + std::to_string(x) + " " + std::to_string(y)); }
+    static void UVScale(void*, float x, float y)
+    {
+        calls.push_back("scale " + std::to_string(x) + " " + std::to_string(y));
+    }
     static void Detach(void*) { calls.push_back("detach"); }
 };
 
@@ -136,7 +140,8 @@ TEST_F(TextureTest, EnvironmentsAreReachedThroughTheHooksAndDetachedOnRelease)
     texture->UpdateTexEnvUsersSize();
     Forget(texture);
     Object::DeleteObject(texture);
-    EXPECT_EQ(HookLog::calls, (std::vector<std::string>{"bias -1.000000", "scale 0.500000 0.250000", "detach"}));
+    EXPECT_EQ(HookLog::calls,
+              (std::vector<std::string>{"bias -1.000000", "scale 0.500000 0.250000", "detach"}));
     GetTextureHooks() = saved;
 }
 
@@ -286,14 +291,16 @@ TEST_F(TextureTest, PixelAccessRefusesWithTheMessagesScriptsSee)
     EXPECT_NE(bilinear.g, 0.0f); // image 1's level 0 is untouched
     const ColorRGBAf white = texture->GetPixelBilinear(2, 0.5f, 0.5f);
     EXPECT_EQ(white.r + white.g + white.b + white.a, 4.0f);
-    EXPECT_TRUE(log.HasMessageContaining("GetPixelBilinear called on an undefined image (valid values are 0 - 1"));
+    EXPECT_TRUE(
+        log.HasMessageContaining("GetPixelBilinear called on an undefined image (valid values are 0 - 1"));
 
     texture->Apply(false, true);
     log.Clear();
     texture->SetPixels(0, 0, 1, 1, 1, &red, 0, 0);
-    EXPECT_TRUE(log.HasMessageContaining("Texture 'checker' is not readable, the texture memory can not be accessed "
-                                         "from scripts. You can make the texture readable in the Texture Import "
-                                         "Settings."));
+    EXPECT_TRUE(
+        log.HasMessageContaining("Texture 'checker' is not readable, the texture memory can not be accessed "
+                                 "from scripts. You can make the texture readable in the Texture Import "
+                                 "Settings."));
     EXPECT_FALSE(texture->Resize(8, 8, kTexFormatARGB32, false));
     EXPECT_TRUE(log.HasMessageContaining("Texture is not readable."));
 
@@ -354,7 +361,8 @@ TEST_F(TextureTest, ReadPixelsChecksAndClips)
 
     Texture2D* grey = NewTexture(4, 4, kTexFormatRGB565);
     grey->ReadPixels(0, 0, 0, 1, 1, 0, 0, false, false);
-    EXPECT_TRUE(log.HasMessageContaining("Unsupported image format - the texture needs to be ARGB32 or RGB24"));
+    EXPECT_TRUE(
+        log.HasMessageContaining("Unsupported image format - the texture needs to be ARGB32 or RGB24"));
 }
 
 TEST_F(TextureTest, LoadImageTakesPNGAndKeepsThePlaceholderForBytesNeitherDecoderReads)
@@ -415,7 +423,8 @@ TEST_F(TextureTest, StoredTexturesReadBackAndInconsistentFormsKeepNoData)
     EXPECT_EQ(read->GetSettings().m_FilterMode, 2);
     EXPECT_EQ(read->GetGLWidth(), 8);
     ASSERT_NE(read->GetRawImageData(), nullptr);
-    EXPECT_EQ(0, std::memcmp(read->GetRawImageData(), source->GetRawImageData(), source->GetCompleteImageSize() * 2));
+    EXPECT_EQ(0, std::memcmp(read->GetRawImageData(), source->GetRawImageData(),
+                             source->GetCompleteImageSize() * 2));
 
     // The field offsets after the name: width, height, image size, format, three flags, count.
     const size_t name = 4 + ((std::string(source->GetName()).size() + 3) & ~size_t(3));
@@ -424,8 +433,8 @@ TEST_F(TextureTest, StoredTexturesReadBackAndInconsistentFormsKeepNoData)
         size_t offset;
         int32_t value;
     };
-    const Damage damages[] = {{name + 0, 64},   {name + 4, 10001}, {name + 8, 16}, {name + 12, 15},
-                              {name + 20, 3},   {name + 8, -4}};
+    const Damage damages[] = {{name + 0, 64},  {name + 4, 10001}, {name + 8, 16},
+                              {name + 12, 15}, {name + 20, 3},    {name + 8, -4}};
     for (const Damage& damage : damages)
     {
         std::vector<uint8_t> damaged = bytes;
@@ -468,7 +477,10 @@ TEST_F(TextureTest, TexturesPackIntoTheAtlasTextureWithOneRectangleEach)
     Texture2D* second = NewTexture(64, 64, kTexFormatARGB32);
     Texture2D* third = NewTexture(64, 64, kTexFormatARGB32);
     for (Texture2D* texture : {first, second, third})
-        std::memset(texture->GetRawImageData(), texture == first ? 0x11 : texture == second ? 0x22 : 0x33,
+        std::memset(texture->GetRawImageData(),
+                    texture == first    ? 0x11
+                    : texture == second ? 0x22
+                                        : 0x33,
                     texture->GetCompleteImageSize());
     Texture2D* atlas = NewTexture();
     Texture2D* const textures[5] = {first, nullptr, second, first, third};
@@ -489,7 +501,10 @@ TEST_F(TextureTest, TexturesPackIntoTheAtlasTextureWithOneRectangleEach)
     for (int i : {0, 2, 4})
     {
         const int x = int(rects[i].x * 128) + 10, y = int(rects[i].y * 128) + 10;
-        EXPECT_EQ(data[size_t((y * 128 + x) * 4)], textures[i] == first ? 0x11 : textures[i] == second ? 0x22 : 0x33) << i;
+        EXPECT_EQ(data[size_t((y * 128 + x) * 4)], textures[i] == first    ? 0x11
+                                                   : textures[i] == second ? 0x22
+                                                                           : 0x33)
+            << i;
     }
 }
 

@@ -56,9 +56,10 @@ TEST_F(ManagedTextureTest, RefusedSizesAndFormatsRaiseAndLeaveNoTexture)
         engine::TextureFormat format;
         const char* logged;
     };
-    const Case cases[] = {{10001, 4, engine::TextureFormat::ARGB32, "Texture has out of range width / height"},
-                          {4, -1, engine::TextureFormat::ARGB32, "Texture has out of range width / height"},
-                          {4, 4, static_cast<engine::TextureFormat>(15), "TextureFormat is invalid!"}};
+    const Case cases[] = {
+        {10001, 4, engine::TextureFormat::ARGB32, "Texture has out of range width / height"},
+        {4, -1, engine::TextureFormat::ARGB32, "Texture has out of range width / height"},
+        {4, 4, static_cast<engine::TextureFormat>(15), "TextureFormat is invalid!"}};
     for (const Case& c : cases)
     {
         LogCapture log;
@@ -83,8 +84,9 @@ TEST_F(ManagedTextureTest, ApplyUploadsAndANoLongerReadableTextureRaises)
     EXPECT_FALSE(texture.IsReadable());
     std::string message;
     EXPECT_EQ(ThrownBy([&] { managed->Apply(); }, &message), "OvrinException");
-    EXPECT_EQ(message, "Texture 'Canvas' is not readable, the texture memory can not be accessed from scripts. You "
-                       "can make the texture readable in the Texture Import Settings.");
+    EXPECT_EQ(message,
+              "Texture 'Canvas' is not readable, the texture memory can not be accessed from scripts. You "
+              "can make the texture readable in the Texture Import Settings.");
 
     Object::DestroyByInstanceID(texture.GetInstanceID());
     EXPECT_EQ(ThrownBy([&] { managed->get_width(); }), "NullReferenceException");

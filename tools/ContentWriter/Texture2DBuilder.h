@@ -27,8 +27,7 @@ struct Texture2DBuilder
     // imageCount images of equal size, each its whole mip chain when mipMap, rows bottom to top.
     std::vector<uint8_t> images;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(name, "m_Name");
         int32_t imageSize = imageCount > 0 ? static_cast<int32_t>(images.size() / size_t(imageCount)) : 0;

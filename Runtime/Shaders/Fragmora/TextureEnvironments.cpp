@@ -47,7 +47,8 @@ void InstallTextureEnvironmentHooks()
 {
     TextureHooks& hooks = GetTextureHooks();
     hooks.setUsersMipBias = [](void* users, float bias) { ViewOf(users)->GetTexEnvUsers().SetMipBias(bias); };
-    hooks.setUsersUVScale = [](void* users, float x, float y) { ViewOf(users)->GetTexEnvUsers().SetUVScale(x, y); };
+    hooks.setUsersUVScale = [](void* users, float x, float y)
+    { ViewOf(users)->GetTexEnvUsers().SetUVScale(x, y); };
     hooks.detachAllUsers = [](void* users) { OVRIN_DELETE(ViewOf(users), kMemDynamicArray); };
 }
 }
