@@ -745,8 +745,14 @@ void FilterBytePixel(const uint8_t* top, const uint8_t* bottom, const BilinearCo
 // (256 - fraction) for the left pixel's four lanes and the fraction for the right one's.
 struct PairedColumns
 {
+    struct Weights
+    {
+        alignas(16) int16_t lanes[8];
+    };
     std::vector<int> left;
-    std::vector<__m128i> weights;
+    std::vector<Weights> weights;
+
+    __m128i WeightsOf(size_t k) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(weights[k].lanes)); }
 };
 
 PairedColumns PairColumns(const std::vector<BilinearColumn>& columns, size_t count)
@@ -756,7 +762,7 @@ PairedColumns PairColumns(const std::vector<BilinearColumn>& columns, size_t cou
     {
         const int16_t w = static_cast<int16_t>(columns[k].fraction >> 8), inverse = static_cast<int16_t>(256 - w);
         paired.left.push_back(columns[k].left * 4);
-        paired.weights.push_back(_mm_set_epi16(w, w, w, w, inverse, inverse, inverse, inverse));
+        paired.weights.push_back({{inverse, inverse, inverse, inverse, w, w, w, w}});
     }
     return paired;
 }
@@ -766,10 +772,10 @@ inline __m128i MixFourBytePairOfRow(const uint8_t* row, const PairedColumns& col
     const __m128i zero = _mm_setzero_si128();
     const __m128i first = _mm_mullo_epi16(
         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns.left[k])), zero),
-        columns.weights[k]);
+        columns.WeightsOf(k));
     const __m128i second = _mm_mullo_epi16(
         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns.left[k + 1])), zero),
-        columns.weights[k + 1]);
+        columns.WeightsOf(k + 1));
     return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second)), 8);
 }
 

@@ -110,7 +110,9 @@ protected:
         Texture2D* texture = CreateObjectFromCode<Texture2D>();
         m_Textures.push_back(texture);
         if (width > 0 || height > 0)
+        {
             EXPECT_TRUE(texture->InitTexture(width, height, format, flags, images, 0));
+        }
         return texture;
     }
     void Forget(Texture2D* texture) { std::erase(m_Textures, texture); }
