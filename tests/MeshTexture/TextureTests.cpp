@@ -394,6 +394,14 @@ TEST_F(TextureTest, LoadImageTakesPNGAndKeepsThePlaceholderForBytesNeitherDecode
     EXPECT_FALSE(texture->IsReadable());
     EXPECT_EQ(texture->GetRawImageData(), nullptr);
 
+    // A side above 10000 decodes to nothing: false, and the placeholder.
+    std::vector<uint8_t> wide(10001 * 4, 0x7F), widePNG;
+    ASSERT_TRUE(EncodeImageAsPNG(ImageReference(10001, 1, 10001 * 4, kTexFormatRGBA32, wide.data()), widePNG));
+    Texture2D* refused = NewTexture(2, 2);
+    EXPECT_FALSE(refused->LoadImage(widePNG.data(), widePNG.size(), false, false));
+    EXPECT_EQ(refused->GetDataWidth(), 8);
+    EXPECT_EQ(0, std::memcmp(refused->GetRawImageData(), TexturePlaceholderImage().data(), 192));
+
     // Loaded again with an image of the same shape: the storage stays, the pixels are the new ones.
     Texture2D* reloaded = NewTexture();
     ASSERT_TRUE(reloaded->LoadImage(png.data(), png.size(), false, false));
