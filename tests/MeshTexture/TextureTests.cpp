@@ -3,6 +3,7 @@
 // access with its messages, image loading and the stored form's checks.
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/Image/ImagePixels.h"
 #include "Runtime/MeshTexture/Image/ImageEncoding.h"
@@ -460,6 +461,16 @@ TEST_F(TextureTest, StoredTexturesReadBackAndInconsistentFormsKeepNoData)
     log.Clear();
     ReadObjectFromBuffer(*read, cut, 0);
     EXPECT_EQ(read->GetRawImageData(), nullptr);
+}
+
+TEST_F(TextureTest, ThePreloadStepUploadsQueuedTextures)
+{
+    Texture2D* texture = NewTexture(4, 4);
+    texture->AfterLoadThreaded();
+    PreloadManager::Get().UpdateOnMainThread();
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_EQ(device.uploads.size(), 1u);
+    PreloadManager::Destroy();
 }
 
 TEST_F(TextureTest, DestroyedTexturesLeaveTheQueue)
