@@ -1,5 +1,6 @@
 #include "Runtime/MeshTexture/Texture2D.h"
 
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -219,12 +220,19 @@ void Texture2D::ReloadToDevice()
 {
     if (m_DataReleasedAfterUpload)
         return;
-    // A texture whose data went after its upload would be read again from its file; this build
-    // reloads only from memory.
-    if (m_TexData != nullptr)
+    if (m_TexData != nullptr || m_IsReadable)
+    {
         UploadTexture(true);
-    else
-        ApplySettings();
+        return;
+    }
+    // The texture kept no data after its upload: read it again from its file (whose load step
+    // uploads it), keeping the settings given since.
+    const GLTextureSettings settings = m_TextureSettings;
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent != nullptr)
+        persistent->ReloadFromDisk(*this);
+    m_TextureSettings = settings;
+    ApplySettings();
 }
 
 void Texture2D::DeleteGfxTextures()

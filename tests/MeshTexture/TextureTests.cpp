@@ -579,6 +579,39 @@ Texture2DBuilder GradientBuilder()
     return builder;
 }
 
+TEST_F(TextureTest, TexturesKeepingNoDataAreReadAgainFromTheirFile)
+{
+    ovrintest::TemporaryFolder folder;
+    const std::string path = folder.File("kept.assets");
+    Texture2DBuilder builder = GradientBuilder();
+    builder.readable = false;
+    {
+        Texture2DBuilder written = builder;
+        SerializedFileWriter writer;
+        writer.AddObject(1, Texture2DBuilder::kClassID, written);
+        ASSERT_TRUE(writer.WriteToFile(path));
+    }
+    auto manager = std::make_unique<PersistentManager>(2);
+    PPtr<Texture2D> reference(manager->InstanceIDFromPathAndLocalID(path, 1));
+    Texture2D* texture = reference.Resolve();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetRawImageData(), nullptr);
+    ASSERT_EQ(device.uploads.size(), 1u);
+
+    // A device reset: the settings given since the load stay, the image comes from the file.
+    texture->SetFilterMode(0);
+    device.uploads.clear();
+    Texture::ReuploadAllTextures(true, true, false);
+    ASSERT_EQ(device.uploads.size(), 1u);
+    const size_t imageSize = builder.images.size() / 2;
+    ASSERT_EQ(device.uploads[0].data.size(), imageSize);
+    EXPECT_EQ(0, std::memcmp(device.uploads[0].data.data(), builder.images.data(), imageSize));
+    EXPECT_EQ(texture->GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(device.samplers.back().filter, 0);
+    EXPECT_EQ(texture->GetRawImageData(), nullptr);
+    Object::DestroyByInstanceID(reference.GetInstanceID());
+}
+
 TEST_F(TextureTest, WrittenTexturesLoadAndTheEngineStoresTheSameBytes)
 {
     ovrintest::TemporaryFolder folder;
