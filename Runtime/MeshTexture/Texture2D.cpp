@@ -51,19 +51,6 @@ bool IsPowerOfTwoOrZero(int value)
     return (value & (value - 1)) == 0;
 }
 
-int NextPowerOfTwo(int value)
-{
-    int result = 1;
-    while (result < value)
-        result <<= 1;
-    return result;
-}
-
-int MipCountOf(int width, int height)
-{
-    return 1 + FloorLog2(std::max(width, height));
-}
-
 // Rows bottom to top: the red columns of each row of the question mark, first and last inclusive.
 constexpr std::array<uint8_t, 192> MakePlaceholder()
 {
@@ -192,12 +179,12 @@ bool Texture2D::SupportsNPOTUpload() const
 
 int Texture2D::CountMipmaps() const
 {
-    return m_MipMap ? MipCountOf(m_glWidth, m_glHeight) : 1;
+    return m_MipMap ? CalculateMipMapCount3D(m_glWidth, m_glHeight, 1) : 1;
 }
 
 int Texture2D::CountDataMipmaps() const
 {
-    return m_MipMap ? MipCountOf(m_Width, m_Height) : 1;
+    return m_MipMap ? CalculateMipMapCount3D(m_Width, m_Height, 1) : 1;
 }
 
 void Texture2D::ApplySettings()
@@ -274,7 +261,7 @@ int Texture2D::GetGLSizeForDataSize(int size, bool hasMips, int format)
     const int rounded = (size + edge - 1) / edge * edge;
     if (TextureNPOTSupported(hasMips))
         return rounded;
-    return NextPowerOfTwo(rounded);
+    return NextPowerOfTwoSide(rounded);
 }
 
 int Texture2D::GetBestMipForSize(int sourceWidth, int sourceHeight, int destWidth, int destHeight)
@@ -491,7 +478,7 @@ void Texture2D::UploadTexture(bool forceReallocation)
             scaled.Allocate(glWidth, glHeight, compressed ? kTexFormatRGBA32 : m_TextureFormat, m_MipMap,
                             m_ImageCount);
         padded.Allocate(glWidth, glHeight, m_TextureFormat, m_MipMap, m_ImageCount);
-        const int levels = m_MipMap ? MipCountOf(glWidth, glHeight) : 1;
+        const int levels = m_MipMap ? CalculateMipMapCount3D(glWidth, glHeight, 1) : 1;
         for (int image = 0; image < m_ImageCount; ++image)
             for (int level = 0; level < levels; ++level)
             {

@@ -15,14 +15,6 @@ namespace
 {
 constexpr int kMaxShrinkPasses = 100;
 
-int NextPowerOfTwo(int64_t value)
-{
-    int64_t power = 1;
-    while (power < value && power < (int64_t(1) << 30))
-        power <<= 1;
-    return static_cast<int>(power);
-}
-
 int LevelSide(int side, int level)
 {
     return std::max(1, side >> level);
@@ -124,8 +116,8 @@ bool PlanTextureAtlas(const std::vector<AtlasInput>& inputs, int maximum, int pa
     int64_t total = 0;
     for (int i : plan.order)
         total += area(i);
-    plan.width = std::min(maximum, NextPowerOfTwo(static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(total))))));
-    plan.height = std::min(maximum, NextPowerOfTwo(total / plan.width));
+    plan.width = std::min(maximum, NextPowerOfTwoSide(static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(total))))));
+    plan.height = std::min(maximum, NextPowerOfTwoSide(total / plan.width));
     for (int shrinkPasses = 0;;)
     {
         AtlasNode root;
