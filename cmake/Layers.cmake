@@ -15,6 +15,7 @@ set(OVRIN_LAYERS
     Platform/Network
     Platform/Video
     Platform/Camera
+    Platform/Fonts
     # The script runtime
     libtavrec
     # The class library's managed half: collections and the string builder

@@ -1,6 +1,6 @@
 #pragma once
-// System.Collections.IEnumerator, and System.Collections.Generic.List`1 and Dictionary`2 (declared
-// in Collections.tav, their members in ListMembers.inl and DictionaryMembers.inl; ListOf and
+// System.Collections.IEnumerator, IEnumerable and Stack, System.IDisposable, and
+// System.Collections.Generic.List`1 and Dictionary`2 (declared in Collections.tav, their members in ListMembers.inl and DictionaryMembers.inl; ListOf and
 // DictionaryOf in CollectionAliases.h). An instance is declared with its generic arguments once per
 // program:
 //

@@ -27,6 +27,58 @@ TavrecString* Concat(std::initializer_list<TavrecString*> parts)
     return result;
 }
 
+namespace
+{
+[[noreturn]] void ThrowBadFormat()
+{
+    Exception::Throw(Exception::CreateFormat("Input string was not in a correct format."));
+}
+}
+
+TavrecString* FormatPlainItems(TavrecString* format, ArrayOf<ObjectRef>* arguments)
+{
+    if (format == nullptr)
+        Exception::Throw(Exception::CreateArgumentNull("format"));
+    auto text = New<StringBuilder>(format->length + 16);
+    const char16_t* units = format->chars;
+    const int32_t length = format->length;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        const char16_t unit = units[i];
+        if (unit == u'}')
+        {
+            if (i + 1 >= length || units[i + 1] != u'}')
+                ThrowBadFormat();
+            text->Append(u'}');
+            ++i;
+            continue;
+        }
+        if (unit != u'{')
+        {
+            text->Append(unit);
+            continue;
+        }
+        if (i + 1 < length && units[i + 1] == u'{')
+        {
+            text->Append(u'{');
+            ++i;
+            continue;
+        }
+        int64_t index = 0;
+        int32_t digits = 0;
+        for (++i; i < length && units[i] >= u'0' && units[i] <= u'9' && index <= 1000000; ++i, ++digits)
+            index = index * 10 + (units[i] - u'0');
+        if (digits == 0 || i >= length || units[i] != u'}')
+            ThrowBadFormat();
+        if (arguments == nullptr || index >= arguments->Length())
+            Exception::Throw(Exception::CreateFormat("Index (zero based) must be greater than or equal to "
+                                                     "zero and less than the size of the argument list."));
+        if (TavrecObjectHeader* argument = arguments->Data()[index].Get())
+            text->Append(static_cast<ManagedObject*>(argument)->ToString());
+    }
+    return text->ToString();
+}
+
 void StringBuilder::CtorBody(int32_t capacity)
 {
     if (capacity < 0)

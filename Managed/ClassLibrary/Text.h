@@ -17,4 +17,10 @@ TavrecString* Concat(S... parts)
 {
     return Concat({static_cast<TavrecString*>(parts)...});
 }
+
+// String.Format with plain items: each "{n}" replaced by the ToString of argument n (empty for a
+// null one), "{{" and "}}" standing for braces. A null format raises ArgumentNullException; an item
+// with an alignment or a format, an unclosed brace or an index outside the arguments raises
+// FormatException.
+TavrecString* FormatPlainItems(TavrecString* format, ArrayOf<ObjectRef>* arguments);
 }

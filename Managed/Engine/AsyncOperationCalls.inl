@@ -2,4 +2,6 @@
 struct Calls
 {
     using get_isDone = InternalCall<"OvrinEngine.AsyncOperation::get_isDone()", bool(AsyncOperation*)>;
+    using InternalDestroy =
+        InternalCall<"OvrinEngine.AsyncOperation::InternalDestroy()", void(AsyncOperation*)>;
 };

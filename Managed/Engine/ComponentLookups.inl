@@ -14,7 +14,7 @@ template <class T> ArrayRef<T> GetComponents()
 }
 template <class T> void GetComponents(ListOf<T> results)
 {
-    GetComponentsForListInternal(TypeObjectOf<T>(), TypeObjectOf<T>(), false, true, false, results);
+    GetComponentsForListInternal(TypeObjectOf<T>(), TypeObjectOf<T>(), false, true, results);
 }
 template <class T> ArrayRef<T> GetComponentsInChildren(bool includeInactive)
 {

@@ -1,4 +1,5 @@
 #include "Managed/Engine/EngineAssembly.h"
+#include "Managed/ClassLibrary/Text.h"
 
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Exception.h"
@@ -103,6 +104,35 @@ Ref<Object> Object::FindObjectOfTypeBody(Ref<corlib::SystemType> type)
     return found->Length() > 0 ? found->Get(0) : nullptr;
 }
 
+void WrapperlessIcall::CtorBody() {}
+
+// Both null: equal; otherwise a null reference counts as a null record.
+bool TrackedReference::op_EqualityBody(Ref<TrackedReference> x, Ref<TrackedReference> y)
+{
+    if (x.Get() == nullptr && y.Get() == nullptr)
+        return true;
+    const void* left = x.Get() != nullptr ? x->m_Ptr.Get() : nullptr;
+    const void* right = y.Get() != nullptr ? y->m_Ptr.Get() : nullptr;
+    return left == right;
+}
+bool TrackedReference::op_InequalityBody(Ref<TrackedReference> x, Ref<TrackedReference> y)
+{
+    return !op_Equality(x, y);
+}
+bool TrackedReference::EqualsBody(TavrecObjectHeader* o)
+{
+    return op_Equality(As<TrackedReference>(o), this);
+}
+int32_t TrackedReference::GetHashCodeBody()
+{
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(m_Ptr.Get()));
+}
+
+StringRef OvrinString::FormatBody(StringRef fmt, ArrayRef<ObjectRef> args)
+{
+    return corlib::FormatPlainItems(fmt, args);
+}
+
 void GameObject::CtorBody()
 {
     Internal_CreateGameObject(this, nullptr);
@@ -111,9 +141,24 @@ void GameObject::CtorBody(StringRef name)
 {
     Internal_CreateGameObject(this, name);
 }
+// The length is read before every step: the scripts an added component wakes may change the array.
+void GameObject::CtorBody(StringRef name, ArrayRef<corlib::SystemType> components)
+{
+    Internal_CreateGameObject(this, name);
+    for (int32_t i = 0; i < components->Length(); ++i)
+        Internal_AddComponentWithType(components->Get(i));
+}
 void GameObject::Internal_CreateGameObjectBody(Ref<GameObject> mono, StringRef name)
 {
     Calls::Internal_CreateGameObject::Call(mono, name);
+}
+Ref<Component> GameObject::AddComponent(Ref<corlib::SystemType> componentType)
+{
+    return Internal_AddComponentWithType(componentType);
+}
+Ref<Component> GameObject::Internal_AddComponentWithType(Ref<corlib::SystemType> componentType)
+{
+    return Calls::Internal_AddComponentWithType::Call(this, componentType);
 }
 Ref<GameObject> GameObject::get_gameObject()
 {
@@ -295,60 +340,45 @@ ArrayRef<Component> Component::GetComponentsWithCorrectReturnType(Ref<corlib::Sy
 {
     return Calls::GetComponentsWithCorrectReturnType::Call(this, type);
 }
-void Component::SendMessage(StringRef methodName, ObjectRef value, int32_t options)
-{
-    Calls::SendMessage::Call(this, methodName, value, options);
-}
-void Component::BroadcastMessage(StringRef methodName, ObjectRef value, int32_t options)
-{
-    Calls::BroadcastMessage::Call(this, methodName, value, options);
-}
-void Component::SendMessageUpwards(StringRef methodName, ObjectRef value, int32_t options)
-{
-    Calls::SendMessageUpwards::Call(this, methodName, value, options);
-}
-
 Ref<Component> Component::GetComponent(Ref<corlib::SystemType> type)
 {
     return Calls::GetComponent::Call(this, type);
-}
-Ref<Component> Component::GetComponent(StringRef className)
-{
-    return Calls::GetComponentByName::Call(this, className);
-}
-ArrayRef<Component> Component::GetComponents(Ref<corlib::SystemType> type)
-{
-    return GetComponentsInternal(type, false, false, true, false);
 }
 // Asks the game object: a component without one raises NullReferenceException here.
 Ref<Component> Component::GetComponentInChildren(Ref<corlib::SystemType> type)
 {
     return get_gameObject()->GetComponentInChildren(type);
 }
-Ref<Component> Component::GetComponentInParent(Ref<corlib::SystemType> type)
+void Component::GetComponents(Ref<corlib::SystemType> type, ListOf<Component> results)
 {
-    ArrayRef<Component> found = GetComponentsInternal(type, false, true, false, true);
-    return found->Length() > 0 ? found->Get(0) : nullptr;
-}
-ArrayRef<Component> Component::GetComponentsInChildren(Ref<corlib::SystemType> type, bool includeInactive)
-{
-    return GetComponentsInternal(type, false, true, includeInactive, false);
-}
-ArrayRef<Component> Component::GetComponentsInParent(Ref<corlib::SystemType> type, bool includeInactive)
-{
-    return GetComponentsInternal(type, false, true, includeInactive, true);
-}
-ArrayRef<Component> Component::GetComponentsInternal(Ref<corlib::SystemType> type, bool typed, bool recursive,
-                                                     bool includeInactive, bool searchParents)
-{
-    return Calls::GetComponentsInternal::Call(this, type, typed, recursive, includeInactive, searchParents);
+    GetComponentsForListInternal(type, TypeObjectOf<Component>(), false, true, results);
 }
 void Component::GetComponentsForListInternal(Ref<corlib::SystemType> searchType,
-                                             Ref<corlib::SystemType> elementType, bool recursive,
-                                             bool includeInactive, bool searchParents, ObjectRef results)
+                                             Ref<corlib::SystemType> listElementType, bool recursive,
+                                             bool includeInactive, ObjectRef resultList)
 {
-    Calls::GetComponentsForListInternal::Call(this, searchType, elementType, recursive, includeInactive,
-                                              searchParents, results);
+    Calls::GetComponentsForListInternal::Call(this, searchType, listElementType, recursive, includeInactive,
+                                              resultList);
+}
+void Component::SendMessage(StringRef methodName, ObjectRef value, SendMessageOptions options)
+{
+    Calls::SendMessage::Call(this, methodName, value, options);
+}
+void Component::SendMessage(StringRef methodName)
+{
+    SendMessage(methodName, nullptr, SendMessageOptions::RequireReceiver);
+}
+void Component::SendMessage(StringRef methodName, SendMessageOptions options)
+{
+    SendMessage(methodName, nullptr, options);
+}
+void Component::BroadcastMessage(StringRef methodName, ObjectRef parameter, SendMessageOptions options)
+{
+    Calls::BroadcastMessage::Call(this, methodName, parameter, options);
+}
+void Component::BroadcastMessage(StringRef methodName, SendMessageOptions options)
+{
+    BroadcastMessage(methodName, nullptr, options);
 }
 
 void Transform::Translate(float x, float y, float z)
@@ -431,6 +461,14 @@ void WaitForSeconds::CtorBody(float seconds)
 bool AsyncOperation::get_isDone()
 {
     return Calls::get_isDone::Call(this);
+}
+void AsyncOperation::InternalDestroy()
+{
+    Calls::InternalDestroy::Call(this);
+}
+void AsyncOperation::FinalizeBody()
+{
+    InternalDestroy();
 }
 
 void Debug::LogBody(StringRef message)

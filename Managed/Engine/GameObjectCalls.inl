@@ -4,6 +4,9 @@ struct Calls
     using Internal_CreateGameObject = InternalCall<
         "OvrinEngine.GameObject::Internal_CreateGameObject(OvrinEngine.GameObject,System.String)",
         void(GameObject*, TavrecString*)>;
+    using Internal_AddComponentWithType =
+        InternalCall<"OvrinEngine.GameObject::Internal_AddComponentWithType(System.Type)",
+                     Component*(GameObject*, corlib::SystemType*)>;
     using get_transform = InternalCall<"OvrinEngine.GameObject::get_transform()", Transform*(GameObject*)>;
     using get_rigidbody = InternalCall<"OvrinEngine.GameObject::get_rigidbody()", Rigidbody*(GameObject*)>;
     using get_camera = InternalCall<"OvrinEngine.GameObject::get_camera()", Camera*(GameObject*)>;

@@ -3,6 +3,10 @@ template <class T> Ref<T> GetComponent()
 {
     return ComponentAs<T>(GetComponent(TypeObjectOf<T>()));
 }
+template <class T> Ref<T> AddComponent()
+{
+    return ComponentAs<T>(AddComponent(TypeObjectOf<T>()));
+}
 template <class T> Ref<T> GetComponentInChildren()
 {
     return ComponentAs<T>(GetComponentInChildren(TypeObjectOf<T>()));

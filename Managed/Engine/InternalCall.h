@@ -12,6 +12,8 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Managed.h"
 
+#include <atomic>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -20,8 +22,9 @@ namespace ovrinengine
 struct Object;
 
 // Calls the registered function of a declaration (nothing when none is) with a receiver and
-// arguments made of one bad object: each parameter of an engine-object class gets it, every other
-// reference null, every number 0. Tests call each binding so.
+// arguments made of one bad object: each parameter of an engine-object class gets it, each of a
+// native-record class (one with m_Ptr) a released record (null when bad is null), every other
+// reference null, every number 0. Tests and the fuzz target call each binding so.
 using InternalCallProbe = void (*)(TavrecObjectHeader* bad);
 
 struct DeclaredInternalCall
@@ -49,6 +52,15 @@ template <class Parameter> Parameter ProbeArgument(TavrecObjectHeader* bad)
         using Pointee = std::remove_cv_t<std::remove_pointer_t<Parameter>>;
         if constexpr (std::is_base_of_v<Object, Pointee>)
             return static_cast<Parameter>(bad);
+        else if constexpr (requires(Pointee & record) { record.m_Ptr.Take(); })
+        {
+            if (bad == nullptr)
+                return nullptr;
+            // Made, then given up as its finaliser gives it up.
+            tavrec::vm::Ref<Pointee> record = tavrec::vm::New<Pointee>();
+            record->FinalizeBody();
+            return record;
+        }
         else
             return nullptr;
     }
@@ -57,33 +69,70 @@ template <class Parameter> Parameter ProbeArgument(TavrecObjectHeader* bad)
 }
 }
 
+// A managed Boolean as a binding receives it: the managed byte, of which every value but 0 is true
+// (one read from data or set through reflection may hold 2, which a C++ bool may not). Bindings
+// read it as a bool.
+struct ManagedBoolean
+{
+    ManagedBoolean(bool value) : byte(value ? 1 : 0) {}
+    static ManagedBoolean FromByte(uint8_t byte)
+    {
+        ManagedBoolean boolean(false);
+        boolean.byte = byte;
+        return boolean;
+    }
+    operator bool() const { return byte != 0; }
+
+    uint8_t byte;
+};
+
+namespace detail
+{
+template <class Parameter> struct BindingParameter
+{
+    using Type = Parameter;
+};
+template <> struct BindingParameter<bool>
+{
+    using Type = ManagedBoolean;
+};
+}
+
 template <tavrec::vm::LiteralText Signature, class Function> struct InternalCall;
 
 template <tavrec::vm::LiteralText Signature, class Result, class... Parameters>
 struct InternalCall<Signature, Result(Parameters...)>
 {
-    using Function = Result (*)(Parameters...);
+    using Function = Result (*)(typename detail::BindingParameter<Parameters>::Type...);
     static constexpr const char* signature = Signature.units;
 
-    // The registered function, looked up once; a signature nobody registered raises
+    // The registered function, looked up at the first call: after it a call costs one load, one
+    // test and one indirect call. A signature nobody registered raises
     // System.NotSupportedException naming it (and is looked up again at the next call).
     static Result Call(Parameters... arguments)
     {
-        static const Function function = Resolve();
+        Function function = s_Slot.load(std::memory_order_relaxed);
+        if (function == nullptr) [[unlikely]]
+            function = Resolve();
         return function(arguments...);
     }
 
 private:
-    static Function Resolve()
+    // Threads resolving at once store the same function, so the slot needs no order of its own.
+    [[gnu::noinline]] static Function Resolve()
     {
         (void)&s_Declaration;
-        return reinterpret_cast<Function>(const_cast<void*>(tavrec::vm::InternalCalls::Resolve(signature)));
+        const auto function =
+            reinterpret_cast<Function>(const_cast<void*>(tavrec::vm::InternalCalls::Resolve(signature)));
+        s_Slot.store(function, std::memory_order_relaxed);
+        return function;
     }
     static void Probe(TavrecObjectHeader* bad)
     {
         if (const void* found = tavrec::vm::InternalCalls::FindByName(signature))
             reinterpret_cast<Function>(const_cast<void*>(found))(detail::ProbeArgument<Parameters>(bad)...);
     }
+    static inline std::atomic<Function> s_Slot{nullptr};
     static inline const detail::InternalCallDeclaration s_Declaration{signature, &Probe};
 };
 }

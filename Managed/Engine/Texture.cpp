@@ -30,7 +30,7 @@ void Texture2D::CtorBody(int32_t width, int32_t height, TextureFormat format, bo
 void Texture2D::Internal_CreateBody(Ref<Texture2D> mono, int32_t width, int32_t height, TextureFormat format,
                                     bool mipmap, bool linear, NativePtr<void> nativeTex)
 {
-    Calls::Internal_Create::Call(mono, width, height, format, mipmap, linear, nativeTex);
+    Calls::Internal_Create::Call(mono, width, height, format, mipmap, linear, reinterpret_cast<intptr_t>(nativeTex.Get()));
 }
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {

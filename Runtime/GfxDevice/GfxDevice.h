@@ -351,14 +351,14 @@ public:
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     GfxDeviceStats& GetSavedStats() { return m_SavedStats; }
     bool IsInsideFrame() const { return m_InsideFrame; }
-    // Null while drawing into the back buffer.
-    RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
     void SetInsideFrame(bool inside) { m_InsideFrame = inside; }
     bool IsRecording() const { return m_IsRecording; }
     bool IsThreadable() const { return m_IsThreadable; }
     int GetRenderer() const { return m_RendererKind; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
+    // The render texture being drawn into; null for the back buffer.
+    RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
     int GetDeviceParameter() const { return m_DeviceParameter; }
     int GetOutputSelector() const { return m_OutputSelector; }
     int GetDepthBufferKind() const { return m_DepthBufferKind; }

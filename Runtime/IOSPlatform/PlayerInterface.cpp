@@ -3,11 +3,13 @@
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Platform/System/PlayerPrefs.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
 #include "Runtime/IOSPlatform/HardwareStats.h"
 #include "Runtime/IOSPlatform/MotionSensors.h"
 #include "Runtime/IOSPlatform/PlatformNotifications.h"
 #include "Runtime/IOSPlatform/SendMessageQueue.h"
+#include "Runtime/IOSPlatform/ShellFonts.h"
 #include "Runtime/IOSPlatform/TouchInput.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
@@ -62,13 +64,13 @@ int ParseCommandLine(int argc, const char* const* argv)
         s_RuntimeReady = true;
         InitEngineRuntimeOnce();
         InstallGfxDevicePlatformHooks();
+        InstallShellFontHooks();
         SetTargetFrameRateListener(OvrinNotifyFramerateChange);
         PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
         steps.DispatchPendingPlatformScriptEvents = DispatchPendingPlatformScriptEvents;
         steps.DispatchQueuedSocialCallbacks = DispatchQueuedSocialCallbacks;
         SetSocialScriptInvoker(InvokeSocialScriptMethod);
         steps.DispatchQueuedSendMessages = DispatchSendMessages;
-        steps.RenderCameras = ClearBackBufferToBackgroundColor;
         LoadHardwareStatsSettingsFromEnvironment();
     }
     SetupCommandLine(argc, argv);
@@ -219,8 +221,11 @@ void UpdateSystemSurfaceSize(unsigned width, unsigned height, int orientation)
 void SetMainBackBuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
 {
     ActivateBackBufferGLES(color, depth);
-    if (color != nullptr)
-        SetCurrentResolution(color->width, color->height);
+    if (color == nullptr)
+        return;
+    SetCurrentResolution(color->width, color->height);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetWindowRect(Rectf(0.0f, 0.0f, float(color->width), float(color->height)));
 }
 
 bool IsAutorotationEnabled(int bit)

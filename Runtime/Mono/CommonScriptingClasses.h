@@ -110,7 +110,7 @@ enum class CommonEntryPresence
     METHOD(iEnumeratorMoveNext, "System.Collections", "IEnumerator", "MoveNext", kRequired)                                  \
     METHOD(callLogCallback, "OvrinEngine", "Application", "CallLogCallback", kLater)                                         \
     METHOD(iEnumeratorCurrent, "System.Collections", "IEnumerator", "get_Current", kRequired)                                \
-    METHOD(iDisposableDispose, "System", "IDisposable", "Dispose", kLater)                                                   \
+    METHOD(iDisposableDispose, "System", "IDisposable", "Dispose", kPlain)                                                   \
     METHOD(getRequiredComponents, "OvrinEngine", "AttributeHelperEngine", "GetRequiredComponents", kLater)                   \
     METHOD(getParentTypeDisallowingMultipleInclusion, "OvrinEngine", "AttributeHelperEngine",                                \
            "GetParentTypeDisallowingMultipleInclusion", kLater)                                                              \

@@ -8,8 +8,10 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 
 #include <cstring>
@@ -222,6 +224,39 @@ ScriptingObject* ScriptingGetComponentOfType(GameObject& gameObject, TavrecObjec
     if (systemType == nullptr)
         ScriptingThrowArgument("Type cannot be null.");
     return ScriptingFindComponentOfClass(gameObject, ClassOfSystemType(systemType));
+}
+
+ScriptingObject* AddComponentFromScriptType(GameObject& gameObject, TavrecObjectHeader* systemType)
+{
+    TavrecClass* klass = ClassOfSystemType(systemType);
+    if (klass == nullptr)
+        return nullptr;
+    const int32_t gameObjectID = gameObject.GetInstanceID();
+    std::string errorText;
+    Component* added = nullptr;
+    TavrecClass* behaviourClass = GetCommonScriptingClasses().monoBehaviour;
+    // A script class; MonoBehaviour itself is the engine API's class of the engine's behaviour.
+    if (behaviourClass != nullptr && klass != behaviourClass && tavrec::api::ClassIsSubclassOf(klass, behaviourClass, false))
+    {
+        ScriptingClass* scriptClass = ScriptingClassFor(klass);
+        MonoManager* manager = AccessMonoManager();
+        if (manager != nullptr && manager->FindScriptByClass(scriptClass) == nullptr)
+            MonoScript::CreateForClass(klass);
+        added = AddComponentChecked(gameObject, MonoBehaviour::kClassID, scriptClass, errorText);
+    }
+    else
+        added = AddComponentChecked(gameObject, Object::ClassNameToID(tavrec::api::ClassName(klass)), nullptr,
+                                    errorText);
+    if (added != nullptr)
+        return ObjectToScriptingWrapper(added);
+    // Adding runs script code, which may have destroyed the game object (or the new component:
+    // no refusal then, nothing to log).
+    if (!errorText.empty())
+    {
+        const int32_t context = Object::FindOrLoadByInstanceID(gameObjectID) != nullptr ? gameObjectID : 0;
+        LogEngineMessage(errorText.c_str(), 0, __FILE__, __LINE__, kLogModeNote, context);
+    }
+    return nullptr;
 }
 
 Component* FindComponentByClassName(GameObject& gameObject, const std::string& className)

@@ -76,6 +76,12 @@ TavrecArray* GetComponentsOfTypeAsArray(GameObject& gameObject, TavrecObjectHead
 void GetComponentsOfTypeIntoList(GameObject& gameObject, TavrecObjectHeader* systemType, TavrecObjectHeader* listElementType,
                                  bool recursive, bool includeInactive, bool searchParents, TavrecObjectHeader* list);
 
+// A script's AddComponent: a component of the type's class added with the component rules, a
+// script class through its script asset (made for it when it has none), an engine API class as the
+// engine class of its name. The new component's wrapper; null for a type without a class, and null
+// after the refusal's text is logged (with the game object as context while it lives).
+ScriptingObject* AddComponentFromScriptType(GameObject& gameObject, TavrecObjectHeader* systemType);
+
 class AssetBundle;
 // A bundle's objects by managed type: an entry's object when its wrapper is of the type, and a game
 // object entry's first component of the type, as a script's Load and LoadAll ask for them.

@@ -533,7 +533,8 @@ void MonoBehaviour::AddToManager()
     if (GetMethod(kSlotLateUpdate) != nullptr && GetLateBehaviourManager() != nullptr)
         GetLateBehaviourManager()->AddBehaviour(m_LateUpdateNode, order, UpdateCallOf(kSlotLateUpdate));
     if (GetMethod(kSlotOnRenderObject) != nullptr)
-        RenderManagerInstance().AddOnRenderObject(m_RenderObjectNode);
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->AddOnRenderObject(m_RenderObjectNode);
     if (GetMethod(kSlotOnGUI) != nullptr)
         GetGUIManager().AddBehaviour(m_GUINode);
     // Awake and OnEnable may destroy, unbind or disable the behaviour.

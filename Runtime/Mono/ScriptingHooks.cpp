@@ -3,13 +3,18 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/ScriptingServices.h"
+#include "Runtime/Text/DynamicFontTexture.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 
 #include <strings.h>
 
@@ -225,6 +230,18 @@ constexpr ScriptComponentHooks kComponentHooks = {
 };
 }
 
+void InvokeFontTextureRebuilt(Font& font)
+{
+    ScriptingMethod method = GetCommonScriptingClasses().fontInvokeTextureRebuilt;
+    ScriptingObject* wrapper = method != nullptr ? ObjectToScriptingWrapper(&font) : nullptr;
+    if (wrapper == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.object = wrapper;
+    invocation.logContextInstanceID = font.GetInstanceID();
+    invocation.Invoke();
+}
+
 void InstallScriptingHooks()
 {
     // Written once: threads that attach to the runtime may already read them when the second
@@ -233,6 +250,12 @@ void InstallScriptingHooks()
         GetScriptWrapperHooks() = kWrapperHooks;
         GetScriptingThreadHooks() = kThreadHooks;
         GetScriptComponentHooks() = kComponentHooks;
+        DynamicFontTextureHooks fontHooks = GetDynamicFontTextureHooks();
+        fontHooks.textureRebuilt = &InvokeFontTextureRebuilt;
+        SetDynamicFontTextureHooks(fontHooks);
+        GetRenderingHooks().callOnRenderObject = [](Behaviour& behaviour) {
+            static_cast<MonoBehaviour&>(behaviour).CallOnRenderObject();
+        };
         return true;
     }();
     (void)s_Installed;

@@ -2,14 +2,19 @@
 // The scripting bridge's part in the engine core, which knows scripts only through the hooks it owns:
 // the wrappers' handles and reference data (ScriptWrapperHooks), the runtime's attach and detach of
 // native threads (ScriptingThreadHooks) and the script side of the component rules
-// (ScriptComponentHooks).
+// (ScriptComponentHooks); and above the core, a dynamic font's rebuilt-texture notice.
 
+class Font;
 class Object;
 struct ScriptingClass;
 
 // Installs every hook; later calls do nothing. The engine's runtime initialisation and the script
 // runtime's start both call it, whichever comes first.
 void InstallScriptingHooks();
+
+// A dynamic font's texture was rebuilt: OvrinEngine.Font::InvokeTextureRebuilt_Internal on its
+// wrapper, which calls its textureRebuildCallback; nothing without a wrapper or that method.
+void InvokeFontTextureRebuilt(Font& font);
 
 // Whether the object's managed class (its script class for a script behaviour, else the engine
 // API's class of its native class) is the class or derives from it.

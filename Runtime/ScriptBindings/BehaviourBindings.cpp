@@ -17,7 +17,7 @@ bool get_isActiveAndEnabled(ovrinengine::Behaviour* self)
     return Self<Behaviour>(self).IsAddedToManager();
 }
 
-void set_enabled(ovrinengine::Behaviour* self, bool value)
+void set_enabled(ovrinengine::Behaviour* self, ManagedBoolean value)
 {
     Self<Behaviour>(self).SetEnabled(value);
 }

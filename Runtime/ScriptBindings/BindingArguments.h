@@ -3,11 +3,15 @@
 // receiver (raising NullReferenceException for none), an engine string from a managed one, and the
 // bridge's untyped results as the managed classes the bridge made them of.
 
+#include "Managed/Engine/InternalCall.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 #include "libtavrec/vm/Managed.h"
 
 #include <string>
+
+// A managed Boolean argument (any byte but 0 is true), read as a bool.
+using ManagedBoolean = ovrinengine::ManagedBoolean;
 
 inline ScriptingObject* Wrapper(TavrecObjectHeader* managed)
 {

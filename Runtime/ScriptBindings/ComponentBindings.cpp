@@ -40,33 +40,23 @@ template <class Managed, ShortcutClassID classID, ShortcutMatch match> Managed* 
     return ComponentShortcut<Managed, classID, match>(AttachedGameObject(self));
 }
 
-void SendMessage(Component* self, TavrecString* name, TavrecObjectHeader* value, int32_t options)
+void SendMessage(Component* self, TavrecString* name, TavrecObjectHeader* value,
+                 ovrinengine::SendMessageOptions options)
 {
     const std::string method = Text(name);
-    SendMessageToGameObjectStd(AttachedGameObject(self), method, value, options);
+    SendMessageToGameObjectStd(AttachedGameObject(self), method, value, static_cast<int32_t>(options));
 }
 
-void BroadcastMessage(Component* self, TavrecString* name, TavrecObjectHeader* value, int32_t options)
+void BroadcastMessage(Component* self, TavrecString* name, TavrecObjectHeader* value,
+                      ovrinengine::SendMessageOptions options)
 {
     const std::string method = Text(name);
-    BroadcastMessageToGameObjectPtr(AttachedGameObject(self), method, value, options);
-}
-
-void SendMessageUpwards(Component* self, TavrecString* name, TavrecObjectHeader* value, int32_t options)
-{
-    const std::string method = Text(name);
-    SendMessageUpwardsToGameObjectStd(AttachedGameObject(self), method, value, options);
+    BroadcastMessageToGameObjectPtr(AttachedGameObject(self), method, value, static_cast<int32_t>(options));
 }
 
 Component* GetComponent(Component* self, SystemType* type)
 {
     return ManagedAs<Component>(ScriptingGetComponentOfType(AttachedGameObject(self), type));
-}
-
-Component* GetComponentByName(Component* self, TavrecString* className)
-{
-    const std::string name = Text(className);
-    return ManagedAs<Component>(ScriptingGetComponentByName(AttachedGameObject(self), name));
 }
 
 tavrec::vm::ArrayOf<tavrec::vm::Ref<Component>>* GetComponentsWithCorrectReturnType(Component* self,
@@ -76,21 +66,12 @@ tavrec::vm::ArrayOf<tavrec::vm::Ref<Component>>* GetComponentsWithCorrectReturnT
         GetComponentsOfTypeAsArray(AttachedGameObject(self), type, true, false, true, false));
 }
 
-tavrec::vm::ArrayOf<tavrec::vm::Ref<Component>>* GetComponentsInternal(Component* self, SystemType* type,
-                                                                       bool typed, bool recursive,
-                                                                       bool includeInactive,
-                                                                       bool searchParents)
+void GetComponentsForListInternal(Component* self, SystemType* searchType, SystemType* listElementType,
+                                  ManagedBoolean recursive, ManagedBoolean includeInactive,
+                                  TavrecObjectHeader* resultList)
 {
-    return ManagedArrayOf<Component>(GetComponentsOfTypeAsArray(AttachedGameObject(self), type, typed,
-                                                                recursive, includeInactive, searchParents));
-}
-
-void GetComponentsForListInternal(Component* self, SystemType* searchType, SystemType* elementType,
-                                  bool recursive, bool includeInactive, bool searchParents,
-                                  TavrecObjectHeader* results)
-{
-    GetComponentsOfTypeIntoList(AttachedGameObject(self), searchType, elementType, recursive, includeInactive,
-                                searchParents, results);
+    GetComponentsOfTypeIntoList(AttachedGameObject(self), searchType, listElementType, recursive,
+                                includeInactive, false, resultList);
 }
 
 using ShortcutMatch::kDerivedClasses;
@@ -115,10 +96,7 @@ const ScriptBindingList s_Bindings{
     Bind<Component::Calls::GetComponentsWithCorrectReturnType>(&GetComponentsWithCorrectReturnType),
     Bind<Component::Calls::SendMessage>(&SendMessage),
     Bind<Component::Calls::BroadcastMessage>(&BroadcastMessage),
-    Bind<Component::Calls::SendMessageUpwards>(&SendMessageUpwards),
     Bind<Component::Calls::GetComponent>(&GetComponent),
-    Bind<Component::Calls::GetComponentByName>(&GetComponentByName),
-    Bind<Component::Calls::GetComponentsInternal>(&GetComponentsInternal),
     Bind<Component::Calls::GetComponentsForListInternal>(&GetComponentsForListInternal),
 };
 }

@@ -26,6 +26,12 @@ void Internal_CreateGameObject(Managed* mono, TavrecString* name)
     CreateScriptingWrapperFor(Wrapper(mono), gameObject);
 }
 
+ovrinengine::Component* Internal_AddComponentWithType(Managed* self, SystemType* componentType)
+{
+    return ManagedAs<ovrinengine::Component>(
+        AddComponentFromScriptType(Self<GameObject>(self), componentType));
+}
+
 ovrinengine::Transform* get_transform(Managed* self)
 {
     return ManagedAs<ovrinengine::Transform>(
@@ -58,12 +64,12 @@ bool get_activeInHierarchy(Managed* self)
     return Self<GameObject>(self).IsActiveInHierarchy();
 }
 
-void SetActive(Managed* self, bool value)
+void SetActive(Managed* self, ManagedBoolean value)
 {
     Self<GameObject>(self).SetActive(value);
 }
 
-void set_isStatic(Managed* self, bool value)
+void set_isStatic(Managed* self, ManagedBoolean value)
 {
     Self<GameObject>(self).SetIsStatic(value);
 }
@@ -100,16 +106,16 @@ ovrinengine::Component* GetComponent(Managed* self, SystemType* type)
 }
 
 tavrec::vm::ArrayOf<tavrec::vm::Ref<ovrinengine::Component>>*
-GetComponentsInternal(Managed* self, SystemType* type, bool isGenericTypeArray, bool recursive,
-                      bool includeInactive, bool reverse)
+GetComponentsInternal(Managed* self, SystemType* type, ManagedBoolean isGenericTypeArray,
+                      ManagedBoolean recursive, ManagedBoolean includeInactive, ManagedBoolean reverse)
 {
     return ManagedArrayOf<ovrinengine::Component>(GetComponentsOfTypeAsArray(
         Self<GameObject>(self), type, isGenericTypeArray, recursive, includeInactive, reverse));
 }
 
 void GetComponentsForListInternal(Managed* self, SystemType* searchType, SystemType* listElementType,
-                                  bool recursive, bool includeInactive, bool reverse,
-                                  TavrecObjectHeader* resultList)
+                                  ManagedBoolean recursive, ManagedBoolean includeInactive,
+                                  ManagedBoolean reverse, TavrecObjectHeader* resultList)
 {
     GetComponentsOfTypeIntoList(Self<GameObject>(self), searchType, listElementType, recursive,
                                 includeInactive, reverse, resultList);
@@ -126,6 +132,7 @@ using ShortcutMatch::kDerivedClasses;
 using ShortcutMatch::kExactClass;
 const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::Internal_CreateGameObject>(&Internal_CreateGameObject),
+    Bind<Managed::Calls::Internal_AddComponentWithType>(&Internal_AddComponentWithType),
     Bind<Managed::Calls::get_transform>(&get_transform),
     Bind<Managed::Calls::get_rigidbody>(
         &Shortcut<ovrinengine::Rigidbody, kShortcutRigidbody, kDerivedClasses>),

@@ -29,7 +29,7 @@ void Destroy(Object* target, float delay)
 }
 
 // The engine destroys assets only when asked from its own tools: the flag is not used here.
-void DestroyImmediate(Object* target, bool)
+void DestroyImmediate(Object* target, ManagedBoolean)
 {
     DestroyObjectNow(ScriptingWrapperTo<::Object>(Wrapper(target)));
 }

@@ -23,7 +23,7 @@ Texture2D& Readable(Managed* texture)
 
 // mono is the object under construction: never null nor bound from managed code, refused when it is.
 void Internal_Create(Managed* mono, int32_t width, int32_t height, ovrinengine::TextureFormat format,
-                     bool mipmap, bool linear, void* nativeTex)
+                     ManagedBoolean mipmap, ManagedBoolean linear, intptr_t nativeTex)
 {
     if (mono == nullptr)
         ScriptingThrowNullReference(nullptr);
@@ -31,7 +31,7 @@ void Internal_Create(Managed* mono, int32_t width, int32_t height, ovrinengine::
         ScriptingThrowArgumentFormat("The texture is bound to an engine object already.");
     Texture2D* texture = NewTexture2DObject(0, kMemBaseObject);
     if (!texture->InitTexture(width, height, static_cast<int>(format), mipmap ? kTextureInitMipMaps : 0, 1,
-                              reinterpret_cast<intptr_t>(nativeTex)))
+                              nativeTex))
     {
         Object::DeleteObject(texture);
         ScriptingThrowOvrinException("Failed to create texture because of invalid parameters.");
@@ -42,7 +42,7 @@ void Internal_Create(Managed* mono, int32_t width, int32_t height, ovrinengine::
     texture->AfterLoad(4);
 }
 
-void Apply(Managed* texture, bool updateMipmaps, bool makeNoLongerReadable)
+void Apply(Managed* texture, ManagedBoolean updateMipmaps, ManagedBoolean makeNoLongerReadable)
 {
     Readable(texture).Apply(updateMipmaps, makeNoLongerReadable);
 }

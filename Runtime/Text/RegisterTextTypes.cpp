@@ -1,5 +1,6 @@
 #include "Runtime/Text/RegisterTextTypes.h"
 
+#include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
 
@@ -7,4 +8,5 @@ void RegisterTextTypes()
 {
     AddClassCallbacks_TextMesh();
     AddClassCallbacks_Font();
+    InstallDynamicFontServices();
 }

@@ -97,34 +97,30 @@ enum class Move
     TheRoot,
 };
 
-// Every transform's world position, after the given move in each round.
+// Every transform's world position, after the given move in each run; ours and the peer in pairs.
 void MeasureWorldPositions(benchmark::State& state, Move move)
 {
     const int count = int(state.range(0));
     Hierarchy hierarchy(count);
-    double engineSeconds = 0, glmSeconds = 0;
-    int iterations = 0;
-    for (auto _ : state)
-    {
-        const Vector3f movedPosition(float(iterations % 2), 1.0f, 0.0f);
-        const size_t moved = move == Move::TheRoot ? 0 : hierarchy.transforms.size() - 1;
-        engineSeconds += SecondsOf([&] {
-            if (move != Move::Nothing)
-                hierarchy.transforms[moved]->SetLocalPosition(movedPosition);
-            for (Transform* transform : hierarchy.transforms)
-                benchmark::DoNotOptimize(transform->GetPosition());
-        });
-        glmSeconds += SecondsOf([&] {
-            if (move != Move::Nothing)
-                hierarchy.flat[moved].position = glm::vec3(movedPosition.x, movedPosition.y, movedPosition.z);
-            benchmark::DoNotOptimize(hierarchy.flat.data());
-            for (int i = 0; i < count; ++i)
-                benchmark::DoNotOptimize(hierarchy.FlatWorldPosition(i));
-        });
-        ++iterations;
-    }
+    int engineRuns = 0, glmRuns = 0;
+    const size_t moved = move == Move::TheRoot ? 0 : hierarchy.transforms.size() - 1;
+    const auto ours = [&] {
+        const Vector3f movedPosition(float(engineRuns++ % 2), 1.0f, 0.0f);
+        if (move != Move::Nothing)
+            hierarchy.transforms[moved]->SetLocalPosition(movedPosition);
+        for (Transform* transform : hierarchy.transforms)
+            benchmark::DoNotOptimize(transform->GetPosition());
+    };
+    const auto peer = [&] {
+        const glm::vec3 movedPosition(float(glmRuns++ % 2), 1.0f, 0.0f);
+        if (move != Move::Nothing)
+            hierarchy.flat[moved].position = movedPosition;
+        benchmark::DoNotOptimize(hierarchy.flat.data());
+        for (int i = 0; i < count; ++i)
+            benchmark::DoNotOptimize(hierarchy.FlatWorldPosition(i));
+    };
     // The peer walks every answer afresh: only after a root move is every answer of ours walked too.
-    ReportRatio(state, engineSeconds, glmSeconds, double(iterations) * count, move == Move::TheRoot ? 2.0 : 0);
+    PairedSideBySide(state, 4, count, move == Move::TheRoot ? 2.0 : 0, ours, peer);
 }
 
 // A cache: an unchanged hierarchy answers from each transform's last result.

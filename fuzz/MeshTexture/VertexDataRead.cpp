@@ -2,12 +2,9 @@
 // layout that reads past the buffer; what it wrote must read back to the same layout and bytes.
 
 #include "Runtime/MeshTexture/Mesh/VertexData.h"
-#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
-#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/ObjectModel/Serialize/CacherRead.h"
-#include "Runtime/ObjectModel/Serialize/CacherWrite.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "fuzz/MeshTexture/TransferBytes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,15 +12,6 @@
 
 namespace
 {
-void Read(VertexData& data, const uint8_t* bytes, size_t size)
-{
-    MemoryCacheReader cacher(bytes, size);
-    BinaryReadTransfer transfer(0);
-    transfer.GetCachedReader().InitRead(cacher, 0, size);
-    data.Transfer(transfer);
-    transfer.GetCachedReader().End();
-}
-
 // Touches the last byte of every channel of every vertex, so a layout past the buffer shows.
 uint32_t TouchEveryChannel(const VertexData& data)
 {
@@ -52,22 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     SetPrintfHook(DiscardConsoleOutput);
 
     VertexData data;
-    Read(data, bytes, size);
+    ReadFromBytes(data, bytes, size);
     if (data.GetDataSize() > size)
         std::abort();
     volatile uint32_t sink = TouchEveryChannel(data);
     (void)sink;
 
-    std::vector<uint8_t> written;
-    {
-        MemoryCacheWriter cacher(written);
-        BinaryWriteTransfer transfer(0);
-        transfer.GetCachedWriter().InitWrite(cacher);
-        data.Transfer(transfer);
-        transfer.GetCachedWriter().CompleteWriting();
-    }
+    const std::vector<uint8_t> written = WriteToBytes(data);
     VertexData back;
-    Read(back, written.data(), written.size());
+    ReadFromBytes(back, written.data(), written.size());
     if (back.GetDataSize() != data.GetDataSize() || back.GetChannelMask() != data.GetChannelMask() ||
         std::memcmp(back.GetChannels(), data.GetChannels(), sizeof(ChannelInfo) * kVertexChannelCount) != 0 ||
         std::memcmp(back.GetStreams(), data.GetStreams(), sizeof(StreamInfo) * kVertexStreamCount) != 0 ||

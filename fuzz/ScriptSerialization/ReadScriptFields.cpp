@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Runtime::ExpectAssemblies({"ScriptTest"});
     InstallTestScriptSerialization();
     RegisterTestWrapper(ClassOf<scripttest::Texture2D>(), 7);
-    RegisterTestWrapper(ClassOf<Material>(), 8);
+    RegisterTestWrapper(ClassOf<scripttest::Material>(), 8);
     return 0;
 }
 

@@ -363,6 +363,51 @@ TEST_F(PersistentManagerTest, RemapperAskedForAFileAtOnceAnswersAsOneByOne)
     }
 }
 
+// A file's dense table, read in place for the references of the file being read, answers what the
+// lookup answers for every local ID it gives an ID for, and stops answering once tables may move.
+TEST_F(PersistentManagerTest, RemapperDenseTableAnswersAsTheLookupUntilTablesMove)
+{
+    const std::vector<int32_t> locals = {3, 1, 2, 0, -7, INT32_MAX, 5, 4, 12, 6, 40000};
+    struct Case
+    {
+        const char* name;
+        std::function<void(Remapper&)> move; // after the table was taken: it no longer answers
+    };
+    const std::vector<Case> cases = {
+        {"a table grown", [](Remapper& remapper) { remapper.GetOrGenerateInstanceID({2, 20}); }},
+        {"the file's range opened", [](Remapper& remapper) { remapper.OpenPreallocatedRange(2, 6); }},
+        {"the file forgotten", [](Remapper& remapper) { remapper.RemoveFile(2); }},
+        {"a new file's table", [](Remapper& remapper) { remapper.GetOrGenerateInstanceID({9, 1}); }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Remapper remapper;
+        EXPECT_FALSE(remapper.DenseTableOf(2).IsCurrent()) << "no table yet";
+        remapper.ReserveLocalIDs(2, 6, 7);
+        for (int32_t local : {4, 1, 6})
+            remapper.GetOrGenerateInstanceID({2, local});
+        const LocalReferenceTable table = remapper.DenseTableOf(2);
+        ASSERT_TRUE(table.IsCurrent());
+        for (int32_t local : locals)
+        {
+            const int32_t answered = table.Find(0, local);
+            if (answered != 0)
+                EXPECT_EQ(answered, remapper.GetOrGenerateInstanceID({2, local})) << local;
+            EXPECT_EQ(table.Find(1, local), 0) << "another file's reference, " << local;
+        }
+        EXPECT_EQ(table.Find(0, 1), remapper.GetOrGenerateInstanceID({2, 1}));
+        EXPECT_NE(table.Find(0, 1), 0);
+        test.move(remapper);
+        EXPECT_FALSE(table.IsCurrent());
+        EXPECT_EQ(table.Find(0, 1), 0);
+    }
+    Remapper ranged;
+    ranged.ReserveLocalIDs(3, 6, 7);
+    ranged.OpenPreallocatedRange(3, 6);
+    EXPECT_FALSE(ranged.DenseTableOf(3).IsCurrent()) << "the range's file is answered by the range";
+}
+
 // Identities made after a mark (close, far and negative local IDs, of the marked file and another,
 // over more than one page of IDs) are forgotten both ways and their IDs handed out again; those
 // made before keep theirs.

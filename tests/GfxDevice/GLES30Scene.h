@@ -32,6 +32,8 @@ protected:
     // A quad over x in [left, right], y in [-1, 1], at depth z, in one colour.
     void ImmediateQuad(float left, float right, float z, const float color[4]);
     static std::vector<uint8_t> ReadFrame();
+    // The texture's level 0 as RGBA bytes, drawn texel for texel into a framebuffer of its size.
+    std::vector<uint8_t> ReadTexture(TextureID texture, int width, int height);
     static Pixel At(const std::vector<uint8_t>& frame, int x, int y);
     // GL errors reported so far; a test that provokes one takes it back.
     static int GLErrorCount();

@@ -26,43 +26,6 @@ namespace
 class GLES30UploadTest : public GLES30SceneTest
 {
 protected:
-    // The texture's level 0 as RGBA bytes, drawn texel for texel into a framebuffer of its size.
-    std::vector<uint8_t> ReadTexture(TextureID texture, int width, int height)
-    {
-        std::string error;
-        GLuint program = LinkTestProgram(
-            "#version 300 es\nvoid main() { vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);"
-            " gl_Position = vec4(p, 0.0, 1.0); }\n",
-            "#version 300 es\nprecision mediump float;\nuniform sampler2D t;\nout vec4 o;\n"
-            "void main() { o = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n",
-            error);
-        EXPECT_NE(program, 0u) << error;
-        GLuint framebuffer = 0, color = 0;
-        glGenRenderbuffers(1, &color);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glViewport(0, 0, width, height);
-        glUseProgram(program);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(TextureIdMap::Query(texture)));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glUniform1i(glGetUniformLocation(program, "t"), 0);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4));
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(1, &color);
-        glDeleteProgram(program);
-        // The raw calls changed what the device caches.
-        m_Device->InvalidateState();
-        return pixels;
-    }
     // A frame of kSceneSize pixels sampling the GL texture at one level of detail with its own
     // filters, drawn by raw GL.
     std::vector<uint8_t> SampleAtLod(unsigned name, float lod)

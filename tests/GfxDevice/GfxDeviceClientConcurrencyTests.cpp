@@ -605,7 +605,7 @@ public:
     {
         m_Log.push_back("DrawCustomIndexed " + std::to_string(count) + " " + std::to_string(indices[count - 1]));
     }
-    bool IsVertexBufferLost() const override { return false; }
+    bool IsVertexBufferLost() const override { return lost; }
     void MarkBuffersLost() override {}
     void Recreate() override { m_Log.push_back("Recreate"); }
     bool MapVertexStream(VertexStreamData& out, int stream) override
@@ -621,6 +621,8 @@ public:
         VBO::SetVertexStreamMode(stream, mode);
         m_Log.push_back("SetVertexStreamMode " + std::to_string(stream) + " " + std::to_string(mode));
     }
+
+    bool lost = false; // the storage the device lost, as a lost context leaves it
 
 private:
     std::vector<std::string>& m_Log;
@@ -705,6 +707,23 @@ TEST(GfxDeviceClientConcurrency, ThreadedVertexBuffersSendTheirStreamsAndKeepThe
     client.DeleteVBO(&buffer);
     client.FinishRendering();
     EXPECT_EQ(device.Count("DeleteVBO"), 1);
+}
+
+// A dynamic mesh asks its buffer before each use whether the vertices must come again.
+TEST(GfxDeviceClientConcurrency, AnUnthreadedProxyAnswersWhetherTheRealBufferLostItsVertices)
+{
+    BufferedVBODevice device;
+    GfxDeviceClient client(false, 0, nullptr);
+    client.AttachExistingDevice(&device);
+    VBO* buffer = client.CreateVBO();
+    ASSERT_NE(device.real, nullptr);
+    EXPECT_FALSE(buffer->IsVertexBufferLost());
+    device.real->lost = true;
+    EXPECT_TRUE(buffer->IsVertexBufferLost());
+    device.real->lost = false;
+    buffer->MarkBuffersLost();
+    EXPECT_FALSE(buffer->IsVertexBufferLost());
+    client.DeleteVBO(buffer);
 }
 
 TEST(GfxDeviceClientConcurrency, EveryRingSizeCarriesAnUploadOfThreeTimesItsSize)

@@ -203,6 +203,36 @@ TEST_F(TransformTest, PendingChangesAreDeliveredAsOneMask)
     EXPECT_EQ(SceneEvents(), (Events{"animated.OnTransformChanged:9"}));
 }
 
+// A walk visits the children listed when it began: one that a handler destroyed or moved elsewhere
+// meanwhile is skipped, one added meanwhile is not visited, and the others are each visited once.
+TEST_F(TransformTest, ANotificationWalkSkipsChildrenAHandlerDestroyedOrMoved)
+{
+    Transform& root = Make("root");
+    Transform& first = MakeListening("first", &root);
+    Transform& second = MakeListening("second", &root);
+    MakeListening("below second", &second);
+    Transform& third = MakeListening("third", &root);
+    Transform& fourth = MakeListening("fourth", &root);
+    Transform& elsewhere = Make("elsewhere");
+    bool changed = false;
+    ovrintest::SceneHandler() = [&](Component& receiver, const std::string& what)
+    {
+        if (changed || what != "OnTransformChanged" || receiver.GetGameObjectPtr() != first.GetGameObjectPtr())
+            return;
+        changed = true;
+        DestroyObjectImmediate(second.GetGameObjectPtr());
+        third.SetParent(&elsewhere, kLocalPositionStays);
+        MakeListening("added", &root);
+        SceneEvents().clear();
+    };
+    SceneEvents().clear();
+    root.SetLocalPosition(Vector3f(1, 2, 3));
+    ovrintest::SceneHandler() = nullptr;
+
+    EXPECT_EQ(SceneEvents(), (Events{"fourth.OnTransformChanged:1"}));
+    ExpectNear(fourth.GetPosition(), Vector3f(1, 2, 3));
+}
+
 TEST_F(TransformTest, ReparentingSendsItsMessagesInOrderAndKeepsTheWorldPlacement)
 {
     Transform& oldParent = MakeListening("old");

@@ -99,6 +99,14 @@ bool Lists(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The table's rows: the 131 looked up by name (with the derived Single array, the 132 entries the
+// scripting manager's record holds), then the engine's own four.
+#define OVRIN_COUNT_COMMON_ENTRY(...) +1
+constexpr int kCommonEntryRows =
+    0 OVRIN_COMMON_SCRIPTING_ENTRIES(OVRIN_COUNT_COMMON_ENTRY, OVRIN_COUNT_COMMON_ENTRY, OVRIN_COUNT_COMMON_ENTRY);
+#undef OVRIN_COUNT_COMMON_ENTRY
+static_assert(kCommonEntryRows == 131 + 4);
+
 TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestInOnePlace)
 {
     LogCapture log;
@@ -125,8 +133,11 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         EXPECT_NE(row.entry, nullptr) << row.name;
         EXPECT_EQ(row.entry, ScriptingFindClass(row.nameSpace, row.name)) << row.name;
     }
-    ASSERT_NE(common.iEnumeratorMoveNext, nullptr);
-    EXPECT_EQ(tavrec::api::ClassImage(tavrec::api::MethodClass(common.iEnumeratorMoveNext)), tavrec::api::CorlibImage());
+    for (ScriptingMethod method : {common.iEnumeratorMoveNext, common.iDisposableDispose})
+    {
+        ASSERT_NE(method, nullptr);
+        EXPECT_EQ(tavrec::api::ClassImage(tavrec::api::MethodClass(method)), tavrec::api::CorlibImage());
+    }
     EXPECT_EQ(common.singleArray, tavrec::api::ArrayClassOf(common.single, 1));
     // Classes of areas not built yet and optional modules are null without a message, and listed.
     const struct
@@ -139,7 +150,6 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         {common.hideInInspector, "[OvrinEngine.dll]OvrinEngine.HideInInspector"},
         {common.formerlySerializedAs, "[OvrinEngine.dll]OvrinEngine.FormerlySerializedAsAttribute"},
         {common.extractStackTrace, "[OvrinEngine.dll]OvrinEngine.StackTraceUtility::ExtractStackTrace"},
-        {common.iDisposableDispose, "[mscorlib.dll]System.IDisposable::Dispose"},
         {common.gcScoreData, "[OvrinEngine.dll]OvrinEngine.SocialPlatforms.GameCenter.GcScoreData"},
     };
     for (const auto& row : absent)

@@ -1,6 +1,6 @@
 // Every binding the engine API declares, called with null, destroyed and unbound receivers and
-// engine-object arguments (other references null, numbers 0): a managed exception or an answer,
-// never a crash.
+// engine-object arguments, and released native records (other references null, numbers 0): a
+// managed exception or an answer, never a crash.
 
 #include "Managed/Engine/InternalCall.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -54,7 +54,7 @@ TEST_F(BadInputTest, EveryBindingAnswersOrRaisesForBadReceiversAndArguments)
                 m_Objects.push_back(ScriptingObjectGetInstanceID(bad));
         }
     }
-    EXPECT_GE(probed, 71u); // the bindings written so far
+    EXPECT_GE(probed, 70u); // the bindings written so far
 }
 }
 }

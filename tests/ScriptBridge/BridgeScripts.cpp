@@ -94,7 +94,12 @@ bool YieldSteps::MoveNextBody()
         case kYieldAsyncOperation:
         {
             auto operation = New<ovrinengine::AsyncOperation>();
-            operation->m_Ptr = CoroutineHost::nextOperation;
+            // As the engine hands one out: the wrapper owns a reference.
+            ::AsyncOperation* native = CoroutineHost::nextOperation.Get().Get();
+            operation->m_Ptr = native;
+            if (native != nullptr)
+                native->Retain();
+            CoroutineHost::yieldedOperation = operation;
             current = operation;
             return true;
         }
@@ -160,6 +165,7 @@ void RenderAndGUI::OnRenderImage(ObjectRef source, ObjectRef destination)
 }
 void RenderAndGUI::OnWillRenderObject() { Record(this, "OnWillRenderObject"); }
 void RenderAndGUI::OnBecameVisible() { Record(this, "OnBecameVisible"); }
+void RenderAndGUI::OnBecameInvisible() { Record(this, "OnBecameInvisible"); }
 void RenderAndGUI::OnAudioFilterRead(Ref<ArrayOf<float>> data, int32_t channels)
 {
     Record(this, ("OnAudioFilterRead:" + std::to_string(data->Length()) + ":" + std::to_string(channels)).c_str());

@@ -4,8 +4,14 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
+#include "libtavrec/gc/GarbageCollector.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Tavrec/ThrownBy.h"
+
+#include <atomic>
 
 namespace ovrintest
 {
@@ -17,6 +23,19 @@ using bridgetest::CoroutineHost;
 class CoroutineTestOperation : public AsyncOperation
 {
 public:
+    CoroutineTestOperation() = default;
+    // Counts its deletion, and whether it happened on another thread than the main one.
+    CoroutineTestOperation(std::atomic<int>* deleted, std::atomic<int>* deletedElsewhere)
+        : m_Deleted(deleted), m_DeletedElsewhere(deletedElsewhere)
+    {
+    }
+    ~CoroutineTestOperation() override
+    {
+        if (m_Deleted != nullptr)
+            m_Deleted->fetch_add(1);
+        if (m_DeletedElsewhere != nullptr && !IsMainThread())
+            m_DeletedElsewhere->fetch_add(1);
+    }
     bool IsDone() const override { return m_Done; }
     float GetProgress() const override { return m_Done ? 1.0f : 0.0f; }
     void Complete()
@@ -27,6 +46,8 @@ public:
 
 private:
     bool m_Done = false;
+    std::atomic<int>* m_Deleted = nullptr;
+    std::atomic<int>* m_DeletedElsewhere = nullptr;
 };
 
 // Completes s_OperationToComplete in the host's Update once s_UpdatesBeforeCompletion have passed.
@@ -62,7 +83,13 @@ protected:
     {
         CoroutineHost::nextKind = kind;
         CoroutineHost::nextOperation = operation;
-        return host.StartCoroutineByName("Routine", nullptr);
+        Coroutine* started = host.StartCoroutineByName("Routine", nullptr);
+        // The yielded wrapper's reference goes now, not whenever the collector finalises it, so
+        // the counts below are the coroutine's and the test's alone.
+        if (auto yielded = CoroutineHost::yieldedOperation)
+            yielded->InternalDestroy();
+        CoroutineHost::yieldedOperation = nullptr;
+        return started;
     }
 };
 
@@ -121,16 +148,54 @@ TEST_F(CoroutineTest, ANativeOperationResumesItsCoroutineInTheUpdateItCompletes)
     }
 }
 
-TEST_F(CoroutineTest, IsDoneAnswersTheNativeOperationAndDoneWithoutOne)
+// The wrapper owns one reference: released explicitly and then finalised, it gives it up once, and
+// afterwards (as before it had an operation) its members raise "GetRef".
+TEST_F(CoroutineTest, IsDoneAnswersTheNativeOperationAndReleasedOnceRaisesGetRef)
 {
     auto wrapper = tavrec::vm::New<ovrinengine::AsyncOperation>(); // nothing below allocates
-    EXPECT_TRUE(wrapper->get_isDone());
+    std::string message;
+    EXPECT_EQ(ThrownBy([&] { wrapper->get_isDone(); }, &message), "NullReferenceException");
+    EXPECT_EQ(message, "GetRef");
     auto* operation = new CoroutineTestOperation();
+    operation->Retain(); // the test's own
     wrapper->m_Ptr = operation;
     EXPECT_FALSE(wrapper->get_isDone());
     operation->Complete();
     EXPECT_TRUE(wrapper->get_isDone());
+    wrapper->InternalDestroy();
+    wrapper->FinalizeBody();
+    EXPECT_EQ(wrapper->m_Ptr.Get(), nullptr);
+    EXPECT_EQ(operation->GetReferenceCount(), 1);
+    message.clear();
+    EXPECT_EQ(ThrownBy([&] { wrapper->get_isDone(); }, &message), "NullReferenceException");
+    EXPECT_EQ(message, "GetRef");
     operation->Release();
+}
+
+// The finaliser thread gives a wrapper's reference up while the main thread may use the operation:
+// the operation outlives the finaliser and goes on the main thread, at the next queue run.
+TEST_F(CoroutineTest, AFinalisedWrappersOperationGoesOnTheMainThread)
+{
+    constexpr int kWrappers = 200;
+    std::atomic<int> deleted{0};
+    std::atomic<int> deletedElsewhere{0};
+    {
+        auto keep = tavrec::vm::ArrayOf<tavrec::vm::Ref<ovrinengine::AsyncOperation>>::New(kWrappers);
+        for (int i = 0; i < kWrappers; ++i)
+        {
+            keep->Data()[i] = tavrec::vm::New<ovrinengine::AsyncOperation>();
+            keep->Data()[i]->m_Ptr = new CoroutineTestOperation(&deleted, &deletedElsewhere);
+        }
+        for (int i = 0; i < kWrappers; ++i)
+            keep->Data()[i] = nullptr;
+    }
+    tavrec::gc::Collect(0);
+    tavrec::gc::WaitForPendingFinalizers();
+    EXPECT_EQ(deleted.load(), 0);
+    const size_t released = RunQueuedMainThreadReleases();
+    EXPECT_GT(released, 0u); // the collector may keep a few through stale stack words
+    EXPECT_EQ(deleted.load(), static_cast<int>(released));
+    EXPECT_EQ(deletedElsewhere.load(), 0);
 }
 
 TEST_F(CoroutineTest, ANativeOperationDoneOrAwaitedAlreadyResumesNextFrame)

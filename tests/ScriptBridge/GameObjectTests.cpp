@@ -1,10 +1,14 @@
 // OvrinEngine.GameObject and Component through their stubs and bindings: construction, the path
 // search, layers, tags, activity and the component shortcuts.
 
+#include "Managed/Engine/ComponentLookups.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
@@ -16,6 +20,7 @@ namespace ovrintest
 namespace
 {
 namespace engine = ovrinengine;
+using engine::TypeObjectOf;
 using tavrec::vm::New;
 using tavrec::vm::Ref;
 
@@ -71,6 +76,96 @@ TEST_F(GameObjectTest, ConstructionMakesTheNewObjectTheWrapperOfAGameObjectWithA
     Ref<engine::GameObject> named = Owned(New<engine::GameObject>(ScriptingStringNew("Lamp")));
     EXPECT_EQ(Utf8(named->get_name()), "Lamp");
     EXPECT_TRUE(named->get_activeSelf());
+}
+
+// AddComponent by type: an engine API class as its engine class, a script class through a script
+// asset made for it; a refusal returns null and logs its text with the game object as context.
+TEST_F(GameObjectTest, AddComponentAddsEngineAndScriptClassesAndLogsRefusals)
+{
+    GameObject& native = Active(MakeGameObject("Adder"));
+    auto* adder = Managed<engine::GameObject>(&native);
+    TakeEvents();
+
+    Ref<engine::Camera> camera;
+    Ref<bridgetest::Recorder> recorder;
+    MonoManager* manager = AccessMonoManager();
+    {
+        LogCapture log;
+        camera = adder->AddComponent<engine::Camera>();
+        ASSERT_NE(camera.Get(), nullptr);
+        EXPECT_EQ(Native(camera), native.FindComponentOfClassID(Object::ClassNameToID("Camera")));
+        EXPECT_EQ(adder->get_camera().Get(), camera.Get());
+
+        EXPECT_EQ(manager->FindScriptByClass(ScriptingClassFor(tavrec::vm::ClassOf<bridgetest::Recorder>())),
+                  nullptr);
+        recorder = adder->AddComponent<bridgetest::Recorder>();
+        ASSERT_NE(recorder.Get(), nullptr);
+        EXPECT_EQ(TakeEvents(), (Events{"Adder.Awake", "Adder.OnEnable"}));
+        MonoScript* script =
+            manager->FindScriptByClass(ScriptingClassFor(tavrec::vm::ClassOf<bridgetest::Recorder>()));
+        ASSERT_NE(script, nullptr);
+        m_Objects.push_back(script->GetInstanceID()); // with its hold on the class's script cache
+        EXPECT_EQ(static_cast<MonoBehaviour*>(Native(recorder))->GetScript(), script);
+        EXPECT_EQ(log.EntryCount(), 0u);
+    }
+
+    const struct
+    {
+        const char* name;
+        tavrec::vm::corlib::SystemType* (*type)(); // the type asked for, made when asked
+        const char* logged;                        // nullptr: nothing
+    } refusals[] = {
+        {"a second Transform", &TypeObjectOf<engine::Transform>,
+         "Can't add component 'Transform' to Adder because such a component is already added to the game "
+         "object!"},
+        {"no component class", &TypeObjectOf<engine::GameObject>,
+         "Can't add component because 'GameObject' is not derived from Component."},
+        // A managed class no engine class is named after nor a script: no class to add.
+        {"no engine class", &TypeObjectOf<engine::YieldInstruction>,
+         "Can't add component because '' is not derived from Component."},
+        {"a null type", [] { return static_cast<tavrec::vm::corlib::SystemType*>(nullptr); }, nullptr},
+    };
+    for (const auto& row : refusals)
+    {
+        LogCapture refused;
+        EXPECT_EQ(adder->AddComponent(row.type()).Get(), nullptr) << row.name;
+        const auto entries = refused.Entries();
+        if (row.logged == nullptr)
+        {
+            EXPECT_TRUE(entries.empty()) << row.name;
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1u) << row.name;
+        EXPECT_EQ(entries[0].message, row.logged) << row.name;
+        EXPECT_EQ(entries[0].instanceID, native.GetInstanceID()) << row.name;
+    }
+    // The generic form casts by rule A: a component of another class would be null.
+    EXPECT_EQ(adder->AddComponent<engine::Transform>().Get(), nullptr);
+}
+
+TEST_F(GameObjectTest, ConstructionWithComponentsAddsEachAndANullArrayRaisesAfterTheGameObject)
+{
+    auto types = tavrec::vm::ArrayOf<Ref<tavrec::vm::corlib::SystemType>>::New(2);
+    types->Data()[0] = TypeObjectOf<engine::Camera>();
+    types->Data()[1] = TypeObjectOf<engine::Light>();
+    Ref<engine::GameObject> made = Owned(New<engine::GameObject>(ScriptingStringNew("Rig"), types));
+    EXPECT_NE(made->get_camera().Get(), nullptr);
+    EXPECT_NE(made->get_light().Get(), nullptr);
+
+    ScriptingObject* wrapper = nullptr;
+    EXPECT_EQ(ThrownBy(
+                  [&]
+                  {
+                      auto bare =
+                          static_cast<engine::GameObject*>(ToManagedObject(NewScriptingWrapperForClassID(1)));
+                      wrapper = ToScriptingObject(bare);
+                      bare->CtorBody(ScriptingStringNew("Bare"), nullptr);
+                  }),
+              "NullReferenceException");
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_NE(ScriptingObjectGetInstanceID(wrapper), 0);
+    m_Objects.push_back(ScriptingObjectGetInstanceID(wrapper));
+    EXPECT_STREQ(ScriptingWrapperTo<GameObject>(wrapper)->GetName(), "Bare");
 }
 
 TEST_F(GameObjectTest, FindWalksPathsOfActiveGameObjects)

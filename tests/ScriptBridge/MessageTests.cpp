@@ -85,17 +85,28 @@ TEST_F(MessageTest, AMessageFromAScriptThatNobodyReceivesIsNoErrorWhateverItsOpt
     auto* sender = reinterpret_cast<ovrinengine::Component*>(ObjectToScriptingWrapper(gameObject.QueryComponent<Transform>()));
     TakeEvents();
     LogCapture log;
-    for (int options : {int(kRequireReceiver), int(kDontRequireReceiver)})
+    using ovrinengine::SendMessageOptions;
+    auto managedObject = sender->get_gameObject();
+    for (SendMessageOptions options : {SendMessageOptions::RequireReceiver, SendMessageOptions::DontRequireReceiver})
     {
         TavrecString* name = tavrec::vm::String::New("NobodyHasThis");
         sender->SendMessage(name, nullptr, options);
+        sender->SendMessage(name, options);
         sender->BroadcastMessage(name, nullptr, options);
-        sender->SendMessageUpwards(name, nullptr, options);
+        sender->BroadcastMessage(name, options);
+        managedObject->SendMessage(name, nullptr, options);
+        managedObject->SendMessage(name, options);
+        SendMessageUpwardsToGameObjectStd(gameObject, "NobodyHasThis", nullptr, static_cast<int>(options));
     }
+    sender->SendMessage(tavrec::vm::String::New("NobodyHasThis"));
+    managedObject->SendMessage(tavrec::vm::String::New("NobodyHasThis"));
     EXPECT_EQ(log.EntryCount(), 0u);
-    // A receiver still gets it.
-    sender->SendMessage(tavrec::vm::String::New("Ping"), nullptr, kRequireReceiver);
-    EXPECT_EQ(TakeEvents(), (Events{"lonely.Ping"}));
+    // A receiver still gets it, from each form.
+    sender->SendMessage(tavrec::vm::String::New("Ping"));
+    sender->SendMessage(tavrec::vm::String::New("Ping"), nullptr, SendMessageOptions::RequireReceiver);
+    sender->BroadcastMessage(tavrec::vm::String::New("Ping"), SendMessageOptions::RequireReceiver);
+    managedObject->SendMessage(tavrec::vm::String::New("Ping"), nullptr);
+    EXPECT_EQ(TakeEvents(), (Events{"lonely.Ping", "lonely.Ping", "lonely.Ping", "lonely.Ping"}));
 }
 
 TEST_F(MessageTest, DestroyWaitsForTheNextDelayedPassAndDisablesAtOnce)

@@ -81,21 +81,20 @@ TEST_F(QueryTest, ChildrenComeDepthFirstAndParentsFromTheObjectUpToItsRoot)
 {
     MakeTree();
     engine::Component* a = Managed(Behaviour(0));
-    EXPECT_EQ(Names(a->GetComponentsInChildren(TypeOf<bridgetest::QueryBase>(), false)),
+    EXPECT_EQ(Names(a->get_gameObject()->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), false, true, false, false)),
               (Events{"A/QueryDerived", "B/QueryDerived", "D/QueryDerived", "C/QueryDerived"}));
     engine::Component* d = Managed(Behaviour(3));
-    EXPECT_EQ(Names(d->GetComponentsInParent(TypeOf<bridgetest::QueryBase>(), false)),
+    EXPECT_EQ(Names(d->get_gameObject()->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), false, true, false, true)),
               (Events{"D/QueryDerived", "B/QueryDerived", "A/QueryDerived"}));
     // An engine class matches derived engine classes: every behaviour, the scriptless one too,
     // which has no wrapper and so stands as null.
-    EXPECT_EQ(Names(Managed(Behaviour(1))->GetComponents(TypeOf<engine::Behaviour>())),
+    EXPECT_EQ(Names(Managed(Behaviour(1))->get_gameObject()->GetComponentsInternal(TypeOf<engine::Behaviour>(), false, false, true, false)),
               (Events{"B/QueryDerived", "B/QueryOther", ""}));
-    EXPECT_EQ(Names(Managed(Behaviour(1))->GetComponents(TypeOf<engine::Transform>())), (Events{"B/Transform"}));
+    EXPECT_EQ(Names(Managed(Behaviour(1))->get_gameObject()->GetComponentsInternal(TypeOf<engine::Transform>(), false, false, true, false)), (Events{"B/Transform"}));
     // A script base class finds the derived script; the exact class finds only its own.
-    EXPECT_EQ(Names(Managed(Behaviour(1))->GetComponents(TypeOf<bridgetest::QueryOther>())), (Events{"B/QueryOther"}));
-    EXPECT_EQ(Names(Managed(Behaviour(1))->GetComponents(TypeOf<bridgetest::QueryBase>())), (Events{"B/QueryDerived"}));
+    EXPECT_EQ(Names(Managed(Behaviour(1))->get_gameObject()->GetComponentsInternal(TypeOf<bridgetest::QueryOther>(), false, false, true, false)), (Events{"B/QueryOther"}));
+    EXPECT_EQ(Names(Managed(Behaviour(1))->get_gameObject()->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), false, false, true, false)), (Events{"B/QueryDerived"}));
     EXPECT_EQ(a->GetComponentInChildren(TypeOf<bridgetest::QueryOther>()), Managed(Behaviour(1, 2)));
-    EXPECT_EQ(d->GetComponentInParent(TypeOf<bridgetest::QueryOther>()), Managed(Behaviour(1, 2)));
     EXPECT_EQ(a->GetComponent(TypeOf<bridgetest::QueryOther>()), nullptr);
 }
 
@@ -107,7 +106,6 @@ TEST_F(QueryTest, ByNameEngineComponentClassesComeBeforeScriptClassesOfTheirScri
     for (MonoScript* script : {&Script("QueryBase"), &Script("QueryOther"), &camera})
         AccessMonoManager()->RegisterScript(*script);
     AddScript(*nodes[1], camera);
-    engine::Component* b = Managed(Behaviour(1));
     const struct
     {
         const char* name;
@@ -131,9 +129,9 @@ TEST_F(QueryTest, ByNameEngineComponentClassesComeBeforeScriptClassesOfTheirScri
         {"OvrinEngine.", ""},
     };
     for (const auto& row : cases)
-        EXPECT_EQ(NameOf(b->GetComponent(tavrec::vm::String::New(row.name))), row.found) << row.name;
-    // A null name finds nothing.
-    EXPECT_EQ(b->GetComponent(static_cast<TavrecString*>(nullptr)), nullptr);
+        EXPECT_EQ(NameOf(reinterpret_cast<engine::Component*>(ScriptingGetComponentByName(*nodes[1], row.name))),
+                  row.found)
+            << row.name;
 }
 
 TEST_F(QueryTest, ArraysAreOfComponentUnlessTypedAndOfTheAskedClassWhenTyped)
@@ -148,7 +146,7 @@ TEST_F(QueryTest, ArraysAreOfComponentUnlessTypedAndOfTheAskedClassWhenTyped)
     } cases[] = {{false, componentClass}, {true, ClassOf<bridgetest::QueryBase>()}};
     for (const auto& row : cases)
     {
-        auto array = b->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), row.typed, false, true, false);
+        auto array = b->get_gameObject()->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), row.typed, false, true, false);
         EXPECT_EQ(tavrec::api::ObjectClass(array), tavrec::api::ArrayClassOf(row.element, 1)) << row.typed;
         EXPECT_EQ(array->Length(), 1);
     }
@@ -159,14 +157,29 @@ TEST_F(QueryTest, InactiveObjectsAreSearchedOnlyWhenAskedOrBySingleGetComponent)
     MakeTree();
     nodes[3]->SetActive(false);
     engine::Component* a = Managed(Behaviour(0));
-    EXPECT_EQ(Names(a->GetComponentsInChildren(TypeOf<bridgetest::QueryBase>(), false)),
+    EXPECT_EQ(Names(a->get_gameObject()->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), false, true, false, false)),
               (Events{"A/QueryDerived", "B/QueryDerived", "C/QueryDerived"}));
-    EXPECT_EQ(Names(a->GetComponentsInChildren(TypeOf<bridgetest::QueryBase>(), true)),
+    EXPECT_EQ(Names(a->get_gameObject()->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), false, true, true, false)),
               (Events{"A/QueryDerived", "B/QueryDerived", "D/QueryDerived", "C/QueryDerived"}));
     engine::Component* d = Managed(Behaviour(3));
     EXPECT_EQ(d->GetComponent(TypeOf<bridgetest::QueryBase>()), d);
-    EXPECT_EQ(d->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), false, false, false, false)->Length(), 0);
-    EXPECT_EQ(d->GetComponents(TypeOf<bridgetest::QueryBase>())->Length(), 1);
+    EXPECT_EQ(d->get_gameObject()->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), false, false, false, false)->Length(), 0);
+    EXPECT_EQ(d->get_gameObject()->GetComponentsInternal(TypeOf<bridgetest::QueryBase>(), false, false, true, false)->Length(), 1);
+}
+
+// A component's GetComponents into a list: its own game object's matches, inactive or not, no
+// children's.
+TEST_F(QueryTest, AComponentsListFormTakesItsOwnGameObjectOnly)
+{
+    MakeTree();
+    nodes[3]->SetActive(false);
+    auto list = tavrec::vm::New<bridgetest::ComponentList>();
+    Managed(Behaviour(0))->GetComponents(TypeOf<bridgetest::QueryBase>(), list);
+    ASSERT_EQ(list->_size, 1);
+    EXPECT_EQ(NameOf(list->_items->Get(0)), "A/QueryDerived");
+    Managed(Behaviour(3))->GetComponents(TypeOf<engine::Behaviour>(), list);
+    ASSERT_EQ(list->_size, 1);
+    EXPECT_EQ(NameOf(list->_items->Get(0)), "D/QueryDerived");
 }
 
 TEST_F(QueryTest, TheListFormReusesALongEnoughArrayAndClearsTheRest)
@@ -179,7 +192,7 @@ TEST_F(QueryTest, TheListFormReusesALongEnoughArrayAndClearsTheRest)
         items->Data()[i] = a;
     list->_items = items;
     list->_version = 5;
-    a->GetComponentsForListInternal(TypeOf<engine::Transform>(), TypeOf<engine::Component>(), true, true, false, list);
+    a->GetComponentsForListInternal(TypeOf<engine::Transform>(), TypeOf<engine::Component>(), true, true, list);
     EXPECT_EQ(list->_items.Get(), items);
     EXPECT_EQ(list->_size, 4);
     EXPECT_EQ(list->_version, 6);
@@ -192,7 +205,7 @@ TEST_F(QueryTest, TheListFormReusesALongEnoughArrayAndClearsTheRest)
     for (GameObject* node : nodes)
         for (int i = 0; i < 3; ++i)
             AddScript(*node, Script("QueryOther"));
-    a->GetComponentsForListInternal(TypeOf<bridgetest::QueryOther>(), TypeOf<engine::Component>(), true, true, false, list);
+    a->GetComponentsForListInternal(TypeOf<bridgetest::QueryOther>(), TypeOf<engine::Component>(), true, true, list);
     EXPECT_NE(list->_items.Get(), items);
     EXPECT_EQ(list->_items->Length(), 13);
     EXPECT_EQ(list->_size, 13);
@@ -211,7 +224,7 @@ TEST_F(QueryTest, ANullTypeOrListRaisesAnArgumentException)
         const char* message;
     } cases[] = {
         {"GetComponent", 1, "Type cannot be null."},
-        {"GetComponentsForListInternal", 6, "The results list cannot be null"},
+        {"GetComponentsForListInternal", 5, "The results list cannot be null"},
     };
     for (const auto& row : cases)
     {
@@ -223,7 +236,7 @@ TEST_F(QueryTest, ANullTypeOrListRaisesAnArgumentException)
                 invocation.AddObject(ToScriptingObject(TypeOf<engine::Transform>()));
             else if (i == 1)
                 invocation.AddObject(ToScriptingObject(TypeOf<engine::Component>()));
-            else if (i < 5 && row.arguments > 1)
+            else if (i < row.arguments - 1 && row.arguments > 1)
                 invocation.AddBoolean(false);
             else
                 invocation.AddObject(nullptr);

@@ -11,6 +11,9 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -231,5 +234,40 @@ TEST_F(RenderPathTest, TheAudioFilterIsMadeForOnAudioFilterReadAndPassesTheSampl
     EXPECT_EQ(audio.calls, Events{});
     SetIAudio(nullptr);
 }
+
+TEST_F(RenderPathTest, OnBecameVisibleAndOnBecameInvisibleReachTheScriptOnceEach)
+{
+    GameObject& viewer = MakeGameObject("Eye");
+    auto* camera = CreateObjectFromCode<Camera>();
+    viewer.AddComponentInternal(*camera);
+    viewer.Activate();
+    GameObject& gameObject = MakeGameObject("V");
+    gameObject.FindTransform()->SetPosition(Vector3f(0.0f, 0.0f, 10.0f));
+    auto* renderer = CreateObjectFromCode<MeshRenderer>();
+    gameObject.AddComponentInternal(*renderer);
+    AddScript(gameObject, Script("RenderAndGUI"));
+    UpdateAllRenderers();
+    ASSERT_TRUE(renderer->IsInScene());
+    ASSERT_TRUE(camera->IsAddedToManager());
+    ASSERT_TRUE(camera->IsValidForRendering());
+    TakeEvents();
+    const CameraRenderFunction saved = RenderManagerInstance().GetCameraRenderFunction();
+    RenderManagerInstance().SetCameraRenderFunction([](Camera&, CameraCullResults&, int) {});
+    // Two frames that see it, then one that does not.
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        RendererSceneApplyPendingChanges();
+        RenderCameras();
+        RenderCameras(); // a second camera pass in the same frame
+    }
+    camera->SetEnabled(false);
+    RendererSceneApplyPendingChanges();
+    RendererSceneApplyPendingChanges();
+    RenderManagerInstance().SetCameraRenderFunction(saved);
+    Events events = TakeEvents();
+    std::erase_if(events, [](const std::string& event) { return event.find("Became") == std::string::npos; });
+    EXPECT_EQ(events, (Events{"V.OnBecameVisible", "V.OnBecameInvisible"}));
+}
+
 }
 }

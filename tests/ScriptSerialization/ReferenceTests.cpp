@@ -85,7 +85,7 @@ TEST(ScriptFieldReferences, AFieldNamingAnObjectOfAnotherFileResolvesThroughTheP
 
 TEST(ScriptFieldReferences, AStoredReferenceToAnObjectOfTheWrongClassBecomesNullWithALogLine)
 {
-    RegisterTestWrapper(ClassOf<Material>(), 31);
+    RegisterTestWrapper(ClassOf<scripttest::Material>(), 31);
     auto script = New<DerivedScript>();
     std::vector<uint8_t> bytes(16, 0);
     const int32_t reference[2] = {31, 0};
@@ -98,7 +98,7 @@ TEST(ScriptFieldReferences, AStoredReferenceToAnObjectOfTheWrongClassBecomesNull
 
     // The same check holds for array and List elements.
     auto* everything = NewFilledEverything();
-    everything->textures->Data()[1] = reinterpret_cast<Texture2D*>(RegisterTestWrapper(ClassOf<Material>(), 33));
+    everything->textures->Data()[1] = reinterpret_cast<Texture2D*>(RegisterTestWrapper(ClassOf<scripttest::Material>(), 33));
     auto copy = New<Everything>();
     EXPECT_TRUE(ReadScript(WriteScript(everything), copy));
     EXPECT_EQ(InstanceIDOf(copy->textures->Data()[0].Get()), 7);

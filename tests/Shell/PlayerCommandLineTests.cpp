@@ -150,7 +150,7 @@ TEST(PlayerExecutable, RunsHeadlessForItsFramesAndWritesTheLastFrame)
 {
     StartEngineForSampleData();
     TemporaryFolder bundle;
-    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path(), {.camera = true}));
     const std::string png = bundle.File("last.png");
     CommandRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + Player(bundle, "-frames 4 -width 160 -height 120 -screenshot '" + png + "'"));
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -163,7 +163,7 @@ TEST(PlayerExecutable, RunsHeadlessForItsFramesAndWritesTheLastFrame)
     ASSERT_TRUE(ReadPNGFile(png, width, height, pixels, error)) << error;
     EXPECT_EQ(width, 160);
     EXPECT_EQ(height, 120);
-    // Nothing renders into the frame yet: it is the cleared background.
+    // Nothing but the camera draws yet: the frame is its cleared background.
     EXPECT_EQ(PixelAt(pixels, width, 80, 60), (std::vector<uint8_t>{49, 77, 121, 255}));
 }
 
@@ -265,7 +265,7 @@ TEST(PlayerExecutable, ShowsItsFramesInAWindowUnderAVirtualDisplay)
         GTEST_SKIP() << "xvfb-run or ImageMagick missing";
     StartEngineForSampleData();
     TemporaryFolder bundle;
-    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path(), {.camera = true}));
     const std::string out = bundle.File("out.txt"), shot = bundle.File("window.png");
     // X11 and its driver keep allocations until exit: no leak report for this child.
     const std::string script = bundle.File("window.sh");

@@ -19,6 +19,10 @@
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Rendering/Camera.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 
 #include <vector>
@@ -36,6 +40,8 @@ namespace
 {
 const char* const kMainData = "mainData";
 const char* const kContentVersion = "4.6.3p4";
+// The built-in "Arial.ttf" is Liberation Sans (Debian fonts-liberation), metric-compatible with Arial.
+const char* const kBuiltinFontFile = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 const int kPreloadedSlots[] = {0, 1, 10, 6, 11};
 
 // The objects made for writing, destroyed when the folder is written.
@@ -201,13 +207,30 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*mover->QueryComponent<Transform>(), kMainData, localID++);
         files.Place(*behaviour, kMainData, localID++);
     }
+    if (options.camera)
+    {
+        GameObject* eye = made.Keep(CreateActiveGameObjectWithComponents("Main Camera", "Transform", "Camera", nullptr));
+        auto* camera = eye->QueryComponent<Camera>();
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 1.0f));
+        files.Place(*eye, kMainData, localID++);
+        files.Place(*eye->QueryComponent<Transform>(), kMainData, localID++);
+        files.Place(*camera, kMainData, localID++);
+    }
     localID = PlaceLevelManagers(files, made, kMainData, localID);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
 
     localID = PlaceLevelManagers(files, made, kSampleLevel1File, 1);
     PlaceLevelObjects(files, made, kSampleLevel1File, "Level1 Object ", options.level1GameObjects, localID);
 
-    // The default resources: one object of each registered class at its local ID.
+    // The default resources: one object of each registered class at its local ID. "Arial.ttf" is a
+    // dynamic font over the file's bytes, drawn with its own texture and material.
+    std::string builtinFontData;
+    if (!ReadFileToString(&builtinFontData, kBuiltinFontFile))
+        return false;
+    Font* builtinFont = nullptr;
+    Texture2D* builtinFontTexture = nullptr;
+    Material* builtinFontMaterial = nullptr;
     for (const BuiltinResourceRow& row : BuiltinResourceTable())
     {
         Object* object = made.Keep(Object::CreateByClassID(Object::ClassNameToID(row.className), 0, kMemBaseObject,
@@ -219,7 +242,28 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         if (object->GetClassID() == Mesh::kClassID && PrimitiveMeshKindForResource(row.name, primitive))
             BuildPrimitiveMesh(static_cast<Mesh&>(*object), primitive);
         object->SetName(row.name);
+        if (std::string(row.name) == "Arial.ttf")
+        {
+            if (Font* font = ObjectCast<Font>(object))
+                builtinFont = font;
+            else if (Texture2D* texture = ObjectCast<Texture2D>(object))
+                builtinFontTexture = texture;
+            else if (Material* material = ObjectCast<Material>(object))
+                builtinFontMaterial = material;
+        }
         files.Place(*object, kSampleDefaultResourcesFile, row.localFileID);
+    }
+    if (builtinFont != nullptr)
+    {
+        builtinFont->SetConvertCase(Font::kDynamicConvertCase);
+        builtinFont->GetFontData().Assign(builtinFontData.data(), builtinFontData.data() + builtinFontData.size());
+        builtinFont->GetFontNames() = {"Arial"};
+        // 16 pixels, with the face's line height (2355) and ascender (1854) of its 2048 units.
+        builtinFont->SetFontSize(16);
+        builtinFont->SetLineSpacing(16.0f * 2355.0f / 2048.0f);
+        builtinFont->SetAscent(16.0f * 1854.0f / 2048.0f);
+        builtinFont->SetTexture(PPtr<Texture>(builtinFontTexture));
+        builtinFont->SetMaterial(PPtr<Material>(builtinFontMaterial));
     }
     return files.WriteAll(dataFolder);
 }

@@ -18,6 +18,9 @@ struct SampleDataOptions
     // With the script runtime started (and the assembly linked) the behaviour stores the script's
     // tuning values as its serialized fields.
     bool sampleScript = false;
+    // Level 0 gets the game object "Main Camera" with a camera that clears the screen to the
+    // default background colour, opaque.
+    bool camera = false;
 };
 
 // The data folder is bundleFolder/Data (created when missing). False when a file cannot be written.

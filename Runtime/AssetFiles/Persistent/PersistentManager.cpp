@@ -766,8 +766,11 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         unchangedSinceFilter = unchangedSinceFilter && m_BeingLoaded.empty();
         queued = queue(0, position);
     }
+    // The file's own references are read from its dense table while that holds.
     for (size_t i = 0; i < ids.size(); ++i)
     {
+        if (queued && !file->GetLocalReferences().IsCurrent())
+            file->SetLocalReferences(m_Remapper.DenseTableOf(fileIndex));
         Object* object = queued ? ReadForActivation(*file, locals[i], ids[i], !preallocate) : nullptr;
         RecursiveLockHold integration(m_IntegrationMutex);
         if (queued)
@@ -775,6 +778,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         StepLoadProgress(progress);
         queued = queue(i + 1, position);
     }
+    file->SetLocalReferences({});
     PopActiveFile();
     EndBulkLoad();
     if (preallocate)

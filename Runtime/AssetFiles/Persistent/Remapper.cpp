@@ -22,6 +22,7 @@ Remapper::Remapper()
 
 void Remapper::ReleaseDenseTable(std::vector<int32_t>& table)
 {
+    ++m_DenseTableMoves;
     if (table.capacity() != 0 && table.capacity() <= kLargestSpareDenseTable &&
         m_SpareDenseTables.size() < kSpareDenseTables)
     {
@@ -29,6 +30,15 @@ void Remapper::ReleaseDenseTable(std::vector<int32_t>& table)
         m_SpareDenseTables.push_back(std::move(table));
     }
     table = std::vector<int32_t>();
+}
+
+LocalReferenceTable Remapper::DenseTableOf(int32_t fileIndex) const
+{
+    if (fileIndex < 0 || fileIndex >= kDenseFiles || size_t(fileIndex) >= m_Files.size() ||
+        fileIndex == m_RangeFileIndex)
+        return {};
+    const std::vector<int32_t>& table = m_Files[size_t(fileIndex)].byLocalID;
+    return {table.data(), uint32_t(std::min<size_t>(table.size(), UINT32_MAX)), &m_DenseTableMoves, m_DenseTableMoves};
 }
 
 Remapper::FileIdentities* Remapper::FileOf(int32_t fileIndex, bool create)
@@ -39,6 +49,7 @@ Remapper::FileIdentities* Remapper::FileOf(int32_t fileIndex, bool create)
     {
         if (!create)
             return nullptr;
+        ++m_DenseTableMoves;
         m_Files.resize(size_t(fileIndex) + 1);
     }
     return &m_Files[size_t(fileIndex)];
@@ -76,6 +87,7 @@ void Remapper::ReserveLocalIDs(int32_t fileIndex, int32_t largestLocalID, size_t
 
 void Remapper::GrowDense(FileIdentities& identities, int32_t fileIndex, size_t size)
 {
+    ++m_DenseTableMoves;
     const size_t oldSize = identities.byLocalID.size();
     if (identities.byLocalID.capacity() == 0 && !m_SpareDenseTables.empty())
     {
@@ -348,11 +360,13 @@ int32_t Remapper::OpenPreallocatedRange(int32_t fileIndex, int32_t largestLocalI
     m_RangeEnd = m_RangeStart + kInstanceIDStep * largestLocalID;
     m_HighestInstanceID = m_RangeEnd;
     m_RangeFileIndex = fileIndex;
+    ++m_DenseTableMoves;
     return m_RangeStart;
 }
 
 void Remapper::ClosePreallocatedRange()
 {
+    ++m_DenseTableMoves;
     m_RangeStart = m_RangeEnd = 0;
     m_RangeFileIndex = -1;
 }
@@ -383,7 +397,10 @@ bool Remapper::ForgetFiles(int32_t first, int32_t end)
     for (size_t index = size_t(first); index < m_Files.size(); ++index)
         ReleaseDenseTable(m_Files[index].byLocalID); // a table reserved for IDs never asked for
     if (size_t(first) < m_Files.size())
+    {
+        ++m_DenseTableMoves;
         m_Files.resize(size_t(first));
+    }
     return true;
 }
 

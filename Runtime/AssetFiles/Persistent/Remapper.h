@@ -5,6 +5,7 @@
 // preallocated range is open, one file's identities are pure arithmetic and stored nowhere.
 
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
+#include "Runtime/ObjectModel/Serialize/SerializedReferences.h"
 #include "Runtime/ObjectModel/Utilities/SpareBlocks.h"
 
 #include <sparsehash/dense_hash_map>
@@ -41,6 +42,9 @@ public:
             return known;
         return GenerateInstanceID(key);
     }
+    // The file's dense table as GetOrGenerateInstanceID reads it (empty for a file of the open range
+    // or without one), current until the tables next move.
+    LocalReferenceTable DenseTableOf(int32_t fileIndex) const;
     // What GetOrGenerateInstanceID answers for each of the file's local IDs, in order (new identities
     // are made in that order), with the file's table looked up once rather than per ID.
     void GetOrGenerateInstanceIDs(int32_t fileIndex, const int32_t* localIDs, int32_t* instanceIDs, size_t count);
@@ -163,6 +167,9 @@ private:
     int32_t m_RangeStart = 0;
     int32_t m_RangeEnd = 0;
     int32_t m_RangeFileIndex = -1;
+    // Raised whenever a dense table may move or be released, or the range opens or closes: what a
+    // table handed out by DenseTableOf holds no longer answers then.
+    uint64_t m_DenseTableMoves = 0;
     // Emptied files' dense tables: the files a level names, given indexes and forgotten again with
     // each load, made and freed a table each time.
     std::vector<std::vector<int32_t>> m_SpareDenseTables;

@@ -111,6 +111,11 @@ public:
     void ReadObject(int32_t pathID, int32_t instanceID, ObjectCreationMode mode, bool persistent, bool* pendingRead,
                     Object*& object);
 
+    // The translation's table of this file's own references (see LocalReferenceTable), for reads
+    // made with this file as the active one; empty (the default), every reference is translated.
+    void SetLocalReferences(const LocalReferenceTable& table) { m_LocalReferences = table; }
+    const LocalReferenceTable& GetLocalReferences() const { return m_LocalReferences; }
+
     // Between these two, reads of objects stored one after another keep the block they share locked
     // instead of locking it for each; they nest.
     void BeginConsecutiveReads() { ++m_ConsecutiveReads; }
@@ -197,6 +202,7 @@ private:
     // Locked in m_Cacher while consecutive reads are on.
     HeldCacheBlock m_HeldBlock;
     int32_t m_ConsecutiveReads = 0;
+    LocalReferenceTable m_LocalReferences;
     ResourceImage* m_Images[kResourceImageCount] = {};
     SerializedFileHeader m_Header;
     std::string m_EngineVersion;
@@ -232,6 +238,7 @@ void SerializedFile::ReadEntryData(const SerializedObjectEntry& entry, int16_t c
 {
     const size_t start = size_t(m_StartOffset) + entry.byteStart;
     BinaryReadTransfer transfer(m_Options | kTransferFileReferences | extraOptions);
+    transfer.SetLocalReferences(m_LocalReferences);
     CachedReader& reader = transfer.GetCachedReader();
     reader.InitRead(*m_Cacher, start, entry.byteSize, m_ConsecutiveReads > 0 ? &m_HeldBlock : nullptr);
     reader.SetResourceImageSource(m_Images);

@@ -12,7 +12,8 @@ GfxDevicePlatformHooks s_Hooks{};
 uint32_t s_FrameCount = 0;
 RenderSurfaceGLES* s_BackColor = nullptr;
 RenderSurfaceGLES* s_BackDepth = nullptr;
-float s_ClearColor[4] = {49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 1.0f};
+// A frame starts from the default camera background; cameras then clear their own rects.
+const float kFrameStartClearColor[4] = {49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 1.0f};
 
 RenderSurfaceGLES* FillRecord(RenderSurfaceGLES* record, int api, bool isColor, unsigned texture, unsigned renderbuffer,
                               int width, int height, bool highPrecision, int samples, int backBuffer)
@@ -46,7 +47,7 @@ void GfxDeviceGLES::BeginFrame()
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, s_BackColor->framebuffer);
     SetViewport(0, 0, s_BackColor->width, s_BackColor->height);
-    Clear(kGfxClearColor | kGfxClearDepth, s_ClearColor, 1.0f, 0);
+    Clear(kGfxClearColor | kGfxClearDepth, kFrameStartClearColor, 1.0f, 0);
 }
 
 void GfxDeviceGLES::PresentFrameImpl(const void*)
@@ -216,22 +217,6 @@ int GetGfxDeviceAPI()
     if (device == nullptr)
         return 0;
     return device->GetRenderer() == kRendererGLES20 ? 2 : 3;
-}
-
-void ClearBackBufferToBackgroundColor()
-{
-    GfxDevice* device = CurrentGfxDevice();
-    if (device == nullptr || s_BackColor == nullptr)
-        return;
-    device->Clear(kGfxClearColor | kGfxClearDepth, s_ClearColor, 1.0f, 0);
-}
-
-void SetGfxDeviceClearColor(float r, float g, float b, float a)
-{
-    s_ClearColor[0] = r;
-    s_ClearColor[1] = g;
-    s_ClearColor[2] = b;
-    s_ClearColor[3] = a;
 }
 
 void GfxDeviceFinishRendering()

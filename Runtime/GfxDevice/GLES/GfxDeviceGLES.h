@@ -102,11 +102,6 @@ bool InitRenderingSurfaceForGfxDevice(int api);
 void DestroyGfxDevice();
 // The rendering API of the current device (2 or 3), 0 without one.
 int GetGfxDeviceAPI();
-// The colour the frame clears to before anything renders (the default camera background).
-void SetGfxDeviceClearColor(float r, float g, float b, float a);
-// Stands in for the cameras, which are not built yet: the current device clears the back buffer to
-// that colour, after a frame start that may have cleared it otherwise. Nothing without a record.
-void ClearBackBufferToBackgroundColor();
 // Waits until the GPU has finished every command.
 void GfxDeviceFinishRendering();
 uint32_t GetGfxDeviceFrameCount();

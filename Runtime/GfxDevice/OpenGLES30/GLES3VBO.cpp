@@ -140,9 +140,11 @@ void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
         stream.buffers[stream.current] = buffer;
         const uint8_t* source = data.buffer != nullptr ? data.buffer + info.offset : nullptr;
         buffer->Upload(static_cast<int>(bytes), source);
-        stream.copy.assign(bytes, 0);
+        // One pass over the bytes: a copy zeroed first costs a second one on large meshes.
         if (source != nullptr)
-            std::memcpy(stream.copy.data(), source, bytes);
+            stream.copy.assign(source, source + bytes);
+        else
+            stream.copy.assign(bytes, 0);
     }
     std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
     m_VertexCount = data.vertexCount;
@@ -189,6 +191,11 @@ unsigned GLES3VBO::GetStreamBufferName(int stream) const
 {
     const DataBufferGLES30* buffer = m_Streams[stream].buffers[m_Streams[stream].current];
     return buffer != nullptr ? buffer->GetName() : 0;
+}
+
+unsigned GLES3VBO::GetIndexBufferName() const
+{
+    return m_IndexBuffer != nullptr ? m_IndexBuffer->GetName() : 0;
 }
 
 void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const VertexChannelAssigns& channels, int topology,

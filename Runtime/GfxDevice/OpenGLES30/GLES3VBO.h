@@ -55,6 +55,7 @@ public:
     // The attributes a draw with this assignment feeds from the streams.
     void BuildVertexAttribSetup(GLES3VertexAttribSetup& setup, const VertexChannelAssigns& channels) const;
     unsigned GetStreamBufferName(int stream) const;
+    unsigned GetIndexBufferName() const;
     int GetCurrentBufferIndex(int stream) const { return m_Streams[stream].current; }
     const std::vector<uint16_t>& GetIndexCopy() const { return m_Indices; }
 

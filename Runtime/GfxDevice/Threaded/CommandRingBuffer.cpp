@@ -29,16 +29,15 @@ uint32_t LoadShared(const uint32_t& word)
     return std::atomic_ref<const uint32_t>(word).load();
 }
 
+// A release store: the bytes written before it reach the other side with it.
 void StoreShared(uint32_t& word, uint32_t value)
 {
-    std::atomic_ref<uint32_t>(word).store(value);
+    std::atomic_ref<uint32_t>(word).store(value, std::memory_order_release);
 }
 
 uint64_t AlignUp(uint64_t value, uint32_t alignment)
 {
-    if (alignment <= 1)
-        return value;
-    return (value + alignment - 1) / alignment * alignment;
+    return CommandRingBuffer::AlignUp(value, alignment);
 }
 
 // How far a side may go, from the other side's published pair: the whole lap when the other side
@@ -64,6 +63,10 @@ uint32_t ReaderLimit(uint32_t size, uint32_t readerLap, uint32_t writerPos, uint
 
 void Signal(int32_t& waiting, Semaphore* semaphore)
 {
+    // What this side published is ordered before its look at the flag, as the other side sets the
+    // flag before it looks at the published words again: one of the two sees the other. One fence
+    // here, where a publish is followed by a signal, instead of full barriers at every store.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     // Read first: a compare-exchange takes the line from the other side even when nobody waits.
     std::atomic_ref<int32_t> flag(waiting);
     int32_t expected = 1;
@@ -201,7 +204,6 @@ uint32_t CommandRingBuffer::CurrentSize() const
 void CommandRingBuffer::Publish(RingCursor& cursor, uint32_t pos, uint32_t lap)
 {
     ANNOTATE_HAPPENS_BEFORE(&cursor);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (cursor.publishedLap == lap || m_Mutex == nullptr)
     {
         StoreShared(cursor.publishedPos, pos);
@@ -214,17 +216,21 @@ void CommandRingBuffer::Publish(RingCursor& cursor, uint32_t pos, uint32_t lap)
         StoreShared(cursor.publishedPos, pos);
         StoreShared(cursor.publishedLap, lap);
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
-void* CommandRingBuffer::GetWriteDataPointer(uint32_t length, uint32_t alignment)
+void* CommandRingBuffer::TakeWriteItemPastLimit(uint64_t start, uint64_t end)
 {
-    RingCursor& cursor = *m_WriteCursor;
-    uint64_t start = AlignUp(cursor.pos, alignment);
-    uint64_t end = start + length;
-    if (end > cursor.limit && !HandleWriteOverflow(start, end))
+    if (!HandleWriteOverflow(start, end))
         return nullptr;
-    cursor.pos = static_cast<uint32_t>(end);
+    m_WriteCursor->pos = static_cast<uint32_t>(end);
+    return m_Buffer + start;
+}
+
+const void* CommandRingBuffer::TakeReadItemPastLimit(uint64_t start, uint64_t end)
+{
+    if (!HandleReadOverflow(start, end))
+        return nullptr;
+    m_ReadCursor->pos = static_cast<uint32_t>(end);
     return m_Buffer + start;
 }
 
@@ -315,23 +321,6 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& start, uint64_t& end)
     }
     m_Mutex->Unlock();
     return true;
-}
-
-const void* CommandRingBuffer::GetReadDataPointer(uint32_t length, uint32_t alignment)
-{
-    RingCursor& cursor = *m_ReadCursor;
-    uint64_t start = AlignUp(cursor.pos, alignment);
-    uint64_t end = start + length;
-    if (end > cursor.limit && !HandleReadOverflow(start, end))
-        return nullptr;
-    cursor.pos = static_cast<uint32_t>(end);
-    return m_Buffer + start;
-}
-
-void CommandRingBuffer::MarkReadBoundary()
-{
-    m_ReadBoundaryPos = m_ReadCursor->pos;
-    m_ReadBoundaryLap = m_ReadCursor->lap;
 }
 
 void CommandRingBuffer::ReadReleaseSegment()

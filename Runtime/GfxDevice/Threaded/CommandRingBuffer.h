@@ -70,7 +70,18 @@ public:
 
     // Writer side. Null when the item is refused: one that can never fit a fixed-size buffer
     // (send such payloads with WriteData), or one past the end of an unsynchronised buffer.
-    void* GetWriteDataPointer(uint32_t length, uint32_t alignment);
+    // Inline, as the device's command writers and readers take an item per command: only a full
+    // lap or a side catching up with the other leaves for the out-of-line path.
+    void* GetWriteDataPointer(uint32_t length, uint32_t alignment)
+    {
+        RingCursor& cursor = *m_WriteCursor;
+        const uint64_t start = AlignUp(cursor.pos, alignment);
+        const uint64_t end = start + length;
+        if (end > cursor.limit) [[unlikely]]
+            return TakeWriteItemPastLimit(start, end);
+        cursor.pos = static_cast<uint32_t>(end);
+        return m_Buffer + start;
+    }
     void WriteSubmitData();
     // A block of any length as length word, then per chunk the bytes padded to alignment and the
     // marker, each chunk published on its own so the reader can drain it while the next is written.
@@ -88,7 +99,16 @@ public:
 
     // Reader side. Null when the item cannot exist: past the end of a view, or larger than the
     // capacity; the stream is then unusable.
-    const void* GetReadDataPointer(uint32_t length, uint32_t alignment);
+    const void* GetReadDataPointer(uint32_t length, uint32_t alignment)
+    {
+        RingCursor& cursor = *m_ReadCursor;
+        const uint64_t start = AlignUp(cursor.pos, alignment);
+        const uint64_t end = start + length;
+        if (end > cursor.limit) [[unlikely]]
+            return TakeReadItemPastLimit(start, end);
+        cursor.pos = static_cast<uint32_t>(end);
+        return m_Buffer + start;
+    }
     void ReadReleaseSegment();
     // Reads a block written by WriteData into destination (null discards it). False when the block
     // is not what the stream should hold there (length word or a marker differs, an item missing).
@@ -103,7 +123,11 @@ public:
         return true;
     }
     // Items taken before this point are no longer used: a reader about to block may publish them.
-    void MarkReadBoundary();
+    void MarkReadBoundary()
+    {
+        m_ReadBoundaryPos = m_ReadCursor->pos;
+        m_ReadBoundaryLap = m_ReadCursor->lap;
+    }
     // For a reader that can no longer read the stream as items but must not leave the writer
     // blocked: hands back everything the writer has published, waiting while there is nothing new.
     // False once StopDiscarding was called (or for a buffer without a second thread).
@@ -121,7 +145,16 @@ public:
     const RingCursor& ReadCursor() const { return *m_ReadCursor; }
     const RingCursor& WriteCursor() const { return *m_WriteCursor; }
 
+    static uint64_t AlignUp(uint64_t value, uint32_t alignment)
+    {
+        if (alignment <= 1)
+            return value;
+        return (value + alignment - 1) / alignment * alignment;
+    }
+
 private:
+    void* TakeWriteItemPastLimit(uint64_t start, uint64_t end);
+    const void* TakeReadItemPastLimit(uint64_t start, uint64_t end);
     bool IsSynchronised() const { return m_Mode == kRingThreaded || m_Mode == kRingShared; }
     void CreateSynchronisation();
     void ZeroCursors();

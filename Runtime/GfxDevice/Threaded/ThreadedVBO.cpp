@@ -154,6 +154,13 @@ void ThreadedVBO::SetVertexStreamMode(int stream, int mode)
     m_Client.Write(kGfxCmdSetVertexStreamMode, m_Cell, int32_t(stream), int32_t(mode));
 }
 
+bool ThreadedVBO::IsVertexBufferLost() const
+{
+    if (!m_Client.IsSerializing() && m_Cell->real != nullptr)
+        return m_Cell->real->IsVertexBufferLost();
+    return m_VertexLost;
+}
+
 void ThreadedVBO::MarkBuffersLost()
 {
     m_VertexLost = true;

@@ -43,7 +43,9 @@ public:
     void UnmapVertexStream(int stream) override;
     void SetVertexStreamMode(int stream, int mode) override;
     void MarkBuffersLost() override;
-    bool IsVertexBufferLost() const override { return m_VertexLost; }
+    // Driven directly, the real buffer knows whether its storage was lost; threaded, the flag set by
+    // MarkBuffersLost and cleared by the next vertex update.
+    bool IsVertexBufferLost() const override;
     bool IsIndexBufferLost() const { return m_IndexLost; }
     // The size the render thread last published; 0 until it has made the real buffer.
     int GetRuntimeMemorySize() const override { return m_Cell->runtimeMemorySize.load(); }

@@ -14,6 +14,7 @@
 #include <map>
 
 InstanceIDMap* g_InstanceIDMap = nullptr;
+uint64_t g_DerivedClassMatrix[kClassCount][kDerivedClassRowWords] = {};
 
 namespace
 {
@@ -22,15 +23,11 @@ struct CStringLess
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 
-const int kMatrixWordBits = 32;
-const int kMatrixWordCount = (kClassCount * kClassCount + kMatrixWordBits - 1) / kMatrixWordBits;
-
 struct ClassRegistry
 {
     std::map<int, ClassRecord> records; // nodes never move: base pointers stay valid
     const ClassRecord* recordByID[kClassCount] = {}; // the same records, found without a tree walk
     std::map<const char*, int, CStringLess> nameToID; // keys point into the records' names
-    uint32_t derivedMatrix[kMatrixWordCount] = {};
 };
 
 // Created and released by the runtime initialisation list.
@@ -62,6 +59,12 @@ Object* WrapperNativePointer(ScriptingObject* wrapper)
     return wrapper != nullptr && read != nullptr ? read(wrapper) : nullptr;
 }
 
+void ClearDerivedClassMatrix()
+{
+    for (auto& row : g_DerivedClassMatrix)
+        std::fill(std::begin(row), std::end(row), 0u);
+}
+
 void CreateObjectModelState()
 {
     s_Registry = new ClassRegistry();
@@ -74,16 +77,11 @@ void ReleaseObjectModelState()
     g_InstanceIDMap = nullptr;
     delete s_Registry;
     s_Registry = nullptr;
+    ClearDerivedClassMatrix();
 }
 
 [[maybe_unused]] const int s_ObjectModelStateEntry =
     AddRuntimeInitCleanupEntry(0, &CreateObjectModelState, &ReleaseObjectModelState, 0);
-
-bool MatrixBit(int derived, int base)
-{
-    unsigned bit = static_cast<unsigned>(derived) * kClassCount + static_cast<unsigned>(base);
-    return (s_Registry->derivedMatrix[bit / kMatrixWordBits] >> (bit % kMatrixWordBits)) & 1u;
-}
 
 int NextFreshInstanceID()
 {
@@ -101,7 +99,7 @@ int VisitLiveObjectsOfClass(int classID, Visit visit)
     int count = 0;
     for (const auto& [instanceID, object] : *g_InstanceIDMap)
     {
-        if (object != nullptr && MatrixBit(object->GetCachedClassID(), classID))
+        if (object != nullptr && IsDerivedFromClassID(object->GetCachedClassID(), classID))
         {
             ++count;
             visit(object);
@@ -109,13 +107,6 @@ int VisitLiveObjectsOfClass(int classID, Visit visit)
     }
     return count;
 }
-}
-
-bool IsDerivedFromClassID(int derived, int base)
-{
-    if (s_Registry == nullptr || derived < 0 || derived >= kClassCount || base < 0 || base >= kClassCount)
-        return false;
-    return MatrixBit(derived, base);
 }
 
 Object::Object(MemoryLabel label, ObjectCreationMode /*mode*/)
@@ -281,15 +272,12 @@ void Object::BuildDerivedClassMatrix()
 {
     if (s_Registry == nullptr)
         return;
-    std::fill(std::begin(s_Registry->derivedMatrix), std::end(s_Registry->derivedMatrix), 0u);
+    ClearDerivedClassMatrix();
     for (const auto& [derived, record] : s_Registry->records)
     {
         // Every base along the chain, the class itself included.
         for (const ClassRecord* base = &record; base != nullptr; base = base->base)
-        {
-            unsigned bit = static_cast<unsigned>(derived) * kClassCount + static_cast<unsigned>(base->classID);
-            s_Registry->derivedMatrix[bit / kMatrixWordBits] |= 1u << (bit % kMatrixWordBits);
-        }
+            g_DerivedClassMatrix[base->classID][derived / 64] |= uint64_t{1} << (derived % 64);
     }
 }
 

@@ -66,9 +66,22 @@ struct ClassRecord
 const int kClassCount = 236;
 const int kNoClassID = -1;
 
-// True when class `derived` is class `base` or derives from it; false for unregistered IDs. One
-// bit of the matrix built once after every class has registered.
-bool IsDerivedFromClassID(int derived, int base);
+// The derived-class matrix: row `base`, bit `derived` set when class derived is class base or
+// derives from it. Built once after every class has registered, all zero before that and after the
+// registry is released. A row per base, so a test against a class known when compiling (every
+// converter's) is one load at a fixed place.
+constexpr int kDerivedClassRowWords = (kClassCount + 63) / 64;
+extern uint64_t g_DerivedClassMatrix[kClassCount][kDerivedClassRowWords];
+
+// True when class `derived` is class `base` or derives from it; false for unregistered IDs. Every
+// binding's conversion makes this test, so it is read inline.
+inline bool IsDerivedFromClassID(int derived, int base)
+{
+    if (static_cast<unsigned>(derived) >= static_cast<unsigned>(kClassCount) ||
+        static_cast<unsigned>(base) >= static_cast<unsigned>(kClassCount))
+        return false;
+    return (g_DerivedClassMatrix[base][derived / 64] >> (derived % 64)) & 1u;
+}
 
 class Object
 {

@@ -45,28 +45,11 @@ Vector3f InverseScaleSafe(const Vector3f& scale)
 
 void SendToGameObject(Transform& transform, const MessageIdentifier& message)
 {
+    Transform::NoteForeignCode();
     if (GameObject* gameObject = transform.GetGameObjectPtr())
     {
         MessageData data = MakeEmptyMessageData();
         gameObject->SendMessageToComponents(message, data);
-    }
-}
-
-// Visits the children listed now, each looked up again before its turn, for walks whose steps may run
-// handlers: a child destroyed or moved elsewhere meanwhile is skipped, and the walk ends when parent
-// itself is destroyed.
-template <class Visit>
-void VisitLiveChildren(Transform& parent, Visit visit)
-{
-    const int32_t parentID = parent.GetInstanceID();
-    InstanceIDList children;
-    parent.GetChildIDs(children);
-    for (int32_t childID : children)
-    {
-        if (!IsStillAlive(&parent, parentID))
-            return;
-        if (Transform* child = parent.FindLiveChild(childID))
-            visit(*child);
     }
 }
 
@@ -851,7 +834,7 @@ void Transform::SendBeforeParentChange()
     const int32_t instanceID = GetInstanceID();
     SendToGameObject(*this, kMsgOnBeforeTransformParentChanged);
     if (IsStillAlive(this, instanceID))
-        VisitLiveChildren(*this, [](Transform& child) { child.SendBeforeParentChange(); });
+        VisitLiveChildren([](Transform& child) { child.SendBeforeParentChange(); });
 }
 
 bool Transform::SetParent(Transform* newParent, int options)
@@ -1046,10 +1029,11 @@ Transform* Transform::FindByPath(const char* path)
 void Transform::BroadcastMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
     const int32_t instanceID = GetInstanceID();
+    NoteForeignCode();
     if (GameObject* gameObject = GetGameObjectPtr())
         gameObject->SendMessageToComponents(message, data);
     if (IsStillAlive(this, instanceID))
-        VisitLiveChildren(*this, [&](Transform& child) { child.BroadcastMessageToHierarchy(message, data); });
+        VisitLiveChildren([&](Transform& child) { child.BroadcastMessageToHierarchy(message, data); });
 }
 
 // Notification
@@ -1065,6 +1049,7 @@ void Transform::SendTransformChanged(uint32_t mask)
     const int32_t instanceID = GetInstanceID();
     if (m_HasTransformChangedListeners || (mask & kParentingChanged) != 0)
     {
+        NoteForeignCode();
         if (GameObject* gameObject = GetGameObjectPtr())
         {
             if (m_HasTransformChangedListeners)
@@ -1086,7 +1071,7 @@ void Transform::SendTransformChanged(uint32_t mask)
             }
         }
     }
-    VisitLiveChildren(*this, [mask](Transform& child) { child.SendTransformChanged(mask | kPositionChanged); });
+    VisitLiveChildren([mask](Transform& child) { child.SendTransformChanged(mask | kPositionChanged); });
 }
 
 void Transform::SendPendingChanges()
@@ -1096,7 +1081,103 @@ void Transform::SendPendingChanges()
         SendTransformChanged(m_PendingChanges);
         return;
     }
-    VisitLiveChildren(*this, [](Transform& child) { child.SendPendingChanges(); });
+    VisitLiveChildren([](Transform& child) { child.SendPendingChanges(); });
+}
+
+// A walk over a transform's children (see VisitLiveChildren) on this thread, innermost first. Until
+// foreign code runs, the children lists stay as they were and a walk reads its list in place; the
+// first foreign code takes the instance IDs of the children every walk has still to visit.
+struct Transform::ChildWalk
+{
+    explicit ChildWalk(const Transform& walked) : parent(walked), outer(t_Innermost) { t_Innermost = this; }
+    ~ChildWalk()
+    {
+        t_Innermost = outer;
+        if (outer == nullptr)
+            std::vector<int32_t>().swap(t_ListedIDs);
+    }
+    ChildWalk(const ChildWalk&) = delete;
+    ChildWalk& operator=(const ChildWalk&) = delete;
+
+    // The walks that read their lists in place are the innermost ones: a walk that listed its
+    // children saw foreign code, and so did every walk around it.
+    static void NoteForeignCode()
+    {
+        for (ChildWalk* walk = t_Innermost; walk != nullptr && !walk->listed; walk = walk->outer)
+        {
+            walk->listed = true;
+            walk->parentID = walk->parent.GetInstanceID();
+            walk->firstID = t_ListedIDs.size();
+            for (uint32_t i = walk->next; i < walk->parent.m_Children.Size(); ++i)
+                if (Transform* child = walk->parent.m_Children[i].GetIfResolved())
+                    t_ListedIDs.push_back(child->GetInstanceID());
+            walk->endID = t_ListedIDs.size();
+        }
+    }
+
+    const Transform& parent;
+    ChildWalk* const outer;
+    uint32_t next = 0; // the next entry to visit, while not listed
+    bool listed = false;
+    int32_t parentID = 0;
+    // The listed IDs, in t_ListedIDs (kept until the outermost walk ends).
+    size_t firstID = 0;
+    size_t endID = 0;
+    static thread_local ChildWalk* t_Innermost;
+    static thread_local std::vector<int32_t> t_ListedIDs;
+};
+
+thread_local Transform::ChildWalk* Transform::ChildWalk::t_Innermost = nullptr;
+thread_local std::vector<int32_t> Transform::ChildWalk::t_ListedIDs;
+
+void Transform::NoteForeignCode()
+{
+    ChildWalk::NoteForeignCode();
+}
+
+template <class Visit>
+void Transform::VisitLiveChildren(Visit visit)
+{
+    const auto visitListed = [this, &visit](const auto& ids, size_t first, size_t end, int32_t parentID)
+    {
+        // ids may grow (and move) during a visit: read by index.
+        for (size_t i = first; i < end; ++i)
+        {
+            if (!IsStillAlive(this, parentID))
+                return;
+            if (Transform* child = FindLiveChild(ids[i]))
+                visit(*child);
+        }
+    };
+    CloseChildHoles();
+    // Resolving an entry may load, which may run anything: such a list is taken as IDs at once.
+    if (std::any_of(m_Children.begin(), m_Children.end(), [](const LazyRef<Transform>& entry) { return !entry.IsResolved(); }))
+    {
+        NoteForeignCode();
+        const int32_t parentID = GetInstanceID();
+        std::vector<int32_t> ids;
+        for (int i = 0; i < GetChildrenCount(); ++i)
+            if (Transform* child = GetChild(i))
+                ids.push_back(child->GetInstanceID());
+        visitListed(ids, 0, ids.size(), parentID);
+        return;
+    }
+    ChildWalk walk(*this);
+    while (!walk.listed && walk.next < m_Children.Size())
+    {
+        Transform* child = m_Children[walk.next].GetIfResolved();
+        // A parent link still to resolve is checked as after foreign code (resolving it may load).
+        if (child != nullptr && !child->m_Father.IsResolved())
+        {
+            NoteForeignCode();
+            break;
+        }
+        ++walk.next;
+        if (child != nullptr && child->m_Father.GetIfResolved() == this)
+            visit(*child);
+    }
+    if (walk.listed)
+        visitListed(ChildWalk::t_ListedIDs, walk.firstID, walk.endID, walk.parentID);
 }
 
 void Transform::InvalidateHierarchy()

@@ -193,6 +193,10 @@ public:
     // Notification.
     void SendTransformChanged(uint32_t mask);
     void SendPendingChanges();
+    // Called before code of others may run amid a notification walk (a message's handlers,
+    // activation, a load): the walks under way take their children's instance IDs, to look each
+    // up again before its turn.
+    static void NoteForeignCode();
     // Clears the cached matrices of this transform and its subtree. Each transform is visited once
     // even when damaged data, not yet repaired, lists a transform among its own descendants.
     void InvalidateHierarchy();
@@ -230,6 +234,11 @@ private:
     void InvalidateDeepSubtree();
 
     void SendBeforeParentChange();
+    // Visits the children listed now, for walks whose steps may run handlers: a child destroyed or
+    // moved elsewhere meanwhile is skipped, and the walk ends when this transform is destroyed.
+    template <class Visit>
+    void VisitLiveChildren(Visit visit);
+    struct ChildWalk;
     void NotifyStored(uint32_t mask);
     TransformScaleKind ComputeLocalToWorldUncached(Matrix4x4f& matrix) const;
     void LocalMatrix(Matrix4x4f& matrix) const;

@@ -28,6 +28,8 @@ public:
 
     // Attach GetCachedReader() to a reader cacher before transferring.
     explicit BinaryReadTransfer(uint32_t options) : m_Options(options) {}
+    // The translation's table of the file read (see LocalReferenceTable), for converted references.
+    void SetLocalReferences(const LocalReferenceTable& table) { m_LocalReferences = table; }
 
     template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone);
@@ -67,6 +69,7 @@ private:
 
     uint32_t m_Options;
     CachedReader m_Reader;
+    LocalReferenceTable m_LocalReferences;
 };
 
 inline bool BinaryReadTransfer::ReadCount(uint32_t& count, size_t minimumElementSize)
@@ -252,7 +255,11 @@ void BinaryReadTransfer::ReadValue(T& data)
         m_Reader.ReadValue(pathID);
         int32_t instanceID = fileID;
         if (ConvertsFileReferences())
-            SerializedReferenceToInstanceID(fileID, pathID, instanceID);
+        {
+            instanceID = m_LocalReferences.Find(fileID, pathID);
+            if (instanceID == 0)
+                SerializedReferenceToInstanceID(fileID, pathID, instanceID);
+        }
         data.SetInstanceID(instanceID);
     }
     else

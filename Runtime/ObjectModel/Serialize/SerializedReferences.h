@@ -5,6 +5,27 @@
 
 #include <cstdint>
 
+// What the translation answers for references (0, local ID) to the objects of the file being read,
+// by local ID (0 where it must look further): read in place, so that a file's own references skip
+// the translation. The table holds while the count at moves stands where it stood when it was
+// taken (the translation's owner raises it whenever the table may move or stop answering).
+struct LocalReferenceTable
+{
+    const int32_t* instanceIDs = nullptr;
+    uint32_t count = 0;
+    const uint64_t* moves = nullptr;
+    uint64_t movesWhenTaken = 0;
+
+    bool IsCurrent() const { return moves != nullptr && *moves == movesWhenTaken; }
+    // The reference's instance ID when the table answers it; 0 otherwise.
+    int32_t Find(int32_t fileID, int32_t pathID) const
+    {
+        return fileID == 0 && pathID > 0 && uint32_t(pathID) < count && *moves == movesWhenTaken
+                   ? instanceIDs[pathID]
+                   : 0;
+    }
+};
+
 class SerializedReferenceTranslation
 {
 public:

@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
@@ -157,6 +158,8 @@ void UpdateFrame(TimeManager* time)
     UpdateCursorInsideWindow();
     if (time != nullptr)
         time->Update();
+    // What finalisers gave up since the last frame, before anything of this frame uses it.
+    RunQueuedMainThreadReleases();
     UpdateWebStreamsForPlayerLoop();
     PreloadManager::Get().UpdateOnMainThread();
     Run(s_EngineSteps.RendererSceneApplyPendingChanges);

@@ -17,6 +17,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
@@ -340,6 +341,7 @@ void PlayerShutdown()
     s_PauseState = kPaused;
     NotifyApplicationQuit();
     PreloadManager::Destroy();
+    RunQueuedMainThreadReleases();
     std::string failure;
     if (!PlayerPrefsSave(&failure))
         ErrorString(("Saving the player preferences failed: " + failure).c_str());

@@ -1,0 +1,354 @@
+#include "Runtime/Rendering/CameraCulling.h"
+
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Math/Intersection.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/Rendering/LODGroupManager.h"
+#include "Runtime/Rendering/Renderer.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Shaders/Shader.h"
+
+#include <cmath>
+
+namespace
+{
+void PrepareVisibleLists(CameraCullResults& results)
+{
+    for (int list = 0; list < kCullListCount; ++list)
+    {
+        results.visibleIndices[list].clear();
+        results.visibleIndices[list].reserve(size_t(results.parameters.renderers[list].count));
+    }
+    if (results.parameters.tome == nullptr)
+    {
+        results.occlusion.reset();
+        return;
+    }
+    auto record = std::make_unique<OcclusionVisibilityRecord>();
+    std::vector<int32_t>& covered = results.visibleIndices[kCullListCoveredScene];
+    covered.resize(size_t(results.parameters.renderers[kCullListCoveredScene].count));
+    record->objects.Init(covered.data(), int(covered.size()), 0);
+    record->clusterIndices.resize(size_t(results.parameters.tome->GetClusterCount()));
+    record->clusters.Init(record->clusterIndices.data(), int(record->clusterIndices.size()), 0);
+    record->buffer.Init();
+    record->visibility.Init(&record->objects, &record->buffer);
+    record->visibility.SetOutputClusters(&record->clusters);
+    results.occlusion = std::move(record);
+    covered.clear();
+}
+
+void PrepareCullingParameters(Camera& camera, uint8_t flags, CameraCullResults& results)
+{
+    SceneCullingParameters& parameters = results.parameters;
+    RendererScene* scene = GetRendererScenePtr();
+    parameters.tome = nullptr;
+    parameters.query = nullptr;
+    if ((flags & kCullWithOcclusion) != 0 && scene != nullptr)
+    {
+        parameters.tome = scene->GetOcclusionTome();
+        parameters.query = scene->GetOcclusionQuery();
+    }
+    parameters.occlusionDataPresent = parameters.tome != nullptr || parameters.query != nullptr;
+    parameters.occlusionUsed = parameters.occlusionDataPresent && parameters.tome != nullptr;
+    for (CullRendererListView& list : parameters.renderers)
+        list = CullRendererListView();
+    if (scene != nullptr)
+    {
+        const int covered = scene->GetCoveredCount();
+        parameters.renderers[kCullListCoveredScene] = {scene->GetBoundsArray(), scene->GetNodes(), covered};
+        parameters.renderers[kCullListScene] = {scene->GetBoundsArray() + covered, scene->GetNodes() + covered,
+                                                scene->GetNodeCount() - covered};
+        IntermediateRenderers& global = scene->GetIntermediateRenderers();
+        parameters.renderers[kCullListGlobalIntermediate] = {global.GetBounds(), global.GetNodes(), int(global.Count())};
+    }
+    IntermediateRenderers& own = camera.GetIntermediateRenderers();
+    parameters.renderers[kCullListCameraIntermediate] = {own.GetBounds(), own.GetNodes(), int(own.Count())};
+    parameters.renderers[kCullListTerrain] = {results.terrainBounds.data(), results.terrainNodes.data(),
+                                              int(results.terrainNodes.size())};
+    PrepareVisibleLists(results);
+    CalculateCullingParameters(camera, parameters);
+    parameters.renderingPath = camera.GetRenderingPath();
+    LODGroupManager* lod = GetLODGroupManagerPtr();
+    const int entries = lod != nullptr ? lod->GetEntryCount() : 0;
+    results.lodMasks.assign(size_t(entries), 0);
+    results.lodFades.assign(size_t(entries), 0.0f);
+    if (lod != nullptr)
+        lod->CalculateLODMasks(parameters.lodParameters, results.lodMasks.data());
+    parameters.lodMasks = results.lodMasks.data();
+    parameters.lodMaskCount = entries;
+}
+
+bool PassesFrustum(const SceneCullingParameters& parameters, const AABB& bounds)
+{
+    return IntersectAABBPlanes(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount);
+}
+
+// Every node of list, in order, against the planes, then the node test.
+void CullListByFrustum(const SceneCullingParameters& parameters, int list, std::vector<int32_t>& visible)
+{
+    const CullRendererListView& view = parameters.renderers[list];
+    for (int k = 0; k < view.count; ++k)
+        if (PassesFrustum(parameters, view.bounds[k]) && PassesNodeTest(parameters, view.nodes[k], view.bounds[k]))
+            visible.push_back(k);
+}
+
+void FillVisibleNode(VisibleNode& record)
+{
+    record.transform = record.renderer->GetUpdatedTransformInfo();
+}
+}
+
+uint8_t CullFlagsForCamera(const Camera& camera)
+{
+    return uint8_t(kCullLightsAndShadows | (camera.GetUseOcclusionCulling() ? kCullWithOcclusion : 0));
+}
+
+void CameraCull(Camera& camera, uint8_t flags, CameraCullResults& results)
+{
+    CullRequest request;
+    request.flags = flags;
+    CameraCull(camera, request, results);
+}
+
+void CameraCull(Camera& camera, const CullRequest& request, CameraCullResults& results)
+{
+    if (camera.IsCulling())
+    {
+        ErrorStringObject("Recursive culling with the same camera is not possible.", camera.GetInstanceID());
+        return;
+    }
+    if (!camera.IsValidForRendering())
+        return;
+    const int32_t cameraID = camera.GetInstanceID();
+    {
+        MessageData data = {};
+        camera.SendMessageToGameObject(kMsgOnPreCull, data);
+    }
+    // The message's handlers may have destroyed or disabled the camera.
+    Camera* alive = ResolveInstanceIDAs<Camera>(cameraID);
+    if (alive != &camera)
+        return;
+    if ((request.flags & kCullEvenWhenDisabled) == 0)
+    {
+        GameObject* gameObject = camera.GetGameObjectPtr();
+        if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !camera.GetEnabled())
+            return;
+    }
+    camera.SetCulling(true);
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->UpdateDirtyBounds();
+    PrepareCullingParameters(camera, request.flags, results);
+    if (!request.replacementShader.IsNull())
+    {
+        results.replacementShader = request.replacementShader;
+        results.replacementTagID = request.replacementTagID;
+        results.hasReplacementTag = request.hasReplacementTag;
+    }
+    else if (camera.GetReplacementShader().Resolve() != nullptr)
+    {
+        results.replacementShader = camera.GetReplacementShader();
+        results.hasReplacementTag = !camera.GetReplacementTag().empty();
+    }
+    CullScene(results.parameters, results);
+    if (Camera* still = ResolveInstanceIDAs<Camera>(cameraID))
+        still->SetCulling(false);
+    results.culled = true;
+}
+
+void CalculateCullingParameters(Camera& camera, SceneCullingParameters& parameters)
+{
+    parameters.worldToClip = camera.GetWorldToClipMatrix();
+    Transform* transform = camera.GetGameObjectPtr() != nullptr ? camera.GetGameObject().FindTransform() : nullptr;
+    parameters.position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    ExtractProjectionPlanes(parameters.worldToClip, parameters.cullingPlanes);
+    const Vector3f back = camera.GetCameraToWorldMatrix().GetAxisZ();
+    const float backLength = Magnitude(back);
+    const Vector3f forward = backLength > 1e-5f ? -back / backLength : Vector3f(0.0f, 0.0f, 0.0f);
+    parameters.forward = forward;
+    float baseDistance;
+    if (camera.IsWorldToCameraImplicit())
+    {
+        const float along = Dot(forward, parameters.position);
+        parameters.cullingPlanes[kPlaneFrustumNear] = Plane(forward, -along - camera.GetNear());
+        parameters.cullingPlanes[kPlaneFrustumFar] = Plane(-forward, along + camera.GetFar());
+        baseDistance = along;
+    }
+    else
+        baseDistance = parameters.cullingPlanes[kPlaneFrustumFar].distance - camera.GetFar();
+    parameters.cullingPlaneCount = kPlaneFrustumCount;
+    LODParameters& lod = parameters.lodParameters;
+    lod.cameraPosition = parameters.position;
+    lod.fieldOfView = camera.GetFieldOfView();
+    lod.orthographicSize = camera.GetOrthographicSize();
+    lod.isOrthographic = camera.GetOrthographic();
+    lod.cameraPixelHeight = int(camera.ComputePixelRect(false).height);
+    parameters.isOrthographic = camera.GetOrthographic();
+    parameters.cullingMask = camera.GetCullingMask();
+    const float* distances = camera.GetLayerCullDistances();
+    if (camera.GetLayerCullSpherical())
+    {
+        for (int i = 0; i < Camera::kLayerCount; ++i)
+            parameters.layerCullDistances[i] = distances[i];
+        parameters.layerCullMode = kLayerCullSpherical;
+    }
+    else
+    {
+        bool anyDistance = false;
+        for (int i = 0; i < Camera::kLayerCount; ++i)
+        {
+            anyDistance = anyDistance || distances[i] != 0.0f;
+            parameters.layerCullDistances[i] = baseDistance + (distances[i] != 0.0f ? distances[i] : camera.GetFar());
+        }
+        // Without a distance of its own every layer's plane is the far plane, which culled already.
+        parameters.layerCullMode = anyDistance ? kLayerCullPlanar : kLayerCullNone;
+    }
+}
+
+bool PassesNodeTest(const SceneCullingParameters& parameters, const SceneNode& node, const AABB& bounds)
+{
+    const uint32_t layer = uint32_t(node.layer);
+    if (layer >= 32 || (parameters.cullingMask & (1u << layer)) == 0)
+        return false;
+    if (node.renderer == nullptr || node.removalPending)
+        return false;
+    if (node.lodMask != 0)
+    {
+        const int group = node.lodGroupIndex;
+        const uint8_t levels = group >= 0 && group < parameters.lodMaskCount ? parameters.lodMasks[group] : 0;
+        if ((levels & node.lodMask) == 0)
+            return false;
+    }
+    if (parameters.layerCullMode == kLayerCullSpherical)
+    {
+        const float distance = parameters.layerCullDistances[layer];
+        if (distance != 0.0f && SqrMagnitude(bounds.GetCenter() - parameters.position) > distance * distance)
+            return false;
+    }
+    else if (parameters.layerCullMode == kLayerCullPlanar)
+    {
+        // Beyond the plane (-forward, layer distance): every point of the box on its negative side.
+        const Plane plane(-parameters.forward, parameters.layerCullDistances[layer]);
+        if (!IntersectAABBPlanes(bounds, &plane, 1))
+            return false;
+    }
+    return true;
+}
+
+void CullSceneFrustumOnly(const SceneCullingParameters& parameters, CameraCullResults& results)
+{
+    for (int list = 0; list < kCullListCount; ++list)
+    {
+        results.visibleIndices[list].clear();
+        CullListByFrustum(parameters, list, results.visibleIndices[list]);
+    }
+}
+
+void CullSceneWithOcclusion(SceneCullingParameters& parameters, CameraCullResults& results)
+{
+    OcclusionVisibilityRecord* record = results.occlusion.get();
+    if (record == nullptr || parameters.query == nullptr)
+    {
+        CullSceneFrustumOnly(parameters, results);
+        return;
+    }
+    OcclusionCamera kitCamera;
+    kitCamera.Init();
+    if (parameters.cullingPlaneCount > kPlaneFrustumCount)
+        kitCamera.SetUserPlanes(parameters.cullingPlanes + kPlaneFrustumCount, parameters.cullingPlaneCount - kPlaneFrustumCount);
+    kitCamera.SetTransform(parameters.worldToClip, parameters.position);
+    OcclusionQuery& query = *const_cast<OcclusionQuery*>(parameters.query);
+    query.SetCullingValue(0);
+    // The kit writes the covered objects' indices straight into visible list 0.
+    std::vector<int32_t>& covered = results.visibleIndices[kCullListCoveredScene];
+    covered.resize(size_t(parameters.renderers[kCullListCoveredScene].count));
+    record->objects.Init(covered.data(), int(covered.size()), 0);
+    const int code = query.QueryPortalVisibility(2, record->visibility, kitCamera);
+    if (code == kOcclusionQueryUnusable)
+    {
+        parameters.occlusionDataPresent = false;
+        parameters.occlusionUsed = false;
+        CullSceneFrustumOnly(parameters, results);
+        return;
+    }
+    const CullRendererListView& coveredView = parameters.renderers[kCullListCoveredScene];
+    int kept = 0;
+    for (int i = 0; i < record->objects.GetSize(); ++i)
+    {
+        const int32_t index = covered[size_t(i)];
+        if (index >= 0 && index < coveredView.count && PassesNodeTest(parameters, coveredView.nodes[index], coveredView.bounds[index]))
+            covered[size_t(kept++)] = index;
+    }
+    covered.resize(size_t(kept));
+    record->objects.SetSize(kept);
+    for (int list = kCullListScene; list < kCullListCount; ++list)
+    {
+        const CullRendererListView& view = parameters.renderers[list];
+        std::vector<int32_t>& visible = results.visibleIndices[list];
+        visible.clear();
+        for (int k = 0; k < view.count; ++k)
+            if (record->buffer.IsAABBVisible(view.bounds[k].GetMin(), view.bounds[k].GetMax()) &&
+                PassesNodeTest(parameters, view.nodes[k], view.bounds[k]))
+                visible.push_back(k);
+    }
+}
+
+void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
+{
+    if (parameters.occlusionDataPresent)
+        CullSceneWithOcclusion(parameters, results);
+    else
+        CullSceneFrustumOnly(parameters, results);
+    std::vector<int32_t> willRender;
+    // The scene handle of each record's node (-1 for the other lists), so that renderers a callback
+    // takes out of the scene can be dropped after.
+    std::vector<int32_t> handles;
+    results.nodes.clear();
+    for (int list = 0; list < kCullListCount; ++list)
+    {
+        const CullRendererListView& view = parameters.renderers[list];
+        for (int32_t index : results.visibleIndices[list])
+        {
+            const SceneNode& node = view.nodes[index];
+            if (node.needsWillRenderCallback)
+                if (auto* renderer = dynamic_cast<Renderer*>(node.renderer))
+                    willRender.push_back(renderer->GetInstanceID());
+            VisibleNode record;
+            record.renderer = node.renderer;
+            results.nodes.push_back(record);
+            handles.push_back(list == kCullListCoveredScene ? index
+                              : list == kCullListScene     ? index + parameters.renderers[kCullListCoveredScene].count
+                                                           : -1);
+        }
+    }
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene != nullptr)
+    {
+        const std::vector<int32_t>& covered = results.visibleIndices[kCullListCoveredScene];
+        const std::vector<int32_t>& other = results.visibleIndices[kCullListScene];
+        scene->NotifyVisible(covered.data(), int(covered.size()), other.data(), int(other.size()));
+        scene->BeginCallbacks();
+        for (int32_t id : willRender)
+            if (Renderer* renderer = ResolveInstanceIDAs<Renderer>(id))
+            {
+                MessageData data = {};
+                renderer->SendMessageToGameObject(kMsgOnWillRenderObject, data);
+            }
+        scene->EndCallbacks();
+    }
+    // While callbacks ran the scene deferred removals (no node moved): a renderer taken out, or
+    // destroyed, then is marked, and its record goes.
+    size_t kept = 0;
+    for (size_t i = 0; i < results.nodes.size(); ++i)
+    {
+        if (handles[i] >= 0 && scene != nullptr && scene->GetNode(handles[i]).removalPending)
+            continue;
+        results.nodes[kept] = results.nodes[i];
+        FillVisibleNode(results.nodes[kept]);
+        ++kept;
+    }
+    results.nodes.resize(kept);
+}

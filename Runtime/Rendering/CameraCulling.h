@@ -1,0 +1,132 @@
+#pragma once
+// Camera culling: before a camera renders, CameraCull finds what it will draw: the visible nodes of
+// the renderer scene, of the global and the camera's own one-frame renderer lists and of the
+// terrain, through the frustum, culling mask, levels of detail, per-layer distances and, when the
+// scene has baked occlusion data, the occlusion kit. Everything lands in one CameraCullResults on
+// the caller's stack. Scripts run inside ("OnPreCull", "OnWillRenderObject"); the camera's guard,
+// the scene's callback counter and the render manager's queues keep that safe.
+
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/Math/AABB.h"
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Plane.h"
+#include "Runtime/Rendering/BaseRenderer.h"
+#include "Runtime/Rendering/LODGroupManager.h"
+#include "Runtime/Rendering/Occlusion/OcclusionKit.h"
+#include "Runtime/Rendering/SceneNode.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class Camera;
+class Shader;
+
+enum CullFlag : uint8_t
+{
+    kCullEvenWhenDisabled = 1,
+    kCullWithOcclusion = 2,
+    kCullLightsAndShadows = 4,
+};
+
+enum CullRendererList
+{
+    kCullListCoveredScene = 0,
+    kCullListScene = 1,
+    kCullListGlobalIntermediate = 2,
+    kCullListCameraIntermediate = 3,
+    kCullListTerrain = 4,
+    kCullListCount = 5,
+};
+
+enum LayerCullMode
+{
+    kLayerCullNone = 0,
+    kLayerCullPlanar = 1,
+    kLayerCullSpherical = 2,
+};
+
+struct CullRequest
+{
+    PPtr<Shader> replacementShader;
+    int replacementTagID = 0;
+    bool hasReplacementTag = false;
+    uint8_t flags = kCullLightsAndShadows;
+};
+
+// What the render loops read of a visible renderer.
+struct VisibleNode
+{
+    TransformInfo transform;
+    BaseRenderer* renderer = nullptr;
+    float lodFade = 0.0f;
+};
+
+struct CullRendererListView
+{
+    const AABB* bounds = nullptr;
+    const SceneNode* nodes = nullptr;
+    int count = 0;
+};
+
+struct SceneCullingParameters
+{
+    LODParameters lodParameters;
+    Plane cullingPlanes[10];
+    int cullingPlaneCount = 0;
+    uint32_t cullingMask = 0;
+    float layerCullDistances[32] = {};
+    int layerCullMode = kLayerCullNone;
+    bool isOrthographic = false;
+    Matrix4x4f worldToClip;
+    Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
+    // The camera's forward axis: planar layer distances are planes (-forward, distance).
+    Vector3f forward = Vector3f(0.0f, 0.0f, 0.0f);
+    CullRendererListView renderers[kCullListCount];
+    const uint8_t* lodMasks = nullptr;
+    int lodMaskCount = 0;
+    bool occlusionDataPresent = false;
+    bool occlusionUsed = false;
+    int renderingPath = 1;
+    const OcclusionTome* tome = nullptr;
+    const OcclusionQuery* query = nullptr;
+};
+
+// The kit's objects kept for one cull when the scene has occlusion data.
+struct OcclusionVisibilityRecord
+{
+    OcclusionIndexList objects;
+    OcclusionBuffer buffer;
+    std::vector<int32_t> clusterIndices;
+    OcclusionIndexList clusters;
+    OcclusionVisibility visibility;
+};
+
+struct CameraCullResults
+{
+    std::vector<int32_t> visibleIndices[kCullListCount];
+    std::unique_ptr<OcclusionVisibilityRecord> occlusion;
+    std::vector<VisibleNode> nodes;
+    SceneCullingParameters parameters;
+    std::vector<uint8_t> lodMasks;
+    std::vector<float> lodFades;
+    std::vector<SceneNode> terrainNodes;
+    std::vector<AABB> terrainBounds;
+    PPtr<Shader> replacementShader;
+    int replacementTagID = 0;
+    bool hasReplacementTag = false;
+    bool culled = false;
+};
+
+// Flags of the frame's culls: lights and shadows, with occlusion when the camera uses it.
+uint8_t CullFlagsForCamera(const Camera& camera);
+void CameraCull(Camera& camera, uint8_t flags, CameraCullResults& results);
+void CameraCull(Camera& camera, const CullRequest& request, CameraCullResults& results);
+// Planes, LOD parameters and layer distances of the camera.
+void CalculateCullingParameters(Camera& camera, SceneCullingParameters& parameters);
+// The visible index lists and the visible nodes.
+void CullScene(SceneCullingParameters& parameters, CameraCullResults& results);
+void CullSceneFrustumOnly(const SceneCullingParameters& parameters, CameraCullResults& results);
+void CullSceneWithOcclusion(SceneCullingParameters& parameters, CameraCullResults& results);
+// Layer mask, removal mark, LOD mask and layer distance of one node.
+bool PassesNodeTest(const SceneCullingParameters& parameters, const SceneNode& node, const AABB& bounds);

@@ -1,0 +1,136 @@
+#include "Runtime/Rendering/Occlusion/OcclusionKit.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr char kTomeMagic[4] = {'O', 'V', 'O', 'T'};
+constexpr uint32_t kTomeVersion = 1;
+constexpr size_t kTomeHeaderSize = 20;
+
+uint32_t ReadWord(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+void AppendWord(std::vector<uint8_t>& out, uint32_t word)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(uint8_t(word >> shift));
+}
+}
+
+OcclusionTome* OcclusionTome::Load(const uint8_t* bytes, size_t size)
+{
+    auto* tome = new OcclusionTome();
+    if (bytes == nullptr || size < kTomeHeaderSize)
+    {
+        tome->m_Status = kOcclusionTomeTooShort;
+        return tome;
+    }
+    if (std::memcmp(bytes, kTomeMagic, sizeof kTomeMagic) != 0 || ReadWord(bytes + 4) != kTomeVersion)
+    {
+        tome->m_Status = kOcclusionTomeUnknownFormat;
+        return tome;
+    }
+    const uint64_t objects = ReadWord(bytes + 8);
+    const uint64_t gates = ReadWord(bytes + 12);
+    // Sizes in 64 bits: no count can wrap the total before it is compared with the bytes given.
+    const uint64_t needed = kTomeHeaderSize + 4 * (objects + gates);
+    if (needed > size)
+    {
+        tome->m_Status = kOcclusionTomeSizeMismatch;
+        return tome;
+    }
+    tome->m_ClusterCount = ReadWord(bytes + 16);
+    tome->m_Bytes.assign(bytes, bytes + needed);
+    const uint8_t* ids = tome->m_Bytes.data() + kTomeHeaderSize;
+    tome->m_ObjectUserIDs.resize(size_t(objects));
+    for (auto& id : tome->m_ObjectUserIDs)
+    {
+        id = int32_t(ReadWord(ids));
+        ids += 4;
+    }
+    tome->m_GateUserIDs.resize(size_t(gates));
+    for (auto& id : tome->m_GateUserIDs)
+    {
+        id = int32_t(ReadWord(ids));
+        ids += 4;
+    }
+    tome->m_Status = kOcclusionTomeOK;
+    return tome;
+}
+
+int OcclusionTome::GetObjectUserID(int index) const
+{
+    return index >= 0 && index < GetObjectCount() ? m_ObjectUserIDs[size_t(index)] : -1;
+}
+
+int OcclusionTome::GetGateUserID(int index) const
+{
+    return index >= 0 && index < GetGateCount() ? m_GateUserIDs[size_t(index)] : -1;
+}
+
+std::vector<uint8_t> OcclusionTome::Write(const std::vector<int32_t>& objectUserIDs,
+                                          const std::vector<int32_t>& gateUserIDs, uint32_t clusterCount)
+{
+    std::vector<uint8_t> out(kTomeMagic, kTomeMagic + sizeof kTomeMagic);
+    AppendWord(out, kTomeVersion);
+    AppendWord(out, uint32_t(objectUserIDs.size()));
+    AppendWord(out, uint32_t(gateUserIDs.size()));
+    AppendWord(out, clusterCount);
+    for (int32_t id : objectUserIDs)
+        AppendWord(out, uint32_t(id));
+    for (int32_t id : gateUserIDs)
+        AppendWord(out, uint32_t(id));
+    return out;
+}
+
+void OcclusionGateStates::Init(uint8_t* states, int byteCount, bool allOpen)
+{
+    if (states != nullptr && byteCount > 0)
+        std::memset(states, allOpen ? 0xFF : 0, size_t(byteCount));
+}
+
+void OcclusionGateStates::Set(uint8_t* states, int byteCount, int gate, bool open)
+{
+    if (states == nullptr || gate < 0 || gate / 8 >= byteCount)
+        return;
+    const uint8_t bit = uint8_t(1u << (gate % 8));
+    states[gate / 8] = open ? uint8_t(states[gate / 8] | bit) : uint8_t(states[gate / 8] & ~bit);
+}
+
+bool OcclusionGateStates::IsOpen(const uint8_t* states, int byteCount, int gate)
+{
+    if (states == nullptr || gate < 0 || gate / 8 >= byteCount)
+        return false;
+    return (states[gate / 8] >> (gate % 8) & 1) != 0;
+}
+
+void OcclusionCamera::SetUserPlanes(const Plane* planes, int count)
+{
+    m_UserPlaneCount = count < 4 ? count : 4;
+    for (int i = 0; i < m_UserPlaneCount; ++i)
+        m_UserPlanes[i] = planes[i];
+}
+
+int OcclusionQuery::QueryPortalVisibility(int, OcclusionVisibility& visibility, const OcclusionCamera&) const
+{
+    if (m_Tome.GetClusterCount() == 0)
+        return kOcclusionQueryUnusable;
+    if (OcclusionIndexList* objects = visibility.GetOutputObjects())
+    {
+        const int count = m_Tome.GetObjectCount() < objects->GetCapacity() ? m_Tome.GetObjectCount() : objects->GetCapacity();
+        for (int i = 0; i < count; ++i)
+            objects->GetData()[i] = i;
+        objects->SetSize(count);
+    }
+    if (OcclusionIndexList* clusters = visibility.GetOutputClusters())
+    {
+        const int count = m_Tome.GetClusterCount() < clusters->GetCapacity() ? m_Tome.GetClusterCount() : clusters->GetCapacity();
+        for (int i = 0; i < count; ++i)
+            clusters->GetData()[i] = i;
+        clusters->SetSize(count);
+    }
+    return 0;
+}

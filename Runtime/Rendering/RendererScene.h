@@ -1,0 +1,106 @@
+#pragma once
+// The renderer scene: the culling registry of every renderer that may be drawn. Each renderer in it
+// owns a node, named by its handle (the node's index), with world bounds, layer and LOD membership
+// in flat parallel arrays that culling walks. It also keeps the global one-frame renderers, the
+// visibility bits behind the became-visible and became-invisible calls, and, when the level has
+// baked occlusion data, the kit's query and gate states, with the renderers the data covers first.
+// Main thread only; while callbacks run (the counter above 0) additions are refused and removals
+// wait for the camera's end.
+
+#include "Runtime/ObjectModel/Math/AABB.h"
+#include "Runtime/Rendering/IntermediateRenderer.h"
+#include "Runtime/Rendering/SceneNode.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class BaseRenderer;
+class OcclusionQuery;
+class OcclusionTome;
+
+class RendererScene
+{
+public:
+    enum VisibilityBits : uint8_t
+    {
+        kVisibleThisFrame = 1,
+        kVisibleLastFrame = 2,
+        kBecameVisibleSent = 4,
+    };
+
+    RendererScene() = default;
+    ~RendererScene();
+    RendererScene(const RendererScene&) = delete;
+    RendererScene& operator=(const RendererScene&) = delete;
+
+    // The new node's handle, or -1 while callbacks run (the caller retries at its next update).
+    int AddRenderer(BaseRenderer& renderer);
+    // The node's renderer; logs "Invalid SceneHandle" (null) outside the nodes. While callbacks run
+    // the removal waits for EndCameraRender. A covered node keeps its slot empty; any other is
+    // filled by the last node, whose renderer is told its new handle.
+    BaseRenderer* RemoveRenderer(int handle);
+    // Queues a node whose bounds changed (once until the next UpdateDirtyBounds).
+    void MarkBoundsDirty(int handle);
+    // Refreshes the bounds of the queued nodes.
+    void UpdateDirtyBounds();
+
+    int GetNodeCount() const { return int(m_Nodes.size()); }
+    SceneNode& GetNode(int handle) { return m_Nodes[size_t(handle)]; }
+    SceneNode* GetNodes() { return m_Nodes.data(); }
+    AABB& GetBounds(int handle) { return m_Bounds[size_t(handle)]; }
+    AABB* GetBoundsArray() { return m_Bounds.data(); }
+    uint8_t GetVisibility(int handle) const { return m_Visibility[size_t(handle)]; }
+    // Renderers covered by the occlusion data: the first nodes.
+    int GetCoveredCount() const { return m_CoveredCount; }
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    int GetPendingRemovalCount() const { return int(m_DeferredRemovals.size()); }
+
+    // Marks the visible nodes of a cull (list 0 as given, list 1 offset by the covered count) and
+    // tells the newly visible renderers.
+    void NotifyVisible(const int32_t* coveredVisible, int coveredCount, const int32_t* otherVisible, int otherCount);
+    // Once a frame: tells the renderers seen last frame and not this one, then shifts the bits.
+    void ApplyPendingChanges();
+    void BeginCameraRender();
+    // Applies the deferred removals, highest handle first.
+    void EndCameraRender();
+
+    // Callbacks that may change the scene run between these.
+    void BeginCallbacks() { ++m_CallbackDepth; }
+    void EndCallbacks() { --m_CallbackDepth; }
+    bool IsInsideCallbacks() const { return m_CallbackDepth > 0; }
+
+    // Occlusion data.
+    void MarkOcclusionDataChanged();
+    // Gate state of portal index; 0 without a query; logs "Invalid portal index" outside the gates.
+    int SetPortalState(int portalIndex, bool open);
+    const OcclusionTome* GetOcclusionTome() const { return m_Tome; }
+    OcclusionQuery* GetOcclusionQuery() const { return m_Query.get(); }
+    const uint8_t* GetPortalStates() const { return m_PortalStates.empty() ? nullptr : m_PortalStates.data(); }
+    int GetPortalStateBytes() const { return int(m_PortalStates.size()); }
+    void RebuildFromOcclusionData();
+    void ResetOcclusionState();
+
+private:
+    void SwapNodes(int a, int b);
+    void TellHandle(int handle);
+
+    IntermediateRenderers m_IntermediateRenderers;
+    std::vector<int32_t> m_DeferredRemovals;
+    std::vector<SceneNode> m_Nodes;
+    std::vector<AABB> m_Bounds;
+    std::vector<uint8_t> m_Visibility;
+    std::vector<int32_t> m_DirtyHandles;
+    std::unique_ptr<OcclusionQuery> m_Query;
+    std::vector<uint8_t> m_PortalStates;
+    const OcclusionTome* m_Tome = nullptr;
+    int m_CoveredCount = 0;
+    int m_CallbackDepth = 0;
+    bool m_RebuildNeeded = false;
+};
+
+// Made at start-up by the scene settings' class initialisation, freed at its clean-up.
+void InitRendererScene();
+void CleanupRendererScene();
+RendererScene& GetRendererScene();
+RendererScene* GetRendererScenePtr();

@@ -1,0 +1,48 @@
+#include "Runtime/Rendering/RenderingHooks.h"
+
+#include "Runtime/Rendering/RenderManager.h"
+
+RenderingHooks& GetRenderingHooks()
+{
+    static RenderingHooks hooks;
+    return hooks;
+}
+
+int RenderingMobileRenderingPath()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.mobileRenderingPath != nullptr ? hooks.mobileRenderingPath() : 1;
+}
+
+int RenderingQualityAntiAliasing()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.qualityAntiAliasing != nullptr ? hooks.qualityAntiAliasing() : 0;
+}
+
+int RenderingQualityShadows()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.qualityShadows != nullptr ? hooks.qualityShadows() : 0;
+}
+
+int RenderingDisplayCount()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.displayCount != nullptr ? hooks.displayCount() : 1;
+}
+
+bool RenderingIsStereoscopic()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.isStereoscopic != nullptr && hooks.isStereoscopic();
+}
+
+int RenderingScreenHeight()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    if (hooks.screenHeight != nullptr)
+        return hooks.screenHeight();
+    const RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? int(manager->GetWindowRect().height) : 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// What the rendering asks of the areas above it (the player's settings, the screen and the
+// platform's displays) and the calls it makes into the scripting bridge. Each entry is null until
+// the higher area installs it; the rendering then uses the answer given beside it.
+
+class Behaviour;
+
+struct RenderingHooks
+{
+    // The player's rendering path for cameras set to -1; without it forward (1).
+    int (*mobileRenderingPath)() = nullptr;
+    // The current quality level's anti-aliasing samples and shadow mode; without them 0.
+    int (*qualityAntiAliasing)() = nullptr;
+    int (*qualityShadows)() = nullptr;
+    // The number of displays; without it 1.
+    int (*displayCount)() = nullptr;
+    // Whether the screen shows stereo pictures; without it no.
+    bool (*isStereoscopic)() = nullptr;
+    // The screen's height in pixels; without it the render manager's window height.
+    int (*screenHeight)() = nullptr;
+    // A behaviour's OnRenderObject (set by the scripting bridge); without it nothing is called.
+    void (*callOnRenderObject)(Behaviour& behaviour) = nullptr;
+};
+
+RenderingHooks& GetRenderingHooks();
+
+int RenderingMobileRenderingPath();
+int RenderingQualityAntiAliasing();
+int RenderingQualityShadows();
+int RenderingDisplayCount();
+bool RenderingIsStereoscopic();
+int RenderingScreenHeight();

@@ -1,0 +1,170 @@
+// Camera culling and LOD selection against what a user would write by hand over the same data: a
+// loop of GLM box-frustum tests, and a loop of squared distances against each group's levels.
+
+#include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/Rendering/LODGroup.h"
+#include "Runtime/Rendering/LODGroupManager.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "bench/Support/BenchRatio.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr int kCount = 10000;
+
+struct GlmBox
+{
+    glm::vec3 centre;
+    glm::vec3 extents;
+};
+
+// The peer: each box against the six planes, its index kept when no plane has it wholly behind.
+__attribute__((noinline)) size_t CullWithGlm(const std::vector<GlmBox>& boxes, const glm::vec4 planes[6],
+                                             std::vector<int32_t>& visible)
+{
+    visible.clear();
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        bool inside = true;
+        for (int p = 0; p < 6 && inside; ++p)
+        {
+            const glm::vec3 normal(planes[p]);
+            inside = glm::dot(normal, boxes[i].centre) + planes[p].w + glm::dot(glm::abs(normal), boxes[i].extents) >= 0.0f;
+        }
+        if (inside)
+            visible.push_back(int32_t(i));
+    }
+    return visible.size();
+}
+
+void BM_CullTenThousandRenderers_VsGlmBoxFrustumLoop(benchmark::State& state)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-100.0f, 100.0f), size(0.2f, 3.0f);
+    std::vector<AABB> bounds(kCount);
+    std::vector<SceneNode> nodes(kCount);
+    std::vector<GlmBox> glmBoxes(kCount);
+    // Culling never reads the renderer itself: any address stands for one.
+    static BaseRenderer* const kSomeRenderer = reinterpret_cast<BaseRenderer*>(uintptr_t(64));
+    for (int i = 0; i < kCount; ++i)
+    {
+        const Vector3f centre(spread(random), spread(random), spread(random));
+        const Vector3f extents(size(random), size(random), size(random));
+        bounds[size_t(i)] = AABB(centre, extents);
+        nodes[size_t(i)].renderer = kSomeRenderer;
+        nodes[size_t(i)].layer = i % 8;
+        glmBoxes[size_t(i)] = {glm::vec3(centre.x, centre.y, centre.z), glm::vec3(extents.x, extents.y, extents.z)};
+    }
+    const glm::mat4 clip = glm::perspective(glm::radians(60.0f), 1.5f, 0.3f, 120.0f) *
+                           glm::lookAt(glm::vec3(0, 0, -30), glm::vec3(10, 5, 30), glm::vec3(0, 1, 0));
+    Matrix4x4f worldToClip;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            worldToClip[c * 4 + r] = clip[c][r];
+
+    CameraCullResults results;
+    SceneCullingParameters& parameters = results.parameters;
+    ExtractProjectionPlanes(worldToClip, parameters.cullingPlanes);
+    parameters.cullingPlaneCount = kPlaneFrustumCount;
+    parameters.cullingMask = ~0u;
+    parameters.layerCullMode = kLayerCullNone;
+    parameters.renderers[kCullListScene] = {bounds.data(), nodes.data(), kCount};
+    glm::vec4 glmPlanes[6];
+    for (int p = 0; p < 6; ++p)
+        glmPlanes[p] = glm::vec4(parameters.cullingPlanes[p].normal.x, parameters.cullingPlanes[p].normal.y,
+                                 parameters.cullingPlanes[p].normal.z, parameters.cullingPlanes[p].distance);
+    std::vector<int32_t> peerVisible;
+    peerVisible.reserve(kCount);
+    results.visibleIndices[kCullListScene].reserve(kCount);
+    PairedSideBySide(
+        state, 20, kCount, 1.2,
+        [&] {
+            CullSceneFrustumOnly(parameters, results);
+            KeepValue(results.visibleIndices[kCullListScene].size());
+        },
+        [&] { KeepValue(CullWithGlm(glmBoxes, glmPlanes, peerVisible)); });
+    if (results.visibleIndices[kCullListScene] != peerVisible)
+        state.SkipWithError("the two loops kept different boxes");
+}
+BENCHMARK(BM_CullTenThousandRenderers_VsGlmBoxFrustumLoop)->Unit(benchmark::kMicrosecond);
+
+struct PlainGroup
+{
+    float x, y, z;
+    float distances[3];
+};
+
+// The peer: squared distance to each group, the first level whose squared distance is beyond it.
+__attribute__((noinline)) void SelectWithSquaredDistances(const std::vector<PlainGroup>& groups, const float camera[3],
+                                                          float factorSquared, uint8_t* masks)
+{
+    for (size_t g = 0; g < groups.size(); ++g)
+    {
+        const PlainGroup& group = groups[g];
+        const float dx = group.x - camera[0], dy = group.y - camera[1], dz = group.z - camera[2];
+        const float d2 = (dx * dx + dy * dy + dz * dz) * factorSquared;
+        uint8_t mask = 0;
+        for (int i = 0; i < 3; ++i)
+            if (d2 < group.distances[i] * group.distances[i])
+            {
+                mask = uint8_t(1u << i);
+                break;
+            }
+        masks[g] = mask;
+    }
+}
+
+void BM_SelectLODsOfTenThousandGroups_VsSquaredDistanceLoop(benchmark::State& state)
+{
+    static const bool s_Started = [] {
+        InitEngineRuntimeOnce();
+        return InitializeEngine();
+    }();
+    (void)s_Started;
+    LODGroupManager manager;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> spread(-200.0f, 200.0f);
+    std::vector<LODGroup*> groups;
+    std::vector<PlainGroup> plain;
+    const float heights[3] = {0.5f, 0.2f, 0.05f};
+    for (int i = 0; i < kCount; ++i)
+    {
+        LODGroup* group = CreateObjectFromCode<LODGroup>();
+        std::vector<LOD> lods(3);
+        for (int level = 0; level < 3; ++level)
+            lods[size_t(level)].screenRelativeHeight = heights[level];
+        group->SetLODs(lods);
+        const Vector3f point(spread(random), spread(random), spread(random));
+        manager.AddLODGroup(*group, point, 2.0f);
+        groups.push_back(group);
+        plain.push_back({point.x, point.y, point.z, {2.0f / heights[0], 2.0f / heights[1], 2.0f / heights[2]}});
+    }
+    LODParameters parameters;
+    parameters.fieldOfView = 60.0f;
+    const float factor = 2.0f * std::tan(60.0f * 3.1415927f / 360.0f);
+    const float camera[3] = {0.0f, 0.0f, 0.0f};
+    std::vector<uint8_t> ours(size_t(manager.GetEntryCount())), peer(kCount);
+    PairedSideBySide(
+        state, 20, kCount, 1.2, [&] { manager.CalculateLODMasks(parameters, ours.data()); },
+        [&] { SelectWithSquaredDistances(plain, camera, factor * factor, peer.data()); });
+    for (int i = 0; i < kCount; ++i)
+        if (ours[size_t(i) + 1] != peer[size_t(i)])
+        {
+            state.SkipWithError("the two loops chose different levels");
+            break;
+        }
+    for (LODGroup* group : groups)
+    {
+        group->SetManagerIndex(LODGroup::kNotRegistered);
+        Object::DeleteObject(group);
+    }
+}
+BENCHMARK(BM_SelectLODsOfTenThousandGroups_VsSquaredDistanceLoop)->Unit(benchmark::kMicrosecond);
+}

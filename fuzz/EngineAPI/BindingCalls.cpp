@@ -1,0 +1,230 @@
+// The engine API's internal calls driven over a small graph of objects the input builds: game
+// objects made, named, parented, activated, cloned, given components and destroyed, wrappers left
+// unbound or of another class, and then any binding called with any of them as receiver and
+// argument. No input may crash: each call answers or raises a managed exception.
+
+#include "Managed/Engine/EngineAssembly.h"
+#include "Managed/Engine/InternalCall.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
+#include "fuzz/Support/FuzzInput.h"
+#include "libtavrec/vm/Exception.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace engine = ovrinengine;
+using fuzzinput::Take;
+using tavrec::vm::ArrayOf;
+using tavrec::vm::Ref;
+
+// What the runtime's start-up and its metadata allocate is reachable only through the collector's
+// heap, which the leak checker does not scan.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::"
+           "MetadataCache::\n"
+           "leak:StartScriptingRuntime\nleak:MonoManager::AfterLoad\n";
+}
+
+namespace
+{
+constexpr int kSlots = 8;
+
+// The graph's wrappers, in a managed array a C++ global holds (the collector scans globals).
+ArrayOf<Ref<engine::Object>>* s_Pool = nullptr;
+// The bindings an input may call. Left out: those whose effect outlives the input by design (a
+// delayed destroy waits for a frame the target never runs; the kept-across-loads set keeps IDs).
+std::vector<const engine::DeclaredInternalCall*> s_Calls;
+
+// The engine classes an input names, for components, unbound wrappers and lookups.
+// Among them managed classes no engine class is named after (YieldInstruction, ScriptableObject).
+const char* const kClassNames[] = {"GameObject", "Transform",     "Camera",           "Light",
+                                   "Behaviour",  "MonoBehaviour", "Renderer",         "Component",
+                                   "Object",     "Material",      "YieldInstruction", "ScriptableObject"};
+
+tavrec::vm::corlib::SystemType* TypeOfClassName(const char* name)
+{
+    TavrecClass* klass = tavrec::api::ClassFromName(engine::EngineAssembly().GetImage(), "OvrinEngine", name);
+    return klass != nullptr ? tavrec::api::TypeGetObject(tavrec::api::ClassType(klass)) : nullptr;
+}
+
+std::string TakeText(const uint8_t*& data, size_t& size)
+{
+    const size_t length = Take<uint8_t>(data, size) % 24;
+    std::string text;
+    for (size_t i = 0; i < length && size > 0; ++i)
+        text.push_back(static_cast<char>(Take<uint8_t>(data, size)));
+    return text;
+}
+
+Object* Native(engine::Object* wrapper)
+{
+    return ScriptingWrapperTo<Object>(ToScriptingObject(wrapper));
+}
+
+// The game object an object belongs to (itself for one), or null.
+GameObject* OwningGameObject(Object* object)
+{
+    if (auto* gameObject = ObjectCast<GameObject>(object))
+        return gameObject;
+    auto* component = ObjectCast<Component>(object);
+    return component != nullptr ? component->GetGameObjectPtr() : nullptr;
+}
+
+void Start()
+{
+    SetPrintfHook(DiscardConsoleOutput);
+    InitEngineRuntimeOnce();
+    CreatePersistentManager();
+    InitializeEngine();
+    StartScriptingRuntime();
+    auto* manager = CreateObjectFromCode<MonoManager>();
+    manager->SetAssemblyNames({"OvrinEngine.dll"});
+    SetGameManagerSlot(kMonoManagerSlot, manager);
+    manager->AfterLoad(0);
+    s_Pool = ArrayOf<Ref<engine::Object>>::New(kSlots);
+    for (const engine::DeclaredInternalCall& call : engine::DeclaredInternalCalls())
+    {
+        const std::string signature = call.signature;
+        if (tavrec::vm::InternalCalls::FindByName(call.signature) != nullptr &&
+            signature.find("::Destroy(") == std::string::npos &&
+            signature.find("::DontDestroyOnLoad(") == std::string::npos)
+            s_Calls.push_back(&call);
+    }
+}
+
+engine::Object* Slot(uint8_t index)
+{
+    return (*s_Pool)[index % kSlots].Get();
+}
+void SetSlot(uint8_t index, engine::Object* wrapper)
+{
+    s_Pool->Data()[index % kSlots] = wrapper;
+}
+
+// One step of the input; a managed exception ends the step only.
+void Step(const uint8_t*& data, size_t& size)
+{
+    const uint8_t op = Take<uint8_t>(data, size);
+    const uint8_t slot = Take<uint8_t>(data, size);
+    const uint8_t other = Take<uint8_t>(data, size);
+    const char* className = kClassNames[Take<uint8_t>(data, size) % std::size(kClassNames)];
+    switch (op % 10)
+    {
+    case 0:
+        SetSlot(slot,
+                tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New(TakeText(data, size).c_str())));
+        break;
+    case 1:
+        if (auto gameObject = tavrec::vm::As<engine::GameObject>(Slot(slot)))
+            SetSlot(other, gameObject->AddComponent(TypeOfClassName(className)));
+        break;
+    case 2:
+        engine::Object::DestroyImmediate(Slot(slot));
+        break;
+    case 3:
+        if (!s_Calls.empty())
+            s_Calls[Take<uint16_t>(data, size) % s_Calls.size()]->probe(Slot(slot));
+        break;
+    case 4:
+    {
+        GameObject* child = OwningGameObject(Native(Slot(slot)));
+        GameObject* parent = OwningGameObject(Native(Slot(other)));
+        if (child != nullptr && child->FindTransform() != nullptr)
+            child->FindTransform()->SetParent(parent != nullptr ? parent->FindTransform() : nullptr);
+        break;
+    }
+    case 5:
+        SetSlot(slot, static_cast<engine::Object*>(
+                          ToManagedObject(NewScriptingWrapperForClassID(Object::ClassNameToID(className)))));
+        break;
+    case 6:
+        SetSlot(slot, engine::GameObject::Find(tavrec::vm::String::New(TakeText(data, size).c_str())));
+        break;
+    case 7:
+        if (auto component = tavrec::vm::As<engine::Component>(Slot(slot)))
+            SetSlot(other, component->get_gameObject());
+        else if (auto gameObject = tavrec::vm::As<engine::GameObject>(Slot(slot)))
+            SetSlot(other, gameObject->get_transform());
+        break;
+    case 8:
+        SetSlot(other, engine::Object::Instantiate(Slot(slot)));
+        break;
+    case 9:
+        if (auto gameObject = tavrec::vm::As<engine::GameObject>(Slot(slot)))
+        {
+            const bool includeInactive = other & 1;
+            auto found = gameObject->GetComponentsInChildren<engine::Component>(includeInactive);
+            if (found->Length() > 0)
+                SetSlot(other, found->Get(other % found->Length()));
+            SetSlot(slot, gameObject->GetComponentInChildren(TypeOfClassName(className)));
+        }
+        break;
+    }
+}
+
+// Every live object's instance ID.
+std::set<int32_t> LiveObjects()
+{
+    std::vector<Object*> live;
+    Object::FindObjectsOfClassID(0, &live, false);
+    std::set<int32_t> ids;
+    for (Object* object : live)
+        ids.insert(object->GetInstanceID());
+    return ids;
+}
+
+// Removes what the input made (whatever a binding bound to a wrapper included): game objects from
+// their roots, then the rest.
+void RemoveObjectsMadeSince(const std::set<int32_t>& before)
+{
+    const std::set<int32_t> after = LiveObjects();
+    for (int32_t instanceID : after)
+        if (!before.count(instanceID))
+            if (auto* gameObject = ObjectCast<GameObject>(Object::FindByInstanceIDLocked(instanceID)))
+                if (gameObject->FindTransform() == nullptr ||
+                    gameObject->FindTransform()->GetParent() == nullptr)
+                    DestroyObjectImmediate(gameObject);
+    for (int32_t instanceID : after)
+        if (!before.count(instanceID))
+            if (Object* object = Object::FindByInstanceIDLocked(instanceID))
+                DestroyObjectImmediate(object);
+}
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::set<int32_t> before = LiveObjects();
+    for (int steps = 0; size > 0 && steps < 64; ++steps)
+    {
+        try
+        {
+            Step(data, size);
+        }
+        catch (const TavrecExceptionWrapper&)
+        {
+        }
+    }
+    for (int i = 0; i < kSlots; ++i)
+        SetSlot(static_cast<uint8_t>(i), nullptr);
+    RemoveObjectsMadeSince(before);
+    RunQueuedMainThreadReleases();
+    return 0;
+}

@@ -1,0 +1,119 @@
+// A camera, a renderer, an LOD group, the scene settings (with whatever occlusion data the bytes
+// hold) and an occlusion portal read from arbitrary bytes through the asset reader, woken, and a
+// frame culled with and without occlusion. No input may crash, read outside the tome or leave
+// more behind than the next input replaces.
+
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/ObjectModel/Serialize/TransferFlags.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/LODGroup.h"
+#include "Runtime/Rendering/OcclusionPortal.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/SceneSettings.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "fuzz/Support/FuzzInput.h"
+#include "tests/Support/EngineTestSupport.h"
+
+#include <cstdlib>
+
+namespace
+{
+struct Objects
+{
+    Camera* camera;
+    MeshRenderer* renderer;
+    LODGroup* group;
+    OcclusionPortal* portal;
+    SceneSettings* settings;
+};
+
+template <class T>
+T& AddTo(GameObject& gameObject)
+{
+    T* component = CreateObjectFromCode<T>();
+    gameObject.AddComponentInternal(*component);
+    return *component;
+}
+
+GameObject& MakeActive(const char* name)
+{
+    GameObject* gameObject = CreateObjectFromCode<GameObject>();
+    gameObject->SetName(name);
+    AddTo<Transform>(*gameObject);
+    gameObject->Activate();
+    return *gameObject;
+}
+
+const Objects& StartOnce()
+{
+    static const Objects objects = [] {
+        SetPrintfHook(DiscardConsoleOutput);
+        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                                     &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                                     &RegisterMeshRenderersTypes});
+        Objects made;
+        made.camera = &AddTo<Camera>(MakeActive("camera"));
+        GameObject& drawn = MakeActive("drawn");
+        drawn.FindTransform()->SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
+        made.renderer = &AddTo<MeshRenderer>(drawn);
+        made.group = &AddTo<LODGroup>(MakeActive("group"));
+        made.portal = &AddTo<OcclusionPortal>(MakeActive("portal"));
+        made.settings = CreateObjectFromCode<SceneSettings>();
+        SetGameManagerSlot(kSceneSettingsSlot, made.settings);
+        return made;
+    }();
+    return objects;
+}
+
+// Reads the next length-prefixed piece of the input into object, as loading does (the component
+// stays on its game object), then repairs and wakes it.
+void ReadPiece(Object& object, const uint8_t*& data, size_t& size)
+{
+    size_t length = fuzzinput::Take<uint16_t>(data, size);
+    length = length < size ? length : size;
+    ReadObjectFromBuffer(object, data, length, kTransferObjectCopy);
+    data += length;
+    size -= length;
+    object.CheckConsistency();
+    object.AfterLoad(0);
+}
+
+void Cull(Camera& camera, uint8_t flags)
+{
+    RendererScene& scene = GetRendererScene();
+    scene.BeginCameraRender();
+    CameraCullResults results;
+    CameraCull(camera, flags, results);
+    scene.EndCameraRender();
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const Objects& objects = StartOnce();
+    ReadPiece(*objects.camera, data, size);
+    ReadPiece(*objects.renderer, data, size);
+    ReadPiece(*objects.group, data, size);
+    ReadPiece(*objects.settings, data, size);
+    ReadPiece(*objects.portal, data, size);
+    UpdateAllRenderers();
+    RendererSceneApplyPendingChanges();
+    Cull(*objects.camera, kCullLightsAndShadows | kCullWithOcclusion);
+    Cull(*objects.camera, kCullLightsAndShadows | kCullEvenWhenDisabled);
+    // Whatever the camera and renderer read, the renderer stays listed at most once.
+    fuzzinput::Require(GetRendererScene().GetNodeCount() <= 1 + GetRendererScene().GetCoveredCount());
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The player's start-up puts the rendering's five steps into the frame (their places in the frame
+// are AFrameRunsEveryStepInItsPlace's), and the shell's surface sets the render manager's window.
+
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
+#include "Runtime/PlayerLoop/RegisterPlayerLoopTypes.h"
+#include "Runtime/Rendering/LODGroupManager.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/PlayerLoop/Settings/QualitySettings.h"
+#include "tests/Support/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(RenderingStepsTest, TheStartUpInstallsTheRenderingFrameSteps)
+{
+    ovrintest::StartEngineForTests();
+    const PlayerLoopEngineSteps saved = GetPlayerLoopEngineSteps();
+    GetPlayerLoopEngineSteps() = {};
+    InstallRenderingFrameSteps();
+    const PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
+    EXPECT_EQ(steps.RendererSceneApplyPendingChanges, &RendererSceneApplyPendingChanges);
+    EXPECT_EQ(steps.UpdateAllRenderers, &UpdateAllRenderers);
+    EXPECT_EQ(steps.RenderOffscreenCameras, &RenderOffscreenCameras);
+    EXPECT_EQ(steps.RenderCameras, &RenderCameras);
+    EXPECT_EQ(steps.IntermediateRenderersClear, &IntermediateRenderersClear);
+    // The quality settings reach the LOD group manager.
+    ASSERT_NE(GetQualitySettingsTargets().SetLODBias, nullptr);
+    GetQualitySettingsTargets().SetLODBias(2.5f);
+    EXPECT_FLOAT_EQ(LODGroupManagerInstance().GetLODBias(), 2.5f);
+    GetQualitySettingsTargets().SetLODBias(1.0f);
+    GetPlayerLoopEngineSteps() = saved;
+}
