@@ -11,6 +11,7 @@ class WebCamTexture : public Texture
     OVRIN_DECLARE_OBJECT_CLASS(WebCamTexture, Texture, 158)
 public:
     using Super::Super;
+    OVRIN_TEXTURE_WITHOUT_IMAGE(2)
 };
 
 void RegisterClassCallbacks_WebCamTexture();

@@ -1,5 +1,6 @@
 #include "Runtime/IOSPlatform/SocialPlatform.h"
 
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -281,8 +282,23 @@ Texture2D* TextureFromUIImage(const std::optional<gamekit::Image>& image)
 {
     Texture2D* texture = NewTexture2DObject(kSocialAwakeMode, kMemTexture);
     const int width = image.has_value() ? image->width : 0, height = image.has_value() ? image->height : 0;
-    // The pixels follow once the textures subsystem decodes images into its storage.
-    texture->InitTexture(width, height, kTexFormatARGB32, 0, 1, 0);
+    // A size no texture takes gets the default picture instead.
+    if (!texture->InitTexture(width, height, kTexFormatARGB32, 0, 1, 0))
+    {
+        Object::DeleteObject(texture);
+        return CreateDefaultUserImage();
+    }
+    // The service's rows come top first, the texture's bottom first; a picture without all its
+    // pixels keeps the texture's own.
+    ImageReference level0;
+    if (image.has_value() && image->rgba.size() == size_t(width) * size_t(height) * 4 &&
+        texture->GetImageReference(level0))
+    {
+        ImageReference rows(width, height, width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(image->rgba.data()));
+        level0.BlitImage(rows);
+        level0.FlipImageY();
+        texture->UpdateImageData();
+    }
     return texture;
 }
 

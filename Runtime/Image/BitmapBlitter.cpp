@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <vector>
 
@@ -722,12 +723,86 @@ std::vector<BilinearColumn> BilinearColumns(int sourceWidth, int destinationWidt
     return columns;
 }
 
+// One output pixel of the byte filter: each row's pair mixed with 8-bit weights and truncated,
+// then the two rows likewise.
+template <int Bytes>
+void FilterBytePixel(const uint8_t* top, const uint8_t* bottom, const BilinearColumn& column, uint32_t fyw, uint8_t* out)
+{
+    const uint32_t fxw = column.fraction >> 8;
+    const uint8_t *p00 = top + column.left * Bytes, *p10 = top + column.right * Bytes;
+    const uint8_t *p01 = bottom + column.left * Bytes, *p11 = bottom + column.right * Bytes;
+    for (int c = 0; c < Bytes; ++c)
+    {
+        const uint32_t upper = (p00[c] * (256 - fxw) + p10[c] * fxw) >> 8;
+        const uint32_t lower = (p01[c] * (256 - fxw) + p11[c] * fxw) >> 8;
+        out[c] = static_cast<uint8_t>((upper * (256 - fyw) + lower * fyw) >> 8);
+    }
+}
+
+// The same filter on two 4-byte pixels at once in 16-bit lanes: every product and sum is at most
+// 255 x 256, so the lanes hold the scalar filter's values exactly. Each column's two source pixels
+// are adjacent (but at the right edge, where the scalar filter takes over); its weights are
+// (256 - fraction) for the left pixel's four lanes and the fraction for the right one's.
+struct PairedColumns
+{
+    struct Weights
+    {
+        alignas(16) int16_t lanes[8];
+    };
+    std::vector<int> left;
+    std::vector<Weights> weights;
+
+    __m128i WeightsOf(size_t k) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(weights[k].lanes)); }
+};
+
+PairedColumns PairColumns(const std::vector<BilinearColumn>& columns, size_t count)
+{
+    PairedColumns paired;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const int16_t w = static_cast<int16_t>(columns[k].fraction >> 8), inverse = static_cast<int16_t>(256 - w);
+        paired.left.push_back(columns[k].left * 4);
+        paired.weights.push_back({{inverse, inverse, inverse, inverse, w, w, w, w}});
+    }
+    return paired;
+}
+
+inline __m128i MixFourBytePairOfRow(const uint8_t* row, const PairedColumns& columns, size_t k)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_mullo_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns.left[k])), zero),
+        columns.WeightsOf(k));
+    const __m128i second = _mm_mullo_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns.left[k + 1])), zero),
+        columns.WeightsOf(k + 1));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second)), 8);
+}
+
+// Four output pixels from columns k to k + 3.
+inline void FilterFourBytePixels(const uint8_t* top, const uint8_t* bottom, const PairedColumns& columns, size_t k,
+                                 __m128i rowWeights, __m128i rowWeightsInverse, uint8_t* out)
+{
+    auto mixRows = [&](size_t at) {
+        const __m128i upper = MixFourBytePairOfRow(top, columns, at), lower = MixFourBytePairOfRow(bottom, columns, at);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(upper, rowWeightsInverse), _mm_mullo_epi16(lower, rowWeights)),
+                              8);
+    };
+    const __m128i firstPair = mixRows(k), secondPair = mixRows(k + 2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(firstPair, secondPair));
+}
+
 // RGB888 and ARGB8888, whose channels are the pixel's bytes: 8-bit weights on each byte.
 template <int Bytes>
 void BilinearScaleByteChannels(const BitmapImage& destination, const BitmapImage& source)
 {
     const std::vector<BilinearColumn> columns = BilinearColumns(source.width, destination.width);
     const AxisSampling down = BilinearAxis(source.height, destination.height);
+    // Columns up to `paired` have their right pixel next to their left one.
+    size_t paired = 0;
+    while (paired < columns.size() && columns[paired].right == columns[paired].left + 1)
+        ++paired;
+    const PairedColumns pairs = Bytes == 4 ? PairColumns(columns, paired) : PairedColumns();
     for (int i = 0; i < destination.height; ++i)
     {
         const uint32_t y = down.start + static_cast<uint32_t>(i) * down.step;
@@ -736,19 +811,16 @@ void BilinearScaleByteChannels(const BitmapImage& destination, const BitmapImage
         const uint8_t* bottom = source.data + static_cast<ptrdiff_t>(std::min(row + 1, source.height - 1)) * source.rowBytes;
         const uint32_t fyw = (y & 0xFFFF) >> 8;
         uint8_t* out = destination.data + static_cast<ptrdiff_t>(i) * destination.rowBytes;
-        for (const BilinearColumn& column : columns)
+        size_t k = 0;
+        if constexpr (Bytes == 4)
         {
-            const uint32_t fxw = column.fraction >> 8;
-            const uint8_t *p00 = top + column.left * Bytes, *p10 = top + column.right * Bytes;
-            const uint8_t *p01 = bottom + column.left * Bytes, *p11 = bottom + column.right * Bytes;
-            for (int c = 0; c < Bytes; ++c)
-            {
-                const uint32_t upper = (p00[c] * (256 - fxw) + p10[c] * fxw) >> 8;
-                const uint32_t lower = (p01[c] * (256 - fxw) + p11[c] * fxw) >> 8;
-                out[c] = static_cast<uint8_t>((upper * (256 - fyw) + lower * fyw) >> 8);
-            }
-            out += Bytes;
+            const __m128i rowWeights = _mm_set1_epi16(static_cast<int16_t>(fyw));
+            const __m128i rowWeightsInverse = _mm_set1_epi16(static_cast<int16_t>(256 - fyw));
+            for (; k + 4 <= paired; k += 4, out += 16)
+                FilterFourBytePixels(top, bottom, pairs, k, rowWeights, rowWeightsInverse, out);
         }
+        for (; k < columns.size(); ++k, out += Bytes)
+            FilterBytePixel<Bytes>(top, bottom, columns[k], fyw, out);
     }
 }
 

@@ -135,6 +135,14 @@ int CalculateMipMapCount3D(int width, int height, int depth)
     return largest < 1 ? 1 : 1 + (31 - __builtin_clz(static_cast<unsigned>(largest)));
 }
 
+int NextPowerOfTwoSide(int64_t value)
+{
+    int64_t power = 1;
+    while (power < value && power < (int64_t(1) << 30))
+        power <<= 1;
+    return static_cast<int>(power);
+}
+
 size_t CalculateImageSizeWithMips(int width, int height, int format)
 {
     return CalculateMipChainSize(width, height, format, CalculateMipMapCount3D(width, height, 1));

@@ -22,6 +22,8 @@ size_t GetRowBytesFromWidthAndFormat(int width, int format);
 size_t CalculateMipChainSize(int width, int height, int format, int levelCount);
 // Levels of a full chain down to 1 x 1 x 1: 1 + floor(log2(largest side)); 1 below size 1.
 int CalculateMipMapCount3D(int width, int height, int depth);
+// The smallest power of two at or above the value (1 below 1), at most 2^30: device sizes.
+int NextPowerOfTwoSide(int64_t value);
 // Bytes of the full chain of a w x h image.
 size_t CalculateImageSizeWithMips(int width, int height, int format);
 // The image size with RGB24 and BGR24 counted as four bytes a pixel (devices without 24-bit

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's texture format codes as the graphics devices know them. Codes without a name here
-// are the texture code's; the devices only need their table rows.
+// The engine's texture format codes and the per-format constants every texture class and the
+// devices use. 15, 16, 18-29 and 37 are not formats.
 
 #include <cstdint>
 
@@ -11,12 +11,16 @@ enum TextureFormat : int32_t
     kTexFormatRGB24 = 3,
     kTexFormatRGBA32 = 4,
     kTexFormatARGB32 = 5,
+    kTexFormatARGBFloat = 6,
     kTexFormatRGB565 = 7,
     kTexFormatBGR24 = 8,
+    kTexFormatAlpha16 = 9,
     kTexFormatDXT1 = 10,
+    kTexFormatDXT3 = 11,
     kTexFormatDXT5 = 12,
     kTexFormatRGBA4444 = 13,
     kTexFormatBGRA32 = 14,
+    kTexFormatRGBAHalf = 17,
     kTexFormatPVRTC_RGB2 = 30,
     kTexFormatPVRTC_RGBA2 = 31,
     kTexFormatPVRTC_RGB4 = 32,
@@ -24,6 +28,9 @@ enum TextureFormat : int32_t
     kTexFormatETC_RGB4 = 34,
     kTexFormatATC_RGB4 = 35,
     kTexFormatATC_RGBA8 = 36,
+    kTexFormatATF_RGB_DXT1 = 38,
+    kTexFormatATF_RGBA_JPG = 39,
+    kTexFormatATF_RGB_JPG = 40,
     kTexFormatEAC_R = 41,
     kTexFormatEAC_R_SIGNED = 42,
     kTexFormatEAC_RG = 43,
@@ -37,3 +44,36 @@ enum TextureFormat : int32_t
     kTexFormatASTC_RGBA_12x12 = 59,
     kTexFormatCount = 60,
 };
+
+constexpr bool IsValidTextureFormat(int format)
+{
+    return (format >= kTexFormatAlpha8 && format <= kTexFormatBGRA32) || format == kTexFormatRGBAHalf ||
+           (format >= kTexFormatPVRTC_RGB2 && format < kTexFormatCount && format != 37);
+}
+
+// Every valid format from DXT1 on but the 16-bit and 32-bit layouts and RGBAHalf.
+constexpr bool IsCompressedTextureFormat(int format)
+{
+    return IsValidTextureFormat(format) && ((format >= kTexFormatDXT1 && format <= kTexFormatDXT5) ||
+                                            format >= kTexFormatPVRTC_RGB2);
+}
+
+// The edge to which device sizes are rounded: 4 for the 4x4 block formats, else 1.
+constexpr int GetTextureFormatBlockEdge(int format)
+{
+    return (format >= kTexFormatDXT1 && format <= kTexFormatDXT5) ||
+                   (format >= kTexFormatETC_RGB4 && format <= kTexFormatATC_RGBA8) ||
+                   (format >= kTexFormatEAC_R && format <= kTexFormatETC2_RGBA8)
+               ? 4
+               : 1;
+}
+
+// The smallest side a level of the format is stored at.
+constexpr int GetTextureFormatMinSize(int format)
+{
+    if (format == kTexFormatPVRTC_RGB2 || format == kTexFormatPVRTC_RGBA2)
+        return 16;
+    if (format == kTexFormatPVRTC_RGB4 || format == kTexFormatPVRTC_RGBA4)
+        return 8;
+    return GetTextureFormatBlockEdge(format);
+}

@@ -1,5 +1,6 @@
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/MeshTexture/Cubemap.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
@@ -19,4 +20,5 @@ void RegisterMeshTextureTypes()
     RegisterClassCallbacks_Cubemap();
     RegisterClassCallbacks_Texture3D();
     RegisterClassCallbacks_SparseTexture();
+    SetPreloadUploadHook(&Texture2D::IntegrateLoadedTextures);
 }

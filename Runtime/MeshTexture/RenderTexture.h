@@ -15,6 +15,16 @@ public:
     void SetWidth(int width) { m_Width = width; }
     void SetHeight(int height) { m_Height = height; }
 
+    int GetDimension() const override { return 2; }
+    bool ExtractImage(ImageReference&, int) const override { return false; }
+    int GetDataWidth() const override { return m_Width; }
+    int GetDataHeight() const override { return m_Height; }
+    bool HasMipMap() const override { return false; }
+    int CountMipmaps() const override { return 1; }
+    // The device surfaces come with render textures' own upload.
+    void UnloadFromDevice(bool) override {}
+    void ReloadToDevice() override {}
+
 private:
     int m_Width = 256;
     int m_Height = 256;

@@ -8,6 +8,7 @@ class SparseTexture : public Texture
     OVRIN_DECLARE_OBJECT_CLASS(SparseTexture, Texture, 171)
 public:
     using Super::Super;
+    OVRIN_TEXTURE_WITHOUT_IMAGE(2)
 };
 
 void RegisterClassCallbacks_SparseTexture();

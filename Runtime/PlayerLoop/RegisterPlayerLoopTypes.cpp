@@ -11,6 +11,7 @@
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
@@ -65,6 +66,12 @@ void RegisterPlayerLoopTypes()
     RegisterPlayerSettingsClass();
     RegisterResourceManagerClass();
     GetLevelLoadCompletionHooks() = {&CompleteLevelLoad, &CompleteAdditiveLevelLoad, &CompleteMainDataLoad};
+    // The quality levels' texture settings go to every loaded texture; textures upload in the
+    // player's colour space.
+    QualitySettingsTargets& quality = GetQualitySettingsTargets();
+    quality.SetGlobalAnisotropicLimits = &Texture::SetGlobalAnisotropicLimits;
+    quality.ReapplyMasterTextureLimit = &Texture::ReapplyMasterTextureLimit;
+    GetTextureHooks().activeColorSpace = &GetActiveColorSpace;
     DynamicFontTextureHooks fontHooks = GetDynamicFontTextureHooks();
     fontHooks.builtinFont = BuiltinArialFont;
     SetDynamicFontTextureHooks(fontHooks);

@@ -5,6 +5,7 @@
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -20,4 +21,5 @@ void RegisterShadersTypes()
     // device is made again.
     GetGlobalCallbacks()[kGlobalCallbacksGraphicsInitialized].Register(&Fragmora::InitializeGlobals);
     SetRecreateAllGpuProgramsHook(&Shader::RecreateAllGpuPrograms);
+    Fragmora::InstallTextureEnvironmentHooks();
 }

@@ -1,7 +1,10 @@
-// Decoding a 1024 x 1024 RGBA PNG and a 1024 x 1024 JPEG against the plain library loops a user
-// would write: libpng's png_read_row and libjpeg-turbo's scanline loop into a buffer of their own.
+// Decoding a 1024 x 1024 RGBA PNG and a 1024 x 1024 JPEG, on their own and loaded into a texture,
+// against the plain library loops a user would write: libpng's png_read_row and libjpeg-turbo's
+// scanline loop into a buffer of their own.
 
 #include "Runtime/MeshTexture/Image/ImageDecoding.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "bench/Support/BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -91,7 +94,18 @@ void PlainJPEGRead(const Bytes& file, uint8_t* out)
 
 const char* const kPicture = "convert -size 1024x1024 plasma:fractal -seed 9 ";
 
-void BM_DecodePNG1024RGBA_VsLibpngRowLoop(benchmark::State& state)
+// A fresh texture of no mip maps, which LoadImage fills and, with no device, uploads nowhere.
+Texture2D& LoadTarget()
+{
+    static Texture2D* texture = [] {
+        RunRuntimeInitEntries();
+        return CreateObjectFromCode<Texture2D>();
+    }();
+    return *texture;
+}
+
+template <class Ours>
+void PNGSideBySide(benchmark::State& state, Ours&& ours)
 {
     const Bytes png = Made(std::string(kPicture) + "-alpha set -channel A -evaluate set 80% +channel -depth 8 "
                                                   "-define png:exclude-chunks=gAMA,cHRM,bKGD,tIME,date PNG32:/tmp/ovrin-bench.png",
@@ -103,17 +117,12 @@ void BM_DecodePNG1024RGBA_VsLibpngRowLoop(benchmark::State& state)
     }
     uint8_t* peer = static_cast<uint8_t*>(std::malloc(1024 * 1024 * 4));
     PairedSideBySide(
-        state, 5, 1024.0 * 1024.0, 1.1,
-        [&] {
-            ImageBuffer image;
-            benchmark::DoNotOptimize(DecodePNGImage(png.data(), png.size(), image));
-        },
-        [&] { benchmark::DoNotOptimize(PlainPNGRead(png, peer)); });
+        state, 5, 1024.0 * 1024.0, 1.1, [&] { ours(png); }, [&] { benchmark::DoNotOptimize(PlainPNGRead(png, peer)); });
     std::free(peer);
 }
-BENCHMARK(BM_DecodePNG1024RGBA_VsLibpngRowLoop)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeJPEG1024_VsLibjpegScanlineLoop(benchmark::State& state)
+template <class Ours>
+void JPEGSideBySide(benchmark::State& state, Ours&& ours)
 {
     const Bytes jpeg = Made(std::string(kPicture) + "-quality 90 /tmp/ovrin-bench.jpg", "/tmp/ovrin-bench.jpg");
     if (jpeg.empty())
@@ -122,14 +131,41 @@ void BM_DecodeJPEG1024_VsLibjpegScanlineLoop(benchmark::State& state)
         return;
     }
     uint8_t* peer = static_cast<uint8_t*>(std::malloc(1024 * 1024 * 3));
-    PairedSideBySide(
-        state, 5, 1024.0 * 1024.0, 1.1,
-        [&] {
-            ImageBuffer image;
-            benchmark::DoNotOptimize(DecodeJPEGImage(jpeg.data(), jpeg.size(), image));
-        },
-        [&] { PlainJPEGRead(jpeg, peer); });
+    PairedSideBySide(state, 5, 1024.0 * 1024.0, 1.1, [&] { ours(jpeg); }, [&] { PlainJPEGRead(jpeg, peer); });
     std::free(peer);
 }
+
+void BM_DecodePNG1024RGBA_VsLibpngRowLoop(benchmark::State& state)
+{
+    PNGSideBySide(state, [](const Bytes& png) {
+        ImageBuffer image;
+        benchmark::DoNotOptimize(DecodePNGImage(png.data(), png.size(), image));
+    });
+}
+BENCHMARK(BM_DecodePNG1024RGBA_VsLibpngRowLoop)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeJPEG1024_VsLibjpegScanlineLoop(benchmark::State& state)
+{
+    JPEGSideBySide(state, [](const Bytes& jpeg) {
+        ImageBuffer image;
+        benchmark::DoNotOptimize(DecodeJPEGImage(jpeg.data(), jpeg.size(), image));
+    });
+}
 BENCHMARK(BM_DecodeJPEG1024_VsLibjpegScanlineLoop)->Unit(benchmark::kMillisecond);
+
+void BM_LoadImagePNG1024RGBA_VsLibpngRowLoop(benchmark::State& state)
+{
+    PNGSideBySide(state, [](const Bytes& png) {
+        benchmark::DoNotOptimize(LoadTarget().LoadImage(png.data(), png.size(), false, false));
+    });
+}
+BENCHMARK(BM_LoadImagePNG1024RGBA_VsLibpngRowLoop)->Unit(benchmark::kMillisecond);
+
+void BM_LoadImageJPEG1024_VsLibjpegScanlineLoop(benchmark::State& state)
+{
+    JPEGSideBySide(state, [](const Bytes& jpeg) {
+        benchmark::DoNotOptimize(LoadTarget().LoadImage(jpeg.data(), jpeg.size(), false, false));
+    });
+}
+BENCHMARK(BM_LoadImageJPEG1024_VsLibjpegScanlineLoop)->Unit(benchmark::kMillisecond);
 }

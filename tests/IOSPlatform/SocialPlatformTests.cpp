@@ -68,6 +68,39 @@ TEST(SocialPlatform, SignInIsAnsweredOnALaterFrameWithThePlayersPhoto)
     EXPECT_EQ(fake.PendingCount(), 0u);
 }
 
+TEST(SocialPlatform, ThePhotosPixelsBecomeTheUserImageBottomRowFirst)
+{
+    struct Case
+    {
+        gamekit::Image photo;
+        int width;
+    };
+    // Top row red, bottom row blue; a side no texture takes gives the default picture.
+    gamekit::Image pixels{2, 2, {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 128, 0, 0, 255, 128}};
+    const Case cases[] = {{pixels, 2}, {gamekit::Image{10001, 1, {}}, 76}};
+    for (const Case& c : cases)
+    {
+        FakeGameKit fake;
+        fake.photo = c.photo;
+        SocialRecorder recorder(&fake);
+        GcLocalUser* user = GameCenterGetLocalUser();
+        GameCenterAuthenticate(user);
+        fake.CompleteAll();
+        SocialRecorder::Frame();
+        fake.CompleteAll();
+        SocialRecorder::Frame();
+        Texture2D* image = GameCenterLocalUserImage(user);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetDataWidth(), c.width);
+        if (c.width != 2)
+            continue;
+        // ARGB32, row 0 the photo's last row.
+        const uint8_t* data = image->GetRawImageData();
+        EXPECT_EQ((std::vector<uint8_t>(data, data + 4)), (std::vector<uint8_t>{128, 0, 0, 255}));
+        EXPECT_EQ((std::vector<uint8_t>(data + 8, data + 12)), (std::vector<uint8_t>{255, 255, 0, 0}));
+    }
+}
+
 TEST(SocialPlatform, AFailedSignInQueuesZeroAndTheUserImageIsTheDefault)
 {
     FakeGameKit fake;

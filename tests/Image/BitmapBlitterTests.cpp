@@ -372,6 +372,64 @@ TEST(BitmapScaleTest, DedicatedLayoutsFilterWithTheirOwnWeights)
     EXPECT_EQ((std::vector<uint8_t>(outBgr.begin() + 3, outBgr.begin() + 9)), (std::vector<uint8_t>{50, 25, 10, 100, 50, 20}));
 }
 
+// The byte layouts' bilinear filter in the Part's words: 16.16 positions (centres onto centres
+// when shrinking, ends onto ends otherwise), each row's pair mixed with 8-bit weights and
+// truncated, then the rows.
+std::vector<uint8_t> ByteBilinearModel(const std::vector<uint8_t>& in, int sw, int sh, int dw, int dh, int bytes)
+{
+    auto axis = [](int source, int destination, uint32_t& start, uint32_t& step) {
+        if (destination < source)
+        {
+            step = (uint32_t(source) << 16) / uint32_t(destination);
+            start = step / 2 - 0x8000;
+        }
+        else
+        {
+            step = ((uint32_t(source) << 16) - 0x10000) / uint32_t(std::max(destination - 1, 1));
+            start = 0;
+        }
+    };
+    uint32_t sx, stepX, sy, stepY;
+    axis(sw, dw, sx, stepX);
+    axis(sh, dh, sy, stepY);
+    std::vector<uint8_t> out(size_t(dw * dh * bytes));
+    for (int i = 0; i < dh; ++i)
+        for (int k = 0; k < dw; ++k)
+        {
+            const uint32_t x = sx + uint32_t(k) * stepX, y = sy + uint32_t(i) * stepY;
+            const int j = std::min(int(x >> 16), sw - 1), r = std::min(int(y >> 16), sh - 1);
+            const int j1 = std::min(j + 1, sw - 1), r1 = std::min(r + 1, sh - 1);
+            const uint32_t fx = (x & 0xFFFF) >> 8, fy = (y & 0xFFFF) >> 8;
+            for (int c = 0; c < bytes; ++c)
+            {
+                auto at = [&](int px, int py) { return uint32_t(in[size_t((py * sw + px) * bytes + c)]); };
+                const uint32_t upper = (at(j, r) * (256 - fx) + at(j1, r) * fx) >> 8;
+                const uint32_t lower = (at(j, r1) * (256 - fx) + at(j1, r1) * fx) >> 8;
+                out[size_t((i * dw + k) * bytes + c)] = uint8_t((upper * (256 - fy) + lower * fy) >> 8);
+            }
+        }
+    return out;
+}
+
+TEST(BitmapScaleTest, ByteLayoutsFilterAsTheModelAtEverySize)
+{
+    std::mt19937 random(57);
+    const int sizes[][4] = {{64, 64, 32, 32}, {1024, 8, 512, 4}, {7, 5, 3, 2}, {5, 3, 11, 7}, {2, 2, 1, 1},
+                            {33, 17, 33, 17}, {1, 1, 4, 3},  {100, 60, 128, 64}, {9, 9, 4, 5}};
+    for (const auto& size : sizes)
+        for (const auto& [format, bytes] : {std::pair<int, int>{kTexFormatBGRA32, 4}, std::pair<int, int>{kBGR24, 3}})
+        {
+            std::vector<uint8_t> in(size_t(size[0] * size[1] * bytes)), out;
+            for (uint8_t& byte : in)
+                byte = uint8_t(random());
+            std::vector<uint8_t> source = in;
+            BlitBitmapImage(Bitmap(size[2], size[3], format, out), Bitmap(size[0], size[1], format, source),
+                            kImageBlitModeBilinear);
+            EXPECT_EQ(out, ByteBilinearModel(in, size[0], size[1], size[2], size[3], bytes))
+                << size[0] << "x" << size[1] << " to " << size[2] << "x" << size[3] << " bytes " << bytes;
+        }
+}
+
 TEST(BitmapScaleTest, SidesFrom32768AreRefused)
 {
     uint8_t pixel = 1, out = 0;

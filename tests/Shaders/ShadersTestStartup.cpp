@@ -2,6 +2,7 @@
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -9,5 +10,5 @@
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                      &RegisterShadersTypes, &RegisterObjectModelTestProbes});
+                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterObjectModelTestProbes});
 }

@@ -153,6 +153,16 @@ void PreloadManager::ThreadLoop()
     }
 }
 
+namespace
+{
+PreloadUploadHook s_UploadHook = nullptr;
+}
+
+void SetPreloadUploadHook(PreloadUploadHook hook)
+{
+    s_UploadHook = hook;
+}
+
 void PreloadManager::UpdateStep(bool force)
 {
     if (!m_Thread.IsRunning() && !m_QuitRequested.load())
@@ -170,6 +180,8 @@ void PreloadManager::UpdateStep(bool force)
     }
     if (PersistentManager* persistent = GetPersistentManager())
         persistent->IntegrateQueuedObjects(IntegrationBudgetSeconds(m_Thread.GetPriority()));
+    if (s_UploadHook != nullptr)
+        s_UploadHook();
     RunIntegrationRequest(force);
     CompleteFinishedOperations();
 }

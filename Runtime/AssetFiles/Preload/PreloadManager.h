@@ -81,3 +81,8 @@ private:
     // Set by the thread as its loop returns, before the thread layer clears its running flag.
     std::atomic<bool> m_LoopExited{false};
 };
+
+// Runs at each step after the queued objects are integrated: the texture area uploads there what
+// the loading thread read. Nothing until installed.
+using PreloadUploadHook = void (*)();
+void SetPreloadUploadHook(PreloadUploadHook hook);

@@ -162,20 +162,25 @@ bool DecodeJPEGRows(const uint8_t* bytes, size_t length, ImageBuffer& decoded)
         jpeg_destroy_decompress(&decompressor);
         return false;
     }
-    JSAMPARRAY line = (*decompressor.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&decompressor), JPOOL_IMAGE,
-                                                        decompressor.output_width * static_cast<JDIMENSION>(components), 1);
+    // Colour scanlines go straight into their rows; grey ones through a line that spreads them.
+    JSAMPARRAY line = components == 1 ? (*decompressor.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&decompressor),
+                                                                          JPOOL_IMAGE, decompressor.output_width, 1)
+                                      : nullptr;
     // The first scanline is the top row, the image's last.
     while (decompressor.output_scanline < decompressor.output_height)
     {
         uint8_t* row = decoded.GetImageData() +
                        static_cast<size_t>(height - 1 - static_cast<int>(decompressor.output_scanline)) *
                            static_cast<size_t>(decoded.GetRowBytes());
-        jpeg_read_scanlines(&decompressor, line, 1);
         if (components == 3)
-            std::memcpy(row, line[0], static_cast<size_t>(width) * 3);
-        else
-            for (int x = 0; x < width; ++x)
-                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = line[0][x];
+        {
+            JSAMPROW rows[1] = {row};
+            jpeg_read_scanlines(&decompressor, rows, 1);
+            continue;
+        }
+        jpeg_read_scanlines(&decompressor, line, 1);
+        for (int x = 0; x < width; ++x)
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = line[0][x];
     }
     jpeg_finish_decompress(&decompressor);
     jpeg_destroy_decompress(&decompressor);

@@ -3,22 +3,17 @@
 #include "Runtime/Image/ImageDecompression.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 constexpr int kMaxShrinkPasses = 100;
-
-int NextPowerOfTwo(int64_t value)
-{
-    int64_t power = 1;
-    while (power < value && power < (int64_t(1) << 30))
-        power <<= 1;
-    return static_cast<int>(power);
-}
 
 int LevelSide(int side, int level)
 {
@@ -121,8 +116,8 @@ bool PlanTextureAtlas(const std::vector<AtlasInput>& inputs, int maximum, int pa
     int64_t total = 0;
     for (int i : plan.order)
         total += area(i);
-    plan.width = std::min(maximum, NextPowerOfTwo(static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(total))))));
-    plan.height = std::min(maximum, NextPowerOfTwo(total / plan.width));
+    plan.width = std::min(maximum, NextPowerOfTwoSide(static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(total))))));
+    plan.height = std::min(maximum, NextPowerOfTwoSide(total / plan.width));
     for (int shrinkPasses = 0;;)
     {
         AtlasNode root;
@@ -275,4 +270,62 @@ void CopyTexturesIntoAtlas(const AtlasPlan& plan, const std::vector<AtlasInput>&
         else
             CopyUncompressedTexture(plan, input, plan.placements[static_cast<size_t>(i)], std::max(padding, 0), atlas);
     }
+}
+
+bool PackTexturesIntoAtlas(Texture2D& atlas, int maximumSize, int count, Texture2D* const* textures, AtlasRect* rects,
+                           int padding, bool apply, bool makeNoLongerReadable)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int maximum = std::min(maximumSize, caps.maxTextureSize);
+    std::vector<Texture2D*> distinct;
+    std::vector<int> distinctOf(static_cast<size_t>(std::max(count, 0)), -1);
+    for (int i = 0; i < count; ++i)
+    {
+        if (textures[i] == nullptr)
+        {
+            rects[i] = AtlasRect();
+            continue;
+        }
+        const auto found = std::find(distinct.begin(), distinct.end(), textures[i]);
+        distinctOf[size_t(i)] = static_cast<int>(found - distinct.begin());
+        if (found == distinct.end())
+            distinct.push_back(textures[i]);
+    }
+    if (!distinct.empty())
+    {
+        std::vector<AtlasInput> inputs;
+        for (Texture2D* texture : distinct)
+        {
+            AtlasInput input;
+            input.width = texture->GetDataWidth();
+            input.height = texture->GetDataHeight();
+            input.format = texture->GetTextureFormat();
+            input.mipCount = texture->CountDataMipmaps();
+            input.data = texture->GetRawImageData();
+            input.name = texture->GetName();
+            inputs.push_back(input);
+        }
+        AtlasFormatSupport support;
+        support.argb4444 = caps.supportsTextureFormat[kTexFormatARGB4444];
+        support.rgba4444 = caps.supportsTextureFormat[kTexFormatRGBA4444];
+        AtlasPlan plan;
+        if (!PlanTextureAtlas(inputs, maximum, padding, support, plan))
+            return false;
+        if (!atlas.InitTexture(plan.width, plan.height, plan.format, plan.hasMipMaps ? kTextureInitMipMaps : 0, 1, 0))
+            return false;
+        std::memset(atlas.GetRawImageData(), 0, atlas.GetCompleteImageSize());
+        CopyTexturesIntoAtlas(plan, inputs, padding, atlas.GetRawImageData());
+        for (int i = 0; i < count; ++i)
+            if (distinctOf[size_t(i)] >= 0)
+                rects[i] = plan.rects[size_t(distinctOf[size_t(i)])];
+    }
+    if (apply)
+    {
+        if (!IsCompressedTextureFormat(atlas.GetTextureFormat()))
+            atlas.RebuildMipMap();
+        // Uploads the atlas as its load step would, after the readable flag changed.
+        if (atlas.GetRawImageData() != nullptr)
+            atlas.Apply(false, makeNoLongerReadable);
+    }
+    return true;
 }

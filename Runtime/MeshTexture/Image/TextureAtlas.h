@@ -1,8 +1,8 @@
 #pragma once
 // Packing textures into one atlas: the atlas size (powers of two up to a maximum), places found
 // by a binary partition of the atlas, textures scaled down when they do not fit, DXT blocks kept
-// when every input is DXT, and the copy of every mip level. Works on the textures' level data;
-// the texture classes hand it over and take the atlas back.
+// when every input is DXT, and the copy of every mip level. The plan and the copy work on the
+// textures' level data; PackTexturesIntoAtlas hands 2D textures over and fills the atlas texture.
 
 #include <cstdint>
 #include <memory>
@@ -68,3 +68,13 @@ size_t AtlasDataSize(const AtlasPlan& plan);
 // Copies every input's levels into the zeroed atlas data of AtlasDataSize bytes; an input without
 // data is logged and left out.
 void CopyTexturesIntoAtlas(const AtlasPlan& plan, const std::vector<AtlasInput>& inputs, int padding, uint8_t* atlas);
+
+class Texture2D;
+
+// Packs the textures (null entries allowed; a texture listed twice is packed once) into the atlas
+// and writes each one's rectangle in 0..1 atlas space, (0, 0, 0, 0) for a null. The maximum is
+// capped by the device's. False, with the rectangles untouched, when the textures do not fit
+// after 100 shrinking passes. With apply the atlas's mip maps are rebuilt (uncompressed atlases)
+// and it is uploaded, dropping its CPU copy with makeNoLongerReadable.
+bool PackTexturesIntoAtlas(Texture2D& atlas, int maximumSize, int count, Texture2D* const* textures, AtlasRect* rects,
+                           int padding, bool apply, bool makeNoLongerReadable);

@@ -12,23 +12,21 @@ class LowerResBlitTexture : public Texture
 public:
     using Texture::Texture;
 
-    int GetDimension() const { return 2; }
-    int GetDataWidth() const { return m_DataWidth; }
-    int GetDataHeight() const { return m_DataHeight; }
-    int CountMipmaps() const { return 1; }
+    int GetDimension() const override { return 2; }
+    bool ExtractImage(ImageReference&, int) const override { return false; }
+    int GetDataWidth() const override { return m_DataWidth; }
+    int GetDataHeight() const override { return m_DataHeight; }
+    bool HasMipMap() const override { return false; }
+    int CountMipmaps() const override { return 1; }
+    // The platform owns the device texture.
+    void UnloadFromDevice(bool) override {}
+    void ReloadToDevice() override {}
     void SetDataSize(int width, int height)
     {
         m_DataWidth = width;
         m_DataHeight = height;
     }
-    // 1 / width and ±1 / height, as the blit samples it.
-    void SetTexelSize(float x, float y)
-    {
-        m_TexelSizeX = x;
-        m_TexelSizeY = y;
-    }
-    float GetTexelSizeX() const { return m_TexelSizeX; }
-    float GetTexelSizeY() const { return m_TexelSizeY; }
+    // The texel size is 1 / width and ±1 / height, as the blit samples it (SetTexelSize).
     // The engine texture ID the platform registers the device texture under (0 before the first blit).
     void SetTextureID(int32_t textureID) { m_TextureID = textureID; }
     int32_t GetTextureID() const { return m_TextureID; }
@@ -37,6 +35,4 @@ private:
     int32_t m_TextureID = 0;
     int m_DataWidth = 0;
     int m_DataHeight = 0;
-    float m_TexelSizeX = 0.0f;
-    float m_TexelSizeY = 0.0f;
 };
