@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -288,4 +289,48 @@ TEST_F(ConstantStringTests, ConcurrencyCopiesOnManyThreads)
         },
         &context));
     EXPECT_EQ(context.name.GetReferenceCount(), 1u);
+}
+
+TEST_F(ConstantStringTests, ConcurrencyPooledNamesReleasedOnManyThreads)
+{
+    // Each thread lets go of its own share of one pool's names, which sit side by side in its
+    // chunks: every chunk goes back exactly once, whichever thread releases its last name.
+    ConstantString probe("Probe", kMemBaseObject);
+    BaseAllocator* owner = Owner(probe.c_str());
+    ASSERT_NE(owner, nullptr);
+    const size_t before = owner->GetAllocatedMemorySize();
+    const int kThreads = 6;
+    struct Context
+    {
+        std::vector<ConstantString> names;
+        std::atomic<int> nextThread{0};
+    } context;
+    context.names.resize(kThreads * 500);
+    {
+        ConstantStringPool pool(kMemBaseObject);
+        for (size_t i = 0; i < context.names.size(); ++i)
+        {
+            const std::string text = "Object " + std::to_string(i);
+            context.names[i].Create(text.data(), text.size(), kMemBaseObject, &pool);
+        }
+    }
+    ASSERT_TRUE(ovrintest::RunOnEngineThreads(
+        kThreads,
+        [](void* data)
+        {
+            // Thread t takes the names t, t + 6, ...
+            Context& shared = *static_cast<Context*>(data);
+            const int thread = shared.nextThread.fetch_add(1);
+            std::vector<ConstantString>& names = shared.names;
+            for (size_t i = size_t(thread); i < names.size(); i += kThreads)
+            {
+                ConstantString copy(names[i]);
+                names[i].Release();
+                if (copy.GetReferenceCount() != 1)
+                    return 1;
+            }
+            return 0;
+        },
+        &context));
+    EXPECT_EQ(owner->GetAllocatedMemorySize(), before);
 }
