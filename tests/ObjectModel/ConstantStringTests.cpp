@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -183,6 +184,70 @@ TEST_F(ConstantStringTests, HeapNamesAreSharedByCopiesAndFreedByTheLast)
     EXPECT_EQ(b.GetReferenceCount(), 3u);
 }
 
+TEST_F(ConstantStringTests, PooledNamesShareChunksAndTheLastFreesEach)
+{
+    ConstantString probe("Probe", kMemBaseObject);
+    BaseAllocator* owner = Owner(probe.c_str());
+    ASSERT_NE(owner, nullptr);
+    const size_t before = owner->GetAllocatedMemorySize();
+    // Enough names for several chunks; each is released at its own time, some after the pool.
+    const size_t count = 3 * ConstantStringPool::kChunkBytes / 16;
+    std::vector<ConstantString> names(count);
+    std::vector<ConstantString> copies;
+    {
+        ConstantStringPool pool(kMemBaseObject);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const std::string text = "Object " + std::to_string(i);
+            names[i].Create(text.data(), text.size(), kMemBaseObject, &pool);
+        }
+        // Each name takes its header, "Object NNN" and the terminator, 8-aligned: 24 bytes.
+        const size_t chunks = count * 24 / (ConstantStringPool::kChunkBytes - 8) + 1;
+        EXPECT_EQ(owner->GetAllocatedMemorySize() - before, chunks * ConstantStringPool::kChunkBytes)
+            << "chunks, not a block per name";
+        for (size_t i = 0; i < count; ++i)
+        {
+            ASSERT_TRUE(names[i] == ("Object " + std::to_string(i)).c_str()) << i;
+            ASSERT_TRUE(names[i].IsHeapOwned());
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(names[i].c_str()) % 8, 0u);
+        }
+        copies.assign(names.begin(), names.begin() + 10);
+        EXPECT_EQ(names[3].GetReferenceCount(), 2u);
+        // A name of another label or too long for a chunk is allocated alone.
+        ConstantString other;
+        other.Create("Other", 5, kMemDefault, &pool);
+        EXPECT_STREQ(other.c_str(), "Other");
+        const std::string longText(ConstantStringPool::kChunkBytes, 'x');
+        ConstantString longName;
+        longName.Create(longText.data(), longText.size(), kMemBaseObject, &pool);
+        EXPECT_EQ(longName.c_str(), longText);
+        EXPECT_EQ(owner->GetPtrSize(longName.c_str() - 8), 8 + longText.size() + 1);
+        // Every other name goes while the pool is open, the last chunk's included.
+        for (size_t i = 0; i < count; i += 2)
+            names[i].Release();
+    }
+    for (size_t i = count - 1; i < count; --i)
+        names[i].Release();
+    EXPECT_STREQ(copies[3].c_str(), "Object 3");
+    EXPECT_EQ(copies[3].GetReferenceCount(), 1u);
+    EXPECT_NE(owner->GetAllocatedMemorySize(), before) << "the copies hold the first chunk";
+    copies.clear();
+    EXPECT_EQ(owner->GetAllocatedMemorySize(), before);
+
+    // A pool that carved nothing, and one whose names all went before it closed, leave nothing.
+    {
+        ConstantStringPool unused(kMemBaseObject);
+    }
+    {
+        ConstantStringPool pool(kMemBaseObject);
+        ConstantString name;
+        name.Create("Cube", 4, kMemBaseObject, &pool);
+        name.Release();
+        EXPECT_NE(owner->GetAllocatedMemorySize(), before) << "the pool still carves from its chunk";
+    }
+    EXPECT_EQ(owner->GetAllocatedMemorySize(), before);
+}
+
 TEST_F(ConstantStringTests, ReleasedAndNullStrings)
 {
     ConstantString name;
@@ -224,4 +289,48 @@ TEST_F(ConstantStringTests, ConcurrencyCopiesOnManyThreads)
         },
         &context));
     EXPECT_EQ(context.name.GetReferenceCount(), 1u);
+}
+
+TEST_F(ConstantStringTests, ConcurrencyPooledNamesReleasedOnManyThreads)
+{
+    // Each thread lets go of its own share of one pool's names, which sit side by side in its
+    // chunks: every chunk goes back exactly once, whichever thread releases its last name.
+    ConstantString probe("Probe", kMemBaseObject);
+    BaseAllocator* owner = Owner(probe.c_str());
+    ASSERT_NE(owner, nullptr);
+    const size_t before = owner->GetAllocatedMemorySize();
+    const int kThreads = 6;
+    struct Context
+    {
+        std::vector<ConstantString> names;
+        std::atomic<int> nextThread{0};
+    } context;
+    context.names.resize(kThreads * 500);
+    {
+        ConstantStringPool pool(kMemBaseObject);
+        for (size_t i = 0; i < context.names.size(); ++i)
+        {
+            const std::string text = "Object " + std::to_string(i);
+            context.names[i].Create(text.data(), text.size(), kMemBaseObject, &pool);
+        }
+    }
+    ASSERT_TRUE(ovrintest::RunOnEngineThreads(
+        kThreads,
+        [](void* data)
+        {
+            // Thread t takes the names t, t + 6, ...
+            Context& shared = *static_cast<Context*>(data);
+            const int thread = shared.nextThread.fetch_add(1);
+            std::vector<ConstantString>& names = shared.names;
+            for (size_t i = size_t(thread); i < names.size(); i += kThreads)
+            {
+                ConstantString copy(names[i]);
+                names[i].Release();
+                if (copy.GetReferenceCount() != 1)
+                    return 1;
+            }
+            return 0;
+        },
+        &context));
+    EXPECT_EQ(owner->GetAllocatedMemorySize(), before);
 }

@@ -201,10 +201,18 @@ SerializedFile::~SerializedFile()
     m_MemoryCacher.reset();
 }
 
+void SerializedFile::BeginConsecutiveReads()
+{
+    if (m_ConsecutiveReads++ == 0)
+        m_NamePool.emplace(kMemBaseObject);
+}
+
 void SerializedFile::EndConsecutiveReads()
 {
-    if (--m_ConsecutiveReads == 0)
-        m_HeldBlock.Release();
+    if (--m_ConsecutiveReads != 0)
+        return;
+    m_HeldBlock.Release();
+    m_NamePool.reset();
 }
 
 bool SerializedFile::InitFromFile(const std::string& path, ResourceImage* const images[kResourceImageCount],

@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Serialize/ResourceImage.h"
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/Utilities/ConstantString.h"
 
 #include <cstdint>
 #include <memory>
@@ -117,8 +118,8 @@ public:
     const LocalReferenceTable& GetLocalReferences() const { return m_LocalReferences; }
 
     // Between these two, reads of objects stored one after another keep the block they share locked
-    // instead of locking it for each; they nest.
-    void BeginConsecutiveReads() { ++m_ConsecutiveReads; }
+    // instead of locking it for each, and their names are carved from shared chunks; they nest.
+    void BeginConsecutiveReads();
     void EndConsecutiveReads();
 
     // Runs read (a callable taking BinaryReadTransfer&) over the object's byte range and logs when it
@@ -202,6 +203,8 @@ private:
     // Locked in m_Cacher while consecutive reads are on.
     HeldCacheBlock m_HeldBlock;
     int32_t m_ConsecutiveReads = 0;
+    // Open while consecutive reads are on.
+    std::optional<ConstantStringPool> m_NamePool;
     LocalReferenceTable m_LocalReferences;
     ResourceImage* m_Images[kResourceImageCount] = {};
     SerializedFileHeader m_Header;
@@ -239,6 +242,7 @@ void SerializedFile::ReadEntryData(const SerializedObjectEntry& entry, int16_t c
     const size_t start = size_t(m_StartOffset) + entry.byteStart;
     BinaryReadTransfer transfer(m_Options | kTransferFileReferences | extraOptions);
     transfer.SetLocalReferences(m_LocalReferences);
+    transfer.SetNamePool(m_NamePool ? &*m_NamePool : nullptr);
     CachedReader& reader = transfer.GetCachedReader();
     reader.InitRead(*m_Cacher, start, entry.byteSize, m_ConsecutiveReads > 0 ? &m_HeldBlock : nullptr);
     reader.SetResourceImageSource(m_Images);

@@ -19,7 +19,10 @@ void TransferConstantString(TransferFunction& transfer, ConstantString& name, co
         if (transfer.ReadStringWithinBlock(view))
         {
             transfer.Align();
-            name.Create(view.data(), view.size(), label);
+            ConstantStringPool* pool = nullptr;
+            if constexpr (requires { transfer.GetNamePool(); })
+                pool = transfer.GetNamePool();
+            name.Create(view.data(), view.size(), label, pool);
             return;
         }
     }

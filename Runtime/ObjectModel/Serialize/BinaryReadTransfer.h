@@ -18,6 +18,8 @@
 #include <string_view>
 #include <utility>
 
+class ConstantStringPool;
+
 class BinaryReadTransfer
 {
 public:
@@ -30,6 +32,9 @@ public:
     explicit BinaryReadTransfer(uint32_t options) : m_Options(options) {}
     // The translation's table of the file read (see LocalReferenceTable), for converted references.
     void SetLocalReferences(const LocalReferenceTable& table) { m_LocalReferences = table; }
+    // Where names read are carved from (see ConstantStringPool); null: each allocated alone.
+    void SetNamePool(ConstantStringPool* pool) { m_NamePool = pool; }
+    ConstantStringPool* GetNamePool() const { return m_NamePool; }
 
     template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone);
@@ -70,6 +75,7 @@ private:
     uint32_t m_Options;
     CachedReader m_Reader;
     LocalReferenceTable m_LocalReferences;
+    ConstantStringPool* m_NamePool = nullptr;
 };
 
 inline bool BinaryReadTransfer::ReadCount(uint32_t& count, size_t minimumElementSize)

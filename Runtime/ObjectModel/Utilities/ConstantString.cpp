@@ -8,12 +8,21 @@
 #include <cstring>
 
 // The count is 32 bits wide so that it cannot wrap with many holders; the label is kept whole.
+// Labels are never negative: a negative one marks a block carved from a pool chunk, and is the
+// block's distance from the chunk's start, negated.
 struct ConstantString::HeapHeader
 {
     std::atomic<uint32_t> count;
     int32_t label;
 };
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+
+// The chunk's live strings, and one more while the pool still carves from it.
+struct ConstantStringPool::ChunkHeader
+{
+    std::atomic<uint32_t> holders;
+    int32_t label;
+};
 
 namespace
 {
@@ -39,6 +48,11 @@ void ConstantString::Create(const char* text, int32_t label)
 
 void ConstantString::Create(const char* text, size_t length, int32_t label)
 {
+    Create(text, length, label, nullptr);
+}
+
+void ConstantString::Create(const char* text, size_t length, int32_t label, ConstantStringPool* pool)
+{
     Release();
     if (text == nullptr)
         text = "";
@@ -52,12 +66,17 @@ void ConstantString::Create(const char* text, size_t length, int32_t label)
             return;
         }
     }
-    char* block = static_cast<char*>(AllocLabelled(kHeaderSize + length + 1, label, 16, __FILE__, __LINE__));
+    char* block = pool != nullptr && pool->GetLabel() == label ? pool->Take(length) : nullptr;
+    int32_t labelMark = label;
+    if (block != nullptr)
+        labelMark = -int32_t(block - reinterpret_cast<char*>(pool->m_Chunk));
+    else
+        block = static_cast<char*>(AllocLabelled(kHeaderSize + length + 1, label, 16, __FILE__, __LINE__));
     if (block == nullptr)
         return; // exhausted and reported: the name stays null
     HeapHeader* header = new (block) HeapHeader{};
     header->count.store(1);
-    header->label = label;
+    header->label = labelMark;
     memcpy(block + kHeaderSize, text, length);
     block[kHeaderSize + length] = '\0';
     m_Word = reinterpret_cast<uintptr_t>(block + kHeaderSize) | 1;
@@ -89,7 +108,10 @@ void ConstantString::Release()
         {
             const int32_t label = header->label;
             header->~HeapHeader();
-            FreeLabelled(header, label);
+            if (label < 0)
+                ConstantStringPool::ReleaseInChunk(reinterpret_cast<char*>(header), label);
+            else
+                FreeLabelled(header, label);
         }
     }
     m_Word = 0;
@@ -108,6 +130,58 @@ uint32_t ConstantString::GetReferenceCount() const
 bool ConstantString::operator==(const char* text) const
 {
     return strcmp(c_str(), text != nullptr ? text : "") == 0;
+}
+
+ConstantStringPool::~ConstantStringPool()
+{
+    LeaveChunk();
+}
+
+char* ConstantStringPool::Take(size_t length)
+{
+    static_assert(sizeof(ChunkHeader) == kHeaderSize);
+    // Blocks stay 8-aligned, as a string's flag bit needs.
+    const size_t bytes = (kHeaderSize + length + 1 + 7) & ~size_t(7);
+    if (bytes > kChunkBytes - kHeaderSize)
+        return nullptr;
+    if (m_Chunk == nullptr || m_Used + bytes > kChunkBytes)
+    {
+        LeaveChunk();
+        void* memory = AllocLabelled(kChunkBytes, m_Label, 16, __FILE__, __LINE__);
+        if (memory == nullptr)
+            return nullptr;
+        m_Chunk = new (memory) ChunkHeader{};
+        m_Chunk->holders.store(1);
+        m_Chunk->label = m_Label;
+        m_Used = kHeaderSize;
+    }
+    char* block = reinterpret_cast<char*>(m_Chunk) + m_Used;
+    m_Used += bytes;
+    m_Chunk->holders.fetch_add(1);
+    return block;
+}
+
+void ConstantStringPool::LeaveChunk()
+{
+    if (m_Chunk == nullptr)
+        return;
+    DropHolder(m_Chunk);
+    m_Chunk = nullptr;
+}
+
+void ConstantStringPool::ReleaseInChunk(char* block, int32_t offsetMark)
+{
+    DropHolder(reinterpret_cast<ChunkHeader*>(block + offsetMark));
+}
+
+void ConstantStringPool::DropHolder(ChunkHeader* chunk)
+{
+    if (chunk->holders.fetch_sub(1) == 1)
+    {
+        const int32_t label = chunk->label;
+        chunk->~ChunkHeader();
+        FreeLabelled(chunk, label);
+    }
 }
 
 struct CommonStringTable::Storage

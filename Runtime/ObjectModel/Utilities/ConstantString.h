@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class ConstantStringPool;
+
 class ConstantString
 {
 public:
@@ -26,6 +28,8 @@ public:
     // Create from the first length characters of text (which need no terminator); a NUL among
     // them ends the string there, as it ends text for the form above. Null text stands for "".
     void Create(const char* text, size_t length, int32_t label);
+    // As above; a new heap block is carved from pool when it has one under label (null: none).
+    void Create(const char* text, size_t length, int32_t label, ConstantStringPool* pool);
     // Shares other's text (one more holder of a heap block).
     void Assign(const ConstantString& other);
     // Assign from the ConstantString that is the first field of record.
@@ -44,10 +48,44 @@ public:
     bool operator==(const char* text) const;
 
 private:
+    friend class ConstantStringPool;
     struct HeapHeader;
     HeapHeader* Header() const;
 
     uintptr_t m_Word = 0;
+};
+
+// Carves the heap blocks of many strings made one after another (the names of one file's objects)
+// out of shared chunks: one allocation for a chunk's worth of names instead of one each. Each string
+// keeps its own count and may be released on any thread in any order; a chunk is freed with the
+// last of its strings once the pool has moved past it. Filled from one thread at a time.
+class ConstantStringPool
+{
+public:
+    explicit ConstantStringPool(int32_t label) : m_Label(label) {}
+    ~ConstantStringPool();
+    ConstantStringPool(const ConstantStringPool&) = delete;
+    ConstantStringPool& operator=(const ConstantStringPool&) = delete;
+
+    int32_t GetLabel() const { return m_Label; }
+
+    static const size_t kChunkBytes = 4096;
+
+private:
+    friend class ConstantString;
+    struct ChunkHeader;
+    // Room for a string's header and length + 1 characters; null when the string does not fit a
+    // chunk or no chunk could be had (the caller allocates the string alone).
+    char* Take(size_t length);
+    // Lets go of the pool's own hold on its chunk.
+    void LeaveChunk();
+    // A pooled string's release: its chunk goes when it held the chunk's last string.
+    static void ReleaseInChunk(char* block, int32_t offsetMark);
+    static void DropHolder(ChunkHeader* chunk);
+
+    const int32_t m_Label;
+    ChunkHeader* m_Chunk = nullptr;
+    size_t m_Used = 0;
 };
 
 // The process-wide table of strings that names share without allocating: "" and "TextMesh".
