@@ -2,11 +2,19 @@
 
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/GUIElement.h"
+#include "Runtime/Text/GUILayer.h"
+#include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/GUITexture.h"
 #include "Runtime/Text/TextMesh.h"
 
 void RegisterTextTypes()
 {
     AddClassCallbacks_TextMesh();
     AddClassCallbacks_Font();
+    AddClassCallbacks_GUILayer();
+    AddClassCallbacks_GUITexture();
+    AddClassCallbacks_GUIText();
+    AddClassCallbacks_GUIElement();
     InstallDynamicFontServices();
 }

@@ -1,4 +1,4 @@
-#include "Runtime/IMGUI/GUILayer.h"
+#include "Runtime/Text/GUILayer.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 

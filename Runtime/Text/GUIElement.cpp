@@ -1,4 +1,4 @@
-#include "Runtime/IMGUI/GUIElement.h"
+#include "Runtime/Text/GUIElement.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/IMGUI/GUIText.h"
+#include "Runtime/Text/GUIText.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 

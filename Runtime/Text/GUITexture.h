@@ -1,7 +1,7 @@
 #pragma once
 // GUITexture: the class record so far; the behaviour comes with its subsystem.
 
-#include "Runtime/IMGUI/GUIElement.h"
+#include "Runtime/Text/GUIElement.h"
 
 class GUITexture : public GUIElement
 {
