@@ -12,6 +12,7 @@
 #include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 
 namespace
 {
@@ -42,6 +43,7 @@ void InstallRenderingFrameSteps()
     steps.RenderOffscreenCameras = &RenderOffscreenCameras;
     steps.RenderCameras = &RenderCameras;
     steps.IntermediateRenderersClear = &IntermediateRenderersClear;
+    steps.TextMeshGarbageCollect = &TextMeshGenerator::GarbageCollect;
     RenderingHooks& hooks = GetRenderingHooks();
     hooks.mobileRenderingPath = [] {
         const PlayerSettings* settings = PeekPlayerSettings();

@@ -7,6 +7,7 @@
 #include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/GUITexture.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 
 void RegisterTextTypes()
 {
@@ -17,4 +18,8 @@ void RegisterTextTypes()
     AddClassCallbacks_GUIText();
     AddClassCallbacks_GUIElement();
     InstallDynamicFontServices();
+    // A rebuilt font texture moves every glyph: no cached text mesh stays valid.
+    DynamicFontTextureHooks hooks = GetDynamicFontTextureHooks();
+    hooks.rebuildTextMeshes = &TextMeshGenerator::Flush;
+    SetDynamicFontTextureHooks(hooks);
 }

@@ -2,6 +2,7 @@
 #include "Runtime/Text/TextFormatter.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Text/LayoutTestFont.h"
 
 #include <gtest/gtest.h>
 
@@ -11,41 +12,21 @@
 #include <string>
 #include <vector>
 
+using namespace layouttest;
+
 namespace
 {
-// A static font whose numbers are worked by hand: size 10, line spacing 12, ascent 8.
-//   'A' advance 7, quad (0, 8, 6, -8);  'B' advance 4, quad (0, 8, 4, -8);
-//   'V' advance 6, quad (1, 8, 5, -8);  'W' advance 12, quad (0, 8, 12, -8);  ' ' advance 3.
+// Layout over the hand-worked font of LayoutTestFont.h.
 class TextFormatterTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ovrintest::StartEngineForTests();
-        font = CreateObjectFromCode<Font>();
-        font->SetFontSize(10);
-        font->SetLineSpacing(12.0f);
-        font->SetAscent(8.0f);
-        AddGlyph('A', 7, Rectf(0, 8, 6, -8), Rectf(0.1f, 0.2f, 0.05f, 0.3f));
-        AddGlyph('B', 4, Rectf(0, 8, 4, -8), Rectf(0.2f, 0.2f, 0.05f, 0.3f));
-        AddGlyph('V', 6, Rectf(1, 8, 5, -8), Rectf(0.3f, 0.2f, 0.05f, 0.3f), true);
-        AddGlyph('W', 12, Rectf(0, 8, 12, -8), Rectf(0.4f, 0.2f, 0.1f, 0.3f));
-        AddGlyph(' ', 3, Rectf(0, 0, 0, 0), Rectf(0, 0, 0, 0));
-        font->RebuildCharacterTables();
+        font = NewHandWorkedFont();
         settings.maxHeight = 1000.0f;
     }
     void TearDown() override { Object::DeleteObject(font); }
-
-    void AddGlyph(uint16_t c, float advance, Rectf vert, Rectf uv, bool flipped = false)
-    {
-        CharacterInfo record;
-        record.index = c;
-        record.vert = vert;
-        record.uv = uv;
-        record.width = advance;
-        record.flipped = flipped;
-        font->GetCharacterRects().PushBack(record);
-    }
 
     // Prepares and lays out; the result of Layout.
     bool Run(const std::u16string& text)
@@ -55,14 +36,6 @@ protected:
         formatter = std::make_unique<TextFormatter>(Borrowed(buffer), *font, settings, vertices);
         prepared = formatter->Prepare();
         return formatter->Layout();
-    }
-    // A buffer over the units that owns nothing (the formatter copies the text).
-    static UTF16String Borrowed(std::vector<uint16_t>& units)
-    {
-        UTF16String text;
-        text.data = units.data();
-        text.length = int32_t(units.size());
-        return text;
     }
     Vector3f Corner(int position, int corner) const { return vertices[uint32_t(4 * position + corner)].position; }
     Vector2f Cursor(int position) const { return formatter->GetCursorPositions()[uint32_t(position)]; }
