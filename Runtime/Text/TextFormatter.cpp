@@ -27,9 +27,9 @@ bool IsFinite(float value)
 TextFormatter::TextFormatter(const UTF16String& text, Font& font, const TextLayoutSettings& settings,
                              DynamicArray<UIVertex>& output)
     : m_Text(text), m_Font(font), m_Settings(settings), m_Output(output),
-      m_SizeInEffect(int32_t(std::floor(float(settings.fontSize != 0 ? settings.fontSize : font.GetFontSize()) *
-                                            settings.scale +
-                                        0.5f))),
+      // Clamped: a size from outside (or a scale that is not a number) stays a drawable size.
+      m_SizeInEffect(ClampTextPixelSize(
+          double(float(settings.fontSize != 0 ? settings.fontSize : font.GetFontSize()) * settings.scale))),
       m_Stack(settings.color, m_SizeInEffect, settings.fontStyle)
 {
 }
