@@ -1,6 +1,7 @@
 #include "Runtime/Text/GUIText.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Serialize/AlignedString.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"

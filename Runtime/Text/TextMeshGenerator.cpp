@@ -15,10 +15,15 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
 std::vector<TextMeshGenerator*> s_Generators;
+// The same generators by a hash of every key field but anchor and alignment, each bucket in creation
+// order: a request scans only its bucket and still meets the first matching generator of the list.
+std::unordered_map<uint64_t, std::vector<TextMeshGenerator*>> s_GeneratorsByKey;
 PPtr<Font> s_DefaultFont;
 
 int32_t CurrentFrame()
@@ -44,6 +49,45 @@ int32_t AlignmentOf(int32_t alignment, int32_t anchor)
     if (alignment != TextMeshGenerator::kAlignmentFromAnchor)
         return alignment;
     return anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
+}
+
+uint64_t Mix(uint64_t h, uint64_t value)
+{
+    h ^= value + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+// Equal floats hash equally (0 and -0 included).
+uint64_t FloatBits(float value)
+{
+    uint32_t bits = 0;
+    if (value != 0.0f)
+        std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+uint64_t KeyHash(const UTF16String& text, int32_t fontID, float wrapWidth, float tabSize, float lineSpacing,
+                 bool richText, bool pixelCorrect, ColorRGBA32 color, int32_t fontSize, int32_t fontStyle)
+{
+    const size_t length = text.data != nullptr ? size_t(std::max(text.length, 0)) : 0;
+    uint64_t h = std::hash<std::u16string_view>()(std::u16string_view(reinterpret_cast<const char16_t*>(text.data), length));
+    h = Mix(h, uint64_t(uint32_t(fontID)) << 32 | uint32_t(fontSize));
+    h = Mix(h, uint64_t(uint32_t(fontStyle)) << 32 | FloatBits(wrapWidth));
+    h = Mix(h, FloatBits(tabSize) << 32 | FloatBits(lineSpacing));
+    h = Mix(h, uint64_t(color.r) | uint64_t(color.g) << 8 | uint64_t(color.b) << 16 | uint64_t(color.a) << 24 |
+                   uint64_t(richText) << 32 | uint64_t(pixelCorrect) << 33);
+    return h;
+}
+
+void Unindex(TextMeshGenerator* generator, uint64_t key)
+{
+    auto bucket = s_GeneratorsByKey.find(key);
+    if (bucket == s_GeneratorsByKey.end())
+        return;
+    std::vector<TextMeshGenerator*>& list = bucket->second;
+    list.erase(std::find(list.begin(), list.end(), generator));
+    if (list.empty())
+        s_GeneratorsByKey.erase(bucket);
 }
 
 bool SameColor(ColorRGBA32 a, ColorRGBA32 b)
@@ -91,13 +135,26 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, i
     }
     alignment = AlignmentOf(alignment, anchor);
     const int32_t fontID = font->GetInstanceID();
-    for (TextMeshGenerator* generator : s_Generators)
+    const uint64_t key =
+        KeyHash(text, fontID, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize, fontStyle);
+    // A text without units matches any of its length: only the whole list can answer it.
+    const bool byLengthOnly = text.data == nullptr && text.length > 0;
+    const std::vector<TextMeshGenerator*>* candidates = &s_Generators;
+    if (!byLengthOnly)
     {
-        if (generator->Matches(text, fontID, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
-                               pixelCorrect, color, fontSize, fontStyle))
+        const auto bucket = s_GeneratorsByKey.find(key);
+        candidates = bucket != s_GeneratorsByKey.end() ? &bucket->second : nullptr;
+    }
+    if (candidates != nullptr)
+    {
+        for (TextMeshGenerator* generator : *candidates)
         {
-            generator->m_LastUsedFrame = CurrentFrame();
-            return generator;
+            if (generator->Matches(text, fontID, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+                                   pixelCorrect, color, fontSize, fontStyle))
+            {
+                generator->m_LastUsedFrame = CurrentFrame();
+                return generator;
+            }
         }
     }
     if (override)
@@ -116,8 +173,12 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, i
     generator->m_Color = color;
     generator->m_PixelCorrect = pixelCorrect;
     generator->m_Text = text;
+    generator->m_Key = byLengthOnly ? KeyHash(generator->m_Text, fontID, wrapWidth, tabSize, lineSpacing, richText,
+                                              pixelCorrect, color, fontSize, fontStyle)
+                                    : key;
     generator->Generate();
     s_Generators.push_back(generator);
+    s_GeneratorsByKey[generator->m_Key].push_back(generator);
     return generator;
 }
 
@@ -247,6 +308,7 @@ void TextMeshGenerator::GarbageCollect()
     {
         if (frame - s_Generators[i]->m_LastUsedFrame >= kFramesKept)
         {
+            Unindex(s_Generators[i], s_Generators[i]->m_Key);
             delete s_Generators[i];
             s_Generators.erase(s_Generators.begin() + std::ptrdiff_t(i));
         }
@@ -258,6 +320,7 @@ void TextMeshGenerator::Flush()
     // Deleting a mesh may run callbacks that ask for generators: empty the list first.
     std::vector<TextMeshGenerator*> generators;
     generators.swap(s_Generators);
+    s_GeneratorsByKey.clear();
     for (TextMeshGenerator* generator : generators)
         delete generator;
 }

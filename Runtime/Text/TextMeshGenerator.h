@@ -81,4 +81,5 @@ private:
     Mesh* m_Mesh = nullptr;
     DynamicArray<Vector2f> m_CursorPositions;
     int32_t m_LastUsedFrame = 0;
+    uint64_t m_Key = 0; // the hash of the cache's index
 };

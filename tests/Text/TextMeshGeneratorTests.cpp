@@ -159,3 +159,34 @@ TEST_F(TextMeshGeneratorTest, AFontTextureRebuildFlushesEveryGenerator)
     GetDynamicFontTextureHooks().rebuildTextMeshes();
     EXPECT_EQ(TextMeshGenerator::GetGeneratorCount(), 0u);
 }
+
+// The index keeps the list's answer: the first equal generator in creation order, and a text
+// without units matching any generator of its length.
+TEST_F(TextMeshGeneratorTest, IndexedLookupKeepsTheListsFirstMatch)
+{
+    TextMeshGenerator* upper = Get(u"AV", 0);
+    TextMeshGenerator* lower = Get(u"AV", 6);
+    EXPECT_EQ(Get(u"AV", TextMeshGenerator::kAnyAnchor), upper);
+    EXPECT_EQ(Get(u"AV", 6), lower);
+    UTF16String unitless;
+    unitless.length = 2;
+    EXPECT_EQ(TextMeshGenerator::Get(unitless, font, TextMeshGenerator::kAnyAnchor, 0, 0.0f, 4.0f, 1.0f, true, false,
+                                     kWhite),
+              upper);
+    for (int frame = 0; frame < 6; ++frame)
+        time->Update();
+    EXPECT_EQ(Get(u"AV", 6), lower);
+    TextMeshGenerator::GarbageCollect();
+    EXPECT_EQ(TextMeshGenerator::GetGeneratorCount(), 1u);
+    EXPECT_EQ(Get(u"AV", TextMeshGenerator::kAnyAnchor), lower) << "the collected one left the index too";
+}
+
+TEST_F(TextMeshGeneratorTest, AUnitlessTextThatMatchesNothingMakesAnEmptyGenerator)
+{
+    UTF16String unitless;
+    unitless.length = 3;
+    TextMeshGenerator* generator =
+        TextMeshGenerator::Get(unitless, font, 0, 0, 0.0f, 4.0f, 1.0f, true, false, kWhite);
+    ASSERT_NE(generator, nullptr);
+    EXPECT_EQ(generator->GetCursorPositions().Size(), 1u) << "laid out as an empty text";
+}
