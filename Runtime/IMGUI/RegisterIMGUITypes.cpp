@@ -1,14 +1,7 @@
 #include "Runtime/IMGUI/RegisterIMGUITypes.h"
 
-#include "Runtime/IMGUI/GUIElement.h"
-#include "Runtime/IMGUI/GUILayer.h"
-#include "Runtime/IMGUI/GUIText.h"
-#include "Runtime/IMGUI/GUITexture.h"
-
+// The GUI element and layer classes register from the Text area, below this one; the immediate-mode
+// GUI has no class of its own to register yet.
 void RegisterIMGUITypes()
 {
-    AddClassCallbacks_GUILayer();
-    AddClassCallbacks_GUITexture();
-    AddClassCallbacks_GUIText();
-    AddClassCallbacks_GUIElement();
 }

@@ -24,6 +24,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 
 namespace
 {
@@ -97,6 +98,7 @@ void InstallRenderingFrameSteps()
     steps.RenderOffscreenCameras = &RenderOffscreenCameras;
     steps.RenderCameras = &RenderCameras;
     steps.IntermediateRenderersClear = &IntermediateRenderersClear;
+    steps.TextMeshGarbageCollect = &TextMeshGenerator::GarbageCollect;
     RenderingHooks& hooks = GetRenderingHooks();
     hooks.mobileRenderingPath = [] {
         const PlayerSettings* settings = PeekPlayerSettings();

@@ -21,7 +21,8 @@ namespace
 DynamicFontTextureHooks s_DynamicFontTextureHooks;
 
 // The device side of a font's texture, until textures keep it themselves: its ID, the size it was
-// last initialised at and the texture object it belongs to. Keyed by the font's instance ID.
+// last initialised at and the texture object it belongs to. Keyed by the font itself: a destroyed
+// object's instance ID is cleared before its destructor frees this state.
 struct FontTextureUpload
 {
     TextureID textureID = 0;
@@ -30,11 +31,11 @@ struct FontTextureUpload
     int32_t height = 0;
     bool uploaded = false;
 };
-std::map<int32_t, FontTextureUpload> s_FontTextureUploads;
+std::map<const Font*, FontTextureUpload> s_FontTextureUploads;
 
 // Fonts whose texture went over the limit since their last resize: the packing no longer describes
 // the texture.
-std::set<int32_t> s_FontsNeedingResize;
+std::set<const Font*> s_FontsNeedingResize;
 
 const int kGammaColorSpace = 0;
 
@@ -182,14 +183,14 @@ void DestroyFontFaces(Font& font)
         OVRIN_DELETE(faces, kMemFont);
         faces = nullptr;
     }
-    auto upload = s_FontTextureUploads.find(font.GetInstanceID());
+    auto upload = s_FontTextureUploads.find(&font);
     if (upload != s_FontTextureUploads.end())
     {
-        if (GfxDevice* device = CurrentGfxDevice(); device != nullptr && upload->second.uploaded)
+        if (GfxDevice* device = CurrentGfxDevice(); device != nullptr && upload->second.textureID != 0)
             device->DeleteTexture(upload->second.textureID);
         s_FontTextureUploads.erase(upload);
     }
-    s_FontsNeedingResize.erase(font.GetInstanceID());
+    s_FontsNeedingResize.erase(&font);
 }
 
 const uint8_t* GetCharacterBitmap(Font& font, uint32_t c, int32_t size, int32_t style, CharacterBitmap& out)
@@ -246,14 +247,14 @@ bool ResizeDynamicTexture(Font& font)
                          0, "", 0, kLogModeError);
         packing.m_TextureWidth = packing.m_TextureHeight = limit;
         // The packing still describes the old texture: no glyph is placed before a resize succeeds.
-        s_FontsNeedingResize.insert(font.GetInstanceID());
+        s_FontsNeedingResize.insert(&font);
         return false;
     }
 
     Texture2D* texture = dynamic_cast<Texture2D*>(font.GetTexture().Resolve());
     if (texture == nullptr)
         return false;
-    FontTextureUpload& upload = s_FontTextureUploads[font.GetInstanceID()];
+    FontTextureUpload& upload = s_FontTextureUploads[&font];
     const int32_t width = int32_t(packing.m_TextureWidth), height = int32_t(packing.m_TextureHeight);
     GfxDevice* device = CurrentGfxDevice();
     const size_t pixelCount = size_t(width) * size_t(height);
@@ -270,7 +271,12 @@ bool ResizeDynamicTexture(Font& font)
         if (device != nullptr)
         {
             if (upload.textureID == 0 || upload.textureInstanceID != texture->GetInstanceID())
+            {
+                // A font given another texture object frees the device texture of the old one.
+                if (upload.textureID != 0)
+                    device->DeleteTexture(upload.textureID);
                 upload.textureID = device->AllocateTextureID();
+            }
             device->UploadTexture2D(upload.textureID, 2, clear, int(pixelCount), width, height,
                                     kTexFormatAlpha8, 1, 0, 0, 0, kGammaColorSpace);
         }
@@ -286,7 +292,7 @@ bool ResizeDynamicTexture(Font& font)
     packing.m_CellIndex = 0;
     packing.m_CellSize = std::min(packing.m_TextureWidth,
                                   std::max(packing.m_CellSize, NextPow2(8u * uint32_t(std::max(font.GetFontSize(), 0)))));
-    s_FontsNeedingResize.erase(font.GetInstanceID());
+    s_FontsNeedingResize.erase(&font);
     return true;
 }
 
@@ -306,7 +312,7 @@ bool RequestCharactersInTexture(Font& font, std::span<const uint16_t> characters
 {
     if (!font.IsDynamic())
         return true;
-    if ((font.GetTexture().Resolve() == nullptr || s_FontsNeedingResize.count(font.GetInstanceID()) != 0) &&
+    if ((font.GetTexture().Resolve() == nullptr || s_FontsNeedingResize.count(&font) != 0) &&
         !ResizeDynamicTexture(font))
         return false;
 
@@ -363,6 +369,6 @@ bool RequestCharactersInTexture(Font& font, std::span<const uint16_t> characters
 
 TextureID GetDynamicFontTextureID(const Font& font)
 {
-    auto upload = s_FontTextureUploads.find(font.GetInstanceID());
+    auto upload = s_FontTextureUploads.find(&font);
     return upload != s_FontTextureUploads.end() ? upload->second.textureID : 0;
 }

@@ -92,7 +92,7 @@ UTF16String& UTF16String::operator=(const UTF16String& other)
     if (this == &other)
         return *this;
     FreeOwned();
-    if (other.length > 0)
+    if (other.length > 0 && other.data != nullptr)
     {
         uint16_t* units = AllocateOwned(size_t(other.length));
         std::memcpy(units, other.data, size_t(other.length) * sizeof(uint16_t));

@@ -43,6 +43,14 @@ def markup(scale, text):
     return bytes([scale]) + text.encode("utf-16-le")
 
 
+def layout(text, font_size=16, min_size=10, max_size=40, tab_size=4, alignment=0, anchor=0, flags=1, style=0,
+           line_spacing=1.0, extents=(200.0, 100.0), pivot=(0.5, 0.5), wrap_width=0.0):
+    """The TextLayout target's settings header, then the text as UTF-8."""
+    header = struct.pack("<hhhbBBBBBffffff", font_size, min_size, max_size, tab_size, alignment, anchor, flags, style,
+                         0, line_spacing, *extents, *pivot, wrap_width)
+    return header + text.encode()
+
+
 def main():
     seeds = {
         "FontRead/empty": font(),
@@ -53,6 +61,13 @@ def main():
         "MarkupText/nested": markup(32, "<b><i><size=20>\u4e2d\u6587</size></i></b> plain"),
         "MarkupText/quad": markup(64, "x<quad material=1 size=20 x=0.5 y=0 width=0.5 height=0.5>y"),
         "MarkupText/invalid": markup(64, "<b>x</i></quad><x=1><color=#12345>"),
+        "TextLayout/label": layout("Ovrin \u4e2d\u6587 label"),
+        "TextLayout/bestfit": layout("a longer label that wraps\tand\ttabs", flags=1 | 2 | 16, anchor=4,
+                                     extents=(60.0, 30.0)),
+        "TextLayout/markup": layout("<size=30>A</size><quad width=2 height=0>V<color=#f00>W</color>", alignment=1,
+                                    tab_size=0, wrap_width=40.0),
+        "TextLayout/overflow": layout("line\nline\nline", flags=4 | 8 | 16 | 32 | 64, alignment=2, anchor=8,
+                                      pivot=(0.0, 1.0), extents=(10.0, 5.0)),
     }
     for name, data in seeds.items():
         path = CORPUS / name

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace facetest;
@@ -58,6 +59,12 @@ public:
             std::copy_n(data + row * width, width, &image.pixels[(y + row) * image.width + x]);
         subUploads.push_back(Rectangle{x, y, width, height});
     }
+    void DeleteTexture(TextureID texture) override
+    {
+        textures.erase(texture);
+        ++deletions;
+    }
+    int deletions = 0;
 };
 
 std::vector<uint16_t> Units(const std::u16string& text)
@@ -111,6 +118,13 @@ protected:
         font->GetFontNames() = std::move(names);
         font->AfterLoad(0);
         return font;
+    }
+
+    // Destroys an object made by the fixture before the test ends.
+    void DestroyNow(Object* object)
+    {
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
+        Object::DeleteObject(object);
     }
 
     const RecordingTextureDevice::Image& TextureImage(const Font& font)
@@ -381,4 +395,34 @@ TEST_F(DynamicFontTextureTest, UploadedGlyphsMatchImageMagickLabelsAndHarfBuzzAd
             EXPECT_EQ(record.width, float(advances[0])) << c.text << " at " << size;
         }
     }
+}
+
+// Destroying an object clears its instance ID before the destructor runs: the font's upload state and
+// device texture must still be found and freed, for every font destroyed.
+TEST_F(DynamicFontTextureTest, DestroyedDynamicFontsFreeTheirDeviceTexturesAndUploadState)
+{
+    Font* kept = NewDynamicFont(kLiberationSansPath, 16);
+    ASSERT_TRUE(kept->RequestCharactersInTexture(Units(u"A"), 0, 0));
+    const TextureID keptTexture = GetDynamicFontTextureID(*kept);
+    ASSERT_NE(keptTexture, 0u);
+    const size_t before = device.textures.size();
+    for (int i = 0; i < 3; ++i)
+    {
+        Font* font = NewDynamicFont(kLiberationSansPath, 12 + i);
+        ASSERT_TRUE(font->RequestCharactersInTexture(Units(u"Bc"), 0, 0));
+        const TextureID texture = GetDynamicFontTextureID(*font);
+        ASSERT_NE(texture, 0u);
+        ASSERT_EQ(device.textures.count(texture), 1u);
+        const int deletions = device.deletions;
+        DestroyNow(font);
+        EXPECT_EQ(device.deletions, deletions + 1);
+        EXPECT_EQ(device.textures.count(texture), 0u);
+        EXPECT_EQ(device.textures.size(), before);
+    }
+    EXPECT_EQ(GetDynamicFontTextureID(*kept), keptTexture);
+    EXPECT_EQ(device.textures.count(keptTexture), 1u);
+    // A font made after the others starts with no upload state of theirs, wherever it is allocated.
+    Font* fresh = CreateObjectFromCode<Font>();
+    EXPECT_EQ(GetDynamicFontTextureID(*fresh), 0u);
+    Object::DeleteObject(fresh);
 }

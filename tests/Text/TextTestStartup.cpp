@@ -4,6 +4,7 @@
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -11,6 +12,6 @@
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterTextTypes,
+                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, &RegisterTextTypes,
                       &RegisterObjectModelTestProbes});
 }

@@ -1,4 +1,4 @@
-#include "Runtime/IMGUI/GUITexture.h"
+#include "Runtime/Text/GUITexture.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 

@@ -1,0 +1,174 @@
+#include "Runtime/Text/GUIText.h"
+
+#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Serialize/AlignedString.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/DynamicFontTexture.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMeshGenerator.h"
+#include "Runtime/Text/UTF16String.h"
+
+#include <cmath>
+
+OVRIN_IMPLEMENT_OBJECT_CLASS(GUIText)
+
+namespace
+{
+// The stored form's flags: the text and its placement fields, and the pixel offset.
+constexpr uint32_t kMetaGUITextSetting = 0x800;
+constexpr uint32_t kMetaPixelOffset = 0x200000;
+
+PPtr<Font> s_GUITextDefaultFont;
+// "Couldn't load default font!" is said once until the font loads, not on every request.
+bool s_DefaultFontFailureLogged = false;
+
+void LogPlain(const char* message)
+{
+    LogEngineMessage(message, 0, "", 0, kLogModeNote, 0);
+}
+
+float RoundHalfUp(float value)
+{
+    return std::floor(value + 0.5f);
+}
+} // namespace
+
+template <class TransferFunction>
+void GUIText::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    TransferAlignedString(transfer, m_Text, "m_Text", kMetaGUITextSetting);
+    transfer.Transfer(m_Anchor, "m_Anchor", kMetaGUITextSetting);
+    transfer.Transfer(m_Alignment, "m_Alignment", kMetaGUITextSetting);
+    transfer.Transfer(m_PixelOffset, "m_PixelOffset", kMetaPixelOffset);
+    transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+    transfer.Transfer(m_TabSize, "m_TabSize");
+    transfer.Transfer(m_Font, "m_Font");
+    transfer.Transfer(m_Material, "m_Material");
+    transfer.Transfer(m_FontSize, "m_FontSize");
+    transfer.Transfer(m_FontStyle, "m_FontStyle");
+    transfer.Transfer(m_Color, "m_Color");
+    transfer.Transfer(m_PixelCorrect, "m_PixelCorrect");
+    transfer.Transfer(m_RichText, "m_RichText");
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(GUIText)
+
+void GUIText::Reset()
+{
+    Super::Reset();
+    m_Alignment = 0;
+    m_Anchor = 0;
+    m_LineSpacing = 1.0f;
+    m_TabSize = 4.0f;
+    m_PixelCorrect = true;
+    m_PixelOffset = Vector2f(0.0f, 0.0f);
+}
+
+std::pair<Font*, Material*> GUIText::GetFontAndMaterial()
+{
+    Font* font = m_Font.Resolve();
+    Material* material = m_Material.Resolve();
+    if (font != nullptr && material == nullptr)
+        material = font->GetMaterial().Resolve();
+    if (font != nullptr && material != nullptr)
+        return {font, material};
+
+    Font* defaultFont = s_GUITextDefaultFont.Resolve();
+    if (defaultFont == nullptr)
+    {
+        Font* (*lookup)() = GetDynamicFontTextureHooks().builtinFont;
+        defaultFont = lookup != nullptr ? lookup() : nullptr;
+        s_GUITextDefaultFont = defaultFont;
+        if (defaultFont == nullptr)
+        {
+            if (!s_DefaultFontFailureLogged)
+                LogPlain("Couldn't load default font!");
+            s_DefaultFontFailureLogged = true;
+            return {nullptr, nullptr};
+        }
+        s_DefaultFontFailureLogged = false;
+        if (defaultFont->GetMaterial().Resolve() == nullptr)
+        {
+            LogPlain("Couldn't load default font material!");
+            return {nullptr, nullptr};
+        }
+    }
+    if (font == nullptr)
+        font = defaultFont;
+    if (material == nullptr)
+        material = defaultFont->GetMaterial().Resolve();
+    return {font, material};
+}
+
+void GUIText::SetMaterial(Material* material)
+{
+    m_Material = material;
+}
+
+void GUIText::SetFont(Font* font)
+{
+    m_Font = font;
+}
+
+TextMeshGenerator* GUIText::GetGenerator(Font& font)
+{
+    UTF16String text;
+    text.FromUTF8(m_Text.c_str());
+    return TextMeshGenerator::Get(text, &font, m_Anchor, m_Alignment, 0.0f, m_TabSize, m_LineSpacing, m_RichText,
+                                  m_PixelCorrect, m_Color, m_FontSize, m_FontStyle);
+}
+
+Vector2f GUIText::GetBlockOffset(const TextMeshGenerator& generator) const
+{
+    const Rectf& bounds = generator.GetBounds();
+    return TextMeshGenerator::GetTextOffset(generator, Rectf(0.0f, 0.0f, -bounds.width, 2.0f * bounds.height));
+}
+
+Rectf GUIText::GetScreenRect(const Rectf&)
+{
+    if (m_Text.empty())
+        return Rectf(0, 0, 0, 0);
+    Font* font = GetFontAndMaterial().first;
+    if (font == nullptr)
+        return Rectf(0, 0, 0, 0);
+    TextMeshGenerator* generator = GetGenerator(*font);
+    const Transform* transform = QueryComponent<Transform>();
+    if (generator == nullptr || transform == nullptr)
+        return Rectf(0, 0, 0, 0);
+    const Vector2f offset = GetBlockOffset(*generator);
+    const float w = generator->GetBounds().width, h = generator->GetBounds().height;
+    const Rectf window = RenderManagerInstance().GetWindowRect();
+    const Vector3f p = transform->GetPosition();
+    Rectf rect;
+    if (m_PixelCorrect)
+    {
+        const float tx = RoundHalfUp(window.width * p.x + m_PixelOffset.x);
+        const float ty = RoundHalfUp(window.height * p.y + m_PixelOffset.y);
+        rect = Rectf(tx + offset.x, ty + offset.y, w, -h);
+    }
+    else
+    {
+        const Vector3f s = transform->GetLossyScale();
+        const float k = font->GetPixelScale() * 0.05f;
+        const float sx = s.x * k, sy = -s.y * k;
+        rect = Rectf(window.width * (p.x + offset.x * sx), window.height * (p.y - offset.y * sy),
+                     window.width * w * sx, window.height * h * sy);
+    }
+    if (rect.height < 0.0f)
+    {
+        rect.y += rect.height;
+        rect.height = -rect.height;
+    }
+    return rect;
+}
+
+void AddClassCallbacks_GUIText()
+{
+    RegisterClassCallbacks(GUIText::kClassID, &GUIText::RegisterClass, nullptr, nullptr, nullptr);
+}
