@@ -43,17 +43,17 @@ void Mover::Start()
                   static_cast<double>(step), static_cast<double>(turnAt), name.c_str());
     ovrinengine::Debug::Log(String::New(text));
     LogComponentsOf(ovrinengine::GameObject::Find(String::New("/Mover")));
-    Log("Mover: start at frame %d, x = %.2f", frames, get_transform()->GetPositionX());
+    Log("Mover: start at frame %d, x = %.2f", frames, get_transform()->get_position().x);
 }
 
 void Mover::Update()
 {
     Ref<ovrinengine::Transform> transform = get_transform();
     // Past turnAt (when set) it walks back.
-    if (turnAt > 0.0f && transform->GetPositionX() >= turnAt && step > 0.0f)
+    if (turnAt > 0.0f && transform->get_position().x >= turnAt && step > 0.0f)
         step = -step;
-    transform->Translate(step, 0.0f, 0.0f);
+    transform->Translate(ovrinengine::Vector3{step, 0.0f, 0.0f});
     ++frames;
-    Log("Mover: update %d moved to x = %.2f", frames, transform->GetPositionX());
+    Log("Mover: update %d moved to x = %.2f", frames, transform->get_position().x);
 }
 }

@@ -381,13 +381,147 @@ void Component::BroadcastMessage(StringRef methodName, SendMessageOptions option
     BroadcastMessage(methodName, nullptr, options);
 }
 
-void Transform::Translate(float x, float y, float z)
+Vector3 Transform::get_position()
 {
-    Calls::Translate::Call(this, x, y, z);
+    Vector3 value{};
+    INTERNAL_get_position(value);
+    return value;
 }
-float Transform::GetPositionX()
+void Transform::set_position(Vector3 value)
 {
-    return Calls::GetPositionX::Call(this);
+    INTERNAL_set_position(value);
+}
+void Transform::INTERNAL_get_position(Vector3& value)
+{
+    Calls::INTERNAL_get_position::Call(this, &value);
+}
+void Transform::INTERNAL_set_position(Vector3& value)
+{
+    Calls::INTERNAL_set_position::Call(this, &value);
+}
+Vector3 Transform::get_localPosition()
+{
+    Vector3 value{};
+    INTERNAL_get_localPosition(value);
+    return value;
+}
+void Transform::set_localPosition(Vector3 value)
+{
+    INTERNAL_set_localPosition(value);
+}
+void Transform::INTERNAL_get_localPosition(Vector3& value)
+{
+    Calls::INTERNAL_get_localPosition::Call(this, &value);
+}
+void Transform::INTERNAL_set_localPosition(Vector3& value)
+{
+    Calls::INTERNAL_set_localPosition::Call(this, &value);
+}
+Vector3 Transform::get_localScale()
+{
+    Vector3 value{};
+    INTERNAL_get_localScale(value);
+    return value;
+}
+void Transform::set_localScale(Vector3 value)
+{
+    INTERNAL_set_localScale(value);
+}
+void Transform::INTERNAL_get_localScale(Vector3& value)
+{
+    Calls::INTERNAL_get_localScale::Call(this, &value);
+}
+void Transform::INTERNAL_set_localScale(Vector3& value)
+{
+    Calls::INTERNAL_set_localScale::Call(this, &value);
+}
+Vector3 Transform::get_lossyScale()
+{
+    Vector3 value{};
+    INTERNAL_get_lossyScale(value);
+    return value;
+}
+void Transform::INTERNAL_get_lossyScale(Vector3& value)
+{
+    Calls::INTERNAL_get_lossyScale::Call(this, &value);
+}
+
+Vector3 Transform::TransformDirection(Vector3 direction)
+{
+    return INTERNAL_CALL_TransformDirection(this, direction);
+}
+Vector3 Transform::INTERNAL_CALL_TransformDirectionBody(Ref<Transform> self, Vector3& direction)
+{
+    return Calls::INTERNAL_CALL_TransformDirection::Call(self, &direction);
+}
+Vector3 Transform::InverseTransformDirection(Vector3 direction)
+{
+    return INTERNAL_CALL_InverseTransformDirection(this, direction);
+}
+Vector3 Transform::INTERNAL_CALL_InverseTransformDirectionBody(Ref<Transform> self, Vector3& direction)
+{
+    return Calls::INTERNAL_CALL_InverseTransformDirection::Call(self, &direction);
+}
+Vector3 Transform::TransformPoint(Vector3 position)
+{
+    return INTERNAL_CALL_TransformPoint(this, position);
+}
+Vector3 Transform::INTERNAL_CALL_TransformPointBody(Ref<Transform> self, Vector3& position)
+{
+    return Calls::INTERNAL_CALL_TransformPoint::Call(self, &position);
+}
+Vector3 Transform::InverseTransformPoint(Vector3 position)
+{
+    return INTERNAL_CALL_InverseTransformPoint(this, position);
+}
+Vector3 Transform::INTERNAL_CALL_InverseTransformPointBody(Ref<Transform> self, Vector3& position)
+{
+    return Calls::INTERNAL_CALL_InverseTransformPoint::Call(self, &position);
+}
+
+void Transform::Translate(Vector3 translation, Space relativeTo)
+{
+    if (relativeTo == Space::World)
+        set_position(Vector3::op_Addition(get_position(), translation));
+    else
+        set_position(Vector3::op_Addition(get_position(), TransformDirection(translation)));
+}
+void Transform::Translate(Vector3 translation)
+{
+    Translate(translation, Space::Self);
+}
+
+Ref<Transform> Transform::get_parent()
+{
+    return get_parentInternal();
+}
+Ref<Transform> Transform::get_parentInternal()
+{
+    return Calls::get_parentInternal::Call(this);
+}
+void Transform::SetParent(Ref<Transform> parent, bool worldPositionStays)
+{
+    Calls::SetParent::Call(this, parent, worldPositionStays);
+}
+void Transform::SetParent(Ref<Transform> parent)
+{
+    SetParent(parent, true);
+}
+int32_t Transform::get_childCount()
+{
+    return Calls::get_childCount::Call(this);
+}
+Ref<Transform> Transform::GetChild(int32_t index)
+{
+    return Calls::GetChild::Call(this, index);
+}
+bool Transform::get_hasChanged()
+{
+    return Calls::get_hasChanged::Call(this);
+}
+void Transform::set_hasChanged(bool value)
+{
+    Calls::set_hasChanged::Call(this, value);
 }
 
 bool Behaviour::get_enabled()

@@ -1,15 +1,24 @@
 #include "Managed/Engine/Gradient.h"
-#include "Managed/Engine/OwnedNative.h"
 
 namespace ovrinengine
 {
 void Gradient::CtorBody()
 {
-    CreateOwnedNative(m_Ptr);
+    Init();
 }
 
 void Gradient::FinalizeBody()
 {
-    ReleaseOwnedNative(m_Ptr);
+    Cleanup();
+}
+
+void Gradient::Init()
+{
+    Calls::Init::Call(this);
+}
+
+void Gradient::Cleanup()
+{
+    Calls::Cleanup::Call(this);
 }
 }

@@ -1,6 +1,6 @@
 #include "Managed/Engine/Mesh.h"
 
-#include "libtavrec/vm/corlib/DefaultEquality.h"
+#include "Managed/Engine/ManagedFloat.h"
 
 #include <cstdint>
 
@@ -8,28 +8,10 @@ namespace ovrinengine
 {
 namespace
 {
-// The class library's hash of a Single: its bits as a signed integer (0 for both zeros).
-int32_t SingleHash(float value)
-{
-    return tavrec::vm::corlib::DefaultHash(value);
-}
-
-// Single.Equals: as ==, and NaN equals itself.
-bool SingleEquals(float a, float b)
-{
-    return a == b || (a != a && b != b);
-}
-
 bool SameBones(BoneWeight a, BoneWeight b)
 {
     return a.get_boneIndex0() == b.get_boneIndex0() && a.get_boneIndex1() == b.get_boneIndex1() &&
            a.get_boneIndex2() == b.get_boneIndex2() && a.get_boneIndex3() == b.get_boneIndex3();
-}
-
-// Left shifts wrap as C#'s do; right shifts are arithmetic.
-int32_t ShiftLeft(int32_t value, int bits)
-{
-    return int32_t(uint32_t(value) << bits);
 }
 }
 
@@ -59,12 +41,10 @@ int32_t BoneWeight::GetHashCodeBody()
 
 bool BoneWeight::EqualsBody(TavrecObjectHeader* other)
 {
-    if (tavrec::vm::Object::AsInstanceOf(other, ManagedClassOf<BoneWeight>()) == nullptr)
-        return false;
-    const BoneWeight& that = *static_cast<const BoneWeight*>(tavrec::vm::Object::UnboxedData(other));
-    return SameBones(*this, that) && SingleEquals(m_Weight0, that.m_Weight0) &&
-           SingleEquals(m_Weight1, that.m_Weight1) && SingleEquals(m_Weight2, that.m_Weight2) &&
-           SingleEquals(m_Weight3, that.m_Weight3);
+    const BoneWeight* that = Unboxed<BoneWeight>(other);
+    return that != nullptr && SameBones(*this, *that) && SingleEquals(m_Weight0, that->m_Weight0) &&
+           SingleEquals(m_Weight1, that->m_Weight1) && SingleEquals(m_Weight2, that->m_Weight2) &&
+           SingleEquals(m_Weight3, that->m_Weight3);
 }
 
 bool BoneWeight::op_EqualityBody(BoneWeight lhs, BoneWeight rhs)
@@ -72,7 +52,7 @@ bool BoneWeight::op_EqualityBody(BoneWeight lhs, BoneWeight rhs)
     // Vector4 ==: the squared length of the weights' difference below 9.99999944e-11.
     const float d0 = lhs.m_Weight0 - rhs.m_Weight0, d1 = lhs.m_Weight1 - rhs.m_Weight1;
     const float d2 = lhs.m_Weight2 - rhs.m_Weight2, d3 = lhs.m_Weight3 - rhs.m_Weight3;
-    return SameBones(lhs, rhs) && d0 * d0 + d1 * d1 + d2 * d2 + d3 * d3 < 9.99999944e-11f;
+    return SameBones(lhs, rhs) && NearlyEqualSquared(d0 * d0 + d1 * d1 + d2 * d2 + d3 * d3);
 }
 
 bool BoneWeight::op_InequalityBody(BoneWeight lhs, BoneWeight rhs)

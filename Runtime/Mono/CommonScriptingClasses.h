@@ -33,9 +33,9 @@ enum class CommonEntryPresence
     CLASS(monoBehaviour, "OvrinEngine", "MonoBehaviour", kRequired)                                                          \
     CLASS(component, "OvrinEngine", "Component", kRequired)                                                                  \
     CLASS(scriptableObject, "OvrinEngine", "ScriptableObject", kRequired)                                                    \
-    CLASS(vector2, "OvrinEngine", "Vector2", kLater)                                                                         \
-    CLASS(vector3, "OvrinEngine", "Vector3", kLater)                                                                         \
-    CLASS(vector4, "OvrinEngine", "Vector4", kLater)                                                                         \
+    CLASS(vector2, "OvrinEngine", "Vector2", kPlain)                                                                         \
+    CLASS(vector3, "OvrinEngine", "Vector3", kPlain)                                                                         \
+    CLASS(vector4, "OvrinEngine", "Vector4", kPlain)                                                                         \
     CLASS(rect, "OvrinEngine", "Rect", kLater)                                                                               \
     CLASS(rectOffset, "OvrinEngine", "RectOffset", kPlain)                                                                   \
     CLASS(quaternion, "OvrinEngine", "Quaternion", kLater)                                                                   \

@@ -57,6 +57,28 @@ void BM_ComponentGameObject_VsEngineCall(benchmark::State& state)
 }
 BENCHMARK(BM_ComponentGameObject_VsEngineCall);
 
+// transform.position read and written back through the value-type twins, against the engine's
+// own calls from C++.
+void BM_TransformPosition_VsEngineCall(benchmark::State& state)
+{
+    Scene scene;
+    auto* managed = static_cast<engine::Transform*>(scene.ManagedTransform());
+    Transform* transform = scene.transform;
+    SideBySide(
+        state, 1000, 1.2,
+        [managed] {
+            engine::Vector3 position = managed->get_position();
+            position.x += 1.0f;
+            managed->set_position(position);
+        },
+        [transform] {
+            Vector3f position = transform->GetPosition();
+            position.x += 1.0f;
+            transform->SetPosition(position);
+        });
+}
+BENCHMARK(BM_TransformPosition_VsEngineCall);
+
 void BM_WrapperToCachedObject_VsLoad(benchmark::State& state)
 {
     Scene scene;

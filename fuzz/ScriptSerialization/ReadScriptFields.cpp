@@ -25,6 +25,13 @@ extern "C" const char* __lsan_default_suppressions()
 
 static ScriptCommandCacheSlot s_EverythingCommands{nullptr};
 
+// The gradient wrappers the read makes and releases call the engine's Init and Cleanup bindings;
+// naming one links their unit, whose list registers both.
+namespace GradientBindings
+{
+void Init(ovrinengine::Gradient* self);
+}
+
 // The native objects behind the engine value wrappers the read made go at the end of the input,
 // as their finalizers would free them when the collector next runs: each input then frees what it
 // allocated, and libFuzzer runs no leak check (a search of the whole heap) after it.
@@ -57,6 +64,8 @@ static void ReleaseEngineValues(Everything& instance)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetPrintfHook(DiscardConsoleOutput);
+    // A store the compiler must make, so the reference to the gradient bindings stays.
+    [[maybe_unused]] void (*volatile gradientBindings)(ovrinengine::Gradient*) = &GradientBindings::Init;
     Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
     Runtime::ExpectAssemblies({"ScriptTest"});
     InstallTestScriptSerialization();

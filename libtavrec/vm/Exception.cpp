@@ -97,7 +97,7 @@ TavrecException* CreateTypeInitialization(const char* message, TavrecException* 
 }
 
 TavrecException* CreateInvalidCast(const char* message) { return Create("System", "InvalidCastException", message); }
-TavrecException* CreateIndexOutOfRange() { return Create("System", "IndexOutOfRangeException", nullptr); }
+TavrecException* CreateIndexOutOfRange(const char* message) { return Create("System", "IndexOutOfRangeException", message); }
 TavrecException* CreateTypeLoad() { return Create("System", "TypeLoadException", nullptr); }
 TavrecException* CreateTypeLoadWithMessage(const char* message) { return Create("System", "TypeLoadException", message); }
 TavrecException* CreateOverflow(const char* message) { return Create("System", "OverflowException", message); }

@@ -39,7 +39,7 @@ TavrecException* CreateArgument(const char* parameterName, const char* message);
 TavrecException* CreateArgumentNull(const char* parameterName);
 TavrecException* CreateTypeInitialization(const char* message, TavrecException* innerException);
 TavrecException* CreateInvalidCast(const char* message);
-TavrecException* CreateIndexOutOfRange();
+TavrecException* CreateIndexOutOfRange(const char* message = nullptr);
 TavrecException* CreateTypeLoad();
 TavrecException* CreateTypeLoadWithMessage(const char* message);
 TavrecException* CreateOverflow(const char* message);

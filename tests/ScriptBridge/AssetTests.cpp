@@ -127,6 +127,8 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         {common.gradient, "OvrinEngine", "Gradient"},           {common.engineObject, "OvrinEngine", "Object"},
         {common.systemEnum, "System", "Enum"},                  {common.multicastDelegate, "System", "MulticastDelegate"},
         {common.systemDouble, "System", "Double"},              {common.asyncOperation, "OvrinEngine", "AsyncOperation"},
+        {common.vector2, "OvrinEngine", "Vector2"},             {common.vector3, "OvrinEngine", "Vector3"},
+        {common.vector4, "OvrinEngine", "Vector4"},
     };
     for (const auto& row : classes)
     {
@@ -145,7 +147,7 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         const void* entry;
         const char* listed;
     } absent[] = {
-        {common.vector3, "[OvrinEngine.dll]OvrinEngine.Vector3"},
+        {common.quaternion, "[OvrinEngine.dll]OvrinEngine.Quaternion"},
         {common.raycastHit, "[OvrinEngine.dll]OvrinEngine.RaycastHit"},
         {common.hideInInspector, "[OvrinEngine.dll]OvrinEngine.HideInInspector"},
         {common.formerlySerializedAs, "[OvrinEngine.dll]OvrinEngine.FormerlySerializedAsAttribute"},
@@ -174,7 +176,7 @@ TEST_F(AssetTest, AManagerWithoutTheEngineAPILogsEachMissingPlainEntryOnceAndNoO
     EXPECT_EQ(quiet.CountMessagesContaining("Unable to find type [OvrinEngine.dll]OvrinEngine.GUIStyle"), 1u);
     EXPECT_EQ(quiet.CountMessagesContaining("Unable to find type [OvrinEngine.dll]OvrinEngine.AsyncOperation"), 1u);
     EXPECT_FALSE(quiet.HasMessageContaining("RaycastHit"));
-    EXPECT_FALSE(quiet.HasMessageContaining("Vector3"));
+    EXPECT_EQ(quiet.CountMessagesContaining("Unable to find type [OvrinEngine.dll]OvrinEngine.Vector3"), 1u);
     // The core library is searched first, whatever the assembly list names.
     EXPECT_FALSE(quiet.HasMessageContaining("[mscorlib.dll]"));
     EXPECT_NE(GetCommonScriptingClasses().iEnumeratorMoveNext, nullptr);

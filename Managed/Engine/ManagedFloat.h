@@ -1,0 +1,59 @@
+#pragma once
+// The class library's float rules the value types' Equals and GetHashCode follow.
+
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/Managed.h"
+#include "libtavrec/vm/corlib/DefaultEquality.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ovrinengine
+{
+// System.Single::GetHashCode: its bits as a signed integer (0 for both zeros).
+inline int32_t SingleHash(float value)
+{
+    return tavrec::vm::corlib::DefaultHash(value);
+}
+
+// System.Single::Equals: as ==, and NaN equals itself.
+inline bool SingleEquals(float a, float b)
+{
+    return a == b || (a != a && b != b);
+}
+
+// Left shifts wrap as C#'s do; right shifts of int32_t are arithmetic.
+inline int32_t ShiftLeft(int32_t value, int bits)
+{
+    return int32_t(uint32_t(value) << bits);
+}
+
+// A vector's indexer refusing an index: IndexOutOfRangeException with the type's message.
+[[noreturn]] inline void ThrowBadIndex(const char* message)
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateIndexOutOfRange(message));
+}
+
+// The component of a vector's indexer, fields listing the components in index order; another
+// index raises IndexOutOfRangeException with the type's message.
+template <class V, size_t N> float& IndexedComponent(V& vector, float V::*const (&fields)[N], int32_t index, const char* message)
+{
+    if (static_cast<uint32_t>(index) >= N)
+        ThrowBadIndex(message);
+    return vector.*fields[index];
+}
+
+// The squared-length test every vector's == makes: below the single-precision value of 1e-10.
+inline bool NearlyEqualSquared(float squaredDistance)
+{
+    return squaredDistance < 9.99999944e-11f;
+}
+
+// The value of a boxed T that Equals(object) receives; null when other is no boxed T.
+template <class T> const T* Unboxed(TavrecObjectHeader* other)
+{
+    if (tavrec::vm::Object::AsInstanceOf(other, tavrec::vm::ManagedClassOf<T>()) == nullptr)
+        return nullptr;
+    return static_cast<const T*>(tavrec::vm::Object::UnboxedData(other));
+}
+}
