@@ -108,6 +108,11 @@ GfxDevice* GetRealGfxDeviceForResources()
     return RealGfxDevice();
 }
 
+GfxDevice* RegisteredRealGfxDevice()
+{
+    return s_Globals.realDevice;
+}
+
 void SetRealGfxDevice(GfxDevice* device)
 {
     s_Globals.realDevice = device;

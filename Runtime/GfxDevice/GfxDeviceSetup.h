@@ -24,6 +24,8 @@ bool IsGfxDeviceCreated();
 void SetCurrentGfxDevice(GfxDevice* device);
 GfxDevice* RealGfxDevice();
 GfxDevice* GetRealGfxDeviceForResources();
+// The device SetRealGfxDevice registered, without RealGfxDevice's fallback to the current one.
+GfxDevice* RegisteredRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);
 void SetGfxRenderThreadId();
 bool IsGfxRenderThread();

@@ -178,9 +178,7 @@ void ClearClientSceneContext()
 // on its render thread, read back bit-identical with those drawn on the device directly. The
 // shader is built on the device it draws with, as the player builds its shaders after making the
 // client: its passes keep that device's state objects.
-// Disabled: through the client (forwarding or threaded) the quads come out black although the
-// real device has the program active; the cause is not found yet.
-TEST_F(MaterialPixelTest, DISABLED_MaterialFramesThroughTheClientAreBitIdentical)
+TEST_F(MaterialPixelTest, MaterialFramesThroughTheClientAreBitIdentical)
 {
     const int32_t colorID = Fragmora::PropertyID("_Color");
     const auto drawFrame = [&](GfxDevice& device)

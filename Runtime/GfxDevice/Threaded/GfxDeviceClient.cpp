@@ -105,6 +105,8 @@ GfxDeviceClient::~GfxDeviceClient()
     for (DisplayListContext& context : m_Contexts)
         for (ThreadedDisplayList* list : context.calledLists)
             list->Release();
+    if (m_RegisteredExistingDevice && RegisteredRealGfxDevice() == m_RealDevice)
+        SetRealGfxDevice(m_PreviousRealDevice);
 }
 
 void GfxDeviceClient::AttachRealDevice(GfxThreadableDevice* device, bool ownsDevice)
@@ -145,6 +147,11 @@ bool GfxDeviceClient::CreateRealDevice(int rendererKind, bool option)
 
 void GfxDeviceClient::AttachExistingDevice(GfxThreadableDevice* device)
 {
+    // Resource code finds the API objects through RealGfxDevice: with the client current, it would
+    // find the client and draw nothing. The previous registration comes back with the client.
+    m_PreviousRealDevice = RegisteredRealGfxDevice();
+    m_RegisteredExistingDevice = true;
+    SetRealGfxDevice(device);
     AttachRealDevice(device, false);
 }
 

@@ -53,7 +53,8 @@ public:
     // Makes the real device for the renderer kind (and the render thread when startThread); false
     // when it cannot be made or cannot be driven from a render thread.
     bool CreateRealDevice(int rendererKind, bool option);
-    // Drives a device the caller owns (tests, tools); the worker does not destroy it.
+    // Drives a device the caller owns (tests, tools); the worker does not destroy it. The device is
+    // the registered real device while the client lives.
     void AttachExistingDevice(GfxThreadableDevice* device);
 
     bool IsThreaded() const { return m_Threaded; }
@@ -342,6 +343,9 @@ private:
     std::unique_ptr<GfxDeviceWorker> m_Worker;
     std::unique_ptr<ThreadedDynamicVBO> m_DynamicVBO; // threaded only
     GfxThreadableDevice* m_RealDevice = nullptr;
+    // The real-device registration an attached device replaced, restored at destruction.
+    GfxDevice* m_PreviousRealDevice = nullptr;
+    bool m_RegisteredExistingDevice = false;
     bool m_Threaded;
     bool m_Serialize;
     int m_RecordingDepth = 0;
