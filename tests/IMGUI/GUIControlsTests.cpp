@@ -5,6 +5,11 @@
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -286,4 +291,68 @@ TEST_F(GUIControlsTest, LabelDrawsOnlyOnRepaintAndNeverUsesTheEvent)
         EXPECT_EQ(s_ControlBackgrounds, type == kGUIEventRepaint ? std::vector<int32_t>{1 + GUIStyle::kNormal}
                                                                  : std::vector<int32_t>{});
     }
+}
+
+namespace
+{
+class GUIContentFill : public ::testing::Test
+{
+protected:
+    void SetUp() override { ovrintest::StartEngineForTests(); }
+};
+}
+
+TEST_F(GUIContentFill, ImageKeptOnlyWhileItNamesALiveTexture)
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    UpdateProbe* notATexture = CreateObjectFromCode<UpdateProbe>();
+    UpdateProbe* destroyed = CreateObjectFromCode<UpdateProbe>();
+    Texture2D* destroyedTexture = CreateObjectFromCode<Texture2D>();
+    const int32_t destroyedID = destroyed->GetInstanceID();
+    const int32_t destroyedTextureID = destroyedTexture->GetInstanceID();
+    DestroyObjectImmediate(destroyed);
+    DestroyObjectImmediate(destroyedTexture);
+    struct Case
+    {
+        const char* name;
+        int32_t image;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"live texture", texture->GetInstanceID(), texture->GetInstanceID()},
+        {"no image", 0, 0},
+        {"not a texture", notATexture->GetInstanceID(), 0},
+        {"destroyed object", destroyedID, 0},
+        {"destroyed texture", destroyedTextureID, 0},
+    };
+    GUIContent& content = GetTempGUIContent();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        content.m_Image = 12345;
+        content.FillBorrowed(nullptr, nullptr, c.image);
+        EXPECT_EQ(content.m_Image, c.expected);
+        EXPECT_EQ(content.m_Text.length, 0);
+        EXPECT_EQ(content.m_Tooltip.length, 0);
+    }
+    DestroyObjectImmediate(texture);
+    DestroyObjectImmediate(notATexture);
+}
+
+TEST_F(GUIContentFill, NullContentWarnsOnEveryFillAndEmpties)
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    GUIContent& content = GetTempGUIContent();
+    ovrintest::LogCapture log;
+    for (int call = 1; call <= 2; ++call)
+    {
+        content.FillBorrowed(nullptr, nullptr, texture->GetInstanceID());
+        content.m_Text.FromUTF8("left over");
+        content.FillFromNull();
+        EXPECT_EQ(log.CountMessagesContaining("GUIContent is null. Use GUIContent.none."),
+                  static_cast<size_t>(call));
+        EXPECT_EQ(content.m_Text.length, 0);
+        EXPECT_EQ(content.m_Image, 0);
+    }
+    DestroyObjectImmediate(texture);
 }
