@@ -68,6 +68,7 @@ protected:
         int32_t id = 0;
         bool clicked = false;
         int32_t typeAfter = 0;
+        bool mouseInsideClip = false;
     };
 
     // One OnGUI pass with a button; a character makes it a KeyDown of that character.
@@ -82,6 +83,7 @@ protected:
         m_State.m_Enabled = m_Enabled;
         m_State.m_Clip.BeginOnGUI(m_Event);
         PassResult result;
+        result.mouseInsideClip = m_State.m_Clip.IsMouseInsideClip();
         result.id = m_State.GetControlIDInRect(kGUIButtonHint, 0, kButtonRect);
         result.clicked = DoButtonLogic(m_State, kButtonRect, GetTempGUIContent(), m_Style, result.id);
         result.typeAfter = m_Event.type;
@@ -218,7 +220,8 @@ TEST_F(GUIControlsTest, ButtonReleaseOutsideTheClipStillEndsThePress)
     ASSERT_FALSE(Pass(kGUIEventMouseDown, kInside).clicked);
     ASSERT_EQ(m_State.m_Global->hotControl, m_ButtonID);
     // Far outside the screen clip: the filter passes the release only because the button is hot.
-    const PassResult release = Pass(kGUIEventMouseUp, Vector2f(-5000, -5000));
+    const PassResult release = Pass(kGUIEventMouseUp, Vector2f(-20000, -20000));
+    ASSERT_FALSE(release.mouseInsideClip);
     EXPECT_FALSE(release.clicked);
     EXPECT_EQ(release.typeAfter, kGUIEventUsed);
     EXPECT_EQ(m_State.m_Global->hotControl, 0);
