@@ -35,11 +35,6 @@ void StoreShared(uint32_t& word, uint32_t value)
     std::atomic_ref<uint32_t>(word).store(value, std::memory_order_release);
 }
 
-uint64_t AlignUp(uint64_t value, uint32_t alignment)
-{
-    return CommandRingBuffer::AlignUp(value, alignment);
-}
-
 // How far a side may go, from the other side's published pair: the whole lap when the other side
 // is one lap ahead (reader) or on the same lap (writer), up to its position when they are one lap
 // apart the other way round, nothing otherwise.
