@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <type_traits>
+#include <tuple>
 #include <vector>
 
 namespace ovrinengine
@@ -23,8 +24,8 @@ struct Object;
 
 // Calls the registered function of a declaration (nothing when none is) with a receiver and
 // arguments made of one bad object: each parameter of an engine-object class gets it, each of a
-// native-record class (one with m_Ptr) a released record (null when bad is null), every other
-// reference null, every number 0. Tests and the fuzz target call each binding so.
+// native-record class (one with m_Ptr) a released record (null when bad is null), a value passed
+// by reference a zeroed value, every other reference null, every number 0. Tests and the fuzz target call each binding so.
 using InternalCallProbe = void (*)(TavrecObjectHeader* bad);
 
 struct DeclaredInternalCall
@@ -61,11 +62,36 @@ template <class Parameter> Parameter ProbeArgument(TavrecObjectHeader* bad)
             record->FinalizeBody();
             return record;
         }
+        else if constexpr (!std::is_void_v<Pointee> && !std::is_base_of_v<TavrecObjectHeader, Pointee> &&
+                           std::is_default_constructible_v<Pointee>)
+        {
+            // A value passed by reference (ref or out in the managed signature) always has an
+            // address: managed code cannot pass null there. A zeroed value stands for it.
+            static Pointee value;
+            value = Pointee{};
+            return &value;
+        }
         else
             return nullptr;
     }
     else
         return Parameter{};
+}
+}
+
+namespace detail
+{
+template <class Parameter> void ReleaseProbeArgument(Parameter& argument)
+{
+    if constexpr (std::is_pointer_v<Parameter>)
+    {
+        using Pointee = std::remove_cv_t<std::remove_pointer_t<Parameter>>;
+        if constexpr (requires(Pointee & record) { record.m_Ptr.Take(); })
+        {
+            if (argument != nullptr)
+                argument->FinalizeBody();
+        }
+    }
 }
 }
 
@@ -129,8 +155,13 @@ private:
     }
     static void Probe(TavrecObjectHeader* bad)
     {
-        if (const void* found = tavrec::vm::InternalCalls::FindByName(signature))
-            reinterpret_cast<Function>(const_cast<void*>(found))(detail::ProbeArgument<Parameters>(bad)...);
+        const void* found = tavrec::vm::InternalCalls::FindByName(signature);
+        if (found == nullptr)
+            return;
+        std::tuple<Parameters...> arguments{detail::ProbeArgument<Parameters>(bad)...};
+        std::apply(reinterpret_cast<Function>(const_cast<void*>(found)), arguments);
+        // The released records' finalisers ran already: what the call attached to them goes now.
+        std::apply([](auto&... argument) { (detail::ReleaseProbeArgument(argument), ...); }, arguments);
     }
     static inline std::atomic<Function> s_Slot{nullptr};
     static inline const detail::InternalCallDeclaration s_Declaration{signature, &Probe};

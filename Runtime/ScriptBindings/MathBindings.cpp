@@ -23,9 +23,11 @@ static_assert(kSameVectorLayout<ovrinengine::Vector4, Vector4f> && offsetof(ovri
 
 namespace MathBindings
 {
+// No time manager (a program that never started the player's managers): no time has passed.
 float GetDeltaTime()
 {
-    return GetTimeManager().GetDeltaTime();
+    const TimeManager* time = PeekTimeManager();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
 }
 
 const ScriptBindingList s_Bindings{
