@@ -43,8 +43,8 @@ enum class CommonEntryPresence
     CLASS(bounds, "OvrinEngine", "Bounds", kLater)                                                                           \
     CLASS(resolution, "OvrinEngine", "Resolution", kLater)                                                                   \
     CLASS(particle, "OvrinEngine", "Particle", kLater)                                                                       \
-    CLASS(color, "OvrinEngine", "Color", kLater)                                                                             \
-    CLASS(color32, "OvrinEngine", "Color32", kLater)                                                                         \
+    CLASS(color, "OvrinEngine", "Color", kPlain)                                                                             \
+    CLASS(color32, "OvrinEngine", "Color32", kPlain)                                                                         \
     CLASS(raycastHit, "OvrinEngine", "RaycastHit", kOptional)                                                                \
     CLASS(raycastHit2D, "OvrinEngine", "RaycastHit2D", kOptional)                                                            \
     CLASS(animationState, "OvrinEngine", "AnimationState", kOptional)                                                        \

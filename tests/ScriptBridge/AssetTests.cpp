@@ -128,7 +128,8 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         {common.systemEnum, "System", "Enum"},                  {common.multicastDelegate, "System", "MulticastDelegate"},
         {common.systemDouble, "System", "Double"},              {common.asyncOperation, "OvrinEngine", "AsyncOperation"},
         {common.vector2, "OvrinEngine", "Vector2"},             {common.vector3, "OvrinEngine", "Vector3"},
-        {common.vector4, "OvrinEngine", "Vector4"},
+        {common.vector4, "OvrinEngine", "Vector4"},             {common.color, "OvrinEngine", "Color"},
+        {common.color32, "OvrinEngine", "Color32"},
     };
     for (const auto& row : classes)
     {
