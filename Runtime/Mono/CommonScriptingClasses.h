@@ -36,7 +36,7 @@ enum class CommonEntryPresence
     CLASS(vector2, "OvrinEngine", "Vector2", kPlain)                                                                         \
     CLASS(vector3, "OvrinEngine", "Vector3", kPlain)                                                                         \
     CLASS(vector4, "OvrinEngine", "Vector4", kPlain)                                                                         \
-    CLASS(rect, "OvrinEngine", "Rect", kLater)                                                                               \
+    CLASS(rect, "OvrinEngine", "Rect", kPlain)                                                                               \
     CLASS(rectOffset, "OvrinEngine", "RectOffset", kPlain)                                                                   \
     CLASS(quaternion, "OvrinEngine", "Quaternion", kLater)                                                                   \
     CLASS(matrix4x4, "OvrinEngine", "Matrix4x4", kLater)                                                                     \

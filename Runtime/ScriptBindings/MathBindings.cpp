@@ -3,11 +3,13 @@
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/Color32.h"
 #include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/Rect.h"
 #include "Managed/Engine/Vector2.h"
 #include "Managed/Engine/Vector3.h"
 #include "Managed/Engine/Vector4.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/Math/Color.h"
+#include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Math/Vector4.h"
@@ -28,6 +30,9 @@ static_assert(kSameVectorLayout<ovrinengine::Color, ColorRGBAf> && offsetof(ovri
 static_assert(kSameVectorLayout<ovrinengine::Color32, ColorRGBA32> && offsetof(ovrinengine::Color32, g) == offsetof(ColorRGBA32, g) &&
               offsetof(ovrinengine::Color32, b) == offsetof(ColorRGBA32, b) &&
               offsetof(ovrinengine::Color32, a) == offsetof(ColorRGBA32, a));
+static_assert(kSameVectorLayout<ovrinengine::Rect, Rectf> && offsetof(ovrinengine::Rect, m_YMin) == offsetof(Rectf, y) &&
+              offsetof(ovrinengine::Rect, m_Width) == offsetof(Rectf, width) &&
+              offsetof(ovrinengine::Rect, m_Height) == offsetof(Rectf, height));
 
 namespace MathBindings
 {

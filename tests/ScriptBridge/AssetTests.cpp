@@ -129,7 +129,7 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         {common.systemDouble, "System", "Double"},              {common.asyncOperation, "OvrinEngine", "AsyncOperation"},
         {common.vector2, "OvrinEngine", "Vector2"},             {common.vector3, "OvrinEngine", "Vector3"},
         {common.vector4, "OvrinEngine", "Vector4"},             {common.color, "OvrinEngine", "Color"},
-        {common.color32, "OvrinEngine", "Color32"},
+        {common.color32, "OvrinEngine", "Color32"},         {common.rect, "OvrinEngine", "Rect"},
     };
     for (const auto& row : classes)
     {
