@@ -61,6 +61,14 @@ template <class Parameter> Parameter ProbeArgument(TavrecObjectHeader* bad)
             record->FinalizeBody();
             return record;
         }
+        else if constexpr (std::is_class_v<Pointee> && std::is_trivially_copyable_v<Pointee> &&
+                           !std::is_base_of_v<TavrecObjectHeader, Pointee>)
+        {
+            // A value type crosses by reference to the caller's local, never null: a zero value.
+            static thread_local Pointee zero{};
+            zero = Pointee{};
+            return &zero;
+        }
         else
             return nullptr;
     }

@@ -38,7 +38,7 @@ enum class CommonEntryPresence
     CLASS(vector4, "OvrinEngine", "Vector4", kPlain)                                                                         \
     CLASS(rect, "OvrinEngine", "Rect", kPlain)                                                                               \
     CLASS(rectOffset, "OvrinEngine", "RectOffset", kPlain)                                                                   \
-    CLASS(quaternion, "OvrinEngine", "Quaternion", kLater)                                                                   \
+    CLASS(quaternion, "OvrinEngine", "Quaternion", kPlain)                                                                   \
     CLASS(matrix4x4, "OvrinEngine", "Matrix4x4", kLater)                                                                     \
     CLASS(bounds, "OvrinEngine", "Bounds", kLater)                                                                           \
     CLASS(resolution, "OvrinEngine", "Resolution", kLater)                                                                   \
