@@ -36,15 +36,15 @@ enum class CommonEntryPresence
     CLASS(vector2, "OvrinEngine", "Vector2", kPlain)                                                                         \
     CLASS(vector3, "OvrinEngine", "Vector3", kPlain)                                                                         \
     CLASS(vector4, "OvrinEngine", "Vector4", kPlain)                                                                         \
-    CLASS(rect, "OvrinEngine", "Rect", kLater)                                                                               \
+    CLASS(rect, "OvrinEngine", "Rect", kPlain)                                                                               \
     CLASS(rectOffset, "OvrinEngine", "RectOffset", kPlain)                                                                   \
-    CLASS(quaternion, "OvrinEngine", "Quaternion", kLater)                                                                   \
+    CLASS(quaternion, "OvrinEngine", "Quaternion", kPlain)                                                                   \
     CLASS(matrix4x4, "OvrinEngine", "Matrix4x4", kLater)                                                                     \
     CLASS(bounds, "OvrinEngine", "Bounds", kLater)                                                                           \
     CLASS(resolution, "OvrinEngine", "Resolution", kLater)                                                                   \
     CLASS(particle, "OvrinEngine", "Particle", kLater)                                                                       \
-    CLASS(color, "OvrinEngine", "Color", kLater)                                                                             \
-    CLASS(color32, "OvrinEngine", "Color32", kLater)                                                                         \
+    CLASS(color, "OvrinEngine", "Color", kPlain)                                                                             \
+    CLASS(color32, "OvrinEngine", "Color32", kPlain)                                                                         \
     CLASS(raycastHit, "OvrinEngine", "RaycastHit", kOptional)                                                                \
     CLASS(raycastHit2D, "OvrinEngine", "RaycastHit2D", kOptional)                                                            \
     CLASS(animationState, "OvrinEngine", "AnimationState", kOptional)                                                        \

@@ -128,7 +128,9 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         {common.systemEnum, "System", "Enum"},                  {common.multicastDelegate, "System", "MulticastDelegate"},
         {common.systemDouble, "System", "Double"},              {common.asyncOperation, "OvrinEngine", "AsyncOperation"},
         {common.vector2, "OvrinEngine", "Vector2"},             {common.vector3, "OvrinEngine", "Vector3"},
-        {common.vector4, "OvrinEngine", "Vector4"},
+        {common.vector4, "OvrinEngine", "Vector4"},             {common.color, "OvrinEngine", "Color"},
+        {common.color32, "OvrinEngine", "Color32"},         {common.rect, "OvrinEngine", "Rect"},
+        {common.quaternion, "OvrinEngine", "Quaternion"},
     };
     for (const auto& row : classes)
     {
@@ -147,7 +149,6 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         const void* entry;
         const char* listed;
     } absent[] = {
-        {common.quaternion, "[OvrinEngine.dll]OvrinEngine.Quaternion"},
         {common.raycastHit, "[OvrinEngine.dll]OvrinEngine.RaycastHit"},
         {common.hideInInspector, "[OvrinEngine.dll]OvrinEngine.HideInInspector"},
         {common.formerlySerializedAs, "[OvrinEngine.dll]OvrinEngine.FormerlySerializedAsAttribute"},

@@ -1,0 +1,4 @@
+#pragma once
+// OvrinEngine.Color (Color.tav).
+
+#include "Managed/Engine/Color.tav.h"

@@ -1,0 +1,4 @@
+#pragma once
+// OvrinEngine.Quaternion (Quaternion.tav).
+
+#include "Managed/Engine/Quaternion.tav.h"

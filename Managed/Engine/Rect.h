@@ -1,0 +1,4 @@
+#pragma once
+// OvrinEngine.Rect (Rect.tav).
+
+#include "Managed/Engine/Rect.tav.h"
