@@ -4,7 +4,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Fragmora/Pass.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/GfxDevice/GLES30Scene.h"
@@ -231,6 +233,57 @@ TEST_F(MaterialPixelTest, MaterialFramesThroughTheClientAreBitIdentical)
         }
         EXPECT_EQ(throughClient, direct);
     }
+}
+
+// The other order: a shader prepared on the device and drawn through a client attached later
+// (then on the device again) makes its states on each device and draws the same frames.
+TEST_F(MaterialPixelTest, AShaderPreparedOnTheDeviceDrawsThroughALaterClient)
+{
+    const int32_t colorID = Fragmora::PropertyID("_Color");
+    Shader* shader = MakeShaderFromText(UnlitColorWithState("Blend SrcAlpha OneMinusSrcAlpha\nZWrite Off Cull Off"));
+    Material* material = MakeMaterial(shader);
+    material->SetColor(colorID, ColorRGBAf(0.25f, 0.75f, 0.5f, 0.5f));
+    const auto drawFrame = [&](GfxDevice& device)
+    {
+        const float black[4] = {0, 0, 0, 1};
+        device.InvalidateState();
+        RenderSurfaceHandle colors[1] = {device.GetBackBufferColorSurface()};
+        device.SetRenderTargets(1, colors, device.GetBackBufferDepthSurface(), 0, 0);
+        device.SetViewport(0, 0, ovrintest::kSceneSize, ovrintest::kSceneSize);
+        device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+        device.SetProjectionMatrix(Matrix4x4f::identity);
+        device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        VBO* mesh = ovrintest::MakeFrameQuadMesh(device);
+        const VertexChannelAssigns* channels = material->SetPass(0, 0);
+        EXPECT_NE(channels, nullptr);
+        if (channels != nullptr)
+            mesh->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        device.DeleteVBO(mesh);
+        device.FinishRendering();
+    };
+    drawFrame(*m_Device);
+    const std::vector<uint8_t> direct = ReadFrame();
+    EXPECT_NE(At(direct, 8, 8)[0], 0) << "something was drawn";
+    s_ClientSceneContext = GetCurrentGLESContext();
+    SetGfxDevicePlatformHooks(
+        {nullptr, nullptr, MakeClientSceneContextCurrent, ClearClientSceneContext, nullptr});
+    std::vector<uint8_t> throughClient;
+    {
+        GfxDeviceClient client(false, 0, nullptr);
+        client.AttachExistingDevice(m_Device);
+        SetCurrentGfxDevice(&client);
+        drawFrame(client);
+        const Fragmora::PassState& state = shader->GetShaderLabShader()->GetSubShader(0).GetPass(0)->state;
+        const Fragmora::PassStateBlock* own = state.FindBlock(0, &client);
+        ASSERT_NE(own, nullptr) << "the client made its own block";
+        EXPECT_NE(own->blend, state.FindBlock(0, m_Device)->blend);
+        throughClient = ReadFrame();
+        SetCurrentGfxDevice(m_Device);
+    }
+    EXPECT_EQ(throughClient, direct);
+    drawFrame(*m_Device);
+    EXPECT_EQ(ReadFrame(), direct) << "the device still draws with its own block";
 }
 
 bool AcceptES2Surface(int)

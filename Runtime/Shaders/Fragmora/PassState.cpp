@@ -276,12 +276,64 @@ void PassState::CopyFromParsed(const ParserPassState& parsed, std::vector<int32_
         PrepareStateBlock(0, GlobalDevicePropertySheet());
 }
 
-const PassStateBlock* PassState::FindBlock(int32_t key) const
+const PassStateBlock* PassState::FindBlock(int32_t key, const GfxDevice* device) const
+{
+    for (const PassStateBlock& block : stateBlocks)
+        if (block.key == key && block.device == device)
+            return &block;
+    return nullptr;
+}
+
+const PassStateBlock* PassState::FindAnyBlock(int32_t key) const
 {
     for (const PassStateBlock& block : stateBlocks)
         if (block.key == key)
             return &block;
     return nullptr;
+}
+
+const PassStateBlock* PassState::FindBlock(int32_t key) const
+{
+    const PassStateBlock* own = FindBlock(key, CurrentGfxDevice());
+    return own != nullptr ? own : FindAnyBlock(key);
+}
+
+const PassStateBlock* PassState::AddBlock(int32_t key, GfxDevice* device, PassStateBlock descriptors)
+{
+    PassStateBlock& block = stateBlocks.emplace_back(descriptors);
+    block.key = key;
+    block.device = device;
+    block.blend = nullptr;
+    block.depth = nullptr;
+    block.raster = nullptr;
+    block.stencil = nullptr;
+    if (device != nullptr)
+    {
+        block.blend = device->CreateBlendState(&block.blendDescriptor);
+        block.depth = device->CreateDepthState(&block.depthDescriptor);
+        block.raster = device->CreateRasterState(&block.rasterDescriptor);
+        block.stencil = device->CreateStencilState(&block.stencilDescriptor);
+    }
+    return &block;
+}
+
+const PassStateBlock* PassState::BlockForDevice(int32_t key, GfxDevice* device)
+{
+    // The common case, one device: the key's block is already its own.
+    if (const PassStateBlock* own = FindBlock(key, device))
+        return own;
+    const PassStateBlock* model = FindAnyBlock(key);
+    if (model == nullptr)
+    {
+        if (stateBlocks.empty())
+            return nullptr;
+        // An unprepared key draws with the first block's states, on this device's objects.
+        key = stateBlocks.front().key;
+        if (const PassStateBlock* own = FindBlock(key, device))
+            return own;
+        model = &stateBlocks.front();
+    }
+    return AddBlock(key, device, *model);
 }
 
 void PassState::BuildDescriptors(const DevicePropertySheet& sheet, GfxBlendStateDescriptor& blend,
@@ -345,22 +397,18 @@ void PassState::BuildDescriptors(const DevicePropertySheet& sheet, GfxBlendState
 
 void PassState::PrepareStateBlock(int32_t key, const DevicePropertySheet& sheet)
 {
-    if (FindBlock(key) != nullptr)
+    GfxDevice* device = CurrentGfxDevice();
+    if (FindBlock(key, device) != nullptr)
         return;
-    GfxBlendStateDescriptor blend;
-    GfxDepthStateDescriptor depth;
-    GfxRasterStateDescriptor raster;
-    GfxStencilStateDescriptor stencil;
-    BuildDescriptors(sheet, blend, depth, raster, stencil);
-    PassStateBlock block{key, nullptr, nullptr, nullptr, nullptr};
-    if (GfxDevice* device = CurrentGfxDevice())
+    if (const PassStateBlock* other = FindAnyBlock(key))
     {
-        block.blend = device->CreateBlendState(&blend);
-        block.depth = device->CreateDepthState(&depth);
-        block.raster = device->CreateRasterState(&raster);
-        block.stencil = device->CreateStencilState(&stencil);
+        AddBlock(key, device, *other);
+        return;
     }
-    stateBlocks.push_back(block);
+    PassStateBlock descriptors{};
+    BuildDescriptors(sheet, descriptors.blendDescriptor, descriptors.depthDescriptor, descriptors.rasterDescriptor,
+                     descriptors.stencilDescriptor);
+    AddBlock(key, device, descriptors);
 }
 
 template <class Visit> void PassState::ForEachDeviceStateValue(Visit visit) const
@@ -556,10 +604,7 @@ const VertexChannelAssigns* PassState::Apply(int32_t key, const DevicePropertySh
         key = static_cast<int32_t>(ComputeStateValuesHash(stateProperties, sheet));
         PrepareStateBlock(key, sheet);
     }
-    const PassStateBlock* block = FindBlock(key);
-    if (block == nullptr && !stateBlocks.empty())
-        block = &stateBlocks.front();
-    if (block != nullptr)
+    if (const PassStateBlock* block = BlockForDevice(key, device))
     {
         ApplyBlendState(block->blend, alphaTestRef, sheet);
         device->SetDepthState(block->depth);

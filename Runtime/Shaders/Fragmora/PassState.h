@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+class GfxDevice;
 struct GraphicsCaps;
 struct VertexChannelAssigns;
 class Shader;
@@ -28,9 +29,17 @@ using PropertyUse = PropertyUsageSet;
 // pass, and the subshader's list gains the id once.
 void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse& use, int32_t id, int weight);
 
+// State objects belong to the device that made them (a device client's are its own records, not
+// the real device's): a block is made once per key and device, the later ones from the first
+// block's descriptors so every device draws the same states.
 struct PassStateBlock
 {
     int32_t key;
+    GfxDevice* device; // the device the objects were made on; null when none was current
+    GfxBlendStateDescriptor blendDescriptor;
+    GfxDepthStateDescriptor depthDescriptor;
+    GfxRasterStateDescriptor rasterDescriptor;
+    GfxStencilStateDescriptor stencilDescriptor;
     DeviceBlendState* blend;
     DeviceDepthState* depth;
     DeviceRasterState* raster;
@@ -52,7 +61,8 @@ public:
     // Copies the parsed state, registers the values Apply resolves itself and prepares the block
     // of key 0 against the global sheet.
     void CopyFromParsed(const ParserPassState& parsed, std::vector<int32_t>& subShaderProperties, PropertyUse& use);
-    // Makes sure a block with this key exists, its states built from values resolved in sheet.
+    // Makes sure a block with this key exists for the current device, its states built from values
+    // resolved in sheet (or taken from the key's block of another device).
     void PrepareStateBlock(int32_t key, const DevicePropertySheet& sheet);
     // The user properties the device states read; dependsOnUndeclaredProperty when the shader's
     // declared sheet holds no float of one. The shader's list gains the new ones.
@@ -73,7 +83,9 @@ public:
     // the reset list.
     const VertexChannelAssigns* Apply(int32_t key, const DevicePropertySheet& sheet, ::Shader* owner);
 
+    // The key's block of the current device, else of any device.
     const PassStateBlock* FindBlock(int32_t key) const;
+    const PassStateBlock* FindBlock(int32_t key, const GfxDevice* device) const;
     const std::vector<PassStateBlock>& GetBlocks() const { return stateBlocks; }
     // The descriptors a block of these values gets; exposed for the device-order tests.
     void BuildDescriptors(const DevicePropertySheet& sheet, GfxBlendStateDescriptor& blend,
@@ -102,6 +114,12 @@ public:
     PassStencilFace stencilGeneral, stencilFront, stencilBack;
 
 private:
+    // The key's block of device, made from the key's block of another device (or the first
+    // block when the key has none) when device has none yet.
+    const PassStateBlock* BlockForDevice(int32_t key, GfxDevice* device);
+    const PassStateBlock* FindAnyBlock(int32_t key) const;
+    // Appends the key's block for device, its objects made there from the descriptors' values.
+    const PassStateBlock* AddBlock(int32_t key, GfxDevice* device, PassStateBlock descriptors);
     // The device-state values in the order their properties are collected.
     template <class Visit> void ForEachDeviceStateValue(Visit visit) const;
 };
