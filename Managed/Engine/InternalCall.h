@@ -25,7 +25,8 @@ struct Object;
 // Calls the registered function of a declaration (nothing when none is) with a receiver and
 // arguments made of one bad object: each parameter of an engine-object class gets it, each of a
 // native-record class (one with m_Ptr) a released record (null when bad is null), a value passed
-// by reference a zeroed value, every other reference null, every number 0. Tests and the fuzz target call each binding so.
+// by reference a zeroed value, every other reference null, every number 0. Tests and the fuzz
+// target call each binding so.
 using InternalCallProbe = void (*)(TavrecObjectHeader* bad);
 
 struct DeclaredInternalCall
