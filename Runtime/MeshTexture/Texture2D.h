@@ -151,10 +151,12 @@ protected:
     bool m_UnscaledTextureUploaded = false;
     bool m_DataReleasedAfterUpload = false;
 
+    // What, if anything, keeps the stored sizes, format, mips, image size and count from
+    // describing the bytes read; derived textures add their own shape.
+    virtual const char* FindStoredInconsistency(uint64_t byteCount) const;
+
 private:
     template <class TransferFunction> void TransferImageData(TransferFunction& transfer);
-    // Whether the stored sizes, format, mips, image size and count describe the bytes read.
-    const char* FindStoredInconsistency(uint64_t byteCount) const;
 };
 
 void RegisterClassCallbacks_Texture2D();
