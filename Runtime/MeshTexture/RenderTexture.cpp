@@ -579,6 +579,8 @@ void RenderTexture::AfterLoad(int mode)
         m_TextureSettings.m_WrapMode = 1;
     if (IsFloatOrDepthRenderTextureFormat(m_ColorFormat) && !GetGraphicsCaps().hasHalfFloatFiltering)
         m_TextureSettings.m_FilterMode = 0;
+    // Unlinked first: pushing the node that is already at the front would link it to itself.
+    m_GlobalNode.RemoveFromList();
     GlobalRenderTextures().PushFront(m_GlobalNode);
     UpdateTexelSizes();
 }
