@@ -200,7 +200,8 @@ Texture2D* Texture2D::CreateHiddenTexture()
 
 void CreateBuiltinTextures()
 {
-    if (s_Builtins.created)
+    // Without a device there is nothing to set up yet; the first call with one makes them.
+    if (s_Builtins.created || CurrentGfxDevice() == nullptr)
         return;
     s_Builtins.created = true;
     s_Builtins.flatNormal = IDOf(CreateBuiltinColor(false, 127, 127, 255, 127));

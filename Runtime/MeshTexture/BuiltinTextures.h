@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-// Makes the textures once; later calls do nothing until they are destroyed.
+// Makes the textures once there is a device; later calls do nothing until they are destroyed.
 void CreateBuiltinTextures();
 void DestroyBuiltinTextures();
 // Binds them to the current device's built-in texture environments and texel-size vectors.
