@@ -80,6 +80,13 @@ int MipCountForSize(int width, int height)
     return count;
 }
 
+// a × b for non-negative factors, INT64_MAX when that does not fit.
+int64_t SaturatingProduct(int64_t a, int64_t b)
+{
+    int64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? INT64_MAX : product;
+}
+
 void AddCountedMemory(int64_t bytes)
 {
     if (GfxDevice* device = CurrentGfxDevice())
@@ -203,27 +210,27 @@ int RenderTexture::GetRuntimeMemorySize(int width, int height, int volumeDepth, 
                                         int dimension, bool mipMap)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const int64_t pixels = int64_t(width) * int64_t(height);
-    int64_t color = format >= 0 && format < kRTFormatCount ? pixels * kFormatBytes[format] : 0;
+    // Sizes read from a file may be anything: the products saturate, and the answer is clamped.
+    const int64_t pixels = SaturatingProduct(std::max(width, 0), std::max(height, 0));
+    int64_t color = format >= 0 && format < kRTFormatCount ? SaturatingProduct(pixels, kFormatBytes[format]) : 0;
     if ((format == kRTFormatDepth && caps.hasNativeDepthTexture) ||
         (format == kRTFormatShadowMap && caps.hasNativeShadowMap))
         color = 0;
     if (dimension == kRenderTextureCube)
-        color *= 6;
+        color = SaturatingProduct(color, 6);
     else if (dimension == kRenderTextureVolume)
-        color *= volumeDepth;
+        color = SaturatingProduct(color, std::max(volumeDepth, 0));
     if (caps.hasMipMappedRenderTextures && mipMap)
-        color += color / 3;
-    const int64_t depth = depthFormat >= 0 && depthFormat <= 2 ? pixels * kDepthBytes[depthFormat] : 0;
-    return int(std::clamp<int64_t>(color + depth, 0, INT32_MAX));
+        color = std::min(color, INT64_MAX / 2) + std::min(color, INT64_MAX / 2) / 3;
+    const int64_t depth = depthFormat >= 0 && depthFormat <= 2 ? SaturatingProduct(pixels, kDepthBytes[depthFormat]) : 0;
+    return int(std::min(std::min(color, INT64_MAX / 2) + std::min(depth, INT64_MAX / 2), int64_t(INT32_MAX)));
 }
 
 int RenderTexture::GetExtraMemorySize() const
 {
-    const int64_t bytes =
-        int64_t(GetRuntimeMemorySize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_Dimension,
-                                     m_MipMap)) *
-        int64_t(m_AntiAliasing);
+    const int64_t bytes = SaturatingProduct(
+        GetRuntimeMemorySize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_Dimension, m_MipMap),
+        std::max(m_AntiAliasing, 0));
     return int(std::min<int64_t>(bytes, INT32_MAX));
 }
 

@@ -341,6 +341,9 @@ TEST_F(RenderTextureTest, MemoryEstimates)
         {16, 16, 8, 16, 1, 3, false, 16 * 16 * 8 + 16 * 16 * 2},
         // A native depth texture's colour is on the depth surface.
         {32, 32, 1, 1, 1, 2, false, 32 * 32 * 2},
+        // Sizes read from a file saturate instead of wrapping.
+        {1 << 30, 1 << 30, 1 << 30, 11, 2, 3, true, INT32_MAX},
+        {-64, 64, 1, 0, 2, 2, false, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RenderTexture::GetRuntimeMemorySize(c.width, c.height, c.depth, c.format, c.depthFormat, c.dimension,
