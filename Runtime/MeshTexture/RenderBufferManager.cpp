@@ -148,7 +148,8 @@ void RenderBufferManager::GarbageCollect(int maxAge)
     for (auto node = m_Free.begin(); node != m_Free.end();)
     {
         const int age = m_CurrentFrame - node->frame;
-        if (age <= maxAge && age >= 0)
+        // A texture destroyed behind the pool's back leaves its node to this collection.
+        if (age <= maxAge && age >= 0 && FindRenderTexture(node->instanceID) != nullptr)
         {
             ++node;
             continue;

@@ -482,8 +482,10 @@ TEST_F(RenderTextureTest, PoolReleaseErrorsAndCleanup)
     Object::DeleteObject(texture);
     RenderTexture* fresh = pool.GetTempBuffer(32, 32, 0, 0, 0);
     EXPECT_NE(fresh->GetInstanceID(), freeID);
-    pool.GarbageCollect(15);
     EXPECT_EQ(pool.GetFreeCount(), 1u);
+    pool.GarbageCollect(15);
+    EXPECT_EQ(pool.GetFreeCount(), 0u);
+    pool.ReleaseTempBuffer(fresh);
     pool.Cleanup();
     EXPECT_EQ(pool.GetFreeCount() + pool.GetTakenCount(), 0u);
 }
