@@ -44,4 +44,21 @@ void Texture2D::Apply()
 {
     Apply(true, false);
 }
+
+int32_t RenderTexture::get_widthBody()
+{
+    return Internal_GetWidth(this);
+}
+int32_t RenderTexture::get_heightBody()
+{
+    return Internal_GetHeight(this);
+}
+int32_t RenderTexture::Internal_GetWidthBody(Ref<RenderTexture> t)
+{
+    return Calls::Internal_GetWidth::Call(t);
+}
+int32_t RenderTexture::Internal_GetHeightBody(Ref<RenderTexture> t)
+{
+    return Calls::Internal_GetHeight::Call(t);
+}
 }

@@ -1,7 +1,9 @@
-// OvrinEngine.Texture and Texture2D through their stubs and bindings: construction with its
-// defaults and refusals, the data size, Apply and the readable check.
+// OvrinEngine.Texture, Texture2D and RenderTexture through their stubs and bindings: construction
+// with its defaults and refusals, the data size, Apply and the readable check, and a render
+// texture's own size.
 
 #include "Managed/Engine/Texture.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
@@ -91,6 +93,22 @@ TEST_F(ManagedTextureTest, ApplyUploadsAndANoLongerReadableTextureRaises)
     Object::DestroyByInstanceID(texture.GetInstanceID());
     EXPECT_EQ(ThrownBy([&] { managed->get_width(); }), "NullReferenceException");
     EXPECT_EQ(ThrownBy([&] { managed->Apply(); }), "NullReferenceException");
+}
+
+TEST_F(ManagedTextureTest, ARenderTextureAnswersItsOwnSize)
+{
+    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    m_Objects.push_back(texture->GetInstanceID());
+    texture->SetWidth(320);
+    texture->SetHeight(200);
+    Ref<engine::RenderTexture> managed(static_cast<engine::RenderTexture*>(ToManagedObject(ObjectToScriptingWrapper(texture))));
+    ASSERT_NE(managed.Get(), nullptr);
+    EXPECT_EQ(managed->get_width(), 320);
+    // Through the base, the override answers.
+    EXPECT_EQ(Ref<engine::Texture>(managed)->get_height(), 200);
+    Object::DestroyByInstanceID(texture->GetInstanceID());
+    EXPECT_EQ(ThrownBy([&] { managed->get_width(); }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([&] { managed->get_height(); }), "NullReferenceException");
 }
 }
 }
