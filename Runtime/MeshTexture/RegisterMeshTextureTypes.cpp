@@ -3,6 +3,7 @@
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/MeshTexture/Cubemap.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/Mesh/MeshSkinning.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/MeshTexture/SparseTexture.h"
@@ -21,4 +22,5 @@ void RegisterMeshTextureTypes()
     RegisterClassCallbacks_Texture3D();
     RegisterClassCallbacks_SparseTexture();
     SetPreloadUploadHook(&Texture2D::IntegrateLoadedTextures);
+    InstallCPUSkinning();
 }
