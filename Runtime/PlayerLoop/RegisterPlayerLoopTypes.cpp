@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
+#include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
@@ -99,6 +100,11 @@ void InstallRenderingFrameSteps()
     steps.RenderCameras = &RenderCameras;
     steps.IntermediateRenderersClear = &IntermediateRenderersClear;
     steps.TextMeshGarbageCollect = &TextMeshGenerator::GarbageCollect;
+    steps.UpdateAllSkinning = &SkinnedMeshRenderer::UpdateAllSkinning;
+    GetSkinningSettingsHooks().qualityBlendWeights = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().blendWeights : 4;
+    };
     RenderingHooks& hooks = GetRenderingHooks();
     hooks.mobileRenderingPath = [] {
         const PlayerSettings* settings = PeekPlayerSettings();
