@@ -88,13 +88,7 @@ void LineRenderer::UpdateTransformInfo()
 {
     Transform* transform = GetGameObjectPtr() != nullptr ? QueryComponent<Transform>() : nullptr;
     if (m_TransformDirty)
-    {
-        m_TransformInfo.invScale = 1.0f;
-        if (transform != nullptr)
-            m_TransformInfo.transformType = int32_t(transform->GetLocalToWorldMatrix(m_TransformInfo.worldMatrix));
-        else
-            m_TransformInfo.worldMatrix.SetIdentity();
-    }
+        RefreshWorldMatrix(transform);
     if (!m_BoundsDirty)
         return;
     constexpr float kInfinity = std::numeric_limits<float>::infinity();

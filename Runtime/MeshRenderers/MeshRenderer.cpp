@@ -1,9 +1,11 @@
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 
+#include "Runtime/MeshRenderers/MessageForwarding.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/MeshRenderers/MessageForwarding.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
@@ -181,26 +183,6 @@ int DrawDynamicRun(GfxDevice& device, const BatchInstance* instances, int count,
     return run;
 }
 
-void OnRendererTransformChanged(Object* receiver, int, MessageData& data)
-{
-    static_cast<MeshRenderer*>(receiver)->OnTransformChanged(int(data.data));
-}
-
-void OnRendererMeshBounds(Object* receiver, int, MessageData&)
-{
-    static_cast<MeshRenderer*>(receiver)->OnMeshBoundsChanged();
-}
-
-void OnRendererMeshDeleted(Object* receiver, int, MessageData&)
-{
-    static_cast<MeshRenderer*>(receiver)->OnMeshDeleted();
-}
-
-void OnRendererMeshChanged(Object* receiver, int, MessageData&)
-{
-    static_cast<MeshRenderer*>(receiver)->OnMeshChanged();
-}
-
 void HandMeshToRenderer(MeshFilter& filter, bool onlyWhenDifferent)
 {
     auto* renderer = static_cast<MeshRenderer*>(filter.GetGameObjectPtr()->FindComponentOfClassID(MeshRenderer::kClassID));
@@ -213,11 +195,14 @@ void InitializeMeshRendererClass()
     AddMeshFilterHandOff(&HandMeshToRenderer);
     if (MessageRegistry* registry = MessageRegistry::Get())
     {
-        registry->RegisterHandler(MeshRenderer::kClassID, kMsgOnTransformChanged, &OnRendererTransformChanged,
+        registry->RegisterHandler(MeshRenderer::kClassID, kMsgOnTransformChanged, &ForwardIntegerMessage<MeshRenderer, &MeshRenderer::OnTransformChanged>,
                                   kMessageParameterInteger);
-        registry->RegisterHandler(MeshRenderer::kClassID, kMsgOnDidModifyMeshBounds, &OnRendererMeshBounds, 0);
-        registry->RegisterHandler(MeshRenderer::kClassID, kMsgOnDidModifyMeshDelete, &OnRendererMeshDeleted, 0);
-        registry->RegisterHandler(MeshRenderer::kClassID, kMsgOnDidModifyMesh, &OnRendererMeshChanged, 0);
+        registry->RegisterHandler(MeshRenderer::kClassID, kMsgOnDidModifyMeshBounds,
+                                  &ForwardMessage<MeshRenderer, &MeshRenderer::OnMeshBoundsChanged>, 0);
+        registry->RegisterHandler(MeshRenderer::kClassID, kMsgOnDidModifyMeshDelete,
+                                  &ForwardMessage<MeshRenderer, &MeshRenderer::OnMeshDeleted>, 0);
+        registry->RegisterHandler(MeshRenderer::kClassID, kMsgOnDidModifyMesh,
+                                  &ForwardMessage<MeshRenderer, &MeshRenderer::OnMeshChanged>, 0);
     }
 }
 }

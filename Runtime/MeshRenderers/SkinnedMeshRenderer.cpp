@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/MeshRenderers/BlendShapeBinding.h"
+#include "Runtime/MeshRenderers/MessageForwarding.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
@@ -40,36 +41,20 @@ bool HasBoneInfluences(Mesh& mesh)
     return !mesh.GetSkin().empty();
 }
 
-void OnVisible(Object* receiver, int, MessageData&)
-{
-    static_cast<SkinnedMeshRenderer*>(receiver)->BecameVisible();
-}
-
-void OnInvisible(Object* receiver, int, MessageData&)
-{
-    static_cast<SkinnedMeshRenderer*>(receiver)->BecameInvisible();
-}
-
-void OnMeshDelete(Object* receiver, int, MessageData&)
-{
-    static_cast<SkinnedMeshRenderer*>(receiver)->OnMeshDeleted();
-}
-
-void OnMeshModified(Object* receiver, int, MessageData&)
-{
-    static_cast<SkinnedMeshRenderer*>(receiver)->OnMeshChanged();
-}
-
 void InitializeSkinnedMeshRendererClass()
 {
     RegisterRenamedSerializedField("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
     RegisterRenamedSerializedField("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
     if (MessageRegistry* registry = MessageRegistry::Get())
     {
-        registry->RegisterHandler(SkinnedMeshRenderer::kClassID, kMsgOnBecameVisible, &OnVisible, 0);
-        registry->RegisterHandler(SkinnedMeshRenderer::kClassID, kMsgOnBecameInvisible, &OnInvisible, 0);
-        registry->RegisterHandler(SkinnedMeshRenderer::kClassID, kMsgOnDidModifyMeshDelete, &OnMeshDelete, 0);
-        registry->RegisterHandler(SkinnedMeshRenderer::kClassID, kMsgOnDidModifyMesh, &OnMeshModified, 0);
+        registry->RegisterHandler(SkinnedMeshRenderer::kClassID, kMsgOnBecameVisible,
+                                  &ForwardMessage<SkinnedMeshRenderer, &SkinnedMeshRenderer::BecameVisible>, 0);
+        registry->RegisterHandler(SkinnedMeshRenderer::kClassID, kMsgOnBecameInvisible,
+                                  &ForwardMessage<SkinnedMeshRenderer, &SkinnedMeshRenderer::BecameInvisible>, 0);
+        registry->RegisterHandler(SkinnedMeshRenderer::kClassID, kMsgOnDidModifyMeshDelete,
+                                  &ForwardMessage<SkinnedMeshRenderer, &SkinnedMeshRenderer::OnMeshDeleted>, 0);
+        registry->RegisterHandler(SkinnedMeshRenderer::kClassID, kMsgOnDidModifyMesh,
+                                  &ForwardMessage<SkinnedMeshRenderer, &SkinnedMeshRenderer::OnMeshChanged>, 0);
     }
 }
 

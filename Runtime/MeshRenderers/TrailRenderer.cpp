@@ -2,6 +2,7 @@
 
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/MeshRenderers/MessageForwarding.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
@@ -19,15 +20,10 @@ namespace
 constexpr uint8_t kRendererTypeTrail = 6;
 constexpr float kDestroyAtOnce = -100.0f;
 
-void OnTrailTransformChanged(Object* receiver, int, MessageData& data)
-{
-    static_cast<TrailRenderer*>(receiver)->OnTransformChanged(int(data.data));
-}
-
 void InitializeTrailRendererClass()
 {
     if (MessageRegistry* registry = MessageRegistry::Get())
-        registry->RegisterHandler(TrailRenderer::kClassID, kMsgOnTransformChanged, &OnTrailTransformChanged,
+        registry->RegisterHandler(TrailRenderer::kClassID, kMsgOnTransformChanged, &ForwardIntegerMessage<TrailRenderer, &TrailRenderer::OnTransformChanged>,
                                   kMessageParameterInteger);
 }
 
@@ -132,11 +128,7 @@ void TrailRenderer::Render(int, const VertexChannelAssigns& channels)
 void TrailRenderer::UpdateTransformInfo()
 {
     Transform* transform = TransformOf(*this);
-    m_TransformInfo.invScale = 1.0f;
-    if (transform != nullptr)
-        m_TransformInfo.transformType = int32_t(transform->GetLocalToWorldMatrix(m_TransformInfo.worldMatrix));
-    else
-        m_TransformInfo.worldMatrix.SetIdentity();
+    RefreshWorldMatrix(transform);
     const Vector3f low(m_TrailBounds[0], m_TrailBounds[1], m_TrailBounds[2]);
     const Vector3f high(m_TrailBounds[3], m_TrailBounds[4], m_TrailBounds[5]);
     m_TransformInfo.worldAABB = AABB((low + high) * 0.5f, (high - low) * 0.5f);

@@ -27,11 +27,16 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "fuzz/Support/FuzzInput.h"
+#include "fuzz/Support/FuzzScene.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 
 namespace
 {
+using fuzzscene::AddTo;
+using fuzzscene::MakeActive;
+using fuzzscene::ReadPiece;
+
 struct Objects
 {
     MeshFilter* filter;
@@ -41,23 +46,6 @@ struct Objects
     TrailRenderer* trail;
     Mesh* mesh;
 };
-
-template <class T>
-T& AddTo(GameObject& gameObject)
-{
-    T* component = CreateObjectFromCode<T>();
-    gameObject.AddComponentInternal(*component);
-    return *component;
-}
-
-GameObject& MakeActive(const char* name)
-{
-    GameObject* gameObject = CreateObjectFromCode<GameObject>();
-    gameObject->SetName(name);
-    AddTo<Transform>(*gameObject);
-    gameObject->Activate();
-    return *gameObject;
-}
 
 // A skinned quad with two bones and one blend shape, for the read references to find.
 Mesh& MakeSkinnedQuad()
@@ -112,16 +100,6 @@ const Objects& StartOnce()
     return objects;
 }
 
-void ReadPiece(Object& object, const uint8_t*& data, size_t& size)
-{
-    size_t length = fuzzinput::Take<uint16_t>(data, size);
-    length = length < size ? length : size;
-    ReadObjectFromBuffer(object, data, length, kTransferObjectCopy);
-    data += length;
-    size -= length;
-    object.CheckConsistency();
-    object.AfterLoad(0);
-}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
