@@ -402,7 +402,8 @@ bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job)
             ErrorStringObject("Bone influences do not match bones.", GetInstanceID());
             return false;
         }
-        if (HasBoneInfluences(*mesh))
+        // A skin shorter than the vertices would be read past its end.
+        if (HasBoneInfluences(*mesh) && mesh->GetSkin().size() >= mesh->GetVertexCount())
         {
             withBones = true;
             withBlendShapes = activeBlendShapes > 0;

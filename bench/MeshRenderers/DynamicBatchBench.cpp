@@ -2,11 +2,9 @@
 // would write in raw GL: the same vertices transformed on the CPU by a plain loop into one buffer,
 // uploaded with glBufferData and drawn at once. Both frames end when the GPU is done.
 
-#include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
-#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -23,6 +21,7 @@
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GLESBench.h"
 
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -56,11 +55,6 @@ void StartRendererAreas()
     MessageRegistry::Get()->Build();
 }
 
-bool AcceptSurface(int)
-{
-    return true;
-}
-
 Mesh* MakeSmallGrid()
 {
     std::vector<Vector3f> positions, normals;
@@ -92,23 +86,11 @@ struct RawPeer
 
     RawPeer()
     {
-        const char* vertex = "#version 300 es\nin vec3 p;\nin vec3 n;\nout vec3 v;\n"
-                             "void main() { v = n; gl_Position = vec4(p, 1.0); }\n";
-        const char* fragment = "#version 300 es\nprecision mediump float;\nin vec3 v;\nout vec4 c;\n"
-                               "void main() { c = vec4(v, 1.0); }\n";
-        GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
-        glShaderSource(shaders[0], 1, &vertex, nullptr);
-        glShaderSource(shaders[1], 1, &fragment, nullptr);
-        program = glCreateProgram();
-        for (GLuint shader : shaders)
-        {
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glBindAttribLocation(program, 0, "p");
-        glBindAttribLocation(program, 1, "n");
-        glLinkProgram(program);
+        program = LinkBenchProgram("#version 300 es\nin vec3 p;\nin vec3 n;\nout vec3 v;\n"
+                                   "void main() { v = n; gl_Position = vec4(p, 1.0); }\n",
+                                   "#version 300 es\nprecision mediump float;\nin vec3 v;\nout vec4 c;\n"
+                                   "void main() { c = vec4(v, 1.0); }\n",
+                                   {"p", "n"});
         glGenBuffers(1, &vertices);
         glGenBuffers(1, &indices);
     }
@@ -153,23 +135,15 @@ __attribute__((noinline)) void RawFrame(RawPeer& peer, const std::vector<BatchIn
 
 void BM_DynamicBatchOf100Meshes_VsRawGLUploads(benchmark::State& state)
 {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("LP_NUM_THREADS", "2", 1);
     StartRendererAreas();
-    GLESContext* context = nullptr;
-    if (!InitializeGLESPlatform(kGLESPlatformHeadless, GLESWindowConfig{"", 0, 0}) ||
-        (context = GLESContext::Create(kGLESAPI3, nullptr)) == nullptr || !SetCurrentGLESContext(context))
+    HeadlessGLESDevice gles;
+    if (gles.failure != nullptr)
     {
-        state.SkipWithError("no OpenGL ES 3.0 context");
+        state.SkipWithError(gles.failure);
         return;
     }
-    SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr, nullptr});
-    if (!CreateGfxDeviceForPlayer(3))
-    {
-        state.SkipWithError("no OpenGL ES 3.0 device");
-        return;
-    }
-    GfxDevice& device = *CurrentGfxDevice();
+    GfxDevice& device = *gles.device;
     BuildSettings* settings = CreateObjectFromCode<BuildSettings>();
     settings->enableDynamicBatching = true;
     SetGameManagerSlot(kBuildSettingsSlot, settings);
@@ -204,10 +178,6 @@ void BM_DynamicBatchOf100Meshes_VsRawGLUploads(benchmark::State& state)
     Object::DeleteObject(mesh);
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(settings);
-    DestroyGfxDevice();
-    SetGfxDevicePlatformHooks({});
-    SetCurrentGLESContext(nullptr);
-    GLESContext::Destroy(context);
 }
 BENCHMARK(BM_DynamicBatchOf100Meshes_VsRawGLUploads)->Unit(benchmark::kMicrosecond);
 }
