@@ -20,6 +20,7 @@
 #include "Runtime/Rendering/BatchInstance.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/GLESBench.h"
 
@@ -36,23 +37,9 @@ constexpr uint32_t kGridSide = 6; // 36 vertices, 150 indices each
 
 void StartRendererAreas()
 {
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    InitEngineRuntimeOnce();
-    RegisterObjectModelTypes();
-    RegisterGameManagersTypes();
-    RegisterAssetFilesTypes();
-    RegisterMeshTextureTypes();
-    RegisterShadersTypes();
-    RegisterRenderingTypes();
-    RegisterMeshRenderersTypes();
-    RunClassRegistrationCallbacks();
-    MessageRegistry::Create();
-    InitManagerClassIDTable();
-    RunClassInitializeCallbacks();
-    MessageRegistry::Get()->Build();
+    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                              &RegisterMeshRenderersTypes});
 }
 
 Mesh* MakeSmallGrid()
