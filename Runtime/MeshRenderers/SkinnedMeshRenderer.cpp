@@ -3,6 +3,7 @@
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/MeshRenderers/BlendShapeBinding.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Rendering/RenderLoopHelpers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer)
@@ -29,6 +31,7 @@ constexpr uint32_t kSkinnableChannels = (1u << kVertexChannelPosition) | kNormal
 constexpr int kFrequentlyRewrittenStream = 2;
 constexpr int kMirroredTransform = 4;
 constexpr int kNonUniformScaleTransform = 2;
+constexpr uint32_t kSkinAllowGPU = 8;
 
 List<SkinnedMeshRenderer>& VisibleRenderers()
 {
@@ -83,9 +86,13 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, ObjectCreationMode m
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
-    if (m_SkinnedBuffer != nullptr)
-        if (GfxDevice* device = CurrentGfxDevice())
+    if (GfxDevice* device = CurrentGfxDevice())
+    {
+        if (m_GPURecord != nullptr)
+            device->DeleteGPUSkinningInfo(m_GPURecord);
+        if (m_SkinnedBuffer != nullptr)
             device->DeleteVBO(m_SkinnedBuffer);
+    }
     m_MeshUserNode.RemoveFromList();
     m_VisibleNode.RemoveFromList();
 }
@@ -125,6 +132,8 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(SkinnedMeshRenderer)
 
 void SkinnedMeshRenderer::AfterLoad(int mode)
 {
+    if (GfxDevice* device = CurrentGfxDevice(); device != nullptr && m_GPURecord == nullptr)
+        m_GPURecord = device->CreateGPUSkinningInfo();
     Super::AfterLoad(mode);
     RefreshMesh();
     UpdateVisibleList();
@@ -380,7 +389,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     }
 }
 
-bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job)
+bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags)
 {
     m_SkinRequested = false;
     Mesh* mesh = m_CachedMesh;
@@ -409,9 +418,13 @@ bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job)
             withBlendShapes = activeBlendShapes > 0;
         }
     }
+    const SkinningSettingsHooks& hooks = GetSkinningSettingsHooks();
+    const bool gpu = m_GPURecord != nullptr && (flags & kSkinAllowGPU) != 0 && hooks.gpuSkinning != nullptr &&
+                     hooks.gpuSkinning() && withBones && !withBlendShapes;
     m_ChannelMask = mesh->GetAvailableChannels();
-    if (!EnsureSkinnedBuffer(withBones, withBlendShapes))
+    if (!EnsureSkinnedBuffer(withBones, withBlendShapes, gpu))
         return false;
+    job.gpu = gpu;
 
     job.boneCount = withBones ? boneCount : 0;
     job.blendShapeWeightCount = withBlendShapes ? activeBlendShapes : 0;
@@ -457,6 +470,8 @@ bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job)
     job.normalOffset = job.skinNormals ? vertices.GetChannel(kVertexChannelNormal).offset : 0;
     job.skinTangents = inStream0(kVertexChannelTangent);
     job.tangentOffset = job.skinTangents ? vertices.GetChannel(kVertexChannelTangent).offset : 0;
+    if (job.gpu)
+        PrepareGPUSkinning(job);
     // Told last: the job is whole, and the skinning loops keep to the stream's real stride.
     if ((stream.channelMask & ~kSkinnableChannels) != 0)
         ErrorStringFormat("Skinned mesh stream should contain only positions, normals and tangents. channelMask was %x",
@@ -464,30 +479,68 @@ bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job)
     return true;
 }
 
-bool SkinnedMeshRenderer::EnsureSkinnedBuffer(bool withBones, bool withBlendShapes)
+bool SkinnedMeshRenderer::EnsureSkinnedBuffer(bool withBones, bool withBlendShapes, bool gpu)
 {
     GfxDevice* device = CurrentGfxDevice();
     if ((!withBones && !withBlendShapes) || device == nullptr)
         return false;
+    // A buffer made for the other kind of skinning is made again.
+    if (m_SkinnedBuffer != nullptr && m_SkinnedBufferIsGPUOutput != gpu)
+    {
+        device->DeleteVBO(m_SkinnedBuffer);
+        m_SkinnedBuffer = nullptr;
+        if (m_GPURecord != nullptr)
+            m_GPURecord->SetDestVBO(nullptr);
+    }
     const bool created = m_SkinnedBuffer == nullptr;
     if (created)
     {
         m_SkinnedBuffer = device->CreateVBO();
-        m_SkinnedBuffer->SetVertexStreamMode(0, kFrequentlyRewrittenStream);
-        m_SkinnedBuffer->SetIndicesDynamic(false);
+        m_SkinnedBufferIsGPUOutput = gpu;
+        if (!gpu)
+        {
+            m_SkinnedBuffer->SetVertexStreamMode(0, kFrequentlyRewrittenStream);
+            m_SkinnedBuffer->SetIndicesDynamic(false);
+        }
     }
     if (created || m_MeshChanged || m_SkinnedBuffer->IsVertexBufferLost())
     {
         if (!m_CachedMesh->UploadToVBO(m_ChannelMask, *m_SkinnedBuffer))
             return false;
-        m_MeshChanged = false;
+        // The GPU set-up still needs to know the mesh changed, to hand over its source again.
+        if (!gpu)
+            m_MeshChanged = false;
     }
     return true;
 }
 
-void SkinnedMeshRenderer::QueueSkinning(SkinMeshInfo& job, uint32_t fence)
+void SkinnedMeshRenderer::PrepareGPUSkinning(SkinMeshInfo& job)
 {
     GfxDevice* device = CurrentGfxDevice();
+    if (m_GPURecord->GetDestVBO() == nullptr || m_MeshChanged)
+    {
+        const StreamInfo& stream = m_CachedMesh->GetVertexData().GetStream(0);
+        m_GPURecord->SetVertexCount(job.vertexCount);
+        m_GPURecord->SetChannelMap(stream.channelMask);
+        m_GPURecord->SetStride(job.outStride);
+        m_GPURecord->SetDestVBO(m_SkinnedBuffer);
+        m_GPURecord->SetBonesPerVertex(job.bonesPerVertex);
+        device->UpdateSkinSourceData(m_GPURecord, job.inVertices, job.influences, m_MeshChanged);
+    }
+    job.gpuRecord = m_GPURecord;
+    m_MeshChanged = false;
+}
+
+void SkinnedMeshRenderer::QueueSkinning(SkinMeshInfo& job, uint32_t fence, bool lastGPUJob)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (job.gpu)
+    {
+        device->UpdateSkinBonePoses(job.gpuRecord, job.boneCount, reinterpret_cast<const Matrix4x4f*>(job.boneMatrices));
+        job.ReleaseBuffers();
+        device->SkinOnGPU(job.gpuRecord, lastGPUJob);
+        return;
+    }
     m_CachedMesh->SetRenderFence(fence);
     device->QueueSkinningJob(job, m_SkinnedBuffer);
 }
@@ -499,11 +552,14 @@ void SkinnedMeshRenderer::UpdateAllSkinning()
         return;
     std::vector<int32_t> prepared;
     std::vector<SkinMeshInfo> jobs;
+    size_t lastGPUJob = SIZE_MAX;
     VisibleRenderers().VisitAllowingRemoval([&](SkinnedMeshRenderer* renderer) {
         SkinMeshInfo job;
         const int32_t id = renderer->GetInstanceID();
-        if (renderer->PrepareSkinningJob(job))
+        if (renderer->PrepareSkinningJob(job, kSkinAllowGPU))
         {
+            if (job.gpu)
+                lastGPUJob = jobs.size();
             prepared.push_back(id);
             jobs.push_back(job);
         }
@@ -517,7 +573,7 @@ void SkinnedMeshRenderer::UpdateAllSkinning()
         // A log callback during preparation may have destroyed a renderer (and its mesh).
         SkinnedMeshRenderer* renderer = ResolveInstanceIDAs<SkinnedMeshRenderer>(prepared[i]);
         if (renderer != nullptr && renderer->m_CachedMesh != nullptr)
-            renderer->QueueSkinning(jobs[i], fence);
+            renderer->QueueSkinning(jobs[i], fence, i == lastGPUJob);
         else
             jobs[i].ReleaseBuffers();
     }
@@ -534,14 +590,14 @@ bool SkinnedMeshRenderer::SkinNow()
     device->BeginSkinningJobs(1);
     SkinMeshInfo job;
     const int32_t id = GetInstanceID();
-    bool prepared = PrepareSkinningJob(job);
+    bool prepared = PrepareSkinningJob(job, 0);
     if (prepared && ResolveInstanceIDAs<SkinnedMeshRenderer>(id) == nullptr)
     {
         job.ReleaseBuffers();
         prepared = false;
     }
     if (prepared)
-        QueueSkinning(job, fence);
+        QueueSkinning(job, fence, false);
     device->EndSkinningJobs();
     device->InsertCPUFence();
     return prepared;

@@ -15,6 +15,7 @@
 
 class Mesh;
 class Transform;
+struct GPUSkinningInfo;
 class VBO;
 struct SkinMeshInfo;
 
@@ -22,6 +23,7 @@ struct SkinMeshInfo;
 struct SkinningSettingsHooks
 {
     int (*qualityBlendWeights)() = nullptr; // bones per vertex when a renderer asks for 0; 4 without
+    bool (*gpuSkinning)() = nullptr;        // the player allows skinning on the GPU; no without
 };
 SkinningSettingsHooks& GetSkinningSettingsHooks();
 
@@ -77,6 +79,7 @@ public:
     // Skins this renderer at once (at draw time, before the frame's skinning reached it).
     bool SkinNow();
     VBO* GetSkinnedBuffer() const { return m_SkinnedBuffer; }
+    bool IsSkinnedOnGPU() const { return m_SkinnedBuffer != nullptr && m_SkinnedBufferIsGPUOutput; }
 
     // Mesh messages.
     void OnMeshDeleted();
@@ -86,9 +89,11 @@ private:
     void RefreshMesh();
     void UpdateVisibleList();
     int BonesPerVertex() const;
-    bool PrepareSkinningJob(SkinMeshInfo& job);
-    bool EnsureSkinnedBuffer(bool withBones, bool withBlendShapes);
-    void QueueSkinning(SkinMeshInfo& job, uint32_t fence);
+    // Flags: kSkinAllowGPU lets a job with bones and no blend shapes skin on the GPU.
+    bool PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags);
+    bool EnsureSkinnedBuffer(bool withBones, bool withBlendShapes, bool gpu);
+    void PrepareGPUSkinning(SkinMeshInfo& job);
+    void QueueSkinning(SkinMeshInfo& job, uint32_t fence, bool lastGPUJob);
 
     PPtr<Mesh> m_Mesh;
     Mesh* m_CachedMesh = nullptr;
@@ -102,6 +107,8 @@ private:
     bool m_DirtyAABB = true;
     bool m_Visible = false;
     VBO* m_SkinnedBuffer = nullptr;
+    bool m_SkinnedBufferIsGPUOutput = false;
+    GPUSkinningInfo* m_GPURecord = nullptr; // null when the device cannot skin on the GPU
     uint32_t m_ChannelMask = 0;
     bool m_MeshChanged = false;
     bool m_SkinRequested = false;

@@ -105,6 +105,10 @@ void InstallRenderingFrameSteps()
         const QualitySettings* quality = PeekQualitySettings();
         return quality != nullptr ? quality->GetCurrent().blendWeights : 4;
     };
+    GetSkinningSettingsHooks().gpuSkinning = [] {
+        const PlayerSettings* settings = PeekPlayerSettings();
+        return settings != nullptr && settings->gpuSkinning;
+    };
     RenderingHooks& hooks = GetRenderingHooks();
     hooks.mobileRenderingPath = [] {
         const PlayerSettings* settings = PeekPlayerSettings();
