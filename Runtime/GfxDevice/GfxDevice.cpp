@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -30,6 +31,23 @@ std::vector<RenderPluginEventCallback>& PluginCallbacks()
     static std::vector<RenderPluginEventCallback> callbacks;
     return callbacks;
 }
+}
+
+static std::atomic<JobFunction> s_SkinningJobFunction{nullptr};
+
+void SetSkinningJobFunction(JobFunction function)
+{
+    s_SkinningJobFunction.store(function, std::memory_order_release);
+}
+
+int RunSkinningJob(void* userData)
+{
+    if (JobFunction function = s_SkinningJobFunction.load(std::memory_order_acquire))
+        return function(userData);
+    const SkinMeshInfo& job = *static_cast<const SkinMeshInfo*>(userData);
+    if (job.inVertices != nullptr && job.outVertices != nullptr && job.vertexCount > 0 && job.inStride > 0)
+        std::memcpy(job.outVertices, job.inVertices, size_t(job.vertexCount) * size_t(job.inStride));
+    return 0;
 }
 
 struct GfxDeviceState::SkinningJobEntry
@@ -281,8 +299,8 @@ bool GfxDevice::QueueSkinningJob(const SkinMeshInfo& job, VBO* buffer)
         entry->job.outVertices = stream.buffer;
     JobScheduler* scheduler = GetJobScheduler();
     if (scheduler == nullptr || m_SkinningJobGroup < 0 ||
-        !scheduler->SubmitJob(m_SkinningJobGroup, DeformSkinnedMeshJob, &entry->job, nullptr))
-        DeformSkinnedMeshJob(&entry->job);
+        !scheduler->SubmitJob(m_SkinningJobGroup, RunSkinningJob, &entry->job, nullptr))
+        RunSkinningJob(&entry->job);
     return true;
 }
 

@@ -315,20 +315,23 @@ void Renderer::RendererBecameInvisible()
         alive->InvokeEventCallbacks(kEventBecameInvisible);
 }
 
+void Renderer::RefreshWorldMatrix(Transform* transform)
+{
+    m_TransformInfo.invScale = 1.0f;
+    if (transform != nullptr)
+        m_TransformInfo.transformType = int32_t(transform->GetLocalToWorldMatrix(m_TransformInfo.worldMatrix));
+    else
+    {
+        m_TransformInfo.worldMatrix.SetIdentity();
+        m_TransformInfo.transformType = 0;
+    }
+}
+
 void Renderer::UpdateTransformInfo()
 {
     Transform* transform = GetRenderingTransform();
     if (m_TransformDirty)
-    {
-        m_TransformInfo.invScale = 1.0f;
-        if (transform != nullptr)
-            m_TransformInfo.transformType = int32_t(transform->GetLocalToWorldMatrix(m_TransformInfo.worldMatrix));
-        else
-        {
-            m_TransformInfo.worldMatrix.SetIdentity();
-            m_TransformInfo.transformType = 0;
-        }
-    }
+        RefreshWorldMatrix(transform);
     if (m_BoundsDirty)
         UpdateLocalAABB();
     TransformAABB(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix, m_TransformInfo.worldAABB);

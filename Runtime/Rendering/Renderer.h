@@ -109,6 +109,10 @@ public:
 
     ListNode<Renderer>& GetUpdateNode() { return m_UpdateNode; }
 
+protected:
+    // The world matrix and transform type from transform (identity without one), inverse scale 1.
+    void RefreshWorldMatrix(Transform* transform);
+
 private:
     friend class RendererUpdateList;
     void RefreshSceneNode();
