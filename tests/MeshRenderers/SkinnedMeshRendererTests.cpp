@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshRenderers/BlendShapeBinding.h"
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
@@ -173,8 +174,13 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsGrowToTheChannelsAndRefuseIndic
 
 TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindByNameHashAndDriveTheWeights)
 {
-    // The player runs the classes' post-initialisation after start-up; the test engine does not.
+    // The player runs the classes' post-initialisation after start-up; the test engine does not,
+    // nor their clean-up, so what rendering's set-up made with the test's device is freed here.
     RunClassPostInitializeCallbacks();
+    struct FreeBuiltinTextures
+    {
+        ~FreeBuiltinTextures() { DestroyBuiltinTextures(); }
+    } freeBuiltinTextures;
     IAnimationBinding* binding = FindIAnimationBinding(kBlendShapeBindingType);
     ASSERT_NE(binding, nullptr) << "registered with the renderer's class";
     EXPECT_EQ(GetIAnimationBindingClassID(kBlendShapeBindingType), SkinnedMeshRenderer::kClassID);
