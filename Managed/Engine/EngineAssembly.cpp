@@ -130,7 +130,7 @@ int32_t TrackedReference::GetHashCodeBody()
 
 StringRef OvrinString::FormatBody(StringRef fmt, ArrayRef<ObjectRef> args)
 {
-    return corlib::FormatPlainItems(fmt, args);
+    return corlib::FormatItems(fmt, args);
 }
 
 void GameObject::CtorBody()
