@@ -18,7 +18,6 @@
 #include "Runtime/ObjectModel/Math/AABB.h"
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/Math/Intersection.h"
-#include "Runtime/ObjectModel/Math/Matrix3x3.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Plane.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
@@ -28,6 +27,7 @@
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Math/Vector4.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ScriptBindings/LookRotation.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 
 #include <bit>
@@ -99,22 +99,12 @@ ManagedQuaternion FromEulerRad(ovrinengine::Vector3* euler)
     return ToManaged(QuaternionFromEuler(std::bit_cast<Vector3f>(*euler)));
 }
 
-// The frame of forward and upwards; an up along forward falls back to the shortest arc from the
-// z axis, and a zero forward is logged and leaves the identity.
+// The frame of forward and upwards (an up along forward is ignored); a zero forward is logged and
+// leaves the identity.
 ManagedQuaternion LookRotation(ovrinengine::Vector3* forward, ovrinengine::Vector3* upwards)
 {
-    const Vector3f f = std::bit_cast<Vector3f>(*forward);
     Quaternionf result = Quaternionf::identity;
-    if (LookRotationToQuaternion(f, std::bit_cast<Vector3f>(*upwards), result))
-        return ToManaged(result);
-    const float length = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
-    if (length > 1e-5f)
-    {
-        Matrix3x3f turn;
-        turn.SetFromToRotation(Vector3f(0.0f, 0.0f, 1.0f), Vector3f(f.x / length, f.y / length, f.z / length));
-        MatrixToQuaternion(turn, result);
-    }
-    else
+    if (!LookRotationOrShortestArc(std::bit_cast<Vector3f>(*forward), std::bit_cast<Vector3f>(*upwards), result))
         LogString("Look rotation viewing vector is zero");
     return ToManaged(result);
 }

@@ -5,10 +5,10 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
+#include "Runtime/ScriptBindings/LookRotation.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 
 #include <bit>
-#include <cmath>
 #include <type_traits>
 
 namespace TransformBindings
@@ -67,25 +67,14 @@ template <auto Convert> Vector3 Apply(Managed* self, Vector3* value)
     return ToManaged((transform.*Convert)(ToEngine(value)));
 }
 
-// The frame of the direction to the point; an up along it falls back to the shortest arc from the z
-// axis; a point within 1e-5 of the transform's own position leaves the rotation.
+// The frame of the direction to the point (an up along it is ignored); a point within 1e-5 of the
+// transform's own position leaves the rotation.
 void LookAt(Managed* self, Vector3* worldPosition, Vector3* worldUp)
 {
     Transform& transform = Self<Transform>(self);
-    const Vector3f forward = ToEngine(worldPosition) - transform.GetPosition();
     Quaternionf rotation = Quaternionf::identity;
-    if (LookRotationToQuaternion(forward, ToEngine(worldUp), rotation))
-    {
+    if (LookRotationOrShortestArc(ToEngine(worldPosition) - transform.GetPosition(), ToEngine(worldUp), rotation))
         transform.SetRotation(rotation);
-        return;
-    }
-    const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
-    if (!(length > 1e-5f))
-        return;
-    Matrix3x3f turn;
-    turn.SetFromToRotation(Vector3f(0.0f, 0.0f, 1.0f), forward / length);
-    MatrixToQuaternion(turn, rotation);
-    transform.SetRotation(rotation);
 }
 
 Managed* GetParentInternal(Managed* self)
