@@ -203,5 +203,31 @@ TEST_F(Matrix4x4TypeTest, EqualityHashAndText)
               "1.0\t0.0\t0.0\t0.0\n0.0\t1.0\t0.0\t0.0\n0.0\t0.0\t1.0\t0.0\n0.0\t0.0\t0.0\t1.0\n");
     EXPECT_EQ(ThrownBy([&] { identity.ToString(tavrec::vm::String::New("Q")); }), "FormatException");
 }
+TEST_F(Matrix4x4TypeTest, BadFloatsFollowTheFloatRules)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    // Whatever the inversion of a NaN matrix decides, it answers zeros or NaN, never garbage.
+    Matrix4x4 nan = Matrix4x4::get_identity();
+    nan.m12 = kNaN;
+    const Matrix4x4 inverted = Matrix4x4::Inverse(nan);
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_TRUE(Matrix4x4(inverted).get_Item(i) == 0 || std::isnan(Matrix4x4(inverted).get_Item(i))) << i;
+    EXPECT_FALSE(Matrix4x4(nan).get_isIdentity());
+    Matrix4x4 huge = Matrix4x4::Scale(Vector3{3e38f, 3e38f, 3e38f});
+    EXPECT_TRUE(std::isinf(Matrix4x4::op_Multiply(huge, huge).m00));
+    EXPECT_TRUE(std::isinf(Matrix4x4(Matrix4x4::TRS(Vector3{kInfinity, 0, 0}, Quaternion::get_identity(), Vector3{1, 1, 1})).m03));
+    EXPECT_TRUE(std::isinf(Matrix4x4(Matrix4x4::Perspective(0, 1, 0.3f, 1000)).m00));
+    EXPECT_TRUE(std::isnan(Matrix4x4(Matrix4x4::Perspective(kNaN, 1, 0.3f, 1000)).m11));
+    EXPECT_TRUE(std::isinf(Matrix4x4(Matrix4x4::Perspective(60, 1, 1, 1)).m22)); // zNear = zFar
+
+    // Huge finite angles stay a unit rotation; infinite ones give NaN.
+    const Quaternion hugeTurn = Quaternion::Euler(3e38f, -3e38f, 1e30f);
+    EXPECT_NEAR(Quaternion::Dot(hugeTurn, hugeTurn), 1.0f, 1e-5f);
+    EXPECT_TRUE(std::isnan(Quaternion::Euler(kInfinity, 0, 0).w));
+    EXPECT_TRUE(std::isnan(Quaternion::Slerp(Quaternion{kNaN, 0, 0, 1}, Quaternion::get_identity(), 0.5f).w));
+    Quaternion infinite{kInfinity, 0, 0, 1};
+    const Vector3 angles = infinite.get_eulerAngles();
+    EXPECT_TRUE(std::isnan(angles.x) || std::isnan(angles.y) || std::isnan(angles.z)); // inf / inf
+}
 }
 }
