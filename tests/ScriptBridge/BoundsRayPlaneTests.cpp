@@ -201,6 +201,7 @@ TEST_F(BoundsRayPlaneTest, LayerMasksAndLayerNames)
 {
     for (int32_t value : {0, -1, 5, std::numeric_limits<int32_t>::min()})
         EXPECT_EQ(LayerMask::op_Implicit(LayerMask::op_Implicit(value)), value);
+    TagManager::ResetDefaultTagsAndLayers();
     TagManager::RegisterDefaultLayer(31, "Top");
     const auto names = [](std::initializer_list<const char*> list) {
         auto array = tavrec::vm::ArrayOf<tavrec::vm::StringRef>::New(int32_t(list.size()));
