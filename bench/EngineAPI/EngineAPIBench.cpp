@@ -75,7 +75,7 @@ void BM_TransformPosition_VsEngineCall(benchmark::State& state)
     Transform* transform = scene.transform;
     SideBySide(
         state, 1000, 1.2,
-        [managed] {
+        [&managed] {
             engine::Vector3 position = managed->get_position();
             position.x += 1.0f;
             managed->set_position(position);
@@ -164,7 +164,7 @@ void BM_ValueTypeTwin_VsStructCopy(benchmark::State& state)
     auto* managed = static_cast<engine::Transform*>(scene.ManagedTransform());
     Transform* transform = scene.transform;
     SideBySide(
-        state, 1000, 0, [managed] { KeepValue(managed->get_localPosition().x); },
+        state, 1000, 0, [&managed] { KeepValue(managed->get_localPosition().x); },
         [transform] {
             const Vector3f copy = transform->GetLocalPosition();
             KeepValue(copy.x);

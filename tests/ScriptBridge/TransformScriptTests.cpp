@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
+#include "libtavrec/gc/ScannedContainers.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
@@ -227,14 +228,16 @@ TEST_F(TransformScriptTest, TheEnumeratorReadsTheChildrenAtEachStep)
     std::string message;
     EXPECT_EQ(ThrownBy([&] { enumerator->get_Current(); }, &message), "OvrinException");
     EXPECT_EQ(message, "Transform child out of bounds");
-    std::vector<TavrecObjectHeader*> seen;
+    tavrec::gc::ScannedVector<TavrecObjectHeader*> seen;
     while (enumerator->MoveNext())
     {
         seen.push_back(enumerator->get_Current().Get());
         if (seen.size() == 1)
             Managed(*children[2])->SetParent(nullptr); // removed during the loop: the steps see it gone
     }
-    EXPECT_EQ(seen, (std::vector<TavrecObjectHeader*>{Managed(*children[0]), Managed(*children[1])}));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], Managed(*children[0]));
+    EXPECT_EQ(seen[1], Managed(*children[1]));
     EXPECT_EQ(ThrownBy([&] { enumerator->get_Current(); }), "OvrinException");
     EXPECT_EQ(ThrownBy([&] { enumerator->Reset(); }), "NotSupportedException");
     auto none = Managed(*children[0])->GetEnumerator();
