@@ -1,11 +1,13 @@
-// The real-time battle's body against an encoder that is not ours: python3-protobuf, over the same
-// schema, plays the other player on loopback. It decodes every Msg.SyncPkFight we encode, each
-// part alone and all five together, encodes it again and sends it back; we read the same values
-// and has-flags from its bytes as from our own.
+// The real-time battle's body, which arrives at action rate during a fight. Against an encoder
+// that is not ours: python3-protobuf, over the same schema, plays the other player on loopback; it
+// decodes every Msg.SyncPkFight we encode, each part alone and all five together, encodes it again
+// and sends it back, and we read the same values and has-flags from its bytes as from our own. And
+// what a decode allocates: the records it holds, nothing per field.
 
 #include "tests/Msg/MsgTestSupport.h"
 
 #include "Game/Msg/Wire/MessageLayout.h"
+#include "libtavrec/gc/GarbageCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -159,4 +161,37 @@ TEST(MsgRelay, TheOtherPlayersEncoderReturnsEverySyncPkFightWeSend)
                       std::find(message.begin(), message.end(), part) != message.end()) << part.first;
     }
     EXPECT_EQ(relay.Close(), 0);
+}
+
+namespace
+{
+// Managed allocations of one decode, counted by the collector's stress hook with an interval too
+// long to collect.
+uint32_t AllocationsOfDecode(const std::string& body)
+{
+    const auto& layout = LayoutOf("Msg.SyncPkFight");
+    Ref<ArrayOf<uint8_t>> bytes = ManagedBytes(std::vector<uint8_t>(body.begin(), body.end()));
+    int32_t stress = tavrec::gc::GetCollectorStress();
+    tavrec::gc::SetCollectorStress(INT32_MAX);
+    uint32_t before = tavrec::gc::GetStressedAllocationCount();
+    TavrecObjectHeader* instance = layout.create();
+    MessageCoder::DecodeBuffer(bytes, instance, layout);
+    uint32_t count = tavrec::gc::GetStressedAllocationCount() - before;
+    tavrec::gc::SetCollectorStress(stress);
+    return count;
+}
+}
+
+TEST(MsgSyncPkFight, ADecodeAllocatesTheRecordsItHoldsAndNothingPerField)
+{
+    // The same records with every number set and with none: the memory stream over the bytes, 14
+    // messages, 6 lists of which 5 hold elements (one block each), and the two buff texts.
+    std::string full = Encoded({std::begin(kParts), std::end(kParts)});
+    std::string bare = "0a 0c 52 08 42 06 32 04 33 46 35 46 52 00 12 08 2a 00 2a 00 32 02 32 00 1a 04 22 00 22 00 22 00 2a 00";
+    std::vector<uint8_t> bareBytes = FromHex(bare);
+    uint32_t withValues = AllocationsOfDecode(full);
+    uint32_t withoutValues = AllocationsOfDecode(std::string(bareBytes.begin(), bareBytes.end()));
+    EXPECT_EQ(withValues, withoutValues);
+    EXPECT_EQ(withValues, 1u + 14u + 6u + 5u + 2u);
+    EXPECT_EQ(AllocationsOfDecode(""), 1u + 1u);
 }
