@@ -36,8 +36,6 @@ T& Slot(TavrecObjectHeader* instance, uint32_t offset)
 {
     return *reinterpret_cast<T*>(reinterpret_cast<char*>(instance) + offset);
 }
-using PeerRefList = tavrec::vm::corlib::List<tavrec::vm::StringRef>;
-using PeerWordList = tavrec::vm::corlib::List<uint32_t>;
 
 const pb::Descriptor* PeerDescriptor(const MessageLayout& layout)
 {

@@ -235,10 +235,9 @@ void EncodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageL
 // writing what came before, is left to it.
 uint32_t VarintSize(uint64_t value)
 {
-    uint32_t size = 1;
-    for (; value >= 0x80; value >>= 7)
-        ++size;
-    return size;
+    // Seven bits a byte, without a loop: 1 for 0 to 127, 10 for 2^63 and above.
+    uint32_t bits = 64 - static_cast<uint32_t>(std::countl_zero(value | 1));
+    return (bits * 9 + 64) / 64;
 }
 
 uint32_t Utf8Size(const TavrecString* text)
@@ -260,9 +259,10 @@ uint32_t Utf8Size(const TavrecString* text)
 }
 
 // The body's size, or false when the streaming encoder must run (an absent list element).
-bool Measure(TavrecObjectHeader* instance, const MessageLayout& layout, std::vector<uint32_t>& nestedSizes, uint64_t& size)
+bool Measure(TavrecObjectHeader* instance, const MessageLayout& layout, std::vector<uint32_t>& nestedSizes, uint64_t& total)
 {
-    size = 0;
+    // Summed in a local: the reference may alias what the nested calls write.
+    uint64_t size = 0;
     for (uint32_t i = 0; i < layout.fieldCount; ++i)
     {
         const FieldLayout& field = layout.fields[i];
@@ -321,120 +321,128 @@ bool Measure(TavrecObjectHeader* instance, const MessageLayout& layout, std::vec
         }
         }
     }
+    total = size;
     return true;
 }
 
-struct BodyWriter
+// The writer's steps take and return the write position: kept in a local, it stays in a register,
+// where a member would be reloaded after every byte stored (a byte store may change any object).
+uint8_t* PutKey(uint8_t* out, const FieldLayout& field)
 {
-    uint8_t* out;
-    const uint32_t* nestedSize;
+    *out++ = field.key[0];
+    if (field.keyLength == 2)
+        *out++ = field.key[1];
+    return out;
+}
 
-    void Bytes(const uint8_t* data, uint32_t count)
+uint8_t* PutVarint(uint8_t* out, uint64_t value)
+{
+    for (; value >= 0x80; value >>= 7)
+        *out++ = static_cast<uint8_t>(value | 0x80);
+    *out++ = static_cast<uint8_t>(value);
+    return out;
+}
+
+uint8_t* PutText(uint8_t* out, const TavrecString* text)
+{
+    out = PutVarint(out, Utf8Size(text));
+    for (int32_t i = 0; i < text->length; ++i)
     {
-        std::memcpy(out, data, count);
-        out += count;
-    }
-    void Key(const FieldLayout& field)
-    {
-        *out++ = field.key[0];
-        if (field.keyLength == 2)
-            *out++ = field.key[1];
-    }
-    void Varint(uint64_t value)
-    {
-        for (; value >= 0x80; value >>= 7)
-            *out++ = static_cast<uint8_t>(value | 0x80);
-        *out++ = static_cast<uint8_t>(value);
-    }
-    void Text(const TavrecString* text)
-    {
-        Varint(Utf8Size(text));
-        for (int32_t i = 0; i < text->length; ++i)
+        uint32_t code = text->chars[i];
+        if (code < 0x80)
         {
-            uint32_t code = text->chars[i];
-            if (code < 0x80)
-            {
-                *out++ = static_cast<uint8_t>(code);
-                continue;
-            }
-            if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
-                code = 0x10000 + ((code - 0xD800) << 10) + (text->chars[++i] - 0xDC00);
-            else if (code >= 0xD800 && code <= 0xDFFF)
-                code = 0xFFFD;
-            if (code < 0x800)
-                *out++ = static_cast<uint8_t>(0xC0 | (code >> 6));
+            *out++ = static_cast<uint8_t>(code);
+            continue;
+        }
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text->chars[++i] - 0xDC00);
+        else if (code >= 0xD800 && code <= 0xDFFF)
+            code = 0xFFFD;
+        if (code < 0x800)
+            *out++ = static_cast<uint8_t>(0xC0 | (code >> 6));
+        else
+        {
+            if (code < 0x10000)
+                *out++ = static_cast<uint8_t>(0xE0 | (code >> 12));
             else
             {
-                if (code < 0x10000)
-                    *out++ = static_cast<uint8_t>(0xE0 | (code >> 12));
-                else
-                {
-                    *out++ = static_cast<uint8_t>(0xF0 | (code >> 18));
-                    *out++ = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
-                }
-                *out++ = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
+                *out++ = static_cast<uint8_t>(0xF0 | (code >> 18));
+                *out++ = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
             }
-            *out++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
+            *out++ = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
         }
+        *out++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
     }
-    void Message(TavrecObjectHeader* instance, const MessageLayout& layout)
+    return out;
+}
+
+// Writes a measured body at out, taking its nested messages' sizes from nestedSize in the order
+// Measure recorded them; returns the position after it.
+uint8_t* PutMessage(uint8_t* out, const uint32_t*& nestedSize, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    for (uint32_t i = 0; i < layout.fieldCount; ++i)
     {
-        for (uint32_t i = 0; i < layout.fieldCount; ++i)
+        const FieldLayout& field = layout.fields[i];
+        switch (field.kind)
         {
-            const FieldLayout& field = layout.fields[i];
-            switch (field.kind)
-            {
-            case FieldKind::UInt32: Key(field), Varint(At<uint32_t>(instance, field.valueOffset)); continue;
-            case FieldKind::Int32:
-                Key(field), Varint(static_cast<uint64_t>(static_cast<int64_t>(At<int32_t>(instance, field.valueOffset))));
-                continue;
-            case FieldKind::UInt64: Key(field), Varint(At<uint64_t>(instance, field.valueOffset)); continue;
-            case FieldKind::Bool: Key(field), *out++ = At<bool>(instance, field.valueOffset) ? 1 : 0; continue;
-            case FieldKind::Float:
-            {
-                Key(field);
-                float value = At<float>(instance, field.valueOffset);
-                uint8_t bits[4];
-                static_assert(std::endian::native == std::endian::little, "floats are copied as the wire orders them");
-                std::memcpy(bits, &value, 4);
-                Bytes(bits, 4);
-                continue;
-            }
-            default: break;
-            }
-            TavrecObjectHeader* reference = At<TavrecObjectHeader*>(instance, field.valueOffset);
-            if (reference == nullptr)
-                continue;
-            auto nested = [&](TavrecObjectHeader* element) {
-                Key(field);
-                Varint(*nestedSize++);
-                Message(element, *field.nested);
-            };
-            switch (field.kind)
-            {
-            case FieldKind::String: Key(field), Text(static_cast<TavrecString*>(reference)); break;
-            case FieldKind::Message: nested(reference); break;
-            case FieldKind::UInt32List:
-            {
-                auto* list = static_cast<WordList*>(reference);
-                for (int32_t at = 0; at < list->Count(); ++at)
-                    Key(field), Varint(list->_items->Data()[at]);
-                break;
-            }
-            default:
-            {
-                auto* list = static_cast<ReferenceList*>(reference);
-                for (int32_t at = 0; at < list->Count(); ++at)
-                    if (field.kind == FieldKind::MessageList)
-                        nested(list->_items->Data()[at]);
-                    else
-                        Key(field), Text(static_cast<TavrecString*>(list->_items->Data()[at]));
-                break;
-            }
-            }
+        case FieldKind::UInt32: out = PutVarint(PutKey(out, field), At<uint32_t>(instance, field.valueOffset)); continue;
+        case FieldKind::Int32:
+            out = PutVarint(PutKey(out, field), static_cast<uint64_t>(static_cast<int64_t>(At<int32_t>(instance, field.valueOffset))));
+            continue;
+        case FieldKind::UInt64: out = PutVarint(PutKey(out, field), At<uint64_t>(instance, field.valueOffset)); continue;
+        case FieldKind::Bool:
+            out = PutKey(out, field);
+            *out++ = At<bool>(instance, field.valueOffset) ? 1 : 0;
+            continue;
+        case FieldKind::Float:
+        {
+            out = PutKey(out, field);
+            float value = At<float>(instance, field.valueOffset);
+            static_assert(std::endian::native == std::endian::little, "floats are copied as the wire orders them");
+            std::memcpy(out, &value, 4);
+            out += 4;
+            continue;
+        }
+        default: break;
+        }
+        TavrecObjectHeader* reference = At<TavrecObjectHeader*>(instance, field.valueOffset);
+        if (reference == nullptr)
+            continue;
+        auto nested = [&](TavrecObjectHeader* element) {
+            out = PutVarint(PutKey(out, field), *nestedSize++);
+            out = PutMessage(out, nestedSize, element, *field.nested);
+        };
+        switch (field.kind)
+        {
+        case FieldKind::String: out = PutText(PutKey(out, field), static_cast<TavrecString*>(reference)); break;
+        case FieldKind::Message: nested(reference); break;
+        case FieldKind::UInt32List:
+        {
+            auto* list = static_cast<WordList*>(reference);
+            for (int32_t at = 0; at < list->Count(); ++at)
+                out = PutVarint(PutKey(out, field), list->_items->Data()[at]);
+            break;
+        }
+        default:
+        {
+            auto* list = static_cast<ReferenceList*>(reference);
+            for (int32_t at = 0; at < list->Count(); ++at)
+                if (field.kind == FieldKind::MessageList)
+                    nested(list->_items->Data()[at]);
+                else
+                    out = PutText(PutKey(out, field), static_cast<TavrecString*>(list->_items->Data()[at]));
+            break;
+        }
         }
     }
-};
+    return out;
+}
+
+void WriteMeasured(uint8_t* out, const std::vector<uint32_t>& nestedSizes, TavrecObjectHeader* instance, const MessageLayout& layout)
+{
+    const uint32_t* nestedSize = nestedSizes.data();
+    PutMessage(out, nestedSize, instance, layout);
+}
 
 // The measured size of a body the fast encoder can write, or -1 for the streaming encoder.
 int64_t MeasureBody(TavrecObjectHeader* instance, const MessageLayout& layout, std::vector<uint32_t>& nestedSizes)
@@ -455,11 +463,11 @@ bool EncodeInOneWrite(WireStream& wire, TavrecObjectHeader* instance, const Mess
         return false;
     if (tavrec::vm::corlib::MemoryStream* memory = wire.Memory())
     {
-        BodyWriter{memory->Append(static_cast<int32_t>(size)), nestedSizes.data()}.Message(instance, layout);
+        WriteMeasured(memory->Append(static_cast<int32_t>(size)), nestedSizes, instance, layout);
         return true;
     }
     std::vector<uint8_t> body(static_cast<size_t>(size));
-    BodyWriter{body.data(), nestedSizes.data()}.Message(instance, layout);
+    WriteMeasured(body.data(), nestedSizes, instance, layout);
     wire.Write(body.data(), static_cast<int32_t>(size));
     return true;
 }
@@ -507,7 +515,7 @@ TavrecArray* MessageCoder::EncodeToBytes(TavrecObjectHeader* instance, const Mes
     if (int64_t size = MeasureBody(instance, layout, nestedSizes); size >= 0)
     {
         Ref<ArrayOf<uint8_t>> bytes = ArrayOf<uint8_t>::New(static_cast<int32_t>(size));
-        BodyWriter{bytes->Data(), nestedSizes.data()}.Message(instance, layout);
+        WriteMeasured(bytes->Data(), nestedSizes, instance, layout);
         return bytes;
     }
     Ref<tavrec::vm::corlib::MemoryStream> stream = New<tavrec::vm::corlib::MemoryStream>();
