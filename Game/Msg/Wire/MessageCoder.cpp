@@ -1,5 +1,7 @@
 #include "Game/Msg/Wire/MessageLayout.h"
 
+#include "Game/Msg/Wire/BodyWriter.h"
+
 #include "Managed/ClassLibrary/Collections.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
@@ -10,17 +12,65 @@
 
 namespace msg::wire
 {
-namespace
+namespace body
 {
-template <class T>
-T& At(TavrecObjectHeader* instance, uint32_t offset)
+uint32_t Utf8SizeBeyondAscii(const TavrecString* text)
 {
-    return *reinterpret_cast<T*>(reinterpret_cast<char*>(instance) + offset);
+    uint32_t size = 0;
+    for (int32_t i = 0; i < text->length; ++i)
+    {
+        char16_t unit = text->chars[i];
+        if (unit < 0x80)
+            size += 1;
+        else if (unit < 0x800)
+            size += 2;
+        else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
+            size += 4, ++i;
+        else
+            size += 3;
+    }
+    return size;
 }
 
-// Every List<reference> instance has one layout; only Add differs by element class.
-using ReferenceList = tavrec::vm::corlib::List<StringRef>;
-using WordList = tavrec::vm::corlib::List<uint32_t>;
+uint8_t* PutTextBeyondAscii(uint8_t* out, const TavrecString* text)
+{
+    out = PutVarint(out, Utf8SizeBeyondAscii(text));
+    for (int32_t i = 0; i < text->length; ++i)
+    {
+        uint32_t code = text->chars[i];
+        if (code < 0x80)
+        {
+            *out++ = static_cast<uint8_t>(code);
+            continue;
+        }
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text->chars[++i] - 0xDC00);
+        else if (code >= 0xD800 && code <= 0xDFFF)
+            code = 0xFFFD;
+        if (code < 0x800)
+            *out++ = static_cast<uint8_t>(0xC0 | (code >> 6));
+        else
+        {
+            if (code < 0x10000)
+                *out++ = static_cast<uint8_t>(0xE0 | (code >> 12));
+            else
+            {
+                *out++ = static_cast<uint8_t>(0xF0 | (code >> 18));
+                *out++ = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
+            }
+            *out++ = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
+        }
+        *out++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+}
+
+namespace
+{
+using body::At;
+using body::ReferenceList;
+using body::WordList;
 
 void EnsureLists(TavrecObjectHeader* instance, const MessageLayout& layout)
 {
@@ -229,219 +279,14 @@ void EncodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageL
     }
 }
 
-// The fast encoder: one pass measures every nested message (in the order they are written), the
-// next writes the whole body into one buffer, which reaches the stream in one write. It gives the
-// streaming encoder's bytes; a body with an absent list element, on which that one fails after
-// writing what came before, is left to it.
-uint32_t VarintSize(uint64_t value)
-{
-    // Seven bits a byte, without a loop: 1 for 0 to 127, 10 for 2^63 and above.
-    uint32_t bits = 64 - static_cast<uint32_t>(std::countl_zero(value | 1));
-    return (bits * 9 + 64) / 64;
-}
-
-uint32_t Utf8Size(const TavrecString* text)
-{
-    uint32_t size = 0;
-    for (int32_t i = 0; i < text->length; ++i)
-    {
-        char16_t unit = text->chars[i];
-        if (unit < 0x80)
-            size += 1;
-        else if (unit < 0x800)
-            size += 2;
-        else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
-            size += 4, ++i;
-        else
-            size += 3;
-    }
-    return size;
-}
-
-// The body's size, or false when the streaming encoder must run (an absent list element).
-bool Measure(TavrecObjectHeader* instance, const MessageLayout& layout, std::vector<uint32_t>& nestedSizes, uint64_t& total)
-{
-    // Summed in a local: the reference may alias what the nested calls write.
-    uint64_t size = 0;
-    for (uint32_t i = 0; i < layout.fieldCount; ++i)
-    {
-        const FieldLayout& field = layout.fields[i];
-        switch (field.kind)
-        {
-        case FieldKind::UInt32: size += field.keyLength + VarintSize(At<uint32_t>(instance, field.valueOffset)); continue;
-        case FieldKind::Int32:
-            size += field.keyLength + VarintSize(static_cast<uint64_t>(static_cast<int64_t>(At<int32_t>(instance, field.valueOffset))));
-            continue;
-        case FieldKind::UInt64: size += field.keyLength + VarintSize(At<uint64_t>(instance, field.valueOffset)); continue;
-        case FieldKind::Bool: size += field.keyLength + 1u; continue;
-        case FieldKind::Float: size += field.keyLength + 4u; continue;
-        default: break;
-        }
-        TavrecObjectHeader* reference = At<TavrecObjectHeader*>(instance, field.valueOffset);
-        if (reference == nullptr)
-            continue;
-        auto measureNested = [&](TavrecObjectHeader* nested) {
-            size_t slot = nestedSizes.size();
-            nestedSizes.push_back(0);
-            uint64_t nestedSize = 0;
-            if (nested == nullptr || !Measure(nested, *field.nested, nestedSizes, nestedSize) || nestedSize > UINT32_MAX)
-                return false;
-            nestedSizes[slot] = static_cast<uint32_t>(nestedSize);
-            size += field.keyLength + VarintSize(nestedSize) + nestedSize;
-            return true;
-        };
-        auto measureText = [&](TavrecObjectHeader* text) {
-            if (text == nullptr)
-                return false;
-            uint32_t bytes = Utf8Size(static_cast<TavrecString*>(text));
-            size += field.keyLength + VarintSize(bytes) + bytes;
-            return true;
-        };
-        switch (field.kind)
-        {
-        case FieldKind::String: measureText(reference); break;
-        case FieldKind::Message:
-            if (!measureNested(reference))
-                return false;
-            break;
-        case FieldKind::UInt32List:
-        {
-            auto* list = static_cast<WordList*>(reference);
-            for (int32_t at = 0; at < list->Count(); ++at)
-                size += field.keyLength + VarintSize(list->_items->Data()[at]);
-            break;
-        }
-        default:
-        {
-            auto* list = static_cast<ReferenceList*>(reference);
-            for (int32_t at = 0; at < list->Count(); ++at)
-                if (!(field.kind == FieldKind::MessageList ? measureNested(list->_items->Data()[at]) : measureText(list->_items->Data()[at])))
-                    return false;
-            break;
-        }
-        }
-    }
-    total = size;
-    return true;
-}
-
-// The writer's steps take and return the write position: kept in a local, it stays in a register,
-// where a member would be reloaded after every byte stored (a byte store may change any object).
-uint8_t* PutKey(uint8_t* out, const FieldLayout& field)
-{
-    *out++ = field.key[0];
-    if (field.keyLength == 2)
-        *out++ = field.key[1];
-    return out;
-}
-
-uint8_t* PutVarint(uint8_t* out, uint64_t value)
-{
-    for (; value >= 0x80; value >>= 7)
-        *out++ = static_cast<uint8_t>(value | 0x80);
-    *out++ = static_cast<uint8_t>(value);
-    return out;
-}
-
-uint8_t* PutText(uint8_t* out, const TavrecString* text)
-{
-    out = PutVarint(out, Utf8Size(text));
-    for (int32_t i = 0; i < text->length; ++i)
-    {
-        uint32_t code = text->chars[i];
-        if (code < 0x80)
-        {
-            *out++ = static_cast<uint8_t>(code);
-            continue;
-        }
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
-            code = 0x10000 + ((code - 0xD800) << 10) + (text->chars[++i] - 0xDC00);
-        else if (code >= 0xD800 && code <= 0xDFFF)
-            code = 0xFFFD;
-        if (code < 0x800)
-            *out++ = static_cast<uint8_t>(0xC0 | (code >> 6));
-        else
-        {
-            if (code < 0x10000)
-                *out++ = static_cast<uint8_t>(0xE0 | (code >> 12));
-            else
-            {
-                *out++ = static_cast<uint8_t>(0xF0 | (code >> 18));
-                *out++ = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
-            }
-            *out++ = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
-        }
-        *out++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
-
-// Writes a measured body at out, taking its nested messages' sizes from nestedSize in the order
-// Measure recorded them; returns the position after it.
-uint8_t* PutMessage(uint8_t* out, const uint32_t*& nestedSize, TavrecObjectHeader* instance, const MessageLayout& layout)
-{
-    for (uint32_t i = 0; i < layout.fieldCount; ++i)
-    {
-        const FieldLayout& field = layout.fields[i];
-        switch (field.kind)
-        {
-        case FieldKind::UInt32: out = PutVarint(PutKey(out, field), At<uint32_t>(instance, field.valueOffset)); continue;
-        case FieldKind::Int32:
-            out = PutVarint(PutKey(out, field), static_cast<uint64_t>(static_cast<int64_t>(At<int32_t>(instance, field.valueOffset))));
-            continue;
-        case FieldKind::UInt64: out = PutVarint(PutKey(out, field), At<uint64_t>(instance, field.valueOffset)); continue;
-        case FieldKind::Bool:
-            out = PutKey(out, field);
-            *out++ = At<bool>(instance, field.valueOffset) ? 1 : 0;
-            continue;
-        case FieldKind::Float:
-        {
-            out = PutKey(out, field);
-            float value = At<float>(instance, field.valueOffset);
-            static_assert(std::endian::native == std::endian::little, "floats are copied as the wire orders them");
-            std::memcpy(out, &value, 4);
-            out += 4;
-            continue;
-        }
-        default: break;
-        }
-        TavrecObjectHeader* reference = At<TavrecObjectHeader*>(instance, field.valueOffset);
-        if (reference == nullptr)
-            continue;
-        auto nested = [&](TavrecObjectHeader* element) {
-            out = PutVarint(PutKey(out, field), *nestedSize++);
-            out = PutMessage(out, nestedSize, element, *field.nested);
-        };
-        switch (field.kind)
-        {
-        case FieldKind::String: out = PutText(PutKey(out, field), static_cast<TavrecString*>(reference)); break;
-        case FieldKind::Message: nested(reference); break;
-        case FieldKind::UInt32List:
-        {
-            auto* list = static_cast<WordList*>(reference);
-            for (int32_t at = 0; at < list->Count(); ++at)
-                out = PutVarint(PutKey(out, field), list->_items->Data()[at]);
-            break;
-        }
-        default:
-        {
-            auto* list = static_cast<ReferenceList*>(reference);
-            for (int32_t at = 0; at < list->Count(); ++at)
-                if (field.kind == FieldKind::MessageList)
-                    nested(list->_items->Data()[at]);
-                else
-                    out = PutText(PutKey(out, field), static_cast<TavrecString*>(list->_items->Data()[at]));
-            break;
-        }
-        }
-    }
-    return out;
-}
-
+// The fast encoder: the class's generated steps measure every nested message (in the order they
+// are written), then write the whole body into one buffer, which reaches the stream in one write.
+// It gives the streaming encoder's bytes; a body with an absent list element, on which that one
+// fails after writing what came before it, is left to it.
 void WriteMeasured(uint8_t* out, const std::vector<uint32_t>& nestedSizes, TavrecObjectHeader* instance, const MessageLayout& layout)
 {
     const uint32_t* nestedSize = nestedSizes.data();
-    PutMessage(out, nestedSize, instance, layout);
+    layout.put(out, nestedSize, instance);
 }
 
 // The measured size of a body the fast encoder can write, or -1 for the streaming encoder.
@@ -449,7 +294,7 @@ int64_t MeasureBody(TavrecObjectHeader* instance, const MessageLayout& layout, s
 {
     nestedSizes.clear();
     uint64_t size = 0;
-    if (!Measure(instance, layout, nestedSizes, size) || size > INT32_MAX)
+    if (!layout.measure(instance, nestedSizes, size) || size > INT32_MAX)
         return -1;
     return static_cast<int64_t>(size);
 }
