@@ -1,7 +1,8 @@
 #pragma once
 // What the message coder knows of a message class: its fields as a table the generator writes
-// (tools/msg/make_messages.py), one coder for every class. A class's coding operations are
-// one-line calls into MessageCoder with its table.
+// (tools/msg/make_messages.py), one coder for every class, and the class's own steps of the
+// one-pass encoder, which the generator writes too. A class's coding operations are one-line
+// calls into MessageCoder with its table.
 
 #include "Game/Msg/Wire/WireFormat.h"
 
