@@ -290,6 +290,29 @@ TEST_F(MaterialPixelTest, StencilStatesMaskTheSecondMaterial)
         ovrintest::ExpectNear(At(frame, x, 8), At(raw, x, 8), "stencil");
 }
 
+// After a lost context the device's reload parses every shader again: a program material and a
+// fixed-function one draw the frames they drew before.
+TEST_F(MaterialPixelTest, MaterialsDrawTheSameAfterALostContext)
+{
+    Material* program = MakeMaterial(MakeShaderFromText(UnlitColorWithState("Blend SrcAlpha OneMinusSrcAlpha")));
+    program->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(0.25f, 0.75f, 0.5f, 0.5f));
+    Material* fixedFunction =
+        MakeMaterial(MakeShaderFromText(FixedFunctionShader("Color [_Color] AlphaTest Greater 0.25 Cull Front")));
+    fixedFunction->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(0.5f, 0.25f, 1.0f, 0.5f));
+    std::vector<std::vector<uint8_t>> before;
+    for (Material* material : {program, fixedFunction})
+    {
+        DrawFrameOn(*m_Device, *material);
+        before.push_back(ReadFrame());
+    }
+    LoseContext();
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        DrawFrameOn(*m_Device, i == 0 ? *program : *fixedFunction);
+        EXPECT_EQ(ReadFrame(), before[i]) << i;
+    }
+}
+
 GLESContext* s_ClientSceneContext = nullptr;
 void MakeClientSceneContextCurrent()
 {

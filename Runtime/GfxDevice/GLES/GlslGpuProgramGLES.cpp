@@ -13,9 +13,12 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 DeviceStateGLES* gGLESDeviceState = nullptr;
 
@@ -128,8 +131,27 @@ void GLESFillProgramParameters(unsigned program, GpuProgramParameters& parameter
     RegisterGLESConstantBuffers(parameters);
 }
 
+namespace
+{
+// Every live program; made and dropped on the thread that drives the device, reached by more than one.
+std::mutex s_LiveProgramsMutex;
+std::vector<GlslGpuProgramGLES*> s_LivePrograms;
+}
+
+void GlslGpuProgramGLES::ForgetAllContextNames()
+{
+    std::lock_guard<std::mutex> lock(s_LiveProgramsMutex);
+    for (GlslGpuProgramGLES* program : s_LivePrograms)
+        for (int index = 0; index < kFogModes; ++index)
+            program->m_VertexShaders[index] = program->m_FragmentShaders[index] = program->m_Programs[index] = 0;
+}
+
 GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, GpuProgramParameterInfo& info)
 {
+    {
+        std::lock_guard<std::mutex> lock(s_LiveProgramsMutex);
+        s_LivePrograms.push_back(this);
+    }
     m_ProgramType = kGpuProgramCombinedGLSL;
     info.programFlag = true;
     if (source.empty())
@@ -152,6 +174,10 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, GpuProgramPara
 
 GlslGpuProgramGLES::~GlslGpuProgramGLES()
 {
+    {
+        std::lock_guard<std::mutex> lock(s_LiveProgramsMutex);
+        s_LivePrograms.erase(std::find(s_LivePrograms.begin(), s_LivePrograms.end(), this));
+    }
     for (int index = 0; index < kFogModes; ++index)
     {
         DeleteVariant(index);
