@@ -203,22 +203,20 @@ std::string FixedFunctionShader(const std::string& passBody)
            passBody + " } } }";
 }
 
-// Fixed-function rows (texture stages, combiners, alpha test, fog, cull) over black against the raw
-// quad of the colour they leave: the textures are one texel each, so every coordinate reads it.
-TEST_F(MaterialPixelTest, FixedFunctionRowsReadBackAsTheRawQuad)
+// The fixed-function rows (texture stages, combiners, alpha test, fog, cull) and the colour each
+// leaves over black. Their textures are one texel each, so every coordinate reads it; _Color is
+// (0.25, 0.25, 0.25, 0.5).
+constexpr uint8_t kMainTexel[4] = {255, 128, 64, 255}, kSecondTexel[4] = {64, 128, 255, 128};
+struct FixedFunctionCase
 {
-    const uint8_t mainTexel[4] = {255, 128, 64, 255}, secondTexel[4] = {64, 128, 255, 128};
-    const TextureID mainTexture = 9001, secondTexture = 9002;
-    m_Device->UploadTexture2D(mainTexture, 2, mainTexel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
-    m_Device->UploadTexture2D(secondTexture, 2, secondTexel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    const char* what;
+    std::string pass;
+    float expected[4];
+};
+std::vector<FixedFunctionCase> FixedFunctionCases()
+{
     const float t[4] = {1.0f, 128 / 255.0f, 64 / 255.0f, 1.0f}, u[4] = {64 / 255.0f, 128 / 255.0f, 1.0f, 128 / 255.0f};
-    struct Case
-    {
-        const char* what;
-        std::string pass;
-        float expected[4];
-    };
-    const Case cases[] = {
+    return {
         {"one texture stage", "SetTexture [_MainTex] { combine texture }", {t[0], t[1], t[2], t[3]}},
         {"texture times the pass colour",
          "Color (0.5, 1, 0.5, 1) SetTexture [_MainTex] { combine texture * primary }",
@@ -243,20 +241,44 @@ TEST_F(MaterialPixelTest, FixedFunctionRowsReadBackAsTheRawQuad)
         {"cull back keeps the front", "Color (0, 1, 0, 1) Cull Back", {0, 1, 0, 1}},
         {"cull front", "Color (0, 1, 0, 1) Cull Front", {0, 0, 0, 1}},
     };
-    const int32_t mainID = Fragmora::PropertyID("_MainTex"), secondID = Fragmora::PropertyID("_Second");
-    for (const Case& c : cases)
+}
+
+// A material of the case's pass, its textures the two given.
+Material* MakeFixedFunctionMaterial(const FixedFunctionCase& c, TextureID mainTexture, TextureID secondTexture)
+{
+    Shader* shader = CreateObjectFromCode<Shader>();
+    EXPECT_TRUE(shader->SetScript(FixedFunctionShader(c.pass))) << c.pass;
+    Material* material = Material::CreateMaterialForShader(shader, 0);
+    material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(0.25f, 0.25f, 0.25f, 0.5f));
+    Fragmora::PropertySheet* sheet = material->GetProperties();
+    sheet->SetTextureFromId(Fragmora::PropertyID("_MainTex"), mainTexture, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
+    sheet->SetTextureFromId(Fragmora::PropertyID("_Second"), secondTexture, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
+    return material;
+}
+
+// Deletes the material and its shader.
+void DeleteWithShader(Material* material)
+{
+    Shader* shader = material->GetShader();
+    Object::DeleteObject(material);
+    Object::DeleteObject(shader);
+}
+
+TEST_F(MaterialPixelTest, FixedFunctionRowsReadBackAsTheRawQuad)
+{
+    const TextureID mainTexture = 9001, secondTexture = 9002;
+    m_Device->UploadTexture2D(mainTexture, 2, kMainTexel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    m_Device->UploadTexture2D(secondTexture, 2, kSecondTexel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    for (const FixedFunctionCase& c : FixedFunctionCases())
     {
         SCOPED_TRACE(c.what);
-        Material* material = MakeMaterial(MakeShaderFromText(FixedFunctionShader(c.pass)));
-        material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(0.25f, 0.25f, 0.25f, 0.5f));
-        Fragmora::PropertySheet* sheet = material->GetProperties();
-        ASSERT_NE(sheet, nullptr);
-        sheet->SetTextureFromId(mainID, mainTexture, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
-        sheet->SetTextureFromId(secondID, secondTexture, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
+        Material* material = MakeFixedFunctionMaterial(c, mainTexture, secondTexture);
         ClearTo(0, 0, 0);
         const VertexChannelAssigns* channels = material->SetPass(0, 0);
-        ASSERT_NE(channels, nullptr);
-        DrawMeshQuad(*channels);
+        EXPECT_NE(channels, nullptr);
+        if (channels != nullptr)
+            DrawMeshQuad(*channels);
+        DeleteWithShader(material);
         const std::vector<uint8_t> frame = ReadFrame();
         const std::vector<uint8_t> raw = ovrintest::RawQuadFrame(-1.0f, 1.0f, c.expected);
         for (int y : {1, 8, 14})
@@ -556,6 +578,29 @@ TEST(MaterialES2PixelTest, MaterialsDrawAsTheRawES2Quad)
         Object::DeleteObject(material);
         Object::DeleteObject(shader);
     }
+    // The fixed-function rows, whose programs the ES 2.0 device generates.
+    const TextureID mainTexture = 9001, secondTexture = 9002;
+    device.UploadTexture2D(mainTexture, 2, kMainTexel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    device.UploadTexture2D(secondTexture, 2, kSecondTexel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    for (const FixedFunctionCase& c : FixedFunctionCases())
+    {
+        SCOPED_TRACE(c.what);
+        Material* material = MakeFixedFunctionMaterial(c, mainTexture, secondTexture);
+        const float black[4] = {0, 0, 0, 1};
+        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        const VertexChannelAssigns* channels = material->SetPass(0, 0);
+        EXPECT_NE(channels, nullptr);
+        if (channels != nullptr)
+            mesh->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        DeleteWithShader(material);
+        uint8_t pixel[4] = {};
+        glReadPixels(ovrintest::kSceneSize / 2, ovrintest::kSceneSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        const ovrintest::Pixel drawn = {pixel[0], pixel[1], pixel[2], pixel[3]};
+        ovrintest::ExpectNear(drawn, RawES2QuadCentre(c.expected), c.what);
+        device.InvalidateState();
+    }
+    device.DeleteTexture(mainTexture);
+    device.DeleteTexture(secondTexture);
     device.DeleteVBO(mesh);
     DestroyGfxDevice();
     SetGfxDevicePlatformHooks({});
