@@ -1,0 +1,114 @@
+#include "Managed/Engine/Material.h"
+
+namespace ovrinengine
+{
+Ref<Shader> Shader::FindBody(StringRef name)
+{
+    return Calls::Find::Call(name);
+}
+int32_t Shader::PropertyToIDBody(StringRef name)
+{
+    return Calls::PropertyToID::Call(name);
+}
+void Shader::set_globalMaximumLOD(int32_t value)
+{
+    Calls::set_globalMaximumLOD::Call(value);
+}
+
+void Material::CtorBody(Ref<Shader> shader)
+{
+    Internal_CreateWithShader(this, shader);
+}
+void Material::CtorBody(Ref<Material> source)
+{
+    Internal_CreateWithMaterial(this, source);
+}
+void Material::Internal_CreateWithShaderBody(Ref<Material> mono, Ref<Shader> shader)
+{
+    Calls::Internal_CreateWithShader::Call(mono, shader);
+}
+void Material::Internal_CreateWithMaterialBody(Ref<Material> mono, Ref<Material> source)
+{
+    Calls::Internal_CreateWithMaterial::Call(mono, source);
+}
+Ref<Shader> Material::get_shader()
+{
+    return Calls::get_shader::Call(this);
+}
+void Material::set_shader(Ref<Shader> value)
+{
+    Calls::set_shader::Call(this, value);
+}
+Color Material::get_color()
+{
+    return GetColor(u"_Color"_managed);
+}
+void Material::set_color(Color value)
+{
+    SetColor(u"_Color"_managed, value);
+}
+Color Material::GetColor(StringRef propertyName)
+{
+    return GetColor(Shader::PropertyToID(propertyName));
+}
+Color Material::GetColor(int32_t nameID)
+{
+    return Calls::GetColor::Call(this, nameID);
+}
+void Material::SetColor(StringRef propertyName, Color color)
+{
+    SetColor(Shader::PropertyToID(propertyName), color);
+}
+void Material::SetColor(int32_t nameID, Color color)
+{
+    INTERNAL_CALL_SetColor(this, nameID, color);
+}
+void Material::INTERNAL_CALL_SetColorBody(Ref<Material> self, int32_t nameID, Color& color)
+{
+    Calls::INTERNAL_CALL_SetColor::Call(self, nameID, &color);
+}
+void Material::SetVector(StringRef propertyName, Vector4 vector)
+{
+    SetColor(propertyName, Color{vector.x, vector.y, vector.z, vector.w});
+}
+void Material::SetFloat(StringRef propertyName, float value)
+{
+    SetFloat(Shader::PropertyToID(propertyName), value);
+}
+void Material::SetFloat(int32_t nameID, float value)
+{
+    Calls::SetFloat::Call(this, nameID, value);
+}
+void Material::SetInt(StringRef propertyName, int32_t value)
+{
+    SetFloat(propertyName, static_cast<float>(value));
+}
+bool Material::HasProperty(StringRef propertyName)
+{
+    return HasProperty(Shader::PropertyToID(propertyName));
+}
+bool Material::HasProperty(int32_t nameID)
+{
+    return Calls::HasProperty::Call(this, nameID);
+}
+int32_t Material::get_renderQueue()
+{
+    return Calls::get_renderQueue::Call(this);
+}
+void Material::set_renderQueue(int32_t value)
+{
+    Calls::set_renderQueue::Call(this, value);
+}
+void Material::CopyPropertiesFromMaterial(Ref<Material> mat)
+{
+    Calls::CopyPropertiesFromMaterial::Call(this, mat);
+}
+void Material::EnableKeyword(StringRef keyword)
+{
+    Calls::EnableKeyword::Call(this, keyword);
+}
+Ref<ArrayOf<StringRef>> Material::get_shaderKeywords()
+{
+    return Calls::get_shaderKeywords::Call(this);
+}
+}

@@ -1,0 +1,156 @@
+// The native halves of OvrinEngine.Material and OvrinEngine.Shader.
+
+#include "Managed/Engine/Material.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ScriptBindings/BindingArguments.h"
+#include "Runtime/ScriptBindings/ScriptBindingList.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace ShaderBindings
+{
+using Managed = ovrinengine::Shader;
+
+Managed* Find(TavrecString* name)
+{
+    ScriptMapper* mapper = GetScriptMapper();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(Text(name)) : nullptr;
+    return ManagedAs<Managed>(ObjectToScriptingWrapper(shader));
+}
+
+int32_t PropertyToID(TavrecString* name)
+{
+    return name != nullptr ? Fragmora::PropertyID(Text(name).c_str()) : -1;
+}
+
+void set_globalMaximumLOD(int32_t lod)
+{
+    Shader::SetGlobalMaximumLOD(lod);
+}
+
+const ScriptBindingList s_Bindings{
+    Bind<Managed::Calls::Find>(&Find),
+    Bind<Managed::Calls::PropertyToID>(&PropertyToID),
+    Bind<Managed::Calls::set_globalMaximumLOD>(&set_globalMaximumLOD),
+};
+}
+
+namespace MaterialBindings
+{
+using Managed = ovrinengine::Material;
+using ManagedShader = ovrinengine::Shader;
+using ManagedColor = ovrinengine::Color;
+
+// mono is the object under construction: never null nor bound from managed code, refused when it is.
+void CheckUnbound(Managed* mono)
+{
+    if (mono == nullptr)
+        ScriptingThrowNullReference(nullptr);
+    if (ScriptingObjectGetInstanceID(Wrapper(mono)) != 0)
+        ScriptingThrowArgumentFormat("The material is bound to an engine object already.");
+}
+
+void Internal_CreateWithShader(Managed* mono, ManagedShader* shader)
+{
+    Shader& source = Self<Shader>(shader);
+    CheckUnbound(mono);
+    CreateScriptingWrapperFor(Wrapper(mono), Material::CreateMaterialForShader(&source, 0));
+}
+
+void Internal_CreateWithMaterial(Managed* mono, Managed* source)
+{
+    const Material& copied = Self<Material>(source);
+    CheckUnbound(mono);
+    CreateScriptingWrapperFor(Wrapper(mono), Material::CreateMaterialCopy(copied, 0));
+}
+
+ManagedShader* get_shader(Managed* self)
+{
+    return ManagedAs<ManagedShader>(ObjectToScriptingWrapper(Self<Material>(self).GetShader()));
+}
+
+void set_shader(Managed* self, ManagedShader* shader)
+{
+    Self<Material>(self).SetShader(ScriptingWrapperTo<Shader>(Wrapper(shader)));
+}
+
+ManagedColor GetColor(Managed* self, int32_t id)
+{
+    const ColorRGBAf color = Self<Material>(self).GetColor(id);
+    return {color.r, color.g, color.b, color.a};
+}
+
+void INTERNAL_CALL_SetColor(Managed* self, int32_t id, ManagedColor* color)
+{
+    Material& material = Self<Material>(self);
+    if (color == nullptr)
+        ScriptingThrowNullReference(nullptr);
+    material.SetColor(id, ColorRGBAf(color->r, color->g, color->b, color->a));
+}
+
+void SetFloat(Managed* self, int32_t id, float value)
+{
+    Self<Material>(self).SetFloat(id, value);
+}
+
+bool HasProperty(Managed* self, int32_t id)
+{
+    return Self<Material>(self).HasProperty(id);
+}
+
+int32_t get_renderQueue(Managed* self)
+{
+    return Self<Material>(self).GetRenderQueue();
+}
+
+void set_renderQueue(Managed* self, int32_t queue)
+{
+    Material& material = Self<Material>(self);
+    if (material.GetCustomRenderQueue() != queue)
+        material.SetCustomRenderQueue(queue);
+}
+
+void CopyPropertiesFromMaterial(Managed* self, Managed* other)
+{
+    Material& material = Self<Material>(self);
+    Material* source = ScriptingWrapperToMaterial(Wrapper(other));
+    if (source == nullptr)
+    {
+        ErrorString("Trying to copy properties from null material.");
+        return;
+    }
+    material.CopyPropertiesFromMaterial(*source);
+}
+
+void EnableKeyword(Managed* self, TavrecString* keyword)
+{
+    Self<Material>(self).EnableKeyword(Text(keyword));
+}
+
+tavrec::vm::ArrayOf<tavrec::vm::StringRef>* get_shaderKeywords(Managed* self)
+{
+    const std::vector<std::string>& names = Self<Material>(self).GetShaderKeywords();
+    auto array = tavrec::vm::ArrayOf<tavrec::vm::StringRef>::New(static_cast<int32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        array->Set(static_cast<int32_t>(i), ScriptingStringNew(names[i].c_str()));
+    return array;
+}
+
+const ScriptBindingList s_Bindings{
+    Bind<Managed::Calls::Internal_CreateWithShader>(&Internal_CreateWithShader),
+    Bind<Managed::Calls::Internal_CreateWithMaterial>(&Internal_CreateWithMaterial),
+    Bind<Managed::Calls::get_shader>(&get_shader),
+    Bind<Managed::Calls::set_shader>(&set_shader),
+    Bind<Managed::Calls::GetColor>(&GetColor),
+    Bind<Managed::Calls::INTERNAL_CALL_SetColor>(&INTERNAL_CALL_SetColor),
+    Bind<Managed::Calls::SetFloat>(&SetFloat),
+    Bind<Managed::Calls::HasProperty>(&HasProperty),
+    Bind<Managed::Calls::get_renderQueue>(&get_renderQueue),
+    Bind<Managed::Calls::set_renderQueue>(&set_renderQueue),
+    Bind<Managed::Calls::CopyPropertiesFromMaterial>(&CopyPropertiesFromMaterial),
+    Bind<Managed::Calls::EnableKeyword>(&EnableKeyword),
+    Bind<Managed::Calls::get_shaderKeywords>(&get_shaderKeywords),
+};
+}

@@ -1,0 +1,168 @@
+// OvrinEngine.Material and OvrinEngine.Shader through their stubs and bindings: property IDs,
+// construction and its refusals, values by name and by ID, the queue, keywords and copies.
+
+#include "Managed/Engine/Material.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Shaders/PassTestDevice.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Tavrec/ThrownBy.h"
+
+#include <string>
+
+namespace ovrintest
+{
+namespace
+{
+namespace engine = ovrinengine;
+using tavrec::vm::New;
+using tavrec::vm::Ref;
+
+constexpr char kText[] =
+    "Shader \"Managed/Lit\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) _Shine (\"s\", Float) = 0.5 } "
+    "SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Color [_Color] } } }";
+
+class ManagedMaterialTest : public BridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        SetCurrentGfxDevice(&m_Device);
+        Fragmora::InitializeGlobals();
+        m_Shader = CreateObjectFromCode<Shader>();
+        m_Objects.push_back(m_Shader->GetInstanceID());
+        ASSERT_TRUE(m_Shader->SetScript(kText));
+        m_ManagedShader = static_cast<engine::Shader*>(ToManagedObject(ObjectToScriptingWrapper(m_Shader)));
+    }
+    void TearDown() override
+    {
+        BridgeTest::TearDown();
+        SetCurrentGfxDevice(nullptr);
+    }
+    Material& Native(engine::Material* wrapper)
+    {
+        Object* object = ScriptingObjectGetNativePointer(ToScriptingObject(wrapper));
+        EXPECT_NE(object, nullptr);
+        m_Objects.push_back(object->GetInstanceID());
+        return *static_cast<Material*>(object);
+    }
+    static Ref<TavrecString> String(const char* text) { return ScriptingStringNew(text); }
+
+    ApplyLogDevice m_Device;
+    Shader* m_Shader = nullptr;
+    engine::Shader* m_ManagedShader = nullptr;
+};
+
+TEST_F(ManagedMaterialTest, PropertyIDsAreInternedNames)
+{
+    const int32_t first = engine::Shader::PropertyToID(String("_ManagedNameA"));
+    EXPECT_EQ(engine::Shader::PropertyToID(String("_ManagedNameA")), first);
+    EXPECT_EQ(engine::Shader::PropertyToID(String("_ManagedNameB")), first + 1);
+    EXPECT_EQ(engine::Shader::PropertyToID(String("_Color")), Fragmora::PropertyID("_Color"));
+    EXPECT_EQ(engine::Shader::PropertyToID(nullptr), -1);
+}
+
+TEST_F(ManagedMaterialTest, ShadersAreFoundByNameAndTheGlobalLODReachesTheEngine)
+{
+    // The test's own name map when the player has none.
+    ScriptMapper* installed = nullptr;
+    if (GetScriptMapper() == nullptr)
+    {
+        EXPECT_EQ(engine::Shader::Find(String("Managed/Lit")).Get(), nullptr) << "no name map, no shader";
+        installed = CreateObjectFromCode<ScriptMapper>();
+        SetGameManagerSlot(kScriptMapperSlot, installed);
+    }
+    EXPECT_EQ(engine::Shader::Find(String("Managed/Lit")).Get(), nullptr) << "not in the map yet";
+    GetScriptMapper()->AddShader(m_Shader, "Managed/Lit");
+    EXPECT_EQ(engine::Shader::Find(String("Managed/Lit")).Get(), m_ManagedShader);
+    EXPECT_EQ(engine::Shader::Find(String("Managed/Missing")).Get(), nullptr);
+    EXPECT_EQ(engine::Shader::Find(nullptr).Get(), nullptr);
+    if (installed != nullptr)
+    {
+        SetGameManagerSlot(kScriptMapperSlot, nullptr);
+        Object::DeleteObject(installed);
+    }
+    const int saved = Shader::GetGlobalMaximumLOD();
+    engine::Shader::set_globalMaximumLOD(150);
+    EXPECT_EQ(Shader::GetGlobalMaximumLOD(), 150);
+    Shader::SetGlobalMaximumLOD(saved);
+}
+
+TEST_F(ManagedMaterialTest, AMaterialOfAShaderTakesValuesByNameAndByID)
+{
+    Ref<engine::Material> managed = New<engine::Material>(Ref<engine::Shader>(m_ManagedShader));
+    Material& material = Native(managed);
+    EXPECT_STREQ(material.GetName(), "Managed/Lit");
+    EXPECT_EQ(managed->get_shader().Get(), m_ManagedShader);
+    const int32_t colorID = engine::Shader::PropertyToID(String("_Color"));
+
+    managed->SetColor(String("_Color"), engine::Color{0.25f, 0.5f, 0.75f, 1.0f});
+    const engine::Color byID = managed->GetColor(colorID);
+    EXPECT_EQ(byID.b, 0.75f);
+    EXPECT_EQ(managed->get_color().g, 0.5f) << "color is _Color";
+    engine::Vector4 vector{0.1f, 0.2f, 0.3f, 0.4f};
+    managed->SetVector(String("_Color"), vector);
+    const engine::Color set = managed->get_color();
+    EXPECT_EQ(set.r, 0.1f);
+    EXPECT_EQ(set.a, 0.4f);
+
+    managed->SetInt(String("_Shine"), 2);
+    EXPECT_EQ(material.GetFloat(Fragmora::PropertyID("_Shine")), 2.0f);
+    managed->SetFloat(Fragmora::PropertyID("_Shine"), 0.25f);
+    EXPECT_EQ(material.GetFloat(Fragmora::PropertyID("_Shine")), 0.25f);
+    EXPECT_TRUE(managed->HasProperty(String("_Shine")));
+    EXPECT_FALSE(managed->HasProperty(String("_NotDeclared")));
+
+    EXPECT_EQ(managed->get_renderQueue(), 3000);
+    managed->set_renderQueue(2500);
+    EXPECT_EQ(managed->get_renderQueue(), 2500);
+    managed->set_renderQueue(-1);
+    EXPECT_EQ(managed->get_renderQueue(), 3000) << "-1 is the shader's queue again";
+
+    managed->EnableKeyword(String("FANCY"));
+    managed->EnableKeyword(String("FANCY"));
+    auto keywords = managed->get_shaderKeywords();
+    ASSERT_EQ(keywords->Length(), 1);
+    EXPECT_EQ(ScriptingStringToUtf8(keywords->Get(0)), "FANCY");
+
+    managed->set_shader(nullptr);
+    EXPECT_NE(managed->get_shader().Get(), m_ManagedShader) << "the default shader draws without one";
+}
+
+TEST_F(ManagedMaterialTest, CopiesAndRefusals)
+{
+    Ref<engine::Material> source = New<engine::Material>(Ref<engine::Shader>(m_ManagedShader));
+    Native(source);
+    source->SetFloat(String("_Shine"), 0.75f);
+    Ref<engine::Material> copy = New<engine::Material>(source);
+    Material& copied = Native(copy);
+    EXPECT_EQ(copied.GetFloat(Fragmora::PropertyID("_Shine")), 0.75f);
+    EXPECT_EQ(copy->get_shader().Get(), m_ManagedShader);
+
+    source->SetFloat(String("_Shine"), 0.125f);
+    copy->CopyPropertiesFromMaterial(source);
+    EXPECT_EQ(copied.GetFloat(Fragmora::PropertyID("_Shine")), 0.125f);
+    {
+        LogCapture log;
+        copy->CopyPropertiesFromMaterial(nullptr);
+        EXPECT_TRUE(log.HasMessageContaining("Trying to copy properties from null material."));
+    }
+
+    const size_t before = Object::FindObjectsOfClassID(Material::kClassID, nullptr, false);
+    EXPECT_EQ(ThrownBy([&] { New<engine::Material>(Ref<engine::Shader>(nullptr)); }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([&] { New<engine::Material>(Ref<engine::Material>(nullptr)); }), "NullReferenceException");
+    EXPECT_EQ(size_t(Object::FindObjectsOfClassID(Material::kClassID, nullptr, false)), before);
+
+    Object::DestroyByInstanceID(copied.GetInstanceID());
+    EXPECT_EQ(ThrownBy([&] { copy->get_renderQueue(); }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([&] { copy->SetColor(0, engine::Color{}); }), "NullReferenceException");
+}
+}
+}
