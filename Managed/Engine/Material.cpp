@@ -14,6 +14,18 @@ void Shader::set_globalMaximumLOD(int32_t value)
 {
     Calls::set_globalMaximumLOD::Call(value);
 }
+bool Shader::get_isSupported()
+{
+    return Calls::get_isSupported::Call(this);
+}
+int32_t Shader::get_maximumLOD()
+{
+    return Calls::get_maximumLOD::Call(this);
+}
+void Shader::set_maximumLOD(int32_t value)
+{
+    Calls::set_maximumLOD::Call(this, value);
+}
 
 void Material::CtorBody(Ref<Shader> shader)
 {
@@ -83,6 +95,68 @@ void Material::SetInt(StringRef propertyName, int32_t value)
 {
     SetFloat(propertyName, static_cast<float>(value));
 }
+Ref<Texture> Material::get_mainTexture()
+{
+    return GetTexture(u"_MainTex"_managed);
+}
+void Material::set_mainTexture(Ref<Texture> value)
+{
+    SetTexture(u"_MainTex"_managed, value);
+}
+Ref<Texture> Material::GetTexture(StringRef propertyName)
+{
+    return GetTexture(Shader::PropertyToID(propertyName));
+}
+Ref<Texture> Material::GetTexture(int32_t nameID)
+{
+    return Calls::GetTexture::Call(this, nameID);
+}
+void Material::SetTexture(StringRef propertyName, Ref<Texture> texture)
+{
+    SetTexture(Shader::PropertyToID(propertyName), texture);
+}
+void Material::SetTexture(int32_t nameID, Ref<Texture> texture)
+{
+    Calls::SetTexture::Call(this, nameID, texture);
+}
+Vector2 Material::get_mainTextureOffset()
+{
+    return GetTextureOffset(u"_MainTex"_managed);
+}
+void Material::set_mainTextureOffset(Vector2 value)
+{
+    SetTextureOffset(u"_MainTex"_managed, value);
+}
+void Material::set_mainTextureScale(Vector2 value)
+{
+    SetTextureScale(u"_MainTex"_managed, value);
+}
+Vector2 Material::GetTextureOffset(StringRef propertyName)
+{
+    Vector2 offset{};
+    Internal_GetTextureOffset(this, propertyName, offset);
+    return offset;
+}
+void Material::Internal_GetTextureOffsetBody(Ref<Material> mat, StringRef name, Vector2& output)
+{
+    Calls::Internal_GetTextureOffset::Call(mat, name, &output);
+}
+void Material::SetTextureOffset(StringRef propertyName, Vector2 offset)
+{
+    INTERNAL_CALL_SetTextureOffset(this, propertyName, offset);
+}
+void Material::INTERNAL_CALL_SetTextureOffsetBody(Ref<Material> self, StringRef propertyName, Vector2& offset)
+{
+    Calls::INTERNAL_CALL_SetTextureOffset::Call(self, propertyName, &offset);
+}
+void Material::SetTextureScale(StringRef propertyName, Vector2 scale)
+{
+    INTERNAL_CALL_SetTextureScale(this, propertyName, scale);
+}
+void Material::INTERNAL_CALL_SetTextureScaleBody(Ref<Material> self, StringRef propertyName, Vector2& scale)
+{
+    Calls::INTERNAL_CALL_SetTextureScale::Call(self, propertyName, &scale);
+}
 bool Material::HasProperty(StringRef propertyName)
 {
     return HasProperty(Shader::PropertyToID(propertyName));
@@ -107,8 +181,24 @@ void Material::EnableKeyword(StringRef keyword)
 {
     Calls::EnableKeyword::Call(this, keyword);
 }
+void Material::DisableKeyword(StringRef keyword)
+{
+    Calls::DisableKeyword::Call(this, keyword);
+}
 Ref<ArrayOf<StringRef>> Material::get_shaderKeywords()
 {
     return Calls::get_shaderKeywords::Call(this);
+}
+void Material::set_shaderKeywords(Ref<ArrayOf<StringRef>> value)
+{
+    Calls::set_shaderKeywords::Call(this, value);
+}
+int32_t Material::get_passCount()
+{
+    return Calls::get_passCount::Call(this);
+}
+bool Material::SetPass(int32_t pass)
+{
+    return Calls::SetPass::Call(this, pass);
 }
 }

@@ -1,6 +1,8 @@
 // The native halves of OvrinEngine.Material and OvrinEngine.Shader.
 
 #include "Managed/Engine/Material.h"
+#include "Runtime/MeshTexture/Texture.h"
+#include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
@@ -30,10 +32,28 @@ void set_globalMaximumLOD(int32_t lod)
     Shader::SetGlobalMaximumLOD(lod);
 }
 
+bool get_isSupported(Managed* self)
+{
+    return Self<Shader>(self).IsSupported();
+}
+
+int32_t get_maximumLOD(Managed* self)
+{
+    return Self<Shader>(self).GetMaximumLOD();
+}
+
+void set_maximumLOD(Managed* self, int32_t lod)
+{
+    Self<Shader>(self).SetMaximumLOD(lod);
+}
+
 const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::Find>(&Find),
     Bind<Managed::Calls::PropertyToID>(&PropertyToID),
     Bind<Managed::Calls::set_globalMaximumLOD>(&set_globalMaximumLOD),
+    Bind<Managed::Calls::get_isSupported>(&get_isSupported),
+    Bind<Managed::Calls::get_maximumLOD>(&get_maximumLOD),
+    Bind<Managed::Calls::set_maximumLOD>(&set_maximumLOD),
 };
 }
 
@@ -42,6 +62,8 @@ namespace MaterialBindings
 using Managed = ovrinengine::Material;
 using ManagedShader = ovrinengine::Shader;
 using ManagedColor = ovrinengine::Color;
+using ManagedTexture = ovrinengine::Texture;
+using ManagedVector2 = ovrinengine::Vector2;
 
 // mono is the object under construction: never null nor bound from managed code, refused when it is.
 void CheckUnbound(Managed* mono)
@@ -95,6 +117,47 @@ void SetFloat(Managed* self, int32_t id, float value)
     Self<Material>(self).SetFloat(id, value);
 }
 
+ManagedTexture* GetTexture(Managed* self, int32_t id)
+{
+    return ManagedAs<ManagedTexture>(ObjectToScriptingWrapper(Self<Material>(self).GetTexture(id)));
+}
+
+void SetTexture(Managed* self, int32_t id, ManagedTexture* texture)
+{
+    Self<Material>(self).SetTexture(id, ScriptingWrapperToTexture(Wrapper(texture)));
+}
+
+// Offsets and scales name their property; the vector is the caller's local, never null from
+// managed code.
+ManagedVector2& Vector(ManagedVector2* vector)
+{
+    if (vector == nullptr)
+        ScriptingThrowNullReference(nullptr);
+    return *vector;
+}
+
+void Internal_GetTextureOffset(Managed* self, TavrecString* name, ManagedVector2* output)
+{
+    Material& material = Self<Material>(self);
+    ManagedVector2& out = Vector(output);
+    const Vector2f offset = material.GetTextureOffset(ShaderBindings::PropertyToID(name));
+    out = {offset.x, offset.y};
+}
+
+void INTERNAL_CALL_SetTextureOffset(Managed* self, TavrecString* name, ManagedVector2* offset)
+{
+    Material& material = Self<Material>(self);
+    const ManagedVector2& value = Vector(offset);
+    material.SetTextureOffset(ShaderBindings::PropertyToID(name), Vector2f(value.x, value.y));
+}
+
+void INTERNAL_CALL_SetTextureScale(Managed* self, TavrecString* name, ManagedVector2* scale)
+{
+    Material& material = Self<Material>(self);
+    const ManagedVector2& value = Vector(scale);
+    material.SetTextureScale(ShaderBindings::PropertyToID(name), Vector2f(value.x, value.y));
+}
+
 bool HasProperty(Managed* self, int32_t id)
 {
     return Self<Material>(self).HasProperty(id);
@@ -129,6 +192,11 @@ void EnableKeyword(Managed* self, TavrecString* keyword)
     Self<Material>(self).EnableKeyword(Text(keyword));
 }
 
+void DisableKeyword(Managed* self, TavrecString* keyword)
+{
+    Self<Material>(self).DisableKeyword(Text(keyword));
+}
+
 tavrec::vm::ArrayOf<tavrec::vm::StringRef>* get_shaderKeywords(Managed* self)
 {
     const std::vector<std::string>& names = Self<Material>(self).GetShaderKeywords();
@@ -136,6 +204,33 @@ tavrec::vm::ArrayOf<tavrec::vm::StringRef>* get_shaderKeywords(Managed* self)
     for (size_t i = 0; i < names.size(); ++i)
         array->Set(static_cast<int32_t>(i), ScriptingStringNew(names[i].c_str()));
     return array;
+}
+
+// A null array clears the keywords; null names are skipped.
+void set_shaderKeywords(Managed* self, tavrec::vm::ArrayOf<tavrec::vm::StringRef>* names)
+{
+    Material& material = Self<Material>(self);
+    std::vector<std::string> keywords;
+    const int32_t count = names != nullptr ? names->Length() : 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (TavrecString* name = names->Get(i))
+            keywords.push_back(Text(name));
+    material.SetShaderKeywords(keywords);
+}
+
+int32_t get_passCount(Managed* self)
+{
+    return Self<Material>(self).GetPassCount();
+}
+
+// False, setting nothing up, for a pass the shader's active subshader lacks.
+bool SetPass(Managed* self, int32_t pass)
+{
+    Material& material = Self<Material>(self);
+    if (pass < 0 || pass >= material.GetPassCount())
+        return false;
+    material.SetPass(pass);
+    return true;
 }
 
 const ScriptBindingList s_Bindings{
@@ -146,11 +241,20 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::GetColor>(&GetColor),
     Bind<Managed::Calls::INTERNAL_CALL_SetColor>(&INTERNAL_CALL_SetColor),
     Bind<Managed::Calls::SetFloat>(&SetFloat),
+    Bind<Managed::Calls::GetTexture>(&GetTexture),
+    Bind<Managed::Calls::SetTexture>(&SetTexture),
+    Bind<Managed::Calls::Internal_GetTextureOffset>(&Internal_GetTextureOffset),
+    Bind<Managed::Calls::INTERNAL_CALL_SetTextureOffset>(&INTERNAL_CALL_SetTextureOffset),
+    Bind<Managed::Calls::INTERNAL_CALL_SetTextureScale>(&INTERNAL_CALL_SetTextureScale),
     Bind<Managed::Calls::HasProperty>(&HasProperty),
     Bind<Managed::Calls::get_renderQueue>(&get_renderQueue),
     Bind<Managed::Calls::set_renderQueue>(&set_renderQueue),
     Bind<Managed::Calls::CopyPropertiesFromMaterial>(&CopyPropertiesFromMaterial),
     Bind<Managed::Calls::EnableKeyword>(&EnableKeyword),
+    Bind<Managed::Calls::DisableKeyword>(&DisableKeyword),
     Bind<Managed::Calls::get_shaderKeywords>(&get_shaderKeywords),
+    Bind<Managed::Calls::set_shaderKeywords>(&set_shaderKeywords),
+    Bind<Managed::Calls::get_passCount>(&get_passCount),
+    Bind<Managed::Calls::SetPass>(&SetPass),
 };
 }

@@ -25,8 +25,9 @@ using tavrec::vm::New;
 using tavrec::vm::Ref;
 
 constexpr char kText[] =
-    "Shader \"Managed/Lit\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) _Shine (\"s\", Float) = 0.5 } "
-    "SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Color [_Color] } } }";
+    "Shader \"Managed/Lit\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) _Shine (\"s\", Float) = 0.5 "
+    "_MainTex (\"t\", 2D) = \"white\" { } } SubShader { Tags { \"Queue\" = \"Transparent\" } LOD 200 Pass { Color "
+    "[_Color] } } }";
 
 class ManagedMaterialTest : public BridgeTest
 {
@@ -89,6 +90,11 @@ TEST_F(ManagedMaterialTest, ShadersAreFoundByNameAndTheGlobalLODReachesTheEngine
         SetGameManagerSlot(kScriptMapperSlot, nullptr);
         Object::DeleteObject(installed);
     }
+    EXPECT_TRUE(m_ManagedShader->get_isSupported());
+    EXPECT_EQ(m_ManagedShader->get_maximumLOD(), -1);
+    m_ManagedShader->set_maximumLOD(100);
+    EXPECT_EQ(m_ManagedShader->get_maximumLOD(), 100);
+    m_ManagedShader->set_maximumLOD(-1);
     const int saved = Shader::GetGlobalMaximumLOD();
     engine::Shader::set_globalMaximumLOD(150);
     EXPECT_EQ(Shader::GetGlobalMaximumLOD(), 150);
@@ -134,6 +140,45 @@ TEST_F(ManagedMaterialTest, AMaterialOfAShaderTakesValuesByNameAndByID)
 
     managed->set_shader(nullptr);
     EXPECT_NE(managed->get_shader().Get(), m_ManagedShader) << "the default shader draws without one";
+}
+
+TEST_F(ManagedMaterialTest, TexturesOffsetsKeywordsAndPasses)
+{
+    Ref<engine::Material> managed = New<engine::Material>(Ref<engine::Shader>(m_ManagedShader));
+    Material& material = Native(managed);
+    Ref<engine::Texture2D> texture = New<engine::Texture2D>(2, 2);
+    m_Objects.push_back(ScriptingObjectGetNativePointer(ToScriptingObject(texture))->GetInstanceID());
+    EXPECT_EQ(managed->get_mainTexture().Get(), nullptr);
+    managed->set_mainTexture(texture);
+    EXPECT_EQ(managed->GetTexture(engine::Shader::PropertyToID(String("_MainTex"))).Get(),
+              static_cast<engine::Texture*>(texture.Get()));
+    managed->SetTexture(String("_MainTex"), nullptr);
+    EXPECT_EQ(managed->get_mainTexture().Get(), nullptr);
+
+    managed->set_mainTextureOffset(engine::Vector2{0.25f, 0.5f});
+    EXPECT_EQ(managed->get_mainTextureOffset().y, 0.5f);
+    managed->set_mainTextureScale(engine::Vector2{2.0f, 3.0f});
+    EXPECT_EQ(material.GetTextureScale(Fragmora::PropertyID("_MainTex")).y, 3.0f);
+    EXPECT_EQ(managed->GetTextureOffset(String("_NoTexture")).x, 0.0f) << "no texture, no offset";
+
+    auto names = tavrec::vm::ArrayOf<tavrec::vm::StringRef>::New(3);
+    names->Set(0, String("A"));
+    names->Set(2, String("B"));
+    managed->set_shaderKeywords(names);
+    EXPECT_EQ(material.GetShaderKeywords(), (std::vector<std::string>{"A", "B"})) << "null names skipped";
+    managed->DisableKeyword(String("A"));
+    EXPECT_EQ(material.GetShaderKeywords(), (std::vector<std::string>{"B"}));
+    managed->set_shaderKeywords(nullptr);
+    EXPECT_TRUE(material.GetShaderKeywords().empty());
+
+    EXPECT_EQ(managed->get_passCount(), 1);
+    m_Device.log.clear();
+    EXPECT_TRUE(managed->SetPass(0));
+    EXPECT_FALSE(m_Device.log.empty()) << "the pass reached the device";
+    m_Device.log.clear();
+    EXPECT_FALSE(managed->SetPass(1));
+    EXPECT_FALSE(managed->SetPass(-1));
+    EXPECT_TRUE(m_Device.log.empty());
 }
 
 TEST_F(ManagedMaterialTest, CopiesAndRefusals)
