@@ -14,6 +14,38 @@ void Shader::set_globalMaximumLOD(int32_t value)
 {
     Calls::set_globalMaximumLOD::Call(value);
 }
+void Shader::SetGlobalColorBody(StringRef propertyName, Color color)
+{
+    SetGlobalColor(PropertyToID(propertyName), color);
+}
+void Shader::SetGlobalColorBody(int32_t nameID, Color color)
+{
+    INTERNAL_CALL_SetGlobalColor(nameID, color);
+}
+void Shader::INTERNAL_CALL_SetGlobalColorBody(int32_t nameID, Color& color)
+{
+    Calls::INTERNAL_CALL_SetGlobalColor::Call(nameID, &color);
+}
+void Shader::SetGlobalVectorBody(StringRef propertyName, Vector4 vec)
+{
+    SetGlobalColor(propertyName, Color{vec.x, vec.y, vec.z, vec.w});
+}
+void Shader::SetGlobalFloatBody(StringRef propertyName, float value)
+{
+    SetGlobalFloat(PropertyToID(propertyName), value);
+}
+void Shader::SetGlobalFloatBody(int32_t nameID, float value)
+{
+    Calls::SetGlobalFloat::Call(nameID, value);
+}
+void Shader::SetGlobalTextureBody(StringRef propertyName, Ref<Texture> tex)
+{
+    SetGlobalTexture(PropertyToID(propertyName), tex);
+}
+void Shader::SetGlobalTextureBody(int32_t nameID, Ref<Texture> tex)
+{
+    Calls::SetGlobalTexture::Call(nameID, tex);
+}
 bool Shader::get_isSupported()
 {
     return Calls::get_isSupported::Call(this);

@@ -7,6 +7,8 @@
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -32,6 +34,28 @@ void set_globalMaximumLOD(int32_t lod)
     Shader::SetGlobalMaximumLOD(lod);
 }
 
+// The global sheet exists once the shader system's globals are made; before that nothing is kept.
+void INTERNAL_CALL_SetGlobalColor(int32_t id, ovrinengine::Color* color)
+{
+    if (color == nullptr)
+        ScriptingThrowNullReference(nullptr);
+    if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
+        global->SetVectorComponents(id, color->r, color->g, color->b, color->a);
+}
+
+void SetGlobalFloat(int32_t id, float value)
+{
+    if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
+        global->SetFloat(id, value);
+}
+
+// A null texture clears the property's texture.
+void SetGlobalTexture(int32_t id, ovrinengine::Texture* texture)
+{
+    if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
+        global->SetTexture(id, Fragmora::TexEnvTextureOrNull(ScriptingWrapperToTexture(Wrapper(texture))));
+}
+
 bool get_isSupported(Managed* self)
 {
     return Self<Shader>(self).IsSupported();
@@ -51,6 +75,9 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::Find>(&Find),
     Bind<Managed::Calls::PropertyToID>(&PropertyToID),
     Bind<Managed::Calls::set_globalMaximumLOD>(&set_globalMaximumLOD),
+    Bind<Managed::Calls::INTERNAL_CALL_SetGlobalColor>(&INTERNAL_CALL_SetGlobalColor),
+    Bind<Managed::Calls::SetGlobalFloat>(&SetGlobalFloat),
+    Bind<Managed::Calls::SetGlobalTexture>(&SetGlobalTexture),
     Bind<Managed::Calls::get_isSupported>(&get_isSupported),
     Bind<Managed::Calls::get_maximumLOD>(&get_maximumLOD),
     Bind<Managed::Calls::set_maximumLOD>(&set_maximumLOD),

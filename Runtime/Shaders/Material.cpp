@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Fragmora/TexEnv.h"
+#include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -392,7 +393,7 @@ void Material::SetTexture(int32_t id, Texture* texture)
     Shader* shader = m_Shader.Resolve();
     if (shader != nullptr && shader->GetShaderLabShader() != nullptr)
         if (Fragmora::PropertySheet* sheet = SheetForChange())
-            sheet->SetTexture(id, dynamic_cast<Fragmora::TexEnvTexture*>(texture));
+            sheet->SetTexture(id, Fragmora::TexEnvTextureOrNull(texture));
     UpdateHashesForProperty(id);
 }
 

@@ -3,8 +3,11 @@
 
 #include "Managed/Engine/Material.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Fragmora/TexEnv.h"
+#include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -101,6 +104,29 @@ TEST_F(ManagedMaterialTest, ShadersAreFoundByNameAndTheGlobalLODReachesTheEngine
     Shader::SetGlobalMaximumLOD(saved);
 }
 
+// Global values land in the global sheet every shader reads, by name or by ID.
+TEST_F(ManagedMaterialTest, GlobalValuesReachTheGlobalSheet)
+{
+    const Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal();
+    ASSERT_NE(global, nullptr);
+    const int32_t tint = Fragmora::PropertyID("_ManagedGlobalTint");
+    engine::Shader::SetGlobalColor(String("_ManagedGlobalTint"), engine::Color{0.25f, 0.5f, 0.75f, 1.0f});
+    EXPECT_EQ(global->GetVectorOrDefault(tint)[2], 0.75f);
+    engine::Shader::SetGlobalVector(String("_ManagedGlobalTint"), engine::Vector4{1, 2, 3, 4});
+    EXPECT_EQ(global->GetVectorOrDefault(tint)[3], 4.0f);
+    engine::Shader::SetGlobalFloat(String("_ManagedGlobalAmount"), 0.5f);
+    EXPECT_EQ(global->GetFloatOrDefault(Fragmora::PropertyID("_ManagedGlobalAmount")), 0.5f);
+    Ref<engine::Texture2D> texture = New<engine::Texture2D>(2, 2);
+    Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(texture));
+    m_Objects.push_back(native->GetInstanceID());
+    const int32_t map = Fragmora::PropertyID("_ManagedGlobalMap");
+    engine::Shader::SetGlobalTexture(map, texture);
+    const Fragmora::TexEnv* environment = global->GetTexEnv(map);
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->GetTexture(), &Fragmora::TexEnvTextureOf(*static_cast<Texture*>(native)));
+    engine::Shader::SetGlobalTexture(map, nullptr);
+}
+
 TEST_F(ManagedMaterialTest, AMaterialOfAShaderTakesValuesByNameAndByID)
 {
     Ref<engine::Material> managed = New<engine::Material>(Ref<engine::Shader>(m_ManagedShader));
@@ -150,6 +176,17 @@ TEST_F(ManagedMaterialTest, TexturesOffsetsKeywordsAndPasses)
     m_Objects.push_back(ScriptingObjectGetNativePointer(ToScriptingObject(texture))->GetInstanceID());
     EXPECT_EQ(managed->get_mainTexture().Get(), nullptr);
     managed->set_mainTexture(texture);
+    // The sheet shows the engine texture through its view, set directly and rebuilt from the saved value.
+    Fragmora::TexEnvTexture* view =
+        &Fragmora::TexEnvTextureOf(*static_cast<Texture*>(ScriptingObjectGetNativePointer(ToScriptingObject(texture))));
+    for (bool rebuilt : {false, true})
+    {
+        if (rebuilt)
+            material.InvalidatePropertySheet();
+        const Fragmora::TexEnv* shown = material.GetProperties()->GetTexEnv(Fragmora::PropertyID("_MainTex"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetTexture(), view) << rebuilt;
+    }
     EXPECT_EQ(managed->GetTexture(engine::Shader::PropertyToID(String("_MainTex"))).Get(),
               static_cast<engine::Texture*>(texture.Get()));
     managed->SetTexture(String("_MainTex"), nullptr);
