@@ -3,6 +3,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/Pass.h"
@@ -480,6 +481,63 @@ void MaterialPixelTest::DrawThroughClientsLikeTheDevice(Shader& shader, Material
         if (fixedFunction)
             EXPECT_NE(pass.GetTextureCombiners(), nullptr) << "the device keeps its own set";
     }
+}
+
+// A material's pass and draw recorded into a display list on the threaded client keep a value the
+// shader reads from the global sheet a reference: each call draws the global colour of that call.
+TEST_F(MaterialPixelTest, ADisplayListReadsGlobalValuesAtEveryCall)
+{
+    const int32_t colorID = Fragmora::PropertyID("_Color");
+    // _Color undeclared: the program reads it from the global sheet.
+    std::string text = UnlitColorWithState("");
+    text.erase(text.find("Properties {"), text.find("SubShader") - text.find("Properties {"));
+    Material* material = MakeMaterial(MakeShaderFromText(text));
+    Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal();
+    ASSERT_NE(global, nullptr);
+    const float shades[2] = {0.0f, 1.0f};
+    std::vector<uint8_t> raw[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const float color[4] = {shades[i], 1.0f - shades[i], 0.5f, 1.0f};
+        raw[i] = ovrintest::RawQuadFrame(-1.0f, 1.0f, color);
+    }
+    s_ClientSceneContext = GetCurrentGLESContext();
+    SetGfxDevicePlatformHooks({nullptr, nullptr, MakeClientSceneContextCurrent, ClearClientSceneContext, nullptr});
+    GfxDeviceClient client(true, 0, nullptr);
+    client.AttachExistingDevice(m_Device);
+    SetCurrentGfxDevice(&client);
+    client.InvalidateState();
+    RenderSurfaceHandle colors[1] = {client.GetBackBufferColorSurface()};
+    client.SetRenderTargets(1, colors, client.GetBackBufferDepthSurface(), 0, 0);
+    client.SetViewport(0, 0, ovrintest::kSceneSize, ovrintest::kSceneSize);
+    client.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    client.SetProjectionMatrix(Matrix4x4f::identity);
+    client.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    VBO* mesh = ovrintest::MakeFrameQuadMesh(client);
+    global->SetVectorComponents(colorID, 0.25f, 0.25f, 0.25f, 1.0f);
+    ASSERT_TRUE(client.BeginDisplayListRecording());
+    const VertexChannelAssigns* channels = material->SetPass(0, 0);
+    ASSERT_NE(channels, nullptr);
+    mesh->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndDisplayListRecording(list));
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        global->SetVectorComponents(colorID, shades[i], 1.0f - shades[i], 0.5f, 1.0f);
+        const float black[4] = {0, 0, 0, 1};
+        client.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        client.CallDisplayList(*list);
+        client.FinishRendering();
+        client.AcquireThreadOwnership();
+        const std::vector<uint8_t> frame = ReadFrame();
+        client.ReleaseThreadOwnership();
+        ovrintest::ExpectNear(At(frame, 8, 8), At(raw[i], 8, 8), "the global colour at the call");
+    }
+    list->Release();
+    client.DeleteVBO(mesh);
+    client.FinishRendering();
+    SetCurrentGfxDevice(m_Device);
 }
 
 bool AcceptES2Surface(int)
