@@ -133,15 +133,25 @@ void GLESFillProgramParameters(unsigned program, GpuProgramParameters& parameter
 
 namespace
 {
-// Every live program; made and dropped on the thread that drives the device, reached by more than one.
-std::mutex s_LiveProgramsMutex;
-std::vector<GlslGpuProgramGLES*> s_LivePrograms;
+// Every live program; made and dropped on the thread that drives the device, reached by more than
+// one. Never destroyed: programs may go during the process's exit, after the globals.
+struct LivePrograms
+{
+    std::mutex mutex;
+    std::vector<GlslGpuProgramGLES*> programs;
+};
+LivePrograms& Live()
+{
+    static LivePrograms* live = new LivePrograms;
+    return *live;
+}
 }
 
 void GlslGpuProgramGLES::ForgetAllContextNames()
 {
-    std::lock_guard<std::mutex> lock(s_LiveProgramsMutex);
-    for (GlslGpuProgramGLES* program : s_LivePrograms)
+    LivePrograms& live = Live();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    for (GlslGpuProgramGLES* program : live.programs)
         for (int index = 0; index < kFogModes; ++index)
             program->m_VertexShaders[index] = program->m_FragmentShaders[index] = program->m_Programs[index] = 0;
 }
@@ -149,8 +159,9 @@ void GlslGpuProgramGLES::ForgetAllContextNames()
 GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, GpuProgramParameterInfo& info)
 {
     {
-        std::lock_guard<std::mutex> lock(s_LiveProgramsMutex);
-        s_LivePrograms.push_back(this);
+        LivePrograms& live = Live();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.programs.push_back(this);
     }
     m_ProgramType = kGpuProgramCombinedGLSL;
     info.programFlag = true;
@@ -175,8 +186,9 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, GpuProgramPara
 GlslGpuProgramGLES::~GlslGpuProgramGLES()
 {
     {
-        std::lock_guard<std::mutex> lock(s_LiveProgramsMutex);
-        s_LivePrograms.erase(std::find(s_LivePrograms.begin(), s_LivePrograms.end(), this));
+        LivePrograms& live = Live();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.programs.erase(std::find(live.programs.begin(), live.programs.end(), this));
     }
     for (int index = 0; index < kFogModes; ++index)
     {

@@ -34,8 +34,13 @@ struct NamedGrab
     TexEnvTexture* texture;
 };
 std::vector<NamedGrab> g_NamedGrabs;
-// Every pass alive (main thread), so a device that goes reaches the objects made on it.
-std::vector<Pass*> g_LivePasses;
+// Every pass alive (main thread), so a device that goes reaches the objects made on it. Never
+// destroyed: a device may go during the process's exit, after the globals.
+std::vector<Pass*>& LivePasses()
+{
+    static std::vector<Pass*>* passes = new std::vector<Pass*>;
+    return *passes;
+}
 
 // The texture's size rounded as the camera's rectangle is: plus one half, truncated.
 int RoundedSize(float value)
@@ -77,20 +82,20 @@ void ResetCachedPassState()
 
 Pass::Pass(int kind) : m_Kind(kind)
 {
-    g_LivePasses.push_back(this);
+    LivePasses().push_back(this);
 }
 
 Pass::~Pass()
 {
     ReleaseDeviceResources();
-    const auto self = std::find(g_LivePasses.begin(), g_LivePasses.end(), this);
-    *self = g_LivePasses.back();
-    g_LivePasses.pop_back();
+    std::vector<Pass*>& live = LivePasses();
+    *std::find(live.begin(), live.end(), this) = live.back();
+    live.pop_back();
 }
 
 void ReleasePassObjectsOfDevice(uint64_t serial, GfxDevice* working)
 {
-    for (Pass* pass : g_LivePasses)
+    for (Pass* pass : LivePasses())
         pass->ReleaseObjectsOf(serial, working);
 }
 
