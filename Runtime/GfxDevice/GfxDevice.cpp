@@ -23,6 +23,8 @@ namespace
 // Counters shared by every device; any thread may allocate.
 std::atomic<int32_t> s_TextureIDCounter{10};
 std::atomic<uint32_t> s_ResourceIDCounter{0};
+std::atomic<uint64_t> s_DeviceSerialCounter{0};
+GfxDeviceReleaseHook s_DeviceReleaseHook = nullptr;
 
 constexpr size_t kStaticBatchIndexBytes = 0x18000;
 
@@ -57,7 +59,8 @@ struct GfxDeviceState::SkinningJobEntry
 };
 
 GfxDeviceState::GfxDeviceState()
-    : m_PendingProperties(kMemDynamicArray), m_PendingValues(kMemDynamicArray), m_SkinningJobs(kMemDynamicArray)
+    : m_PendingProperties(kMemDynamicArray), m_PendingValues(kMemDynamicArray),
+      m_Serial(s_DeviceSerialCounter.fetch_add(1, std::memory_order_relaxed) + 1), m_SkinningJobs(kMemDynamicArray)
 {
     m_FogParams = {};
     InitCommonState();
@@ -72,7 +75,22 @@ GfxDeviceState::~GfxDeviceState()
 
 GfxDevice::GfxDevice() = default;
 
-GfxDevice::~GfxDevice() = default;
+void SetGfxDeviceReleaseHook(GfxDeviceReleaseHook hook)
+{
+    s_DeviceReleaseHook = hook;
+}
+
+void ReleaseObjectsMadeOnDevice(GfxDevice& device)
+{
+    if (s_DeviceReleaseHook != nullptr)
+        s_DeviceReleaseHook(device.GetSerial(), &device);
+}
+
+GfxDevice::~GfxDevice()
+{
+    if (s_DeviceReleaseHook != nullptr)
+        s_DeviceReleaseHook(m_Serial, nullptr);
+}
 
 void GfxDeviceState::InitCommonState()
 {
