@@ -80,11 +80,17 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_EmissionModule, "EmissionModule");
     m_EmissionModule.CheckConsistency();
     transfer.Transfer(m_SizeModule, "SizeModule");
+    transfer.Transfer(m_RotationModule, "RotationModule");
     transfer.Transfer(m_ColorModule, "ColorModule");
     transfer.Transfer(m_VelocityModule, "VelocityModule");
     transfer.Transfer(m_ForceModule, "ForceModule");
+    transfer.Transfer(m_ExternalForcesModule, "ExternalForcesModule");
+    transfer.Transfer(m_ClampVelocityModule, "ClampVelocityModule");
+    m_ClampVelocityModule.CheckConsistency();
     transfer.Transfer(m_SizeBySpeedModule, "SizeBySpeedModule");
     m_SizeBySpeedModule.CheckConsistency();
+    transfer.Transfer(m_RotationBySpeedModule, "RotationBySpeedModule");
+    m_RotationBySpeedModule.CheckConsistency();
     transfer.Transfer(m_ColorBySpeedModule, "ColorBySpeedModule");
     m_ColorBySpeedModule.CheckConsistency();
     if constexpr (TransferFunction::IsReading())
@@ -348,6 +354,14 @@ void ParticleSystem::PrepareUpdate(float dt, bool fixedStep)
                                       : (m_State.emitterMatrix.GetPosition() - oldPosition) * (1.0f / dt);
     }
     MergeStaging();
+    if (m_RotationModule.enabled || m_RotationBySpeedModule.enabled)
+    {
+        for (ParticleSystemParticles* ps : {&m_Particles, &m_ParticlesStaging})
+            if (!ps->usesRotationalSpeed)
+                ps->SetUsesRotationalSpeed();
+    }
+    if (m_ExternalForcesModule.enabled)
+        ExternalForcesModule::GatherWindZones(m_State);
 }
 
 float ParticleSystem::SubStepLength(float scaledDt, bool fixedStep)
@@ -435,6 +449,9 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h)
         }
         m_State.accumulatedDt -= h;
         MergeStaging();
+        // The external forces test their zones against the bounds.
+        if (m_State.accumulatedDt >= h && m_ExternalForcesModule.enabled)
+            UpdateBounds(ps);
     }
 }
 
@@ -458,10 +475,18 @@ void ParticleSystem::AdvanceTime(float h)
 void ParticleSystem::UpdateModules(ParticleSystemParticles& ps, uint32_t first, uint32_t end, float dt)
 {
     m_InitialModule.Update(m_ReadOnlyState, m_State, ps, first, end, dt);
+    if (m_RotationModule.enabled)
+        m_RotationModule.Update(ps, first, end);
     if (m_VelocityModule.enabled)
         m_VelocityModule.Update(m_ReadOnlyState, m_State, ps, first, end);
     if (m_ForceModule.enabled)
         m_ForceModule.Update(m_ReadOnlyState, m_State, ps, first, end, dt);
+    if (m_ExternalForcesModule.enabled)
+        m_ExternalForcesModule.Update(m_ReadOnlyState, m_State, ps, first, end, dt);
+    if (m_ClampVelocityModule.enabled)
+        m_ClampVelocityModule.Update(m_ReadOnlyState, m_State, ps, first, end);
+    if (m_RotationBySpeedModule.enabled)
+        m_RotationBySpeedModule.Update(ps, first, end);
 }
 
 void ParticleSystem::KillParticle(ParticleSystemParticles& ps, uint32_t i, uint32_t& count)
@@ -594,6 +619,7 @@ void ParticleSystem::MergeStaging()
 void ParticleSystem::FinalizeUpdate()
 {
     m_State.deferSubEmission = false;
+    ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStaging();
 }
 

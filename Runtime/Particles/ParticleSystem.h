@@ -4,10 +4,13 @@
 // particles sit in one process-wide update list.
 
 #include "Runtime/ObjectModel/GameObjects/Component.h"
+#include "Runtime/Particles/Modules/ClampVelocityModule.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
+#include "Runtime/Particles/Modules/ExternalForcesModule.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/RenderValueModules.h"
+#include "Runtime/Particles/Modules/RotationModules.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleSystemParticles.h"
 #include "Runtime/Particles/ParticleSystemState.h"
@@ -87,6 +90,10 @@ public:
     ColorBySpeedModule& GetColorBySpeedModule() { return m_ColorBySpeedModule; }
     SizeModule& GetSizeModule() { return m_SizeModule; }
     SizeBySpeedModule& GetSizeBySpeedModule() { return m_SizeBySpeedModule; }
+    RotationModule& GetRotationModule() { return m_RotationModule; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return m_RotationBySpeedModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return m_ClampVelocityModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return m_ExternalForcesModule; }
     int32_t GetListIndex() const { return m_ListIndex; }
     // The systems in the update list, for tests and tools.
     static int GetUpdateListSize();
@@ -113,10 +120,14 @@ private:
     InitialModule m_InitialModule;
     EmissionModule m_EmissionModule;
     SizeModule m_SizeModule;
+    RotationModule m_RotationModule;
     ColorModule m_ColorModule;
     VelocityModule m_VelocityModule;
     ForceModule m_ForceModule;
+    ExternalForcesModule m_ExternalForcesModule;
+    ClampVelocityModule m_ClampVelocityModule;
     SizeBySpeedModule m_SizeBySpeedModule;
+    RotationBySpeedModule m_RotationBySpeedModule;
     ColorBySpeedModule m_ColorBySpeedModule;
     float m_JobDeltaTime = 1.0f;
     int32_t m_CollisionQueryBudget = 0;

@@ -4,6 +4,7 @@
 
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -44,6 +45,16 @@ struct ParticleSystemEmissionState
     float emitFraction = 0.0f;  // the fractional particle carried over, in [0, 1)
 };
 
+// One wind zone as the external forces saw it when the frame's update was prepared.
+struct ParticleSystemWindZone
+{
+    Vector3f position;  // world position
+    Vector3f direction; // the zone's forward axis, unnormalized
+    int32_t mode;       // 0 directional, 1 spherical, others blow nothing
+    float radius;
+    float strength; // the main strength with the pulse at the snapshot time
+};
+
 struct ParticleSystemState
 {
     float accumulatedDt = 0.0f;
@@ -69,6 +80,8 @@ struct ParticleSystemState
     float boundsMargin = 0.0f;
     float t = 0.0f; // time within the cycle
     ParticleSystemEmissionState emissionState;
+    // Gathered before the update while the external forces are enabled, released after it.
+    DynamicArray<ParticleSystemWindZone> windZones;
 };
 
 // The process-wide seed counter, starting at 4919: each call returns the next value (4920 first). Main thread
@@ -79,3 +92,6 @@ int32_t NextRandomSeed();
 // else the emitter's matrix for local values in a world simulation, its affine inverse for world values in a
 // local one.
 bool GetSpaceConversion(Matrix4x4f& out, bool worldSimulation, bool inWorldSpace, const Matrix4x4f& emitterMatrix);
+// Both directions: toSimulation as GetSpaceConversion, toModule its inverse; both identity when they agree.
+bool GetSpaceConversions(Matrix4x4f& toSimulation, Matrix4x4f& toModule, bool worldSimulation,
+                         bool inWorldSpace, const Matrix4x4f& emitterMatrix);

@@ -11,7 +11,8 @@
 // The optimized gradient at 16-bit key k (opaque white below two keys).
 ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_t key);
 
-// A speed range's lower end kept at least 0.001 below its upper end.
+// A speed range's lower end kept at least 0.001 below its upper end (the rotation by speed raises the upper end
+// instead).
 inline void KeepRangeOpen(Vector2f& range)
 {
     range.x = range.x < range.y - 0.001f ? range.x : range.y - 0.001f;
@@ -58,43 +59,23 @@ public:
     Vector2f range = Vector2f(0.0f, 1.0f);
 };
 
-class SizeModule : public ParticleSystemModule
+class SizeModule : public CurveModule
 {
 public:
     static constexpr uint32_t kRandomOffset = 0x8D2C8431u;
 
-    SizeModule() : ParticleSystemModule(false) {}
     void Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const;
 
     static const char* GetTypeString() { return "SizeModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        ParticleSystemModule::Transfer(transfer);
-        transfer.Transfer(curve, "curve");
-    }
-
-    MinMaxCurve curve;
 };
 
-class SizeBySpeedModule : public ParticleSystemModule
+class SizeBySpeedModule : public CurveBySpeedModule
 {
 public:
     static constexpr uint32_t kRandomOffset = 0xF3857F6Fu;
 
-    SizeBySpeedModule() : ParticleSystemModule(false) {}
     void Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const;
     void CheckConsistency() { KeepRangeOpen(range); }
 
     static const char* GetTypeString() { return "SizeBySpeedModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        ParticleSystemModule::Transfer(transfer);
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(range, "range", 0x200000);
-    }
-
-    MinMaxCurve curve;
-    Vector2f range = Vector2f(0.0f, 1.0f);
 };

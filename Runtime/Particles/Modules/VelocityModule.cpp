@@ -1,6 +1,6 @@
 #include "Runtime/Particles/Modules/VelocityModule.h"
 
-#include "Runtime/Particles/Modules/AxisCurves.h"
+#include "Runtime/Particles/Modules/ModuleCurves.h"
 
 void VelocityModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                             ParticleSystemParticles& ps, uint32_t first, uint32_t end) const

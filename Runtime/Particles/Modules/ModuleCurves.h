@@ -1,0 +1,122 @@
+#pragma once
+// How the modules evaluate their curves per particle: at the normalized age or at the speed mapped through a
+// range, with the particle's fixed random values; one curve, or three axis curves carried into the simulation
+// space.
+
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Vector2.h"
+#include "Runtime/Particles/ParticleSystemCurves.h"
+#include "Runtime/Particles/ParticleSystemParticles.h"
+#include "Runtime/Particles/ParticleSystemRandom.h"
+
+// The normalized age of each particle (0 at birth), read through pointers taken once: stores into byte arrays
+// (colours) may alias anything and would otherwise reload the arrays' addresses per particle.
+struct AgeInput
+{
+    explicit AgeInput(const ParticleSystemParticles& ps)
+        : start(ps.startLifetime.Data()), left(ps.lifetime.Data())
+    {
+    }
+    float operator()(uint32_t i) const { return (start[i] - left[i]) / start[i]; }
+    const float* start;
+    const float* left;
+};
+
+// The normalized age kept at least 0; NaN gives 0.
+struct AgeOrZeroInput : AgeInput
+{
+    using AgeInput::AgeInput;
+    float operator()(uint32_t i) const
+    {
+        float age = AgeInput::operator()(i);
+        return age > 0.0f ? age : 0.0f;
+    }
+};
+
+// The length of velocity + animatedVelocity mapped through range into [0, 1]; NaN gives 0.
+struct SpeedInput
+{
+    SpeedInput(const ParticleSystemParticles& ps, const Vector2f& range)
+        : velocity(ps.velocity.Data()), animatedVelocity(ps.animatedVelocity.Data())
+    {
+        FloatRange params = InverseLerpParams(FloatRange(range.x, range.y));
+        scale = params.first;
+        offset = params.second;
+    }
+    float operator()(uint32_t i) const
+    {
+        float x = Magnitude(velocity[i] + animatedVelocity[i]) * scale + offset;
+        return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+    }
+    const Vector3f* velocity;
+    const Vector3f* animatedVelocity;
+    float scale, offset;
+};
+
+// Calls apply(i, value) for particles [first, end) with the curve at inputOf(i) and the particle's random
+// value at randomOffset. A constant skips the input and the draw.
+template <class InputOf, class Apply>
+void ForEachCurveValue(const MinMaxCurve& curve, uint32_t randomOffset, const ParticleSystemParticles& ps,
+                       uint32_t first, uint32_t end, InputOf inputOf, Apply&& apply)
+{
+    if (curve.minMaxState == kMMCScalar)
+    {
+        for (uint32_t i = first; i < end; ++i)
+            apply(i, curve.scalar);
+        return;
+    }
+    const uint32_t* seeds = ps.randomSeed.Data();
+    for (uint32_t i = first; i < end; ++i)
+        apply(i, curve.Evaluate(inputOf(i), ParticleRandom01(seeds[i], randomOffset)));
+}
+
+// The first three floats of a generator seeded with seed + offset.
+inline void ParticleRandom3(uint32_t seed, uint32_t offset, float r[3])
+{
+    Rand rand(seed + offset);
+    r[0] = rand.GetFloat();
+    r[1] = rand.GetFloat();
+    r[2] = rand.GetFloat();
+}
+
+inline Vector3f EvaluateAxes(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, float age,
+                             const float r[3])
+{
+    return Vector3f(x.Evaluate(age, r[0]), y.Evaluate(age, r[1]), z.Evaluate(age, r[2]));
+}
+
+// Whether all three curves evaluate through their fast form.
+inline bool AxesUseFastForm(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z)
+{
+    auto fast = [](const MinMaxCurve& c) {
+        return c.isOptimizedCurve && c.minMaxState != kMMCScalar && c.minMaxState != kMMCTwoScalars;
+    };
+    return fast(x) && fast(y) && fast(z);
+}
+
+// Calls apply(i, value) for particles [first, end) with the three curves at the particle's age, choosing the
+// loop once: the fast forms directly when all three have one, else the general evaluation. draw fills the
+// three random values of particle i.
+template <class Draw, class Apply>
+void ForEachAxesValue(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z,
+                      const ParticleSystemParticles& ps, uint32_t first, uint32_t end, Draw&& draw, Apply&& apply)
+{
+    float r[3];
+    AgeInput ageOf(ps);
+    if (AxesUseFastForm(x, y, z))
+    {
+        for (uint32_t i = first; i < end; ++i)
+        {
+            draw(i, r);
+            float age = ageOf(i);
+            apply(i, Vector3f(x.EvaluateOptimized(age, r[0]), y.EvaluateOptimized(age, r[1]),
+                              z.EvaluateOptimized(age, r[2])));
+        }
+        return;
+    }
+    for (uint32_t i = first; i < end; ++i)
+    {
+        draw(i, r);
+        apply(i, EvaluateAxes(x, y, z, ageOf(i), r));
+    }
+}

@@ -1,0 +1,57 @@
+#include "Runtime/Particles/Modules/RotationModules.h"
+
+#include "Runtime/Particles/Modules/ModuleCurves.h"
+
+namespace
+{
+template <class InputOf>
+void AddRotationalSpeed(const MinMaxCurve& curve, uint32_t randomOffset, ParticleSystemParticles& ps,
+                        uint32_t first, uint32_t end, InputOf inputOf)
+{
+    if (!ps.usesRotationalSpeed)
+        return;
+    float* speeds = ps.rotationalSpeed.Data();
+    ForEachCurveValue(curve, randomOffset, ps, first, end, inputOf,
+                      [speeds](uint32_t i, float value) { speeds[i] += value; });
+}
+
+// (1 - r) * the min side's integral + r * the max side's, at t.
+template <class Curves> float BlendIntegrals(const Curves& curves, float t, float r)
+{
+    return (1.0f - r) * curves.min.EvaluateIntegrated(t) + r * curves.max.EvaluateIntegrated(t);
+}
+} // namespace
+
+void RotationModule::Update(ParticleSystemParticles& ps, uint32_t first, uint32_t end) const
+{
+    AddRotationalSpeed(curve, kRandomOffset, ps, first, end, AgeInput(ps));
+}
+
+void RotationBySpeedModule::Update(ParticleSystemParticles& ps, uint32_t first, uint32_t end) const
+{
+    AddRotationalSpeed(curve, kRandomOffset, ps, first, end, SpeedInput(ps, range));
+}
+
+void RotationModule::UpdateProcedural(ParticleSystemParticles& ps) const
+{
+    AgeInput ageOf(ps);
+    auto addIntegrals = [&](const auto& curves)
+    {
+        for (uint32_t i = 0; i < ps.Size(); ++i)
+        {
+            float r = ParticleRandom01(ps.randomSeed[i], kRandomOffset);
+            ps.rotation[i] += ps.startLifetime[i] * BlendIntegrals(curves, ageOf(i), r);
+        }
+    };
+    if (curve.isOptimizedCurve)
+    {
+        MinMaxOptimizedPolyCurves curves = curve.polyCurves;
+        curves.Integrate();
+        addIntegrals(curves);
+        return;
+    }
+    MinMaxPolyCurves curves;
+    curve.BuildPolynomialCurves(curves, curve.scalar);
+    curves.Integrate();
+    addIntegrals(curves);
+}
