@@ -3,6 +3,8 @@
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
@@ -77,6 +79,8 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     m_ReadOnlyState.Transfer(transfer);
     transfer.Transfer(m_InitialModule, "InitialModule");
     m_InitialModule.CheckConsistency();
+    transfer.Transfer(m_ShapeModule, "ShapeModule");
+    m_ShapeModule.CheckConsistency();
     transfer.Transfer(m_EmissionModule, "EmissionModule");
     m_EmissionModule.CheckConsistency();
     transfer.Transfer(m_SizeModule, "SizeModule");
@@ -103,6 +107,7 @@ void ParticleSystem::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
     m_InitialModule.ResetSeed(m_ReadOnlyState);
+    m_ShapeModule.AwakeFromLoad(*this, m_ReadOnlyState);
     if (mode == 0 || !IsActiveInHierarchy())
         return;
     UpdateEmitterTransform();
@@ -538,6 +543,8 @@ void ParticleSystem::StartParticles(ParticleSystemParticles& ps, const Matrix4x4
     if (first >= count)
         return;
     m_InitialModule.Start(m_ReadOnlyState, ps, matrix, first, toT);
+    if (m_ShapeModule.enabled)
+        m_ShapeModule.Start(m_State, ps, matrix, first);
     const float t = toT / m_ReadOnlyState.lengthInSec;
     const Vector3f inherited = m_State.emitterVelocity * m_InitialModule.inheritVelocity;
     for (uint32_t i = first; i < count; ++i)
@@ -623,7 +630,30 @@ void ParticleSystem::FinalizeUpdate()
     MergeStaging();
 }
 
+namespace
+{
+void OnShapeMeshDeleted(Object* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().DidDeleteMesh();
+}
+
+void OnShapeMeshModified(Object* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().DidModifyMeshData();
+}
+
+void InitializeParticleSystemClass()
+{
+    if (MessageRegistry* registry = MessageRegistry::Get())
+    {
+        registry->RegisterHandler(ParticleSystem::kClassID, kMsgOnDidModifyMeshDelete, &OnShapeMeshDeleted, 0);
+        registry->RegisterHandler(ParticleSystem::kClassID, kMsgOnDidModifyMesh, &OnShapeMeshModified, 0);
+    }
+}
+} // namespace
+
 void RegisterClassCallbacks_ParticleSystem()
 {
-    RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, &InitializeParticleSystemClass,
+                           nullptr, nullptr);
 }

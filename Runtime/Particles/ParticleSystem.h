@@ -11,6 +11,7 @@
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/RenderValueModules.h"
 #include "Runtime/Particles/Modules/RotationModules.h"
+#include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleSystemParticles.h"
 #include "Runtime/Particles/ParticleSystemState.h"
@@ -84,6 +85,7 @@ public:
     const ParticleSystemState& GetState() const { return m_State; }
     InitialModule& GetInitialModule() { return m_InitialModule; }
     EmissionModule& GetEmissionModule() { return m_EmissionModule; }
+    ShapeModule& GetShapeModule() { return m_ShapeModule; }
     VelocityModule& GetVelocityModule() { return m_VelocityModule; }
     ForceModule& GetForceModule() { return m_ForceModule; }
     ColorModule& GetColorModule() { return m_ColorModule; }
@@ -118,6 +120,7 @@ private:
     ParticleSystemReadOnlyState m_ReadOnlyState;
     ParticleSystemState m_State;
     InitialModule m_InitialModule;
+    ShapeModule m_ShapeModule;
     EmissionModule m_EmissionModule;
     SizeModule m_SizeModule;
     RotationModule m_RotationModule;

@@ -27,6 +27,7 @@ TEST(ParticleSystemConcurrency, JobsRunWhileTheMainThreadRunsLateUpdate)
             system.Clear(false);
             system.GetReadOnlyState().randomSeed = 7;
             system.GetInitialModule().ResetSeed(system.GetReadOnlyState());
+            system.GetShapeModule().ResetSeed(system.GetReadOnlyState());
             system.GetEmissionModule().GetEmissionData().rate.scalar = 500.0f;
             system.GetEmissionModule().CheckConsistency();
             system.Play(true);

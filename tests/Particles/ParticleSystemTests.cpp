@@ -27,6 +27,7 @@ protected:
         ParticleSystem& system = m_Scene.AddComponent<ParticleSystem>(gameObject);
         system.GetReadOnlyState().randomSeed = seed;
         system.GetInitialModule().ResetSeed(system.GetReadOnlyState());
+        system.GetShapeModule().ResetSeed(system.GetReadOnlyState());
         return system;
     }
 

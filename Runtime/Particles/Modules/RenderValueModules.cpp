@@ -6,13 +6,6 @@
 
 namespace
 {
-// Each channel c becomes ((g + 1) * c) >> 8: 255 keeps c, 0 gives 0.
-ColorRGBA32 Tint(ColorRGBA32 c, ColorRGBA32 g)
-{
-    return ColorRGBA32(uint8_t(((g.r + 1u) * c.r) >> 8), uint8_t(((g.g + 1u) * c.g) >> 8),
-                       uint8_t(((g.b + 1u) * c.b) >> 8), uint8_t(((g.a + 1u) * c.a) >> 8));
-}
-
 // Multiplies colors [first, end) by the gradient at each particle's time, with the module's random weight.
 template <class TimeOf>
 void TintByGradient(const MinMaxGradient& gradient, uint32_t randomOffset, const ParticleSystemParticles& ps,
@@ -41,7 +34,7 @@ void TintByGradient(const MinMaxGradient& gradient, uint32_t randomOffset, const
             else
                 g = gradient.EvaluateTwoGradients(key, weight); // a state outside 0..3, on the raw keys
         }
-        colors[i] = Tint(colors[i], g);
+        colors[i] = TintColor(colors[i], g);
     }
 }
 
