@@ -86,6 +86,8 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_SizeModule, "SizeModule");
     transfer.Transfer(m_RotationModule, "RotationModule");
     transfer.Transfer(m_ColorModule, "ColorModule");
+    transfer.Transfer(m_UVModule, "UVModule");
+    m_UVModule.CheckConsistency();
     transfer.Transfer(m_VelocityModule, "VelocityModule");
     transfer.Transfer(m_ForceModule, "ForceModule");
     transfer.Transfer(m_ExternalForcesModule, "ExternalForcesModule");
@@ -604,7 +606,7 @@ void ParticleSystem::UpdateBounds(const ParticleSystemParticles& ps)
 }
 
 void ParticleSystem::ComputeRenderValues(const ParticleSystemParticles& ps, ColorRGBA32* colors, float* sizes,
-                                         uint32_t first, uint32_t end) const
+                                         float* sheetPositions, uint32_t first, uint32_t end) const
 {
     std::copy(ps.color.begin() + first, ps.color.begin() + end, colors + first);
     std::copy(ps.size.begin() + first, ps.size.begin() + end, sizes + first);
@@ -616,6 +618,19 @@ void ParticleSystem::ComputeRenderValues(const ParticleSystemParticles& ps, Colo
         m_SizeModule.Update(ps, sizes, first, end);
     if (m_SizeBySpeedModule.enabled)
         m_SizeBySpeedModule.Update(ps, sizes, first, end);
+    if (sheetPositions == nullptr)
+        return;
+    if (m_UVModule.enabled)
+        m_UVModule.Update(ps, sheetPositions, first, end);
+    else
+        std::fill(sheetPositions + first, sheetPositions + end, 0.0f);
+}
+
+void ParticleSystem::GetNumTiles(int32_t& x, int32_t& y) const
+{
+    x = y = 1;
+    if (m_UVModule.enabled)
+        m_UVModule.GetNumTiles(x, y);
 }
 
 void ParticleSystem::MergeStaging()

@@ -47,10 +47,13 @@ public:
     // Emission and closed-form simulation; blocking the latter lasts until the next restart.
     void SetEnableEmission(bool enabled);
 
-    // The colours and sizes particles [first, end) are drawn with: the stored ones, changed by the enabled colour
-    // and size modules. The particles are not changed.
-    void ComputeRenderValues(const ParticleSystemParticles& ps, ColorRGBA32* colors, float* sizes, uint32_t first,
-                             uint32_t end) const;
+    // The colours, sizes and sheet positions particles [first, end) are drawn with: the stored colours and
+    // sizes, changed by the enabled colour and size modules, and the texture sheet's positions (0 while it is
+    // off). sheetPositions may be null. The particles are not changed.
+    void ComputeRenderValues(const ParticleSystemParticles& ps, ColorRGBA32* colors, float* sizes,
+                             float* sheetPositions, uint32_t first, uint32_t end) const;
+    // The texture sheet's tiles, 1 x 1 while the texture sheet animation is off.
+    void GetNumTiles(int32_t& x, int32_t& y) const;
 
     // The frame's work over the update list (main thread). The hooks read the frame delta from the time
     // manager; the forms with dt are the same for a given delta.
@@ -86,6 +89,7 @@ public:
     InitialModule& GetInitialModule() { return m_InitialModule; }
     EmissionModule& GetEmissionModule() { return m_EmissionModule; }
     ShapeModule& GetShapeModule() { return m_ShapeModule; }
+    UVModule& GetUVModule() { return m_UVModule; }
     VelocityModule& GetVelocityModule() { return m_VelocityModule; }
     ForceModule& GetForceModule() { return m_ForceModule; }
     ColorModule& GetColorModule() { return m_ColorModule; }
@@ -125,6 +129,7 @@ private:
     SizeModule m_SizeModule;
     RotationModule m_RotationModule;
     ColorModule m_ColorModule;
+    UVModule m_UVModule;
     VelocityModule m_VelocityModule;
     ForceModule m_ForceModule;
     ExternalForcesModule m_ExternalForcesModule;

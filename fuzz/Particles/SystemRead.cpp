@@ -64,10 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         system.FinalizeUpdate();
         fuzzinput::Require(int64_t(system.GetParticles().Size()) <= int64_t(system.GetInitialModule().maxNumParticles));
     }
-    // What a draw reads: the render colours and sizes of every particle.
+    // What a draw reads: the render colours, sizes and sheet frames of every particle.
     const ParticleSystemParticles& ps = system.GetParticles();
     std::vector<ColorRGBA32> colors(ps.Size());
-    std::vector<float> sizes(ps.Size());
-    system.ComputeRenderValues(ps, colors.data(), sizes.data(), 0, ps.Size());
+    std::vector<float> sizes(ps.Size()), sheet(ps.Size());
+    system.ComputeRenderValues(ps, colors.data(), sizes.data(), sheet.data(), 0, ps.Size());
+    int32_t tilesX, tilesY;
+    system.GetNumTiles(tilesX, tilesY);
+    for (float position : sheet)
+        GetSheetFrame(position, tilesX, tilesY);
     return 0;
 }

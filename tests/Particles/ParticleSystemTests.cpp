@@ -310,3 +310,38 @@ TEST_F(ParticleSystemTest, SettingsSurviveAWriteAndReadAndAreRepairedOnRead)
     EXPECT_EQ(3, read.GetEmissionModule().GetEmissionData().burstCount);
     EXPECT_TRUE(read.GetState().proceduralBlocked);
 }
+
+TEST_F(ParticleSystemTest, RenderValuesCarryTheSheetPositionsOnlyWhileTheSheetAnimates)
+{
+    ParticleSystem& system = MakeSystem("sheet");
+    ParticleSystemParticles& ps = system.GetParticles();
+    ASSERT_TRUE(ps.Resize(3));
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        ps.color[i] = ColorRGBA32(1, 2, 3, 4);
+        ps.size[i] = 1.5f;
+        ps.startLifetime[i] = 2.0f;
+        ps.lifetime[i] = 1.0f;
+        ps.randomSeed[i] = i;
+    }
+    UVModule& sheet = system.GetUVModule();
+    sheet.tilesX = 3;
+    sheet.tilesY = 2;
+    sheet.frameOverTime.scalar = 0.25f;
+    std::vector<ColorRGBA32> colors(3);
+    std::vector<float> sizes(3), positions(3, -1.0f);
+    int32_t x, y;
+    system.GetNumTiles(x, y);
+    EXPECT_EQ(1, x * y);
+    system.ComputeRenderValues(ps, colors.data(), sizes.data(), positions.data(), 1, 3);
+    EXPECT_EQ((std::vector<float>{-1.0f, 0.0f, 0.0f}), positions);
+    sheet.enabled = true;
+    system.GetNumTiles(x, y);
+    EXPECT_EQ(3, x);
+    EXPECT_EQ(2, y);
+    system.ComputeRenderValues(ps, colors.data(), sizes.data(), positions.data(), 0, 3);
+    EXPECT_EQ(std::vector<float>(3, 0.25f), positions);
+    EXPECT_EQ(ColorRGBA32(1, 2, 3, 4), colors[2]);
+    EXPECT_EQ(1.5f, sizes[0]);
+    ps.Resize(0);
+}

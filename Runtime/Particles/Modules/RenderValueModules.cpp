@@ -3,6 +3,7 @@
 #include "Runtime/Particles/Modules/ModuleCurves.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -83,4 +84,53 @@ void SizeModule::Update(const ParticleSystemParticles& ps, float* sizes, uint32_
 void SizeBySpeedModule::Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const
 {
     ScaleByCurve(curve, kRandomOffset, ps, sizes, first, end, SpeedInput(ps, range));
+}
+
+void UVModule::Update(const ParticleSystemParticles& ps, float* sheetPositions, uint32_t first, uint32_t end) const
+{
+    auto frac = [](float x) { return x - std::floor(x); };
+    if (animationType != kUVAnimationSingleRow)
+    {
+        ForEachCurveValue(frameOverTime, kRandomOffset, ps, first, end, AgeInput(ps),
+                          [&](uint32_t i, float f) { sheetPositions[i] = frac(cycles * f); });
+        return;
+    }
+    // The share of the sheet one row takes, computed in this order.
+    const float rowShare = float(tilesX) * (1.0f / (float(tilesX) * float(tilesY)));
+    const float fixedRowStart = rowShare * std::floor(float(tilesY) * (rowShare * float(rowIndex)));
+    const uint32_t* seeds = ps.randomSeed.Data();
+    ForEachCurveValue(frameOverTime, kRandomOffset, ps, first, end, AgeInput(ps), [&](uint32_t i, float f) {
+        float r = frac(cycles * f);
+        if (!randomRow)
+        {
+            sheetPositions[i] = (fixedRowStart + rowShare) * r + fixedRowStart * (1.0f - r);
+            return;
+        }
+        // The row comes from the seed alone, so a particle keeps it all its life.
+        float rowStart = rowShare * std::floor(float(tilesY) * ParticleRandom01(seeds[i], kRowRandomOffset));
+        sheetPositions[i] = rowStart * (1.0f - r) + r * (rowShare + rowStart);
+    });
+}
+
+void UVModule::CheckConsistency()
+{
+    animationType = std::clamp(animationType, int32_t(kUVAnimationWholeSheet), int32_t(kUVAnimationSingleRow));
+    tilesX = std::max(tilesX, 1);
+    tilesY = std::max(tilesY, 1);
+    float whole = std::trunc(cycles);
+    cycles = whole >= 1.0f ? whole : 1.0f; // NaN gives 1
+    rowIndex = std::clamp(rowIndex, 0, tilesY - 1);
+    float scalar = frameOverTime.scalar;
+    frameOverTime.scalar = scalar > 0.0f ? std::min(scalar, 1.0f) : 0.0f;
+    frameOverTime.isOptimizedCurve = frameOverTime.BuildOptimized();
+}
+
+SheetFrame GetSheetFrame(float sheetPosition, int32_t tilesX, int32_t tilesY)
+{
+    float s = sheetPosition * (float(tilesX) * float(tilesY));
+    // Below 2^32 and not NaN: the truncation is defined.
+    if (!(s >= 0.0f && s < 4294967296.0f))
+        return {0, 0.0f};
+    uint32_t frame = uint32_t(s);
+    return {frame, s - float(frame)};
 }

@@ -79,3 +79,62 @@ public:
 
     static const char* GetTypeString() { return "SizeBySpeedModule"; }
 };
+
+enum UVAnimationType
+{
+    kUVAnimationWholeSheet = 0,
+    kUVAnimationSingleRow = 1,
+};
+
+// Texture sheet animation: each particle's position on a sheet of tilesX x tilesY tiles, counted row by row,
+// as a fraction in [0, 1) of the whole sheet, over its normalized age.
+class UVModule : public ParticleSystemModule
+{
+public:
+    static constexpr uint32_t kRandomOffset = 0x13740583u;
+    static constexpr uint32_t kRowRandomOffset = 0xAF502044u;
+
+    UVModule() : ParticleSystemModule(false) {}
+    void Update(const ParticleSystemParticles& ps, float* sheetPositions, uint32_t first, uint32_t end) const;
+    void GetNumTiles(int32_t& x, int32_t& y) const
+    {
+        x = tilesX;
+        y = tilesY;
+    }
+    // Animation type in range, at least one tile each way, whole cycles (at least 1), the row on the sheet, the
+    // curve's scalar in [0, 1].
+    void CheckConsistency();
+
+    static const char* GetTypeString() { return "UVModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        ParticleSystemModule::Transfer(transfer);
+        transfer.Transfer(frameOverTime, "frameOverTime");
+        transfer.Transfer(tilesX, "tilesX");
+        transfer.Transfer(tilesY, "tilesY");
+        transfer.Transfer(animationType, "animationType");
+        transfer.Transfer(rowIndex, "rowIndex");
+        transfer.Transfer(cycles, "cycles");
+        transfer.Transfer(randomRow, "randomRow");
+        transfer.Align();
+    }
+
+    MinMaxCurve frameOverTime;
+    int32_t tilesX = 1;
+    int32_t tilesY = 1;
+    int32_t animationType = kUVAnimationWholeSheet;
+    int32_t rowIndex = 0;
+    float cycles = 1.0f;
+    bool randomRow = true;
+};
+
+// The frame a sheet position falls in on a sheet of tilesX x tilesY frames, and the blend toward the next frame.
+// Positions are not clamped to the sheet, but NaN, infinities and values whose frame number a 32-bit integer
+// cannot hold (only a file's curve keys give such) take frame 0.
+struct SheetFrame
+{
+    uint32_t frame;
+    float blend;
+};
+SheetFrame GetSheetFrame(float sheetPosition, int32_t tilesX, int32_t tilesY);
