@@ -18,6 +18,8 @@ namespace
 {
 // A frame delta below this (paused game time) leaves every system untouched.
 constexpr float kMinFrameDelta = 0.0001f;
+// The most sub-emissions one frame's job may queue.
+constexpr uint64_t kMaxDeferredSubEmissions = 1024;
 
 // The systems that are playing or have particles, and the two job groups of the frame: A for the systems that
 // query physics (waited for before the main thread goes on), B for the rest (waited for before rendering).
@@ -99,6 +101,7 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     m_RotationBySpeedModule.CheckConsistency();
     transfer.Transfer(m_ColorBySpeedModule, "ColorBySpeedModule");
     m_ColorBySpeedModule.CheckConsistency();
+    transfer.Transfer(m_SubModule, "SubModule");
     if constexpr (TransferFunction::IsReading())
         m_State.proceduralBlocked = true;
 }
@@ -351,7 +354,6 @@ void ParticleSystem::UpdateEmitterTransform()
 
 void ParticleSystem::PrepareUpdate(float dt, bool fixedStep)
 {
-    (void)fixedStep;
     Vector3f oldPosition = m_State.emitterMatrix.GetPosition();
     UpdateEmitterTransform();
     if (m_State.playing && dt > kMinFrameDelta)
@@ -366,6 +368,23 @@ void ParticleSystem::PrepareUpdate(float dt, bool fixedStep)
         for (ParticleSystemParticles* ps : {&m_Particles, &m_ParticlesStaging})
             if (!ps->usesRotationalSpeed)
                 ps->SetUsesRotationalSpeed();
+    }
+    if (m_SubModule.enabled)
+    {
+        int births = m_SubModule.GetSubEmitterCount(kSubEmitterBirth);
+        if (births > 0)
+        {
+            m_Particles.SetNumEmitAccumulators(births);
+            m_ParticlesStaging.SetNumEmitAccumulators(births);
+        }
+    }
+    uint32_t records = BuildSubEmitterData();
+    if (m_State.deferSubEmission)
+    {
+        uint64_t capacity = uint64_t(records) * EstimateEmission(dt, fixedStep);
+        m_State.deferredSubEmissionCapacity = uint32_t(std::min<uint64_t>(capacity, kMaxDeferredSubEmissions));
+        m_State.deferredSubEmissions.Resize(0);
+        m_State.deferredSubEmissions.Reserve(m_State.deferredSubEmissionCapacity);
     }
     if (m_ExternalForcesModule.enabled)
         ExternalForcesModule::GatherWindZones(m_State);
@@ -465,6 +484,8 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h)
 void ParticleSystem::AdvanceTime(float h)
 {
     m_State.t += h;
+    for (SubEmissionRecord& record : m_State.deferredSubEmissions)
+        record.age += h;
     if (m_ReadOnlyState.looping)
     {
         if (m_State.t > m_ReadOnlyState.lengthInSec)
@@ -498,6 +519,13 @@ void ParticleSystem::UpdateModules(ParticleSystemParticles& ps, uint32_t first, 
 
 void ParticleSystem::KillParticle(ParticleSystemParticles& ps, uint32_t i, uint32_t& count)
 {
+    const DynamicArray<SubEmitterData>& deaths = m_State.subEmitters[kSubEmitterDeath];
+    for (uint32_t k = 0; k < deaths.Size(); ++k)
+    {
+        ParticleSystemEmissionState fresh;
+        SubEmit(fresh, deaths[k], ps, kSubEmitterDeath, int(k), i, 0.0f, SubModule::kEventEmissionStep,
+                SubModule::kEventCycleLength);
+    }
     ps.CopyParticle(i, count - 1);
     --count;
 }
@@ -521,6 +549,8 @@ void ParticleSystem::UpdateParticles(ParticleSystemParticles& ps, uint32_t first
     if (ps.usesRotationalSpeed)
         for (uint32_t j = first; j < count; ++j)
             ps.rotation[j] += ps.rotationalSpeed[j] * h;
+    if (m_SubModule.enabled)
+        m_SubModule.Update(*this, m_State, ps, first, count, h);
 }
 
 void ParticleSystem::EmitParticles(ParticleSystemParticles& ps, float toT, float h, uint32_t rateCount,
@@ -535,10 +565,12 @@ void ParticleSystem::EmitParticles(ParticleSystemParticles& ps, float toT, float
         return;
     uint32_t first = std::min(newCount, from);
     Matrix4x4f matrix = m_ReadOnlyState.moveWithTransform ? Matrix4x4f::identity : m_State.emitterMatrix;
-    StartParticles(ps, matrix, first, h, toT, rateCount, remainingSteps);
+    StartParticles(ps, m_State.emissionState, m_State.emitterVelocity, matrix, first, h, toT, rateCount,
+                   remainingSteps);
 }
 
-void ParticleSystem::StartParticles(ParticleSystemParticles& ps, const Matrix4x4f& matrix, uint32_t first,
+void ParticleSystem::StartParticles(ParticleSystemParticles& ps, const ParticleSystemEmissionState& emissionState,
+                                    const Vector3f& emitterVelocity, const Matrix4x4f& matrix, uint32_t first,
                                     float h, float toT, uint32_t rateCount, float remainingSteps)
 {
     uint32_t count = ps.Size();
@@ -548,7 +580,7 @@ void ParticleSystem::StartParticles(ParticleSystemParticles& ps, const Matrix4x4
     if (m_ShapeModule.enabled)
         m_ShapeModule.Start(m_State, ps, matrix, first);
     const float t = toT / m_ReadOnlyState.lengthInSec;
-    const Vector3f inherited = m_State.emitterVelocity * m_InitialModule.inheritVelocity;
+    const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
     for (uint32_t i = first; i < count; ++i)
     {
         float r = ParticleRandom01(ps.randomSeed[i], InitialModule::kStartSpeedRandomOffset);
@@ -556,15 +588,15 @@ void ParticleSystem::StartParticles(ParticleSystemParticles& ps, const Matrix4x4
     }
 
     // Each particle was born at its share of the step, so it has already aged and moved a little.
-    const float f = m_State.emissionState.invEmitAmount;
-    const float phi = m_State.emissionState.emitFraction;
+    const float f = emissionState.invEmitAmount;
+    const float phi = emissionState.emitFraction;
     for (uint32_t k = 0; first + k < count;)
     {
         uint32_t i = first + k;
         float a = k < rateCount ? std::clamp((float(k) + phi) * f, 0.0f, 1.0f) : 0.0f;
         float age = a * h;
         UpdateModules(ps, i, i + 1, age);
-        ps.position[i] = ps.position[i] - m_State.emitterVelocity * ((a + remainingSteps) * h);
+        ps.position[i] = ps.position[i] - emitterVelocity * ((a + remainingSteps) * h);
         ps.lifetime[i] -= age;
         if (ps.lifetime[i] < 0.0f)
         {
@@ -574,6 +606,8 @@ void ParticleSystem::StartParticles(ParticleSystemParticles& ps, const Matrix4x4
         ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * age;
         if (ps.usesRotationalSpeed)
             ps.rotation[i] += ps.rotationalSpeed[i] * age;
+        if (m_SubModule.enabled)
+            m_SubModule.Update(*this, m_State, ps, i, i + 1, age);
         ++k;
     }
     ps.Resize(count);
@@ -641,6 +675,8 @@ void ParticleSystem::MergeStaging()
 void ParticleSystem::FinalizeUpdate()
 {
     m_State.deferSubEmission = false;
+    ProcessDeferredSubEmissions();
+    ClearSubEmitterData();
     ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStaging();
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Particles/Modules/RenderValueModules.h"
 #include "Runtime/Particles/Modules/RotationModules.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
+#include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleSystemParticles.h"
 #include "Runtime/Particles/ParticleSystemState.h"
@@ -78,8 +79,26 @@ public:
                        float remainingSteps);
     // The sub-step length for a scaled delta.
     static float SubStepLength(float scaledDt, bool fixedStep);
-    // Removes particle i by moving the last of the running count into it; the caller resizes afterwards.
-    static void KillParticle(ParticleSystemParticles& ps, uint32_t i, uint32_t& count);
+    // Removes particle i, after its death sub-emissions, by moving the last of the running count into it; the
+    // caller resizes afterwards.
+    void KillParticle(ParticleSystemParticles& ps, uint32_t i, uint32_t& count);
+    // An upper estimate of the particles alive over the sub-steps of a frame of dt, summed; for sizing the
+    // queue of deferred sub-emissions.
+    uint64_t EstimateEmission(float dt, bool fixedStep) const;
+
+    // Sub-emitters. The records of the frame, from the sub-emitters module's references (their systems stop
+    // emitting on their own); answers how many.
+    uint32_t BuildSubEmitterData();
+    void ClearSubEmitterData();
+    // Counts what the sub-emitter of record data emits for particle i over [fromT, fromT + dt] of a cycle of
+    // length, and emits it, or queues it while the update runs on a job thread.
+    void SubEmit(ParticleSystemEmissionState& emissionState, const SubEmitterData& data, ParticleSystemParticles& ps,
+                 int type, int subIndex, uint32_t i, float fromT, float dt, float length);
+    // Emits a sub-emission's particles into this system (its staging set when useStaging), placed at the parent
+    // and turned along its velocity.
+    void EmitFromSubEmitter(const SubEmissionRecord& record, bool useStaging);
+    // Main thread: carries out what the frame's job queued.
+    void ProcessDeferredSubEmissions();
 
     ParticleSystemParticles& GetParticles() { return m_Particles; }
     ParticleSystemParticles& GetStagingParticles() { return m_ParticlesStaging; }
@@ -89,6 +108,7 @@ public:
     InitialModule& GetInitialModule() { return m_InitialModule; }
     EmissionModule& GetEmissionModule() { return m_EmissionModule; }
     ShapeModule& GetShapeModule() { return m_ShapeModule; }
+    SubModule& GetSubModule() { return m_SubModule; }
     UVModule& GetUVModule() { return m_UVModule; }
     VelocityModule& GetVelocityModule() { return m_VelocityModule; }
     ForceModule& GetForceModule() { return m_ForceModule; }
@@ -110,8 +130,10 @@ private:
     void UpdateParticles(ParticleSystemParticles& ps, uint32_t first, float h);
     // Runs the per-step modules over [first, end) for dt.
     void UpdateModules(ParticleSystemParticles& ps, uint32_t first, uint32_t end, float dt);
-    void StartParticles(ParticleSystemParticles& ps, const Matrix4x4f& matrix, uint32_t first, float h, float toT,
-                        uint32_t rateCount, float remainingSteps);
+    void StartParticles(ParticleSystemParticles& ps, const ParticleSystemEmissionState& emissionState,
+                        const Vector3f& emitterVelocity, const Matrix4x4f& matrix, uint32_t first, float h,
+                        float toT, uint32_t rateCount, float remainingSteps);
+    void PlayAsSubEmitter();
     void MergeStaging();
     void UpdateEmitterTransform();
 
@@ -137,6 +159,9 @@ private:
     SizeBySpeedModule m_SizeBySpeedModule;
     RotationBySpeedModule m_RotationBySpeedModule;
     ColorBySpeedModule m_ColorBySpeedModule;
+    SubModule m_SubModule;
+    // Set while this system takes a sub-emission: a chain of sub-emitters that leads back here stops.
+    bool m_TakingSubEmission = false;
     float m_JobDeltaTime = 1.0f;
     int32_t m_CollisionQueryBudget = 0;
     int32_t m_ListIndex = -1;

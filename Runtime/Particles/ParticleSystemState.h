@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+#include "Runtime/Particles/ParticleSystemEmissionData.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,6 +46,43 @@ struct ParticleSystemEmissionState
     float emitFraction = 0.0f;  // the fractional particle carried over, in [0, 1)
 };
 
+class ParticleSystem;
+
+enum SubEmitterType : int32_t
+{
+    kSubEmitterBirth = 0,
+    kSubEmitterCollision = 1,
+    kSubEmitterDeath = 2,
+    kSubEmitterTypeCount
+};
+
+// One sub-emitter system in use this frame: a copy of its emission settings and what its births need.
+struct SubEmitterData
+{
+    ParticleSystemEmissionData emission;
+    float startLifetime = 0.0f; // birth records only, as the next three
+    float startDelay = 0.0f;
+    float cycleLength = 0.0f; // the largest float for a looping sub-emitter
+    // The target's cap, copied: a job counts with it while scripts on the main thread may destroy the target.
+    uint32_t maxParticles = 0;
+    ParticleSystem* system = nullptr; // for emissions on the main thread within the update only
+};
+
+// Particles to emit into a sub-emitter system for one parent particle.
+struct SubEmissionRecord
+{
+    ParticleSystemEmissionState emissionState; // after the count
+    Vector3f position;                         // the parent's, world space
+    Vector3f velocity;                         // the parent's total, world space
+    int32_t type;                              // a SubEmitterType
+    int32_t subIndex;                          // which of that kind's sub-emitters
+    uint32_t count;                            // bursts included
+    uint32_t rateCount;
+    float dt;
+    float time; // in the sub-emitter's cycle
+    float age;  // to advance the new particles by: grows with the parent's steps while queued
+};
+
 // One wind zone as the external forces saw it when the frame's update was prepared.
 struct ParticleSystemWindZone
 {
@@ -80,6 +118,12 @@ struct ParticleSystemState
     float boundsMargin = 0.0f;
     float t = 0.0f; // time within the cycle
     ParticleSystemEmissionState emissionState;
+    // Rebuilt every frame while the sub-emitters module is enabled, freed when the frame's update ends.
+    DynamicArray<SubEmitterData> subEmitters[kSubEmitterTypeCount];
+    // Sub-emissions of an update on a job thread, carried out on the main thread; never more than the
+    // capacity sized when the frame was prepared.
+    DynamicArray<SubEmissionRecord> deferredSubEmissions;
+    uint32_t deferredSubEmissionCapacity = 0;
     // Gathered before the update while the external forces are enabled, released after it.
     DynamicArray<ParticleSystemWindZone> windZones;
 };
