@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(ParticleSystem)
 
@@ -101,6 +102,8 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     m_RotationBySpeedModule.CheckConsistency();
     transfer.Transfer(m_ColorBySpeedModule, "ColorBySpeedModule");
     m_ColorBySpeedModule.CheckConsistency();
+    transfer.Transfer(m_CollisionModule, "CollisionModule");
+    m_CollisionModule.CheckConsistency();
     transfer.Transfer(m_SubModule, "SubModule");
     if constexpr (TransferFunction::IsReading())
         m_State.proceduralBlocked = true;
@@ -271,8 +274,9 @@ void ParticleSystem::BeginUpdateAll(float dt)
         ++i;
     }
     list.jobsScheduled = true;
+    DistributeCollisionBudget();
 
-    // Without collision queries yet every system goes to group B.
+    // The systems that raycast go to group A, waited for here.
     uint32_t queryingCount = 0;
     for (ParticleSystem* system : list.systems)
     {
@@ -326,6 +330,17 @@ void ParticleSystem::EndUpdateAll(float dt)
 {
     SyncJobs(dt);
     ParticleSystemUpdateList& list = UpdateList();
+    // Scripts answering the messages may destroy systems, which leaves the list: each is looked up by ID.
+    std::vector<int32_t> reporting;
+    for (ParticleSystem* system : list.systems)
+        if (system->m_CollisionModule.collisionMessages)
+            reporting.push_back(system->GetInstanceID());
+    for (int32_t id : reporting)
+    {
+        ParticleSystem* system = ObjectCast<ParticleSystem>(Object::FindByInstanceIDUnlocked(id));
+        if (system != nullptr && system->IsActiveInHierarchy())
+            system->SendCollisionMessages();
+    }
     for (uint32_t i = 0; i < list.systems.Size();)
     {
         ParticleSystem& system = *list.systems[i];
@@ -336,6 +351,115 @@ void ParticleSystem::EndUpdateAll(float dt)
             continue;
         }
         ++i;
+    }
+}
+
+// --- Collision queries and messages ---
+
+ParticleSystemHooks& GetParticleSystemHooks()
+{
+    static ParticleSystemHooks hooks;
+    return hooks;
+}
+
+bool ParticleSystem::NeedsCollisionQueries() const
+{
+    return IsActiveInHierarchy() && m_CollisionModule.enabled && m_CollisionModule.type == kCollisionWorld &&
+           m_CollisionSkipCountdown == 0;
+}
+
+void ParticleSystem::DistributeCollisionBudget()
+{
+    ParticleSystemUpdateList& list = UpdateList();
+    uint32_t limited = 0;
+    for (ParticleSystem* system : list.systems)
+    {
+        const int32_t quality = system->m_CollisionModule.quality;
+        if (quality != system->m_LastCollisionQuality)
+        {
+            // Low quality raycasts on one frame in five.
+            system->m_CollisionSkipPeriod = system->m_CollisionSkipCountdown = quality == kCollisionQualityLow ? 4 : 0;
+            system->m_LastCollisionQuality = quality;
+        }
+        system->m_CollisionQueryBudget = 0;
+        if (!system->NeedsCollisionQueries())
+            continue;
+        if (quality < kCollisionQualityMedium)
+            system->m_CollisionQueryBudget = int32_t(system->m_Particles.Size());
+        else
+            ++limited;
+    }
+    if (limited > 0)
+    {
+        int (*hook)() = GetParticleSystemHooks().particleRaycastBudget;
+        int64_t left = std::max(hook != nullptr ? hook() : 4, 0);
+        const int64_t share = left / limited;
+        auto isLimited = [](const ParticleSystem& system) {
+            return system.NeedsCollisionQueries() && system.m_CollisionModule.quality >= kCollisionQualityMedium;
+        };
+        for (ParticleSystem* system : list.systems)
+        {
+            if (!isLimited(*system))
+                continue;
+            int64_t budget = std::min<int64_t>(system->m_Particles.Size(), share);
+            system->m_CollisionQueryBudget = int32_t(budget);
+            left = std::max<int64_t>(left - budget, 0);
+        }
+        // What is left goes out in list order.
+        for (ParticleSystem* system : list.systems)
+        {
+            if (!isLimited(*system))
+                continue;
+            int64_t extra = std::min<int64_t>(left, int64_t(system->m_Particles.Size()) - system->m_CollisionQueryBudget);
+            system->m_CollisionQueryBudget += int32_t(extra);
+            left -= extra;
+        }
+    }
+    for (ParticleSystem* system : list.systems)
+    {
+        if (system->m_CollisionSkipCountdown == 0)
+            system->m_CollisionSkipCountdown = system->m_CollisionSkipPeriod;
+        else
+            --system->m_CollisionSkipCountdown;
+    }
+}
+
+void ParticleSystem::SendCollisionMessages()
+{
+    m_Particles.collisionEvents.Swap();
+    // A copy: the handlers may destroy this system and its lists.
+    const DynamicArray<ParticleCollisionEvent> events = m_Particles.collisionEvents.GetToReport();
+    const int32_t selfID = GetInstanceID();
+    int32_t lastDelivered = 0;
+    bool delivered = false;
+    for (const ParticleCollisionEvent& event : events)
+    {
+        if (delivered && event.hitID == lastDelivered)
+            continue;
+        // Only loaded objects count; nothing is loaded for a message.
+        Component* body = ObjectCast<Component>(Object::FindByInstanceIDUnlocked(event.hitID));
+        GameObject* other = body != nullptr ? body->GetGameObjectPtr() : nullptr;
+        if (other == nullptr)
+            continue;
+        ParticleSystem* self = ObjectCast<ParticleSystem>(Object::FindByInstanceIDUnlocked(selfID));
+        GameObject* own = self != nullptr ? self->GetGameObjectPtr() : nullptr;
+        if (own == nullptr)
+            return;
+        lastDelivered = event.hitID;
+        delivered = true;
+        const int32_t otherID = other->GetInstanceID();
+        MessageData toSelf = {GameObject::kClassID, reinterpret_cast<intptr_t>(other), nullptr};
+        own->SendMessageToComponents(kMsgOnParticleCollision, toSelf);
+        // Both may be gone after the first message.
+        self = ObjectCast<ParticleSystem>(Object::FindByInstanceIDUnlocked(selfID));
+        own = self != nullptr ? self->GetGameObjectPtr() : nullptr;
+        other = ObjectCast<GameObject>(Object::FindByInstanceIDUnlocked(otherID));
+        if (own == nullptr)
+            return;
+        if (other == nullptr)
+            continue;
+        MessageData toOther = {GameObject::kClassID, reinterpret_cast<intptr_t>(own), nullptr};
+        other->SendMessageToComponents(kMsgOnParticleCollision, toOther);
     }
 }
 
@@ -386,6 +510,8 @@ void ParticleSystem::PrepareUpdate(float dt, bool fixedStep)
         m_State.deferredSubEmissions.Resize(0);
         m_State.deferredSubEmissions.Reserve(m_State.deferredSubEmissionCapacity);
     }
+    if (m_CollisionModule.enabled)
+        m_CollisionModule.AllocateAndCache(m_ReadOnlyState, m_State);
     if (m_ExternalForcesModule.enabled)
         ExternalForcesModule::GatherWindZones(m_State);
 }
@@ -551,6 +677,8 @@ void ParticleSystem::UpdateParticles(ParticleSystemParticles& ps, uint32_t first
             ps.rotation[j] += ps.rotationalSpeed[j] * h;
     if (m_SubModule.enabled)
         m_SubModule.Update(*this, m_State, ps, first, count, h);
+    if (m_CollisionModule.enabled && count > first)
+        m_CollisionModule.Update(*this, m_ReadOnlyState, m_State, ps, first, h);
 }
 
 void ParticleSystem::EmitParticles(ParticleSystemParticles& ps, float toT, float h, uint32_t rateCount,
@@ -677,6 +805,7 @@ void ParticleSystem::FinalizeUpdate()
     m_State.deferSubEmission = false;
     ProcessDeferredSubEmissions();
     ClearSubEmitterData();
+    CollisionModule::FreeCache(m_State);
     ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStaging();
 }

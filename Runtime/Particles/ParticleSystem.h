@@ -5,6 +5,7 @@
 
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
+#include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
 #include "Runtime/Particles/Modules/ExternalForcesModule.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
@@ -100,6 +101,14 @@ public:
     // Main thread: carries out what the frame's job queued.
     void ProcessDeferredSubEmissions();
 
+    // Collision queries. Whether the system raycasts the world this frame.
+    bool NeedsCollisionQueries() const;
+    // Main thread, before the frame's jobs: each listed system's share of the quality level's raycasts (all of
+    // its particles at high quality), and the low quality's frame skip.
+    static void DistributeCollisionBudget();
+    // Main thread, after the jobs: "OnParticleCollision" to both game objects, once per hit body.
+    void SendCollisionMessages();
+
     ParticleSystemParticles& GetParticles() { return m_Particles; }
     ParticleSystemParticles& GetStagingParticles() { return m_ParticlesStaging; }
     ParticleSystemReadOnlyState& GetReadOnlyState() { return m_ReadOnlyState; }
@@ -109,6 +118,8 @@ public:
     EmissionModule& GetEmissionModule() { return m_EmissionModule; }
     ShapeModule& GetShapeModule() { return m_ShapeModule; }
     SubModule& GetSubModule() { return m_SubModule; }
+    CollisionModule& GetCollisionModule() { return m_CollisionModule; }
+    int32_t GetCollisionQueryBudget() const { return m_CollisionQueryBudget; }
     UVModule& GetUVModule() { return m_UVModule; }
     VelocityModule& GetVelocityModule() { return m_VelocityModule; }
     ForceModule& GetForceModule() { return m_ForceModule; }
@@ -159,12 +170,24 @@ private:
     SizeBySpeedModule m_SizeBySpeedModule;
     RotationBySpeedModule m_RotationBySpeedModule;
     ColorBySpeedModule m_ColorBySpeedModule;
+    CollisionModule m_CollisionModule;
     SubModule m_SubModule;
     // Set while this system takes a sub-emission: a chain of sub-emitters that leads back here stops.
     bool m_TakingSubEmission = false;
     float m_JobDeltaTime = 1.0f;
+    int32_t m_LastCollisionQuality = 0;
+    int32_t m_CollisionSkipPeriod = 0;
+    int32_t m_CollisionSkipCountdown = 0;
     int32_t m_CollisionQueryBudget = 0;
     int32_t m_ListIndex = -1;
 };
+
+// What the particle systems ask of the areas above them; null until those install it.
+struct ParticleSystemHooks
+{
+    // The current quality level's collision raycasts per frame; without it 4 (the default level's).
+    int (*particleRaycastBudget)() = nullptr;
+};
+ParticleSystemHooks& GetParticleSystemHooks();
 
 void RegisterClassCallbacks_ParticleSystem();

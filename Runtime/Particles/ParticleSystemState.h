@@ -3,6 +3,7 @@
 // the system's run-time state (ParticleSystemState).
 
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Plane.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 #include "Runtime/Particles/ParticleSystemEmissionData.h"
@@ -124,6 +125,8 @@ struct ParticleSystemState
     // capacity sized when the frame was prepared.
     DynamicArray<SubEmissionRecord> deferredSubEmissions;
     uint32_t deferredSubEmissionCapacity = 0;
+    // The collision planes in simulation space, built before the update and freed after it.
+    DynamicArray<Plane> collisionPlanes;
     // Gathered before the update while the external forces are enabled, released after it.
     DynamicArray<ParticleSystemWindZone> windZones;
 };
