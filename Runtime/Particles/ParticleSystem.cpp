@@ -106,7 +106,10 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     m_CollisionModule.CheckConsistency();
     transfer.Transfer(m_SubModule, "SubModule");
     if constexpr (TransferFunction::IsReading())
+    {
+        m_State.supportsProcedural = SupportsProcedural();
         m_State.proceduralBlocked = true;
+    }
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(ParticleSystem)
@@ -141,7 +144,6 @@ void ParticleSystem::Deactivate(int mode)
 
 void ParticleSystem::Play(bool allowPrewarm)
 {
-    (void)allowPrewarm; // prewarm comes with the closed-form simulation
     if (!IsActiveInHierarchy())
         return;
     if (m_State.isSubEmitter)
@@ -157,14 +159,24 @@ void ParticleSystem::Play(bool allowPrewarm)
     m_State.playing = true;
     if (m_State.stopped)
     {
-        m_State.delayRemaining = m_ReadOnlyState.startDelay;
+        if (!m_ReadOnlyState.prewarm)
+            m_State.delayRemaining = m_ReadOnlyState.startDelay;
+        else if (allowPrewarm)
+        {
+            Prewarm();
+            // The prewarm leaves the system paused; it plays on from there.
+            m_State.playing = true;
+        }
         m_State.t = 0.0f;
         m_State.loopCount = 0;
         m_State.proceduralBlocked = false;
         m_State.accumulatedDt = 0.0f;
         m_State.emissionState = ParticleSystemEmissionState();
     }
-    AddToUpdateList();
+    if (m_State.culled && CanUseProcedural())
+        Cull();
+    else
+        AddToUpdateList();
 }
 
 void ParticleSystem::Stop()
@@ -184,6 +196,7 @@ void ParticleSystem::Clear(bool finalise)
 {
     m_Particles.Resize(0);
     m_ParticlesStaging.Resize(0);
+    m_State.proceduralEmissions.Resize(0);
     if (m_State.stopEmitting)
     {
         m_State.playing = false;
@@ -252,7 +265,7 @@ void ParticleSystem::EndUpdateAll()
 int ParticleSystem::UpdateJob(void* data)
 {
     ParticleSystem& system = *static_cast<ParticleSystem*>(data);
-    system.Update(system.m_Particles, system.m_JobDeltaTime, false, system.m_CollisionQueryBudget);
+    system.Update(system.m_Particles, system.m_JobDeltaTime, false, false, system.m_CollisionQueryBudget);
     return 0;
 }
 
@@ -519,16 +532,14 @@ void ParticleSystem::PrepareUpdate(float dt, bool fixedStep)
 float ParticleSystem::SubStepLength(float scaledDt, bool fixedStep)
 {
     if (fixedStep)
-    {
-        const TimeManager* time = PeekTimeManager();
-        return time != nullptr ? time->GetFixedDeltaTime() : scaledDt;
-    }
+        return FixedTimeStep();
     if (scaledDt <= kMaxSubStep)
         return scaledDt;
     return scaledDt / std::ceil(scaledDt / kMaxSubStep);
 }
 
-void ParticleSystem::Update(ParticleSystemParticles& ps, float dt, bool fixedStep, int32_t collisionBudget)
+void ParticleSystem::Update(ParticleSystemParticles& ps, float dt, bool fixedStep, bool proceduralMode,
+                            int32_t collisionBudget)
 {
     m_State.collisionQueryBudget = collisionBudget;
     float scaledDt = std::max(0.0f, m_ReadOnlyState.speed) * dt;
@@ -555,12 +566,14 @@ void ParticleSystem::Update(ParticleSystemParticles& ps, float dt, bool fixedSte
             }
             EmitParticles(ps, toT, scaledDt, rate, total, 0.0f);
         }
-        UpdateSteps(ps, h);
+        UpdateSteps(ps, h, proceduralMode);
+        if (proceduralMode)
+            ProceduralUpdate();
     }
     UpdateBounds(ps);
 }
 
-void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h)
+void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h, bool proceduralMode)
 {
     if (m_State.delayRemaining > 0.0f)
     {
@@ -587,7 +600,15 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h)
             m_State.stopped = true;
             m_State.stopEmitting = true;
         }
-        UpdateParticles(ps, 0, h);
+        if (proceduralMode)
+        {
+            for (ProceduralEmissionRecord& record : m_State.proceduralEmissions)
+                record.age += h;
+        }
+        else
+        {
+            UpdateParticles(ps, 0, h);
+        }
         if (emission.type != kEmissionTypeDistance && !m_State.stopEmitting)
         {
             uint32_t total = 0, rate = 0;
@@ -597,12 +618,15 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h)
                 EmissionModule::CalculateEmission(m_State.emissionState, total, rate, emission, m_State.emitterVelocity,
                                                   fromT, toT, h, m_ReadOnlyState.lengthInSec, room);
             }
-            EmitParticles(ps, toT, h, rate, total, remaining);
+            if (proceduralMode)
+                RecordProceduralEmission(toT, h, rate, total);
+            else
+                EmitParticles(ps, toT, h, rate, total, remaining);
         }
         m_State.accumulatedDt -= h;
         MergeStaging();
         // The external forces test their zones against the bounds.
-        if (m_State.accumulatedDt >= h && m_ExternalForcesModule.enabled)
+        if (!proceduralMode && m_State.accumulatedDt >= h && m_ExternalForcesModule.enabled)
             UpdateBounds(ps);
     }
 }
@@ -749,12 +773,19 @@ void ParticleSystem::UpdateBounds(const ParticleSystemParticles& ps)
         m_State.boundsMin = m_State.boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
         return;
     }
-    Vector3f lo = ps.position[0], hi = ps.position[0];
-    for (uint32_t i = 1; i < count; ++i)
+    Vector3f lo, hi;
+    if (CanUseProcedural())
     {
-        const Vector3f& p = ps.position[i];
-        lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        ComputeProceduralBounds(lo, hi);
+    }
+    else
+    {
+        lo = hi = ps.position[0];
+        for (uint32_t i = 1; i < count; ++i)
+        {
+            lo = Min(lo, ps.position[i]);
+            hi = Max(hi, ps.position[i]);
+        }
     }
     float margin = 0.71f * m_InitialModule.startSize.GetScalarRange().second;
     if (m_SizeModule.enabled)

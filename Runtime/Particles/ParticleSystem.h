@@ -70,7 +70,9 @@ public:
 
     // Per-system steps, public for the frame entries and the tests.
     void PrepareUpdate(float dt, bool fixedStep);
-    void Update(ParticleSystemParticles& ps, float dt, bool fixedStep, int32_t collisionBudget);
+    // proceduralMode records the emissions instead of simulating particles and places the survivors in
+    // closed form at the end.
+    void Update(ParticleSystemParticles& ps, float dt, bool fixedStep, bool proceduralMode, int32_t collisionBudget);
     void FinalizeUpdate();
     // The box of the particles in the simulation space, grown by the largest start size's margin.
     void UpdateBounds(const ParticleSystemParticles& ps);
@@ -100,6 +102,27 @@ public:
     void EmitFromSubEmitter(const SubEmissionRecord& record, bool useStaging);
     // Main thread: carries out what the frame's job queued.
     void ProcessDeferredSubEmissions();
+
+    // Fast-forward and closed form. Whether the settings allow placing particles in closed form (stored after
+    // each read), and whether that is allowed now.
+    bool SupportsProcedural() const;
+    bool CanUseProcedural() const;
+    // Simulates t seconds at once on the main thread, in fixed steps; with restart from the cycle's start,
+    // simulating only the last stretch that can still hold live particles. Leaves the system paused.
+    void Simulate(float t, bool restart);
+    // Where to start and how long to simulate for the state after x seconds; false when nothing can be alive
+    // or the fixed step cannot advance such times.
+    bool ComputePrewarmStart(float x, float& simulateTime);
+    // A looping system with prewarm starts as if it had run for a while.
+    void Prewarm();
+    void SimulateSteps(float dt, bool fixedStep, bool proceduralMode, int32_t collisionBudget);
+    // Culling while invisible: a system that can be restored in closed form drops its particles and restores
+    // them when it becomes visible again.
+    void Cull();
+    void OnRendererBecameInvisible();
+    void OnRendererBecameVisible();
+    // The engine's fixed step, 0.02 without a time manager.
+    static float FixedTimeStep();
 
     // Collision queries. Whether the system raycasts the world this frame.
     bool NeedsCollisionQueries() const;
@@ -136,7 +159,11 @@ public:
     static int GetUpdateListSize();
 
 private:
-    void UpdateSteps(ParticleSystemParticles& ps, float h);
+    void UpdateSteps(ParticleSystemParticles& ps, float h, bool proceduralMode);
+    void RecordProceduralEmission(float toT, float h, uint32_t rateCount, uint32_t totalCount);
+    // The box the configuration lets particles reach, without the size margin.
+    void ComputeProceduralBounds(Vector3f& lo, Vector3f& hi) const;
+    void ProceduralUpdate();
     void AdvanceTime(float h);
     void UpdateParticles(ParticleSystemParticles& ps, uint32_t first, float h);
     // Runs the per-step modules over [first, end) for dt.

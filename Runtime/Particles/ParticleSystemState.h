@@ -84,6 +84,17 @@ struct SubEmissionRecord
     float age;  // to advance the new particles by: grows with the parent's steps while queued
 };
 
+// The particles one step of a closed-form simulation emitted, placed only when the simulation ends.
+struct ProceduralEmissionRecord
+{
+    float time;         // cycle time at the end of the emitting step
+    float age;          // simulated since that step
+    float emitFraction; // the emission state's fraction after the count
+    float timeStep;     // spacing of the rate's particles: invEmitAmount x the step's length
+    uint32_t count;
+    uint32_t rateCount; // the rest are burst particles
+};
+
 // One wind zone as the external forces saw it when the frame's update was prepared.
 struct ParticleSystemWindZone
 {
@@ -125,6 +136,8 @@ struct ParticleSystemState
     // capacity sized when the frame was prepared.
     DynamicArray<SubEmissionRecord> deferredSubEmissions;
     uint32_t deferredSubEmissionCapacity = 0;
+    // The emissions of a closed-form simulation.
+    DynamicArray<ProceduralEmissionRecord> proceduralEmissions;
     // The collision planes in simulation space, built before the update and freed after it.
     DynamicArray<Plane> collisionPlanes;
     // Gathered before the update while the external forces are enabled, released after it.

@@ -2,7 +2,6 @@
 // parent particle's sub-emission into its target, and the queue that carries job-thread sub-emissions to the
 // main thread.
 
-#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/Particles/ParticleSystem.h"
 
@@ -116,8 +115,7 @@ void ParticleSystem::EmitFromSubEmitter(const SubEmissionRecord& record, bool us
     if (first == 0)
         PlayAsSubEmitter();
     // The particles catch up with the steps the parent took after queueing them, in whole fixed steps.
-    const TimeManager* timeManager = PeekTimeManager();
-    const float step = timeManager != nullptr ? timeManager->GetFixedDeltaTime() : 0.0f;
+    const float step = FixedTimeStep();
     if (step > 0.0001f)
     {
         int32_t steps = 0;

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Frame lengths from the input, 0 to about 0.26 s.
         float dt = float(fuzzinput::Take<uint8_t>(data, size)) * 0.001f;
         system.PrepareUpdate(dt, false);
-        system.Update(system.GetParticles(), dt, false, 0);
+        system.Update(system.GetParticles(), dt, false, false, 0);
         system.FinalizeUpdate();
         fuzzinput::Require(int64_t(system.GetParticles().Size()) <= int64_t(system.GetInitialModule().maxNumParticles));
     }

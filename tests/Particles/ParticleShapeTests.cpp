@@ -419,7 +419,7 @@ TEST(ParticleShape, ANewSystemEmitsFromTheDefaultCone)
     system.GetEmissionModule().GetEmissionData().rate.scalar = 500.0f;
     system.GetEmissionModule().CheckConsistency();
     system.Play(false);
-    system.Update(system.GetParticles(), 0.1f, false, 0);
+    system.Update(system.GetParticles(), 0.1f, false, false, 0);
     const ParticleSystemParticles& ps = system.GetParticles();
     ASSERT_GT(ps.Size(), 20u);
     for (uint32_t i = 0; i < ps.Size(); ++i)

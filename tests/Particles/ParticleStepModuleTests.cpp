@@ -457,7 +457,7 @@ TEST_F(ParticleWindZoneTest, ASystemGathersBeforeItsUpdateAndReleasesAfter)
     system.Play(false);
     system.PrepareUpdate(0.1f, false);
     EXPECT_EQ(1u, system.GetState().windZones.Size());
-    system.Update(system.GetParticles(), 0.1f, false, 0);
+    system.Update(system.GetParticles(), 0.1f, false, false, 0);
     system.FinalizeUpdate();
     EXPECT_EQ(0u, system.GetState().windZones.Size());
     // The burst comes at the end of the first of four steps of 0.025 s and sees the other three: 10 x 0.075.

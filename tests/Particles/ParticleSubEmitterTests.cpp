@@ -173,7 +173,7 @@ TEST_F(ParticleSubEmitterTest, ADyingParticleEmitsItsDeathBurstWhereItWasAlongIt
         ps.Resize(0);
         PlaceParticle(ps, Vector3f(3, 4, 5), c.velocity, 1.0f, 0.01f);
         target.GetStagingParticles().Resize(0);
-        parent.Update(ps, 0.02f, false, 0);
+        parent.Update(ps, 0.02f, false, false, 0);
         EXPECT_EQ(0u, ps.Size());
         const ParticleSystemParticles& born = target.GetStagingParticles();
         ASSERT_EQ(10u, born.Size());
@@ -223,7 +223,7 @@ TEST_F(ParticleSubEmitterTest, ASystemThatNamesItselfDoesNotEmitIntoItselfWithou
     system.Play(false);
     system.PrepareUpdate(0.02f, false);
     PlaceParticle(system.GetParticles(), Vector3f(0, 0, 0), Vector3f(0, 0, 1), 1.0f, 0.01f);
-    system.Update(system.GetParticles(), 0.02f, false, 0);
+    system.Update(system.GetParticles(), 0.02f, false, false, 0);
     system.FinalizeUpdate();
     // One death burst of 5 (into the staging set, merged when the frame ended); the births of those stop at
     // the system itself.

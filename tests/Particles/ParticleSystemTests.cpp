@@ -120,7 +120,7 @@ TEST_F(ParticleSystemTest, RateAndBurstEmitOverTheSubSteps)
     system.GetEmissionModule().GetEmissionData().rate.scalar = 10.0f;
     system.GetEmissionModule().CheckConsistency();
     system.Play(true);
-    system.Update(system.GetParticles(), 0.1f, false, 0);
+    system.Update(system.GetParticles(), 0.1f, false, false, 0);
     EXPECT_EQ(1u, system.GetParticles().Size());
     EXPECT_NEAR(0.1f, system.GetState().t, 1e-6);
     EXPECT_NEAR(0.0f, system.GetState().accumulatedDt, 1e-6);
@@ -134,7 +134,7 @@ TEST_F(ParticleSystemTest, RateAndBurstEmitOverTheSubSteps)
     emission.burstParticleCount[0] = 10;
     capped.GetEmissionModule().CheckConsistency();
     capped.Play(true);
-    capped.Update(capped.GetParticles(), 0.02f, false, 0);
+    capped.Update(capped.GetParticles(), 0.02f, false, false, 0);
     EXPECT_EQ(5u, capped.GetParticles().Size());
 
     // Emission switched off counts nothing, and blocks closed-form simulation.
@@ -143,7 +143,7 @@ TEST_F(ParticleSystemTest, RateAndBurstEmitOverTheSubSteps)
     off.SetEnableEmission(false);
     EXPECT_TRUE(off.GetState().proceduralBlocked);
     off.GetEmissionModule().GetEmissionData().burstCount = 1;
-    off.Update(off.GetParticles(), 0.1f, false, 0);
+    off.Update(off.GetParticles(), 0.1f, false, false, 0);
     EXPECT_EQ(0u, off.GetParticles().Size());
 }
 
@@ -162,7 +162,7 @@ TEST_F(ParticleSystemTest, ALifetimeOfExactlyZeroSurvivesTheStep)
     ps.velocity[0] = Vector3f(0, 4, 0);
     ps.lifetime[0] = 0.025f;
     ps.lifetime[1] = 0.025f + 0.000001f - 0.000002f; // below 0 by about a millionth after the step
-    system.Update(ps, 0.025f, false, 0);
+    system.Update(ps, 0.025f, false, false, 0);
     ASSERT_EQ(1u, ps.Size());
     EXPECT_EQ(0.0f, ps.lifetime[0]);
     EXPECT_FLOAT_EQ(0.1f, ps.position[0].y);
@@ -174,7 +174,7 @@ TEST_F(ParticleSystemTest, SpeedZeroLeavesEverythingAsItWas)
     system.GetReadOnlyState().speed = 0.0f;
     system.Play(true);
     system.GetState().boundsMax = Vector3f(7, 7, 7);
-    system.Update(system.GetParticles(), 0.1f, false, 0);
+    system.Update(system.GetParticles(), 0.1f, false, false, 0);
     EXPECT_EQ(0.0f, system.GetState().accumulatedDt);
     EXPECT_EQ(7.0f, system.GetState().boundsMax.x);
 }
@@ -229,7 +229,7 @@ TEST_F(ParticleSystemTest, ASeededSystemRepeatsBitForBitWithJobsOrWithout)
         Configure(system);
         system.Play(true);
         for (int frame = 0; frame < 20; ++frame)
-            system.Update(system.GetParticles(), 0.033f, false, 0);
+            system.Update(system.GetParticles(), 0.033f, false, false, 0);
         ASSERT_GT(system.GetParticles().Size(), 50u);
         direct = Snapshot(system.GetParticles());
     }
@@ -264,6 +264,8 @@ TEST_F(ParticleSystemTest, BoundsHoldTheParticlesWithTheSizeMargin)
     ParticleSystem& system = MakeSystem("bounds");
     system.GetInitialModule().startSize.scalar = 2.0f;
     system.GetInitialModule().CheckConsistency();
+    // Bounds from the particles, not from the closed form's reach.
+    system.GetState().proceduralBlocked = true;
     ParticleSystemParticles& ps = system.GetParticles();
     ASSERT_TRUE(ps.Resize(2));
     ps.position[0] = Vector3f(-1, 0, 3);
@@ -282,7 +284,7 @@ TEST_F(ParticleSystemTest, AHugeSpeedFromAFileRunsABoundedNumberOfSteps)
     system.GetEmissionModule().enabled = false;
     system.GetReadOnlyState().speed = 1e20f;
     system.Play(true);
-    system.Update(system.GetParticles(), 0.016f, false, 0);
+    system.Update(system.GetParticles(), 0.016f, false, false, 0);
     EXPECT_LT(system.GetState().accumulatedDt, ParticleSystem::kMaxSubStep);
     EXPECT_LE(system.GetState().t, system.GetReadOnlyState().lengthInSec);
 }

@@ -120,3 +120,44 @@ void ForEachAxesValue(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCu
         apply(i, EvaluateAxes(x, y, z, ageOf(i), r));
     }
 }
+
+// A curve's integrals over normalized age for the closed-form updates, built once per call: the integrated
+// copies of its fast form when it has one, else of its general polynomial form. Constants integrate exactly.
+class IntegratedCurve
+{
+public:
+    explicit IntegratedCurve(const MinMaxCurve& curve);
+    // (1 - r) x the min side's integral from 0 to a + r x the max side's; once and twice.
+    float Integral(float a, float r) const;
+    float DoubleIntegral(float a, float r) const;
+
+private:
+    // The constant each side takes in the states that ignore the curves' shapes.
+    bool m_Constant;
+    float m_Min, m_Max;
+    bool m_Fast;
+    MinMaxOptimizedPolyCurves m_FastOnce, m_FastTwice;
+    MinMaxPolyCurves m_GeneralOnce, m_GeneralTwice;
+};
+
+// Three axis curves integrated, evaluated with a particle's three random values.
+struct IntegratedAxes
+{
+    IntegratedAxes(const MinMaxCurve& inX, const MinMaxCurve& inY, const MinMaxCurve& inZ) : x(inX), y(inY), z(inZ)
+    {
+    }
+    Vector3f Integral(float a, const float r[3]) const
+    {
+        return Vector3f(x.Integral(a, r[0]), y.Integral(a, r[1]), z.Integral(a, r[2]));
+    }
+    Vector3f DoubleIntegral(float a, const float r[3]) const
+    {
+        return Vector3f(x.DoubleIntegral(a, r[0]), y.DoubleIntegral(a, r[1]), z.DoubleIntegral(a, r[2]));
+    }
+
+    IntegratedCurve x, y, z;
+};
+
+// A displacement box given in world axes brought into the emitter's local ones through the inverse of the
+// emitter's matrix; unchanged when it is in local axes already.
+void BoxIntoEmitterSpace(Vector3f& lo, Vector3f& hi, bool inWorldSpace, const Matrix4x4f& emitterMatrix);

@@ -14,12 +14,6 @@ void AddRotationalSpeed(const MinMaxCurve& curve, uint32_t randomOffset, Particl
     ForEachCurveValue(curve, randomOffset, ps, first, end, inputOf,
                       [speeds](uint32_t i, float value) { speeds[i] += value; });
 }
-
-// (1 - r) * the min side's integral + r * the max side's, at t.
-template <class Curves> float BlendIntegrals(const Curves& curves, float t, float r)
-{
-    return (1.0f - r) * curves.min.EvaluateIntegrated(t) + r * curves.max.EvaluateIntegrated(t);
-}
 } // namespace
 
 void RotationModule::Update(ParticleSystemParticles& ps, uint32_t first, uint32_t end) const
@@ -34,24 +28,11 @@ void RotationBySpeedModule::Update(ParticleSystemParticles& ps, uint32_t first, 
 
 void RotationModule::UpdateProcedural(ParticleSystemParticles& ps) const
 {
+    IntegratedCurve integrated(curve);
     AgeInput ageOf(ps);
-    auto addIntegrals = [&](const auto& curves)
+    for (uint32_t i = 0; i < ps.Size(); ++i)
     {
-        for (uint32_t i = 0; i < ps.Size(); ++i)
-        {
-            float r = ParticleRandom01(ps.randomSeed[i], kRandomOffset);
-            ps.rotation[i] += ps.startLifetime[i] * BlendIntegrals(curves, ageOf(i), r);
-        }
-    };
-    if (curve.isOptimizedCurve)
-    {
-        MinMaxOptimizedPolyCurves curves = curve.polyCurves;
-        curves.Integrate();
-        addIntegrals(curves);
-        return;
+        float r = ParticleRandom01(ps.randomSeed[i], kRandomOffset);
+        ps.rotation[i] += ps.startLifetime[i] * integrated.Integral(ageOf(i), r);
     }
-    MinMaxPolyCurves curves;
-    curve.BuildPolynomialCurves(curves, curve.scalar);
-    curves.Integrate();
-    addIntegrals(curves);
 }
