@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,7 @@ void ParticleSystem::AfterLoad(int mode)
     Super::AfterLoad(mode);
     m_InitialModule.ResetSeed(m_ReadOnlyState);
     m_ShapeModule.AwakeFromLoad(*this, m_ReadOnlyState);
+    CacheRendererSettings();
     if (mode == 0 || !IsActiveInHierarchy())
         return;
     UpdateEmitterTransform();
@@ -367,6 +369,20 @@ void ParticleSystem::EndUpdateAll(float dt)
     }
 }
 
+ParticleSystemRenderer* ParticleSystem::FindRenderer() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr;
+}
+
+void ParticleSystem::CacheRendererSettings()
+{
+    const ParticleSystemRenderer* renderer = FindRenderer();
+    m_RendererMode = renderer != nullptr ? renderer->m_RenderMode : -1;
+    m_RendererVelocityScale = renderer != nullptr ? renderer->m_VelocityScale : 0.0f;
+    m_RendererLengthScale = renderer != nullptr ? renderer->m_LengthScale : 0.0f;
+}
+
 // --- Collision queries and messages ---
 
 ParticleSystemHooks& GetParticleSystemHooks()
@@ -500,6 +516,13 @@ void ParticleSystem::PrepareUpdate(float dt, bool fixedStep)
                                       : (m_State.emitterMatrix.GetPosition() - oldPosition) * (1.0f / dt);
     }
     MergeStaging();
+    CacheRendererSettings();
+    if (m_RendererMode == kParticleRenderMesh)
+    {
+        for (ParticleSystemParticles* ps : {&m_Particles, &m_ParticlesStaging})
+            if (!ps->usesAxisOfRotation)
+                ps->SetUsesAxisOfRotation();
+    }
     if (m_RotationModule.enabled || m_RotationBySpeedModule.enabled)
     {
         for (ParticleSystemParticles* ps : {&m_Particles, &m_ParticlesStaging})
@@ -786,6 +809,20 @@ void ParticleSystem::UpdateBounds(const ParticleSystemParticles& ps)
             lo = Min(lo, ps.position[i]);
             hi = Max(hi, ps.position[i]);
         }
+        // Stretched particles reach back along their velocity.
+        if (m_RendererMode == kParticleRenderStretched)
+        {
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                const float speed = Magnitude(ps.velocity[i] + ps.animatedVelocity[i]);
+                if (speed * speed <= 0.00001f)
+                    continue;
+                const float reach = m_RendererVelocityScale + m_RendererLengthScale * ps.size[i] / speed;
+                const Vector3f tail = ps.position[i] - ps.velocity[i] * reach;
+                lo = Min(lo, tail);
+                hi = Max(hi, tail);
+            }
+        }
     }
     float margin = 0.71f * m_InitialModule.startSize.GetScalarRange().second;
     if (m_SizeModule.enabled)
@@ -839,6 +876,12 @@ void ParticleSystem::FinalizeUpdate()
     CollisionModule::FreeCache(m_State);
     ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStaging();
+    if (ParticleSystemRenderer* renderer = FindRenderer())
+    {
+        MinMaxAABB box;
+        renderer->ComputeParticleSystemBounds(*this, box);
+        renderer->SetLocalAABB(box.ToAABB());
+    }
 }
 
 namespace

@@ -18,6 +18,8 @@
 #include "Runtime/Particles/ParticleSystemParticles.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 
+class ParticleSystemRenderer;
+
 class ParticleSystem : public Component
 {
     OVRIN_DECLARE_OBJECT_CLASS(ParticleSystem, Component, 198)
@@ -135,6 +137,7 @@ public:
     ParticleSystemParticles& GetParticles() { return m_Particles; }
     ParticleSystemParticles& GetStagingParticles() { return m_ParticlesStaging; }
     ParticleSystemReadOnlyState& GetReadOnlyState() { return m_ReadOnlyState; }
+    const ParticleSystemReadOnlyState& GetReadOnlyState() const { return m_ReadOnlyState; }
     ParticleSystemState& GetState() { return m_State; }
     const ParticleSystemState& GetState() const { return m_State; }
     InitialModule& GetInitialModule() { return m_InitialModule; }
@@ -144,6 +147,7 @@ public:
     CollisionModule& GetCollisionModule() { return m_CollisionModule; }
     int32_t GetCollisionQueryBudget() const { return m_CollisionQueryBudget; }
     UVModule& GetUVModule() { return m_UVModule; }
+    const UVModule& GetUVModule() const { return m_UVModule; }
     VelocityModule& GetVelocityModule() { return m_VelocityModule; }
     ForceModule& GetForceModule() { return m_ForceModule; }
     ColorModule& GetColorModule() { return m_ColorModule; }
@@ -155,6 +159,10 @@ public:
     ClampVelocityModule& GetClampVelocityModule() { return m_ClampVelocityModule; }
     ExternalForcesModule& GetExternalForcesModule() { return m_ExternalForcesModule; }
     int32_t GetListIndex() const { return m_ListIndex; }
+    // The renderer beside the system, or null; main thread only.
+    ParticleSystemRenderer* FindRenderer() const;
+    // What the update needs of the renderer, copied on the main thread: the job does not walk the game object.
+    void CacheRendererSettings();
     // The systems in the update list, for tests and tools.
     static int GetUpdateListSize();
 
@@ -199,6 +207,10 @@ private:
     ColorBySpeedModule m_ColorBySpeedModule;
     CollisionModule m_CollisionModule;
     SubModule m_SubModule;
+    // The renderer's mode (-1 without a renderer) and stretch settings as of the last preparation.
+    int32_t m_RendererMode = -1;
+    float m_RendererVelocityScale = 0.0f;
+    float m_RendererLengthScale = 0.0f;
     // Set while this system takes a sub-emission: a chain of sub-emitters that leads back here stops.
     bool m_TakingSubEmission = false;
     float m_JobDeltaTime = 1.0f;

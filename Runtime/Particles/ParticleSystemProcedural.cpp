@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,9 @@ bool ParticleSystem::SupportsProcedural() const
 
 bool ParticleSystem::CanUseProcedural() const
 {
+    // Stretched quads need each particle's own velocity, which the closed form's bounds do not cover.
+    if (m_RendererMode == kParticleRenderStretched)
+        return false;
     return m_State.supportsProcedural && !m_State.proceduralBlocked;
 }
 

@@ -1,10 +1,384 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RenderManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(ParticleSystemRenderer)
 
+namespace
+{
+constexpr float kSortKeyScale = 40000.0f;
+
+// What every quad of one draw shares.
+struct ParticleGeometryParams
+{
+    Matrix4x4f view;        // V x W: the particles' space into view space
+    Matrix4x4f inverseView; // world from view, for the normals
+    Vector3f cameraVelocity;
+    float cameraVelocityScale, velocityScale, lengthScale;
+    float perspectiveSizeFactor, orthoMaxSize;
+    int32_t tilesX, tilesY;
+    bool usesSheet;
+    Vector3f xSpan, ySpan; // view space
+    float normalFactor;
+    Vector3f bentNormal;
+
+    float MaxSize(float z) const { return orthoMaxSize + perspectiveSizeFactor * z; }
+};
+
+// The frame values each particle's four corners need.
+struct SheetCoordinates
+{
+    float u0, u1, vTop, vBottom;
+    float nextU0, nextVTop, blend;
+};
+
+SheetCoordinates SheetCoordinatesOf(const ParticleGeometryParams& params, const float* sheet, uint32_t i)
+{
+    if (!params.usesSheet)
+        return {0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    const float du = 1.0f / float(params.tilesX), dv = 1.0f / float(params.tilesY);
+    SheetFrame frame = GetSheetFrame(sheet[i], params.tilesX, params.tilesY);
+    auto corner = [&](uint64_t g, float& u, float& v) {
+        u = float(g % uint64_t(params.tilesX)) * du;
+        v = 1.0f - float(g / uint64_t(params.tilesX)) * dv;
+    };
+    SheetCoordinates c;
+    corner(frame.frame, c.u0, c.vTop);
+    // The next frame is not wrapped: past the last it lies below the sheet.
+    corner(uint64_t(frame.frame) + 1, c.nextU0, c.nextVTop);
+    c.u1 = c.u0 + du;
+    c.vBottom = c.vTop - dv;
+    c.blend = frame.blend;
+    return c;
+}
+
+// Corner k gets (u0, vTop), (u1, vTop), (u1, vBottom), (u0, vBottom), the next frame's alike.
+void WriteCorner(ParticleQuadVertex& vertex, const ParticleGeometryParams& params, const SheetCoordinates& c, int k,
+                 const Vector3f& position, const Vector3f& normal, ColorRGBA32 color)
+{
+    const bool right = k == 1 || k == 2, bottom = k >= 2;
+    const float du = params.usesSheet ? 1.0f / float(params.tilesX) : 1.0f;
+    const float dv = params.usesSheet ? 1.0f / float(params.tilesY) : 1.0f;
+    vertex.position = position;
+    vertex.normal = normal;
+    vertex.color = color;
+    vertex.u = right ? c.u1 : c.u0;
+    vertex.v = bottom ? c.vBottom : c.vTop;
+    vertex.nextU = c.nextU0 + (right ? du : 0.0f);
+    vertex.nextV = c.nextVTop - (bottom ? dv : 0.0f);
+    vertex.blend = c.blend;
+    vertex.unused = 0.0f;
+}
+
+void GenerateQuads(int mode, const ParticleGeometryParams& params, const ParticleSystemParticles& ps,
+                   const ColorRGBA32* colors, const float* sizes, const float* sheet, uint32_t start, uint32_t end,
+                   ParticleQuadVertex* out)
+{
+    for (uint32_t i = start; i < end; ++i, out += 4)
+    {
+        const Vector3f P = params.view.MultiplyPoint3(ps.position[i]);
+        const float size = sizes[i];
+        const float h = std::min(size, params.MaxSize(P.z)) * 0.5f;
+        const SheetCoordinates c = SheetCoordinatesOf(params, sheet, i);
+        const ColorRGBA32 color = colors[i];
+        if (mode == kParticleRenderStretched)
+        {
+            Vector3f v = params.view.MultiplyVector3(ps.velocity[i] + ps.animatedVelocity[i]) -
+                         params.cameraVelocity * params.cameraVelocityScale;
+            const float speed = Magnitude(v);
+            // The length takes the whole size, even when the width is limited.
+            const float length = size * params.lengthScale + speed * params.velocityScale;
+            Vector3f d(0.0f, 0.0f, 0.0f), side(1.0f, 0.0f, 0.0f);
+            if (SqrMagnitude(v) > 1e-5f)
+            {
+                d = v / speed;
+                Vector3f cross = Cross(P, d);
+                float across = std::sqrt(cross.x * cross.x + cross.y * cross.y);
+                side = across > 0.0f ? Vector3f(cross.x / across, cross.y / across, 0.0f) : Vector3f(0, 0, 0);
+            }
+            const Vector3f tail = d * length, offset = side * h;
+            const Vector3f upper = side * params.normalFactor + params.bentNormal;
+            const Vector3f lower = -side * params.normalFactor + params.bentNormal;
+            WriteCorner(out[0], params, c, 0, P + offset, upper, color);
+            WriteCorner(out[1], params, c, 1, P - tail + offset, upper, color);
+            WriteCorner(out[2], params, c, 2, P - tail - offset, lower, color);
+            WriteCorner(out[3], params, c, 3, P - offset, lower, color);
+            continue;
+        }
+        const float r = ps.rotation[i];
+        if (mode == kParticleRenderBillboard)
+        {
+            const float cr = std::cos(r), sr = std::sin(r);
+            const float dx[4] = {-1.0f, 1.0f, 1.0f, -1.0f}, dy[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+            for (int k = 0; k < 4; ++k)
+            {
+                const Vector3f turned(dx[k] * cr + dy[k] * sr, -dx[k] * sr + dy[k] * cr, 0.0f);
+                const Vector3f normal =
+                    params.inverseView.MultiplyVector3(turned * params.normalFactor) + params.bentNormal;
+                WriteCorner(out[k], params, c, k, P + turned * h, normal, color);
+            }
+            continue;
+        }
+        // Horizontal and vertical: the corners on the span axes, the diagonal the drawn size.
+        for (int k = 0; k < 4; ++k)
+        {
+            const float a = r + 0.7853982f + float(k) * 1.5707964f;
+            const Vector3f e = params.xSpan * std::cos(a) + params.ySpan * std::sin(a);
+            const Vector3f normal = params.inverseView.MultiplyVector3(e * params.normalFactor) + params.bentNormal;
+            WriteCorner(out[k], params, c, k, P + e * h, normal, color);
+        }
+    }
+}
+
+// A sort key from a float, truncated toward zero; NaN gives 0 and values beyond the integer range its ends.
+int32_t SortKey(float value)
+{
+    float scaled = value * kSortKeyScale;
+    if (!(scaled == scaled))
+        return 0;
+    if (scaled >= 2147483520.0f)
+        return INT32_MAX;
+    if (scaled <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(scaled);
+}
+} // namespace
+
+ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    // Drawn only once a particle system is found beside it.
+    SetSceneVisibleFlag(false);
+}
+
+template <class TransferFunction>
+void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
+{
+    static const char* const meshNames[4] = {"m_Mesh", "m_Mesh1", "m_Mesh2", "m_Mesh3"};
+    Super::Transfer(transfer);
+    transfer.Transfer(m_RenderMode, "m_RenderMode");
+    transfer.Transfer(m_MaxParticleSize, "m_MaxParticleSize");
+    transfer.Transfer(m_CameraVelocityScale, "m_CameraVelocityScale");
+    transfer.Transfer(m_VelocityScale, "m_VelocityScale");
+    transfer.Transfer(m_LengthScale, "m_LengthScale");
+    transfer.Transfer(m_SortingFudge, "m_SortingFudge");
+    transfer.Transfer(m_NormalDirection, "m_NormalDirection");
+    transfer.Transfer(m_SortMode, "m_SortMode");
+    for (int i = 0; i < 4; ++i)
+        transfer.Transfer(m_Meshes[i], meshNames[i]);
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(ParticleSystemRenderer)
+
+void ParticleSystemRenderer::Reset()
+{
+    m_RenderMode = kParticleRenderBillboard;
+    m_MaxParticleSize = 0.5f;
+    m_CameraVelocityScale = 0.0f;
+    m_VelocityScale = 0.0f;
+    m_LengthScale = 2.0f;
+    m_SortingFudge = 0.0f;
+    m_NormalDirection = 1.0f;
+    m_SortMode = kParticleSortNone;
+    for (PPtr<Mesh>& mesh : m_Meshes)
+        mesh = PPtr<Mesh>();
+    m_LocalBounds = AABB::zero;
+}
+
+void ParticleSystemRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_MaxParticleSize = m_MaxParticleSize > 0.0f ? m_MaxParticleSize : 0.0f;
+    m_NormalDirection = m_NormalDirection > 0.0f ? std::min(m_NormalDirection, 1.0f) : 0.0f;
+}
+
+void ParticleSystemRenderer::RendererBecameVisible()
+{
+    const int32_t id = GetInstanceID();
+    Super::RendererBecameVisible();
+    // The handlers may have destroyed the renderer.
+    ParticleSystemRenderer* alive = ResolveInstanceIDAs<ParticleSystemRenderer>(id);
+    if (alive == nullptr || alive->GetGameObjectPtr() == nullptr)
+        return;
+    if (ParticleSystem* system = alive->GetGameObjectPtr()->QueryComponent<ParticleSystem>())
+        system->OnRendererBecameVisible();
+}
+
+void ParticleSystemRenderer::RendererBecameInvisible()
+{
+    const int32_t id = GetInstanceID();
+    Super::RendererBecameInvisible();
+    ParticleSystemRenderer* alive = ResolveInstanceIDAs<ParticleSystemRenderer>(id);
+    if (alive == nullptr || alive->GetGameObjectPtr() == nullptr || !alive->IsInScene())
+        return;
+    if (ParticleSystem* system = alive->GetGameObjectPtr()->QueryComponent<ParticleSystem>())
+        system->OnRendererBecameInvisible();
+}
+
+void ParticleSystemRenderer::ComputeParticleSystemBounds(const ParticleSystem& system, MinMaxAABB& box) const
+{
+    const ParticleSystemState& state = system.GetState();
+    AABB bounds((state.boundsMin + state.boundsMax) * 0.5f, (state.boundsMax - state.boundsMin) * 0.5f);
+    Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->FindTransform() : nullptr;
+    if (!system.GetReadOnlyState().moveWithTransform && transform != nullptr)
+    {
+        // World-space particles into the renderer's space, by position and rotation only.
+        Matrix4x4f toLocal;
+        transform->GetWorldToLocalMatrixNoScale(toLocal);
+        AABB local;
+        TransformAABB(bounds, toLocal, local);
+        bounds = local;
+    }
+    box = MinMaxAABB(bounds);
+}
+
+void ParticleSystemRenderer::SetLocalAABB(const AABB& bounds)
+{
+    m_LocalBounds = bounds;
+    SetInUpdateList(true);
+}
+
+void ParticleSystemRenderer::UpdateLocalAABB()
+{
+    m_TransformInfo.localAABB = m_LocalBounds;
+}
+
+void ParticleSystemRenderer::SortParticles(const Matrix4x4f& matrix, ParticleSystemParticles& ps, int sortMode)
+{
+    const uint32_t count = ps.Size();
+    if (sortMode == kParticleSortNone || count < 2)
+        return;
+    std::vector<std::pair<int32_t, uint32_t>> entries(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        float value;
+        if (sortMode == kParticleSortByViewDepth)
+        {
+            const Vector3f& p = ps.position[i];
+            value = matrix[2] * p.x + matrix[6] * p.y + matrix[10] * p.z;
+        }
+        else
+        {
+            value = ps.startLifetime[i] - ps.lifetime[i];
+            if (sortMode == kParticleSortYoungestOnTop)
+                value = -value;
+        }
+        entries[i] = {SortKey(value), i};
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Each particle's destination, then the cycles of the permutation swapped through.
+    std::vector<uint32_t> destination(count);
+    for (uint32_t position = 0; position < count; ++position)
+        destination[entries[position].second] = position;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        while (destination[i] != i)
+        {
+            uint32_t j = destination[i];
+            ps.SwapParticles(i, j);
+            std::swap(destination[i], destination[j]);
+        }
+    }
+}
+
+void ParticleSystemRenderer::Render(int, const VertexChannelAssigns& channels)
+{
+    ParticleSystem::SyncJobs();
+    GameObject* gameObject = GetGameObjectPtr();
+    ParticleSystem* system = gameObject != nullptr ? gameObject->QueryComponent<ParticleSystem>() : nullptr;
+    RenderManager* renderManager = GetRenderManagerPtr();
+    Camera* camera = renderManager != nullptr ? renderManager->GetCurrentCamera() : nullptr;
+    GfxDevice* device = CurrentGfxDevice();
+    if (system == nullptr || camera == nullptr || device == nullptr || m_RenderMode == kParticleRenderMesh)
+        return;
+    ParticleSystemParticles& ps = system->GetParticles();
+    const uint32_t count = ps.Size();
+    if (count == 0)
+        return;
+
+    const Matrix4x4f V = device->GetViewMatrix();
+    Matrix4x4f W = Matrix4x4f::identity;
+    if (system->GetReadOnlyState().moveWithTransform)
+        if (Transform* transform = gameObject->FindTransform())
+            transform->GetLocalToWorldMatrixNoScale(W);
+    ParticleGeometryParams params;
+    params.view = V * W;
+    V.InvertAffine(params.inverseView);
+    SortParticles(params.view, ps, m_SortMode);
+
+    int32_t tilesX, tilesY;
+    system->GetNumTiles(tilesX, tilesY);
+    params.tilesX = tilesX;
+    params.tilesY = tilesY;
+    params.usesSheet = system->GetUVModule().enabled;
+    std::vector<ColorRGBA32> colors(count);
+    std::vector<float> sizes(count), sheet(params.usesSheet ? count : 0);
+    system->ComputeRenderValues(ps, colors.data(), sizes.data(), params.usesSheet ? sheet.data() : nullptr, 0,
+                                count);
+
+    // The largest drawn size: a share of the view's width at the particle's depth.
+    const Rectf rect = camera->ComputePixelRect();
+    const float farClip = camera->GetFar();
+    const float middle = rect.y + rect.height * 0.5f;
+    const float width = Magnitude(camera->ScreenToWorldPoint(Vector3f(rect.x + rect.width, middle, farClip)) -
+                                  camera->ScreenToWorldPoint(Vector3f(rect.x, middle, farClip)));
+    params.orthoMaxSize = camera->GetOrthographic() ? width * m_MaxParticleSize : 0.0f;
+    params.perspectiveSizeFactor = camera->GetOrthographic() ? 0.0f : -(width * m_MaxParticleSize) / farClip;
+    params.cameraVelocity = V.MultiplyVector3(camera->GetVelocity());
+    params.cameraVelocityScale = m_CameraVelocityScale;
+    params.velocityScale = m_VelocityScale;
+    params.lengthScale = m_LengthScale;
+
+    Vector3f xSpan(-1.0f, 0.0f, 0.0f), ySpan(0.0f, 0.0f, 1.0f);
+    if (m_RenderMode == kParticleRenderVertical)
+    {
+        xSpan = NormalizeSafe(Vector3f(V[10], 0.0f, -V[8]));
+        ySpan = Vector3f(0.0f, 1.0f, 0.0f);
+    }
+    params.xSpan = V.MultiplyVector3(xSpan);
+    params.ySpan = V.MultiplyVector3(ySpan);
+    const float theta = m_NormalDirection * 1.5707964f;
+    params.normalFactor = (m_RenderMode == kParticleRenderBillboard ? 0.70710677f : 1.0f) * std::cos(theta);
+    Vector3f bend(0.0f, 0.0f, 1.0f);
+    if (m_RenderMode == kParticleRenderHorizontal || m_RenderMode == kParticleRenderVertical)
+        bend = V.MultiplyVector3(NormalizeSafe(Cross(params.xSpan, params.ySpan)));
+    params.bentNormal = params.inverseView.MultiplyVector3(bend * std::sin(theta));
+
+    DynamicVBO& buffer = device->GetDynamicVBO();
+    for (uint32_t first = 0; first < count;)
+    {
+        const uint32_t n = std::min(count - first, kMaxParticlesPerChunk);
+        void* vertices = nullptr;
+        if (!buffer.GetChunk(kQuadChannels, 4 * n, 0, DynamicDrawModeForTopology(kPrimitiveQuads), &vertices,
+                             nullptr))
+            return;
+        GenerateQuads(m_RenderMode, params, ps, colors.data(), sizes.data(), sheet.data(), first, first + n,
+                      static_cast<ParticleQuadVertex*>(vertices));
+        buffer.ReleaseChunk(4 * n, 0);
+        // The vertices are in view space already.
+        device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
+        buffer.DrawChunk(channels);
+        device->SetViewMatrix(V.GetPtr());
+        first += n;
+    }
+}
+
 void RegisterClassCallbacks_ParticleSystemRenderer()
 {
-    RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass, nullptr,
+                           nullptr, nullptr);
 }
