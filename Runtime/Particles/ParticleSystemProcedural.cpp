@@ -156,21 +156,24 @@ bool ParticleSystem::ComputePrewarmStart(float x, float& simulateTime)
     {
         sign = start < 0.0f ? -1.0f : 1.0f;
         g = std::fabs(start);
-        // Whole cycles at once: added one by one, a long life on a short cycle takes millions of them.
-        if (start < 0.0f)
+        // Whole cycles at once (added one by one, a long life on a short cycle takes millions of them), then
+        // what rounding left; a start so large that a cycle does not move it fails below.
+        if (start < 0.0f && start + length > start)
+        {
             start += std::ceil(-start / length) * length;
-        while (start < 0.0f)
-            start += length;
+            while (start < 0.0f)
+                start += length;
+        }
     }
-    m_State.t = std::fmod(start, length);
     const float end = start + g;
-    if (start + step <= start || end + step <= end || !std::isfinite(end))
+    if (!std::isfinite(end) || start < 0.0f || start + step <= start || end + step <= end)
     {
         ErrorStringObject("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is "
                           "likely a too large value.",
                           GetInstanceID());
         return false;
     }
+    m_State.t = std::fmod(start, length);
     ParticleSystemEmissionState preroll;
     if (end > start + 0.0001f && m_EmissionModule.enabled)
     {

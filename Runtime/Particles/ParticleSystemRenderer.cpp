@@ -4,6 +4,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/Mesh/TriangleStrips.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -144,6 +148,58 @@ void GenerateQuads(int mode, const ParticleGeometryParams& params, const Particl
     }
 }
 
+// One usable mesh's channels for copying; a missing channel reads a constant (stride 0).
+struct ParticleMeshSource
+{
+    uint32_t vertexCount;
+    StrideIterator<Vector3f> position, normal;
+    StrideIterator<Vector4f> tangent;
+    StrideIterator<ColorRGBA32> color;
+    StrideIterator<Vector2f> uv;
+    const std::vector<uint16_t>* indices;
+};
+
+ParticleMeshSource MeshSourceOf(const Mesh& mesh, const std::vector<uint16_t>& indices)
+{
+    static Vector3f zero3(0.0f, 0.0f, 0.0f);
+    static Vector4f zero4(0.0f, 0.0f, 0.0f, 0.0f);
+    static ColorRGBA32 white(255, 255, 255, 255);
+    static Vector2f zero2(0.0f, 0.0f);
+    const VertexData& data = mesh.GetVertexData();
+    auto hasFloats = [&](int channel, int dimension) {
+        const ChannelInfo& info = data.GetChannel(channel);
+        return data.HasChannel(channel) && info.format == uint8_t(ChannelFormat::Float32) &&
+               info.dimension >= dimension;
+    };
+    ParticleMeshSource source;
+    source.vertexCount = mesh.GetVertexCount();
+    source.position = data.MakeStrideIterator<Vector3f>(kVertexChannelPosition);
+    source.normal = hasFloats(kVertexChannelNormal, 3) ? data.MakeStrideIterator<Vector3f>(kVertexChannelNormal)
+                                                        : StrideIterator<Vector3f>(&zero3, 0);
+    source.tangent = hasFloats(kVertexChannelTangent, 4) ? data.MakeStrideIterator<Vector4f>(kVertexChannelTangent)
+                                                          : StrideIterator<Vector4f>(&zero4, 0);
+    const bool hasColors = data.HasChannel(kVertexChannelColor) &&
+                           data.GetChannel(kVertexChannelColor).format == uint8_t(ChannelFormat::Color32);
+    source.color = hasColors ? data.MakeStrideIterator<ColorRGBA32>(kVertexChannelColor)
+                             : StrideIterator<ColorRGBA32>(&white, 0);
+    source.uv = hasFloats(kVertexChannelUV, 2) ? data.MakeStrideIterator<Vector2f>(kVertexChannelUV)
+                                               : StrideIterator<Vector2f>(&zero2, 0);
+    source.indices = &indices;
+    return source;
+}
+
+void OnRendererMeshDeleted(Object* receiver, int, MessageData& data)
+{
+    static_cast<ParticleSystemRenderer*>(receiver)->ForgetMesh(reinterpret_cast<const Mesh*>(data.data));
+}
+
+void InitializeParticleSystemRendererClass()
+{
+    if (MessageRegistry* registry = MessageRegistry::Get())
+        registry->RegisterHandler(ParticleSystemRenderer::kClassID, kMsgOnDidModifyMeshDelete,
+                                  &OnRendererMeshDeleted, 0);
+}
+
 // A sort key from a float, truncated toward zero; NaN gives 0 and values beyond the integer range its ends.
 int32_t SortKey(float value)
 {
@@ -160,6 +216,8 @@ int32_t SortKey(float value)
 
 ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
+    for (ListNode<Object>& node : m_MeshNodes)
+        node.SetOwner(this);
     // Drawn only once a particle system is found beside it.
     SetSceneVisibleFlag(false);
 }
@@ -196,6 +254,166 @@ void ParticleSystemRenderer::Reset()
     for (PPtr<Mesh>& mesh : m_Meshes)
         mesh = PPtr<Mesh>();
     m_LocalBounds = AABB::zero;
+}
+
+void ParticleSystemRenderer::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    UpdateCachedMeshes();
+}
+
+void ParticleSystemRenderer::UpdateCachedMeshes()
+{
+    for (int j = 0; j < kMaxMeshes; ++j)
+    {
+        m_CachedMeshes[j] = nullptr;
+        m_MeshNodes[j].RemoveFromList();
+        m_MeshIndices[j].clear();
+    }
+    int slot = 0;
+    for (const PPtr<Mesh>& reference : m_Meshes)
+    {
+        Mesh* mesh = reference;
+        if (mesh == nullptr || mesh->GetSubMeshCount() != 1)
+            continue;
+        const SubMesh& subMesh = mesh->GetSubMesh(0);
+        const uint16_t* indices = mesh->GetSubMeshIndexPointer(0);
+        const uint32_t available =
+            indices != nullptr ? uint32_t((mesh->GetIndexBuffer().size() - subMesh.firstByte) / 2) : 0;
+        const uint32_t count = std::min(subMesh.indexCount, available);
+        std::vector<uint16_t>& list = m_MeshIndices[slot];
+        if (subMesh.topology == kPrimitiveTriangles)
+        {
+            list.assign(indices, indices + count / 3 * 3);
+        }
+        else if (subMesh.topology == kPrimitiveTriangleStripDeprecated)
+        {
+            list.resize(size_t(CountStripTriangles(indices, count)) * 3);
+            StripToTriangleList(indices, count, list.data());
+        }
+        // Indices naming vertices the mesh lacks would read past its buffer.
+        const uint32_t vertexCount = mesh->GetVertexCount();
+        if (std::any_of(list.begin(), list.end(), [&](uint16_t index) { return index >= vertexCount; }))
+            list.clear();
+        m_CachedMeshes[slot] = mesh;
+        bool linked = false;
+        for (int j = 0; j < slot; ++j)
+            linked |= m_CachedMeshes[j] == mesh;
+        if (!linked)
+            mesh->AddUser(m_MeshNodes[slot]);
+        ++slot;
+    }
+}
+
+void ParticleSystemRenderer::ForgetMesh(const Mesh* mesh)
+{
+    for (int j = 0; j < kMaxMeshes; ++j)
+    {
+        if (m_CachedMeshes[j] != mesh)
+            continue;
+        m_CachedMeshes[j] = nullptr;
+        m_MeshNodes[j].RemoveFromList();
+    }
+}
+
+int ParticleSystemRenderer::ChooseMesh(uint32_t randomSeed, int count)
+{
+    const uint32_t a = randomSeed + 0xBC524E5Fu;
+    const uint32_t b = a * 0x6AB51B9Du + 0x714ACB3Fu;
+    const uint32_t t = a ^ (a << 11);
+    const uint32_t q = ((b ^ t ^ (t >> 8)) & 0x7FFFFFu) ^ (b >> 19);
+    const float x = float(q) * 1.1920929e-7f;
+    for (int k = 0; k < count; ++k)
+        if (float(k) / float(count) <= x && x <= float(k + 1) / float(count))
+            return k;
+    return count - 1;
+}
+
+void ParticleSystemRenderer::RenderMeshes(const ParticleSystemParticles& ps, const ColorRGBA32* colors,
+                                          const float* sizes, const Matrix4x4f& view, const Matrix4x4f& world,
+                                          const VertexChannelAssigns& channels)
+{
+    ParticleMeshSource sources[kMaxMeshes];
+    int usable = 0;
+    while (usable < kMaxMeshes && m_CachedMeshes[usable] != nullptr && !m_MeshIndices[usable].empty() &&
+           m_CachedMeshes[usable]->GetVertexCount() != 0)
+    {
+        sources[usable] = MeshSourceOf(*m_CachedMeshes[usable], m_MeshIndices[usable]);
+        ++usable;
+    }
+    if (usable == 0)
+        return;
+    const uint32_t normalTangent = (channels.sourceMask & 0x22u) | ((channels.sourceMask >> 4) & 2u);
+    const uint32_t mask = normalTangent | 0x0Du;
+    const bool normals = (mask & 0x02u) != 0, tangents = (mask & 0x20u) != 0;
+    GfxDevice& device = *CurrentGfxDevice();
+    DynamicVBO& buffer = device.GetDynamicVBO();
+    const uint32_t count = ps.Size();
+    std::vector<int> chosen(count);
+    for (uint32_t i = 0; i < count; ++i)
+        chosen[i] = ChooseMesh(ps.randomSeed[i], usable);
+    for (uint32_t first = 0; first < count;)
+    {
+        uint32_t end = first, vertexTotal = 0, indexTotal = 0;
+        while (end < count && vertexTotal < kMaxMeshChunkVertices && indexTotal < kMaxMeshChunkIndices)
+        {
+            vertexTotal += sources[chosen[end]].vertexCount;
+            indexTotal += uint32_t(sources[chosen[end]].indices->size());
+            ++end;
+        }
+        void* vertexMemory = nullptr;
+        void* indexMemory = nullptr;
+        if (!buffer.GetChunk(mask, vertexTotal, indexTotal, DynamicDrawModeForTopology(kPrimitiveTriangles),
+                             &vertexMemory, &indexMemory))
+            return;
+        uint8_t* out = static_cast<uint8_t*>(vertexMemory);
+        uint16_t* indexOut = static_cast<uint16_t*>(indexMemory);
+        uint32_t base = 0;
+        for (uint32_t i = first; i < end; ++i)
+        {
+            const ParticleMeshSource& source = sources[chosen[i]];
+            const Vector3f axis = NormalizeSafe(ps.axisOfRotation[i], Vector3f(0.0f, 1.0f, 0.0f));
+            const float half = ps.rotation[i] * 0.5f;
+            const Vector3f imaginary = axis * std::sin(half);
+            Matrix4x4f rotated;
+            rotated.SetTR(ps.position[i], Quaternionf(imaginary.x, imaginary.y, imaginary.z, std::cos(half)));
+            Matrix4x4f scaled = rotated;
+            for (int e = 0; e < 12; ++e)
+                scaled[e] *= sizes[i]; // the three axis columns
+            for (uint32_t v = 0; v < source.vertexCount; ++v)
+            {
+                const Vector3f position = scaled.MultiplyPoint3(source.position[v]);
+                std::memcpy(out, &position, 12);
+                out += 12;
+                if (normals)
+                {
+                    const Vector3f normal = rotated.MultiplyVector3(source.normal[v]);
+                    std::memcpy(out, &normal, 12);
+                    out += 12;
+                }
+                const ColorRGBA32 color = TintColor(colors[i], source.color[v]);
+                std::memcpy(out, &color, 4);
+                std::memcpy(out + 4, &source.uv[v], 8);
+                out += 12;
+                if (tangents)
+                {
+                    const Vector4f& t = source.tangent[v];
+                    const Vector3f turned = rotated.MultiplyVector3(Vector3f(t.x, t.y, t.z));
+                    const Vector4f tangent(turned.x, turned.y, turned.z, t.w);
+                    std::memcpy(out, &tangent, 16);
+                    out += 16;
+                }
+            }
+            for (uint16_t index : *source.indices)
+                *indexOut++ = uint16_t(index + base);
+            base += source.vertexCount;
+        }
+        buffer.ReleaseChunk(vertexTotal, indexTotal);
+        device.SetViewMatrix(view.GetPtr());
+        device.SetWorldMatrix(world.GetPtr());
+        buffer.DrawChunk(channels);
+        first = end;
+    }
 }
 
 void ParticleSystemRenderer::CheckConsistency()
@@ -303,7 +521,7 @@ void ParticleSystemRenderer::Render(int, const VertexChannelAssigns& channels)
     RenderManager* renderManager = GetRenderManagerPtr();
     Camera* camera = renderManager != nullptr ? renderManager->GetCurrentCamera() : nullptr;
     GfxDevice* device = CurrentGfxDevice();
-    if (system == nullptr || camera == nullptr || device == nullptr || m_RenderMode == kParticleRenderMesh)
+    if (system == nullptr || camera == nullptr || device == nullptr)
         return;
     ParticleSystemParticles& ps = system->GetParticles();
     const uint32_t count = ps.Size();
@@ -315,6 +533,8 @@ void ParticleSystemRenderer::Render(int, const VertexChannelAssigns& channels)
     if (system->GetReadOnlyState().moveWithTransform)
         if (Transform* transform = gameObject->FindTransform())
             transform->GetLocalToWorldMatrixNoScale(W);
+    if (m_RenderMode == kParticleRenderMesh && !ps.usesAxisOfRotation)
+        ps.SetUsesAxisOfRotation();
     ParticleGeometryParams params;
     params.view = V * W;
     V.InvertAffine(params.inverseView);
@@ -329,6 +549,12 @@ void ParticleSystemRenderer::Render(int, const VertexChannelAssigns& channels)
     std::vector<float> sizes(count), sheet(params.usesSheet ? count : 0);
     system->ComputeRenderValues(ps, colors.data(), sizes.data(), params.usesSheet ? sheet.data() : nullptr, 0,
                                 count);
+
+    if (m_RenderMode == kParticleRenderMesh)
+    {
+        RenderMeshes(ps, colors.data(), sizes.data(), V, W, channels);
+        return;
+    }
 
     // The largest drawn size: a share of the view's width at the particle's depth.
     const Rectf rect = camera->ComputePixelRect();
@@ -379,6 +605,6 @@ void ParticleSystemRenderer::Render(int, const VertexChannelAssigns& channels)
 
 void RegisterClassCallbacks_ParticleSystemRenderer()
 {
-    RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass, nullptr,
-                           nullptr, nullptr);
+    RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass,
+                           &InitializeParticleSystemRendererClass, nullptr, nullptr);
 }

@@ -1,11 +1,16 @@
 #pragma once
 // ParticleSystemRenderer: draws the particles of the ParticleSystem beside it as camera-facing, stretched or
 // axis-spanned quads built in view space straight into the device's dynamic buffer, sorted as asked, with
-// the texture sheet's frames, in chunks of at most 5333 particles.
+// the texture sheet's frames, in chunks of at most 5333 particles; or as copies of up to four meshes.
 
 #include "Runtime/ObjectModel/Math/AABB.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Utilities/LinkedList.h"
 #include "Runtime/Rendering/Renderer.h"
+
+#include <vector>
+
+class Mesh;
 
 class ParticleSystem;
 struct ParticleSystemParticles;
@@ -47,9 +52,14 @@ public:
     // The particles of one dynamic-buffer chunk of quads.
     static constexpr uint32_t kMaxParticlesPerChunk = 5333;
     static constexpr uint32_t kQuadChannels = 0x2F;
+    static constexpr int kMaxMeshes = 4;
+    // Mesh chunks stay below these (but for their last particle), so that 16-bit indices suffice.
+    static constexpr uint32_t kMaxMeshChunkVertices = 65536;
+    static constexpr uint32_t kMaxMeshChunkIndices = 32000;
 
     ParticleSystemRenderer(MemoryLabel label, ObjectCreationMode mode);
 
+    void AfterLoad(int mode) override;
     void Reset() override;
     // The largest size not below 0, the normal direction in [0, 1].
     void CheckConsistency() override;
@@ -64,6 +74,14 @@ public:
     void SetLocalAABB(const AABB& bounds);
     const AABB& GetLocalAABB() const { return m_LocalBounds; }
 
+    // The usable meshes of m_Mesh..m_Mesh3 in the first slots, each with its triangle list; the renderer joins
+    // their users so that a deleted mesh leaves its slots.
+    void UpdateCachedMeshes();
+    void ForgetMesh(const Mesh* mesh);
+    Mesh* GetCachedMesh(int slot) const { return m_CachedMeshes[slot]; }
+    // The mesh slot a particle's seed picks among count meshes.
+    static int ChooseMesh(uint32_t randomSeed, int count);
+
     // Sorts the particles in place by the mode's key (view depth through matrix, or age); equal keys in any
     // order.
     static void SortParticles(const Matrix4x4f& matrix, ParticleSystemParticles& ps, int sortMode);
@@ -76,10 +94,16 @@ public:
     float m_SortingFudge = 0.0f;
     float m_NormalDirection = 1.0f;
     int32_t m_SortMode = kParticleSortNone;
-    PPtr<Mesh> m_Meshes[4];
+    PPtr<Mesh> m_Meshes[kMaxMeshes];
 
 private:
+    void RenderMeshes(const ParticleSystemParticles& ps, const ColorRGBA32* colors, const float* sizes,
+                      const Matrix4x4f& view, const Matrix4x4f& world, const VertexChannelAssigns& channels);
+
     AABB m_LocalBounds = AABB::zero;
+    Mesh* m_CachedMeshes[kMaxMeshes] = {};
+    ListNode<Object> m_MeshNodes[kMaxMeshes];
+    std::vector<uint16_t> m_MeshIndices[kMaxMeshes];
 };
 
 void RegisterClassCallbacks_ParticleSystemRenderer();

@@ -2,6 +2,7 @@
 // from the same arrays, the sheet frames, the size limit, the sort modes and the chunks.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
@@ -318,4 +319,81 @@ TEST_F(ParticleRendererTest, TheSystemsBoundsBecomeTheRenderersAndStretchingReac
     // Stretched systems never use the closed form.
     m_System->GetState().proceduralBlocked = false;
     EXPECT_FALSE(m_System->CanUseProcedural());
+}
+
+namespace
+{
+// A triangle with normals and colours: (0, 0, 0), (1, 0, 0), (0, 1, 0).
+Mesh* MakeTriangleMesh(ColorRGBA32 color)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const Vector3f normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    const ColorRGBA32 colors[3] = {color, color, color};
+    mesh->SetVertices(positions, 3);
+    mesh->SetNormals(normals, 3);
+    mesh->SetColors32(colors, 3);
+    const uint32_t triangle[3] = {0, 1, 2};
+    mesh->SetTriangles(triangle, 3, 0, kPrimitiveTriangles);
+    return mesh;
+}
+} // namespace
+
+TEST_F(ParticleRendererTest, MeshModeDrawsATurnedScaledCopyOfTheMeshPerParticle)
+{
+    Mesh* mesh = MakeTriangleMesh(ColorRGBA32(255, 255, 255, 128));
+    // The first reference empty: the second's mesh takes slot 0.
+    m_Renderer->m_Meshes[1] = mesh;
+    m_Renderer->m_RenderMode = kParticleRenderMesh;
+    m_Renderer->UpdateCachedMeshes();
+    ASSERT_EQ(mesh, m_Renderer->GetCachedMesh(0));
+    MakeParticles(2);
+    ParticleSystemParticles& ps = m_System->GetParticles();
+    ps.rotation[1] = 1.5707964f; // a quarter turn about its axis
+    m_Device.log.clear();
+    VertexChannelAssigns channels;
+    channels.sourceMask = 0x02; // the pass reads normals
+    m_Renderer->Render(0, channels);
+    // Positions, normals, colours and uvs: 36 bytes a vertex, three vertices and three indices a particle.
+    EXPECT_NE(std::find(m_Device.log.begin(), m_Device.log.end(), "DynamicVBO::GetChunk 15 6 6 0"), m_Device.log.end());
+    ASSERT_TRUE(ps.usesAxisOfRotation);
+    const uint8_t* bytes = m_Device.dynamicVBO.vertices.data();
+    auto vertex = [&](int i, Vector3f& position, Vector3f& normal, ColorRGBA32& color) {
+        std::memcpy(&position, bytes + 36 * i, 12);
+        std::memcpy(&normal, bytes + 36 * i + 12, 12);
+        std::memcpy(&color, bytes + 36 * i + 24, 4);
+    };
+    Vector3f position, normal;
+    ColorRGBA32 color;
+    // Particle 0: size 1, no turn, at the origin; the mesh colour's alpha halves the particle's.
+    vertex(1, position, normal, color);
+    ExpectVectorNear(Vector3f(1, 0, 0), position, 1e-6f);
+    ExpectVectorNear(Vector3f(0, 0, 1), normal, 1e-6f);
+    EXPECT_EQ(ColorRGBA32(0, 0, 0, uint8_t((129 * 255) >> 8)), color);
+    // Particle 1: size 2 at (1, 0, 0), turned a quarter about its axis (0, 1, 0): local x goes to -z.
+    vertex(4, position, normal, color);
+    ExpectVectorNear(Vector3f(1, 0, -2), position, 1e-5f);
+    ExpectVectorNear(Vector3f(1, 0, 0), normal, 1e-5f);
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 3, 4, 5}), std::vector<uint16_t>(m_Device.dynamicVBO.indices.begin(),
+                                                                             m_Device.dynamicVBO.indices.begin() + 6));
+
+    // A deleted mesh leaves its slot, and mode Mesh draws nothing.
+    Object::DeleteObject(mesh);
+    EXPECT_EQ(nullptr, m_Renderer->GetCachedMesh(0));
+    m_Device.log.clear();
+    m_Renderer->Render(0, channels);
+    for (const std::string& entry : m_Device.log)
+        EXPECT_EQ(std::string::npos, entry.find("DrawChunk"));
+}
+
+TEST(ParticleRendererMeshes, ASeedPicksItsMeshEvenly)
+{
+    std::vector<int> counts(3, 0);
+    for (uint32_t seed = 0; seed < 3000; ++seed)
+    {
+        EXPECT_EQ(0, ParticleSystemRenderer::ChooseMesh(seed, 1));
+        ++counts[size_t(ParticleSystemRenderer::ChooseMesh(seed * 2654435761u, 3))];
+    }
+    for (int count : counts)
+        EXPECT_NEAR(1000, count, 150);
 }

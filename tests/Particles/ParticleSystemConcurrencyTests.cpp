@@ -1,6 +1,9 @@
 // Many particle systems simulated as jobs while the main thread goes on with its late updates: the main thread
 // touches only what the jobs do not, and finishing the jobs hands it complete, deterministic sets.
 
+#include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -54,6 +57,101 @@ TEST(ParticleSystemConcurrency, JobsRunWhileTheMainThreadRunsLateUpdate)
         }
         EXPECT_EQ(30.0f, lateUpdateWork[999]);
     }
+    if (!hadScheduler)
+        DestroyJobScheduler();
+}
+
+namespace
+{
+// A ground at y = 0 for every segment that crosses it; the jobs of several systems call it at once, and it
+// keeps nothing between calls.
+class GroundWorld : public IRaycast
+{
+public:
+    int BatchRaycast(const BatchedRaycast* segments, int count, BatchedRaycastHit* hits, uint32_t, bool) override
+    {
+        int written = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const Vector3f& a = segments[i].from;
+            const Vector3f& b = segments[i].to;
+            if (a.y > 0.0f && b.y <= 0.0f)
+                hits[written++] = {i, a + (b - a) * (a.y / (a.y - b.y)), Vector3f(0, 1, 0), 5, 6};
+        }
+        return written;
+    }
+};
+} // namespace
+
+TEST(ParticleSystemConcurrency, CollidingSystemsAndTheirSubEmissionsWhileTheMainThreadWorks)
+{
+    ovrintest::StartEngineForTests();
+    const bool hadScheduler = GetJobScheduler() != nullptr;
+    if (!hadScheduler)
+        CreateJobScheduler();
+    GroundWorld world;
+    SetIRaycast(&world);
+    GetParticleSystemHooks().particleRaycastBudget = [] { return 200; };
+    {
+        ovrintest::TestScene scene;
+        GameObject& sparks = scene.MakeActive("sparks");
+        ParticleSystem& target = scene.AddComponent<ParticleSystem>(sparks);
+        target.Stop();
+        target.Clear(false);
+        target.GetEmissionModule().GetEmissionData().rate.scalar = 0.0f;
+        target.GetEmissionModule().GetEmissionData().burstCount = 1;
+        target.GetEmissionModule().GetEmissionData().burstParticleCount[0] = 2;
+        target.GetEmissionModule().CheckConsistency();
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < 16; ++i)
+        {
+            GameObject& gameObject = scene.MakeActive("fountain");
+            gameObject.FindTransform()->SetPosition(Vector3f(float(i), 2.0f, 0.0f));
+            ParticleSystem& system = scene.AddComponent<ParticleSystem>(gameObject);
+            system.Stop();
+            system.Clear(false);
+            system.GetReadOnlyState().moveWithTransform = false;
+            system.GetInitialModule().startSpeed.scalar = 8.0f;
+            system.GetInitialModule().startLifetime.scalar = 0.4f;
+            system.GetInitialModule().CheckConsistency();
+            // Straight down onto the ground.
+            system.GetShapeModule().enabled = false;
+            gameObject.FindTransform()->SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.5707964f));
+            system.GetEmissionModule().GetEmissionData().rate.scalar = 300.0f;
+            system.GetEmissionModule().CheckConsistency();
+            CollisionModule& collision = system.GetCollisionModule();
+            collision.enabled = true;
+            collision.type = kCollisionWorld;
+            collision.quality = i % 3;
+            collision.collisionMessages = true;
+            system.GetSubModule().enabled = true;
+            system.GetSubModule().references[kSubEmitterDeath][0] = &target;
+            system.GetSubModule().references[kSubEmitterCollision][0] = &target;
+            system.Play(false);
+            systems.push_back(&system);
+        }
+        std::vector<float> lateUpdateWork(1000, 0.0f);
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            ParticleSystem::BeginUpdateAll(0.02f);
+            for (float& value : lateUpdateWork)
+                value += 1.0f;
+            ParticleSystem::EndUpdateAll(0.02f);
+        }
+        // The sub-emissions the jobs queued reached the target on the main thread.
+        EXPECT_GT(target.GetParticles().Size(), 0u);
+        for (ParticleSystem* system : systems)
+        {
+            EXPECT_EQ(0u, system->GetState().deferredSubEmissions.Size());
+            system->Stop();
+            system->Clear(false);
+        }
+        target.Stop();
+        target.Clear(false);
+        EXPECT_EQ(30.0f, lateUpdateWork[999]);
+    }
+    GetParticleSystemHooks().particleRaycastBudget = nullptr;
+    SetIRaycast(nullptr);
     if (!hadScheduler)
         DestroyJobScheduler();
 }
