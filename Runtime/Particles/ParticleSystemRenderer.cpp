@@ -26,34 +26,18 @@ namespace
 {
 constexpr float kSortKeyScale = 40000.0f;
 
-// What every quad of one draw shares.
-struct ParticleGeometryParams
-{
-    Matrix4x4f view;        // V x W: the particles' space into view space
-    Matrix4x4f inverseView; // world from view, for the normals
-    Vector3f cameraVelocity;
-    float cameraVelocityScale, velocityScale, lengthScale;
-    float perspectiveSizeFactor, orthoMaxSize;
-    int32_t tilesX, tilesY;
-    bool usesSheet;
-    Vector3f xSpan, ySpan; // view space
-    float normalFactor;
-    Vector3f bentNormal;
-
-    float MaxSize(float z) const { return orthoMaxSize + perspectiveSizeFactor * z; }
-};
-
-// The frame values each particle's four corners need.
+// The frame values each particle's four corners need: the frame's rectangle, the next frame's, the blend.
 struct SheetCoordinates
 {
     float u0, u1, vTop, vBottom;
-    float nextU0, nextVTop, blend;
+    float nextU0, nextU1, nextVTop, nextVBottom;
+    float blend;
 };
 
 SheetCoordinates SheetCoordinatesOf(const ParticleGeometryParams& params, const float* sheet, uint32_t i)
 {
     if (!params.usesSheet)
-        return {0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+        return {0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f};
     const float du = 1.0f / float(params.tilesX), dv = 1.0f / float(params.tilesY);
     SheetFrame frame = GetSheetFrame(sheet[i], params.tilesX, params.tilesY);
     auto corner = [&](uint64_t g, float& u, float& v) {
@@ -66,31 +50,33 @@ SheetCoordinates SheetCoordinatesOf(const ParticleGeometryParams& params, const 
     corner(uint64_t(frame.frame) + 1, c.nextU0, c.nextVTop);
     c.u1 = c.u0 + du;
     c.vBottom = c.vTop - dv;
+    c.nextU1 = c.nextU0 + du;
+    c.nextVBottom = c.nextVTop - dv;
     c.blend = frame.blend;
     return c;
 }
 
 // Corner k gets (u0, vTop), (u1, vTop), (u1, vBottom), (u0, vBottom), the next frame's alike.
-void WriteCorner(ParticleQuadVertex& vertex, const ParticleGeometryParams& params, const SheetCoordinates& c, int k,
-                 const Vector3f& position, const Vector3f& normal, ColorRGBA32 color)
+inline void WriteCorner(ParticleQuadVertex& vertex, const SheetCoordinates& c, int k, const Vector3f& position,
+                        const Vector3f& normal, ColorRGBA32 color)
 {
     const bool right = k == 1 || k == 2, bottom = k >= 2;
-    const float du = params.usesSheet ? 1.0f / float(params.tilesX) : 1.0f;
-    const float dv = params.usesSheet ? 1.0f / float(params.tilesY) : 1.0f;
     vertex.position = position;
     vertex.normal = normal;
     vertex.color = color;
     vertex.u = right ? c.u1 : c.u0;
     vertex.v = bottom ? c.vBottom : c.vTop;
-    vertex.nextU = c.nextU0 + (right ? du : 0.0f);
-    vertex.nextV = c.nextVTop - (bottom ? dv : 0.0f);
+    vertex.nextU = right ? c.nextU1 : c.nextU0;
+    vertex.nextV = bottom ? c.nextVBottom : c.nextVTop;
     vertex.blend = c.blend;
     vertex.unused = 0.0f;
 }
+} // namespace
 
-void GenerateQuads(int mode, const ParticleGeometryParams& params, const ParticleSystemParticles& ps,
-                   const ColorRGBA32* colors, const float* sizes, const float* sheet, uint32_t start, uint32_t end,
-                   ParticleQuadVertex* out)
+void ParticleSystemRenderer::GenerateParticleQuads(int mode, const ParticleGeometryParams& params,
+                                                   const ParticleSystemParticles& ps, const ColorRGBA32* colors,
+                                                   const float* sizes, const float* sheet, uint32_t start,
+                                                   uint32_t end, ParticleQuadVertex* out)
 {
     for (uint32_t i = start; i < end; ++i, out += 4)
     {
@@ -117,10 +103,10 @@ void GenerateQuads(int mode, const ParticleGeometryParams& params, const Particl
             const Vector3f tail = d * length, offset = side * h;
             const Vector3f upper = side * params.normalFactor + params.bentNormal;
             const Vector3f lower = -side * params.normalFactor + params.bentNormal;
-            WriteCorner(out[0], params, c, 0, P + offset, upper, color);
-            WriteCorner(out[1], params, c, 1, P - tail + offset, upper, color);
-            WriteCorner(out[2], params, c, 2, P - tail - offset, lower, color);
-            WriteCorner(out[3], params, c, 3, P - offset, lower, color);
+            WriteCorner(out[0], c, 0, P + offset, upper, color);
+            WriteCorner(out[1], c, 1, P - tail + offset, upper, color);
+            WriteCorner(out[2], c, 2, P - tail - offset, lower, color);
+            WriteCorner(out[3], c, 3, P - offset, lower, color);
             continue;
         }
         const float r = ps.rotation[i];
@@ -133,7 +119,7 @@ void GenerateQuads(int mode, const ParticleGeometryParams& params, const Particl
                 const Vector3f turned(dx[k] * cr + dy[k] * sr, -dx[k] * sr + dy[k] * cr, 0.0f);
                 const Vector3f normal =
                     params.inverseView.MultiplyVector3(turned * params.normalFactor) + params.bentNormal;
-                WriteCorner(out[k], params, c, k, P + turned * h, normal, color);
+                WriteCorner(out[k], c, k, P + turned * h, normal, color);
             }
             continue;
         }
@@ -143,11 +129,13 @@ void GenerateQuads(int mode, const ParticleGeometryParams& params, const Particl
             const float a = r + 0.7853982f + float(k) * 1.5707964f;
             const Vector3f e = params.xSpan * std::cos(a) + params.ySpan * std::sin(a);
             const Vector3f normal = params.inverseView.MultiplyVector3(e * params.normalFactor) + params.bentNormal;
-            WriteCorner(out[k], params, c, k, P + e * h, normal, color);
+            WriteCorner(out[k], c, k, P + e * h, normal, color);
         }
     }
 }
 
+namespace
+{
 // One usable mesh's channels for copying; a missing channel reads a constant (stride 0).
 struct ParticleMeshSource
 {
@@ -592,7 +580,7 @@ void ParticleSystemRenderer::Render(int, const VertexChannelAssigns& channels)
         if (!buffer.GetChunk(kQuadChannels, 4 * n, 0, DynamicDrawModeForTopology(kPrimitiveQuads), &vertices,
                              nullptr))
             return;
-        GenerateQuads(m_RenderMode, params, ps, colors.data(), sizes.data(), sheet.data(), first, first + n,
+        GenerateParticleQuads(m_RenderMode, params, ps, colors.data(), sizes.data(), sheet.data(), first, first + n,
                       static_cast<ParticleQuadVertex*>(vertices));
         buffer.ReleaseChunk(4 * n, 0);
         // The vertices are in view space already.

@@ -4,6 +4,7 @@
 // the texture sheet's frames, in chunks of at most 5333 particles; or as copies of up to four meshes.
 
 #include "Runtime/ObjectModel/Math/AABB.h"
+#include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Utilities/LinkedList.h"
 #include "Runtime/Rendering/Renderer.h"
@@ -44,6 +45,23 @@ struct ParticleQuadVertex
 };
 static_assert(sizeof(ParticleQuadVertex) == 52, "a quad vertex is the dynamic buffer's 52-byte layout");
 
+// What every quad of one draw shares.
+struct ParticleGeometryParams
+{
+    Matrix4x4f view;        // V x W: the particles' space into view space
+    Matrix4x4f inverseView; // world from view, for the normals
+    Vector3f cameraVelocity;
+    float cameraVelocityScale, velocityScale, lengthScale;
+    float perspectiveSizeFactor, orthoMaxSize;
+    int32_t tilesX, tilesY;
+    bool usesSheet;
+    Vector3f xSpan, ySpan; // view space
+    float normalFactor;
+    Vector3f bentNormal;
+
+    float MaxSize(float z) const { return orthoMaxSize + perspectiveSizeFactor * z; }
+};
+
 class ParticleSystemRenderer : public Renderer
 {
     OVRIN_DECLARE_OBJECT_CLASS(ParticleSystemRenderer, Renderer, 199)
@@ -81,6 +99,13 @@ public:
     Mesh* GetCachedMesh(int slot) const { return m_CachedMeshes[slot]; }
     // The mesh slot a particle's seed picks among count meshes.
     static int ChooseMesh(uint32_t randomSeed, int count);
+
+    // The quads of particles [start, end) in a quad mode, four vertices each; sheet may be null without
+    // params.usesSheet.
+    static void GenerateParticleQuads(int mode, const ParticleGeometryParams& params,
+                                      const ParticleSystemParticles& ps, const ColorRGBA32* colors,
+                                      const float* sizes, const float* sheet, uint32_t start, uint32_t end,
+                                      ParticleQuadVertex* out);
 
     // Sorts the particles in place by the mode's key (view depth through matrix, or age); equal keys in any
     // order.
