@@ -462,7 +462,33 @@ void ParticleSystemRenderer::UpdateLocalAABB()
     m_TransformInfo.localAABB = m_LocalBounds;
 }
 
-void ParticleSystemRenderer::SortParticles(const Matrix4x4f& matrix, ParticleSystemParticles& ps, int sortMode)
+template <class Visit>
+void ParticleSystemRenderer::ForEachDrawnSystem(ParticleSystem& system, Visit&& visit)
+{
+    visit(system);
+    GameObject* gameObject = system.GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->FindTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    for (int c = 0; c < transform->GetChildrenCount(); ++c)
+    {
+        GameObject* child = transform->GetChild(c)->GetGameObjectPtr();
+        if (child == nullptr || child->QueryComponent<ParticleSystemRenderer>() != nullptr)
+            continue; // a renderer of its own draws that subtree
+        if (ParticleSystem* childSystem = child->QueryComponent<ParticleSystem>())
+            ForEachDrawnSystem(*childSystem, visit);
+    }
+}
+
+uint32_t ParticleSystemRenderer::CountRenderableParticles(ParticleSystem& system)
+{
+    uint64_t total = 0;
+    ForEachDrawnSystem(system, [&](ParticleSystem& drawn) { total += drawn.GetParticles().Size(); });
+    return uint32_t(std::min<uint64_t>(total, UINT32_MAX));
+}
+
+void ParticleSystemRenderer::SortParticles(const Matrix4x4f& matrix, ParticleSystemParticles& ps, int sortMode,
+                                           ColorRGBA32* colors, float* sizes, float* sheet)
 {
     const uint32_t count = ps.Size();
     if (sortMode == kParticleSortNone || count < 2)
@@ -496,6 +522,13 @@ void ParticleSystemRenderer::SortParticles(const Matrix4x4f& matrix, ParticleSys
         {
             uint32_t j = destination[i];
             ps.SwapParticles(i, j);
+            if (colors != nullptr)
+            {
+                std::swap(colors[i], colors[j]);
+                std::swap(sizes[i], sizes[j]);
+            }
+            if (sheet != nullptr)
+                std::swap(sheet[i], sheet[j]);
             std::swap(destination[i], destination[j]);
         }
     }
@@ -511,32 +544,82 @@ void ParticleSystemRenderer::Render(int, const VertexChannelAssigns& channels)
     GfxDevice* device = CurrentGfxDevice();
     if (system == nullptr || camera == nullptr || device == nullptr)
         return;
-    ParticleSystemParticles& ps = system->GetParticles();
-    const uint32_t count = ps.Size();
+    const uint32_t count = CountRenderableParticles(*system);
     if (count == 0)
         return;
+    const bool meshes = m_RenderMode == kParticleRenderMesh;
+    if (meshes)
+        ForEachDrawnSystem(*system, [](ParticleSystem& drawn) {
+            for (ParticleSystemParticles* set : {&drawn.GetParticles(), &drawn.GetStagingParticles()})
+                if (!set->usesAxisOfRotation)
+                    set->SetUsesAxisOfRotation();
+        });
 
     const Matrix4x4f V = device->GetViewMatrix();
     Matrix4x4f W = Matrix4x4f::identity;
-    if (system->GetReadOnlyState().moveWithTransform)
-        if (Transform* transform = gameObject->FindTransform())
-            transform->GetLocalToWorldMatrixNoScale(W);
-    if (m_RenderMode == kParticleRenderMesh && !ps.usesAxisOfRotation)
-        ps.SetUsesAxisOfRotation();
     ParticleGeometryParams params;
-    params.view = V * W;
     V.InvertAffine(params.inverseView);
-    SortParticles(params.view, ps, m_SortMode);
-
     int32_t tilesX, tilesY;
     system->GetNumTiles(tilesX, tilesY);
     params.tilesX = tilesX;
     params.tilesY = tilesY;
-    params.usesSheet = system->GetUVModule().enabled;
     std::vector<ColorRGBA32> colors(count);
-    std::vector<float> sizes(count), sheet(params.usesSheet ? count : 0);
-    system->ComputeRenderValues(ps, colors.data(), sizes.data(), params.usesSheet ? sheet.data() : nullptr, 0,
-                                count);
+    std::vector<float> sizes(count), sheet;
+    ParticleSystemParticles combined;
+    std::vector<uint8_t> scratch;
+    ParticleSystemParticles* drawn = &system->GetParticles();
+    if (drawn->Size() >= count)
+    {
+        // The system alone: its own arrays, in its own space.
+        if (system->GetReadOnlyState().moveWithTransform)
+            if (Transform* transform = gameObject->FindTransform())
+                transform->GetLocalToWorldMatrixNoScale(W);
+        params.view = V * W;
+        params.usesSheet = system->GetUVModule().enabled;
+        sheet.resize(params.usesSheet ? count : 0);
+        SortParticles(params.view, *drawn, m_SortMode);
+        system->ComputeRenderValues(*drawn, colors.data(), sizes.data(), params.usesSheet ? sheet.data() : nullptr,
+                                    0, count);
+    }
+    else
+    {
+        // With the descendants that have no renderer: one world-space copy of them all.
+        params.view = V;
+        params.usesSheet = false;
+        ForEachDrawnSystem(*system, [&](ParticleSystem& s) { params.usesSheet |= s.GetUVModule().enabled; });
+        sheet.resize(params.usesSheet ? count : 0);
+        combined.usesAxisOfRotation = meshes;
+        scratch.resize(size_t(count) * ParticleSystemParticles::BytesPerParticle());
+        combined.AttachToBuffer(scratch.data(), count);
+        uint32_t pos = 0;
+        ForEachDrawnSystem(*system, [&](ParticleSystem& s) {
+            const ParticleSystemParticles& source = s.GetParticles();
+            const uint32_t n = source.Size();
+            if (n == 0 || pos + n > count)
+                return;
+            combined.AppendRange(source, pos, meshes, false);
+            if (s.GetReadOnlyState().moveWithTransform)
+            {
+                Matrix4x4f toWorld = Matrix4x4f::identity;
+                if (Transform* transform = s.GetGameObject().FindTransform())
+                    transform->GetLocalToWorldMatrixNoScale(toWorld);
+                for (uint32_t i = pos; i < pos + n; ++i)
+                {
+                    combined.position[i] = toWorld.MultiplyPoint3(combined.position[i]);
+                    combined.velocity[i] = toWorld.MultiplyVector3(combined.velocity[i]);
+                    combined.animatedVelocity[i] = toWorld.MultiplyVector3(combined.animatedVelocity[i]);
+                    if (meshes)
+                        combined.axisOfRotation[i] = toWorld.MultiplyVector3(combined.axisOfRotation[i]);
+                }
+            }
+            s.ComputeRenderValues(combined, colors.data(), sizes.data(), params.usesSheet ? sheet.data() : nullptr,
+                                  pos, pos + n);
+            pos += n;
+        });
+        SortParticles(V, combined, m_SortMode, colors.data(), sizes.data(), params.usesSheet ? sheet.data() : nullptr);
+        drawn = &combined;
+    }
+    ParticleSystemParticles& ps = *drawn;
 
     if (m_RenderMode == kParticleRenderMesh)
     {

@@ -109,7 +109,15 @@ public:
 
     // Sorts the particles in place by the mode's key (view depth through matrix, or age); equal keys in any
     // order.
-    static void SortParticles(const Matrix4x4f& matrix, ParticleSystemParticles& ps, int sortMode);
+    // The render values move with their particles when given.
+    static void SortParticles(const Matrix4x4f& matrix, ParticleSystemParticles& ps, int sortMode,
+                              ColorRGBA32* colors = nullptr, float* sizes = nullptr, float* sheet = nullptr);
+
+    // The system and the descendants that have no renderer of their own, which this renderer draws too.
+    static uint32_t CountRenderableParticles(ParticleSystem& system);
+    // Calls visit(system) for the system and for each descendant system without a renderer of its own.
+    template <class Visit>
+    static void ForEachDrawnSystem(ParticleSystem& system, Visit&& visit);
 
     int32_t m_RenderMode = kParticleRenderBillboard;
     float m_MaxParticleSize = 0.5f;

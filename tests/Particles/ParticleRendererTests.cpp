@@ -397,3 +397,46 @@ TEST(ParticleRendererMeshes, ASeedPicksItsMeshEvenly)
     for (int count : counts)
         EXPECT_NEAR(1000, count, 150);
 }
+
+TEST_F(ParticleRendererTest, ChildrenWithoutARendererAreDrawnInTheParentsPassInWorldSpace)
+{
+    MakeParticles(2);
+    // A child system moved by (0, 5, 0) that simulates in its own space, and a grandchild with a renderer of
+    // its own, which draws itself.
+    GameObject& child = m_Scene.MakeActive("child", &m_System->GetGameObject());
+    child.FindTransform()->SetPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    ParticleSystem& childSystem = m_Scene.AddComponent<ParticleSystem>(child);
+    childSystem.GetReadOnlyState().moveWithTransform = true;
+    GameObject& grandchild = m_Scene.MakeActive("grandchild", &child);
+    ParticleSystem& grandchildSystem = m_Scene.AddComponent<ParticleSystem>(grandchild);
+    m_Scene.AddComponent<ParticleSystemRenderer>(grandchild);
+    for (ParticleSystem* system : {&childSystem, &grandchildSystem})
+    {
+        ParticleSystemParticles& ps = system->GetParticles();
+        ASSERT_TRUE(ps.Resize(3));
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            ps.position[i] = Vector3f(float(i), 0.0f, 0.0f);
+            ps.velocity[i] = ps.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+            ps.size[i] = 1.0f;
+            ps.rotation[i] = 0.0f;
+            ps.color[i] = ColorRGBA32(9, 9, 9, 9);
+            ps.startLifetime[i] = ps.lifetime[i] = 1.0f;
+            ps.randomSeed[i] = 100 + i;
+        }
+    }
+    EXPECT_EQ(5u, ParticleSystemRenderer::CountRenderableParticles(*m_System));
+    Draw();
+    ASSERT_EQ(20u, m_Device.dynamicVBO.releasedVertices);
+    const ParticleQuadVertex* v = Vertices();
+    // The child's particles follow the parent's, moved into world space by the child's transform.
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const Vector3f centre = m_View.MultiplyPoint3(Vector3f(float(i), 5.0f, 0.0f));
+        const ParticleQuadVertex* quad = v + 4 * (2 + i);
+        ExpectVectorNear(centre, (quad[0].position + quad[2].position) * 0.5f, 1e-5f);
+        EXPECT_EQ(ColorRGBA32(9, 9, 9, 9), quad[0].color);
+    }
+    childSystem.GetParticles().Resize(0);
+    grandchildSystem.GetParticles().Resize(0);
+}
