@@ -4,8 +4,7 @@
 #include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Particles/ParticleSystem.h"
-#include "tests/Support/EngineTestSupport.h"
-#include "tests/Support/SceneTestSupport.h"
+#include "tests/Particles/ParticleTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -49,21 +48,17 @@ public:
     int32_t hitID = 12;
 };
 
-class ParticleCollisionTest : public ::testing::Test
+class ParticleCollisionTest : public particletest::ParticleSceneTest
 {
 protected:
     void SetUp() override
     {
-        ovrintest::StartEngineForTests();
+        ParticleSceneTest::SetUp();
         SetIRaycast(&m_World);
     }
     void TearDown() override
     {
-        for (ParticleSystem* system : m_Systems)
-        {
-            system->Stop();
-            system->Clear(false);
-        }
+        ParticleSceneTest::TearDown();
         SetIRaycast(nullptr);
         GetParticleSystemHooks().particleRaycastBudget = nullptr;
     }
@@ -71,16 +66,12 @@ protected:
     // A world-space system that emits nothing by itself, its collision module on.
     ParticleSystem& MakeSystem(const char* name, int type)
     {
-        GameObject& gameObject = m_Scene.MakeActive(name);
-        ParticleSystem& system = m_Scene.AddComponent<ParticleSystem>(gameObject);
-        system.Stop();
-        system.Clear(false);
+        ParticleSystem& system = AddStoppedSystem(name);
         system.GetReadOnlyState().moveWithTransform = false;
         system.GetEmissionModule().enabled = false;
         CollisionModule& collision = system.GetCollisionModule();
         collision.enabled = true;
         collision.type = type;
-        m_Systems.push_back(&system);
         return system;
     }
 
@@ -94,17 +85,7 @@ protected:
     static void PlaceParticle(ParticleSystemParticles& ps, const Vector3f& position, const Vector3f& velocity,
                               float startLifetime = 2.0f, float lifetime = 1.0f)
     {
-        ASSERT_TRUE(ps.Resize(ps.Size() + 1));
-        uint32_t i = ps.Size() - 1;
-        ps.position[i] = position;
-        ps.velocity[i] = velocity;
-        ps.animatedVelocity[i] = Vector3f(0, 0, 0);
-        ps.rotation[i] = 0.0f;
-        ps.size[i] = 1.0f;
-        ps.color[i] = ColorRGBA32(255, 255, 255, 255);
-        ps.randomSeed[i] = i;
-        ps.startLifetime[i] = startLifetime;
-        ps.lifetime[i] = lifetime;
+        particletest::PlaceParticle(ps, position, velocity, startLifetime, lifetime);
     }
 
     // One collision step of dt for the system's particles.
@@ -115,8 +96,6 @@ protected:
     }
 
     ScriptedWorld m_World;
-    ovrintest::TestScene m_Scene;
-    std::vector<ParticleSystem*> m_Systems;
 };
 
 void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance)

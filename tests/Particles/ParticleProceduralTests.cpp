@@ -1,9 +1,8 @@
 // Prewarm, fast-forward, the closed-form placement against stepped simulation, and culling while invisible.
 
 #include "Runtime/Particles/ParticleSystem.h"
-#include "tests/Support/EngineTestSupport.h"
+#include "tests/Particles/ParticleTestSupport.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/Support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +13,13 @@
 
 namespace
 {
-class ParticleProceduralTest : public ::testing::Test
+class ParticleProceduralTest : public particletest::ParticleSceneTest
 {
 protected:
-    void SetUp() override { ovrintest::StartEngineForTests(); }
-    void TearDown() override
-    {
-        for (ParticleSystem* system : m_Systems)
-        {
-            system->Stop();
-            system->Clear(false);
-        }
-    }
-
     // A stopped looping system of 5 s with particles of 2 s at a rate of 50 and a burst, seeded.
     ParticleSystem& MakeSystem(const char* name)
     {
-        GameObject& gameObject = m_Scene.MakeActive(name);
-        ParticleSystem& system = m_Scene.AddComponent<ParticleSystem>(gameObject);
-        system.Stop();
-        system.Clear(false);
+        ParticleSystem& system = AddStoppedSystem(name);
         ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
         ro.randomSeed = 31;
         ro.lengthInSec = 5.0f;
@@ -48,12 +34,8 @@ protected:
         emission.burstTime[0] = 0.5f;
         system.GetEmissionModule().CheckConsistency();
         system.GetState().supportsProcedural = system.SupportsProcedural();
-        m_Systems.push_back(&system);
         return system;
     }
-
-    ovrintest::TestScene m_Scene;
-    std::vector<ParticleSystem*> m_Systems;
 };
 
 // The particles by seed: stepped simulation reorders them when some die.

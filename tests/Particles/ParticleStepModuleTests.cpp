@@ -10,6 +10,8 @@
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
 
+#include "tests/Particles/ParticleTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,21 +25,8 @@
 
 namespace
 {
-void SetConstant(MinMaxCurve& curve, float value)
-{
-    curve.minMaxState = kMMCScalar;
-    curve.scalar = value;
-    curve.isOptimizedCurve = curve.BuildOptimized();
-}
-
-void SetTwoScalars(MinMaxCurve& curve, float lo, float hi)
-{
-    curve.minMaxState = kMMCTwoScalars;
-    curve.scalar = 1.0f;
-    curve.minCurve.m_Curve[0].value = lo;
-    curve.maxCurve.m_Curve[0].value = hi;
-    curve.isOptimizedCurve = curve.BuildOptimized();
-}
+using particletest::SetConstant;
+using particletest::SetTwoScalars;
 
 // top * t over [0, 1]: two keys with the slopes that make the cubic a line.
 AnimationCurve Ramp(float top)

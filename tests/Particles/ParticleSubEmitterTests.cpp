@@ -5,40 +5,27 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/Particles/ParticleSystem.h"
-#include "tests/Support/EngineTestSupport.h"
-#include "tests/Support/SceneTestSupport.h"
+#include "tests/Particles/ParticleTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class ParticleSubEmitterTest : public ::testing::Test
+using particletest::PlaceParticle;
+
+class ParticleSubEmitterTest : public particletest::ParticleSceneTest
 {
 protected:
-    void SetUp() override { ovrintest::StartEngineForTests(); }
-    void TearDown() override
-    {
-        for (ParticleSystem* system : m_Systems)
-        {
-            system->Stop();
-            system->Clear(false);
-        }
-    }
-
     // A system that emits nothing by itself, simulates in world space and starts particles straight ahead.
     ParticleSystem& MakeSystem(const char* name)
     {
-        GameObject& gameObject = m_Scene.MakeActive(name);
-        ParticleSystem& system = m_Scene.AddComponent<ParticleSystem>(gameObject);
-        system.Stop();
-        system.Clear(false);
+        ParticleSystem& system = AddStoppedSystem(name);
         system.GetReadOnlyState().moveWithTransform = false;
         system.GetReadOnlyState().randomSeed = 9;
         system.GetInitialModule().ResetSeed(system.GetReadOnlyState());
         system.GetShapeModule().enabled = false;
         system.GetEmissionModule().GetEmissionData().rate.scalar = 0.0f;
         system.GetEmissionModule().CheckConsistency();
-        m_Systems.push_back(&system);
         return system;
     }
 
@@ -53,27 +40,6 @@ protected:
         return target;
     }
 
-    // One particle of the set at position, moving with velocity, with life left.
-    static void PlaceParticle(ParticleSystemParticles& ps, const Vector3f& position, const Vector3f& velocity,
-                              float startLifetime, float lifetime)
-    {
-        ASSERT_TRUE(ps.Resize(ps.Size() + 1));
-        uint32_t i = ps.Size() - 1;
-        ps.position[i] = position;
-        ps.velocity[i] = velocity;
-        ps.animatedVelocity[i] = Vector3f(0, 0, 0);
-        ps.rotation[i] = 0.0f;
-        ps.size[i] = 1.0f;
-        ps.color[i] = ColorRGBA32(255, 255, 255, 255);
-        ps.randomSeed[i] = 77u + i;
-        ps.startLifetime[i] = startLifetime;
-        ps.lifetime[i] = lifetime;
-        for (int a = 0; a < ps.numEmitAccumulators; ++a)
-            ps.emitAccumulator[a][i] = 0.0f;
-    }
-
-    ovrintest::TestScene m_Scene;
-    std::vector<ParticleSystem*> m_Systems;
 };
 } // namespace
 

@@ -6,28 +6,55 @@
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/Particles/ParticleSystem.h"
-#include "tests/Support/EngineTestSupport.h"
-#include "tests/Support/SceneTestSupport.h"
+#include "tests/Particles/ParticleTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-TEST(ParticleSystemConcurrency, JobsRunWhileTheMainThreadRunsLateUpdate)
+namespace
 {
-    ovrintest::StartEngineForTests();
-    const bool hadScheduler = GetJobScheduler() != nullptr;
-    if (!hadScheduler)
-        CreateJobScheduler();
+// The systems' jobs on the job threads, whose scheduler the test starts when there is none.
+class ParticleSystemConcurrency : public particletest::ParticleSceneTest
+{
+protected:
+    void SetUp() override
     {
-        ovrintest::TestScene scene;
+        ParticleSceneTest::SetUp();
+        m_HadScheduler = GetJobScheduler() != nullptr;
+        if (!m_HadScheduler)
+            CreateJobScheduler();
+    }
+    void TearDown() override
+    {
+        ParticleSceneTest::TearDown();
+        if (!m_HadScheduler)
+            DestroyJobScheduler();
+    }
+
+    // Frames of 0.02 s, each with main-thread work of its own between the jobs' start and their end.
+    void RunFrames(int count, std::vector<float>& lateUpdateWork)
+    {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            ParticleSystem::BeginUpdateAll(0.02f);
+            for (float& value : lateUpdateWork)
+                value += 1.0f;
+            ParticleSystem::EndUpdateAll(0.02f);
+        }
+    }
+
+    bool m_HadScheduler = false;
+};
+} // namespace
+
+TEST_F(ParticleSystemConcurrency, JobsRunWhileTheMainThreadRunsLateUpdate)
+{
+    {
         std::vector<ParticleSystem*> systems;
         for (int i = 0; i < 24; ++i)
         {
-            GameObject& gameObject = scene.MakeActive("effect");
-            ParticleSystem& system = scene.AddComponent<ParticleSystem>(gameObject);
-            system.Stop();
-            system.Clear(false);
+            ParticleSystem& system = AddStoppedSystem("effect");
             system.GetReadOnlyState().randomSeed = 7;
             system.GetInitialModule().ResetSeed(system.GetReadOnlyState());
             system.GetShapeModule().ResetSeed(system.GetReadOnlyState());
@@ -36,15 +63,9 @@ TEST(ParticleSystemConcurrency, JobsRunWhileTheMainThreadRunsLateUpdate)
             system.Play(true);
             systems.push_back(&system);
         }
+        // The late updates: main-thread work on data of its own while group B runs.
         std::vector<float> lateUpdateWork(1000, 0.0f);
-        for (int frame = 0; frame < 30; ++frame)
-        {
-            ParticleSystem::BeginUpdateAll(0.02f);
-            // The late updates: main-thread work on data of its own while group B runs.
-            for (float& value : lateUpdateWork)
-                value += 1.0f;
-            ParticleSystem::EndUpdateAll(0.02f);
-        }
+        RunFrames(30, lateUpdateWork);
         const DynamicArray<uint32_t>& firstSeeds = systems[0]->GetParticles().randomSeed;
         std::vector<uint32_t> expected(firstSeeds.begin(), firstSeeds.end());
         ASSERT_GT(expected.size(), 100u);
@@ -57,8 +78,6 @@ TEST(ParticleSystemConcurrency, JobsRunWhileTheMainThreadRunsLateUpdate)
         }
         EXPECT_EQ(30.0f, lateUpdateWork[999]);
     }
-    if (!hadScheduler)
-        DestroyJobScheduler();
 }
 
 namespace
@@ -83,21 +102,13 @@ public:
 };
 } // namespace
 
-TEST(ParticleSystemConcurrency, CollidingSystemsAndTheirSubEmissionsWhileTheMainThreadWorks)
+TEST_F(ParticleSystemConcurrency, CollidingSystemsAndTheirSubEmissionsWhileTheMainThreadWorks)
 {
-    ovrintest::StartEngineForTests();
-    const bool hadScheduler = GetJobScheduler() != nullptr;
-    if (!hadScheduler)
-        CreateJobScheduler();
     GroundWorld world;
     SetIRaycast(&world);
     GetParticleSystemHooks().particleRaycastBudget = [] { return 200; };
     {
-        ovrintest::TestScene scene;
-        GameObject& sparks = scene.MakeActive("sparks");
-        ParticleSystem& target = scene.AddComponent<ParticleSystem>(sparks);
-        target.Stop();
-        target.Clear(false);
+        ParticleSystem& target = AddStoppedSystem("sparks");
         target.GetEmissionModule().GetEmissionData().rate.scalar = 0.0f;
         target.GetEmissionModule().GetEmissionData().burstCount = 1;
         target.GetEmissionModule().GetEmissionData().burstParticleCount[0] = 2;
@@ -105,11 +116,9 @@ TEST(ParticleSystemConcurrency, CollidingSystemsAndTheirSubEmissionsWhileTheMain
         std::vector<ParticleSystem*> systems;
         for (int i = 0; i < 16; ++i)
         {
-            GameObject& gameObject = scene.MakeActive("fountain");
+            ParticleSystem& system = AddStoppedSystem("fountain");
+            GameObject& gameObject = system.GetGameObject();
             gameObject.FindTransform()->SetPosition(Vector3f(float(i), 2.0f, 0.0f));
-            ParticleSystem& system = scene.AddComponent<ParticleSystem>(gameObject);
-            system.Stop();
-            system.Clear(false);
             system.GetReadOnlyState().moveWithTransform = false;
             system.GetInitialModule().startSpeed.scalar = 8.0f;
             system.GetInitialModule().startLifetime.scalar = 0.4f;
@@ -131,13 +140,7 @@ TEST(ParticleSystemConcurrency, CollidingSystemsAndTheirSubEmissionsWhileTheMain
             systems.push_back(&system);
         }
         std::vector<float> lateUpdateWork(1000, 0.0f);
-        for (int frame = 0; frame < 30; ++frame)
-        {
-            ParticleSystem::BeginUpdateAll(0.02f);
-            for (float& value : lateUpdateWork)
-                value += 1.0f;
-            ParticleSystem::EndUpdateAll(0.02f);
-        }
+        RunFrames(30, lateUpdateWork);
         // The sub-emissions the jobs queued reached the target on the main thread.
         EXPECT_GT(target.GetParticles().Size(), 0u);
         for (ParticleSystem* system : systems)
@@ -152,6 +155,4 @@ TEST(ParticleSystemConcurrency, CollidingSystemsAndTheirSubEmissionsWhileTheMain
     }
     GetParticleSystemHooks().particleRaycastBudget = nullptr;
     SetIRaycast(nullptr);
-    if (!hadScheduler)
-        DestroyJobScheduler();
 }

@@ -29,31 +29,19 @@ void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& roState, c
 {
     Matrix4x4f conversion;
     bool convert = GetSpaceConversion(conversion, !roState.moveWithTransform, inWorldSpace, state.emitterMatrix);
-    IntegratedAxes integrated(x, y, z);
-    AgeInput ageOf(ps);
-    for (uint32_t i = 0; i < ps.Size(); ++i)
-    {
-        float r[3];
-        ParticleRandom3(ps.randomSeed[i], kRandomOffset, r);
-        float age = ageOf(i);
-        float life = ps.startLifetime[i];
-        Vector3f dv = integrated.Integral(age, r) * life;
-        Vector3f dp = integrated.DoubleIntegral(age, r) * (life * life);
-        ps.position[i] += convert ? conversion.MultiplyVector3(dp) : dp;
-        ps.velocity[i] += convert ? conversion.MultiplyVector3(dv) : dv;
-    }
+    ForEachIntegratedAxes(x, y, z, kRandomOffset, ps,
+                          [&](uint32_t i, const IntegratedAxes& integrated, float age, const float r[3]) {
+                              float life = ps.startLifetime[i];
+                              Vector3f dv = integrated.Integral(age, r) * life;
+                              Vector3f dp = integrated.DoubleIntegral(age, r) * (life * life);
+                              ps.position[i] += convert ? conversion.MultiplyVector3(dp) : dp;
+                              ps.velocity[i] += convert ? conversion.MultiplyVector3(dv) : dv;
+                          });
 }
 
 void ForceModule::CalculateProceduralBounds(Vector3f& lo, Vector3f& hi, const Matrix4x4f& emitterMatrix,
                                             float longestLifetime) const
 {
-    const MinMaxCurve* axes[3] = {&x, &y, &z};
-    const float squared = longestLifetime * longestLifetime;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        FloatRange range = axes[axis]->GetScalarRange();
-        lo[axis] = range.first * squared;
-        hi[axis] = range.second * squared;
-    }
-    BoxIntoEmitterSpace(lo, hi, inWorldSpace, emitterMatrix);
+    AxesRangeBox(x, y, z, [](const MinMaxCurve& c) { return c.GetScalarRange(); },
+                 longestLifetime * longestLifetime, inWorldSpace, emitterMatrix, lo, hi);
 }

@@ -158,6 +158,37 @@ struct IntegratedAxes
     IntegratedCurve x, y, z;
 };
 
+// Calls apply(i, integrated, age, r) for every particle of the set with the three axes integrated once for
+// the call, the particle's normalized age and its three random values.
+template <class Apply>
+void ForEachIntegratedAxes(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, uint32_t randomOffset,
+                           const ParticleSystemParticles& ps, Apply&& apply)
+{
+    IntegratedAxes integrated(x, y, z);
+    AgeInput ageOf(ps);
+    for (uint32_t i = 0; i < ps.Size(); ++i)
+    {
+        float r[3];
+        ParticleRandom3(ps.randomSeed[i], randomOffset, r);
+        apply(i, integrated, ageOf(i), r);
+    }
+}
+
 // A displacement box given in world axes brought into the emitter's local ones through the inverse of the
 // emitter's matrix; unchanged when it is in local axes already.
 void BoxIntoEmitterSpace(Vector3f& lo, Vector3f& hi, bool inWorldSpace, const Matrix4x4f& emitterMatrix);
+
+// The box of the three axes' ranges (rangeOf each curve) times scale, in the emitter's axes.
+template <class RangeOf>
+void AxesRangeBox(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, RangeOf rangeOf, float scale,
+                  bool inWorldSpace, const Matrix4x4f& emitterMatrix, Vector3f& lo, Vector3f& hi)
+{
+    const MinMaxCurve* axes[3] = {&x, &y, &z};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        FloatRange range = rangeOf(*axes[axis]);
+        lo[axis] = range.first * scale;
+        hi[axis] = range.second * scale;
+    }
+    BoxIntoEmitterSpace(lo, hi, inWorldSpace, emitterMatrix);
+}
