@@ -534,19 +534,31 @@ void ParticleSystemRenderer::SortParticles(const Matrix4x4f& matrix, ParticleSys
     }
 }
 
+ParticleSystem* ParticleSystemRenderer::FindSystem() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystem>() : nullptr;
+}
+
 void ParticleSystemRenderer::Render(int, const VertexChannelAssigns& channels)
 {
     ParticleSystem::SyncJobs();
+    RenderParticles(channels, nullptr);
+}
+
+uint32_t ParticleSystemRenderer::RenderParticles(const VertexChannelAssigns& channels,
+                                                 ParticleQuadVertex* batchVertices)
+{
     GameObject* gameObject = GetGameObjectPtr();
-    ParticleSystem* system = gameObject != nullptr ? gameObject->QueryComponent<ParticleSystem>() : nullptr;
+    ParticleSystem* system = FindSystem();
     RenderManager* renderManager = GetRenderManagerPtr();
     Camera* camera = renderManager != nullptr ? renderManager->GetCurrentCamera() : nullptr;
     GfxDevice* device = CurrentGfxDevice();
     if (system == nullptr || camera == nullptr || device == nullptr)
-        return;
+        return 0;
     const uint32_t count = CountRenderableParticles(*system);
     if (count == 0)
-        return;
+        return 0;
     const bool meshes = m_RenderMode == kParticleRenderMesh;
     if (meshes)
         ForEachDrawnSystem(*system, [](ParticleSystem& drawn) {
@@ -624,7 +636,7 @@ void ParticleSystemRenderer::Render(int, const VertexChannelAssigns& channels)
     if (m_RenderMode == kParticleRenderMesh)
     {
         RenderMeshes(ps, colors.data(), sizes.data(), V, W, channels);
-        return;
+        return count;
     }
 
     // The largest drawn size: a share of the view's width at the particle's depth.
@@ -655,6 +667,13 @@ void ParticleSystemRenderer::Render(int, const VertexChannelAssigns& channels)
         bend = V.MultiplyVector3(NormalizeSafe(Cross(params.xSpan, params.ySpan)));
     params.bentNormal = params.inverseView.MultiplyVector3(bend * std::sin(theta));
 
+    if (batchVertices != nullptr)
+    {
+        // The batch owner draws them with its chunk.
+        GenerateParticleQuads(m_RenderMode, params, ps, colors.data(), sizes.data(), sheet.data(), 0, count,
+                              batchVertices);
+        return count;
+    }
     DynamicVBO& buffer = device->GetDynamicVBO();
     for (uint32_t first = 0; first < count;)
     {
@@ -662,7 +681,7 @@ void ParticleSystemRenderer::Render(int, const VertexChannelAssigns& channels)
         void* vertices = nullptr;
         if (!buffer.GetChunk(kQuadChannels, 4 * n, 0, DynamicDrawModeForTopology(kPrimitiveQuads), &vertices,
                              nullptr))
-            return;
+            return first;
         GenerateParticleQuads(m_RenderMode, params, ps, colors.data(), sizes.data(), sheet.data(), first, first + n,
                       static_cast<ParticleQuadVertex*>(vertices));
         buffer.ReleaseChunk(4 * n, 0);
@@ -672,6 +691,84 @@ void ParticleSystemRenderer::Render(int, const VertexChannelAssigns& channels)
         device->SetViewMatrix(V.GetPtr());
         first += n;
     }
+    return count;
+}
+
+void ParticleSystemRenderer::RenderBatch(ParticleSystemRenderer* const* renderers, int count,
+                                         const VertexChannelAssigns& channels)
+{
+    ParticleSystem::SyncJobs();
+    int runStart = 0;
+    uint32_t runTotal = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        ParticleSystem* system = renderers[i]->FindSystem();
+        const uint32_t particles = system != nullptr ? CountRenderableParticles(*system) : 0;
+        // Meshes are never batched: such a renderer draws alone between the runs.
+        if (renderers[i]->m_RenderMode == kParticleRenderMesh)
+        {
+            if (runTotal > 0)
+                RenderBatchRun(renderers + runStart, i - runStart, runTotal, channels);
+            RenderBatchRun(renderers + i, 1, particles, channels);
+            runStart = i + 1;
+            runTotal = 0;
+            continue;
+        }
+        if (runTotal + particles <= kMaxParticlesPerChunk)
+        {
+            runTotal += particles;
+            continue;
+        }
+        if (runTotal > 0)
+        {
+            RenderBatchRun(renderers + runStart, i - runStart, runTotal, channels);
+            runStart = i--; // this one starts the next run
+        }
+        else
+        {
+            RenderBatchRun(renderers + i, 1, particles, channels);
+            runStart = i + 1;
+        }
+        runTotal = 0;
+    }
+    if (runTotal > 0)
+        RenderBatchRun(renderers + runStart, count - runStart, runTotal, channels);
+}
+
+void ParticleSystemRenderer::RenderBatchRun(ParticleSystemRenderer* const* renderers, int count, uint32_t total,
+                                            const VertexChannelAssigns& channels)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return;
+    if (count == 1 || total > kMaxParticlesPerChunk)
+    {
+        for (int i = 0; i < count; ++i)
+            renderers[i]->RenderParticles(channels, nullptr);
+        return;
+    }
+    const Matrix4x4f view = device->GetViewMatrix();
+    DynamicVBO& buffer = device->GetDynamicVBO();
+    void* vertices = nullptr;
+    if (!buffer.GetChunk(kQuadChannels, 4 * total, 0, DynamicDrawModeForTopology(kPrimitiveQuads), &vertices,
+                         nullptr))
+        return;
+    ParticleQuadVertex* next = static_cast<ParticleQuadVertex*>(vertices);
+    uint32_t written = 0;
+    for (int i = 0; i < count && written < total; ++i)
+    {
+        ParticleSystem* system = renderers[i]->FindSystem();
+        // Counted again: the run's total was counted for these very systems, so nothing overflows the chunk.
+        if (system == nullptr || written + CountRenderableParticles(*system) > total)
+            continue;
+        const uint32_t drawn = renderers[i]->RenderParticles(channels, next);
+        next += 4 * drawn;
+        written += drawn;
+    }
+    buffer.ReleaseChunk(4 * written, 0);
+    device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    buffer.DrawChunk(channels);
+    device->SetViewMatrix(view.GetPtr());
 }
 
 void RegisterClassCallbacks_ParticleSystemRenderer()

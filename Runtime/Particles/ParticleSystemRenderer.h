@@ -82,6 +82,9 @@ public:
     // The largest size not below 0, the normal direction in [0, 1].
     void CheckConsistency() override;
     void Render(int subsetIndex, const VertexChannelAssigns& channels) override;
+    // Draws a run of quad-mode renderers sharing a material and pass: as many as fit in one chunk together
+    // in one draw, a renderer with more particles than a chunk holds on its own.
+    static void RenderBatch(ParticleSystemRenderer* const* renderers, int count, const VertexChannelAssigns& channels);
     float GetSortingFudge() const override { return m_SortingFudge; }
     void UpdateLocalAABB() override;
     void RendererBecameVisible() override;
@@ -130,6 +133,12 @@ public:
     PPtr<Mesh> m_Meshes[kMaxMeshes];
 
 private:
+    ParticleSystem* FindSystem() const;
+    // Draws the system's particles (and its renderer-less descendants'); into batchVertices when given, else
+    // through chunks of its own. Answers how many particles it drew.
+    uint32_t RenderParticles(const VertexChannelAssigns& channels, ParticleQuadVertex* batchVertices);
+    static void RenderBatchRun(ParticleSystemRenderer* const* renderers, int count, uint32_t total,
+                               const VertexChannelAssigns& channels);
     void RenderMeshes(const ParticleSystemParticles& ps, const ColorRGBA32* colors, const float* sizes,
                       const Matrix4x4f& view, const Matrix4x4f& world, const VertexChannelAssigns& channels);
 

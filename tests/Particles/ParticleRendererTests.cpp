@@ -440,3 +440,43 @@ TEST_F(ParticleRendererTest, ChildrenWithoutARendererAreDrawnInTheParentsPassInW
     childSystem.GetParticles().Resize(0);
     grandchildSystem.GetParticles().Resize(0);
 }
+
+TEST_F(ParticleRendererTest, BatchesDrawRunsOfUpTo5333ParticlesInOneChunk)
+{
+    // Three renderers of 3000, 3000 and 100 particles: the first alone, then the other two together.
+    std::vector<ParticleSystemRenderer*> renderers;
+    const uint32_t counts[3] = {3000, 3000, 100};
+    for (int r = 0; r < 3; ++r)
+    {
+        ParticleSystem* system = m_System;
+        ParticleSystemRenderer* renderer = m_Renderer;
+        if (r > 0)
+        {
+            GameObject& gameObject = m_Scene.MakeActive("batched");
+            system = &m_Scene.AddComponent<ParticleSystem>(gameObject);
+            system->GetReadOnlyState().moveWithTransform = false;
+            renderer = &m_Scene.AddComponent<ParticleSystemRenderer>(gameObject);
+        }
+        ParticleSystem* previous = m_System;
+        m_System = system;
+        MakeParticles(counts[r]);
+        m_System = previous;
+        renderers.push_back(renderer);
+    }
+    m_Device.log.clear();
+    ParticleSystemRenderer::RenderBatch(renderers.data(), 3, VertexChannelAssigns());
+    std::vector<std::string> chunks;
+    for (const std::string& entry : m_Device.log)
+        if (entry.rfind("DynamicVBO::", 0) == 0)
+            chunks.push_back(entry);
+    EXPECT_EQ((std::vector<std::string>{"DynamicVBO::GetChunk 47 12000 0 6", "DynamicVBO::ReleaseChunk 12000 0",
+                                        "DynamicVBO::DrawChunk", "DynamicVBO::GetChunk 47 12400 0 6",
+                                        "DynamicVBO::ReleaseChunk 12400 0", "DynamicVBO::DrawChunk"}),
+              chunks);
+    // The second run's last quads are the third system's particles, after the second's.
+    const Vector3f last = m_View.MultiplyPoint3(Vector3f(99.0f, 0.0f, 0.0f));
+    const ParticleQuadVertex* quad = Vertices() + 4 * 3099;
+    ExpectVectorNear(last, (quad[0].position + quad[2].position) * 0.5f, 1e-4f);
+    for (ParticleSystemRenderer* renderer : renderers)
+        renderer->GetGameObject().QueryComponent<ParticleSystem>()->GetParticles().Resize(0);
+}
