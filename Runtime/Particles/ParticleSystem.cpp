@@ -6,6 +6,8 @@
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
@@ -130,6 +132,27 @@ void ParticleSystem::AfterLoad(int mode)
         Play(true);
     if (m_Particles.Size() != 0 || m_State.playing)
         AddToUpdateList();
+}
+
+void ParticleSystem::Reset()
+{
+    Super::Reset();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || FindRenderer() != nullptr)
+        return;
+    std::string errorText;
+    Component* added = AddComponentChecked(*gameObject, ParticleSystemRenderer::kClassID, nullptr, errorText);
+    if (!errorText.empty())
+    {
+        LogStringFormat("%s", errorText.c_str());
+        return;
+    }
+    if (ParticleSystemRenderer* renderer = ObjectCast<ParticleSystemRenderer>(added))
+    {
+        if (renderer->GetMaterialCount() == 0)
+            renderer->SetMaterialCount(1);
+        renderer->SetMaterialAtIndex(PPtr<Material>(), 0);
+    }
 }
 
 void ParticleSystem::Deactivate(int mode)

@@ -35,6 +35,8 @@ public:
 
     void AfterLoad(int mode) override;
     void Deactivate(int mode) override;
+    // A system added to a game object brings its renderer, with no material yet.
+    void Reset() override;
 
     // Life cycle. Play restarts a stopped system's cycle (start delay, t = 0) and resumes a paused one.
     void Play(bool allowPrewarm);

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
 
@@ -346,4 +347,19 @@ TEST_F(ParticleSystemTest, RenderValuesCarryTheSheetPositionsOnlyWhileTheSheetAn
     EXPECT_EQ(ColorRGBA32(1, 2, 3, 4), colors[2]);
     EXPECT_EQ(1.5f, sizes[0]);
     ps.Resize(0);
+}
+
+TEST_F(ParticleSystemTest, AResetSystemBringsItsRendererWithoutAMaterial)
+{
+    ParticleSystem& system = MakeSystem("reset");
+    ASSERT_EQ(nullptr, system.GetGameObject().QueryComponent<ParticleSystemRenderer>());
+    system.Reset();
+    ParticleSystemRenderer* renderer = system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+    ASSERT_NE(nullptr, renderer);
+    m_Scene.Track(*renderer);
+    ASSERT_EQ(1, renderer->GetMaterialCount());
+    EXPECT_TRUE(renderer->GetMaterial(0).IsNull());
+    // A second reset keeps the one renderer.
+    system.Reset();
+    EXPECT_EQ(renderer, system.GetGameObject().QueryComponent<ParticleSystemRenderer>());
 }
