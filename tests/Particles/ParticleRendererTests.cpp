@@ -284,8 +284,8 @@ TEST_F(ParticleRendererTest, ParticlesGoInChunksOf5333)
         if (entry.rfind("DynamicVBO::GetChunk", 0) == 0 || entry.rfind("DynamicVBO::DrawChunk", 0) == 0)
             chunks.push_back(entry);
     // Quads of 4 vertices, no indices, the position, normal, colour, uv and tangent channels.
-    EXPECT_EQ((std::vector<std::string>{"DynamicVBO::GetChunk 47 21332 0 6", "DynamicVBO::DrawChunk",
-                                        "DynamicVBO::GetChunk 47 4 0 6", "DynamicVBO::DrawChunk"}),
+    EXPECT_EQ((std::vector<std::string>{"DynamicVBO::GetChunk 47 21332 0 2", "DynamicVBO::DrawChunk",
+                                        "DynamicVBO::GetChunk 47 4 0 2", "DynamicVBO::DrawChunk"}),
               chunks);
     // The last chunk holds the last particle.
     const Vector3f centre = m_View.MultiplyPoint3(m_System->GetParticles().position[5333]);
@@ -469,8 +469,8 @@ TEST_F(ParticleRendererTest, BatchesDrawRunsOfUpTo5333ParticlesInOneChunk)
     for (const std::string& entry : m_Device.log)
         if (entry.rfind("DynamicVBO::", 0) == 0)
             chunks.push_back(entry);
-    EXPECT_EQ((std::vector<std::string>{"DynamicVBO::GetChunk 47 12000 0 6", "DynamicVBO::ReleaseChunk 12000 0",
-                                        "DynamicVBO::DrawChunk", "DynamicVBO::GetChunk 47 12400 0 6",
+    EXPECT_EQ((std::vector<std::string>{"DynamicVBO::GetChunk 47 12000 0 2", "DynamicVBO::ReleaseChunk 12000 0",
+                                        "DynamicVBO::DrawChunk", "DynamicVBO::GetChunk 47 12400 0 2",
                                         "DynamicVBO::ReleaseChunk 12400 0", "DynamicVBO::DrawChunk"}),
               chunks);
     // The second run's last quads are the third system's particles, after the second's.
