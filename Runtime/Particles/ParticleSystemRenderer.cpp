@@ -206,6 +206,7 @@ int32_t SortKey(float value)
 
 ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
+    m_RendererType = kRendererTypeParticleSystem;
     for (ListNode<Object>& node : m_MeshNodes)
         node.SetOwner(this);
     // Drawn only once a particle system is found beside it.
@@ -457,6 +458,21 @@ void ParticleSystemRenderer::SetLocalAABB(const AABB& bounds)
 {
     m_LocalBounds = bounds;
     SetInUpdateList(true);
+}
+
+void ParticleSystemRenderer::UpdateSceneMembership()
+{
+    if (FindSystem() != nullptr)
+    {
+        if (!GetSceneVisibleFlag())
+            SetSceneVisibleFlag(true);
+        MarkDirtyInScene();
+    }
+    else
+    {
+        SetInUpdateList(false);
+    }
+    Super::UpdateSceneMembership();
 }
 
 void ParticleSystemRenderer::UpdateLocalAABB()

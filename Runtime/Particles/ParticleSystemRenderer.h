@@ -87,6 +87,8 @@ public:
     static void RenderBatch(ParticleSystemRenderer* const* renderers, int count, const VertexChannelAssigns& channels);
     float GetSortingFudge() const override { return m_SortingFudge; }
     void UpdateLocalAABB() override;
+    // Joins culling and drawing only beside a particle system; without one it leaves the update list.
+    void UpdateSceneMembership() override;
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
 

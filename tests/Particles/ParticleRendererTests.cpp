@@ -480,3 +480,16 @@ TEST_F(ParticleRendererTest, BatchesDrawRunsOfUpTo5333ParticlesInOneChunk)
     for (ParticleSystemRenderer* renderer : renderers)
         renderer->GetGameObject().QueryComponent<ParticleSystem>()->GetParticles().Resize(0);
 }
+
+TEST_F(ParticleRendererTest, TheRendererJoinsTheSceneOnlyBesideASystem)
+{
+    EXPECT_EQ(kRendererTypeParticleSystem, m_Renderer->GetRendererType());
+    m_Renderer->UpdateSceneMembership();
+    EXPECT_TRUE(m_Renderer->GetSceneVisibleFlag());
+    GameObject& lone = m_Scene.MakeActive("lone");
+    ParticleSystemRenderer& alone = m_Scene.AddComponent<ParticleSystemRenderer>(lone);
+    alone.UpdateSceneMembership();
+    EXPECT_FALSE(alone.GetSceneVisibleFlag());
+    EXPECT_FALSE(alone.IsInScene());
+    EXPECT_FALSE(alone.IsInUpdateList());
+}
