@@ -22,15 +22,10 @@ protected:
     {
         ovrintest::StartEngineForTests();
         GLES30SceneTest::SetUp();
-        GameObject& eye = m_Scene.MakeActive("camera");
-        Camera& camera = m_Scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(100.0f); // no particle here reaches the size limit
-        RenderManagerInstance().SetCurrentCamera(&camera);
-        GameObject& effect = m_Scene.MakeActive("effect");
-        m_System = &m_Scene.AddComponent<ParticleSystem>(effect);
-        m_System->GetReadOnlyState().moveWithTransform = false;
-        m_Renderer = &m_Scene.AddComponent<ParticleSystemRenderer>(effect);
+        // No particle here reaches the size limit.
+        particletest::DrawnEffect effect = particletest::MakeDrawnEffect(m_Scene, 100.0f);
+        m_System = effect.system;
+        m_Renderer = effect.renderer;
     }
     void TearDown() override
     {

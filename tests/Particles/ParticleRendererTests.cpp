@@ -8,6 +8,7 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "tests/Particles/ParticleTestSupport.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/SceneTestSupport.h"
@@ -31,20 +32,15 @@ protected:
         m_Previous = CurrentGfxDevice();
         SetCurrentGfxDevice(&m_Device);
         RenderManagerInstance().SetWindowRect(Rectf(0.0f, 0.0f, 200.0f, 100.0f));
-        GameObject& eye = m_Scene.MakeActive("camera");
-        m_Camera = &m_Scene.AddComponent<Camera>(eye);
-        m_Camera->SetOrthographic(true);
-        m_Camera->SetOrthographicSize(50.0f); // 200 wide at aspect 2: no particle here reaches the limit
+        // 200 wide at aspect 2: no particle here reaches the limit.
+        particletest::DrawnEffect effect = particletest::MakeDrawnEffect(m_Scene, 50.0f);
+        m_Camera = effect.camera;
         m_Camera->SetFar(100.0f);
-        RenderManagerInstance().SetCurrentCamera(m_Camera);
+        m_System = effect.system;
+        m_Renderer = effect.renderer;
         // The view: 10 in front of the camera.
         m_View.SetTranslate(Vector3f(0.0f, 0.0f, -10.0f));
         m_Device.SetViewMatrix(m_View.GetPtr());
-
-        GameObject& effect = m_Scene.MakeActive("effect");
-        m_System = &m_Scene.AddComponent<ParticleSystem>(effect);
-        m_System->GetReadOnlyState().moveWithTransform = false;
-        m_Renderer = &m_Scene.AddComponent<ParticleSystemRenderer>(effect);
     }
     void TearDown() override
     {

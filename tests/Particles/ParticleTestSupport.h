@@ -3,6 +3,9 @@
 
 #include "Runtime/ObjectModel/Math/Gradient.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
 
@@ -58,6 +61,27 @@ inline void PlaceParticle(ParticleSystemParticles& ps, const Vector3f& position,
     ps.lifetime[i] = lifetime;
     for (int a = 0; a < ps.numEmitAccumulators; ++a)
         ps.emitAccumulator[a][i] = 0.0f;
+}
+
+// What a draw needs: the current camera, orthographic, and a world-space system with its renderer.
+struct DrawnEffect
+{
+    Camera* camera;
+    ParticleSystem* system;
+    ParticleSystemRenderer* renderer;
+};
+
+inline DrawnEffect MakeDrawnEffect(ovrintest::TestScene& scene, float orthographicSize)
+{
+    GameObject& eye = scene.MakeActive("camera");
+    Camera& camera = scene.AddComponent<Camera>(eye);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(orthographicSize);
+    RenderManagerInstance().SetCurrentCamera(&camera);
+    GameObject& effect = scene.MakeActive("effect");
+    ParticleSystem& system = scene.AddComponent<ParticleSystem>(effect);
+    system.GetReadOnlyState().moveWithTransform = false;
+    return {&camera, &system, &scene.AddComponent<ParticleSystemRenderer>(effect)};
 }
 
 // A scene of particle systems, each stopped and emptied when the test ends.
