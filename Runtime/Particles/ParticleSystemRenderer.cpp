@@ -437,21 +437,37 @@ void ParticleSystemRenderer::RendererBecameInvisible()
         system->OnRendererBecameInvisible();
 }
 
-void ParticleSystemRenderer::ComputeParticleSystemBounds(const ParticleSystem& system, MinMaxAABB& box) const
+void ParticleSystemRenderer::ComputeParticleSystemBounds(ParticleSystem& system, MinMaxAABB& box) const
 {
-    const ParticleSystemState& state = system.GetState();
-    AABB bounds((state.boundsMin + state.boundsMax) * 0.5f, (state.boundsMax - state.boundsMin) * 0.5f);
+    // Every box into the renderer's space: by position and rotation only, from world space for systems that
+    // simulate there, from the descendant's own space otherwise.
     Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->FindTransform() : nullptr;
-    if (!system.GetReadOnlyState().moveWithTransform && transform != nullptr)
-    {
-        // World-space particles into the renderer's space, by position and rotation only.
-        Matrix4x4f toLocal;
+    Matrix4x4f toLocal = Matrix4x4f::identity;
+    if (transform != nullptr)
         transform->GetWorldToLocalMatrixNoScale(toLocal);
-        AABB local;
-        TransformAABB(bounds, toLocal, local);
-        bounds = local;
-    }
-    box = MinMaxAABB(bounds);
+    box = MinMaxAABB();
+    ForEachDrawnSystem(system, [&](ParticleSystem& drawn) {
+        const ParticleSystemState& state = drawn.GetState();
+        AABB bounds((state.boundsMin + state.boundsMax) * 0.5f, (state.boundsMax - state.boundsMin) * 0.5f);
+        Matrix4x4f matrix = toLocal;
+        if (drawn.GetReadOnlyState().moveWithTransform)
+        {
+            if (&drawn == &system)
+            {
+                matrix = Matrix4x4f::identity; // the root's own space is the renderer's
+            }
+            else if (Transform* own = drawn.GetGameObject().FindTransform())
+            {
+                Matrix4x4f toWorld;
+                own->GetLocalToWorldMatrixNoScale(toWorld);
+                matrix = toLocal * toWorld;
+            }
+        }
+        AABB moved;
+        TransformAABB(bounds, matrix, moved);
+        box.Encapsulate(moved.GetMin());
+        box.Encapsulate(moved.GetMax());
+    });
 }
 
 void ParticleSystemRenderer::SetLocalAABB(const AABB& bounds)

@@ -92,8 +92,9 @@ public:
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
 
-    // The system's bounds in the renderer's space, as the system keeps them.
-    void ComputeParticleSystemBounds(const ParticleSystem& system, MinMaxAABB& box) const;
+    // The bounds of the system and of the descendants it draws, as the systems keep them, in the renderer's
+    // space.
+    void ComputeParticleSystemBounds(ParticleSystem& system, MinMaxAABB& box) const;
     void SetLocalAABB(const AABB& bounds);
     const AABB& GetLocalAABB() const { return m_LocalBounds; }
 

@@ -489,3 +489,19 @@ TEST_F(ParticleRendererTest, TheRendererJoinsTheSceneOnlyBesideASystem)
     EXPECT_FALSE(alone.IsInScene());
     EXPECT_FALSE(alone.IsInUpdateList());
 }
+
+TEST_F(ParticleRendererTest, TheBoundsTakeInTheDescendantsItDraws)
+{
+    m_System->GetState().boundsMin = Vector3f(-1, -1, -1);
+    m_System->GetState().boundsMax = Vector3f(1, 1, 1);
+    GameObject& child = m_Scene.MakeActive("child", &m_System->GetGameObject());
+    child.FindTransform()->SetPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    ParticleSystem& childSystem = m_Scene.AddComponent<ParticleSystem>(child);
+    childSystem.GetReadOnlyState().moveWithTransform = true;
+    childSystem.GetState().boundsMin = Vector3f(0, 0, 0);
+    childSystem.GetState().boundsMax = Vector3f(2, 3, 1);
+    MinMaxAABB box;
+    m_Renderer->ComputeParticleSystemBounds(*m_System, box);
+    ExpectVectorNear(Vector3f(-1, -1, -1), box.GetMin(), 1e-5f);
+    ExpectVectorNear(Vector3f(12, 3, 1), box.GetMax(), 1e-5f);
+}
