@@ -781,6 +781,9 @@ void ParticleSystemRenderer::RenderBatchRun(ParticleSystemRenderer* const* rende
             renderers[i]->RenderParticles(channels, nullptr);
         return;
     }
+    // The run shares the first renderer's property block.
+    if (PropertyOverrideBlock* block = renderers[0]->GetCustomProperties())
+        device->SetMaterialProperties(*block);
     const Matrix4x4f view = device->GetViewMatrix();
     DynamicVBO& buffer = device->GetDynamicVBO();
     void* vertices = nullptr;
@@ -802,6 +805,7 @@ void ParticleSystemRenderer::RenderBatchRun(ParticleSystemRenderer* const* rende
     buffer.ReleaseChunk(4 * written, 0);
     device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
     buffer.DrawChunk(channels);
+    device->AddBatchingStats(int(2 * written), int(4 * written), count);
     device->SetViewMatrix(view.GetPtr());
 }
 

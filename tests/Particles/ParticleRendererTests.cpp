@@ -460,7 +460,11 @@ TEST_F(ParticleRendererTest, BatchesDrawRunsOfUpTo5333ParticlesInOneChunk)
         renderers.push_back(renderer);
     }
     m_Device.log.clear();
+    const GfxDeviceStatsData before = m_Device.GetFrameStats();
     ParticleSystemRenderer::RenderBatch(renderers.data(), 3, VertexChannelAssigns());
+    // The run of two counts as one batch of both renderers.
+    EXPECT_EQ(before.batchedVertices + 12400, m_Device.GetFrameStats().batchedVertices);
+    EXPECT_EQ(before.batchedPrimitives + 6200, m_Device.GetFrameStats().batchedPrimitives);
     std::vector<std::string> chunks;
     for (const std::string& entry : m_Device.log)
         if (entry.rfind("DynamicVBO::", 0) == 0)
