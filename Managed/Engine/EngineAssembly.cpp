@@ -537,25 +537,22 @@ void Behaviour::set_enabled(bool value)
     Calls::set_enabled::Call(this, value);
 }
 
-Ref<Coroutine> MonoBehaviour::StartCoroutine(StringRef methodName, ObjectRef value)
+void YieldInstruction::CtorBody() {}
+
+void Coroutine::CtorBody() {}
+void Coroutine::ReleaseCoroutine()
 {
-    return Calls::StartCoroutine::Call(this, methodName, value);
+    Calls::ReleaseCoroutine::Call(this);
 }
-Ref<Coroutine> MonoBehaviour::StartCoroutine_Auto(ObjectRef routine)
+// The release goes first; the base finaliser has nothing to do, so nothing runs after it.
+void Coroutine::FinalizeBody()
 {
-    return Calls::StartCoroutine_Auto::Call(this, routine);
+    ReleaseCoroutine();
 }
-void MonoBehaviour::StopCoroutine(StringRef methodName)
+
+void MonoBehaviour::CtorBody()
 {
-    Calls::StopCoroutine::Call(this, methodName);
-}
-void MonoBehaviour::StopCoroutineViaEnumerator_Auto(ObjectRef routine)
-{
-    Calls::StopCoroutineViaEnumerator_Auto::Call(this, routine);
-}
-void MonoBehaviour::StopAllCoroutines()
-{
-    Calls::StopAllCoroutines::Call(this);
+    Calls::Ctor::Call(this);
 }
 void MonoBehaviour::Invoke(StringRef methodName, float time)
 {
@@ -565,9 +562,53 @@ void MonoBehaviour::InvokeRepeating(StringRef methodName, float time, float repe
 {
     Calls::InvokeRepeating::Call(this, methodName, time, repeatRate);
 }
+void MonoBehaviour::CancelInvoke()
+{
+    Internal_CancelInvokeAll();
+}
+void MonoBehaviour::Internal_CancelInvokeAll()
+{
+    Calls::Internal_CancelInvokeAll::Call(this);
+}
 void MonoBehaviour::CancelInvoke(StringRef methodName)
 {
     Calls::CancelInvoke::Call(this, methodName);
+}
+Ref<Coroutine> MonoBehaviour::StartCoroutine(Ref<corlib::IEnumerator> routine)
+{
+    return StartCoroutine_Auto(routine);
+}
+Ref<Coroutine> MonoBehaviour::StartCoroutine_Auto(Ref<corlib::IEnumerator> routine)
+{
+    return Calls::StartCoroutine_Auto::Call(this, routine);
+}
+Ref<Coroutine> MonoBehaviour::StartCoroutine(StringRef methodName, ObjectRef value)
+{
+    return Calls::StartCoroutine::Call(this, methodName, value);
+}
+Ref<Coroutine> MonoBehaviour::StartCoroutine(StringRef methodName)
+{
+    return Calls::StartCoroutine::Call(this, methodName, nullptr);
+}
+void MonoBehaviour::StopCoroutine(StringRef methodName)
+{
+    Calls::StopCoroutine::Call(this, methodName);
+}
+void MonoBehaviour::StopCoroutine(Ref<corlib::IEnumerator> routine)
+{
+    StopCoroutineViaEnumerator_Auto(routine);
+}
+void MonoBehaviour::StopCoroutineViaEnumerator_Auto(Ref<corlib::IEnumerator> routine)
+{
+    Calls::StopCoroutineViaEnumerator_Auto::Call(this, routine);
+}
+void MonoBehaviour::StopCoroutine(Ref<Coroutine> routine)
+{
+    StopCoroutine_Auto(routine);
+}
+void MonoBehaviour::StopCoroutine_Auto(Ref<Coroutine> routine)
+{
+    Calls::StopCoroutine_Auto::Call(this, routine);
 }
 
 void ScriptableObject::CtorBody()
@@ -591,6 +632,8 @@ void WaitForSeconds::CtorBody(float seconds)
 {
     m_Seconds = seconds;
 }
+void WaitForFixedUpdate::CtorBody() {}
+void WaitForEndOfFrame::CtorBody() {}
 
 bool AsyncOperation::get_isDone()
 {

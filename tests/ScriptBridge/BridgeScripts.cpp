@@ -137,6 +137,7 @@ void ArgumentTaker::TakeInt(int32_t value) { Record(this, ("TakeInt:" + std::to_
 void ArgumentTaker::TakeFloat(float value) { Record(this, ("TakeFloat:" + std::to_string(value)).c_str()); }
 void ArgumentTaker::TakeString(StringRef value) { Record(this, ("TakeString:" + String::ToUtf8(NotNull(value.Get()))).c_str()); }
 void ArgumentTaker::TakeTwo(int32_t, int32_t) { Record(this, "TakeTwo"); }
+Ref<YieldSteps> ArgumentTaker::StaticRoutineBody() { return New<YieldSteps>(); }
 void ArgumentTaker::TakeMaybe(tavrec::vm::corlib::Nullable<int32_t> value)
 {
     Record(this, value.hasValue ? ("TakeMaybe:" + std::to_string(value.value)).c_str() : "TakeMaybe:none");
