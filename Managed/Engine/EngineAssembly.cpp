@@ -648,11 +648,6 @@ void AsyncOperation::FinalizeBody()
     InternalDestroy();
 }
 
-void Debug::LogBody(StringRef message)
-{
-    Calls::Log::Call(message);
-}
-
 ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, ObjectRef variable)
 {
     TavrecObjectHeader* target = behaviour.Get();

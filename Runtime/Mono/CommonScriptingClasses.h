@@ -104,11 +104,11 @@ enum class CommonEntryPresence
     METHOD(setupCoroutineInvokeMember, "OvrinEngine", "SetupCoroutine", "InvokeMember", kRequired)                           \
     METHOD(setupCoroutineInvokeStatic, "OvrinEngine", "SetupCoroutine", "InvokeStatic", kLater)                              \
     METHOD(checkIsEditorScript, "OvrinEngine", "AttributeHelperEngine", "CheckIsEditorScript", kLater)                       \
-    METHOD(extractStackTrace, "OvrinEngine", "StackTraceUtility", "ExtractStackTrace", kLater)                               \
-    METHOD(extractStringFromException, "OvrinEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal", kLater)     \
-    METHOD(postprocessStacktrace, "OvrinEngine", "StackTraceUtility", "PostprocessStacktrace", kLater)                       \
+    METHOD(extractStackTrace, "OvrinEngine", "StackTraceUtility", "ExtractStackTrace", kPlain)                               \
+    METHOD(extractStringFromException, "OvrinEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal", kPlain)     \
+    METHOD(postprocessStacktrace, "OvrinEngine", "StackTraceUtility", "PostprocessStacktrace", kPlain)                       \
     METHOD(iEnumeratorMoveNext, "System.Collections", "IEnumerator", "MoveNext", kRequired)                                  \
-    METHOD(callLogCallback, "OvrinEngine", "Application", "CallLogCallback", kLater)                                         \
+    METHOD(callLogCallback, "OvrinEngine", "Application", "CallLogCallback", kPlain)                                         \
     METHOD(iEnumeratorCurrent, "System.Collections", "IEnumerator", "get_Current", kRequired)                                \
     METHOD(iDisposableDispose, "System", "IDisposable", "Dispose", kPlain)                                                   \
     METHOD(getRequiredComponents, "OvrinEngine", "AttributeHelperEngine", "GetRequiredComponents", kLater)                   \
@@ -133,7 +133,7 @@ enum class CommonEntryPresence
     CLASS(imageEffectTransformsToLDR, "OvrinEngine", "ImageEffectTransformsToLDR", kOptional)                                \
     METHOD(makeMasterEventCurrent, "OvrinEngine", "Event", "Internal_MakeMasterEventCurrent", kLater)                        \
     METHOD(doSendMouseEvents, "OvrinEngine", "SendMouseEvents", "DoSendMouseEvents", kLater)                                 \
-    METHOD(setProjectFolder, "OvrinEngine", "StackTraceUtility", "SetProjectFolder", kLater)                                 \
+    METHOD(setProjectFolder, "OvrinEngine", "StackTraceUtility", "SetProjectFolder", kPlain)                                 \
     CLASS(gradient, "OvrinEngine", "Gradient", kPlain)                                                                       \
     CLASS(gradientColorKey, "OvrinEngine", "GradientColorKey", kLater)                                                       \
     CLASS(gradientAlphaKey, "OvrinEngine", "GradientAlphaKey", kLater)                                                       \

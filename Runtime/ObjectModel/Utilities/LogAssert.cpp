@@ -16,9 +16,12 @@ std::atomic<ScriptLogCallback> g_ScriptLogCallback{nullptr};
 std::atomic<bool> g_ScriptLogCallbackThreadSafe{false};
 std::atomic<FILE*> g_ConsoleStream{nullptr};
 
-// Set while this thread is inside LogWriteFormatted: an entry logged from the log's own callbacks
-// or printf hook is dropped instead of recursing.
+// Set while this thread is inside LogWriteFormatted's console write: an entry logged from the
+// printf hook is dropped instead of recursing.
 thread_local bool t_WritingLogEntry = false;
+// Set while this thread runs the script log callback: an entry the callback logs is printed but
+// not passed to it again.
+thread_local bool t_InScriptLogCallback = false;
 
 const int kLongMessageDefaultLineLength = 1023;
 
@@ -119,17 +122,20 @@ void LogWriteFormatted(const char* message, const char* scriptStackTrace, const 
     const LogType type = LogTypeForMode(mode);
     if (t_WritingLogEntry || !IsLogEntrySeen())
         return;
-    t_WritingLogEntry = true;
+    const bool inScriptLogCallback = t_InScriptLogCallback;
     // Without memory for the copies the entry is dropped: the log never fails towards its caller.
     try
     {
         ScriptLogCallback callback = g_ScriptLogCallback.load();
-        if (callback != nullptr && (g_ScriptLogCallbackThreadSafe.load() || IsMainThread()))
+        if (callback != nullptr && !t_InScriptLogCallback && (g_ScriptLogCallbackThreadSafe.load() || IsMainThread()))
         {
             const std::string messageCopy = message;
             const std::string traceCopy = scriptStackTrace;
+            t_InScriptLogCallback = true;
             callback(messageCopy.c_str(), traceCopy.c_str(), type);
+            t_InScriptLogCallback = false;
         }
+        t_WritingLogEntry = true;
 
         std::string consoleText = message;
         consoleText += '\n';
@@ -147,6 +153,7 @@ void LogWriteFormatted(const char* message, const char* scriptStackTrace, const 
     catch (const std::bad_alloc&)
     {
     }
+    t_InScriptLogCallback = inScriptLogCallback;
     t_WritingLogEntry = false;
 }
 

@@ -1,0 +1,133 @@
+// The script log: Debug's levels and null messages, and StackTraceUtility's texts.
+
+#include "Managed/Engine/Debug.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Tavrec/ThrownBy.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
+
+#include <functional>
+
+namespace ovrintest
+{
+namespace
+{
+using ovrinengine::Debug;
+using ovrinengine::StackTraceUtility;
+namespace String = tavrec::vm::String;
+
+class DebugLogTest : public BridgeTest
+{
+};
+
+TEST_F(DebugLogTest, EachCallLogsAtItsTypeAndNullMessagesAsThePartsTableSays)
+{
+    GameObject& gameObject = MakeGameObject("context");
+    auto context = static_cast<ovrinengine::Object*>(ToManagedObject(ScriptingWrapperForInstanceID(gameObject.GetInstanceID())));
+    const auto text = String::New("hello");
+    const struct
+    {
+        const char* what;
+        std::function<void()> call;
+        const char* thrown;
+        const char* message; // logged, when nothing is thrown
+        LogType type;
+        int instanceID;
+    } cases[] = {
+        {"Log", [&] { Debug::Log(text); }, "nothing", "hello", kLogTypeLog, 0},
+        {"Log(null)", [] { Debug::Log(nullptr); }, "nothing", "Null", kLogTypeLog, 0},
+        {"Log(null, context)", [&] { Debug::Log(nullptr, context); }, "nothing", "Null", kLogTypeLog, gameObject.GetInstanceID()},
+        {"LogWarning", [&] { Debug::LogWarning(text, context); }, "nothing", "hello", kLogTypeWarning, gameObject.GetInstanceID()},
+        {"LogWarning(null)", [] { Debug::LogWarning(nullptr); }, "NullReferenceException", "", kLogTypeWarning, 0},
+        {"LogError", [&] { Debug::LogError(text); }, "nothing", "hello", kLogTypeError, 0},
+        {"LogError(null)", [] { Debug::LogError(nullptr); }, "nothing", "Null", kLogTypeError, 0},
+        {"LogError(null, context)", [&] { Debug::LogError(nullptr, context); }, "NullReferenceException", "", kLogTypeError, 0},
+    };
+    for (const auto& row : cases)
+    {
+        LogCapture log;
+        EXPECT_EQ(ThrownBy(row.call), row.thrown) << row.what;
+        const auto entries = log.Entries();
+        if (std::string(row.thrown) != "nothing")
+        {
+            EXPECT_TRUE(entries.empty()) << row.what;
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1u) << row.what;
+        EXPECT_EQ(entries[0].message, row.message) << row.what;
+        EXPECT_EQ(LogTypeForMode(entries[0].mode), row.type) << row.what;
+        EXPECT_EQ(entries[0].instanceID, row.instanceID) << row.what;
+        EXPECT_EQ(entries[0].line, 56) << row.what;
+    }
+    // Any level but 0 and 1 is an error; an exception logs as an exception.
+    LogCapture log;
+    Debug::Calls::Internal_Log::Call(7, text, nullptr);
+    Debug::LogException(tavrec::vm::Exception::CreateInvalidOperation("broken"));
+    const auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(LogTypeForMode(entries[0].mode), kLogTypeError);
+    EXPECT_EQ(LogTypeForMode(entries[1].mode), kLogTypeException);
+    EXPECT_NE(entries[1].message.find("broken"), std::string::npos);
+}
+
+TEST_F(DebugLogTest, PostprocessingRewritesRawTraceLinesIntoTheLogsForm)
+{
+    StackTraceUtility::SetProjectFolder(String::New("TAVRECTOBEIMPLEMENTED"));
+    const struct
+    {
+        const char* raw;
+        bool strip;
+        const char* expected;
+    } cases[] = {
+        {"", true, ""},
+        {"in (unmanaged) a\n  in (unmanaged) b\n", true, ""},
+        // Two engine or system lines in a row: with strip only the second stays, cut at " (at".
+        {"System.A:B () (at x:1)\nSystem.C:D () (at y:2)\nGame.E:F ()", true, "System.C:D ()\nGame.E:F ()\n"},
+        {"System.A:B () (at x:1)\nSystem.C:D () (at y:2)\nGame.E:F ()", false,
+         "System.A:B () (at x:1)\nSystem.C:D () (at y:2)\nGame.E:F ()\n"},
+        {"  at Game.Player.Move (Single x) [0x0001c] in C:\\src\\Player.cs:42 ", false,
+         "Game.Player.Move (Single x) (at C:/src/Player.cs:42)\n"},
+        {"Game.A:B ()  in <filename unknown>:0", false, "Game.A:B ()\n"},
+        {"(wrapper managed-to-native) X\n(wrapper delegate-invoke) Y\nat <0x00000> <unknown method>\nGame.Z:W ()", false,
+         "Game.Z:W ()\n"},
+        {"[bracketed]\nGame.A:B ()", true, "Game.A:B ()\n"},
+        {"[bracketed]\nGame.A:B ()", false, "[bracketed]\nGame.A:B ()\n"},
+        {"Game.A:B ()\nOvrinEditor.EditorGUIUtility:RenderGameViewCameras ()\nGame.C:D ()", true, "Game.A:B ()\n"},
+        {"Game.TAVRECTOBEIMPLEMENTEDA:B ()", false, "Game.A:B ()\n"},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(String::ToUtf8(StackTraceUtility::PostprocessStacktrace(String::New(row.raw), row.strip)), row.expected)
+            << row.raw;
+    EXPECT_EQ(String::ToUtf8(StackTraceUtility::PostprocessStacktrace(nullptr, true)), "");
+}
+
+TEST_F(DebugLogTest, ExceptionTextsReadInnermostFirstWithEachOuterLevelRethrown)
+{
+    TavrecException* inner = tavrec::vm::Exception::CreateInvalidOperation("inner cause");
+    TavrecException* outer = tavrec::vm::Exception::CreateArgument(nullptr, "   ");
+    outer->innerException = inner;
+    tavrec::vm::StringRef message;
+    tavrec::vm::StringRef trace;
+    StackTraceUtility::ExtractStringFromExceptionInternal(outer, message, trace);
+    EXPECT_EQ(String::ToUtf8(message), "InvalidOperationException: inner cause");
+    // A blank message adds nothing to the type name; neither was thrown, so both traces are empty:
+    // the inner one's, a line break, the outer one's rethrow line, then the caller's stack.
+    EXPECT_EQ(String::ToUtf8(trace).rfind("\nRethrow as ArgumentException\n\n", 0), 0u) << String::ToUtf8(trace);
+
+    const std::string whole = String::ToUtf8(StackTraceUtility::ExtractStringFromException(inner));
+    EXPECT_EQ(whole.rfind("InvalidOperationException: inner cause\n\n", 0), 0u) << whole;
+
+    std::string thrown;
+    EXPECT_EQ(ThrownBy([&] { StackTraceUtility::ExtractStringFromExceptionInternal(nullptr, message, trace); }, &thrown),
+              "ArgumentException");
+    EXPECT_EQ(thrown, "ExtractStringFromExceptionInternal called with null exception");
+    EXPECT_EQ(ThrownBy([&] { StackTraceUtility::IsSystemStacktraceType(tavrec::vm::New<ovrinengine::WaitForEndOfFrame>()); }),
+              "InvalidCastException");
+    EXPECT_TRUE(StackTraceUtility::IsSystemStacktraceType(String::New("OvrinEngine.Debug:Log")));
+    EXPECT_FALSE(StackTraceUtility::IsSystemStacktraceType(String::New("Game.Player:Move")));
+}
+}
+}
