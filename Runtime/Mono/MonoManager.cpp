@@ -3,6 +3,7 @@
 #include "Runtime/AssetFiles/AssetBundles/AssetBundleScriptHooks.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptStackTraces.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/Serialization/ScriptSerializationEnvironment.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
@@ -51,6 +52,12 @@ void MonoManager::Transfer(TransferFunction& transfer)
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(MonoManager)
 
+MonoManager::~MonoManager()
+{
+    if (GetLogEntryHook() == &ExtractScriptingStackTrace)
+        SetLogEntryHook(nullptr);
+}
+
 void MonoManager::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
@@ -81,6 +88,9 @@ void MonoManager::AfterLoad(int mode)
                                      m_AssemblyNames[0].c_str()).c_str());
     SetScriptingAssemblyImages(m_AssemblyImages);
     LookupCommonClassesAndMethods();
+    // A hook installed before (a host's or a test's capture) stays: it owns the entries.
+    if (GetLogEntryHook() == nullptr)
+        SetLogEntryHook(&ExtractScriptingStackTrace);
     const bool complete = HasRequiredCommonScriptingEntries();
     RebuildClassIDToScriptingClass();
     InstallScriptSerializationEnvironment();

@@ -2,6 +2,7 @@
 
 #include "Managed/Engine/Debug.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -71,6 +72,58 @@ TEST_F(DebugLogTest, EachCallLogsAtItsTypeAndNullMessagesAsThePartsTableSays)
     EXPECT_EQ(LogTypeForMode(entries[0].mode), kLogTypeError);
     EXPECT_EQ(LogTypeForMode(entries[1].mode), kLogTypeException);
     EXPECT_NE(entries[1].message.find("broken"), std::string::npos);
+}
+
+// Logs a warning from inside the script method that records "Ping", or with no source location.
+int s_PingLogMode = 0;
+void LogFromPing(bridgetest::MonoBehaviour*, const char* what)
+{
+    if (std::string(what) == "Ping")
+        LogEngineMessage("from a script", 0, "Engine/Part.cpp", 12, s_PingLogMode);
+}
+
+TEST_F(DebugLogTest, AnEntryLoggedUnderAScriptCarriesItsManagedTraceAndTheSourceUnlessItsModeSaysNot)
+{
+    GameObject& gameObject = MakeGameObject("tracer");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("Recorder"));
+    Frame();
+    bridgetest::BridgeHook() = &LogFromPing;
+    const struct
+    {
+        int mode;
+        bool traced;
+        bool located;
+    } cases[] = {
+        {kLogModeWarning, true, true},
+        {kLogModeWarning | kLogModeNoSourceLocation, true, false},
+        {kLogModeWarning | kLogModeNoStackTrace, false, false},
+    };
+    for (const auto& row : cases)
+    {
+        s_PingLogMode = row.mode;
+        LogCapture log;
+        behaviour.CallParameterlessMethodByName("Ping");
+        const std::string console = log.ConsoleText();
+        EXPECT_EQ(console.find("Recorder:Ping()\n") != std::string::npos, row.traced) << row.mode << console;
+        EXPECT_EQ(console.find("[Engine/Part.cpp line 12]") != std::string::npos, row.located) << row.mode << console;
+    }
+    bridgetest::BridgeHook() = nullptr;
+    // Off the script, an entry has no managed trace.
+    LogCapture log;
+    LogEngineMessage("plain", 0, "Engine/Part.cpp", 12, kLogModeWarning);
+    EXPECT_EQ(log.ConsoleText().find("line 12]"), std::string::npos) << log.ConsoleText();
+}
+
+TEST_F(DebugLogTest, AScriptExceptionsEntryCarriesItsTextTracesAndNoSourceFile)
+{
+    LogCapture log;
+    LogScriptingException(tavrec::vm::Exception::CreateInvalidOperation("broken"), 3, "Prefix: ");
+    const auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, "Prefix: InvalidOperationException: broken");
+    EXPECT_EQ(entries[0].file, "currently not available on tavrec");
+    EXPECT_EQ(entries[0].line, -1);
+    EXPECT_EQ(entries[0].instanceID, 3);
 }
 
 TEST_F(DebugLogTest, PostprocessingRewritesRawTraceLinesIntoTheLogsForm)

@@ -77,28 +77,35 @@ bool IsLogEntrySeen()
 void LogEngineMessage(const char* message, int errorNumber, const char* file, int line, int mode,
                       int instanceID, int identifier)
 {
+    LogEngineMessageWithTraces(message, "", "", errorNumber, file, line, mode, instanceID, identifier);
+}
+
+void LogEngineMessageWithTraces(const char* message, const char* scriptStackTrace, const char* consoleStackTrace,
+                                int errorNumber, const char* file, int line, int mode, int instanceID, int identifier)
+{
     LogEntryHook hook = g_LogEntryHook.load();
     if (hook == nullptr)
     {
-        LogWriteFormatted(message, "", "", errorNumber, file, line, mode, instanceID, identifier);
+        LogWriteFormatted(message, scriptStackTrace, consoleStackTrace, errorNumber, file, line, mode, instanceID,
+                          identifier);
         return;
     }
     // The copies need memory; when there is none (the out-of-memory report itself comes here) the
     // entry is written without the hook's traces rather than failing towards the caller.
     try
     {
-        std::string scriptStackTrace;
-        std::string consoleStackTrace;
+        std::string scriptTrace = scriptStackTrace;
+        std::string consoleTrace = consoleStackTrace;
         std::string messageCopy = message;
         std::string fileCopy = file;
-        hook(messageCopy, scriptStackTrace, consoleStackTrace, errorNumber, fileCopy, &line, mode,
-             instanceID);
-        LogWriteFormatted(message, scriptStackTrace.c_str(), consoleStackTrace.c_str(), errorNumber,
-                          fileCopy.c_str(), line, mode, instanceID, identifier);
+        hook(messageCopy, scriptTrace, consoleTrace, errorNumber, fileCopy, &line, mode, instanceID);
+        LogWriteFormatted(message, scriptTrace.c_str(), consoleTrace.c_str(), errorNumber, fileCopy.c_str(), line,
+                          mode, instanceID, identifier);
     }
     catch (const std::bad_alloc&)
     {
-        LogWriteFormatted(message, "", "", errorNumber, file, line, mode, instanceID, identifier);
+        LogWriteFormatted(message, scriptStackTrace, consoleStackTrace, errorNumber, file, line, mode, instanceID,
+                          identifier);
     }
 }
 
