@@ -3,6 +3,7 @@
 #include "Managed/Engine/Debug.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -11,6 +12,7 @@
 #include "libtavrec/vm/String.h"
 
 #include <functional>
+#include <thread>
 
 namespace ovrintest
 {
@@ -124,6 +126,53 @@ TEST_F(DebugLogTest, AScriptExceptionsEntryCarriesItsTextTracesAndNoSourceFile)
     EXPECT_EQ(entries[0].file, "currently not available on tavrec");
     EXPECT_EQ(entries[0].line, -1);
     EXPECT_EQ(entries[0].instanceID, 3);
+}
+
+TEST_F(DebugLogTest, TheHandlerSeesEachTypeButNotWhatItLogsItselfWhichIsStillPrinted)
+{
+    auto receiver = tavrec::vm::New<bridgetest::LogReceiver>();
+    ovrinengine::Application::RegisterLogCallback(ovrinengine::LogCallback::New<&bridgetest::LogReceiver::OnLog>(receiver));
+    TakeEvents();
+    LogCapture log;
+    Debug::Log(String::New("a"));
+    Debug::LogWarning(String::New("b"));
+    Debug::LogError(String::New("c"));
+    Debug::LogException(tavrec::vm::Exception::CreateInvalidOperation("d"));
+    EXPECT_EQ(TakeEvents(), (Events{"log.3:a", "log.2:b", "log.0:c", "log.4:InvalidOperationException: d"}));
+
+    bridgetest::LogReceiver::relog = true;
+    Debug::Log(String::New("e"));
+    bridgetest::LogReceiver::relog = false;
+    EXPECT_EQ(TakeEvents(), (Events{"log.3:e"}));
+    EXPECT_NE(log.ConsoleText().find("from the handler"), std::string::npos);
+
+    ovrinengine::Application::RegisterLogCallback(nullptr);
+    Debug::Log(String::New("f"));
+    EXPECT_EQ(TakeEvents(), Events{});
+}
+
+// A threaded handler runs on the thread that logged, attached to the runtime for the call; a
+// main-thread-only one never sees that entry.
+TEST_F(DebugLogTest, AThreadedHandlerGetsAWorkerThreadsEntryOnThatThread)
+{
+    auto receiver = tavrec::vm::New<bridgetest::LogReceiver>();
+    ovrinengine::Application::RegisterLogCallback(ovrinengine::LogCallback::New<&bridgetest::LogReceiver::OnLog>(receiver));
+    for (bool threaded : {true, false})
+    {
+        ovrinengine::Application::Calls::SetLogCallbackDefined::Call(true, threaded);
+        TakeEvents();
+        bridgetest::LogReceiver::lastThread = 0;
+        bridgetest::LogReceiver::lastThreadAttached = false;
+        LogCapture log;
+        std::thread worker([] { LogEngineMessage("from a worker", 0, "", 0, kLogModeWarning); });
+        worker.join();
+        EXPECT_EQ(TakeEvents(), threaded ? Events{"log.2:from a worker"} : Events{}) << threaded;
+        EXPECT_EQ(bridgetest::LogReceiver::lastThread != 0, threaded);
+        EXPECT_EQ(bridgetest::LogReceiver::lastThreadAttached, threaded);
+        EXPECT_NE(bridgetest::LogReceiver::lastThread, static_cast<int64_t>(MainThreadID()));
+        EXPECT_NE(log.ConsoleText().find("from a worker"), std::string::npos);
+    }
+    ovrinengine::Application::RegisterLogCallback(nullptr);
 }
 
 TEST_F(DebugLogTest, PostprocessingRewritesRawTraceLinesIntoTheLogsForm)
