@@ -52,7 +52,7 @@ enum class CommonEntryPresence
     CLASS(camera, "OvrinEngine", "Camera", kPlain)                                                                           \
     CLASS(renderTexture, "OvrinEngine", "RenderTexture", kLater)                                                             \
     CLASS(layerMask, "OvrinEngine", "LayerMask", kLater)                                                                     \
-    CLASS(serializeField, "OvrinEngine", "SerializeField", kLater)                                                           \
+    CLASS(serializeField, "OvrinEngine", "SerializeField", kPlain)                                                           \
     CLASS(systemEnum, "System", "Enum", kPlain)                                                                              \
     CLASS(iEnumerator, "System.Collections", "IEnumerator", kRequired)                                                       \
     CLASS(systemObject, "System", "Object", kRequired)                                                                       \
@@ -84,12 +84,12 @@ enum class CommonEntryPresence
     CLASS(contactPoint2D, "OvrinEngine", "ContactPoint2D", kOptional)                                                        \
     CLASS(eventClass, "OvrinEngine", "Event", kLater)                                                                             \
     CLASS(engineObject, "OvrinEngine", "Object", kRequired)                                                                  \
-    ATTRIBUTE(hideInInspector, "HideInInspector", kLater)                                                                    \
+    ATTRIBUTE(hideInInspector, "HideInInspector", kPlain)                                                                    \
     ATTRIBUTE(formerlySerializedAs, "FormerlySerializedAsAttribute", kOptional)                                              \
-    ATTRIBUTE(serializePrivateVariables, "SerializePrivateVariables", kLater)                                                \
-    CLASS(iSerializationCallbackReceiver, "OvrinEngine", "ISerializationCallbackReceiver", kLater)                           \
-    METHOD(onBeforeSerialize, "OvrinEngine", "ISerializationCallbackReceiver", "OnBeforeSerialize", kLater)                  \
-    METHOD(onAfterDeserialize, "OvrinEngine", "ISerializationCallbackReceiver", "OnAfterDeserialize", kLater)                \
+    ATTRIBUTE(serializePrivateVariables, "SerializePrivateVariables", kPlain)                                                \
+    CLASS(iSerializationCallbackReceiver, "OvrinEngine", "ISerializationCallbackReceiver", kPlain)                           \
+    METHOD(onBeforeSerialize, "OvrinEngine", "ISerializationCallbackReceiver", "OnBeforeSerialize", kPlain)                  \
+    METHOD(onAfterDeserialize, "OvrinEngine", "ISerializationCallbackReceiver", "OnAfterDeserialize", kPlain)                \
     CLASS(rpcAttribute, "OvrinEngine", "RPC", kOptional)                                                                     \
     CLASS(hostData, "OvrinEngine", "HostData", kOptional)                                                                    \
     CLASS(bitStream, "OvrinEngine", "BitStream", kOptional)                                                                  \
@@ -103,7 +103,7 @@ enum class CommonEntryPresence
     CLASS(boneWeight, "OvrinEngine", "BoneWeight", kLater)                                                                   \
     METHOD(setupCoroutineInvokeMember, "OvrinEngine", "SetupCoroutine", "InvokeMember", kRequired)                           \
     METHOD(setupCoroutineInvokeStatic, "OvrinEngine", "SetupCoroutine", "InvokeStatic", kLater)                              \
-    METHOD(checkIsEditorScript, "OvrinEngine", "AttributeHelperEngine", "CheckIsEditorScript", kLater)                       \
+    METHOD(checkIsEditorScript, "OvrinEngine", "AttributeHelperEngine", "CheckIsEditorScript", kPlain)                       \
     METHOD(extractStackTrace, "OvrinEngine", "StackTraceUtility", "ExtractStackTrace", kPlain)                               \
     METHOD(extractStringFromException, "OvrinEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal", kPlain)     \
     METHOD(postprocessStacktrace, "OvrinEngine", "StackTraceUtility", "PostprocessStacktrace", kPlain)                       \
@@ -111,9 +111,9 @@ enum class CommonEntryPresence
     METHOD(callLogCallback, "OvrinEngine", "Application", "CallLogCallback", kPlain)                                         \
     METHOD(iEnumeratorCurrent, "System.Collections", "IEnumerator", "get_Current", kRequired)                                \
     METHOD(iDisposableDispose, "System", "IDisposable", "Dispose", kPlain)                                                   \
-    METHOD(getRequiredComponents, "OvrinEngine", "AttributeHelperEngine", "GetRequiredComponents", kLater)                   \
+    METHOD(getRequiredComponents, "OvrinEngine", "AttributeHelperEngine", "GetRequiredComponents", kPlain)                   \
     METHOD(getParentTypeDisallowingMultipleInclusion, "OvrinEngine", "AttributeHelperEngine",                                \
-           "GetParentTypeDisallowingMultipleInclusion", kLater)                                                              \
+           "GetParentTypeDisallowingMultipleInclusion", kPlain)                                                              \
     METHOD(guiUtilityBeginGUI, "OvrinEngine", "GUIUtility", "BeginGUI", kLater)                                              \
     METHOD(guiUtilityEndGUI, "OvrinEngine", "GUIUtility", "EndGUI", kLater)                                                  \
     METHOD(guiCallWindowDelegate, "OvrinEngine", "GUI", "CallWindowDelegate", kLater)                                        \

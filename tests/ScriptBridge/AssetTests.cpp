@@ -152,7 +152,6 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         const char* listed;
     } absent[] = {
         {common.raycastHit, "[OvrinEngine.dll]OvrinEngine.RaycastHit"},
-        {common.hideInInspector, "[OvrinEngine.dll]OvrinEngine.HideInInspector"},
         {common.formerlySerializedAs, "[OvrinEngine.dll]OvrinEngine.FormerlySerializedAsAttribute"},
         {common.gcScoreData, "[OvrinEngine.dll]OvrinEngine.SocialPlatforms.GameCenter.GcScoreData"},
     };
