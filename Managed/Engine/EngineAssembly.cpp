@@ -648,22 +648,25 @@ void AsyncOperation::FinalizeBody()
     InternalDestroy();
 }
 
-ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, ObjectRef variable)
+namespace
 {
-    TavrecObjectHeader* target = behaviour.Get();
-    if (target == nullptr || name.Get() == nullptr)
+// The method of the name on klass or its bases, static or not as asked, that takes the arguments
+// given (none for a null variable), called through reflection's argument checks on target.
+// System.MissingMethodException when there is none.
+ObjectRef InvokeByReflection(TavrecClass* klass, TavrecObjectHeader* target, bool isStatic, StringRef name,
+                             ObjectRef variable)
+{
+    if (name.Get() == nullptr)
         tavrec::vm::Exception::ThrowNullReference();
     const std::string methodName = tavrec::vm::String::ToUtf8(name.Get());
     const int32_t count = variable.Get() != nullptr ? 1 : 0;
     const TavrecMethod* method = nullptr;
-    for (TavrecClass* level = tavrec::api::ObjectClass(target); method == nullptr && level != nullptr;
-         level = tavrec::api::ClassParent(level))
+    for (TavrecClass* level = klass; method == nullptr && level != nullptr; level = tavrec::api::ClassParent(level))
     {
         void* cookie = nullptr;
         while (const TavrecMethod* candidate = tavrec::api::ClassNextMethod(level, &cookie))
-            if (tavrec::api::MethodIsNonStatic(candidate) &&
-                tavrec::api::MethodParameterCount(candidate) == count &&
-                methodName == tavrec::api::MethodName(candidate))
+            if (tavrec::api::MethodIsNonStatic(candidate) != isStatic &&
+                tavrec::api::MethodParameterCount(candidate) == count && methodName == tavrec::api::MethodName(candidate))
             {
                 method = candidate;
                 break;
@@ -671,17 +674,31 @@ ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, 
     }
     if (method == nullptr)
     {
-        const std::string message =
-            "Method " + std::string(tavrec::api::ClassName(tavrec::api::ObjectClass(target))) + "." +
-            methodName + " with " + std::to_string(count) + " parameter(s) not found.";
+        const std::string message = "Method " + std::string(tavrec::api::ClassName(klass)) + "." + methodName + " with " +
+                                    std::to_string(count) + " parameter(s) not found.";
         tavrec::api::ExceptionThrow(tavrec::vm::Exception::CreateMissingMethod(message.c_str()));
     }
     TavrecObjectHeader* arguments[1] = {variable.Get()};
     TavrecException* exception = nullptr;
-    TavrecObjectHeader* result =
-        tavrec::api::RuntimeInvokeBoxedArgs(method, target, arguments, count, &exception);
+    TavrecObjectHeader* result = tavrec::api::RuntimeInvokeBoxedArgs(method, target, arguments, count, &exception);
     if (exception != nullptr)
         tavrec::api::ExceptionThrow(exception);
     return result;
+}
+}
+
+ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, ObjectRef variable)
+{
+    TavrecObjectHeader* target = behaviour.Get();
+    if (target == nullptr)
+        tavrec::vm::Exception::ThrowNullReference();
+    return InvokeByReflection(tavrec::api::ObjectClass(target), target, false, name, variable);
+}
+
+ObjectRef SetupCoroutine::InvokeStaticBody(Ref<corlib::SystemType> klass, StringRef name, ObjectRef variable)
+{
+    if (klass.Get() == nullptr)
+        tavrec::vm::Exception::ThrowNullReference();
+    return InvokeByReflection(tavrec::api::ClassFromSystemType(klass), nullptr, true, name, variable);
 }
 }

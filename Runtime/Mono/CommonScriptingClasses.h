@@ -102,7 +102,7 @@ enum class CommonEntryPresence
     CLASS(keyframe, "OvrinEngine", "Keyframe", kLater)                                                                       \
     CLASS(boneWeight, "OvrinEngine", "BoneWeight", kLater)                                                                   \
     METHOD(setupCoroutineInvokeMember, "OvrinEngine", "SetupCoroutine", "InvokeMember", kRequired)                           \
-    METHOD(setupCoroutineInvokeStatic, "OvrinEngine", "SetupCoroutine", "InvokeStatic", kLater)                              \
+    METHOD(setupCoroutineInvokeStatic, "OvrinEngine", "SetupCoroutine", "InvokeStatic", kPlain)                              \
     METHOD(checkIsEditorScript, "OvrinEngine", "AttributeHelperEngine", "CheckIsEditorScript", kPlain)                       \
     METHOD(extractStackTrace, "OvrinEngine", "StackTraceUtility", "ExtractStackTrace", kPlain)                               \
     METHOD(extractStringFromException, "OvrinEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal", kPlain)     \

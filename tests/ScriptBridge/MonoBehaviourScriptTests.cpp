@@ -1,6 +1,7 @@
 // The managed MonoBehaviour and Coroutine as scripts call them: delayed calls, coroutines, and the
 // order of the argument, receiver and rate checks.
 
+#include "Managed/Engine/ComponentLookups.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
@@ -10,6 +11,7 @@
 #include "libtavrec/vm/Object.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace ovrintest
@@ -237,6 +239,31 @@ TEST_F(MonoBehaviourScriptTest, StartingByNameConvertsNumbersFallsBackToReflecti
     EXPECT_EQ(script->StartCoroutine(tavrec::vm::String::New("StaticRoutine")), nullptr);
     EXPECT_TRUE(log.HasMessageContaining("Coroutine 'StaticRoutine' couldn't be started!"));
     EXPECT_EQ(TakeEvents(), Events{});
+}
+
+TEST_F(MonoBehaviourScriptTest, SetupCoroutineCallsInstanceAndStaticMethodsByReflection)
+{
+    ManagedBehaviour* script = MakeScript("taker", "ArgumentTaker");
+    const auto type = ovrinengine::TypeObjectOf<bridgetest::ArgumentTaker>();
+    EXPECT_NE(tavrec::vm::As<YieldSteps>(ovrinengine::SetupCoroutine::InvokeStatic(
+                                             type, tavrec::vm::String::New("StaticRoutine"), nullptr))
+                  .Get(),
+              nullptr);
+    ovrinengine::SetupCoroutine::InvokeMember(script, tavrec::vm::String::New("TakeString"), tavrec::vm::String::New("x"));
+    EXPECT_EQ(TakeEvents(), (Events{"taker.TakeString:x"}));
+    const struct
+    {
+        const char* what;
+        std::function<void()> call;
+        const char* thrown;
+    } cases[] = {
+        {"static by instance", [&] { ovrinengine::SetupCoroutine::InvokeMember(script, tavrec::vm::String::New("StaticRoutine"), nullptr); }, "MissingMethodException"},
+        {"instance by static", [&] { ovrinengine::SetupCoroutine::InvokeStatic(type, tavrec::vm::String::New("TakeString"), tavrec::vm::String::New("x")); }, "MissingMethodException"},
+        {"null type", [] { ovrinengine::SetupCoroutine::InvokeStatic(nullptr, tavrec::vm::String::New("StaticRoutine"), nullptr); }, "NullReferenceException"},
+        {"null behaviour", [] { ovrinengine::SetupCoroutine::InvokeMember(nullptr, tavrec::vm::String::New("TakeString"), nullptr); }, "NullReferenceException"},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(ThrownBy(row.call), row.thrown) << row.what;
 }
 }
 }
