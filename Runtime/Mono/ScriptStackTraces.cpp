@@ -16,8 +16,9 @@ const char kProjectFolder[] = "TAVRECTOBEIMPLEMENTED";
 void ExtractScriptingStackTrace(std::string&, std::string& strippedStackTrace, std::string& stackTrace, int,
                                 std::string& file, int* line, int mode, int)
 {
+    // A script exception's entry comes with its own traces, empty ones included.
     if (!IsMainThread() || tavrec::api::ThreadCurrent() == nullptr || (mode & kLogModeNoStackTrace) != 0 ||
-        !stackTrace.empty())
+        (mode & kLogModeException) != 0 || !stackTrace.empty())
         return;
     const TavrecMethod* extract = GetCommonScriptingClasses().extractStackTrace;
     if (extract == nullptr)

@@ -19,7 +19,8 @@ struct ScriptingExceptionText
 
 // The engine log's entry hook: on the main thread, for an attached thread and an entry without
 // kLogModeNoStackTrace, the managed trace of the caller, with "\n[file line n]" unless the entry has
-// kLogModeNoSourceLocation, and its stripped form. An entry that came with its traces keeps them.
+// kLogModeNoSourceLocation, and its stripped form. An entry that came with its traces (a script
+// exception's) keeps them.
 void ExtractScriptingStackTrace(std::string& message, std::string& strippedStackTrace, std::string& stackTrace,
                                 int errorNumber, std::string& file, int* line, int mode, int instanceID);
 // The raw trace in the log's form into out; out is left as it was when that is not possible.
