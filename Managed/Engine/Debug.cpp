@@ -61,7 +61,7 @@ std::string ExceptionStackTrace(TavrecException* exception)
         return tavrec::vm::String::ToUtf8(exception->stackTrace);
     std::vector<const TavrecMethod*> methods;
     if (TavrecArray* recorded = exception->traceIps)
-        for (uint32_t i = 0; i < recorded->maxLength; ++i)
+        for (int32_t i = 0; i < recorded->maxLength; ++i)
             methods.push_back(*static_cast<const TavrecMethod**>(
                 tavrec::vm::Array::GetElementAddress(recorded, sizeof(void*), i)));
     return FormatFrames(methods);
