@@ -14,9 +14,10 @@
 
 namespace
 {
-// Live records by number; a managed Coroutine object names its record by number only.
-std::map<int32_t, Coroutine*> s_LiveRecords;
-int32_t s_LastRecordID = 0;
+// Live records by number; a managed Coroutine object names its record by number only, in its
+// pointer-sized m_Ptr. Numbers are 64-bit so that they never wrap onto a live record's.
+std::map<int64_t, Coroutine*> s_LiveRecords;
+int64_t s_LastRecordID = 0;
 
 // The byte offset of a field of a managed class, found once per class.
 int32_t FieldOffsetOf(TavrecClass* klass, const char* name)
@@ -312,6 +313,6 @@ Coroutine* Coroutine::FromManagedObject(TavrecObjectHeader* object)
     if (s_IDOffset < 0)
         return nullptr;
     // Released handles hold 0, which no record has.
-    auto found = s_LiveRecords.find(static_cast<int32_t>(ReadField<intptr_t>(object, s_IDOffset)));
+    auto found = s_LiveRecords.find(int64_t(ReadField<intptr_t>(object, s_IDOffset)));
     return found != s_LiveRecords.end() ? found->second : nullptr;
 }

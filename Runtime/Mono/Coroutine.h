@@ -45,7 +45,7 @@ public:
     TavrecObjectHeader* GetEnumerator() const { return m_Enumerator.Get(); }
     const TavrecMethod* GetSourceMethod() const { return m_SourceMethod; }
     MonoBehaviour* GetBehaviour() const { return m_Behaviour; }
-    int32_t GetRecordID() const { return m_RecordID; }
+    int64_t GetRecordID() const { return m_RecordID; }
 
 private:
     Coroutine() = default;
@@ -66,7 +66,7 @@ private:
     MonoBehaviour* m_Behaviour = nullptr;
     int32_t m_BehaviourInstanceID = 0;
     int32_t m_ReferenceCount = 1;
-    int32_t m_RecordID = 0;
+    int64_t m_RecordID = 0;
     Coroutine* m_Waiter = nullptr;     // the one coroutine waiting for this one
     Coroutine* m_WaitingFor = nullptr; // the coroutine this one waits for
     AsyncOperation* m_AsyncOperation = nullptr; // the operation it waits or waited for, referenced
