@@ -100,7 +100,7 @@ run_fuzz() # <dir>
             tail -40 "$1/$target.log"
         fi
     done
-    phase_done "$1 test"
+    phase_done "$1 fuzz"
 }
 
 # The managed-pointer lint: first on its own files of mistakes and safe forms, then on the tree.
