@@ -4,6 +4,7 @@
 
 #include "Managed/Engine/Mesh.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/Mesh/VertexData.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
@@ -14,6 +15,11 @@ namespace MeshBindings
 {
 using Managed = ovrinengine::Mesh;
 using ovrinengine::BoneWeight;
+using ovrinengine::Color;
+using ovrinengine::Color32;
+using ovrinengine::Vector2;
+using ovrinengine::Vector3;
+using ovrinengine::Vector4;
 using tavrec::vm::ArrayOf;
 
 // The engine's skin reads a managed BoneWeight array as it lies.
@@ -43,6 +49,14 @@ template <class E> uint32_t Length(ArrayOf<E>* array)
     return array != nullptr ? uint32_t(array->Length()) : 0;
 }
 
+// The managed vectors and colours are laid out as their engine twins (pinned in MathBindings.cpp),
+// so their arrays are read as the engine's.
+template <class Native, class E> const Native* ElementsAs(ArrayOf<E>* array)
+{
+    static_assert(sizeof(Native) == sizeof(E) && alignof(Native) == alignof(E));
+    return reinterpret_cast<const Native*>(Elements(array));
+}
+
 // Indices below 0 read as values above every vertex and are refused as out of bounds.
 const uint32_t* Indices(ArrayOf<int32_t>* triangles)
 {
@@ -63,6 +77,74 @@ void Internal_Create(Managed* mono)
 void Clear(Managed* self, ManagedBoolean keepVertexLayout)
 {
     ThisMesh(self).Clear(keepVertexLayout);
+}
+
+ArrayOf<Vector3>* get_vertices(Managed* self)
+{
+    ::Mesh& mesh = ThisMesh(self);
+    const VertexData& data = mesh.GetVertexData();
+    if (!IsReadable(mesh, "Not allowed to access vertices on mesh '%s'") ||
+        !data.HasChannel(kVertexChannelPosition))
+        return ArrayOf<Vector3>::New(0);
+    const uint32_t count = data.GetDataPointer() != nullptr ? data.GetVertexCount() : 0;
+    ArrayOf<Vector3>* positions = ArrayOf<Vector3>::New(int32_t(count));
+    // Packed floats; stored halves or bytes widen, and fewer stored components leave the rest 0.
+    StreamInfo packed[kVertexStreamCount] = {};
+    packed[0].stride = sizeof(Vector3);
+    ChannelInfo channels[kVertexChannelCount] = {};
+    channels[kVertexChannelPosition] = {0, 0, uint8_t(ChannelFormat::Float32), 3};
+    CopyVertexChannels(count, 1u << kVertexChannelPosition, data.GetStreams(), data.GetChannels(),
+                       data.GetDataPointer(), packed, channels, reinterpret_cast<uint8_t*>(positions->Data()));
+    return positions;
+}
+
+void set_vertices(Managed* self, ArrayOf<Vector3>* positions)
+{
+    ::Mesh& mesh = ThisMesh(self);
+    if (IsReadable(mesh, "Not allowed to access vertices on mesh '%s'"))
+        mesh.SetVertices(ElementsAs<Vector3f>(positions), Length(positions));
+}
+
+void set_normals(Managed* self, ArrayOf<Vector3>* normals)
+{
+    ::Mesh& mesh = ThisMesh(self);
+    if (IsReadable(mesh, "Not allowed to access normals on mesh '%s'"))
+        mesh.SetNormals(ElementsAs<Vector3f>(normals), Length(normals));
+}
+
+void set_tangents(Managed* self, ArrayOf<Vector4>* tangents)
+{
+    ::Mesh& mesh = ThisMesh(self);
+    if (IsReadable(mesh, "Not allowed to access tangents on mesh '%s'"))
+        mesh.SetTangents(ElementsAs<Vector4f>(tangents), Length(tangents));
+}
+
+void set_uv(Managed* self, ArrayOf<Vector2>* uvs)
+{
+    ::Mesh& mesh = ThisMesh(self);
+    if (IsReadable(mesh, "Not allowed to access uv on mesh '%s'"))
+        mesh.SetUV(0, ElementsAs<Vector2f>(uvs), Length(uvs));
+}
+
+void set_uv2(Managed* self, ArrayOf<Vector2>* uvs)
+{
+    ::Mesh& mesh = ThisMesh(self);
+    if (IsReadable(mesh, "Not allowed to access uv2 on mesh '%s'"))
+        mesh.SetUV(1, ElementsAs<Vector2f>(uvs), Length(uvs));
+}
+
+void set_colors(Managed* self, ArrayOf<Color>* colors)
+{
+    ::Mesh& mesh = ThisMesh(self);
+    if (IsReadable(mesh, "Not allowed to access colors on mesh '%s'"))
+        mesh.SetColors(ElementsAs<ColorRGBAf>(colors), Length(colors));
+}
+
+void set_colors32(Managed* self, ArrayOf<Color32>* colors)
+{
+    ::Mesh& mesh = ThisMesh(self);
+    if (IsReadable(mesh, "Not allowed to access colors on mesh '%s'"))
+        mesh.SetColors32(ElementsAs<ColorRGBA32>(colors), Length(colors));
 }
 
 void set_triangles(Managed* self, ArrayOf<int32_t>* triangles)
@@ -129,6 +211,14 @@ void MarkDynamic(Managed* self)
 const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::Internal_Create>(&Internal_Create),
     Bind<Managed::Calls::Clear>(&Clear),
+    Bind<Managed::Calls::get_vertices>(&get_vertices),
+    Bind<Managed::Calls::set_vertices>(&set_vertices),
+    Bind<Managed::Calls::set_normals>(&set_normals),
+    Bind<Managed::Calls::set_tangents>(&set_tangents),
+    Bind<Managed::Calls::set_uv>(&set_uv),
+    Bind<Managed::Calls::set_uv2>(&set_uv2),
+    Bind<Managed::Calls::set_colors>(&set_colors),
+    Bind<Managed::Calls::set_colors32>(&set_colors32),
     Bind<Managed::Calls::set_triangles>(&set_triangles),
     Bind<Managed::Calls::SetTriangles>(&SetTriangles),
     Bind<Managed::Calls::get_vertexCount>(&get_vertexCount),
