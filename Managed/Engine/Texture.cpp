@@ -105,13 +105,15 @@ ArrayRef<Color> Texture2D::GetPixels()
 }
 ArrayRef<Color> Texture2D::GetPixels(int32_t miplevel)
 {
-    return GetPixels(0, 0, MipLevelSize(get_width(), miplevel), MipLevelSize(get_height(), miplevel), miplevel);
+    return GetPixels(0, 0, MipLevelSize(get_width(), miplevel), MipLevelSize(get_height(), miplevel),
+                     miplevel);
 }
 ArrayRef<Color> Texture2D::GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight)
 {
     return GetPixels(x, y, blockWidth, blockHeight, 0);
 }
-ArrayRef<Color> Texture2D::GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t miplevel)
+ArrayRef<Color> Texture2D::GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
+                                     int32_t miplevel)
 {
     return Calls::GetPixels::Call(this, x, y, blockWidth, blockHeight, miplevel);
 }
@@ -138,14 +140,16 @@ void Texture2D::SetPixels(ArrayRef<Color> colors)
 }
 void Texture2D::SetPixels(ArrayRef<Color> colors, int32_t miplevel)
 {
-    SetPixels(0, 0, MipLevelSize(get_width(), miplevel), MipLevelSize(get_height(), miplevel), colors, miplevel);
+    SetPixels(0, 0, MipLevelSize(get_width(), miplevel), MipLevelSize(get_height(), miplevel), colors,
+              miplevel);
 }
-void Texture2D::SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, ArrayRef<Color> colors)
+void Texture2D::SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
+                          ArrayRef<Color> colors)
 {
     SetPixels(x, y, blockWidth, blockHeight, colors, 0);
 }
-void Texture2D::SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, ArrayRef<Color> colors,
-                          int32_t miplevel)
+void Texture2D::SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
+                          ArrayRef<Color> colors, int32_t miplevel)
 {
     Calls::SetPixels::Call(this, x, y, blockWidth, blockHeight, colors, miplevel);
 }

@@ -611,7 +611,8 @@ uint8_t* Texture2D::LevelForScripts(int mipLevel, int imageIndex, const char* ca
         return nullptr;
     }
     uint8_t* image = ImageForScripts(imageIndex, call);
-    return image != nullptr ? image + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mipLevel) : nullptr;
+    return image != nullptr ? image + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mipLevel)
+                            : nullptr;
 }
 
 void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int colourCount,
@@ -638,7 +639,8 @@ ColorRGBAf Texture2D::GetPixelBilinear(int imageIndex, float u, float v) const
     const uint8_t* image = ImageForScripts(imageIndex, "GetPixelBilinear");
     if (image == nullptr)
         return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
-    return GetPixelBilinearFromImage(image, m_Width, m_Height, m_TextureFormat, m_TextureSettings.m_WrapMode, u, v);
+    return GetPixelBilinearFromImage(image, m_Width, m_Height, m_TextureFormat, m_TextureSettings.m_WrapMode,
+                                     u, v);
 }
 
 ColorRGBAf Texture2D::GetPixel(int imageIndex, int x, int y) const
@@ -646,7 +648,8 @@ ColorRGBAf Texture2D::GetPixel(int imageIndex, int x, int y) const
     const uint8_t* image = ImageForScripts(imageIndex, "GetPixel");
     if (image == nullptr)
         return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
-    const ColorRGBA32 c = GetPixelColor32(image, m_Width, m_Height, m_TextureFormat, m_TextureSettings.m_WrapMode, x, y);
+    const ColorRGBA32 c =
+        GetPixelColor32(image, m_Width, m_Height, m_TextureFormat, m_TextureSettings.m_WrapMode, x, y);
     return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
 }
 

@@ -84,17 +84,17 @@ ArrayOf<Vector3>* get_vertices(Managed* self)
     ::Mesh& mesh = ThisMesh(self);
     const VertexData& data = mesh.GetVertexData();
     if (!IsReadable(mesh, "Not allowed to access vertices on mesh '%s'") ||
-        !data.HasChannel(kVertexChannelPosition))
+        !data.HasChannel(kVertexChannelPosition) || data.GetDataPointer() == nullptr)
         return ArrayOf<Vector3>::New(0);
-    const uint32_t count = data.GetDataPointer() != nullptr ? data.GetVertexCount() : 0;
-    ArrayOf<Vector3>* positions = ArrayOf<Vector3>::New(int32_t(count));
+    ArrayOf<Vector3>* positions = ArrayOf<Vector3>::New(int32_t(data.GetVertexCount()));
     // Packed floats; stored halves or bytes widen, and fewer stored components leave the rest 0.
     StreamInfo packed[kVertexStreamCount] = {};
     packed[0].stride = sizeof(Vector3);
     ChannelInfo channels[kVertexChannelCount] = {};
     channels[kVertexChannelPosition] = {0, 0, uint8_t(ChannelFormat::Float32), 3};
-    CopyVertexChannels(count, 1u << kVertexChannelPosition, data.GetStreams(), data.GetChannels(),
-                       data.GetDataPointer(), packed, channels, reinterpret_cast<uint8_t*>(positions->Data()));
+    CopyVertexChannels(data.GetVertexCount(), 1u << kVertexChannelPosition, data.GetStreams(),
+                       data.GetChannels(), data.GetDataPointer(), packed, channels,
+                       reinterpret_cast<uint8_t*>(positions->Data()));
     return positions;
 }
 

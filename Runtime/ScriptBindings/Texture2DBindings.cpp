@@ -51,11 +51,12 @@ int32_t LevelSide(int32_t side, int32_t mipLevel)
 // The pixels of a block read as floats; empty, with the refusal logged, when the texture refuses
 // it. The block is allocated only when it could lie inside the texture, so a huge block of a
 // small texture costs nothing.
-std::vector<ColorRGBAf> ReadBlock(const Texture2D& texture, int32_t x, int32_t y, int32_t width, int32_t height,
-                                  int32_t mipLevel)
+std::vector<ColorRGBAf> ReadBlock(const Texture2D& texture, int32_t x, int32_t y, int32_t width,
+                                  int32_t height, int32_t mipLevel)
 {
     const int64_t count = int64_t(width) * height;
-    const bool couldFit = width > 0 && height > 0 && count <= int64_t(texture.GetDataWidth()) * texture.GetDataHeight();
+    const bool couldFit =
+        width > 0 && height > 0 && count <= int64_t(texture.GetDataWidth()) * texture.GetDataHeight();
     std::vector<ColorRGBAf> block(couldFit ? size_t(count) : 0);
     if (!texture.GetPixels(x, y, width, height, mipLevel, 0, block.data()))
         block.clear();
@@ -111,7 +112,8 @@ Color GetPixelBilinear(Managed* texture, float u, float v)
 ArrayOf<Color>* GetPixels(Managed* texture, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
                           int32_t mipLevel)
 {
-    const std::vector<ColorRGBAf> block = ReadBlock(Readable(texture), x, y, blockWidth, blockHeight, mipLevel);
+    const std::vector<ColorRGBAf> block =
+        ReadBlock(Readable(texture), x, y, blockWidth, blockHeight, mipLevel);
     ArrayOf<Color>* colours = ArrayOf<Color>::New(int32_t(block.size()));
     std::copy(block.begin(), block.end(), reinterpret_cast<ColorRGBAf*>(colours->Data()));
     return colours;
@@ -130,8 +132,8 @@ ArrayOf<Color32>* GetPixels32(Managed* texture, int32_t mipLevel)
                                                     LevelSide(self.GetDataHeight(), mipLevel), mipLevel);
     ArrayOf<Color32>* colours = ArrayOf<Color32>::New(int32_t(level.size()));
     for (size_t i = 0; i < level.size(); ++i)
-        colours->Data()[i] = std::bit_cast<Color32>(
-            ColorRGBA32(ReadByte(level[i].r), ReadByte(level[i].g), ReadByte(level[i].b), ReadByte(level[i].a)));
+        colours->Data()[i] = std::bit_cast<Color32>(ColorRGBA32(ReadByte(level[i].r), ReadByte(level[i].g),
+                                                                ReadByte(level[i].b), ReadByte(level[i].a)));
     return colours;
 }
 
@@ -146,7 +148,8 @@ void SetPixels(Managed* texture, int32_t x, int32_t y, int32_t blockWidth, int32
     Texture2D& self = Readable(texture);
     const int32_t count = colours != nullptr ? int32_t(colours->Length()) : 0;
     self.SetPixels(x, y, blockWidth, blockHeight, count,
-                   colours != nullptr ? reinterpret_cast<const ColorRGBAf*>(colours->Data()) : nullptr, mipLevel, 0);
+                   colours != nullptr ? reinterpret_cast<const ColorRGBAf*>(colours->Data()) : nullptr,
+                   mipLevel, 0);
 }
 
 void SetPixels32(Managed* texture, ArrayOf<Color32>* colours, int32_t mipLevel)
@@ -188,14 +191,16 @@ void INTERNAL_CALL_ReadPixels(Managed* texture, ovrinengine::Rect* source, int32
 {
     Texture2D& self = Readable(texture);
     if (!IsScreenReadAllowed())
-        ScriptingThrowFormatted("System.Security", "SecurityException",
-                                "Reading from the screen is not allowed when you have used a downloaded texture "
-                                "without proper crossdomain.xml authorization");
+        ScriptingThrowFormatted(
+            "System.Security", "SecurityException",
+            "Reading from the screen is not allowed when you have used a downloaded texture "
+            "without proper crossdomain.xml authorization");
     GfxDevice* device = CurrentGfxDevice();
     const bool flipRows = device != nullptr && device->GetInvertProjectionMatrix();
     const Rectf rect = std::bit_cast<Rectf>(*source);
-    self.ReadPixels(0, TruncatedCoordinate(rect.x), TruncatedCoordinate(rect.y), TruncatedCoordinate(rect.width),
-                    TruncatedCoordinate(rect.height), destX, destY, flipRows, recalculateMipMaps);
+    self.ReadPixels(0, TruncatedCoordinate(rect.x), TruncatedCoordinate(rect.y),
+                    TruncatedCoordinate(rect.width), TruncatedCoordinate(rect.height), destX, destY, flipRows,
+                    recalculateMipMaps);
 }
 
 const ScriptBindingList s_Bindings{

@@ -111,8 +111,14 @@ TEST_F(MeshScriptTest, AnUnreadableMeshRefusesItsDataWithMessagesNamingIt)
         const char* message;
         std::function<void()> call;
     } cases[] = {
-        {"Not allowed to access triangles on mesh 'Rock'", [&] { managed->set_triangles(Ints({0, 2, 3})); }},
-        {"Not allowed to call SetTriangles() on mesh 'Rock'", [&] { managed->SetTriangles(Ints({0, 2, 3}), 0); }},
+        {"Not allowed to access triangles on mesh 'Rock'",
+         [&] {
+             managed->set_triangles(Ints({0, 2, 3}));
+         }},
+        {"Not allowed to call SetTriangles() on mesh 'Rock'",
+         [&] {
+             managed->SetTriangles(Ints({0, 2, 3}), 0);
+         }},
         {"Not allowed to call RecalculateBounds() on mesh 'Rock'", [&] { managed->RecalculateBounds(); }},
         {"Not allowed to call RecalculateNormals() on mesh 'Rock'", [&] { managed->RecalculateNormals(); }},
         {"Not allowed to access vertices on mesh 'Rock'",
@@ -168,7 +174,8 @@ TEST_F(MeshScriptTest, ChannelsSetFromScriptsReachTheMeshAndVerticesReadBack)
     const std::vector<ColorRGBA32> colors = Channel<ColorRGBA32>(managed, kVertexChannelColor);
     EXPECT_EQ(colors[0], ColorRGBA32(255, 0, 128, 255));
     EXPECT_EQ(colors[1], ColorRGBA32(0, 0, 255, 0));
-    managed->set_colors32(Array<engine::Color32>({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}));
+    managed->set_colors32(
+        Array<engine::Color32>({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}));
     EXPECT_EQ(Channel<ColorRGBA32>(managed, kVertexChannelColor)[3], ColorRGBA32(13, 14, 15, 16));
 
     Ref<ArrayOf<engine::Vector3>> positions = managed->get_vertices();
@@ -189,8 +196,8 @@ TEST_F(MeshScriptTest, ChannelsSetFromScriptsReachTheMeshAndVerticesReadBack)
     managed->set_normals(nullptr);
     managed->set_uv2(ArrayOf<engine::Vector2>::New(0));
     managed->set_colors32(nullptr);
-    EXPECT_EQ(data.GetChannelMask(), 0x3Fu & ~(1u << kVertexChannelNormal | 1u << kVertexChannelUV2 |
-                                               1u << kVertexChannelColor));
+    EXPECT_EQ(data.GetChannelMask(),
+              0x3Fu & ~(1u << kVertexChannelNormal | 1u << kVertexChannelUV2 | 1u << kVertexChannelColor));
 }
 
 TEST_F(MeshScriptTest, ArraysOfTheWrongLengthAreRefusedAndLeaveTheMesh)
@@ -201,7 +208,8 @@ TEST_F(MeshScriptTest, ArraysOfTheWrongLengthAreRefusedAndLeaveTheMesh)
     managed->set_triangles(Ints({0, 1, 2, 0, 2, 3}));
     const char* outOfBounds =
         "Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.";
-    auto message = [&](const char* channel) {
+    auto message = [&](const char* channel)
+    {
         std::string text = outOfBounds;
         return text.replace(text.find("%s"), 2, channel);
     };
@@ -230,7 +238,8 @@ TEST_F(MeshScriptTest, ArraysOfTheWrongLengthAreRefusedAndLeaveTheMesh)
         c.call();
         EXPECT_EQ(log.CountMessagesContaining(c.message), 1u);
         EXPECT_EQ(managed->get_vertexCount(), 4);
-        EXPECT_EQ(Native(managed).GetAvailableChannels(), (1u << kVertexChannelPosition | 1u << kVertexChannelUV));
+        EXPECT_EQ(Native(managed).GetAvailableChannels(),
+                  (1u << kVertexChannelPosition | 1u << kVertexChannelUV));
         EXPECT_EQ(Channel<Vector2f>(managed, kVertexChannelUV)[2], Vector2f(1, 1));
     }
     LogCapture log;
@@ -344,13 +353,12 @@ TEST_F(MeshScriptTest, ClearAndSubmeshCountsAndADestroyedMesh)
         EXPECT_EQ(log.CountMessagesContaining("subMeshCount can't be set to negative value"), 1u);
     }
     EXPECT_EQ(ThrownBy([&] { managed->Optimize(); }), "nothing");
-    for (auto call : std::vector<std::function<void()>>{[&] { managed->get_vertexCount(); },
-                                                        [&] { managed->set_subMeshCount(1); },
-                                                        [&] { managed->MarkDynamic(); },
-                                                        [&] { managed->Clear(); },
-                                                        [&] { managed->set_triangles(nullptr); },
-                                                        [&] { managed->get_vertices(); },
-                                                        [&] { managed->set_colors32(nullptr); }})
+    for (auto call :
+         std::vector<std::function<void()>>{
+             [&] { managed->get_vertexCount(); }, [&] { managed->set_subMeshCount(1); },
+             [&] { managed->MarkDynamic(); }, [&] { managed->Clear(); },
+             [&] { managed->set_triangles(nullptr); }, [&] { managed->get_vertices(); },
+             [&] { managed->set_colors32(nullptr); }})
         EXPECT_EQ(ThrownBy(call), "NullReferenceException");
 }
 

@@ -6,8 +6,8 @@
 
 namespace ovrintest
 {
-bool ReadbackDevice::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
-                                   int destY)
+bool ReadbackDevice::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+                                   int destX, int destY)
 {
     reads.push_back({left, bottom, width, height, destX, destY});
     for (int y = 0; y < height; ++y)

@@ -4,8 +4,8 @@
 // sampler settings, resizing, reading the render target, and the refusals of bad input.
 
 #include "Managed/Engine/Texture.h"
-#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ScriptBindings/ScreenReadPermission.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
@@ -30,8 +30,9 @@ using tavrec::vm::ArrayOf;
 using tavrec::vm::New;
 using tavrec::vm::Ref;
 
-const char* const kNotReadable = "Texture 'Canvas' is not readable, the texture memory can not be accessed from "
-                                 "scripts. You can make the texture readable in the Texture Import Settings.";
+const char* const kNotReadable =
+    "Texture 'Canvas' is not readable, the texture memory can not be accessed from "
+    "scripts. You can make the texture readable in the Texture Import Settings.";
 
 // A colour whose channels are bytes over 255, so that it survives 8-bit storage exactly.
 engine::Color Bytes(int r, int g, int b, int a)
@@ -47,8 +48,9 @@ bool Same(const engine::Color& x, const engine::Color& y)
     if (std::fabs(x.r - y.r) <= tolerance && std::fabs(x.g - y.g) <= tolerance &&
         std::fabs(x.b - y.b) <= tolerance && std::fabs(x.a - y.a) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << x.r << ", " << x.g << ", " << x.b << ", " << x.a << ") against ("
-                                         << y.r << ", " << y.g << ", " << y.b << ", " << y.a << ")";
+    return ::testing::AssertionFailure()
+           << "(" << x.r << ", " << x.g << ", " << x.b << ", " << x.a << ") against (" << y.r << ", " << y.g
+           << ", " << y.b << ", " << y.a << ")";
 }
 
 class ManagedTextureTest : public BridgeTest
@@ -213,7 +215,8 @@ TEST_F(ManagedTextureTest, PointAndBilinearReadsFollowTheWrapMode)
     EXPECT_TRUE(SameColor(managed->GetPixelBilinear(0.75f, 0), colours->Data()[1], 1e-6f));
     EXPECT_TRUE(SameColor(managed->GetPixel(3, -1), colours->Data()[1]));
     // The centre mixes all four; NaN coordinates read texel (0, 0) and infinite ones stay finite.
-    EXPECT_TRUE(SameColor(managed->GetPixelBilinear(0.25f, 0.25f), engine::Color{0.5f, 0.5f, 0.25f, 1}, 1e-6f));
+    EXPECT_TRUE(
+        SameColor(managed->GetPixelBilinear(0.25f, 0.25f), engine::Color{0.5f, 0.5f, 0.25f, 1}, 1e-6f));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_TRUE(SameColor(managed->GetPixelBilinear(nan, nan), colours->Data()[0]));
     const engine::Color far = managed->GetPixelBilinear(std::numeric_limits<float>::infinity(), -1e30f);
@@ -288,10 +291,12 @@ TEST_F(ManagedTextureTest, BadBlocksArraysAndColoursAreRefusedWithoutChange)
         // Reads refuse the same way and answer an empty array, allocating nothing for a huge block.
         {"Invalid mip level", [&] { EXPECT_EQ(managed->GetPixels(3)->Length(), 0u); }},
         {"Invalid mip level", [&] { EXPECT_EQ(managed->GetPixels32(-1)->Length(), 0u); }},
-        {"Texture rectangle is out of bounds", [&] { EXPECT_EQ(managed->GetPixels(2, 2, 3, 1)->Length(), 0u); }},
+        {"Texture rectangle is out of bounds",
+         [&] { EXPECT_EQ(managed->GetPixels(2, 2, 3, 1)->Length(), 0u); }},
         {"Texture rectangle is out of bounds",
          [&] { EXPECT_EQ(managed->GetPixels(0, 0, 1 << 30, 1 << 30)->Length(), 0u); }},
-        {"Width and height must be positive", [&] { EXPECT_EQ(managed->GetPixels(0, 0, 0, 4)->Length(), 0u); }},
+        {"Width and height must be positive",
+         [&] { EXPECT_EQ(managed->GetPixels(0, 0, 0, 4)->Length(), 0u); }},
     };
     for (const auto& c : cases)
     {
@@ -330,7 +335,9 @@ TEST_F(ManagedTextureTest, CompressedTexturesRefuseWritesAndUnreadableOnesRaise)
         [&] { managed->SetPixel(0, 0, engine::Color{}); },
         [&] { managed->SetPixels(Numbered(16)); },
         [&] { managed->SetPixels32(nullptr); },
-        [&] { managed->ReadPixels(engine::Rect{0, 0, 1, 1}, 0, 0); },
+        [&] {
+            managed->ReadPixels(engine::Rect{0, 0, 1, 1}, 0, 0);
+        },
     };
     for (const auto& call : calls)
     {
@@ -346,7 +353,8 @@ TEST_F(ManagedTextureTest, CompressedTexturesRefuseWritesAndUnreadableOnesRaise)
     for (const auto& call : calls)
         EXPECT_EQ(ThrownBy(call), "NullReferenceException");
     EXPECT_EQ(ThrownBy([&] { managed->get_format(); }), "NullReferenceException");
-    EXPECT_EQ(ThrownBy([&] { managed->set_wrapMode(engine::TextureWrapMode::Clamp); }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([&] { managed->set_wrapMode(engine::TextureWrapMode::Clamp); }),
+              "NullReferenceException");
 }
 
 TEST_F(ManagedTextureTest, ReadPixelsTruncatesTheRectAndHonoursTheScreenPermission)
@@ -376,11 +384,17 @@ TEST_F(ManagedTextureTest, ReadPixelsTruncatesTheRectAndHonoursTheScreenPermissi
 
     SetScreenReadAllowed(false);
     std::string message;
-    EXPECT_EQ(ThrownBy([&] { managed->ReadPixels(engine::Rect{0, 0, 1, 1}, 0, 0); }, &message), "SecurityException");
+    EXPECT_EQ(ThrownBy(
+                  [&] {
+                      managed->ReadPixels(engine::Rect{0, 0, 1, 1}, 0, 0);
+                  },
+                  &message),
+              "SecurityException");
     SetScreenReadAllowed(true);
     SetCurrentGfxDevice(previous);
-    EXPECT_EQ(message, "Reading from the screen is not allowed when you have used a downloaded texture without proper "
-                       "crossdomain.xml authorization");
+    EXPECT_EQ(message,
+              "Reading from the screen is not allowed when you have used a downloaded texture without proper "
+              "crossdomain.xml authorization");
     EXPECT_EQ(device.reads.size(), 1u);
 }
 }
