@@ -10,6 +10,7 @@
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace MeshBindings
 {
@@ -98,53 +99,58 @@ ArrayOf<Vector3>* get_vertices(Managed* self)
     return positions;
 }
 
-void set_vertices(Managed* self, ArrayOf<Vector3>* positions)
+// A channel set from a script: refused, naming the channel, for a mesh that is not readable; the
+// mesh itself checks the array.
+template <class Native, class E, class Set>
+void SetReadableChannel(Managed* self, ArrayOf<E>* values, const char* refusal, Set set)
 {
     ::Mesh& mesh = ThisMesh(self);
-    if (IsReadable(mesh, "Not allowed to access vertices on mesh '%s'"))
-        mesh.SetVertices(ElementsAs<Vector3f>(positions), Length(positions));
+    if (IsReadable(mesh, refusal))
+        std::invoke(set, mesh, ElementsAs<Native>(values), Length(values));
+}
+
+void set_vertices(Managed* self, ArrayOf<Vector3>* positions)
+{
+    SetReadableChannel<Vector3f>(self, positions, "Not allowed to access vertices on mesh '%s'",
+                                 &::Mesh::SetVertices);
 }
 
 void set_normals(Managed* self, ArrayOf<Vector3>* normals)
 {
-    ::Mesh& mesh = ThisMesh(self);
-    if (IsReadable(mesh, "Not allowed to access normals on mesh '%s'"))
-        mesh.SetNormals(ElementsAs<Vector3f>(normals), Length(normals));
+    SetReadableChannel<Vector3f>(self, normals, "Not allowed to access normals on mesh '%s'",
+                                 &::Mesh::SetNormals);
 }
 
 void set_tangents(Managed* self, ArrayOf<Vector4>* tangents)
 {
-    ::Mesh& mesh = ThisMesh(self);
-    if (IsReadable(mesh, "Not allowed to access tangents on mesh '%s'"))
-        mesh.SetTangents(ElementsAs<Vector4f>(tangents), Length(tangents));
+    SetReadableChannel<Vector4f>(self, tangents, "Not allowed to access tangents on mesh '%s'",
+                                 &::Mesh::SetTangents);
 }
 
 void set_uv(Managed* self, ArrayOf<Vector2>* uvs)
 {
-    ::Mesh& mesh = ThisMesh(self);
-    if (IsReadable(mesh, "Not allowed to access uv on mesh '%s'"))
-        mesh.SetUV(0, ElementsAs<Vector2f>(uvs), Length(uvs));
+    SetReadableChannel<Vector2f>(self, uvs, "Not allowed to access uv on mesh '%s'",
+                                 [](::Mesh& mesh, const Vector2f* uv, uint32_t count)
+                                 { mesh.SetUV(0, uv, count); });
 }
 
 void set_uv2(Managed* self, ArrayOf<Vector2>* uvs)
 {
-    ::Mesh& mesh = ThisMesh(self);
-    if (IsReadable(mesh, "Not allowed to access uv2 on mesh '%s'"))
-        mesh.SetUV(1, ElementsAs<Vector2f>(uvs), Length(uvs));
+    SetReadableChannel<Vector2f>(self, uvs, "Not allowed to access uv2 on mesh '%s'",
+                                 [](::Mesh& mesh, const Vector2f* uv, uint32_t count)
+                                 { mesh.SetUV(1, uv, count); });
 }
 
 void set_colors(Managed* self, ArrayOf<Color>* colors)
 {
-    ::Mesh& mesh = ThisMesh(self);
-    if (IsReadable(mesh, "Not allowed to access colors on mesh '%s'"))
-        mesh.SetColors(ElementsAs<ColorRGBAf>(colors), Length(colors));
+    SetReadableChannel<ColorRGBAf>(self, colors, "Not allowed to access colors on mesh '%s'",
+                                   &::Mesh::SetColors);
 }
 
 void set_colors32(Managed* self, ArrayOf<Color32>* colors)
 {
-    ::Mesh& mesh = ThisMesh(self);
-    if (IsReadable(mesh, "Not allowed to access colors on mesh '%s'"))
-        mesh.SetColors32(ElementsAs<ColorRGBA32>(colors), Length(colors));
+    SetReadableChannel<ColorRGBA32>(self, colors, "Not allowed to access colors on mesh '%s'",
+                                    &::Mesh::SetColors32);
 }
 
 void set_triangles(Managed* self, ArrayOf<int32_t>* triangles)
