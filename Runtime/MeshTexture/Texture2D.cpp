@@ -9,6 +9,7 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/MeshTexture/Image/ImageDecoding.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/Math/MathUtility.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -698,8 +699,9 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
     {
         float originX = 0.0f, originY = 0.0f;
         GetTextureHooks().windowOrigin(originX, originY);
-        x = static_cast<int>(float(x) + originX);
-        y = static_cast<int>(float(y) + originY);
+        // Saturated: a far rectangle plus the origin may pass the int's range.
+        x = TruncateToInt32(float(x) + originX);
+        y = TruncateToInt32(float(y) + originY);
     }
     if (x < 0)
     {

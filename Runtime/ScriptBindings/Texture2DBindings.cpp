@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ObjectModel/Math/MathUtility.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScreenReadPermission.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -177,15 +177,6 @@ bool Internal_ResizeWH(Managed* texture, int32_t width, int32_t height)
     return self.Resize(width, height, self.GetTextureFormat(), self.HasMipMap());
 }
 
-// Truncated toward zero as a cast would, but NaN as 0 and far values at the int's ends, where a
-// cast is undefined.
-int32_t TruncatedCoordinate(float value)
-{
-    if (!(std::fabs(value) < 2147483520.0f))
-        return std::isnan(value) ? 0 : (value < 0 ? INT32_MIN : INT32_MAX);
-    return static_cast<int32_t>(value);
-}
-
 void INTERNAL_CALL_ReadPixels(Managed* texture, ovrinengine::Rect* source, int32_t destX, int32_t destY,
                               ManagedBoolean recalculateMipMaps)
 {
@@ -198,9 +189,8 @@ void INTERNAL_CALL_ReadPixels(Managed* texture, ovrinengine::Rect* source, int32
     GfxDevice* device = CurrentGfxDevice();
     const bool flipRows = device != nullptr && device->GetInvertProjectionMatrix();
     const Rectf rect = std::bit_cast<Rectf>(*source);
-    self.ReadPixels(0, TruncatedCoordinate(rect.x), TruncatedCoordinate(rect.y),
-                    TruncatedCoordinate(rect.width), TruncatedCoordinate(rect.height), destX, destY, flipRows,
-                    recalculateMipMaps);
+    self.ReadPixels(0, TruncateToInt32(rect.x), TruncateToInt32(rect.y), TruncateToInt32(rect.width),
+                    TruncateToInt32(rect.height), destX, destY, flipRows, recalculateMipMaps);
 }
 
 const ScriptBindingList s_Bindings{

@@ -381,6 +381,13 @@ TEST_F(ManagedTextureTest, ReadPixelsTruncatesTheRectAndHonoursTheScreenPermissi
         managed->ReadPixels(engine::Rect{-1e30f, 0, 4, 4}, 0, 0);
     }
     EXPECT_EQ(device.reads.size(), 1u);
+    // A far rectangle moved by the window's origin saturates instead of passing the int's range.
+    const auto windowOrigin = GetTextureHooks().windowOrigin;
+    GetTextureHooks().windowOrigin = [](float& x, float& y) { x = 64.0f, y = 0.0f; };
+    managed->ReadPixels(engine::Rect{3e9f, 0, 2, 2}, 0, 0);
+    GetTextureHooks().windowOrigin = windowOrigin;
+    ASSERT_EQ(device.reads.size(), 2u);
+    EXPECT_EQ(device.reads[1][0], std::numeric_limits<int32_t>::max());
 
     SetScreenReadAllowed(false);
     std::string message;
@@ -395,7 +402,7 @@ TEST_F(ManagedTextureTest, ReadPixelsTruncatesTheRectAndHonoursTheScreenPermissi
     EXPECT_EQ(message,
               "Reading from the screen is not allowed when you have used a downloaded texture without proper "
               "crossdomain.xml authorization");
-    EXPECT_EQ(device.reads.size(), 1u);
+    EXPECT_EQ(device.reads.size(), 2u);
 }
 }
 }
