@@ -158,8 +158,12 @@ void FeedMeshOrTexture(engine::Object* object, const uint8_t*& data, size_t& siz
             mesh->set_colors32(TakeArray<engine::Color32>(data, size));
             break;
         case 6:
-            mesh->SetTriangles(TakeArray<int32_t>(data, size), Take<int8_t>(data, size));
+        {
+            // Taken in order, so that an input means the same to every compiler.
+            const int32_t subMesh = Take<int8_t>(data, size);
+            mesh->SetTriangles(TakeArray<int32_t>(data, size), subMesh);
             break;
+        }
         case 7:
             mesh->get_vertices();
             break;
