@@ -155,14 +155,17 @@ void SetPixels(Managed* texture, int32_t x, int32_t y, int32_t blockWidth, int32
 void SetPixels32(Managed* texture, ArrayOf<Color32>* colours, int32_t mipLevel)
 {
     Texture2D& self = Readable(texture);
-    std::vector<ColorRGBAf> level(colours != nullptr ? colours->Length() : 0);
+    const int32_t width = LevelSide(self.GetDataWidth(), mipLevel),
+                  height = LevelSide(self.GetDataHeight(), mipLevel);
+    // Only the level's colours are converted: the rest of a longer array is never read.
+    const int64_t length = colours != nullptr ? int64_t(colours->Length()) : 0;
+    std::vector<ColorRGBAf> level(size_t(std::min(length, int64_t(width) * height)));
     for (size_t i = 0; i < level.size(); ++i)
     {
         const Color32& c = colours->Data()[i];
         level[i] = ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
     }
-    self.SetPixels(0, 0, LevelSide(self.GetDataWidth(), mipLevel), LevelSide(self.GetDataHeight(), mipLevel),
-                   int32_t(level.size()), level.data(), mipLevel, 0);
+    self.SetPixels(0, 0, width, height, int32_t(level.size()), level.data(), mipLevel, 0);
 }
 
 bool Resize(Managed* texture, int32_t width, int32_t height, ovrinengine::TextureFormat format,
