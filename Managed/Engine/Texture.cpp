@@ -184,4 +184,20 @@ void Texture2D::INTERNAL_CALL_ReadPixelsBody(Ref<Texture2D> self, Rect& source, 
 {
     Calls::INTERNAL_CALL_ReadPixels::Call(self, &source, destX, destY, recalculateMipMaps);
 }
+int32_t RenderTexture::get_widthBody()
+{
+    return Internal_GetWidth(this);
+}
+int32_t RenderTexture::get_heightBody()
+{
+    return Internal_GetHeight(this);
+}
+int32_t RenderTexture::Internal_GetWidthBody(Ref<RenderTexture> t)
+{
+    return Calls::Internal_GetWidth::Call(t);
+}
+int32_t RenderTexture::Internal_GetHeightBody(Ref<RenderTexture> t)
+{
+    return Calls::Internal_GetHeight::Call(t);
+}
 }

@@ -1,5 +1,5 @@
 #pragma once
-// OvrinEngine.Texture and OvrinEngine.Texture2D (Texture.tav): the managed faces of the engine's
+// OvrinEngine.Texture, Texture2D and RenderTexture (Texture.tav): the managed faces of the engine's
 // textures, whose members forward to the texture bindings.
 
 #include "Managed/Engine/Texture.tav.h"

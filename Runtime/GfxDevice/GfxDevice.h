@@ -38,6 +38,10 @@ struct GfxDeviceState
     bool m_IsRecording = false;
     bool m_IsThreadable = false;
     RenderTexture* m_ActiveRenderTexture = nullptr;
+    // Copies of the frame buffer into render textures since the device was made.
+    int32_t m_GrabCount = 0;
+    // Targets whose rows run as the back buffer's: no projection inversion, no texel-size flip.
+    bool m_UprightRenderTargets = false;
     const BuiltinMatrixParams* m_BuiltinMatrixParamsPerStage[6];
     BuiltinMatrixParams m_DefaultBuiltinMatrixParams;
     DynamicArray<ShaderPropertyRecord> m_PendingProperties;
@@ -359,6 +363,10 @@ public:
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
     // The render texture being drawn into; null for the back buffer.
     RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
+    void SetActiveRenderTexture(RenderTexture* texture) { m_ActiveRenderTexture = texture; }
+    int GetGrabCount() const { return m_GrabCount; }
+    void CountGrab() { ++m_GrabCount; }
+    bool HasUprightRenderTargets() const { return m_UprightRenderTargets; }
     int GetDeviceParameter() const { return m_DeviceParameter; }
     int GetOutputSelector() const { return m_OutputSelector; }
     int GetDepthBufferKind() const { return m_DepthBufferKind; }

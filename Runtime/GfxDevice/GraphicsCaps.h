@@ -70,6 +70,20 @@ struct GraphicsCaps
     // Per render-texture format number.
     bool supportsRenderTextureFormat[kGraphicsCapsRenderTextureFormatCount] = {};
     bool hasRenderToTexture = false;
+    // What render textures may be (the render-texture classes read these).
+    bool hasRenderToCubemap = false;
+    bool has3DTexture = false;
+    bool hasRenderTo3D = false;
+    bool hasNativeDepthTexture = false;
+    bool hasMipMappedRenderTextures = false;
+    bool noMipMappedCubeRenderTextures = false;
+    bool noMipMapped3DRenderTextures = false;
+    bool hasMultisampledRenderTextures = false;
+    // Multisampled surfaces can be textures themselves; without it a resolve surface is sampled.
+    bool hasMultisampleToTexture = false;
+    bool hasSampledDepthBuffer = false;
+    bool noSampledDepthBuffer = false;
+    bool hasHalfFloatFiltering = false;
     int32_t npotTextures = 0;      // 2: full support
     int32_t npotRenderTextures = 0; // 2: full support
     bool hasSRGBReadWrite = false;

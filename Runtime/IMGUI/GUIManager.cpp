@@ -3,6 +3,8 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
 #include <algorithm>
 #include <memory>
@@ -54,10 +56,38 @@ void GUIManager::StaticDestroy()
     s_GUIManager.reset();
 }
 
+namespace
+{
+// The receivers as a walk found them, the first few inside it.
+class ReceiverSnapshot
+{
+public:
+    explicit ReceiverSnapshot(const std::vector<GUIReceiver>& receivers)
+    {
+        m_Items.Assign(receivers.data(), receivers.data() + receivers.size());
+    }
+    size_t size() const { return m_Items.Size(); }
+    const GUIReceiver& operator[](size_t index) const { return m_Items[uint32_t(index)]; }
+
+private:
+    InlineDynamicArray<GUIReceiver, 16> m_Items;
+};
+
+// Windows lay out and draw inside a base clip of their own; without windows there is nothing to clip.
+void RepaintAndLayoutWindowsInBaseClip(GUIState& state)
+{
+    if (state.m_Windows == nullptr)
+        return;
+    state.m_Clip.BeginOnGUI(state.GetEvent());
+    GUIWindows::RepaintAndLayoutWindows(state);
+    state.m_Clip.EndOnGUI(state.GetEvent());
+}
+}
+
 Behaviour* GUIManager::ResolveReceiver(const GUIReceiver& receiver) const
 {
     // Never loads: a receiver destroyed by an earlier OnGUI is skipped.
-    return dynamic_cast<Behaviour*>(Object::FindByInstanceIDUnlocked(receiver.instanceID));
+    return ObjectCast<Behaviour>(Object::FindByInstanceIDUnlocked(receiver.instanceID));
 }
 
 bool GUIManager::CallReceiver(const GUIReceiver& receiver) const
@@ -90,7 +120,7 @@ void GUIManager::DispatchEventToBehaviours(InputEvent& dispatched, int mode)
         tabDirection = (state.GetEvent().modifiers & kGUIModifierShift) != 0 ? -1 : 1;
 
     // Behaviours added during the walk are not visited; one removed during it is not visited after.
-    std::vector<int32_t> layoutReceivers;
+    InstanceIDList layoutReceivers;
     bool used = false;
     {
         List<Behaviour> pending;
@@ -102,13 +132,13 @@ void GUIManager::DispatchEventToBehaviours(InputEvent& dispatched, int mode)
             const bool layout =
                 s_ReceiverFunctions.usesGUILayout == nullptr || s_ReceiverFunctions.usesGUILayout(behaviour);
             if (layout)
-                layoutReceivers.push_back(behaviour.GetInstanceID());
+                layoutReceivers.Add(behaviour.GetInstanceID());
             else if (!used && s_ReceiverFunctions.doGUI != nullptr)
                 used = s_ReceiverFunctions.doGUI(behaviour, 0, 0);
         }
     }
 
-    if (!layoutReceivers.empty())
+    if (!layoutReceivers.Empty())
     {
         m_Receivers.clear();
         state.GetEvent().type = kGUIEventLayout;
@@ -124,14 +154,10 @@ void GUIManager::DispatchEventToBehaviours(InputEvent& dispatched, int mode)
             receiver.depth = GetGUIState().m_Depth;
             m_Receivers.push_back(receiver);
         }
-        {
-            GUIState& layoutState = GetGUIState();
-            layoutState.m_Clip.BeginOnGUI(layoutState.GetEvent());
-            GUIWindows::RepaintAndLayoutWindows(layoutState);
-            layoutState.m_Clip.EndOnGUI(layoutState.GetEvent());
-        }
-        std::stable_sort(m_Receivers.begin(), m_Receivers.end(),
-                         [](const GUIReceiver& a, const GUIReceiver& b) { return a.depth < b.depth; });
+        RepaintAndLayoutWindowsInBaseClip(GetGUIState());
+        const auto byDepth = [](const GUIReceiver& a, const GUIReceiver& b) { return a.depth < b.depth; };
+        if (!std::is_sorted(m_Receivers.begin(), m_Receivers.end(), byDepth))
+            std::stable_sort(m_Receivers.begin(), m_Receivers.end(), byDepth);
         // An event a behaviour without layout used stays used through the layout pass.
         GetGUIState().GetEvent().type = used ? kGUIEventUsed : typeAtEntry;
     }
@@ -142,7 +168,7 @@ void GUIManager::DispatchEventToBehaviours(InputEvent& dispatched, int mode)
         const int32_t mouseUsedBefore = m_MouseUsed ? 1 : 0;
         current.m_MouseUsed = mouseUsedBefore;
         // Walk a copy: an OnGUI may start a nested dispatch that rebuilds the list.
-        const std::vector<GUIReceiver> receivers = m_Receivers;
+        const ReceiverSnapshot receivers(m_Receivers);
         bool windowsHadTheirTurn = false;
         for (size_t i = 0; i < receivers.size() && !used; ++i)
         {
@@ -168,7 +194,7 @@ void GUIManager::DispatchEventToBehaviours(InputEvent& dispatched, int mode)
         current.m_MouseUsed = 0;
         m_MouseUsed = false;
         GUIWindows::SendEventToWindows(current);
-        const std::vector<GUIReceiver> receivers = m_Receivers;
+        const ReceiverSnapshot receivers(m_Receivers);
         bool windowsDrawn = false;
         for (size_t i = receivers.size(); i-- > 0;)
         {
@@ -176,9 +202,7 @@ void GUIManager::DispatchEventToBehaviours(InputEvent& dispatched, int mode)
             if (!windowsDrawn && (i == 0 || receivers[i - 1].depth < 1))
             {
                 windowsDrawn = true;
-                current.m_Clip.BeginOnGUI(current.GetEvent());
-                GUIWindows::RepaintAndLayoutWindows(current);
-                current.m_Clip.EndOnGUI(current.GetEvent());
+                RepaintAndLayoutWindowsInBaseClip(current);
             }
         }
     }

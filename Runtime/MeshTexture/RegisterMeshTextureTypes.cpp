@@ -1,6 +1,7 @@
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
+#include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/MeshTexture/Cubemap.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
@@ -21,4 +22,10 @@ void RegisterMeshTextureTypes()
     RegisterClassCallbacks_Texture3D();
     RegisterClassCallbacks_SparseTexture();
     SetPreloadUploadHook(&Texture2D::IntegrateLoadedTextures);
+    SetReleaseAllRenderTexturesHook(
+        []
+        {
+            RenderTexture::ReleaseAll();
+            return true;
+        });
 }

@@ -51,6 +51,12 @@ struct TextureHooks
     void (*refreshAllSprites)();
     // The origin of the render manager's window rectangle, which back-buffer reads are offset by.
     void (*windowOrigin)(float& x, float& y);
+    // The viewport over the render manager's window rectangle, for the back buffer as the target.
+    void (*setBackBufferViewport)();
+    // The current camera's pixel size, rounded; false without a current camera.
+    bool (*currentCameraPixelSize)(int& width, int& height);
+    // The texture under the name in the global property sheet, unscaled and unmoved.
+    void (*setGlobalTexture)(const char* propertyName, Texture& texture);
 };
 TextureHooks& GetTextureHooks();
 
@@ -182,6 +188,12 @@ void GetUserAnisoLimits(int& minimum, int& maximum);
 
 // Whether the device takes non-power-of-two sizes: fully with mip maps, any way without.
 bool TextureNPOTSupported(bool hasMipMaps);
+
+// A side of 1, 2, 4, ...; 0 and negative sides are not.
+inline bool IsPowerOfTwoSide(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
 
 // Render texture format numbers.
 inline bool IsDepthRenderTextureFormat(int format)

@@ -119,6 +119,14 @@ public:
     // The axis rounded up to the block edge and, unless the device takes it, to a power of two.
     static int GetGLSizeForDataSize(int size, bool hasMips, int format);
 
+    // A fresh hidden texture (hide flags 13) made at run time, as the built-in ones are.
+    static Texture2D* CreateHiddenTexture();
+    // The built-in textures (BuiltinTextures.h); null before they exist.
+    static Texture2D* GetWhiteTexture();
+    static Texture2D* GetBlackTexture();
+    static Texture2D* GetBuiltinRadialFalloffTexture();
+    static Texture2D* GetBuiltinFalloffLookupTexture();
+
     // Uploads what the loading thread queued; the queue stays locked while more than 524288
     // bytes upload.
     static void IntegrateLoadedTextures();
@@ -161,10 +169,12 @@ protected:
     bool m_UnscaledTextureUploaded = false;
     bool m_DataReleasedAfterUpload = false;
 
+    // What, if anything, keeps the stored sizes, format, mips, image size and count from
+    // describing the bytes read; derived textures add their own shape.
+    virtual const char* FindStoredInconsistency(uint64_t byteCount) const;
+
 private:
     template <class TransferFunction> void TransferImageData(TransferFunction& transfer);
-    // Whether the stored sizes, format, mips, image size and count describe the bytes read.
-    const char* FindStoredInconsistency(uint64_t byteCount) const;
 };
 
 void RegisterClassCallbacks_Texture2D();

@@ -1048,20 +1048,19 @@ namespace
 {
 bool CallBehaviourDoGUI(Behaviour& behaviour, int useGUILayout, int skinMode)
 {
-    MonoBehaviour* script = dynamic_cast<MonoBehaviour*>(&behaviour);
+    MonoBehaviour* script = ObjectCast<MonoBehaviour>(&behaviour);
     return script != nullptr && script->DoGUI(useGUILayout, skinMode) != 0;
 }
 
 GUIObjectState* GetBehaviourGUIObjectState(Behaviour& behaviour)
 {
-    MonoBehaviour* script = dynamic_cast<MonoBehaviour*>(&behaviour);
+    MonoBehaviour* script = ObjectCast<MonoBehaviour>(&behaviour);
     return script != nullptr ? &script->GetOrCreateGUIObjectState() : nullptr;
 }
 
 bool BehaviourUsesGUILayout(const Behaviour& behaviour)
 {
-    const MonoBehaviour* script = dynamic_cast<const MonoBehaviour*>(&behaviour);
-    return script == nullptr || script->GetUseGUILayout();
+    return !behaviour.IsDerivedFrom<MonoBehaviour>() || static_cast<const MonoBehaviour&>(behaviour).GetUseGUILayout();
 }
 } // namespace
 

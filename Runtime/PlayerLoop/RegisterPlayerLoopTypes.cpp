@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
@@ -99,6 +100,7 @@ void InstallRenderingFrameSteps()
     steps.RenderCameras = &RenderCameras;
     steps.IntermediateRenderersClear = &IntermediateRenderersClear;
     steps.TextMeshGarbageCollect = &TextMeshGenerator::GarbageCollect;
+    steps.RenderBufferGarbageCollect = [](int frames) { GetRenderBufferManager().GarbageCollect(frames); };
     RenderingHooks& hooks = GetRenderingHooks();
     hooks.mobileRenderingPath = [] {
         const PlayerSettings* settings = PeekPlayerSettings();

@@ -1,6 +1,9 @@
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 
+#include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/FlareLayer.h"
 #include "Runtime/Rendering/GraphicsSettings.h"
@@ -23,8 +26,34 @@
 #include "Runtime/Rendering/Skybox.h"
 #include "Runtime/Rendering/WindZone.h"
 
+namespace
+{
+// What render textures and their pool ask of cameras and the window.
+void InstallRenderTextureHooks()
+{
+    TextureHooks& hooks = GetTextureHooks();
+    hooks.setBackBufferViewport = []
+    {
+        if (const RenderManager* manager = GetRenderManagerPtr())
+            ApplyPixelRectAsViewport(manager->GetWindowRect());
+    };
+    hooks.currentCameraPixelSize = [](int& width, int& height)
+    {
+        const RenderManager* manager = GetRenderManagerPtr();
+        const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+        if (camera == nullptr)
+            return false;
+        const RectInt rect = RoundRectToIntRect(camera->ComputePixelRect());
+        width = rect.width;
+        height = rect.height;
+        return true;
+    };
+}
+}
+
 void RegisterRenderingTypes()
 {
+    InstallRenderTextureHooks();
     RegisterClassCallbacks_Pipeline();
     RegisterClassCallbacks_Camera();
     RegisterClassCallbacks_Renderer();

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 
 #include "Runtime/GfxDevice/GraphicsResources.h"
+#include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -22,4 +23,5 @@ void RegisterShadersTypes()
     GetGlobalCallbacks()[kGlobalCallbacksGraphicsInitialized].Register(&Fragmora::InitializeGlobals);
     SetRecreateAllGpuProgramsHook(&Shader::RecreateAllGpuPrograms);
     Fragmora::InstallTextureEnvironmentHooks();
+    Fragmora::SetDefaultTextureIDHook(&GetDefaultTextureIdForDimension);
 }

@@ -318,6 +318,12 @@ bool RequestCharactersInTexture(Font& font, std::span<const uint16_t> characters
 
     const int32_t limit = DynamicFontTextureLimit();
     size = std::clamp(size, 0, limit);
+    // The common request, a label of one format whose glyphs are all there, in one pass; anything
+    // else takes the walk below from the start.
+    if (changes.empty() &&
+        font.CountCharactersInTexture(characters, std::clamp(size != 0 ? size : font.GetFontSize(), 0, limit),
+                                      style) == characters.size())
+        return true;
     int32_t largest = 0;
     std::optional<GatheredCharacters> gathered;
     std::span<const uint16_t> text = characters;

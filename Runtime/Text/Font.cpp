@@ -7,6 +7,7 @@
 #include "Runtime/Text/DynamicFontTexture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -235,20 +236,25 @@ void Font::AfterLoad(int mode)
 
 int32_t Font::ConvertCharacterIndex(int32_t character) const
 {
+    return ConvertIndex(character, m_ConvertCase, m_AsciiStartOffset);
+}
+
+int32_t Font::ConvertIndex(int32_t character, int32_t convertCase, int32_t asciiStartOffset)
+{
     // Folding looks at the low byte only and leaves the signed low byte as the code.
-    if (m_ConvertCase == 2)
+    if (convertCase == 2)
     {
         if (uint8_t(uint8_t(character) - 'A') <= 25)
             character |= 0x20;
         character = int8_t(uint8_t(character));
     }
-    else if (m_ConvertCase == 1)
+    else if (convertCase == 1)
     {
         if (uint8_t(uint8_t(character) - 'a') < 26)
             character &= ~0x20;
         character = int8_t(uint8_t(character));
     }
-    return int32_t(uint32_t(character) - uint32_t(m_AsciiStartOffset));
+    return int32_t(uint32_t(character) - uint32_t(asciiStartOffset));
 }
 
 void Font::ApplyOverrideCheck(int32_t& size, int32_t& style) const
@@ -265,15 +271,19 @@ void Font::ApplyOverrideCheck(int32_t& size, int32_t& style) const
 
 size_t Font::CacheSlotOf(uint32_t index, int32_t size, uint32_t style) const
 {
-    // The key's bits mixed by a multiply-shift finaliser: code points of one script lie close.
-    uint64_t hash = (uint64_t(index) << 32) ^ (uint64_t(uint32_t(size)) << 8) ^ style;
-    hash ^= hash >> 33;
-    hash *= 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 33;
-    const size_t mask = m_CharacterCache.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
+    return SlotOf(m_CharacterCache.data(), m_CharacterCache.size() - 1, index, size, style);
+}
+
+size_t Font::SlotOf(const CacheSlot* slots, size_t mask, uint32_t index, int32_t size, uint32_t style)
+{
+    // Fibonacci hashing, the slot from the top bits of the key times 2^64 over the golden ratio:
+    // code points of one script lie close, and the product spreads them. The table has 16 slots
+    // or more, a power of two, so mask + 1 gives its bit count.
+    const uint64_t key = (uint64_t(index) << 32) ^ (uint64_t(uint32_t(size)) << 8) ^ style;
+    const int bits = std::countr_zero(uint64_t(mask) + 1);
+    for (size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));; slot = (slot + 1) & mask)
     {
-        const CacheSlot& entry = m_CharacterCache[slot];
+        const CacheSlot& entry = slots[slot];
         if (entry.position == kNoRecord || (entry.index == index && entry.size == size && entry.style == style))
             return slot;
     }
@@ -331,26 +341,58 @@ void Font::GetCharacterRenderInfo(int32_t character, int32_t size, int32_t style
     flipped = record != nullptr && record->flipped;
 }
 
-bool Font::HasCharacterInTexture(int32_t character, int32_t size, int32_t style)
+Font::TextureLookup Font::GetTextureLookup()
 {
-    const uint32_t index = uint32_t(ConvertCharacterIndex(character));
-    ApplyOverrideCheck(size, style);
-    CharacterInfo* record = nullptr;
+    return TextureLookup{m_CharacterTable.data(), m_CharacterRects.data(), m_CharacterCache.data(),
+                         m_CharacterCache.size() - 1, m_CacheCount, IsDynamic()};
+}
+
+CharacterInfo* Font::TextureLookup::Find(uint32_t index, int32_t size, int32_t style) const
+{
     if (IsDirectKey(index, size, style))
     {
         // A static font's table entry with no advance counts as missing. A dynamic font's entry is
         // kept even then: it is the empty record of a character no face has, which would otherwise
         // be rendered again, with a new box and record, on every request.
-        const int32_t position = m_CharacterTable[index];
-        if (position != kNoRecord && (IsDynamic() || m_CharacterRects[uint32_t(position)].width != 0.0f))
-            record = &m_CharacterRects[uint32_t(position)];
+        const int32_t position = table[index];
+        if (position != kNoRecord && (dynamic || rects[uint32_t(position)].width != 0.0f))
+            return &rects[uint32_t(position)];
     }
-    if (record == nullptr)
-        record = const_cast<CharacterInfo*>(FindInCache(index, size, style));
+    if (cacheCount == 0)
+        return nullptr;
+    const CacheSlot& entry = cache[SlotOf(cache, cacheMask, index, size, uint32_t(style))];
+    return entry.position != kNoRecord ? &rects[uint32_t(entry.position)] : nullptr;
+}
+
+bool Font::HasCharacterInTexture(int32_t character, int32_t size, int32_t style)
+{
+    ApplyOverrideCheck(size, style);
+    CharacterInfo* record = GetTextureLookup().Find(uint32_t(ConvertCharacterIndex(character)), size, style);
     if (record == nullptr)
         return false;
     record->lastUsedFrame = CurrentFrame();
     return true;
+}
+
+size_t Font::CountCharactersInTexture(std::span<const uint16_t> characters, int32_t size, int32_t style)
+{
+    ApplyOverrideCheck(size, style);
+    const int32_t frame = CurrentFrame();
+    // Everything the finds read is in locals: the frame stored into each record could otherwise
+    // alias a member, which would then be loaded again for every character.
+    const TextureLookup lookup = GetTextureLookup();
+    const int32_t convertCase = m_ConvertCase, asciiStartOffset = m_AsciiStartOffset;
+    for (size_t count = 0; count < characters.size(); ++count)
+    {
+        const uint16_t character = characters[count];
+        if (character <= 31)
+            continue;
+        CharacterInfo* record = lookup.Find(uint32_t(ConvertIndex(character, convertCase, asciiStartOffset)), size, style);
+        if (record == nullptr)
+            return count;
+        record->lastUsedFrame = frame;
+    }
+    return characters.size();
 }
 
 bool Font::HasCharacter(int32_t character, int32_t size, int32_t style)

@@ -131,6 +131,10 @@ public:
                                 bool& flipped) const;
     // Marks the record used in the current frame.
     bool HasCharacterInTexture(int32_t character, int32_t size, int32_t style);
+    // How many characters from the first on are in the texture at one size and style (characters
+    // up to 31 count as there), each marked used in the current frame: a label asked for every
+    // frame is answered in one pass.
+    size_t CountCharactersInTexture(std::span<const uint16_t> characters, int32_t size, int32_t style);
     // A dynamic font has every character above 31 (without rendering it); a static one those with
     // a record.
     bool HasCharacter(int32_t character, int32_t size, int32_t style);
@@ -208,6 +212,21 @@ private:
     const CharacterInfo* Find(uint32_t index, int32_t size, int32_t style) const;
     CharacterInfo* Find(uint32_t index, int32_t size, int32_t style);
     const CharacterInfo* FindInCache(uint32_t index, int32_t size, int32_t style) const;
+    // The lookups read as one value, so that a pass over many characters keeps them in registers.
+    struct TextureLookup
+    {
+        const int32_t* table;
+        CharacterInfo* rects;
+        const CacheSlot* cache;
+        size_t cacheMask;
+        uint32_t cacheCount;
+        bool dynamic;
+        // The record the texture holds for a converted index, size and style after the override check.
+        CharacterInfo* Find(uint32_t index, int32_t size, int32_t style) const;
+    };
+    TextureLookup GetTextureLookup();
+    static int32_t ConvertIndex(int32_t character, int32_t convertCase, int32_t asciiStartOffset);
+    static size_t SlotOf(const CacheSlot* slots, size_t mask, uint32_t index, int32_t size, uint32_t style);
     // The slot holding the key, or the free slot where it would go; the cache must have slots.
     size_t CacheSlotOf(uint32_t index, int32_t size, uint32_t style) const;
     // Adds the key unless it is there (the first record of a key stays).

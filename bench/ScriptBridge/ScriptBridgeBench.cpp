@@ -156,8 +156,9 @@ BENCHMARK(BM_CoroutineStep_VsFunctionCall);
 
 namespace
 {
-// One input event through the dispatch to 10 OnGUI behaviours (their layout pass and the event)
-// against 10 direct OnGUI calls on the same behaviours, as a loop without the dispatch would make.
+// One input event through the dispatch to 10 OnGUI behaviours against direct OnGUI calls on the
+// same behaviours, as a loop without the dispatch would make them: behaviours that lay out with
+// GUILayout see a layout event before each event, so the loop calls each twice, as the dispatch does.
 void BM_GUIInputEvent_VsDirectDoGUI(benchmark::State& state)
 {
     StartBridge();
@@ -168,6 +169,8 @@ void BM_GUIInputEvent_VsDirectDoGUI(benchmark::State& state)
         behaviours.push_back(MakeScripted(script));
     InputEvent press;
     press.type = kGUIEventKeyUp;
+    InputEvent layout;
+    layout.type = kGUIEventLayout;
     SideBySide(
         state, 100, 1.2,
         [&press] {
@@ -175,7 +178,10 @@ void BM_GUIInputEvent_VsDirectDoGUI(benchmark::State& state)
             GetGUIManager().DispatchEventToBehaviours(event, kGUIDispatchInput);
             KeepValue(event.type);
         },
-        [&behaviours, &press] {
+        [&behaviours, &press, &layout] {
+            GetGUIState().SetMasterEvent(layout);
+            for (MonoBehaviour* behaviour : behaviours)
+                KeepValue(behaviour->DoGUI(1, 0));
             GetGUIState().SetMasterEvent(press);
             for (MonoBehaviour* behaviour : behaviours)
                 KeepValue(behaviour->DoGUI(1, 0));

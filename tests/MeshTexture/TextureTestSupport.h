@@ -73,9 +73,25 @@ public:
         return true;
     }
     void DeleteTexture(TextureID texture) override { deleted.push_back(texture); }
+    // Cube uploads record the face edge as width and the bytes of a face as height; volume uploads
+    // their depth in place of the skipped levels.
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           int format, int mipCount, uint32_t flags, int) override
+    {
+        cubeUploads.push_back({texture, std::vector<uint8_t>(data, data + dataSize), size, faceDataSize, format,
+                               mipCount, flags, 0});
+    }
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t flags) override
+    {
+        volumeUploads.push_back({texture, std::vector<uint8_t>(data, data + dataSize), width, height, format,
+                                 mipCount, flags, depth});
+    }
 
     std::vector<SamplerCall> samplers;
     std::vector<UploadCall> uploads;
+    std::vector<UploadCall> cubeUploads;
+    std::vector<UploadCall> volumeUploads;
     std::vector<ReadbackCall> readbacks;
     std::vector<TextureID> deleted;
     std::function<void()> onUpload;

@@ -1,10 +1,12 @@
-// OvrinEngine.Texture and Texture2D through their stubs and bindings: construction with its
-// defaults and refusals, the data size, Apply and the readable check, pixel reads and writes of
-// every level read back from the engine texture, bilinear reads under both wrap modes, the
-// sampler settings, resizing, reading the render target, and the refusals of bad input.
+// OvrinEngine.Texture, Texture2D and RenderTexture through their stubs and bindings: construction
+// with its defaults and refusals, the data size, Apply and the readable check, pixel reads and
+// writes of every level read back from the engine texture, bilinear reads under both wrap modes,
+// the sampler settings, resizing, reading the render target, the refusals of bad input, and a
+// render texture's own size.
 
 #include "Managed/Engine/Texture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ScriptBindings/ScreenReadPermission.h"
@@ -403,6 +405,22 @@ TEST_F(ManagedTextureTest, ReadPixelsTruncatesTheRectAndHonoursTheScreenPermissi
               "Reading from the screen is not allowed when you have used a downloaded texture without proper "
               "crossdomain.xml authorization");
     EXPECT_EQ(device.reads.size(), 2u);
+}
+
+TEST_F(ManagedTextureTest, ARenderTextureAnswersItsOwnSize)
+{
+    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    m_Objects.push_back(texture->GetInstanceID());
+    texture->SetWidth(320);
+    texture->SetHeight(200);
+    Ref<engine::RenderTexture> managed(static_cast<engine::RenderTexture*>(ToManagedObject(ObjectToScriptingWrapper(texture))));
+    ASSERT_NE(managed.Get(), nullptr);
+    EXPECT_EQ(managed->get_width(), 320);
+    // Through the base, the override answers.
+    EXPECT_EQ(Ref<engine::Texture>(managed)->get_height(), 200);
+    Object::DestroyByInstanceID(texture->GetInstanceID());
+    EXPECT_EQ(ThrownBy([&] { managed->get_width(); }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([&] { managed->get_height(); }), "NullReferenceException");
 }
 }
 }

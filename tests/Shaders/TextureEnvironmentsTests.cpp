@@ -1,8 +1,12 @@
 // Engine textures shown by texture environments: the environment reads the texture's id, size and
 // mip bias, the texture pushes later mip bias and UV scale changes to it, and a destroyed texture
-// leaves its environments without a texture.
+// leaves its environments without a texture; a render texture set as a global texture, unscaled.
 
+#include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Fragmora/TexEnv.h"
 #include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
 #include "tests/Support/EngineTestSupport.h"
 
@@ -41,5 +45,26 @@ TEST(TextureEnvironments, EnvironmentsFollowTheEngineTextureUntilItIsDestroyed)
     Object::DeleteObject(texture);
     EXPECT_EQ(first.GetTexture(), nullptr);
     EXPECT_EQ(second.GetTexture(), nullptr);
+}
+
+TEST(TextureEnvironments, ARenderTextureSetAsGlobalIsShownUnscaled)
+{
+    ovrintest::StartEngineForTests();
+    Fragmora::InitializeGlobals();
+    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal();
+    ASSERT_NE(global, nullptr);
+    const int32_t id = Fragmora::PropertyID("_TestGrabTexture");
+    global->SetTextureWithScaleOffset(id, nullptr, 3.0f, 3.0f, 0.5f, 0.5f);
+    texture->SetGlobalTexture("_TestGrabTexture");
+    const Fragmora::TexEnv* environment = global->GetTexEnv(id);
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->GetTexture(), &Fragmora::TexEnvTextureOf(*texture));
+    EXPECT_EQ(environment->GetScaleOffsetElement(0), 1.0f);
+    EXPECT_EQ(environment->GetScaleOffsetElement(1), 1.0f);
+    EXPECT_EQ(environment->GetScaleOffsetElement(2), 0.0f);
+    EXPECT_EQ(environment->GetScaleOffsetElement(3), 0.0f);
+    Object::DeleteObject(texture);
+    EXPECT_EQ(global->GetTexEnv(id)->GetTexture(), nullptr);
 }
 }

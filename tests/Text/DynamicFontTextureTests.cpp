@@ -276,12 +276,17 @@ TEST_F(DynamicFontTextureTest, RebuildKeepsOnlyTheGlyphsOfTheCurrentFrame)
     Font* font = NewDynamicFont(kWenQuanYiPath, 16);
     ASSERT_TRUE(font->RequestCharactersInTexture(Units(u"旧"), 0, 0));
     ASSERT_TRUE(font->RequestCharactersInTexture(Units(u"留"), 0, 0));
+    ASSERT_TRUE(font->RequestCharactersInTexture(Units(u"再\n"), 0, 0));
     time->Update();
     time->Update();
     EXPECT_TRUE(font->HasCharacterInTexture(u'留', 16, 0)) << "found this frame";
+    const size_t records = font->GetCharacterRects().Size();
+    ASSERT_TRUE(font->RequestCharactersInTexture(Units(u"再\n"), 16, 0)) << "asked for again, all there";
+    EXPECT_EQ(font->GetCharacterRects().Size(), records);
     ASSERT_TRUE(font->RequestCharactersInTexture(Units(kChineseParagraph), 40, 0));
     EXPECT_GE(s_RebuildNotices, 1);
     EXPECT_TRUE(font->HasCharacterInTexture(u'留', 16, 0));
+    EXPECT_TRUE(font->HasCharacterInTexture(u'再', 16, 0)) << "a request of glyphs already there marks them used";
     EXPECT_FALSE(font->HasCharacterInTexture(u'旧', 16, 0));
     SetGameManagerSlot(kTimeManagerSlot, nullptr);
     Object::DeleteObject(time);

@@ -203,11 +203,12 @@ void FillGLES20Capabilities(GraphicsCaps& caps, const GLES2CapabilityQueries& qu
     for (int format : {2, 5, 8, 9})
         textures[format] = false;
 
-    caps.hasRenderToTexture = true;
+    caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
     caps.glesHasPackedDepthStencil = caps.hasTwoSidedStencil = has("GL_OES_packed_depth_stencil");
     caps.glesHasDepthStencilTexture =
         caps.glesHasPackedDepthStencil && !(caps.glesIsAdreno && !has("GL_OES_depth_texture_cube_map"));
     caps.glesHasDepthTexture = has("GL_OES_depth_texture") || has("GL_GOOGLE_depth_texture");
+    caps.hasNativeDepthTexture = caps.glesHasDepthTexture;
     caps.hasPackedDepthTexture = caps.glesHasDepthStencilTexture && caps.glesHasDepthTexture;
     caps.glesHasDepth24 = has("GL_OES_depth24");
     caps.hasNativeShadowMap = has("GL_EXT_shadow_samplers");

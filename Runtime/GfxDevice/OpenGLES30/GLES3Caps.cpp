@@ -109,6 +109,15 @@ void FillGLES3Capabilities(GraphicsCaps& caps, const GLES3CapabilityQueries& que
         for (int number : {2, 13, 15})
             targets[number] = true;
     caps.hasRenderToTexture = true;
+    caps.hasRenderToCubemap = caps.has3DTexture = true;
+    // The device's surfaces are 2D and cube textures or render buffers, never volumes.
+    caps.hasRenderTo3D = false;
+    caps.hasNativeDepthTexture = caps.hasMipMappedRenderTextures = true;
+    // Multisampled surfaces are render buffers, resolved into the texture.
+    caps.hasMultisampledRenderTextures = caps.glesMaxSamples > 1;
+    caps.hasMultisampleToTexture = false;
+    caps.hasSampledDepthBuffer = true;
+    caps.hasHalfFloatFiltering = true;
     caps.npotTextures = caps.npotRenderTextures = 2;
     caps.hasSRGBReadWrite = false;
     caps.glesHasPackedDepthStencil = caps.glesHasDepthStencilTexture = true;

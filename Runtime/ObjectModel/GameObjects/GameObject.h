@@ -167,10 +167,6 @@ T* StillAlive(int32_t instanceID)
 class InstanceIDList
 {
 public:
-    InstanceIDList() : m_IDs(kMemTempAlloc) { m_IDs.Borrow(m_Inline, 0, kInlineCount); }
-    InstanceIDList(const InstanceIDList&) = delete;
-    InstanceIDList& operator=(const InstanceIDList&) = delete;
-
     void Add(int32_t instanceID) { m_IDs.PushBack(instanceID); }
     bool Contains(int32_t instanceID) const
     {
@@ -179,13 +175,12 @@ public:
                 return true;
         return false;
     }
+    bool Empty() const { return m_IDs.Empty(); }
     const int32_t* begin() const { return m_IDs.begin(); }
     const int32_t* end() const { return m_IDs.end(); }
 
 private:
-    static const uint32_t kInlineCount = 16;
-    int32_t m_Inline[kInlineCount];
-    DynamicArray<int32_t> m_IDs;
+    InlineDynamicArray<int32_t, 16> m_IDs;
 };
 
 // A MessageData carrying nothing.

@@ -262,3 +262,19 @@ private:
     uint32_t m_Capacity = 0; // counts the storage from its start, erased front slots included
     uint32_t m_Front = 0;
 };
+
+// A DynamicArray whose first N elements are stored inside it, so that a short list made on every
+// call (a local) allocates nothing. It refers to its own storage: neither copied nor moved.
+template <class T, uint32_t N> class InlineDynamicArray : public DynamicArray<T>
+{
+public:
+    explicit InlineDynamicArray(int32_t label = kMemTempAlloc) : DynamicArray<T>(label)
+    {
+        this->Borrow(reinterpret_cast<T*>(m_Inline), 0, N);
+    }
+    InlineDynamicArray(const InlineDynamicArray&) = delete;
+    InlineDynamicArray& operator=(const InlineDynamicArray&) = delete;
+
+private:
+    alignas(T) unsigned char m_Inline[N * sizeof(T)];
+};

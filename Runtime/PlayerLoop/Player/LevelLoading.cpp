@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Persistent/UnloadUnusedAssets.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
@@ -143,6 +144,8 @@ void IntegrateLoadedLevel(const std::string& levelPath, ObjectBuckets& buckets)
     InstallLevelGameManagers(buckets);
     AwakeLevelObjects(levelPath, buckets);
     CollectAndUnloadUnusedAssets(true);
+    // The unload lets go of every pooled render texture no one holds.
+    GetRenderBufferManager().GarbageCollect(0);
     RunAfterLoadManagers();
 }
 

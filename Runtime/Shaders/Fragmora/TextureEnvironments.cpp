@@ -3,6 +3,8 @@
 #include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
 
 namespace Fragmora
 {
@@ -50,5 +52,11 @@ void InstallTextureEnvironmentHooks()
     hooks.setUsersUVScale = [](void* users, float x, float y)
     { ViewOf(users)->GetTexEnvUsers().SetUVScale(x, y); };
     hooks.detachAllUsers = [](void* users) { OVRIN_DELETE(ViewOf(users), kMemDynamicArray); };
+    hooks.setGlobalTexture = [](const char* propertyName, Texture& texture)
+    {
+        if (PropertySheet* global = PropertySheet::GetGlobal())
+            global->SetTextureWithScaleOffset(PropertyID(propertyName), &TexEnvTextureOf(texture), 1.0f,
+                                              1.0f, 0.0f, 0.0f);
+    };
 }
 }

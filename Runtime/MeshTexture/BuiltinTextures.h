@@ -1,0 +1,36 @@
+#pragma once
+// The small textures the engine makes for itself the first time rendering is set up: constant
+// colours, a ramp, a flat normal map, random rotations, light falloff tables, one default texture
+// per dimension and a dither-pattern volume. They are hidden, never saved, and live until
+// shutdown; materials find them under fixed global names with their "_TexelSize" vectors.
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+#include <cstdint>
+
+// Makes the textures once there is a device; later calls do nothing until they are destroyed.
+void CreateBuiltinTextures();
+void DestroyBuiltinTextures();
+// Binds them to the current device's built-in texture environments and texel-size vectors.
+void AssignBuiltinTexturesToDevice();
+// The default texture of a texture dimension (2 and 5 the 2D one, 3 the volume, 4 the cube); 0
+// for other dimensions, before creation, and for the volume without 3D texture support.
+TextureID GetDefaultTextureIdForDimension(int dimension);
+TextureID GetBlackTextureID();
+
+// The 2D ones are reached through Texture2D::GetWhiteTexture and its siblings.
+
+// The xorshift128 generator of the random-rotation texture, in the state seed 0 gives.
+struct BuiltinRandom
+{
+    uint32_t x = 0, y = 1, z = 0x6C078966u, w = 0x714ACB3Fu;
+    uint32_t Next()
+    {
+        const uint32_t t = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ t ^ (t >> 8);
+        return w;
+    }
+};
