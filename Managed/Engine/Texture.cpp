@@ -82,6 +82,10 @@ void Texture2D::Apply()
     Apply(true, false);
 }
 
+Ref<Texture2D> Texture2D::get_whiteTexture()
+{
+    return Calls::get_whiteTexture::Call();
+}
 TextureFormat Texture2D::get_format()
 {
     return Calls::get_format::Call(this);

@@ -7,6 +7,7 @@ struct Calls
                      void(Texture2D*, int32_t, int32_t, TextureFormat, bool, bool, intptr_t)>;
     using Apply =
         InternalCall<"OvrinEngine.Texture2D::Apply(System.Boolean,System.Boolean)", void(Texture2D*, bool, bool)>;
+    using get_whiteTexture = InternalCall<"OvrinEngine.Texture2D::get_whiteTexture()", Texture2D*()>;
     using get_format = InternalCall<"OvrinEngine.Texture2D::get_format()", TextureFormat(Texture2D*)>;
     using get_mipmapCount = InternalCall<"OvrinEngine.Texture2D::get_mipmapCount()", int32_t(Texture2D*)>;
     using GetPixel =

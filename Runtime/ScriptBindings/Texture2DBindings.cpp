@@ -89,6 +89,11 @@ void Apply(Managed* texture, ManagedBoolean updateMipmaps, ManagedBoolean makeNo
     Readable(texture).Apply(updateMipmaps, makeNoLongerReadable);
 }
 
+Managed* get_whiteTexture()
+{
+    return ManagedAs<Managed>(ObjectToScriptingWrapper(Texture2D::GetWhiteTexture()));
+}
+
 ovrinengine::TextureFormat get_format(Managed* texture)
 {
     return static_cast<ovrinengine::TextureFormat>(Self<Texture2D>(texture).GetTextureFormat());
@@ -199,6 +204,7 @@ void INTERNAL_CALL_ReadPixels(Managed* texture, ovrinengine::Rect* source, int32
 const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::Internal_Create>(&Internal_Create),
     Bind<Managed::Calls::Apply>(&Apply),
+    Bind<Managed::Calls::get_whiteTexture>(&get_whiteTexture),
     Bind<Managed::Calls::get_format>(&get_format),
     Bind<Managed::Calls::get_mipmapCount>(&get_mipmapCount),
     Bind<Managed::Calls::GetPixel>(&GetPixel),

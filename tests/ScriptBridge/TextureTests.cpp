@@ -6,6 +6,7 @@
 
 #include "Managed/Engine/Texture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -405,6 +406,29 @@ TEST_F(ManagedTextureTest, ReadPixelsTruncatesTheRectAndHonoursTheScreenPermissi
               "Reading from the screen is not allowed when you have used a downloaded texture without proper "
               "crossdomain.xml authorization");
     EXPECT_EQ(device.reads.size(), 2u);
+}
+
+TEST_F(ManagedTextureTest, TheWhiteTextureIsTheBuiltInOneEveryTime)
+{
+    ovrintest::ReadbackDevice device;
+    GfxDevice* previous = CurrentGfxDevice();
+    SetCurrentGfxDevice(&device);
+    const bool madeHere = Texture2D::GetWhiteTexture() == nullptr;
+    if (madeHere)
+    {
+        EXPECT_EQ(engine::Texture2D::get_whiteTexture().Get(), nullptr); // before rendering is set up
+        CreateBuiltinTextures();
+    }
+    Ref<engine::Texture2D> white = engine::Texture2D::get_whiteTexture();
+    ASSERT_NE(white.Get(), nullptr);
+    EXPECT_EQ(engine::Texture2D::get_whiteTexture().Get(), white.Get());
+    EXPECT_EQ(ScriptingObjectGetNativePointer(ToScriptingObject(white)), Texture2D::GetWhiteTexture());
+    EXPECT_EQ(white->get_width(), 4);
+    EXPECT_EQ(white->get_format(), engine::TextureFormat::RGBA32);
+    EXPECT_TRUE(SameColor(white->GetPixel(3, 3), engine::Color{1, 1, 1, 1}));
+    if (madeHere)
+        DestroyBuiltinTextures();
+    SetCurrentGfxDevice(previous);
 }
 
 TEST_F(ManagedTextureTest, ARenderTextureAnswersItsOwnSize)
