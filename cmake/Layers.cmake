@@ -37,12 +37,13 @@ set(OVRIN_LAYERS
     # Features
     Runtime/Shaders
     Runtime/Rendering
+    # Animation reads only the core, and the renderers register their animated properties with it
+    Runtime/Animation
     Runtime/MeshRenderers
     Runtime/Text
     Runtime/IMGUI
     Runtime/Particles
     Runtime/Physics
-    Runtime/Animation
     Runtime/Audio
     Runtime/NavMesh
     Runtime/Networking

@@ -212,10 +212,11 @@ endfunction()
 # ovrin_without_fuzz_coverage(<target>)
 # Test support that fuzz targets link (a recording fake) carries no coverage counters: its branches
 # are no goal of the fuzzers, and libFuzzer's work after every input grows with each counter hit.
+# OVRIN_WITHOUT_FUZZ_COVERAGE_FLAGS: the same for single sources (generated peers).
+set(OVRIN_WITHOUT_FUZZ_COVERAGE_FLAGS -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
 function(ovrin_without_fuzz_coverage target)
     if(OVRIN_BUILDS_FUZZ_TARGETS)
-        target_compile_options(${target} PRIVATE
-                               -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
+        target_compile_options(${target} PRIVATE ${OVRIN_WITHOUT_FUZZ_COVERAGE_FLAGS})
     endif()
 endfunction()
 

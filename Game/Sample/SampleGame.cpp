@@ -14,6 +14,9 @@ void Log(const char* format, int32_t frames, float x)
     ovrinengine::Debug::Log(String::New(text));
 }
 
+// Degrees the mover turns about its y axis each frame.
+constexpr float kTurnPerFrame = 15.0f;
+
 // "Mover: /Mover has <each component's text>", the game object found by its path.
 void LogComponentsOf(Ref<ovrinengine::GameObject> found)
 {
@@ -52,8 +55,13 @@ void Mover::Update()
     // Past turnAt (when set) it walks back.
     if (turnAt > 0.0f && transform->get_position().x >= turnAt && step > 0.0f)
         step = -step;
-    transform->Translate(ovrinengine::Vector3{step, 0.0f, 0.0f});
+    // Along world x, so the turn does not bend the walk.
+    transform->Translate(ovrinengine::Vector3{step, 0.0f, 0.0f}, ovrinengine::Space::World);
+    transform->Rotate(ovrinengine::Vector3{0.0f, kTurnPerFrame, 0.0f});
     ++frames;
-    Log("Mover: update %d moved to x = %.2f", frames, transform->get_position().x);
+    char text[128];
+    std::snprintf(text, sizeof(text), "Mover: update %d moved to x = %.2f, turned to y = %.1f", frames,
+                  static_cast<double>(transform->get_position().x), static_cast<double>(transform->get_eulerAngles().y));
+    ovrinengine::Debug::Log(String::New(text));
 }
 }

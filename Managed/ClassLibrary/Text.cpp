@@ -33,9 +33,25 @@ namespace
 {
     Exception::Throw(Exception::CreateFormat("Input string was not in a correct format."));
 }
+
+// The text of one item: the numbers the class library formats take the item's format.
+TavrecString* ItemText(TavrecObjectHeader* argument, TavrecString* itemFormat)
+{
+    if (itemFormat != nullptr)
+    {
+        const void* value = Object::UnboxedData(argument);
+        if (argument->klass == ClassOf<float>())
+            return FormatSingle(*static_cast<const float*>(value), itemFormat);
+        if (argument->klass == ClassOf<double>())
+            return FormatDouble(*static_cast<const double*>(value), itemFormat);
+        if (argument->klass == ClassOf<int32_t>())
+            return FormatInt32(*static_cast<const int32_t*>(value), itemFormat);
+    }
+    return static_cast<ManagedObject*>(argument)->ToString();
+}
 }
 
-TavrecString* FormatPlainItems(TavrecString* format, ArrayOf<ObjectRef>* arguments)
+TavrecString* FormatItems(TavrecString* format, ArrayOf<ObjectRef>* arguments)
 {
     if (format == nullptr)
         Exception::Throw(Exception::CreateArgumentNull("format"));
@@ -68,13 +84,23 @@ TavrecString* FormatPlainItems(TavrecString* format, ArrayOf<ObjectRef>* argumen
         int32_t digits = 0;
         for (++i; i < length && units[i] >= u'0' && units[i] <= u'9' && index <= 1000000; ++i, ++digits)
             index = index * 10 + (units[i] - u'0');
-        if (digits == 0 || i >= length || units[i] != u'}')
+        if (digits == 0 || i >= length)
+            ThrowBadFormat();
+        TavrecString* itemFormat = nullptr;
+        if (units[i] == u':')
+        {
+            const int32_t start = i + 1;
+            while (i < length && units[i] != u'}')
+                ++i;
+            itemFormat = String::NewFromUtf16(units + start, i - start);
+        }
+        if (i >= length || units[i] != u'}')
             ThrowBadFormat();
         if (arguments == nullptr || index >= arguments->Length())
             Exception::Throw(Exception::CreateFormat("Index (zero based) must be greater than or equal to "
                                                      "zero and less than the size of the argument list."));
         if (TavrecObjectHeader* argument = arguments->Data()[index].Get())
-            text->Append(static_cast<ManagedObject*>(argument)->ToString());
+            text->Append(ItemText(argument, itemFormat));
     }
     return text->ToString();
 }

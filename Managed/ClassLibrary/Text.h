@@ -18,9 +18,10 @@ TavrecString* Concat(S... parts)
     return Concat({static_cast<TavrecString*>(parts)...});
 }
 
-// String.Format with plain items: each "{n}" replaced by the ToString of argument n (empty for a
-// null one), "{{" and "}}" standing for braces. A null format raises ArgumentNullException; an item
-// with an alignment or a format, an unclosed brace or an index outside the arguments raises
-// FormatException.
-TavrecString* FormatPlainItems(TavrecString* format, ArrayOf<ObjectRef>* arguments);
+// String.Format: each item "{n}" or "{n:format}" replaced by the text of argument n (empty for a
+// null one), "{{" and "}}" standing for braces. A Single, Double or Int32 argument takes the format
+// (NumberText.h); an argument of another class ignores it and gives its ToString. A null format
+// raises ArgumentNullException; an item with an alignment, an unclosed brace or an index outside
+// the arguments raises FormatException.
+TavrecString* FormatItems(TavrecString* format, ArrayOf<ObjectRef>* arguments);
 }

@@ -1,5 +1,6 @@
 #include "Managed/Engine/EngineAssembly.h"
 #include "Managed/ClassLibrary/Text.h"
+#include "Managed/Engine/ManagedFloat.h"
 
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Exception.h"
@@ -130,7 +131,7 @@ int32_t TrackedReference::GetHashCodeBody()
 
 StringRef OvrinString::FormatBody(StringRef fmt, ArrayRef<ObjectRef> args)
 {
-    return corlib::FormatPlainItems(fmt, args);
+    return corlib::FormatItems(fmt, args);
 }
 
 void GameObject::CtorBody()
@@ -446,6 +447,94 @@ void Transform::INTERNAL_get_lossyScale(Vector3& value)
     Calls::INTERNAL_get_lossyScale::Call(this, &value);
 }
 
+// Getters start from a cleared value, as the stubs do.
+Quaternion Transform::get_rotation()
+{
+    Quaternion value{};
+    INTERNAL_get_rotation(value);
+    return value;
+}
+void Transform::set_rotation(Quaternion value)
+{
+    INTERNAL_set_rotation(value);
+}
+void Transform::INTERNAL_get_rotation(Quaternion& value)
+{
+    Calls::INTERNAL_get_rotation::Call(this, &value);
+}
+void Transform::INTERNAL_set_rotation(Quaternion& value)
+{
+    Calls::INTERNAL_set_rotation::Call(this, &value);
+}
+Quaternion Transform::get_localRotation()
+{
+    Quaternion value{};
+    INTERNAL_get_localRotation(value);
+    return value;
+}
+void Transform::set_localRotation(Quaternion value)
+{
+    INTERNAL_set_localRotation(value);
+}
+void Transform::INTERNAL_get_localRotation(Quaternion& value)
+{
+    Calls::INTERNAL_get_localRotation::Call(this, &value);
+}
+void Transform::INTERNAL_set_localRotation(Quaternion& value)
+{
+    Calls::INTERNAL_set_localRotation::Call(this, &value);
+}
+Vector3 Transform::get_localEulerAngles()
+{
+    Vector3 value{};
+    INTERNAL_get_localEulerAngles(value);
+    return value;
+}
+void Transform::set_localEulerAngles(Vector3 value)
+{
+    INTERNAL_set_localEulerAngles(value);
+}
+void Transform::INTERNAL_get_localEulerAngles(Vector3& value)
+{
+    Calls::INTERNAL_get_localEulerAngles::Call(this, &value);
+}
+void Transform::INTERNAL_set_localEulerAngles(Vector3& value)
+{
+    Calls::INTERNAL_set_localEulerAngles::Call(this, &value);
+}
+Vector3 Transform::get_eulerAngles()
+{
+    return Vector3::op_Multiply(Quaternion::Internal_ToEulerRad(get_rotation()), kDegreesPerRadian);
+}
+void Transform::set_eulerAngles(Vector3 value)
+{
+    set_rotation(Quaternion::Internal_FromEulerRad(Vector3::op_Multiply(value, kRadiansPerDegree)));
+}
+Vector3 Transform::get_forward()
+{
+    return Quaternion::op_Multiply(get_rotation(), Vector3::get_forward());
+}
+Matrix4x4 Transform::get_worldToLocalMatrix()
+{
+    Matrix4x4 value{};
+    INTERNAL_get_worldToLocalMatrix(value);
+    return value;
+}
+void Transform::INTERNAL_get_worldToLocalMatrix(Matrix4x4& value)
+{
+    Calls::INTERNAL_get_worldToLocalMatrix::Call(this, &value);
+}
+Matrix4x4 Transform::get_localToWorldMatrix()
+{
+    Matrix4x4 value{};
+    INTERNAL_get_localToWorldMatrix(value);
+    return value;
+}
+void Transform::INTERNAL_get_localToWorldMatrix(Matrix4x4& value)
+{
+    Calls::INTERNAL_get_localToWorldMatrix::Call(this, &value);
+}
+
 Vector3 Transform::TransformDirection(Vector3 direction)
 {
     return INTERNAL_CALL_TransformDirection(this, direction);
@@ -465,6 +554,10 @@ Vector3 Transform::INTERNAL_CALL_InverseTransformDirectionBody(Ref<Transform> se
 Vector3 Transform::TransformPoint(Vector3 position)
 {
     return INTERNAL_CALL_TransformPoint(this, position);
+}
+Vector3 Transform::TransformPoint(float x, float y, float z)
+{
+    return TransformPoint(Vector3{x, y, z});
 }
 Vector3 Transform::INTERNAL_CALL_TransformPointBody(Ref<Transform> self, Vector3& position)
 {
@@ -490,10 +583,59 @@ void Transform::Translate(Vector3 translation)
 {
     Translate(translation, Space::Self);
 }
+void Transform::Rotate(Vector3 eulerAngles, Space relativeTo)
+{
+    const Quaternion turn = Quaternion::Internal_FromEulerRad(Vector3::op_Multiply(eulerAngles, kRadiansPerDegree));
+    if (relativeTo == Space::Self)
+        set_localRotation(Quaternion::op_Multiply(get_localRotation(), turn));
+    else
+        set_rotation(Quaternion::op_Multiply(
+            get_rotation(), Quaternion::op_Multiply(Quaternion::op_Multiply(Quaternion::Inverse(get_rotation()), turn), get_rotation())));
+}
+void Transform::Rotate(Vector3 eulerAngles)
+{
+    Rotate(eulerAngles, Space::Self);
+}
+void Transform::LookAt(Ref<Transform> target, Vector3 worldUp)
+{
+    if (Object::op_Equality(target, nullptr))
+        return;
+    LookAt(target->get_position(), worldUp);
+}
+void Transform::LookAt(Ref<Transform> target)
+{
+    LookAt(target, Vector3::get_up());
+}
+void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp)
+{
+    INTERNAL_CALL_LookAt(this, worldPosition, worldUp);
+}
+void Transform::LookAt(Vector3 worldPosition)
+{
+    LookAt(worldPosition, Vector3::get_up());
+}
+void Transform::INTERNAL_CALL_LookAtBody(Ref<Transform> self, Vector3& worldPosition, Vector3& worldUp)
+{
+    Calls::INTERNAL_CALL_LookAt::Call(self, &worldPosition, &worldUp);
+}
 
 Ref<Transform> Transform::get_parent()
 {
     return get_parentInternal();
+}
+void Transform::set_parent(Ref<Transform> value)
+{
+    if (As<RectTransform>(this) != nullptr)
+        Debug::LogWarning(String::New("Parent of RectTransform is being set with parent property. Consider using the SetParent "
+                                      "method instead, with the worldPositionStays argument set to false. This will retain "
+                                      "local orientation and scale rather than world orientation and scale, which can "
+                                      "prevent common UI scaling issues."),
+                          this);
+    set_parentInternal(value);
+}
+void Transform::set_parentInternal(Ref<Transform> value)
+{
+    Calls::set_parentInternal::Call(this, value);
 }
 Ref<Transform> Transform::get_parentInternal()
 {
@@ -515,6 +657,33 @@ Ref<Transform> Transform::GetChild(int32_t index)
 {
     return Calls::GetChild::Call(this, index);
 }
+void Transform::SetAsFirstSibling()
+{
+    Calls::SetAsFirstSibling::Call(this);
+}
+Ref<corlib::IEnumerator> Transform::GetEnumerator()
+{
+    return New<Enumerator>(this);
+}
+void Transform::Enumerator::CtorBody(Ref<Transform> outer)
+{
+    this->outer = outer;
+}
+bool Transform::Enumerator::MoveNextBody()
+{
+    const int32_t count = outer->get_childCount();
+    currentIndex = int32_t(uint32_t(currentIndex) + 1u); // wraps as managed arithmetic does
+    return currentIndex < count;
+}
+ObjectRef Transform::Enumerator::get_CurrentBody()
+{
+    return outer->GetChild(currentIndex);
+}
+void Transform::Enumerator::ResetBody()
+{
+    Exception::Throw(Exception::CreateNotSupported("Transform.Enumerator cannot restart."));
+}
+
 bool Transform::get_hasChanged()
 {
     return Calls::get_hasChanged::Call(this);
@@ -608,6 +777,14 @@ void AsyncOperation::FinalizeBody()
 void Debug::LogBody(StringRef message)
 {
     Calls::Log::Call(message);
+}
+void Debug::LogWarningBody(ObjectRef message, Ref<Object> context)
+{
+    Internal_Log(1, static_cast<ManagedObject*>(&*message)->ToString(), context);
+}
+void Debug::Internal_LogBody(int32_t level, StringRef msg, Ref<Object> obj)
+{
+    Calls::Internal_Log::Call(level, msg, obj);
 }
 
 ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, ObjectRef variable)

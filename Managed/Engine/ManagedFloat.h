@@ -1,9 +1,11 @@
 #pragma once
 // The class library's float rules the value types' Equals and GetHashCode follow.
 
+#include "Managed/ClassLibrary/Text.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/corlib/DefaultEquality.h"
+#include "libtavrec/vm/corlib/NumberText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,10 @@ inline bool SingleEquals(float a, float b)
 {
     return a == b || (a != a && b != b);
 }
+
+// The angle conversions of the math types, in single precision.
+inline constexpr float kRadiansPerDegree = 0.017453292f;
+inline constexpr float kDegreesPerRadian = 57.29578f;
 
 // Left shifts wrap as C#'s do; right shifts of int32_t are arithmetic.
 inline int32_t ShiftLeft(int32_t value, int bits)
@@ -55,5 +61,24 @@ template <class T> const T* Unboxed(TavrecObjectHeader* other)
     if (tavrec::vm::Object::AsInstanceOf(other, tavrec::vm::ManagedClassOf<T>()) == nullptr)
         return nullptr;
     return static_cast<const T*>(tavrec::vm::Object::UnboxedData(other));
+}
+
+// ToString of a value type: String.Format of format with the floats boxed, in order.
+template <class... F> TavrecString* FormatSingles(const char* format, F... values)
+{
+    auto arguments = tavrec::vm::ArrayOf<tavrec::vm::ObjectRef>::New(int32_t{sizeof...(values)});
+    int32_t i = 0;
+    ((arguments->Data()[i++] = tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<float>(), &values)), ...);
+    return tavrec::vm::corlib::FormatItems(tavrec::vm::String::New(format), arguments);
+}
+
+// ToString(format) of a value type: each float formatted alone (Single.ToString(format)), the
+// texts then put into items, "({0}, {1}, {2})" and the like.
+template <class... F> TavrecString* FormatSinglesEach(const char* items, TavrecString* format, F... values)
+{
+    auto arguments = tavrec::vm::ArrayOf<tavrec::vm::ObjectRef>::New(int32_t{sizeof...(values)});
+    int32_t i = 0;
+    ((arguments->Data()[i++] = tavrec::vm::corlib::FormatSingle(values, format)), ...);
+    return tavrec::vm::corlib::FormatItems(tavrec::vm::String::New(items), arguments);
 }
 }

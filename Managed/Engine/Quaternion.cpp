@@ -55,9 +55,29 @@ Quaternion Quaternion::INTERNAL_CALL_InverseBody(Quaternion& rotation)
 {
     return Calls::INTERNAL_CALL_Inverse::Call(&rotation);
 }
+Quaternion Quaternion::LookRotationBody(Vector3 forward)
+{
+    Vector3 upwards = Vector3::get_up();
+    return INTERNAL_CALL_LookRotation(forward, upwards);
+}
+Quaternion Quaternion::INTERNAL_CALL_LookRotationBody(Vector3& forward, Vector3& upwards)
+{
+    return Calls::INTERNAL_CALL_LookRotation::Call(&forward, &upwards);
+}
+Vector3 Quaternion::get_eulerAngles()
+{
+    return Vector3::op_Multiply(Internal_ToEulerRad(*this), kDegreesPerRadian);
+}
+Vector3 Quaternion::Internal_ToEulerRadBody(Quaternion rotation)
+{
+    return INTERNAL_CALL_Internal_ToEulerRad(rotation);
+}
+Vector3 Quaternion::INTERNAL_CALL_Internal_ToEulerRadBody(Quaternion& rotation)
+{
+    return Calls::INTERNAL_CALL_Internal_ToEulerRad::Call(&rotation);
+}
 Quaternion Quaternion::EulerBody(float x, float y, float z)
 {
-    constexpr float kRadiansPerDegree = 0.017453292f;
     return Internal_FromEulerRad(Vector3{x * kRadiansPerDegree, y * kRadiansPerDegree, z * kRadiansPerDegree});
 }
 Quaternion Quaternion::EulerBody(Vector3 euler)
@@ -76,6 +96,10 @@ Quaternion Quaternion::INTERNAL_CALL_Internal_FromEulerRadBody(Vector3& euler)
 int32_t Quaternion::GetHashCodeBody()
 {
     return SingleHash(x) ^ ShiftLeft(SingleHash(y), 2) ^ (SingleHash(z) >> 2) ^ (SingleHash(w) >> 1);
+}
+TavrecString* Quaternion::ToStringBody()
+{
+    return FormatSingles("({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w);
 }
 bool Quaternion::EqualsBody(TavrecObjectHeader* other)
 {

@@ -16,6 +16,28 @@ struct Calls
         InternalCall<"OvrinEngine.Transform::INTERNAL_set_localScale(OvrinEngine.Vector3&)", void(Transform*, Vector3*)>;
     using INTERNAL_get_lossyScale =
         InternalCall<"OvrinEngine.Transform::INTERNAL_get_lossyScale(OvrinEngine.Vector3&)", void(Transform*, Vector3*)>;
+    using INTERNAL_get_rotation =
+        InternalCall<"OvrinEngine.Transform::INTERNAL_get_rotation(OvrinEngine.Quaternion&)", void(Transform*, Quaternion*)>;
+    using INTERNAL_set_rotation =
+        InternalCall<"OvrinEngine.Transform::INTERNAL_set_rotation(OvrinEngine.Quaternion&)", void(Transform*, Quaternion*)>;
+    using INTERNAL_get_localRotation = InternalCall<"OvrinEngine.Transform::INTERNAL_get_localRotation(OvrinEngine.Quaternion&)",
+                                                    void(Transform*, Quaternion*)>;
+    using INTERNAL_set_localRotation = InternalCall<"OvrinEngine.Transform::INTERNAL_set_localRotation(OvrinEngine.Quaternion&)",
+                                                    void(Transform*, Quaternion*)>;
+    using INTERNAL_get_localEulerAngles = InternalCall<
+        "OvrinEngine.Transform::INTERNAL_get_localEulerAngles(OvrinEngine.Vector3&)", void(Transform*, Vector3*)>;
+    using INTERNAL_set_localEulerAngles = InternalCall<
+        "OvrinEngine.Transform::INTERNAL_set_localEulerAngles(OvrinEngine.Vector3&)", void(Transform*, Vector3*)>;
+    using INTERNAL_get_worldToLocalMatrix = InternalCall<
+        "OvrinEngine.Transform::INTERNAL_get_worldToLocalMatrix(OvrinEngine.Matrix4x4&)", void(Transform*, Matrix4x4*)>;
+    using INTERNAL_get_localToWorldMatrix = InternalCall<
+        "OvrinEngine.Transform::INTERNAL_get_localToWorldMatrix(OvrinEngine.Matrix4x4&)", void(Transform*, Matrix4x4*)>;
+    using INTERNAL_CALL_LookAt = InternalCall<
+        "OvrinEngine.Transform::INTERNAL_CALL_LookAt(OvrinEngine.Transform,OvrinEngine.Vector3&,OvrinEngine.Vector3&)",
+        void(Transform*, Vector3*, Vector3*)>;
+    using set_parentInternal =
+        InternalCall<"OvrinEngine.Transform::set_parentInternal(OvrinEngine.Transform)", void(Transform*, Transform*)>;
+    using SetAsFirstSibling = InternalCall<"OvrinEngine.Transform::SetAsFirstSibling()", void(Transform*)>;
     using INTERNAL_CALL_TransformDirection = InternalCall<
         "OvrinEngine.Transform::INTERNAL_CALL_TransformDirection(OvrinEngine.Transform,OvrinEngine.Vector3&)",
         Vector3(Transform*, Vector3*)>;

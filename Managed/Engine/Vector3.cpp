@@ -160,4 +160,12 @@ bool Vector3::EqualsBody(TavrecObjectHeader* other)
     const Vector3* that = Unboxed<Vector3>(other);
     return that != nullptr && SingleEquals(x, that->x) && SingleEquals(y, that->y) && SingleEquals(z, that->z);
 }
+TavrecString* Vector3::ToStringBody()
+{
+    return FormatSingles("({0:F1}, {1:F1}, {2:F1})", x, y, z);
+}
+StringRef Vector3::ToString(StringRef format)
+{
+    return FormatSinglesEach("({0}, {1}, {2})", format, x, y, z);
+}
 }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -22,6 +23,8 @@ namespace
 // Counters shared by every device; any thread may allocate.
 std::atomic<int32_t> s_TextureIDCounter{10};
 std::atomic<uint32_t> s_ResourceIDCounter{0};
+std::atomic<uint64_t> s_DeviceSerialCounter{0};
+GfxDeviceReleaseHook s_DeviceReleaseHook = nullptr;
 
 constexpr size_t kStaticBatchIndexBytes = 0x18000;
 
@@ -32,6 +35,23 @@ std::vector<RenderPluginEventCallback>& PluginCallbacks()
 }
 }
 
+static std::atomic<JobFunction> s_SkinningJobFunction{nullptr};
+
+void SetSkinningJobFunction(JobFunction function)
+{
+    s_SkinningJobFunction.store(function, std::memory_order_release);
+}
+
+int RunSkinningJob(void* userData)
+{
+    if (JobFunction function = s_SkinningJobFunction.load(std::memory_order_acquire))
+        return function(userData);
+    const SkinMeshInfo& job = *static_cast<const SkinMeshInfo*>(userData);
+    if (job.inVertices != nullptr && job.outVertices != nullptr && job.vertexCount > 0 && job.inStride > 0)
+        std::memcpy(job.outVertices, job.inVertices, size_t(job.vertexCount) * size_t(job.inStride));
+    return 0;
+}
+
 struct GfxDeviceState::SkinningJobEntry
 {
     SkinMeshInfo job;
@@ -39,7 +59,8 @@ struct GfxDeviceState::SkinningJobEntry
 };
 
 GfxDeviceState::GfxDeviceState()
-    : m_PendingProperties(kMemDynamicArray), m_PendingValues(kMemDynamicArray), m_SkinningJobs(kMemDynamicArray)
+    : m_PendingProperties(kMemDynamicArray), m_PendingValues(kMemDynamicArray),
+      m_Serial(s_DeviceSerialCounter.fetch_add(1, std::memory_order_relaxed) + 1), m_SkinningJobs(kMemDynamicArray)
 {
     m_FogParams = {};
     InitCommonState();
@@ -54,7 +75,22 @@ GfxDeviceState::~GfxDeviceState()
 
 GfxDevice::GfxDevice() = default;
 
-GfxDevice::~GfxDevice() = default;
+void SetGfxDeviceReleaseHook(GfxDeviceReleaseHook hook)
+{
+    s_DeviceReleaseHook = hook;
+}
+
+void ReleaseObjectsMadeOnDevice(GfxDevice& device)
+{
+    if (s_DeviceReleaseHook != nullptr)
+        s_DeviceReleaseHook(device.GetSerial(), &device);
+}
+
+GfxDevice::~GfxDevice()
+{
+    if (s_DeviceReleaseHook != nullptr)
+        s_DeviceReleaseHook(m_Serial, nullptr);
+}
 
 void GfxDeviceState::InitCommonState()
 {
@@ -281,8 +317,8 @@ bool GfxDevice::QueueSkinningJob(const SkinMeshInfo& job, VBO* buffer)
         entry->job.outVertices = stream.buffer;
     JobScheduler* scheduler = GetJobScheduler();
     if (scheduler == nullptr || m_SkinningJobGroup < 0 ||
-        !scheduler->SubmitJob(m_SkinningJobGroup, DeformSkinnedMeshJob, &entry->job, nullptr))
-        DeformSkinnedMeshJob(&entry->job);
+        !scheduler->SubmitJob(m_SkinningJobGroup, RunSkinningJob, &entry->job, nullptr))
+        RunSkinningJob(&entry->job);
     return true;
 }
 

@@ -56,6 +56,8 @@ struct GfxDeviceState
     RenderSurfaceHandle m_BackBufferColorSurface = nullptr;
     RenderSurfaceHandle m_BackBufferDepthSurface = nullptr;
     List<VBO> m_LiveVBOs;
+    // Never reused, unlike the device's address: objects made on a device are keyed by it.
+    const uint64_t m_Serial;
 
 private:
     friend class GfxDevice;
@@ -359,6 +361,8 @@ public:
     bool IsRecording() const { return m_IsRecording; }
     bool IsThreadable() const { return m_IsThreadable; }
     int GetRenderer() const { return m_RendererKind; }
+    // Unique among every device made in the process; never 0.
+    uint64_t GetSerial() const { return m_Serial; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
     // The render texture being drawn into; null for the back buffer.
@@ -408,5 +412,12 @@ constexpr int GetStaticBatchIndexLimit()
 // Native render-plugin callbacks that InvokePluginEvent runs, each between the real device's
 // BeforePluginEvent and AfterPluginEvent.
 using RenderPluginEventCallback = void (*)(int eventID);
+// What the areas above made on a device (state objects, combiner sets) goes with it. The owners
+// that destroy a device (DestroyGfxDevice, a device client) release it first, through the device
+// (working non-null); any device's destructor then forgets what is left of its serial (working
+// null), so nothing refers to a dead device.
+using GfxDeviceReleaseHook = void (*)(uint64_t serial, GfxDevice* working);
+void SetGfxDeviceReleaseHook(GfxDeviceReleaseHook hook);
+void ReleaseObjectsMadeOnDevice(GfxDevice& device);
 void RegisterRenderPluginEventCallback(RenderPluginEventCallback callback);
 void ClearRenderPluginEventCallbacks();

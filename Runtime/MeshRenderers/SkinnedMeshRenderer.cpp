@@ -1,10 +1,640 @@
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 
+#include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/MeshRenderers/BlendShapeBinding.h"
+#include "Runtime/MeshRenderers/MessageForwarding.h"
+#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/RenderLoopHelpers.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer)
 
+namespace
+{
+constexpr float kActiveBlendShapeWeight = 1e-4f;
+constexpr uint32_t kNormalChannelBit = 1u << kVertexChannelNormal;
+constexpr uint32_t kTangentChannelBit = 1u << kVertexChannelTangent;
+constexpr uint32_t kSkinnableChannels = (1u << kVertexChannelPosition) | kNormalChannelBit | kTangentChannelBit;
+constexpr int kFrequentlyRewrittenStream = 2;
+constexpr int kMirroredTransform = 4;
+constexpr int kNonUniformScaleTransform = 2;
+constexpr uint32_t kSkinAllowGPU = 8;
+
+List<SkinnedMeshRenderer>& VisibleRenderers()
+{
+    static List<SkinnedMeshRenderer> renderers;
+    return renderers;
+}
+
+bool HasBoneInfluences(Mesh& mesh)
+{
+    return !mesh.GetSkin().empty();
+}
+
+void InitializeSkinnedMeshRendererClass()
+{
+    RegisterRenamedSerializedField("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
+    RegisterRenamedSerializedField("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
+    if (MessageRegistry* registry = MessageRegistry::Get())
+    {
+        registry->RegisterHandler(SkinnedMeshRenderer::kClassID, kMsgOnBecameVisible,
+                                  &ForwardMessage<SkinnedMeshRenderer, &SkinnedMeshRenderer::BecameVisible>, 0);
+        registry->RegisterHandler(SkinnedMeshRenderer::kClassID, kMsgOnBecameInvisible,
+                                  &ForwardMessage<SkinnedMeshRenderer, &SkinnedMeshRenderer::BecameInvisible>, 0);
+        registry->RegisterHandler(SkinnedMeshRenderer::kClassID, kMsgOnDidModifyMeshDelete,
+                                  &ForwardMessage<SkinnedMeshRenderer, &SkinnedMeshRenderer::OnMeshDeleted>, 0);
+        registry->RegisterHandler(SkinnedMeshRenderer::kClassID, kMsgOnDidModifyMesh,
+                                  &ForwardMessage<SkinnedMeshRenderer, &SkinnedMeshRenderer::OnMeshChanged>, 0);
+    }
+}
+
+void PostInitializeSkinnedMeshRendererClass()
+{
+    RegisterBlendShapeBinding();
+}
+
+void CleanupSkinnedMeshRendererClass()
+{
+    UnregisterBlendShapeBinding();
+    VisibleRenderers().Clear();
+}
+}
+
+SkinningSettingsHooks& GetSkinningSettingsHooks()
+{
+    static SkinningSettingsHooks hooks;
+    return hooks;
+}
+
+SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, ObjectCreationMode mode)
+    : Renderer(label, mode), m_MeshUserNode(this), m_VisibleNode(this)
+{
+}
+
+SkinnedMeshRenderer::~SkinnedMeshRenderer()
+{
+    if (GfxDevice* device = CurrentGfxDevice())
+    {
+        if (m_GPURecord != nullptr)
+            device->DeleteGPUSkinningInfo(m_GPURecord);
+        if (m_SkinnedBuffer != nullptr)
+            device->DeleteVBO(m_SkinnedBuffer);
+    }
+    m_MeshUserNode.RemoveFromList();
+    m_VisibleNode.RemoveFromList();
+}
+
+void SkinnedMeshRenderer::Reset()
+{
+    Super::Reset();
+    m_Mesh = PPtr<Mesh>();
+    m_Bones.clear();
+    m_RootBone = PPtr<Transform>();
+    m_BlendShapeWeights.clear();
+    m_AABB = AABB::zero;
+    m_Quality = 0;
+    m_UpdateWhenOffscreen = false;
+    m_DirtyAABB = true;
+}
+
+template <class TransferFunction>
+void SkinnedMeshRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Quality, "m_Quality", 2048);
+    transfer.Transfer(m_UpdateWhenOffscreen, "m_UpdateWhenOffscreen", 2048);
+    transfer.Align();
+    transfer.Transfer(m_Mesh, "m_Mesh");
+    transfer.Transfer(m_Bones, "m_Bones", 1);
+    transfer.Align();
+    transfer.Transfer(m_BlendShapeWeights, "m_BlendShapeWeights");
+    transfer.Transfer(m_RootBone, "m_RootBone");
+    transfer.Transfer(m_AABB, "m_AABB");
+    transfer.Transfer(m_DirtyAABB, "m_DirtyAABB", 1);
+    transfer.Align();
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(SkinnedMeshRenderer)
+
+void SkinnedMeshRenderer::AfterLoad(int mode)
+{
+    if (GfxDevice* device = CurrentGfxDevice(); device != nullptr && m_GPURecord == nullptr)
+        m_GPURecord = device->CreateGPUSkinningInfo();
+    Super::AfterLoad(mode);
+    RefreshMesh();
+    UpdateVisibleList();
+    MarkTransformChanged();
+    m_BlendShapeWeights.resize(size_t(m_BlendShapeCount), 0.0f);
+}
+
+void SkinnedMeshRenderer::Deactivate(int mode)
+{
+    Super::Deactivate(mode);
+    m_VisibleNode.RemoveFromList();
+}
+
+void SkinnedMeshRenderer::SetSharedMesh(Mesh* mesh)
+{
+    m_Mesh = PPtr<Mesh>(mesh);
+    RefreshMesh();
+}
+
+Mesh* SkinnedMeshRenderer::GetSharedMesh() const
+{
+    return m_Mesh.Resolve();
+}
+
+void SkinnedMeshRenderer::RefreshMesh()
+{
+    Mesh* mesh = m_Mesh.Resolve();
+    if (mesh != m_CachedMesh)
+    {
+        m_MeshChanged = true;
+        m_CachedMesh = mesh;
+        MarkTransformChanged();
+        m_MeshUserNode.RemoveFromList();
+        if (mesh != nullptr)
+            mesh->AddUser(m_MeshUserNode);
+    }
+    m_BlendShapeCount = mesh != nullptr ? int32_t(mesh->GetBlendShapeData().channels.size()) : 0;
+}
+
+void SkinnedMeshRenderer::OnMeshDeleted()
+{
+    m_CachedMesh = nullptr;
+    m_BlendShapeCount = 0;
+}
+
+void SkinnedMeshRenderer::UpdateVisibleList()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_Visible && GetEnabled() && gameObject != nullptr && gameObject->IsActiveInHierarchy())
+    {
+        if (!m_VisibleNode.IsInList())
+            VisibleRenderers().PushBack(m_VisibleNode);
+    }
+    else
+        m_VisibleNode.RemoveFromList();
+}
+
+void SkinnedMeshRenderer::UpdateSceneMembership()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (GetEnabled() && gameObject != nullptr && gameObject->IsActiveInHierarchy() &&
+        (m_UpdateWhenOffscreen || !m_RootBone.IsNull()))
+    {
+        SetInUpdateList(true);
+        MarkTransformChanged();
+    }
+    UpdateVisibleList();
+    Super::UpdateSceneMembership();
+}
+
+void SkinnedMeshRenderer::BecameVisible()
+{
+    m_Visible = true;
+    if (m_UpdateWhenOffscreen || !m_RootBone.IsNull())
+        m_TransformDirty = true;
+    UpdateVisibleList();
+    m_SkinRequested = true;
+}
+
+void SkinnedMeshRenderer::BecameInvisible()
+{
+    m_Visible = false;
+    UpdateVisibleList();
+}
+
+Transform* SkinnedMeshRenderer::GetActualRootBone() const
+{
+    if (Transform* root = m_RootBone.Resolve())
+        return root;
+    return GetRenderingTransform();
+}
+
+float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const
+{
+    if (index < 0 || index >= m_BlendShapeCount || size_t(index) >= m_BlendShapeWeights.size())
+        return 0.0f;
+    return m_BlendShapeWeights[size_t(index)];
+}
+
+void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight)
+{
+    if (uint32_t(index) >= uint32_t(m_BlendShapeCount))
+    {
+        ErrorStringFormat("Array index (%d) is out of bounds (size=%d)", index, int(m_BlendShapeWeights.size()));
+        return;
+    }
+    if (size_t(index) >= m_BlendShapeWeights.size())
+        m_BlendShapeWeights.resize(size_t(m_BlendShapeCount), 0.0f);
+    m_BlendShapeWeights[size_t(index)] = weight;
+}
+
+bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count) const
+{
+    // Bones from an Animator's skeleton come with the state-machine animation layer; until then a
+    // renderer without bone transforms has none.
+    if (count <= 0 || size_t(count) > m_Bones.size())
+        return false;
+    bool any = false;
+    for (int i = 0; i < count; ++i)
+    {
+        if (Transform* bone = m_Bones[size_t(i)].Resolve())
+        {
+            bone->GetLocalToWorldMatrix(out[i]);
+            any = true;
+        }
+        else
+            out[i].SetIdentity();
+    }
+    return any;
+}
+
+bool SkinnedMeshRenderer::CalculateBoneBounds(const Matrix4x4f* matrices, int count, MinMaxAABB& out) const
+{
+    Mesh* mesh = m_CachedMesh;
+    if (mesh == nullptr || count <= 0 || !mesh->AreBoneIndicesBelow(count))
+        return false;
+    const std::vector<MinMaxAABB>& boxes = mesh->GetCachedBoneBounds();
+    if (boxes.size() < size_t(count))
+        return false;
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    out = MinMaxAABB(Vector3f(kInfinity, kInfinity, kInfinity), Vector3f(-kInfinity, -kInfinity, -kInfinity));
+    for (int i = 0; i < count; ++i)
+    {
+        const MinMaxAABB& box = boxes[size_t(i)];
+        if (box.GetMin() == Vector3f(kInfinity, kInfinity, kInfinity) ||
+            box.GetMax() == Vector3f(-kInfinity, -kInfinity, -kInfinity))
+            continue;
+        AABB moved;
+        TransformAABB(box.ToAABB(), matrices[i], moved);
+        out.Encapsulate(moved.GetMin());
+        out.Encapsulate(moved.GetMax());
+    }
+    return true;
+}
+
+bool SkinnedMeshRenderer::CalculateRootBounds(MinMaxAABB& out) const
+{
+    Mesh* mesh = m_CachedMesh;
+    Transform* root = GetActualRootBone();
+    if (mesh == nullptr || root == nullptr)
+        return false;
+    const int count = int(mesh->GetBindposes().size());
+    std::vector<Matrix4x4f> matrices(size_t(std::max(count, 1)));
+    if (!GetBoneWorldMatrices(matrices.data(), count))
+        return false;
+    Matrix4x4f worldToRoot;
+    root->GetWorldToLocalMatrix(worldToRoot);
+    for (Matrix4x4f& matrix : matrices)
+        matrix = worldToRoot * matrix;
+    return CalculateBoneBounds(matrices.data(), count, out);
+}
+
+int SkinnedMeshRenderer::BonesPerVertex() const
+{
+    if (m_Quality != 0)
+        return m_Quality;
+    const SkinningSettingsHooks& hooks = GetSkinningSettingsHooks();
+    return hooks.qualityBlendWeights != nullptr ? hooks.qualityBlendWeights() : 4;
+}
+
+void SkinnedMeshRenderer::UpdateTransformInfo()
+{
+    Transform* root = GetActualRootBone();
+    Mesh* mesh = m_CachedMesh;
+    const bool blendShapesOnly = mesh != nullptr && !HasBoneInfluences(*mesh);
+    Vector3f position(0, 0, 0);
+    Quaternionf rotation = Quaternionf::identity;
+    Matrix4x4f full;
+    full.SetIdentity();
+    int rootType = 0;
+    if (root != nullptr)
+    {
+        rootType = int(root->GetPositionRotationAndScaleKind(position, rotation));
+        root->GetLocalToWorldMatrix(full);
+    }
+    m_TransformInfo.invScale = 1.0f;
+    if (blendShapesOnly && rootType != 0)
+    {
+        m_TransformInfo.worldMatrix = full;
+        float uniformScale = 1.0f;
+        m_TransformInfo.transformType = int(full.GetScaleKind(uniformScale, 1e-5f));
+        if (m_TransformInfo.transformType == 1 && uniformScale != 0.0f)
+            m_TransformInfo.invScale = 1.0f / uniformScale;
+    }
+    else
+    {
+        m_TransformInfo.worldMatrix.SetTR(position, rotation);
+        m_TransformInfo.transformType = rootType & kMirroredTransform;
+    }
+    if (BonesPerVertex() != 1)
+        m_TransformInfo.transformType |= kNonUniformScaleTransform;
+
+    if (m_UpdateWhenOffscreen && !blendShapesOnly && mesh != nullptr)
+    {
+        const int count = int(mesh->GetBindposes().size());
+        std::vector<Matrix4x4f> bones(size_t(std::max(count, 1)));
+        MinMaxAABB box;
+        if (GetBoneWorldMatrices(bones.data(), count) && CalculateBoneBounds(bones.data(), count, box))
+        {
+            m_TransformInfo.worldAABB = box.ToAABB();
+            InverseTransformAABBByPositionRotation(m_TransformInfo.worldAABB, position, rotation,
+                                                   m_TransformInfo.localAABB);
+            return;
+        }
+    }
+    if (m_DirtyAABB)
+    {
+        MinMaxAABB box;
+        if (blendShapesOnly)
+        {
+            m_AABB = mesh->GetBounds();
+            m_DirtyAABB = false;
+        }
+        else if (CalculateRootBounds(box))
+        {
+            m_AABB = box.ToAABB();
+            m_DirtyAABB = false;
+        }
+        else
+            m_AABB = AABB::zero; // stays dirty: the bones may resolve later
+    }
+    if (rootType != 0)
+    {
+        TransformAABB(m_AABB, full, m_TransformInfo.worldAABB);
+        Matrix4x4f inverse;
+        inverse.SetTRInverse(position, rotation);
+        TransformAABB(m_AABB, inverse * full, m_TransformInfo.localAABB);
+    }
+    else
+    {
+        m_TransformInfo.localAABB = m_AABB;
+        TransformAABBByPositionRotation(m_AABB, position, rotation, m_TransformInfo.worldAABB);
+    }
+}
+
+bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags)
+{
+    m_SkinRequested = false;
+    Mesh* mesh = m_CachedMesh;
+    if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
+        return false;
+    const size_t weights = std::min(m_BlendShapeWeights.size(), size_t(m_BlendShapeCount));
+    int activeBlendShapes = 0;
+    for (size_t i = 0; i < weights; ++i)
+        if (m_BlendShapeWeights[i] > kActiveBlendShapeWeight)
+            activeBlendShapes = int(i) + 1;
+    const int boneCount = int(mesh->GetBindposes().size());
+    bool withBones = false;
+    bool withBlendShapes = m_BlendShapeCount != 0;
+    if (boneCount >= 1)
+    {
+        // Stored indices are signed: every slot must name a bind pose, not only the largest.
+        if (!mesh->AreBoneIndicesBelow(boneCount))
+        {
+            ErrorStringObject("Bone influences do not match bones.", GetInstanceID());
+            return false;
+        }
+        // A skin shorter than the vertices would be read past its end.
+        if (HasBoneInfluences(*mesh) && mesh->GetSkin().size() >= mesh->GetVertexCount())
+        {
+            withBones = true;
+            withBlendShapes = activeBlendShapes > 0;
+        }
+    }
+    const SkinningSettingsHooks& hooks = GetSkinningSettingsHooks();
+    const bool gpu = m_GPURecord != nullptr && (flags & kSkinAllowGPU) != 0 && hooks.gpuSkinning != nullptr &&
+                     hooks.gpuSkinning() && withBones && !withBlendShapes;
+    m_ChannelMask = mesh->GetAvailableChannels();
+    if (!EnsureSkinnedBuffer(withBones, withBlendShapes, gpu))
+        return false;
+    job.gpu = gpu;
+
+    job.boneCount = withBones ? boneCount : 0;
+    job.blendShapeWeightCount = withBlendShapes ? activeBlendShapes : 0;
+    job.vertexCount = int32_t(mesh->GetVertexCount());
+    job.AllocateBuffers();
+    if (withBones)
+    {
+        job.bonesPerVertex = BonesPerVertex();
+        job.influences = mesh->GetSkinInfluences(job.bonesPerVertex);
+        Transform* root = GetActualRootBone();
+        Matrix4x4f rootMatrix;
+        rootMatrix.SetIdentity();
+        if (root != nullptr)
+            root->GetWorldToLocalMatrixNoScale(rootMatrix);
+        std::vector<Matrix4x4f> bones(static_cast<size_t>(boneCount));
+        if (!GetBoneWorldMatrices(bones.data(), boneCount))
+        {
+            job.ReleaseBuffers();
+            return false;
+        }
+        const std::vector<Matrix4x4f>& bindPoses = mesh->GetBindposes();
+        for (int i = 0; i < boneCount; ++i)
+        {
+            const Matrix4x4f skin = rootMatrix * bones[size_t(i)] * bindPoses[size_t(i)];
+            std::copy(skin.GetPtr(), skin.GetPtr() + 16, job.boneMatrices + i * 16);
+        }
+    }
+    if (job.blendShapeWeightCount > 0)
+    {
+        std::copy(m_BlendShapeWeights.begin(), m_BlendShapeWeights.begin() + job.blendShapeWeightCount,
+                  job.blendShapeWeights);
+        job.blendShapes = &mesh->GetBlendShapeData();
+    }
+    const VertexData& vertices = mesh->GetVertexData();
+    const StreamInfo& stream = vertices.GetStream(0);
+    job.inVertices = vertices.GetDataPointer() + stream.offset;
+    job.inStride = job.outStride = stream.stride;
+    auto inStream0 = [&](int channel) {
+        const ChannelInfo& info = vertices.GetChannel(channel);
+        return info.dimension != 0 && info.stream == 0;
+    };
+    job.skinNormals = inStream0(kVertexChannelNormal);
+    job.normalOffset = job.skinNormals ? vertices.GetChannel(kVertexChannelNormal).offset : 0;
+    job.skinTangents = inStream0(kVertexChannelTangent);
+    job.tangentOffset = job.skinTangents ? vertices.GetChannel(kVertexChannelTangent).offset : 0;
+    if (job.gpu)
+        PrepareGPUSkinning(job);
+    // Told last: the job is whole, and the skinning loops keep to the stream's real stride.
+    if ((stream.channelMask & ~kSkinnableChannels) != 0)
+        ErrorStringFormat("Skinned mesh stream should contain only positions, normals and tangents. channelMask was %x",
+                          stream.channelMask);
+    return true;
+}
+
+bool SkinnedMeshRenderer::EnsureSkinnedBuffer(bool withBones, bool withBlendShapes, bool gpu)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if ((!withBones && !withBlendShapes) || device == nullptr)
+        return false;
+    // A buffer made for the other kind of skinning is made again.
+    if (m_SkinnedBuffer != nullptr && m_SkinnedBufferIsGPUOutput != gpu)
+    {
+        device->DeleteVBO(m_SkinnedBuffer);
+        m_SkinnedBuffer = nullptr;
+        if (m_GPURecord != nullptr)
+            m_GPURecord->SetDestVBO(nullptr);
+    }
+    const bool created = m_SkinnedBuffer == nullptr;
+    if (created)
+    {
+        m_SkinnedBuffer = device->CreateVBO();
+        m_SkinnedBufferIsGPUOutput = gpu;
+        if (!gpu)
+        {
+            m_SkinnedBuffer->SetVertexStreamMode(0, kFrequentlyRewrittenStream);
+            m_SkinnedBuffer->SetIndicesDynamic(false);
+        }
+    }
+    if (created || m_MeshChanged || m_SkinnedBuffer->IsVertexBufferLost())
+    {
+        if (!m_CachedMesh->UploadToVBO(m_ChannelMask, *m_SkinnedBuffer))
+            return false;
+        // The GPU set-up still needs to know the mesh changed, to hand over its source again.
+        if (!gpu)
+            m_MeshChanged = false;
+    }
+    return true;
+}
+
+void SkinnedMeshRenderer::PrepareGPUSkinning(SkinMeshInfo& job)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (m_GPURecord->GetDestVBO() == nullptr || m_MeshChanged)
+    {
+        const StreamInfo& stream = m_CachedMesh->GetVertexData().GetStream(0);
+        m_GPURecord->SetVertexCount(job.vertexCount);
+        m_GPURecord->SetChannelMap(stream.channelMask);
+        m_GPURecord->SetStride(job.outStride);
+        m_GPURecord->SetDestVBO(m_SkinnedBuffer);
+        m_GPURecord->SetBonesPerVertex(job.bonesPerVertex);
+        device->UpdateSkinSourceData(m_GPURecord, job.inVertices, job.influences, m_MeshChanged);
+    }
+    job.gpuRecord = m_GPURecord;
+    m_MeshChanged = false;
+}
+
+void SkinnedMeshRenderer::QueueSkinning(SkinMeshInfo& job, uint32_t fence, bool lastGPUJob)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (job.gpu)
+    {
+        device->UpdateSkinBonePoses(job.gpuRecord, job.boneCount, reinterpret_cast<const Matrix4x4f*>(job.boneMatrices));
+        job.ReleaseBuffers();
+        device->SkinOnGPU(job.gpuRecord, lastGPUJob);
+        return;
+    }
+    m_CachedMesh->SetRenderFence(fence);
+    device->QueueSkinningJob(job, m_SkinnedBuffer);
+}
+
+void SkinnedMeshRenderer::UpdateAllSkinning()
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return;
+    std::vector<int32_t> prepared;
+    std::vector<SkinMeshInfo> jobs;
+    size_t lastGPUJob = SIZE_MAX;
+    VisibleRenderers().VisitAllowingRemoval([&](SkinnedMeshRenderer* renderer) {
+        SkinMeshInfo job;
+        const int32_t id = renderer->GetInstanceID();
+        if (renderer->PrepareSkinningJob(job, kSkinAllowGPU))
+        {
+            if (job.gpu)
+                lastGPUJob = jobs.size();
+            prepared.push_back(id);
+            jobs.push_back(job);
+        }
+    });
+    if (prepared.empty())
+        return;
+    const uint32_t fence = device->GetNextCPUFence();
+    device->BeginSkinningJobs(int(prepared.size()));
+    for (size_t i = 0; i < prepared.size(); ++i)
+    {
+        // A log callback during preparation may have destroyed a renderer (and its mesh).
+        SkinnedMeshRenderer* renderer = ResolveInstanceIDAs<SkinnedMeshRenderer>(prepared[i]);
+        if (renderer != nullptr && renderer->m_CachedMesh != nullptr)
+            renderer->QueueSkinning(jobs[i], fence, i == lastGPUJob);
+        else
+            jobs[i].ReleaseBuffers();
+    }
+    device->EndSkinningJobs();
+    device->InsertCPUFence();
+}
+
+bool SkinnedMeshRenderer::SkinNow()
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return false;
+    const uint32_t fence = device->GetNextCPUFence();
+    device->BeginSkinningJobs(1);
+    SkinMeshInfo job;
+    const int32_t id = GetInstanceID();
+    bool prepared = PrepareSkinningJob(job, 0);
+    if (prepared && ResolveInstanceIDAs<SkinnedMeshRenderer>(id) == nullptr)
+    {
+        job.ReleaseBuffers();
+        prepared = false;
+    }
+    if (prepared)
+        QueueSkinning(job, fence, false);
+    device->EndSkinningJobs();
+    device->InsertCPUFence();
+    return prepared;
+}
+
+void SkinnedMeshRenderer::Render(int subsetIndex, const VertexChannelAssigns& channels)
+{
+    Mesh* mesh = m_CachedMesh;
+    if (mesh == nullptr)
+        return;
+    if (!HasBoneInfluences(*mesh) && m_BlendShapeCount == 0)
+    {
+        ErrorStringObject("SkinnedMeshRenderer requires a mesh with skinning or blendshape information.",
+                          GetInstanceID());
+        return;
+    }
+    if (m_SkinRequested || m_MeshChanged || m_SkinnedBuffer == nullptr || m_SkinnedBuffer->IsVertexBufferLost())
+    {
+        // Skinning may log, and a log callback may destroy the renderer.
+        const int32_t id = GetInstanceID();
+        const bool skinned = SkinNow();
+        if (ResolveInstanceIDAs<SkinnedMeshRenderer>(id) == nullptr || !skinned)
+            return;
+    }
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr || m_SkinnedBuffer == nullptr)
+        return;
+    if (PropertyOverrideBlock* block = GetCustomProperties())
+        device->SetMaterialProperties(*block);
+    VertexChannelAssigns prepared = channels;
+    prepared.sourceMask = m_ChannelMask & channels.sourceMask;
+    DrawMeshSubsetRange(*m_SkinnedBuffer, *mesh, prepared, subsetIndex);
+}
+
 void RegisterClassCallbacks_SkinnedMeshRenderer()
 {
-    RegisterClassCallbacks(SkinnedMeshRenderer::kClassID, &SkinnedMeshRenderer::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(SkinnedMeshRenderer::kClassID, &SkinnedMeshRenderer::RegisterClass,
+                           &InitializeSkinnedMeshRendererClass, &PostInitializeSkinnedMeshRendererClass,
+                           &CleanupSkinnedMeshRendererClass);
 }

@@ -412,13 +412,28 @@ const void* Mesh::GetSkinInfluences(int bonesPerVertex)
 
 int32_t Mesh::GetMaxBoneIndex()
 {
+    FindBoneIndexRange();
+    return m_MaxBoneIndex;
+}
+
+bool Mesh::AreBoneIndicesBelow(int32_t boneCount)
+{
+    FindBoneIndexRange();
+    return m_MinBoneIndex >= 0 && m_MaxBoneIndex < boneCount;
+}
+
+void Mesh::FindBoneIndexRange()
+{
     if (m_MaxBoneIndex != -1)
-        return m_MaxBoneIndex;
+        return;
     m_MaxBoneIndex = 0;
+    m_MinBoneIndex = 0;
     for (const BoneInfluence& influence : m_Skin)
         for (int32_t bone : influence.boneIndex)
+        {
             m_MaxBoneIndex = std::max(m_MaxBoneIndex, bone);
-    return m_MaxBoneIndex;
+            m_MinBoneIndex = std::min(m_MinBoneIndex, bone);
+        }
 }
 
 const std::vector<MinMaxAABB>& Mesh::GetCachedBoneBounds()

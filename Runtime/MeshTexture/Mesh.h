@@ -149,6 +149,9 @@ public:
     // naming a bone outside the bind poses are left out of the reduced forms.
     const void* GetSkinInfluences(int bonesPerVertex);
     int32_t GetMaxBoneIndex();
+    // Every influence, in all four slots, names a bone in 0..boneCount-1 (indices are signed in
+    // stored data, so the largest alone does not tell).
+    bool AreBoneIndicesBelow(int32_t boneCount);
     const std::vector<MinMaxAABB>& GetCachedBoneBounds();
 
     // Indices and submeshes.
@@ -208,6 +211,7 @@ private:
     const char* FindInconsistency() const;
     void SendBoundsChanged();
     void ClearSkinCaches();
+    void FindBoneIndexRange();
     // Removes the channel, or checks the count and adds it; null when the setter stops there.
     template <class T>
     StrideIterator<T> PrepareChannelForSet(int channel, const char* name, const void* source, uint32_t count);
@@ -235,7 +239,8 @@ private:
     std::vector<BoneInfluence> m_Skin;
     std::vector<BoneInfluence2> m_CachedSkin2;
     std::vector<int32_t> m_CachedSkin1;
-    int32_t m_MaxBoneIndex = -1;
+    int32_t m_MaxBoneIndex = -1; // -1 until found, with m_MinBoneIndex
+    int32_t m_MinBoneIndex = 0;
     AABB m_LocalAABB = AABB::zero;
     MeshCollisionData m_CollisionData;
     List<Object> m_UserNodes;

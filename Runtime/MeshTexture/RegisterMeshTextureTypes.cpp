@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/MeshTexture/Cubemap.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/Mesh/MeshSkinning.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/MeshTexture/SparseTexture.h"
@@ -28,4 +29,5 @@ void RegisterMeshTextureTypes()
             RenderTexture::ReleaseAll();
             return true;
         });
+    InstallCPUSkinning();
 }

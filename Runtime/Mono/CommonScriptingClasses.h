@@ -33,41 +33,41 @@ enum class CommonEntryPresence
     CLASS(monoBehaviour, "OvrinEngine", "MonoBehaviour", kRequired)                                                          \
     CLASS(component, "OvrinEngine", "Component", kRequired)                                                                  \
     CLASS(scriptableObject, "OvrinEngine", "ScriptableObject", kRequired)                                                    \
-    CLASS(vector2, "OvrinEngine", "Vector2", kPlain)                                                                         \
-    CLASS(vector3, "OvrinEngine", "Vector3", kPlain)                                                                         \
-    CLASS(vector4, "OvrinEngine", "Vector4", kPlain)                                                                         \
-    CLASS(rect, "OvrinEngine", "Rect", kPlain)                                                                               \
-    CLASS(rectOffset, "OvrinEngine", "RectOffset", kPlain)                                                                   \
-    CLASS(quaternion, "OvrinEngine", "Quaternion", kPlain)                                                                   \
-    CLASS(matrix4x4, "OvrinEngine", "Matrix4x4", kLater)                                                                     \
-    CLASS(bounds, "OvrinEngine", "Bounds", kLater)                                                                           \
+    CLASS(vector2, "OvrinEngine", "Vector2", kPlain)                                                                        \
+    CLASS(vector3, "OvrinEngine", "Vector3", kPlain)                                                                        \
+    CLASS(vector4, "OvrinEngine", "Vector4", kPlain)                                                                        \
+    CLASS(rect, "OvrinEngine", "Rect", kPlain)                                                                              \
+    CLASS(rectOffset, "OvrinEngine", "RectOffset", kPlain)                                                                  \
+    CLASS(quaternion, "OvrinEngine", "Quaternion", kPlain)                                                                  \
+    CLASS(matrix4x4, "OvrinEngine", "Matrix4x4", kPlain)                                                                     \
+    CLASS(bounds, "OvrinEngine", "Bounds", kPlain)                                                                           \
     CLASS(resolution, "OvrinEngine", "Resolution", kLater)                                                                   \
     CLASS(particle, "OvrinEngine", "Particle", kLater)                                                                       \
-    CLASS(color, "OvrinEngine", "Color", kPlain)                                                                             \
-    CLASS(color32, "OvrinEngine", "Color32", kPlain)                                                                         \
+    CLASS(color, "OvrinEngine", "Color", kPlain)                                                                            \
+    CLASS(color32, "OvrinEngine", "Color32", kPlain)                                                                        \
     CLASS(raycastHit, "OvrinEngine", "RaycastHit", kOptional)                                                                \
     CLASS(raycastHit2D, "OvrinEngine", "RaycastHit2D", kOptional)                                                            \
     CLASS(animationState, "OvrinEngine", "AnimationState", kOptional)                                                        \
     CLASS(collider, "OvrinEngine", "Collider", kOptional)                                                                    \
-    CLASS(camera, "OvrinEngine", "Camera", kPlain)                                                                           \
+    CLASS(camera, "OvrinEngine", "Camera", kPlain)                                                                          \
     CLASS(renderTexture, "OvrinEngine", "RenderTexture", kLater)                                                             \
-    CLASS(layerMask, "OvrinEngine", "LayerMask", kLater)                                                                     \
+    CLASS(layerMask, "OvrinEngine", "LayerMask", kPlain)                                                                     \
     CLASS(serializeField, "OvrinEngine", "SerializeField", kLater)                                                           \
-    CLASS(systemEnum, "System", "Enum", kPlain)                                                                              \
+    CLASS(systemEnum, "System", "Enum", kPlain)                                                                             \
     CLASS(iEnumerator, "System.Collections", "IEnumerator", kRequired)                                                       \
     CLASS(systemObject, "System", "Object", kRequired)                                                                       \
-    CLASS(intPtr, "System", "IntPtr", kPlain)                                                                                \
-    CLASS(uInt16, "System", "UInt16", kPlain)                                                                                \
-    CLASS(uInt32, "System", "UInt32", kPlain)                                                                                \
-    CLASS(int16, "System", "Int16", kPlain)                                                                                  \
+    CLASS(intPtr, "System", "IntPtr", kPlain)                                                                               \
+    CLASS(uInt16, "System", "UInt16", kPlain)                                                                               \
+    CLASS(uInt32, "System", "UInt32", kPlain)                                                                               \
+    CLASS(int16, "System", "Int16", kPlain)                                                                                 \
     CLASS(boolean, "System", "Boolean", kRequired)                                                                           \
-    CLASS(multicastDelegate, "System", "MulticastDelegate", kPlain)                                                          \
-    CLASS(systemByte, "System", "Byte", kPlain)                                                                                    \
+    CLASS(multicastDelegate, "System", "MulticastDelegate", kPlain)                                                         \
+    CLASS(systemByte, "System", "Byte", kPlain)                                                                                   \
     CLASS(int32, "System", "Int32", kRequired)                                                                               \
-    CLASS(int64, "System", "Int64", kPlain)                                                                                  \
-    CLASS(systemString, "System", "String", kPlain)                                                                                \
+    CLASS(int64, "System", "Int64", kPlain)                                                                                 \
+    CLASS(systemString, "System", "String", kPlain)                                                                               \
     CLASS(single, "System", "Single", kRequired)                                                                             \
-    CLASS(systemDouble, "System", "Double", kPlain)                                                                          \
+    CLASS(systemDouble, "System", "Double", kPlain)                                                                         \
     CLASS(waitForSeconds, "OvrinEngine", "WaitForSeconds", kRequired)                                                        \
     CLASS(waitForFixedUpdate, "OvrinEngine", "WaitForFixedUpdate", kRequired)                                                \
     CLASS(waitForEndOfFrame, "OvrinEngine", "WaitForEndOfFrame", kRequired)                                                  \
@@ -96,9 +96,9 @@ enum class CommonEntryPresence
     CLASS(networkPlayer, "OvrinEngine", "NetworkPlayer", kOptional)                                                          \
     CLASS(networkViewID, "OvrinEngine", "NetworkViewID", kOptional)                                                          \
     CLASS(networkMessageInfo, "OvrinEngine", "NetworkMessageInfo", kOptional)                                                \
-    CLASS(guiStyle, "OvrinEngine", "GUIStyle", kPlain)                                                                       \
+    CLASS(guiStyle, "OvrinEngine", "GUIStyle", kPlain)                                                                      \
     CLASS(textGenerator, "OvrinEngine", "TextGenerator", kLater)                                                             \
-    CLASS(animationCurve, "OvrinEngine", "AnimationCurve", kPlain)                                                           \
+    CLASS(animationCurve, "OvrinEngine", "AnimationCurve", kPlain)                                                          \
     CLASS(keyframe, "OvrinEngine", "Keyframe", kLater)                                                                       \
     CLASS(boneWeight, "OvrinEngine", "BoneWeight", kLater)                                                                   \
     METHOD(setupCoroutineInvokeMember, "OvrinEngine", "SetupCoroutine", "InvokeMember", kRequired)                           \
@@ -110,7 +110,7 @@ enum class CommonEntryPresence
     METHOD(iEnumeratorMoveNext, "System.Collections", "IEnumerator", "MoveNext", kRequired)                                  \
     METHOD(callLogCallback, "OvrinEngine", "Application", "CallLogCallback", kLater)                                         \
     METHOD(iEnumeratorCurrent, "System.Collections", "IEnumerator", "get_Current", kRequired)                                \
-    METHOD(iDisposableDispose, "System", "IDisposable", "Dispose", kPlain)                                                   \
+    METHOD(iDisposableDispose, "System", "IDisposable", "Dispose", kPlain)                                                  \
     METHOD(getRequiredComponents, "OvrinEngine", "AttributeHelperEngine", "GetRequiredComponents", kLater)                   \
     METHOD(getParentTypeDisallowingMultipleInclusion, "OvrinEngine", "AttributeHelperEngine",                                \
            "GetParentTypeDisallowingMultipleInclusion", kLater)                                                              \
@@ -134,7 +134,7 @@ enum class CommonEntryPresence
     METHOD(makeMasterEventCurrent, "OvrinEngine", "Event", "Internal_MakeMasterEventCurrent", kLater)                        \
     METHOD(doSendMouseEvents, "OvrinEngine", "SendMouseEvents", "DoSendMouseEvents", kLater)                                 \
     METHOD(setProjectFolder, "OvrinEngine", "StackTraceUtility", "SetProjectFolder", kLater)                                 \
-    CLASS(gradient, "OvrinEngine", "Gradient", kPlain)                                                                       \
+    CLASS(gradient, "OvrinEngine", "Gradient", kPlain)                                                                      \
     CLASS(gradientColorKey, "OvrinEngine", "GradientColorKey", kLater)                                                       \
     CLASS(gradientAlphaKey, "OvrinEngine", "GradientAlphaKey", kLater)                                                       \
     CLASS(proceduralPropertyDescription, "OvrinEngine", "ProceduralPropertyDescription", kOptional)                          \

@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
@@ -101,6 +102,15 @@ void InstallRenderingFrameSteps()
     steps.IntermediateRenderersClear = &IntermediateRenderersClear;
     steps.TextMeshGarbageCollect = &TextMeshGenerator::GarbageCollect;
     steps.RenderBufferGarbageCollect = [](int frames) { GetRenderBufferManager().GarbageCollect(frames); };
+    steps.UpdateAllSkinning = &SkinnedMeshRenderer::UpdateAllSkinning;
+    GetSkinningSettingsHooks().qualityBlendWeights = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().blendWeights : 4;
+    };
+    GetSkinningSettingsHooks().gpuSkinning = [] {
+        const PlayerSettings* settings = PeekPlayerSettings();
+        return settings != nullptr && settings->gpuSkinning;
+    };
     RenderingHooks& hooks = GetRenderingHooks();
     hooks.mobileRenderingPath = [] {
         const PlayerSettings* settings = PeekPlayerSettings();

@@ -24,8 +24,6 @@ constexpr uint32_t kMetaRendererLightmap = 0x800001;
 constexpr int kEventBecameVisible = 0;
 constexpr int kEventBecameInvisible = 1;
 
-InstantiateMaterialFunction s_InstantiateMaterial = nullptr;
-
 void OnRendererTransformChanged(Object* receiver, int, MessageData&)
 {
     static_cast<Renderer*>(receiver)->MarkTransformChanged();
@@ -49,11 +47,6 @@ void CleanupRendererClass()
 {
     RendererUpdateList::Get().Clear();
 }
-}
-
-void SetInstantiateMaterialFunction(InstantiateMaterialFunction function)
-{
-    s_InstantiateMaterial = function;
 }
 
 List<Renderer>& RendererUpdateList::Get()
@@ -315,20 +308,23 @@ void Renderer::RendererBecameInvisible()
         alive->InvokeEventCallbacks(kEventBecameInvisible);
 }
 
+void Renderer::RefreshWorldMatrix(Transform* transform)
+{
+    m_TransformInfo.invScale = 1.0f;
+    if (transform != nullptr)
+        m_TransformInfo.transformType = int32_t(transform->GetLocalToWorldMatrix(m_TransformInfo.worldMatrix));
+    else
+    {
+        m_TransformInfo.worldMatrix.SetIdentity();
+        m_TransformInfo.transformType = 0;
+    }
+}
+
 void Renderer::UpdateTransformInfo()
 {
     Transform* transform = GetRenderingTransform();
     if (m_TransformDirty)
-    {
-        m_TransformInfo.invScale = 1.0f;
-        if (transform != nullptr)
-            m_TransformInfo.transformType = int32_t(transform->GetLocalToWorldMatrix(m_TransformInfo.worldMatrix));
-        else
-        {
-            m_TransformInfo.worldMatrix.SetIdentity();
-            m_TransformInfo.transformType = 0;
-        }
-    }
+        RefreshWorldMatrix(transform);
     if (m_BoundsDirty)
         UpdateLocalAABB();
     TransformAABB(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix, m_TransformInfo.worldAABB);
@@ -380,7 +376,7 @@ void Renderer::SetMaterialCount(int count)
 Material* Renderer::GetInstantiatedMaterial(int index, bool quiet)
 {
     Material* shared = index >= 0 && index < GetMaterialCount() ? m_Materials[size_t(index)].Resolve() : nullptr;
-    Material* copy = s_InstantiateMaterial != nullptr ? s_InstantiateMaterial(shared, *this, quiet) : shared;
+    Material* copy = Material::GetInstantiatedMaterial(shared, this, quiet);
     const int32_t copyID = copy != nullptr ? copy->GetInstanceID() : 0;
     if (index >= 0 && (index >= GetMaterialCount() || m_Materials[size_t(index)].GetInstanceID() != copyID))
     {

@@ -64,7 +64,7 @@ public:
     void SetMaterialCount(int count);
     void SetMaterialAtIndex(PPtr<Material> material, int index) { m_Materials[size_t(index)] = material; }
     const std::vector<PPtr<Material>>& GetMaterials() const { return m_Materials; }
-    // The renderer's own copy of a slot's material (made through the installed maker).
+    // The renderer's own copy of a slot's material, stored in the slot.
     Material* GetInstantiatedMaterial(int index, bool quiet);
     const std::vector<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
     void SetSubsetIndex(int materialIndex, int subMesh);
@@ -109,6 +109,10 @@ public:
 
     ListNode<Renderer>& GetUpdateNode() { return m_UpdateNode; }
 
+protected:
+    // The world matrix and transform type from transform (identity without one), inverse scale 1.
+    void RefreshWorldMatrix(Transform* transform);
+
 private:
     friend class RendererUpdateList;
     void RefreshSceneNode();
@@ -144,10 +148,6 @@ public:
     static List<Renderer>& Get();
 };
 
-// What a script's material property makes of a shared material: the renderer's own copy. Installed
-// by the materials' owner; without it the shared material itself is answered.
-using InstantiateMaterialFunction = Material* (*)(Material* shared, Renderer& renderer, bool quiet);
-void SetInstantiateMaterialFunction(InstantiateMaterialFunction function);
 
 // The bounds of what a game object draws, in its local space: the visible renderer's, else found is
 // false and the bounds are zero.

@@ -1,24 +1,39 @@
 // The native halves the managed math types read, and the layouts they share with the engine's math.
 
+#include "Managed/Engine/Bounds.h"
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/Color32.h"
+#include "Managed/Engine/LayerMask.h"
 #include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/Matrix4x4.h"
+#include "Managed/Engine/Plane.h"
 #include "Managed/Engine/Quaternion.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/Vector2.h"
 #include "Managed/Engine/Vector3.h"
 #include "Managed/Engine/Vector4.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/TagManager.h"
+#include "Runtime/ObjectModel/Math/AABB.h"
 #include "Runtime/ObjectModel/Math/Color.h"
+#include "Runtime/ObjectModel/Math/Intersection.h"
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Plane.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/ObjectModel/Math/Ray.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Math/Vector4.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ScriptBindings/LookRotation.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
+#include <string>
 
 // Value types cross to the engine by pointer: each managed vector is laid out as its engine twin.
 template <class Managed, class Native> constexpr bool kSameVectorLayout =
@@ -39,6 +54,19 @@ static_assert(kSameVectorLayout<ovrinengine::Quaternion, Quaternionf> && offseto
 static_assert(kSameVectorLayout<ovrinengine::Rect, Rectf> && offsetof(ovrinengine::Rect, m_YMin) == offsetof(Rectf, y) &&
               offsetof(ovrinengine::Rect, m_Width) == offsetof(Rectf, width) &&
               offsetof(ovrinengine::Rect, m_Height) == offsetof(Rectf, height));
+// Column after column, as the engine's matrix stores its sixteen floats.
+static_assert(sizeof(ovrinengine::Matrix4x4) == sizeof(Matrix4x4f) && alignof(ovrinengine::Matrix4x4) == alignof(Matrix4x4f) &&
+              offsetof(ovrinengine::Matrix4x4, m10) == sizeof(float) * 1 && offsetof(ovrinengine::Matrix4x4, m01) == sizeof(float) * 4 &&
+              offsetof(ovrinengine::Matrix4x4, m13) == sizeof(float) * 13 && offsetof(ovrinengine::Matrix4x4, m33) == sizeof(float) * 15);
+// Centre, then extents; origin, then direction; normal, then distance.
+static_assert(kSameVectorLayout<ovrinengine::Bounds, AABB> && offsetof(ovrinengine::Bounds, m_Center) == offsetof(AABB, m_Center) &&
+              offsetof(ovrinengine::Bounds, m_Extents) == offsetof(AABB, m_Extent));
+static_assert(kSameVectorLayout<ovrinengine::Ray, Ray> && offsetof(ovrinengine::Ray, m_Origin) == offsetof(Ray, origin) &&
+              offsetof(ovrinengine::Ray, m_Direction) == offsetof(Ray, direction));
+static_assert(kSameVectorLayout<ovrinengine::Plane, Plane> && offsetof(ovrinengine::Plane, m_Normal) == offsetof(Plane, normal) &&
+              offsetof(ovrinengine::Plane, m_Distance) == offsetof(Plane, distance));
+// The mask crosses as the engine's 32-bit layer bits.
+static_assert(sizeof(ovrinengine::LayerMask) == sizeof(uint32_t) && offsetof(ovrinengine::LayerMask, m_Mask) == 0);
 
 namespace MathBindings
 {
@@ -71,10 +99,124 @@ ManagedQuaternion FromEulerRad(ovrinengine::Vector3* euler)
     return ToManaged(QuaternionFromEuler(std::bit_cast<Vector3f>(*euler)));
 }
 
+// The frame of forward and upwards (an up along forward is ignored); a zero forward is logged and
+// leaves the identity.
+ManagedQuaternion LookRotation(ovrinengine::Vector3* forward, ovrinengine::Vector3* upwards)
+{
+    Quaternionf result = Quaternionf::identity;
+    if (!LookRotationOrShortestArc(std::bit_cast<Vector3f>(*forward), std::bit_cast<Vector3f>(*upwards), result))
+        LogString("Look rotation viewing vector is zero");
+    return ToManaged(result);
+}
+
+// Normalised first; a rotation shorter than 1e-5 counts as the identity.
+ovrinengine::Vector3 ToEulerRad(ManagedQuaternion* rotation)
+{
+    const Quaternionf q = std::bit_cast<Quaternionf>(*rotation);
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    Vector3f euler;
+    QuaternionToEuler(length < 1e-5f ? Quaternionf::identity : q / length, euler);
+    return std::bit_cast<ovrinengine::Vector3>(euler);
+}
+
+using ManagedMatrix = ovrinengine::Matrix4x4;
+
+const Matrix4x4f& ToEngine(const ManagedMatrix* m)
+{
+    return *reinterpret_cast<const Matrix4x4f*>(m);
+}
+ManagedMatrix ToManaged(const Matrix4x4f& m)
+{
+    return std::bit_cast<ManagedMatrix>(m);
+}
+
+// Its success is not reported: a singular matrix inverts to zeros.
+ManagedMatrix MatrixInverse(ManagedMatrix* m)
+{
+    Matrix4x4f result = ToEngine(m);
+    result.InvertGeneral(result);
+    return ToManaged(result);
+}
+ManagedMatrix MatrixTranspose(ManagedMatrix* m)
+{
+    Matrix4x4f result = ToEngine(m);
+    return ToManaged(result.Transpose());
+}
+bool MatrixInvert(ManagedMatrix* inMatrix, ManagedMatrix* dest)
+{
+    Matrix4x4f inverse;
+    const bool inverted = ToEngine(inMatrix).InvertGeneral(inverse);
+    *dest = ToManaged(inverse);
+    return inverted;
+}
+bool MatrixIsIdentity(ManagedMatrix* self)
+{
+    return ToEngine(self).IsIdentity(1e-5f);
+}
+ManagedMatrix MatrixTRS(ovrinengine::Vector3* pos, ManagedQuaternion* q, ovrinengine::Vector3* s)
+{
+    Matrix4x4f result;
+    result.SetTRS(std::bit_cast<Vector3f>(*pos), std::bit_cast<Quaternionf>(*q), std::bit_cast<Vector3f>(*s));
+    return ToManaged(result);
+}
+ManagedMatrix MatrixOrtho(float left, float right, float bottom, float top, float zNear, float zFar)
+{
+    Matrix4x4f result;
+    return ToManaged(result.SetOrtho(left, right, bottom, top, zNear, zFar));
+}
+ManagedMatrix MatrixPerspective(float fov, float aspect, float zNear, float zFar)
+{
+    Matrix4x4f result;
+    return ToManaged(result.SetPerspective(fov, aspect, zNear, zFar));
+}
+
+const AABB& ToEngine(const ovrinengine::Bounds* bounds)
+{
+    return *reinterpret_cast<const AABB*>(bounds);
+}
+bool BoundsContains(ovrinengine::Bounds* m, ovrinengine::Vector3* point)
+{
+    return ToEngine(m).Contains(std::bit_cast<Vector3f>(*point));
+}
+float BoundsSqrDistance(ovrinengine::Bounds* m, ovrinengine::Vector3* point)
+{
+    return SqrDistancePointAABB(std::bit_cast<Vector3f>(*point), ToEngine(m));
+}
+// distance is written only for a hit.
+bool BoundsIntersectRay(ovrinengine::Ray* ray, ovrinengine::Bounds* bounds, float* distance)
+{
+    return IntersectRayAABB(std::bit_cast<Ray>(*ray), ToEngine(bounds), *distance);
+}
+
+// Outside 0 to 31 (negative numbers too, compared unsigned) the table logs and answers "".
+TavrecString* LayerToName(int32_t layer)
+{
+    return ScriptingStringNew(std::string(TagManager::LayerToName(static_cast<uint32_t>(layer))).c_str());
+}
+// A null name is the empty name.
+int32_t NameToLayer(TavrecString* layerName)
+{
+    return TagManager::NameToLayer(ScriptingStringToUtf8(layerName));
+}
+
 const ScriptBindingList s_Bindings{
     Bind<ovrinengine::Mathf::Calls::get_deltaTime>(&GetDeltaTime),
     Bind<ManagedQuaternion::Calls::INTERNAL_CALL_Slerp>(&Slerp),
     Bind<ManagedQuaternion::Calls::INTERNAL_CALL_Inverse>(&Inverse),
     Bind<ManagedQuaternion::Calls::INTERNAL_CALL_Internal_FromEulerRad>(&FromEulerRad),
+    Bind<ManagedQuaternion::Calls::INTERNAL_CALL_LookRotation>(&LookRotation),
+    Bind<ManagedQuaternion::Calls::INTERNAL_CALL_Internal_ToEulerRad>(&ToEulerRad),
+    Bind<ManagedMatrix::Calls::INTERNAL_CALL_Inverse>(&MatrixInverse),
+    Bind<ManagedMatrix::Calls::INTERNAL_CALL_Transpose>(&MatrixTranspose),
+    Bind<ManagedMatrix::Calls::INTERNAL_CALL_Invert>(&MatrixInvert),
+    Bind<ManagedMatrix::Calls::get_isIdentity>(&MatrixIsIdentity),
+    Bind<ManagedMatrix::Calls::INTERNAL_CALL_TRS>(&MatrixTRS),
+    Bind<ManagedMatrix::Calls::Ortho>(&MatrixOrtho),
+    Bind<ManagedMatrix::Calls::Perspective>(&MatrixPerspective),
+    Bind<ovrinengine::Bounds::Calls::INTERNAL_CALL_Internal_Contains>(&BoundsContains),
+    Bind<ovrinengine::Bounds::Calls::INTERNAL_CALL_Internal_SqrDistance>(&BoundsSqrDistance),
+    Bind<ovrinengine::Bounds::Calls::INTERNAL_CALL_Internal_IntersectRay>(&BoundsIntersectRay),
+    Bind<ovrinengine::LayerMask::Calls::LayerToName>(&LayerToName),
+    Bind<ovrinengine::LayerMask::Calls::NameToLayer>(&NameToLayer),
 };
 }

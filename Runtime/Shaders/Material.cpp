@@ -5,11 +5,15 @@
 
 #include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Serialize/AlignedString.h"
 #include "Runtime/Shaders/Fragmora/Pass.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Fragmora/TexEnv.h"
+#include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
 #include <algorithm>
@@ -106,6 +110,51 @@ Material* Material::CreateMaterialCopy(const Material& source, unsigned hideFlag
     material->m_SavedProperties.AddMissingFrom(source.m_SavedProperties);
     material->BuildProperties();
     return material;
+}
+
+Material* Material::GetDefaultDiffuseMaterial()
+{
+    // Only the ID is kept: a destroyed material is made again.
+    static int32_t s_InstanceID = 0;
+    if (Material* live = ResolveInstanceIDAs<Material>(s_InstanceID))
+        return live;
+    ScriptMapper* mapper = GetScriptMapper();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Diffuse") : nullptr;
+    Material* material = CreateMaterialForShader(shader != nullptr ? shader : Shader::GetDefault(), 13);
+    s_InstanceID = material->GetInstanceID();
+    return material;
+}
+
+Material* Material::GetInstantiatedMaterial(Material* material, const Object* renderer, bool quiet)
+{
+    if (material == nullptr)
+        material = GetDefaultDiffuseMaterial();
+    const int32_t rendererID = renderer != nullptr ? renderer->GetInstanceID() : 0;
+    if (material->m_OwnerInstanceID == rendererID)
+        return material;
+    if (!quiet && !IsWorldPlaying())
+        ErrorStringObject("Instantiating material due to calling renderer.material during edit mode. This will leak "
+                          "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
+                          rendererID);
+    Material* copy = NewInstance();
+    copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
+    copy->m_Shader = material->m_Shader;
+    copy->m_OwnerInstanceID = rendererID;
+    if (material->m_PropertySheet != nullptr)
+    {
+        if (copy->m_PropertySheet != nullptr)
+            copy->m_PropertySheet->Release();
+        copy->m_PropertySheet = new Fragmora::PropertySheet(*material->m_PropertySheet);
+        copy->m_PropertySheet->SetOwner(copy);
+    }
+    copy->m_CustomRenderQueue = material->m_CustomRenderQueue;
+    copy->m_SavedProperties = material->m_SavedProperties;
+    copy->m_ShaderKeywords = material->m_ShaderKeywords;
+    copy->m_KeywordSet = material->m_KeywordSet;
+    copy->m_StateHash = material->m_StateHash;
+    copy->m_ShadowCasterHash = material->m_ShadowCasterHash;
+    copy->m_ShadowCollectorHash = material->m_ShadowCollectorHash;
+    return copy;
 }
 
 void Material::Reset()
@@ -344,7 +393,7 @@ void Material::SetTexture(int32_t id, Texture* texture)
     Shader* shader = m_Shader.Resolve();
     if (shader != nullptr && shader->GetShaderLabShader() != nullptr)
         if (Fragmora::PropertySheet* sheet = SheetForChange())
-            sheet->SetTexture(id, dynamic_cast<Fragmora::TexEnvTexture*>(texture));
+            sheet->SetTexture(id, Fragmora::TexEnvTextureOrNull(texture));
     UpdateHashesForProperty(id);
 }
 

@@ -38,6 +38,15 @@ public:
     static Material* CreateMaterialForShader(Shader* shader, unsigned hideFlags);
     // The source's shader, name and saved values (not its keywords or queue).
     static Material* CreateMaterialCopy(const Material& source, unsigned hideFlags);
+    // The material of the shader named "Diffuse" (the default shader when none), made again when
+    // the last one was destroyed.
+    static Material* GetDefaultDiffuseMaterial();
+    // The renderer's own copy of a shared material (the default diffuse one for null): the material
+    // itself when it already is that renderer's copy, else a new " (Instance)" with its values,
+    // keywords, queue and hashes. Outside play an unquiet call logs that the copy leaks.
+    static Material* GetInstantiatedMaterial(Material* material, const Object* renderer, bool quiet);
+    // The renderer the material was instantiated for; 0 for a shared material.
+    int32_t GetOwnerInstanceID() const { return m_OwnerInstanceID; }
 
     // The shader, or the default shader when it is missing or dead.
     Shader* GetShader() const;

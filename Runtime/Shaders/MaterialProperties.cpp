@@ -9,6 +9,7 @@
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/TexEnv.h"
+#include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,8 +157,8 @@ void OvrinPropertySheet::AssignToPropertySheet(Fragmora::PropertySheet& sheet) c
         if (saved == m_TexEnvs.end())
             continue;
         const OvrinTexEnv& env = saved->second;
-        // Textures show in environments through the texture area's side of the interface.
-        auto* texture = dynamic_cast<Fragmora::TexEnvTexture*>(env.m_Texture.Resolve());
+        // Textures show in environments through the view each keeps.
+        Fragmora::TexEnvTexture* texture = Fragmora::TexEnvTextureOrNull(env.m_Texture.Resolve());
         sheet.SetTextureWithScaleOffset(id, texture, env.m_Scale.x, env.m_Scale.y, env.m_Offset.x, env.m_Offset.y);
     }
 }

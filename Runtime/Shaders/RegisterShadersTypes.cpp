@@ -1,10 +1,12 @@
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Fragmora/Pass.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
 #include "Runtime/Shaders/Material.h"
@@ -22,6 +24,7 @@ void RegisterShadersTypes()
     // device is made again.
     GetGlobalCallbacks()[kGlobalCallbacksGraphicsInitialized].Register(&Fragmora::InitializeGlobals);
     SetRecreateAllGpuProgramsHook(&Shader::RecreateAllGpuPrograms);
+    SetGfxDeviceReleaseHook(&Fragmora::ReleasePassObjectsOfDevice);
     Fragmora::InstallTextureEnvironmentHooks();
     Fragmora::SetDefaultTextureIDHook(&GetDefaultTextureIdForDimension);
 }

@@ -218,6 +218,19 @@ void Shader::ParseShaderText(const char* text, size_t length)
     }
 }
 
+int Shader::GetMaximumLOD() const
+{
+    return m_Parsed != nullptr ? m_Parsed->maximumLOD : -1;
+}
+
+void Shader::SetMaximumLOD(int lod)
+{
+    if (!HasOwnForm())
+        return;
+    m_Parsed->maximumLOD = lod;
+    PostParseSetup();
+}
+
 void Shader::PostParseSetup()
 {
     m_ShadowCasterPass = m_ShadowCollectorPass = nullptr;

@@ -64,6 +64,10 @@ public:
     // The shader a text refers to by name: baked, only among the dependencies (by name or legacy
     // name); otherwise through the script mapper, recording it among the dependencies.
     static Shader* FindReferencedShader(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked);
+    // The shader's own LOD limit (-1: the global one); a new value re-selects its active
+    // subshader. The default shader's shared form keeps its own.
+    int GetMaximumLOD() const;
+    void SetMaximumLOD(int lod);
     static int GetGlobalMaximumLOD();
     // A new value re-selects the active subshader of every loaded shader.
     static void SetGlobalMaximumLOD(int lod);

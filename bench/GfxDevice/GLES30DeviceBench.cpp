@@ -16,6 +16,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GLESBench.h"
 
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -114,21 +115,8 @@ struct DeviceScene
     // keeps it) in a uniform block.
     static GLuint LinkRawProgram(const char* vertex)
     {
-        const char* fragment =
-            "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
-        GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
-        glShaderSource(shaders[0], 1, &vertex, nullptr);
-        glShaderSource(shaders[1], 1, &fragment, nullptr);
-        const GLuint program = glCreateProgram();
-        for (GLuint shader : shaders)
-        {
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glBindAttribLocation(program, 0, "v");
-        glLinkProgram(program);
-        return program;
+        return LinkBenchProgram(
+            vertex, "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n", {"v"});
     }
 
     void MakeRawPeer()

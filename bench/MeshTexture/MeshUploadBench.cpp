@@ -19,6 +19,7 @@
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
+#include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 
 #include <GLES3/gl3.h>
@@ -34,20 +35,8 @@ constexpr uint32_t kUploadTriangles = kUploadVertices - 2;
 
 void StartMeshAreas()
 {
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    InitEngineRuntimeOnce();
-    RegisterObjectModelTypes();
-    RegisterGameManagersTypes();
-    RegisterAssetFilesTypes();
-    RegisterMeshTextureTypes();
-    RunClassRegistrationCallbacks();
-    MessageRegistry::Create();
-    InitManagerClassIDTable();
-    RunClassInitializeCallbacks();
-    MessageRegistry::Get()->Build();
+    StartEngineAreasForBench(
+        {&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes, &RegisterMeshTextureTypes});
 }
 
 bool AcceptUploadSurface(int)

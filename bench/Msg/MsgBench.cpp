@@ -1,16 +1,23 @@
 // Decoding and encoding the same bytes as libprotobuf's generated code: the player's record, a bag
-// of 200 items, 100 heroes and a list of 50 servers. The peer makes a fresh message per decode,
-// on an arena whose blocks come from glibc, and, in the second ratio, without an arena. Goals:
-// encode at least its throughput (ratio <= 1), decode at least 0.7 of it (ratio <= 1 / 0.7): ours
-// allocates collected objects, its arena does not. Managed bytes per decode are printed beside.
+// of 200 items, 100 heroes and a list of 50 servers; the real-time battle's message with its five
+// parts, five targets of five buffs each and five of every other list, which arrives at action
+// rate during a fight; a hall page of 8 rooms; the activity record with five of each list. The
+// peer makes a fresh message per decode, on an arena whose blocks come from glibc, and, in the
+// second ratio, without an arena. Goals: encode at least its throughput (ratio <= 1), decode at
+// least 0.7 of it (ratio <= 1 / 0.7): ours allocates collected objects, its arena does not.
+// Managed bytes and allocations per decode are printed beside.
 
 #include "bench/Support/BenchRatio.h"
 
 #include "Game/Msg/MessageTypes.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/ActivityInfo.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/RoomsData.tav.h"
 #include "Game/Msg/Classes/ServerList.tav.h"
+#include "Game/Msg/Classes/SyncPkFight.tav.h"
+#include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/vm/Runtime.h"
 
 #include "msg.pb.h"
@@ -42,8 +49,9 @@ void StartRuntimeOnce()
     (void)started;
 }
 
-// Every field set: numbers over their range, short texts, one level of nested records.
-void FillPeer(std::mt19937& random, pb::Message& message, int depth)
+// Every field set: numbers over their range, short texts, nested records to maxDepth; with
+// everyList, each list holds that many elements (else lists stay empty).
+void FillPeer(std::mt19937& random, pb::Message& message, int depth, int maxDepth = 1, int everyList = 0)
 {
     const pb::Reflection* reflection = message.GetReflection();
     const pb::Descriptor* descriptor = message.GetDescriptor();
@@ -52,7 +60,16 @@ void FillPeer(std::mt19937& random, pb::Message& message, int depth)
         const pb::FieldDescriptor* field = descriptor->field(i);
         uint32_t word = static_cast<uint32_t>(random() >> (random() % 32));
         if (field->is_repeated())
+        {
+            for (int n = 0; n < everyList && depth < maxDepth; ++n)
+                if (field->cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE)
+                    FillPeer(random, *reflection->AddMessage(&message, field), depth + 1, maxDepth, everyList);
+                else if (field->cpp_type() == pb::FieldDescriptor::CPPTYPE_UINT32)
+                    reflection->AddUInt32(&message, field, word + n);
+                else
+                    reflection->AddString(&message, field, "item-" + std::to_string(word % 1000 + n));
             continue;
+        }
         switch (field->cpp_type())
         {
         case pb::FieldDescriptor::CPPTYPE_UINT32: reflection->SetUInt32(&message, field, word); break;
@@ -62,20 +79,24 @@ void FillPeer(std::mt19937& random, pb::Message& message, int depth)
         case pb::FieldDescriptor::CPPTYPE_FLOAT: reflection->SetFloat(&message, field, static_cast<float>(word) / 3); break;
         case pb::FieldDescriptor::CPPTYPE_STRING: reflection->SetString(&message, field, "name-" + std::to_string(word % 100000)); break;
         case pb::FieldDescriptor::CPPTYPE_MESSAGE:
-            if (depth < 1)
-                FillPeer(random, *reflection->MutableMessage(&message, field), depth + 1);
+            if (depth < maxDepth)
+                FillPeer(random, *reflection->MutableMessage(&message, field), depth + 1, maxDepth, everyList);
             break;
         default: break;
         }
     }
 }
 
-std::string Body(const char* name, int elements)
+// A body of the class: its first list with elements records, or (elements 0) every field set; with
+// everyList, every list at every depth holds that many elements, nested records to depth 3.
+std::string Body(const char* name, int elements, int everyList)
 {
     std::mt19937 random(74);
     const pb::Descriptor* descriptor = pb::DescriptorPool::generated_pool()->FindMessageTypeByName(name);
     std::unique_ptr<pb::Message> message(pb::MessageFactory::generated_factory()->GetPrototype(descriptor)->New());
-    if (elements == 0)
+    if (everyList != 0)
+        FillPeer(random, *message, 0, 3, everyList);
+    else if (elements == 0)
         FillPeer(random, *message, 0);
     else
         for (int i = 0; i < elements; ++i)
@@ -108,10 +129,10 @@ template <class Peer>
 }
 
 template <class Ours, class Peer>
-void DecodeBench(benchmark::State& state, const char* name, int elements, bool arena)
+void DecodeBench(benchmark::State& state, const char* name, int elements, int everyList, bool arena)
 {
     StartRuntimeOnce();
-    std::string bytes = Body(name, elements);
+    std::string bytes = Body(name, elements, everyList);
     Ref<ArrayOf<uint8_t>> managed = ArrayOf<uint8_t>::New(static_cast<int32_t>(bytes.size()));
     std::memcpy(managed->Data(), bytes.data(), bytes.size());
     constexpr int kPerRun = 20;
@@ -120,6 +141,13 @@ void DecodeBench(benchmark::State& state, const char* name, int elements, bool a
     for (int i = 0; i < kCounted; ++i)
         Ours::Deserialize(managed);
     state.counters["managed_bytes_per_decode"] = static_cast<double>(GC_get_total_bytes() - before) / kCounted;
+    // Counted through the collector's stress hook, with an interval too long to collect.
+    int32_t stress = tavrec::gc::GetCollectorStress();
+    tavrec::gc::SetCollectorStress(INT32_MAX);
+    uint32_t allocations = tavrec::gc::GetStressedAllocationCount();
+    Ours::Deserialize(managed);
+    state.counters["managed_allocations_per_decode"] = tavrec::gc::GetStressedAllocationCount() - allocations;
+    tavrec::gc::SetCollectorStress(stress);
     state.counters["body_bytes"] = static_cast<double>(bytes.size());
     PairedSideBySide(state, 15, kPerRun, 1 / 0.7,
         [&] {
@@ -143,10 +171,10 @@ template <class Peer>
 }
 
 template <class Ours, class Peer>
-void EncodeBench(benchmark::State& state, const char* name, int elements)
+void EncodeBench(benchmark::State& state, const char* name, int elements, int everyList)
 {
     StartRuntimeOnce();
-    std::string bytes = Body(name, elements);
+    std::string bytes = Body(name, elements, everyList);
     Ref<ArrayOf<uint8_t>> managed = ArrayOf<uint8_t>::New(static_cast<int32_t>(bytes.size()));
     std::memcpy(managed->Data(), bytes.data(), bytes.size());
     Ref<Ours> ours = Ours::Deserialize(managed);
@@ -164,25 +192,28 @@ void EncodeBench(benchmark::State& state, const char* name, int elements)
         });
 }
 
-#define MSG_BENCHES(Name, Elements)                                                                                   \
+#define MSG_BENCHES(Name, Elements, EveryList)                                                                        \
     void BM_Decode##Name##_AgainstLibprotobufArena(benchmark::State& state)                                           \
     {                                                                                                                 \
-        DecodeBench<msg::Name, Msg::Name>(state, "Msg." #Name, Elements, true);                                       \
+        DecodeBench<msg::Name, Msg::Name>(state, "Msg." #Name, Elements, EveryList, true);                            \
     }                                                                                                                 \
     void BM_Decode##Name##_AgainstLibprotobufNoArena(benchmark::State& state)                                         \
     {                                                                                                                 \
-        DecodeBench<msg::Name, Msg::Name>(state, "Msg." #Name, Elements, false);                                      \
+        DecodeBench<msg::Name, Msg::Name>(state, "Msg." #Name, Elements, EveryList, false);                           \
     }                                                                                                                 \
     void BM_Encode##Name##_AgainstLibprotobuf(benchmark::State& state)                                                \
     {                                                                                                                 \
-        EncodeBench<msg::Name, Msg::Name>(state, "Msg." #Name, Elements);                                             \
+        EncodeBench<msg::Name, Msg::Name>(state, "Msg." #Name, Elements, EveryList);                                  \
     }                                                                                                                 \
     BENCHMARK(BM_Decode##Name##_AgainstLibprotobufArena);                                                             \
     BENCHMARK(BM_Decode##Name##_AgainstLibprotobufNoArena);                                                           \
     BENCHMARK(BM_Encode##Name##_AgainstLibprotobuf);
 
-MSG_BENCHES(PlayerData, 0)
-MSG_BENCHES(ItemData, 200)
-MSG_BENCHES(HeroData, 100)
-MSG_BENCHES(ServerList, 50)
+MSG_BENCHES(PlayerData, 0, 0)
+MSG_BENCHES(ItemData, 200, 0)
+MSG_BENCHES(HeroData, 100, 0)
+MSG_BENCHES(ServerList, 50, 0)
+MSG_BENCHES(SyncPkFight, 0, 5)
+MSG_BENCHES(RoomsData, 0, 8)
+MSG_BENCHES(ActivityInfo, 0, 5)
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "fuzz/Support/FuzzInput.h"
+#include "fuzz/Support/FuzzScene.h"
 #include "tests/Support/EngineTestSupport.h"
 
 #include <vector>
@@ -47,13 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ParticleSystem& system = StartOnce();
     system.Stop();
     system.Clear(false);
-    size_t length = fuzzinput::Take<uint16_t>(data, size);
-    length = length < size ? length : size;
-    ReadObjectFromBuffer(system, data, length, kTransferObjectCopy);
-    data += length;
-    size -= length;
-    system.CheckConsistency();
-    system.AfterLoad(0);
+    fuzzscene::ReadPiece(system, data, size);
     system.Play(true);
     for (int frame = 0; frame < 4; ++frame)
     {

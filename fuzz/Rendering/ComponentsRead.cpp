@@ -25,12 +25,17 @@
 #include "Runtime/Rendering/SceneSettings.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "fuzz/Support/FuzzInput.h"
+#include "fuzz/Support/FuzzScene.h"
 #include "tests/Support/EngineTestSupport.h"
 
 #include <cstdlib>
 
 namespace
 {
+using fuzzscene::AddTo;
+using fuzzscene::MakeActive;
+using fuzzscene::ReadPiece;
+
 struct Objects
 {
     Camera* camera;
@@ -39,23 +44,6 @@ struct Objects
     OcclusionPortal* portal;
     SceneSettings* settings;
 };
-
-template <class T>
-T& AddTo(GameObject& gameObject)
-{
-    T* component = CreateObjectFromCode<T>();
-    gameObject.AddComponentInternal(*component);
-    return *component;
-}
-
-GameObject& MakeActive(const char* name)
-{
-    GameObject* gameObject = CreateObjectFromCode<GameObject>();
-    gameObject->SetName(name);
-    AddTo<Transform>(*gameObject);
-    gameObject->Activate();
-    return *gameObject;
-}
 
 const Objects& StartOnce()
 {
@@ -78,18 +66,6 @@ const Objects& StartOnce()
     return objects;
 }
 
-// Reads the next length-prefixed piece of the input into object, as loading does (the component
-// stays on its game object), then repairs and wakes it.
-void ReadPiece(Object& object, const uint8_t*& data, size_t& size)
-{
-    size_t length = fuzzinput::Take<uint16_t>(data, size);
-    length = length < size ? length : size;
-    ReadObjectFromBuffer(object, data, length, kTransferObjectCopy);
-    data += length;
-    size -= length;
-    object.CheckConsistency();
-    object.AfterLoad(0);
-}
 
 void Cull(Camera& camera, uint8_t flags)
 {

@@ -218,6 +218,11 @@ int32_t GetCollectorStress()
     return s_StressInterval.load(std::memory_order_relaxed);
 }
 
+uint32_t GetStressedAllocationCount()
+{
+    return s_StressAllocations.load(std::memory_order_relaxed);
+}
+
 void* AllocateUncollectable(size_t size)
 {
     // Scanned containers with static storage may allocate before start-up configures the collector.

@@ -36,6 +36,9 @@ void StartWorld();
 constexpr const char* kCollectorStressVariable = "TAVREC_GC_STRESS";
 void SetCollectorStress(int32_t collectEvery);
 int32_t GetCollectorStress();
+// Managed allocations made while collector stress was on (wrapping at 2^32): a test counts what an
+// operation allocates as the difference around it, with an interval too long to collect.
+uint32_t GetStressedAllocationCount();
 
 // The heap's start size in megabytes, read by Initialize from the environment variable below (0:
 // the collector's own small start). The library's default heap collects every few thousand small

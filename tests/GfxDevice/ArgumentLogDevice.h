@@ -429,7 +429,7 @@ public:
     }
     bool QueueSkinningJob(const SkinMeshInfo& job, VBO* buffer) override
     {
-        Args("QueueSkinningJob", job.vertexCount, job.stride, Buffer(buffer));
+        Args("QueueSkinningJob", job.vertexCount, job.inStride, Buffer(buffer));
         return FakeGfxDevice::QueueSkinningJob(job, buffer);
     }
     void EndSkinningJobs() override

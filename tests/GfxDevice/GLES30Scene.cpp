@@ -320,4 +320,26 @@ std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count)
     glDeleteProgram(program);
     return pixels;
 }
+
+void PrepareUnlitOpaqueFrame(GfxDevice& device)
+{
+    device.InvalidateState();
+    RenderSurfaceHandle colors[1] = {device.GetBackBufferColorSurface()};
+    device.SetRenderTargets(1, colors, device.GetBackBufferDepthSurface(), 0, 0);
+    device.SetViewport(0, 0, kSceneSize, kSceneSize);
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    device.SetProjectionMatrix(Matrix4x4f::identity);
+    GfxBlendStateDescriptor opaque{};
+    opaque.sourceColor = opaque.sourceAlpha = 1;
+    opaque.destColor = opaque.destAlpha = 0;
+    opaque.writeMask = 15;
+    device.SetBlendState(device.CreateBlendState(&opaque), 0.0f);
+    device.SetLightingFlags(false, false, false);
+    device.DisableFog();
+    TextureCombinersHandle* none = device.CreateTextureCombiners(0, nullptr, nullptr, false, false);
+    device.SetTextureCombiners(none, nullptr);
+    device.DeleteTextureCombiners(none);
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+}
 }

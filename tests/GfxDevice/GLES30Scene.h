@@ -58,6 +58,11 @@ private:
     static void CountGLErrorsFromNowOn();
 };
 
+// The plain start of a frame on the back buffer: the whole scene's viewport, identity view and
+// projection, opaque, no lighting, fog or texture stages, cleared to black. The world matrix is
+// the caller's.
+void PrepareUnlitOpaqueFrame(GfxDevice& device);
+
 // Each channel within 1% of full scale.
 void ExpectNear(const Pixel& actual, const Pixel& expected, const char* what);
 // The same quad in raw GL: a constant colour over x in [left, right].

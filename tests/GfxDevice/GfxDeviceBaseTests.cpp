@@ -292,6 +292,17 @@ TEST_F(GfxDeviceBaseTest, ADynamicBatchNeverWritesPastItsChunk)
     EXPECT_EQ(m_Device.dynamicVBO.releasedIndices, 3u);
 }
 
+// A job that only copies its vertices, as the device does until a skinning function is installed.
+SkinMeshInfo CopyJob(const uint8_t* source, uint8_t* destination, int vertexCount, int stride)
+{
+    SkinMeshInfo job;
+    job.inVertices = source;
+    job.outVertices = destination;
+    job.vertexCount = vertexCount;
+    job.inStride = job.outStride = stride;
+    return job;
+}
+
 TEST_F(GfxDeviceBaseTest, SkinningJobsWriteIntoMappedStreamsAndUnmapThemAtTheEnd)
 {
     CreateJobScheduler();
@@ -302,9 +313,10 @@ TEST_F(GfxDeviceBaseTest, SkinningJobsWriteIntoMappedStreamsAndUnmapThemAtTheEnd
     for (int i = 0; i < 36; ++i)
         source[i] = static_cast<uint8_t>(i + 1);
     uint8_t ownOutput[36] = {};
-    SkinMeshInfo toBuffer = {source, nullptr, nullptr, 3, 12};
-    SkinMeshInfo toMemory = {source, ownOutput, nullptr, 3, 12};
-    SkinMeshInfo refused = {source, nullptr, OVRIN_MALLOC(kMemSkinning, 16), 3, 12};
+    SkinMeshInfo toBuffer = CopyJob(source, nullptr, 3, 12);
+    SkinMeshInfo toMemory = CopyJob(source, ownOutput, 3, 12);
+    SkinMeshInfo refused = CopyJob(source, nullptr, 3, 12);
+    refused.memoryBlock = OVRIN_MALLOC(kMemSkinning, 16);
     m_Device.BeginSkinningJobs(3);
     EXPECT_TRUE(m_Device.QueueSkinningJob(toBuffer, target));
     EXPECT_TRUE(m_Device.QueueSkinningJob(toMemory, nullptr));

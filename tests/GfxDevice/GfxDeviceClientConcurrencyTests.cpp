@@ -274,7 +274,10 @@ const std::vector<ClientCase>& ClientCases()
          [](GfxDevice& d) {
              VBO* buffer = d.CreateVBO();
              const float source[6] = {1, 2, 3, 4, 5, 6};
-             SkinMeshInfo job = {reinterpret_cast<const uint8_t*>(source), nullptr, nullptr, 2, 12};
+             SkinMeshInfo job;
+             job.inVertices = reinterpret_cast<const uint8_t*>(source);
+             job.vertexCount = 2;
+             job.inStride = job.outStride = 12;
              d.BeginSkinningJobs(1);
              d.QueueSkinningJob(job, buffer);
              d.EndSkinningJobs();

@@ -183,25 +183,8 @@ VertexChannelAssigns PositionAndColor()
 // lighting or texture stages, onto black.
 void DrawWithDevice(GfxDevice& device, VBO& buffer, const Mesh& mesh)
 {
-    device.InvalidateState();
-    RenderSurfaceHandle colors[1] = {device.GetBackBufferColorSurface()};
-    device.SetRenderTargets(1, colors, device.GetBackBufferDepthSurface(), 0, 0);
-    device.SetViewport(0, 0, kSceneSize, kSceneSize);
+    PrepareUnlitOpaqueFrame(device);
     device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
-    device.SetProjectionMatrix(Matrix4x4f::identity);
-    GfxBlendStateDescriptor opaque{};
-    opaque.sourceColor = opaque.sourceAlpha = 1;
-    opaque.destColor = opaque.destAlpha = 0;
-    opaque.writeMask = 15;
-    device.SetBlendState(device.CreateBlendState(&opaque), 0.0f);
-    device.SetLightingFlags(false, false, false);
-    device.DisableFog();
-    TextureCombinersHandle* none = device.CreateTextureCombiners(0, nullptr, nullptr, false, false);
-    device.SetTextureCombiners(none, nullptr);
-    device.DeleteTextureCombiners(none);
-    const float black[4] = {0, 0, 0, 1};
-    device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
     buffer.DrawVBO(PositionAndColor(), 0, mesh.GetIndexCount(), kPrimitiveTriangles, 0, mesh.GetVertexCount());
     device.FinishRendering();
 }

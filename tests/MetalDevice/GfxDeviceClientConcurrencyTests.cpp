@@ -203,7 +203,10 @@ void MetalSkinningFrame(MetalTestPlatform& platform, GfxDevice& device, std::vec
     VBO* mesh = MetalQuadMesh(device);
     const float skinned[12] = {0, 0, 1, 0, 2, 1, 2, 2, 1, 2, 0, 1};
     device.BeginSkinningJobs(1);
-    SkinMeshInfo job = {reinterpret_cast<const uint8_t*>(skinned), nullptr, nullptr, 4, 12};
+    SkinMeshInfo job;
+    job.inVertices = reinterpret_cast<const uint8_t*>(skinned);
+    job.vertexCount = 4;
+    job.inStride = job.outStride = 12;
     seen.push_back(device.QueueSkinningJob(job, mesh) ? "queued" : "refused");
     device.EndSkinningJobs();
     VertexChannelAssigns channels;

@@ -25,14 +25,6 @@ using tavrec::vm::New;
 
 namespace
 {
-struct Vector
-{
-    const char* className;
-    std::vector<std::pair<std::string, std::string>> values;
-    const char* bytes;
-};
-
-// Each encodes to its bytes, and its bytes decode to an instance that encodes the same again.
 const Vector kVectors[] = {
     // Server list and sign-in.
     {"Msg.Login", {{"Pf", "3"}, {"Uid", "u"}}, "08 03 12 01 75 20 00 28 00"},
@@ -74,23 +66,8 @@ const Vector kVectors[] = {
 
 TEST(MsgBodies, EncodeToTheirBytesAndBack)
 {
-    for (const Vector& v : kVectors)
-    {
-        const auto& layout = LayoutOf(v.className);
-        std::string bytes = ToHex(MessageCoder::EncodeToBytes(Build(layout, v.values), layout));
-        EXPECT_EQ(bytes, v.bytes) << v.className;
-        TavrecObjectHeader* decoded = layout.create();
-        MessageCoder::DecodeBuffer(ManagedBytes(FromHex(v.bytes)), decoded, layout);
-        EXPECT_EQ(ToHex(MessageCoder::EncodeToBytes(decoded, layout)), v.bytes) << v.className;
-    }
+    ExpectVectors(kVectors);
 }
-
-struct Answer
-{
-    const char* className;
-    const char* bytes;
-    const char* values;
-};
 
 TEST(MsgBodies, AnswersDecodeToTheirValuesAndFlags)
 {
@@ -114,13 +91,7 @@ TEST(MsgBodies, AnswersDecodeToTheirValuesAndFlags)
         {"Msg.ShopData", "08 f1 07 12 08 08 01 10 05 18 01 20 00 18 00 20 02",
          "Id=1009+ Items=[{Slot=1+ Id=5+ Flag=1+ Discount=0+}]+ Time=0+ Fresh=2+"},
     };
-    for (const Answer& a : answers)
-    {
-        const auto& layout = LayoutOf(a.className);
-        TavrecObjectHeader* instance = layout.create();
-        std::string failure = Thrown([&] { MessageCoder::DecodeBuffer(ManagedBytes(FromHex(a.bytes)), instance, layout); });
-        EXPECT_EQ(failure.empty() ? Values(instance, layout) : failure, a.values) << a.className << " " << a.bytes;
-    }
+    ExpectAnswers(answers);
 }
 
 TEST(MsgBodies, NestedBodiesTravelInsideTheirOwners)

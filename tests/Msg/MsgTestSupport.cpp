@@ -16,6 +16,7 @@ namespace msgtests
 using msg::wire::FieldKind;
 using msg::wire::FieldLayout;
 using msg::wire::MessageLayout;
+namespace MessageCoder = msg::wire::MessageCoder;
 
 namespace
 {
@@ -35,20 +36,42 @@ const FieldLayout& FieldNamed(const MessageLayout& layout, const std::string& na
     throw std::invalid_argument(std::string(layout.name) + " has no field " + name);
 }
 
+// The parts of text between separators that stand outside braces and brackets.
+std::vector<std::string> SplitOutside(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    int depth = 0;
+    for (char c : text)
+    {
+        depth += (c == '{' || c == '[') - (c == '}' || c == ']');
+        if (c == separator && depth == 0)
+        {
+            parts.push_back(part);
+            part.clear();
+        }
+        else
+            part += c;
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+// "[a,b]" -> a, b; "[]" -> none.
 std::vector<std::string> ListItems(const std::string& text)
 {
-    std::vector<std::string> items;
     std::string inner = text.substr(1, text.size() - 2);
-    size_t start = 0;
-    while (!inner.empty() && start <= inner.size())
-    {
-        size_t comma = inner.find(',', start);
-        items.push_back(inner.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    return items;
+    return inner.empty() ? std::vector<std::string>{} : SplitOutside(inner, ',');
+}
+
+// "{A=1 B=x}" -> (A, 1), (B, x).
+std::vector<std::pair<std::string, std::string>> NestedValues(const std::string& text)
+{
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const std::string& item : SplitOutside(text.substr(1, text.size() - 2), ' '))
+        if (size_t equals = item.find('='); equals != std::string::npos)
+            values.emplace_back(item.substr(0, equals), item.substr(equals + 1));
+    return values;
 }
 
 class MsgEnvironment : public ::testing::Environment
@@ -148,10 +171,19 @@ TavrecObjectHeader* Build(const MessageLayout& layout, const std::vector<std::pa
             break;
         }
         case FieldKind::MessageList:
-            FieldAt<TavrecObjectHeader*>(instance, field.valueOffset) = field.newList();
+        {
+            TavrecObjectHeader* list = field.newList();
+            FieldAt<TavrecObjectHeader*>(instance, field.valueOffset) = list;
+            for (const std::string& item : ListItems(text))
+            {
+                TavrecObjectHeader* element = Build(*field.nested, NestedValues(item));
+                field.addToList(list, &element);
+            }
             break;
+        }
         case FieldKind::Message:
-            throw std::invalid_argument("set nested messages by hand");
+            FieldAt<TavrecObjectHeader*>(instance, field.valueOffset) = Build(*field.nested, NestedValues(text));
+            break;
         }
     }
     return instance;
@@ -246,5 +278,33 @@ std::string Thrown(const std::function<void()>& call)
         return std::string(reinterpret_cast<TavrecObjectHeader*>(exception)->klass->name) + ": " + message;
     }
     return "";
+}
+}
+
+namespace msgtests
+{
+void ExpectVectors(std::span<const Vector> vectors)
+{
+    for (const Vector& v : vectors)
+    {
+        const MessageLayout& layout = LayoutOf(v.className);
+        std::string bytes = ToHex(MessageCoder::EncodeToBytes(Build(layout, v.values), layout));
+        std::vector<uint8_t> expected = FromHex(v.bytes);
+        EXPECT_EQ(bytes, ToHex(expected.data(), expected.size())) << v.className;
+        TavrecObjectHeader* decoded = layout.create();
+        MessageCoder::DecodeBuffer(ManagedBytes(FromHex(v.bytes)), decoded, layout);
+        EXPECT_EQ(ToHex(MessageCoder::EncodeToBytes(decoded, layout)), bytes) << v.className;
+    }
+}
+
+void ExpectAnswers(std::span<const Answer> answers)
+{
+    for (const Answer& a : answers)
+    {
+        const MessageLayout& layout = LayoutOf(a.className);
+        TavrecObjectHeader* instance = layout.create();
+        std::string failure = Thrown([&] { MessageCoder::DecodeBuffer(ManagedBytes(FromHex(a.bytes)), instance, layout); });
+        EXPECT_EQ(failure.empty() ? Values(instance, layout) : failure, a.values) << a.className << " " << a.bytes;
+    }
 }
 }

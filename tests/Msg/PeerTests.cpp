@@ -3,6 +3,7 @@
 // has-flags; protoc --decode_raw reads everything we write.
 
 #include "tests/Msg/MsgTestSupport.h"
+#include "tests/Msg/PeerComparison.h"
 
 #include "Game/Msg/Wire/MessageLayout.h"
 #include "Managed/ClassLibrary/Collections.h"
@@ -35,8 +36,6 @@ T& Slot(TavrecObjectHeader* instance, uint32_t offset)
 {
     return *reinterpret_cast<T*>(reinterpret_cast<char*>(instance) + offset);
 }
-using PeerRefList = tavrec::vm::corlib::List<tavrec::vm::StringRef>;
-using PeerWordList = tavrec::vm::corlib::List<uint32_t>;
 
 const pb::Descriptor* PeerDescriptor(const MessageLayout& layout)
 {
@@ -142,60 +141,6 @@ void Fill(std::mt19937& random, TavrecObjectHeader* ours, const MessageLayout& l
     }
 }
 
-// Ours holds what the twin holds: values, has-flags against the twin's presence, lists in order.
-void ExpectSame(TavrecObjectHeader* ours, const MessageLayout& layout, const pb::Message& twin, const std::string& where)
-{
-    const pb::Reflection* reflection = twin.GetReflection();
-    for (uint32_t i = 0; i < layout.fieldCount; ++i)
-    {
-        const FieldLayout& field = layout.fields[i];
-        const pb::FieldDescriptor* peer = twin.GetDescriptor()->FindFieldByNumber(static_cast<int>(field.number));
-        std::string at = where + "." + field.name;
-        bool repeated = field.kind >= FieldKind::UInt32List;
-        if (!repeated)
-            EXPECT_EQ(Slot<bool>(ours, field.hasOffset), reflection->HasField(twin, peer)) << at;
-        switch (field.kind)
-        {
-        case FieldKind::UInt32: EXPECT_EQ(Slot<uint32_t>(ours, field.valueOffset), reflection->GetUInt32(twin, peer)) << at; break;
-        case FieldKind::Int32: EXPECT_EQ(Slot<int32_t>(ours, field.valueOffset), reflection->GetInt32(twin, peer)) << at; break;
-        case FieldKind::UInt64: EXPECT_EQ(Slot<uint64_t>(ours, field.valueOffset), reflection->GetUInt64(twin, peer)) << at; break;
-        case FieldKind::Bool: EXPECT_EQ(Slot<bool>(ours, field.valueOffset), reflection->GetBool(twin, peer)) << at; break;
-        case FieldKind::Float: EXPECT_EQ(Slot<float>(ours, field.valueOffset), reflection->GetFloat(twin, peer)) << at; break;
-        case FieldKind::String:
-        {
-            TavrecString* text = Slot<TavrecString*>(ours, field.valueOffset);
-            EXPECT_EQ(text != nullptr, reflection->HasField(twin, peer)) << at;
-            if (text != nullptr)
-                EXPECT_EQ(tavrec::vm::String::ToUtf8(text), reflection->GetString(twin, peer)) << at;
-            break;
-        }
-        case FieldKind::Message:
-        {
-            TavrecObjectHeader* nested = Slot<TavrecObjectHeader*>(ours, field.valueOffset);
-            EXPECT_EQ(nested != nullptr, reflection->HasField(twin, peer)) << at;
-            if (nested != nullptr)
-                ExpectSame(nested, *field.nested, reflection->GetMessage(twin, peer), at);
-            break;
-        }
-        default:
-        {
-            int count = reflection->FieldSize(twin, peer);
-            EXPECT_EQ(Slot<bool>(ours, field.hasOffset), count > 0) << at;
-            auto* list = Slot<PeerRefList*>(ours, field.valueOffset);
-            ASSERT_NE(list, nullptr) << at;
-            ASSERT_EQ(list->Count(), count) << at;
-            for (int n = 0; n < count; ++n)
-                if (field.kind == FieldKind::UInt32List)
-                    EXPECT_EQ(reinterpret_cast<PeerWordList*>(list)->_items->Data()[n], reflection->GetRepeatedUInt32(twin, peer, n)) << at;
-                else if (field.kind == FieldKind::StringList)
-                    EXPECT_EQ(tavrec::vm::String::ToUtf8(static_cast<TavrecString*>(list->_items->Data()[n])), reflection->GetRepeatedString(twin, peer, n)) << at;
-                else
-                    ExpectSame(list->_items->Data()[n], *field.nested, reflection->GetRepeatedMessage(twin, peer, n), at + "[" + std::to_string(n) + "]");
-        }
-        }
-    }
-}
-
 std::string RunCommand(const std::string& command)
 {
     std::string output;
@@ -236,7 +181,7 @@ TEST(MsgPeer, EveryClassEncodesAsLibprotobufAndDecodesItsBytes)
 
             TavrecObjectHeader* decoded = type.layout->create();
             MessageCoder::DecodeBuffer(ManagedBytes(std::vector<uint8_t>(theirs.begin(), theirs.end())), decoded, *type.layout);
-            ExpectSame(decoded, *type.layout, *twin, type.name);
+            EXPECT_EQ(msgpeer::PeerDifference(decoded, *type.layout, *twin, type.name), "");
         }
     }
 }
@@ -263,7 +208,7 @@ TEST(MsgPeer, ProtocReadsOurBytesAndWritesBytesWeRead)
                                   " " + OVRIN_MSG_SCHEMA + " < " + text);
         TavrecObjectHeader* decoded = type.layout->create();
         MessageCoder::DecodeBuffer(ManagedBytes(std::vector<uint8_t>(encoded.begin(), encoded.end())), decoded, *type.layout);
-        ExpectSame(decoded, *type.layout, *twin, type.name);
+        EXPECT_EQ(msgpeer::PeerDifference(decoded, *type.layout, *twin, type.name), "");
         std::remove(body.c_str());
         std::remove(text.c_str());
     }

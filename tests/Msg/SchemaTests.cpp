@@ -23,35 +23,55 @@ using tavrec::vm::New;
 
 namespace
 {
-// The account, player, item and first play-feature classes; every other class is of the battle,
-// room and activity tables.
-const std::pair<const char*, const char*> kFirstShareGroups[] = {
-    {"Server list and login messages", "ReqServer, Login, EmailRegister, GetPhoneKey, PhoneBind, Server, ServerList, MsgServerTime"},
-    {"Player data messages", "VipInfo, PlayerData, CreatePlayer, PlayerChange, ChangeHead, ChangePassword, AddPlayerExp, GetRandName, MsgTip"},
-    {"Item messages", "Refine, Item, ItemData, ItemChange, Property, JewelSlot, Jewel, BuyItem, DeleteItem, AddItem, UseItem, SaleItem, ItemList, CompoundItem"},
-    {"Hero and equipment messages", "Hero, Equiptment, EqSlot, HeroData, AddHero, DeleteHero, AddHeroExp, HeroEquipt, HeroFight, HeroLeader, EquiptIntensify, CancelEquipt"},
-    {"Formation and team messages", "FormatSlot, Formation, TeamData, HeroTeam, SetFormation, SetAllFormation"},
-    {"Shop messages", "ShopItem, ShopData, FreshShop, Shop, BuyECShopItem"},
-    {"Dungeon messages", "Section, Sections, Chapter, DungeonData, StartDungeon, FinishDungeon, QuickUseItem, CleanReward, DungeonClean, BuyTime, ResetSection"},
-    {"Hero advancement and equipment upgrade messages", "HeroAdvance, EquiptJewel, OpenSlotRefine, SlotRefine, ItemDecompose, ItemIntensify, UpEquipt"},
-    {"Mail messages", "Email, EmailData, CmdEmail, DeleteEmail, WriteEmail"},
-    {"Arena messages", "ArenaRecord, Arena, ArenaData, HeadInfo, FightData, ChallengeArena, ChallengeResult"},
-    {"Altar, rune and broadcast messages", "Altar, AltarReward, BroadCast, StarBox, Rune, Runes"},
-    {"Prize and chat messages", "SignPrize, LvPrize, TimeLvPrize, VipPrize, Chat"},
-    {"City messages", "PlayerCity, City, MyCity, MyCityData, AttackCity, AttackCityResult, EnterCity, GiveUpCity"},
-    {"Friend messages", "Friend, Friends, SearchFriend, ReqFriend, AddFriend, BanFriend, Pinfo"},
+// The classes of each group, in three shares: account, player, item and first play-feature
+// classes; the second play-feature classes; the battle, room and activity classes.
+struct Group
+{
+    int share;
+    const char* name;
+    const char* classes;
+};
+const Group kGroups[] = {
+    {1, "Server list and login messages", "ReqServer, Login, EmailRegister, GetPhoneKey, PhoneBind, Server, ServerList, MsgServerTime"},
+    {1, "Player data messages", "VipInfo, PlayerData, CreatePlayer, PlayerChange, ChangeHead, ChangePassword, AddPlayerExp, GetRandName, MsgTip"},
+    {1, "Item messages", "Refine, Item, ItemData, ItemChange, Property, JewelSlot, Jewel, BuyItem, DeleteItem, AddItem, UseItem, SaleItem, ItemList, CompoundItem"},
+    {1, "Hero and equipment messages", "Hero, Equiptment, EqSlot, HeroData, AddHero, DeleteHero, AddHeroExp, HeroEquipt, HeroFight, HeroLeader, EquiptIntensify, CancelEquipt"},
+    {1, "Formation and team messages", "FormatSlot, Formation, TeamData, HeroTeam, SetFormation, SetAllFormation"},
+    {1, "Shop messages", "ShopItem, ShopData, FreshShop, Shop, BuyECShopItem"},
+    {1, "Dungeon messages", "Section, Sections, Chapter, DungeonData, StartDungeon, FinishDungeon, QuickUseItem, CleanReward, DungeonClean, BuyTime, ResetSection"},
+    {1, "Hero advancement and equipment upgrade messages", "HeroAdvance, EquiptJewel, OpenSlotRefine, SlotRefine, ItemDecompose, ItemIntensify, UpEquipt"},
+    {1, "Mail messages", "Email, EmailData, CmdEmail, DeleteEmail, WriteEmail"},
+    {1, "Arena messages", "ArenaRecord, Arena, ArenaData, HeadInfo, FightData, ChallengeArena, ChallengeResult"},
+    {1, "Altar, rune and broadcast messages", "Altar, AltarReward, BroadCast, StarBox, Rune, Runes"},
+    {1, "Prize and chat messages", "SignPrize, LvPrize, TimeLvPrize, VipPrize, Chat"},
+    {1, "City messages", "PlayerCity, City, MyCity, MyCityData, AttackCity, AttackCityResult, EnterCity, GiveUpCity"},
+    {1, "Friend messages", "Friend, Friends, SearchFriend, ReqFriend, AddFriend, BanFriend, Pinfo"},
+    {2, "Friend lookup messages", "HeroInfo, LookUpInfo, DelFriend"},
+    {2, "Task and achievement messages", "Task, TaskData, FinishTask, Achievement, AchievementData, FinishAchievement"},
+    {2, "Glory and rank list messages", "Glory, GloryDatas, RankData, RankDatas"},
+    {2, "Activity dungeon, gold and hero road messages", "StartActivityFB, ActivityFBResult, AddGold, HeroLoad, StartHeroLoad, HeroLoadResult, CleanHeroLoadPrize"},
+    {2, "World boss messages", "PlayerBoss, RankBoss, NoticeBoss, BossFight, AttackBoss, BossFightResult, BossChange, BossData, BossFinish, Relive"},
+    {2, "Guide messages", "Guide, FinishGuide"},
+    {3, "Battle data messages", "BuffData, RuneCell, WarHeroData, WarData, WarALG, ClreRune, WarEndData, FRuneData, CBoutData, SyncPkFight"},
+    {3, "Camp fight and duel messages", "FightPlayer, CampFightInfo, CampFightRank, LogPlayer, CampFightLog, ExitCampFight, NoticeCampFight, CampFightOver, PkFightData, PkFightStart, PkFightResult, FriendPk, AnsFriendPk"},
+    {3, "Room and hall messages", "HallRoom, RoomsData, RemoveHallRoom, RoomPlayer, Room, DelRoomPlayer, CreateRoom, EnterRoom, RoomSlot, SelectPost, KickPlayer, RoomReady, TeamPkData, TeamPkStart"},
+    {3, "Arena, jewel, rune, roulette and shop messages", "OpenRune, ArenaInfo, CancelJewel, Roulette, GoldRoulette, ECShop, ECShopDatas"},
+    {3, "Activity monster messages", "MonData, ActivityMon, ActivityMonData, FreshActivityMon, StartActivityMon, FinishActivityMon, ActivityMonPrize, AnswerActivity"},
+    {3, "Liveness, online prize, gift word and chessboard messages", "LivenessData, Liveness, GetLivenessPrize, OnLinePrize, GetGiftWord, ChessBoard, ChessBoardItems"},
+    {3, "Activity info and prize messages", "LoopPrize, LvTime, SerialCon, ActivityInfo, GetActivityPrize, ConRank, ActConRank, CollectGold, GetSerialPrize, GetGrowUpPrize, NoticePVP"},
 };
 
-std::set<std::string> FirstShare()
+// "Msg.<Name>" -> its share, for every class the groups list (a class listed twice fails).
+std::map<std::string, int> ShareOfEachClass()
 {
-    std::set<std::string> names;
-    for (const auto& [group, classes] : kFirstShareGroups)
+    std::map<std::string, int> shares;
+    for (const Group& group : kGroups)
     {
-        std::istringstream list(classes);
+        std::istringstream list(group.classes);
         for (std::string name; std::getline(list, name, ',');)
-            names.insert("Msg." + name.substr(name.find_first_not_of(' ')));
+            EXPECT_TRUE(shares.emplace("Msg." + name.substr(name.find_first_not_of(' ')), group.share).second) << name;
     }
-    return names;
+    return shares;
 }
 
 std::string KindName(FieldKind kind)
@@ -72,23 +92,26 @@ std::string KindName(FieldKind kind)
 
 TEST(MsgSchema, HoldsTheClassesAndFieldTypesOfTheTables)
 {
-    std::set<std::string> first = FirstShare();
-    EXPECT_EQ(first.size(), 110u);
-    std::map<std::string, int> firstKinds, secondKinds;
-    size_t fields = 0, firstClasses = 0;
+    std::map<std::string, int> shares = ShareOfEachClass();
+    std::map<int, size_t> classesPerShare;
+    for (const auto& [name, share] : shares)
+        ++classesPerShare[share];
+    EXPECT_EQ(classesPerShare, (std::map<int, size_t>{{1, 110}, {2, 32}, {3, 70}}));
+    std::map<int, std::map<std::string, int>> kinds;
+    size_t fields = 0;
     for (const msg::MessageType& type : msg::kAllMessageTypes)
     {
-        bool inFirst = first.count(type.name) != 0;
-        firstClasses += inFirst ? 1 : 0;
+        auto share = shares.find(type.name);
+        ASSERT_NE(share, shares.end()) << type.name << " is in no group";
         for (uint32_t i = 0; i < type.layout->fieldCount; ++i)
-            ++(inFirst ? firstKinds : secondKinds)[KindName(type.layout->fields[i].kind)];
+            ++kinds[share->second][KindName(type.layout->fields[i].kind)];
         fields += type.layout->fieldCount;
     }
-    EXPECT_EQ(msg::kAllMessageTypes.size(), 212u);
-    EXPECT_EQ(firstClasses, 110u);
+    EXPECT_EQ(msg::kAllMessageTypes.size(), shares.size());
     EXPECT_EQ(fields, 789u);
-    EXPECT_EQ(firstKinds, (std::map<std::string, int>{{"uint32", 339}, {"string", 46}, {"nested", 15}, {"list", 44}, {"int32", 1}, {"bool", 1}, {"float", 1}}));
-    EXPECT_EQ(secondKinds, (std::map<std::string, int>{{"uint32", 214}, {"int32", 48}, {"string", 28}, {"nested", 10}, {"list", 38}, {"uint64", 2}, {"float", 2}}));
+    EXPECT_EQ(kinds[1], (std::map<std::string, int>{{"uint32", 339}, {"string", 46}, {"nested", 15}, {"list", 44}, {"int32", 1}, {"bool", 1}, {"float", 1}}));
+    EXPECT_EQ(kinds[2], (std::map<std::string, int>{{"uint32", 71}, {"string", 9}, {"nested", 3}, {"list", 12}, {"uint64", 2}}));
+    EXPECT_EQ(kinds[3], (std::map<std::string, int>{{"uint32", 143}, {"int32", 48}, {"string", 19}, {"nested", 7}, {"list", 26}, {"float", 2}}));
     // Keys of two bytes only where the tables number fields from 16.
     std::set<std::string> longKeys;
     for (const msg::MessageType& type : msg::kAllMessageTypes)
@@ -125,14 +148,17 @@ TEST(MsgSchema, SecretFieldsAreDumpedOnlyByTheirLength)
     TavrecObjectHeader* instance = Build(login, {{"Uid", "player"}, {"Tokenkey", "hunter2\xC3\xA9"}});
     std::string dump = msg::wire::DescribeMessage(instance, login);
     EXPECT_EQ(dump, "Msg.Login { Pf: 0, Uid: \"player\", Tokenkey: <9 bytes>, Result: 0, Accid: 0 }");
-    for (const char* name : {"Msg.EmailRegister", "Msg.ChangePassword"})
-    {
-        const auto& layout = LayoutOf(name);
-        size_t secrets = 0;
-        for (uint32_t i = 0; i < layout.fieldCount; ++i)
-            secrets += layout.fields[i].secret ? 1 : 0;
-        EXPECT_EQ(secrets, 1u) << name;
-    }
+    // Tokens and passwords only, the rooms' included (the hall lists every room's password).
+    std::set<std::string> secrets;
+    for (const msg::MessageType& type : msg::kAllMessageTypes)
+        for (uint32_t i = 0; i < type.layout->fieldCount; ++i)
+            if (type.layout->fields[i].secret)
+                secrets.insert(std::string(type.name) + "." + type.layout->fields[i].name);
+    EXPECT_EQ(secrets, (std::set<std::string>{"Msg.Login.Tokenkey", "Msg.EmailRegister.Password", "Msg.ChangePassword.Pass",
+                                              "Msg.HallRoom.Password", "Msg.Room.Password", "Msg.CreateRoom.Password"}));
+    const auto& hallRoom = LayoutOf("Msg.HallRoom");
+    std::string room = msg::wire::DescribeMessage(Build(hallRoom, {{"Id", "3"}, {"Name", "r"}, {"Password", "1234"}}), hallRoom);
+    EXPECT_EQ(room, "Msg.HallRoom { Id: 3, Name: \"r\", Password: <4 bytes>, Type: 0, Ftype: 0, State: 0, CurNum: 0, MaxNum: 0 }");
 }
 
 TEST(MsgCollector, ADeepTeamDecodedUnderCollectionsKeepsEveryNestedObject)

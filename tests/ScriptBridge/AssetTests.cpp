@@ -130,7 +130,8 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         {common.vector2, "OvrinEngine", "Vector2"},             {common.vector3, "OvrinEngine", "Vector3"},
         {common.vector4, "OvrinEngine", "Vector4"},             {common.color, "OvrinEngine", "Color"},
         {common.color32, "OvrinEngine", "Color32"},         {common.rect, "OvrinEngine", "Rect"},
-        {common.quaternion, "OvrinEngine", "Quaternion"},
+        {common.quaternion, "OvrinEngine", "Quaternion"},      {common.matrix4x4, "OvrinEngine", "Matrix4x4"},
+        {common.bounds, "OvrinEngine", "Bounds"},              {common.layerMask, "OvrinEngine", "LayerMask"},
     };
     for (const auto& row : classes)
     {

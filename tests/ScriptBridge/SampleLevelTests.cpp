@@ -116,7 +116,8 @@ TEST(SampleLevelTest, ThePlayerRunsTheMoverWithItsStoredTuningAndMovesItEachFram
               1)
         << childOutput;
 
-    // One move per frame, each by the stored step (the turn is further than these frames go).
+    // One move per frame, each by the stored step (the turn is further than these frames go), and
+    // one Rotate of 15 degrees about y.
     ASSERT_LT(kSampleMoverStep * kSampleLevelFrames, kSampleMoverTurnAt);
     std::vector<std::string> updates;
     for (const std::string& line : lines)
@@ -126,8 +127,8 @@ TEST(SampleLevelTest, ThePlayerRunsTheMoverWithItsStoredTuningAndMovesItEachFram
     for (int frame = 1; frame <= kSampleLevelFrames; ++frame)
     {
         char text[128];
-        std::snprintf(text, sizeof(text), "Mover: update %d moved to x = %.2f", frame,
-                      static_cast<double>(kSampleMoverStep * static_cast<float>(frame)));
+        std::snprintf(text, sizeof(text), "Mover: update %d moved to x = %.2f, turned to y = %.1f", frame,
+                      static_cast<double>(kSampleMoverStep * static_cast<float>(frame)), 15.0 * frame);
         expected.push_back(text);
     }
     EXPECT_EQ(updates, expected) << childOutput;

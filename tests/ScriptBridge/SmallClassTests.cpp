@@ -75,10 +75,12 @@ std::string Formatted(const char* format, std::initializer_list<TavrecObjectHead
     return text;
 }
 
-TEST_F(SmallClassTest, FormatReplacesPlainItemsAndRefusesOthers)
+TEST_F(SmallClassTest, FormatReplacesItemsAndFormatsNumbers)
 {
     TavrecObjectHeader* seven = tavrec::vm::String::New("seven");
     TavrecObjectHeader* box = tavrec::vm::String::New("box");
+    float quarter = 0.25f;
+    TavrecObjectHeader* single = tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<float>(), &quarter);
     const struct
     {
         const char* format;
@@ -89,18 +91,23 @@ TEST_F(SmallClassTest, FormatReplacesPlainItemsAndRefusesOthers)
         {"{1}{0}{1}", "boxsevenbox", "nothing"},
         {"{{{0}}}", "{seven}", "nothing"},
         {"no items", "no items", "nothing"},
-        {"{2}", nullptr, "FormatException"},
+        {"{3}", nullptr, "FormatException"},
         {"{0", nullptr, "FormatException"},
         {"{}", nullptr, "FormatException"},
         {"{0,5}", nullptr, "FormatException"},
-        {"{0:x}", nullptr, "FormatException"},
+        // A string has no formats: the item's is ignored, as for any argument that is no number.
+        {"{0:x}", "seven", "nothing"},
+        {"{2:F1}|{2:F5}|{2}|{2:F}", "0.3|0.25000|0.25|0.25", "nothing"},
+        {"{2:x}", nullptr, "FormatException"},
+        {"{2,3:F1}", nullptr, "FormatException"},
+        {"{2:F1", nullptr, "FormatException"},
         {"a } b", nullptr, "FormatException"},
         {nullptr, nullptr, "ArgumentNullException"},
     };
     for (const auto& row : cases)
     {
         std::string thrown;
-        const std::string text = Formatted(row.format, {seven, box}, &thrown);
+        const std::string text = Formatted(row.format, {seven, box, single}, &thrown);
         const char* name = row.format != nullptr ? row.format : "(null)";
         EXPECT_EQ(thrown, row.thrown) << name;
         if (row.expected != nullptr)

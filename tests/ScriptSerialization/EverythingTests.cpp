@@ -167,7 +167,7 @@ TEST(ScriptFieldBinary, ReadBackEqualsAndWriteReadWriteIsAFixedPoint)
     EXPECT_EQ(copy->intValue, -123456);
     EXPECT_EQ(copy->doubleValue, -0.125);
     EXPECT_EQ(String::ToUtf8(copy->text.Get()), "h\xc3\xa9llo");
-    EXPECT_EQ(std::memcmp(&copy->matrix, &original->matrix, sizeof(Matrix4x4)), 0);
+    EXPECT_EQ(std::memcmp(&copy->matrix, &original->matrix, sizeof(ovrinengine::Matrix4x4)), 0);
     EXPECT_EQ(copy->byteKind, ByteKind::High);
     EXPECT_EQ(copy->intKind, IntKind::Far);
     EXPECT_EQ(copy->texture.Get(), original->texture.Get());
@@ -178,7 +178,7 @@ TEST(ScriptFieldBinary, ReadBackEqualsAndWriteReadWriteIsAFixedPoint)
     EXPECT_EQ(copy->spot.x, -1);
     EXPECT_EQ(copy->spot.tag, 9);
     ASSERT_NE(copy->matrices.Get(), nullptr);
-    EXPECT_EQ(std::memcmp(copy->matrices->Data(), original->matrices->Data(), sizeof(Matrix4x4)), 0);
+    EXPECT_EQ(std::memcmp(copy->matrices->Data(), original->matrices->Data(), sizeof(ovrinengine::Matrix4x4)), 0);
     ASSERT_NE(copy->texts.Get(), nullptr);
     EXPECT_EQ(String::ToUtf8(copy->texts->Data()[1].Get()), "bc");
     EXPECT_EQ(copy->textures->Data()[1].Get(), nullptr);

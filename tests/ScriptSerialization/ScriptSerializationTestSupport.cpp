@@ -15,6 +15,8 @@
 #include <unordered_map>
 
 using namespace scripttest;
+using ovrinengine::Bounds, ovrinengine::Color, ovrinengine::Color32, ovrinengine::LayerMask, ovrinengine::Matrix4x4,
+    ovrinengine::Quaternion, ovrinengine::Rect, ovrinengine::Vector2, ovrinengine::Vector3, ovrinengine::Vector4;
 
 namespace ovrintest
 {

@@ -39,16 +39,16 @@ const char* const kLongClassName = "AnEngineObjectClassWhoseNameRunsOnAndOnPastE
 ScriptSerializationClasses TestSerializationClasses()
 {
     ScriptSerializationClasses classes;
-    classes.vector2 = ClassOf<Vector2>();
-    classes.vector3 = ClassOf<Vector3>();
-    classes.vector4 = ClassOf<Vector4>();
-    classes.rect = ClassOf<Rect>();
-    classes.quaternion = ClassOf<Quaternion>();
-    classes.matrix4x4 = ClassOf<Matrix4x4>();
-    classes.bounds = ClassOf<Bounds>();
-    classes.color = ClassOf<Color>();
-    classes.color32 = ClassOf<Color32>();
-    classes.layerMask = ClassOf<LayerMask>();
+    classes.vector2 = ClassOf<ovrinengine::Vector2>();
+    classes.vector3 = ClassOf<ovrinengine::Vector3>();
+    classes.vector4 = ClassOf<ovrinengine::Vector4>();
+    classes.rect = ClassOf<ovrinengine::Rect>();
+    classes.quaternion = ClassOf<ovrinengine::Quaternion>();
+    classes.matrix4x4 = ClassOf<ovrinengine::Matrix4x4>();
+    classes.bounds = ClassOf<ovrinengine::Bounds>();
+    classes.color = ClassOf<ovrinengine::Color>();
+    classes.color32 = ClassOf<ovrinengine::Color32>();
+    classes.layerMask = ClassOf<ovrinengine::LayerMask>();
     classes.animationCurve = ClassOf<ovrinengine::AnimationCurve>();
     classes.gradient = ClassOf<ovrinengine::Gradient>();
     classes.rectOffset = ClassOf<ovrinengine::RectOffset>();

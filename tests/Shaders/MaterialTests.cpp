@@ -234,3 +234,62 @@ TEST_F(MaterialTest, SetPassAppliesThePassWithTheMaterialsKeywordsForItsDuration
     EXPECT_FALSE(material->ArePropertiesChanged());
 }
 }
+
+namespace
+{
+// A renderer's copy of a shared material: made once, with the shared material's values, keywords,
+// queue and hashes in a sheet of its own; the shared material is its own copy for no renderer.
+TEST_F(MaterialTest, AnInstanceForARendererCopiesTheSharedMaterialOnce)
+{
+    Material* shared = Make();
+    shared->SetName("Glass");
+    const int32_t color = PropertyID("_Color");
+    shared->SetColor(color, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    shared->SetCustomRenderQueue(3100);
+    shared->EnableKeyword("FANCY");
+    Material* renderer = Make(); // any object stands for the renderer: only its instance ID counts
+
+    Material* copy = Material::GetInstantiatedMaterial(shared, renderer, false);
+    m_Materials.push_back(copy);
+    ASSERT_NE(copy, shared);
+    EXPECT_STREQ(copy->GetName(), "Glass (Instance)");
+    EXPECT_EQ(copy->GetOwnerInstanceID(), renderer->GetInstanceID());
+    EXPECT_EQ(shared->GetOwnerInstanceID(), 0);
+    EXPECT_EQ(copy->GetShader(), m_Shader);
+    EXPECT_EQ(copy->GetRenderQueue(), 3100);
+    EXPECT_EQ(copy->GetShaderKeywords(), shared->GetShaderKeywords());
+    EXPECT_EQ(copy->GetKeywordSet().GetMask(), shared->GetKeywordSet().GetMask());
+    EXPECT_EQ(copy->GetStateHash(), shared->GetStateHash());
+    EXPECT_EQ(copy->GetShadowCasterHash(), shared->GetShadowCasterHash());
+    EXPECT_EQ(copy->GetColor(color).b, 0.75f);
+    EXPECT_NE(copy->GetProperties(), shared->GetProperties());
+    EXPECT_EQ(copy->GetProperties()->GetOwner(), copy);
+
+    copy->SetColor(color, ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(shared->GetColor(color).b, 0.75f) << "the copy's values are its own";
+    EXPECT_EQ(Material::GetInstantiatedMaterial(copy, renderer, false), copy) << "already the renderer's";
+    EXPECT_STREQ(copy->GetName(), "Glass (Instance)");
+    EXPECT_EQ(Material::GetInstantiatedMaterial(shared, nullptr, false), shared);
+}
+
+// Without a material a renderer's copy is of the default diffuse material, which is made once and
+// again after it was destroyed.
+TEST_F(MaterialTest, ANullMaterialInstantiatesTheDefaultDiffuseMaterial)
+{
+    Material* diffuse = Material::GetDefaultDiffuseMaterial();
+    ASSERT_NE(diffuse, nullptr);
+    EXPECT_EQ(Material::GetDefaultDiffuseMaterial(), diffuse);
+    EXPECT_EQ(diffuse->GetHideFlags(), 13u);
+    Material* renderer = Make();
+    Material* copy = Material::GetInstantiatedMaterial(nullptr, renderer, true);
+    m_Materials.push_back(copy);
+    EXPECT_NE(copy, diffuse);
+    EXPECT_EQ(copy->GetOwnerInstanceID(), renderer->GetInstanceID());
+    EXPECT_EQ(std::string(copy->GetName()), std::string(diffuse->GetName()) + " (Instance)");
+    const int32_t destroyedID = diffuse->GetInstanceID();
+    Object::DeleteObject(diffuse);
+    Material* again = Material::GetDefaultDiffuseMaterial();
+    m_Materials.push_back(again);
+    EXPECT_NE(again->GetInstanceID(), destroyedID);
+}
+}

@@ -56,3 +56,52 @@ TEST(NumberText, SingleAndDoubleTextsOfTheClassLibrary)
     float single = 0.25f;
     EXPECT_EQ(Text(static_cast<ManagedObject*>(Object::BoxValue(g_CoreClasses.singleClass, &single))->ToString()), "0.25");
 }
+
+TEST(NumberText, FixedPointTextsRoundTheSignificantDigitsThenThePlaces)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float value;
+        const char* format;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.25f, "F1", "0.3"},         // half away from zero
+        {-0.25f, "F1", "-0.3"},
+        {0.05f, "F1", "0.1"},         // 0.0500000007 rounds at 7 digits to 0.05, then up
+        {0.04999f, "F1", "0.0"},
+        {-0.04f, "F1", "0.0"},        // no sign when every digit shown is 0
+        {-0.0f, "F1", "0.0"},
+        {9.96f, "F1", "10.0"},        // the carry adds a digit
+        {1.0f / 3, "F5", "0.33333"},
+        {123.456f, "F0", "123"},
+        {2.5f, "F0", "3"},
+        {1.5f, "f", "1.50"},          // no places given: 2
+        {16777216.0f, "F1", "16777220.0"}, // 7 significant digits, then zeros
+        {3.4028235e38f, "F1", "340282300000000000000000000000000000000.0"},
+        {1e-30f, "F5", "0.00000"},
+        {0.5f, "", "0.5"},
+        {std::nanf(""), "F1", "NaN"},
+        {-kInfinity, "F5", "-Infinity"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(FormatSingle(c.value, String::New(c.format))), c.text) << c.value << " " << c.format;
+    EXPECT_EQ(Text(FormatSingle(0.5f, nullptr)), "0.5");
+    EXPECT_EQ(Text(FormatInt32(-7, String::New("F2"))), "-7.00");
+    EXPECT_EQ(Text(FormatDouble(0.125, String::New("F2"))), "0.13");
+
+    for (const char* bad : {"G", "F123", "Fx", "x1", "N2"})
+    {
+        std::string thrown = "nothing thrown";
+        try
+        {
+            FormatSingle(1.0f, String::New(bad));
+        }
+        catch (const TavrecExceptionWrapper& wrapper)
+        {
+            thrown = wrapper.GetException()->klass->name;
+        }
+        EXPECT_EQ(thrown, "FormatException") << bad;
+    }
+}

@@ -4,8 +4,9 @@
 Reads the schema through protoc's descriptor set and writes, into the build folder:
   Classes/<Name>.tav  each class's declaration (fields, has-flags, FieldID constants, the eight
                       coding operations), for tools/tavgen; MsgId.tav the id enumeration;
-  Bodies<n>.cpp       the bodies of a run of classes: each one's field table and one-line coding
-                      operations over the shared coder (Game/Msg/Wire/MessageCoder.cpp);
+  Bodies<n>.cpp       the bodies of a run of classes: each one's field table, one-line coding
+                      operations over the shared coder (Game/Msg/Wire/MessageCoder.cpp), and its
+                      one-pass encoder's steps in field order (Game/Msg/Wire/BodyWriter.h);
   MessageTables.cpp   the classes by name and the id <-> class <-> name table.
 A class a file keeps what includes one class small: the registration alone reads them all.
 Usage: make_messages.py --proto <msg.proto> --out <dir> [--chunk <classes per bodies file>]
@@ -128,14 +129,75 @@ def nested_names(message):
     return sorted({describe(field)[3] for field in message.field if describe(field)[3]})
 
 
+def encoder_steps(message):
+    """The class's one-pass encoder: its body measured, then written, field by field (the table-driven
+    walk costs a dispatch per field; these are straight lines over constant offsets and keys)."""
+    name = message.name
+    measure, put = [], []
+    for field in message.field:
+        _, kind, wire, nested = describe(field)
+        key = key_bytes(field.number, wire)
+        k = len(key)
+        put_key = " ".join("*out++ = 0x%02X;" % b for b in key)
+        at = "offsetof(%s, %s)" % (name, field.name)
+        value = lambda cpp: "body::At<%s>(object, %s)" % (cpp, at)
+        if kind in ("UInt32", "UInt64"):
+            measure.append("size += %d + body::VarintSize(%s);" % (k, value(CPP[describe(field)[0]])))
+            put.append("%s out = body::PutVarint(out, %s);" % (put_key, value(CPP[describe(field)[0]])))
+        elif kind == "Int32":
+            measure.append("size += %d + body::VarintSize(static_cast<uint64_t>(static_cast<int64_t>(%s)));" % (k, value("int32_t")))
+            put.append("%s out = body::PutSigned(out, %s);" % (put_key, value("int32_t")))
+        elif kind == "Bool":
+            measure.append("size += %d;" % (k + 1))
+            put.append("%s *out++ = %s ? 1 : 0;" % (put_key, value("bool")))
+        elif kind == "Float":
+            measure.append("size += %d;" % (k + 4))
+            put.append("%s out = body::PutFloat(out, %s);" % (put_key, value("float")))
+        elif kind == "String":
+            measure.append("if (TavrecString* text = %s) size += body::TextSize(%d, text);" % (value("TavrecString*"), k))
+            put.append("if (TavrecString* text = %s) { %s out = body::PutText(out, text); }" % (value("TavrecString*"), put_key))
+        elif kind == "Message":
+            measure.append("if (TavrecObjectHeader* nested = %s; nested != nullptr && !body::AddNested(%d, nested, &Measure%s, nestedSizes, size)) return false;"
+                           % (value("TavrecObjectHeader*"), k, nested))
+            put.append("if (TavrecObjectHeader* nested = %s) { %s out = Put%s(body::PutVarint(out, *nestedSize++), nestedSize, nested); }"
+                       % (value("TavrecObjectHeader*"), put_key, nested))
+        else:
+            list_type = "body::WordList*" if kind == "UInt32List" else "body::ReferenceList*"
+            loop = "if (auto* list = %s) for (int32_t at = 0; at < list->Count(); ++at)" % value(list_type)
+            element = "list->_items->Data()[at]"
+            if kind == "UInt32List":
+                measure.append("%s size += %d + body::VarintSize(%s);" % (loop, k, element))
+                put.append("%s { %s out = body::PutVarint(out, %s); }" % (loop, put_key, element))
+            elif kind == "StringList":
+                measure.append("%s { TavrecObjectHeader* text = %s; if (text == nullptr) return false; size += body::TextSize(%d, static_cast<TavrecString*>(text)); }"
+                               % (loop, element, k))
+                put.append("%s { %s out = body::PutText(out, static_cast<TavrecString*>(%s)); }" % (loop, put_key, element))
+            else:
+                measure.append("%s if (!body::AddNested(%d, %s, &Measure%s, nestedSizes, size)) return false;" % (loop, k, element, nested))
+                put.append("%s { %s out = Put%s(body::PutVarint(out, *nestedSize++), nestedSize, %s); }" % (loop, put_key, nested, element))
+    has_nested = any(describe(f)[1] in ("Message", "MessageList") for f in message.field)
+    object_name = " object" if message.field else ""
+    out = ["bool Measure%s(TavrecObjectHeader*%s, std::vector<uint32_t>&%s, uint64_t& total)" % (name, object_name, " nestedSizes" if has_nested else ""),
+           "{", "    uint64_t size = 0;"]
+    out += ["    " + line for line in measure]
+    out += ["    total = size;", "    return true;", "}"]
+    out += ["uint8_t* Put%s(uint8_t* out, const uint32_t*&%s, TavrecObjectHeader*%s)" % (name, " nestedSize" if has_nested else "", object_name), "{"]
+    out += ["    " + line for line in put]
+    out += ["    return out;", "}"]
+    return out
+
+
 def bodies(messages):
     """The field tables and coding operations of a run of classes."""
     includes = sorted({m.name for m in messages} | {n for m in messages for n in nested_names(m)})
     out = ["// Generated by tools/msg/make_messages.py from Game/Msg/Schema/msg.proto: edit the schema."]
     out += ['#include "Game/Msg/Classes/%s.tav.h"' % name for name in includes]
-    out += ["", '#include "Managed/ClassLibrary/Collections.h"', "", "namespace msg", "{", "using namespace wire;", ""]
+    out += ["", '#include "Game/Msg/Wire/BodyWriter.h"', '#include "Managed/ClassLibrary/Collections.h"', "", "namespace msg", "{",
+            "using namespace wire;", ""]
     for name in includes:
         out.append("extern const MessageLayout k%sLayout;" % name)
+        out.append("bool Measure%s(TavrecObjectHeader* object, std::vector<uint32_t>& nestedSizes, uint64_t& total);" % name)
+        out.append("uint8_t* Put%s(uint8_t* out, const uint32_t*& nestedSize, TavrecObjectHeader* object);" % name)
     out.append("")
     out.append("TAVREC_OFFSETOF_BEGIN")
     for message in messages:
@@ -162,8 +224,10 @@ def bodies(messages):
         out.append("const FieldLayout k%sFields[] = {" % name)
         out += rows or ["    {}"]
         out.append("};")
-        out.append('const MessageLayout k%sLayout = {"Msg.%s", &CreateMessage<%s>, k%sFields, %d, %s, {%s}};' % (
-            name, name, name, name, len(message.field), "true" if has_lists else "false", ", ".join(map(str, by_key))))
+        out.append('const MessageLayout k%sLayout = {"Msg.%s", &CreateMessage<%s>, k%sFields, %d, %s, {%s}, &Measure%s, &Put%s};' % (
+            name, name, name, name, len(message.field), "true" if has_lists else "false", ", ".join(map(str, by_key)), name, name))
+    for message in messages:
+        out += encoder_steps(message)
     out.append("TAVREC_OFFSETOF_END")
     out.append("")
     for message in messages:

@@ -1,5 +1,7 @@
 #include "Game/Msg/Wire/MessageLayout.h"
 
+#include "Game/Msg/Wire/BodyWriter.h"
+
 #include "Managed/ClassLibrary/Collections.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
@@ -10,17 +12,65 @@
 
 namespace msg::wire
 {
-namespace
+namespace body
 {
-template <class T>
-T& At(TavrecObjectHeader* instance, uint32_t offset)
+uint32_t Utf8SizeBeyondAscii(const TavrecString* text)
 {
-    return *reinterpret_cast<T*>(reinterpret_cast<char*>(instance) + offset);
+    uint32_t size = 0;
+    for (int32_t i = 0; i < text->length; ++i)
+    {
+        char16_t unit = text->chars[i];
+        if (unit < 0x80)
+            size += 1;
+        else if (unit < 0x800)
+            size += 2;
+        else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
+            size += 4, ++i;
+        else
+            size += 3;
+    }
+    return size;
 }
 
-// Every List<reference> instance has one layout; only Add differs by element class.
-using ReferenceList = tavrec::vm::corlib::List<StringRef>;
-using WordList = tavrec::vm::corlib::List<uint32_t>;
+uint8_t* PutTextBeyondAscii(uint8_t* out, const TavrecString* text)
+{
+    out = PutVarint(out, Utf8SizeBeyondAscii(text));
+    for (int32_t i = 0; i < text->length; ++i)
+    {
+        uint32_t code = text->chars[i];
+        if (code < 0x80)
+        {
+            *out++ = static_cast<uint8_t>(code);
+            continue;
+        }
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text->chars[++i] - 0xDC00);
+        else if (code >= 0xD800 && code <= 0xDFFF)
+            code = 0xFFFD;
+        if (code < 0x800)
+            *out++ = static_cast<uint8_t>(0xC0 | (code >> 6));
+        else
+        {
+            if (code < 0x10000)
+                *out++ = static_cast<uint8_t>(0xE0 | (code >> 12));
+            else
+            {
+                *out++ = static_cast<uint8_t>(0xF0 | (code >> 18));
+                *out++ = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
+            }
+            *out++ = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
+        }
+        *out++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+}
+
+namespace
+{
+using body::At;
+using body::ReferenceList;
+using body::WordList;
 
 void EnsureLists(TavrecObjectHeader* instance, const MessageLayout& layout)
 {
@@ -229,219 +279,22 @@ void EncodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageL
     }
 }
 
-// The fast encoder: one pass measures every nested message (in the order they are written), the
-// next writes the whole body into one buffer, which reaches the stream in one write. It gives the
-// streaming encoder's bytes; a body with an absent list element, on which that one fails after
-// writing what came before, is left to it.
-uint32_t VarintSize(uint64_t value)
+// The fast encoder: the class's generated steps measure every nested message (in the order they
+// are written), then write the whole body into one buffer, which reaches the stream in one write.
+// It gives the streaming encoder's bytes; a body with an absent list element, on which that one
+// fails after writing what came before it, is left to it.
+void WriteMeasured(uint8_t* out, const std::vector<uint32_t>& nestedSizes, TavrecObjectHeader* instance, const MessageLayout& layout)
 {
-    uint32_t size = 1;
-    for (; value >= 0x80; value >>= 7)
-        ++size;
-    return size;
+    const uint32_t* nestedSize = nestedSizes.data();
+    layout.put(out, nestedSize, instance);
 }
-
-uint32_t Utf8Size(const TavrecString* text)
-{
-    uint32_t size = 0;
-    for (int32_t i = 0; i < text->length; ++i)
-    {
-        char16_t unit = text->chars[i];
-        if (unit < 0x80)
-            size += 1;
-        else if (unit < 0x800)
-            size += 2;
-        else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
-            size += 4, ++i;
-        else
-            size += 3;
-    }
-    return size;
-}
-
-// The body's size, or false when the streaming encoder must run (an absent list element).
-bool Measure(TavrecObjectHeader* instance, const MessageLayout& layout, std::vector<uint32_t>& nestedSizes, uint64_t& size)
-{
-    size = 0;
-    for (uint32_t i = 0; i < layout.fieldCount; ++i)
-    {
-        const FieldLayout& field = layout.fields[i];
-        switch (field.kind)
-        {
-        case FieldKind::UInt32: size += field.keyLength + VarintSize(At<uint32_t>(instance, field.valueOffset)); continue;
-        case FieldKind::Int32:
-            size += field.keyLength + VarintSize(static_cast<uint64_t>(static_cast<int64_t>(At<int32_t>(instance, field.valueOffset))));
-            continue;
-        case FieldKind::UInt64: size += field.keyLength + VarintSize(At<uint64_t>(instance, field.valueOffset)); continue;
-        case FieldKind::Bool: size += field.keyLength + 1u; continue;
-        case FieldKind::Float: size += field.keyLength + 4u; continue;
-        default: break;
-        }
-        TavrecObjectHeader* reference = At<TavrecObjectHeader*>(instance, field.valueOffset);
-        if (reference == nullptr)
-            continue;
-        auto measureNested = [&](TavrecObjectHeader* nested) {
-            size_t slot = nestedSizes.size();
-            nestedSizes.push_back(0);
-            uint64_t nestedSize = 0;
-            if (nested == nullptr || !Measure(nested, *field.nested, nestedSizes, nestedSize) || nestedSize > UINT32_MAX)
-                return false;
-            nestedSizes[slot] = static_cast<uint32_t>(nestedSize);
-            size += field.keyLength + VarintSize(nestedSize) + nestedSize;
-            return true;
-        };
-        auto measureText = [&](TavrecObjectHeader* text) {
-            if (text == nullptr)
-                return false;
-            uint32_t bytes = Utf8Size(static_cast<TavrecString*>(text));
-            size += field.keyLength + VarintSize(bytes) + bytes;
-            return true;
-        };
-        switch (field.kind)
-        {
-        case FieldKind::String: measureText(reference); break;
-        case FieldKind::Message:
-            if (!measureNested(reference))
-                return false;
-            break;
-        case FieldKind::UInt32List:
-        {
-            auto* list = static_cast<WordList*>(reference);
-            for (int32_t at = 0; at < list->Count(); ++at)
-                size += field.keyLength + VarintSize(list->_items->Data()[at]);
-            break;
-        }
-        default:
-        {
-            auto* list = static_cast<ReferenceList*>(reference);
-            for (int32_t at = 0; at < list->Count(); ++at)
-                if (!(field.kind == FieldKind::MessageList ? measureNested(list->_items->Data()[at]) : measureText(list->_items->Data()[at])))
-                    return false;
-            break;
-        }
-        }
-    }
-    return true;
-}
-
-struct BodyWriter
-{
-    uint8_t* out;
-    const uint32_t* nestedSize;
-
-    void Bytes(const uint8_t* data, uint32_t count)
-    {
-        std::memcpy(out, data, count);
-        out += count;
-    }
-    void Key(const FieldLayout& field)
-    {
-        *out++ = field.key[0];
-        if (field.keyLength == 2)
-            *out++ = field.key[1];
-    }
-    void Varint(uint64_t value)
-    {
-        for (; value >= 0x80; value >>= 7)
-            *out++ = static_cast<uint8_t>(value | 0x80);
-        *out++ = static_cast<uint8_t>(value);
-    }
-    void Text(const TavrecString* text)
-    {
-        Varint(Utf8Size(text));
-        for (int32_t i = 0; i < text->length; ++i)
-        {
-            uint32_t code = text->chars[i];
-            if (code < 0x80)
-            {
-                *out++ = static_cast<uint8_t>(code);
-                continue;
-            }
-            if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
-                code = 0x10000 + ((code - 0xD800) << 10) + (text->chars[++i] - 0xDC00);
-            else if (code >= 0xD800 && code <= 0xDFFF)
-                code = 0xFFFD;
-            if (code < 0x800)
-                *out++ = static_cast<uint8_t>(0xC0 | (code >> 6));
-            else
-            {
-                if (code < 0x10000)
-                    *out++ = static_cast<uint8_t>(0xE0 | (code >> 12));
-                else
-                {
-                    *out++ = static_cast<uint8_t>(0xF0 | (code >> 18));
-                    *out++ = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
-                }
-                *out++ = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
-            }
-            *out++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
-        }
-    }
-    void Message(TavrecObjectHeader* instance, const MessageLayout& layout)
-    {
-        for (uint32_t i = 0; i < layout.fieldCount; ++i)
-        {
-            const FieldLayout& field = layout.fields[i];
-            switch (field.kind)
-            {
-            case FieldKind::UInt32: Key(field), Varint(At<uint32_t>(instance, field.valueOffset)); continue;
-            case FieldKind::Int32:
-                Key(field), Varint(static_cast<uint64_t>(static_cast<int64_t>(At<int32_t>(instance, field.valueOffset))));
-                continue;
-            case FieldKind::UInt64: Key(field), Varint(At<uint64_t>(instance, field.valueOffset)); continue;
-            case FieldKind::Bool: Key(field), *out++ = At<bool>(instance, field.valueOffset) ? 1 : 0; continue;
-            case FieldKind::Float:
-            {
-                Key(field);
-                float value = At<float>(instance, field.valueOffset);
-                uint8_t bits[4];
-                static_assert(std::endian::native == std::endian::little, "floats are copied as the wire orders them");
-                std::memcpy(bits, &value, 4);
-                Bytes(bits, 4);
-                continue;
-            }
-            default: break;
-            }
-            TavrecObjectHeader* reference = At<TavrecObjectHeader*>(instance, field.valueOffset);
-            if (reference == nullptr)
-                continue;
-            auto nested = [&](TavrecObjectHeader* element) {
-                Key(field);
-                Varint(*nestedSize++);
-                Message(element, *field.nested);
-            };
-            switch (field.kind)
-            {
-            case FieldKind::String: Key(field), Text(static_cast<TavrecString*>(reference)); break;
-            case FieldKind::Message: nested(reference); break;
-            case FieldKind::UInt32List:
-            {
-                auto* list = static_cast<WordList*>(reference);
-                for (int32_t at = 0; at < list->Count(); ++at)
-                    Key(field), Varint(list->_items->Data()[at]);
-                break;
-            }
-            default:
-            {
-                auto* list = static_cast<ReferenceList*>(reference);
-                for (int32_t at = 0; at < list->Count(); ++at)
-                    if (field.kind == FieldKind::MessageList)
-                        nested(list->_items->Data()[at]);
-                    else
-                        Key(field), Text(static_cast<TavrecString*>(list->_items->Data()[at]));
-                break;
-            }
-            }
-        }
-    }
-};
 
 // The measured size of a body the fast encoder can write, or -1 for the streaming encoder.
 int64_t MeasureBody(TavrecObjectHeader* instance, const MessageLayout& layout, std::vector<uint32_t>& nestedSizes)
 {
     nestedSizes.clear();
     uint64_t size = 0;
-    if (!Measure(instance, layout, nestedSizes, size) || size > INT32_MAX)
+    if (!layout.measure(instance, nestedSizes, size) || size > INT32_MAX)
         return -1;
     return static_cast<int64_t>(size);
 }
@@ -455,11 +308,11 @@ bool EncodeInOneWrite(WireStream& wire, TavrecObjectHeader* instance, const Mess
         return false;
     if (tavrec::vm::corlib::MemoryStream* memory = wire.Memory())
     {
-        BodyWriter{memory->Append(static_cast<int32_t>(size)), nestedSizes.data()}.Message(instance, layout);
+        WriteMeasured(memory->Append(static_cast<int32_t>(size)), nestedSizes, instance, layout);
         return true;
     }
     std::vector<uint8_t> body(static_cast<size_t>(size));
-    BodyWriter{body.data(), nestedSizes.data()}.Message(instance, layout);
+    WriteMeasured(body.data(), nestedSizes, instance, layout);
     wire.Write(body.data(), static_cast<int32_t>(size));
     return true;
 }
@@ -507,7 +360,7 @@ TavrecArray* MessageCoder::EncodeToBytes(TavrecObjectHeader* instance, const Mes
     if (int64_t size = MeasureBody(instance, layout, nestedSizes); size >= 0)
     {
         Ref<ArrayOf<uint8_t>> bytes = ArrayOf<uint8_t>::New(static_cast<int32_t>(size));
-        BodyWriter{bytes->Data(), nestedSizes.data()}.Message(instance, layout);
+        WriteMeasured(bytes->Data(), nestedSizes, instance, layout);
         return bytes;
     }
     Ref<tavrec::vm::corlib::MemoryStream> stream = New<tavrec::vm::corlib::MemoryStream>();

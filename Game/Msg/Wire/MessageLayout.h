@@ -1,11 +1,13 @@
 #pragma once
 // What the message coder knows of a message class: its fields as a table the generator writes
-// (tools/msg/make_messages.py), one coder for every class. A class's coding operations are
-// one-line calls into MessageCoder with its table.
+// (tools/msg/make_messages.py), one coder for every class, and the class's own steps of the
+// one-pass encoder, which the generator writes too. A class's coding operations are one-line
+// calls into MessageCoder with its table.
 
 #include "Game/Msg/Wire/WireFormat.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace msg::wire
 {
@@ -41,6 +43,12 @@ struct FieldLayout
     void (*addToList)(TavrecObjectHeader* list, const void* element);
 };
 
+// The one-pass encoder's steps for one class, which the generator writes (Game/Msg/Wire/BodyWriter.h):
+// the body's size, recording its nested messages' sizes in writing order (false for the streaming
+// encoder: an absent list element), and the body written at out, returning the position after it.
+using MeasureFunction = bool (*)(TavrecObjectHeader* instance, std::vector<uint32_t>& nestedSizes, uint64_t& size);
+using PutFunction = uint8_t* (*)(uint8_t* out, const uint32_t*& nestedSize, TavrecObjectHeader* instance);
+
 struct MessageLayout
 {
     const char* name;  // "Msg.Login"
@@ -49,6 +57,8 @@ struct MessageLayout
     uint32_t fieldCount;
     bool hasLists;
     int8_t byKeyByte[128];  // field index of each one-byte key, -1 for none
+    MeasureFunction measure;
+    PutFunction put;
 };
 
 // The coding operations of the message classes, over any class's layout.

@@ -226,6 +226,7 @@ void DestroyGfxDevice()
     GfxDevice* device = CurrentGfxDevice();
     if (device == nullptr)
         return;
+    ReleaseObjectsMadeOnDevice(*device);
     SetCurrentGfxDevice(nullptr);
     delete device;
     s_BackColor = s_BackDepth = nullptr;

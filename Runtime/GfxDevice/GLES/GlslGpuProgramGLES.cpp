@@ -13,9 +13,12 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 DeviceStateGLES* gGLESDeviceState = nullptr;
 
@@ -128,8 +131,38 @@ void GLESFillProgramParameters(unsigned program, GpuProgramParameters& parameter
     RegisterGLESConstantBuffers(parameters);
 }
 
+namespace
+{
+// Every live program; made and dropped on the thread that drives the device, reached by more than
+// one. Never destroyed: programs may go during the process's exit, after the globals.
+struct LivePrograms
+{
+    std::mutex mutex;
+    std::vector<GlslGpuProgramGLES*> programs;
+};
+LivePrograms& Live()
+{
+    static LivePrograms* live = new LivePrograms;
+    return *live;
+}
+}
+
+void GlslGpuProgramGLES::ForgetAllContextNames()
+{
+    LivePrograms& live = Live();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    for (GlslGpuProgramGLES* program : live.programs)
+        for (int index = 0; index < kFogModes; ++index)
+            program->m_VertexShaders[index] = program->m_FragmentShaders[index] = program->m_Programs[index] = 0;
+}
+
 GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, GpuProgramParameterInfo& info)
 {
+    {
+        LivePrograms& live = Live();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.programs.push_back(this);
+    }
     m_ProgramType = kGpuProgramCombinedGLSL;
     info.programFlag = true;
     if (source.empty())
@@ -152,6 +185,11 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, GpuProgramPara
 
 GlslGpuProgramGLES::~GlslGpuProgramGLES()
 {
+    {
+        LivePrograms& live = Live();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.programs.erase(std::find(live.programs.begin(), live.programs.end(), this));
+    }
     for (int index = 0; index < kFogModes; ++index)
     {
         DeleteVariant(index);

@@ -39,6 +39,9 @@ public:
     // fragment texture units.
     GlslGpuProgramGLES(const std::string& source, GpuProgramParameterInfo& info);
     ~GlslGpuProgramGLES() override;
+    // After a lost context: every live program's names died with it. Deleting them in the new
+    // context (when the reload drops the programs) could delete objects that reuse the names.
+    static void ForgetAllContextNames();
 
     // The program index for a fog mode: the mode once its variant is built (filling parameters
     // for it), 0 when it is 0 or its variant cannot be built. A failed variant is never retried.

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
 
 #include "Runtime/GfxDevice/GLES/FixedFunctionProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -82,6 +83,7 @@ void GfxDeviceGLES20::RestoreAfterContextLoss()
     ResetAllVBOBuffers();
     RecreateAllVBOs();
     TextureIdMap::Clear();
+    GlslGpuProgramGLES::ForgetAllContextNames();
     ReloadGraphicsResources(kReloadAllGraphicsResources);
     // The generated programs died with the context; deleting their names now could delete objects
     // of the new context that reuse them.

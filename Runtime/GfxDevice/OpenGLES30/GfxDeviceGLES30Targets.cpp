@@ -1,6 +1,7 @@
 // The OpenGL ES 3.0 device's render surfaces and targets, resolves, discards, screenshots, frames
 // and the restore after a lost context.
 
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESCaps.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
@@ -499,6 +500,7 @@ void GfxDeviceGLES30::RestoreAfterContextLoss()
     RecreateAllVBOs();
     // The texture names died too: uploads made by the reload get new ones.
     TextureIdMap::Clear();
+    GlslGpuProgramGLES::ForgetAllContextNames();
     ReloadGraphicsResources(kReloadAllGraphicsResources);
     if (m_FramebufferCache != nullptr)
         m_FramebufferCache->ForgetAll();

@@ -95,6 +95,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t bufferSize, void* buffe
 
 GfxDeviceClient::~GfxDeviceClient()
 {
+    ReleaseObjectsMadeOnDevice(*this);
     if (m_Threaded && m_RealDevice != nullptr)
     {
         m_CurrentQueue = &m_Contexts[0].queue;

@@ -1237,7 +1237,10 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
         SkinMeshInfo job;
         ThreadedVBOCell* cell;
         if (!stream.ReadValue(job) || !ReadAddress(stream, cell) || !IsUsable(job.inVertices, kMayBeNull) ||
-            !IsUsable(job.outVertices, kMayBeNull) || !IsUsable(job.allocatedBuffer, kMayBeNull))
+            !IsUsable(job.outVertices, kMayBeNull) || !IsUsable(job.memoryBlock, kMayBeNull) ||
+            !IsUsable(job.influences, kMayBeNull) || !IsUsable(job.boneMatrices, kMayBeNull) ||
+            !IsUsable(job.blendShapeWeights, kMayBeNull) || !IsUsable(job.blendShapes, kMayBeNull) ||
+            !IsUsable(job.gpuRecord, kMayBeNull))
             return false;
         stream.ReadReleaseSegment();
         if (cell->real != nullptr)

@@ -34,6 +34,13 @@ struct NamedGrab
     TexEnvTexture* texture;
 };
 std::vector<NamedGrab> g_NamedGrabs;
+// Every pass alive (main thread), so a device that goes reaches the objects made on it. Never
+// destroyed: a device may go during the process's exit, after the globals.
+std::vector<Pass*>& LivePasses()
+{
+    static std::vector<Pass*>* passes = new std::vector<Pass*>;
+    return *passes;
+}
 
 // The texture's size rounded as the camera's rectangle is: plus one half, truncated.
 int RoundedSize(float value)
@@ -73,11 +80,23 @@ void ResetCachedPassState()
     g_NamedGrabs.clear();
 }
 
-Pass::Pass(int kind) : m_Kind(kind) {}
+Pass::Pass(int kind) : m_Kind(kind)
+{
+    LivePasses().push_back(this);
+}
 
 Pass::~Pass()
 {
     ReleaseDeviceResources();
+    std::vector<Pass*>& live = LivePasses();
+    *std::find(live.begin(), live.end(), this) = live.back();
+    live.pop_back();
+}
+
+void ReleasePassObjectsOfDevice(uint64_t serial, GfxDevice* working)
+{
+    for (Pass* pass : LivePasses())
+        pass->ReleaseObjectsOf(serial, working);
 }
 
 void Pass::Release()
@@ -89,12 +108,52 @@ void Pass::Release()
 void Pass::ReleaseDeviceResources()
 {
     state.ReleasePrograms();
-    if (m_TextureCombiners != nullptr)
+    for (DeviceCombiners& made : m_TextureCombiners)
+        made.device->DeleteTextureCombiners(made.combiners);
+    m_TextureCombiners.clear();
+}
+
+void Pass::ReleaseObjectsOf(uint64_t serial, GfxDevice* working)
+{
+    state.ReleaseBlocksOf(serial);
+    for (auto made = m_TextureCombiners.begin(); made != m_TextureCombiners.end();)
     {
-        if (GfxDevice* device = CurrentGfxDevice())
-            device->DeleteTextureCombiners(m_TextureCombiners);
-        m_TextureCombiners = nullptr;
+        if (made->serial != serial)
+        {
+            ++made;
+            continue;
+        }
+        if (working != nullptr)
+            working->DeleteTextureCombiners(made->combiners);
+        made = m_TextureCombiners.erase(made);
     }
+}
+
+TextureCombinersHandle* Pass::GetTextureCombiners() const
+{
+    const GfxDevice* device = CurrentGfxDevice();
+    for (const DeviceCombiners& made : m_TextureCombiners)
+        if (device != nullptr && made.serial == device->GetSerial())
+            return made.combiners;
+    return nullptr;
+}
+
+TextureCombinersHandle* Pass::CombinersForDevice(GfxDevice& device, const DevicePropertySheet& sheet)
+{
+    for (const DeviceCombiners& made : m_TextureCombiners)
+        if (made.serial == device.GetSerial())
+            return made.combiners;
+    const bool usesPrimaryColor = state.lighting || state.GetProgram(kGpuProgramVertex) != nullptr ||
+                                  channels.channelForTarget[kTargetColor] != 0xFF ||
+                                  state.colorMaterial != kColorMaterialNone;
+    TextureCombinersHandle* combiners = device.CreateTextureCombiners(
+        static_cast<int>(textureStages.size()), textureStages.data(), &sheet, usesPrimaryColor, state.separateSpecular);
+    if (combiners != nullptr)
+    {
+        m_TextureCombiners.push_back({device.GetSerial(), &device, combiners});
+        m_HasCombiners = true;
+    }
+    return combiners;
 }
 
 bool Pass::IsSupported(const DevicePropertySheet& sheet, const char* shaderName)
@@ -117,16 +176,10 @@ bool Pass::IsSupported(const DevicePropertySheet& sheet, const char* shaderName)
         PrintShaderWarning("Unsupported: '%s' - Pass '%s' shader state not supported\n", shaderName, name.c_str());
         return false;
     }
-    if (m_TextureCombiners != nullptr)
-        return true;
     GfxDevice* device = CurrentGfxDevice();
     if (device == nullptr)
-        return false;
-    const bool usesPrimaryColor = state.lighting || hasVertex || channels.channelForTarget[kTargetColor] != 0xFF ||
-                                  state.colorMaterial != kColorMaterialNone;
-    m_TextureCombiners = device->CreateTextureCombiners(static_cast<int>(textureStages.size()), textureStages.data(),
-                                                        &sheet, usesPrimaryColor, state.separateSpecular);
-    if (m_TextureCombiners == nullptr)
+        return m_HasCombiners;
+    if (CombinersForDevice(*device, sheet) == nullptr)
     {
         PrintShaderWarning("Unsupported: '%s' - Invalid texture combiner\n", shaderName);
         return false;
@@ -215,8 +268,10 @@ const VertexChannelAssigns* Pass::Apply(int32_t stateKey, const DevicePropertySh
         return ApplyGrab();
     const VertexChannelAssigns* programChannels = state.Apply(stateKey, sheet, shader);
     GfxDevice* device = CurrentGfxDevice();
-    if (device != nullptr && !device->IsShaderActive(kGpuProgramFragment) && m_TextureCombiners != nullptr)
-        device->SetTextureCombiners(m_TextureCombiners, &sheet);
+    // A pass made supported on one device draws through another with that device's own set.
+    if (device != nullptr && !device->IsShaderActive(kGpuProgramFragment) && m_HasCombiners)
+        if (TextureCombinersHandle* combiners = CombinersForDevice(*device, sheet))
+            device->SetTextureCombiners(combiners, &sheet);
     return programChannels != nullptr ? programChannels : &channels;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class GfxDevice;
 class Shader;
 struct TextureCombinersHandle;
 
@@ -66,10 +67,13 @@ public:
     void Release();
     int GetRefCount() const { return m_RefCount; }
 
-    // Drops the program references and the texture combiner set, before the shader goes.
+    // Drops the program references and the texture combiner sets, before the shader goes.
     void ReleaseDeviceResources();
+    // Drops what the pass made on the device of the serial, which is going: its combiner set
+    // deleted through the device while it works (else forgotten).
+    void ReleaseObjectsOf(uint64_t serial, GfxDevice* working);
     // Whether the device can run the pass; an unsupported normal pass prints why, naming the shader.
-    // A fixed-function pass makes its texture combiner set here on first success.
+    // A fixed-function pass makes its texture combiner set for the current device here.
     bool IsSupported(const DevicePropertySheet& sheet, const char* shaderName);
     // The mesh channels the pass needs, completing its channel assignments first.
     uint32_t GetChannelMask(const DevicePropertySheet& sheet);
@@ -90,7 +94,8 @@ public:
     int GetKind() const { return m_Kind; }
     int GetLightMode() const { return m_LightMode; }
     uint32_t GetRequiredOptions() const { return m_RequiredOptions; }
-    TextureCombinersHandle* GetTextureCombiners() const { return m_TextureCombiners; }
+    // The combiner set made on the current device, or null.
+    TextureCombinersHandle* GetTextureCombiners() const;
 
     PassState state;
     VertexChannelAssigns channels;
@@ -104,9 +109,21 @@ public:
 private:
     ~Pass();
     const VertexChannelAssigns* ApplyGrab();
+    // The combiner set of the device, made there on first use; null when the device refuses it.
+    TextureCombinersHandle* CombinersForDevice(GfxDevice& device, const DevicePropertySheet& sheet);
+
+    // A combiner set is the device's own object (a device client's is its record of the real
+    // device's): one per device, keyed by the device's serial, deleted through it.
+    struct DeviceCombiners
+    {
+        uint64_t serial;
+        GfxDevice* device;
+        TextureCombinersHandle* combiners;
+    };
 
     int m_Kind;
-    TextureCombinersHandle* m_TextureCombiners = nullptr;
+    std::vector<DeviceCombiners> m_TextureCombiners;
+    bool m_HasCombiners = false; // a device accepted the set: later devices make theirs at Apply
     int m_RefCount = 1;
     int m_LightMode = kLightModeAlways;
     uint32_t m_RequiredOptions = 0;
@@ -137,6 +154,10 @@ struct GrabPassServices
 };
 void SetGrabPassServices(const GrabPassServices& services);
 const GrabPassServices& GetGrabPassServices();
+
+// Every live pass drops what it made on the device of the serial, which is going (the device's
+// release hook).
+void ReleasePassObjectsOfDevice(uint64_t serial, GfxDevice* working);
 
 // Returns the grab textures to the render buffer manager; at the end of each camera.
 void ReleaseGrabPassTextures();

@@ -278,10 +278,40 @@ void PassState::CopyFromParsed(const ParserPassState& parsed, std::vector<int32_
 
 const PassStateBlock* PassState::FindBlock(int32_t key, const GfxDevice* device) const
 {
+    const uint64_t serial = device != nullptr ? device->GetSerial() : 0;
     for (const PassStateBlock& block : stateBlocks)
-        if (block.key == key && block.device == device)
+        if (block.key == key && block.device == serial)
             return &block;
     return nullptr;
+}
+
+void PassState::ReleaseBlocksOf(uint64_t serial)
+{
+    for (size_t i = 0; i < stateBlocks.size();)
+    {
+        PassStateBlock& block = stateBlocks[i];
+        if (block.device != serial)
+        {
+            ++i;
+            continue;
+        }
+        // A key's descriptors outlive its last device: the next device makes its block from them.
+        const int32_t key = block.key;
+        const bool keptElsewhere = std::any_of(stateBlocks.begin(), stateBlocks.end(), [&](const PassStateBlock& other) {
+            return other.key == key && other.device != serial;
+        });
+        if (keptElsewhere)
+        {
+            stateBlocks.erase(stateBlocks.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        block.device = 0;
+        block.blend = nullptr;
+        block.depth = nullptr;
+        block.raster = nullptr;
+        block.stencil = nullptr;
+        ++i;
+    }
 }
 
 const PassStateBlock* PassState::FindAnyBlock(int32_t key) const
@@ -302,7 +332,7 @@ const PassStateBlock* PassState::AddBlock(int32_t key, GfxDevice* device, PassSt
 {
     PassStateBlock& block = stateBlocks.emplace_back(descriptors);
     block.key = key;
-    block.device = device;
+    block.device = device != nullptr ? device->GetSerial() : 0;
     block.blend = nullptr;
     block.depth = nullptr;
     block.raster = nullptr;

@@ -35,7 +35,7 @@ void RegisterPropertyUse(std::vector<int32_t>& subShaderProperties, PropertyUse&
 struct PassStateBlock
 {
     int32_t key;
-    GfxDevice* device; // the device the objects were made on; null when none was current
+    uint64_t device; // the serial of the device the objects were made on; 0 when none was current
     GfxBlendStateDescriptor blendDescriptor;
     GfxDepthStateDescriptor depthDescriptor;
     GfxRasterStateDescriptor rasterDescriptor;
@@ -86,6 +86,9 @@ public:
     // The key's block of the current device, else of any device.
     const PassStateBlock* FindBlock(int32_t key) const;
     const PassStateBlock* FindBlock(int32_t key, const GfxDevice* device) const;
+    // Forgets the blocks made on the device of the serial, which is going (its state objects go
+    // with it); a key's descriptors stay for the next device.
+    void ReleaseBlocksOf(uint64_t deviceSerial);
     const std::vector<PassStateBlock>& GetBlocks() const { return stateBlocks; }
     // The descriptors a block of these values gets; exposed for the device-order tests.
     void BuildDescriptors(const DevicePropertySheet& sheet, GfxBlendStateDescriptor& blend,

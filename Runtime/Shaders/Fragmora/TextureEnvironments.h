@@ -11,6 +11,11 @@ namespace Fragmora
 {
 // The texture's view; the same object until the texture detaches its users.
 TexEnvTexture& TexEnvTextureOf(Texture& texture);
+// The same for a texture that may be missing: null for none.
+inline TexEnvTexture* TexEnvTextureOrNull(Texture* texture)
+{
+    return texture != nullptr ? &TexEnvTextureOf(*texture) : nullptr;
+}
 // Installs the texture base's environment hooks.
 void InstallTextureEnvironmentHooks();
 }

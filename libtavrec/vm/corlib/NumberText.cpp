@@ -1,10 +1,13 @@
 #include "libtavrec/vm/corlib/NumberText.h"
 
+#include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace tavrec::vm::corlib
 {
@@ -115,5 +118,104 @@ TavrecString* FormatDouble(double value)
 {
     char16_t text[kNumberTextCapacity];
     return FromUnits(text, FormatFloatingPoint(value, 15, text));
+}
+
+namespace
+{
+// The places of an "F" format; -1 for a null or empty format, which takes the plain text.
+int FixedPointPlaces(TavrecString* format)
+{
+    if (format == nullptr || format->length == 0)
+        return -1;
+    const char16_t* units = format->chars;
+    if ((units[0] != u'F' && units[0] != u'f') || format->length > 3)
+        Exception::Throw(Exception::CreateFormat("Format specifier was invalid."));
+    if (format->length == 1)
+        return 2;
+    int places = 0;
+    for (int32_t i = 1; i < format->length; ++i)
+    {
+        if (units[i] < u'0' || units[i] > u'9')
+            Exception::Throw(Exception::CreateFormat("Format specifier was invalid."));
+        places = places * 10 + (units[i] - u'0');
+    }
+    return places;
+}
+
+TavrecString* FixedPointText(double value, int significantDigits, int places)
+{
+    if (std::isnan(value) || std::isinf(value))
+    {
+        char16_t text[kNumberTextCapacity];
+        return FromUnits(text, FormatFloatingPoint(value, significantDigits, text));
+    }
+    // The significant digits and the exponent of the first: value = d0.d1d2... * 10^exponent.
+    char scientific[kNumberTextCapacity + 16];
+    std::snprintf(scientific, sizeof(scientific), "%.*e", significantDigits - 1, std::fabs(value));
+    std::string digits;
+    const char* cursor = scientific;
+    for (; *cursor != 'e'; ++cursor)
+        if (*cursor != '.')
+            digits += *cursor;
+    int exponent = std::atoi(cursor + 1);
+    if (value == 0)
+        exponent = 0;
+
+    // Keep the digits down to the last place shown, rounding half away from zero.
+    const int kept = exponent + places + 1;
+    if (kept < 0)
+        digits.clear();
+    else if (kept < static_cast<int>(digits.size()))
+    {
+        const bool roundUp = digits[static_cast<size_t>(kept)] >= '5';
+        digits.resize(static_cast<size_t>(kept));
+        if (roundUp)
+        {
+            int i = kept - 1;
+            for (; i >= 0 && digits[static_cast<size_t>(i)] == '9'; --i)
+                digits[static_cast<size_t>(i)] = '0';
+            if (i >= 0)
+                ++digits[static_cast<size_t>(i)];
+            else
+            {
+                digits.insert(digits.begin(), '1');
+                ++exponent;
+            }
+        }
+    }
+    auto digitAt = [&](int place) {
+        const int index = exponent - place;
+        return index >= 0 && index < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(index)] : '0';
+    };
+
+    std::u16string text;
+    for (int place = std::max(exponent, 0); place >= 0; --place)
+        text += static_cast<char16_t>(digitAt(place));
+    if (places > 0)
+        text += u'.';
+    for (int place = -1; place >= -places; --place)
+        text += static_cast<char16_t>(digitAt(place));
+    if (value < 0 && text.find_first_of(u"123456789") != std::u16string::npos)
+        text.insert(text.begin(), u'-');
+    return FromUnits(text.data(), static_cast<int32_t>(text.size()));
+}
+}
+
+TavrecString* FormatSingle(float value, TavrecString* format)
+{
+    const int places = FixedPointPlaces(format);
+    return places < 0 ? FormatSingle(value) : FixedPointText(value, 7, places);
+}
+
+TavrecString* FormatDouble(double value, TavrecString* format)
+{
+    const int places = FixedPointPlaces(format);
+    return places < 0 ? FormatDouble(value) : FixedPointText(value, 15, places);
+}
+
+TavrecString* FormatInt32(int32_t value, TavrecString* format)
+{
+    const int places = FixedPointPlaces(format);
+    return places < 0 ? FormatInt32(value) : FixedPointText(value, 10, places);
 }
 }

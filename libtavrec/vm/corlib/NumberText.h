@@ -20,4 +20,13 @@ TavrecString* FormatDouble(double value);
 constexpr int32_t kNumberTextCapacity = 32;
 int32_t FormatInteger(int64_t value, char16_t* out);
 int32_t FormatFloatingPoint(double value, int significantDigits, char16_t* out);
+
+// The texts of ToString(format) in the invariant culture: a null or empty format as above, "F" or
+// "f" with up to two digits of decimal places (2 without) in fixed point: the value first rounded to
+// its significant digits (7 for Single, 15 for Double, as the class library keeps no more), then to
+// the places, half away from zero; "-" only when a digit shown is not 0. Another format raises
+// System.FormatException.
+TavrecString* FormatSingle(float value, TavrecString* format);
+TavrecString* FormatDouble(double value, TavrecString* format);
+TavrecString* FormatInt32(int32_t value, TavrecString* format);
 }

@@ -1,0 +1,4 @@
+#pragma once
+// OvrinEngine.Bounds (Bounds.tav).
+
+#include "Managed/Engine/Bounds.tav.h"

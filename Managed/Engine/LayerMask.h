@@ -1,0 +1,4 @@
+#pragma once
+// OvrinEngine.LayerMask (LayerMask.tav).
+
+#include "Managed/Engine/LayerMask.tav.h"

@@ -1,0 +1,4 @@
+#pragma once
+// OvrinEngine.Plane (Plane.tav).
+
+#include "Managed/Engine/Plane.tav.h"

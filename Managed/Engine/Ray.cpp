@@ -1,0 +1,23 @@
+#include "Managed/Engine/Ray.h"
+
+#include "Managed/Engine/ManagedFloat.h"
+
+namespace ovrinengine
+{
+void Ray::CtorBody(Vector3 origin, Vector3 direction)
+{
+    m_Origin = origin;
+    m_Direction = Vector3::Normalize(direction);
+}
+Vector3 Ray::get_origin() { return m_Origin; }
+Vector3 Ray::get_direction() { return m_Direction; }
+Vector3 Ray::GetPoint(float distance)
+{
+    return Vector3::op_Addition(m_Origin, Vector3::op_Multiply(m_Direction, distance));
+}
+TavrecString* Ray::ToStringBody()
+{
+    return tavrec::vm::corlib::Concat(tavrec::vm::String::New("Origin: "), m_Origin.ToStringBody(),
+                                      tavrec::vm::String::New(", Dir: "), m_Direction.ToStringBody());
+}
+}

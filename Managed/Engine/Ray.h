@@ -1,0 +1,4 @@
+#pragma once
+// OvrinEngine.Ray (Ray.tav).
+
+#include "Managed/Engine/Ray.tav.h"

@@ -1,0 +1,53 @@
+#pragma once
+// The animation binding cache's side of custom bindings: a class whose animated values are no plain
+// serialized fields registers an IAnimationBinding for its class ID under a custom binding type,
+// and the cache turns curve attributes into bindings and reads and writes values through it. Only
+// the registration and the records a binding touches live here so far; the cache itself comes
+// with the animation clips.
+
+#include <cstdint>
+#include <string>
+
+class Object;
+
+// What a curve names once generated: the attribute is the binding's own key (a name hash, say).
+struct GenericBinding
+{
+    uint32_t path = 0;
+    uint32_t attribute = 0;
+    int32_t classID = 0;
+    int32_t customType = 0;
+    bool isPPtrCurve = false;
+};
+
+// A curve bound to one object.
+struct BoundCurve
+{
+    Object* targetObject = nullptr;
+    int32_t index = -1; // the binding's own index into the target (a channel, say)
+    int32_t customType = 0;
+};
+
+// BindValue's answer for a float-valued property; -1 binds nothing.
+inline constexpr int kBindFloatValue = 100002;
+
+class IAnimationBinding
+{
+public:
+    virtual ~IAnimationBinding() = default;
+    virtual float GetFloatValue(const BoundCurve& bound) const = 0;
+    virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
+    virtual void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const = 0;
+    virtual int32_t GetPPtrValue(const BoundCurve& bound) const = 0;
+    virtual bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const = 0;
+    virtual int BindValue(Object& target, const GenericBinding& binding, int32_t& index) const = 0;
+    virtual std::string SerializedPropertyPathToCurveAttribute(Object* target, const char* propertyPath) const = 0;
+    virtual std::string CurveAttributeToSerializedPath(const BoundCurve& bound) const = 0;
+};
+
+// One binding per custom type; a later registration of the type replaces the earlier. Null
+// unregisters. The caller keeps the binding alive while it is registered.
+void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding);
+IAnimationBinding* FindIAnimationBinding(int customType);
+// The class ID the type was registered for; 0 when none.
+int GetIAnimationBindingClassID(int customType);
