@@ -128,6 +128,10 @@ void Mesh::set_boneWeights(ArrayRef<BoneWeight> value)
 {
     Calls::set_boneWeights::Call(this, value);
 }
+void Mesh::set_bindposes(ArrayRef<Matrix4x4> value)
+{
+    Calls::set_bindposes::Call(this, value);
+}
 void Mesh::RecalculateBounds()
 {
     Calls::RecalculateBounds::Call(this);

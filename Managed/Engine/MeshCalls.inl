@@ -23,6 +23,8 @@ struct Calls
     using set_subMeshCount = InternalCall<"OvrinEngine.Mesh::set_subMeshCount(System.Int32)", void(Mesh*, int32_t)>;
     using set_boneWeights = InternalCall<"OvrinEngine.Mesh::set_boneWeights(OvrinEngine.BoneWeight[])",
                                          void(Mesh*, ArrayOf<BoneWeight>*)>;
+    using set_bindposes = InternalCall<"OvrinEngine.Mesh::set_bindposes(OvrinEngine.Matrix4x4[])",
+                                       void(Mesh*, ArrayOf<Matrix4x4>*)>;
     using RecalculateBounds = InternalCall<"OvrinEngine.Mesh::RecalculateBounds()", void(Mesh*)>;
     using RecalculateNormals = InternalCall<"OvrinEngine.Mesh::RecalculateNormals()", void(Mesh*)>;
     using Optimize = InternalCall<"OvrinEngine.Mesh::Optimize()", void(Mesh*)>;

@@ -18,6 +18,7 @@ using Managed = ovrinengine::Mesh;
 using ovrinengine::BoneWeight;
 using ovrinengine::Color;
 using ovrinengine::Color32;
+using ovrinengine::Matrix4x4;
 using ovrinengine::Vector2;
 using ovrinengine::Vector3;
 using ovrinengine::Vector4;
@@ -190,6 +191,11 @@ void set_boneWeights(Managed* self, ArrayOf<BoneWeight>* weights)
     ThisMesh(self).SetBoneWeights(reinterpret_cast<const BoneInfluence*>(Elements(weights)), Length(weights));
 }
 
+void set_bindposes(Managed* self, ArrayOf<Matrix4x4>* poses)
+{
+    ThisMesh(self).SetBindposes(ElementsAs<Matrix4x4f>(poses), Length(poses));
+}
+
 void RecalculateBounds(Managed* self)
 {
     ::Mesh& mesh = ThisMesh(self);
@@ -230,6 +236,7 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::get_vertexCount>(&get_vertexCount),
     Bind<Managed::Calls::set_subMeshCount>(&set_subMeshCount),
     Bind<Managed::Calls::set_boneWeights>(&set_boneWeights),
+    Bind<Managed::Calls::set_bindposes>(&set_bindposes),
     Bind<Managed::Calls::RecalculateBounds>(&RecalculateBounds),
     Bind<Managed::Calls::RecalculateNormals>(&RecalculateNormals),
     Bind<Managed::Calls::Optimize>(&Optimize),

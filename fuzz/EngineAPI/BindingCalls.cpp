@@ -137,7 +137,7 @@ void FeedMeshOrTexture(engine::Object* object, const uint8_t*& data, size_t& siz
     const uint8_t which = Take<uint8_t>(data, size);
     if (auto mesh = tavrec::vm::As<engine::Mesh>(object))
     {
-        switch (which % 8)
+        switch (which % 9)
         {
         case 0:
             mesh->set_vertices(TakeArray<engine::Vector3>(data, size));
@@ -166,6 +166,9 @@ void FeedMeshOrTexture(engine::Object* object, const uint8_t*& data, size_t& siz
         }
         case 7:
             mesh->get_vertices();
+            break;
+        case 8:
+            mesh->set_bindposes(TakeArray<engine::Matrix4x4>(data, size));
             break;
         }
     }

@@ -308,7 +308,7 @@ TEST_F(MeshScriptTest, TrianglesReplaceEverySubmeshOrFillTheOneNamed)
     EXPECT_EQ(Native(managed).GetIndexCount(), 0u);
 }
 
-TEST_F(MeshScriptTest, BoneWeightsReachTheSkinAsTheyLie)
+TEST_F(MeshScriptTest, BoneWeightsAndBindPosesReachTheSkinAsTheyLie)
 {
     engine::Mesh* managed = NewMesh();
     GiveQuadVertices(managed);
@@ -331,6 +331,20 @@ TEST_F(MeshScriptTest, BoneWeightsReachTheSkinAsTheyLie)
     EXPECT_EQ(Native(managed).GetSkin().size(), 4u);
     managed->set_boneWeights(nullptr);
     EXPECT_TRUE(Native(managed).GetSkin().empty());
+
+    // Bind poses are stored as they lie, column after column, with no readable guard.
+    Ref<ArrayOf<engine::Matrix4x4>> poses = ArrayOf<engine::Matrix4x4>::New(2);
+    poses->Data()[1].m03 = 5; // translation x
+    poses->Data()[1].m33 = 1;
+    Native(managed).SetIsReadable(false);
+    managed->set_bindposes(poses);
+    const std::vector<Matrix4x4f>& stored = Native(managed).GetBindposes();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].Get(0, 3), 5.0f);
+    EXPECT_EQ(stored[1].Get(3, 3), 1.0f);
+    EXPECT_EQ(stored[0].Get(3, 3), 0.0f);
+    managed->set_bindposes(nullptr);
+    EXPECT_TRUE(Native(managed).GetBindposes().empty());
 }
 
 TEST_F(MeshScriptTest, ClearAndSubmeshCountsAndADestroyedMesh)
