@@ -1,4 +1,5 @@
 #include "Game/Sample/SampleGame.tav.h"
+#include "Managed/Engine/Debug.h"
 
 #include <cstdio>
 #include <string>

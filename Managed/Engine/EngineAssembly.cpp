@@ -706,25 +706,22 @@ void Behaviour::set_enabled(bool value)
     Calls::set_enabled::Call(this, value);
 }
 
-Ref<Coroutine> MonoBehaviour::StartCoroutine(StringRef methodName, ObjectRef value)
+void YieldInstruction::CtorBody() {}
+
+void Coroutine::CtorBody() {}
+void Coroutine::ReleaseCoroutine()
 {
-    return Calls::StartCoroutine::Call(this, methodName, value);
+    Calls::ReleaseCoroutine::Call(this);
 }
-Ref<Coroutine> MonoBehaviour::StartCoroutine_Auto(ObjectRef routine)
+// The release goes first; the base finaliser has nothing to do, so nothing runs after it.
+void Coroutine::FinalizeBody()
 {
-    return Calls::StartCoroutine_Auto::Call(this, routine);
+    ReleaseCoroutine();
 }
-void MonoBehaviour::StopCoroutine(StringRef methodName)
+
+void MonoBehaviour::CtorBody()
 {
-    Calls::StopCoroutine::Call(this, methodName);
-}
-void MonoBehaviour::StopCoroutineViaEnumerator_Auto(ObjectRef routine)
-{
-    Calls::StopCoroutineViaEnumerator_Auto::Call(this, routine);
-}
-void MonoBehaviour::StopAllCoroutines()
-{
-    Calls::StopAllCoroutines::Call(this);
+    Calls::Ctor::Call(this);
 }
 void MonoBehaviour::Invoke(StringRef methodName, float time)
 {
@@ -734,9 +731,53 @@ void MonoBehaviour::InvokeRepeating(StringRef methodName, float time, float repe
 {
     Calls::InvokeRepeating::Call(this, methodName, time, repeatRate);
 }
+void MonoBehaviour::CancelInvoke()
+{
+    Internal_CancelInvokeAll();
+}
+void MonoBehaviour::Internal_CancelInvokeAll()
+{
+    Calls::Internal_CancelInvokeAll::Call(this);
+}
 void MonoBehaviour::CancelInvoke(StringRef methodName)
 {
     Calls::CancelInvoke::Call(this, methodName);
+}
+Ref<Coroutine> MonoBehaviour::StartCoroutine(Ref<corlib::IEnumerator> routine)
+{
+    return StartCoroutine_Auto(routine);
+}
+Ref<Coroutine> MonoBehaviour::StartCoroutine_Auto(Ref<corlib::IEnumerator> routine)
+{
+    return Calls::StartCoroutine_Auto::Call(this, routine);
+}
+Ref<Coroutine> MonoBehaviour::StartCoroutine(StringRef methodName, ObjectRef value)
+{
+    return Calls::StartCoroutine::Call(this, methodName, value);
+}
+Ref<Coroutine> MonoBehaviour::StartCoroutine(StringRef methodName)
+{
+    return Calls::StartCoroutine::Call(this, methodName, nullptr);
+}
+void MonoBehaviour::StopCoroutine(StringRef methodName)
+{
+    Calls::StopCoroutine::Call(this, methodName);
+}
+void MonoBehaviour::StopCoroutine(Ref<corlib::IEnumerator> routine)
+{
+    StopCoroutineViaEnumerator_Auto(routine);
+}
+void MonoBehaviour::StopCoroutineViaEnumerator_Auto(Ref<corlib::IEnumerator> routine)
+{
+    Calls::StopCoroutineViaEnumerator_Auto::Call(this, routine);
+}
+void MonoBehaviour::StopCoroutine(Ref<Coroutine> routine)
+{
+    StopCoroutine_Auto(routine);
+}
+void MonoBehaviour::StopCoroutine_Auto(Ref<Coroutine> routine)
+{
+    Calls::StopCoroutine_Auto::Call(this, routine);
 }
 
 void ScriptableObject::CtorBody()
@@ -760,6 +801,8 @@ void WaitForSeconds::CtorBody(float seconds)
 {
     m_Seconds = seconds;
 }
+void WaitForFixedUpdate::CtorBody() {}
+void WaitForEndOfFrame::CtorBody() {}
 
 bool AsyncOperation::get_isDone()
 {
@@ -774,35 +817,25 @@ void AsyncOperation::FinalizeBody()
     InternalDestroy();
 }
 
-void Debug::LogBody(StringRef message)
+namespace
 {
-    Calls::Log::Call(message);
-}
-void Debug::LogWarningBody(ObjectRef message, Ref<Object> context)
+// The method of the name on klass or its bases, static or not as asked, that takes the arguments
+// given (none for a null variable), called through reflection's argument checks on target.
+// System.MissingMethodException when there is none.
+ObjectRef InvokeByReflection(TavrecClass* klass, TavrecObjectHeader* target, bool isStatic, StringRef name,
+                             ObjectRef variable)
 {
-    Internal_Log(1, static_cast<ManagedObject*>(&*message)->ToString(), context);
-}
-void Debug::Internal_LogBody(int32_t level, StringRef msg, Ref<Object> obj)
-{
-    Calls::Internal_Log::Call(level, msg, obj);
-}
-
-ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, ObjectRef variable)
-{
-    TavrecObjectHeader* target = behaviour.Get();
-    if (target == nullptr || name.Get() == nullptr)
+    if (name.Get() == nullptr)
         tavrec::vm::Exception::ThrowNullReference();
     const std::string methodName = tavrec::vm::String::ToUtf8(name.Get());
     const int32_t count = variable.Get() != nullptr ? 1 : 0;
     const TavrecMethod* method = nullptr;
-    for (TavrecClass* level = tavrec::api::ObjectClass(target); method == nullptr && level != nullptr;
-         level = tavrec::api::ClassParent(level))
+    for (TavrecClass* level = klass; method == nullptr && level != nullptr; level = tavrec::api::ClassParent(level))
     {
         void* cookie = nullptr;
         while (const TavrecMethod* candidate = tavrec::api::ClassNextMethod(level, &cookie))
-            if (tavrec::api::MethodIsNonStatic(candidate) &&
-                tavrec::api::MethodParameterCount(candidate) == count &&
-                methodName == tavrec::api::MethodName(candidate))
+            if (tavrec::api::MethodIsNonStatic(candidate) != isStatic &&
+                tavrec::api::MethodParameterCount(candidate) == count && methodName == tavrec::api::MethodName(candidate))
             {
                 method = candidate;
                 break;
@@ -810,17 +843,31 @@ ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, 
     }
     if (method == nullptr)
     {
-        const std::string message =
-            "Method " + std::string(tavrec::api::ClassName(tavrec::api::ObjectClass(target))) + "." +
-            methodName + " with " + std::to_string(count) + " parameter(s) not found.";
+        const std::string message = "Method " + std::string(tavrec::api::ClassName(klass)) + "." + methodName + " with " +
+                                    std::to_string(count) + " parameter(s) not found.";
         tavrec::api::ExceptionThrow(tavrec::vm::Exception::CreateMissingMethod(message.c_str()));
     }
     TavrecObjectHeader* arguments[1] = {variable.Get()};
     TavrecException* exception = nullptr;
-    TavrecObjectHeader* result =
-        tavrec::api::RuntimeInvokeBoxedArgs(method, target, arguments, count, &exception);
+    TavrecObjectHeader* result = tavrec::api::RuntimeInvokeBoxedArgs(method, target, arguments, count, &exception);
     if (exception != nullptr)
         tavrec::api::ExceptionThrow(exception);
     return result;
+}
+}
+
+ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, ObjectRef variable)
+{
+    TavrecObjectHeader* target = behaviour.Get();
+    if (target == nullptr)
+        tavrec::vm::Exception::ThrowNullReference();
+    return InvokeByReflection(tavrec::api::ObjectClass(target), target, false, name, variable);
+}
+
+ObjectRef SetupCoroutine::InvokeStaticBody(Ref<corlib::SystemType> klass, StringRef name, ObjectRef variable)
+{
+    if (klass.Get() == nullptr)
+        tavrec::vm::Exception::ThrowNullReference();
+    return InvokeByReflection(tavrec::api::ClassFromSystemType(klass), nullptr, true, name, variable);
 }
 }

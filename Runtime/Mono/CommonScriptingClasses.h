@@ -52,8 +52,8 @@ enum class CommonEntryPresence
     CLASS(camera, "OvrinEngine", "Camera", kPlain)                                                                          \
     CLASS(renderTexture, "OvrinEngine", "RenderTexture", kLater)                                                             \
     CLASS(layerMask, "OvrinEngine", "LayerMask", kPlain)                                                                     \
-    CLASS(serializeField, "OvrinEngine", "SerializeField", kLater)                                                           \
-    CLASS(systemEnum, "System", "Enum", kPlain)                                                                             \
+    CLASS(serializeField, "OvrinEngine", "SerializeField", kPlain)                                                           \
+    CLASS(systemEnum, "System", "Enum", kPlain)                                                                              \
     CLASS(iEnumerator, "System.Collections", "IEnumerator", kRequired)                                                       \
     CLASS(systemObject, "System", "Object", kRequired)                                                                       \
     CLASS(intPtr, "System", "IntPtr", kPlain)                                                                               \
@@ -84,12 +84,12 @@ enum class CommonEntryPresence
     CLASS(contactPoint2D, "OvrinEngine", "ContactPoint2D", kOptional)                                                        \
     CLASS(eventClass, "OvrinEngine", "Event", kLater)                                                                             \
     CLASS(engineObject, "OvrinEngine", "Object", kRequired)                                                                  \
-    ATTRIBUTE(hideInInspector, "HideInInspector", kLater)                                                                    \
+    ATTRIBUTE(hideInInspector, "HideInInspector", kPlain)                                                                    \
     ATTRIBUTE(formerlySerializedAs, "FormerlySerializedAsAttribute", kOptional)                                              \
-    ATTRIBUTE(serializePrivateVariables, "SerializePrivateVariables", kLater)                                                \
-    CLASS(iSerializationCallbackReceiver, "OvrinEngine", "ISerializationCallbackReceiver", kLater)                           \
-    METHOD(onBeforeSerialize, "OvrinEngine", "ISerializationCallbackReceiver", "OnBeforeSerialize", kLater)                  \
-    METHOD(onAfterDeserialize, "OvrinEngine", "ISerializationCallbackReceiver", "OnAfterDeserialize", kLater)                \
+    ATTRIBUTE(serializePrivateVariables, "SerializePrivateVariables", kPlain)                                                \
+    CLASS(iSerializationCallbackReceiver, "OvrinEngine", "ISerializationCallbackReceiver", kPlain)                           \
+    METHOD(onBeforeSerialize, "OvrinEngine", "ISerializationCallbackReceiver", "OnBeforeSerialize", kPlain)                  \
+    METHOD(onAfterDeserialize, "OvrinEngine", "ISerializationCallbackReceiver", "OnAfterDeserialize", kPlain)                \
     CLASS(rpcAttribute, "OvrinEngine", "RPC", kOptional)                                                                     \
     CLASS(hostData, "OvrinEngine", "HostData", kOptional)                                                                    \
     CLASS(bitStream, "OvrinEngine", "BitStream", kOptional)                                                                  \
@@ -102,18 +102,18 @@ enum class CommonEntryPresence
     CLASS(keyframe, "OvrinEngine", "Keyframe", kLater)                                                                       \
     CLASS(boneWeight, "OvrinEngine", "BoneWeight", kLater)                                                                   \
     METHOD(setupCoroutineInvokeMember, "OvrinEngine", "SetupCoroutine", "InvokeMember", kRequired)                           \
-    METHOD(setupCoroutineInvokeStatic, "OvrinEngine", "SetupCoroutine", "InvokeStatic", kLater)                              \
-    METHOD(checkIsEditorScript, "OvrinEngine", "AttributeHelperEngine", "CheckIsEditorScript", kLater)                       \
-    METHOD(extractStackTrace, "OvrinEngine", "StackTraceUtility", "ExtractStackTrace", kLater)                               \
-    METHOD(extractStringFromException, "OvrinEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal", kLater)     \
-    METHOD(postprocessStacktrace, "OvrinEngine", "StackTraceUtility", "PostprocessStacktrace", kLater)                       \
+    METHOD(setupCoroutineInvokeStatic, "OvrinEngine", "SetupCoroutine", "InvokeStatic", kPlain)                              \
+    METHOD(checkIsEditorScript, "OvrinEngine", "AttributeHelperEngine", "CheckIsEditorScript", kPlain)                       \
+    METHOD(extractStackTrace, "OvrinEngine", "StackTraceUtility", "ExtractStackTrace", kPlain)                               \
+    METHOD(extractStringFromException, "OvrinEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal", kPlain)     \
+    METHOD(postprocessStacktrace, "OvrinEngine", "StackTraceUtility", "PostprocessStacktrace", kPlain)                       \
     METHOD(iEnumeratorMoveNext, "System.Collections", "IEnumerator", "MoveNext", kRequired)                                  \
-    METHOD(callLogCallback, "OvrinEngine", "Application", "CallLogCallback", kLater)                                         \
+    METHOD(callLogCallback, "OvrinEngine", "Application", "CallLogCallback", kPlain)                                         \
     METHOD(iEnumeratorCurrent, "System.Collections", "IEnumerator", "get_Current", kRequired)                                \
-    METHOD(iDisposableDispose, "System", "IDisposable", "Dispose", kPlain)                                                  \
-    METHOD(getRequiredComponents, "OvrinEngine", "AttributeHelperEngine", "GetRequiredComponents", kLater)                   \
+    METHOD(iDisposableDispose, "System", "IDisposable", "Dispose", kPlain)                                                   \
+    METHOD(getRequiredComponents, "OvrinEngine", "AttributeHelperEngine", "GetRequiredComponents", kPlain)                   \
     METHOD(getParentTypeDisallowingMultipleInclusion, "OvrinEngine", "AttributeHelperEngine",                                \
-           "GetParentTypeDisallowingMultipleInclusion", kLater)                                                              \
+           "GetParentTypeDisallowingMultipleInclusion", kPlain)                                                              \
     METHOD(guiUtilityBeginGUI, "OvrinEngine", "GUIUtility", "BeginGUI", kLater)                                              \
     METHOD(guiUtilityEndGUI, "OvrinEngine", "GUIUtility", "EndGUI", kLater)                                                  \
     METHOD(guiCallWindowDelegate, "OvrinEngine", "GUI", "CallWindowDelegate", kLater)                                        \
@@ -133,8 +133,8 @@ enum class CommonEntryPresence
     CLASS(imageEffectTransformsToLDR, "OvrinEngine", "ImageEffectTransformsToLDR", kOptional)                                \
     METHOD(makeMasterEventCurrent, "OvrinEngine", "Event", "Internal_MakeMasterEventCurrent", kLater)                        \
     METHOD(doSendMouseEvents, "OvrinEngine", "SendMouseEvents", "DoSendMouseEvents", kLater)                                 \
-    METHOD(setProjectFolder, "OvrinEngine", "StackTraceUtility", "SetProjectFolder", kLater)                                 \
-    CLASS(gradient, "OvrinEngine", "Gradient", kPlain)                                                                      \
+    METHOD(setProjectFolder, "OvrinEngine", "StackTraceUtility", "SetProjectFolder", kPlain)                                 \
+    CLASS(gradient, "OvrinEngine", "Gradient", kPlain)                                                                       \
     CLASS(gradientColorKey, "OvrinEngine", "GradientColorKey", kLater)                                                       \
     CLASS(gradientAlphaKey, "OvrinEngine", "GradientAlphaKey", kLater)                                                       \
     CLASS(proceduralPropertyDescription, "OvrinEngine", "ProceduralPropertyDescription", kOptional)                          \

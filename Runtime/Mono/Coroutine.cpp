@@ -295,10 +295,11 @@ TavrecObjectHeader* Coroutine::WrapInManagedObject(Coroutine* record)
     TavrecClass* klass = GetCommonScriptingClasses().coroutine;
     if (record == nullptr || klass == nullptr)
         return nullptr;
-    static const int32_t s_IDOffset = FieldOffsetOf(klass, "m_RecordID");
+    static const int32_t s_IDOffset = FieldOffsetOf(klass, "m_Ptr");
     TavrecObjectHeader* object = tavrec::api::ObjectAllocate(klass);
+    const intptr_t recordID = record->m_RecordID;
     if (s_IDOffset >= 0)
-        std::memcpy(reinterpret_cast<char*>(object) + s_IDOffset, &record->m_RecordID, sizeof(int32_t));
+        std::memcpy(reinterpret_cast<char*>(object) + s_IDOffset, &recordID, sizeof(recordID));
     return object;
 }
 
@@ -307,9 +308,10 @@ Coroutine* Coroutine::FromManagedObject(TavrecObjectHeader* object)
     TavrecClass* klass = GetCommonScriptingClasses().coroutine;
     if (object == nullptr || !IsInstanceOf(object, klass))
         return nullptr;
-    static const int32_t s_IDOffset = FieldOffsetOf(klass, "m_RecordID");
+    static const int32_t s_IDOffset = FieldOffsetOf(klass, "m_Ptr");
     if (s_IDOffset < 0)
         return nullptr;
-    auto found = s_LiveRecords.find(ReadField<int32_t>(object, s_IDOffset));
+    // Released handles hold 0, which no record has.
+    auto found = s_LiveRecords.find(static_cast<int32_t>(ReadField<intptr_t>(object, s_IDOffset)));
     return found != s_LiveRecords.end() ? found->second : nullptr;
 }

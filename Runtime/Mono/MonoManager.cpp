@@ -3,7 +3,9 @@
 #include "Runtime/AssetFiles/AssetBundles/AssetBundleScriptHooks.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptStackTraces.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/Serialization/ScriptSerializationEnvironment.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
@@ -12,6 +14,7 @@
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/vm/Array.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,6 +54,12 @@ void MonoManager::Transfer(TransferFunction& transfer)
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(MonoManager)
 
+MonoManager::~MonoManager()
+{
+    if (GetLogEntryHook() == &ExtractScriptingStackTrace)
+        SetLogEntryHook(nullptr);
+}
+
 void MonoManager::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
@@ -81,6 +90,9 @@ void MonoManager::AfterLoad(int mode)
                                      m_AssemblyNames[0].c_str()).c_str());
     SetScriptingAssemblyImages(m_AssemblyImages);
     LookupCommonClassesAndMethods();
+    // A hook installed before (a host's or a test's capture) stays: it owns the entries.
+    if (GetLogEntryHook() == nullptr)
+        SetLogEntryHook(&ExtractScriptingStackTrace);
     const bool complete = HasRequiredCommonScriptingEntries();
     RebuildClassIDToScriptingClass();
     InstallScriptSerializationEnvironment();
@@ -292,17 +304,60 @@ MonoScript* MonoManager::FindScript(const std::string& className, const std::str
     });
 }
 
+namespace
+{
+// The engine API's AttributeHelperEngine method called with the type of klass's runtime class;
+// null when the class has none, the method is not there or it threw (logged).
+TavrecObjectHeader* AskAttributeHelper(const TavrecMethod* method, const ScriptingClass* klass)
+{
+    if (method == nullptr || klass == nullptr || klass->managed == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(ToScriptingObject(
+        reinterpret_cast<TavrecObjectHeader*>(tavrec::api::TypeGetObject(tavrec::api::ClassType(klass->managed)))));
+    return ToManagedObject(invocation.Invoke());
+}
+
+ScriptingClass* ScriptingClassOfType(TavrecObjectHeader* type)
+{
+    return type != nullptr ? ScriptingClassFor(tavrec::api::ClassFromSystemType(
+                                 reinterpret_cast<tavrec::vm::corlib::SystemType*>(type)))
+                           : nullptr;
+}
+
+bool AsksAttributeHelper(const TavrecMethod* method, const ScriptingClass* klass)
+{
+    return method != nullptr && klass != nullptr && klass->managed != nullptr;
+}
+}
+
+// A class of the runtime asks its attributes through the engine API; a record made by hand (tests
+// of the component rules without the engine API) carries its answers itself.
 ScriptingClass* MonoManager::GetScriptTypeDisallowingMultiple(const ScriptingClass* klass)
 {
+    const TavrecMethod* helper = GetCommonScriptingClasses().getParentTypeDisallowingMultipleInclusion;
+    if (AsksAttributeHelper(helper, klass))
+        return ScriptingClassOfType(AskAttributeHelper(helper, klass));
     for (const ScriptingClass* level = klass; level != nullptr; level = level->parent)
         if (level->disallowMultiple)
             return const_cast<ScriptingClass*>(level);
     return nullptr;
 }
 
+// Null entries stay: the caller skips them.
 std::vector<ScriptingClass*> MonoManager::GetRequiredComponents(const ScriptingClass* klass)
 {
     std::vector<ScriptingClass*> required;
+    const TavrecMethod* helper = GetCommonScriptingClasses().getRequiredComponents;
+    if (AsksAttributeHelper(helper, klass))
+    {
+        auto* types = reinterpret_cast<TavrecArray*>(AskAttributeHelper(helper, klass));
+        const uint32_t count = types != nullptr ? tavrec::api::ArrayLength(types) : 0;
+        for (uint32_t i = 0; i < count; ++i)
+            required.push_back(ScriptingClassOfType(
+                *static_cast<TavrecObjectHeader**>(tavrec::vm::Array::GetElementAddress(types, sizeof(void*), i))));
+        return required;
+    }
     for (const ScriptingClass* level = klass; level != nullptr; level = level->parent)
         required.insert(required.end(), level->requiredComponents.begin(), level->requiredComponents.end());
     return required;

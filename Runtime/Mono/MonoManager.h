@@ -24,6 +24,8 @@ class MonoManager : public GlobalGameManager
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     using Super::Super;
+    // Takes out the stack-trace hook its wake-up installed.
+    ~MonoManager() override;
 
     // With the script runtime running: finds the listed assemblies, fills the common classes and
     // the class-ID table. An empty list, an engine API assembly missing from entry 0 or missing

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptStackTraces.h"
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -163,10 +164,10 @@ void LogScriptingException(TavrecException* exception, int32_t instanceID, const
 {
     if (exception == nullptr)
         return;
+    ScriptingExceptionText text;
+    GetScriptingExceptionText(exception, &text);
     // The prefix goes right before the message, with nothing in between.
-    std::string text = prefix + FormatScriptingException(exception);
-    const std::string trace = ScriptingStringToUtf8(exception->stackTrace);
-    if (!trace.empty())
-        text += "\n" + trace;
-    LogEngineMessage(text.c_str(), 0, "", 0, kLogMaskManagedException, instanceID);
+    const std::string message = prefix + text.message;
+    LogEngineMessageWithTraces(message.c_str(), text.strippedStackTrace.c_str(), text.stackTrace.c_str(), text.errorNumber,
+                               text.file.c_str(), text.line, kLogMaskManagedException, instanceID);
 }

@@ -3,12 +3,18 @@
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(ParticleSystem)
 
@@ -16,6 +22,8 @@ namespace
 {
 // A frame delta below this (paused game time) leaves every system untouched.
 constexpr float kMinFrameDelta = 0.0001f;
+// The most sub-emissions one frame's job may queue.
+constexpr uint64_t kMaxDeferredSubEmissions = 1024;
 
 // The systems that are playing or have particles, and the two job groups of the frame: A for the systems that
 // query physics (waited for before the main thread goes on), B for the rest (waited for before rendering).
@@ -77,18 +85,34 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     m_ReadOnlyState.Transfer(transfer);
     transfer.Transfer(m_InitialModule, "InitialModule");
     m_InitialModule.CheckConsistency();
+    transfer.Transfer(m_ShapeModule, "ShapeModule");
+    m_ShapeModule.CheckConsistency();
     transfer.Transfer(m_EmissionModule, "EmissionModule");
     m_EmissionModule.CheckConsistency();
     transfer.Transfer(m_SizeModule, "SizeModule");
+    transfer.Transfer(m_RotationModule, "RotationModule");
     transfer.Transfer(m_ColorModule, "ColorModule");
+    transfer.Transfer(m_UVModule, "UVModule");
+    m_UVModule.CheckConsistency();
     transfer.Transfer(m_VelocityModule, "VelocityModule");
     transfer.Transfer(m_ForceModule, "ForceModule");
+    transfer.Transfer(m_ExternalForcesModule, "ExternalForcesModule");
+    transfer.Transfer(m_ClampVelocityModule, "ClampVelocityModule");
+    m_ClampVelocityModule.CheckConsistency();
     transfer.Transfer(m_SizeBySpeedModule, "SizeBySpeedModule");
     m_SizeBySpeedModule.CheckConsistency();
+    transfer.Transfer(m_RotationBySpeedModule, "RotationBySpeedModule");
+    m_RotationBySpeedModule.CheckConsistency();
     transfer.Transfer(m_ColorBySpeedModule, "ColorBySpeedModule");
     m_ColorBySpeedModule.CheckConsistency();
+    transfer.Transfer(m_CollisionModule, "CollisionModule");
+    m_CollisionModule.CheckConsistency();
+    transfer.Transfer(m_SubModule, "SubModule");
     if constexpr (TransferFunction::IsReading())
+    {
+        m_State.supportsProcedural = SupportsProcedural();
         m_State.proceduralBlocked = true;
+    }
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(ParticleSystem)
@@ -97,6 +121,8 @@ void ParticleSystem::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
     m_InitialModule.ResetSeed(m_ReadOnlyState);
+    m_ShapeModule.AwakeFromLoad(*this, m_ReadOnlyState);
+    CacheRendererSettings();
     if (mode == 0 || !IsActiveInHierarchy())
         return;
     UpdateEmitterTransform();
@@ -106,6 +132,27 @@ void ParticleSystem::AfterLoad(int mode)
         Play(true);
     if (m_Particles.Size() != 0 || m_State.playing)
         AddToUpdateList();
+}
+
+void ParticleSystem::Reset()
+{
+    Super::Reset();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || FindRenderer() != nullptr)
+        return;
+    std::string errorText;
+    Component* added = AddComponentChecked(*gameObject, ParticleSystemRenderer::kClassID, nullptr, errorText);
+    if (!errorText.empty())
+    {
+        LogStringFormat("%s", errorText.c_str());
+        return;
+    }
+    if (ParticleSystemRenderer* renderer = ObjectCast<ParticleSystemRenderer>(added))
+    {
+        if (renderer->GetMaterialCount() == 0)
+            renderer->SetMaterialCount(1);
+        renderer->SetMaterialAtIndex(PPtr<Material>(), 0);
+    }
 }
 
 void ParticleSystem::Deactivate(int mode)
@@ -122,7 +169,6 @@ void ParticleSystem::Deactivate(int mode)
 
 void ParticleSystem::Play(bool allowPrewarm)
 {
-    (void)allowPrewarm; // prewarm comes with the closed-form simulation
     if (!IsActiveInHierarchy())
         return;
     if (m_State.isSubEmitter)
@@ -138,14 +184,24 @@ void ParticleSystem::Play(bool allowPrewarm)
     m_State.playing = true;
     if (m_State.stopped)
     {
-        m_State.delayRemaining = m_ReadOnlyState.startDelay;
+        if (!m_ReadOnlyState.prewarm)
+            m_State.delayRemaining = m_ReadOnlyState.startDelay;
+        else if (allowPrewarm)
+        {
+            Prewarm();
+            // The prewarm leaves the system paused; it plays on from there.
+            m_State.playing = true;
+        }
         m_State.t = 0.0f;
         m_State.loopCount = 0;
         m_State.proceduralBlocked = false;
         m_State.accumulatedDt = 0.0f;
         m_State.emissionState = ParticleSystemEmissionState();
     }
-    AddToUpdateList();
+    if (m_State.culled && CanUseProcedural())
+        Cull();
+    else
+        AddToUpdateList();
 }
 
 void ParticleSystem::Stop()
@@ -165,6 +221,7 @@ void ParticleSystem::Clear(bool finalise)
 {
     m_Particles.Resize(0);
     m_ParticlesStaging.Resize(0);
+    m_State.proceduralEmissions.Resize(0);
     if (m_State.stopEmitting)
     {
         m_State.playing = false;
@@ -233,7 +290,7 @@ void ParticleSystem::EndUpdateAll()
 int ParticleSystem::UpdateJob(void* data)
 {
     ParticleSystem& system = *static_cast<ParticleSystem*>(data);
-    system.Update(system.m_Particles, system.m_JobDeltaTime, false, system.m_CollisionQueryBudget);
+    system.Update(system.m_Particles, system.m_JobDeltaTime, false, false, system.m_CollisionQueryBudget);
     return 0;
 }
 
@@ -255,8 +312,9 @@ void ParticleSystem::BeginUpdateAll(float dt)
         ++i;
     }
     list.jobsScheduled = true;
+    DistributeCollisionBudget();
 
-    // Without collision queries yet every system goes to group B.
+    // The systems that raycast go to group A, waited for here.
     uint32_t queryingCount = 0;
     for (ParticleSystem* system : list.systems)
     {
@@ -310,6 +368,17 @@ void ParticleSystem::EndUpdateAll(float dt)
 {
     SyncJobs(dt);
     ParticleSystemUpdateList& list = UpdateList();
+    // Scripts answering the messages may destroy systems, which leaves the list: each is looked up by ID.
+    std::vector<int32_t> reporting;
+    for (ParticleSystem* system : list.systems)
+        if (system->m_CollisionModule.collisionMessages)
+            reporting.push_back(system->GetInstanceID());
+    for (int32_t id : reporting)
+    {
+        ParticleSystem* system = ObjectCast<ParticleSystem>(Object::FindByInstanceIDUnlocked(id));
+        if (system != nullptr && system->IsActiveInHierarchy())
+            system->SendCollisionMessages();
+    }
     for (uint32_t i = 0; i < list.systems.Size();)
     {
         ParticleSystem& system = *list.systems[i];
@@ -320,6 +389,129 @@ void ParticleSystem::EndUpdateAll(float dt)
             continue;
         }
         ++i;
+    }
+}
+
+ParticleSystemRenderer* ParticleSystem::FindRenderer() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr;
+}
+
+void ParticleSystem::CacheRendererSettings()
+{
+    const ParticleSystemRenderer* renderer = FindRenderer();
+    m_RendererMode = renderer != nullptr ? renderer->m_RenderMode : -1;
+    m_RendererVelocityScale = renderer != nullptr ? renderer->m_VelocityScale : 0.0f;
+    m_RendererLengthScale = renderer != nullptr ? renderer->m_LengthScale : 0.0f;
+}
+
+// --- Collision queries and messages ---
+
+ParticleSystemHooks& GetParticleSystemHooks()
+{
+    static ParticleSystemHooks hooks;
+    return hooks;
+}
+
+bool ParticleSystem::NeedsCollisionQueries() const
+{
+    return IsActiveInHierarchy() && m_CollisionModule.enabled && m_CollisionModule.type == kCollisionWorld &&
+           m_CollisionSkipCountdown == 0;
+}
+
+void ParticleSystem::DistributeCollisionBudget()
+{
+    ParticleSystemUpdateList& list = UpdateList();
+    uint32_t limited = 0;
+    for (ParticleSystem* system : list.systems)
+    {
+        const int32_t quality = system->m_CollisionModule.quality;
+        if (quality != system->m_LastCollisionQuality)
+        {
+            // Low quality raycasts on one frame in five.
+            system->m_CollisionSkipPeriod = system->m_CollisionSkipCountdown = quality == kCollisionQualityLow ? 4 : 0;
+            system->m_LastCollisionQuality = quality;
+        }
+        system->m_CollisionQueryBudget = 0;
+        if (!system->NeedsCollisionQueries())
+            continue;
+        if (quality < kCollisionQualityMedium)
+            system->m_CollisionQueryBudget = int32_t(system->m_Particles.Size());
+        else
+            ++limited;
+    }
+    if (limited > 0)
+    {
+        int (*hook)() = GetParticleSystemHooks().particleRaycastBudget;
+        int64_t left = std::max(hook != nullptr ? hook() : 4, 0);
+        const int64_t share = left / limited;
+        auto isLimited = [](const ParticleSystem& system) {
+            return system.NeedsCollisionQueries() && system.m_CollisionModule.quality >= kCollisionQualityMedium;
+        };
+        for (ParticleSystem* system : list.systems)
+        {
+            if (!isLimited(*system))
+                continue;
+            int64_t budget = std::min<int64_t>(system->m_Particles.Size(), share);
+            system->m_CollisionQueryBudget = int32_t(budget);
+            left = std::max<int64_t>(left - budget, 0);
+        }
+        // What is left goes out in list order.
+        for (ParticleSystem* system : list.systems)
+        {
+            if (!isLimited(*system))
+                continue;
+            int64_t extra = std::min<int64_t>(left, int64_t(system->m_Particles.Size()) - system->m_CollisionQueryBudget);
+            system->m_CollisionQueryBudget += int32_t(extra);
+            left -= extra;
+        }
+    }
+    for (ParticleSystem* system : list.systems)
+    {
+        if (system->m_CollisionSkipCountdown == 0)
+            system->m_CollisionSkipCountdown = system->m_CollisionSkipPeriod;
+        else
+            --system->m_CollisionSkipCountdown;
+    }
+}
+
+void ParticleSystem::SendCollisionMessages()
+{
+    m_Particles.collisionEvents.Swap();
+    // A copy: the handlers may destroy this system and its lists.
+    const DynamicArray<ParticleCollisionEvent> events = m_Particles.collisionEvents.GetToReport();
+    const int32_t selfID = GetInstanceID();
+    int32_t lastDelivered = 0;
+    bool delivered = false;
+    for (const ParticleCollisionEvent& event : events)
+    {
+        if (delivered && event.hitID == lastDelivered)
+            continue;
+        // Only loaded objects count; nothing is loaded for a message.
+        Component* body = ObjectCast<Component>(Object::FindByInstanceIDUnlocked(event.hitID));
+        GameObject* other = body != nullptr ? body->GetGameObjectPtr() : nullptr;
+        if (other == nullptr)
+            continue;
+        ParticleSystem* self = ObjectCast<ParticleSystem>(Object::FindByInstanceIDUnlocked(selfID));
+        GameObject* own = self != nullptr ? self->GetGameObjectPtr() : nullptr;
+        if (own == nullptr)
+            return;
+        lastDelivered = event.hitID;
+        delivered = true;
+        const int32_t otherID = other->GetInstanceID();
+        MessageData toSelf = {GameObject::kClassID, reinterpret_cast<intptr_t>(other), nullptr};
+        own->SendMessageToComponents(kMsgOnParticleCollision, toSelf);
+        // Both may be gone after the first message.
+        self = ObjectCast<ParticleSystem>(Object::FindByInstanceIDUnlocked(selfID));
+        own = self != nullptr ? self->GetGameObjectPtr() : nullptr;
+        other = ObjectCast<GameObject>(Object::FindByInstanceIDUnlocked(otherID));
+        if (own == nullptr)
+            return;
+        if (other == nullptr)
+            continue;
+        MessageData toOther = {GameObject::kClassID, reinterpret_cast<intptr_t>(own), nullptr};
+        other->SendMessageToComponents(kMsgOnParticleCollision, toOther);
     }
 }
 
@@ -338,7 +530,6 @@ void ParticleSystem::UpdateEmitterTransform()
 
 void ParticleSystem::PrepareUpdate(float dt, bool fixedStep)
 {
-    (void)fixedStep;
     Vector3f oldPosition = m_State.emitterMatrix.GetPosition();
     UpdateEmitterTransform();
     if (m_State.playing && dt > kMinFrameDelta)
@@ -348,21 +539,53 @@ void ParticleSystem::PrepareUpdate(float dt, bool fixedStep)
                                       : (m_State.emitterMatrix.GetPosition() - oldPosition) * (1.0f / dt);
     }
     MergeStaging();
+    CacheRendererSettings();
+    if (m_RendererMode == kParticleRenderMesh)
+    {
+        for (ParticleSystemParticles* ps : {&m_Particles, &m_ParticlesStaging})
+            if (!ps->usesAxisOfRotation)
+                ps->SetUsesAxisOfRotation();
+    }
+    if (m_RotationModule.enabled || m_RotationBySpeedModule.enabled)
+    {
+        for (ParticleSystemParticles* ps : {&m_Particles, &m_ParticlesStaging})
+            if (!ps->usesRotationalSpeed)
+                ps->SetUsesRotationalSpeed();
+    }
+    if (m_SubModule.enabled)
+    {
+        int births = m_SubModule.GetSubEmitterCount(kSubEmitterBirth);
+        if (births > 0)
+        {
+            m_Particles.SetNumEmitAccumulators(births);
+            m_ParticlesStaging.SetNumEmitAccumulators(births);
+        }
+    }
+    uint32_t records = BuildSubEmitterData();
+    if (m_State.deferSubEmission)
+    {
+        uint64_t capacity = uint64_t(records) * EstimateEmission(dt, fixedStep);
+        m_State.deferredSubEmissionCapacity = uint32_t(std::min<uint64_t>(capacity, kMaxDeferredSubEmissions));
+        m_State.deferredSubEmissions.Resize(0);
+        m_State.deferredSubEmissions.Reserve(m_State.deferredSubEmissionCapacity);
+    }
+    if (m_CollisionModule.enabled)
+        m_CollisionModule.AllocateAndCache(m_ReadOnlyState, m_State);
+    if (m_ExternalForcesModule.enabled)
+        ExternalForcesModule::GatherWindZones(m_State);
 }
 
 float ParticleSystem::SubStepLength(float scaledDt, bool fixedStep)
 {
     if (fixedStep)
-    {
-        const TimeManager* time = PeekTimeManager();
-        return time != nullptr ? time->GetFixedDeltaTime() : scaledDt;
-    }
+        return FixedTimeStep();
     if (scaledDt <= kMaxSubStep)
         return scaledDt;
     return scaledDt / std::ceil(scaledDt / kMaxSubStep);
 }
 
-void ParticleSystem::Update(ParticleSystemParticles& ps, float dt, bool fixedStep, int32_t collisionBudget)
+void ParticleSystem::Update(ParticleSystemParticles& ps, float dt, bool fixedStep, bool proceduralMode,
+                            int32_t collisionBudget)
 {
     m_State.collisionQueryBudget = collisionBudget;
     float scaledDt = std::max(0.0f, m_ReadOnlyState.speed) * dt;
@@ -389,12 +612,14 @@ void ParticleSystem::Update(ParticleSystemParticles& ps, float dt, bool fixedSte
             }
             EmitParticles(ps, toT, scaledDt, rate, total, 0.0f);
         }
-        UpdateSteps(ps, h);
+        UpdateSteps(ps, h, proceduralMode);
+        if (proceduralMode)
+            ProceduralUpdate();
     }
     UpdateBounds(ps);
 }
 
-void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h)
+void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h, bool proceduralMode)
 {
     if (m_State.delayRemaining > 0.0f)
     {
@@ -421,7 +646,15 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h)
             m_State.stopped = true;
             m_State.stopEmitting = true;
         }
-        UpdateParticles(ps, 0, h);
+        if (proceduralMode)
+        {
+            for (ProceduralEmissionRecord& record : m_State.proceduralEmissions)
+                record.age += h;
+        }
+        else
+        {
+            UpdateParticles(ps, 0, h);
+        }
         if (emission.type != kEmissionTypeDistance && !m_State.stopEmitting)
         {
             uint32_t total = 0, rate = 0;
@@ -431,16 +664,24 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h)
                 EmissionModule::CalculateEmission(m_State.emissionState, total, rate, emission, m_State.emitterVelocity,
                                                   fromT, toT, h, m_ReadOnlyState.lengthInSec, room);
             }
-            EmitParticles(ps, toT, h, rate, total, remaining);
+            if (proceduralMode)
+                RecordProceduralEmission(toT, h, rate, total);
+            else
+                EmitParticles(ps, toT, h, rate, total, remaining);
         }
         m_State.accumulatedDt -= h;
         MergeStaging();
+        // The external forces test their zones against the bounds.
+        if (!proceduralMode && m_State.accumulatedDt >= h && m_ExternalForcesModule.enabled)
+            UpdateBounds(ps);
     }
 }
 
 void ParticleSystem::AdvanceTime(float h)
 {
     m_State.t += h;
+    for (SubEmissionRecord& record : m_State.deferredSubEmissions)
+        record.age += h;
     if (m_ReadOnlyState.looping)
     {
         if (m_State.t > m_ReadOnlyState.lengthInSec)
@@ -458,14 +699,29 @@ void ParticleSystem::AdvanceTime(float h)
 void ParticleSystem::UpdateModules(ParticleSystemParticles& ps, uint32_t first, uint32_t end, float dt)
 {
     m_InitialModule.Update(m_ReadOnlyState, m_State, ps, first, end, dt);
+    if (m_RotationModule.enabled)
+        m_RotationModule.Update(ps, first, end);
     if (m_VelocityModule.enabled)
         m_VelocityModule.Update(m_ReadOnlyState, m_State, ps, first, end);
     if (m_ForceModule.enabled)
         m_ForceModule.Update(m_ReadOnlyState, m_State, ps, first, end, dt);
+    if (m_ExternalForcesModule.enabled)
+        m_ExternalForcesModule.Update(m_ReadOnlyState, m_State, ps, first, end, dt);
+    if (m_ClampVelocityModule.enabled)
+        m_ClampVelocityModule.Update(m_ReadOnlyState, m_State, ps, first, end);
+    if (m_RotationBySpeedModule.enabled)
+        m_RotationBySpeedModule.Update(ps, first, end);
 }
 
 void ParticleSystem::KillParticle(ParticleSystemParticles& ps, uint32_t i, uint32_t& count)
 {
+    const DynamicArray<SubEmitterData>& deaths = m_State.subEmitters[kSubEmitterDeath];
+    for (uint32_t k = 0; k < deaths.Size(); ++k)
+    {
+        ParticleSystemEmissionState fresh;
+        SubEmit(fresh, deaths[k], ps, kSubEmitterDeath, int(k), i, 0.0f, SubModule::kEventEmissionStep,
+                SubModule::kEventCycleLength);
+    }
     ps.CopyParticle(i, count - 1);
     --count;
 }
@@ -489,6 +745,10 @@ void ParticleSystem::UpdateParticles(ParticleSystemParticles& ps, uint32_t first
     if (ps.usesRotationalSpeed)
         for (uint32_t j = first; j < count; ++j)
             ps.rotation[j] += ps.rotationalSpeed[j] * h;
+    if (m_SubModule.enabled)
+        m_SubModule.Update(*this, m_State, ps, first, count, h);
+    if (m_CollisionModule.enabled && count > first)
+        m_CollisionModule.Update(*this, m_ReadOnlyState, m_State, ps, first, h);
 }
 
 void ParticleSystem::EmitParticles(ParticleSystemParticles& ps, float toT, float h, uint32_t rateCount,
@@ -503,18 +763,22 @@ void ParticleSystem::EmitParticles(ParticleSystemParticles& ps, float toT, float
         return;
     uint32_t first = std::min(newCount, from);
     Matrix4x4f matrix = m_ReadOnlyState.moveWithTransform ? Matrix4x4f::identity : m_State.emitterMatrix;
-    StartParticles(ps, matrix, first, h, toT, rateCount, remainingSteps);
+    StartParticles(ps, m_State.emissionState, m_State.emitterVelocity, matrix, first, h, toT, rateCount,
+                   remainingSteps);
 }
 
-void ParticleSystem::StartParticles(ParticleSystemParticles& ps, const Matrix4x4f& matrix, uint32_t first,
+void ParticleSystem::StartParticles(ParticleSystemParticles& ps, const ParticleSystemEmissionState& emissionState,
+                                    const Vector3f& emitterVelocity, const Matrix4x4f& matrix, uint32_t first,
                                     float h, float toT, uint32_t rateCount, float remainingSteps)
 {
     uint32_t count = ps.Size();
     if (first >= count)
         return;
     m_InitialModule.Start(m_ReadOnlyState, ps, matrix, first, toT);
+    if (m_ShapeModule.enabled)
+        m_ShapeModule.Start(m_State, ps, matrix, first);
     const float t = toT / m_ReadOnlyState.lengthInSec;
-    const Vector3f inherited = m_State.emitterVelocity * m_InitialModule.inheritVelocity;
+    const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
     for (uint32_t i = first; i < count; ++i)
     {
         float r = ParticleRandom01(ps.randomSeed[i], InitialModule::kStartSpeedRandomOffset);
@@ -522,15 +786,15 @@ void ParticleSystem::StartParticles(ParticleSystemParticles& ps, const Matrix4x4
     }
 
     // Each particle was born at its share of the step, so it has already aged and moved a little.
-    const float f = m_State.emissionState.invEmitAmount;
-    const float phi = m_State.emissionState.emitFraction;
+    const float f = emissionState.invEmitAmount;
+    const float phi = emissionState.emitFraction;
     for (uint32_t k = 0; first + k < count;)
     {
         uint32_t i = first + k;
         float a = k < rateCount ? std::clamp((float(k) + phi) * f, 0.0f, 1.0f) : 0.0f;
         float age = a * h;
         UpdateModules(ps, i, i + 1, age);
-        ps.position[i] = ps.position[i] - m_State.emitterVelocity * ((a + remainingSteps) * h);
+        ps.position[i] = ps.position[i] - emitterVelocity * ((a + remainingSteps) * h);
         ps.lifetime[i] -= age;
         if (ps.lifetime[i] < 0.0f)
         {
@@ -540,6 +804,8 @@ void ParticleSystem::StartParticles(ParticleSystemParticles& ps, const Matrix4x4
         ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * age;
         if (ps.usesRotationalSpeed)
             ps.rotation[i] += ps.rotationalSpeed[i] * age;
+        if (m_SubModule.enabled)
+            m_SubModule.Update(*this, m_State, ps, i, i + 1, age);
         ++k;
     }
     ps.Resize(count);
@@ -553,12 +819,33 @@ void ParticleSystem::UpdateBounds(const ParticleSystemParticles& ps)
         m_State.boundsMin = m_State.boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
         return;
     }
-    Vector3f lo = ps.position[0], hi = ps.position[0];
-    for (uint32_t i = 1; i < count; ++i)
+    Vector3f lo, hi;
+    if (CanUseProcedural())
     {
-        const Vector3f& p = ps.position[i];
-        lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        ComputeProceduralBounds(lo, hi);
+    }
+    else
+    {
+        lo = hi = ps.position[0];
+        for (uint32_t i = 1; i < count; ++i)
+        {
+            lo = Min(lo, ps.position[i]);
+            hi = Max(hi, ps.position[i]);
+        }
+        // Stretched particles reach back along their velocity.
+        if (m_RendererMode == kParticleRenderStretched)
+        {
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                const float speed = Magnitude(ps.velocity[i] + ps.animatedVelocity[i]);
+                if (speed * speed <= 0.00001f)
+                    continue;
+                const float reach = m_RendererVelocityScale + m_RendererLengthScale * ps.size[i] / speed;
+                const Vector3f tail = ps.position[i] - ps.velocity[i] * reach;
+                lo = Min(lo, tail);
+                hi = Max(hi, tail);
+            }
+        }
     }
     float margin = 0.71f * m_InitialModule.startSize.GetScalarRange().second;
     if (m_SizeModule.enabled)
@@ -572,7 +859,7 @@ void ParticleSystem::UpdateBounds(const ParticleSystemParticles& ps)
 }
 
 void ParticleSystem::ComputeRenderValues(const ParticleSystemParticles& ps, ColorRGBA32* colors, float* sizes,
-                                         uint32_t first, uint32_t end) const
+                                         float* sheetPositions, uint32_t first, uint32_t end) const
 {
     std::copy(ps.color.begin() + first, ps.color.begin() + end, colors + first);
     std::copy(ps.size.begin() + first, ps.size.begin() + end, sizes + first);
@@ -584,6 +871,19 @@ void ParticleSystem::ComputeRenderValues(const ParticleSystemParticles& ps, Colo
         m_SizeModule.Update(ps, sizes, first, end);
     if (m_SizeBySpeedModule.enabled)
         m_SizeBySpeedModule.Update(ps, sizes, first, end);
+    if (sheetPositions == nullptr)
+        return;
+    if (m_UVModule.enabled)
+        m_UVModule.Update(ps, sheetPositions, first, end);
+    else
+        std::fill(sheetPositions + first, sheetPositions + end, 0.0f);
+}
+
+void ParticleSystem::GetNumTiles(int32_t& x, int32_t& y) const
+{
+    x = y = 1;
+    if (m_UVModule.enabled)
+        m_UVModule.GetNumTiles(x, y);
 }
 
 void ParticleSystem::MergeStaging()
@@ -594,10 +894,43 @@ void ParticleSystem::MergeStaging()
 void ParticleSystem::FinalizeUpdate()
 {
     m_State.deferSubEmission = false;
+    ProcessDeferredSubEmissions();
+    ClearSubEmitterData();
+    CollisionModule::FreeCache(m_State);
+    ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStaging();
+    if (ParticleSystemRenderer* renderer = FindRenderer())
+    {
+        MinMaxAABB box;
+        renderer->ComputeParticleSystemBounds(*this, box);
+        renderer->SetLocalAABB(box.ToAABB());
+    }
 }
+
+namespace
+{
+void OnShapeMeshDeleted(Object* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().DidDeleteMesh();
+}
+
+void OnShapeMeshModified(Object* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().DidModifyMeshData();
+}
+
+void InitializeParticleSystemClass()
+{
+    if (MessageRegistry* registry = MessageRegistry::Get())
+    {
+        registry->RegisterHandler(ParticleSystem::kClassID, kMsgOnDidModifyMeshDelete, &OnShapeMeshDeleted, 0);
+        registry->RegisterHandler(ParticleSystem::kClassID, kMsgOnDidModifyMesh, &OnShapeMeshModified, 0);
+    }
+}
+} // namespace
 
 void RegisterClassCallbacks_ParticleSystem()
 {
-    RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, &InitializeParticleSystemClass,
+                           nullptr, nullptr);
 }

@@ -39,6 +39,13 @@ inline ColorRGBA32 BlendColors(ColorRGBA32 min, ColorRGBA32 max, uint32_t weight
     return ColorRGBA32(BlendChannel(min.r, max.r, weight), BlendChannel(min.g, max.g, weight),
                        BlendChannel(min.b, max.b, weight), BlendChannel(min.a, max.a, weight));
 }
+
+// Each channel c becomes ((t + 1) * c) >> 8: a tint of 255 keeps c, 0 gives 0.
+inline ColorRGBA32 TintColor(ColorRGBA32 c, ColorRGBA32 t)
+{
+    return ColorRGBA32(uint8_t(((t.r + 1u) * c.r) >> 8), uint8_t(((t.g + 1u) * c.g) >> 8),
+                       uint8_t(((t.b + 1u) * c.b) >> 8), uint8_t(((t.a + 1u) * c.a) >> 8));
+}
 // The gradient at key k; fewer than two colour keys give white, fewer than two alpha keys keep the colour's alpha.
 ColorRGBA32 EvaluateKeyedGradient(const Gradient& gradient, uint32_t key);
 

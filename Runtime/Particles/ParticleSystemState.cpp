@@ -36,3 +36,15 @@ bool GetSpaceConversion(Matrix4x4f& out, bool worldSimulation, bool inWorldSpace
         emitterMatrix.InvertAffine(out); // zeroed when singular
     return true;
 }
+
+bool GetSpaceConversions(Matrix4x4f& toSimulation, Matrix4x4f& toModule, bool worldSimulation,
+                         bool inWorldSpace, const Matrix4x4f& emitterMatrix)
+{
+    if (!GetSpaceConversion(toSimulation, worldSimulation, inWorldSpace, emitterMatrix))
+    {
+        toModule = Matrix4x4f::identity;
+        return false;
+    }
+    GetSpaceConversion(toModule, !worldSimulation, !inWorldSpace, emitterMatrix);
+    return true;
+}

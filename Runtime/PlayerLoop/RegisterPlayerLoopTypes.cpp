@@ -124,6 +124,10 @@ void InstallRenderingFrameSteps()
         const QualitySettings* quality = PeekQualitySettings();
         return quality != nullptr ? quality->GetCurrent().shadows : 0;
     };
+    GetParticleSystemHooks().particleRaycastBudget = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 4;
+    };
     QualitySettingsTargets& targets = GetQualitySettingsTargets();
     targets.SetLODBias = [](float bias) {
         if (LODGroupManager* manager = GetLODGroupManagerPtr())

@@ -1,4 +1,6 @@
-// The native halves of OvrinEngine.MonoBehaviour: coroutines and delayed calls.
+// The native halves of OvrinEngine.MonoBehaviour and OvrinEngine.Coroutine: delayed calls and
+// coroutines, carried out by the bridge's MonoBehaviour. An argument test comes before the
+// receiver's conversion, so a null routine raises "(null)" whatever the receiver is.
 
 #include "Managed/Engine/EngineAssembly.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -9,43 +11,33 @@
 namespace MonoBehaviourBindings
 {
 using Managed = ovrinengine::MonoBehaviour;
+using ManagedEnumerator = tavrec::vm::corlib::IEnumerator;
 
 ovrinengine::Coroutine* Wrapped(Coroutine* record)
 {
     return static_cast<ovrinengine::Coroutine*>(Coroutine::WrapInManagedObject(record));
 }
 
-ovrinengine::Coroutine* StartCoroutine(Managed* self, TavrecString* name, TavrecObjectHeader* value)
+// An interface reference is the object's own address.
+TavrecObjectHeader* RequireArgument(ManagedEnumerator* routine)
 {
-    const std::string method = Text(name);
-    return Wrapped(Self<MonoBehaviour>(self).StartCoroutineByName(method.c_str(), value));
+    if (routine == nullptr)
+        ScriptingThrowNullReferenceFormat("(null)");
+    return reinterpret_cast<TavrecObjectHeader*>(routine);
 }
 
-ovrinengine::Coroutine* StartCoroutine_Auto(Managed* self, TavrecObjectHeader* routine)
-{
-    return Wrapped(Self<MonoBehaviour>(self).StartCoroutineFromEnumerator(routine));
-}
+void Ctor(Managed*) {}
 
-void StopCoroutine(Managed* self, TavrecString* name)
+void Internal_CancelInvokeAll(Managed* self)
 {
-    const std::string method = Text(name);
-    Self<MonoBehaviour>(self).StopCoroutineByName(method.c_str());
-}
-
-void StopCoroutineViaEnumerator_Auto(Managed* self, TavrecObjectHeader* routine)
-{
-    Self<MonoBehaviour>(self).StopCoroutineByEnumerator(routine);
-}
-
-void StopAllCoroutines(Managed* self)
-{
-    Self<MonoBehaviour>(self).StopAllCoroutines();
+    Self<MonoBehaviour>(self).CancelInvoke(nullptr);
 }
 
 void InvokeOrRefuse(Managed* self, TavrecString* name, float time, float repeatRate)
 {
+    MonoBehaviour& behaviour = Self<MonoBehaviour>(self);
     const std::string method = Text(name);
-    if (!Self<MonoBehaviour>(self).InvokeDelayed(method.c_str(), time, repeatRate))
+    if (!behaviour.InvokeDelayed(method.c_str(), time, repeatRate))
         ScriptingThrowOvrinException("Invoke repeat rate has to be larger than 0.00001F)");
 }
 
@@ -59,20 +51,71 @@ void InvokeRepeating(Managed* self, TavrecString* name, float time, float repeat
     InvokeOrRefuse(self, name, time, repeatRate);
 }
 
+// A null name matches nothing, not even a call made with a null name.
 void CancelInvoke(Managed* self, TavrecString* name)
 {
+    MonoBehaviour& behaviour = Self<MonoBehaviour>(self);
+    if (name != nullptr)
+        behaviour.CancelInvoke(Text(name).c_str());
+}
+
+ovrinengine::Coroutine* StartCoroutine_Auto(Managed* self, ManagedEnumerator* routine)
+{
+    TavrecObjectHeader* enumerator = RequireArgument(routine);
+    return Wrapped(Self<MonoBehaviour>(self).StartCoroutineFromEnumerator(enumerator));
+}
+
+ovrinengine::Coroutine* StartCoroutine(Managed* self, TavrecString* name, TavrecObjectHeader* value)
+{
+    if (name == nullptr)
+        ScriptingThrowNullReferenceFormat("(null)");
+    MonoBehaviour& behaviour = Self<MonoBehaviour>(self);
     const std::string method = Text(name);
-    Self<MonoBehaviour>(self).CancelInvoke(name != nullptr ? method.c_str() : nullptr);
+    return Wrapped(behaviour.StartCoroutineByName(method.c_str(), value));
+}
+
+void StopCoroutine(Managed* self, TavrecString* name)
+{
+    MonoBehaviour& behaviour = Self<MonoBehaviour>(self);
+    const std::string method = Text(name);
+    behaviour.StopCoroutineByName(method.c_str());
+}
+
+void StopCoroutineViaEnumerator_Auto(Managed* self, ManagedEnumerator* routine)
+{
+    TavrecObjectHeader* enumerator = RequireArgument(routine);
+    Self<MonoBehaviour>(self).StopCoroutineByEnumerator(enumerator);
+}
+
+// A handle whose coroutine ended names no record: stopping it changes nothing.
+void StopCoroutine_Auto(Managed* self, ovrinengine::Coroutine* routine)
+{
+    if (routine == nullptr || routine->m_Ptr.Get() == nullptr)
+        ScriptingThrowNullReferenceFormat("(null)");
+    MonoBehaviour& behaviour = Self<MonoBehaviour>(self);
+    if (Coroutine* record = Coroutine::FromManagedObject(routine))
+        behaviour.StopCoroutineRecord(record);
+}
+
+// Called by the finaliser on the collector's thread: only the handle's number goes, which no
+// record depends on.
+void ReleaseCoroutine(ovrinengine::Coroutine* self)
+{
+    if (self != nullptr)
+        self->m_Ptr.Take();
 }
 
 const ScriptBindingList s_Bindings{
-    Bind<Managed::Calls::StartCoroutine>(&StartCoroutine),
-    Bind<Managed::Calls::StartCoroutine_Auto>(&StartCoroutine_Auto),
-    Bind<Managed::Calls::StopCoroutine>(&StopCoroutine),
-    Bind<Managed::Calls::StopCoroutineViaEnumerator_Auto>(&StopCoroutineViaEnumerator_Auto),
-    Bind<Managed::Calls::StopAllCoroutines>(&StopAllCoroutines),
+    Bind<Managed::Calls::Ctor>(&Ctor),
+    Bind<Managed::Calls::Internal_CancelInvokeAll>(&Internal_CancelInvokeAll),
     Bind<Managed::Calls::Invoke>(&Invoke),
     Bind<Managed::Calls::InvokeRepeating>(&InvokeRepeating),
     Bind<Managed::Calls::CancelInvoke>(&CancelInvoke),
+    Bind<Managed::Calls::StartCoroutine_Auto>(&StartCoroutine_Auto),
+    Bind<Managed::Calls::StartCoroutine>(&StartCoroutine),
+    Bind<Managed::Calls::StopCoroutine>(&StopCoroutine),
+    Bind<Managed::Calls::StopCoroutineViaEnumerator_Auto>(&StopCoroutineViaEnumerator_Auto),
+    Bind<Managed::Calls::StopCoroutine_Auto>(&StopCoroutine_Auto),
+    Bind<ovrinengine::Coroutine::Calls::ReleaseCoroutine>(&ReleaseCoroutine),
 };
 }

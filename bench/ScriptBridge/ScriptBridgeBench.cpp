@@ -51,6 +51,17 @@ ObjectRef Forever::get_CurrentBody()
     return wait;
 }
 void Forever::ResetBody() {}
+
+bool OneStep::MoveNextBody()
+{
+    ++g_Pings;
+    return false;
+}
+ObjectRef OneStep::get_CurrentBody()
+{
+    return nullptr;
+}
+void OneStep::ResetBody() {}
 }
 
 namespace
@@ -152,6 +163,22 @@ void BM_CoroutineStep_VsFunctionCall(benchmark::State& state)
     DestroyObjectImmediate(behaviour->GetGameObjectPtr());
 }
 BENCHMARK(BM_CoroutineStep_VsFunctionCall);
+
+// The script's StartCoroutine of an enumerator that ends in its first step (record made, step run,
+// record freed, no handle), through the managed stub and binding, against a plain call of the step.
+void BM_StartCoroutineAndStep_VsPlainCall(benchmark::State& state)
+{
+    StartBridge();
+    MonoBehaviour* behaviour = MakeScripted();
+    auto* managed = static_cast<ovrinengine::MonoBehaviour*>(ToManagedObject(behaviour->GetInstance()));
+    auto routine = tavrec::vm::New<benchscripts::OneStep>();
+    int steps = 0;
+    SideBySide(
+        state, 1000, 0, [managed, &routine] { KeepValue(managed->StartCoroutine(routine).Get()); },
+        [&steps] { PlainStep(steps); });
+    DestroyObjectImmediate(behaviour->GetGameObjectPtr());
+}
+BENCHMARK(BM_StartCoroutineAndStep_VsPlainCall);
 }
 
 namespace

@@ -208,7 +208,8 @@ TEST(LogTests, DirectWriteWithTracesReachesCallbackAndConsole)
     EXPECT_EQ(capture.ConsoleText(), "NullReferenceException\nconsole trace\n \n(Filename:  Line: 0)\n\n");
 }
 
-TEST(LogTests, ScriptCallbackLoggingAgainIsDropped)
+// An entry the script callback logs is printed, before its cause, but not passed on again.
+TEST(LogTests, AnEntryTheScriptCallbackLogsIsPrintedButNotPassedOn)
 {
     static int s_Calls;
     s_Calls = 0;
@@ -222,12 +223,30 @@ TEST(LogTests, ScriptCallbackLoggingAgainIsDropped)
     LogCapture capture;
     LogEngineMessage("outer", 0, "", 0, kLogModeError);
     EXPECT_EQ(s_Calls, 1);
-    ASSERT_EQ(capture.Console().size(), 1u);
-    EXPECT_EQ(capture.ConsoleText().rfind("outer\n", 0), 0u);
+    ASSERT_EQ(capture.Console().size(), 2u);
+    EXPECT_EQ(capture.Console()[0].text.rfind("nested\n", 0), 0u);
+    EXPECT_EQ(capture.Console()[1].text.rfind("outer\n", 0), 0u);
 
-    // The guard is cleared afterwards: the next entry is written normally.
+    // The guard is cleared afterwards: the next entry reaches the callback again.
     LogEngineMessage("next", 0, "", 0, kLogModeError);
-    EXPECT_EQ(capture.Console().size(), 2u);
+    EXPECT_EQ(s_Calls, 2);
+    EXPECT_EQ(capture.Console().size(), 4u);
+}
+
+// An entry logged by the printf hook itself is dropped: printing it would recurse.
+TEST(LogTests, AnEntryThePrintfHookLogsIsDropped)
+{
+    static int s_Writes;
+    s_Writes = 0;
+    const PrintfHook previous = GetPrintfHook();
+    SetPrintfHook([](int, const char*, va_list) {
+        ++s_Writes;
+        LogEngineMessage("from the hook", 0, "", 0, kLogModeError);
+        return 0;
+    });
+    LogEngineMessage("outer", 0, "", 0, kLogModeError);
+    SetPrintfHook(previous);
+    EXPECT_EQ(s_Writes, 1);
 }
 
 TEST(LogTests, PrintfHookResultDecidesConsoleOutput)

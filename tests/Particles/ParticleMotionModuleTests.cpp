@@ -4,6 +4,8 @@
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 
+#include "tests/Particles/ParticleTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,21 +24,8 @@ void MakeParticles(ParticleSystemParticles& ps, uint32_t count)
     }
 }
 
-void SetConstant(MinMaxCurve& curve, float value)
-{
-    curve.minMaxState = kMMCScalar;
-    curve.scalar = value;
-    curve.isOptimizedCurve = curve.BuildOptimized();
-}
-
-void SetTwoScalars(MinMaxCurve& curve, float lo, float hi)
-{
-    curve.minMaxState = kMMCTwoScalars;
-    curve.scalar = 1.0f;
-    curve.minCurve.m_Curve[0].value = lo;
-    curve.maxCurve.m_Curve[0].value = hi;
-    curve.isOptimizedCurve = curve.BuildOptimized();
-}
+using particletest::SetConstant;
+using particletest::SetTwoScalars;
 
 void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance)
 {

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
 
@@ -27,6 +28,7 @@ protected:
         ParticleSystem& system = m_Scene.AddComponent<ParticleSystem>(gameObject);
         system.GetReadOnlyState().randomSeed = seed;
         system.GetInitialModule().ResetSeed(system.GetReadOnlyState());
+        system.GetShapeModule().ResetSeed(system.GetReadOnlyState());
         return system;
     }
 
@@ -119,7 +121,7 @@ TEST_F(ParticleSystemTest, RateAndBurstEmitOverTheSubSteps)
     system.GetEmissionModule().GetEmissionData().rate.scalar = 10.0f;
     system.GetEmissionModule().CheckConsistency();
     system.Play(true);
-    system.Update(system.GetParticles(), 0.1f, false, 0);
+    system.Update(system.GetParticles(), 0.1f, false, false, 0);
     EXPECT_EQ(1u, system.GetParticles().Size());
     EXPECT_NEAR(0.1f, system.GetState().t, 1e-6);
     EXPECT_NEAR(0.0f, system.GetState().accumulatedDt, 1e-6);
@@ -133,7 +135,7 @@ TEST_F(ParticleSystemTest, RateAndBurstEmitOverTheSubSteps)
     emission.burstParticleCount[0] = 10;
     capped.GetEmissionModule().CheckConsistency();
     capped.Play(true);
-    capped.Update(capped.GetParticles(), 0.02f, false, 0);
+    capped.Update(capped.GetParticles(), 0.02f, false, false, 0);
     EXPECT_EQ(5u, capped.GetParticles().Size());
 
     // Emission switched off counts nothing, and blocks closed-form simulation.
@@ -142,7 +144,7 @@ TEST_F(ParticleSystemTest, RateAndBurstEmitOverTheSubSteps)
     off.SetEnableEmission(false);
     EXPECT_TRUE(off.GetState().proceduralBlocked);
     off.GetEmissionModule().GetEmissionData().burstCount = 1;
-    off.Update(off.GetParticles(), 0.1f, false, 0);
+    off.Update(off.GetParticles(), 0.1f, false, false, 0);
     EXPECT_EQ(0u, off.GetParticles().Size());
 }
 
@@ -161,7 +163,7 @@ TEST_F(ParticleSystemTest, ALifetimeOfExactlyZeroSurvivesTheStep)
     ps.velocity[0] = Vector3f(0, 4, 0);
     ps.lifetime[0] = 0.025f;
     ps.lifetime[1] = 0.025f + 0.000001f - 0.000002f; // below 0 by about a millionth after the step
-    system.Update(ps, 0.025f, false, 0);
+    system.Update(ps, 0.025f, false, false, 0);
     ASSERT_EQ(1u, ps.Size());
     EXPECT_EQ(0.0f, ps.lifetime[0]);
     EXPECT_FLOAT_EQ(0.1f, ps.position[0].y);
@@ -173,7 +175,7 @@ TEST_F(ParticleSystemTest, SpeedZeroLeavesEverythingAsItWas)
     system.GetReadOnlyState().speed = 0.0f;
     system.Play(true);
     system.GetState().boundsMax = Vector3f(7, 7, 7);
-    system.Update(system.GetParticles(), 0.1f, false, 0);
+    system.Update(system.GetParticles(), 0.1f, false, false, 0);
     EXPECT_EQ(0.0f, system.GetState().accumulatedDt);
     EXPECT_EQ(7.0f, system.GetState().boundsMax.x);
 }
@@ -228,7 +230,7 @@ TEST_F(ParticleSystemTest, ASeededSystemRepeatsBitForBitWithJobsOrWithout)
         Configure(system);
         system.Play(true);
         for (int frame = 0; frame < 20; ++frame)
-            system.Update(system.GetParticles(), 0.033f, false, 0);
+            system.Update(system.GetParticles(), 0.033f, false, false, 0);
         ASSERT_GT(system.GetParticles().Size(), 50u);
         direct = Snapshot(system.GetParticles());
     }
@@ -263,6 +265,8 @@ TEST_F(ParticleSystemTest, BoundsHoldTheParticlesWithTheSizeMargin)
     ParticleSystem& system = MakeSystem("bounds");
     system.GetInitialModule().startSize.scalar = 2.0f;
     system.GetInitialModule().CheckConsistency();
+    // Bounds from the particles, not from the closed form's reach.
+    system.GetState().proceduralBlocked = true;
     ParticleSystemParticles& ps = system.GetParticles();
     ASSERT_TRUE(ps.Resize(2));
     ps.position[0] = Vector3f(-1, 0, 3);
@@ -281,7 +285,7 @@ TEST_F(ParticleSystemTest, AHugeSpeedFromAFileRunsABoundedNumberOfSteps)
     system.GetEmissionModule().enabled = false;
     system.GetReadOnlyState().speed = 1e20f;
     system.Play(true);
-    system.Update(system.GetParticles(), 0.016f, false, 0);
+    system.Update(system.GetParticles(), 0.016f, false, false, 0);
     EXPECT_LT(system.GetState().accumulatedDt, ParticleSystem::kMaxSubStep);
     EXPECT_LE(system.GetState().t, system.GetReadOnlyState().lengthInSec);
 }
@@ -308,4 +312,54 @@ TEST_F(ParticleSystemTest, SettingsSurviveAWriteAndReadAndAreRepairedOnRead)
     EXPECT_EQ(12.0f, read.GetEmissionModule().GetEmissionData().rate.scalar);
     EXPECT_EQ(3, read.GetEmissionModule().GetEmissionData().burstCount);
     EXPECT_TRUE(read.GetState().proceduralBlocked);
+}
+
+TEST_F(ParticleSystemTest, RenderValuesCarryTheSheetPositionsOnlyWhileTheSheetAnimates)
+{
+    ParticleSystem& system = MakeSystem("sheet");
+    ParticleSystemParticles& ps = system.GetParticles();
+    ASSERT_TRUE(ps.Resize(3));
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        ps.color[i] = ColorRGBA32(1, 2, 3, 4);
+        ps.size[i] = 1.5f;
+        ps.startLifetime[i] = 2.0f;
+        ps.lifetime[i] = 1.0f;
+        ps.randomSeed[i] = i;
+    }
+    UVModule& sheet = system.GetUVModule();
+    sheet.tilesX = 3;
+    sheet.tilesY = 2;
+    sheet.frameOverTime.scalar = 0.25f;
+    std::vector<ColorRGBA32> colors(3);
+    std::vector<float> sizes(3), positions(3, -1.0f);
+    int32_t x, y;
+    system.GetNumTiles(x, y);
+    EXPECT_EQ(1, x * y);
+    system.ComputeRenderValues(ps, colors.data(), sizes.data(), positions.data(), 1, 3);
+    EXPECT_EQ((std::vector<float>{-1.0f, 0.0f, 0.0f}), positions);
+    sheet.enabled = true;
+    system.GetNumTiles(x, y);
+    EXPECT_EQ(3, x);
+    EXPECT_EQ(2, y);
+    system.ComputeRenderValues(ps, colors.data(), sizes.data(), positions.data(), 0, 3);
+    EXPECT_EQ(std::vector<float>(3, 0.25f), positions);
+    EXPECT_EQ(ColorRGBA32(1, 2, 3, 4), colors[2]);
+    EXPECT_EQ(1.5f, sizes[0]);
+    ps.Resize(0);
+}
+
+TEST_F(ParticleSystemTest, AResetSystemBringsItsRendererWithoutAMaterial)
+{
+    ParticleSystem& system = MakeSystem("reset");
+    ASSERT_EQ(nullptr, system.GetGameObject().QueryComponent<ParticleSystemRenderer>());
+    system.Reset();
+    ParticleSystemRenderer* renderer = system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+    ASSERT_NE(nullptr, renderer);
+    m_Scene.Track(*renderer);
+    ASSERT_EQ(1, renderer->GetMaterialCount());
+    EXPECT_TRUE(renderer->GetMaterial(0).IsNull());
+    // A second reset keeps the one renderer.
+    system.Reset();
+    EXPECT_EQ(renderer, system.GetGameObject().QueryComponent<ParticleSystemRenderer>());
 }

@@ -138,6 +138,8 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         EXPECT_NE(row.entry, nullptr) << row.name;
         EXPECT_EQ(row.entry, ScriptingFindClass(row.nameSpace, row.name)) << row.name;
     }
+    for (ScriptingMethod method : {common.extractStackTrace, common.postprocessStacktrace, common.callLogCallback})
+        EXPECT_NE(method, nullptr);
     for (ScriptingMethod method : {common.iEnumeratorMoveNext, common.iDisposableDispose})
     {
         ASSERT_NE(method, nullptr);
@@ -151,9 +153,7 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         const char* listed;
     } absent[] = {
         {common.raycastHit, "[OvrinEngine.dll]OvrinEngine.RaycastHit"},
-        {common.hideInInspector, "[OvrinEngine.dll]OvrinEngine.HideInInspector"},
         {common.formerlySerializedAs, "[OvrinEngine.dll]OvrinEngine.FormerlySerializedAsAttribute"},
-        {common.extractStackTrace, "[OvrinEngine.dll]OvrinEngine.StackTraceUtility::ExtractStackTrace"},
         {common.gcScoreData, "[OvrinEngine.dll]OvrinEngine.SocialPlatforms.GameCenter.GcScoreData"},
     };
     for (const auto& row : absent)

@@ -1,6 +1,9 @@
 #include "tests/ScriptBridge/BridgeScripts.h"
 
+#include "Managed/Engine/Debug.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "libtavrec/api/RuntimeApi.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
 namespace bridgetest
@@ -133,10 +136,20 @@ void BadSignatures::Update(int32_t) {}
 Ref<YieldSteps> BadSignatures::LateUpdate() { return nullptr; }
 Ref<YieldSteps> BadSignatures::Start() { return nullptr; }
 
+void LogReceiver::OnLog(StringRef condition, StringRef, ovrinengine::LogType type)
+{
+    lastThread = static_cast<int64_t>(CurrentThreadID());
+    lastThreadAttached = tavrec::api::ThreadCurrent() != nullptr;
+    BridgeEvents().push_back("log." + std::to_string(static_cast<int>(type)) + ":" + String::ToUtf8(NotNull(condition.Get())));
+    if (relog)
+        ovrinengine::Debug::Log(String::New("from the handler"));
+}
+
 void ArgumentTaker::TakeInt(int32_t value) { Record(this, ("TakeInt:" + std::to_string(value)).c_str()); }
 void ArgumentTaker::TakeFloat(float value) { Record(this, ("TakeFloat:" + std::to_string(value)).c_str()); }
 void ArgumentTaker::TakeString(StringRef value) { Record(this, ("TakeString:" + String::ToUtf8(NotNull(value.Get()))).c_str()); }
 void ArgumentTaker::TakeTwo(int32_t, int32_t) { Record(this, "TakeTwo"); }
+Ref<YieldSteps> ArgumentTaker::StaticRoutineBody() { return New<YieldSteps>(); }
 void ArgumentTaker::TakeMaybe(tavrec::vm::corlib::Nullable<int32_t> value)
 {
     Record(this, value.hasValue ? ("TakeMaybe:" + std::to_string(value.value)).c_str() : "TakeMaybe:none");

@@ -62,7 +62,7 @@ TEST_F(InternalCallTest, EveryDeclarationButTheUnboundOneHasABinding)
     }
     EXPECT_EQ(unresolved, std::vector<std::string>{kUnbound});
     EXPECT_TRUE(seen.count("OvrinEngine.Component::InternalGetTransform()"));
-    EXPECT_TRUE(seen.count("OvrinEngine.Debug::Log(System.String)"));
+    EXPECT_TRUE(seen.count("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)"));
 }
 
 TEST_F(InternalCallTest, AnUnboundCallRaisesNotSupportedNamingIt)

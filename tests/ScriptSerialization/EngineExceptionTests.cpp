@@ -17,7 +17,8 @@ TEST(EngineException, IsFoundByNameAsASystemExceptionWithItsMessage)
     EXPECT_STREQ(klass->nameSpace, "OvrinEngine");
     EXPECT_STREQ(klass->name, "OvrinException");
     EXPECT_EQ(klass->parent, ClassOf<corlib::SystemException>());
-    EXPECT_EQ(klass->instanceSize, ClassOf<TavrecException>()->instanceSize);
+    // The exception's fields, then its one own reference, ovrinStackTrace.
+    EXPECT_EQ(klass->instanceSize, ClassOf<TavrecException>()->instanceSize + sizeof(void*));
 
     TavrecException* made = Exception::CreateByName(ovrinengine::EngineAssembly().GetImage(), "OvrinEngine", "OvrinException", "refused");
     ASSERT_NE(made, nullptr);

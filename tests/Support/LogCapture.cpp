@@ -26,10 +26,18 @@ CaptureState& State()
     return *state;
 }
 
-void CaptureEntry(std::string& message, std::string&, std::string&, int errorNumber, std::string& file,
-                  int* line, int mode, int instanceID)
+// The hook it replaced runs first, so the entries keep the traces it adds.
+void CaptureEntry(std::string& message, std::string& scriptTrace, std::string& consoleTrace, int errorNumber,
+                  std::string& file, int* line, int mode, int instanceID)
 {
     CaptureState& state = State();
+    LogEntryHook previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        previous = state.previousEntryHook;
+    }
+    if (previous != nullptr)
+        previous(message, scriptTrace, consoleTrace, errorNumber, file, line, mode, instanceID);
     std::lock_guard<std::mutex> lock(state.mutex);
     state.entries.push_back({message, errorNumber, file, *line, mode, instanceID});
 }

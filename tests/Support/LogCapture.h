@@ -1,6 +1,6 @@
 #pragma once
 // Captures the engine log for the lifetime of the object: the entries as LogEngineMessage received
-// them (through the log entry hook) and the console records as the console writer formatted them
+// them (through the log entry hook, after the hook it replaced, whose traces they keep) and the console records as the console writer formatted them
 // (through the printf hook). Nothing reaches the real console while a capture is active. One
 // capture at a time; any thread may log into it.
 

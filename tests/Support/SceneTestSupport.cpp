@@ -29,6 +29,8 @@ void RecordMessage(Object* receiver, int, MessageData& data)
     std::string what = Message->messageName;
     if (data.type == kMessageParameterInteger)
         what += ":" + std::to_string(data.data);
+    else if (data.type == GameObject::kClassID && data.data != 0)
+        what += std::string(":") + reinterpret_cast<GameObject*>(data.data)->GetName();
     Record(receiver, what);
     if (ovrintest::SceneHandler())
         ovrintest::SceneHandler()(*static_cast<Component*>(receiver), Message->messageName);
@@ -46,6 +48,8 @@ void RegisterSceneProbeHandlers()
                               &RecordMessage<&kMsgOnTransformChildrenChanged>, 0);
     registry->RegisterHandler(probe, kMsgOnBeforeTransformParentChanged,
                               &RecordMessage<&kMsgOnBeforeTransformParentChanged>, 0);
+    registry->RegisterHandler(probe, kMsgOnParticleCollision, &RecordMessage<&kMsgOnParticleCollision>,
+                              GameObject::kClassID);
 }
 }
 

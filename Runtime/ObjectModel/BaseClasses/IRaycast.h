@@ -18,10 +18,32 @@ struct BatchedRaycast
     Vector3f to;
 };
 
+// What one segment of a batched query hit: the collider, and the body it belongs to (the rigidbody the
+// collider is attached to, else the collider itself).
+struct BatchedRaycastHit
+{
+    int32_t requestIndex;
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID;
+    int32_t hitID;
+};
+
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+
+    // Casts each segment (world space) against the colliders on the masked layers and writes at most one hit
+    // per segment into hits, which has room for count; answers how many were written. A segment shorter than
+    // 1e-6 hits nothing. usesCache tells that the caller keeps the hits per cell (the segments then reach
+    // past the particles). Job threads may call it at once.
+    virtual int BatchRaycast(const BatchedRaycast* segments, int count, BatchedRaycastHit* hits, uint32_t layerMask,
+                             bool usesCache)
+    {
+        (void)segments, (void)count, (void)hits, (void)layerMask, (void)usesCache;
+        return 0;
+    }
 };
 
 // The process-wide slot: null until the physics module's start-up sets it.

@@ -16,9 +16,12 @@ std::atomic<ScriptLogCallback> g_ScriptLogCallback{nullptr};
 std::atomic<bool> g_ScriptLogCallbackThreadSafe{false};
 std::atomic<FILE*> g_ConsoleStream{nullptr};
 
-// Set while this thread is inside LogWriteFormatted: an entry logged from the log's own callbacks
-// or printf hook is dropped instead of recursing.
+// Set while this thread is inside LogWriteFormatted's console write: an entry logged from the
+// printf hook is dropped instead of recursing.
 thread_local bool t_WritingLogEntry = false;
+// Set while this thread runs the script log callback: an entry the callback logs is printed but
+// not passed to it again.
+thread_local bool t_InScriptLogCallback = false;
 
 const int kLongMessageDefaultLineLength = 1023;
 
@@ -74,28 +77,35 @@ bool IsLogEntrySeen()
 void LogEngineMessage(const char* message, int errorNumber, const char* file, int line, int mode,
                       int instanceID, int identifier)
 {
+    LogEngineMessageWithTraces(message, "", "", errorNumber, file, line, mode, instanceID, identifier);
+}
+
+void LogEngineMessageWithTraces(const char* message, const char* scriptStackTrace, const char* consoleStackTrace,
+                                int errorNumber, const char* file, int line, int mode, int instanceID, int identifier)
+{
     LogEntryHook hook = g_LogEntryHook.load();
     if (hook == nullptr)
     {
-        LogWriteFormatted(message, "", "", errorNumber, file, line, mode, instanceID, identifier);
+        LogWriteFormatted(message, scriptStackTrace, consoleStackTrace, errorNumber, file, line, mode, instanceID,
+                          identifier);
         return;
     }
     // The copies need memory; when there is none (the out-of-memory report itself comes here) the
     // entry is written without the hook's traces rather than failing towards the caller.
     try
     {
-        std::string scriptStackTrace;
-        std::string consoleStackTrace;
+        std::string scriptTrace = scriptStackTrace;
+        std::string consoleTrace = consoleStackTrace;
         std::string messageCopy = message;
         std::string fileCopy = file;
-        hook(messageCopy, scriptStackTrace, consoleStackTrace, errorNumber, fileCopy, &line, mode,
-             instanceID);
-        LogWriteFormatted(message, scriptStackTrace.c_str(), consoleStackTrace.c_str(), errorNumber,
-                          fileCopy.c_str(), line, mode, instanceID, identifier);
+        hook(messageCopy, scriptTrace, consoleTrace, errorNumber, fileCopy, &line, mode, instanceID);
+        LogWriteFormatted(message, scriptTrace.c_str(), consoleTrace.c_str(), errorNumber, fileCopy.c_str(), line,
+                          mode, instanceID, identifier);
     }
     catch (const std::bad_alloc&)
     {
-        LogWriteFormatted(message, "", "", errorNumber, file, line, mode, instanceID, identifier);
+        LogWriteFormatted(message, scriptStackTrace, consoleStackTrace, errorNumber, file, line, mode, instanceID,
+                          identifier);
     }
 }
 
@@ -119,17 +129,20 @@ void LogWriteFormatted(const char* message, const char* scriptStackTrace, const 
     const LogType type = LogTypeForMode(mode);
     if (t_WritingLogEntry || !IsLogEntrySeen())
         return;
-    t_WritingLogEntry = true;
+    const bool inScriptLogCallback = t_InScriptLogCallback;
     // Without memory for the copies the entry is dropped: the log never fails towards its caller.
     try
     {
         ScriptLogCallback callback = g_ScriptLogCallback.load();
-        if (callback != nullptr && (g_ScriptLogCallbackThreadSafe.load() || IsMainThread()))
+        if (callback != nullptr && !t_InScriptLogCallback && (g_ScriptLogCallbackThreadSafe.load() || IsMainThread()))
         {
             const std::string messageCopy = message;
             const std::string traceCopy = scriptStackTrace;
+            t_InScriptLogCallback = true;
             callback(messageCopy.c_str(), traceCopy.c_str(), type);
+            t_InScriptLogCallback = false;
         }
+        t_WritingLogEntry = true;
 
         std::string consoleText = message;
         consoleText += '\n';
@@ -147,6 +160,7 @@ void LogWriteFormatted(const char* message, const char* scriptStackTrace, const 
     catch (const std::bad_alloc&)
     {
     }
+    t_InScriptLogCallback = inScriptLogCallback;
     t_WritingLogEntry = false;
 }
 

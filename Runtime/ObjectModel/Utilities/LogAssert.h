@@ -72,6 +72,9 @@ using PrintfHook = int (*)(int level, const char* format, va_list arguments);
 // concerned (0 when none); identifier has no effect on the output.
 void LogEngineMessage(const char* message, int errorNumber, const char* file, int line, int mode,
                       int instanceID = 0, int identifier = 0);
+// An entry that comes with its traces (a managed exception's): the entry hook sees them filled.
+void LogEngineMessageWithTraces(const char* message, const char* scriptStackTrace, const char* consoleStackTrace,
+                                int errorNumber, const char* file, int line, int mode, int instanceID, int identifier = 0);
 // The writer behind LogEngineMessage, for callers that built the traces themselves.
 void LogWriteFormatted(const char* message, const char* scriptStackTrace, const char* consoleStackTrace,
                        int errorNumber, const char* file, int line, int mode, int instanceID, int identifier);

@@ -4,31 +4,9 @@
 
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
-#include "Runtime/Particles/ParticleSystemCurves.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 
 #include <cstdint>
-
-enum ParticleSystemEmissionType : int32_t
-{
-    kEmissionTypeTime = 0,
-    kEmissionTypeDistance = 1,
-};
-
-// The counting settings, copied for sub-emitters.
-struct ParticleSystemEmissionData
-{
-    static constexpr int kMaxBursts = 4;
-
-    // The rate at normalized cycle time u on the max side (random 1).
-    float RateAt(float u) const;
-
-    int32_t type = kEmissionTypeTime;
-    MinMaxCurve rate;
-    float burstTime[kMaxBursts] = {0.0f, 0.0f, 0.0f, 0.0f};
-    uint16_t burstParticleCount[kMaxBursts] = {30, 30, 30, 30};
-    uint8_t burstCount = 0;
-};
 
 class EmissionModule : public ParticleSystemModule
 {

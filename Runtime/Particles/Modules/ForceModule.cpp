@@ -1,6 +1,6 @@
 #include "Runtime/Particles/Modules/ForceModule.h"
 
-#include "Runtime/Particles/Modules/AxisCurves.h"
+#include "Runtime/Particles/Modules/ModuleCurves.h"
 
 void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                          ParticleSystemParticles& ps, uint32_t first, uint32_t end, float dt)
@@ -22,4 +22,26 @@ void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const Parti
     ForEachAxesValue(x, y, z, ps, first, end, draw, [&](uint32_t i, const Vector3f& force) {
         ps.velocity[i] += (convert ? conversion.MultiplyVector3(force) : force) * dt;
     });
+}
+
+void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                                   ParticleSystemParticles& ps) const
+{
+    Matrix4x4f conversion;
+    bool convert = GetSpaceConversion(conversion, !roState.moveWithTransform, inWorldSpace, state.emitterMatrix);
+    ForEachIntegratedAxes(x, y, z, kRandomOffset, ps,
+                          [&](uint32_t i, const IntegratedAxes& integrated, float age, const float r[3]) {
+                              float life = ps.startLifetime[i];
+                              Vector3f dv = integrated.Integral(age, r) * life;
+                              Vector3f dp = integrated.DoubleIntegral(age, r) * (life * life);
+                              ps.position[i] += convert ? conversion.MultiplyVector3(dp) : dp;
+                              ps.velocity[i] += convert ? conversion.MultiplyVector3(dv) : dv;
+                          });
+}
+
+void ForceModule::CalculateProceduralBounds(Vector3f& lo, Vector3f& hi, const Matrix4x4f& emitterMatrix,
+                                            float longestLifetime) const
+{
+    AxesRangeBox(x, y, z, [](const MinMaxCurve& c) { return c.GetScalarRange(); },
+                 longestLifetime * longestLifetime, inWorldSpace, emitterMatrix, lo, hi);
 }

@@ -17,6 +17,13 @@ public:
     // velocity += force * dt for particles [first, end); randomizePerFrame draws from the module's generator.
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                 ParticleSystemParticles& ps, uint32_t first, uint32_t end, float dt);
+    // For particles rebuilt in closed form: the velocity the force gave over the particle's age and the
+    // distance it moved them, with the particle's fixed random values.
+    void UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                          ParticleSystemParticles& ps) const;
+    // The displacement box over the longest lifetime, in the emitter's axes.
+    void CalculateProceduralBounds(Vector3f& lo, Vector3f& hi, const Matrix4x4f& emitterMatrix,
+                                   float longestLifetime) const;
 
     static const char* GetTypeString() { return "ForceModule"; }
     template <class TransferFunction>

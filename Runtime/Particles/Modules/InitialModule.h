@@ -28,6 +28,10 @@ public:
     // system simulates in local space, else the emitter's matrix).
     void Start(const ParticleSystemReadOnlyState& roState, ParticleSystemParticles& ps, const Matrix4x4f& matrix,
                uint32_t first, float emissionTime);
+    // Appends the particles of a closed-form emission record that are still alive, with the life they have
+    // left; one draw is consumed for each that is not.
+    void StartProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                         ParticleSystemParticles& ps, const ProceduralEmissionRecord& record);
     // The physics gravity times gravityModifier, in the emitter's space when particles move with it; zero
     // without physics or with a singular emitter matrix.
     Vector3f GetGravity(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state) const;
@@ -63,4 +67,18 @@ public:
     float inheritVelocity = 0.0f;
     int32_t maxNumParticles = 1000;
     Rand random;
+
+private:
+    // What one draw gives a particle born at normalized cycle time t.
+    struct StartValues
+    {
+        ColorRGBA32 color;
+        float size;
+        float lifetime;
+        float rotation;
+    };
+    StartValues DrawStartValues(float t);
+    // Writes particle i placed by matrix with the life it has left; the seed is the particle's second draw.
+    void WriteParticle(ParticleSystemParticles& ps, uint32_t i, const Matrix4x4f& matrix, const StartValues& values,
+                       float lifetime);
 };

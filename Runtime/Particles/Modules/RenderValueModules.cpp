@@ -1,52 +1,12 @@
 #include "Runtime/Particles/Modules/RenderValueModules.h"
 
-#include "Runtime/Particles/ParticleSystemRandom.h"
+#include "Runtime/Particles/Modules/ModuleCurves.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
-// Each channel c becomes ((g + 1) * c) >> 8: 255 keeps c, 0 gives 0.
-ColorRGBA32 Tint(ColorRGBA32 c, ColorRGBA32 g)
-{
-    return ColorRGBA32(uint8_t(((g.r + 1u) * c.r) >> 8), uint8_t(((g.g + 1u) * c.g) >> 8),
-                       uint8_t(((g.b + 1u) * c.b) >> 8), uint8_t(((g.a + 1u) * c.a) >> 8));
-}
-
-// The inputs read the arrays through pointers taken once: the colour stores are bytes, which may alias
-// anything, and would otherwise reload every array's address per particle.
-struct AgeOrZero
-{
-    explicit AgeOrZero(const ParticleSystemParticles& ps) : start(ps.startLifetime.Data()), left(ps.lifetime.Data()) {}
-    float operator()(uint32_t i) const
-    {
-        float age = (start[i] - left[i]) / start[i];
-        return age > 0.0f ? age : 0.0f; // negative and NaN give 0
-    }
-    const float* start;
-    const float* left;
-};
-
-// The speed mapped through range into [0, 1]; NaN gives 0.
-struct SpeedMapping
-{
-    SpeedMapping(const ParticleSystemParticles& ps, const Vector2f& range)
-        : velocity(ps.velocity.Data()), animatedVelocity(ps.animatedVelocity.Data())
-    {
-        FloatRange params = InverseLerpParams(FloatRange(range.x, range.y));
-        scale = params.first;
-        offset = params.second;
-    }
-    float operator()(uint32_t i) const
-    {
-        float x = Magnitude(velocity[i] + animatedVelocity[i]) * scale + offset;
-        return x > 0.0f ? std::min(x, 1.0f) : 0.0f;
-    }
-    const Vector3f* velocity;
-    const Vector3f* animatedVelocity;
-    float scale, offset;
-};
-
 // Multiplies colors [first, end) by the gradient at each particle's time, with the module's random weight.
 template <class TimeOf>
 void TintByGradient(const MinMaxGradient& gradient, uint32_t randomOffset, const ParticleSystemParticles& ps,
@@ -75,28 +35,17 @@ void TintByGradient(const MinMaxGradient& gradient, uint32_t randomOffset, const
             else
                 g = gradient.EvaluateTwoGradients(key, weight); // a state outside 0..3, on the raw keys
         }
-        colors[i] = Tint(colors[i], g);
+        colors[i] = TintColor(colors[i], g);
     }
 }
 
-// Multiplies sizes [first, end) by max(curve, 0) at each particle's input.
+// Multiplies sizes [first, end) by max(curve, 0) at each particle's input (NaN gives 0).
 template <class InputOf>
 void ScaleByCurve(const MinMaxCurve& curve, uint32_t randomOffset, const ParticleSystemParticles& ps, float* sizes,
                   uint32_t first, uint32_t end, InputOf inputOf)
 {
-    if (curve.minMaxState == kMMCScalar)
-    {
-        float factor = std::max(curve.scalar, 0.0f);
-        for (uint32_t i = first; i < end; ++i)
-            sizes[i] *= factor;
-        return;
-    }
-    const uint32_t* seeds = ps.randomSeed.Data();
-    for (uint32_t i = first; i < end; ++i)
-    {
-        float value = curve.Evaluate(inputOf(i), ParticleRandom01(seeds[i], randomOffset));
-        sizes[i] *= value > 0.0f ? value : 0.0f;
-    }
+    ForEachCurveValue(curve, randomOffset, ps, first, end, inputOf,
+                      [sizes](uint32_t i, float value) { sizes[i] *= value > 0.0f ? value : 0.0f; });
 }
 } // namespace
 
@@ -118,24 +67,70 @@ ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_
 
 void ColorModule::Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, uint32_t first, uint32_t end) const
 {
-    TintByGradient(gradient, kRandomOffset, ps, colors, first, end, AgeOrZero(ps));
+    TintByGradient(gradient, kRandomOffset, ps, colors, first, end, AgeOrZeroInput(ps));
 }
 
 void ColorBySpeedModule::Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, uint32_t first,
                                 uint32_t end) const
 {
-    TintByGradient(gradient, kRandomOffset, ps, colors, first, end, SpeedMapping(ps, range));
+    TintByGradient(gradient, kRandomOffset, ps, colors, first, end, SpeedInput(ps, range));
 }
 
 void SizeModule::Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const
 {
-    const float* start = ps.startLifetime.Data();
-    const float* left = ps.lifetime.Data();
-    auto age = [start, left](uint32_t i) { return (start[i] - left[i]) / start[i]; };
-    ScaleByCurve(curve, kRandomOffset, ps, sizes, first, end, age);
+    ScaleByCurve(curve, kRandomOffset, ps, sizes, first, end, AgeInput(ps));
 }
 
 void SizeBySpeedModule::Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const
 {
-    ScaleByCurve(curve, kRandomOffset, ps, sizes, first, end, SpeedMapping(ps, range));
+    ScaleByCurve(curve, kRandomOffset, ps, sizes, first, end, SpeedInput(ps, range));
+}
+
+void UVModule::Update(const ParticleSystemParticles& ps, float* sheetPositions, uint32_t first, uint32_t end) const
+{
+    auto frac = [](float x) { return x - std::floor(x); };
+    if (animationType != kUVAnimationSingleRow)
+    {
+        ForEachCurveValue(frameOverTime, kRandomOffset, ps, first, end, AgeInput(ps),
+                          [&](uint32_t i, float f) { sheetPositions[i] = frac(cycles * f); });
+        return;
+    }
+    // The share of the sheet one row takes, computed in this order.
+    const float rowShare = float(tilesX) * (1.0f / (float(tilesX) * float(tilesY)));
+    const float fixedRowStart = rowShare * std::floor(float(tilesY) * (rowShare * float(rowIndex)));
+    const uint32_t* seeds = ps.randomSeed.Data();
+    ForEachCurveValue(frameOverTime, kRandomOffset, ps, first, end, AgeInput(ps), [&](uint32_t i, float f) {
+        float r = frac(cycles * f);
+        if (!randomRow)
+        {
+            sheetPositions[i] = (fixedRowStart + rowShare) * r + fixedRowStart * (1.0f - r);
+            return;
+        }
+        // The row comes from the seed alone, so a particle keeps it all its life.
+        float rowStart = rowShare * std::floor(float(tilesY) * ParticleRandom01(seeds[i], kRowRandomOffset));
+        sheetPositions[i] = rowStart * (1.0f - r) + r * (rowShare + rowStart);
+    });
+}
+
+void UVModule::CheckConsistency()
+{
+    animationType = std::clamp(animationType, int32_t(kUVAnimationWholeSheet), int32_t(kUVAnimationSingleRow));
+    tilesX = std::max(tilesX, 1);
+    tilesY = std::max(tilesY, 1);
+    float whole = std::trunc(cycles);
+    cycles = whole >= 1.0f ? whole : 1.0f; // NaN gives 1
+    rowIndex = std::clamp(rowIndex, 0, tilesY - 1);
+    float scalar = frameOverTime.scalar;
+    frameOverTime.scalar = scalar > 0.0f ? std::min(scalar, 1.0f) : 0.0f;
+    frameOverTime.isOptimizedCurve = frameOverTime.BuildOptimized();
+}
+
+SheetFrame GetSheetFrame(float sheetPosition, int32_t tilesX, int32_t tilesY)
+{
+    float s = sheetPosition * (float(tilesX) * float(tilesY));
+    // Below 2^32 and not NaN: the truncation is defined.
+    if (!(s >= 0.0f && s < 4294967296.0f))
+        return {0, 0.0f};
+    uint32_t frame = uint32_t(s);
+    return {frame, s - float(frame)};
 }

@@ -11,7 +11,8 @@
 // The optimized gradient at 16-bit key k (opaque white below two keys).
 ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_t key);
 
-// A speed range's lower end kept at least 0.001 below its upper end.
+// A speed range's lower end kept at least 0.001 below its upper end (the rotation by speed raises the upper end
+// instead).
 inline void KeepRangeOpen(Vector2f& range)
 {
     range.x = range.x < range.y - 0.001f ? range.x : range.y - 0.001f;
@@ -58,43 +59,82 @@ public:
     Vector2f range = Vector2f(0.0f, 1.0f);
 };
 
-class SizeModule : public ParticleSystemModule
+class SizeModule : public CurveModule
 {
 public:
     static constexpr uint32_t kRandomOffset = 0x8D2C8431u;
 
-    SizeModule() : ParticleSystemModule(false) {}
     void Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const;
 
     static const char* GetTypeString() { return "SizeModule"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        ParticleSystemModule::Transfer(transfer);
-        transfer.Transfer(curve, "curve");
-    }
-
-    MinMaxCurve curve;
 };
 
-class SizeBySpeedModule : public ParticleSystemModule
+class SizeBySpeedModule : public CurveBySpeedModule
 {
 public:
     static constexpr uint32_t kRandomOffset = 0xF3857F6Fu;
 
-    SizeBySpeedModule() : ParticleSystemModule(false) {}
     void Update(const ParticleSystemParticles& ps, float* sizes, uint32_t first, uint32_t end) const;
     void CheckConsistency() { KeepRangeOpen(range); }
 
     static const char* GetTypeString() { return "SizeBySpeedModule"; }
+};
+
+enum UVAnimationType
+{
+    kUVAnimationWholeSheet = 0,
+    kUVAnimationSingleRow = 1,
+};
+
+// Texture sheet animation: each particle's position on a sheet of tilesX x tilesY tiles, counted row by row,
+// as a fraction in [0, 1) of the whole sheet, over its normalized age.
+class UVModule : public ParticleSystemModule
+{
+public:
+    static constexpr uint32_t kRandomOffset = 0x13740583u;
+    static constexpr uint32_t kRowRandomOffset = 0xAF502044u;
+
+    UVModule() : ParticleSystemModule(false) {}
+    void Update(const ParticleSystemParticles& ps, float* sheetPositions, uint32_t first, uint32_t end) const;
+    void GetNumTiles(int32_t& x, int32_t& y) const
+    {
+        x = tilesX;
+        y = tilesY;
+    }
+    // Animation type in range, at least one tile each way, whole cycles (at least 1), the row on the sheet, the
+    // curve's scalar in [0, 1].
+    void CheckConsistency();
+
+    static const char* GetTypeString() { return "UVModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         ParticleSystemModule::Transfer(transfer);
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(range, "range", 0x200000);
+        transfer.Transfer(frameOverTime, "frameOverTime");
+        transfer.Transfer(tilesX, "tilesX");
+        transfer.Transfer(tilesY, "tilesY");
+        transfer.Transfer(animationType, "animationType");
+        transfer.Transfer(rowIndex, "rowIndex");
+        transfer.Transfer(cycles, "cycles");
+        transfer.Transfer(randomRow, "randomRow");
+        transfer.Align();
     }
 
-    MinMaxCurve curve;
-    Vector2f range = Vector2f(0.0f, 1.0f);
+    MinMaxCurve frameOverTime;
+    int32_t tilesX = 1;
+    int32_t tilesY = 1;
+    int32_t animationType = kUVAnimationWholeSheet;
+    int32_t rowIndex = 0;
+    float cycles = 1.0f;
+    bool randomRow = true;
 };
+
+// The frame a sheet position falls in on a sheet of tilesX x tilesY frames, and the blend toward the next frame.
+// Positions are not clamped to the sheet, but NaN, infinities and values whose frame number a 32-bit integer
+// cannot hold (only a file's curve keys give such) take frame 0.
+struct SheetFrame
+{
+    uint32_t frame;
+    float blend;
+};
+SheetFrame GetSheetFrame(float sheetPosition, int32_t tilesX, int32_t tilesY);

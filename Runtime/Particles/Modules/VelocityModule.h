@@ -15,6 +15,13 @@ public:
 
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                 ParticleSystemParticles& ps, uint32_t first, uint32_t end) const;
+    // For particles rebuilt in closed form: the position moved by the curves' integral over the particle's
+    // age, and the velocity of that age.
+    void UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                          ParticleSystemParticles& ps) const;
+    // The displacement box over the longest lifetime, in the emitter's axes.
+    void CalculateProceduralBounds(Vector3f& lo, Vector3f& hi, const Matrix4x4f& emitterMatrix,
+                                   float longestLifetime) const;
 
     static const char* GetTypeString() { return "VelocityModule"; }
     template <class TransferFunction>

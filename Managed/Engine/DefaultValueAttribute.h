@@ -1,0 +1,4 @@
+#pragma once
+// DefaultValueAttribute (DefaultValueAttribute.tav).
+
+#include "Managed/Engine/DefaultValueAttribute.tav.h"
