@@ -1,4 +1,5 @@
 #include "Managed/Engine/Mathf.h"
+#include "Runtime/ObjectModel/Math/MathUtility.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,19 +10,6 @@ namespace ovrinengine
 {
 namespace
 {
-// A float already rounded, to a 32-bit integer: the nearest limit beyond the range and 0 for NaN
-// (a C++ cast is undefined there).
-int32_t SaturatedInt32(float value)
-{
-    if (value != value)
-        return 0;
-    if (value >= 2147483648.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
 // The element that wins every comparison against the ones after it; earlier ones win ties.
 template <class Wins> float Extreme(ArrayRef<float> values, Wins wins)
 {
@@ -79,9 +67,9 @@ float Mathf::LogBody(float f, float p)
 float Mathf::CeilBody(float f) { return std::ceil(f); }
 float Mathf::FloorBody(float f) { return std::floor(f); }
 float Mathf::RoundBody(float f) { return std::round(f); }
-int32_t Mathf::CeilToIntBody(float f) { return SaturatedInt32(std::ceil(f)); }
-int32_t Mathf::FloorToIntBody(float f) { return SaturatedInt32(std::floor(f)); }
-int32_t Mathf::RoundToIntBody(float f) { return SaturatedInt32(std::round(f)); }
+int32_t Mathf::CeilToIntBody(float f) { return TruncateToInt32(std::ceil(f)); }
+int32_t Mathf::FloorToIntBody(float f) { return TruncateToInt32(std::floor(f)); }
+int32_t Mathf::RoundToIntBody(float f) { return TruncateToInt32(std::round(f)); }
 float Mathf::SignBody(float f) { return f < 0.0f ? -1.0f : 1.0f; }
 
 float Mathf::ClampBody(float value, float min, float max)

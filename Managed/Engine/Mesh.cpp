@@ -76,6 +76,38 @@ void Mesh::Clear()
 {
     Clear(true);
 }
+ArrayRef<Vector3> Mesh::get_vertices()
+{
+    return Calls::get_vertices::Call(this);
+}
+void Mesh::set_vertices(ArrayRef<Vector3> value)
+{
+    Calls::set_vertices::Call(this, value);
+}
+void Mesh::set_normals(ArrayRef<Vector3> value)
+{
+    Calls::set_normals::Call(this, value);
+}
+void Mesh::set_tangents(ArrayRef<Vector4> value)
+{
+    Calls::set_tangents::Call(this, value);
+}
+void Mesh::set_uv(ArrayRef<Vector2> value)
+{
+    Calls::set_uv::Call(this, value);
+}
+void Mesh::set_uv2(ArrayRef<Vector2> value)
+{
+    Calls::set_uv2::Call(this, value);
+}
+void Mesh::set_colors(ArrayRef<Color> value)
+{
+    Calls::set_colors::Call(this, value);
+}
+void Mesh::set_colors32(ArrayRef<Color32> value)
+{
+    Calls::set_colors32::Call(this, value);
+}
 void Mesh::set_triangles(ArrayRef<int32_t> value)
 {
     Calls::set_triangles::Call(this, value);
@@ -95,6 +127,10 @@ void Mesh::set_subMeshCount(int32_t value)
 void Mesh::set_boneWeights(ArrayRef<BoneWeight> value)
 {
     Calls::set_boneWeights::Call(this, value);
+}
+void Mesh::set_bindposes(ArrayRef<Matrix4x4> value)
+{
+    Calls::set_bindposes::Call(this, value);
 }
 void Mesh::RecalculateBounds()
 {

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Image/BitmapBlitter.h"
 #include "Runtime/MeshTexture/Mesh/TriangleStrips.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
@@ -39,12 +40,6 @@ uint32_t ChannelBit(int channel) { return 1u << channel; }
 AABB BoundsOf(const MinMaxAABB& box, bool any)
 {
     return any ? box.ToAABB() : AABB::zero;
-}
-
-uint8_t FloatToColorByte(float value)
-{
-    const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-    return uint8_t(clamped * 255.0f + 0.5f);
 }
 
 // The device's colour order: the OpenGL ES devices keep colours as they are.
@@ -324,7 +319,9 @@ void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
     for (uint32_t v = 0; v < count; ++v)
     {
         const ColorRGBAf& c = colors[v];
-        out[v] = ColorRGBA32(FloatToColorByte(c.r), FloatToColorByte(c.g), FloatToColorByte(c.b), FloatToColorByte(c.a));
+        // Clamped to 0..1, NaN as 0 (converting a NaN to a byte is undefined).
+        out[v] = ColorRGBA32(ClampedFloatToByte(c.r), ClampedFloatToByte(c.g), ClampedFloatToByte(c.b),
+                             ClampedFloatToByte(c.a));
     }
     FinishChannelSet(kVertexChannelColor);
 }

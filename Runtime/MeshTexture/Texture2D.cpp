@@ -9,6 +9,7 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/MeshTexture/Image/ImageDecoding.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/Math/MathUtility.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -588,48 +589,69 @@ bool Texture2D::CheckReadable() const
     return false;
 }
 
+uint8_t* Texture2D::ImageForScripts(int imageIndex, const char* call) const
+{
+    if (!CheckReadable())
+        return nullptr;
+    if (imageIndex < 0 || imageIndex >= m_ImageCount)
+    {
+        ErrorStringFormat("%s called on an undefined image (valid values are 0 - %d", call, m_ImageCount - 1);
+        return nullptr;
+    }
+    return HasImagePixels(imageIndex) ? GetRawImageData(imageIndex) : nullptr;
+}
+
+uint8_t* Texture2D::LevelForScripts(int mipLevel, int imageIndex, const char* call) const
+{
+    if (!CheckReadable())
+        return nullptr;
+    // Levels past the data's own chain have no bytes, whatever the device size counts.
+    if (mipLevel < 0 || mipLevel >= std::min(CountMipmaps(), CountDataMipmaps()))
+    {
+        ErrorString("Invalid mip level");
+        return nullptr;
+    }
+    uint8_t* image = ImageForScripts(imageIndex, call);
+    return image != nullptr ? image + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mipLevel)
+                            : nullptr;
+}
+
 void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int colourCount,
                           const ColorRGBAf* colours, int mipLevel, int imageIndex)
 {
     if (blockWidth == 0 || blockHeight == 0)
         return;
-    if (!CheckReadable())
-        return;
-    // Levels past the data's own chain have no bytes, whatever the device size counts.
-    if (mipLevel < 0 || mipLevel >= std::min(CountMipmaps(), CountDataMipmaps()))
-    {
-        ErrorString("Invalid mip level");
-        return;
-    }
-    if (imageIndex < 0 || imageIndex >= m_ImageCount)
-    {
-        ErrorStringFormat("SetPixels called on an undefined image (valid values are 0 - %d",
-                          m_ImageCount - 1);
-        return;
-    }
-    if (!HasImagePixels(imageIndex))
-        return;
-    uint8_t* level =
-        GetRawImageData(imageIndex) + CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mipLevel);
-    SetPixelsFloatBlock(level, std::max(1, m_Width >> mipLevel), std::max(1, m_Height >> mipLevel),
-                        m_TextureFormat, x, y, blockWidth, blockHeight, colourCount, colours);
+    if (uint8_t* level = LevelForScripts(mipLevel, imageIndex, "SetPixels"))
+        SetPixelsFloatBlock(level, std::max(1, m_Width >> mipLevel), std::max(1, m_Height >> mipLevel),
+                            m_TextureFormat, x, y, blockWidth, blockHeight, colourCount, colours);
+}
+
+bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, int imageIndex,
+                          ColorRGBAf* destination) const
+{
+    const uint8_t* level = LevelForScripts(mipLevel, imageIndex, "GetPixels");
+    return level != nullptr &&
+           GetPixelsFloatBlock(level, std::max(1, m_Width >> mipLevel), std::max(1, m_Height >> mipLevel),
+                               m_TextureFormat, x, y, blockWidth, blockHeight, destination);
 }
 
 ColorRGBAf Texture2D::GetPixelBilinear(int imageIndex, float u, float v) const
 {
-    const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
-    if (!CheckReadable())
-        return white;
-    if (imageIndex < 0 || imageIndex >= m_ImageCount)
-    {
-        ErrorStringFormat("GetPixelBilinear called on an undefined image (valid values are 0 - %d",
-                          m_ImageCount - 1);
-        return white;
-    }
-    if (!HasImagePixels(imageIndex))
-        return white;
-    return GetPixelBilinearFromImage(GetRawImageData(imageIndex), m_Width, m_Height, m_TextureFormat,
-                                     m_TextureSettings.m_WrapMode, u, v);
+    const uint8_t* image = ImageForScripts(imageIndex, "GetPixelBilinear");
+    if (image == nullptr)
+        return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    return GetPixelBilinearFromImage(image, m_Width, m_Height, m_TextureFormat, m_TextureSettings.m_WrapMode,
+                                     u, v);
+}
+
+ColorRGBAf Texture2D::GetPixel(int imageIndex, int x, int y) const
+{
+    const uint8_t* image = ImageForScripts(imageIndex, "GetPixel");
+    if (image == nullptr)
+        return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    const ColorRGBA32 c =
+        GetPixelColor32(image, m_Width, m_Height, m_TextureFormat, m_TextureSettings.m_WrapMode, x, y);
+    return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
 }
 
 void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, int destX, int destY,
@@ -677,8 +699,9 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
     {
         float originX = 0.0f, originY = 0.0f;
         GetTextureHooks().windowOrigin(originX, originY);
-        x = static_cast<int>(float(x) + originX);
-        y = static_cast<int>(float(y) + originY);
+        // Saturated: a far rectangle plus the origin may pass the int's range.
+        x = TruncateToInt32(float(x) + originX);
+        y = TruncateToInt32(float(y) + originY);
     }
     if (x < 0)
     {

@@ -89,6 +89,12 @@ public:
     void SetPixels(int x, int y, int blockWidth, int blockHeight, int colourCount, const ColorRGBAf* colours,
                    int mipLevel, int imageIndex);
     ColorRGBAf GetPixelBilinear(int imageIndex, float u, float v) const;
+    // The pixel of mip 0 at (x, y) after the wrap mode; white when refused.
+    ColorRGBAf GetPixel(int imageIndex, int x, int y) const;
+    // Writes blockWidth x blockHeight colours of the level into destination; false when refused,
+    // with nothing written.
+    bool GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, int imageIndex,
+                   ColorRGBAf* destination) const;
     // A rectangle of the active render target into mip 0 (see the checks in the source).
     void ReadPixels(int imageIndex, int x, int y, int width, int height, int destX, int destY, bool flipRows,
                     bool rebuildMips);
@@ -138,6 +144,10 @@ protected:
     bool CheckReadable() const;
     // Data of both sides above 0 holding the image: a texture with a side of 0 has no pixels.
     bool HasImagePixels(int imageIndex) const;
+    // The image's or the mip level's bytes for the scripts' pixel access: null, with the refusal
+    // logged, for a texture without readable data, a level or image it lacks, or no pixels.
+    uint8_t* ImageForScripts(int imageIndex, const char* call) const;
+    uint8_t* LevelForScripts(int mipLevel, int imageIndex, const char* call) const;
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;

@@ -1,10 +1,13 @@
 // The engine API's internal calls driven over a small graph of objects the input builds: game
-// objects made, named, parented, activated, cloned, given components and destroyed, wrappers left
-// unbound or of another class, and then any binding called with any of them as receiver and
-// argument. No input may crash: each call answers or raises a managed exception.
+// objects made, named, parented, activated, cloned, given components and destroyed, meshes and
+// textures made from scripts, wrappers left unbound or of another class, and then any binding
+// called with any of them as receiver and argument, and the meshes and textures handed arrays,
+// blocks and levels of any size. No input may crash: each call answers or raises a managed exception.
 
 #include "Managed/Engine/EngineAssembly.h"
 #include "Managed/Engine/InternalCall.h"
+#include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Texture.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -51,7 +54,8 @@ std::vector<const engine::DeclaredInternalCall*> s_Calls;
 // Among them managed classes no engine class is named after (YieldInstruction, ScriptableObject).
 const char* const kClassNames[] = {"GameObject", "Transform",     "Camera",           "Light",
                                    "Behaviour",  "MonoBehaviour", "Renderer",         "Component",
-                                   "Object",     "Material",      "YieldInstruction", "ScriptableObject"};
+                                   "Object",     "Material",      "YieldInstruction", "ScriptableObject",
+                                   "Mesh",       "Texture",       "Texture2D"};
 
 tavrec::vm::corlib::SystemType* TypeOfClassName(const char* name)
 {
@@ -113,6 +117,97 @@ void SetSlot(uint8_t index, engine::Object* wrapper)
     s_Pool->Data()[index % kSlots] = wrapper;
 }
 
+template <class E> Ref<ArrayOf<E>> TakeArray(const uint8_t*& data, size_t& size)
+{
+    // Lengths past what the objects made here hold, a few of them, and null.
+    const uint16_t length = Take<uint16_t>(data, size) % 1100;
+    if (length == 1099)
+        return nullptr;
+    Ref<ArrayOf<E>> array = ArrayOf<E>::New(length);
+    for (uint16_t i = 0; i < length && size > 0; ++i)
+        array->Data()[i] = Take<E>(data, size);
+    return array;
+}
+
+// Feeds a mesh or a texture arrays and rectangles of the input's choosing. Only calls that reach
+// their binding directly: under clang's function-type check a managed virtual call (the level
+// forms of SetPixels and GetPixels read the virtual width) is reported as a mismatched call.
+void FeedMeshOrTexture(engine::Object* object, const uint8_t*& data, size_t& size)
+{
+    const uint8_t which = Take<uint8_t>(data, size);
+    if (auto mesh = tavrec::vm::As<engine::Mesh>(object))
+    {
+        switch (which % 9)
+        {
+        case 0:
+            mesh->set_vertices(TakeArray<engine::Vector3>(data, size));
+            break;
+        case 1:
+            mesh->set_normals(TakeArray<engine::Vector3>(data, size));
+            break;
+        case 2:
+            mesh->set_tangents(TakeArray<engine::Vector4>(data, size));
+            break;
+        case 3:
+            mesh->set_uv2(TakeArray<engine::Vector2>(data, size));
+            break;
+        case 4:
+            mesh->set_colors(TakeArray<engine::Color>(data, size));
+            break;
+        case 5:
+            mesh->set_colors32(TakeArray<engine::Color32>(data, size));
+            break;
+        case 6:
+        {
+            // Taken in order, so that an input means the same to every compiler.
+            const int32_t subMesh = Take<int8_t>(data, size);
+            mesh->SetTriangles(TakeArray<int32_t>(data, size), subMesh);
+            break;
+        }
+        case 7:
+            mesh->get_vertices();
+            break;
+        case 8:
+            mesh->set_bindposes(TakeArray<engine::Matrix4x4>(data, size));
+            break;
+        }
+    }
+    else if (auto texture = tavrec::vm::As<engine::Texture2D>(object))
+    {
+        const int32_t x = Take<int16_t>(data, size), y = Take<int16_t>(data, size);
+        const int32_t width = Take<int16_t>(data, size), height = Take<int16_t>(data, size);
+        const int32_t mip = Take<int8_t>(data, size);
+        switch (which % 8)
+        {
+        case 0:
+            texture->SetPixels(x, y, width, height, TakeArray<engine::Color>(data, size), mip);
+            break;
+        case 1:
+            texture->SetPixel(x, y, Take<engine::Color>(data, size));
+            break;
+        case 2:
+            texture->SetPixels32(TakeArray<engine::Color32>(data, size), mip);
+            break;
+        case 3:
+            texture->GetPixels(x, y, width, height, mip);
+            break;
+        case 4:
+            texture->GetPixels32(mip);
+            break;
+        case 5:
+            texture->GetPixelBilinear(float(x) / float(width | 1), Take<float>(data, size));
+            break;
+        case 6:
+            texture->Resize(width % 80, height % 80, engine::TextureFormat(Take<uint8_t>(data, size) % 64),
+                            mip & 1);
+            break;
+        case 7:
+            texture->set_wrapMode(engine::TextureWrapMode(mip)), texture->GetPixel(x, y);
+            break;
+        }
+    }
+}
+
 // One step of the input; a managed exception ends the step only.
 void Step(const uint8_t*& data, size_t& size)
 {
@@ -120,7 +215,7 @@ void Step(const uint8_t*& data, size_t& size)
     const uint8_t slot = Take<uint8_t>(data, size);
     const uint8_t other = Take<uint8_t>(data, size);
     const char* className = kClassNames[Take<uint8_t>(data, size) % std::size(kClassNames)];
-    switch (op % 10)
+    switch (op % 13)
     {
     case 0:
         SetSlot(slot,
@@ -170,6 +265,20 @@ void Step(const uint8_t*& data, size_t& size)
                 SetSlot(other, found->Get(other % found->Length()));
             SetSlot(slot, gameObject->GetComponentInChildren(TypeOfClassName(className)));
         }
+        break;
+    case 10:
+        SetSlot(slot, tavrec::vm::New<engine::Mesh>());
+        break;
+    case 11:
+    {
+        // Small sizes keep each input quick; the large sizes refused are the constructor's tests'.
+        const int32_t width = Take<uint8_t>(data, size) % 70 - 2, height = Take<uint8_t>(data, size) % 70 - 2;
+        const auto format = engine::TextureFormat(Take<uint8_t>(data, size) % 64);
+        SetSlot(slot, tavrec::vm::New<engine::Texture2D>(width, height, format, (other & 1) != 0));
+        break;
+    }
+    case 12:
+        FeedMeshOrTexture(Slot(slot), data, size);
         break;
     }
 }

@@ -1,9 +1,11 @@
-// OvrinEngine.Mesh through its stubs and bindings (a mesh made by its constructor, the readable
-// guard and its messages, triangles, submeshes, bone weights, destroyed meshes) and the managed
-// BoneWeight's equality and hash.
+// OvrinEngine.Mesh through its stubs and bindings (a mesh made by its constructor, the vertex
+// channels set from scripts and read back, the readable guard and its messages, arrays of the
+// wrong length, triangles, submeshes, bone weights, destroyed meshes) and the managed BoneWeight's
+// equality and hash.
 
 #include "Managed/Engine/Mesh.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/Mesh/VertexData.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/gc/Root.h"
@@ -46,11 +48,27 @@ protected:
         const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
         Native(managed).SetVertices(positions, 4);
     }
-    static Ref<ArrayOf<int32_t>> Ints(std::initializer_list<int32_t> values)
+    template <class E> static Ref<ArrayOf<E>> Array(std::initializer_list<E> values)
     {
-        Ref<ArrayOf<int32_t>> array = ArrayOf<int32_t>::New(int32_t(values.size()));
+        Ref<ArrayOf<E>> array = ArrayOf<E>::New(int32_t(values.size()));
         std::copy(values.begin(), values.end(), array->Data());
         return array;
+    }
+    static Ref<ArrayOf<int32_t>> Ints(std::initializer_list<int32_t> values) { return Array(values); }
+    // The managed quad's positions.
+    static Ref<ArrayOf<engine::Vector3>> QuadPositions()
+    {
+        return Array<engine::Vector3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    }
+    // One channel of the engine mesh, vertex by vertex.
+    template <class T> static std::vector<T> Channel(engine::Mesh* managed, int channel)
+    {
+        const VertexData& data = Native(managed).GetVertexData();
+        std::vector<T> values;
+        StrideIterator<T> it = data.MakeStrideIterator<T>(channel);
+        for (uint32_t v = 0; it.GetPointer() != nullptr && v < data.GetVertexCount(); ++v)
+            values.push_back(it[v]);
+        return values;
     }
     static std::vector<uint32_t> Triangles(engine::Mesh* managed, uint32_t subMesh)
     {
@@ -93,10 +111,25 @@ TEST_F(MeshScriptTest, AnUnreadableMeshRefusesItsDataWithMessagesNamingIt)
         const char* message;
         std::function<void()> call;
     } cases[] = {
-        {"Not allowed to access triangles on mesh 'Rock'", [&] { managed->set_triangles(Ints({0, 2, 3})); }},
-        {"Not allowed to call SetTriangles() on mesh 'Rock'", [&] { managed->SetTriangles(Ints({0, 2, 3}), 0); }},
+        {"Not allowed to access triangles on mesh 'Rock'",
+         [&] {
+             managed->set_triangles(Ints({0, 2, 3}));
+         }},
+        {"Not allowed to call SetTriangles() on mesh 'Rock'",
+         [&] {
+             managed->SetTriangles(Ints({0, 2, 3}), 0);
+         }},
         {"Not allowed to call RecalculateBounds() on mesh 'Rock'", [&] { managed->RecalculateBounds(); }},
         {"Not allowed to call RecalculateNormals() on mesh 'Rock'", [&] { managed->RecalculateNormals(); }},
+        {"Not allowed to access vertices on mesh 'Rock'",
+         [&] { EXPECT_EQ(managed->get_vertices()->Length(), 0u); }},
+        {"Not allowed to access vertices on mesh 'Rock'", [&] { managed->set_vertices(nullptr); }},
+        {"Not allowed to access normals on mesh 'Rock'", [&] { managed->set_normals(nullptr); }},
+        {"Not allowed to access tangents on mesh 'Rock'", [&] { managed->set_tangents(nullptr); }},
+        {"Not allowed to access uv on mesh 'Rock'", [&] { managed->set_uv(nullptr); }},
+        {"Not allowed to access uv2 on mesh 'Rock'", [&] { managed->set_uv2(nullptr); }},
+        {"Not allowed to access colors on mesh 'Rock'", [&] { managed->set_colors(nullptr); }},
+        {"Not allowed to access colors on mesh 'Rock'", [&] { managed->set_colors32(nullptr); }},
     };
     for (const auto& c : cases)
     {
@@ -115,6 +148,124 @@ TEST_F(MeshScriptTest, AnUnreadableMeshRefusesItsDataWithMessagesNamingIt)
     managed->MarkDynamic();
     EXPECT_EQ(managed->get_vertexCount(), 4);
     EXPECT_EQ(log.EntryCount(), 0u);
+}
+
+TEST_F(MeshScriptTest, ChannelsSetFromScriptsReachTheMeshAndVerticesReadBack)
+{
+    engine::Mesh* managed = NewMesh();
+    EXPECT_EQ(managed->get_vertices()->Length(), 0u); // no positions yet
+    managed->set_vertices(QuadPositions());
+    EXPECT_EQ(managed->get_vertexCount(), 4);
+    managed->set_normals(Array<engine::Vector3>({{0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}}));
+    managed->set_tangents(Array<engine::Vector4>({{1, 0, 0, 1}, {1, 0, 0, -1}, {0, 1, 0, 1}, {0, 0, 1, 1}}));
+    managed->set_uv(Array<engine::Vector2>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    managed->set_uv2(Array<engine::Vector2>({{0.5f, 0.25f}, {2, 3}, {-1, 0}, {0, 0}}));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Channels clamp to 0..1 as bytes; NaN reads as 0.
+    managed->set_colors(Array<engine::Color>({{1, 0, 0.5f, 1}, {nan, -1, 2, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}}));
+
+    const VertexData& data = Native(managed).GetVertexData();
+    EXPECT_EQ(data.GetChannelMask(), 0x3Fu);
+    const std::vector<Vector3f> normals = Channel<Vector3f>(managed, kVertexChannelNormal);
+    EXPECT_EQ(normals[3], Vector3f(1, 0, 0));
+    EXPECT_EQ(Channel<Vector4f>(managed, kVertexChannelTangent)[1], Vector4f(1, 0, 0, -1));
+    EXPECT_EQ(Channel<Vector2f>(managed, kVertexChannelUV)[2], Vector2f(1, 1));
+    EXPECT_EQ(Channel<Vector2f>(managed, kVertexChannelUV2)[1], Vector2f(2, 3));
+    const std::vector<ColorRGBA32> colors = Channel<ColorRGBA32>(managed, kVertexChannelColor);
+    EXPECT_EQ(colors[0], ColorRGBA32(255, 0, 128, 255));
+    EXPECT_EQ(colors[1], ColorRGBA32(0, 0, 255, 0));
+    managed->set_colors32(
+        Array<engine::Color32>({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}));
+    EXPECT_EQ(Channel<ColorRGBA32>(managed, kVertexChannelColor)[3], ColorRGBA32(13, 14, 15, 16));
+
+    Ref<ArrayOf<engine::Vector3>> positions = managed->get_vertices();
+    ASSERT_EQ(positions->Length(), 4u);
+    EXPECT_EQ(positions->Data()[2].x, 1.0f);
+    EXPECT_EQ(positions->Data()[2].y, 1.0f);
+    // A new array each time: writing it changes nothing in the mesh.
+    positions->Data()[2].x = 7;
+    EXPECT_EQ(managed->get_vertices()->Data()[2].x, 1.0f);
+
+    // Growing keeps the other channels, given defaults for the new vertices.
+    managed->set_vertices(Array<engine::Vector3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 2, 2}}));
+    EXPECT_EQ(managed->get_vertexCount(), 5);
+    EXPECT_EQ(data.GetChannelMask(), 0x3Fu);
+    EXPECT_EQ(Channel<Vector3f>(managed, kVertexChannelNormal)[3], Vector3f(1, 0, 0));
+
+    // Null and empty arrays remove their channel.
+    managed->set_normals(nullptr);
+    managed->set_uv2(ArrayOf<engine::Vector2>::New(0));
+    managed->set_colors32(nullptr);
+    EXPECT_EQ(data.GetChannelMask(),
+              0x3Fu & ~(1u << kVertexChannelNormal | 1u << kVertexChannelUV2 | 1u << kVertexChannelColor));
+}
+
+TEST_F(MeshScriptTest, ArraysOfTheWrongLengthAreRefusedAndLeaveTheMesh)
+{
+    engine::Mesh* managed = NewMesh();
+    managed->set_vertices(QuadPositions());
+    managed->set_uv(Array<engine::Vector2>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    managed->set_triangles(Ints({0, 1, 2, 0, 2, 3}));
+    const char* outOfBounds =
+        "Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.";
+    auto message = [&](const char* channel)
+    {
+        std::string text = outOfBounds;
+        return text.replace(text.find("%s"), 2, channel);
+    };
+    const struct
+    {
+        std::string message;
+        std::function<void()> call;
+    } cases[] = {
+        {message("normals"), [&] { managed->set_normals(ArrayOf<engine::Vector3>::New(3)); }},
+        {message("tangents"), [&] { managed->set_tangents(ArrayOf<engine::Vector4>::New(5)); }},
+        {message("uv"), [&] { managed->set_uv(ArrayOf<engine::Vector2>::New(1)); }},
+        {message("uv2"), [&] { managed->set_uv2(ArrayOf<engine::Vector2>::New(3)); }},
+        {message("colors"), [&] { managed->set_colors(ArrayOf<engine::Color>::New(2)); }},
+        {message("colors"), [&] { managed->set_colors32(ArrayOf<engine::Color32>::New(400)); }},
+        {"Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the "
+         "triangles array.",
+         [&] { managed->set_vertices(ArrayOf<engine::Vector3>::New(3)); }},
+        // 65536 positions are refused, not 65000.
+        {"Mesh.vertices is too large. A mesh may not have more than 65000 vertices.",
+         [&] { managed->set_vertices(ArrayOf<engine::Vector3>::New(65536)); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        LogCapture log;
+        c.call();
+        EXPECT_EQ(log.CountMessagesContaining(c.message), 1u);
+        EXPECT_EQ(managed->get_vertexCount(), 4);
+        EXPECT_EQ(Native(managed).GetAvailableChannels(),
+                  (1u << kVertexChannelPosition | 1u << kVertexChannelUV));
+        EXPECT_EQ(Channel<Vector2f>(managed, kVertexChannelUV)[2], Vector2f(1, 1));
+    }
+    LogCapture log;
+    managed->set_vertices(ArrayOf<engine::Vector3>::New(65535));
+    EXPECT_EQ(log.EntryCount(), 0u);
+    EXPECT_EQ(managed->get_vertexCount(), 65535);
+}
+
+TEST_F(MeshScriptTest, VerticesStoredAsHalvesReadBackAsFloats)
+{
+    engine::Mesh* managed = NewMesh();
+    VertexChannelFormats formats = FullPrecisionChannelFormats;
+    formats.channels[kVertexChannelPosition] = {uint8_t(ChannelFormat::Float16), 2};
+    Native(managed).ResizeVertices(2, 1u << kVertexChannelPosition, SingleStreamLayout, formats);
+    StrideIterator<uint16_t> halves =
+        Native(managed).GetVertexData().MakeStrideIterator<uint16_t>(kVertexChannelPosition);
+    // 1.5, -0.5; 2, 0.25. A third component is not stored and reads 0.
+    (&halves[0])[0] = 0x3E00, (&halves[0])[1] = 0xB800;
+    (&halves[1])[0] = 0x4000, (&halves[1])[1] = 0x3400;
+    Ref<ArrayOf<engine::Vector3>> positions = managed->get_vertices();
+    ASSERT_EQ(positions->Length(), 2u);
+    EXPECT_EQ(positions->Data()[0].x, 1.5f);
+    EXPECT_EQ(positions->Data()[0].y, -0.5f);
+    EXPECT_EQ(positions->Data()[1].x, 2.0f);
+    EXPECT_EQ(positions->Data()[1].y, 0.25f);
+    EXPECT_EQ(positions->Data()[1].z, 0.0f);
 }
 
 TEST_F(MeshScriptTest, TrianglesReplaceEverySubmeshOrFillTheOneNamed)
@@ -157,7 +308,7 @@ TEST_F(MeshScriptTest, TrianglesReplaceEverySubmeshOrFillTheOneNamed)
     EXPECT_EQ(Native(managed).GetIndexCount(), 0u);
 }
 
-TEST_F(MeshScriptTest, BoneWeightsReachTheSkinAsTheyLie)
+TEST_F(MeshScriptTest, BoneWeightsAndBindPosesReachTheSkinAsTheyLie)
 {
     engine::Mesh* managed = NewMesh();
     GiveQuadVertices(managed);
@@ -180,6 +331,20 @@ TEST_F(MeshScriptTest, BoneWeightsReachTheSkinAsTheyLie)
     EXPECT_EQ(Native(managed).GetSkin().size(), 4u);
     managed->set_boneWeights(nullptr);
     EXPECT_TRUE(Native(managed).GetSkin().empty());
+
+    // Bind poses are stored as they lie, column after column, with no readable guard.
+    Ref<ArrayOf<engine::Matrix4x4>> poses = ArrayOf<engine::Matrix4x4>::New(2);
+    poses->Data()[1].m03 = 5; // translation x
+    poses->Data()[1].m33 = 1;
+    Native(managed).SetIsReadable(false);
+    managed->set_bindposes(poses);
+    const std::vector<Matrix4x4f>& stored = Native(managed).GetBindposes();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].Get(0, 3), 5.0f);
+    EXPECT_EQ(stored[1].Get(3, 3), 1.0f);
+    EXPECT_EQ(stored[0].Get(3, 3), 0.0f);
+    managed->set_bindposes(nullptr);
+    EXPECT_TRUE(Native(managed).GetBindposes().empty());
 }
 
 TEST_F(MeshScriptTest, ClearAndSubmeshCountsAndADestroyedMesh)
@@ -202,11 +367,12 @@ TEST_F(MeshScriptTest, ClearAndSubmeshCountsAndADestroyedMesh)
         EXPECT_EQ(log.CountMessagesContaining("subMeshCount can't be set to negative value"), 1u);
     }
     EXPECT_EQ(ThrownBy([&] { managed->Optimize(); }), "nothing");
-    for (auto call : std::vector<std::function<void()>>{[&] { managed->get_vertexCount(); },
-                                                        [&] { managed->set_subMeshCount(1); },
-                                                        [&] { managed->MarkDynamic(); },
-                                                        [&] { managed->Clear(); },
-                                                        [&] { managed->set_triangles(nullptr); }})
+    for (auto call :
+         std::vector<std::function<void()>>{
+             [&] { managed->get_vertexCount(); }, [&] { managed->set_subMeshCount(1); },
+             [&] { managed->MarkDynamic(); }, [&] { managed->Clear(); },
+             [&] { managed->set_triangles(nullptr); }, [&] { managed->get_vertices(); },
+             [&] { managed->set_colors32(nullptr); }})
         EXPECT_EQ(ThrownBy(call), "NullReferenceException");
 }
 

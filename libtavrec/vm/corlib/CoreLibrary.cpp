@@ -445,6 +445,8 @@ ManagedClass<KeyNotFoundException> s_KeyNotFound(CoreLibrary(), "System.Collecti
                                                   &DescribeException<KeyNotFoundException, SystemException>);
 ManagedClass<CryptographicException> s_Cryptographic(CoreLibrary(), "System.Security.Cryptography", "CryptographicException",
                                                      &DescribeException<CryptographicException, SystemException>);
+ManagedClass<SecurityException> s_Security(CoreLibrary(), "System.Security", "SecurityException",
+                                           &DescribeException<SecurityException, SystemException>);
 
 ManagedClass<OutOfMemoryException> s_OutOfMemory(CoreLibrary(), "System", "OutOfMemoryException", &DescribeException<OutOfMemoryException, SystemException>);
 }

@@ -121,6 +121,9 @@ struct KeyNotFoundException : SystemException
 struct CryptographicException : SystemException
 {
 };
+struct SecurityException : SystemException
+{
+};
 
 // Object's virtual slots, in order.
 enum ObjectSlot : uint16_t
