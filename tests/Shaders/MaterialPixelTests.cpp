@@ -66,8 +66,8 @@ protected:
         m_Device->DeleteVBO(mesh);
     }
 
-    // One frame of the material's first pass over a full-frame mesh, drawn through device.
-    static void DrawFrameOn(GfxDevice& device, Material& material)
+    // The back buffer, whole and cleared to black, with identity matrices.
+    static void ClearFullFrame(GfxDevice& device)
     {
         const float black[4] = {0, 0, 0, 1};
         device.InvalidateState();
@@ -78,6 +78,12 @@ protected:
         device.SetProjectionMatrix(Matrix4x4f::identity);
         device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
         device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    }
+
+    // One frame of the material's first pass over a full-frame mesh, drawn through device.
+    static void DrawFrameOn(GfxDevice& device, Material& material)
+    {
+        ClearFullFrame(device);
         VBO* mesh = ovrintest::MakeFrameQuadMesh(device);
         const VertexChannelAssigns* channels = material.SetPass(0, 0);
         EXPECT_NE(channels, nullptr);
@@ -358,15 +364,7 @@ TEST_F(MaterialPixelTest, MaterialFramesThroughTheClientAreBitIdentical)
         Shader* shader = CreateObjectFromCode<Shader>();
         EXPECT_TRUE(shader->SetScript(UnlitColorWithState("Blend SrcAlpha OneMinusSrcAlpha")));
         Material* material = Material::CreateMaterialForShader(shader, 0);
-        const float black[4] = {0, 0, 0, 1};
-        device.InvalidateState();
-        RenderSurfaceHandle colors[1] = {device.GetBackBufferColorSurface()};
-        device.SetRenderTargets(1, colors, device.GetBackBufferDepthSurface(), 0, 0);
-        device.SetViewport(0, 0, ovrintest::kSceneSize, ovrintest::kSceneSize);
-        device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
-        device.SetProjectionMatrix(Matrix4x4f::identity);
-        device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        ClearFullFrame(device);
         VBO* mesh = ovrintest::MakeFrameQuadMesh(device);
         for (float shade : {0.25f, 0.75f})
         {
