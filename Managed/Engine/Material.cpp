@@ -127,6 +127,24 @@ void Material::SetInt(StringRef propertyName, int32_t value)
 {
     SetFloat(propertyName, static_cast<float>(value));
 }
+void Material::SetMatrix(StringRef propertyName, Matrix4x4 matrix)
+{
+    INTERNAL_CALL_SetMatrix(this, Shader::PropertyToID(propertyName), matrix);
+}
+void Material::INTERNAL_CALL_SetMatrixBody(Ref<Material> self, int32_t nameID, Matrix4x4& matrix)
+{
+    Calls::INTERNAL_CALL_SetMatrix::Call(self, nameID, &matrix);
+}
+Matrix4x4 Material::GetMatrix(StringRef propertyName)
+{
+    Matrix4x4 matrix{};
+    INTERNAL_CALL_GetMatrix(this, Shader::PropertyToID(propertyName), matrix);
+    return matrix;
+}
+void Material::INTERNAL_CALL_GetMatrixBody(Ref<Material> self, int32_t nameID, Matrix4x4& matrix)
+{
+    Calls::INTERNAL_CALL_GetMatrix::Call(self, nameID, &matrix);
+}
 Ref<Texture> Material::get_mainTexture()
 {
     return GetTexture(u"_MainTex"_managed);

@@ -15,6 +15,12 @@ struct Calls
                      void(Material*, int32_t, Color*)>;
     using SetFloat =
         InternalCall<"OvrinEngine.Material::SetFloat(System.Int32,System.Single)", void(Material*, int32_t, float)>;
+    using INTERNAL_CALL_SetMatrix = InternalCall<
+        "OvrinEngine.Material::INTERNAL_CALL_SetMatrix(OvrinEngine.Material,System.Int32,OvrinEngine.Matrix4x4&)",
+        void(Material*, int32_t, Matrix4x4*)>;
+    using INTERNAL_CALL_GetMatrix = InternalCall<
+        "OvrinEngine.Material::INTERNAL_CALL_GetMatrix(OvrinEngine.Material,System.Int32,OvrinEngine.Matrix4x4&)",
+        void(Material*, int32_t, Matrix4x4*)>;
     using GetTexture = InternalCall<"OvrinEngine.Material::GetTexture(System.Int32)", Texture*(Material*, int32_t)>;
     using SetTexture = InternalCall<"OvrinEngine.Material::SetTexture(System.Int32,OvrinEngine.Texture)",
                                     void(Material*, int32_t, Texture*)>;

@@ -144,6 +144,23 @@ void SetFloat(Managed* self, int32_t id, float value)
     Self<Material>(self).SetFloat(id, value);
 }
 
+void INTERNAL_CALL_SetMatrix(Managed* self, int32_t id, ovrinengine::Matrix4x4* matrix)
+{
+    Material& material = Self<Material>(self);
+    if (matrix == nullptr)
+        ScriptingThrowNullReference(nullptr);
+    // Both sides store the matrix column after column.
+    material.SetMatrix(id, &matrix->m00);
+}
+
+void INTERNAL_CALL_GetMatrix(Managed* self, int32_t id, ovrinengine::Matrix4x4* matrix)
+{
+    Material& material = Self<Material>(self);
+    if (matrix == nullptr)
+        ScriptingThrowNullReference(nullptr);
+    material.GetMatrix(id, &matrix->m00);
+}
+
 ManagedTexture* GetTexture(Managed* self, int32_t id)
 {
     return ManagedAs<ManagedTexture>(ObjectToScriptingWrapper(Self<Material>(self).GetTexture(id)));
@@ -268,6 +285,8 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::GetColor>(&GetColor),
     Bind<Managed::Calls::INTERNAL_CALL_SetColor>(&INTERNAL_CALL_SetColor),
     Bind<Managed::Calls::SetFloat>(&SetFloat),
+    Bind<Managed::Calls::INTERNAL_CALL_SetMatrix>(&INTERNAL_CALL_SetMatrix),
+    Bind<Managed::Calls::INTERNAL_CALL_GetMatrix>(&INTERNAL_CALL_GetMatrix),
     Bind<Managed::Calls::GetTexture>(&GetTexture),
     Bind<Managed::Calls::SetTexture>(&SetTexture),
     Bind<Managed::Calls::Internal_GetTextureOffset>(&Internal_GetTextureOffset),

@@ -447,6 +447,15 @@ ColorRGBAf Material::GetColor(int32_t id)
     return {v[0], v[1], v[2], v[3]};
 }
 
+void Material::GetMatrix(int32_t id, float matrix[16])
+{
+    const Fragmora::PropertySheet* sheet = GetProperties();
+    int count = 0;
+    const float* values = sheet != nullptr ? sheet->FindFloatArray(id, count) : nullptr;
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = values != nullptr && count >= 16 ? values[i] : (i % 5 == 0 ? 1.0f : 0.0f);
+}
+
 Texture* Material::GetTexture(int32_t id)
 {
     GetProperties();

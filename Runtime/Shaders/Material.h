@@ -78,6 +78,8 @@ public:
     void SetTextureScaleOffsetIndexed(int32_t id, int component, float value);
     float GetFloat(int32_t id);
     ColorRGBAf GetColor(int32_t id);
+    // The 16 floats set for the id, column after column; the identity when the sheet has none.
+    void GetMatrix(int32_t id, float matrix[16]);
     Texture* GetTexture(int32_t id);
     Vector2f GetTextureOffset(int32_t id);
     Vector2f GetTextureScale(int32_t id);

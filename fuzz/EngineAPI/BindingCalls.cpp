@@ -223,7 +223,16 @@ void Step(const uint8_t*& data, size_t& size)
         break;
     case 1:
         if (auto gameObject = tavrec::vm::As<engine::GameObject>(Slot(slot)))
-            SetSlot(other, gameObject->AddComponent(TypeOfClassName(className)));
+        {
+            // Renderer is abstract: a mesh renderer stands for it, added natively.
+            std::string error;
+            GameObject* native = std::string(className) == "Renderer" ? OwningGameObject(Native(gameObject)) : nullptr;
+            if (native != nullptr)
+                SetSlot(other, static_cast<engine::Object*>(ToManagedObject(
+                                   ObjectToScriptingWrapper(AddComponentByClassName(*native, "MeshRenderer", error)))));
+            else
+                SetSlot(other, gameObject->AddComponent(TypeOfClassName(className)));
+        }
         break;
     case 2:
         engine::Object::DestroyImmediate(Slot(slot));

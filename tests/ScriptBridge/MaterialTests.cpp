@@ -246,5 +246,35 @@ TEST_F(ManagedMaterialTest, CopiesAndRefusals)
     EXPECT_EQ(ThrownBy([&] { copy->get_renderQueue(); }), "NullReferenceException");
     EXPECT_EQ(ThrownBy([&] { copy->SetColor(0, engine::Color{}); }), "NullReferenceException");
 }
+
+// Matrices keep their column order on the way in and out; one never set reads as the identity.
+TEST_F(ManagedMaterialTest, MatricesRoundTripColumnAfterColumn)
+{
+    Ref<engine::Material> managed = New<engine::Material>(Ref<engine::Shader>(m_ManagedShader));
+    Material& material = Native(managed);
+    engine::Matrix4x4 set{};
+    float* elements = &set.m00;
+    for (int i = 0; i < 16; ++i)
+        elements[i] = float(i + 1);
+    managed->SetMatrix(String("_ManagedTransform"), set);
+    int count = 0;
+    const float* stored = material.GetProperties()->FindFloatArray(Fragmora::PropertyID("_ManagedTransform"), count);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(count, 16);
+    EXPECT_EQ(stored[4], set.m01) << "row 0, column 1 at storage index 4";
+    engine::Matrix4x4 read = managed->GetMatrix(String("_ManagedTransform"));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ((&read.m00)[i], elements[i]) << i;
+
+    for (const char* name : {"_ManagedNeverSet", "_Shine"})
+    {
+        read = managed->GetMatrix(String(name));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ((&read.m00)[i], i % 5 == 0 ? 1.0f : 0.0f) << name << " " << i;
+    }
+    Object::DestroyByInstanceID(material.GetInstanceID());
+    EXPECT_EQ(ThrownBy([&] { managed->SetMatrix(String("_ManagedTransform"), set); }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([&] { managed->GetMatrix(String("_ManagedTransform")); }), "NullReferenceException");
+}
 }
 }

@@ -1098,10 +1098,15 @@ class Emitter(Generator):
         for decl in self.program.types.values():
             if decl.extern_header and decl.extern_header not in includes:
                 includes.append(decl.extern_header)
-        for other in self.referenced_headers(file):
+        early, late = self.referenced_headers(file)
+        for other in early:
             if other not in includes:
                 includes.append(other)
         lines += [f'#include "{include}"' for include in includes] + [""]
+        # Classes named only by reference are declared ahead and their headers included last, so
+        # two files may name each other's classes (a base class's file naming a derived class).
+        for native, local in sorted({(d.native_namespace, d.cpp_local()) for d in late.values()}):
+            lines.append(f"namespace {native}\n{{\nstruct {local};\n}}")
         natives = sorted({d.native_namespace for d in file.types if not d.extern_native})
         body = []
         for decl in file.types:
@@ -1138,20 +1143,27 @@ class Emitter(Generator):
             body.append(f"namespace tavrec::vm::generated\n{{\nextern const char {self.registration_anchor()};\n}}")
             body.append(f"[[gnu::used]] static const char* const s_TavrecRegistrationOf_{keep} = "
                         f"&::tavrec::vm::generated::{self.registration_anchor()};")
+        body += [f'#include "{include}"' for include in sorted(set(d.file.include for d in late.values()) - set(includes))]
         return "\n".join(lines + body) + "\n"
 
     def referenced_headers(self, file):
-        """The generated headers of the other .tav files whose types this file names."""
+        """The generated headers of the other .tav files whose types this file names: those it needs
+        complete, and the top-level classes it names only by reference (by header)."""
         used = set()
+        by_reference = {}
 
-        def visit(ref, scope):
+        def visit(ref, scope, as_reference=False):
             found = self.program.find(ref.name, scope)
             if isinstance(found, TypeDecl):
                 top = found
                 while top.outer:
                     top = top.outer
                 if top.file is not file and not top.extern_native:
-                    used.add(top.file.include)
+                    if (as_reference and found is top and found.kind == "class" and not found.generic_parameters
+                            and not ref.arguments):
+                        by_reference[id(top)] = top
+                    else:
+                        used.add(top.file.include)
             for argument in ref.arguments:
                 visit(argument, scope)
         for ref in file.uses:
@@ -1165,15 +1177,17 @@ class Emitter(Generator):
                     for p in each.delegate_parameters:
                         visit(p.type, each.outer)
                 for member in each.members:
-                    for ref in [member.type] + [p.type for p in member.parameters] + (
-                            [member.new_object[0]] if member.new_object else []):
+                    for ref in [member.type] + [p.type for p in member.parameters]:
                         if ref is not None:
-                            visit(ref, each)
+                            visit(ref, each, as_reference=True)
+                    if member.new_object:
+                        visit(member.new_object[0], each)
                 for attribute in each.attributes + [a for m in each.members for a in m.attributes]:
                     attribute_class = self.attribute_class(attribute, each)
                     if attribute_class is not None and not attribute_class.extern_native and attribute_class.file is not file:
                         used.add(attribute_class.file.include)
-        return sorted(used)
+        late = {key: decl for key, decl in by_reference.items() if decl.file.include not in used}
+        return sorted(used), late
 
     def forward(self, decl):
         if decl.kind == "enum":
