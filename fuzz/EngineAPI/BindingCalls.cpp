@@ -9,6 +9,8 @@
 #include "Managed/Engine/Mesh.h"
 #include "Managed/Engine/Texture.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
@@ -97,6 +99,9 @@ void Start()
     manager->SetAssemblyNames({"OvrinEngine.dll"});
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
+    // The managers a player always has, which delayed calls and coroutines schedule on.
+    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
+    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
     s_Pool = ArrayOf<Ref<engine::Object>>::New(kSlots);
     for (const engine::DeclaredInternalCall& call : engine::DeclaredInternalCalls())
     {
