@@ -5,6 +5,7 @@
 #include "Managed/Engine/EngineAssembly.h"
 
 #include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/CustomAttributes.h"
 #include "libtavrec/vm/String.h"
 
@@ -19,9 +20,9 @@ using tavrec::vm::Ref;
 using SystemType = tavrec::vm::corlib::SystemType;
 
 // The attributes of class A that the class itself declares, in the order the runtime lists them.
-template <class A> std::vector<A*> DeclaredAttributes(TavrecClass* klass)
+template <class A> tavrec::gc::ScannedVector<A*> DeclaredAttributes(TavrecClass* klass)
 {
-    std::vector<A*> found;
+    tavrec::gc::ScannedVector<A*> found;
     TavrecCustomAttributeInfo* info = tavrec::vm::CustomAttributes::ForClass(klass);
     if (info == nullptr)
         return found;
@@ -102,11 +103,11 @@ Ref<SystemType> AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion
 tavrec::vm::ArrayRef<SystemType> AttributeHelperEngine::GetRequiredComponentsBody(Ref<SystemType> klass)
 {
     bool listed = false;
-    std::vector<SystemType*> required;
+    tavrec::gc::ScannedVector<SystemType*> required;
     TavrecClass* monoBehaviour = tavrec::vm::ClassOf<MonoBehaviour>();
     for (TavrecClass* level : ChainBelowMonoBehaviour(klass))
     {
-        const std::vector<RequireComponent*> attributes = DeclaredAttributes<RequireComponent>(level);
+        const tavrec::gc::ScannedVector<RequireComponent*> attributes = DeclaredAttributes<RequireComponent>(level);
         for (RequireComponent* attribute : attributes)
         {
             if (!listed && attributes.size() == 1 && tavrec::api::ClassParent(level) == monoBehaviour)

@@ -1,5 +1,6 @@
 #include "Managed/Engine/EngineAssembly.h"
 #include "Managed/ClassLibrary/Text.h"
+#include "Managed/Engine/Debug.h"
 #include "Managed/Engine/ManagedFloat.h"
 
 #include "libtavrec/api/RuntimeApi.h"

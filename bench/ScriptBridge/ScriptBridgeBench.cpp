@@ -174,7 +174,7 @@ void BM_StartCoroutineAndStep_VsPlainCall(benchmark::State& state)
     auto routine = tavrec::vm::New<benchscripts::OneStep>();
     int steps = 0;
     SideBySide(
-        state, 1000, 0, [managed, &routine] { KeepValue(managed->StartCoroutine(routine).Get()); },
+        state, 1000, 0, [&managed, &routine] { KeepValue(managed->StartCoroutine(routine).Get()); },
         [&steps] { PlainStep(steps); });
     DestroyObjectImmediate(behaviour->GetGameObjectPtr());
 }

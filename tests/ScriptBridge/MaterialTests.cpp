@@ -17,6 +17,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
 
+#include "libtavrec/gc/Root.h"
 #include <string>
 
 namespace ovrintest
@@ -61,7 +62,7 @@ protected:
 
     ApplyLogDevice m_Device;
     Shader* m_Shader = nullptr;
-    engine::Shader* m_ManagedShader = nullptr;
+    tavrec::gc::Root<engine::Shader> m_ManagedShader;
 };
 
 TEST_F(ManagedMaterialTest, PropertyIDsAreInternedNames)
@@ -85,7 +86,7 @@ TEST_F(ManagedMaterialTest, ShadersAreFoundByNameAndTheGlobalLODReachesTheEngine
     }
     EXPECT_EQ(engine::Shader::Find(String("Managed/Lit")).Get(), nullptr) << "not in the map yet";
     GetScriptMapper()->AddShader(m_Shader, "Managed/Lit");
-    EXPECT_EQ(engine::Shader::Find(String("Managed/Lit")).Get(), m_ManagedShader);
+    EXPECT_EQ(engine::Shader::Find(String("Managed/Lit")).Get(), m_ManagedShader.Get());
     EXPECT_EQ(engine::Shader::Find(String("Managed/Missing")).Get(), nullptr);
     EXPECT_EQ(engine::Shader::Find(nullptr).Get(), nullptr);
     if (installed != nullptr)
@@ -132,7 +133,7 @@ TEST_F(ManagedMaterialTest, AMaterialOfAShaderTakesValuesByNameAndByID)
     Ref<engine::Material> managed = New<engine::Material>(Ref<engine::Shader>(m_ManagedShader));
     Material& material = Native(managed);
     EXPECT_STREQ(material.GetName(), "Managed/Lit");
-    EXPECT_EQ(managed->get_shader().Get(), m_ManagedShader);
+    EXPECT_EQ(managed->get_shader().Get(), m_ManagedShader.Get());
     const int32_t colorID = engine::Shader::PropertyToID(String("_Color"));
 
     managed->SetColor(String("_Color"), engine::Color{0.25f, 0.5f, 0.75f, 1.0f});

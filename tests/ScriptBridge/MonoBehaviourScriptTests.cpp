@@ -137,7 +137,7 @@ TEST_F(MonoBehaviourScriptTest, TheArgumentTestComesBeforeTheReceiverAndTheRecei
     {
         const char* what;
         std::function<void(ManagedBehaviour*)> call;
-        ManagedBehaviour* receiver;
+        ManagedBehaviour* receiver; // managed-pointer-lint: allowed (a table of cases on the test's stack)
         const char* thrown;
         const char* message;
     } cases[] = {

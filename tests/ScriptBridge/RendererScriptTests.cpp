@@ -10,6 +10,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
 
+#include "libtavrec/gc/Root.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ protected:
     }
 
     Renderer* m_Renderer = nullptr;
-    engine::Renderer* m_Managed = nullptr;
+    tavrec::gc::Root<engine::Renderer> m_Managed;
 };
 
 TEST_F(ManagedRendererTest, SharedMaterialsStoreWhatTheElementsResolveTo)
