@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Intersection.h"
+#include "Runtime/ObjectModel/Math/MathUtility.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
@@ -185,7 +186,8 @@ void CalculateCullingParameters(Camera& camera, SceneCullingParameters& paramete
     lod.fieldOfView = camera.GetFieldOfView();
     lod.orthographicSize = camera.GetOrthographicSize();
     lod.isOrthographic = camera.GetOrthographic();
-    lod.cameraPixelHeight = int(camera.ComputePixelRect(false).height);
+    // A stored rectangle may hold anything: NaN and out-of-range heights saturate instead of a cast.
+    lod.cameraPixelHeight = TruncateToInt32(camera.ComputePixelRect(false).height);
     parameters.isOrthographic = camera.GetOrthographic();
     parameters.cullingMask = camera.GetCullingMask();
     const float* distances = camera.GetLayerCullDistances();

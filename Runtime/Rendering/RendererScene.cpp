@@ -287,8 +287,10 @@ void RendererScene::RebuildFromOcclusionData()
         OcclusionGateStates::Init(m_PortalStates.data(), int(m_PortalStates.size()), false);
         for (int gate = 0; gate < tome->GetGateCount(); ++gate)
         {
-            const int index = tome->GetGateUserID(gate) - int(objects.size());
-            OcclusionPortal* portal = index >= 0 && index < int(portals.size()) ? portals[size_t(index)].Resolve() : nullptr;
+            // The user ID comes from the stored tome: any value, so the difference is taken wide.
+            const int64_t index = int64_t(tome->GetGateUserID(gate)) - int64_t(objects.size());
+            OcclusionPortal* portal =
+                index >= 0 && index < int64_t(portals.size()) ? portals[size_t(index)].Resolve() : nullptr;
             if (portal == nullptr)
                 continue;
             portal->SetPortalIndex(gate);

@@ -435,6 +435,10 @@ TEST_F(CullingTest, ABadTomeIsRefusedAndWritesNothingBack)
     std::vector<uint8_t> huge = good;
     huge[8] = huge[9] = huge[10] = huge[11] = 0xFF; // an object count that would wrap a 32-bit size
     bad.push_back(huge);
+    // Clusters hold no bytes, so a count past the limit is refused (0xFFFFFFFF read as an int is -1).
+    std::vector<uint8_t> clusters = good;
+    clusters[16] = clusters[17] = clusters[18] = clusters[19] = 0xFF;
+    bad.push_back(clusters);
     for (const std::vector<uint8_t>& bytes : bad)
     {
         OcclusionTome* tome = OcclusionTome::Load(bytes.data(), bytes.size());

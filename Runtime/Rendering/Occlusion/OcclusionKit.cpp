@@ -42,7 +42,15 @@ OcclusionTome* OcclusionTome::Load(const uint8_t* bytes, size_t size)
         tome->m_Status = kOcclusionTomeSizeMismatch;
         return tome;
     }
-    tome->m_ClusterCount = ReadWord(bytes + 16);
+    // Clusters carry no bytes of their own, so their count is bounded instead: culling makes room
+    // for each one per camera.
+    const uint32_t clusters = ReadWord(bytes + 16);
+    if (clusters > kMaxTomeClusters)
+    {
+        tome->m_Status = kOcclusionTomeSizeMismatch;
+        return tome;
+    }
+    tome->m_ClusterCount = clusters;
     tome->m_Bytes.assign(bytes, bytes + needed);
     const uint8_t* ids = tome->m_Bytes.data() + kTomeHeaderSize;
     tome->m_ObjectUserIDs.resize(size_t(objects));

@@ -6,7 +6,8 @@
 //
 // Tome layout (little-endian): "OVOT", version 1, object count, gate count, cluster count (each a
 // uint32), then one int32 user ID per object and one per gate. Load checks the header and the
-// counts against the byte count before anything reads them.
+// counts against the byte count before anything reads them, and refuses more than
+// kMaxTomeClusters clusters.
 
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Plane.h"
@@ -23,6 +24,8 @@ enum OcclusionTomeStatus
     kOcclusionTomeUnknownFormat = 2,
     kOcclusionTomeSizeMismatch = 3,
 };
+
+constexpr uint32_t kMaxTomeClusters = 1u << 20;
 
 // The portal query's answer that makes culling fall back to the frustum pass.
 constexpr int kOcclusionQueryUnusable = 5;
