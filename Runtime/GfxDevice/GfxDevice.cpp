@@ -353,9 +353,12 @@ void GfxDevice::BeginStaticBatching(const VertexChannelAssigns& channels, int to
 void GfxDevice::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
                                 uint32_t firstIndex, uint32_t indexCount)
 {
-    // Strips join with up to three degenerate indices.
+    // A strip after the first joins with up to three degenerate indices; a list needs only its own,
+    // so a batch fills exactly to the limit.
+    const bool strip = m_StaticBatch.topology == kPrimitiveTriangleStripDeprecated;
+    const uint64_t joining = strip && m_StaticBatch.indexCount > 0 && indexCount > 0 ? 3 : 0;
     if (m_StaticBatch.indices == nullptr ||
-        m_StaticBatch.indexCount + indexCount + 3 > static_cast<uint32_t>(GetStaticBatchIndexLimit()))
+        uint64_t(m_StaticBatch.indexCount) + indexCount + joining > uint64_t(GetStaticBatchIndexLimit()))
     {
         ErrorString("Static batch exceeds its index limit");
         return;
@@ -363,8 +366,7 @@ void GfxDevice::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, cons
     m_StaticBatch.vertexCount += vertexCount;
     m_StaticBatch.firstVertex = std::min(m_StaticBatch.firstVertex, firstVertex);
     m_StaticBatch.endVertex = std::max(m_StaticBatch.endVertex, firstVertex + vertexCount);
-    DynamicBatchAppendIndices(m_StaticBatch.indices, m_StaticBatch.indexCount, indices + firstIndex, indexCount,
-                              m_StaticBatch.topology == kPrimitiveTriangleStripDeprecated);
+    DynamicBatchAppendIndices(m_StaticBatch.indices, m_StaticBatch.indexCount, indices + firstIndex, indexCount, strip);
     m_StaticBatch.meshCount += 1;
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace ovrintest
 {
@@ -229,6 +230,44 @@ TEST_F(GfxDeviceBaseTest, AStaticBatchOfStripsJoinsThemWithDegenerateTriangles)
     m_Device.EndStaticBatching(*buffer, identity.GetPtr(), 0, 0);
     EXPECT_EQ(static_cast<FakeVBO*>(buffer)->drawnIndices, (std::vector<uint16_t>{0, 1, 2, 3, 3, 4, 4, 5, 6}));
     m_Device.DeleteVBO(buffer);
+}
+
+// A list fills the batch to its limit exactly; a strip after the first needs room for its joint too.
+TEST_F(GfxDeviceBaseTest, AStaticBatchTakesMeshesUpToItsIndexLimitExactly)
+{
+    const uint32_t limit = uint32_t(GetStaticBatchIndexLimit());
+    const std::vector<uint16_t> indices(limit, 0);
+    VertexChannelAssigns channels;
+    struct Case
+    {
+        int topology;
+        uint32_t first, second;
+        bool secondTaken;
+    };
+    const Case cases[] = {
+        {kPrimitiveTriangles, limit - 3, 3, true},
+        {kPrimitiveTriangles, limit - 3, 4, false},
+        {kPrimitiveTriangleStripDeprecated, limit - 4, 1, true},
+        {kPrimitiveTriangleStripDeprecated, limit - 3, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        VBO* buffer = m_Device.CreateVBO();
+        LogCapture capture;
+        m_Device.BeginStaticBatching(channels, c.topology);
+        m_Device.StaticBatchMesh(0, 1, indices.data(), 0, c.first);
+        m_Device.StaticBatchMesh(0, 1, indices.data(), 0, c.second);
+        EXPECT_EQ(capture.HasMessageContaining("Static batch exceeds its index limit"), !c.secondTaken)
+            << c.topology << " " << c.second;
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        m_Device.EndStaticBatching(*buffer, identity.GetPtr(), 0, 0);
+        // The joint repeats the last index and the next first, once more after an odd count.
+        const size_t joint = c.topology == kPrimitiveTriangleStripDeprecated ? (c.first % 2 == 1 ? 3 : 2) : 0;
+        EXPECT_EQ(static_cast<FakeVBO*>(buffer)->drawnIndices.size(),
+                  c.secondTaken ? c.first + c.second + joint : c.first);
+        m_Device.DeleteVBO(buffer);
+    }
 }
 
 TEST_F(GfxDeviceBaseTest, ADynamicBatchOfQuadsReservesSixIndicesPerQuadAndExpandsThem)
