@@ -1,9 +1,5 @@
 // The internal calls of OvrinEngine.Camera (InternalCall.h). Value types cross by pointer: the
 // getter twins write through it, the setter twins and INTERNAL_CALL_ methods read from it.
-public:
-    // The camera's render texture, or null for the screen.
-    Ref<struct RenderTexture> get_targetTexture();
-
 struct Calls
 {
     using get_fieldOfView = InternalCall<"OvrinEngine.Camera::get_fieldOfView()", float(Camera*)>;

@@ -12,6 +12,7 @@
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
+#include "libtavrec/api/RuntimeApi.h"
 
 #include <cmath>
 #include <cstring>
@@ -259,6 +260,12 @@ TEST_F(CameraScriptTest, AllCamerasListsOnScreenThenOffScreenInDepthOrder)
     EXPECT_EQ(engine::Camera::get_allCamerasCount(), 3);
     EXPECT_EQ(Managed(&offscreen)->get_targetTexture().Get(), ToManagedObject(ObjectToScriptingWrapper(texture)));
     EXPECT_EQ(Managed(&zero)->get_targetTexture().Get(), nullptr);
+    // A declared property: reflection and calls by name see its getter.
+    bool reflected = false;
+    void* cookie = nullptr;
+    while (const TavrecMethod* method = tavrec::api::ClassNextMethod(tavrec::vm::ClassOf<engine::Camera>(), &cookie))
+        reflected = reflected || std::strcmp(tavrec::api::MethodName(method), "get_targetTexture") == 0;
+    EXPECT_TRUE(reflected);
     EXPECT_EQ(Managed(&offscreen)->get_pixelRect().get_width(), 64.0f);
 
     auto exact = Array(3);
