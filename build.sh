@@ -73,7 +73,7 @@ fuzz_one() # <dir> <target> <corpus>
     local seeds=()
     [[ -d "$3" ]] && seeds=("$3")
     local status=0
-    "$1/bin/$2" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
+    "$1/bin/$2" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$1/$2-" \
         "$work" "${seeds[@]}" >"$1/$2.log" 2>&1 || status=$?
     echo "$status" >"$1/$2.status"
 }
