@@ -105,14 +105,18 @@ void Internal_CreateWithShader(Managed* mono, ManagedShader* shader)
 {
     Shader& source = Self<Shader>(shader);
     CheckUnbound(mono);
-    CreateScriptingWrapperFor(Wrapper(mono), Material::CreateMaterialForShader(&source, 0));
+    Material* material = Material::CreateMaterialForShader(&source, 0);
+    CreateScriptingWrapperFor(Wrapper(mono), material);
+    Material::EmptyCreationHook(*material);
 }
 
 void Internal_CreateWithMaterial(Managed* mono, Managed* source)
 {
     const Material& copied = Self<Material>(source);
     CheckUnbound(mono);
-    CreateScriptingWrapperFor(Wrapper(mono), Material::CreateMaterialCopy(copied, 0));
+    Material* material = Material::CreateMaterialCopy(copied, 0);
+    CreateScriptingWrapperFor(Wrapper(mono), material);
+    Material::EmptyCreationHook(*material);
 }
 
 ManagedShader* get_shader(Managed* self)

@@ -38,6 +38,8 @@ public:
     static Material* CreateMaterialForShader(Shader* shader, unsigned hideFlags);
     // The source's shader, name and saved values (not its keywords or queue).
     static Material* CreateMaterialCopy(const Material& source, unsigned hideFlags);
+    // Called once a script has made a material; the player has nothing more to do for one.
+    static void EmptyCreationHook(Material&) {}
     // The material of the shader named "Diffuse" (the default shader when none), made again when
     // the last one was destroyed.
     static Material* GetDefaultDiffuseMaterial();
