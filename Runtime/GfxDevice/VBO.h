@@ -136,6 +136,9 @@ private:
     std::string m_Name;
 };
 
+// The dynamic buffer's mode for quads of four vertices drawn without indices of the caller's.
+inline constexpr int kDynamicDrawQuads = 2;
+
 // The dynamic buffer's draw mode for each topology (quads are expanded into triangles).
 inline int DynamicDrawModeForTopology(int topology)
 {

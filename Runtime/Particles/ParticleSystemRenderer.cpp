@@ -25,8 +25,6 @@ OVRIN_IMPLEMENT_OBJECT_CLASS(ParticleSystemRenderer)
 namespace
 {
 constexpr float kSortKeyScale = 40000.0f;
-// The dynamic buffer's own mode for quads of four vertices drawn without indices of ours.
-constexpr int kDynamicQuads = 2;
 
 // The frame values each particle's four corners need: the frame's rectangle, the next frame's, the blend.
 struct SheetCoordinates
@@ -713,7 +711,7 @@ uint32_t ParticleSystemRenderer::RenderParticles(const VertexChannelAssigns& cha
     {
         const uint32_t n = std::min(count - first, kMaxParticlesPerChunk);
         void* vertices = nullptr;
-        if (!buffer.GetChunk(kQuadChannels, 4 * n, 0, kDynamicQuads, &vertices,
+        if (!buffer.GetChunk(kQuadChannels, 4 * n, 0, kDynamicDrawQuads, &vertices,
                              nullptr))
             return first;
         GenerateParticleQuads(m_RenderMode, params, ps, colors.data(), sizes.data(), sheet.data(), first, first + n,
@@ -787,7 +785,7 @@ void ParticleSystemRenderer::RenderBatchRun(ParticleSystemRenderer* const* rende
     const Matrix4x4f view = device->GetViewMatrix();
     DynamicVBO& buffer = device->GetDynamicVBO();
     void* vertices = nullptr;
-    if (!buffer.GetChunk(kQuadChannels, 4 * total, 0, kDynamicQuads, &vertices,
+    if (!buffer.GetChunk(kQuadChannels, 4 * total, 0, kDynamicDrawQuads, &vertices,
                          nullptr))
         return;
     ParticleQuadVertex* next = static_cast<ParticleQuadVertex*>(vertices);

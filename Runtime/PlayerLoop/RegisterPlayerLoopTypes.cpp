@@ -12,6 +12,7 @@
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/IMGUI/InputEvent.h"
+#include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
@@ -96,6 +97,7 @@ void InstallRenderingFrameSteps()
     steps.RendererSceneApplyPendingChanges = &RendererSceneApplyPendingChanges;
     steps.ParticleSystemBeginUpdateAll = [] { ParticleSystem::BeginUpdateAll(); };
     steps.ParticleSystemEndUpdateAll = [] { ParticleSystem::EndUpdateAll(); };
+    steps.ParticleEmitterUpdateAll = [] { ParticleEmitter::UpdateAllEmitters(); };
     steps.UpdateAllRenderers = &UpdateAllRenderers;
     steps.RenderOffscreenCameras = &RenderOffscreenCameras;
     steps.RenderCameras = &RenderCameras;

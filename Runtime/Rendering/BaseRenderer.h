@@ -19,6 +19,7 @@ enum RendererType : uint8_t
     kRendererTypeUnknown = 0,
     kRendererTypeMesh = 1,
     kRendererTypeSprite = 4,
+    kRendererTypeLegacyParticle = 5,
     kRendererTypeParticleSystem = 8,
     kRendererTypeIntermediateMesh = 9,
 };

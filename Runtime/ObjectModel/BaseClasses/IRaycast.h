@@ -29,10 +29,27 @@ struct BatchedRaycastHit
     int32_t hitID;
 };
 
+// What a single ray hit.
+struct RayHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID;
+};
+
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+
+    // Casts from origin along the unit direction up to maxDistance against the colliders on the masked layers;
+    // true, with the nearest hit, when something was hit. Main thread.
+    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance, uint32_t layerMask,
+                         RayHit& hit)
+    {
+        (void)origin, (void)direction, (void)maxDistance, (void)layerMask, (void)hit;
+        return false;
+    }
 
     // Casts each segment (world space) against the colliders on the masked layers and writes at most one hit
     // per segment into hits, which has room for count; answers how many were written. A segment shorter than

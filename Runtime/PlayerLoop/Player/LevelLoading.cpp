@@ -20,6 +20,7 @@
 #include "Runtime/ObjectModel/Utilities/SpareBlocks.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
 
 #include <chrono>
@@ -299,6 +300,9 @@ void CompleteLevelLoad(int buildIndex, const std::string& levelPath, ObjectBucke
         info.pendingLevelName.clear();
     }
     IntegrateLoadedLevel(levelPath, buckets);
+    // The legacy particles take one step, so that the level's effects are under way when it first shows.
+    if (PlayerLoopHook emitters = GetPlayerLoopEngineSteps().ParticleEmitterUpdateAll)
+        emitters();
     MessageData data{kMessageParameterInteger, buildIndex, nullptr};
     BroadcastMessageToActiveObjects(kMsgOnLevelWasLoaded, data);
     GetGlobalCallbacks()[kGlobalCallbacksDidLoadLevel].Invoke();
