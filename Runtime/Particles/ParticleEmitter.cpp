@@ -105,6 +105,7 @@ template <class TransferFunction> void ParticleEmitter::Transfer(TransferFunctio
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(ParticleEmitter)
+OVRIN_INSTANTIATE_TRANSFER(ParticleEmitter)
 
 void ParticleEmitter::AfterLoad(int mode)
 {
