@@ -40,6 +40,8 @@ set(OVRIN_LAYERS
     # Animation reads only the core, and the renderers register their animated properties with it
     Runtime/Animation
     Runtime/MeshRenderers
+    # Sprites and their outlines, below the particles, the 2D physics and the UI that draw or trace them
+    Runtime/Particles/Sprites
     Runtime/Text
     Runtime/IMGUI
     Runtime/Particles

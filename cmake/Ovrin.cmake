@@ -98,6 +98,13 @@ function(ovrin_add_library name)
     cmake_parse_arguments(ARG "WHOLE_ARCHIVE" "" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    # A sub-folder with a CMakeLists.txt of its own is an area of its own (added by the parent's
+    # ovrin_add_subdirectories), so its sources are not the parent's.
+    file(GLOB_RECURSE nested_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(nested_list ${nested_lists})
+        get_filename_component(nested_folder ${nested_list} DIRECTORY)
+        list(FILTER sources EXCLUDE REGEX "^${nested_folder}/")
+    endforeach()
     if(NOT sources)
         # An area whose first sources have not landed yet: dependents can already name it.
         add_library(${name} INTERFACE)

@@ -7,8 +7,6 @@
 #include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
-#include "Runtime/Particles/Sprite.h"
-#include "Runtime/Particles/SpriteRenderer.h"
 #include "Runtime/Particles/WorldParticleCollider.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 
@@ -22,7 +20,5 @@ void RegisterParticlesTypes()
     RegisterClassCallbacks_ParticleEmitter();
     RegisterClassCallbacks_ParticleSystem();
     RegisterClassCallbacks_ParticleSystemRenderer();
-    RegisterClassCallbacks_SpriteRenderer();
-    RegisterClassCallbacks_Sprite();
     GetRenderingHooks().beforeUpdateAllRenderers = [] { ParticleSystem::SyncJobs(); };
 }

@@ -46,13 +46,26 @@ class LayerError(Exception):
     """The order itself cannot be read, so nothing else can be checked: (line or 0, message)."""
 
 
-def area_folder(path):
+# Areas listed inside another area's folder (Runtime/<X>/<Y>), deepest first: each owns the sources below it.
+# Filled by read_layers.
+NESTED_AREAS = []
+
+
+def shape_folder(path):
     """The area folder a repository-relative path lies in by its shape, or None."""
     parts = path.split("/")
     depth = AREA_DEPTH.get(parts[0])
     if depth is None or len(parts) <= depth:
         return None
     return "/".join(parts[:depth])
+
+
+def area_folder(path):
+    """The area a repository-relative path lies in: a listed nested area holding it, else its shape's."""
+    for nested in NESTED_AREAS:
+        if path.startswith(nested + "/"):
+            return nested
+    return shape_folder(path)
 
 
 def plural(count, word):
@@ -86,13 +99,16 @@ def read_layers(root, violations):
     start = next((i for i, line in enumerate(lines) if re.match(r"\s*set\(\s*OVRIN_LAYERS\b", line)), None)
     if start is None:
         raise LayerError(0, "declares no set(OVRIN_LAYERS ...) list")
-    areas, listed_at = [], {}
+    areas, listed_at, nested = [], {}, []
     for number, line in enumerate(lines[start:], start + 1):
         code = line.split("#", 1)[0]
         if number == start + 1:
             code = code.split("OVRIN_LAYERS", 1)[1]
         for area in code.split(")", 1)[0].split():
-            if area_folder(area + "/") != area:
+            shape = shape_folder(area + "/")
+            if shape is not None and shape != area and area.startswith(shape + "/"):
+                nested.append((area, shape, number))
+            if shape is None or not area.startswith(shape):
                 violations.append((LAYERS_FILE, number, f"{area} is not an area folder "
                                    "(Runtime/<X>, Platform/<X>, Managed/<X>, Game/<X>, libtavrec or Classes)"))
             elif area in listed_at:
@@ -108,6 +124,10 @@ def read_layers(root, violations):
         raise LayerError(start + 1, "the OVRIN_LAYERS list is not closed")
     if not areas:
         raise LayerError(start + 1, "the OVRIN_LAYERS list names no area")
+    for area, shape, number in nested:
+        if shape not in listed_at:
+            violations.append((LAYERS_FILE, number, f"{area} lies in {shape}, which is not listed"))
+    NESTED_AREAS[:] = sorted((area for area, _, _ in nested), key=len, reverse=True)
     return areas
 
 
@@ -549,6 +569,15 @@ CASES = [
      {"tests/Base/CMakeLists.txt": "ovrin_add_test_area(Base\n    LIBS GTest::gmock PlainSupport z PLAIN)\n"},
      failure_report("tests/Base/CMakeLists.txt:1: the tests of Base link no library of an area, "
                     "so they belong to none: name the area they test in LIBS")),
+    ("a nested area is a layer of its own: its parent may include it, it may not include its parent",
+     {**listing("Platform/Base", "libtavrec", "Runtime/Engine/Part", "Runtime/Engine"),
+      "Runtime/Engine/Part/Part.h": '#include "Platform/Base/Base.h"\n#include "Runtime/Engine/Engine.h"\n',
+      "Runtime/Engine/Engine.cpp": '#include "Runtime/Engine/Part/Part.h"\n'},
+     failure_report("Runtime/Engine/Part/Part.h:2: includes Runtime/Engine/Engine.h: "
+                    "Runtime/Engine/Part may not include Runtime/Engine (above it)")),
+    ("a nested area whose parent is not listed fails",
+     {**listing("Platform/Base", "libtavrec", "Runtime/Engine", "Runtime/Other/Part"), "Runtime/Other/Part/Part.h": ""},
+     failure_report("cmake/Layers.cmake:5: Runtime/Other/Part lies in Runtime/Other, which is not listed")),
     ("an area listed twice fails", listing("Platform/Base", "libtavrec", "Runtime/Engine", "libtavrec"),
      failure_report("cmake/Layers.cmake:5: libtavrec is listed twice (first at line 3)")),
     ("a listed area without a folder fails", listing("Platform/Base", "libtavrec", "Runtime/Gone", "Runtime/Engine"),

@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
+#include "Runtime/Particles/Sprites/RegisterSpritesTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
 #include "Runtime/IMGUI/RegisterIMGUITypes.h"
 #include "Runtime/Particles/RegisterParticlesTypes.h"
@@ -37,6 +38,7 @@ void RegisterAllClassCallbacks()
     RegisterShadersTypes();
     RegisterRenderingTypes();
     RegisterMeshRenderersTypes();
+    RegisterSpritesTypes();
     RegisterTextTypes();
     RegisterIMGUITypes();
     RegisterParticlesTypes();
