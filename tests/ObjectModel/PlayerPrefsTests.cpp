@@ -183,8 +183,18 @@ TEST(PlayerPrefsUserDefaults, TheStandardStoreLivesUnderTheLibraryFolder)
     setenv("OVRIN_USER_DATA_PATH", folder.Path().c_str(), 1);
     EXPECT_EQ(GetStandardUserDefaults().Path(), folder.File("Library/Preferences/defaults"));
 
-    EXPECT_TRUE(PlayerPrefsSetString("a@b", "value"));
-    EXPECT_EQ(PlayerPrefsGetString("a_b", "default"), "value"); // '@' and '_' name one key
+    // Each key its own preference, the escape's own spellings included; keys without '@' or '%'
+    // are stored under their own names.
+    const char* const keys[] = {"a@b", "a_b", "a%40b", "a%b", "a%2540b", "@", "%"};
+    for (const char* key : keys)
+        EXPECT_TRUE(PlayerPrefsSetString(key, key));
+    for (const char* key : keys)
+        EXPECT_EQ(PlayerPrefsGetString(key, "default"), key) << key;
+    EXPECT_TRUE(GetStandardUserDefaults().HasKey("a_b"));
+    EXPECT_TRUE(GetStandardUserDefaults().HasKey("a%40b"));
+    PlayerPrefsDeleteKey("a@b");
+    EXPECT_FALSE(PlayerPrefsHasKey("a@b"));
+    EXPECT_TRUE(PlayerPrefsHasKey("a_b"));
     EXPECT_EQ(PlayerPrefsGetString("missing", "default"), "default");
     GetStandardUserDefaults().SetInteger("number", 1);
     EXPECT_EQ(PlayerPrefsGetString("number", "default"), "default");
