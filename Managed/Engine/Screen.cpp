@@ -119,6 +119,17 @@ Ref<Display> Display::get_main()
     return _mainDisplay.Get();
 }
 
+void Display::add_onDisplaysUpdatedBody(Ref<DisplaysUpdatedDelegate> value)
+{
+    onDisplaysUpdated =
+        static_cast<DisplaysUpdatedDelegate*>(tavrec::vm::Delegates::Combine(onDisplaysUpdated.Get(), value));
+}
+void Display::remove_onDisplaysUpdatedBody(Ref<DisplaysUpdatedDelegate> value)
+{
+    onDisplaysUpdated =
+        static_cast<DisplaysUpdatedDelegate*>(tavrec::vm::Delegates::Remove(onDisplaysUpdated.Get(), value));
+}
+
 void Display::RecreateDisplayListBody(Ref<ArrayOf<NativePtr<void>>> nativeDisplay)
 {
     const int32_t count = nativeDisplay->Length();
