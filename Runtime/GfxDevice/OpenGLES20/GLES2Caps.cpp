@@ -186,8 +186,6 @@ void FillGLES20Capabilities(GraphicsCaps& caps, const GLES2CapabilityQueries& qu
 {
     const auto& has = queries.extension;
     FillGLESDeviceLimits(caps, queries);
-    // The shared limits are the 3.0 device's: scripts read 20 for OpenGL ES 2.0 shaders.
-    caps.shaderCapsLevel = 20;
     caps.hasMipLevelBias = has("GL_EXT_texture_lod_bias");
     caps.hasMipMaxLevel = has("GL_APPLE_texture_max_level");
     caps.hasBlendMinMax = has("GL_EXT_blend_minmax");
