@@ -7,33 +7,57 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 
+#include <vector>
+
 namespace
 {
-// Through the method cache, as the engine calls every script method: a player without the class
-// calls nothing, and a script exception is logged by the invocation.
-void CallDisplayMethod(const TavrecMethod* method, TavrecArray* argument)
+// The shell hands its first list over before the scripts are loaded: it waits here until they
+// are, at the latest for the "displays updated" event the same change raised.
+std::vector<const void*> s_HeldList;
+bool s_ListHeld = false;
+
+// Through the method cache, as the engine calls every script method; a script exception is logged
+// by the invocation. False when the scripts cannot take the call yet.
+bool CallDisplayMethod(const TavrecMethod* method, TavrecArray* argument)
 {
     if (AccessMonoManager() == nullptr || method == nullptr)
-        return;
+        return false;
     ScriptingInvocation invocation(method);
     if (argument != nullptr)
         invocation.AddObject(ToScriptingObject(reinterpret_cast<TavrecObjectHeader*>(argument)));
     invocation.Invoke();
+    return true;
+}
+
+bool DeliverDisplayList(const void* const* screens, int count)
+{
+    auto list = tavrec::vm::ArrayOf<tavrec::vm::NativePtr<void>>::New(count);
+    for (int i = 0; i < count; ++i)
+        list->Data()[i] = const_cast<void*>(screens[i]);
+    return CallDisplayMethod(GetCommonScriptingClasses().displayRecreateDisplayList,
+                             reinterpret_cast<TavrecArray*>(list.Get()));
 }
 
 void FireDisplaysUpdated()
 {
+    if (s_ListHeld)
+        RecreateScriptDisplayList(s_HeldList.data(), static_cast<int>(s_HeldList.size()));
     CallDisplayMethod(GetCommonScriptingClasses().displayFireDisplaysUpdated, nullptr);
 }
 }
 
 void RecreateScriptDisplayList(const void* const* screens, int count)
 {
-    auto list = tavrec::vm::ArrayOf<tavrec::vm::NativePtr<void>>::New(count);
-    for (int i = 0; i < count; ++i)
-        list->Data()[i] = const_cast<void*>(screens[i]);
-    CallDisplayMethod(GetCommonScriptingClasses().displayRecreateDisplayList,
-                      reinterpret_cast<TavrecArray*>(list.Get()));
+    if (DeliverDisplayList(screens, count))
+    {
+        s_ListHeld = false;
+        s_HeldList.clear();
+        return;
+    }
+    // Copied first: the screens may be the held list itself.
+    std::vector<const void*> held(screens, screens + count);
+    s_HeldList = std::move(held);
+    s_ListHeld = true;
 }
 
 void InstallPlatformScriptHooks()

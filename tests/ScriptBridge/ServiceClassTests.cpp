@@ -20,6 +20,7 @@
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/IOSPlatform/TouchInput.h"
 #include "Runtime/IOSPlatform/TouchScreenKeyboard.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/UserAuthorizationState.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Utilities/ApplicationFolders.h"
@@ -324,6 +325,19 @@ TEST_F(ServiceClassTest, DisplaysFollowTheEnginesListAndReadTheShellsScreens)
     EXPECT_EQ(engine::Display::get_main().Get(), main.Get());
     // A null list raises in the managed call, which the engine's invocation logs.
     EXPECT_EQ(ThrownBy([] { engine::Display::RecreateDisplayList(nullptr); }), "NullReferenceException");
+
+    // A list handed over before the scripts are loaded waits for them, at the latest for the event
+    // of the same change.
+    MonoManager* scripts = AccessMonoManager();
+    SetGameManagerSlot(kMonoManagerSlot, nullptr);
+    const void* one[] = {&s_Screens[1]};
+    UpdateDisplayListInScripts(one, 1);
+    SetGameManagerSlot(kMonoManagerSlot, scripts);
+    EXPECT_EQ(engine::Display::displays->Length(), 2);
+    DispatchPendingPlatformScriptEvents();
+    ASSERT_EQ(engine::Display::displays->Length(), 1);
+    EXPECT_EQ(engine::Display::get_main()->nativeDisplay.Get(), &s_Screens[1]);
+    EXPECT_EQ(int32_t(bridgetest::DisplaysListener::heard), 2);
 
     // Without a handler the event does nothing.
     engine::Display::onDisplaysUpdated = nullptr;
