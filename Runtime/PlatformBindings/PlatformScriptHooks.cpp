@@ -16,33 +16,42 @@ namespace
 std::vector<const void*> s_HeldList;
 bool s_ListHeld = false;
 
-// Through the method cache, as the engine calls every script method; a script exception is logged
-// by the invocation. False when the scripts cannot take the call yet.
-bool CallDisplayMethod(const TavrecMethod* method, TavrecArray* argument)
+// Whether the scripts can take a call of the method: loaded, and the method found in them.
+bool CanCall(const TavrecMethod* method)
 {
-    if (AccessMonoManager() == nullptr || method == nullptr)
-        return false;
+    return AccessMonoManager() != nullptr && method != nullptr;
+}
+
+// Through the method cache, as the engine calls every script method; a script exception is logged
+// by the invocation.
+void CallDisplayMethod(const TavrecMethod* method, TavrecArray* argument)
+{
     ScriptingInvocation invocation(method);
     if (argument != nullptr)
         invocation.AddObject(ToScriptingObject(reinterpret_cast<TavrecObjectHeader*>(argument)));
     invocation.Invoke();
-    return true;
 }
 
+// False, making nothing, when the scripts cannot take the list yet.
 bool DeliverDisplayList(const void* const* screens, int count)
 {
+    const TavrecMethod* recreate = GetCommonScriptingClasses().displayRecreateDisplayList;
+    if (!CanCall(recreate))
+        return false;
     auto list = tavrec::vm::ArrayOf<tavrec::vm::NativePtr<void>>::New(count);
     for (int i = 0; i < count; ++i)
         list->Data()[i] = const_cast<void*>(screens[i]);
-    return CallDisplayMethod(GetCommonScriptingClasses().displayRecreateDisplayList,
-                             reinterpret_cast<TavrecArray*>(list.Get()));
+    CallDisplayMethod(recreate, reinterpret_cast<TavrecArray*>(list.Get()));
+    return true;
 }
 
 void FireDisplaysUpdated()
 {
     if (s_ListHeld)
         RecreateScriptDisplayList(s_HeldList.data(), static_cast<int>(s_HeldList.size()));
-    CallDisplayMethod(GetCommonScriptingClasses().displayFireDisplaysUpdated, nullptr);
+    const TavrecMethod* fire = GetCommonScriptingClasses().displayFireDisplaysUpdated;
+    if (CanCall(fire))
+        CallDisplayMethod(fire, nullptr);
 }
 }
 

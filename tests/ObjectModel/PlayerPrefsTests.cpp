@@ -253,19 +253,21 @@ TEST(PlayerPrefsConcurrency, ThreadsSetAndReadTheirOwnKeys)
 
 namespace
 {
-TEST(PlayerPrefsStore, EachValueReadsOnlyAsItsOwnTypeAndAtSignsReadAsUnderscores)
+TEST(PlayerPrefsStore, EachValueReadsOnlyAsItsOwnTypeAndAtSignsNameTheirOwnKeys)
 {
     PlayerPrefsSetInt("Prefs@Int", 5);
     PlayerPrefsSetFloat("Prefs@Float", 1.5f);
     PlayerPrefsSetString("Prefs@Text", "words");
-    EXPECT_EQ(PlayerPrefsGetInt("Prefs_Int", 0), 5);
+    EXPECT_EQ(PlayerPrefsGetInt("Prefs@Int", 0), 5);
+    EXPECT_EQ(PlayerPrefsGetInt("Prefs_Int", 0), 0) << "'@' and '_' are two keys";
+    EXPECT_FALSE(PlayerPrefsHasKey("Prefs_Int"));
     EXPECT_EQ(PlayerPrefsGetFloat("Prefs@Int", -1.0f), -1.0f);
-    EXPECT_EQ(PlayerPrefsGetFloat("Prefs_Float", 0), 1.5f);
+    EXPECT_EQ(PlayerPrefsGetFloat("Prefs@Float", 0), 1.5f);
     EXPECT_EQ(PlayerPrefsGetInt("Prefs@Float", -1), -1);
     EXPECT_EQ(PlayerPrefsGetString("Prefs@Int", "default"), "default");
     EXPECT_TRUE(PlayerPrefsHasKey("Prefs@Int"));
-    EXPECT_EQ(PlayerPrefsGetString("Prefs_Text", ""), "words");
-    for (const char* key : {"Prefs@Int", "Prefs_Float", "Prefs@Text"})
+    EXPECT_EQ(PlayerPrefsGetString("Prefs@Text", ""), "words");
+    for (const char* key : {"Prefs@Int", "Prefs@Float", "Prefs@Text"})
     {
         PlayerPrefsDeleteKey(key);
         EXPECT_FALSE(PlayerPrefsHasKey(key)) << key;
