@@ -73,7 +73,7 @@ void BM_PlayerPrefsGetInt_VsPlayerPrefsGetInt(benchmark::State& state)
         state, 100, 1.2, [&key] { KeepValue(engine::PlayerPrefs::GetInt(key, 0)); },
         // A script's key arrives as a managed string: the peer converts it too, as C++ holding the
         // managed text would.
-        [&key] { KeepValue(PlayerPrefsGetInt(tavrec::vm::String::ToUtf8(key.Get()), 0)); });
+        [&key] { KeepValue(PlayerPrefsGetInt(tavrec::vm::String::ToUtf8(key), 0)); });
 }
 BENCHMARK(BM_PlayerPrefsGetInt_VsPlayerPrefsGetInt);
 
