@@ -207,6 +207,7 @@ TEST_F(ServiceClassTest, ApplicationAnswersFromThePlayerAndThePlatform)
     EXPECT_EQ(GetTargetFrameRateSetting(), 45);
     EXPECT_EQ(s_Rates, std::vector<int>{45});
     SetTargetFrameRateListener(nullptr);
+    SetTargetFrameRate(-1);
 
     // Only a text with a scheme reaches the opener.
     static std::vector<std::string> s_Opened;
@@ -344,6 +345,9 @@ TEST_F(ServiceClassTest, DisplaysFollowTheEnginesListAndReadTheShellsScreens)
     EXPECT_EQ(ThrownBy([] { engine::Display::FireDisplaysUpdated(); }), "nothing");
     SetDisplayListListener(nullptr);
     GetPlatformScriptEventHooks().fireDisplaysUpdated = nullptr;
+    GetShellHooks().displaySystemExtents = nullptr;
+    GetShellHooks().displayRenderingBuffers = nullptr;
+    GetShellHooks().displaySetRenderingResolution = nullptr;
 }
 
 TEST_F(ServiceClassTest, ScreenAndSystemInfoReadTheirManagers)
