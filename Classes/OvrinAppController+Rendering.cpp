@@ -205,6 +205,15 @@ void InstallShellHooks()
     hooks.mainGLContext = OvrinGetMainGLContext;
     hooks.selectedRenderingAPI = OvrinSelectedRenderingAPI;
     hooks.attemptRotationToDeviceOrientation = OvrinAttemptRotationToDeviceOrientation;
+    hooks.displaySystemExtents = [](void* screen, int* width, int* height) {
+        OvrinDisplaySystemExtents(static_cast<PlatformScreen*>(screen), width, height);
+    };
+    hooks.displayRenderingBuffers = [](void* screen, RenderSurfaceGLES** color, RenderSurfaceGLES** depth) {
+        OvrinDisplayRenderingBuffers(static_cast<PlatformScreen*>(screen), color, depth);
+    };
+    hooks.displaySetRenderingResolution = [](void* screen, int width, int height) {
+        OvrinDisplaySetRenderingResolution(static_cast<PlatformScreen*>(screen), width, height);
+    };
     hooks.mainScreenSize = [](int* width, int* height) {
         DisplayManager* displays = DisplayManager::Instance();
         DisplayConnection* main = displays != nullptr ? displays->mainDisplay() : nullptr;

@@ -16,6 +16,7 @@
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
+#include "Runtime/PlatformBindings/PlatformScriptHooks.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     if (!kBuiltWithAddressSanitizer)
         StartScriptingRuntime(argc, argv);
     InstallShellHooks();
+    InstallPlatformScriptHooks();
     GetShellHooks().willExitOnQuit = WriteLastFrame;
 
     const GLESPlatformMode mode = s_Options.headless ? kGLESPlatformHeadless : (s_Options.window ? kGLESPlatformWindow : kGLESPlatformAuto);

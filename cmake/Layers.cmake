@@ -61,5 +61,8 @@ set(OVRIN_LAYERS
     Runtime/PlayerLoop
     # The engine's platform layer and the application shell
     Runtime/IOSPlatform
+    # The script bindings over the player and the platform layer (application, screen, displays,
+    # input and touches, the on-screen keyboard, the quality level): the shell links them
+    Runtime/PlatformBindings
     Classes
 )

@@ -179,6 +179,92 @@ void Application::CallLogCallbackBody(StringRef logString, StringRef stackTrace,
         handler->Invoke(logString, stackTrace, type);
 }
 
+void Application::QuitBody()
+{
+    Calls::Quit::Call();
+}
+StringRef Application::get_loadedLevelName()
+{
+    return Calls::get_loadedLevelName::Call();
+}
+Ref<AsyncOperation> Application::LoadLevelAsyncBody(StringRef monoLevelName, int32_t index, bool additive,
+                                                    bool mustCompleteNextFrame)
+{
+    return Calls::LoadLevelAsync::Call(monoLevelName, index, additive, mustCompleteNextFrame);
+}
+void Application::LoadLevelBody(StringRef name)
+{
+    LoadLevelAsync(name, -1, false, true);
+}
+Ref<AsyncOperation> Application::LoadLevelAdditiveAsyncBody(StringRef levelName)
+{
+    return LoadLevelAsync(levelName, -1, true, false);
+}
+bool Application::get_isPlaying()
+{
+    return Calls::get_isPlaying::Call();
+}
+bool Application::get_isEditor()
+{
+    return Calls::get_isEditor::Call();
+}
+bool Application::get_isWebPlayer()
+{
+    return Calls::get_isWebPlayer::Call();
+}
+RuntimePlatform Application::get_platform()
+{
+    return Calls::get_platform::Call();
+}
+void Application::set_runInBackground(bool value)
+{
+    Calls::set_runInBackground::Call(value);
+}
+StringRef Application::get_dataPath()
+{
+    return Calls::get_dataPath::Call();
+}
+StringRef Application::get_streamingAssetsPath()
+{
+    return Calls::get_streamingAssetsPath::Call();
+}
+StringRef Application::get_persistentDataPath()
+{
+    return Calls::get_persistentDataPath::Call();
+}
+StringRef Application::get_temporaryCachePath()
+{
+    return Calls::get_temporaryCachePath::Call();
+}
+void Application::OpenURLBody(StringRef url)
+{
+    Calls::OpenURL::Call(url);
+}
+void Application::set_targetFrameRate(int32_t value)
+{
+    Calls::set_targetFrameRate::Call(value);
+}
+void Application::set_backgroundLoadingPriority(ThreadPriority value)
+{
+    Calls::set_backgroundLoadingPriority::Call(value);
+}
+void Application::ReplyToUserAuthorizationRequestBody(bool reply, bool remember)
+{
+    Calls::ReplyToUserAuthorizationRequest::Call(reply, remember);
+}
+void Application::ReplyToUserAuthorizationRequestBody(bool reply)
+{
+    ReplyToUserAuthorizationRequest(reply, false);
+}
+int32_t Application::GetUserAuthorizationRequestMode_InternalBody()
+{
+    return Calls::GetUserAuthorizationRequestMode_Internal::Call();
+}
+UserAuthorization Application::GetUserAuthorizationRequestModeBody()
+{
+    return static_cast<UserAuthorization>(GetUserAuthorizationRequestMode_Internal());
+}
+
 void StackTraceUtility::SetProjectFolderBody(StringRef folder)
 {
     projectFolder = folder;

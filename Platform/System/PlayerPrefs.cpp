@@ -4,13 +4,21 @@
 
 namespace
 {
+// The store's key for a script's key: '@' becomes "%40" and '%' "%25", so no key of the store holds
+// an '@' and no two script keys share one ("a@b" and "a_b" stay apart). Keys without either
+// character are stored as they are, so stored preferences keep their names.
 std::string PreferenceKeyFromText(std::string_view key)
 {
-    std::string converted(key);
-    for (char& c : converted)
+    std::string converted;
+    converted.reserve(key.size());
+    for (char c : key)
     {
         if (c == '@')
-            c = '_';
+            converted += "%40";
+        else if (c == '%')
+            converted += "%25";
+        else
+            converted += c;
     }
     return converted;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The player preferences: the engine's and the game's small settings between runs, kept in the
-// standard user defaults. Keys are UTF-8 text; every '@' in a key reads as '_', so the two
-// spellings name the same preference. Only saving can fail towards its caller.
+// standard user defaults. Keys are UTF-8 text, each its own preference: the store holds them with
+// '@' and '%' escaped ("%40", "%25"), every other key unchanged. Only saving can fail towards its
+// caller.
 
 #include <string>
 #include <string_view>

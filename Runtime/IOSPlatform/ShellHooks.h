@@ -3,6 +3,7 @@
 // Each is null until installed; callers skip a missing one.
 
 class GLESContext;
+struct RenderSurfaceGLES;
 
 struct ShellHooks
 {
@@ -23,6 +24,12 @@ struct ShellHooks
     void (*mainScreenSize)(int* width, int* height);
     // Scripts asked to quit: the process ends after this returns.
     void (*willExitOnQuit)();
+    // A display (the shell's screen, as the display list handed it over) for scripts: its system
+    // extents in pixels (0 by 0 for an unknown screen), its rendering buffers (the display's render
+    // surfaces, null for an unknown screen) and a new rendering resolution.
+    void (*displaySystemExtents)(void* screen, int* width, int* height);
+    void (*displayRenderingBuffers)(void* screen, RenderSurfaceGLES** color, RenderSurfaceGLES** depth);
+    void (*displaySetRenderingResolution)(void* screen, int width, int height);
 };
 
 ShellHooks& GetShellHooks();

@@ -41,7 +41,7 @@ enum class CommonEntryPresence
     CLASS(quaternion, "OvrinEngine", "Quaternion", kPlain)                                                                  \
     CLASS(matrix4x4, "OvrinEngine", "Matrix4x4", kPlain)                                                                     \
     CLASS(bounds, "OvrinEngine", "Bounds", kPlain)                                                                           \
-    CLASS(resolution, "OvrinEngine", "Resolution", kLater)                                                                   \
+    CLASS(resolution, "OvrinEngine", "Resolution", kPlain)                                                                   \
     CLASS(particle, "OvrinEngine", "Particle", kLater)                                                                       \
     CLASS(color, "OvrinEngine", "Color", kPlain)                                                                            \
     CLASS(color32, "OvrinEngine", "Color32", kPlain)                                                                        \
@@ -153,8 +153,8 @@ enum class CommonEntryPresence
     CLASS(gcUserProfileData, "OvrinEngine.SocialPlatforms.GameCenter", "GcUserProfileData", kLater)                          \
     CLASS(webCamDevice, "OvrinEngine", "WebCamDevice", kOptional)                                                            \
     CLASS(display, "OvrinEngine", "Display", kLater)                                                                         \
-    METHOD(displayRecreateDisplayList, "OvrinEngine", "Display", "RecreateDisplayList", kLater)                              \
-    METHOD(displayFireDisplaysUpdated, "OvrinEngine", "Display", "FireDisplaysUpdated", kLater)                              \
+    METHOD(displayRecreateDisplayList, "OvrinEngine", "Display", "RecreateDisplayList", kPlain)                              \
+    METHOD(displayFireDisplaysUpdated, "OvrinEngine", "Display", "FireDisplaysUpdated", kPlain)                              \
     CLASS(adBannerView, "OvrinEngine", "ADBannerView", kOptional)                                                            \
     CLASS(adInterstitialAd, "OvrinEngine", "ADInterstitialAd", kOptional)                                                    \
     METHOD(fireBannerWasClicked, "OvrinEngine", "ADBannerView", "FireBannerWasClicked", kOptional)                           \

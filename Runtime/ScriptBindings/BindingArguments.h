@@ -39,3 +39,6 @@ template <class T> tavrec::vm::ArrayOf<tavrec::vm::Ref<T>>* ManagedArrayOf(Tavre
 {
     return static_cast<tavrec::vm::ArrayOf<tavrec::vm::Ref<T>>*>(array);
 }
+
+// A new managed string of an engine text, all its bytes (a zero byte included).
+TavrecString* ManagedText(const std::string& text);

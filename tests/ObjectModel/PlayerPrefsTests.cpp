@@ -183,8 +183,18 @@ TEST(PlayerPrefsUserDefaults, TheStandardStoreLivesUnderTheLibraryFolder)
     setenv("OVRIN_USER_DATA_PATH", folder.Path().c_str(), 1);
     EXPECT_EQ(GetStandardUserDefaults().Path(), folder.File("Library/Preferences/defaults"));
 
-    EXPECT_TRUE(PlayerPrefsSetString("a@b", "value"));
-    EXPECT_EQ(PlayerPrefsGetString("a_b", "default"), "value"); // '@' and '_' name one key
+    // Each key its own preference, the escape's own spellings included; keys without '@' or '%'
+    // are stored under their own names.
+    const char* const keys[] = {"a@b", "a_b", "a%40b", "a%b", "a%2540b", "@", "%"};
+    for (const char* key : keys)
+        EXPECT_TRUE(PlayerPrefsSetString(key, key));
+    for (const char* key : keys)
+        EXPECT_EQ(PlayerPrefsGetString(key, "default"), key) << key;
+    EXPECT_TRUE(GetStandardUserDefaults().HasKey("a_b"));
+    EXPECT_TRUE(GetStandardUserDefaults().HasKey("a%40b"));
+    PlayerPrefsDeleteKey("a@b");
+    EXPECT_FALSE(PlayerPrefsHasKey("a@b"));
+    EXPECT_TRUE(PlayerPrefsHasKey("a_b"));
     EXPECT_EQ(PlayerPrefsGetString("missing", "default"), "default");
     GetStandardUserDefaults().SetInteger("number", 1);
     EXPECT_EQ(PlayerPrefsGetString("number", "default"), "default");
@@ -243,19 +253,21 @@ TEST(PlayerPrefsConcurrency, ThreadsSetAndReadTheirOwnKeys)
 
 namespace
 {
-TEST(PlayerPrefsStore, EachValueReadsOnlyAsItsOwnTypeAndAtSignsReadAsUnderscores)
+TEST(PlayerPrefsStore, EachValueReadsOnlyAsItsOwnTypeAndAtSignsNameTheirOwnKeys)
 {
     PlayerPrefsSetInt("Prefs@Int", 5);
     PlayerPrefsSetFloat("Prefs@Float", 1.5f);
     PlayerPrefsSetString("Prefs@Text", "words");
-    EXPECT_EQ(PlayerPrefsGetInt("Prefs_Int", 0), 5);
+    EXPECT_EQ(PlayerPrefsGetInt("Prefs@Int", 0), 5);
+    EXPECT_EQ(PlayerPrefsGetInt("Prefs_Int", 0), 0) << "'@' and '_' are two keys";
+    EXPECT_FALSE(PlayerPrefsHasKey("Prefs_Int"));
     EXPECT_EQ(PlayerPrefsGetFloat("Prefs@Int", -1.0f), -1.0f);
-    EXPECT_EQ(PlayerPrefsGetFloat("Prefs_Float", 0), 1.5f);
+    EXPECT_EQ(PlayerPrefsGetFloat("Prefs@Float", 0), 1.5f);
     EXPECT_EQ(PlayerPrefsGetInt("Prefs@Float", -1), -1);
     EXPECT_EQ(PlayerPrefsGetString("Prefs@Int", "default"), "default");
     EXPECT_TRUE(PlayerPrefsHasKey("Prefs@Int"));
-    EXPECT_EQ(PlayerPrefsGetString("Prefs_Text", ""), "words");
-    for (const char* key : {"Prefs@Int", "Prefs_Float", "Prefs@Text"})
+    EXPECT_EQ(PlayerPrefsGetString("Prefs@Text", ""), "words");
+    for (const char* key : {"Prefs@Int", "Prefs@Float", "Prefs@Text"})
     {
         PlayerPrefsDeleteKey(key);
         EXPECT_FALSE(PlayerPrefsHasKey(key)) << key;

@@ -3,13 +3,16 @@
 // once per process, so the run happens in a fresh child process of this test binary, which hands
 // its log back on stderr.
 
+#include "Managed/Engine/Debug.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/SampleContent/SampleDataFolder.h"
+#include "libtavrec/vm/String.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,9 +32,11 @@ const int kSampleLevelFrames = 3;
 const char kChildLogPrefix[] = "sample log: ";
 
 // In the child: writes the sample data folder, starts as the player's main does (the graphics
-// device aside, which scripts do not reach), loads the first level, runs the frames and writes
-// every log message to stderr. The folder is gone before the child ends.
-[[noreturn]] void RunSampleLevelAsThePlayer()
+// device aside, which scripts do not reach), loads the first level, runs the frames (through
+// frames, which is given the frame step) and writes every log message to stderr. The folder is
+// gone before the child ends.
+template <class Frames>
+[[noreturn]] void RunSampleDataAsThePlayer(Frames&& frames)
 {
     std::vector<CapturedLogEntry> entries;
     bool written = false;
@@ -57,8 +62,7 @@ const char kChildLogPrefix[] = "sample log: ";
             if (!PlayerInitEngineGraphics())
                 std::fprintf(stderr, "%sthe global managers did not load\n", kChildLogPrefix);
             LoadApplication();
-            for (int frame = 0; frame < kSampleLevelFrames; ++frame)
-                PlayerLoopStep();
+            frames();
             entries = log.Entries();
         }
     }
@@ -69,6 +73,49 @@ const char kChildLogPrefix[] = "sample log: ";
     std::fflush(stderr);
     // Nothing of the engine is torn down: the process ends here.
     std::_Exit(0);
+}
+
+[[noreturn]] void RunSampleLevelAsThePlayer()
+{
+    RunSampleDataAsThePlayer(
+        []
+        {
+            for (int frame = 0; frame < kSampleLevelFrames; ++frame)
+                PlayerLoopStep();
+        });
+}
+
+// In the child: scripts load the build's second level by name, additively and then in place of
+// the first, and a level the build lacks; what they see goes to stderr.
+[[noreturn]] void LoadLevelsFromScripts()
+{
+    RunSampleDataAsThePlayer(
+        []
+        {
+            namespace engine = ovrinengine;
+            PlayerLoopStep();
+            auto say = [](const std::string& line) { std::fprintf(stderr, "%s%s\n", kChildLogPrefix, line.c_str()); };
+            say("loaded: " + tavrec::vm::String::ToUtf8(engine::Application::get_loadedLevelName()));
+            tavrec::vm::Ref<engine::AsyncOperation> missing =
+                engine::Application::LoadLevelAdditiveAsync(tavrec::vm::String::New("NoSuchLevel"));
+            say(missing.Get() == nullptr ? "missing: null" : "missing: an operation");
+            tavrec::vm::Ref<engine::AsyncOperation> additive =
+                engine::Application::LoadLevelAdditiveAsync(tavrec::vm::String::New("Second"));
+            say(additive.Get() == nullptr ? "additive: null" : "additive: an operation");
+            // The loading thread reads the level while frames go on: frames until it is done, for
+            // at most half a minute of a loaded machine.
+            for (int frames = 0; additive.Get() != nullptr && !additive->get_isDone() && frames < 1500; ++frames)
+            {
+                PlayerLoopStep();
+                SleepBriefly();
+            }
+            say(std::string("additive done: ") + (additive.Get() != nullptr && additive->get_isDone() ? "yes" : "no"));
+            say("after additive: " + tavrec::vm::String::ToUtf8(engine::Application::get_loadedLevelName()));
+            engine::Application::LoadLevel(tavrec::vm::String::New("Second"));
+            for (int frame = 0; frame < 3; ++frame)
+                PlayerLoopStep();
+            say("after replacing: " + tavrec::vm::String::ToUtf8(engine::Application::get_loadedLevelName()));
+        });
 }
 
 std::vector<std::string> ChildLogLines(const std::string& childOutput)
@@ -132,6 +179,30 @@ TEST(SampleLevelTest, ThePlayerRunsTheMoverWithItsStoredTuningAndMovesItEachFram
         expected.push_back(text);
     }
     EXPECT_EQ(updates, expected) << childOutput;
+}
+
+TEST(SampleLevelTest, ScriptsLoadALevelOfTheBuildByNameAndGetNullForOneItLacks)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    std::string childOutput;
+    EXPECT_EXIT(LoadLevelsFromScripts(), ::testing::ExitedWithCode(0),
+                ::testing::Truly(
+                    [&childOutput](const std::string& output)
+                    {
+                        childOutput = output;
+                        return true;
+                    }));
+    const std::vector<std::string> lines = ChildLogLines(childOutput);
+    auto has = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("loaded: Main")) << childOutput;
+    EXPECT_TRUE(has("missing: null")) << childOutput;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Level 'NoSuchLevel' (-1) couldn't be loaded") != std::string::npos;
+    })) << childOutput;
+    EXPECT_TRUE(has("additive: an operation")) << childOutput;
+    EXPECT_TRUE(has("additive done: yes")) << childOutput;
+    EXPECT_TRUE(has("after additive: Main")) << childOutput;
+    EXPECT_TRUE(has("after replacing: Second")) << childOutput;
 }
 }
 }

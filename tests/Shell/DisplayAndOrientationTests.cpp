@@ -10,6 +10,7 @@
 #include "Platform/Application/Screen.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/IOSPlatform/ShellHooks.h"
 
 #include "Runtime/IOSPlatform/MotionSensors.h"
 
@@ -88,6 +89,27 @@ TEST_F(DisplayTest, ASecondScreenConnectsRendersAtItsRequestAndResetsCamerasWhen
     RenderSurfaceGLES* depth = nullptr;
     OvrinDisplayRenderingBuffers(&external, &color, &depth);
     ASSERT_NE(color, nullptr);
+
+    // What the display bindings read through the shell's hooks: the same extents, and the
+    // display's render surfaces as its buffers; an unknown screen reads as 0 by 0 without buffers.
+    const ShellHooks& hooks = GetShellHooks();
+    ASSERT_NE(hooks.displaySystemExtents, nullptr);
+    hooks.displaySystemExtents(&external, &width, &height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    RenderSurfaceGLES* hookColor = nullptr;
+    RenderSurfaceGLES* hookDepth = nullptr;
+    hooks.displayRenderingBuffers(&external, &hookColor, &hookDepth);
+    EXPECT_EQ(hookColor, connection->surface()->engineColorBuffer);
+    EXPECT_EQ(hookDepth, connection->surface()->engineDepthBuffer);
+    EXPECT_EQ(hookColor, color);
+    PlatformScreen unknown{800.0f, 600.0f, 1.0f, 1.0f};
+    hooks.displaySystemExtents(&unknown, &width, &height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    hooks.displayRenderingBuffers(&unknown, &hookColor, &hookDepth);
+    EXPECT_EQ(hookColor, nullptr);
+    EXPECT_EQ(hookDepth, nullptr);
     DisconnectPlatformScreen(&external);
     EXPECT_EQ(s_ResetTargets, (std::vector<RenderSurfaceGLES*>{color, depth}));
     EXPECT_FALSE(OvrinDisplayAvailable(&external));

@@ -1,0 +1,106 @@
+// The service classes scripts poll every frame, through their stubs and bindings, against the
+// managers they read called from C++: Input.GetKey against InputManager::GetKey, Time.deltaTime
+// against TimeManager::GetDeltaTime, PlayerPrefs.GetInt against PlayerPrefsGetInt, and
+// Random.Range against a bare xorshift step written in place.
+
+#include "Managed/Engine/Input.h"
+#include "Managed/Engine/PlayerPrefs.h"
+#include "Managed/Engine/Time.h"
+#include "Platform/System/PlayerPrefs.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "libtavrec/vm/String.h"
+
+#include "bench/Support/BenchRatio.h"
+#include "bench/Support/ScriptingStart.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+namespace engine = ovrinengine;
+
+// The managers a player has, made once; the preferences in a folder of their own.
+void StartServices()
+{
+    if (!StartScriptingForBench({"OvrinEngine.dll"}))
+        return;
+    static const std::string folder = [] {
+        char path[] = "/tmp/ovrin-service-bench-XXXXXX";
+        return std::string(mkdtemp(path) != nullptr ? path : "/tmp");
+    }();
+    setenv("OVRIN_USER_DATA_PATH", folder.c_str(), 1);
+    SetGameManagerSlot(kInputManagerSlot, CreateObjectFromCode<InputManager>());
+    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
+    GetInputManager().SetKeyState(97, 1);
+}
+
+void BM_InputGetKey_VsInputManager(benchmark::State& state)
+{
+    StartServices();
+    int key = 97;
+    benchmark::DoNotOptimize(key);
+    SideBySide(
+        state, 1000, 1.2, [&key] { KeepValue(engine::Input::GetKey(static_cast<engine::KeyCode>(key))); },
+        [&key] {
+            benchmark::DoNotOptimize(key);
+            KeepValue(GetInputManager().GetKey(key));
+        });
+}
+BENCHMARK(BM_InputGetKey_VsInputManager);
+
+void BM_TimeDeltaTime_VsTimeManager(benchmark::State& state)
+{
+    StartServices();
+    SideBySide(
+        state, 1000, 1.2, [] { KeepValue(engine::Time::get_deltaTime()); },
+        [] {
+            TimeManager& time = GetTimeManager();
+            benchmark::DoNotOptimize(&time);
+            KeepValue(time.GetDeltaTime());
+        });
+}
+BENCHMARK(BM_TimeDeltaTime_VsTimeManager);
+
+void BM_PlayerPrefsGetInt_VsPlayerPrefsGetInt(benchmark::State& state)
+{
+    StartServices();
+    PlayerPrefsSetInt("bench count", 7);
+    auto key = tavrec::vm::String::New("bench count");
+    SideBySide(
+        state, 100, 1.2, [&key] { KeepValue(engine::PlayerPrefs::GetInt(key, 0)); },
+        // A script's key arrives as a managed string: the peer converts it too, as C++ holding the
+        // managed text would.
+        [&key] { KeepValue(PlayerPrefsGetInt(tavrec::vm::String::ToUtf8(key), 0)); });
+}
+BENCHMARK(BM_PlayerPrefsGetInt_VsPlayerPrefsGetInt);
+
+// The bare generator a user would write, with the same float mapping; no goal: the stub's call is
+// the whole difference.
+struct Xorshift
+{
+    uint32_t x = 123456789u, y = 362436069u, z = 521288629u, w = 88675123u;
+    [[gnu::noinline]] float Range(float min, float max)
+    {
+        const uint32_t t = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ t ^ (t >> 8);
+        const float f = static_cast<float>(w & 0x7FFFFFu) * (1.0f / 8388607.0f);
+        return f * min + (1.0f - f) * max;
+    }
+};
+
+void BM_RandomRange_VsXorshiftStep(benchmark::State& state)
+{
+    StartServices();
+    Xorshift peer;
+    SideBySide(
+        state, 1000, 0, [] { KeepValue(engine::Random::Range(0.0f, 1.0f)); },
+        [&peer] { KeepValue(peer.Range(0.0f, 1.0f)); });
+}
+BENCHMARK(BM_RandomRange_VsXorshiftStep);
+}

@@ -1,0 +1,9 @@
+#include "tests/ScriptBridge/ServiceScripts.tav.h"
+
+namespace bridgetest
+{
+void DisplaysListener::OnDisplaysUpdated()
+{
+    ++heard;
+}
+}
