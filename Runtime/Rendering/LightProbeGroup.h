@@ -1,5 +1,6 @@
 #pragma once
-// LightProbeGroup: the class record so far; the behaviour comes with its subsystem.
+// LightProbeGroup: the behaviour scenes carry for their light probes; it has no fields and does nothing at run
+// time, so that scenes holding it load.
 
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 

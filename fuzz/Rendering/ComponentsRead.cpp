@@ -18,6 +18,8 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/LODGroup.h"
+#include "Runtime/Rendering/LightProbes.h"
+#include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/OcclusionPortal.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -43,6 +45,8 @@ struct Objects
     LODGroup* group;
     OcclusionPortal* portal;
     SceneSettings* settings;
+    LightmapSettings* lightmaps;
+    LightProbes* probes;
 };
 
 const Objects& StartOnce()
@@ -61,6 +65,9 @@ const Objects& StartOnce()
         made.portal = &AddTo<OcclusionPortal>(MakeActive("portal"));
         made.settings = CreateObjectFromCode<SceneSettings>();
         SetGameManagerSlot(kSceneSettingsSlot, made.settings);
+        made.lightmaps = CreateObjectFromCode<LightmapSettings>();
+        SetGameManagerSlot(kLightmapSettingsSlot, made.lightmaps);
+        made.probes = CreateObjectFromCode<LightProbes>();
         return made;
     }();
     return objects;
@@ -91,5 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Cull(*objects.camera, kCullLightsAndShadows | kCullEvenWhenDisabled);
     // Whatever the camera and renderer read, the renderer stays listed at most once.
     fuzzinput::Require(GetRendererScene().GetNodeCount() <= 1 + GetRendererScene().GetCoveredCount());
+
+    // Stored probes with any cells and neighbours: the walk ends, on a cell whose probes exist.
+    ReadPiece(*objects.lightmaps, data, size);
+    ReadPiece(*objects.probes, data, size);
+    float coefficients[27], weights[4], extrusion = 0.0f;
+    int cell = fuzzinput::Take<int8_t>(data, size);
+    const Vector3f position(fuzzinput::Take<float>(data, size), fuzzinput::Take<float>(data, size),
+                            fuzzinput::Take<float>(data, size));
+    objects.probes->GetInterpolatedProbe(position, objects.renderer, coefficients, cell, weights, extrusion);
     return 0;
 }

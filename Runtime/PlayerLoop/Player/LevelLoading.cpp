@@ -21,6 +21,8 @@
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
+#include "Runtime/Rendering/LightmapSettings.h"
+#include "Runtime/Rendering/Renderer.h"
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
 
 #include <chrono>
@@ -150,18 +152,50 @@ void IntegrateLoadedLevel(const std::string& levelPath, ObjectBuckets& buckets)
     RunAfterLoadManagers();
 }
 
-// The lightmaps of an added level are not merged: there is no lightmap system in the player yet, so
-// its LightmapSettings is dropped and the current one stays in force.
+const char* LightmapsModeName(int mode)
+{
+    static const char* const kNames[4] = {"Single Lightmaps", "Dual Lightmaps", "Directional Lightmaps", "RNM"};
+    return mode >= 0 && mode < 4 ? kNames[mode] : "Single Lightmaps";
+}
+
+// The added level's renderers name lightmaps after the current level's.
+void OffsetLightmapIndices(ObjectBuckets& buckets, int offset)
+{
+    if (offset == 0)
+        return;
+    for (const ObjectBucketEntry& entry : buckets.GetBucket(kGameObjectBucket))
+    {
+        if (!IsDerivedFromClassID(entry.classID, Renderer::kClassID))
+            continue;
+        Renderer* renderer = ObjectCast<Renderer>(Object::FindByInstanceIDUnlocked(entry.instanceID));
+        if (renderer != nullptr && renderer->IsLightmapped())
+            renderer->SetLightmapIndexForward(renderer->GetLightmapIndex() + offset);
+    }
+}
+
+// An added level's lightmaps join the current level's list; its own LightmapSettings then goes, and the
+// current one stays in force.
 void MergeLightmapSettings(ObjectBuckets& buckets)
 {
-    const int kLightmapSettingsClassID = 157;
     for (const ObjectBucketEntry& entry : buckets.GetBucket(kManagerBucket))
     {
-        if (entry.classID == kLightmapSettingsClassID)
+        if (entry.classID != LightmapSettings::kClassID)
+            continue;
+        LightmapSettings* added = ObjectCast<LightmapSettings>(Object::FindByInstanceIDUnlocked(entry.instanceID));
+        LightmapSettings* current = LightmapSettingsInstance();
+        if (added != nullptr && current != nullptr && added != current && !added->m_Lightmaps.empty())
         {
-            Object::DestroyByInstanceID(entry.instanceID);
-            return;
+            if (added->m_LightmapsMode != current->m_LightmapsMode)
+                WarningStringFormat("The loaded level has a different lightmaps mode than the current one. Current: "
+                                    "%s. Loaded: %s. Will use: %s.",
+                                    LightmapsModeName(current->m_LightmapsMode),
+                                    LightmapsModeName(added->m_LightmapsMode),
+                                    LightmapsModeName(current->m_LightmapsMode));
+            OffsetLightmapIndices(buckets, int(current->m_Lightmaps.size()));
+            current->AppendLightmaps(added->m_Lightmaps);
         }
+        Object::DestroyByInstanceID(entry.instanceID);
+        return;
     }
 }
 }

@@ -1,0 +1,191 @@
+// Lightmap settings (the lightmap limit, the texture-ID table, dual lightmaps in forward) and light probes
+// (the walk through their cells, inner and outer weights, the blended coefficients).
+
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/Rendering/LightProbes.h"
+#include "Runtime/Rendering/LightmapSettings.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class LightingDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ovrintest::StartEngineForTests(); }
+    void TearDown() override
+    {
+        for (int32_t id : m_Objects)
+            DestroyObjectImmediate(Object::FindByInstanceIDUnlocked(id));
+    }
+    template <class T> T& Make()
+    {
+        T* object = CreateObjectFromCode<T>();
+        m_Objects.push_back(object->GetInstanceID());
+        return *object;
+    }
+
+    // Probes at the unit tetrahedron's corners (1,0,0), (0,1,0), (0,0,1), (0,0,0); probe i's coefficients all
+    // i+1.
+    LightProbes& MakeUnitProbes()
+    {
+        LightProbes& probes = Make<LightProbes>();
+        probes.bakedPositions = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+        probes.hullRays = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, -1, -1}};
+        probes.bakedCoefficients.resize(4);
+        for (int i = 0; i < 4; ++i)
+            for (float& value : probes.bakedCoefficients[size_t(i)].sh)
+                value = float(i + 1);
+        Tetrahedron inner;
+        inner.indices[0] = 0, inner.indices[1] = 1, inner.indices[2] = 2, inner.indices[3] = 3;
+        for (int r = 0; r < 3; ++r)
+            inner.matrix.e[r][r] = 1.0f; // (p - corner 3) is already the weights of corners 0..2
+        inner.neighbors[0] = inner.neighbors[1] = inner.neighbors[2] = 0;
+        inner.neighbors[3] = 1; // the outer cell over the face x + y + z = 1
+        Tetrahedron outer;
+        outer.indices[0] = 0, outer.indices[1] = 2, outer.indices[2] = 1,
+        outer.indices[3] = -2; // a quadratic cell
+        outer.neighbors[0] = outer.neighbors[1] = outer.neighbors[2] = 1;
+        outer.neighbors[3] = 0;
+        probes.tetrahedra = {inner, outer};
+        return probes;
+    }
+
+    std::vector<int32_t> m_Objects;
+};
+} // namespace
+
+TEST_F(LightingDataTest, AppendingLightmapsStopsAtTheLimitWithItsMessage)
+{
+    struct Case
+    {
+        int existing, added, expectedCount;
+        const char* message;
+    };
+    const Case cases[] = {
+        {250, 10, 254,
+         "Can't append 10 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 4"},
+        {254, 3, 254,
+         "Can't append 3 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 0"},
+        {260, 1, 260, "Appending only 0 lightmaps"},
+        {0, 254, 254, nullptr},
+        {0, 255, 254,
+         "Can't append 255 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 254"},
+    };
+    for (const Case& c : cases)
+    {
+        LightmapSettings& settings = Make<LightmapSettings>();
+        settings.m_Lightmaps.resize(size_t(c.existing));
+        ovrintest::LogCapture log;
+        settings.AppendLightmaps(std::vector<LightmapData>(size_t(c.added)));
+        EXPECT_EQ(size_t(c.expectedCount), settings.m_Lightmaps.size()) << c.existing << " + " << c.added;
+        if (c.message != nullptr)
+            EXPECT_TRUE(log.HasMessageContaining(c.message)) << c.existing << " + " << c.added;
+        else
+            EXPECT_TRUE(log.Entries().empty());
+    }
+}
+
+TEST_F(LightingDataTest, TheTextureTableHoldsDeviceIDsAndDualLightmapsNeedBothSettings)
+{
+    LightmapSettings& settings = Make<LightmapSettings>();
+    Texture2D& lightmap = Make<Texture2D>();
+    ASSERT_TRUE(lightmap.InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    settings.m_Lightmaps.resize(2);
+    settings.m_Lightmaps[1].m_Lightmap = PPtr<Texture2D>(&lightmap);
+    settings.AfterLoad(0);
+    ASSERT_EQ(2u, settings.GetTextureIdTable().size());
+    EXPECT_EQ(0, settings.GetTextureIdTable()[0].ids[0]);
+    EXPECT_EQ(lightmap.GetTextureID(), settings.GetTextureIdTable()[1].ids[0]);
+    EXPECT_EQ(0, settings.GetTextureIdTable()[1].ids[1]);
+    EXPECT_EQ(0, settings.GetTextureIdTable()[1].ids[2]);
+
+    EXPECT_FALSE(settings.UsesDualLightmapsInForward()); // mode 1, not asked for in forward
+    settings.m_UseDualLightmapsInForward = true;
+    EXPECT_TRUE(settings.UsesDualLightmapsInForward());
+    settings.m_LightmapsMode = kDirectionalLightmapsMode;
+    EXPECT_FALSE(settings.UsesDualLightmapsInForward());
+
+    // The stored form comes back with its mode and references.
+    LightmapSettings& read = Make<LightmapSettings>();
+    ovrintest::ReadObject(read, ovrintest::WriteObject(settings));
+    EXPECT_EQ(kDirectionalLightmapsMode, read.m_LightmapsMode);
+    ASSERT_EQ(2u, read.m_Lightmaps.size());
+    EXPECT_TRUE(read.m_Lightmaps[1].m_Lightmap == settings.m_Lightmaps[1].m_Lightmap);
+}
+
+TEST_F(LightingDataTest, APointInsideTheCloudBlendsItsCellsProbes)
+{
+    LightProbes& probes = MakeUnitProbes();
+    float coefficients[27], weights[4], extrusion = 0.0f;
+    int cell = -1;
+    probes.GetInterpolatedProbe(Vector3f(1, 0, 0), nullptr, coefficients, cell, weights, extrusion);
+    EXPECT_EQ(0, cell); // no renderer: the walk starts at cell 0
+    EXPECT_NEAR(1.0f, weights[0], 1e-6f);
+    EXPECT_NEAR(1.0f, coefficients[26], 1e-6f); // all of probe 0
+
+    probes.GetInterpolatedProbe(Vector3f(0.1f, 0.2f, 0.3f), nullptr, coefficients, cell, weights, extrusion);
+    EXPECT_NEAR(0.1f * 1 + 0.2f * 2 + 0.3f * 3 + 0.4f * 4, coefficients[0], 1e-5f);
+
+    // No cells: nothing, and no cell.
+    LightProbes& empty = Make<LightProbes>();
+    cell = 5;
+    empty.GetInterpolatedProbe(Vector3f(0, 0, 0), nullptr, coefficients, cell, weights, extrusion);
+    EXPECT_EQ(-1, cell);
+    EXPECT_EQ(0.0f, coefficients[0]);
+}
+
+TEST_F(LightingDataTest, APointOutsideTheHullLandsInAnOuterCellOfThreeProbes)
+{
+    LightProbes& probes = MakeUnitProbes();
+    float coefficients[27], weights[4], extrusion = 0.0f;
+    int cell = 0, steps = 0;
+    probes.FindCell(Vector3f(0.6f, 0.6f, 0.6f), cell, weights, extrusion, steps);
+    EXPECT_EQ(1, cell);
+    EXPECT_EQ(0.0f, weights[3]);
+    EXPECT_NEAR(1.0f, weights[0] + weights[1] + weights[2], 1e-5f);
+    EXPECT_EQ(0.0f, extrusion); // |A| and |B| below 1e-5: the hull face itself
+
+    // Tested from the outer cell, a point inside the hull steps down to the cell below it.
+    float outerWeights[4];
+    probes.ComputeCellWeights(1, Vector3f(0.1f, 0.1f, 0.1f), outerWeights, extrusion);
+    EXPECT_EQ((std::vector<float>{0, 0, 0, -1}), std::vector<float>(outerWeights, outerWeights + 4));
+    cell = 1;
+    probes.FindCell(Vector3f(0.1f, 0.1f, 0.1f), cell, weights, extrusion, steps);
+    EXPECT_EQ(0, cell);
+
+    // Only the three hull probes contribute outside.
+    cell = -1;
+    probes.GetInterpolatedProbe(Vector3f(0.6f, 0.6f, 0.6f), nullptr, coefficients, cell, weights, extrusion);
+    EXPECT_NEAR(weights[0] * 1 + weights[1] * 3 + weights[2] * 2, coefficients[0], 1e-5f);
+}
+
+TEST_F(LightingDataTest, TheWalkBreaksTiesTowardTheHigherCornerAndRemembersTheRenderersCell)
+{
+    LightProbes& probes = MakeUnitProbes();
+    // Two catch-all cells (zero matrices hold every point): neighbour 1 leads to cell 3, neighbour 2 to
+    // cell 2.
+    Tetrahedron all = probes.tetrahedra[0];
+    all.matrix = Matrix3x4f();
+    probes.tetrahedra.push_back(all);
+    probes.tetrahedra.push_back(all);
+    probes.tetrahedra[0].neighbors[1] = 3;
+    probes.tetrahedra[0].neighbors[2] = 2;
+    float weights[4], extrusion = 0.0f;
+    int cell = 0, steps = 0;
+    // Weights (1.5, -0.5, -0.5, 0.5): corners 1 and 2 tie for the smallest.
+    probes.FindCell(Vector3f(1.5f, -0.5f, -0.5f), cell, weights, extrusion, steps);
+    EXPECT_EQ(2, cell);
+    EXPECT_EQ(1, steps);
+
+    // A damaged neighbour ends the walk on the last good cell.
+    probes.tetrahedra[0].neighbors[2] = 99;
+    cell = 0;
+    probes.FindCell(Vector3f(1.5f, -0.5f, -0.5f), cell, weights, extrusion, steps);
+    EXPECT_EQ(0, cell);
+}
